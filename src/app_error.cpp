@@ -1,0 +1,46 @@
+#include "app_error.hpp"
+
+#include <cstring>
+
+#include "db/db_error.hpp"
+
+namespace qv {
+
+const char* const kDamagedFileText =
+    "Your data file is damaged. Nothing was changed by this action. Open Settings \xE2\x86\x92 Export & "
+    "Backup and run the database health check, which can repair some damage in place and otherwise "
+    "rebuild your books into a fresh file.";
+
+AppError AppError::from_sqlite(const DbError& e) {
+    const int primary = e.code & 0xff;
+    if (e.reported_by_sqlite && (primary == 11 /*SQLITE_CORRUPT*/ || primary == 26 /*SQLITE_NOTADB*/)) {
+        return damaged_file(std::string(kDamagedFileText) + " (SQLite reported: " + e.message + ")");
+    }
+    return database(e.message);
+}
+
+AppError AppError::from_io(const std::error_code& ec) {
+    if (ec.category() == std::system_category() || ec.category() == std::generic_category()) {
+        return from_io(ec.value());
+    }
+    return io(ec.message());
+}
+
+AppError AppError::from_io(int errno_value) {
+    return io(std::string(std::strerror(errno_value)) + " (os error " + std::to_string(errno_value) + ")");
+}
+
+std::string format_app_error(const AppError& e) {
+    switch (e.kind()) {
+        case AppError::Kind::Database: return "Database error: " + e.message();
+        case AppError::Kind::Validation: return "Validation error: " + e.message();
+        case AppError::Kind::NotFound: return "Not found: " + e.message();
+        case AppError::Kind::BusinessRule: return "Business rule violation: " + e.message();
+        case AppError::Kind::Io: return "IO error: " + e.message();
+        case AppError::Kind::DamagedFile:
+        case AppError::Kind::Json: return e.message();
+    }
+    return e.message();
+}
+
+}  // namespace qv

@@ -1,0 +1,68 @@
+// The service error: the one error type every service and repository returns.
+// Its display text (format_app_error) is what the user reads, unchanged.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <system_error>
+
+namespace qv {
+
+struct DbError;
+
+class AppError {
+public:
+    // Declared in this order; the order is part of the contract (remote error
+    // codes and tests rely on it).
+    enum class Kind : std::uint8_t {
+        Database,      // "Database error: {m}"
+        Validation,    // "Validation error: {m}"
+        NotFound,      // "Not found: {m}"
+        BusinessRule,  // "Business rule violation: {m}"
+        Io,            // "IO error: {m}"
+        DamagedFile,   // "{m}"
+        Json,          // "{m}"
+    };
+
+    AppError(Kind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
+
+    static AppError database(std::string m) { return {Kind::Database, std::move(m)}; }
+    static AppError validation(std::string m) { return {Kind::Validation, std::move(m)}; }
+    static AppError not_found(std::string m) { return {Kind::NotFound, std::move(m)}; }
+    static AppError business_rule(std::string m) { return {Kind::BusinessRule, std::move(m)}; }
+    static AppError io(std::string m) { return {Kind::Io, std::move(m)}; }
+    static AppError damaged_file(std::string m) { return {Kind::DamagedFile, std::move(m)}; }
+    static AppError json(std::string m) { return {Kind::Json, std::move(m)}; }
+
+    // Database failure -> service error. Corrupt/not-a-database results (any
+    // extended code whose low byte is 11 or 26) become DamagedFile with the
+    // damaged-file text; everything else is Database with the error's text.
+    static AppError from_sqlite(const DbError& e);
+    // OS error -> Io: "{what} (os error {n})".
+    static AppError from_io(const std::error_code& ec);
+    static AppError from_io(int errno_value);
+
+    Kind kind() const { return kind_; }
+    const std::string& message() const { return message_; }
+
+    bool operator==(const AppError&) const = default;
+
+private:
+    Kind kind_;
+    std::string message_;
+};
+
+// The display text: the kind's pattern with the message put in.
+std::string format_app_error(const AppError& e);
+
+// The text shown when a company file is damaged or not a database at all.
+extern const char* const kDamagedFileText;
+
+template <class T>
+using Result = std::expected<T, AppError>;
+using Status = std::expected<void, AppError>;
+
+inline std::unexpected<AppError> fail(AppError e) { return std::unexpected(std::move(e)); }
+
+}  // namespace qv

@@ -1,0 +1,179 @@
+#include "db/connection.hpp"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "db/migrations.hpp"
+
+namespace qv::db {
+
+namespace {
+
+int collate_natural(void*, int na, const void* a, int nb, const void* b) {
+    return natural_sort_compare(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(na)),
+                                std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
+}
+
+}  // namespace
+
+int Connection::default_flags() {
+    return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+}
+int Connection::read_only_flags() { return SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX; }
+
+DbResult<std::unique_ptr<Connection>> Connection::open(const std::string& path, int flags) {
+    if (path.find('\0') != std::string::npos) {
+        return std::unexpected(DbError{SQLITE_MISUSE, "path contains a NUL byte", false});
+    }
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        DbError e{rc, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc), true};
+        if (raw) e.code = sqlite3_extended_errcode(raw);
+        sqlite3_close_v2(raw);
+        return std::unexpected(std::move(e));
+    }
+    sqlite3_extended_result_codes(raw, 1);
+    return std::unique_ptr<Connection>(new Connection(raw));
+}
+
+Connection::~Connection() {
+    for (auto& c : cache_) sqlite3_finalize(c.stmt);
+    cache_.clear();
+    sqlite3_close_v2(db_);
+}
+
+DbError Connection::last_error(int rc) const {
+    (void)rc;
+    return DbError{sqlite3_extended_errcode(db_), sqlite3_errmsg(db_), true};
+}
+
+DbResult<Stmt> Connection::prepare(std::string_view sql) {
+    for (auto it = cache_.rbegin(); it != cache_.rend(); ++it) {
+        if (it->sql == sql) {
+            sqlite3_stmt* s = it->stmt;
+            std::string text = std::move(it->sql);
+            cache_.erase(std::next(it).base());
+            return Stmt(this, s, std::move(text));
+        }
+    }
+    sqlite3_stmt* s = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &s,
+                                      &tail);
+    if (rc != SQLITE_OK) {
+        DbError e = last_error(rc);
+        sqlite3_finalize(s);
+        return std::unexpected(std::move(e));
+    }
+    if (!s) return std::unexpected(DbError{SQLITE_MISUSE, "empty SQL statement", false});
+    if (tail) {
+        const char* end = sql.data() + sql.size();
+        for (const char* p = tail; p < end; ++p) {
+            if (*p != ' ' && *p != '\n' && *p != '\t' && *p != '\r' && *p != ';') {
+                sqlite3_finalize(s);
+                return std::unexpected(DbError{SQLITE_MISUSE, "multiple statements provided", false});
+            }
+        }
+    }
+    return Stmt(this, s, std::string(sql));
+}
+
+void Connection::give_back(sqlite3_stmt* s, std::string sql) {
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    cache_.push_back(CachedStmt{std::move(sql), s});
+    if (cache_.size() > kStatementCacheSize) {
+        sqlite3_finalize(cache_.front().stmt);
+        cache_.erase(cache_.begin());
+    }
+}
+
+DbResult<void> Connection::exec_batch(std::string_view sql) {
+    std::string text(sql);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        DbError e{sqlite3_extended_errcode(db_), err ? err : sqlite3_errmsg(db_), true};
+        sqlite3_free(err);
+        return std::unexpected(std::move(e));
+    }
+    return {};
+}
+
+std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
+std::int64_t Connection::changes() const { return sqlite3_changes64(db_); }
+bool Connection::autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
+
+std::optional<std::string> Connection::filename() const {
+    const char* f = sqlite3_db_filename(db_, "main");
+    if (!f || !*f) return std::nullopt;
+    return std::string(f);
+}
+
+// --- the connection lock ---------------------------------------------------
+
+void ConnectionLock::lock() {
+    const auto me = std::this_thread::get_id();
+    if (owner_.load(std::memory_order_relaxed) == me) {
+        if (count_ == UINT64_MAX) std::abort();  // cannot happen short of a runaway recursion
+        ++count_;
+        return;
+    }
+    gate_.lock();
+    owner_.store(me, std::memory_order_relaxed);
+    count_ = 1;
+}
+
+void ConnectionLock::unlock() {
+    if (--count_ == 0) {
+        owner_.store(std::thread::id(), std::memory_order_relaxed);
+        gate_.unlock();
+    }
+}
+
+bool ConnectionLock::held_by_this_thread() const {
+    return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
+ConnectionGuard::ConnectionGuard(Database& db) : db_(&db), conn_(&db.unlocked_connection()) {
+    db_->connection_lock().lock();
+}
+ConnectionGuard::~ConnectionGuard() { db_->connection_lock().unlock(); }
+
+// --- opening ---------------------------------------------------------------
+
+DbResult<std::unique_ptr<Connection>> open_configured_connection(const std::string& path) {
+    auto c = Connection::open(path, Connection::default_flags());
+    if (!c) return std::unexpected(c.error());
+    Connection& conn = **c;
+    sqlite3_busy_timeout(conn.raw(), 5000);
+    if (auto r = conn.exec_batch("PRAGMA foreign_keys = ON;"); !r) return std::unexpected(r.error());
+    if (auto r = conn.exec_batch("PRAGMA journal_mode = WAL;"); !r) return std::unexpected(r.error());
+    const int rc = sqlite3_create_collation_v2(conn.raw(), "NATURALSORT", SQLITE_UTF8, nullptr, collate_natural,
+                                               nullptr);
+    if (rc != SQLITE_OK) return std::unexpected(conn.last_error(rc));
+    return c;
+}
+
+DbResult<std::shared_ptr<Database>> open_company_database(const std::string& path) {
+    auto c = open_configured_connection(path);
+    if (!c) return std::unexpected(c.error());
+    if (auto m = run_migrations(**c); !m) {
+        return std::unexpected(DbError{SQLITE_ERROR, "migration failed: " + m.error(), false});
+    }
+    return std::make_shared<Database>(std::move(*c));
+}
+
+std::optional<std::filesystem::path> database_folder(Database& db) {
+    ConnectionGuard g(db);
+    auto name = g.conn().filename();
+    if (!name) return std::nullopt;
+    std::filesystem::path p(*name);
+    if (!p.has_parent_path()) return std::nullopt;
+    return p.parent_path();
+}
+
+}  // namespace qv::db

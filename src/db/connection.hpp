@@ -1,0 +1,244 @@
+// One SQLite connection with its prepared-statement cache, the re-entrant
+// connection lock, and the shared `Database` state of the open company.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "app_error.hpp"
+#include "db/db_error.hpp"
+#include "db/statement.hpp"
+
+struct sqlite3;
+
+namespace qv::db {
+
+namespace detail {
+template <class T>
+struct unwrap_db_result {
+    using type = T;
+};
+template <class T>
+struct unwrap_db_result<DbResult<T>> {
+    using type = T;
+};
+}  // namespace detail
+
+// The record type a row reader `F(Stmt&)` yields (R or DbResult<R>).
+template <class F>
+using row_type_t = typename detail::unwrap_db_result<std::invoke_result_t<F&, Stmt&>>::type;
+
+// The open connection. Not thread-safe by itself: SQLite's own mutex is off,
+// every use goes through the Database's connection lock.
+class Connection {
+public:
+    static constexpr std::size_t kStatementCacheSize = 16;
+
+    // Opens (creating when missing) with URI names and extended result codes.
+    // Only the raw open: pragmas, collation and migrations are the caller's.
+    static DbResult<std::unique_ptr<Connection>> open(const std::string& path, int flags);
+    // Read-write, create, URI, no mutex.
+    static int default_flags();
+    static int read_only_flags();
+
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // A statement from the cache (or newly compiled). Only the first
+    // statement of `sql` is compiled; trailing text is an error.
+    DbResult<Stmt> prepare(std::string_view sql);
+    // Runs a batch of statements, discarding any rows.
+    DbResult<void> exec_batch(std::string_view sql);
+
+    // Prepares, binds ?1.. from args and runs to the end: rows changed.
+    template <class... A>
+    DbResult<std::int64_t> execute(std::string_view sql, const A&... args) {
+        auto st = prepare(sql);
+        if (!st) return std::unexpected(st.error());
+        if (auto b = st->bind_all(args...); !b) return std::unexpected(b.error());
+        return st->run();
+    }
+
+    // Reads the first row with `read(Stmt&)` (returning R or DbResult<R>).
+    // No row: DbError "Query returned no rows".
+    template <class F, class... A>
+    auto query_row(std::string_view sql, F&& read, const A&... args) -> DbResult<row_type_t<F>> {
+        auto o = query_optional(sql, std::forward<F>(read), args...);
+        if (!o) return std::unexpected(o.error());
+        if (!*o) return std::unexpected(no_rows_error());
+        return std::move(**o);
+    }
+
+    template <class F, class... A>
+    auto query_optional(std::string_view sql, F&& read, const A&... args)
+        -> DbResult<std::optional<row_type_t<F>>> {
+        auto st = prepare(sql);
+        if (!st) return std::unexpected(st.error());
+        if (auto b = st->bind_all(args...); !b) return std::unexpected(b.error());
+        auto has = st->step();
+        if (!has) return std::unexpected(has.error());
+        if (!*has) return std::optional<row_type_t<F>>{};
+        auto v = call_reader(read, *st);
+        if (!v) return std::unexpected(v.error());
+        return std::optional<row_type_t<F>>(std::move(*v));
+    }
+
+    template <class F, class... A>
+    auto query_all(std::string_view sql, F&& read, const A&... args) -> DbResult<std::vector<row_type_t<F>>> {
+        auto st = prepare(sql);
+        if (!st) return std::unexpected(st.error());
+        if (auto b = st->bind_all(args...); !b) return std::unexpected(b.error());
+        std::vector<row_type_t<F>> out;
+        for (;;) {
+            auto has = st->step();
+            if (!has) return std::unexpected(has.error());
+            if (!*has) break;
+            auto v = call_reader(read, *st);
+            if (!v) return std::unexpected(v.error());
+            out.push_back(std::move(*v));
+        }
+        return out;
+    }
+
+    std::int64_t last_insert_rowid() const;
+    std::int64_t changes() const;
+    // True when no transaction is open on the connection.
+    bool autocommit() const;
+    // The file of the "main" database; none for in-memory or unnamed ones.
+    std::optional<std::string> filename() const;
+    // Current SQLite error of the connection, as a DbError.
+    DbError last_error(int rc) const;
+
+    sqlite3* raw() const { return db_; }
+
+    static DbError no_rows_error() { return DbError{1, "Query returned no rows", false}; }
+
+    // Hands a statement back to the cache (called by Stmt's destructor).
+    void give_back(sqlite3_stmt* s, std::string sql);
+
+private:
+    template <class F>
+    static DbResult<row_type_t<F>> call_reader(F& read, Stmt& st) {
+        return read(st);
+    }
+
+    explicit Connection(sqlite3* db) : db_(db) {}
+
+    struct CachedStmt {
+        std::string sql;
+        sqlite3_stmt* stmt;
+    };
+
+    sqlite3* db_ = nullptr;
+    std::vector<CachedStmt> cache_;  // idle statements, most recent at the back
+};
+
+// Re-entrant lock: the owning thread takes it again with one comparison and one
+// increment; other threads wait on the gate without time-out.
+class ConnectionLock {
+public:
+    void lock();
+    void unlock();
+    bool held_by_this_thread() const;
+
+private:
+    std::atomic<std::thread::id> owner_{};
+    std::uint64_t count_ = 0;
+    std::mutex gate_;
+};
+
+class Database;
+
+// One hold of the connection lock; gives access to the connection.
+class ConnectionGuard {
+public:
+    explicit ConnectionGuard(Database& db);
+    ~ConnectionGuard();
+    ConnectionGuard(const ConnectionGuard&) = delete;
+    ConnectionGuard& operator=(const ConnectionGuard&) = delete;
+
+    Connection& conn() const { return *conn_; }
+    Connection* operator->() const { return conn_; }
+
+private:
+    Database* db_;
+    Connection* conn_;
+};
+
+// The open company: the connection under its lock. The LAN host's change-notice
+// log, leases and maintenance state join it with the host.
+class Database {
+public:
+    explicit Database(std::unique_ptr<Connection> c) : conn_(std::move(c)) {}
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    ConnectionLock& connection_lock() { return lock_; }
+    Connection& unlocked_connection() { return *conn_; }
+
+private:
+    ConnectionLock lock_;
+    std::unique_ptr<Connection> conn_;
+};
+
+// Takes the connection lock for the calling thread.
+inline ConnectionGuard lock_connection(Database& db) { return ConnectionGuard(db); }
+
+// Opens a company database: pragmas (foreign keys, WAL), busy timeout 5000 ms,
+// the NATURALSORT collation, then the migrations. Errors are the database
+// library's, unworded (callers word them).
+DbResult<std::shared_ptr<Database>> open_company_database(const std::string& path);
+
+// Same connection settings and collation, no migrations (tests, fixtures and the
+// migration tools use it).
+DbResult<std::unique_ptr<Connection>> open_configured_connection(const std::string& path);
+
+// The folder holding the open company's database; none for in-memory ones.
+std::optional<std::filesystem::path> database_folder(Database& db);
+
+// The NATURALSORT comparison over UTF-8 bytes: -1, 0 or 1.
+int natural_sort_compare(std::string_view a, std::string_view b);
+
+namespace detail {
+template <class F>
+decltype(auto) invoke_work(F& work, Connection& c) {
+    if constexpr (std::is_invocable_v<F&, Connection&>) return work(c);
+    else return work();
+}
+}  // namespace detail
+
+// Runs `work` (returning Result<T>, optionally taking Connection&) between BEGIN
+// and COMMIT, with ROLLBACK when it fails. Inside an open transaction on this
+// thread the work simply joins it. A failed COMMIT rolls back so that later
+// calls never join a dead transaction.
+template <class F>
+auto with_transaction(Database& db, F&& work) {
+    using R = decltype(detail::invoke_work(work, std::declval<Connection&>()));
+    ConnectionGuard guard(db);
+    Connection& c = guard.conn();
+    if (!c.autocommit()) return R(detail::invoke_work(work, c));
+    if (auto b = c.exec_batch("BEGIN"); !b) return R(fail(AppError::database(b.error().message)));
+    R result = detail::invoke_work(work, c);
+    if (result) {
+        if (auto cm = c.exec_batch("COMMIT"); !cm) {
+            if (!c.autocommit()) (void)c.exec_batch("ROLLBACK");
+            return R(fail(AppError::database(cm.error().message)));
+        }
+        return result;
+    }
+    if (!c.autocommit()) (void)c.exec_batch("ROLLBACK");
+    return result;
+}
+
+}  // namespace qv::db

@@ -1,0 +1,109 @@
+#include "db/statement.hpp"
+
+#include <sqlite3.h>
+
+#include "db/connection.hpp"
+
+namespace qv::db {
+
+Stmt::Stmt(Stmt&& o) noexcept
+    : owner_(std::exchange(o.owner_, nullptr)), stmt_(std::exchange(o.stmt_, nullptr)), sql_(std::move(o.sql_)) {}
+
+Stmt& Stmt::operator=(Stmt&& o) noexcept {
+    if (this != &o) {
+        release();
+        owner_ = std::exchange(o.owner_, nullptr);
+        stmt_ = std::exchange(o.stmt_, nullptr);
+        sql_ = std::move(o.sql_);
+    }
+    return *this;
+}
+
+Stmt::~Stmt() { release(); }
+
+void Stmt::release() {
+    if (!stmt_) return;
+    if (owner_) owner_->give_back(stmt_, std::move(sql_));
+    else sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    owner_ = nullptr;
+}
+
+DbError Stmt::error_from_code(int rc) const {
+    sqlite3* db = sqlite3_db_handle(stmt_);
+    const char* msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return DbError{rc, msg ? msg : sqlite3_errstr(rc), true};
+}
+
+static DbResult<void> check_bind(const Stmt& s, int rc) {
+    if (rc == SQLITE_OK) return {};
+    sqlite3* db = sqlite3_db_handle(s.raw());
+    return std::unexpected(DbError{rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), true});
+}
+
+DbResult<void> Stmt::bind(int index, std::int64_t v) { return check_bind(*this, sqlite3_bind_int64(stmt_, index, v)); }
+DbResult<void> Stmt::bind(int index, double v) { return check_bind(*this, sqlite3_bind_double(stmt_, index, v)); }
+DbResult<void> Stmt::bind(int index, std::string_view v) {
+    return check_bind(*this, sqlite3_bind_text64(stmt_, index, v.data() ? v.data() : "", v.size(), SQLITE_TRANSIENT,
+                                                 SQLITE_UTF8));
+}
+DbResult<void> Stmt::bind(int index, std::nullptr_t) { return check_bind(*this, sqlite3_bind_null(stmt_, index)); }
+DbResult<void> Stmt::bind(int index, Blob v) {
+    static const std::uint8_t empty = 0;
+    const void* p = v.bytes.empty() ? &empty : v.bytes.data();
+    return check_bind(*this, sqlite3_bind_blob64(stmt_, index, p, v.bytes.size(), SQLITE_TRANSIENT));
+}
+
+DbResult<bool> Stmt::step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    DbError e = error_from_code(sqlite3_extended_errcode(sqlite3_db_handle(stmt_)));
+    sqlite3_reset(stmt_);
+    return std::unexpected(std::move(e));
+}
+
+DbResult<std::int64_t> Stmt::run() {
+    for (;;) {
+        auto r = step();
+        if (!r) return std::unexpected(r.error());
+        if (!*r) break;
+    }
+    return sqlite3_changes64(sqlite3_db_handle(stmt_));
+}
+
+void Stmt::reset() { sqlite3_reset(stmt_); }
+
+int Stmt::column_count() const { return sqlite3_column_count(stmt_); }
+std::string_view Stmt::column_name(int col) const {
+    const char* n = sqlite3_column_name(stmt_, col);
+    return n ? std::string_view(n) : std::string_view();
+}
+ColumnType Stmt::column_type(int col) const { return static_cast<ColumnType>(sqlite3_column_type(stmt_, col)); }
+std::int64_t Stmt::get_int64(int col) const { return sqlite3_column_int64(stmt_, col); }
+double Stmt::get_double(int col) const { return sqlite3_column_double(stmt_, col); }
+std::string_view Stmt::text_view(int col) const {
+    const unsigned char* t = sqlite3_column_text(stmt_, col);
+    if (!t) return {};
+    return {reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))};
+}
+std::vector<std::uint8_t> Stmt::get_blob(int col) const {
+    const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, col));
+    const int n = sqlite3_column_bytes(stmt_, col);
+    if (!p || n <= 0) return {};
+    return {p, p + n};
+}
+std::optional<std::string> Stmt::get_optional_text(int col) const {
+    if (is_null(col)) return std::nullopt;
+    return get_text(col);
+}
+std::optional<std::int64_t> Stmt::get_optional_int64(int col) const {
+    if (is_null(col)) return std::nullopt;
+    return get_int64(col);
+}
+std::optional<double> Stmt::get_optional_double(int col) const {
+    if (is_null(col)) return std::nullopt;
+    return get_double(col);
+}
+
+}  // namespace qv::db
