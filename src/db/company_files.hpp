@@ -1,0 +1,57 @@
+// The data directory and the company folders below it.
+//
+//   <data dir>/companies.json            the registry (company_registry.hpp)
+//   <data dir>/companies/<id>/accounting.db (+ -wal, -shm), attachments/,
+//                              receipts/, backups/
+//   <data dir>/remote-host.json          the LAN client's saved host
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app_error.hpp"
+
+namespace qv::db {
+
+namespace fs = std::filesystem;
+
+// XDG_DATA_HOME/quorvane when set and non-empty, else HOME/.local/share/quorvane,
+// else /tmp/quorvane. Values are taken unchanged; one that is not valid UTF-8
+// counts as unset. Not created here.
+fs::path resolve_data_dir();
+
+// data dir / "companies" / id
+fs::path company_dir(const fs::path& data_dir, std::string_view id);
+
+// The active company's folder (created if missing). Without a readable
+// registry a first company is made, moving an older single-company layout
+// (accounting.db directly in the data dir) into its folder.
+Result<fs::path> open_active_company_dir(const fs::path& data_dir);
+
+// Writes all bytes to `path`, replacing it atomically: a temporary file in the
+// same folder is written, flushed and renamed over the target, so a crash
+// never leaves a half-written file.
+Status write_file(const fs::path& path, std::span<const char> bytes);
+
+// Moves a file or folder into `dest_dir` under its own name (rename, or copy
+// and remove across file systems). A missing source is not an error.
+Status move_into_folder(const fs::path& source, const fs::path& dest_dir);
+Status copy_dir_recursive(const fs::path& source, const fs::path& target);
+
+// The company name stored in the database, when it has a non-blank one.
+// Opens read-only: never creates or changes the file.
+std::optional<std::string> read_company_name(const fs::path& db_path);
+
+// True when the database is marked as an accountant's copy. Read-only.
+bool is_accountant_copy(const fs::path& db_path);
+
+// Keeps ASCII letters and digits, letters upper-cased: " ab-12 cd " -> "AB12CD".
+std::string normalize_pairing_code(std::string_view text);
+
+// Text of a path as it is stored in file_path columns.
+std::string path_text(const fs::path& p);
+
+}  // namespace qv::db

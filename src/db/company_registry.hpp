@@ -1,0 +1,41 @@
+// "companies.json": the list of companies and the one that opens at start.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app_error.hpp"
+
+namespace qv::db {
+
+struct CompanyEntry {
+    std::string id;          // folder name under "companies"; new ids are v4 UUIDs
+    std::string name;        // display name
+    std::string created_at;  // local time "%Y-%m-%dT%H:%M:%S"
+    bool operator==(const CompanyEntry&) const = default;
+};
+
+struct CompanyRegistry {
+    std::string active_id;
+    std::vector<CompanyEntry> companies;
+    bool operator==(const CompanyRegistry&) const = default;
+};
+
+inline constexpr const char* kRegistryFileName = "companies.json";
+
+// The registry in data_dir, or none when the file is missing or unreadable
+// (not UTF-8, not JSON, a required member missing, a wrong type, a member
+// twice, trailing text). Never reports an error.
+std::optional<CompanyRegistry> load_company_registry(const std::filesystem::path& data_dir);
+
+// Replaces data_dir/companies.json with the pretty-printed registry.
+Status save_company_registry(const std::filesystem::path& data_dir, const CompanyRegistry& registry);
+
+// The file's text: members in order, two-space indent, no trailing newline.
+std::string serialize_company_registry(const CompanyRegistry& registry);
+std::optional<CompanyRegistry> parse_company_registry(std::string_view text);
+
+}  // namespace qv::db

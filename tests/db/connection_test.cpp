@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "app_error.hpp"
+#include "db/connection.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace qv;
+using namespace qv::db;
+
+namespace {
+
+std::shared_ptr<Database> open_fresh(const qv::test::TempDir& dir) {
+    auto db = open_company_database((dir / "accounting.db").string());
+    EXPECT_TRUE(db) << (db ? "" : db.error().message);
+    return db ? *db : nullptr;
+}
+
+std::int64_t count_rows(Database& db, const char* table) {
+    auto g = lock_connection(db);
+    auto n = g->query_row(std::string("SELECT COUNT(*) FROM ") + table, [](Stmt& s) { return s.get_int64(0); });
+    return n ? *n : -1;
+}
+
+}  // namespace
+
+TEST(Connection, OpensWithWalForeignKeysAndBusyTimeout) {
+    qv::test::TempDir dir;
+    auto db = open_fresh(dir);
+    ASSERT_TRUE(db);
+    auto g = lock_connection(*db);
+    auto mode = g->query_row("PRAGMA journal_mode", [](Stmt& s) { return s.get_text(0); });
+    ASSERT_TRUE(mode);
+    EXPECT_EQ(*mode, "wal");
+    auto fk = g->query_row("PRAGMA foreign_keys", [](Stmt& s) { return s.get_int64(0); });
+    ASSERT_TRUE(fk);
+    EXPECT_EQ(*fk, 1);
+    auto bt = g->query_row("PRAGMA busy_timeout", [](Stmt& s) { return s.get_int64(0); });
+    ASSERT_TRUE(bt);
+    EXPECT_EQ(*bt, 5000);
+    ASSERT_TRUE(database_folder(*db));
+    EXPECT_EQ(std::filesystem::weakly_canonical(*database_folder(*db)), std::filesystem::weakly_canonical(dir.path()));
+}
+
+TEST(Connection, InMemoryDatabaseHasNoFolder) {
+    auto db = open_company_database(":memory:");
+    ASSERT_TRUE(db);
+    EXPECT_FALSE(database_folder(**db));
+}
+
+TEST(Connection, PathWithNulIsRefused) {
+    auto db = open_company_database(std::string("a\0b", 3));
+    EXPECT_FALSE(db);
+}
+
+TEST(Connection, QueryRowWithoutRowsWordsItsError) {
+    auto db = *open_company_database(":memory:");
+    auto g = lock_connection(*db);
+    auto r = g->query_row("SELECT 1 WHERE 0", [](Stmt& s) { return s.get_int64(0); });
+    ASSERT_FALSE(r);
+    EXPECT_EQ(format_app_error(AppError::from_sqlite(r.error())), "Database error: Query returned no rows");
+}
+
+TEST(Transaction, NestedCallsShareTheOuterTransaction) {
+    qv::test::TempDir dir;
+    auto db = open_fresh(dir);
+    ASSERT_TRUE(db);
+    {
+        auto g = lock_connection(*db);
+        ASSERT_TRUE(g->exec_batch("CREATE TABLE t(v INTEGER NOT NULL UNIQUE)"));
+    }
+    auto insert = [&](int v) {
+        return with_transaction(*db, [&](Connection& c) -> Status {
+            if (auto r = c.execute("INSERT INTO t(v) VALUES (?1)", v); !r) return fail(AppError::from_sqlite(r.error()));
+            return {};
+        });
+    };
+
+    // Outer commits both inner inserts at once.
+    auto ok = with_transaction(*db, [&]() -> Status {
+        if (auto r = insert(1); !r) return r;
+        EXPECT_EQ(count_rows(*db, "t"), 1);
+        return insert(2);
+    });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(count_rows(*db, "t"), 2);
+
+    // An inner failure passed on rolls back everything, the inner success too.
+    auto bad = with_transaction(*db, [&]() -> Status {
+        if (auto r = insert(3); !r) return r;
+        return insert(1);  // unique violation
+    });
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().kind(), AppError::Kind::Database);
+    EXPECT_NE(format_app_error(bad.error()).find("UNIQUE constraint failed"), std::string::npos);
+    EXPECT_EQ(count_rows(*db, "t"), 2);
+
+    // An inner failure the outer work swallows is committed with the rest.
+    auto swallowed = with_transaction(*db, [&]() -> Status {
+        (void)insert(1);
+        return insert(4);
+    });
+    ASSERT_TRUE(swallowed);
+    EXPECT_EQ(count_rows(*db, "t"), 3);
+    auto g = lock_connection(*db);
+    EXPECT_TRUE(g->autocommit());
+}
+
+TEST(Transaction, FailedCommitLeavesNoOpenTransaction) {
+    qv::test::TempDir dir;
+    auto db = open_fresh(dir);
+    ASSERT_TRUE(db);
+    {
+        auto g = lock_connection(*db);
+        ASSERT_TRUE(g->exec_batch(
+            "CREATE TABLE p(id INTEGER PRIMARY KEY);"
+            "CREATE TABLE c(p_id INTEGER REFERENCES p(id) DEFERRABLE INITIALLY DEFERRED);"));
+    }
+    // A deferred foreign key makes COMMIT itself fail.
+    auto r = with_transaction(*db, [&](Connection& c) -> Status {
+        if (auto e = c.execute("INSERT INTO c(p_id) VALUES (42)"); !e) return fail(AppError::from_sqlite(e.error()));
+        return {};
+    });
+    ASSERT_FALSE(r);
+    EXPECT_EQ(format_app_error(r.error()), "Database error: FOREIGN KEY constraint failed");
+    auto g = lock_connection(*db);
+    EXPECT_TRUE(g->autocommit());
+    EXPECT_EQ(count_rows(*db, "c"), 0);
+}
+
+TEST(ConnectionLock, ReentrantOnOneThreadWhileAnotherWaits) {
+    auto db = *open_company_database(":memory:");
+    std::atomic<bool> other_got_it{false};
+    std::thread other;
+    {
+        auto outer = lock_connection(*db);
+        {
+            auto inner = lock_connection(*db);  // same thread: no wait
+            EXPECT_TRUE(db->connection_lock().held_by_this_thread());
+            other = std::thread([&] {
+                auto g = lock_connection(*db);
+                other_got_it = true;
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_FALSE(other_got_it);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(other_got_it) << "one release of two holds must keep the lock";
+    }
+    other.join();
+    EXPECT_TRUE(other_got_it);
+    EXPECT_FALSE(db->connection_lock().held_by_this_thread());
+}
+
+TEST(DamagedFile, CorruptAndForeignFilesGiveTheDamagedText) {
+    qv::test::TempDir dir;
+    // A foreign file: not a database at all.
+    const auto foreign = dir / "foreign.db";
+    {
+        std::ofstream(foreign) << std::string(8192, 'x');
+    }
+    auto f = open_company_database(foreign.string());
+    ASSERT_FALSE(f);
+    const std::string foreign_text = format_app_error(AppError::from_sqlite(f.error()));
+    EXPECT_EQ(foreign_text, std::string(kDamagedFileText) + " (SQLite reported: file is not a database)");
+
+    // A real database whose table pages are overwritten.
+    const auto path = dir / "damaged.db";
+    {
+        auto c = Connection::open(path.string(), Connection::default_flags());
+        ASSERT_TRUE(c);
+        ASSERT_TRUE((*c)->exec_batch("PRAGMA page_size=1024; CREATE TABLE t(x TEXT);"));
+        for (int i = 0; i < 200; ++i) ASSERT_TRUE((*c)->execute("INSERT INTO t VALUES (?1)", std::string(200, 'a')));
+    }
+    {
+        std::fstream io(path, std::ios::in | std::ios::out | std::ios::binary);
+        io.seekp(3 * 1024);
+        const std::string junk(4096, '\x7f');
+        io.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+    auto c = Connection::open(path.string(), Connection::default_flags());
+    ASSERT_TRUE(c);
+    auto r = (*c)->query_all("SELECT x FROM t", [](Stmt& s) { return s.get_text(0); });
+    ASSERT_FALSE(r);
+    const AppError e = AppError::from_sqlite(r.error());
+    EXPECT_EQ(e.kind(), AppError::Kind::DamagedFile);
+    EXPECT_EQ(format_app_error(e), std::string(kDamagedFileText) + " (SQLite reported: database disk image is malformed)");
+}
+
+TEST(AppErrorText, EachKindHasItsPattern) {
+    struct Case {
+        AppError e;
+        const char* text;
+    } cases[] = {
+        {AppError::database("x"), "Database error: x"},
+        {AppError::validation("x"), "Validation error: x"},
+        {AppError::not_found("Invoice 7 not found"), "Not found: Invoice 7 not found"},
+        {AppError::business_rule("x"), "Business rule violation: x"},
+        {AppError::from_io(ENOENT), "IO error: No such file or directory (os error 2)"},
+        {AppError::damaged_file("x"), "x"},
+        {AppError::json("bad at line 1 column 2"), "bad at line 1 column 2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format_app_error(c.e), c.text);
+}
