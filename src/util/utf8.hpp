@@ -1,0 +1,16 @@
+// UTF-8 validation.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv::util {
+
+// None when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF); otherwise the reason with the byte index, as
+// "invalid utf-8 sequence of 1 bytes from index 3" or
+// "incomplete utf-8 byte sequence from index 3".
+std::optional<std::string> utf8_error(std::string_view bytes);
+
+}  // namespace qv::util
