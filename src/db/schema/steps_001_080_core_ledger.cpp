@@ -145,7 +145,7 @@ CREATE TABLE IF NOT EXISTS exchange_rates (
     effective_date TEXT NOT NULL,
     source TEXT DEFAULT 'manual',
     created_at TEXT DEFAULT (datetime('now')),
-    UNIQUE (from_currency_code, to_currency_code, effective_date). Indexes: idx_exchange_rates_from on (from_currency_code); idx_exchange_rates_to on (to_currency_code); idx_exchange_rates_date on (effective_date). Trigger: trg_exchange_rates_row_version (Part 2.110)
+    UNIQUE (from_currency_code, to_currency_code, effective_date)
 );
 CREATE INDEX IF NOT EXISTS idx_exchange_rates_from ON exchange_rates(from_currency_code);
 CREATE INDEX IF NOT EXISTS idx_exchange_rates_to ON exchange_rates(to_currency_code);

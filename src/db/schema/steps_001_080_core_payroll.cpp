@@ -55,7 +55,7 @@ CREATE TABLE IF NOT EXISTS project_employees (
     hourly_rate REAL,
     is_active INTEGER DEFAULT 1,
     assigned_at TEXT DEFAULT (datetime('now')),
-    UNIQUE (project_id, employee_id). Indexes: idx_project_employees_project on (project_id); idx_project_employees_employee on (employee_id)
+    UNIQUE (project_id, employee_id)
 );
 CREATE INDEX IF NOT EXISTS idx_project_employees_project ON project_employees(project_id);
 CREATE INDEX IF NOT EXISTS idx_project_employees_employee ON project_employees(employee_id);

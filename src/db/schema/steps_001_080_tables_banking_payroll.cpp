@@ -67,7 +67,7 @@ CREATE TABLE IF NOT EXISTS state_tax_tables (
     is_active INTEGER DEFAULT 1,
     created_at TEXT DEFAULT (datetime('now')),
     updated_at TEXT DEFAULT (datetime('now')),
-    UNIQUE (state_code, tax_year). Indexes: idx_state_tax_tables_state on (state_code); idx_state_tax_tables_year on (tax_year); idx_state_tax_tables_active on (is_active)
+    UNIQUE (state_code, tax_year)
 );
 CREATE INDEX IF NOT EXISTS idx_state_tax_tables_state ON state_tax_tables(state_code);
 CREATE INDEX IF NOT EXISTS idx_state_tax_tables_year ON state_tax_tables(tax_year);
@@ -80,7 +80,7 @@ CREATE TABLE IF NOT EXISTS state_tax_brackets (
     rate REAL NOT NULL,
     base_tax REAL DEFAULT 0,
     bracket_order INTEGER NOT NULL,
-    UNIQUE (state_tax_table_id, filing_status, bracket_order). Indexes: idx_state_tax_brackets_table on (state_tax_table_id); idx_state_tax_brackets_status on (filing_status)
+    UNIQUE (state_tax_table_id, filing_status, bracket_order)
 );
 CREATE INDEX IF NOT EXISTS idx_state_tax_brackets_table ON state_tax_brackets(state_tax_table_id);
 CREATE INDEX IF NOT EXISTS idx_state_tax_brackets_status ON state_tax_brackets(filing_status);
@@ -97,7 +97,7 @@ CREATE TABLE IF NOT EXISTS state_suta_tables (
     is_active INTEGER DEFAULT 1,
     created_at TEXT DEFAULT (datetime('now')),
     updated_at TEXT DEFAULT (datetime('now')),
-    UNIQUE (state_code, tax_year). Indexes: idx_state_suta_tables_state on (state_code); idx_state_suta_tables_year on (tax_year)
+    UNIQUE (state_code, tax_year)
 );
 CREATE INDEX IF NOT EXISTS idx_state_suta_tables_state ON state_suta_tables(state_code);
 CREATE INDEX IF NOT EXISTS idx_state_suta_tables_year ON state_suta_tables(tax_year);
@@ -157,7 +157,7 @@ CREATE TABLE IF NOT EXISTS employee_local_taxes (
     effective_date TEXT,
     end_date TEXT,
     created_at TEXT DEFAULT (datetime('now')),
-    UNIQUE (employee_id, local_tax_id). Indexes: idx_employee_local_taxes_employee on (employee_id); idx_employee_local_taxes_tax on (local_tax_id)
+    UNIQUE (employee_id, local_tax_id)
 );
 CREATE INDEX IF NOT EXISTS idx_employee_local_taxes_employee ON employee_local_taxes(employee_id);
 CREATE INDEX IF NOT EXISTS idx_employee_local_taxes_tax ON employee_local_taxes(local_tax_id);
@@ -282,7 +282,7 @@ CREATE TABLE IF NOT EXISTS prior_payroll (
     employer_futa REAL NOT NULL DEFAULT 0,
     created_at TEXT DEFAULT (datetime('now')),
     updated_at TEXT DEFAULT (datetime('now')),
-    UNIQUE (employee_id, tax_year). Indexes: idx_prior_payroll_year on (tax_year)
+    UNIQUE (employee_id, tax_year)
 );
 CREATE INDEX IF NOT EXISTS idx_prior_payroll_year ON prior_payroll(tax_year);
 )sql";
