@@ -1,13 +1,10 @@
-// Typed reads of one column of the current row. A stored value that does not
-// fit the kind fails with a DbError (not reported by SQLite, so it is never
-// taken for a damaged file):
-//   "Invalid column type {Null|Integer|Real|Text|Blob} at index: {col}, name: {name}"
-//   "Integer {value} out of range at index: {col}, name: {name}"   (32-bit reads)
-//
-// Kinds: integer and text refuse NULL; the optional forms give none for NULL;
-// numbers accept integers (converted) and reals; a flag is a 32-bit integer
-// that is true exactly when it is 1; a non-zero flag is any integer, true when
-// it is not 0.
+// Typed reads of one column of the current row by position: the same
+// conversions, failures and texts as the row-reading module
+// (repositories/rows/row_reader.hpp), kept under these names for their callers.
+//   read_int64 = integer, read_int32 = 32-bit integer, read_double = real,
+//   read_text = text (valid UTF-8), read_flag = 32-bit integer true only for 1,
+//   read_nonzero_flag = any non-zero integer is true; read_optional_* give none
+//   for NULL.
 #pragma once
 
 #include <cstdint>
@@ -15,20 +12,29 @@
 #include <string>
 
 #include "db/db_error.hpp"
+#include "repositories/rows/row_reader.hpp"
 
 namespace qv::db {
 
 class Stmt;
 
-DbResult<std::int64_t> read_int64(const Stmt& st, int col);
-DbResult<std::optional<std::int64_t>> read_optional_int64(const Stmt& st, int col);
-DbResult<std::int32_t> read_int32(const Stmt& st, int col);
-DbResult<std::optional<std::int32_t>> read_optional_int32(const Stmt& st, int col);
-DbResult<double> read_double(const Stmt& st, int col);
-DbResult<std::optional<double>> read_optional_double(const Stmt& st, int col);
-DbResult<std::string> read_text(const Stmt& st, int col);
-DbResult<std::optional<std::string>> read_optional_text(const Stmt& st, int col);
-DbResult<bool> read_flag(const Stmt& st, int col);
-DbResult<bool> read_nonzero_flag(const Stmt& st, int col);
+inline DbResult<std::int64_t> read_int64(const Stmt& st, int col) { return rows::read_integer(st, col); }
+inline DbResult<std::optional<std::int64_t>> read_optional_int64(const Stmt& st, int col) {
+    return rows::read_opt_integer(st, col);
+}
+inline DbResult<std::int32_t> read_int32(const Stmt& st, int col) { return rows::read_int32(st, col); }
+inline DbResult<std::optional<std::int32_t>> read_optional_int32(const Stmt& st, int col) {
+    return rows::read_opt_int32(st, col);
+}
+inline DbResult<double> read_double(const Stmt& st, int col) { return rows::read_real(st, col); }
+inline DbResult<std::optional<double>> read_optional_double(const Stmt& st, int col) {
+    return rows::read_opt_real(st, col);
+}
+inline DbResult<std::string> read_text(const Stmt& st, int col) { return rows::read_text(st, col); }
+inline DbResult<std::optional<std::string>> read_optional_text(const Stmt& st, int col) {
+    return rows::read_opt_text(st, col);
+}
+inline DbResult<bool> read_flag(const Stmt& st, int col) { return rows::read_int32_is_one(st, col); }
+inline DbResult<bool> read_nonzero_flag(const Stmt& st, int col) { return rows::read_nonzero_flag(st, col); }
 
 }  // namespace qv::db
