@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "db/db_error.hpp"
 #include "repositories/rows/row_reader.hpp"
@@ -36,5 +37,37 @@ inline DbResult<std::optional<std::string>> read_optional_text(const Stmt& st, i
 }
 inline DbResult<bool> read_flag(const Stmt& st, int col) { return rows::read_int32_is_one(st, col); }
 inline DbResult<bool> read_nonzero_flag(const Stmt& st, int col) { return rows::read_nonzero_flag(st, col); }
+
+// Reads the columns of one row in order, one field per call, keeping the first
+// failure and skipping the reads after it:
+//   RowFields r(st);
+//   r.get(rec.id, read_int64).get(rec.name, read_text);
+//   return r.finish(std::move(rec));
+class RowFields {
+public:
+    explicit RowFields(const Stmt& st, int first_col = 0) : st_(st), col_(first_col) {}
+
+    template <class T, class Read>
+    RowFields& get(T& field, Read read) {
+        if (!error_) {
+            auto v = read(st_, col_);
+            if (v) field = std::move(*v);
+            else error_ = std::move(v.error());
+        }
+        ++col_;
+        return *this;
+    }
+
+    template <class T>
+    DbResult<T> finish(T&& value) {
+        if (error_) return std::unexpected(std::move(*error_));
+        return std::forward<T>(value);
+    }
+
+private:
+    const Stmt& st_;
+    int col_;
+    std::optional<DbError> error_;
+};
 
 }  // namespace qv::db
