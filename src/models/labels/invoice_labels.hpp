@@ -6,19 +6,20 @@
 namespace qv::models {
 
 // 14 texts; the first twelve are captions, `intro` and `footer` free texts.
+// A default-made set holds the built-in texts.
 struct InvoiceLabels {
-    std::string title;
-    std::string number;
-    std::string date;
-    std::string due_date;
-    std::string bill_to;
-    std::string ship_to;
-    std::string subtotal;
-    std::string total;
-    std::string amount_paid;
-    std::string balance_due;
-    std::string notes;
-    std::string terms;
+    std::string title = "INVOICE";
+    std::string number = "Invoice #";
+    std::string date = "Invoice Date";
+    std::string due_date = "Due Date";
+    std::string bill_to = "Bill To";
+    std::string ship_to = "Ship To";
+    std::string subtotal = "Subtotal";
+    std::string total = "Total";
+    std::string amount_paid = "Amount Paid";
+    std::string balance_due = "Balance Due";
+    std::string notes = "Notes";
+    std::string terms = "Terms & Conditions";
     std::string intro;
     std::string footer;
 

@@ -1,6 +1,6 @@
 // The company's settings (row 1 of company_settings) and the display
-// preferences (row 1 of app_settings), as the settings rows are read and
-// written. Field order is the order of the columns in their queries.
+// preferences (row 1 of app_settings). Members are in the records' field
+// order, which is not the column order of the settings query.
 #pragma once
 
 #include <cstdint>
@@ -30,12 +30,11 @@ struct CompanySettings {
     std::int32_t next_invoice_number = 0;
     std::int32_t next_estimate_number = 0;
     std::int32_t default_payment_terms = 0;  // days until an invoice is due
-    std::optional<std::string> created_at;
-    std::optional<std::string> updated_at;
     bool late_fee_enabled = false;
     std::string late_fee_type = "percent";  // "percent" or "flat"
     double late_fee_value = 0;
     std::int32_t late_fee_grace_days = 0;
+    std::int32_t late_fee_repeat_days = 0;  // days between repeated fees; 0: a single late fee
     bool reminder_enabled = false;
     std::int32_t reminder_days_before_due = 3;
     std::string reminder_days_after_due = "1,7,14";  // comma-separated day counts
@@ -45,7 +44,8 @@ struct CompanySettings {
     std::string default_reporting_basis = "accrual";  // "accrual" or "cash"
     std::optional<std::string> federal_depositor_status;
     std::optional<std::string> state_employer_id;
-    std::int32_t late_fee_repeat_days = 0;  // 0: a single late fee
+    std::optional<std::string> created_at;
+    std::optional<std::string> updated_at;
 
     bool operator==(const CompanySettings&) const = default;
 };
