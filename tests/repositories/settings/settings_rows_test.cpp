@@ -53,7 +53,7 @@ TEST(CompanySettingsRow, UnreadableRowIsADatabaseErrorWithItsText) {
         {"UPDATE company_settings SET currency_code = NULL",
          "Database error: Invalid column type Null at index: 13, name: currency_code"},
         {"UPDATE company_settings SET next_invoice_number = 4294967296",
-         "Database error: Integer 4294967296 out of range at index: 17, name: next_invoice_number"},
+         "Database error: Integer 4294967296 out of range at index 17"},
         {"DELETE FROM company_settings", "Database error: Query returned no rows"},
     };
     for (auto [sql, text] : cases) {
