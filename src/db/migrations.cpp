@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app_error.hpp"
 #include "db/connection.hpp"
 #include "db/schema/step_list.hpp"
 
@@ -43,6 +44,25 @@ const StepList& step_list() {
 
 std::string sqlite_message(Connection& conn) { return sqlite3_errmsg(conn.raw()); }
 
+// A file whose pages are corrupt (or that is no database) is described with the
+// damaged-file text, so the user learns what to do rather than a step number.
+bool is_damage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+std::string damaged_text(const std::string& message, const std::string& where) {
+    return std::string(kDamagedFileText) + " (SQLite reported: " + message + ", " + where + ")";
+}
+
+// Length of the first complete statement of `sql` (through its ';'), or all of it.
+std::size_t statement_end(std::string_view sql) {
+    for (std::size_t pos = sql.find(';'); pos != std::string_view::npos; pos = sql.find(';', pos + 1)) {
+        if (sqlite3_complete(std::string(sql.substr(0, pos + 1)).c_str())) return pos + 1;
+    }
+    return sql.size();
+}
+
 // Runs one step's SQL statement by statement so that a failure names the
 // statement that failed rather than the whole (possibly very long) step.
 std::expected<void, std::string> run_step_sql(Connection& conn, const Step& step) {
@@ -51,7 +71,8 @@ std::expected<void, std::string> run_step_sql(Connection& conn, const Step& step
         sqlite3_stmt* st = nullptr;
         const char* tail = nullptr;
         int rc = sqlite3_prepare_v2(conn.raw(), rest.data(), static_cast<int>(rest.size()), &st, &tail);
-        const std::size_t used = tail ? static_cast<std::size_t>(tail - rest.data()) : rest.size();
+        std::size_t used = tail ? static_cast<std::size_t>(tail - rest.data()) : rest.size();
+        if (rc != SQLITE_OK) used = statement_end(rest);  // a failed prepare leaves the tail mid-statement
         const std::string_view stmt_text = rest.substr(0, used);
         if (rc == SQLITE_OK && st) {
             do rc = sqlite3_step(st);
@@ -60,6 +81,9 @@ std::expected<void, std::string> run_step_sql(Connection& conn, const Step& step
         }
         std::string message = rc == SQLITE_OK ? std::string() : sqlite_message(conn);
         sqlite3_finalize(st);
+        if (rc != SQLITE_OK && is_damage(rc)) {
+            return std::unexpected(damaged_text(message, "at schema step " + std::to_string(step.number)));
+        }
         if (rc != SQLITE_OK) {
             std::size_t b = stmt_text.find_first_not_of(" \t\r\n");
             std::size_t e = stmt_text.find_last_not_of(" \t\r\n");
@@ -74,7 +98,12 @@ std::expected<void, std::string> run_step_sql(Connection& conn, const Step& step
 
 std::expected<int, std::string> read_version(Connection& conn) {
     auto v = conn.query_row("PRAGMA user_version", [](Stmt& s) { return s.get_int64(0); });
-    if (!v) return std::unexpected("could not read the schema version: " + v.error().message);
+    if (!v) {
+        if (v.error().reported_by_sqlite && is_damage(v.error().code)) {
+            return std::unexpected(damaged_text(v.error().message, "reading the schema version"));
+        }
+        return std::unexpected("could not read the schema version: " + v.error().message);
+    }
     return static_cast<int>(*v);
 }
 
