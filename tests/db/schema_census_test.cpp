@@ -1,0 +1,458 @@
+// The census of a new company file: every table with its columns in order,
+// keys, references and defaults; every named index, trigger and the view;
+// the seed rows; and a clean foreign-key and integrity check.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "db/migrations.hpp"
+#include "db/schema_census_data.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using qv::db::Connection;
+using qv::db::Stmt;
+
+std::vector<std::string> split(std::string_view text, char sep) {
+    std::vector<std::string> out;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t next = text.find(sep, pos);
+        if (next == std::string_view::npos) next = text.size();
+        std::string_view part = text.substr(pos, next - pos);
+        while (!part.empty() && (part.front() == ' ' || part.front() == '\n')) part.remove_prefix(1);
+        while (!part.empty() && (part.back() == ' ' || part.back() == '\n')) part.remove_suffix(1);
+        if (!part.empty()) out.emplace_back(part);
+        pos = next + 1;
+    }
+    return out;
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// Numbers compare by value ("1.0" is "1"), everything else as written.
+std::string canonical_default(const std::string& d) {
+    if (d.empty()) return d;
+    char* end = nullptr;
+    const double v = std::strtod(d.c_str(), &end);
+    if (end && *end == '\0') {
+        std::ostringstream os;
+        os << v;
+        return os.str();
+    }
+    return d;
+}
+
+// One column as the census renders it (the format of schema_census_data.hpp).
+struct Column {
+    std::string name, type;
+    int pk = 0;  // 0 none; 1.. position in the key
+    bool composite_pk = false, autoincrement = false, check_id = false, not_null = false, unique = false;
+    std::string ref, on_delete, dflt;
+
+    std::string render() const {
+        std::string s = name + " " + type;
+        if (pk) s += composite_pk ? " PK" + std::to_string(pk) : " PK";
+        if (autoincrement) s += " AI";
+        if (check_id) s += " CK";
+        if (not_null) s += " NN";
+        if (unique) s += " UQ";
+        if (!ref.empty()) s += " -> " + ref + (on_delete.empty() ? "" : " " + on_delete);
+        if (!dflt.empty()) s += " = " + canonical_default(dflt);
+        return s;
+    }
+};
+
+// Expected table text -> canonical lines (columns, then sorted UNIQUE lines).
+std::string render_expected(std::string_view text) {
+    std::vector<std::string> cols, uniques;
+    for (const std::string& line : split(text, '\n')) {
+        if (line.starts_with("UNIQUE ")) {
+            uniques.push_back(line);
+            continue;
+        }
+        Column c;
+        std::vector<std::string> w = split(line, ' ');
+        c.name = w.at(0);
+        c.type = w.at(1);
+        for (std::size_t i = 2; i < w.size(); ++i) {
+            const std::string& t = w[i];
+            if (t == "=") {
+                std::string rest = line.substr(line.find(" = ") + 3);
+                c.dflt = rest;
+                break;
+            }
+            if (t == "PK") c.pk = 1;
+            else if (t.starts_with("PK")) c.pk = std::atoi(t.c_str() + 2), c.composite_pk = true;
+            else if (t == "AI") c.autoincrement = true;
+            else if (t == "CK") c.check_id = true;
+            else if (t == "NN") c.not_null = true;
+            else if (t == "UQ") c.unique = true;
+            else if (t == "->") c.ref = w.at(++i);
+            else if (t == "CASCADE" || t == "SETNULL") c.on_delete = t;
+            else ADD_FAILURE() << "unknown word " << t << " in census line: " << line;
+        }
+        cols.push_back(c.render());
+    }
+    std::sort(uniques.begin(), uniques.end());
+    std::string out;
+    for (const auto& l : cols) out += l + "\n";
+    for (const auto& l : uniques) out += l + "\n";
+    return out;
+}
+
+// The lines of `want` (sorted) that `have` (sorted) lacks, one per line.
+std::string missing_from(const std::vector<std::string>& want, const std::vector<std::string>& have) {
+    std::vector<std::string> diff;
+    std::set_difference(want.begin(), want.end(), have.begin(), have.end(), std::back_inserter(diff));
+    std::string out;
+    for (const auto& l : diff) out += l + "\n";
+    return out;
+}
+
+std::string strip_spaces(std::string s) {
+    s.erase(std::remove_if(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); }), s.end());
+    return s;
+}
+
+class SchemaCensus : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new qv::test::TempDir();
+        auto c = qv::db::open_configured_connection((*dir_ / "accounting.db").string());
+        ASSERT_TRUE(c) << c.error().message;
+        conn_ = c->release();
+        auto m = qv::db::apply_migrations(*conn_);
+        ASSERT_TRUE(m) << m.error();
+    }
+    static void TearDownTestSuite() {
+        delete conn_;
+        conn_ = nullptr;
+        delete dir_;
+        dir_ = nullptr;
+    }
+
+    static std::vector<std::string> texts(std::string_view sql) {
+        auto r = conn_->query_all(sql, [](Stmt& s) { return s.is_null(0) ? std::string() : s.get_text(0); });
+        EXPECT_TRUE(r) << r.error().message << " in " << sql;
+        return r ? *r : std::vector<std::string>{};
+    }
+    static std::int64_t count(std::string_view sql) {
+        auto r = conn_->query_row(sql, [](Stmt& s) { return s.get_int64(0); });
+        EXPECT_TRUE(r) << r.error().message << " in " << sql;
+        return r ? *r : -1;
+    }
+    static std::string table_sql(const std::string& table) {
+        auto r = conn_->query_row("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1",
+                                  [](Stmt& s) { return s.get_text(0); }, table);
+        return r ? *r : std::string();
+    }
+
+    // The table as it is, rendered in the census format.
+    static std::string render_actual(const std::string& table) {
+        std::vector<Column> cols;
+        auto info = conn_->query_all(
+            "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?1) ORDER BY cid",
+            [](Stmt& s) {
+                Column c;
+                c.name = s.get_text(0);
+                c.type = s.get_text(1);
+                c.not_null = s.get_int64(2) != 0;
+                c.dflt = s.is_null(3) ? "" : s.get_text(3);
+                c.pk = static_cast<int>(s.get_int64(4));
+                return c;
+            },
+            table);
+        EXPECT_TRUE(info);
+        if (!info) return {};
+        cols = std::move(*info);
+        const int pk_parts = static_cast<int>(std::count_if(cols.begin(), cols.end(), [](auto& c) { return c.pk; }));
+        const std::string sql = strip_spaces(table_sql(table));
+        for (Column& c : cols) {
+            c.composite_pk = c.pk && pk_parts > 1;
+            if (c.pk && pk_parts == 1) {
+                c.autoincrement = sql.find("AUTOINCREMENT") != std::string::npos;
+                c.check_id = sql.find("CHECK(id=1)") != std::string::npos;
+            }
+        }
+        auto fks = conn_->query_all(
+            "SELECT \"from\", \"table\", COALESCE(\"to\", 'id'), on_delete FROM pragma_foreign_key_list(?1)",
+            [](Stmt& s) {
+                return std::vector<std::string>{s.get_text(0), s.get_text(1), s.get_text(2), s.get_text(3)};
+            },
+            table);
+        EXPECT_TRUE(fks);
+        for (const auto& fk : fks ? *fks : std::vector<std::vector<std::string>>{}) {
+            EXPECT_EQ(fk[2], "id") << table << "." << fk[0] << " references a column other than id";
+            for (Column& c : cols) {
+                if (c.name != fk[0]) continue;
+                c.ref = fk[1];
+                if (fk[3] == "CASCADE") c.on_delete = "CASCADE";
+                else if (fk[3] == "SET NULL") c.on_delete = "SETNULL";
+                else if (fk[3] != "NO ACTION") c.on_delete = fk[3];
+            }
+        }
+        // Unique constraints (origin "u"): one column -> UQ, several -> a line.
+        std::vector<std::string> uniques;
+        auto uq = conn_->query_all("SELECT name FROM pragma_index_list(?1) WHERE origin = 'u'",
+                                   [](Stmt& s) { return s.get_text(0); }, table);
+        EXPECT_TRUE(uq);
+        for (const auto& index : uq ? *uq : std::vector<std::string>{}) {
+            auto names = texts("SELECT name FROM pragma_index_info('" + index + "') ORDER BY seqno");
+            if (names.size() == 1) {
+                for (Column& c : cols)
+                    if (c.name == names[0]) c.unique = true;
+            } else {
+                std::string line = "UNIQUE ";
+                for (std::size_t i = 0; i < names.size(); ++i) line += (i ? "," : "") + names[i];
+                uniques.push_back(line);
+            }
+        }
+        std::sort(uniques.begin(), uniques.end());
+        std::string out;
+        for (const Column& c : cols) out += c.render() + "\n";
+        for (const auto& l : uniques) out += l + "\n";
+        return out;
+    }
+
+    static std::vector<qv::test::CensusTable> all_tables() {
+        std::vector<qv::test::CensusTable> all;
+        for (auto part : {qv::test::census_tables_a(), qv::test::census_tables_b(), qv::test::census_tables_c(),
+                          qv::test::census_tables_d(), qv::test::census_tables_e()})
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    }
+
+    static inline qv::test::TempDir* dir_ = nullptr;
+    static inline Connection* conn_ = nullptr;
+};
+
+TEST_F(SchemaCensus, VersionAndChecks) {
+    EXPECT_EQ(count("PRAGMA user_version"), 155);
+    EXPECT_EQ(qv::db::latest_schema_version(), 155);
+    EXPECT_EQ(texts("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM pragma_foreign_key_check"), 0);
+}
+
+TEST_F(SchemaCensus, EveryTableHasItsColumnsInOrder) {
+    const auto expected = all_tables();
+    ASSERT_EQ(expected.size(), 130u);
+    std::set<std::string> expected_names;
+    for (const auto& t : expected) expected_names.insert(std::string(t.name));
+    ASSERT_EQ(expected_names.size(), 130u) << "a table is listed twice";
+
+    auto actual = texts("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' "
+                        "ORDER BY name");
+    const std::vector<std::string> want(expected_names.begin(), expected_names.end());
+    EXPECT_EQ(missing_from(want, actual), "") << "missing tables";
+    EXPECT_EQ(missing_from(actual, want), "") << "tables that are not expected";
+
+    for (const auto& t : expected) {
+        const std::string name(t.name);
+        EXPECT_EQ(render_actual(name), render_expected(t.columns)) << "table " << name;
+    }
+
+    // The single-row CHECK appears on the twelve single-row tables only.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
+                    "replace(replace(sql, ' ', ''), char(10), '') LIKE '%CHECK(id=1)%'"),
+              12);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND sql GLOB '*CHECK*'"), 12);
+
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master m, pragma_table_info(m.name) "
+                    "WHERE m.type = 'table' AND m.name <> 'sqlite_sequence'"),
+              1675);
+    const std::map<std::string, std::int64_t> by_type{{"TEXT", 831}, {"INTEGER", 558}, {"REAL", 285}, {"BLOB", 1}};
+    for (const auto& [type, n] : by_type) {
+        EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master m, pragma_table_info(m.name) p "
+                        "WHERE m.type = 'table' AND m.name <> 'sqlite_sequence' AND p.type = '" +
+                        type + "'"),
+                  n)
+            << type;
+    }
+}
+
+TEST_F(SchemaCensus, NamedIndexes) {
+    std::vector<std::string> expected = split(qv::test::census_indexes(), '\n');
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(expected.size(), 172u);
+
+    std::vector<std::string> actual;
+    auto rows = conn_->query_all(
+        "SELECT m.name, m.tbl_name, l.\"unique\", l.partial, m.sql FROM sqlite_master m "
+        "JOIN pragma_index_list(m.tbl_name) l ON l.name = m.name "
+        "WHERE m.type = 'index' AND m.sql IS NOT NULL",
+        [](Stmt& s) {
+            return std::vector<std::string>{s.get_text(0), s.get_text(1), std::to_string(s.get_int64(2)),
+                                             std::to_string(s.get_int64(3)), s.get_text(4)};
+        });
+    ASSERT_TRUE(rows) << rows.error().message;
+    for (const auto& r : *rows) {
+        std::string line = r[0] + " " + r[1] + " ";
+        auto cols = conn_->query_all(
+            "SELECT name, \"desc\", coll FROM pragma_index_xinfo(?1) WHERE key = 1 ORDER BY seqno",
+            [](Stmt& s) {
+                std::string c = s.get_text(0);
+                if (s.get_int64(1)) c += ":DESC";
+                if (s.get_text(2) != "BINARY") c += ":" + s.get_text(2);
+                return c;
+            },
+            r[0]);
+        ASSERT_TRUE(cols);
+        for (std::size_t i = 0; i < cols->size(); ++i) line += (i ? "," : "") + (*cols)[i];
+        if (r[2] == "1") line += " UNIQUE";
+        if (r[3] == "1") {
+            line += " PARTIAL";
+            const std::string first = (*cols)[0].substr(0, (*cols)[0].find(':'));
+            EXPECT_NE(lower(r[4]).find("where " + first + " is not null"), std::string::npos) << r[4];
+        }
+        actual.push_back(line);
+    }
+    std::sort(actual.begin(), actual.end());
+    EXPECT_EQ(missing_from(expected, actual), "") << "expected indexes that differ or are missing";
+    EXPECT_EQ(missing_from(actual, expected), "") << "indexes that are not expected";
+}
+
+// Every table with row_version has exactly one trigger of the one form, and
+// there is no other trigger.
+TEST_F(SchemaCensus, RowVersionTriggers) {
+    auto tables = texts("SELECT m.name FROM sqlite_master m, pragma_table_info(m.name) p "
+                        "WHERE m.type = 'table' AND p.name = 'row_version' ORDER BY m.name");
+    EXPECT_EQ(tables.size(), 44u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 44);
+    for (const auto& t : tables) {
+        auto sql = texts("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = '" + t + "'");
+        ASSERT_EQ(sql.size(), 1u) << t;
+        std::string got = lower(strip_spaces(sql[0]));
+        while (!got.empty() && got.back() == ';') got.pop_back();
+        const std::string want = lower(strip_spaces("CREATE TRIGGER trg_" + t + "_row_version AFTER UPDATE ON " + t +
+                                                    " FOR EACH ROW BEGIN UPDATE " + t +
+                                                    " SET row_version = OLD.row_version + 1 WHERE id = NEW.id; END"));
+        EXPECT_EQ(got, want) << t;
+    }
+    // created_by / updated_by: the same tables less deposits and sales receipts.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master m, pragma_table_info(m.name) p "
+                    "WHERE m.type = 'table' AND p.name IN ('created_by', 'updated_by')"),
+              84);
+}
+
+TEST_F(SchemaCensus, SalesTaxActivityView) {
+    EXPECT_EQ(texts("SELECT name FROM sqlite_master WHERE type = 'view'"),
+              std::vector<std::string>{"sales_tax_activity"});
+    EXPECT_EQ(texts("SELECT name FROM pragma_table_info('sales_tax_activity') ORDER BY cid"),
+              (std::vector<std::string>{"invoice_id", "sales_receipt_id", "jurisdiction_id", "taxable_amount",
+                                        "tax_amount", "sale_date"}));
+}
+
+TEST_F(SchemaCensus, SeedRows) {
+    const char* single_rows[] = {"company_settings", "encryption_settings", "app_settings",  "email_settings",
+                                 "payment_settings", "simplefin_connection", "auth_settings"};
+    for (const char* t : single_rows)
+        EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + t + " WHERE id = 1"), 1) << t;
+    const char* saved_later[] = {"accountant_copy", "direct_deposit_settings", "check_print_settings",
+                                 "form_1099_settings", "backup_schedule"};
+    for (const char* t : saved_later) EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
+    EXPECT_EQ(texts("SELECT company_name FROM company_settings"), std::vector<std::string>{"My Company"});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM simplefin_connection WHERE access_url = '' AND is_active = 0"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM encryption_settings WHERE encryption_enabled = 0"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM auth_settings WHERE is_enabled = 0"), 1);
+
+    EXPECT_EQ(texts("SELECT id || ' ' || name || ' ' || category || ' ' || normal_balance FROM account_types ORDER BY id"),
+              (std::vector<std::string>{
+                  "1 Cash and Bank asset debit",          "2 Accounts Receivable asset debit",
+                  "3 Inventory asset debit",              "4 Fixed Assets asset debit",
+                  "5 Other Current Assets asset debit",   "6 Accounts Payable liability credit",
+                  "7 Credit Card liability credit",       "8 Current Liabilities liability credit",
+                  "9 Long Term Liabilities liability credit", "10 Owner Equity equity credit",
+                  "11 Retained Earnings equity credit",   "12 Sales Revenue revenue credit",
+                  "13 Other Revenue revenue credit",      "14 Cost of Goods Sold expense debit",
+                  "15 Operating Expenses expense debit",  "16 Payroll Expenses expense debit"}));
+
+    // number|name|type|built-in|role, in id order.
+    EXPECT_EQ(texts("SELECT account_number || '|' || name || '|' || account_type_id || '|' || is_system_account || '|' "
+                    "|| COALESCE(system_role, '') FROM accounts ORDER BY id"),
+              (std::vector<std::string>{
+                  "1000|Cash|1|1|cash",
+                  "1010|Checking Account|1|1|checking",
+                  "1020|Savings Account|1|0|",
+                  "1100|Accounts Receivable|2|1|accounts_receivable",
+                  "1200|Inventory Asset|3|1|inventory_asset",
+                  "1300|Prepaid Expenses|5|0|",
+                  "1500|Equipment|4|0|",
+                  "1510|Accumulated Depreciation|4|0|",
+                  "2000|Accounts Payable|6|1|accounts_payable",
+                  "2100|Credit Card|7|0|",
+                  "2200|Sales Tax Payable|8|1|sales_tax_payable",
+                  "2300|Payroll Liabilities|8|1|payroll_liabilities",
+                  "2500|Long Term Loan|9|0|",
+                  "3000|Owner Capital|10|1|owner_capital",
+                  "3100|Owner Draws|10|0|",
+                  "3200|Retained Earnings|11|1|retained_earnings",
+                  "4000|Sales Revenue|12|1|sales_revenue",
+                  "4100|Service Revenue|12|1|service_revenue",
+                  "4200|Other Income|13|1|other_income",
+                  "4300|Freight Income|12|1|freight_income",
+                  "4900|Foreign Exchange Gain (Loss)|13|1|fx_gain_loss",
+                  "5000|Cost of Goods Sold|14|1|cost_of_goods_sold",
+                  "5100|Purchase Discounts|14|1|purchase_discounts",
+                  "6000|Salaries & Wages|16|1|wages",
+                  "6100|Payroll Taxes|16|1|payroll_taxes",
+                  "6200|Rent Expense|15|0|",
+                  "6300|Utilities Expense|15|0|",
+                  "6400|Office Supplies|15|0|",
+                  "6500|Insurance Expense|15|0|",
+                  "6600|Depreciation Expense|15|0|",
+                  "6700|Bank Fees|15|0|",
+                  "6800|Professional Services|15|0|",
+                  "6900|Employee Reimbursements|15|1|employee_reimbursements",
+                  "1050|Undeposited Funds|1|1|undeposited_funds",
+                  "6150|Employee Benefits|16|1|employee_benefits",
+                  "1310|Employee Advances|5|1|employee_advances",
+                  "6750|Bad Debts|15|1|bad_debts",
+                  "3900|Opening Balance Equity|10|1|opening_balance_equity",
+                  "4950|Gain (Loss) on Sale of Assets|13|1|asset_disposal_gain_loss",
+              }));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM accounts WHERE description IS NOT NULL"), 0);
+
+    EXPECT_EQ(texts("SELECT code || '|' || name || '|' || symbol || '|' || decimal_places || '|' || is_active "
+                    "FROM currencies ORDER BY id"),
+              (std::vector<std::string>{
+                  "USD|US Dollar|$|2|1", "EUR|Euro|€|2|1", "GBP|British Pound|£|2|1",
+                  "CAD|Canadian Dollar|CA$|2|1", "AUD|Australian Dollar|A$|2|1", "JPY|Japanese Yen|¥|0|1",
+                  "CNY|Chinese Yuan|¥|2|1", "INR|Indian Rupee|₹|2|1", "MXN|Mexican Peso|MX$|2|1",
+                  "CHF|Swiss Franc|CHF|2|1", "BRL|Brazilian Real|R$|2|1", "KRW|South Korean Won|₩|0|1",
+                  "SGD|Singapore Dollar|S$|2|1", "HKD|Hong Kong Dollar|HK$|2|1", "NZD|New Zealand Dollar|NZ$|2|1"}));
+
+    EXPECT_EQ(texts("SELECT effective_date || '|' || rate_per_mile || '|' || rate_type || '|' || notes FROM mileage_rates"),
+              std::vector<std::string>{"2026-01-01|0.7|standard|IRS standard mileage rate for 2026"});
+
+    EXPECT_EQ(texts("SELECT template_type || '|' || subject || '|' || is_active FROM email_templates ORDER BY id"),
+              (std::vector<std::string>{
+                  "invoice|Invoice {{invoice_number}} from {{company_name}}|1",
+                  "estimate|Estimate {{estimate_number}} from {{company_name}}|1",
+                  "payment_receipt|Payment Receipt from {{company_name}}|1",
+                  "payment_reminder|Payment Reminder: Invoice {{invoice_number}}|1",
+                  "giving_statement|Your giving statement from {{company_name}}|1",
+                  "credit_memo|Credit Memo {{credit_number}} from {{company_name}}|1"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM email_templates WHERE body_html = '' OR body_text IS NULL"), 0);
+
+    // Tables that only start-up seeding or the user fill are empty.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM state_tax_tables"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM withholding_reclassifications"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM bank_register_details"), 0);
+}
+
+}  // namespace
