@@ -1,0 +1,40 @@
+// Restoring a backup. A restore is never done to an open database: the restore
+// command only stages the chosen backup beside the database
+// (accounting.db.restore-staged); the swap is made at the next start, before
+// the database is opened (`apply_staged_restore`, called by the setup hook).
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace qv::lib {
+
+// The file beside `db_path` named "{db file name}.{suffix}"
+// ("…/accounting.db" + "restore-staged" -> "…/accounting.db.restore-staged").
+// A path without a final name component uses "accounting.db" as the name.
+std::filesystem::path sibling_path(const std::filesystem::path& db_path, std::string_view suffix);
+
+// Copies `backup` to the staged file beside `db_path`, replacing one already
+// staged. Does not touch the open database. On failure the message is
+// "Could not stage the backup for restore: {error}"; a partly written staged
+// file may remain and is verified like any other at the next start.
+std::expected<void, std::string> stage_backup_for_restore(const std::filesystem::path& backup,
+                                                          const std::filesystem::path& db_path);
+
+// Applies the staged file S beside `db_path` (D), which must exist:
+//  1. S must open and answer "ok" to "PRAGMA integrity_check", else S is
+//     deleted and the failure says so (D untouched).
+//  2. Committed work still in D's write-ahead log is written into D
+//     ("PRAGMA wal_checkpoint(TRUNCATE)"), then D becomes
+//     accounting.db.pre-restore (replacing an older one); a log the checkpoint
+//     could not empty moves with it as accounting.db.pre-restore-wal, and D's
+//     shared-memory index is deleted. Nothing committed is lost.
+//  3. S is renamed to D. If that fails the previous database (and its log)
+//     are put back.
+// If a step of 2 or 3 fails, S stays for the next start. Returns the path of
+// the kept previous database, or the message for the start-up line.
+std::expected<std::filesystem::path, std::string> apply_staged_restore(const std::filesystem::path& db_path);
+
+}  // namespace qv::lib
