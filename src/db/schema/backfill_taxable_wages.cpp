@@ -44,6 +44,9 @@ WHERE pi.gross_pay > 0 AND pi.medicare_taxable_wages = 0
 ORDER BY pi.employee_id, substr(pr.pay_date, 1, 4), pr.pay_date, pi.id
 )sql";
 
+constexpr std::string_view kUpdateSql =
+    "UPDATE payroll_items SET ss_taxable_wages = ?1, medicare_taxable_wages = ?2 WHERE id = ?3";
+
 Paycheck read_paycheck(Stmt& s) {
     Paycheck p;
     p.id = s.get_int64(0);
@@ -105,8 +108,7 @@ std::expected<void, std::string> backfill_taxable_wages(Connection& conn) {
                                        : 0.0;
         const double medicare = std::max(0.0, p.gross_pay - pretax - shareholder);
         const double ss = std::max(0.0, std::min(medicare, std::max(0.0, ss_wage_base(p.pay_year) - ytd)));
-        auto u = conn.execute("UPDATE payroll_items SET ss_taxable_wages = ?1, medicare_taxable_wages = ?2 WHERE id = ?3",
-                              round_cents(ss), round_cents(medicare), p.id);
+        auto u = conn.execute(kUpdateSql, round_cents(ss), round_cents(medicare), p.id);
         if (!u) return std::unexpected("could not update paycheck " + std::to_string(p.id) + ": " + u.error().message);
         if (p.run_status == "processed") ytd += p.gross_pay - pretax;
     }
