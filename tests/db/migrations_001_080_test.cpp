@@ -168,3 +168,30 @@ INSERT INTO products (id, name, track_inventory, quantity_on_hand) VALUES
                              "ORDER BY id)"),
               "0.0,5.0,0.0");
 }
+
+TEST(SchemaSteps1To80, EveryUpdateRaisesRowVersionByExactlyOne) {
+    qv::test::TempDir dir;
+    auto c = company_file_at_step(dir / "accounting.db", known_step_count());
+    ASSERT_TRUE(c);
+    exec_ok(*c, "INSERT INTO customers (id, company_name) VALUES (1, 'Acme')");
+    const std::string version = "SELECT row_version FROM customers WHERE id = 1";
+    EXPECT_EQ(query_int(*c, version), 0);
+    struct Case {
+        const char* update;
+        std::int64_t after;
+    } cases[] = {
+        {"UPDATE customers SET company_name = company_name WHERE id = 1", 1},  // nothing new
+        {"UPDATE customers SET row_version = 99 WHERE id = 1", 2},            // the trigger wins
+        {"UPDATE customers SET row_version = 0, notes = 'x' WHERE id = 1", 3},
+        {"UPDATE customers SET notes = 'y' WHERE id = 2", 3},  // another row: unchanged
+    };
+    for (const auto& k : cases) {
+        exec_ok(*c, k.update);
+        EXPECT_EQ(query_int(*c, version), k.after) << k.update;
+    }
+    // Seeded rows start at 0 like new ones, and one statement over many rows
+    // raises each row once.
+    EXPECT_EQ(query_int(*c, "SELECT COUNT(*) FROM accounts WHERE row_version <> 0"), 0);
+    exec_ok(*c, "UPDATE accounts SET is_active = is_active");
+    EXPECT_EQ(query_int(*c, "SELECT COUNT(*) FROM accounts WHERE row_version <> 1"), 0);
+}
