@@ -1,0 +1,164 @@
+// Writing: compact and indented text, number and string forms, the value
+// builder's sorted keys.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "json/json.hpp"
+#include "json/record.hpp"
+#include "json/test_records.hpp"
+
+namespace qv::json::test {
+namespace {
+
+TEST(JsonWriting, Doubles) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double d;
+        const char* want;
+    } cases[] = {
+        {100.0, "100.0"},
+        {0.0, "0.0"},
+        {-0.0, "-0.0"},
+        {0.1, "0.1"},
+        {-1.5, "-1.5"},
+        {1234.56, "1234.56"},
+        {1500.0, "1500.0"},
+        {1e16, "1e+16"},
+        {1e15, "1000000000000000.0"},
+        {9999999999999998.0, "9999999999999998.0"},
+        {1.5e16, "1.5e+16"},
+        {0.00001, "0.00001"},
+        {0.000025, "0.000025"},
+        {0.000001, "1e-6"},
+        {1.5e-7, "1.5e-7"},
+        {123456789012345680000.0, "1.2345678901234568e+20"},
+        {5e-324, "5e-324"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+        {0.30000000000000004, "0.30000000000000004"},
+        {std::nan(""), "null"},
+        {inf, "null"},
+        {-inf, "null"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(write(c.d), c.want) << c.want;
+        EXPECT_EQ(write(build(c.d)), c.want) << c.want;
+        if (std::isfinite(c.d)) {
+            auto back = read_text<double>(c.want);
+            ASSERT_TRUE(back) << c.want;
+            EXPECT_EQ(std::signbit(*back), std::signbit(c.d));
+            EXPECT_EQ(*back, c.d) << c.want;
+        }
+    }
+    // A NaN written as null does not read back into a number field.
+    EXPECT_EQ(read_text<double>(write(std::nan(""))).error().message(), "invalid type: null, expected f64 at line 1 column 4");
+}
+
+TEST(JsonWriting, Strings) {
+    EXPECT_EQ(write(std::string("a\"b\\c\n\t\x1f/\xc3\xa9\x7f\b\f\r")), "\"a\\\"b\\\\c\\n\\t\\u001f/\xc3\xa9\x7f\\b\\f\\r\"");
+    EXPECT_EQ(write(std::string("\x00\x01", 2)), "\"\\u0000\\u0001\"");
+    EXPECT_EQ(write(std::string()), "\"\"");
+}
+
+TEST(JsonWriting, RecordsInDeclarationOrderValuesSorted) {
+    Line line;
+    line.id = 7;
+    line.description = "Widget";
+    line.quantity = 100;
+    line.tags = {1, -2};
+    const char* compact = R"({"id":7,"description":"Widget","memo":null,"quantity":100.0,"color":"green","tags":[1,-2]})";
+    EXPECT_EQ(write(line), compact);
+    const Value v = build(line);
+    EXPECT_EQ(write(v), R"({"color":"green","description":"Widget","id":7,"memo":null,"quantity":100.0,"tags":[1,-2]})");
+    EXPECT_TRUE(v.find("quantity")->is_double());
+    EXPECT_TRUE(v.find("id")->is_unsigned());
+    EXPECT_TRUE(v.find("memo")->is_null());
+
+    std::string out = "[";
+    write_to(out, line);
+    EXPECT_EQ(out, std::string("[") + compact);
+
+    EXPECT_EQ(write(Empty{}), "{}");
+    EXPECT_EQ(write(std::vector<Line>{}), "[]");
+    EXPECT_EQ(write(Value::object()), "{}");
+    EXPECT_EQ(write_indented(std::vector<Line>{}), "[]");
+    EXPECT_EQ(write_indented(Value::object()), "{}");
+
+    Widths w;
+    w.i64 = std::numeric_limits<std::int64_t>::min();
+    w.u64 = std::numeric_limits<std::uint64_t>::max();
+    w.f64 = std::nan("");
+    EXPECT_EQ(write(w), R"({"i8":0,"i16":0,"i32":0,"i64":-9223372036854775808,"u8":0,"u16":0,"u32":0,)"
+                        R"("u64":18446744073709551615,"usize":0,"f64":null,"flag":false,"maybe_count":null})");
+    EXPECT_TRUE(build(w).find("f64")->is_null());
+}
+
+// The registry file's exact form.
+struct Entry {
+    std::string id, name, created_at;
+};
+struct Registry {
+    std::string active_id;
+    std::vector<Entry> companies;
+};
+QV_JSON_RECORD_DECLARE(Entry);
+QV_JSON_RECORD_DECLARE(Registry);
+
+TEST(JsonWriting, IndentedRegistryFile) {
+    Registry r{"b1", {{"a0", "Old \"Books\"", "2023-05-01T09:00:00"}, {"b1", "Zoë's Café", "2024-01-02T03:04:05"}}};
+    const char* want =
+        "{\n"
+        "  \"active_id\": \"b1\",\n"
+        "  \"companies\": [\n"
+        "    {\n"
+        "      \"id\": \"a0\",\n"
+        "      \"name\": \"Old \\\"Books\\\"\",\n"
+        "      \"created_at\": \"2023-05-01T09:00:00\"\n"
+        "    },\n"
+        "    {\n"
+        "      \"id\": \"b1\",\n"
+        "      \"name\": \"Zoë's Café\",\n"
+        "      \"created_at\": \"2024-01-02T03:04:05\"\n"
+        "    }\n"
+        "  ]\n"
+        "}";
+    EXPECT_EQ(write_indented(r), want);
+    EXPECT_EQ(write_indented(Registry{"x", {}}), "{\n  \"active_id\": \"x\",\n  \"companies\": []\n}");
+
+    Value v = Value::object();
+    v.set("z", Value::array());
+    v.set("a", Value(Array{Value(1), Value(Object{}), Value(2.5)}));
+    EXPECT_EQ(write_indented(v), "{\n  \"a\": [\n    1,\n    {},\n    2.5\n  ],\n  \"z\": []\n}");
+}
+
+TEST(JsonWriting, StrictRegistryReading) {
+    auto msg = [](std::string_view text) {
+        auto r = read_text<Registry>(text);
+        return r ? std::string("ok") : r.error().message();
+    };
+    EXPECT_EQ(msg(write_indented(Registry{"x", {{"x", "n", "t"}}})), "ok");
+    EXPECT_EQ(msg("{\"active_id\":\"x\",\"companies\":[[\"x\",\"n\",\"t\"]]} \n"), "ok");
+    EXPECT_EQ(msg("{\"active_id\":\"x\",\"active_id\":\"y\",\"companies\":[]}"), "duplicate field `active_id` at line 1 column 29");
+    EXPECT_EQ(msg("{\"active_id\":\"x\",\"companies\":[{\"id\":\"x\",\"name\":\"n\",\"name\":\"m\",\"created_at\":\"t\"}]}"),
+              "duplicate field `name` at line 1 column 58");
+    EXPECT_EQ(msg("{\"active_id\":1,\"companies\":[]}"), "invalid type: integer `1`, expected a string at line 1 column 14");
+    EXPECT_EQ(msg("{\"active_id\":\"x\",\"companies\":[{\"id\":\"x\",\"name\":\"n\"}]}"),
+              "missing field `created_at` at line 1 column 51");
+    EXPECT_EQ(msg("{\"active_id\":\"x\",\"companies\":[[\"x\",\"n\",\"t\",\"u\"]]}"), "trailing characters at line 1 column 44");
+    EXPECT_EQ(msg("{\"active_id\":\"\xff\",\"companies\":[]}"), "invalid unicode code point at line 1 column 15");
+    EXPECT_EQ(msg("{\"active_id\":\"x\",\"companies\":[]}\nx"), "trailing characters at line 2 column 1");
+    EXPECT_EQ(msg(std::string_view("{\"active_id\":\"x\",\"companies\":[]}\0", 33)), "trailing characters at line 1 column 33");
+}
+
+QV_JSON_RECORD_NAMED(Entry, "CompanyEntry",
+    field("id", &Self::id),
+    field("name", &Self::name),
+    field("created_at", &Self::created_at));
+QV_JSON_RECORD_NAMED(Registry, "CompanyRegistry",
+    field("active_id", &Self::active_id),
+    field("companies", &Self::companies));
+
+}  // namespace
+}  // namespace qv::json::test
