@@ -1,0 +1,261 @@
+// The typed binding layer: registering a command is one line.
+//
+//   namespace qv::commands {
+//   Result<std::vector<Customer>> get_customers(db::Database& db, lib::Arg<"filter", std::optional<CustomerFilter>> filter);
+//   Status merge_customers(db::Database& db, lib::Arg<"survivorId", std::int64_t> survivor,
+//                          lib::Arg<"mergedId", std::int64_t> merged);
+//
+//   void register_sales_commands(lib::CommandRegistry& r) {
+//       lib::add_command(r, "get_customers", &get_customers);
+//       lib::add_command(r, "merge_customers", &merge_customers);
+//   }
+//   }
+//
+// PARAMETERS are read in declaration order; the first that cannot be read
+// rejects the call and the body does not run.
+//   lib::Arg<"camelKey", T>          a JSON argument read by T's JSON reader
+//                                    (json/json.hpp); a missing key rejects the call.
+//   lib::Arg<"camelKey", std::optional<T>>  absent when the key is missing, its
+//                                    value is null, or the arguments are not an object.
+//   a managed state, by type (lib/app_state.hpp): db::Database&,
+//   net::SessionKey&, net::AppSession&, net::HostState&, net::ClientState&,
+//   const lib::ActiveCompanyDir&, const lib::DataRoot&. The arguments are not
+//   looked at: a JSON key named like the state ("db") is ignored.
+// Keys are lower camel case: a key with an underscore does not compile.
+// Argument rejections are the JSON layer's texts (json/command_args.hpp):
+//   "invalid args `{key}` for command `{name}`: command {name} missing required key {key}"
+//   "invalid args `{key}` for command `{name}`: {reader's message}"
+//
+// RESULTS: the return type decides the reply.
+//   Result<T> / Status      ok: T written by its JSON writer (Status: null);
+//                           failure: the service error's display text.
+//   std::expected<T, std::string>  failure: the text unchanged (messages a
+//                           command composes itself).
+//   T                       written by its JSON writer; void answers null.
+//
+// IDENTITY: each table row must have its own body. A function pointer is
+// identified by its address, any other callable by its type (every lambda has
+// a type of its own); registering one body under two names is refused.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "app_error.hpp"
+#include "json/command_args.hpp"
+#include "json/json.hpp"
+#include "lib/app_state.hpp"
+#include "lib/command_registry.hpp"
+
+namespace qv::db {
+class Database;
+}
+
+namespace qv::lib {
+
+// A compile-time argument key (the template argument of Arg).
+template <std::size_t N>
+struct ArgKey {
+    char text[N]{};
+    consteval ArgKey(const char (&s)[N]) {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (s[i] == '_') throw "command argument keys are lower camel case (no underscore)";
+            text[i] = s[i];
+        }
+        if (N < 2 || s[0] < 'a' || s[0] > 'z') throw "command argument keys start with a lower-case letter";
+    }
+    constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+// A JSON argument under key K, read as T (std::optional<T>: may be absent).
+template <ArgKey K, class T>
+struct Arg {
+    static constexpr std::string_view key = K.view();
+    T value;
+
+    const T& operator*() const& { return value; }
+    T& operator*() & { return value; }
+    T&& operator*() && { return std::move(value); }
+    const T* operator->() const { return &value; }
+    T* operator->() { return &value; }
+};
+
+// The text of a call to a command that needs the database before one is open
+// (only possible in a test or tool that skipped the setup hook).
+inline constexpr std::string_view kDatabaseNotOpen = "The company database is not open.";
+
+namespace binding {
+
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+
+template <class T>
+struct is_arg : std::false_type {};
+template <ArgKey K, class T>
+struct is_arg<Arg<K, T>> : std::true_type {};
+
+template <class T>
+struct is_expected : std::false_type {};
+template <class T, class E>
+struct is_expected<std::expected<T, E>> : std::true_type {};
+
+// How one parameter type is fetched: `Stored` is what is kept until the call,
+// `fetch` fills it or gives the rejection text, `pass` hands it to the body.
+template <class P>
+struct Param;
+
+template <ArgKey K, class T>
+struct Param<Arg<K, T>> {
+    using Stored = Arg<K, T>;
+    static std::optional<std::string> fetch(const CommandCall&, const json::CommandArgs& args,
+                                            std::optional<Stored>& out) {
+        if constexpr (is_optional<T>::value) {
+            auto r = args.optional<typename T::value_type>(K.view());
+            if (!r) return r.error().message();
+            out.emplace(Stored{std::move(*r)});
+        } else {
+            auto r = args.required<T>(K.view());
+            if (!r) return r.error().message();
+            out.emplace(Stored{std::move(*r)});
+        }
+        return std::nullopt;
+    }
+    static Stored&& pass(std::optional<Stored>& s) { return std::move(*s); }
+};
+
+// A managed state: the arguments are not looked at.
+template <class S, S* (*Get)(AppState&)>
+struct StateParam {
+    using Stored = S*;
+    static std::optional<std::string> fetch(const CommandCall& call, const json::CommandArgs&,
+                                            std::optional<Stored>& out) {
+        S* s = Get(call.state);
+        if (!s) return std::string(kDatabaseNotOpen);
+        out.emplace(s);
+        return std::nullopt;
+    }
+    static S& pass(std::optional<Stored>& s) { return **s; }
+};
+
+inline db::Database* get_database(AppState& a) { return a.database.get(); }
+inline net::SessionKey* get_session_key(AppState& a) { return &a.session_key; }
+inline net::AppSession* get_app_session(AppState& a) { return &a.app_session; }
+inline net::HostState* get_host(AppState& a) { return &a.host; }
+inline net::ClientState* get_client(AppState& a) { return &a.client; }
+inline const ActiveCompanyDir* get_active_dir(AppState& a) { return &a.active_dir; }
+inline const DataRoot* get_data_root(AppState& a) { return &a.data_root; }
+
+template <>
+struct Param<db::Database&> : StateParam<db::Database, &get_database> {};
+template <>
+struct Param<net::SessionKey&> : StateParam<net::SessionKey, &get_session_key> {};
+template <>
+struct Param<net::AppSession&> : StateParam<net::AppSession, &get_app_session> {};
+template <>
+struct Param<net::HostState&> : StateParam<net::HostState, &get_host> {};
+template <>
+struct Param<net::ClientState&> : StateParam<net::ClientState, &get_client> {};
+template <>
+struct Param<const ActiveCompanyDir&> : StateParam<const ActiveCompanyDir, &get_active_dir> {};
+template <>
+struct Param<const DataRoot&> : StateParam<const DataRoot, &get_data_root> {};
+
+// The parameter list of a callable.
+template <class F>
+struct signature : signature<decltype(&F::operator())> {};
+template <class R, class... P>
+struct signature<R (*)(P...)> {
+    using result = R;
+    using params = std::tuple<P...>;
+};
+template <class R, class C, class... P>
+struct signature<R (C::*)(P...) const> : signature<R (*)(P...)> {};
+template <class R, class C, class... P>
+struct signature<R (C::*)(P...)> : signature<R (*)(P...)> {};
+
+template <class T>
+CommandReply ok_reply(const T& value) {
+    return CommandReply{true, json::write(value)};
+}
+inline CommandReply null_reply() { return CommandReply{true, "null"}; }
+
+// Turns a body's result into the reply.
+template <class R>
+CommandReply to_reply(R&& r) {
+    using V = std::remove_cvref_t<R>;
+    if constexpr (is_expected<V>::value) {
+        using E = typename V::error_type;
+        if (!r) {
+            if constexpr (std::is_same_v<E, AppError>) return CommandReply{false, format_app_error(r.error())};
+            else return CommandReply{false, std::string(r.error())};
+        }
+        if constexpr (std::is_void_v<typename V::value_type>) return null_reply();
+        else return ok_reply(*r);
+    } else {
+        return ok_reply(r);
+    }
+}
+
+template <class F, class... P, std::size_t... I>
+CommandReply invoke(F& f, const CommandCall& call, std::index_sequence<I...>) {
+    constexpr bool any_json = (is_arg<std::remove_cvref_t<P>>::value || ...);
+    // Managed-state-only commands accept any arguments; don't parse them.
+    const json::CommandArgs args(call.name, any_json ? call.args_json : std::string_view{});
+    std::tuple<std::optional<typename Param<P>::Stored>...> slots;
+    std::optional<std::string> rejection;
+    // Declaration order; stops at the first parameter that cannot be read.
+    (void)((rejection = Param<P>::fetch(call, args, std::get<I>(slots)), !rejection) && ...);
+    if (rejection) return CommandReply{false, std::move(*rejection)};
+    using R = std::invoke_result_t<F&, P...>;
+    if constexpr (std::is_void_v<R>) {
+        f(Param<P>::pass(std::get<I>(slots))...);
+        return null_reply();
+    } else {
+        return to_reply(f(Param<P>::pass(std::get<I>(slots))...));
+    }
+}
+
+template <class F, class Tuple>
+struct binder;
+template <class F, class... P>
+struct binder<F, std::tuple<P...>> {
+    static CommandBody make(F f) {
+        return [f = std::move(f)](const CommandCall& call) mutable {
+            return invoke<F, P...>(f, call, std::index_sequence_for<P...>{});
+        };
+    }
+};
+
+template <class F>
+inline constexpr char type_tag = 0;
+
+template <class F>
+const void* identity_of(const F& f) {
+    if constexpr (std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>>) {
+        return reinterpret_cast<const void*>(f);
+    } else {
+        return &type_tag<F>;
+    }
+}
+
+}  // namespace binding
+
+// Registers `body` (a function pointer or function object) as the command
+// `name`. Parameter and result rules: see the top of this file.
+template <class F>
+void add_command(CommandRegistry& registry, std::string_view name, F body) {
+    using Fn = std::decay_t<F>;
+    using Params = typename binding::signature<Fn>::params;
+    const void* id = binding::identity_of<Fn>(body);
+    registry.add(name, binding::binder<Fn, Params>::make(std::move(body)), id);
+}
+
+}  // namespace qv::lib
