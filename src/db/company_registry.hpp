@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app_error.hpp"
+#include "json/declare.hpp"
 
 namespace qv::db {
 
@@ -17,12 +18,14 @@ struct CompanyEntry {
     std::string created_at;  // local time "%Y-%m-%dT%H:%M:%S"
     bool operator==(const CompanyEntry&) const = default;
 };
+QV_JSON_RECORD_DECLARE(CompanyEntry);
 
 struct CompanyRegistry {
     std::string active_id;
     std::vector<CompanyEntry> companies;
     bool operator==(const CompanyRegistry&) const = default;
 };
+QV_JSON_RECORD_DECLARE(CompanyRegistry);
 
 inline constexpr const char* kRegistryFileName = "companies.json";
 

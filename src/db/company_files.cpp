@@ -1,0 +1,210 @@
+#include "db/company_files.hpp"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "db/company_registry.hpp"
+#include "db/connection.hpp"
+#include "util/dates.hpp"
+#include "util/utf8.hpp"
+#include "util/uuid.hpp"
+
+namespace qv::db {
+
+namespace {
+
+std::optional<std::string> env_utf8(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v) return std::nullopt;
+    std::string s(v);
+    if (util::utf8_error(s)) return std::nullopt;
+    return s;
+}
+
+Status from_ec(const std::error_code& ec) { return fail(AppError::from_io(ec)); }
+
+// The stored-path rewrite of a moved single-company layout. Best effort: any
+// failure leaves the move as it is.
+void rewrite_stored_paths(const fs::path& db_path, const fs::path& old_root, const fs::path& new_root) {
+    auto conn = Connection::open(path_text(db_path), Connection::default_flags() & ~SQLITE_OPEN_CREATE);
+    if (!conn) return;
+    for (const char* table : {"attachments", "receipts"}) {
+        auto exists = (*conn)->query_optional("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1",
+                                              [](Stmt&) { return 1; }, std::string_view(table));
+        if (!exists || !*exists) continue;
+        // `table` comes from the fixed list above, never from outside input.
+        const std::string sql = std::string("UPDATE ") + table + " SET file_path = REPLACE(file_path, ?1, ?2)";
+        (void)(*conn)->execute(sql, path_text(old_root / table), path_text(new_root / table));
+    }
+}
+
+}  // namespace
+
+std::string path_text(const fs::path& p) { return p.string(); }
+
+fs::path resolve_data_dir() {
+    if (auto x = env_utf8("XDG_DATA_HOME"); x && !x->empty()) return fs::path(*x) / "quorvane";
+    if (auto h = env_utf8("HOME")) return fs::path(*h) / ".local/share/quorvane";
+    return fs::path("/tmp/quorvane");
+}
+
+fs::path company_dir(const fs::path& data_dir, std::string_view id) { return data_dir / "companies" / fs::path(id); }
+
+Status write_file(const fs::path& path, std::span<const char> bytes) {
+    const fs::path tmp = path.parent_path() / (path.filename().string() + ".tmp-" + std::to_string(::getpid()));
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(AppError::from_io(errno));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int e = errno;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return fail(AppError::from_io(e));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int e = errno;
+        ::unlink(tmp.c_str());
+        return fail(AppError::from_io(e));
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(tmp.c_str());
+        return fail(AppError::from_io(e));
+    }
+    return {};
+}
+
+Status copy_dir_recursive(const fs::path& source, const fs::path& target) {
+    std::error_code ec;
+    fs::create_directories(target, ec);
+    if (ec) return from_ec(ec);
+    fs::directory_iterator it(source, ec);
+    if (ec) return from_ec(ec);
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return from_ec(ec);
+        const fs::path dest = target / it->path().filename();
+        const bool is_dir = fs::is_directory(it->path(), ec);  // follows links
+        if (ec) return from_ec(ec);
+        if (is_dir) {
+            if (auto r = copy_dir_recursive(it->path(), dest); !r) return r;
+        } else {
+            fs::copy_file(it->path(), dest, fs::copy_options::overwrite_existing, ec);
+            if (ec) return from_ec(ec);
+        }
+    }
+    if (ec) return from_ec(ec);
+    return {};
+}
+
+Status move_into_folder(const fs::path& source, const fs::path& dest_dir) {
+    std::error_code ec;
+    const auto st = fs::symlink_status(source, ec);
+    if (ec || !fs::exists(st)) return {};
+    if (!source.has_filename()) return {};
+    const fs::path target = dest_dir / source.filename();
+    fs::rename(source, target, ec);
+    if (!ec) return {};
+    if (fs::is_directory(source)) {
+        if (auto r = copy_dir_recursive(source, target); !r) return r;
+        fs::remove_all(source, ec);
+        if (ec) return from_ec(ec);
+        return {};
+    }
+    ec.clear();
+    fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+    if (ec) return from_ec(ec);
+    fs::remove(source, ec);
+    if (ec) return from_ec(ec);
+    return {};
+}
+
+std::optional<std::string> read_company_name(const fs::path& db_path) {
+    std::error_code ec;
+    if (!fs::exists(db_path, ec)) return std::nullopt;
+    auto conn = Connection::open(path_text(db_path), Connection::read_only_flags());
+    if (!conn) return std::nullopt;
+    auto name = (*conn)->query_optional("SELECT company_name FROM company_settings WHERE id = 1",
+                                        [](Stmt& s) { return s.get_optional_text(0); });
+    if (!name || !*name || !**name) return std::nullopt;
+    const std::string& text = ***name;
+    for (unsigned char c : text) {
+        if (!std::isspace(c)) return text;
+    }
+    return std::nullopt;
+}
+
+bool is_accountant_copy(const fs::path& db_path) {
+    std::error_code ec;
+    if (!fs::exists(db_path, ec)) return false;
+    auto conn = Connection::open(path_text(db_path), Connection::read_only_flags());
+    if (!conn) return false;
+    auto row = (*conn)->query_optional("SELECT 1 FROM accountant_copy WHERE id = 1", [](Stmt&) { return 1; });
+    return row && row->has_value();
+}
+
+std::string normalize_pairing_code(std::string_view text) {
+    std::string out;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80 && std::isalnum(c)) out.push_back(static_cast<char>(std::toupper(c)));
+    }
+    return out;
+}
+
+Result<fs::path> open_active_company_dir(const fs::path& data_dir) {
+    std::error_code ec;
+    if (auto reg = load_company_registry(data_dir)) {
+        const fs::path dir = company_dir(data_dir, reg->active_id);
+        fs::create_directories(dir, ec);
+        if (ec) return fail(AppError::from_io(ec));
+        return dir;
+    }
+
+    const std::string id = new_uuid_v4();
+    const fs::path dir = company_dir(data_dir, id);
+    fs::create_directories(dir, ec);
+    if (ec) return fail(AppError::from_io(ec));
+
+    std::string name = "My Company";
+    const fs::path legacy_db = data_dir / "accounting.db";
+    if (fs::exists(legacy_db, ec)) {
+        for (const char* item : {"accounting.db", "accounting.db-wal", "accounting.db-shm", "attachments", "receipts",
+                                 "backups"}) {
+            if (auto r = move_into_folder(data_dir / item, dir); !r) return fail(r.error());
+        }
+        const fs::path moved = dir / "accounting.db";
+        if (fs::exists(moved, ec)) {
+            rewrite_stored_paths(moved, data_dir, dir);
+            if (auto n = read_company_name(moved)) name = *n;
+        }
+    }
+
+    // An unreadable registry is kept beside the new one rather than lost.
+    const fs::path reg_path = data_dir / kRegistryFileName;
+    if (fs::exists(reg_path, ec)) {
+        const fs::path aside =
+            data_dir / (std::string(kRegistryFileName) + ".unreadable-" + dates::local_now_formatted("%Y%m%d_%H%M%S"));
+        fs::rename(reg_path, aside, ec);
+        if (ec) return fail(AppError::from_io(ec));
+        std::cerr << "The company list " << path_text(reg_path) << " could not be read; it was kept as "
+                  << path_text(aside) << "\n";
+    }
+
+    CompanyRegistry fresh{id, {CompanyEntry{id, name, dates::local_timestamp_now()}}};
+    if (auto r = save_company_registry(data_dir, fresh); !r) return fail(r.error());
+    return dir;
+}
+
+}  // namespace qv::db
