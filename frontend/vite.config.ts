@@ -1,0 +1,24 @@
+/// <reference types="vitest/config" />
+import { defineConfig } from 'vite'
+import vue from '@vitejs/plugin-vue'
+
+// The build output is embedded into the desktop program and served from its
+// own URI scheme, so asset URLs are absolute from the scheme's root ("/assets/...").
+export default defineConfig({
+  plugins: [vue()],
+  base: '/',
+  build: {
+    target: 'es2022',
+    assetsDir: 'assets',
+    // No source maps: they would only add weight to the embedded table.
+    sourcemap: false,
+    // The inlined-asset data: URLs would need their own CSP entries; keep
+    // every asset a file of its own.
+    assetsInlineLimit: 0,
+    modulePreload: { polyfill: false },
+  },
+  test: {
+    include: ['tests/**/*.test.ts'],
+    environment: 'node',
+  },
+})

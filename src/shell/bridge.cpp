@@ -1,0 +1,143 @@
+#include "shell/bridge.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "lib/dispatch.hpp"
+#include "lib/runtime.hpp"
+#include "shell/assets.hpp"
+
+namespace qv::shell {
+namespace {
+
+WebKitWebView* g_view = nullptr;      // the main view; calls from elsewhere are refused
+JSCContext* g_reply_context = nullptr;  // holds the reply values; main thread only
+
+// Runs `fn` on the main loop: at once when called there, else queued.
+void on_main_thread(std::function<void()> fn) {
+    auto* boxed = new std::function<void()>(std::move(fn));
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer p) -> gboolean {
+            (*static_cast<std::function<void()>*>(p))();
+            return G_SOURCE_REMOVE;
+        },
+        boxed, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+}
+
+void settle_now(WebKitScriptMessageReply* reply, const lib::CommandReply& r) {
+    if (r.ok) {
+        JSCValue* value = jsc_value_new_string(g_reply_context, r.body.c_str());
+        webkit_script_message_reply_return_value(reply, value);
+        g_object_unref(value);
+    } else {
+        webkit_script_message_reply_return_error_message(reply, r.body.c_str());
+    }
+    webkit_script_message_reply_unref(reply);
+}
+
+// One call's reply. It is settled exactly once, on the main thread; a call
+// whose sink is dropped unanswered is rejected rather than left hanging.
+class PendingReply {
+public:
+    PendingReply(WebKitScriptMessageReply* reply, std::string name)
+        : reply_(webkit_script_message_reply_ref(reply)), name_(std::move(name)) {}
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
+    ~PendingReply() {
+        if (reply_ == nullptr) return;
+        WebKitScriptMessageReply* reply = reply_;
+        lib::CommandReply r{false, "Command " + name_ + " ended without an answer"};
+        on_main_thread([reply, r] { settle_now(reply, r); });
+    }
+
+    // Main thread only.
+    void settle(const lib::CommandReply& r) {
+        if (reply_ == nullptr) return;
+        WebKitScriptMessageReply* reply = std::exchange(reply_, nullptr);
+        settle_now(reply, r);
+    }
+
+private:
+    WebKitScriptMessageReply* reply_;
+    std::string name_;
+};
+
+std::string string_property(JSCValue* object, const char* key, bool& ok) {
+    JSCValue* v = jsc_value_object_get_property(object, key);
+    ok = v != nullptr && jsc_value_is_string(v);
+    std::string out;
+    if (ok) {
+        char* s = jsc_value_to_string(v);
+        out = s;
+        g_free(s);
+    }
+    if (v != nullptr) g_object_unref(v);
+    return out;
+}
+
+bool from_own_page() {
+    if (g_view == nullptr) return false;
+    const char* uri = webkit_web_view_get_uri(g_view);
+    return uri != nullptr && g_str_has_prefix(uri, kStartUrl);
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+    auto& state = *static_cast<lib::AppState*>(data);
+    bool name_ok = false;
+    bool args_ok = false;
+    std::string name;
+    std::string args;
+    if (jsc_value_is_object(message)) {
+        name = string_property(message, "name", name_ok);
+        args = string_property(message, "args", args_ok);
+    }
+    if (!name_ok || !args_ok) {
+        webkit_script_message_reply_return_error_message(reply, "The command call was not understood");
+        return TRUE;
+    }
+    if (!from_own_page()) {
+        webkit_script_message_reply_return_error_message(reply, "Commands are only available to the program's own pages");
+        return TRUE;
+    }
+    auto pending = std::make_shared<PendingReply>(reply, name);
+    lib::dispatch_command(state, name, args, [pending](lib::CommandReply r) {
+        on_main_thread([pending, r = std::move(r)] { pending->settle(r); });
+    });
+    return TRUE;
+}
+
+}  // namespace
+
+void bridge_install(WebKitUserContentManager* ucm, lib::AppState& state) {
+    if (g_reply_context == nullptr) g_reply_context = jsc_context_new();
+    WebKitUserScript* script =
+        webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(ucm, script);
+    webkit_user_script_unref(script);
+    webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kBridgeHandler, nullptr);
+    const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
+    g_signal_connect(ucm, signal.c_str(), G_CALLBACK(on_message), &state);
+}
+
+void bridge_attach_view(WebKitWebView* view) { g_view = view; }
+
+void install_main_thread_poster() {
+    lib::set_main_thread_poster([](std::function<void()> task) {
+        auto* boxed = new std::function<void()>(std::move(task));
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer p) -> gboolean {
+                (*static_cast<std::function<void()>*>(p))();
+                return G_SOURCE_REMOVE;
+            },
+            boxed, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+    });
+}
+
+}  // namespace qv::shell
