@@ -53,6 +53,7 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     const bool html = asset->path.ends_with(".html");
     const std::string csp = html ? html_content_security_policy() : std::string(kContentSecurityPolicy);
+    soup_message_headers_append(headers, "Content-Type", type.c_str());
     soup_message_headers_append(headers, "Content-Security-Policy", csp.c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     // The page always comes from the binary; never serve a stale copy of it.

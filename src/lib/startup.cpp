@@ -1,0 +1,113 @@
+#include "lib/startup.hpp"
+
+#include <pthread.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+#include "db/company_files.hpp"
+
+namespace qv::lib {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Minimal UTF-8 validity check (no overlongs, no surrogates, <= U+10FFFF).
+bool valid_utf8(const char* s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    while (*p != 0) {
+        const unsigned char c = *p;
+        int extra = 0;
+        unsigned cp = 0;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        } else if ((c & 0xe0) == 0xc0) {
+            extra = 1;
+            cp = c & 0x1f;
+        } else if ((c & 0xf0) == 0xe0) {
+            extra = 2;
+            cp = c & 0x0f;
+        } else if ((c & 0xf8) == 0xf0) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        ++p;
+        for (int i = 0; i < extra; ++i, ++p) {
+            if ((*p & 0xc0) != 0x80) return false;
+            cp = (cp << 6) | (*p & 0x3f);
+        }
+        static constexpr unsigned kMin[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[extra] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+    }
+    return true;
+}
+
+bool path_exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec)) && !ec;
+}
+
+// "{OS text} (os error {n})", the way the underlying errors are shown.
+std::string os_error_text(const std::error_code& ec) { return AppError::from_io(ec).message(); }
+
+}  // namespace
+
+bool apply_webkit_environment_fix(const fs::path& proc_probe, const fs::path& sys_probe) {
+    const char* current = std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER");
+    if (current != nullptr && valid_utf8(current)) return false;
+    // The second probe is only looked at when the first is absent.
+    if (!path_exists(proc_probe) && !path_exists(sys_probe)) return false;
+    ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
+    return true;
+}
+
+Result<StartupFolders> prepare_startup_folders() {
+    StartupFolders out;
+    out.data_dir = db::resolve_data_dir();
+    std::error_code ec;
+    fs::create_directories(out.data_dir, ec);
+    if (ec) return fail(AppError::io("Failed to create app data dir: " + os_error_text(ec)));
+    auto company = db::open_active_company_dir(out.data_dir);
+    if (!company) return fail(AppError::io("Failed to initialize company registry: " + company.error().message()));
+    out.company_dir = std::move(*company);
+    return out;
+}
+
+Result<ThreadOutcome> run_on_thread_with_stack(const std::function<void()>& fn, std::size_t stack_bytes) {
+    struct Job {
+        const std::function<void()>* fn;
+        bool crashed = false;
+    } job{&fn};
+
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    int rc = pthread_attr_setstacksize(&attr, stack_bytes);
+    pthread_t thread{};
+    if (rc == 0) {
+        rc = pthread_create(
+            &thread, &attr,
+            [](void* p) -> void* {
+                auto* j = static_cast<Job*>(p);
+                try {
+                    (*j->fn)();
+                } catch (...) {
+                    j->crashed = true;
+                }
+                return nullptr;
+            },
+            &job);
+    }
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+        return fail(AppError::io("unable to create thread with 8MiB stack: " +
+                                 os_error_text(std::error_code(rc, std::generic_category()))));
+    }
+    pthread_join(thread, nullptr);
+    return job.crashed ? ThreadOutcome::Crashed : ThreadOutcome::Finished;
+}
+
+}  // namespace qv::lib

@@ -1,0 +1,45 @@
+// The steps of program start-up that need no window: the web-view environment
+// fix, the data directory, the active company's folder, and running a function
+// on a thread with an 8 MiB stack. The window shell (src/shell/startup.cpp)
+// runs them in this order before it opens the window.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app_error.hpp"
+
+namespace qv::lib {
+
+// Sets WEBKIT_DISABLE_DMABUF_RENDERER=1 when it is unset (or not valid UTF-8)
+// and an NVIDIA driver is present: `proc_probe` exists, or else `sys_probe`
+// exists. A variable already set to anything valid is left alone. Must run
+// while the process has a single thread (setenv). Returns true when it set it.
+bool apply_webkit_environment_fix(const std::filesystem::path& proc_probe = "/proc/driver/nvidia/version",
+                                  const std::filesystem::path& sys_probe = "/sys/module/nvidia");
+
+struct StartupFolders {
+    std::filesystem::path data_dir;
+    std::filesystem::path company_dir;
+};
+
+// Resolves and creates the data directory, then opens (on a first start
+// creates) the active company's folder and the registry. On failure the error
+// is the full text start-up stops with:
+//   "Failed to create app data dir: {os error}"           (nothing else touched)
+//   "Failed to initialize company registry: {error}"
+Result<StartupFolders> prepare_startup_folders();
+
+// The size of the stack the application context is built on.
+inline constexpr std::size_t kContextThreadStack = 8u * 1024u * 1024u;
+
+enum class ThreadOutcome { Finished, Crashed };
+
+// Runs `fn` on a new thread with a stack of exactly `stack_bytes` and waits for
+// it. Fails with "unable to create thread with 8MiB stack: {os error}" when the
+// thread cannot be started; Crashed when `fn` ended by throwing.
+Result<ThreadOutcome> run_on_thread_with_stack(const std::function<void()>& fn,
+                                               std::size_t stack_bytes = kContextThreadStack);
+
+}  // namespace qv::lib

@@ -1,0 +1,162 @@
+"""End-to-end test of the desktop program.
+
+Starts the real `quorvane --automation` under a private Xvfb with a temporary
+XDG_DATA_HOME, drives it through WebKitWebDriver and checks that:
+- the page loads from the program's scheme with the content-security policy
+  (header present, an inline script is blocked);
+- assets are served with their content types and unknown paths fall back to
+  the page, and a deep route survives a reload;
+- window.__QUORVANE__.invoke answers JSON for a command that exists and rejects
+  an unknown name with "Command {name} not found";
+- a company folder and the registry were created in the temporary data
+  directory, and the window state is saved when the window closes.
+
+    python3 window_e2e.py PATH_TO_QUORVANE
+"""
+import json
+import os
+import re
+import sys
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import HarnessError, Sandbox, WebDriver, Xvfb, wait_until  # noqa: E402
+
+# A command every company answers right after creation.
+EXISTING_COMMAND = os.environ.get("QV_E2E_COMMAND", "ping")
+
+CSP = ("default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
+       "connect-src 'self' https:; font-src 'self' data:")
+
+failures = []
+
+
+def check(cond, what):
+    print(("ok   " if cond else "FAIL ") + what, flush=True)
+    if not cond:
+        failures.append(what)
+
+
+def invoke(wd, name, args=None):
+    script = ("const [name, args, done] = arguments;"
+              "window.__QUORVANE__.invoke(name, args === null ? undefined : args)"
+              ".then(r => done({ok: r === undefined ? null : r}), e => done({err: e, type: typeof e}));")
+    return wd.execute_async(script, [name, args])
+
+
+def mounted(wd):
+    return wd.execute("const el = document.querySelector('#app [data-view]');"
+                      "return el ? document.querySelector('.route-path').textContent : null;")
+
+
+def run(binary):
+    sandbox = Sandbox()
+    xvfb = driver = None
+    try:
+        xvfb = Xvfb()
+        driver = WebDriver(sandbox.env(xvfb.display))
+        driver.start(binary)
+        driver.set_script_timeout(15000)
+
+        # The page comes from the program's own scheme and the front end mounts.
+        check(driver.url() == "quorvane://localhost/", "the window opens quorvane://localhost/")
+        check(wait_until("the front end to mount", lambda: mounted(driver), 15) == "/", "the front end mounts on /")
+        check(driver.execute("return document.title") == "Dashboard - Quorvane", "the page title follows the route")
+
+        head = driver.execute_async(
+            "const done = arguments[0]; fetch(location.href).then(async r => done({status: r.status,"
+            " csp: r.headers.get('content-security-policy'), type: r.headers.get('content-type'),"
+            " body: await r.text()}), e => done({error: String(e)}));")
+        csp = head.get("csp") or ""
+        check(head.get("status") == 200, "index.html answers 200")
+        check(head.get("type") == "text/html", "index.html is text/html")
+        digests = re.findall(r"'sha256-[A-Za-z0-9+/=]+'", csp)
+        check(len(digests) >= 1 and re.sub(r" 'sha256-[A-Za-z0-9+/=]+'", "", csp) == CSP,
+              "the page carries the content-security policy with the script digests")
+        check('<div id="app"></div>' in head.get("body", ""), "the served page is the built index.html")
+
+        blocked = driver.execute_async(
+            "const done = arguments[0]; const s = document.createElement('script');"
+            "s.textContent = 'window.__inlineRan = true;'; document.body.appendChild(s);"
+            "setTimeout(() => done(window.__inlineRan === true), 100);")
+        check(blocked is False, "an inline script is blocked by the policy")
+
+        types = driver.execute_async(
+            "const done = arguments[0];"
+            "const srcs = [...document.querySelectorAll('script[src], link[rel=stylesheet], link[rel=icon]')]"
+            "  .map(e => e.getAttribute('src') || e.getAttribute('href'));"
+            "Promise.all([...srcs, '/no/such/file.js'].map(u => fetch(u).then(r => [u, r.status,"
+            "  r.headers.get('content-type')]))).then(done, e => done(String(e)));")
+        by_ext = {os.path.splitext(u)[1]: t for u, _, t in types if not u.startswith("/no/")}
+        check(by_ext.get(".js") == "text/javascript" and by_ext.get(".css") == "text/css"
+              and by_ext.get(".svg") == "image/svg+xml", f"assets carry their content types ({types})")
+        check([t for u, _, t in types if u.startswith("/no/")] == ["text/html"],
+              "an unknown path is answered with the page")
+
+        # A deep route loads directly and after a reload.
+        driver.navigate("quorvane://localhost/ledger/accounts")
+        check(wait_until("the deep route", lambda: mounted(driver) == "/ledger/accounts", 15) is True,
+              "a deep route loads from the scheme")
+        driver.refresh()
+        check(wait_until("the reloaded route", lambda: mounted(driver) == "/ledger/accounts", 15) is True,
+              "a deep route survives a reload")
+
+        # The command bridge.
+        reply = invoke(driver, EXISTING_COMMAND, {})
+        check("ok" in reply, f"invoke('{EXISTING_COMMAND}') resolves with JSON ({json.dumps(reply)[:200]})")
+        reply_no_args = invoke(driver, EXISTING_COMMAND, None)
+        check(reply_no_args == reply, "invoke without arguments answers like an empty object")
+        unknown = invoke(driver, "no_such_command", {"someKey": 1})
+        check(unknown == {"err": "Command no_such_command not found", "type": "string"},
+              f"an unknown name rejects with its text unchanged ({unknown})")
+
+        # The data directory of this run.
+        data_dir = os.path.join(sandbox.data_home, "quorvane")
+        registry_path = os.path.join(data_dir, "companies.json")
+        check(os.path.isfile(registry_path), "companies.json was created in XDG_DATA_HOME/quorvane")
+        registry = {}
+        try:
+            with open(registry_path, encoding="utf-8") as f:
+                registry = json.load(f)
+        except (OSError, ValueError) as e:
+            check(False, f"companies.json is readable JSON ({e})")
+        active = registry.get("active_id", "")
+        check(re.fullmatch(r"[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}", active) is not None,
+              "the registry names a new company by a v4 UUID")
+        check(os.path.isdir(os.path.join(data_dir, "companies", active)), "the company folder exists")
+
+        # Closing the session closes the window, which saves its state.
+        driver.stop()
+        state_file = os.path.join(sandbox.config_home, "com.quorvane.app", ".window-state.json")
+        wait_until("the window state", lambda: os.path.isfile(state_file), 15)
+        with open(state_file, encoding="utf-8") as f:
+            state = json.load(f).get("main", {})
+        check(state.get("width", 0) >= 800 and state.get("height", 0) >= 600,
+              f"the window state is saved on close ({state})")
+    except (HarnessError, KeyError, TypeError) as e:
+        traceback.print_exc()
+        failures.append(f"harness: {e}")
+        if driver is not None:
+            print("--- WebKitWebDriver output ---\n" + driver.output()[-4000:])
+    finally:
+        if driver is not None:
+            driver.close()
+        if xvfb is not None:
+            xvfb.close()
+        sandbox.close()
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: window_e2e.py PATH_TO_QUORVANE", file=sys.stderr)
+        return 2
+    run(os.path.abspath(sys.argv[1]))
+    if failures:
+        print(f"{len(failures)} check(s) failed:\n  " + "\n  ".join(failures))
+        return 1
+    print("all end-to-end checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

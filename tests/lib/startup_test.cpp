@@ -1,0 +1,84 @@
+#include "lib/startup.hpp"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "support/temp_dir.hpp"
+
+namespace qv::lib {
+namespace {
+
+constexpr const char* kVar = "WEBKIT_DISABLE_DMABUF_RENDERER";
+
+struct EnvCase {
+    const char* name;
+    std::optional<std::string> before;  // nullopt: unset
+    bool proc_present;
+    bool sys_present;
+    std::optional<std::string> after;
+};
+
+TEST(WebKitEnvironmentFix, SetsTheVariableOnlyWhenUnsetAndAnNvidiaDriverIsPresent) {
+    const EnvCase cases[] = {
+        {"sys probe, unset", std::nullopt, false, true, "1"},
+        {"proc probe, unset", std::nullopt, true, false, "1"},
+        {"sys probe, preset 0", "0", false, true, "0"},
+        {"sys probe, preset empty", "", false, true, ""},
+        {"sys probe, preset not UTF-8", "\xff\xfe", false, true, "1"},
+        {"no driver, unset", std::nullopt, false, false, std::nullopt},
+        {"no driver, preset 0", "0", false, false, "0"},
+    };
+    for (const EnvCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const auto proc = dir / "proc-nvidia-version";
+        const auto sys = dir / "sys-module-nvidia";
+        if (c.proc_present) std::ofstream(proc) << "NVRM";
+        if (c.sys_present) std::filesystem::create_directory(sys);
+        if (c.before) {
+            ::setenv(kVar, c.before->c_str(), 1);
+        } else {
+            ::unsetenv(kVar);
+        }
+        apply_webkit_environment_fix(proc, sys);
+        const char* now = std::getenv(kVar);
+        EXPECT_EQ(now != nullptr, c.after.has_value());
+        if (now != nullptr && c.after) {
+            EXPECT_EQ(std::string(now), *c.after);
+        }
+    }
+    ::unsetenv(kVar);
+}
+
+TEST(ContextThread, RunsWithAnEightMebibyteStackAndReportsACrash) {
+    std::size_t stack = 0;
+    auto ran = run_on_thread_with_stack([&stack] {
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            pthread_attr_getstacksize(&attr, &stack);
+            pthread_attr_destroy(&attr);
+        }
+    });
+    ASSERT_TRUE(ran.has_value());
+    EXPECT_EQ(*ran, ThreadOutcome::Finished);
+    EXPECT_EQ(stack, 8u * 1024u * 1024u);
+
+    auto crashed = run_on_thread_with_stack([] { throw std::runtime_error("context failed"); });
+    ASSERT_TRUE(crashed.has_value());
+    EXPECT_EQ(*crashed, ThreadOutcome::Crashed);
+}
+
+TEST(ContextThread, AStackThatCannotBeSetFailsWithTheStartupText) {
+    auto r = run_on_thread_with_stack([] {}, 1);  // below PTHREAD_STACK_MIN
+    ASSERT_FALSE(r.has_value());
+    EXPECT_TRUE(r.error().message().starts_with("unable to create thread with 8MiB stack: ")) << r.error().message();
+}
+
+}  // namespace
+}  // namespace qv::lib
