@@ -16,6 +16,13 @@ window.addEventListener('unhandledrejection', (event) => {
   event.preventDefault()
 })
 
+const router = makeRouter()
 app.use(createPinia())
-app.use(makeRouter())
+app.use(router)
 app.mount('#app')
+
+// Marks the first frame drawn with the routed screen in place; the start-up
+// benchmark reads it (performance.getEntriesByName('quorvane:first-paint')).
+void router.isReady().then(() => {
+  requestAnimationFrame(() => requestAnimationFrame(() => performance.mark('quorvane:first-paint')))
+})
