@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "shell/asset_table.hpp"
 #include "shell/assets.hpp"
 #include "shell/bridge.hpp"
 #include "shell/scheme.hpp"
@@ -118,6 +119,25 @@ WebKitWebContext* make_web_context(const PackageInfo& package) {
     return ctx;
 }
 
+// The default window icon, drawn from the page's SVG icon at 32 x 32. Without
+// the image loader the window simply has no icon.
+void set_default_icon() {
+    const EmbeddedAsset* icon = resolve_asset("/favicon.svg");
+    if (icon == nullptr || icon->path != "/favicon.svg") return;
+    auto bytes = asset_bytes(*icon);
+    if (!bytes) return;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("svg", nullptr);
+    if (loader == nullptr) return;
+    gdk_pixbuf_loader_set_size(loader, 32, 32);
+    const bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes->data()), bytes->size(),
+                                            nullptr) &&
+                    gdk_pixbuf_loader_close(loader, nullptr);
+    if (ok) {
+        if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_default_icon(pixbuf);
+    }
+    g_object_unref(loader);
+}
+
 }  // namespace
 
 MainWindow create_main_window(const AppContext& app, lib::AppState& state, const WindowOptions& options) {
@@ -138,6 +158,7 @@ MainWindow create_main_window(const AppContext& app, lib::AppState& state, const
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 
+    set_default_icon();
     const WindowConfig& cfg = app.main_window;
     w.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(w.window, cfg.title.c_str());

@@ -53,6 +53,12 @@ def run(binary):
     sandbox = Sandbox()
     xvfb = driver = None
     try:
+        # A window state saved by an earlier run is restored.
+        state_file = os.path.join(sandbox.config_home, "com.quorvane.app", ".window-state.json")
+        os.makedirs(os.path.dirname(state_file))
+        with open(state_file, "w", encoding="utf-8") as f:
+            json.dump({"main": {"width": 1000, "height": 700, "x": 20, "y": 30, "maximized": False,
+                                "visible": True, "decorated": True, "fullscreen": False}}, f)
         xvfb = Xvfb()
         driver = WebDriver(sandbox.env(xvfb.display))
         driver.start(binary)
@@ -62,6 +68,8 @@ def run(binary):
         check(driver.url() == "quorvane://localhost/", "the window opens quorvane://localhost/")
         check(wait_until("the front end to mount", lambda: mounted(driver), 15) == "/", "the front end mounts on /")
         check(driver.execute("return document.title") == "Dashboard - Quorvane", "the page title follows the route")
+        size = driver.execute("return [window.innerWidth, window.innerHeight]")
+        check(size == [1000, 700], f"the saved window size is restored ({size})")
 
         head = driver.execute_async(
             "const done = arguments[0]; fetch(location.href).then(async r => done({status: r.status,"
@@ -126,12 +134,12 @@ def run(binary):
         check(os.path.isdir(os.path.join(data_dir, "companies", active)), "the company folder exists")
 
         # Closing the session closes the window, which saves its state.
+        before = os.stat(state_file).st_mtime_ns
         driver.stop()
-        state_file = os.path.join(sandbox.config_home, "com.quorvane.app", ".window-state.json")
-        wait_until("the window state", lambda: os.path.isfile(state_file), 15)
+        wait_until("the window state", lambda: os.stat(state_file).st_mtime_ns != before, 15)
         with open(state_file, encoding="utf-8") as f:
             state = json.load(f).get("main", {})
-        check(state.get("width", 0) >= 800 and state.get("height", 0) >= 600,
+        check(state.get("width") == 1000 and state.get("height") == 700 and state.get("maximized") is False,
               f"the window state is saved on close ({state})")
     except (HarnessError, KeyError, TypeError) as e:
         traceback.print_exc()
