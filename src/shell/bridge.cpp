@@ -9,12 +9,15 @@
 
 #include "lib/dispatch.hpp"
 #include "lib/runtime.hpp"
+#include "shell/app_context.hpp"
 #include "shell/assets.hpp"
+#include "shell/desktop.hpp"
 
 namespace qv::shell {
 namespace {
 
 WebKitWebView* g_view = nullptr;      // the main view; calls from elsewhere are refused
+GtkWindow* g_window = nullptr;        // its window, parent of what the shell opens
 JSCContext* g_reply_context = nullptr;  // holds the reply values; main thread only
 
 // Runs `fn` on the main loop: at once when called there, else queued.
@@ -80,14 +83,58 @@ std::string string_property(JSCValue* object, const char* key, bool& ok) {
     return out;
 }
 
+struct Bound {
+    lib::AppState* state;
+    const PackageInfo* package;
+};
+
 bool from_own_page() {
     if (g_view == nullptr) return false;
     const char* uri = webkit_web_view_get_uri(g_view);
     return uri != nullptr && g_str_has_prefix(uri, kStartUrl);
 }
 
+// Text as a JSON string literal.
+std::string json_string(std::string_view s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            g_snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// The shell's own operations ("shell:..."); see bridge.hpp.
+lib::CommandReply shell_command(const std::string& name, const std::string& args, const PackageInfo& package) {
+    if (name == "shell:app_info") {
+        return {true, "{\"name\":" + json_string(package.product_name) + ",\"version\":" + json_string(package.version) +
+                          ",\"identifier\":" + json_string(package.identifier) + "}"};
+    }
+    if (name == "shell:open_url") {
+        // The argument object is parsed by the engine's own JSON reader.
+        JSCValue* parsed = jsc_value_new_from_json(g_reply_context, args.c_str());
+        bool ok = false;
+        std::string url;
+        if (parsed != nullptr && jsc_value_is_object(parsed)) url = string_property(parsed, "url", ok);
+        if (parsed != nullptr) g_object_unref(parsed);
+        if (!ok) return {false, "invalid args `url` for command `shell:open_url`: command shell:open_url missing required key url"};
+        if (!opens_outside(url.c_str())) return {false, "Only web, mail and phone addresses can be opened: " + url};
+        if (!open_with_desktop(g_window, url.c_str())) return {false, "Could not open " + url};
+        return {true, "null"};
+    }
+    return {false, "Command " + name + " not found"};
+}
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
-    auto& state = *static_cast<lib::AppState*>(data);
+    auto& bound = *static_cast<Bound*>(data);
     bool name_ok = false;
     bool args_ok = false;
     std::string name;
@@ -104,8 +151,12 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         webkit_script_message_reply_return_error_message(reply, "Commands are only available to the program's own pages");
         return TRUE;
     }
+    if (name.starts_with("shell:")) {
+        settle_now(webkit_script_message_reply_ref(reply), shell_command(name, args, *bound.package));
+        return TRUE;
+    }
     auto pending = std::make_shared<PendingReply>(reply, name);
-    lib::dispatch_command(state, name, args, [pending](lib::CommandReply r) {
+    lib::dispatch_command(*bound.state, name, args, [pending](lib::CommandReply r) {
         on_main_thread([pending, r = std::move(r)] { pending->settle(r); });
     });
     return TRUE;
@@ -113,7 +164,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 
 }  // namespace
 
-void bridge_install(WebKitUserContentManager* ucm, lib::AppState& state) {
+void bridge_install(WebKitUserContentManager* ucm, lib::AppState& state, const PackageInfo& package) {
     if (g_reply_context == nullptr) g_reply_context = jsc_context_new();
     WebKitUserScript* script =
         webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -122,10 +173,14 @@ void bridge_install(WebKitUserContentManager* ucm, lib::AppState& state) {
     webkit_user_script_unref(script);
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kBridgeHandler, nullptr);
     const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
-    g_signal_connect(ucm, signal.c_str(), G_CALLBACK(on_message), &state);
+    auto* bound = new Bound{&state, &package};  // lives as long as the program
+    g_signal_connect(ucm, signal.c_str(), G_CALLBACK(on_message), bound);
 }
 
-void bridge_attach_view(WebKitWebView* view) { g_view = view; }
+void bridge_attach_view(WebKitWebView* view, GtkWindow* window) {
+    g_view = view;
+    g_window = window;
+}
 
 void install_main_thread_poster() {
     lib::set_main_thread_poster([](std::function<void()> task) {

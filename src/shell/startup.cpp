@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "lib/app_state.hpp"
+#include "lib/setup_hook.hpp"
 #include "lib/startup.hpp"
 #include "shell/app_context.hpp"
 #include "shell/bridge.hpp"
@@ -70,8 +71,8 @@ int run(int argc, char** argv) {
         return 1;
     }
     MainWindow window = create_main_window(*context, state, WindowOptions{options.automation});
-    if (auto hooked = lib::setup_hook(state, std::move(folders->company_dir), std::move(folders->data_dir)); !hooked) {
-        std::fprintf(stderr, "%s\n", hooked.error().message().c_str());
+    if (auto hooked = lib::setup_hook(state, folders->company_dir, folders->data_dir); !hooked) {
+        std::fprintf(stderr, "%s\n", hooked.error().c_str());
         return 1;
     }
     open_main_window(window);

@@ -8,31 +8,12 @@
 #include "shell/asset_table.hpp"
 #include "shell/assets.hpp"
 #include "shell/bridge.hpp"
+#include "shell/desktop.hpp"
 #include "shell/scheme.hpp"
 #include "shell/window_state.hpp"
 
 namespace qv::shell {
 namespace {
-
-// Addresses the desktop's default programs open: web pages, mail, phone.
-bool opens_outside(const char* uri) {
-    if (uri == nullptr) return false;
-    char* scheme = g_uri_parse_scheme(uri);
-    const bool yes = scheme != nullptr && (g_ascii_strcasecmp(scheme, "http") == 0 ||
-                                           g_ascii_strcasecmp(scheme, "https") == 0 ||
-                                           g_ascii_strcasecmp(scheme, "mailto") == 0 ||
-                                           g_ascii_strcasecmp(scheme, "tel") == 0);
-    g_free(scheme);
-    return yes;
-}
-
-void open_with_desktop(GtkWindow* parent, const char* uri) {
-    GError* error = nullptr;
-    if (!gtk_show_uri_on_window(parent, uri, GDK_CURRENT_TIME, &error)) {
-        g_printerr("Could not open %s: %s\n", uri, error != nullptr ? error->message : "unknown error");
-        g_clear_error(&error);
-    }
-}
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
@@ -146,12 +127,12 @@ MainWindow create_main_window(const AppContext& app, lib::AppState& state, const
     register_asset_scheme(w.context);
 
     WebKitUserContentManager* ucm = webkit_user_content_manager_new();
-    bridge_install(ucm, state);
+    bridge_install(ucm, state, app.package);
 
     w.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", w.context, "user-content-manager", ucm,
                                           "is-controlled-by-automation", options.automation ? TRUE : FALSE, nullptr));
     g_object_unref(ucm);
-    bridge_attach_view(w.view);
+
 
     WebKitSettings* settings = webkit_web_view_get_settings(w.view);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -170,6 +151,7 @@ MainWindow create_main_window(const AppContext& app, lib::AppState& state, const
     gtk_window_set_resizable(w.window, cfg.resizable);
     gtk_window_set_role(w.window, cfg.label.c_str());
     gtk_container_add(GTK_CONTAINER(w.window), GTK_WIDGET(w.view));
+    bridge_attach_view(w.view, w.window);
 
     track_window_state(w.window, window_state_path(app.package.identifier), cfg.label, cfg.min_width, cfg.min_height);
 

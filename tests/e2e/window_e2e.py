@@ -22,8 +22,8 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import HarnessError, Sandbox, WebDriver, Xvfb, wait_until  # noqa: E402
 
-# A command every company answers right after creation.
-EXISTING_COMMAND = os.environ.get("QV_E2E_COMMAND", "ping")
+# A command that always exists: the window shell's own application info.
+EXISTING_COMMAND = "shell:app_info"
 
 CSP = ("default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
        "connect-src 'self' https:; font-src 'self' data:")
@@ -111,9 +111,13 @@ def run(binary):
 
         # The command bridge.
         reply = invoke(driver, EXISTING_COMMAND, {})
-        check("ok" in reply, f"invoke('{EXISTING_COMMAND}') resolves with JSON ({json.dumps(reply)[:200]})")
+        check(reply.get("ok", {}).get("version") == "2.2.3" and reply["ok"].get("name") == "Quorvane",
+              f"invoke('{EXISTING_COMMAND}') resolves with JSON ({json.dumps(reply)[:200]})")
         reply_no_args = invoke(driver, EXISTING_COMMAND, None)
         check(reply_no_args == reply, "invoke without arguments answers like an empty object")
+        refused = invoke(driver, "shell:open_url", {"url": "file:///etc/passwd"})
+        check(refused.get("err", "").startswith("Only web, mail and phone addresses can be opened"),
+              f"the shell opens no local files for the page ({refused})")
         unknown = invoke(driver, "no_such_command", {"someKey": 1})
         check(unknown == {"err": "Command no_such_command not found", "type": "string"},
               f"an unknown name rejects with its text unchanged ({unknown})")

@@ -18,3 +18,19 @@ export function shellInvoke<T = unknown>(name: string, args?: Record<string, unk
   }
   return shell.invoke(name, args ?? {}) as Promise<T>
 }
+
+export interface AppInfo {
+  name: string
+  version: string
+  identifier: string
+}
+
+/** The program's name, version and identifier, answered by the window shell. */
+export function appInfo(): Promise<AppInfo> {
+  return shellInvoke<AppInfo>('shell:app_info')
+}
+
+/** Opens an http, https, mailto or tel address with the desktop's default program. */
+export function openUrl(url: string): Promise<void> {
+  return shellInvoke<void>('shell:open_url', { url })
+}
