@@ -20,16 +20,17 @@ WebKitWebView* g_view = nullptr;      // the main view; calls from elsewhere are
 GtkWindow* g_window = nullptr;        // its window, parent of what the shell opens
 JSCContext* g_reply_context = nullptr;  // holds the reply values; main thread only
 
+gboolean run_boxed(gpointer p) {
+    (*static_cast<std::function<void()>*>(p))();
+    return G_SOURCE_REMOVE;
+}
+
+void free_boxed(gpointer p) { delete static_cast<std::function<void()>*>(p); }
+
 // Runs `fn` on the main loop: at once when called there, else queued.
 void on_main_thread(std::function<void()> fn) {
-    auto* boxed = new std::function<void()>(std::move(fn));
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer p) -> gboolean {
-            (*static_cast<std::function<void()>*>(p))();
-            return G_SOURCE_REMOVE;
-        },
-        boxed, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_boxed, new std::function<void()>(std::move(fn)),
+                               free_boxed);
 }
 
 void settle_now(WebKitScriptMessageReply* reply, const lib::CommandReply& r) {
@@ -183,15 +184,9 @@ void bridge_attach_view(WebKitWebView* view, GtkWindow* window) {
 }
 
 void install_main_thread_poster() {
+    // Always queued, never run in place, even when posted from the main thread.
     lib::set_main_thread_poster([](std::function<void()> task) {
-        auto* boxed = new std::function<void()>(std::move(task));
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            [](gpointer p) -> gboolean {
-                (*static_cast<std::function<void()>*>(p))();
-                return G_SOURCE_REMOVE;
-            },
-            boxed, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+        g_idle_add_full(G_PRIORITY_DEFAULT, run_boxed, new std::function<void()>(std::move(task)), free_boxed);
     });
 }
 
