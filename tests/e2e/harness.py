@@ -215,3 +215,25 @@ class WebDriver:
             pass
         _kill_group(self.proc)
         self.log.close()
+
+
+class Checks:
+    """Named checks of one test script; a failed one is reported, not raised."""
+
+    def __init__(self):
+        self.passed = 0
+        self.failed = []
+
+    def __call__(self, cond, what):
+        print(("ok   " if cond else "FAIL ") + what, flush=True)
+        if cond:
+            self.passed += 1
+        else:
+            self.failed.append(what)
+
+    def report(self):
+        """Prints the summary and returns the script's exit status."""
+        if self.failed:
+            print(f"{len(self.failed)} check(s) failed:\n  " + "\n  ".join(self.failed))
+        print(f"{self.passed} passed, {len(self.failed)} failed")
+        return 1 if self.failed or self.passed == 0 else 0

@@ -8,15 +8,9 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Sandbox  # noqa: E402
+from harness import Checks, Sandbox  # noqa: E402
 
-failures = []
-
-
-def check(cond, what):
-    print(("ok   " if cond else "FAIL ") + what, flush=True)
-    if not cond:
-        failures.append(what)
+check = Checks()
 
 
 def snapshot(root):
@@ -86,11 +80,7 @@ def main():
     finally:
         sb.close()
 
-    if failures:
-        print(f"{len(failures)} check(s) failed:\n  " + "\n  ".join(failures))
-        return 1
-    print("all start-up failure checks passed")
-    return 0
+    return check.report()
 
 
 if __name__ == "__main__":

@@ -20,7 +20,7 @@ import sys
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import HarnessError, Sandbox, WebDriver, Xvfb, wait_until  # noqa: E402
+from harness import Checks, HarnessError, Sandbox, WebDriver, Xvfb, wait_until  # noqa: E402
 
 # A command that always exists: the window shell's own application info.
 EXISTING_COMMAND = "shell:app_info"
@@ -28,13 +28,7 @@ EXISTING_COMMAND = "shell:app_info"
 CSP = ("default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
        "connect-src 'self' https:; font-src 'self' data:")
 
-failures = []
-
-
-def check(cond, what):
-    print(("ok   " if cond else "FAIL ") + what, flush=True)
-    if not cond:
-        failures.append(what)
+check = Checks()
 
 
 def invoke(wd, name, args=None):
@@ -147,7 +141,7 @@ def run(binary):
               f"the window state is saved on close ({state})")
     except (HarnessError, KeyError, TypeError) as e:
         traceback.print_exc()
-        failures.append(f"harness: {e}")
+        check(False, f"harness: {e}")
         if driver is not None:
             print("--- WebKitWebDriver output ---\n" + driver.output()[-4000:])
     finally:
@@ -163,11 +157,7 @@ def main():
         print("usage: window_e2e.py PATH_TO_QUORVANE", file=sys.stderr)
         return 2
     run(os.path.abspath(sys.argv[1]))
-    if failures:
-        print(f"{len(failures)} check(s) failed:\n  " + "\n  ".join(failures))
-        return 1
-    print("all end-to-end checks passed")
-    return 0
+    return check.report()
 
 
 if __name__ == "__main__":
