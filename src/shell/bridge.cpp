@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "json/json.hpp"
+#include "json/record.hpp"
 #include "lib/dispatch.hpp"
 #include "lib/runtime.hpp"
 #include "shell/app_context.hpp"
@@ -95,38 +97,27 @@ bool from_own_page() {
     return uri != nullptr && g_str_has_prefix(uri, kStartUrl);
 }
 
-// Text as a JSON string literal.
-std::string json_string(std::string_view s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            g_snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
+struct AppInfoReply {
+    std::string name;
+    std::string version;
+    std::string identifier;
+};
+struct OpenUrlArgs {
+    std::string url;
+};
+QV_JSON_RECORD(AppInfoReply, field("name", &Self::name), field("version", &Self::version),
+               field("identifier", &Self::identifier));
+QV_JSON_RECORD(OpenUrlArgs, field("url", &Self::url));
 
 // The shell's own operations ("shell:..."); see bridge.hpp.
 lib::CommandReply shell_command(const std::string& name, const std::string& args, const PackageInfo& package) {
     if (name == "shell:app_info") {
-        return {true, "{\"name\":" + json_string(package.product_name) + ",\"version\":" + json_string(package.version) +
-                          ",\"identifier\":" + json_string(package.identifier) + "}"};
+        return {true, json::write(AppInfoReply{package.product_name, package.version, package.identifier})};
     }
     if (name == "shell:open_url") {
-        // The argument object is parsed by the engine's own JSON reader.
-        JSCValue* parsed = jsc_value_new_from_json(g_reply_context, args.c_str());
-        bool ok = false;
-        std::string url;
-        if (parsed != nullptr && jsc_value_is_object(parsed)) url = string_property(parsed, "url", ok);
-        if (parsed != nullptr) g_object_unref(parsed);
-        if (!ok) return {false, "invalid args `url` for command `shell:open_url`: command shell:open_url missing required key url"};
+        auto parsed = json::read_text<OpenUrlArgs>(args);
+        if (!parsed) return {false, "invalid args `url` for command `shell:open_url`: " + parsed.error().message()};
+        const std::string& url = parsed->url;
         if (!opens_outside(url.c_str())) return {false, "Only web, mail and phone addresses can be opened: " + url};
         if (!open_with_desktop(g_window, url.c_str())) return {false, "Could not open " + url};
         return {true, "null"};

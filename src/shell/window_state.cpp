@@ -1,36 +1,40 @@
 #include "shell/window_state.hpp"
 
+#include "json/json.hpp"
+#include "json/record.hpp"
+
 #include <gtk/gtk.h>
-#include <jsc/jsc.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <system_error>
 
 namespace qv::shell {
 namespace fs = std::filesystem;
+
+QV_JSON_RECORD(WindowState,
+    field("width", &Self::width, defaulted),
+    field("height", &Self::height, defaulted),
+    field("x", &Self::x),
+    field("y", &Self::y),
+    field("maximized", &Self::maximized, defaulted),
+    field("visible", &Self::visible, defaulted),
+    field("decorated", &Self::decorated, defaulted),
+    field("fullscreen", &Self::fullscreen, defaulted));
+
 namespace {
 
-// The shell's own file is read and written with the web engine's JSON
-// (JavaScriptCore), so the window layer needs nothing from the program's core.
-std::optional<int> int_member(JSCValue* obj, const char* key) {
-    std::optional<int> out;
-    JSCValue* v = jsc_value_object_get_property(obj, key);
-    if (v != nullptr && jsc_value_is_number(v)) {
-        const double d = jsc_value_to_double(v);
-        if (d >= -1e6 && d <= 1e6) out = static_cast<int>(d);
-    }
-    if (v != nullptr) g_object_unref(v);
-    return out;
-}
+using StateFile = std::map<std::string, WindowState>;
 
-bool bool_member(JSCValue* obj, const char* key, bool fallback) {
-    bool out = fallback;
-    JSCValue* v = jsc_value_object_get_property(obj, key);
-    if (v != nullptr && jsc_value_is_boolean(v)) out = jsc_value_to_boolean(v);
-    if (v != nullptr) g_object_unref(v);
-    return out;
+std::optional<StateFile> read_state_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto parsed = json::read_text<StateFile>(text);
+    if (!parsed) return std::nullopt;
+    return std::move(*parsed);
 }
 
 struct Tracker {
@@ -89,44 +93,19 @@ fs::path window_state_path(std::string_view identifier) {
 }
 
 std::optional<WindowState> load_window_state(const fs::path& file, std::string_view label) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    JSCContext* ctx = jsc_context_new();
-    std::optional<WindowState> out;
-    JSCValue* root = jsc_value_new_from_json(ctx, text.c_str());
-    if (root != nullptr && jsc_value_is_object(root) && !jsc_value_is_array(root)) {
-        const std::string key(label);
-        JSCValue* entry = jsc_value_object_get_property(root, key.c_str());
-        if (entry != nullptr && jsc_value_is_object(entry)) {
-            WindowState s;
-            s.width = int_member(entry, "width").value_or(0);
-            s.height = int_member(entry, "height").value_or(0);
-            s.x = int_member(entry, "x");
-            s.y = int_member(entry, "y");
-            s.maximized = bool_member(entry, "maximized", false);
-            s.visible = bool_member(entry, "visible", true);
-            s.decorated = bool_member(entry, "decorated", true);
-            s.fullscreen = bool_member(entry, "fullscreen", false);
-            out = s;
-        }
-        if (entry != nullptr) g_object_unref(entry);
-    }
-    if (root != nullptr) g_object_unref(root);
-    g_object_unref(ctx);
-    return out;
+    auto states = read_state_file(file);
+    if (!states) return std::nullopt;
+    const auto it = states->find(std::string(label));
+    if (it == states->end()) return std::nullopt;
+    return it->second;
 }
 
 void save_window_state(const fs::path& file, std::string_view label, const WindowState& s) {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    // The label is the window's fixed name ("main"); numbers and booleans need no escaping.
-    std::string text = "{\"" + std::string(label) + "\":{\"width\":" + std::to_string(s.width) +
-                       ",\"height\":" + std::to_string(s.height);
-    if (s.x && s.y) text += ",\"x\":" + std::to_string(*s.x) + ",\"y\":" + std::to_string(*s.y);
-    auto flag = [](bool b) { return b ? "true" : "false"; };
-    text += std::string(",\"maximized\":") + flag(s.maximized) + ",\"visible\":" + flag(s.visible) +
-            ",\"decorated\":" + flag(s.decorated) + ",\"fullscreen\":" + flag(s.fullscreen) + "}}";
+    StateFile states = read_state_file(file).value_or(StateFile{});
+    states[std::string(label)] = s;
+    const std::string text = json::write(states);
     const fs::path tmp = file.string() + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);

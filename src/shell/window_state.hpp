@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "json/declare.hpp"
+
 typedef struct _GtkWindow GtkWindow;
 
 namespace qv::shell {
@@ -26,13 +28,15 @@ struct WindowState {
     bool decorated = true;
     bool fullscreen = false;
 };
+QV_JSON_RECORD_DECLARE(WindowState);
 
 inline constexpr const char* kWindowStateFile = ".window-state.json";
 
 std::filesystem::path window_state_path(std::string_view identifier);
 
 std::optional<WindowState> load_window_state(const std::filesystem::path& file, std::string_view label);
-// Replaces the file (written beside it first, then renamed). Errors are
+// Replaces the window's entry, keeping those of other windows (the file is
+// written beside the old one first, then renamed). Errors are
 // written to standard error; the window state is a convenience, never fatal.
 void save_window_state(const std::filesystem::path& file, std::string_view label, const WindowState& state);
 
