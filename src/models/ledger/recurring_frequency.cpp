@@ -1,6 +1,11 @@
 #include "models/ledger/recurring_frequency.hpp"
 
+#include "json/record.hpp"
+
 namespace qv::models {
+
+QV_JSON_ENUM(RecurringFrequency, {Self::Weekly, "weekly"}, {Self::Biweekly, "biweekly"}, {Self::Monthly, "monthly"},
+             {Self::Quarterly, "quarterly"}, {Self::Yearly, "yearly"});
 
 std::string_view recurring_frequency_word(RecurringFrequency f) {
     switch (f) {

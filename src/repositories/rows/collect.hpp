@@ -79,3 +79,23 @@ Result<T> found_or(DbResult<std::optional<T>> r, std::string not_found_message) 
 }
 
 }  // namespace qv::rows
+
+namespace qv::rows {
+
+// List pattern over a statement the caller prepared and bound itself (queries
+// whose SQL and parameters are built from a filter).
+template <class F>
+auto collect_rows(db::Stmt& st, F&& read) -> DbResult<std::vector<db::row_type_t<F>>> {
+    std::vector<db::row_type_t<F>> out;
+    for (;;) {
+        auto has = st.step();
+        if (!has) return std::unexpected(has.error());
+        if (!*has) break;
+        auto v = detail::call_reader(read, st);
+        if (!v) return std::unexpected(v.error());
+        out.push_back(std::move(*v));
+    }
+    return out;
+}
+
+}  // namespace qv::rows

@@ -1,0 +1,106 @@
+#include "models/ledger/budget.hpp"
+
+#include "json/record.hpp"
+
+namespace qv::models {
+
+QV_JSON_RECORD(Budget,
+               field("id", &Self::id),
+               field("name", &Self::name),
+               field("fiscal_year", &Self::fiscal_year),
+               field("start_date", &Self::start_date),
+               field("end_date", &Self::end_date),
+               field("budget_type", &Self::budget_type),
+               field("status", &Self::status),
+               field("total_budgeted", &Self::total_budgeted),
+               field("total_spent", &Self::total_spent),
+               field("notes", &Self::notes),
+               field("created_at", &Self::created_at),
+               field("updated_at", &Self::updated_at));
+
+QV_JSON_RECORD(BudgetItem,
+               field("id", &Self::id),
+               field("budget_id", &Self::budget_id),
+               field("account_id", &Self::account_id),
+               field("class_id", &Self::class_id),
+               field("location_id", &Self::location_id),
+               field("period_start", &Self::period_start),
+               field("period_end", &Self::period_end),
+               field("budgeted_amount", &Self::budgeted_amount),
+               field("actual_amount", &Self::actual_amount),
+               field("variance", &Self::variance),
+               field("notes", &Self::notes),
+               field("created_at", &Self::created_at),
+               field("updated_at", &Self::updated_at),
+               field("account_number", &Self::account_number),
+               field("account_name", &Self::account_name),
+               field("class_name", &Self::class_name),
+               field("location_name", &Self::location_name),
+               field("is_income", &Self::is_income, defaulted));
+
+QV_JSON_RECORD(BudgetAlert,
+               field("id", &Self::id),
+               field("budget_id", &Self::budget_id),
+               field("budget_item_id", &Self::budget_item_id),
+               field("alert_type", &Self::alert_type),
+               field("threshold_percent", &Self::threshold_percent),
+               field("is_enabled", &Self::is_enabled),
+               field("last_triggered_at", &Self::last_triggered_at),
+               field("created_at", &Self::created_at),
+               field("budget_name", &Self::budget_name),
+               field("account_name", &Self::account_name));
+
+QV_JSON_RECORD(BudgetRow,
+               field("id", &Self::id),
+               field("name", &Self::name),
+               field("fiscal_year", &Self::fiscal_year),
+               field("start_date", &Self::start_date),
+               field("end_date", &Self::end_date),
+               field("budget_type", &Self::budget_type),
+               field("status", &Self::status),
+               field("total_budgeted", &Self::total_budgeted),
+               field("total_spent", &Self::total_spent),
+               field("variance", &Self::variance),
+               field("variance_percent", &Self::variance_percent),
+               field("item_count", &Self::item_count));
+
+QV_JSON_RECORD(BudgetVsActualItem,
+               field("account_id", &Self::account_id),
+               field("account_number", &Self::account_number),
+               field("account_name", &Self::account_name),
+               field("account_category", &Self::account_category),
+               field("budgeted_amount", &Self::budgeted_amount),
+               field("actual_amount", &Self::actual_amount),
+               field("variance", &Self::variance),
+               field("variance_percent", &Self::variance_percent),
+               field("is_over_budget", &Self::is_over_budget),
+               field("is_income", &Self::is_income));
+
+QV_JSON_RECORD(BudgetVsActual,
+               field("budget_id", &Self::budget_id),
+               field("budget_name", &Self::budget_name),
+               field("fiscal_year", &Self::fiscal_year),
+               field("start_date", &Self::start_date),
+               field("end_date", &Self::end_date),
+               field("items", &Self::items),
+               field("total_budgeted", &Self::total_budgeted),
+               field("total_actual", &Self::total_actual),
+               field("total_variance", &Self::total_variance),
+               field("total_variance_percent", &Self::total_variance_percent),
+               field("income_budgeted", &Self::income_budgeted),
+               field("income_actual", &Self::income_actual),
+               field("spending_budgeted", &Self::spending_budgeted),
+               field("spending_actual", &Self::spending_actual));
+
+QV_JSON_RECORD(BudgetWithItems,
+               field("budget", &Self::budget),
+               field("items", &Self::items),
+               field("alerts", &Self::alerts));
+
+QV_JSON_RECORD(BudgetFilter,
+               field("fiscal_year", &Self::fiscal_year),
+               field("budget_type", &Self::budget_type),
+               field("status", &Self::status),
+               field("search", &Self::search));
+
+}  // namespace qv::models

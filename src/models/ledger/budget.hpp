@@ -1,0 +1,143 @@
+// Budgets: the budget, its items and alerts, the list row, the
+// budget-versus-actual report and the list filter. Amounts are dollars.
+// `budget_type`, `status` and `alert_type` are plain texts, read and written
+// back unchanged.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "json/declare.hpp"
+
+namespace qv::models {
+
+// One row of budgets. Every non-optional field is required.
+struct Budget {
+    std::optional<std::int64_t> id;
+    std::string name;
+    std::int32_t fiscal_year = 0;
+    std::string start_date;
+    std::string end_date;
+    std::string budget_type;            // stored "annual", "quarterly", "monthly", "project"
+    std::string status;                 // stored "draft", "active", "closed"
+    double total_budgeted = 0.0;
+    double total_spent = 0.0;
+    std::optional<std::string> notes;
+    std::optional<std::string> created_at;
+    std::optional<std::string> updated_at;
+};
+QV_JSON_RECORD_DECLARE(Budget);
+
+// The budgeted amount of one account (optionally one class and location) for
+// one period, with the names of the rows it refers to (18 fields).
+struct BudgetItem {
+    std::optional<std::int64_t> id;     // always present when read
+    std::int64_t budget_id = 0;
+    std::int64_t account_id = 0;
+    std::optional<std::int64_t> class_id;
+    std::optional<std::int64_t> location_id;
+    std::string period_start;
+    std::string period_end;
+    double budgeted_amount = 0.0;
+    double actual_amount = 0.0;
+    double variance = 0.0;
+    std::optional<std::string> notes;
+    std::optional<std::string> created_at;
+    std::optional<std::string> updated_at;
+    std::optional<std::string> account_number;
+    std::optional<std::string> account_name;
+    std::optional<std::string> class_name;
+    std::optional<std::string> location_name;
+    // Whether the account's type is "revenue"; absent when the type is unknown
+    // (read from the database), and when an incoming record leaves it out.
+    std::optional<bool> is_income;
+};
+QV_JSON_RECORD_DECLARE(BudgetItem);
+
+// An alert on a budget or on one of its items (10 fields, none defaulted).
+struct BudgetAlert {
+    std::optional<std::int64_t> id;     // always present when read
+    std::int64_t budget_id = 0;
+    std::optional<std::int64_t> budget_item_id;  // absent: the whole budget
+    std::string alert_type;             // stored "threshold", "overspend", "underspend"
+    double threshold_percent = 0.0;
+    bool is_enabled = false;
+    std::optional<std::string> last_triggered_at;
+    std::optional<std::string> created_at;
+    std::optional<std::string> budget_name;
+    std::optional<std::string> account_name;
+};
+QV_JSON_RECORD_DECLARE(BudgetAlert);
+
+// One line of the budget list with figures over its items (written only).
+struct BudgetRow {
+    std::int64_t id = 0;
+    std::string name;
+    std::int32_t fiscal_year = 0;
+    std::string start_date;
+    std::string end_date;
+    std::string budget_type;
+    std::string status;
+    double total_budgeted = 0.0;
+    double total_spent = 0.0;
+    double variance = 0.0;              // sum of the items' variance
+    double variance_percent = 0.0;      // variance / total_budgeted x 100; 0 unless total_budgeted > 0
+    std::int32_t item_count = 0;
+};
+QV_JSON_RECORD_DECLARE(BudgetRow);
+
+// One budgeted account of the budget-versus-actual report (written only). A
+// positive variance is always the favourable side.
+struct BudgetVsActualItem {
+    std::int64_t account_id = 0;
+    std::string account_number;
+    std::string account_name;
+    std::string account_category;
+    double budgeted_amount = 0.0;
+    double actual_amount = 0.0;
+    double variance = 0.0;
+    double variance_percent = 0.0;
+    bool is_over_budget = false;        // variance below -0.005
+    bool is_income = false;             // category is exactly "revenue"
+};
+QV_JSON_RECORD_DECLARE(BudgetVsActualItem);
+
+// The reply of get_budget_vs_actual (written only).
+struct BudgetVsActual {
+    std::int64_t budget_id = 0;
+    std::string budget_name;
+    std::int32_t fiscal_year = 0;
+    std::string start_date;
+    std::string end_date;
+    std::vector<BudgetVsActualItem> items;
+    double total_budgeted = 0.0;
+    double total_actual = 0.0;
+    double total_variance = 0.0;
+    double total_variance_percent = 0.0;
+    double income_budgeted = 0.0;
+    double income_actual = 0.0;
+    double spending_budgeted = 0.0;
+    double spending_actual = 0.0;
+};
+QV_JSON_RECORD_DECLARE(BudgetVsActual);
+
+// The reply of get_budget_with_items (written only).
+struct BudgetWithItems {
+    Budget budget;
+    std::vector<BudgetItem> items;
+    std::vector<BudgetAlert> alerts;
+};
+QV_JSON_RECORD_DECLARE(BudgetWithItems);
+
+// The budget list filter; every field optional (the array form still needs all four).
+struct BudgetFilter {
+    std::optional<std::int32_t> fiscal_year;
+    std::optional<std::string> budget_type;
+    std::optional<std::string> status;
+    std::optional<std::string> search;  // matched anywhere in the name
+};
+QV_JSON_RECORD_DECLARE(BudgetFilter);
+
+}  // namespace qv::models

@@ -1,0 +1,64 @@
+#include "models/ledger/currency_location_service.hpp"
+
+#include "json/record.hpp"
+
+namespace qv::models {
+
+QV_JSON_RECORD(Location,
+               field("id", &Self::id),
+               field("name", &Self::name),
+               field("description", &Self::description),
+               field("address", &Self::address),
+               field("is_active", &Self::is_active),
+               field("created_at", &Self::created_at),
+               field("updated_at", &Self::updated_at));
+
+QV_JSON_RECORD(LocationArgs, field("location", &Self::location));
+
+QV_JSON_RECORD(LocationFilter, field("search", &Self::search), field("is_active", &Self::is_active));
+
+QV_JSON_RECORD(LocationListArgs, field("filter", &Self::filter, defaulted));
+
+QV_JSON_RECORD(LocationListEntry,
+               field("id", &Self::id),
+               field("name", &Self::name),
+               field("description", &Self::description),
+               field("address", &Self::address),
+               field("is_active", &Self::is_active));
+
+QV_JSON_RECORD(Currency,
+               field("id", &Self::id),
+               field("code", &Self::code),
+               field("name", &Self::name),
+               field("symbol", &Self::symbol),
+               field("decimal_places", &Self::decimal_places),
+               field("is_active", &Self::is_active),
+               field("created_at", &Self::created_at));
+
+QV_JSON_RECORD(CurrencyListEntry,
+               field("id", &Self::id),
+               field("code", &Self::code),
+               field("name", &Self::name),
+               field("symbol", &Self::symbol),
+               field("decimal_places", &Self::decimal_places),
+               field("is_active", &Self::is_active));
+
+QV_JSON_RECORD(ExchangeRateRow,
+               field("id", &Self::id),
+               field("from_currency_code", &Self::from_currency_code),
+               field("to_currency_code", &Self::to_currency_code),
+               field("rate", &Self::rate),
+               field("effective_date", &Self::effective_date),
+               field("source", &Self::source));
+
+QV_JSON_RECORD(ServiceSummary,
+               field("id", &Self::id),
+               field("code", &Self::code),
+               field("name", &Self::name),
+               field("description", &Self::description),
+               field("default_price", &Self::default_price),
+               field("is_active", &Self::is_active));
+
+QV_JSON_RECORD(ServiceCodeArgs, field("code", &Self::code));
+
+}  // namespace qv::models

@@ -1,0 +1,56 @@
+// Small argument records of the ledger's remote commands: report periods and
+// basis, closing and reopening the books, the register's payee look-up and the
+// attachment list of a record.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "json/declare.hpp"
+
+namespace qv::models {
+
+// The period of a report and its accounting basis: exactly "cash" is the cash
+// basis, anything else (none included) the accrual basis.
+struct DateRangeArgs {
+    std::string start_date;            // required
+    std::string end_date;              // required
+    std::optional<std::string> basis;  // defaults to absent
+};
+QV_JSON_RECORD_DECLARE(DateRangeArgs);
+
+// The dashboard's accounting basis.
+struct BasisArgs {
+    std::optional<std::string> basis;  // defaults to absent
+};
+QV_JSON_RECORD_DECLARE(BasisArgs);
+
+// close_period_through: the last day of the closed period.
+struct CloseThroughArgs {
+    std::string date;  // required
+};
+QV_JSON_RECORD_DECLARE(CloseThroughArgs);
+
+// reopen_period: the new date through which the books stay closed; none
+// clears the closing date.
+struct ReopenArgs {
+    std::optional<std::string> date;  // defaults to absent
+};
+QV_JSON_RECORD_DECLARE(ReopenArgs);
+
+// get_last_register_entry_for_payee: the payee by name or as a vendor.
+struct LastForPayeeArgs {
+    std::optional<std::string> payee;       // defaults to absent
+    std::optional<std::int64_t> vendor_id;  // defaults to absent
+};
+QV_JSON_RECORD_DECLARE(LastForPayeeArgs);
+
+// get_attachments: the kind of record and its id.
+struct EntityArgs {
+    std::string entity_type;   // required
+    std::int64_t entity_id = 0;  // required
+};
+QV_JSON_RECORD_DECLARE(EntityArgs);
+
+}  // namespace qv::models
