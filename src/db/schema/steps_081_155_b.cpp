@@ -54,7 +54,9 @@ CREATE INDEX IF NOT EXISTS idx_sales_receipts_date ON sales_receipts(receipt_dat
 CREATE TRIGGER trg_deposits_row_version AFTER UPDATE ON deposits FOR EACH ROW BEGIN UPDATE deposits SET row_version = OLD.row_version + 1 WHERE id = NEW.id; END;
 CREATE TRIGGER trg_sales_receipts_row_version AFTER UPDATE ON sales_receipts FOR EACH ROW BEGIN UPDATE sales_receipts SET row_version = OLD.row_version + 1 WHERE id = NEW.id; END;
 INSERT INTO accounts (account_number, name, account_type_id, is_system_account, system_role)
-SELECT COALESCE((SELECT num FROM (SELECT '1050' AS num, 1 AS pos UNION ALL SELECT '1055' AS num, 2 AS pos UNION ALL SELECT '1059' AS num, 3 AS pos)
+SELECT COALESCE((SELECT num FROM (SELECT '1050' AS num, 1 AS pos
+                                   UNION ALL SELECT '1055' AS num, 2 AS pos
+                                   UNION ALL SELECT '1059' AS num, 3 AS pos)
                  WHERE num NOT IN (SELECT account_number FROM accounts) ORDER BY pos LIMIT 1),
                 '1050-UF'),
        'Undeposited Funds', 1, 1, 'undeposited_funds'
@@ -202,13 +204,17 @@ ALTER TABLE sales_tax_filings ADD COLUMN payment_journal_entry_id INTEGER;
 constexpr std::string_view kStep111 = R"sql(
 ALTER TABLE payroll_items ADD COLUMN shareholder_health REAL NOT NULL DEFAULT 0;
 INSERT INTO accounts (account_number, name, account_type_id, is_system_account, system_role)
-SELECT COALESCE((SELECT num FROM (SELECT '6150' AS num, 1 AS pos UNION ALL SELECT '6160' AS num, 2 AS pos UNION ALL SELECT '6170' AS num, 3 AS pos)
+SELECT COALESCE((SELECT num FROM (SELECT '6150' AS num, 1 AS pos
+                                   UNION ALL SELECT '6160' AS num, 2 AS pos
+                                   UNION ALL SELECT '6170' AS num, 3 AS pos)
                  WHERE num NOT IN (SELECT account_number FROM accounts) ORDER BY pos LIMIT 1),
                 '6150-EB'),
        'Employee Benefits', 16, 1, 'employee_benefits'
 WHERE NOT EXISTS (SELECT 1 FROM accounts WHERE system_role = 'employee_benefits');
 INSERT INTO accounts (account_number, name, account_type_id, is_system_account, system_role)
-SELECT COALESCE((SELECT num FROM (SELECT '1310' AS num, 1 AS pos UNION ALL SELECT '1320' AS num, 2 AS pos UNION ALL SELECT '1330' AS num, 3 AS pos)
+SELECT COALESCE((SELECT num FROM (SELECT '1310' AS num, 1 AS pos
+                                   UNION ALL SELECT '1320' AS num, 2 AS pos
+                                   UNION ALL SELECT '1330' AS num, 3 AS pos)
                  WHERE num NOT IN (SELECT account_number FROM accounts) ORDER BY pos LIMIT 1),
                 '1310-EA'),
        'Employee Advances', 5, 1, 'employee_advances'

@@ -8,7 +8,9 @@ namespace {
 constexpr std::string_view kStep120 = R"sql(
 ALTER TABLE customer_credits ADD COLUMN is_write_off INTEGER NOT NULL DEFAULT 0;
 INSERT INTO accounts (account_number, name, account_type_id, is_system_account, system_role)
-SELECT COALESCE((SELECT num FROM (SELECT '6750' AS num, 1 AS pos UNION ALL SELECT '6760' AS num, 2 AS pos UNION ALL SELECT '6770' AS num, 3 AS pos)
+SELECT COALESCE((SELECT num FROM (SELECT '6750' AS num, 1 AS pos
+                                   UNION ALL SELECT '6760' AS num, 2 AS pos
+                                   UNION ALL SELECT '6770' AS num, 3 AS pos)
                  WHERE num NOT IN (SELECT account_number FROM accounts) ORDER BY pos LIMIT 1),
                 '6750-BD'),
        'Bad Debts', 15, 1, 'bad_debts'
@@ -79,7 +81,9 @@ ALTER TABLE bank_transactions ADD COLUMN bank_rule_id INTEGER REFERENCES bank_ru
 // The opening balance equity account.
 constexpr std::string_view kStep124 = R"sql(
 INSERT INTO accounts (account_number, name, account_type_id, is_system_account, system_role)
-SELECT COALESCE((SELECT num FROM (SELECT '3900' AS num, 1 AS pos UNION ALL SELECT '3910' AS num, 2 AS pos UNION ALL SELECT '3920' AS num, 3 AS pos)
+SELECT COALESCE((SELECT num FROM (SELECT '3900' AS num, 1 AS pos
+                                   UNION ALL SELECT '3910' AS num, 2 AS pos
+                                   UNION ALL SELECT '3920' AS num, 3 AS pos)
                  WHERE num NOT IN (SELECT account_number FROM accounts) ORDER BY pos LIMIT 1),
                 '3900-OB'),
        'Opening Balance Equity', 10, 1, 'opening_balance_equity'
@@ -140,7 +144,9 @@ CREATE TABLE IF NOT EXISTS fixed_asset_depreciation (
     UNIQUE (asset_id, period_end)
 );
 INSERT INTO accounts (account_number, name, account_type_id, is_system_account, system_role)
-SELECT COALESCE((SELECT num FROM (SELECT '4950' AS num, 1 AS pos UNION ALL SELECT '4960' AS num, 2 AS pos UNION ALL SELECT '4970' AS num, 3 AS pos)
+SELECT COALESCE((SELECT num FROM (SELECT '4950' AS num, 1 AS pos
+                                   UNION ALL SELECT '4960' AS num, 2 AS pos
+                                   UNION ALL SELECT '4970' AS num, 3 AS pos)
                  WHERE num NOT IN (SELECT account_number FROM accounts) ORDER BY pos LIMIT 1),
                 '4950-GL'),
        'Gain (Loss) on Sale of Assets', 13, 1, 'asset_disposal_gain_loss'
