@@ -15,7 +15,7 @@ constexpr std::size_t kLast = 155;
 std::array<Step, kLast - kFirst + 1> join_parts() {
     std::array<Step, kLast - kFirst + 1> all{};
     std::size_t i = 0;
-    for (auto part : {steps_081_099(), steps_100_119(), steps_120_139(), steps_140_155()}) {
+    for (auto part : {steps_081_099(), steps_100_119(), steps_120_138(), steps_139_155()}) {
         for (const Step& s : part) {
             if (i < all.size()) all[i] = s;
             ++i;

@@ -359,43 +359,6 @@ ALTER TABLE mileage_entries ADD COLUMN reimbursement_entry_id INTEGER REFERENCES
 ALTER TABLE mileage_entries ADD COLUMN reimbursed_on TEXT;
 )sql";
 
-// Sales receipt lines and tax; the sales tax activity view.
-constexpr std::string_view kStep139 = R"sql(
-CREATE TABLE IF NOT EXISTS sales_receipt_lines (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    receipt_id INTEGER NOT NULL REFERENCES sales_receipts(id) ON DELETE CASCADE,
-    line_order INTEGER NOT NULL DEFAULT 0,
-    product_id INTEGER REFERENCES products(id),
-    service_id INTEGER REFERENCES services(id),
-    description TEXT NOT NULL DEFAULT '',
-    quantity REAL NOT NULL DEFAULT 1,
-    unit_price REAL NOT NULL DEFAULT 0,
-    amount REAL NOT NULL DEFAULT 0,
-    income_account_id INTEGER REFERENCES accounts(id),
-    class_id INTEGER REFERENCES classes(id),
-    tax_rate_id INTEGER REFERENCES tax_rates(id),
-    tax_amount REAL NOT NULL DEFAULT 0
-);
-CREATE TABLE IF NOT EXISTS sales_receipt_tax (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    receipt_id INTEGER NOT NULL REFERENCES sales_receipts(id) ON DELETE CASCADE,
-    jurisdiction_id INTEGER NOT NULL REFERENCES tax_jurisdictions(id),
-    taxable_amount REAL NOT NULL DEFAULT 0,
-    tax_amount REAL NOT NULL DEFAULT 0,
-    receipt_date TEXT NOT NULL
-);
-ALTER TABLE sales_receipts ADD COLUMN tax_amount REAL NOT NULL DEFAULT 0;
-CREATE VIEW IF NOT EXISTS sales_tax_activity AS
-SELECT invoice_id, NULL AS sales_receipt_id, jurisdiction_id, taxable_amount, tax_amount, invoice_date AS sale_date
-    FROM sales_tax_collected
-UNION ALL
-SELECT NULL, receipt_id, jurisdiction_id, taxable_amount, tax_amount, receipt_date
-    FROM sales_receipt_tax;
-CREATE INDEX IF NOT EXISTS idx_sales_receipt_lines_receipt ON sales_receipt_lines(receipt_id);
-CREATE INDEX IF NOT EXISTS idx_sales_receipt_tax_receipt ON sales_receipt_tax(receipt_id);
-CREATE INDEX IF NOT EXISTS idx_sales_receipt_tax_jurisdiction ON sales_receipt_tax(jurisdiction_id);
-)sql";
-
 constexpr Step kSteps[] = {
     {120, kStep120},
     {121, kStep121},
@@ -416,11 +379,10 @@ constexpr Step kSteps[] = {
     {136, kStep136},
     {137, kStep137},
     {138, kStep138},
-    {139, kStep139},
 };
 
 }  // namespace
 
-std::span<const Step> steps_120_139() { return kSteps; }
+std::span<const Step> steps_120_138() { return kSteps; }
 
 }  // namespace qv::db

@@ -4,6 +4,62 @@ namespace qv::db {
 
 namespace {
 
+// Declared by two steps each: the first form of the sales tax activity view
+// (invoices and sales receipts; the credit step adds credits), and the
+// reclassification table that steps 143 and 144 both declare.
+#define QV_SALES_TAX_OF_INVOICES_AND_RECEIPTS \
+    "\n" \
+    "SELECT invoice_id, NULL AS sales_receipt_id, jurisdiction_id, taxable_amount, tax_amount, invoice_date AS sale_date\n" \
+    "    FROM sales_tax_collected\n" \
+    "UNION ALL\n" \
+    "SELECT NULL, receipt_id, jurisdiction_id, taxable_amount, tax_amount, receipt_date\n" \
+    "    FROM sales_receipt_tax"
+#define QV_WITHHOLDING_RECLASSIFICATIONS_TABLE \
+    "\n" \
+    "CREATE TABLE IF NOT EXISTS withholding_reclassifications (\n" \
+    "    id INTEGER PRIMARY KEY AUTOINCREMENT,\n" \
+    "    payroll_item_id INTEGER NOT NULL REFERENCES payroll_items(id) ON DELETE CASCADE,\n" \
+    "    pay_run_id INTEGER NOT NULL,\n" \
+    "    employee_id INTEGER NOT NULL,\n" \
+    "    state TEXT,\n" \
+    "    federal_amount REAL NOT NULL DEFAULT 0,\n" \
+    "    state_amount REAL NOT NULL DEFAULT 0,\n" \
+    "    source TEXT NOT NULL DEFAULT 'upgrade',\n" \
+    "    created_at TEXT DEFAULT (datetime('now'))\n" \
+    ");"
+
+// Sales receipt lines and tax; the sales tax activity view.
+constexpr std::string_view kStep139 = R"sql(
+CREATE TABLE IF NOT EXISTS sales_receipt_lines (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    receipt_id INTEGER NOT NULL REFERENCES sales_receipts(id) ON DELETE CASCADE,
+    line_order INTEGER NOT NULL DEFAULT 0,
+    product_id INTEGER REFERENCES products(id),
+    service_id INTEGER REFERENCES services(id),
+    description TEXT NOT NULL DEFAULT '',
+    quantity REAL NOT NULL DEFAULT 1,
+    unit_price REAL NOT NULL DEFAULT 0,
+    amount REAL NOT NULL DEFAULT 0,
+    income_account_id INTEGER REFERENCES accounts(id),
+    class_id INTEGER REFERENCES classes(id),
+    tax_rate_id INTEGER REFERENCES tax_rates(id),
+    tax_amount REAL NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS sales_receipt_tax (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    receipt_id INTEGER NOT NULL REFERENCES sales_receipts(id) ON DELETE CASCADE,
+    jurisdiction_id INTEGER NOT NULL REFERENCES tax_jurisdictions(id),
+    taxable_amount REAL NOT NULL DEFAULT 0,
+    tax_amount REAL NOT NULL DEFAULT 0,
+    receipt_date TEXT NOT NULL
+);
+ALTER TABLE sales_receipts ADD COLUMN tax_amount REAL NOT NULL DEFAULT 0;
+CREATE VIEW IF NOT EXISTS sales_tax_activity AS)sql" QV_SALES_TAX_OF_INVOICES_AND_RECEIPTS R"sql(;
+CREATE INDEX IF NOT EXISTS idx_sales_receipt_lines_receipt ON sales_receipt_lines(receipt_id);
+CREATE INDEX IF NOT EXISTS idx_sales_receipt_tax_receipt ON sales_receipt_tax(receipt_id);
+CREATE INDEX IF NOT EXISTS idx_sales_receipt_tax_jurisdiction ON sales_receipt_tax(jurisdiction_id);
+)sql";
+
 // Customer credit lines and tax; the view with credits netted out; the credit memo e-mail.
 constexpr std::string_view kStep140 = R"sql(
 CREATE TABLE IF NOT EXISTS customer_credit_lines (
@@ -33,12 +89,7 @@ CREATE TABLE IF NOT EXISTS customer_credit_tax (
 ALTER TABLE customer_credits ADD COLUMN tax_amount REAL NOT NULL DEFAULT 0;
 ALTER TABLE customer_credits ADD COLUMN voided_at TEXT;
 DROP VIEW IF EXISTS sales_tax_activity;
-CREATE VIEW sales_tax_activity AS
-SELECT invoice_id, NULL AS sales_receipt_id, jurisdiction_id, taxable_amount, tax_amount, invoice_date AS sale_date
-    FROM sales_tax_collected
-UNION ALL
-SELECT NULL, receipt_id, jurisdiction_id, taxable_amount, tax_amount, receipt_date
-    FROM sales_receipt_tax
+CREATE VIEW sales_tax_activity AS)sql" QV_SALES_TAX_OF_INVOICES_AND_RECEIPTS R"sql(
 UNION ALL
 SELECT NULL, NULL, jurisdiction_id, -taxable_amount, -tax_amount, credit_date
     FROM customer_credit_tax;
@@ -84,18 +135,8 @@ WHERE state_code = 'CT' AND tax_year = 2026 AND notes = '3-6.99% graduated rates
 )sql";
 
 // Extra withholding that older paychecks kept among other deductions moves into income tax.
-constexpr std::string_view kStep143 = R"sql(
-CREATE TABLE IF NOT EXISTS withholding_reclassifications (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    payroll_item_id INTEGER NOT NULL REFERENCES payroll_items(id) ON DELETE CASCADE,
-    pay_run_id INTEGER NOT NULL,
-    employee_id INTEGER NOT NULL,
-    state TEXT,
-    federal_amount REAL NOT NULL DEFAULT 0,
-    state_amount REAL NOT NULL DEFAULT 0,
-    source TEXT NOT NULL DEFAULT 'upgrade',
-    created_at TEXT DEFAULT (datetime('now'))
-);
+constexpr std::string_view kStep143 = QV_WITHHOLDING_RECLASSIFICATIONS_TABLE R"sql(
+
 ALTER TABLE employees ADD COLUMN state_reduced_withholding REAL NOT NULL DEFAULT 0;
 -- The recorded state: the paycheck's work state, else the employee's work
 -- state (each when not blank), else the employee's home state.
@@ -133,18 +174,8 @@ WHERE id IN (SELECT payroll_item_id FROM withholding_reclassifications WHERE sou
 )sql";
 
 // Acknowledged notices (and the reclassification table again, for files that skipped it).
-constexpr std::string_view kStep144 = R"sql(
-CREATE TABLE IF NOT EXISTS withholding_reclassifications (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    payroll_item_id INTEGER NOT NULL REFERENCES payroll_items(id) ON DELETE CASCADE,
-    pay_run_id INTEGER NOT NULL,
-    employee_id INTEGER NOT NULL,
-    state TEXT,
-    federal_amount REAL NOT NULL DEFAULT 0,
-    state_amount REAL NOT NULL DEFAULT 0,
-    source TEXT NOT NULL DEFAULT 'upgrade',
-    created_at TEXT DEFAULT (datetime('now'))
-);
+constexpr std::string_view kStep144 = QV_WITHHOLDING_RECLASSIFICATIONS_TABLE R"sql(
+
 CREATE TABLE IF NOT EXISTS app_notices (
     key TEXT PRIMARY KEY,
     acknowledged_at TEXT NOT NULL
@@ -297,7 +328,11 @@ CREATE TABLE IF NOT EXISTS paycheck_copies (
 CREATE INDEX IF NOT EXISTS idx_paycheck_copies_item ON paycheck_copies(payroll_item_id);
 )sql";
 
+#undef QV_SALES_TAX_OF_INVOICES_AND_RECEIPTS
+#undef QV_WITHHOLDING_RECLASSIFICATIONS_TABLE
+
 constexpr Step kSteps[] = {
+    {139, kStep139},
     {140, kStep140},
     {141, kStep141},
     {142, kStep142},
@@ -318,6 +353,6 @@ constexpr Step kSteps[] = {
 
 }  // namespace
 
-std::span<const Step> steps_140_155() { return kSteps; }
+std::span<const Step> steps_139_155() { return kSteps; }
 
 }  // namespace qv::db

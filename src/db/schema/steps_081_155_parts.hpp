@@ -12,8 +12,8 @@ namespace qv::db {
 
 std::span<const Step> steps_081_099();
 std::span<const Step> steps_100_119();
-std::span<const Step> steps_120_139();
-std::span<const Step> steps_140_155();
+std::span<const Step> steps_120_138();
+std::span<const Step> steps_139_155();
 
 // Gives every bank-register journal entry without one its bank_register_details
 // row, read back from the entry's description. Runs inside the migration
