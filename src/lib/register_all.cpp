@@ -1,14 +1,22 @@
 // The one place that knows every area's command registration. Adding an area
-// is one declaration and one call below; each area's register.cpp adds its
-// bodies with lib/command_binding.hpp.
+// is one declaration and one call below; the area's register.cpp (e.g.
+// src/commands/ledger/register.cpp) adds its bodies with
+// lib::add_command (lib/command_binding.hpp). A name outside the command
+// table, or a body registered twice, aborts the program at its first command
+// and fails the registration test.
 #include "lib/command_registry.hpp"
+
+namespace qv::commands {
+// Each area's registration function, e.g.:
+//   void register_ledger_commands(lib::CommandRegistry& registry);
+}  // namespace qv::commands
 
 namespace qv::lib {
 
 void register_all_commands(CommandRegistry& registry) {
     (void)registry;
-    // Areas register here, e.g.:
-    //   qv::commands::register_ledger_commands(registry);
+    // One call per area, e.g.:
+    //   commands::register_ledger_commands(registry);
 }
 
 }  // namespace qv::lib

@@ -1,38 +1,19 @@
 // The running LAN host, if any. Empty at start (no host running); the hosting
-// commands put a host in when hosting starts and take it out when it stops.
-// The host itself (`LanHost`) is defined with the hosting code.
+// commands install a host when hosting starts (`exchange`) and take it out
+// when it stops. The host itself (`LanHost`) is defined with the hosting code.
 #pragma once
 
-#include <memory>
-#include <mutex>
+#include "net/locked_shared.hpp"
 
 namespace qv::net {
 
 class LanHost;
 
-class HostState {
+class HostState : public LockedShared<LanHost> {
 public:
-    HostState() = default;
-    HostState(const HostState&) = delete;
-    HostState& operator=(const HostState&) = delete;
-
-    // The running host, or null. The shared pointer keeps the host alive for
-    // the caller even if hosting stops meanwhile.
-    std::shared_ptr<LanHost> host() const {
-        std::lock_guard lock(mutex_);
-        return host_;
-    }
-    bool running() const { return host() != nullptr; }
-    // Installs `h` (null: no host) and returns the previous one.
-    std::shared_ptr<LanHost> exchange(std::shared_ptr<LanHost> h) {
-        std::lock_guard lock(mutex_);
-        host_.swap(h);
-        return h;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::shared_ptr<LanHost> host_;
+    // The running host, or null; the pointer keeps it alive for the caller.
+    std::shared_ptr<LanHost> host() const { return get(); }
+    bool running() const { return get() != nullptr; }
 };
 
 }  // namespace qv::net
