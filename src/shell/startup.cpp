@@ -59,9 +59,7 @@ int run(int argc, char** argv) {
         return 101;
     }
 
-    // 6. The window shell: window, setup hook, then the page and the loop. No
-    // command can arrive before the hook has returned, since the page is only
-    // loaded afterwards.
+    // 6. The window shell: window, setup hook, then the loop.
     g_set_prgname(context->package.program_name.c_str());
     g_set_application_name(context->package.product_name.c_str());
     if (!gtk_init_check(&argc, &argv)) {
@@ -71,11 +69,16 @@ int run(int argc, char** argv) {
         return 1;
     }
     MainWindow window = create_main_window(*context, state, WindowOptions{options.automation});
+    // The page starts loading (the web process spawns) while the hook opens
+    // the database. No command can reach the dispatch before the hook has
+    // returned: the bridge's messages are delivered by the main loop, which
+    // runs only from gtk_main on, and the hook runs on this thread before it.
+    start_loading(window);
     if (auto hooked = lib::setup_hook(state, folders->company_dir, folders->data_dir); !hooked) {
         std::fprintf(stderr, "%s\n", hooked.error().c_str());
         return 1;
     }
-    open_main_window(window);
+    show_main_window(window);
     gtk_main();
     return 0;
 }

@@ -168,9 +168,8 @@ MainWindow create_main_window(const AppContext& app, lib::AppState& state, const
     return w;
 }
 
-void open_main_window(const MainWindow& w) {
-    webkit_web_view_load_uri(w.view, kStartUrl);
-    gtk_widget_show_all(GTK_WIDGET(w.window));
-}
+void start_loading(const MainWindow& w) { webkit_web_view_load_uri(w.view, kStartUrl); }
+
+void show_main_window(const MainWindow& w) { gtk_widget_show_all(GTK_WIDGET(w.window)); }
 
 }  // namespace qv::shell

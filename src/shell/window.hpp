@@ -30,7 +30,8 @@ struct WindowOptions {
 // window ends the GTK main loop.
 MainWindow create_main_window(const AppContext& ctx, qv::lib::AppState& state, const WindowOptions& options);
 
-// Loads the entry page and shows the window.
-void open_main_window(const MainWindow& w);
+// Starts loading the entry page; nothing is drawn before show_main_window.
+void start_loading(const MainWindow& w);
+void show_main_window(const MainWindow& w);
 
 }  // namespace qv::shell

@@ -77,6 +77,14 @@ def main():
         r = start(binary, sb.env(display=None))
         check(r.returncode not in (0, -1) and r.stderr.startswith("error while running the application: "),
               f"without a display the program stops with its text ({r.stderr.strip()!r})")
+        # A second start with a valid registry opens the same company and
+        # leaves the registry as it was.
+        data_dir = os.path.join(sb.data_home, "quorvane")
+        registry = os.path.join(data_dir, "companies.json")
+        before = snapshot(data_dir)
+        start(binary, sb.env(display=None))
+        check(os.path.isfile(registry) and snapshot(data_dir) == before,
+              "a second start keeps the registry and the company folder unchanged")
     finally:
         sb.close()
 
