@@ -95,16 +95,10 @@
 #include "app_error.hpp"
 #include "json/codec.hpp"
 #include "json/declare.hpp"
+#include "json/io.hpp"
 #include "json/value.hpp"
 
 namespace qv::json {
-
-namespace detail {
-// The non-template work behind the templates below (api.cpp).
-bool read_from_value(const Value& v, const CodecOps& ops, void* out, std::string& error);
-bool read_from_text(std::string_view text, const CodecOps& ops, void* out, std::string& error);
-void write_with(std::string& out, const CodecOps& ops, const void* in, bool indented);
-}  // namespace detail
 
 // Reads a T from a parsed value. The message has no position.
 template <class T>

@@ -32,53 +32,46 @@ class Value {
 public:
     enum class Kind : std::uint8_t { Null, Boolean, Number, String, Array, Object };
 
-    Value() noexcept = default;
-    Value(std::nullptr_t) noexcept {}
-    Value(bool b) noexcept : v_(b) {}
+    // (Bodies below, after Member: the variant needs Member complete.)
+    Value() noexcept;
+    Value(std::nullptr_t) noexcept;
+    Value(bool b) noexcept;
     template <std::integral I>
         requires(!std::same_as<I, bool> && !std::same_as<I, char>)
-    Value(I n) noexcept {
-        if constexpr (std::is_signed_v<I>) {
-            if (n < 0) {
-                v_ = static_cast<std::int64_t>(n);
-                return;
-            }
-        }
-        v_ = static_cast<std::uint64_t>(n);
-    }
+    Value(I n) noexcept;
     Value(double d) noexcept;  // NaN and infinities -> null
-    Value(std::string s) : v_(std::move(s)) {}
-    Value(std::string_view s) : v_(std::string(s)) {}
-    Value(const char* s) : v_(std::string(s)) {}
-    Value(json::Array a) : v_(std::move(a)) {}
+    Value(std::string s);
+    Value(std::string_view s);
+    Value(const char* s);
+    Value(json::Array a);
     // Sorts the members and keeps the last value of a repeated key.
     explicit Value(json::Object o);
 
-    static Value array() { return Value(json::Array{}); }
-    static Value object() { return Value(json::Object{}); }
+    static Value array();
+    static Value object();
 
     Kind kind() const noexcept;
-    bool is_null() const noexcept { return v_.index() == 0; }
-    bool is_bool() const noexcept { return v_.index() == 1; }
-    bool is_number() const noexcept { return v_.index() >= 2 && v_.index() <= 4; }
-    bool is_unsigned() const noexcept { return v_.index() == 2; }  // integer >= 0
-    bool is_signed() const noexcept { return v_.index() == 3; }    // integer < 0
-    bool is_double() const noexcept { return v_.index() == 4; }
-    bool is_string() const noexcept { return v_.index() == 5; }
-    bool is_array() const noexcept { return v_.index() == 6; }
-    bool is_object() const noexcept { return v_.index() == 7; }
+    bool is_null() const noexcept;
+    bool is_bool() const noexcept;
+    bool is_number() const noexcept;
+    bool is_unsigned() const noexcept;  // integer >= 0
+    bool is_signed() const noexcept;    // integer < 0
+    bool is_double() const noexcept;
+    bool is_string() const noexcept;
+    bool is_array() const noexcept;
+    bool is_object() const noexcept;
 
     // Checked accessors: nullptr when the value is of another kind.
-    const bool* bool_if() const noexcept { return std::get_if<bool>(&v_); }
-    const std::uint64_t* unsigned_if() const noexcept { return std::get_if<std::uint64_t>(&v_); }
-    const std::int64_t* signed_if() const noexcept { return std::get_if<std::int64_t>(&v_); }
-    const double* double_if() const noexcept { return std::get_if<double>(&v_); }
-    const std::string* string_if() const noexcept { return std::get_if<std::string>(&v_); }
-    std::string* string_if() noexcept { return std::get_if<std::string>(&v_); }
-    const json::Array* array_if() const noexcept { return std::get_if<json::Array>(&v_); }
-    json::Array* array_if() noexcept { return std::get_if<json::Array>(&v_); }
-    const json::Object* object_if() const noexcept { return std::get_if<json::Object>(&v_); }
-    json::Object* object_if() noexcept { return std::get_if<json::Object>(&v_); }
+    const bool* bool_if() const noexcept;
+    const std::uint64_t* unsigned_if() const noexcept;
+    const std::int64_t* signed_if() const noexcept;
+    const double* double_if() const noexcept;
+    const std::string* string_if() const noexcept;
+    std::string* string_if() noexcept;
+    const json::Array* array_if() const noexcept;
+    json::Array* array_if() noexcept;
+    const json::Object* object_if() const noexcept;
+    json::Object* object_if() noexcept;
 
     // Object member lookup (binary search); nullptr when absent or not an object.
     const Value* find(std::string_view key) const noexcept;
@@ -108,5 +101,47 @@ struct Member {
     Value value;
     bool operator==(const Member&) const = default;
 };
+
+inline Value::Value() noexcept = default;
+inline Value::Value(std::nullptr_t) noexcept {}
+inline Value::Value(bool b) noexcept : v_(b) {}
+template <std::integral I>
+    requires(!std::same_as<I, bool> && !std::same_as<I, char>)
+inline Value::Value(I n) noexcept {
+    if constexpr (std::is_signed_v<I>) {
+        if (n < 0) {
+            v_ = static_cast<std::int64_t>(n);
+            return;
+        }
+    }
+    v_ = static_cast<std::uint64_t>(n);
+}
+inline Value::Value(std::string s) : v_(std::move(s)) {}
+inline Value::Value(std::string_view s) : v_(std::string(s)) {}
+inline Value::Value(const char* s) : v_(std::string(s)) {}
+inline Value::Value(json::Array a) : v_(std::move(a)) {}
+inline Value Value::array() { return Value(json::Array{}); }
+inline Value Value::object() { return Value(json::Object{}); }
+
+inline bool Value::is_null() const noexcept { return v_.index() == 0; }
+inline bool Value::is_bool() const noexcept { return v_.index() == 1; }
+inline bool Value::is_number() const noexcept { return v_.index() >= 2 && v_.index() <= 4; }
+inline bool Value::is_unsigned() const noexcept { return v_.index() == 2; }
+inline bool Value::is_signed() const noexcept { return v_.index() == 3; }
+inline bool Value::is_double() const noexcept { return v_.index() == 4; }
+inline bool Value::is_string() const noexcept { return v_.index() == 5; }
+inline bool Value::is_array() const noexcept { return v_.index() == 6; }
+inline bool Value::is_object() const noexcept { return v_.index() == 7; }
+
+inline const bool* Value::bool_if() const noexcept { return std::get_if<bool>(&v_); }
+inline const std::uint64_t* Value::unsigned_if() const noexcept { return std::get_if<std::uint64_t>(&v_); }
+inline const std::int64_t* Value::signed_if() const noexcept { return std::get_if<std::int64_t>(&v_); }
+inline const double* Value::double_if() const noexcept { return std::get_if<double>(&v_); }
+inline const std::string* Value::string_if() const noexcept { return std::get_if<std::string>(&v_); }
+inline std::string* Value::string_if() noexcept { return std::get_if<std::string>(&v_); }
+inline const json::Array* Value::array_if() const noexcept { return std::get_if<json::Array>(&v_); }
+inline json::Array* Value::array_if() noexcept { return std::get_if<json::Array>(&v_); }
+inline const json::Object* Value::object_if() const noexcept { return std::get_if<json::Object>(&v_); }
+inline json::Object* Value::object_if() noexcept { return std::get_if<json::Object>(&v_); }
 
 }  // namespace qv::json
