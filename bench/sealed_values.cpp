@@ -27,7 +27,7 @@ struct Company {
             "key_hash TEXT, algorithm TEXT DEFAULT 'aes-256-gcm');"
             "INSERT INTO encryption_settings VALUES (1, 1, 'c2FsdHNhbHRzYWx0c2FsdA', 'h', 'aes-256-gcm')");
         qv::crypto::SessionKey key;
-        key.store("correct horse");
+        key.set("correct horse");
         for (int i = 0; i < n; ++i) sealed.push_back(*qv::crypto::encrypt_field(*db, key, "123-45-" + std::to_string(i)));
     }
 };
@@ -35,7 +35,7 @@ struct Company {
 void BM_OpenListWithKeptKey(benchmark::State& state) {
     Company company(static_cast<int>(state.range(0)));
     qv::crypto::SessionKey key;
-    key.store("correct horse");
+    key.set("correct horse");
     for (auto _ : state) {
         for (const auto& s : company.sealed) benchmark::DoNotOptimize(qv::crypto::decrypt_field(*company.db, key, s));
     }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "json/declare.hpp"
+
 namespace qv::models {
 
 // 14 texts; the first twelve are captions, `intro` and `footer` free texts.
@@ -25,6 +27,9 @@ struct InvoiceLabels {
 
     bool operator==(const InvoiceLabels&) const = default;
 };
+// JSON: the 14 keys in member order, every value a string; each absent key
+// keeps its built-in text (null is refused).
+QV_JSON_RECORD_DECLARE(InvoiceLabels);
 
 // The built-in set: "INVOICE", "Invoice #", "Invoice Date", "Due Date",
 // "Bill To", "Ship To", "Subtotal", "Total", "Amount Paid", "Balance Due",

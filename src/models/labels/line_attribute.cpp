@@ -1,5 +1,7 @@
 #include "models/labels/line_attribute.hpp"
 
+#include "json/record.hpp"
+
 namespace qv::models {
 
 std::vector<std::string> format_line_attributes(const std::vector<LineAttribute>& attributes) {
@@ -8,5 +10,7 @@ std::vector<std::string> format_line_attributes(const std::vector<LineAttribute>
     for (const auto& a : attributes) out.push_back(a.label + ": " + a.value);
     return out;
 }
+
+QV_JSON_RECORD(LineAttribute, field("label", &Self::label), field("value", &Self::value));
 
 }  // namespace qv::models

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "json/declare.hpp"
+
 namespace qv::models {
 
 struct LineAttribute {
@@ -13,6 +15,8 @@ struct LineAttribute {
 
     bool operator==(const LineAttribute&) const = default;
 };
+// JSON: {"label", "value"}, both required strings (or a two-element array).
+QV_JSON_RECORD_DECLARE(LineAttribute);
 
 // One printable text per attribute, in order: label, ": ", value. Nothing is
 // trimmed; an empty value still prints the label, the colon and the space.

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "json/declare.hpp"
+
 namespace qv::models {
 
 struct CompanySettings {
@@ -49,6 +51,10 @@ struct CompanySettings {
 
     bool operator==(const CompanySettings&) const = default;
 };
+// JSON: the 36 keys in member order. Fields from late_fee_enabled to
+// default_reporting_basis take their initialisers when absent, the two payroll
+// identifiers none; the array form needs all 36 elements.
+QV_JSON_RECORD_DECLARE(CompanySettings);
 
 struct AppSettings {
     std::int64_t id = 1;
@@ -60,5 +66,7 @@ struct AppSettings {
 
     bool operator==(const AppSettings&) const = default;
 };
+// JSON: the six keys in member order; the time stamps may be absent or null.
+QV_JSON_RECORD_DECLARE(AppSettings);
 
 }  // namespace qv::models

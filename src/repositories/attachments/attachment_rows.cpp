@@ -2,8 +2,17 @@
 
 #include "db/connection.hpp"
 #include "db/row_read.hpp"
+#include "json/record.hpp"
 
 namespace qv::attachments {
+
+QV_JSON_RECORD(AttachmentSummary,
+               field("id", &Self::id),
+               field("original_name", &Self::original_name),
+               field("file_size", &Self::file_size),
+               field("mime_type", &Self::mime_type),
+               field("description", &Self::description),
+               field("created_at", &Self::created_at));
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/db_error.hpp"
+#include "json/declare.hpp"
 
 namespace qv::db {
 class Database;
@@ -48,6 +49,8 @@ struct AttachmentSummary {
 
     bool operator==(const AttachmentSummary&) const = default;
 };
+// JSON: the six keys in member order; none is written as null.
+QV_JSON_RECORD_DECLARE(AttachmentSummary);
 
 // The row with `id`; none when there is no such row.
 std::expected<std::optional<AttachmentRow>, std::string> load_attachment(db::Database& db, std::int64_t id);

@@ -21,7 +21,7 @@ std::unexpected<AppError> sealing_failed(std::string text) { return fail(AppErro
 // The held key for the stored salt, on a locked connection. None when no
 // password is held.
 std::optional<std::expected<FieldKey, std::string>> held_key(db::Connection& conn, const SessionKey& key) {
-    if (!key.holds_password()) return std::nullopt;
+    if (!key.has_value()) return std::nullopt;
     auto salt = read_key_salt(conn);
     if (!salt) return std::expected<FieldKey, std::string>(std::unexpected(salt.error()));
     return key.field_key(*salt);

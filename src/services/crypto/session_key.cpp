@@ -1,5 +1,7 @@
 #include "services/crypto/session_key.hpp"
 
+#include <utility>
+
 namespace qv::crypto {
 
 SessionKey::~SessionKey() {
@@ -17,10 +19,10 @@ void SessionKey::wipe_locked() {
     ++generation_;
 }
 
-void SessionKey::store(std::string_view password) {
+void SessionKey::set(std::string password) {
     std::lock_guard lock(mutex_);
     wipe_locked();
-    password_.emplace(password);
+    password_.emplace(std::move(password));
 }
 
 void SessionKey::clear() {
@@ -28,12 +30,12 @@ void SessionKey::clear() {
     wipe_locked();
 }
 
-bool SessionKey::holds_password() const {
+bool SessionKey::has_value() const {
     std::lock_guard lock(mutex_);
     return password_.has_value();
 }
 
-std::optional<std::string> SessionKey::password() const {
+std::optional<std::string> SessionKey::get() const {
     std::lock_guard lock(mutex_);
     return password_;
 }
@@ -71,8 +73,8 @@ std::optional<std::expected<FieldKey, std::string>> SessionKey::field_key(std::s
     return derived;
 }
 
-void store_session_key(SessionKey& key, std::string_view password) { key.store(password); }
+void store_session_key(SessionKey& key, std::string password) { key.set(std::move(password)); }
 
-std::optional<std::string> held_encryption_password(const SessionKey& key) { return key.password(); }
+std::optional<std::string> held_encryption_password(const SessionKey& key) { return key.get(); }
 
 }  // namespace qv::crypto

@@ -28,11 +28,12 @@ public:
     SessionKey& operator=(const SessionKey&) = delete;
 
     // Replaces the held password (store_session_key).
-    void store(std::string_view password);
+    void set(std::string password);
+    // Forgets the password and the key, overwriting their bytes first.
     void clear();
-    bool holds_password() const;
-    // A copy of the held password (held_encryption_password).
-    std::optional<std::string> password() const;
+    bool has_value() const;
+    // A copy of the held password, or none (held_encryption_password).
+    std::optional<std::string> get() const;
 
     // The key for `salt`: none when no password is held; else the kept key
     // when it was derived from this password and salt, else a fresh
@@ -57,7 +58,7 @@ private:
 };
 
 // Replaces the held password with `password`.
-void store_session_key(SessionKey& key, std::string_view password);
+void store_session_key(SessionKey& key, std::string password);
 // A copy of the held password, or none.
 std::optional<std::string> held_encryption_password(const SessionKey& key);
 

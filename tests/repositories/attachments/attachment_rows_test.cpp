@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "repositories/attachments/attachment_rows.hpp"
-#include "support/settings_tables.hpp"
+#include "support/company_db.hpp"
 
 namespace {
 
@@ -22,7 +22,7 @@ protected:
             "(4, 'invoice', 8, 'a4.txt', 'x.txt', '/c/attachments/a4.txt', 1, NULL, NULL, 0, NULL, "
             " '2026-05-01 09:00:00')");
     }
-    qv::test::SettingsDb company;
+    qv::test::CompanyDb company;
 };
 
 TEST_F(AttachmentRows, LoadsOneWholeRowOrNone) {

@@ -7,14 +7,14 @@
 
 #include "db/connection.hpp"
 #include "repositories/settings/document_numbers.hpp"
-#include "support/settings_tables.hpp"
+#include "support/company_db.hpp"
 
 namespace {
 
 using qv::settings::DocumentKind;
 using qv::settings::next_document_number;
 
-std::int64_t scalar(qv::test::SettingsDb& company, const char* sql) {
+std::int64_t scalar(qv::test::CompanyDb& company, const char* sql) {
     auto g = qv::db::lock_connection(company.db());
     auto v = g->query_row(sql, [](qv::db::Stmt& st) { return st.get_int64(0); });
     EXPECT_TRUE(v) << sql;
@@ -22,10 +22,13 @@ std::int64_t scalar(qv::test::SettingsDb& company, const char* sql) {
 }
 
 TEST(DocumentNumbers, SkipsNumbersAlreadyTakenAndMovesTheCounterPast) {
-    qv::test::SettingsDb company;
+    qv::test::CompanyDb company;
     company.exec(
         "UPDATE company_settings SET next_invoice_number = 1001;"
-        "INSERT INTO invoices (invoice_number) VALUES ('INV-1001'), ('INV-1002'), ('INV-1004');");
+        "INSERT INTO customers (id, company_name) VALUES (1, 'Acme');"
+        "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date) VALUES "
+        "('INV-1001', 1, '2026-01-01', '2026-01-31'), ('INV-1002', 1, '2026-01-01', '2026-01-31'), "
+        "('INV-1004', 1, '2026-01-01', '2026-01-31');");
     EXPECT_EQ(next_document_number(company.db(), DocumentKind::Invoice), "INV-1003");
     EXPECT_EQ(scalar(company, "SELECT next_invoice_number FROM company_settings"), 1004);
     // The counter itself points at a taken number now: it is skipped too.
@@ -40,7 +43,7 @@ TEST(DocumentNumbers, PrefixIsTakenAsStored) {
     const std::pair<const char*, const char*> cases[] = {
         {"", "1001"}, {"2026/", "2026/1001"}, {"Q'", "Q'1001"}, {"INV-00", "INV-001001"}};
     for (auto [prefix, expected] : cases) {
-        qv::test::SettingsDb company;
+        qv::test::CompanyDb company;
         auto g = qv::db::lock_connection(company.db());
         ASSERT_TRUE(g->execute("UPDATE company_settings SET invoice_prefix = ?1, next_invoice_number = 1001", prefix));
         EXPECT_EQ(next_document_number(company.db(), DocumentKind::Invoice), expected);
@@ -48,7 +51,7 @@ TEST(DocumentNumbers, PrefixIsTakenAsStored) {
 }
 
 TEST(DocumentNumbers, RollsBackWithTheDocumentThatFailed) {
-    qv::test::SettingsDb company;
+    qv::test::CompanyDb company;
     auto r = qv::db::with_transaction(company.db(), [&]() -> qv::Status {
         auto n = next_document_number(company.db(), DocumentKind::Invoice);
         if (!n) return qv::fail(n.error());
@@ -59,7 +62,7 @@ TEST(DocumentNumbers, RollsBackWithTheDocumentThatFailed) {
 }
 
 TEST(DocumentNumbers, MissingRowOrCounterFailsAndChangesNothing) {
-    qv::test::SettingsDb company;
+    qv::test::CompanyDb company;
     company.exec("UPDATE company_settings SET next_estimate_number = NULL");
     auto r = next_document_number(company.db(), DocumentKind::Estimate);
     ASSERT_FALSE(r);
@@ -73,7 +76,8 @@ TEST(DocumentNumbers, MissingRowOrCounterFailsAndChangesNothing) {
 }
 
 TEST(DocumentNumbers, ConcurrentCallersGetDistinctNumbers) {
-    qv::test::SettingsDb company;
+    qv::test::CompanyDb company;
+    company.exec("INSERT INTO customers (id, company_name) VALUES (1, 'Acme')");
     std::vector<std::vector<std::string>> got(4);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
@@ -83,7 +87,10 @@ TEST(DocumentNumbers, ConcurrentCallersGetDistinctNumbers) {
                 auto r = qv::db::with_transaction(company.db(), [&](qv::db::Connection& c) -> qv::Result<std::string> {
                     auto n = next_document_number(company.db(), DocumentKind::Invoice);
                     if (!n) return n;
-                    if (auto w = c.execute("INSERT INTO invoices (invoice_number) VALUES (?1)", *n); !w) {
+                    if (auto w = c.execute(
+                            "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date) "
+                            "VALUES (?1, 1, '2026-01-01', '2026-01-31')",
+                            *n); !w) {
                         return qv::fail(qv::AppError::from_sqlite(w.error()));
                     }
                     return n;

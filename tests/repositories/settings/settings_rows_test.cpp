@@ -4,14 +4,14 @@
 #include "models/labels/invoice_labels.hpp"
 #include "repositories/settings/document_labels.hpp"
 #include "repositories/settings/settings_rows.hpp"
-#include "support/settings_tables.hpp"
+#include "support/company_db.hpp"
 
 namespace {
 
 using namespace qv::settings;
 
 TEST(CompanySettingsRow, NewCompanyReadsItsDefaults) {
-    qv::test::SettingsDb company;
+    qv::test::CompanyDb company;
     auto s = load_company_settings(company.db());
     ASSERT_TRUE(s) << qv::format_app_error(s.error());
     EXPECT_EQ(s->id, 1);
@@ -28,7 +28,7 @@ TEST(CompanySettingsRow, NewCompanyReadsItsDefaults) {
 }
 
 TEST(CompanySettingsRow, NullOptionalColumnsReadAsTheirDefaultsAndFlagsOnlyAtOne) {
-    qv::test::SettingsDb company;
+    qv::test::CompanyDb company;
     company.exec(
         "UPDATE company_settings SET late_fee_enabled = NULL, late_fee_type = NULL, late_fee_value = NULL, "
         "late_fee_grace_days = NULL, reminder_enabled = 2, reminder_days_before_due = NULL, "
@@ -57,7 +57,7 @@ TEST(CompanySettingsRow, UnreadableRowIsADatabaseErrorWithItsText) {
         {"DELETE FROM company_settings", "Database error: Query returned no rows"},
     };
     for (auto [sql, text] : cases) {
-        qv::test::SettingsDb company;
+        qv::test::CompanyDb company;
         company.exec(sql);
         auto s = load_company_settings(company.db());
         ASSERT_FALSE(s) << sql;
@@ -66,7 +66,7 @@ TEST(CompanySettingsRow, UnreadableRowIsADatabaseErrorWithItsText) {
 }
 
 TEST(CompanySettingsRow, SaveWritesEveryFieldButNeverLowersACounter) {
-    qv::test::SettingsDb company;
+    qv::test::CompanyDb company;
     company.exec("UPDATE company_settings SET next_invoice_number = 1500, next_estimate_number = 10, "
                  "created_at = '2020-01-01 00:00:00'");
     auto s = *load_company_settings(company.db());
@@ -110,7 +110,7 @@ TEST(CompanySettingsRow, SaveWritesEveryFieldButNeverLowersACounter) {
 }
 
 TEST(CompanySettingsRow, SavingWithoutRowOneChangesNothing) {
-    qv::test::SettingsDb company;
+    qv::test::CompanyDb company;
     auto s = *load_company_settings(company.db());
     company.exec("DELETE FROM company_settings");
     EXPECT_TRUE(save_company_settings(company.db(), s));
@@ -118,7 +118,7 @@ TEST(CompanySettingsRow, SavingWithoutRowOneChangesNothing) {
 }
 
 TEST(AppSettingsRow, ReadsRowOneOrTheDefaults) {
-    qv::test::SettingsDb company;
+    qv::test::CompanyDb company;
     company.exec("UPDATE app_settings SET theme_mode = 'dark', sidebar_collapsed = 1");
     auto a = load_app_settings(company.db());
     ASSERT_TRUE(a);
@@ -144,7 +144,7 @@ TEST(AppSettingsRow, ReadsRowOneOrTheDefaults) {
 }
 
 TEST(InvoiceLabelsReset, DeletesTheStoredSetAndAnswersTheBuiltInOne) {
-    qv::test::SettingsDb company;
+    qv::test::CompanyDb company;
     company.exec(
         "INSERT INTO document_labels (document_type, labels) VALUES ('invoice', '{\"title\":\"BILL\"}'), "
         "('giving', '{}')");

@@ -7,7 +7,7 @@
 #include "db/connection.hpp"
 #include "services/crypto/encrypted_values.hpp"
 #include "services/crypto/session_key.hpp"
-#include "support/settings_tables.hpp"
+#include "support/company_db.hpp"
 
 namespace {
 
@@ -26,12 +26,12 @@ protected:
         return r ? *r : std::string();
     }
 
-    qv::test::SettingsDb company;
+    qv::test::CompanyDb company;
     SessionKey key;
 };
 
 TEST_F(EncryptedValues, EncryptionOffStoresAndReadsPlainText) {
-    key.store("correct horse");
+    key.set("correct horse");
     EXPECT_EQ(seal("123-45-6789"), "123-45-6789");
     EXPECT_EQ(seal("ENC:looks sealed"), "ENC:looks sealed");
     EXPECT_FALSE(load_encryption_settings(company.db()).is_on());
@@ -43,7 +43,7 @@ TEST_F(EncryptedValues, EncryptionOffStoresAndReadsPlainText) {
 
 TEST_F(EncryptedValues, SealsWithTheHeldPasswordAndOpensAgain) {
     turn_on();
-    key.store("correct horse");
+    key.set("correct horse");
     const std::string a = seal("123-45-6789");
     const std::string b = seal("123-45-6789");
     ASSERT_TRUE(a.starts_with("ENC:"));
@@ -65,7 +65,7 @@ TEST_F(EncryptedValues, SealsWithTheHeldPasswordAndOpensAgain) {
 
 TEST_F(EncryptedValues, OnlyAValueThatOpensCountsAsSealedAlready) {
     turn_on();
-    key.store("correct horse");
+    key.set("correct horse");
     const std::string sealed = seal("s3cret");
     EXPECT_EQ(seal(sealed), sealed) << "a sealed value is never sealed twice";
 
@@ -85,11 +85,11 @@ TEST_F(EncryptedValues, OnlyAValueThatOpensCountsAsSealedAlready) {
 
 TEST_F(EncryptedValues, WrongPasswordOrDamagedValueReadsBackAsStored) {
     turn_on();
-    key.store("correct horse");
+    key.set("correct horse");
     const std::string sealed = seal("s3cret");
 
     SessionKey wrong;
-    wrong.store("wrong horse");
+    wrong.set("wrong horse");
     EXPECT_EQ(decrypt_field(company.db(), wrong, sealed), sealed);
     auto r = decrypt_with_password(company.db(), "wrong horse", sealed.substr(4));
     ASSERT_FALSE(r);
@@ -107,7 +107,7 @@ TEST_F(EncryptedValues, WrongPasswordOrDamagedValueReadsBackAsStored) {
 
 TEST_F(EncryptedValues, WithoutAPasswordNothingNewIsStored) {
     turn_on();
-    key.store("correct horse");
+    key.set("correct horse");
     const std::string sealed = seal("s3cret");
 
     SessionKey none;
@@ -149,7 +149,7 @@ TEST_F(EncryptedValues, RefusedSealLeavesTheStoredValue) {
 
 TEST_F(EncryptedValues, SaltProblemsGiveTheirTexts) {
     company.exec("UPDATE encryption_settings SET encryption_enabled = 1, key_hash = 'h', key_salt = NULL");
-    key.store("correct horse");
+    key.set("correct horse");
     auto r = encrypt_with_password(company.db(), "correct horse", "x");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "Failed to get salt: Invalid column type Null at index: 0, name: key_salt");
@@ -170,7 +170,7 @@ TEST_F(EncryptedValues, SaltProblemsGiveTheirTexts) {
 }
 
 TEST_F(EncryptedValues, MissingSettingsRowMeansPlainStorage) {
-    key.store("correct horse");
+    key.set("correct horse");
     turn_on();
     const std::string sealed = seal("s3cret");
     company.exec("DELETE FROM encryption_settings");
@@ -195,7 +195,7 @@ TEST_F(EncryptedValues, UnreadableSettingsCountAsOff) {
 
 TEST_F(EncryptedValues, KeyIsDerivedOncePerPasswordAndSalt) {
     turn_on();
-    key.store("correct horse");
+    key.set("correct horse");
     std::vector<std::string> stored;
     for (int i = 0; i < 20; ++i) stored.push_back(seal("ssn-" + std::to_string(i)));
     for (int i = 0; i < 20; ++i) EXPECT_EQ(decrypt_field(company.db(), key, stored[i]), "ssn-" + std::to_string(i));
@@ -207,16 +207,16 @@ TEST_F(EncryptedValues, KeyIsDerivedOncePerPasswordAndSalt) {
     EXPECT_EQ(decrypt_field(company.db(), key, stored[0]), stored[0]);
     EXPECT_EQ(key.derivation_count(), 2u);
     company.exec("UPDATE encryption_settings SET key_salt = 'c2FsdHNhbHRzYWx0c2FsdA'");
-    key.store("wrong horse");
+    key.set("wrong horse");
     EXPECT_EQ(decrypt_field(company.db(), key, stored[0]), stored[0]);
-    key.store("correct horse");
+    key.set("correct horse");
     EXPECT_EQ(decrypt_field(company.db(), key, stored[0]), "ssn-0");
     EXPECT_EQ(key.derivation_count(), 4u);
 }
 
 TEST_F(EncryptedValues, ThreadsShareOneSessionKey) {
     turn_on();
-    key.store("correct horse");
+    key.set("correct horse");
     std::vector<std::thread> threads;
     std::vector<int> good(4, 0);
     for (int t = 0; t < 4; ++t) {
@@ -242,7 +242,7 @@ TEST(SessionKeyState, HoldsReplacesAndClears) {
     store_session_key(k, "two");
     EXPECT_EQ(held_encryption_password(k), "two");
     k.clear();
-    EXPECT_FALSE(k.holds_password());
+    EXPECT_FALSE(k.has_value());
 }
 
 }  // namespace
