@@ -194,17 +194,7 @@ bool read_usize(Source& s, void* p) {
     return detail::read_unsigned(s, UINT64_MAX, "usize", *static_cast<std::uint64_t*>(p));
 }
 
-bool read_optional_usize(Source& s, void* p) {
-    auto& o = *static_cast<std::optional<std::uint64_t>*>(p);
-    bool was_null = false;
-    if (!s.take_null(was_null)) return false;
-    if (was_null) {
-        o.reset();
-        return true;
-    }
-    o.emplace();
-    return read_usize(s, &*o);
-}
+bool read_optional_usize(Source& s, void* p) { return detail::read_optional<std::uint64_t>(s, p, &read_usize); }
 
 }  // namespace
 

@@ -57,6 +57,20 @@ void reset_optional(void* p) {
     static_cast<T*>(p)->reset();
 }
 
+// null -> absent; anything else is read by `inner` into the engaged value.
+template <class T>
+bool read_optional(Source& s, void* p, bool (*inner)(Source&, void*)) {
+    auto& o = *static_cast<std::optional<T>*>(p);
+    bool was_null = false;
+    if (!s.take_null(was_null)) return false;
+    if (was_null) {
+        o.reset();
+        return true;
+    }
+    o.emplace();
+    return inner(s, &*o);
+}
+
 template <class T>
 constexpr void (*reset_fn())(void*) {
     if constexpr (IsOptional<T>::value) return &reset_optional<T>;
@@ -183,17 +197,7 @@ extern const CodecOps optional_usize_ops;
 
 template <class T>
 struct Codec<std::optional<T>> {
-    static bool read(Source& s, void* p) {
-        auto& o = *static_cast<std::optional<T>*>(p);
-        bool was_null = false;
-        if (!s.take_null(was_null)) return false;
-        if (was_null) {
-            o.reset();
-            return true;
-        }
-        o.emplace();
-        return Codec<T>::read(s, &*o);
-    }
+    static bool read(Source& s, void* p) { return detail::read_optional<T>(s, p, &Codec<T>::read); }
     static void write(Writer& w, const void* p) {
         const auto& o = *static_cast<const std::optional<T>*>(p);
         if (o) Codec<T>::write(w, &*o);

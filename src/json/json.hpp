@@ -53,6 +53,8 @@
 //   auto v = json::parse(text);                    // text -> Value
 //   std::string t = json::write(v);                // Value -> compact text
 //   Lists and other field types work the same: read_text<std::vector<PayLine>>.
+//   Front-end command arguments by camelCase key, with the rejection texts:
+//   json/command_args.hpp. The value tree's API: json/value.hpp.
 //
 // READING RULES (both inputs)
 //   - An object is read by key: unknown keys are skipped whatever their value;

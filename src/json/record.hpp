@@ -105,6 +105,8 @@ struct EnumDesc {
 
     // Index of the value named exactly `name`, or -1.
     int find(std::string_view name) const;
+    // "unknown variant `{text}`, expected {expected}"
+    std::string unknown_variant(std::string_view text) const;
 };
 
 namespace detail {

@@ -177,6 +177,14 @@ int EnumDesc::find(std::string_view name) const {
     return -1;
 }
 
+std::string EnumDesc::unknown_variant(std::string_view text) const {
+    std::string m = "unknown variant `";
+    m += text;
+    m += "`, expected ";
+    m += expected;
+    return m;
+}
+
 namespace detail {
 
 void misplaced_flag(std::string_view flag, std::string_view key) { table_error(flag, "a record", key); }

@@ -40,13 +40,6 @@ void append_utf8(std::string& out, unsigned cp) {
     }
 }
 
-std::string unknown_variant(std::string_view text, const EnumDesc& e) {
-    std::string m = "unknown variant `";
-    m += text;
-    m += "`, expected ";
-    m += e.expected;
-    return m;
-}
 
 }  // namespace
 
@@ -493,7 +486,7 @@ bool TextSource::read_enum(const EnumDesc& e, std::size_t& index) {
         std::string_view s;
         if (!string(s)) return false;
         const int i = e.find(s);
-        if (i < 0) return fail(unknown_variant(s, e));
+        if (i < 0) return fail(e.unknown_variant(s));
         index = static_cast<std::size_t>(i);
         return true;
     }
@@ -507,7 +500,7 @@ bool TextSource::read_enum(const EnumDesc& e, std::size_t& index) {
     std::string_view key;
     if (!string(key)) return false;
     const int i = e.find(key);
-    if (i < 0) return fail(unknown_variant(key, e));
+    if (i < 0) return fail(e.unknown_variant(key));
     skip_ws();
     if (p_ == end_) return eof("EOF while parsing an object");
     if (*p_ != ':') return syntax("expected `:`");

@@ -36,13 +36,6 @@ Token token_of(const Value& v) {
     return t;
 }
 
-std::string unknown_variant(std::string_view text, const EnumDesc& e) {
-    std::string m = "unknown variant `";
-    m += text;
-    m += "`, expected ";
-    m += e.expected;
-    return m;
-}
 
 }  // namespace
 
@@ -106,7 +99,7 @@ bool ValueSource::read_enum(const EnumDesc& e, std::size_t& index) {
     const Token t = token_of(*cur_);
     if (t.kind == TokenKind::String) {
         const int i = e.find(t.str);
-        if (i < 0) return fail(unknown_variant(t.str, e));
+        if (i < 0) return fail(e.unknown_variant(t.str));
         index = static_cast<std::size_t>(i);
         return true;
     }
@@ -114,7 +107,7 @@ bool ValueSource::read_enum(const EnumDesc& e, std::size_t& index) {
         const Object& o = *cur_->object_if();
         if (o.size() != 1) return invalid_value(t, "map with a single key");
         const int i = e.find(o[0].key);
-        if (i < 0) return fail(unknown_variant(o[0].key, e));
+        if (i < 0) return fail(e.unknown_variant(o[0].key));
         if (!o[0].value.is_null()) return invalid_type(token_of(o[0].value), "unit");
         index = static_cast<std::size_t>(i);
         return true;
