@@ -2,6 +2,8 @@
 // system time zone (TZ / /etc/localtime).
 #pragma once
 
+#include <compare>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,5 +16,31 @@ std::string local_timestamp_now();
 std::string local_today();
 // Local time now formatted with a strftime pattern.
 std::string local_now_formatted(const char* pattern);
+
+// A day of the proleptic Gregorian calendar; ordered by calendar.
+struct CivilDate {
+    int year = 1970;
+    int month = 1;  // 1..12
+    int day = 1;    // 1..days_in_month
+    friend auto operator<=>(const CivilDate&, const CivilDate&) = default;
+};
+
+// Reads exactly "YYYY-MM-DD": a four-digit year, a two-digit month and a
+// two-digit day naming a day that exists (leap years counted). Anything else
+// (other lengths, signs, blanks, the 31st of a 30-day month) gives none. The
+// strict form matters: stored dates are compared as text, which is calendar
+// order only for zero-padded four-digit years.
+std::optional<CivilDate> parse_civil_date(std::string_view text);
+
+// "YYYY-MM-DD". Years outside 0..9999 are written as printf's %04d gives them.
+std::string format_civil_date(const CivilDate& d);
+
+// 28..31 for month 1..12 of `year`.
+int days_in_month(int year, int month);
+
+// The last day of the month lying `months` months after the month of `d`
+// (0: the end of d's own month, -1: the end of the month before). None when
+// that month falls outside the years 0..9999, which "YYYY-MM-DD" cannot write.
+std::optional<CivilDate> month_end_after(const CivilDate& d, std::int64_t months);
 
 }  // namespace qv::dates
