@@ -20,8 +20,6 @@ std::string local_today() { return local_now_formatted("%Y-%m-%d"); }
 
 namespace {
 
-bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
 // The value of `n` ASCII digits, or -1 when one of them is not a digit.
 int digits(std::string_view s) {
     int v = 0;
@@ -32,13 +30,26 @@ int digits(std::string_view s) {
     return v;
 }
 
+// The supported years, and the month index (from year 0) of the last month.
+constexpr int kMaxYear = 9999;
+constexpr std::int64_t kLastMonthIndex = (kMaxYear + 1) * 12 - 1;
+// More days than the supported years span: a step this long always leaves them.
+constexpr std::int64_t kMaxDaySpan = 4'000'000;
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
 }  // namespace
+
+bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int days_in_month(int year, int month) {
     static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 2 && is_leap(year)) return 29;
-    return kDays[(month - 1) % 12];
+    if (month < 1 || month > 12) return 28;
+    if (month == 2 && is_leap_year(year)) return 29;
+    return kDays[month - 1];
 }
+
+bool is_month_end(const CivilDate& d) { return d.day == days_in_month(d.year, d.month); }
 
 std::optional<CivilDate> parse_civil_date(std::string_view text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
@@ -56,15 +67,62 @@ std::string format_civil_date(const CivilDate& d) {
 }
 
 std::optional<CivilDate> month_end_after(const CivilDate& d, std::int64_t months) {
+    const auto first = add_months(CivilDate{d.year, d.month, 1}, months);
+    if (!first) return std::nullopt;
+    return CivilDate{first->year, first->month, days_in_month(first->year, first->month)};
+}
+
+std::optional<CivilDate> add_months(const CivilDate& d, std::int64_t months) {
     // Month index counted from year 0; bounded so the sum cannot overflow.
-    constexpr std::int64_t kLast = 10000 * 12 - 1;
-    const std::int64_t base = static_cast<std::int64_t>(d.year) * 12 + (d.month - 1);
-    if (months > kLast || months < -kLast) return std::nullopt;
-    const std::int64_t t = base + months;
-    if (t < 0 || t > kLast) return std::nullopt;
+    if (months > kLastMonthIndex || months < -kLastMonthIndex) return std::nullopt;
+    const std::int64_t t = static_cast<std::int64_t>(d.year) * 12 + (d.month - 1) + months;
+    if (t < 0 || t > kLastMonthIndex) return std::nullopt;
     const int year = static_cast<int>(t / 12);
     const int month = static_cast<int>(t % 12) + 1;
-    return CivilDate{year, month, days_in_month(year, month)};
+    const int last = days_in_month(year, month);
+    return CivilDate{year, month, d.day < last ? d.day : last};
+}
+
+std::optional<CivilDate> add_years(const CivilDate& d, std::int64_t years) {
+    if (years > kMaxYear + 1 || years < -(kMaxYear + 1)) return std::nullopt;
+    return add_months(d, years * 12);
+}
+
+// Days from civil and back after Howard Hinnant's public-domain algorithms
+// (eras of 400 years, years starting in March).
+std::int64_t days_since_epoch(const CivilDate& d) {
+    const std::int64_t y = d.year - (d.month <= 2 ? 1 : 0);
+    const std::int64_t era = floor_div(y, 400);
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t mp = (d.month + 9) % 12;
+    const std::int64_t doy = (153 * mp + 2) / 5 + d.day - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+std::optional<CivilDate> date_from_days_since_epoch(std::int64_t days) {
+    if (days < -kMaxDaySpan || days > kMaxDaySpan) return std::nullopt;
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = floor_div(z, 146097);
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    if (year < 0 || year > kMaxYear) return std::nullopt;
+    return CivilDate{static_cast<int>(year), month, day};
+}
+
+std::optional<CivilDate> add_days(const CivilDate& d, std::int64_t days) {
+    if (days < -kMaxDaySpan || days > kMaxDaySpan) return std::nullopt;
+    return date_from_days_since_epoch(days_since_epoch(d) + days);
+}
+
+std::optional<CivilDate> add_weeks(const CivilDate& d, std::int64_t weeks) {
+    if (weeks < -kMaxDaySpan || weeks > kMaxDaySpan) return std::nullopt;
+    return add_days(d, weeks * 7);
 }
 
 }  // namespace qv::dates

@@ -35,12 +35,35 @@ std::optional<CivilDate> parse_civil_date(std::string_view text);
 // "YYYY-MM-DD". Years outside 0..9999 are written as printf's %04d gives them.
 std::string format_civil_date(const CivilDate& d);
 
-// 28..31 for month 1..12 of `year`.
+// True for the leap years of the Gregorian calendar.
+bool is_leap_year(int year);
+
+// 28..31 for month 1..12 of `year`; 28 for a month outside 1..12.
 int days_in_month(int year, int month);
+
+// True when `d` is the last day of its month.
+bool is_month_end(const CivilDate& d);
 
 // The last day of the month lying `months` months after the month of `d`
 // (0: the end of d's own month, -1: the end of the month before). None when
 // that month falls outside the years 0..9999, which "YYYY-MM-DD" cannot write.
 std::optional<CivilDate> month_end_after(const CivilDate& d, std::int64_t months);
+
+// Arithmetic on days of the years 0..9999 (what "YYYY-MM-DD" writes); a result
+// outside them, or a step too long to reach one, gives none.
+//   add_days    `days` days later (earlier when negative)
+//   add_weeks   7 x `weeks` days later
+//   add_months  the same day `months` calendar months later, cut to the
+//               target month's length: 2026-01-31 + 1 is 2026-02-28,
+//               2024-01-31 + 1 is 2024-02-29
+//   add_years   12 x `years` months later: 2024-02-29 + 1 is 2025-02-28
+std::optional<CivilDate> add_days(const CivilDate& d, std::int64_t days);
+std::optional<CivilDate> add_weeks(const CivilDate& d, std::int64_t weeks);
+std::optional<CivilDate> add_months(const CivilDate& d, std::int64_t months);
+std::optional<CivilDate> add_years(const CivilDate& d, std::int64_t years);
+
+// Days since 1970-01-01 (negative before), and back (none outside 0..9999).
+std::int64_t days_since_epoch(const CivilDate& d);
+std::optional<CivilDate> date_from_days_since_epoch(std::int64_t days);
 
 }  // namespace qv::dates

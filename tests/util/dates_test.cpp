@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace qv::dates {
 namespace {
@@ -34,6 +36,74 @@ TEST(CivilDate, MonthEndAfter) {
     EXPECT_FALSE(month_end_after({0, 1, 1}, -1));
     EXPECT_FALSE(month_end_after(d, INT64_MAX));
     EXPECT_FALSE(month_end_after(d, INT64_MIN));
+}
+
+std::string text(const std::optional<CivilDate>& d) { return d ? format_civil_date(*d) : "none"; }
+CivilDate date(const char* s) { return *parse_civil_date(s); }
+
+TEST(CivilDate, MonthLengths) {
+    EXPECT_EQ(days_in_month(2024, 2), 29);
+    EXPECT_EQ(days_in_month(2100, 2), 28);
+    EXPECT_EQ(days_in_month(2000, 2), 29);
+    EXPECT_EQ(days_in_month(2026, 4), 30);
+    EXPECT_EQ(days_in_month(2026, 12), 31);
+    EXPECT_EQ(days_in_month(2026, 13), 28);
+    EXPECT_EQ(days_in_month(2026, 0), 28);
+    EXPECT_EQ(days_in_month(2026, -1), 28);
+    EXPECT_TRUE(is_month_end(date("2024-02-29")));
+    EXPECT_FALSE(is_month_end(date("2024-02-28")));
+}
+
+TEST(CivilDate, DayArithmeticAcrossMonthsYearsAndLeapDays) {
+    struct Case {
+        const char* from;
+        std::int64_t days;
+        const char* out;
+    } cases[] = {
+        {"2026-01-31", 1, "2026-02-01"},   {"2024-02-28", 1, "2024-02-29"},   {"2026-02-28", 1, "2026-03-01"},
+        {"2026-12-31", 1, "2027-01-01"},   {"2026-03-01", -1, "2026-02-28"},  {"1970-01-01", 0, "1970-01-01"},
+        {"2026-01-01", 365, "2027-01-01"}, {"2024-01-01", 366, "2025-01-01"}, {"0000-01-01", -1, "none"},
+        {"9999-12-31", 1, "none"},         {"2026-01-01", INT64_MAX, "none"}, {"2026-01-01", INT64_MIN, "none"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text(add_days(date(c.from), c.days)), c.out) << c.from << " + " << c.days;
+    EXPECT_EQ(days_since_epoch(date("1970-01-01")), 0);
+    EXPECT_EQ(days_since_epoch(date("2000-03-01")), 11017);
+    EXPECT_EQ(text(add_weeks(date("2026-01-01"), 40)), "2026-10-08");
+    EXPECT_EQ(text(add_weeks(date("2026-01-01"), INT64_MAX)), "none");
+}
+
+TEST(CivilDate, MonthArithmeticCutsToTheTargetMonth) {
+    struct Case {
+        const char* from;
+        std::int64_t months;
+        const char* out;
+    } cases[] = {
+        {"2026-01-31", 1, "2026-02-28"},  {"2024-01-31", 1, "2024-02-29"},   {"2026-01-30", 1, "2026-02-28"},
+        {"2026-02-28", 1, "2026-03-28"},  {"2026-11-30", 3, "2027-02-28"},   {"2026-01-15", -1, "2025-12-15"},
+        {"2026-03-31", -1, "2026-02-28"}, {"2026-01-15", -13, "2024-12-15"}, {"2026-05-31", 12, "2027-05-31"},
+        {"9999-12-01", 1, "none"},        {"0000-01-01", -1, "none"},        {"2026-01-01", INT64_MAX, "none"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text(add_months(date(c.from), c.months)), c.out) << c.from << " + " << c.months;
+    EXPECT_EQ(text(add_years(date("2024-02-29"), 1)), "2025-02-28");
+    EXPECT_EQ(text(add_years(date("2024-02-29"), 4)), "2028-02-29");
+    EXPECT_EQ(text(add_years(date("2026-01-01"), 8000)), "none");
+    EXPECT_EQ(text(add_years(date("2026-01-01"), INT64_MIN)), "none");
+}
+
+TEST(CivilDate, DaysSinceEpochRoundTripsOverTheWholeRange) {
+    const auto first = days_since_epoch(date("0000-01-01"));
+    const auto last = days_since_epoch(date("9999-12-31"));
+    EXPECT_EQ(text(date_from_days_since_epoch(first - 1)), "none");
+    EXPECT_EQ(text(date_from_days_since_epoch(last + 1)), "none");
+    std::optional<CivilDate> prev;
+    for (std::int64_t d = first; d <= last; d += 997) {
+        const auto c = date_from_days_since_epoch(d);
+        ASSERT_TRUE(c);
+        ASSERT_EQ(days_since_epoch(*c), d);
+        ASSERT_EQ(parse_civil_date(format_civil_date(*c)), c);
+        if (prev) ASSERT_LT(*prev, *c);
+        prev = c;
+    }
 }
 
 }  // namespace
