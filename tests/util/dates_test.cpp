@@ -101,7 +101,9 @@ TEST(CivilDate, DaysSinceEpochRoundTripsOverTheWholeRange) {
         ASSERT_TRUE(c);
         ASSERT_EQ(days_since_epoch(*c), d);
         ASSERT_EQ(parse_civil_date(format_civil_date(*c)), c);
-        if (prev) ASSERT_LT(*prev, *c);
+        if (prev) {
+            ASSERT_LT(*prev, *c);
+        }
         prev = c;
     }
 }
