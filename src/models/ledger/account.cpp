@@ -46,6 +46,15 @@ QV_JSON_RECORD(OpeningBalanceArgs,
                field("date", &Self::date),
                field("amount", &Self::amount));
 
+QV_JSON_RECORD(OpeningDocumentRow,
+               field("id", &Self::id),
+               field("number", &Self::number),
+               field("party", &Self::party),
+               field("date", &Self::date),
+               field("due_date", &Self::due_date),
+               field("amount", &Self::amount),
+               field("balance_due", &Self::balance_due));
+
 QV_JSON_RECORD(AuditLogRow,
                field("id", &Self::id),
                field("table_name", &Self::table_name),

@@ -72,17 +72,18 @@ struct OpeningBalanceArgs {
 };
 QV_JSON_RECORD_DECLARE(OpeningBalanceArgs);
 
-// An invoice or bill that carries an opening balance on an account, as the
-// opening-balance document queries read it (no JSON form of its own).
-struct OpeningBalanceDocument {
+// An open invoice or bill entered as an opening balance (written only), as the
+// opening-balance document queries read it.
+struct OpeningDocumentRow {
     std::int64_t id = 0;
     std::string number;
-    std::string party_name;  // the customer's display name or the vendor's company name
+    std::string party;         // the customer's display name or the vendor's company name
     std::string date;
     std::string due_date;
-    double total = 0.0;
-    double balance_due = 0.0;
+    double amount = 0.0;       // the document's total
+    double balance_due = 0.0;  // what is still open on it
 };
+QV_JSON_RECORD_DECLARE(OpeningDocumentRow);
 
 // One row of audit_log (written only), newest first in lists.
 struct AuditLogRow {

@@ -54,7 +54,7 @@ Result<std::vector<models::Account>> accounts_of(db::Connection& conn, std::stri
     return rows::mapped(conn.query_all(sql, [&](db::Stmt& st) { return read_account_row(st, cols); }));
 }
 
-Result<std::vector<models::OpeningBalanceDocument>> documents_of(db::Connection& conn, std::string_view sql,
+Result<std::vector<models::OpeningDocumentRow>> documents_of(db::Connection& conn, std::string_view sql,
                                                                  std::int64_t account_id) {
     return rows::mapped(conn.query_all(sql, read_opening_balance_document_row, account_id));
 }
@@ -97,15 +97,15 @@ DbResult<models::AccountTypeRow> read_account_type_row(const db::Stmt& st, Accou
     return r.finish(std::move(t));
 }
 
-DbResult<models::OpeningBalanceDocument> read_opening_balance_document_row(const db::Stmt& st) {
+DbResult<models::OpeningDocumentRow> read_opening_balance_document_row(const db::Stmt& st) {
     rows::RowReader r(st);
-    models::OpeningBalanceDocument d;
+    models::OpeningDocumentRow d;
     d.id = r.integer(0);
     d.number = r.text(1);
-    d.party_name = r.text(2);
+    d.party = r.text(2);
     d.date = r.text(3);
     d.due_date = r.text(4);
-    d.total = r.real(5);
+    d.amount = r.real(5);
     d.balance_due = r.real(6);
     return r.finish(std::move(d));
 }
@@ -128,12 +128,12 @@ Result<std::vector<models::AccountTypeRow>> list_account_types(db::Connection& c
                                        [&](db::Stmt& st) { return read_account_type_row(st, cols); }));
 }
 
-Result<std::vector<models::OpeningBalanceDocument>> list_opening_balance_invoices(db::Connection& conn,
+Result<std::vector<models::OpeningDocumentRow>> list_opening_balance_invoices(db::Connection& conn,
                                                                                   std::int64_t income_account_id) {
     return documents_of(conn, kOpeningInvoicesSql, income_account_id);
 }
 
-Result<std::vector<models::OpeningBalanceDocument>> list_opening_balance_bills(db::Connection& conn,
+Result<std::vector<models::OpeningDocumentRow>> list_opening_balance_bills(db::Connection& conn,
                                                                                std::int64_t account_id) {
     return documents_of(conn, kOpeningBillsSql, account_id);
 }

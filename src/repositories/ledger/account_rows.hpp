@@ -41,8 +41,9 @@ public:
 };
 DbResult<models::AccountTypeRow> read_account_type_row(const db::Stmt& st, AccountTypeColumns& cols);
 
-// Positions 0-6: id, number, party name, date, due date, total, balance due.
-DbResult<models::OpeningBalanceDocument> read_opening_balance_document_row(const db::Stmt& st);
+// Positions 0-6: id, number, party name, date, due date, total (as `amount`),
+// balance due.
+DbResult<models::OpeningDocumentRow> read_opening_balance_document_row(const db::Stmt& st);
 
 // Every account, retired ones too, by account number.
 Result<std::vector<models::Account>> list_all_accounts(db::Connection& conn);
@@ -58,11 +59,11 @@ Result<std::vector<models::AccountTypeRow>> list_account_types(db::Connection& c
 // and `income_account_id` as its income account, by invoice date and id. The
 // party is the customer's trimmed company name, else the trimmed first and
 // last name joined by a blank.
-Result<std::vector<models::OpeningBalanceDocument>> list_opening_balance_invoices(db::Connection& conn,
+Result<std::vector<models::OpeningDocumentRow>> list_opening_balance_invoices(db::Connection& conn,
                                                                                   std::int64_t income_account_id);
 // Bills (not void) with a line on `account_id`, by bill date and id; the party
 // is the vendor's company name.
-Result<std::vector<models::OpeningBalanceDocument>> list_opening_balance_bills(db::Connection& conn,
+Result<std::vector<models::OpeningDocumentRow>> list_opening_balance_bills(db::Connection& conn,
                                                                                std::int64_t account_id);
 
 }  // namespace qv::repo

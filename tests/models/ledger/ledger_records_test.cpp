@@ -63,6 +63,7 @@ TEST(LedgerRecords, EveryRecordHasItsFieldsAndRoundTrips) {
         QV_ENTRY(OpeningInvoice, "OpeningInvoice", 6),
         QV_ENTRY(OpeningInvoiceArgs, "OpeningInvoiceArgs", 1),
         QV_ENTRY(OpeningBalanceArgs, "OpeningBalanceArgs", 3),
+        QV_ENTRY(OpeningDocumentRow, "OpeningDocumentRow", 7),
         QV_ENTRY(AuditLogRow, "AuditLogRow", 8),
         QV_ENTRY(FixedAsset, "FixedAsset", 21),
         QV_ENTRY(AssetArgs, "AssetArgs", 1),

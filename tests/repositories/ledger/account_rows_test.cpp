@@ -137,7 +137,7 @@ TEST(AccountRows, AccountTypesInIdOrderAndTheirWrongTypes) {
     EXPECT_EQ(format_app_error(bad.error()), "Database error: Invalid column type Blob at index: 2, name: category");
 }
 
-TEST(AccountRows, OpeningBalanceDocumentsOfAnAccount) {
+TEST(AccountRows, OpeningDocumentRowsOfAnAccount) {
     test::CompanyFile file;
     file.exec(R"sql(
         INSERT INTO customers (id, company_name, first_name, last_name) VALUES
@@ -158,9 +158,9 @@ TEST(AccountRows, OpeningBalanceDocumentsOfAnAccount) {
     ASSERT_TRUE(invoices.has_value()) << format_app_error(invoices.error());
     ASSERT_EQ(invoices->size(), 2u);
     EXPECT_EQ((*invoices)[0].number, "OB-1");
-    EXPECT_EQ((*invoices)[0].party_name, "Acme Ltd");
-    EXPECT_EQ((*invoices)[1].party_name, "Ada Lovelace");
-    EXPECT_EQ((*invoices)[1].total, 100.0);
+    EXPECT_EQ((*invoices)[0].party, "Acme Ltd");
+    EXPECT_EQ((*invoices)[1].party, "Ada Lovelace");
+    EXPECT_EQ((*invoices)[1].amount, 100.0);
     EXPECT_EQ((*invoices)[1].balance_due, 60.5);
     EXPECT_EQ((*invoices)[1].due_date, "2026-02-01");
     EXPECT_TRUE(list_opening_balance_invoices(file.conn(), 1)->empty());
@@ -168,7 +168,7 @@ TEST(AccountRows, OpeningBalanceDocumentsOfAnAccount) {
     auto bills = list_opening_balance_bills(file.conn(), 31);
     ASSERT_TRUE(bills.has_value()) << format_app_error(bills.error());
     ASSERT_EQ(bills->size(), 1u);
-    EXPECT_EQ((*bills)[0].party_name, "Paper Co");
+    EXPECT_EQ((*bills)[0].party, "Paper Co");
     EXPECT_EQ((*bills)[0].id, 1);
 }
 
