@@ -55,24 +55,29 @@ std::expected<std::string, std::string> read_key_salt(db::Connection& conn) {
     return std::move(*salt);
 }
 
-std::expected<std::string, std::string> encrypt_with_password(db::Database& db, std::string_view password,
-                                                              std::string_view plain) {
+namespace {
+
+// Salt read, key derivation and `use(key)` under one hold of the lock.
+template <class Use>
+std::expected<std::string, std::string> with_password_key(db::Database& db, std::string_view password, Use use) {
     auto guard = db::lock_connection(db);
     auto salt = read_key_salt(guard.conn());
     if (!salt) return std::unexpected(salt.error());
     auto key = derive_field_key(password, *salt);
     if (!key) return std::unexpected(key.error());
-    return seal_with_key(*key, plain);
+    return use(*key);
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> encrypt_with_password(db::Database& db, std::string_view password,
+                                                              std::string_view plain) {
+    return with_password_key(db, password, [&](const FieldKey& key) { return seal_with_key(key, plain); });
 }
 
 std::expected<std::string, std::string> decrypt_with_password(db::Database& db, std::string_view password,
                                                               std::string_view body) {
-    auto guard = db::lock_connection(db);
-    auto salt = read_key_salt(guard.conn());
-    if (!salt) return std::unexpected(salt.error());
-    auto key = derive_field_key(password, *salt);
-    if (!key) return std::unexpected(key.error());
-    return open_with_key(*key, body);
+    return with_password_key(db, password, [&](const FieldKey& key) { return open_with_key(key, body); });
 }
 
 Result<std::string> encrypt_field(db::Database& db, const SessionKey& key, std::string_view plain) {
