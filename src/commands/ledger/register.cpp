@@ -1,0 +1,11 @@
+#include "commands/ledger/register.hpp"
+
+namespace qv::commands {
+
+void register_ledger_commands(lib::CommandRegistry& registry) {
+    ledger_detail::register_account_commands(registry);
+    ledger_detail::register_journal_commands(registry);
+    ledger_detail::register_period_commands(registry);
+}
+
+}  // namespace qv::commands

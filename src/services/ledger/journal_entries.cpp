@@ -1,0 +1,173 @@
+#include "services/ledger/journal_entries.hpp"
+
+#include "db/connection.hpp"
+#include "json/json.hpp"
+#include "models/ledger/journal_entry.hpp"
+#include "repositories/ledger/journal_entry_rows.hpp"
+#include "services/ledger/audit_log.hpp"
+#include "services/ledger/period_guard.hpp"
+#include "services/ledger/posting.hpp"
+#include "services/ledger/posting_keys.hpp"
+#include "util/money.hpp"
+
+namespace qv::ledger {
+
+namespace {
+
+Result<models::JournalEntry> load_locked(db::Connection& c, std::int64_t id) {
+    auto e = repo::find_journal_entry(c, id);
+    if (!e) return fail(e.error());
+    if (!*e) return fail(AppError::from_sqlite(db::Connection::no_rows_error()));
+    return std::move(**e);
+}
+
+bool editable_kind(const std::optional<std::string>& t) {
+    return !t || *t == "adjustment" || *t == "accountant" || *t == "bank_register";
+}
+
+Status check_editable(const std::optional<std::string>& t) {
+    if (editable_kind(t)) return {};
+    if (*t == "payroll")
+        return fail(AppError::validation(
+            "This entry was posted by a processed pay run and can't be edited. To correct it, open the pay run and "
+            "void the paycheck (or the whole run), then pay it again on an off-cycle run."));
+    if (*t == "reversal")
+        return fail(AppError::validation("A reversal entry can't be edited. Reverse the original entry instead."));
+    return fail(AppError::validation("This journal entry was created by a " + *t +
+                                     " document and can't be edited directly. Correct it by voiding or editing that "
+                                     "source document (e.g. the invoice or bill), which reposts the entry."));
+}
+
+Status check_reversible(const std::optional<std::string>& t) {
+    if (!t || *t == "adjustment" || *t == "bank_register") return {};
+    if (*t == "payroll")
+        return fail(AppError::validation(
+            "This entry was posted by a processed pay run. To correct it, open the pay run and void the paycheck (or "
+            "the whole run), then pay it again on an off-cycle run."));
+    if (*t == "reversal")
+        return fail(AppError::validation("This entry is itself a reversal — reverse the original entry instead."));
+    return fail(AppError::validation(
+        "This journal entry was created by a " + *t +
+        " document. To reverse it, void or correct that source document (e.g. void the invoice or bill) — that "
+        "posts the proper reversal. Reversing it here would double-correct the books."));
+}
+
+json::Value optional_text(const std::optional<std::string>& s) { return s ? json::Value(*s) : json::Value(); }
+
+}  // namespace
+
+Result<models::JournalEntry> load_journal_entry(db::Database& db, std::int64_t id) {
+    auto g = db::lock_connection(db);
+    return load_locked(g.conn(), id);
+}
+
+Result<std::vector<models::JournalEntry>> query_journal_entries(db::Database& db,
+                                                                const models::JournalEntryFilter& filter) {
+    auto g = db::lock_connection(db);
+    return repo::fetch_journal_entries(g.conn(), filter);
+}
+
+std::string entry_audit_snapshot(const models::JournalEntry& e) {
+    json::Value lines = json::Value::array();
+    double total = 0.0;
+    for (const auto& l : e.lines) {
+        json::Value line = json::Value::object();
+        line.set("account", l.account_number && l.account_name
+                                ? json::Value(*l.account_number + " " + *l.account_name)
+                                : json::Value("account " + std::to_string(l.account_id)));
+        line.set("class_id", l.class_id ? json::Value(*l.class_id) : json::Value());
+        line.set("credit", json::Value(l.credit_amount));
+        line.set("debit", json::Value(l.debit_amount));
+        line.set("description", optional_text(l.description));
+        lines.push_back(std::move(line));
+        total += l.debit_amount;
+    }
+    json::Value v = json::Value::object();
+    v.set("description", optional_text(e.description));
+    v.set("entry_date", json::Value(e.entry_date));
+    v.set("entry_number", json::Value(e.entry_number));
+    v.set("lines", std::move(lines));
+    v.set("total", json::Value(round_cents(total)));
+    return json::write(v);
+}
+
+Status edit_journal_entry(db::Database& db, const models::JournalEntry& wanted) {
+    if (!wanted.id) return fail(AppError::validation("Journal entry ID required"));
+    const std::int64_t id = *wanted.id;
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        auto stored = load_locked(c, id);
+        if (!stored) return fail(stored.error());
+        if (auto r = check_editable(stored->source_type); !r) return r;
+
+        const bool posting_changed = wanted.entry_date != stored->entry_date ||
+                                     !same_posting(posting_keys_without_class(stored->lines),
+                                                   posting_keys_without_class(wanted.lines));
+        const bool register_entry = stored->source_type && *stored->source_type == "bank_register";
+        const bool set_adjusting = wanted.is_adjusting != stored->is_adjusting && !register_entry;
+        if (set_adjusting)
+            if (auto r = ensure_open_period(c, stored->entry_date, "marking an entry as adjusting or not"); !r)
+                return r;
+
+        if (posting_changed) {
+            if (auto r = ensure_open_period(c, stored->entry_date, "editing the amounts of an entry"); !r) return r;
+            if (auto r = ensure_open_period(c, wanted.entry_date, "moving an entry to a date"); !r) return r;
+            if (count_reconciled_lines(db, id) > 0)
+                return fail(AppError::validation(
+                    "This entry has a line that's part of a finalized bank reconciliation, so its accounts, amounts, "
+                    "and date are locked. Reverse the entry (or reopen the reconciliation) to change them. You can "
+                    "still edit the memo."));
+            if (auto r = rewrite_journal_entry(db, wanted); !r) return r;
+        } else {
+            if (auto r = update_entry_descriptions(db, id, wanted); !r) return r;
+        }
+        if (set_adjusting) {
+            auto u = c.execute("UPDATE journal_entries SET is_adjusting = ?1, updated_at = datetime('now') WHERE id = ?2",
+                               wanted.is_adjusting, id);
+            if (!u) return fail(AppError::from_sqlite(u.error()));
+        }
+        auto after = load_locked(c, id);
+        const std::string new_snapshot = entry_audit_snapshot(after ? *after : wanted);
+        (void)write_audit_log(db, "journal_entries", id, kAuditUpdate, entry_audit_snapshot(*stored), new_snapshot);
+        return {};
+    });
+}
+
+Result<std::int64_t> post_manual_reversal(db::Database& db, std::int64_t entry_id, std::string_view date,
+                                          const std::optional<std::string>& memo) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        auto original = load_locked(c, entry_id);
+        if (!original) return fail(original.error());
+        if (auto r = check_reversible(original->source_type); !r) return fail(r.error());
+        auto reversals =
+            c.query_row("SELECT COUNT(*) FROM journal_entries WHERE source_type = 'reversal' AND source_id = ?1",
+                        [](db::Stmt& st) { return st.get_int64(0); }, entry_id);
+        if (reversals && *reversals > 0) return fail(AppError::validation("This entry has already been reversed."));
+
+        models::JournalEntry rev;
+        std::int32_t order = 0;
+        for (const auto& l : original->lines) {
+            models::JournalEntryLine m;
+            m.account_id = l.account_id;
+            m.description = l.description;
+            m.debit_amount = l.credit_amount;
+            m.credit_amount = l.debit_amount;
+            m.line_order = ++order;
+            m.class_id = l.class_id;
+            m.location_id = l.location_id;
+            rev.lines.push_back(std::move(m));
+        }
+        if (auto r = ensure_open_period(c, date, "a reversing entry"); !r) return fail(r.error());
+        rev.entry_date = std::string(date);
+        rev.description = "Reversal of " + original->entry_number + " from " + original->entry_date +
+                          (memo && !memo->empty() ? " — " + *memo : std::string());
+        rev.source_type = "reversal";
+        rev.source_id = entry_id;
+        rev.is_posted = true;
+        auto id = post_new_journal_entry(db, rev, PostOptions{"REV-"});
+        if (!id) return fail(id.error());
+        if (auto l = link_reversal(db, *id, entry_id); !l) return fail(l.error());
+        return *id;
+    });
+}
+
+}  // namespace qv::ledger

@@ -1,0 +1,87 @@
+#include "services/ledger/period_guard.hpp"
+
+#include <array>
+#include <utility>
+
+#include "db/connection.hpp"
+
+namespace qv::ledger {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 31> kActions{{
+    {"invoice", "an invoice"},
+    {"bill", "a bill"},
+    {"payment", "a customer payment"},
+    {"received_payment", "a customer payment"},
+    {"bill_payment", "a bill payment"},
+    {"vendor_payment", "a bill payment"},
+    {"customer_credit", "a customer credit"},
+    {"customer_credit_refund", "a credit refund"},
+    {"vendor_credit", "a vendor credit"},
+    {"vendor_credit_refund", "a vendor credit refund"},
+    {"refund", "a refund for a voided document"},
+    {"payroll", "a pay run"},
+    {"payroll_void", "voiding a pay run"},
+    {"paycheck_void", "voiding a paycheck"},
+    {"paycheck_reissue", "reissuing a paycheck"},
+    {"tax_payment", "a payroll tax payment"},
+    {"sales_tax_payment", "a sales tax payment"},
+    {"deposit", "a deposit"},
+    {"sales_receipt", "a sales receipt"},
+    {"bank_register", "a register entry"},
+    {"bank_transaction", "a categorized bank line"},
+    {"returned_check", "a returned check"},
+    {"returned_received_payment", "a returned check"},
+    {"late_fee", "a late fee"},
+    {"write_off", "a bad-debt write-off"},
+    {"reversal", "reversing an entry"},
+    {"iif_import", "an imported entry"},
+    {"opening_balance", "an opening balance"},
+    {"opening_balance_close", "an opening balance"},
+    {"depreciation", "depreciation"},
+    {"asset_disposal", "an asset disposal"},
+}};
+
+}  // namespace
+
+std::string_view closed_period_action(const std::optional<std::string>& source_type) {
+    if (source_type) {
+        for (const auto& [type, words] : kActions)
+            if (type == *source_type) return words;
+    }
+    return "a journal entry";
+}
+
+std::optional<std::string> load_period_closed_through(db::Connection& conn) {
+    auto r = conn.query_optional("SELECT period_closed_through FROM company_settings WHERE id = 1",
+                                 [](db::Stmt& st) { return st.get_optional_text(0); });
+    if (!r || !*r || !**r || (**r)->empty()) return std::nullopt;
+    return std::move(**r);
+}
+
+std::optional<std::string> load_period_closed_through(db::Database& db) {
+    auto g = db::lock_connection(db);
+    return load_period_closed_through(g.conn());
+}
+
+bool date_is_closed(std::string_view date, const std::optional<std::string>& closed_through) {
+    return closed_through && date <= std::string_view(*closed_through);
+}
+
+Status ensure_open_period(db::Connection& conn, std::string_view date, std::string_view action) {
+    const auto closed = load_period_closed_through(conn);
+    if (!date_is_closed(date, closed)) return {};
+    return fail(AppError::validation(
+        "The books are closed through " + *closed + ", so " + std::string(action) + " dated " + std::string(date) +
+        " is not allowed. The closed period must keep the figures that were reported and filed. Post a correcting "
+        "entry in the current open period instead (or reopen the period first, if that is genuinely what you "
+        "intend)."));
+}
+
+Status ensure_open_period(db::Database& db, std::string_view date, std::string_view action) {
+    auto g = db::lock_connection(db);
+    return ensure_open_period(g.conn(), date, action);
+}
+
+}  // namespace qv::ledger

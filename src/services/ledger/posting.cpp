@@ -1,0 +1,189 @@
+#include "services/ledger/posting.hpp"
+
+#include <string>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "models/ledger/journal_entry.hpp"
+#include "repositories/ledger/journal_entry_rows.hpp"
+#include "services/ledger/balance.hpp"
+#include "services/ledger/entry_numbers.hpp"
+#include "services/ledger/period_guard.hpp"
+
+namespace qv::ledger {
+
+namespace {
+
+AppError db_error(const DbError& e) { return AppError::from_sqlite(e); }
+
+Status add_to_balance(db::Connection& c, std::int64_t account_id, double amount) {
+    auto r = c.execute("UPDATE accounts SET current_balance = current_balance + ?1, updated_at = datetime('now') "
+                       "WHERE id = ?2",
+                       amount, account_id);
+    if (!r) return fail(db_error(r.error()));
+    return {};
+}
+
+Status subtract_from_balance(db::Connection& c, std::int64_t account_id, double amount) {
+    auto r = c.execute("UPDATE accounts SET current_balance = current_balance - ?1, updated_at = datetime('now') "
+                       "WHERE id = ?2",
+                       amount, account_id);
+    if (!r) return fail(db_error(r.error()));
+    return {};
+}
+
+// Inserts the lines of entry `entry_id` in list order and adds each to its account.
+Status insert_lines(db::Connection& c, std::int64_t entry_id, const std::vector<models::JournalEntryLine>& lines) {
+    for (const auto& l : lines) {
+        auto r = c.execute(
+            "INSERT INTO journal_entry_lines (journal_entry_id, account_id, description, debit_amount, "
+            "credit_amount, line_order, class_id, location_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+            entry_id, l.account_id, l.description, l.debit_amount, l.credit_amount, l.line_order, l.class_id,
+            l.location_id);
+        if (!r) return fail(db_error(r.error()));
+        if (auto b = add_to_balance(c, l.account_id, l.debit_amount - l.credit_amount); !b) return b;
+    }
+    return {};
+}
+
+Result<std::int64_t> insert_journal_entry(db::Connection& c, const models::JournalEntry& e,
+                                          const PostOptions& options) {
+    std::string number = e.entry_number;
+    if (!options.generated_number_prefix.empty()) {
+        bool redraw = number.empty();
+        if (!redraw) {
+            auto taken = entry_number_taken(c, number);
+            if (!taken) return fail(taken.error());
+            redraw = *taken;
+        }
+        if (redraw) {
+            auto drawn = draw_free_entry_number(c, options.generated_number_prefix);
+            if (!drawn) return fail(drawn.error());
+            number = std::move(*drawn);
+        }
+    }
+    auto r = c.execute(
+        "INSERT INTO journal_entries (entry_number, entry_date, description, source_type, source_id, is_posted, "
+        "is_adjusting, is_closing) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+        number, e.entry_date, e.description, e.source_type, e.source_id, e.is_posted, e.is_adjusting, e.is_closing);
+    if (!r) return fail(db_error(r.error()));
+    const std::int64_t id = c.last_insert_rowid();
+    if (auto l = insert_lines(c, id, e.lines); !l) return fail(l.error());
+    return id;
+}
+
+}  // namespace
+
+Result<std::int64_t> post_journal_entry(db::Database& db, const models::JournalEntry& entry,
+                                        const PostOptions& options) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        if (auto r = require_entry_lines(entry.lines); !r) return fail(r.error());
+        if (auto r = check_entry_balance(entry.lines, BalanceWording::Posting); !r) return fail(r.error());
+        if (auto r = ensure_open_period(c, entry.entry_date, closed_period_action(entry.source_type)); !r)
+            return fail(r.error());
+        return insert_journal_entry(c, entry, options);
+    });
+}
+
+Result<std::int64_t> post_new_journal_entry(db::Database& db, const models::JournalEntry& entry,
+                                            const PostOptions& options) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        if (auto r = ensure_open_period(c, entry.entry_date, "a new journal entry"); !r) return fail(r.error());
+        if (auto r = require_entry_lines(entry.lines); !r) return fail(r.error());
+        if (auto r = check_entry_balance(entry.lines, BalanceWording::NewEntry); !r) return fail(r.error());
+        return post_journal_entry(db, entry, options);
+    });
+}
+
+Status rewrite_journal_entry(db::Database& db, const models::JournalEntry& entry) {
+    if (!entry.id) return fail(AppError::validation("Journal entry ID required"));
+    if (auto r = require_entry_lines(entry.lines); !r) return r;
+    if (auto r = check_entry_balance(entry.lines, BalanceWording::Posting); !r) return r;
+    const std::int64_t id = *entry.id;
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        auto stored = repo::load_journal_entry_lines(c, id);
+        if (!stored) return fail(stored.error());
+        for (const auto& l : *stored)
+            if (auto b = subtract_from_balance(c, l.account_id, l.debit_amount - l.credit_amount); !b) return b;
+        if (auto d = c.execute("DELETE FROM journal_entry_lines WHERE journal_entry_id = ?1", id); !d)
+            return fail(db_error(d.error()));
+        if (auto u = c.execute("UPDATE journal_entries SET description = ?1, entry_date = ?2, "
+                               "updated_at = datetime('now') WHERE id = ?3",
+                               entry.description, entry.entry_date, id);
+            !u)
+            return fail(db_error(u.error()));
+        return insert_lines(c, id, entry.lines);
+    });
+}
+
+Status update_entry_descriptions(db::Database& db, std::int64_t entry_id, const models::JournalEntry& entry) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto u = c.execute(
+                "UPDATE journal_entries SET description = ?1, updated_at = datetime('now') WHERE id = ?2",
+                entry.description, entry_id);
+            !u)
+            return fail(db_error(u.error()));
+        for (const auto& l : entry.lines) {
+            if (!l.id) continue;
+            if (auto u = c.execute(
+                    "UPDATE journal_entry_lines SET description = ?1 WHERE id = ?2 AND journal_entry_id = ?3",
+                    l.description, *l.id, entry_id);
+                !u)
+                return fail(db_error(u.error()));
+        }
+        return {};
+    });
+}
+
+Status delete_source_entries(db::Database& db, std::string_view source_type, std::int64_t source_id) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        auto dates = c.query_all("SELECT entry_date FROM journal_entries WHERE source_type = ?1 AND source_id = ?2",
+                                 [](db::Stmt& st) { return st.get_text(0); }, source_type, source_id);
+        if (!dates) return fail(db_error(dates.error()));
+        auto reconciled = c.query_row(
+            "SELECT COUNT(*) FROM bank_reconciliation_items bri "
+            "JOIN bank_reconciliations br ON br.id = bri.reconciliation_id "
+            "JOIN journal_entry_lines jel ON jel.id = bri.journal_entry_line_id "
+            "JOIN journal_entries je ON je.id = jel.journal_entry_id "
+            "WHERE br.status = 'finalized' AND je.source_type = ?1 AND je.source_id = ?2",
+            [](db::Stmt& st) { return st.get_int64(0); }, source_type, source_id);
+        if (!reconciled) return fail(db_error(reconciled.error()));
+        const std::string action(closed_period_action(std::string(source_type)));
+        for (const auto& d : *dates)
+            if (auto r = ensure_open_period(c, d, "removing " + action); !r) return r;
+        if (*reconciled > 0)
+            return fail(AppError::validation("This can't be removed: " + action +
+                                             " cleared the bank in a finalized reconciliation, and removing it "
+                                             "would change that reconciliation."));
+        auto lines = repo::source_line_amounts(c, source_type, source_id);
+        if (!lines) return fail(lines.error());
+        for (const auto& l : *lines)
+            if (auto b = subtract_from_balance(c, l.account_id, l.debit_amount - l.credit_amount); !b) return b;
+        if (auto d = c.execute("DELETE FROM journal_entries WHERE source_type = ?1 AND source_id = ?2", source_type,
+                               source_id);
+            !d)
+            return fail(db_error(d.error()));
+        return {};
+    });
+}
+
+std::int64_t count_reconciled_lines(db::Database& db, std::int64_t entry_id) {
+    auto g = db::lock_connection(db);
+    auto r = g->query_row(
+        "SELECT COUNT(*) FROM bank_reconciliation_items bri "
+        "JOIN bank_reconciliations br ON br.id = bri.reconciliation_id "
+        "JOIN journal_entry_lines jel ON jel.id = bri.journal_entry_line_id "
+        "WHERE br.status = 'finalized' AND jel.journal_entry_id = ?1",
+        [](db::Stmt& st) { return st.get_int64(0); }, entry_id);
+    return r ? *r : 0;
+}
+
+Status link_reversal(db::Database& db, std::int64_t reversing_entry_id, std::int64_t original_entry_id) {
+    auto g = db::lock_connection(db);
+    auto r = g->execute("UPDATE journal_entries SET reverses_entry_id = ?1 WHERE id = ?2", original_entry_id,
+                        reversing_entry_id);
+    if (!r) return fail(db_error(r.error()));
+    return {};
+}
+
+}  // namespace qv::ledger

@@ -1,0 +1,83 @@
+// The single road by which journal entries reach the books, and the
+// operations that change or remove stored entries. Every operation keeps each
+// account's current_balance equal to the sum of debit minus credit of its
+// lines: the amount of each inserted line is added to its account, the
+// amount of each removed line subtracted.
+//
+// Transactions: each operation runs inside qv::db::with_transaction, so a
+// caller that already has a transaction open (a document posting) has these
+// writes join it and roll back with it; otherwise the operation is atomic on
+// its own. Every check runs inside that transaction, before the first write,
+// while this thread holds the connection lock: no other thread can close the
+// period or take an entry number between the check and the write.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "app_error.hpp"
+
+namespace qv::db {
+class Database;
+}
+namespace qv::models {
+struct JournalEntry;
+}
+
+namespace qv::ledger {
+
+struct PostOptions {
+    // Non-empty for an entry whose number the system makes (document
+    // postings, reversals, opening balances ...): an empty entry_number, or
+    // one already in use, is replaced inside the transaction by a fresh
+    // number with this prefix (see draw_free_entry_number). Empty for a
+    // number the user typed: a clash then fails on the store's uniqueness.
+    std::string_view generated_number_prefix;
+};
+
+// Checks and posts one entry, in this order: at least one line
+// ("Journal entry must have at least one line"); the balance
+// (BalanceWording::Posting); the closed-period guard with the action words of
+// its source_type; then inserts the entry row, its lines in list order and the
+// account balances. The entry is written as given (number, date, memo,
+// source, the three flags; per line account, memo, amounts, line_order, class,
+// location); ids, timestamps and read-only line fields are ignored.
+// Gives the new entry's id.
+Result<std::int64_t> post_journal_entry(db::Database& db, const models::JournalEntry& entry,
+                                        const PostOptions& options = {});
+
+// The posting of an entry the caller has just built (a user's manual entry,
+// received payments, refunds, opening balances ...): the closed-period guard
+// with the action "a new journal entry" first (so an empty entry in a closed
+// period gets that message), then the line and balance checks
+// (BalanceWording::NewEntry), then post_journal_entry. Same transaction rules.
+Result<std::int64_t> post_new_journal_entry(db::Database& db, const models::JournalEntry& entry,
+                                            const PostOptions& options = {});
+
+// Replaces the stored entry `entry.id` by the given date, memo and lines
+// (number, source and flags stay): backs the stored lines out of their
+// accounts, deletes them, writes the date and memo, inserts the new lines and
+// adds them to their accounts. Refuses an entry without id ("Journal entry ID
+// required"), without lines, or unbalanced (Posting wording). No closed-period
+// check: the edit service checks both dates first.
+Status rewrite_journal_entry(db::Database& db, const models::JournalEntry& entry);
+
+// Writes the entry's memo and the descriptions of the given lines that carry
+// an id (lines of this entry only). Amounts, dates and balances stay.
+Status update_entry_descriptions(db::Database& db, std::int64_t entry_id, const models::JournalEntry& entry);
+
+// Removes every entry of (source_type, source_id) with its lines, backing the
+// lines out of their accounts. Refused, before anything is written, when an
+// entry's date is closed (action "removing " + the action words of the source
+// type), or when a line cleared the bank in a finalized reconciliation. A
+// source without entries changes nothing.
+Status delete_source_entries(db::Database& db, std::string_view source_type, std::int64_t source_id);
+
+// The number of items of finalized bank reconciliations that point at a line
+// of the entry; 0 on any failure.
+std::int64_t count_reconciled_lines(db::Database& db, std::int64_t entry_id);
+
+// Stores the original's id in the reversing entry's reverses_entry_id.
+Status link_reversal(db::Database& db, std::int64_t reversing_entry_id, std::int64_t original_entry_id);
+
+}  // namespace qv::ledger

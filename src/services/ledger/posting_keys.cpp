@@ -1,0 +1,71 @@
+#include "services/ledger/posting_keys.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <tuple>
+
+#include "models/ledger/journal_entry.hpp"
+#include "util/money.hpp"
+
+namespace qv::ledger {
+
+std::int64_t amount_in_cents(double amount) {
+    if (std::isnan(amount)) return 0;
+    constexpr double kMax = 9.2e18;  // below 2^63, where the product still fits
+    const double cents = std::round(round_cents(amount) * 100.0);
+    if (!(cents < kMax)) return cents > 0 ? std::numeric_limits<std::int64_t>::max()
+                                          : std::numeric_limits<std::int64_t>::min();
+    if (!(cents > -kMax)) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(cents);
+}
+
+namespace {
+
+std::vector<PostingKey> keys_of(std::span<const models::JournalEntryLine> lines, bool with_class) {
+    std::vector<PostingKey> out;
+    out.reserve(lines.size());
+    for (const auto& l : lines)
+        out.push_back({l.account_id, amount_in_cents(l.debit_amount), amount_in_cents(l.credit_amount),
+                       with_class ? l.class_id : std::nullopt});
+    return out;
+}
+
+}  // namespace
+
+std::vector<PostingKey> posting_keys_of_lines(std::span<const models::JournalEntryLine> lines) {
+    return keys_of(lines, true);
+}
+
+std::vector<PostingKey> posting_keys_without_class(std::span<const models::JournalEntryLine> lines) {
+    return keys_of(lines, false);
+}
+
+void sort_posting_keys(std::vector<PostingKey>& keys) {
+    std::sort(keys.begin(), keys.end(), [](const PostingKey& a, const PostingKey& b) {
+        return std::tie(a.account_id, a.debit_cents, a.credit_cents, a.class_id) <
+               std::tie(b.account_id, b.debit_cents, b.credit_cents, b.class_id);
+    });
+}
+
+bool same_posting(std::vector<PostingKey> a, std::vector<PostingKey> b) {
+    if (a.size() != b.size()) return false;
+    sort_posting_keys(a);
+    sort_posting_keys(b);
+    return a == b;
+}
+
+models::JournalEntryLine void_reversal_line(const models::JournalEntryLine& line, std::string_view suffix) {
+    models::JournalEntryLine out;
+    out.account_id = line.account_id;
+    out.class_id = line.class_id;
+    out.location_id = line.location_id;
+    out.line_order = line.line_order;
+    out.debit_amount = line.credit_amount;
+    out.credit_amount = line.debit_amount;
+    out.description = "Void: " + line.description.value_or("") + std::string(suffix);
+    return out;
+}
+
+}  // namespace qv::ledger

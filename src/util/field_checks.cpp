@@ -1,0 +1,77 @@
+#include "util/field_checks.hpp"
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    constexpr std::string_view blanks = " \t\r\n\f\v";
+    const auto b = s.find_first_not_of(blanks);
+    if (b == std::string_view::npos) return {};
+    const auto e = s.find_last_not_of(blanks);
+    return s.substr(b, e - b + 1);
+}
+
+// An unsigned decimal number with an optional leading "+"; none otherwise.
+bool parse_part(std::string_view part, std::uint64_t& out) {
+    if (!part.empty() && part.front() == '+') part.remove_prefix(1);
+    if (part.empty()) return false;
+    for (char c : part)
+        if (c < '0' || c > '9') return false;
+    const auto r = std::from_chars(part.data(), part.data() + part.size(), out);
+    return r.ec == std::errc() && r.ptr == part.data() + part.size();
+}
+
+}  // namespace
+
+Status require_non_empty(std::string_view text, std::string_view label) {
+    if (trim(text).empty()) return fail(AppError::validation(std::string(label) + " cannot be empty"));
+    return {};
+}
+
+Status parse_date_field(std::string_view text, std::string_view label) {
+    if (auto r = require_non_empty(text, label); !r) return r;
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const auto dash = text.find('-', start);
+        if (dash == std::string_view::npos) {
+            parts.push_back(text.substr(start));
+            break;
+        }
+        parts.push_back(text.substr(start, dash - start));
+        start = dash + 1;
+    }
+    if (parts.size() != 3) return fail(AppError::validation(std::string(label) + " must be in YYYY-MM-DD format"));
+    std::uint64_t y = 0, m = 0, d = 0;
+    if (!parse_part(parts[0], y) || !parse_part(parts[1], m) || !parse_part(parts[2], d) || y < 1900 || y > 2100 ||
+        m < 1 || m > 12 || d < 1 || d > 31)
+        return fail(AppError::validation(std::string(label) + " must be a valid date in YYYY-MM-DD format"));
+    return {};
+}
+
+bool is_calendar_date(std::string_view t) {
+    if (t.size() != 10 || t[4] != '-' || t[7] != '-') return false;
+    auto digits = [&](std::size_t from, std::size_t n, int& out) {
+        out = 0;
+        for (std::size_t i = from; i < from + n; ++i) {
+            if (t[i] < '0' || t[i] > '9') return false;
+            out = out * 10 + (t[i] - '0');
+        }
+        return true;
+    };
+    int y = 0, m = 0, d = 0;
+    if (!digits(0, 4, y) || !digits(5, 2, m) || !digits(8, 2, d)) return false;
+    if (y < 1900 || y > 2100 || m < 1 || m > 12 || d < 1) return false;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    const int len = (m == 2 && leap) ? 29 : kDays[m - 1];
+    return d <= len;
+}
+
+}  // namespace qv

@@ -1,0 +1,29 @@
+// Checks of single form fields shared by the services: each refusal is a
+// Validation error whose message names the field by its label.
+#pragma once
+
+#include <string_view>
+
+#include "app_error.hpp"
+
+namespace qv {
+
+// Refuses text that is empty after trimming blanks (spaces, tabs, line ends):
+// "{label} cannot be empty".
+Status require_non_empty(std::string_view text, std::string_view label);
+
+// Checks a "YYYY-MM-DD" date field, in this order:
+//   empty after trimming              -> "{label} cannot be empty"
+//   not exactly three parts at "-"    -> "{label} must be in YYYY-MM-DD format"
+//   a part that is not an unsigned decimal number (a leading "+" allowed), a
+//   year outside 1900-2100, a month outside 1-12 or a day outside 1-31
+//                                     -> "{label} must be a valid date in YYYY-MM-DD format"
+// There is no calendar check beyond that (the 31st of a 30-day month passes)
+// and the parts need not be zero-padded; the caller keeps its own text.
+Status parse_date_field(std::string_view text, std::string_view label);
+
+// True when `text` is a real calendar date written exactly "YYYY-MM-DD"
+// (zero-padded, year 1900-2100, the month's true length, leap years counted).
+bool is_calendar_date(std::string_view text);
+
+}  // namespace qv

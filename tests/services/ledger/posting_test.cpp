@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "app_error.hpp"
+#include "services/ledger/balance.hpp"
+#include "services/ledger/period_guard.hpp"
+#include "services/ledger/posting.hpp"
+#include "services/ledger/trial_balance.hpp"
+#include "support/ledger_company.hpp"
+
+using namespace qv;
+using qv::test::entry;
+using qv::test::LedgerCompany;
+using qv::test::line;
+
+namespace {
+
+const std::string kClosedTail =
+    " is not allowed. The closed period must keep the figures that were reported and filed. Post a correcting "
+    "entry in the current open period instead (or reopen the period first, if that is genuinely what you intend).";
+
+struct BalanceCase {
+    std::vector<double> debits;
+    std::vector<double> credits;
+    bool posts;
+};
+
+}  // namespace
+
+TEST(LedgerBalance, PostsOnlyWhenBalancedToTheCent) {
+    const BalanceCase cases[] = {
+        {{100.00}, {100.00}, true},
+        {{100.00}, {33.33, 33.33, 33.34}, true},
+        {{0.1, 0.2}, {0.3}, true},
+        {{10.00}, {9.99}, false},   // a cent out is out
+        {{100.00}, {99.99}, false},
+        {{0.01}, {}, false},        // a lone cent never posts
+        {{100.00}, {99.996}, true},  // within half a cent
+        {{100.00}, {99.994}, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<models::JournalEntryLine> lines;
+        for (double d : c.debits) lines.push_back(line(1, d, 0));
+        for (double k : c.credits) lines.push_back(line(2, 0, k));
+        EXPECT_EQ(ledger::check_entry_balance(lines, ledger::BalanceWording::Posting).has_value(), c.posts)
+            << c.debits.front();
+    }
+}
+
+TEST(LedgerBalance, RefusalTextsOfBothWordings) {
+    std::vector<models::JournalEntryLine> lines{line(1, 100.0, 0), line(2, 0, 99.98)};
+    auto p = ledger::check_entry_balance(lines, ledger::BalanceWording::Posting);
+    ASSERT_FALSE(p);
+    EXPECT_EQ(format_app_error(p.error()),
+              "Validation error: Journal entry does not balance: debits (100.00) != credits (99.98)");
+    auto n = ledger::check_entry_balance(lines, ledger::BalanceWording::NewEntry);
+    ASSERT_FALSE(n);
+    EXPECT_EQ(n.error().message(), "Journal entry does not balance: Debits (100.00) != Credits (99.98)");
+}
+
+TEST(LedgerPosting, UpdatesBalancesAndTrialBalanceMatchesLines) {
+    LedgerCompany co;
+    const auto cash = co.account("1010"), sales = co.account("4000"), rent = co.account("6200");
+    ASSERT_TRUE(ledger::post_new_journal_entry(co.db(), entry("M-1", "2025-01-10", {line(cash, 500, 0, 1), line(sales, 0, 500, 2)})));
+    ASSERT_TRUE(ledger::post_new_journal_entry(co.db(), entry("M-2", "2025-01-20", {line(rent, 120.5, 0, 1), line(cash, 0, 120.5, 2)})));
+
+    // Balances are debits minus credits whatever the normal balance.
+    EXPECT_DOUBLE_EQ(co.balance(cash), 379.5);
+    EXPECT_DOUBLE_EQ(co.balance(sales), -500.0);
+    EXPECT_DOUBLE_EQ(co.balance(rent), 120.5);
+    for (auto id : {cash, sales, rent}) EXPECT_DOUBLE_EQ(co.balance(id), co.line_sum(id));
+
+    auto tb = ledger::compute_trial_balance(co.db(), "2025-12-31");
+    ASSERT_TRUE(tb) << tb.error().message();
+    ASSERT_EQ(tb->entries.size(), 3u);
+    EXPECT_EQ(tb->entries[0].account_number, "1010");
+    EXPECT_DOUBLE_EQ(tb->entries[0].debit_balance, 379.5);
+    EXPECT_EQ(tb->entries[1].account_number, "4000");
+    EXPECT_DOUBLE_EQ(tb->entries[1].credit_balance, 500.0);
+    EXPECT_DOUBLE_EQ(tb->total_debits, 500.0);
+    EXPECT_DOUBLE_EQ(tb->total_credits, 500.0);
+    EXPECT_TRUE(tb->is_balanced);
+
+    // As of a date between the two entries only the first counts.
+    auto early = ledger::compute_trial_balance(co.db(), "2025-01-15");
+    ASSERT_TRUE(early);
+    ASSERT_EQ(early->entries.size(), 2u);
+    EXPECT_DOUBLE_EQ(early->entries[0].debit_balance, 500.0);
+}
+
+TEST(LedgerPosting, ClosedPeriodRefusesTheClosingDateAndAcceptsTheNextDay) {
+    LedgerCompany co;
+    const auto cash = co.account("1010"), sales = co.account("4000");
+    co.close_through("2025-03-31");
+    auto closed = ledger::post_new_journal_entry(co.db(), entry("C-1", "2025-03-31", {line(cash, 5, 0), line(sales, 0, 5)}));
+    ASSERT_FALSE(closed);
+    EXPECT_EQ(format_app_error(closed.error()),
+              "Validation error: The books are closed through 2025-03-31, so a new journal entry dated 2025-03-31" +
+                  kClosedTail);
+    EXPECT_TRUE(ledger::post_new_journal_entry(co.db(), entry("C-2", "2025-04-01", {line(cash, 5, 0), line(sales, 0, 5)})));
+
+    // An empty entry in the closed period gets the period's refusal first.
+    auto empty = ledger::post_new_journal_entry(co.db(), entry("C-3", "2025-01-01", {}));
+    ASSERT_FALSE(empty);
+    EXPECT_NE(empty.error().message().find("closed through"), std::string::npos);
+
+    // The posting path names the document by its source type.
+    struct Case {
+        std::optional<std::string> type;
+        const char* words;
+    };
+    for (const Case& c : {Case{std::nullopt, "a journal entry"}, Case{"adjustment", "a journal entry"},
+                          Case{"vendor_payment", "a bill payment"}, Case{"bill_payment", "a bill payment"}}) {
+        auto e = entry("", "2025-02-01", {line(cash, 1, 0), line(sales, 0, 1)});
+        e.source_type = c.type;
+        auto r = ledger::post_journal_entry(co.db(), e, {"JE-"});
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().message(), "The books are closed through 2025-03-31, so " + std::string(c.words) +
+                                           " dated 2025-02-01" + kClosedTail);
+    }
+    EXPECT_DOUBLE_EQ(co.balance(cash), 5.0);
+}
+
+TEST(LedgerPosting, FailedPostingLeavesNothingBehind) {
+    LedgerCompany co;
+    const auto cash = co.account("1010");
+    auto r = ledger::post_new_journal_entry(co.db(), entry("F-1", "2025-01-01", {line(cash, 10, 0), line(999999, 0, 10)}));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind(), AppError::Kind::Database);
+    EXPECT_DOUBLE_EQ(co.balance(cash), 0.0);
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entries"), 0);
+}
+
+TEST(LedgerPosting, GeneratedNumbersRedrawOnClashUserNumbersDoNot) {
+    LedgerCompany co;
+    const auto cash = co.account("1010"), sales = co.account("4000");
+    ASSERT_TRUE(ledger::post_new_journal_entry(co.db(), entry("JE-TAKEN00", "2025-01-01", {line(cash, 1, 0), line(sales, 0, 1)})));
+    // A builder's number that is already in use is replaced by a fresh draw.
+    auto gen = ledger::post_journal_entry(co.db(), entry("JE-TAKEN00", "2025-01-02", {line(cash, 2, 0), line(sales, 0, 2)}), {"JE-"});
+    ASSERT_TRUE(gen) << gen.error().message();
+    const auto number = co.scalar_text("SELECT entry_number FROM journal_entries WHERE id = " + std::to_string(*gen));
+    EXPECT_NE(number, "JE-TAKEN00");
+    ASSERT_EQ(number.size(), 11u);
+    EXPECT_EQ(number.substr(0, 3), "JE-");
+    EXPECT_EQ(number.find_first_not_of("0123456789ABCDEF", 3), std::string::npos);
+    // A number the user typed fails on the store's uniqueness.
+    auto user = ledger::post_new_journal_entry(co.db(), entry("JE-TAKEN00", "2025-01-03", {line(cash, 3, 0), line(sales, 0, 3)}));
+    ASSERT_FALSE(user);
+    EXPECT_EQ(user.error().kind(), AppError::Kind::Database);
+    EXPECT_DOUBLE_EQ(co.balance(cash), 3.0);
+}
+
+TEST(LedgerPosting, RewriteKeepsIdentityAndMovesBalances) {
+    LedgerCompany co;
+    const auto cash = co.account("1010"), sales = co.account("4000"), other = co.account("4200");
+    auto e = entry("R-1", "2025-01-01", {line(cash, 50, 0, 1), line(sales, 0, 50, 2)});
+    e.source_type = "adjustment";
+    auto id = ledger::post_new_journal_entry(co.db(), e);
+    ASSERT_TRUE(id);
+    auto changed = entry("ignored", "2025-01-05", {line(cash, 80, 0, 1), line(other, 0, 80, 2)});
+    changed.id = *id;
+    ASSERT_TRUE(ledger::rewrite_journal_entry(co.db(), changed));
+    EXPECT_DOUBLE_EQ(co.balance(cash), 80.0);
+    EXPECT_DOUBLE_EQ(co.balance(sales), 0.0);
+    EXPECT_DOUBLE_EQ(co.balance(other), -80.0);
+    EXPECT_EQ(co.scalar_text("SELECT entry_number || '/' || source_type || '/' || entry_date FROM journal_entries"),
+              "R-1/adjustment/2025-01-05");
+}
+
+TEST(LedgerPosting, DeleteSourceEntriesBacksOutAndRespectsGuards) {
+    LedgerCompany co;
+    const auto cash = co.account("1010"), ar = co.account("1100");
+    auto e = entry("", "2025-02-10", {line(cash, 75, 0, 1), line(ar, 0, 75, 2)});
+    e.source_type = "payment";
+    e.source_id = 7;
+    ASSERT_TRUE(ledger::post_journal_entry(co.db(), e, {"JE-"}));
+
+    co.close_through("2025-02-28");
+    auto closed = ledger::delete_source_entries(co.db(), "payment", 7);
+    ASSERT_FALSE(closed);
+    EXPECT_EQ(closed.error().message(), "The books are closed through 2025-02-28, so removing a customer payment "
+                                        "dated 2025-02-10" + kClosedTail);
+    co.exec("UPDATE company_settings SET period_closed_through = NULL WHERE id = 1");
+
+    co.exec("INSERT INTO bank_accounts (name, ledger_account_id) VALUES ('Main', " + std::to_string(cash) + ");"
+            "INSERT INTO bank_reconciliations (bank_account_id, statement_date, statement_ending_balance, status) "
+            "VALUES (1, '2025-02-28', 75, 'finalized');"
+            "INSERT INTO bank_reconciliation_items (reconciliation_id, journal_entry_line_id) "
+            "SELECT 1, MIN(id) FROM journal_entry_lines;");
+    auto reconciled = ledger::delete_source_entries(co.db(), "payment", 7);
+    ASSERT_FALSE(reconciled);
+    EXPECT_EQ(reconciled.error().message(), "This can't be removed: a customer payment cleared the bank in a "
+                                            "finalized reconciliation, and removing it would change that reconciliation.");
+    EXPECT_EQ(ledger::count_reconciled_lines(co.db(), 1), 1);
+
+    co.exec("UPDATE bank_reconciliations SET status = 'draft'");
+    ASSERT_TRUE(ledger::delete_source_entries(co.db(), "payment", 7));
+    EXPECT_DOUBLE_EQ(co.balance(cash), 0.0);
+    EXPECT_DOUBLE_EQ(co.balance(ar), 0.0);
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entry_lines"), 0);
+    EXPECT_TRUE(ledger::delete_source_entries(co.db(), "payment", 99));  // nothing to remove
+}
