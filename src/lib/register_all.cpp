@@ -9,14 +9,15 @@
 namespace qv::commands {
 // Each area's registration function, e.g.:
 //   void register_ledger_commands(lib::CommandRegistry& registry);
+void register_ledger_commands(lib::CommandRegistry& registry);
 }  // namespace qv::commands
 
 namespace qv::lib {
 
 void register_all_commands(CommandRegistry& registry) {
-    (void)registry;
     // One call per area, e.g.:
     //   commands::register_ledger_commands(registry);
+    commands::register_ledger_commands(registry);
 }
 
 }  // namespace qv::lib

@@ -2,9 +2,8 @@
 #include <optional>
 #include <string>
 
-#include "commands/ledger/command_support.hpp"
 #include "commands/ledger/register.hpp"
-#include "json/command_args.hpp"
+#include "lib/command_binding.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "services/ledger/period_close.hpp"
 #include "services/ledger/period_guard.hpp"
@@ -14,52 +13,29 @@ namespace qv::commands::ledger_detail {
 
 namespace {
 
-using lib::CommandCall;
-using lib::CommandReply;
-
-CommandReply get_period_closed_through(const CommandCall& call) {
-    auto* db = managed_db(call);
-    if (!db) return no_database();
-    return reply(ledger::load_period_closed_through(*db));
+std::optional<std::string> get_period_closed_through(db::Database& db) {
+    return ledger::load_period_closed_through(db);
 }
 
-CommandReply close_period_through(const CommandCall& call) {
-    auto* db = managed_db(call);
-    if (!db) return no_database();
-    json::CommandArgs args(call.name, call.args_json);
-    auto date = args.required<std::string>("date");
-    if (!date) return reject(date.error());
-    auto r = ledger::close_books_through(*db, *date);
-    return r ? reply_null() : reject(r.error());
+Status close_period_through(db::Database& db, lib::Arg<"date", std::string> date) {
+    return ledger::close_books_through(db, *date);
 }
 
-CommandReply reopen_period(const CommandCall& call) {
-    auto* db = managed_db(call);
-    if (!db) return no_database();
-    json::CommandArgs args(call.name, call.args_json);
-    auto date = args.optional<std::string>("date");
-    if (!date) return reject(date.error());
-    auto r = ledger::reopen_books_through(*db, *date);
-    return r ? reply_null() : reject(r.error());
+Status reopen_period(db::Database& db, lib::Arg<"date", std::optional<std::string>> date) {
+    return ledger::reopen_books_through(db, *date);
 }
 
-CommandReply get_trial_balance(const CommandCall& call) {
-    auto* db = managed_db(call);
-    if (!db) return no_database();
-    json::CommandArgs args(call.name, call.args_json);
-    auto as_of = args.required<std::string>("asOfDate");
-    if (!as_of) return reject(as_of.error());
-    auto r = ledger::compute_trial_balance(*db, *as_of);
-    return r ? reply(*r) : reject(r.error());
+Result<models::TrialBalanceSummary> get_trial_balance(db::Database& db, lib::Arg<"asOfDate", std::string> as_of) {
+    return ledger::compute_trial_balance(db, *as_of);
 }
 
 }  // namespace
 
-void register_period_commands(lib::CommandRegistry& registry) {
-    registry.add("get_period_closed_through", get_period_closed_through);
-    registry.add("close_period_through", close_period_through);
-    registry.add("reopen_period", reopen_period);
-    registry.add("get_trial_balance", get_trial_balance);
+void register_period_commands(lib::CommandRegistry& r) {
+    lib::add_command(r, "get_period_closed_through", &get_period_closed_through);
+    lib::add_command(r, "close_period_through", &close_period_through);
+    lib::add_command(r, "reopen_period", &reopen_period);
+    lib::add_command(r, "get_trial_balance", &get_trial_balance);
 }
 
 }  // namespace qv::commands::ledger_detail
