@@ -55,23 +55,4 @@ Status parse_date_field(std::string_view text, std::string_view label) {
     return {};
 }
 
-bool is_calendar_date(std::string_view t) {
-    if (t.size() != 10 || t[4] != '-' || t[7] != '-') return false;
-    auto digits = [&](std::size_t from, std::size_t n, int& out) {
-        out = 0;
-        for (std::size_t i = from; i < from + n; ++i) {
-            if (t[i] < '0' || t[i] > '9') return false;
-            out = out * 10 + (t[i] - '0');
-        }
-        return true;
-    };
-    int y = 0, m = 0, d = 0;
-    if (!digits(0, 4, y) || !digits(5, 2, m) || !digits(8, 2, d)) return false;
-    if (y < 1900 || y > 2100 || m < 1 || m > 12 || d < 1) return false;
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    const int len = (m == 2 && leap) ? 29 : kDays[m - 1];
-    return d <= len;
-}
-
 }  // namespace qv

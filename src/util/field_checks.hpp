@@ -22,8 +22,4 @@ Status require_non_empty(std::string_view text, std::string_view label);
 // and the parts need not be zero-padded; the caller keeps its own text.
 Status parse_date_field(std::string_view text, std::string_view label);
 
-// True when `text` is a real calendar date written exactly "YYYY-MM-DD"
-// (zero-padded, year 1900-2100, the month's true length, leap years counted).
-bool is_calendar_date(std::string_view text);
-
 }  // namespace qv

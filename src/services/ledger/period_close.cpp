@@ -3,6 +3,7 @@
 #include "db/connection.hpp"
 #include "services/ledger/audit_log.hpp"
 #include "services/ledger/period_guard.hpp"
+#include "util/dates.hpp"
 #include "util/field_checks.hpp"
 
 namespace qv::ledger {
@@ -13,7 +14,7 @@ namespace {
 // "2026-02-30" would store a day that does not exist.
 Status check_close_date(std::string_view date, std::string_view label) {
     if (auto r = parse_date_field(date, label); !r) return r;
-    if (!is_calendar_date(date))
+    if (!dates::parse_civil_date(date))
         return fail(AppError::validation(std::string(label) + " must be a valid date in YYYY-MM-DD format"));
     return {};
 }
