@@ -1,7 +1,10 @@
 #include "services/ledger/posting.hpp"
 
+#include <cmath>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "db/connection.hpp"
 #include "models/ledger/journal_entry.hpp"
@@ -176,6 +179,13 @@ std::int64_t count_reconciled_lines(db::Database& db, std::int64_t entry_id) {
         "WHERE br.status = 'finalized' AND jel.journal_entry_id = ?1",
         [](db::Stmt& st) { return st.get_int64(0); }, entry_id);
     return r ? *r : 0;
+}
+
+Result<double> require_usable_exchange_rate(std::string_view label, double rate) {
+    if (std::isfinite(rate) && rate > 0.0) return rate;
+    const std::string shown = std::isnan(rate) ? "NaN" : fmt::format("{}", rate);
+    return fail(AppError::validation(std::string(label) + " has no usable exchange rate (" + shown +
+                                     "), so it cannot be posted."));
 }
 
 Status link_reversal(db::Database& db, std::int64_t reversing_entry_id, std::int64_t original_entry_id) {

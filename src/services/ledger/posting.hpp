@@ -77,6 +77,12 @@ Status delete_source_entries(db::Database& db, std::string_view source_type, std
 // of the entry; 0 on any failure.
 std::int64_t count_reconciled_lines(db::Database& db, std::int64_t entry_id);
 
+// The exchange rate of a foreign-currency document before its amounts are
+// converted: a finite rate above zero is returned unchanged; any other gives
+// Validation "{label} has no usable exchange rate ({rate}), so it cannot be
+// posted." with the rate in shortest form ("0", "-1.5", "NaN", "inf").
+Result<double> require_usable_exchange_rate(std::string_view label, double rate);
+
 // Stores the original's id in the reversing entry's reverses_entry_id.
 Status link_reversal(db::Database& db, std::int64_t reversing_entry_id, std::int64_t original_entry_id);
 
