@@ -10,6 +10,7 @@ namespace qv::commands {
 // Each area's registration function, e.g.:
 //   void register_ledger_commands(lib::CommandRegistry& registry);
 void register_ledger_commands(lib::CommandRegistry& registry);
+void register_recurring_journal_commands(lib::CommandRegistry& registry);
 }  // namespace qv::commands
 
 namespace qv::lib {
@@ -18,6 +19,7 @@ void register_all_commands(CommandRegistry& registry) {
     // One call per area, e.g.:
     //   commands::register_ledger_commands(registry);
     commands::register_ledger_commands(registry);
+    commands::register_recurring_journal_commands(registry);
 }
 
 }  // namespace qv::lib

@@ -5,17 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "util/dates.hpp"
+#include "util/text.hpp"
+
 namespace qv {
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-    constexpr std::string_view blanks = " \t\r\n\f\v";
-    const auto b = s.find_first_not_of(blanks);
-    if (b == std::string_view::npos) return {};
-    const auto e = s.find_last_not_of(blanks);
-    return s.substr(b, e - b + 1);
-}
 
 // An unsigned decimal number with an optional leading "+"; none otherwise.
 bool parse_part(std::string_view part, std::uint64_t& out) {
@@ -30,7 +25,7 @@ bool parse_part(std::string_view part, std::uint64_t& out) {
 }  // namespace
 
 Status require_non_empty(std::string_view text, std::string_view label) {
-    if (trim(text).empty()) return fail(AppError::validation(std::string(label) + " cannot be empty"));
+    if (util::trim_blanks(text).empty()) return fail(AppError::validation(std::string(label) + " cannot be empty"));
     return {};
 }
 
@@ -51,6 +46,13 @@ Status parse_date_field(std::string_view text, std::string_view label) {
     std::uint64_t y = 0, m = 0, d = 0;
     if (!parse_part(parts[0], y) || !parse_part(parts[1], m) || !parse_part(parts[2], d) || y < 1900 || y > 2100 ||
         m < 1 || m > 12 || d < 1 || d > 31)
+        return fail(AppError::validation(std::string(label) + " must be a valid date in YYYY-MM-DD format"));
+    return {};
+}
+
+Status parse_calendar_date_field(std::string_view text, std::string_view label) {
+    if (auto r = parse_date_field(text, label); !r) return r;
+    if (!dates::parse_civil_date(text))
         return fail(AppError::validation(std::string(label) + " must be a valid date in YYYY-MM-DD format"));
     return {};
 }

@@ -22,4 +22,10 @@ Status require_non_empty(std::string_view text, std::string_view label);
 // and the parts need not be zero-padded; the caller keeps its own text.
 Status parse_date_field(std::string_view text, std::string_view label);
 
+// parse_date_field, then a real day written exactly "YYYY-MM-DD" (zero-padded,
+// the month's true length): else "{label} must be a valid date in YYYY-MM-DD
+// format". For dates that are stored and compared as text, where "2026-02-30"
+// or "2026-1-5" would sort and step wrongly.
+Status parse_calendar_date_field(std::string_view text, std::string_view label);
+
 }  // namespace qv

@@ -3,21 +3,11 @@
 #include "db/connection.hpp"
 #include "services/ledger/audit_log.hpp"
 #include "services/ledger/period_guard.hpp"
-#include "util/dates.hpp"
 #include "util/field_checks.hpp"
 
 namespace qv::ledger {
 
 namespace {
-
-// The date field's checks, then a real calendar date: a close through
-// "2026-02-30" would store a day that does not exist.
-Status check_close_date(std::string_view date, std::string_view label) {
-    if (auto r = parse_date_field(date, label); !r) return r;
-    if (!dates::parse_civil_date(date))
-        return fail(AppError::validation(std::string(label) + " must be a valid date in YYYY-MM-DD format"));
-    return {};
-}
 
 std::string audit_value(const std::optional<std::string>& date) {
     return "{\"period_closed_through\":" + closed_through_json_value(date) + "}";
@@ -45,7 +35,7 @@ Status store_period_closed_through(db::Database& db, const std::optional<std::st
 }
 
 Status close_books_through(db::Database& db, std::string_view date) {
-    if (auto r = check_close_date(date, "Close-through date"); !r) return r;
+    if (auto r = parse_calendar_date_field(date, "Close-through date"); !r) return r;
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
         const auto current = load_period_closed_through(c);
         if (current && date < std::string_view(*current))
@@ -58,7 +48,7 @@ Status close_books_through(db::Database& db, std::string_view date) {
 
 Status reopen_books_through(db::Database& db, const std::optional<std::string>& date) {
     if (date)
-        if (auto r = check_close_date(*date, "Reopen-through date"); !r) return r;
+        if (auto r = parse_calendar_date_field(*date, "Reopen-through date"); !r) return r;
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
         return store_with_audit(db, load_period_closed_through(c), date);
     });
