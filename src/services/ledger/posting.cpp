@@ -19,16 +19,10 @@ namespace {
 
 AppError db_error(const DbError& e) { return AppError::from_sqlite(e); }
 
+// Moves the account's running balance by `amount` (debit minus credit of a
+// line inserted; its negation for a line removed).
 Status add_to_balance(db::Connection& c, std::int64_t account_id, double amount) {
     auto r = c.execute("UPDATE accounts SET current_balance = current_balance + ?1, updated_at = datetime('now') "
-                       "WHERE id = ?2",
-                       amount, account_id);
-    if (!r) return fail(db_error(r.error()));
-    return {};
-}
-
-Status subtract_from_balance(db::Connection& c, std::int64_t account_id, double amount) {
-    auto r = c.execute("UPDATE accounts SET current_balance = current_balance - ?1, updated_at = datetime('now') "
                        "WHERE id = ?2",
                        amount, account_id);
     if (!r) return fail(db_error(r.error()));
@@ -107,7 +101,7 @@ Status rewrite_journal_entry(db::Database& db, const models::JournalEntry& entry
         auto stored = repo::load_journal_entry_lines(c, id);
         if (!stored) return fail(stored.error());
         for (const auto& l : *stored)
-            if (auto b = subtract_from_balance(c, l.account_id, l.debit_amount - l.credit_amount); !b) return b;
+            if (auto b = add_to_balance(c, l.account_id, l.credit_amount - l.debit_amount); !b) return b;
         if (auto d = c.execute("DELETE FROM journal_entry_lines WHERE journal_entry_id = ?1", id); !d)
             return fail(db_error(d.error()));
         if (auto u = c.execute("UPDATE journal_entries SET description = ?1, entry_date = ?2, "
@@ -161,7 +155,7 @@ Status delete_source_entries(db::Database& db, std::string_view source_type, std
         auto lines = repo::source_line_amounts(c, source_type, source_id);
         if (!lines) return fail(lines.error());
         for (const auto& l : *lines)
-            if (auto b = subtract_from_balance(c, l.account_id, l.debit_amount - l.credit_amount); !b) return b;
+            if (auto b = add_to_balance(c, l.account_id, l.credit_amount - l.debit_amount); !b) return b;
         if (auto d = c.execute("DELETE FROM journal_entries WHERE source_type = ?1 AND source_id = ?2", source_type,
                                source_id);
             !d)

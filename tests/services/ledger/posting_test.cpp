@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "app_error.hpp"
 #include "services/ledger/balance.hpp"
 #include "services/ledger/period_guard.hpp"
@@ -198,4 +200,21 @@ TEST(LedgerPosting, DeleteSourceEntriesBacksOutAndRespectsGuards) {
     EXPECT_DOUBLE_EQ(co.balance(ar), 0.0);
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entry_lines"), 0);
     EXPECT_TRUE(ledger::delete_source_entries(co.db(), "payment", 99));  // nothing to remove
+}
+
+TEST(LedgerPosting, ParallelPostingsKeepBalancesEqualToTheirLines) {
+    LedgerCompany co;
+    const auto cash = co.account("1010"), sales = co.account("4000");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&co, cash, sales] {
+            for (int i = 0; i < 50; ++i)
+                EXPECT_TRUE(ledger::post_journal_entry(
+                    co.db(), entry("", "2025-01-01", {line(cash, 0.1, 0), line(sales, 0, 0.1)}), {"JE-"}));
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entries"), 200);
+    EXPECT_NEAR(co.balance(cash), 20.0, 1e-9);
+    EXPECT_NEAR(co.balance(cash), co.line_sum(cash), 1e-9);
+    EXPECT_NEAR(co.balance(sales), -20.0, 1e-9);
 }
