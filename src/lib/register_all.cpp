@@ -11,6 +11,7 @@ namespace qv::commands {
 //   void register_ledger_commands(lib::CommandRegistry& registry);
 void register_ledger_commands(lib::CommandRegistry& registry);
 void register_recurring_journal_commands(lib::CommandRegistry& registry);
+void register_fixed_asset_commands(lib::CommandRegistry& registry);
 }  // namespace qv::commands
 
 namespace qv::lib {
@@ -20,6 +21,7 @@ void register_all_commands(CommandRegistry& registry) {
     //   commands::register_ledger_commands(registry);
     commands::register_ledger_commands(registry);
     commands::register_recurring_journal_commands(registry);
+    commands::register_fixed_asset_commands(registry);
 }
 
 }  // namespace qv::lib
