@@ -10,6 +10,36 @@ export const routes: RouteRecordRaw[] = [
     meta: { title: 'Dashboard' },
   },
   {
+    path: '/ledger/accounts',
+    name: 'chart-of-accounts',
+    component: () => import('../views/ledger/ChartOfAccountsView.vue'),
+    meta: { title: 'Chart of Accounts' },
+  },
+  {
+    path: '/ledger/journal-entries',
+    name: 'journal-entries',
+    component: () => import('../views/ledger/JournalEntryListView.vue'),
+    meta: { title: 'Journal Entries' },
+  },
+  {
+    path: '/ledger/recurring-entries',
+    name: 'recurring-journal-entries',
+    component: () => import('../views/ledger/RecurringJournalEntriesView.vue'),
+    meta: { title: 'Recurring Entries' },
+  },
+  {
+    path: '/ledger/journal-entries/new',
+    name: 'journal-entry-new',
+    component: () => import('../views/ledger/JournalEntryFormView.vue'),
+    meta: { title: 'New Journal Entry' },
+  },
+  {
+    path: '/ledger/journal-entries/:id/edit',
+    name: 'journal-entry-edit',
+    component: () => import('../views/ledger/JournalEntryFormView.vue'),
+    meta: { title: 'Edit Journal Entry' },
+  },
+  {
     path: '/:pathMatch(.*)*',
     name: 'not-built',
     component: () => import('../views/PlaceholderView.vue'),

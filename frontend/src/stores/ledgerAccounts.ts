@@ -1,0 +1,199 @@
+import { defineStore } from 'pinia'
+import { ref } from 'vue'
+import { invokeCommand } from '../bridge/invoke'
+import { todayIso } from './ledgerFormat'
+
+// The chart of accounts: the account list with the fiscal-year balances of the
+// income and expense accounts, the account types, and the rules the chart view
+// shows them by.
+
+export type Category = 'asset' | 'liability' | 'equity' | 'revenue' | 'expense'
+export const CATEGORIES: ReadonlyArray<{ value: Category; label: string }> = [
+  { value: 'asset', label: 'Assets' },
+  { value: 'liability', label: 'Liabilities' },
+  { value: 'equity', label: 'Equity' },
+  { value: 'revenue', label: 'Revenue' },
+  { value: 'expense', label: 'Expenses' },
+]
+
+export interface Account {
+  id?: number | null
+  account_number: string
+  name: string
+  account_type_id: number
+  account_type_name?: string | null
+  category?: string | null
+  normal_balance?: string | null
+  parent_account_id?: number | null
+  description?: string | null
+  is_system_account?: boolean
+  is_active?: boolean
+  current_balance?: number
+}
+
+export interface AccountType {
+  id: number
+  name: string
+  category: string
+}
+
+export interface AccountForm {
+  id: number | null
+  account_number: string
+  name: string
+  account_type_id: number | '' | null
+  parent_account_id: number | null
+  description: string
+  is_active: boolean
+}
+
+export function emptyAccountForm(): AccountForm {
+  return { id: null, account_number: '', name: '', account_type_id: '', parent_account_id: null, description: '', is_active: true }
+}
+
+export function formFromAccount(a: Account): AccountForm {
+  return {
+    id: a.id ?? null,
+    account_number: a.account_number,
+    name: a.name,
+    account_type_id: a.account_type_id,
+    parent_account_id: a.parent_account_id ?? null,
+    description: a.description ?? '',
+    is_active: a.is_active !== false,
+  }
+}
+
+/** Fiscal-year balances by account id; null when they could not be read. */
+export type FiscalBalances = Map<number, number> | null
+
+/** The balance shown (debits positive): this fiscal year's for income and expense
+ * accounts when the fiscal-year balances are known, else the running balance. */
+export function displayBalance(a: Account, fiscal: FiscalBalances): number {
+  if ((a.category === 'revenue' || a.category === 'expense') && fiscal && a.id != null) {
+    return fiscal.get(a.id) ?? 0
+  }
+  return a.current_balance ?? 0
+}
+
+/** How the balance cell is drawn: `zero` (grey), `against` (runs against the
+ * normal balance: red) or `normal`. Zero means below half a cent. */
+export function balanceTone(a: Account, balance: number): 'zero' | 'against' | 'normal' {
+  if (Math.abs(balance) < 0.005) return 'zero'
+  const against = a.normal_balance === 'debit' ? balance < 0 : balance > 0
+  return against ? 'against' : 'normal'
+}
+
+/** The rows the table lists, in the command's order. */
+export function visibleAccounts(accounts: Account[], category: Category | null, showInactive: boolean): Account[] {
+  return accounts.filter((a) => (showInactive || a.is_active !== false) && (category === null || a.category === category))
+}
+
+/** Accounts that may be chosen as the parent of the account being edited. */
+export function parentOptions(accounts: Account[], editingId: number | null): Account[] {
+  return accounts.filter((a) => a.is_active !== false && (editingId === null || a.id !== editingId))
+}
+
+export interface CategorySummary {
+  category: Category
+  total: number
+  shown: number
+}
+
+/** One card per category: the absolute sum of every account's display balance
+ * (filtered-out ones included) and the number of its rows listed. */
+export function categorySummaries(accounts: Account[], visible: Account[], fiscal: FiscalBalances): CategorySummary[] {
+  return CATEGORIES.map(({ value }) => ({
+    category: value,
+    total: Math.abs(accounts.filter((a) => a.category === value).reduce((s, a) => s + displayBalance(a, fiscal), 0)),
+    shown: visible.filter((a) => a.category === value).length,
+  }))
+}
+
+/** The record saved from the form; `editing` is the stored account being edited, if any. */
+export function accountFromForm(form: AccountForm, editing: Account | null): Account {
+  return {
+    id: form.id,
+    account_number: form.account_number,
+    name: form.name,
+    account_type_id: Number(form.account_type_id),
+    parent_account_id: form.parent_account_id ?? null,
+    description: form.description,
+    is_active: form.is_active,
+    is_system_account: editing ? editing.is_system_account === true : false,
+  }
+}
+
+/** The record that retires an active account or restores an inactive one. */
+export function toggledAccount(a: Account): Account {
+  return {
+    id: a.id,
+    account_number: a.account_number,
+    name: a.name,
+    account_type_id: a.account_type_id,
+    parent_account_id: a.parent_account_id ?? null,
+    description: a.description ?? '',
+    is_system_account: a.is_system_account === true,
+    is_active: a.is_active === false,
+  }
+}
+
+export function retireQuestion(a: Account): string {
+  const head = `${a.is_system_account ? 'Hide' : 'Deactivate'} ${a.account_number} - ${a.name}?`
+  const body = a.is_system_account
+    ? 'It will stop appearing when you pick an account. Its history and balance stay exactly as they are. If something does need it later — an invoice, a bill, a pay run — it will reappear on its own rather than fail.'
+    : 'It will stop appearing when you pick an account, but its history and balance stay exactly as they are. You can turn it back on any time.'
+  return `${head}\n\n${body}`
+}
+
+export function deleteQuestion(a: Account): string {
+  return `Delete ${a.account_number} - ${a.name}?\n\nThis can't be undone.`
+}
+
+interface FiscalReply {
+  fiscal_year_start?: string | null
+  balances?: Array<{ account_id: number; balance: number }>
+}
+
+export const useLedgerAccountsStore = defineStore('ledgerAccounts', () => {
+  const accounts = ref<Account[]>([])
+  const accountTypes = ref<AccountType[]>([])
+  const fiscalYearStart = ref('')
+  const fiscalBalances = ref<FiscalBalances>(null)
+
+  /** Reloads the account list, then the fiscal-year balances. A failed list
+   * keeps the previous one; failed balances drop the fiscal-year map. */
+  async function loadAccounts(): Promise<void> {
+    try {
+      accounts.value = await invokeCommand<Account[]>('get_accounts_including_inactive')
+    } catch (e) {
+      console.error('Failed to load accounts:', e)
+    }
+    try {
+      const reply = await invokeCommand<FiscalReply>('get_fiscal_year_balances', { asOfDate: todayIso() })
+      fiscalYearStart.value = reply.fiscal_year_start ?? ''
+      fiscalBalances.value = new Map((reply.balances ?? []).map((b) => [b.account_id, b.balance]))
+    } catch (e) {
+      console.error('Failed to load fiscal-year balances:', e)
+      fiscalYearStart.value = ''
+      fiscalBalances.value = null
+    }
+  }
+
+  async function loadTypes(): Promise<void> {
+    try {
+      accountTypes.value = await invokeCommand<AccountType[]>('get_account_types')
+    } catch (e) {
+      console.error('Failed to load account types:', e)
+    }
+  }
+
+  async function save(account: Account): Promise<void> {
+    await invokeCommand(account.id != null ? 'update_account' : 'create_account', { account })
+  }
+
+  async function remove(id: number): Promise<void> {
+    await invokeCommand('delete_account', { id })
+  }
+
+  return { accounts, accountTypes, fiscalYearStart, fiscalBalances, loadAccounts, loadTypes, save, remove }
+})

@@ -1,0 +1,110 @@
+// Display helpers of the ledger screens: money to cents (halves away from
+// zero), civil dates written "%Y-%m-%d" in local time, and the short US date.
+
+/** `amount` rounded to cents, halves away from zero, after dropping the binary
+ * representation error (1.005 rounds to 1.01); never -0. */
+export function roundCents(amount: number): number {
+  const away = (x: number) => (x < 0 ? -Math.round(-x) : Math.round(x))
+  const cents = away(away(amount * 100 * 1e9) / 1e9)
+  const r = cents / 100
+  return r === 0 ? 0 : r
+}
+
+const usd = new Intl.NumberFormat('en-US', { style: 'currency', currency: 'USD', minimumFractionDigits: 2, maximumFractionDigits: 2 })
+
+/** US currency text after the money rounding: $1,234.50, -$1,234.50; a missing or
+ * non-numeric amount shows as $0.00. */
+export function formatMoney(amount: unknown): string {
+  const n = typeof amount === 'number' ? amount : typeof amount === 'string' && amount.trim() !== '' ? Number(amount) : 0
+  return usd.format(roundCents(Number.isFinite(n) ? n : 0))
+}
+
+/** The local calendar day of `d` as "%Y-%m-%d". */
+export function isoDate(d: Date): string {
+  const p = (n: number) => String(n).padStart(2, '0')
+  return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}`
+}
+
+/** Today in the local zone, "%Y-%m-%d". */
+export function todayIso(): string {
+  return isoDate(new Date())
+}
+
+function parts(text: string): [number, number, number] | null {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text)
+  return m ? [Number(m[1]), Number(m[2]), Number(m[3])] : null
+}
+
+/** The first day of the month after `text` ("%Y-%m-%d"); after today when `text` is not a date. */
+export function firstOfNextMonth(text: string): string {
+  const p = parts(text)
+  const [y, m] = p ? [p[0], p[1]] : [new Date().getFullYear(), new Date().getMonth() + 1]
+  return isoDate(new Date(y, m, 1))
+}
+
+const shortUs = new Intl.DateTimeFormat('en-US', { month: 'short', day: 'numeric', year: 'numeric', timeZone: 'UTC' })
+
+/** A stored calendar day as "Mar 5, 2026", with no shift by the time zone;
+ * anything that is not a "%Y-%m-%d" day is shown unchanged. */
+export function formatDay(text: string | null | undefined): string {
+  if (!text) return ''
+  const p = parts(text.slice(0, 10))
+  if (!p) return text
+  return shortUs.format(new Date(Date.UTC(p[0], p[1] - 1, p[2])))
+}
+
+function daysInMonth(year: number, month0: number): number {
+  return new Date(Date.UTC(year, month0 + 1, 0)).getUTCDate()
+}
+
+/** `date` moved by `months` months: the day is capped at the target month's
+ * last day, and a month's last day moves to the target month's last day. */
+export function addMonths(date: string, months: number): string {
+  const p = parts(date)
+  if (!p) return date
+  const total = p[0] * 12 + (p[1] - 1) + months
+  const y = Math.floor(total / 12)
+  const m = total - y * 12
+  const last = daysInMonth(y, m)
+  const day = p[2] >= daysInMonth(p[0], p[1] - 1) ? last : Math.min(p[2], last)
+  return isoDate(new Date(y, m, day))
+}
+
+/** The last day of the month before the one holding `today`. */
+export function endOfLastMonth(today: string): string {
+  const p = parts(today)
+  if (!p) return today
+  return isoDate(new Date(p[0], p[1] - 1, 0))
+}
+
+/** The last day of the fiscal year before the one holding `today`, for a fiscal
+ * year starting on the first of month `startMonth` (1-12). */
+export function endOfLastFiscalYear(today: string, startMonth: number): string {
+  const p = parts(today)
+  if (!p) return today
+  const m = Math.min(12, Math.max(1, Math.round(startMonth) || 1))
+  const startYear = p[1] >= m ? p[0] : p[0] - 1
+  return isoDate(new Date(startYear, m - 1, 0))
+}
+
+/** `date` moved by `days` days. */
+export function addDays(date: string, days: number): string {
+  const p = parts(date)
+  if (!p) return date
+  return isoDate(new Date(p[0], p[1] - 1, p[2] + days))
+}
+
+/** The error text of a rejected command call. */
+export function errorText(e: unknown): string {
+  return e instanceof Error ? e.message : String(e)
+}
+
+/** Shows `message` in the window's message dialog (the in-app one once installed). */
+export async function showAlert(message: string): Promise<void> {
+  window.alert(message)
+}
+
+/** Asks `message`; works with the browser's confirm and with an in-app one that answers a promise. */
+export async function askConfirm(message: string): Promise<boolean> {
+  return Boolean(await Promise.resolve(window.confirm(message) as unknown as boolean | Promise<boolean>))
+}
