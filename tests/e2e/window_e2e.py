@@ -40,7 +40,7 @@ def invoke(wd, name, args=None):
 
 def mounted(wd):
     return wd.execute("const el = document.querySelector('#app [data-view]');"
-                      "return el ? document.querySelector('.route-path').textContent : null;")
+                      "return el ? location.pathname : null;")
 
 
 def run(binary):
