@@ -81,7 +81,7 @@ Reply<std::int64_t> reverse_journal_entry(db::Database& db, lib::Arg<"entryId", 
                                           lib::Arg<"memo", std::optional<std::string>> memo) {
     // The reversal is stored with this date: a text that is no date would put
     // it outside every report period.
-    if (auto d = parse_date_field(*date, "Reversal date"); !d) return rejected(d.error());
+    if (auto d = parse_calendar_date_field(*date, "Reversal date"); !d) return rejected(d.error());
     return replied(db::with_transaction(db, [&]() -> Result<std::int64_t> {
         auto posted = ledger::post_manual_reversal(db, *entry_id, *date, *memo);
         if (!posted) return posted;

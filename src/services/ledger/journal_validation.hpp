@@ -14,7 +14,8 @@ namespace qv::ledger {
 // None when the entry may go on to posting; otherwise the message the caller
 // rejects with, first failure winning:
 //   entry_number empty after trimming  "Validation error: Entry number cannot be empty"
-//   entry_date not a YYYY-MM-DD date   "Validation error: Entry date ..." (the date field's messages)
+//   entry_date not a YYYY-MM-DD date   "Validation error: Entry date ..." (the date field's messages;
+//                                      zero-padded and a real day, as stored dates compare as text)
 //   a negative amount on line n        "Validation error: Line {n} debit amount cannot be negative"
 //                                      (then "... credit amount ..."), lines counted from 1
 //   no lines                           "Journal entry must have at least one line" (no prefix)

@@ -62,12 +62,17 @@ TEST(JournalValidation, FirstFailureWins) {
     auto good = qv::test::entry("JE-1", "2025-01-01", {line(1, 1, 0), line(2, 0, 1)});
     auto no_number = qv::test::entry(" ", "2025-01-01", {});
     auto bad_date = qv::test::entry("JE-1", "2025-1", {line(1, 1, 0)});
+    // Not zero-padded: as text it would sort after "2025-12-01" and pass a close through June.
+    auto unpadded = qv::test::entry("JE-1", "2025-5-3", {line(1, 1, 0)});
+    auto no_day = qv::test::entry("JE-1", "2026-02-30", {line(1, 1, 0)});
     auto negative = qv::test::entry("JE-1", "2025-01-01", {line(1, 1, 0), line(2, -1, -1)});
     auto empty = qv::test::entry("JE-1", "2025-01-01", {});
     const Case cases[] = {
         {good, std::nullopt},
         {no_number, "Validation error: Entry number cannot be empty"},
         {bad_date, "Validation error: Entry date must be in YYYY-MM-DD format"},
+        {unpadded, "Validation error: Entry date must be a valid date in YYYY-MM-DD format"},
+        {no_day, "Validation error: Entry date must be a valid date in YYYY-MM-DD format"},
         {negative, "Validation error: Line 2 debit amount cannot be negative"},
         {empty, "Journal entry must have at least one line"},
     };
