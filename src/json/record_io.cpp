@@ -128,7 +128,8 @@ RecordDesc::RecordDesc(std::string_view name_in, std::vector<FieldDesc> fields_i
         quoted_keys.push_back(std::move(q));
         if (fields[i].read) ++array_len;
     }
-    expecting_len = expecting + " with " + std::to_string(array_len) + " elements";
+    // "with 1 element" for a one-field record, "with {N} elements" otherwise.
+    expecting_len = expecting + " with " + std::to_string(array_len) + (array_len == 1 ? " element" : " elements");
 }
 
 int RecordDesc::find(std::string_view key, std::size_t hint) const {

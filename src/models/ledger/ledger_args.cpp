@@ -21,4 +21,6 @@ QV_JSON_RECORD(LastForPayeeArgs,
 
 QV_JSON_RECORD(EntityArgs, field("entity_type", &Self::entity_type), field("entity_id", &Self::entity_id));
 
+QV_JSON_RECORD(LimitArgs, field("limit", &Self::limit, defaulted));
+
 }  // namespace qv::models

@@ -1,6 +1,6 @@
 // Small argument records of the ledger's remote commands: report periods and
-// basis, closing and reopening the books, the register's payee look-up and the
-// attachment list of a record.
+// basis, closing and reopening the books, the register's payee look-up, the
+// attachment list of a record and the deposit list's limit.
 #pragma once
 
 #include <cstdint>
@@ -52,5 +52,11 @@ struct EntityArgs {
     std::int64_t entity_id = 0;  // required
 };
 QV_JSON_RECORD_DECLARE(EntityArgs);
+
+// get_deposits: the largest number of deposits to list; none lists them all.
+struct LimitArgs {
+    std::optional<std::int64_t> limit;  // defaults to absent
+};
+QV_JSON_RECORD_DECLARE(LimitArgs);
 
 }  // namespace qv::models

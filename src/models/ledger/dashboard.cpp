@@ -1,0 +1,38 @@
+#include "models/ledger/dashboard.hpp"
+
+#include "json/record.hpp"
+
+namespace qv::models {
+
+QV_JSON_RECORD(DashboardStats,
+               field("total_revenue", &Self::total_revenue),
+               field("total_expenses", &Self::total_expenses),
+               field("net_income", &Self::net_income),
+               field("accounts_receivable", &Self::accounts_receivable),
+               field("accounts_payable", &Self::accounts_payable),
+               field("overdue_receivables", &Self::overdue_receivables),
+               field("overdue_payables", &Self::overdue_payables),
+               field("total_customers", &Self::total_customers),
+               field("total_vendors", &Self::total_vendors),
+               field("active_invoices", &Self::active_invoices),
+               field("unpaid_bills", &Self::unpaid_bills));
+
+QV_JSON_RECORD(CashFlowProjectionRow,
+               field("period_label", &Self::period_label),
+               field("expected_inflows", &Self::expected_inflows),
+               field("expected_outflows", &Self::expected_outflows),
+               field("net_cash_flow", &Self::net_cash_flow));
+
+QV_JSON_RECORD(RecentActivity,
+               field("activity_type", &Self::activity_type),
+               field("description", &Self::description),
+               field("amount", &Self::amount),
+               field("date", &Self::date),
+               field("link", &Self::link));
+
+QV_JSON_RECORD(DashboardData,
+               field("stats", &Self::stats),
+               field("cash_flow_projection", &Self::cash_flow_projection),
+               field("recent_activity", &Self::recent_activity));
+
+}  // namespace qv::models

@@ -1,0 +1,59 @@
+// The dashboard's records (written only): its yearly summary figures, the
+// short-term cash-flow projection, the recent-activity list and the combined
+// reply of get_dashboard_data. Amounts are dollars; dates "%Y-%m-%d".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "json/declare.hpp"
+
+namespace qv::models {
+
+// The summary figures of one calendar year (get_dashboard_stats). A failed
+// computation is written as this record's initial state: every figure 0.
+struct DashboardStats {
+    double total_revenue = 0.0;        // profit and loss of the year, on the asked-for basis
+    double total_expenses = 0.0;
+    double net_income = 0.0;
+    double accounts_receivable = 0.0;  // open invoices' balances due
+    double accounts_payable = 0.0;     // open bills' balances due
+    double overdue_receivables = 0.0;
+    double overdue_payables = 0.0;
+    std::int64_t total_customers = 0;  // active customers
+    std::int64_t total_vendors = 0;    // active vendors
+    std::int64_t active_invoices = 0;
+    std::int64_t unpaid_bills = 0;
+};
+QV_JSON_RECORD_DECLARE(DashboardStats);
+
+// One horizon of the cash-flow projection ("30 Days", "60 Days", "90 Days").
+struct CashFlowProjectionRow {
+    std::string period_label;
+    double expected_inflows = 0.0;   // balances due of open invoices falling due in the window
+    double expected_outflows = 0.0;  // the same for open bills
+    double net_cash_flow = 0.0;      // inflows less outflows; negative when bills exceed invoices
+};
+QV_JSON_RECORD_DECLARE(CashFlowProjectionRow);
+
+// One line of the recent-activity list: an invoice or a bill.
+struct RecentActivity {
+    std::string activity_type;  // "invoice" or "bill"
+    std::string description;    // the document number, " - " and the party's name
+    double amount = 0.0;        // the document's total
+    std::string date;           // the document's date
+    std::string link;           // "/invoices/{id}" or "/bills/{id}"
+};
+QV_JSON_RECORD_DECLARE(RecentActivity);
+
+// The reply of get_dashboard_data. A part that failed is written empty (zero
+// figures, [] lists), never null.
+struct DashboardData {
+    DashboardStats stats;
+    std::vector<CashFlowProjectionRow> cash_flow_projection;  // 30, 60 and 90 days, in that order
+    std::vector<RecentActivity> recent_activity;
+};
+QV_JSON_RECORD_DECLARE(DashboardData);
+
+}  // namespace qv::models
