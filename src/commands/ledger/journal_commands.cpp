@@ -16,7 +16,6 @@
 #include "services/ledger/journal_entries.hpp"
 #include "services/ledger/journal_validation.hpp"
 #include "services/ledger/posting.hpp"
-#include "util/field_checks.hpp"
 
 namespace qv::commands::ledger_detail {
 
@@ -79,9 +78,6 @@ Reply<void> update_journal_entry(db::Database& db, lib::Arg<"entry", models::Jou
 Reply<std::int64_t> reverse_journal_entry(db::Database& db, lib::Arg<"entryId", std::int64_t> entry_id,
                                           lib::Arg<"date", std::string> date,
                                           lib::Arg<"memo", std::optional<std::string>> memo) {
-    // The reversal is stored with this date: a text that is no date would put
-    // it outside every report period.
-    if (auto d = parse_calendar_date_field(*date, "Reversal date"); !d) return rejected(d.error());
     return replied(db::with_transaction(db, [&]() -> Result<std::int64_t> {
         auto posted = ledger::post_manual_reversal(db, *entry_id, *date, *memo);
         if (!posted) return posted;

@@ -5,9 +5,11 @@
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/ledger/journal_entry_rows.hpp"
 #include "services/ledger/audit_log.hpp"
+#include "services/ledger/journal_edit.hpp"
 #include "services/ledger/period_guard.hpp"
 #include "services/ledger/posting.hpp"
 #include "services/ledger/posting_keys.hpp"
+#include "util/field_checks.hpp"
 #include "util/money.hpp"
 
 namespace qv::ledger {
@@ -138,25 +140,18 @@ Result<std::int64_t> post_manual_reversal(db::Database& db, std::int64_t entry_i
         auto original = load_locked(c, entry_id);
         if (!original) return fail(original.error());
         if (auto r = check_reversible(original->source_type); !r) return fail(r.error());
-        auto reversals =
-            c.query_row("SELECT COUNT(*) FROM journal_entries WHERE source_type = 'reversal' AND source_id = ?1",
-                        [](db::Stmt& st) { return st.get_int64(0); }, entry_id);
-        if (reversals && *reversals > 0) return fail(AppError::validation("This entry has already been reversed."));
+        // By the entry a reversal reverses: a void's reversal keeps its
+        // document's id in source_id, which may equal this entry's id.
+        auto reversed = entry_has_reversal(c, entry_id);
+        if (!reversed) return fail(reversed.error());
+        if (*reversed) return fail(AppError::validation("This entry has already been reversed."));
 
-        models::JournalEntry rev;
-        std::int32_t order = 0;
-        for (const auto& l : original->lines) {
-            models::JournalEntryLine m;
-            m.account_id = l.account_id;
-            m.description = l.description;
-            m.debit_amount = l.credit_amount;
-            m.credit_amount = l.debit_amount;
-            m.line_order = ++order;
-            m.class_id = l.class_id;
-            m.location_id = l.location_id;
-            rev.lines.push_back(std::move(m));
-        }
+        // The reversal is stored with this date: a text that is no day
+        // would put it outside every report period.
+        if (auto r = parse_calendar_date_field(date, "Reversal date"); !r) return fail(r.error());
         if (auto r = ensure_open_period(c, date, "a reversing entry"); !r) return fail(r.error());
+        models::JournalEntry rev;
+        rev.lines = mirrored_lines(original->lines, true, std::nullopt);
         rev.entry_date = std::string(date);
         rev.description = "Reversal of " + original->entry_number + " from " + original->entry_date +
                           (memo && !memo->empty() ? " — " + *memo : std::string());

@@ -53,9 +53,11 @@ std::string entry_audit_snapshot(const models::JournalEntry& entry);
 // (snapshots before and after) are one transaction.
 Status edit_journal_entry(db::Database& db, const models::JournalEntry& wanted);
 
-// The reversal a user asks for: refused by source type and when the entry is
-// already reversed ("This entry has already been reversed."); the date must
-// be open ("a reversing entry"). Posts a new entry numbered "REV-" + 8
+// The reversal a user asks for. Checks in this order: the entry exists; its
+// source type; it is not already reversed, that is no entry has it as
+// reverses_entry_id ("This entry has already been reversed."); the date is a
+// real "YYYY-MM-DD" day (label "Reversal date") and open ("a reversing
+// entry"). Posts a new entry numbered "REV-" + 8
 // characters, dated `date`, described "Reversal of {number} from {date}" and
 // " — {memo}" when a memo is given, source "reversal" with the original's id,
 // posted, with the original's lines mirrored (debit and credit swapped, line

@@ -1,0 +1,78 @@
+#include "services/ledger/journal_edit.hpp"
+
+#include <string>
+
+#include "db/connection.hpp"
+#include "models/ledger/journal_entry.hpp"
+#include "services/ledger/journal_entries.hpp"
+#include "services/ledger/period_guard.hpp"
+#include "services/ledger/posting.hpp"
+#include "util/dates.hpp"
+
+namespace qv::ledger {
+
+std::vector<models::JournalEntryLine> mirrored_lines(const std::vector<models::JournalEntryLine>& lines, bool renumber,
+                                                     const std::optional<std::string>& line_memo) {
+    std::vector<models::JournalEntryLine> out;
+    out.reserve(lines.size());
+    std::int32_t order = 0;
+    for (const auto& l : lines) {
+        models::JournalEntryLine m;
+        m.account_id = l.account_id;
+        m.description = line_memo ? line_memo : l.description;
+        m.debit_amount = l.credit_amount;
+        m.credit_amount = l.debit_amount;
+        m.line_order = renumber ? ++order : l.line_order;
+        m.class_id = l.class_id;
+        m.location_id = l.location_id;
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+Result<bool> entry_has_reversal(db::Connection& conn, std::int64_t entry_id) {
+    auto r = conn.query_row("SELECT EXISTS (SELECT 1 FROM journal_entries WHERE reverses_entry_id = ?1)",
+                            [](db::Stmt& st) { return st.get_int64(0) != 0; }, entry_id);
+    if (!r) return fail(AppError::from_sqlite(r.error()));
+    return *r;
+}
+
+Result<std::int64_t> next_line_order(db::Connection& conn, std::int64_t entry_id) {
+    auto r = conn.query_row("SELECT COALESCE(MAX(line_order), 0) + 1 FROM journal_entry_lines WHERE journal_entry_id = ?1",
+                            [](db::Stmt& st) { return st.get_int64(0); }, entry_id);
+    if (!r) return fail(AppError::from_sqlite(r.error()));
+    return *r;
+}
+
+Result<std::int64_t> post_reversing_entry(db::Database& db, std::int64_t entry_id, std::string_view date,
+                                          std::string_view memo) {
+    return db::with_transaction(db, [&]() -> Result<std::int64_t> {
+        auto original = load_journal_entry(db, entry_id);
+        if (!original) return fail(original.error());
+        models::JournalEntry rev;
+        rev.entry_date = std::string(date);
+        rev.description = std::string(memo);
+        rev.source_type = "reversal";
+        rev.source_id = original->source_id;
+        rev.is_posted = true;
+        rev.lines = mirrored_lines(original->lines, false, std::string(memo));
+        auto id = post_journal_entry(db, rev, PostOptions{"JE-"});
+        if (!id) return fail(id.error());
+        if (auto l = link_reversal(db, *id, entry_id); !l) return fail(l.error());
+        return *id;
+    });
+}
+
+Result<std::int64_t> reverse_posted_entry(db::Database& db, std::int64_t entry_id, std::string_view memo) {
+    return db::with_transaction(db, [&]() -> Result<std::int64_t> {
+        auto original = load_journal_entry(db, entry_id);
+        if (!original) return fail(original.error());
+        if (!date_is_closed(original->entry_date, load_period_closed_through(db)))
+            return post_reversing_entry(db, entry_id, original->entry_date, memo);
+        const std::string dated = std::string(memo) + " (original dated " + original->entry_date +
+                                  ", in a closed period)";
+        return post_reversing_entry(db, entry_id, dates::local_today(), dated);
+    });
+}
+
+}  // namespace qv::ledger
