@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "boundary/news_log.hpp"
 #include "db/migrations.hpp"
 
 namespace qv::db {
@@ -137,6 +138,10 @@ void ConnectionLock::unlock() {
 bool ConnectionLock::held_by_this_thread() const {
     return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
+
+Database::Database(std::unique_ptr<Connection> c)
+    : conn_(std::move(c)), news_(std::make_unique<boundary::NewsLog>()) {}
+Database::~Database() = default;
 
 ConnectionGuard::ConnectionGuard(Database& db) : db_(&db), conn_(&db.unlocked_connection()) {
     db_->connection_lock().lock();

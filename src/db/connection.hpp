@@ -21,6 +21,10 @@
 
 struct sqlite3;
 
+namespace qv::boundary {
+class NewsLog;
+}
+
 namespace qv::db {
 
 namespace detail {
@@ -176,20 +180,24 @@ private:
     Connection* conn_;
 };
 
-// The open company: the connection under its lock. The LAN host's change-notice
-// log, leases and maintenance state join it with the host.
+// The open company: the connection under its lock, and the LAN host's
+// change-notice log (its own lock; holding one never needs the other). The
+// host's leases and maintenance state join it with the host.
 class Database {
 public:
-    explicit Database(std::unique_ptr<Connection> c) : conn_(std::move(c)) {}
+    explicit Database(std::unique_ptr<Connection> c);
+    ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     ConnectionLock& connection_lock() { return lock_; }
     Connection& unlocked_connection() { return *conn_; }
+    boundary::NewsLog& news_log() { return *news_; }
 
 private:
     ConnectionLock lock_;
     std::unique_ptr<Connection> conn_;
+    std::unique_ptr<boundary::NewsLog> news_;
 };
 
 // Takes the connection lock for the calling thread.

@@ -1,5 +1,7 @@
 #include "services/ledger/row_audit.hpp"
 
+#include "boundary/news_log.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -95,6 +97,10 @@ std::expected<void, std::string> audit_export(db::Database& db, std::string_view
     json::Value v = json::Value::object();
     v.set("sent", json::Value(description));
     return write_audit_log(db, table, record_id, kAuditExport, std::nullopt, json::write(v));
+}
+
+void announce_row_change(db::Database& db, std::string_view table, std::int64_t record_id) {
+    boundary::announce_row_change(db.news_log(), std::string(table), record_id);
 }
 
 }  // namespace qv::ledger

@@ -32,6 +32,10 @@ std::string row_snapshot(const db::Stmt& st);
 // one of the program's tables. Never fails its caller.
 void audit_row_change(db::Database& db, std::string_view table, std::int64_t record_id, bool inserted);
 
+// Publishes a row_changed notice for (table, id) on the host's change feed, so
+// clients refresh that record. Always queued; takes only the feed's own lock.
+void announce_row_change(db::Database& db, std::string_view table, std::int64_t record_id);
+
 // An "EXPORT" row with new values {"sent": description}; the writer's result.
 std::expected<void, std::string> audit_export(db::Database& db, std::string_view table, std::int64_t record_id,
                                               std::string_view description);

@@ -1,0 +1,33 @@
+#include "boundary/news_log.hpp"
+
+namespace qv::boundary {
+
+std::uint64_t NewsLog::push(Notice n) {
+    std::lock_guard lock(mutex_);
+    n.seq = next_seq_++;
+    const std::uint64_t seq = n.seq;
+    notices_.push_back(std::move(n));
+    while (notices_.size() > kKept) notices_.pop_front();
+    return seq;
+}
+
+NewsLog::Window NewsLog::since(std::uint64_t seen) const {
+    std::lock_guard lock(mutex_);
+    Window w;
+    w.latest = next_seq_ - 1;
+    w.oldest = notices_.empty() ? next_seq_ : notices_.front().seq;
+    for (const auto& n : notices_) {
+        if (n.seq > seen) w.after.push_back(n);
+    }
+    return w;
+}
+
+void announce_row_change(NewsLog& log, std::string table, std::int64_t id) {
+    log.push(Notice{0, NoticeKind::RowChanged, std::move(table), id, std::nullopt});
+}
+
+void announce_freed_records(NewsLog& log, const std::string& table, const std::vector<std::int64_t>& ids) {
+    for (std::int64_t id : ids) log.push(Notice{0, NoticeKind::RecordFreed, table, id, std::nullopt});
+}
+
+}  // namespace qv::boundary

@@ -1,0 +1,53 @@
+// The host's log of change notices: short records of what changed through the
+// LAN host, numbered by a rising sequence so clients can ask for everything
+// after the last number they saw. Kept in memory only, newest 1000.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv::boundary {
+
+enum class NoticeKind { RowChanged, RecordBusy, RecordFreed, MaintenanceOn, MaintenanceOff };
+
+struct Notice {
+    std::uint64_t seq = 0;  // given by the log
+    NoticeKind kind = NoticeKind::RowChanged;
+    std::string table;                  // row_changed, record_busy, record_freed
+    std::int64_t id = 0;                // row_changed, record_busy, record_freed
+    std::optional<std::string> holder;  // record_busy, maintenance_on
+};
+
+// Thread-safe; its mutex is independent of the connection lock.
+class NewsLog {
+public:
+    static constexpr std::size_t kKept = 1000;
+
+    // Gives the notice the next sequence number (1 for the first), appends it
+    // and drops the oldest beyond 1000. Returns the number given.
+    std::uint64_t push(Notice n);
+
+    struct Window {
+        std::uint64_t latest = 0;  // the last number given, 0 when none yet
+        std::uint64_t oldest = 1;  // the oldest kept number, or the next one when empty
+        std::vector<Notice> after;  // kept notices with seq > seen, oldest first
+    };
+    // One consistent view under the log's lock.
+    Window since(std::uint64_t seen) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::deque<Notice> notices_;
+    std::uint64_t next_seq_ = 1;
+};
+
+// A row_changed notice for (table, id).
+void announce_row_change(NewsLog& log, std::string table, std::int64_t id);
+// One record_freed notice per id, in the given order.
+void announce_freed_records(NewsLog& log, const std::string& table, const std::vector<std::int64_t>& ids);
+
+}  // namespace qv::boundary
