@@ -3,20 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <future>
-#include <memory>
 #include <string>
 
 #include "db/connection.hpp"
 #include "lib/app_state.hpp"
 #include "lib/command_registry.hpp"
+#include "support/command_call.hpp"
 #include "support/temp_dir.hpp"
 
 namespace qv::commands {
 namespace {
 
-using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 
@@ -34,15 +31,7 @@ protected:
     }
 
     lib::CommandReply call(std::string_view name, std::string_view args) {
-        auto promise = std::make_shared<std::promise<lib::CommandReply>>();
-        auto future = promise->get_future();
-        lib::dispatch_with(registry_, state_, name, args,
-                           [promise](lib::CommandReply r) { promise->set_value(std::move(r)); });
-        if (future.wait_for(10s) != std::future_status::ready) {
-            ADD_FAILURE() << "no reply from " << name;
-            return {};
-        }
-        return future.get();
+        return test::call_command(registry_, state_, name, args);
     }
     std::string ok(std::string_view name, std::string_view args) {
         auto r = call(name, args);

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <latch>
+#include <thread>
 
 #include "json/json.hpp"
 #include "services/fixed_assets/asset_books.hpp"
+#include "support/ledger_company.hpp"
 
 namespace qv::fixed_assets {
 namespace {
@@ -124,6 +127,44 @@ TEST_F(DepreciationPostingTest, RefusedThroughDateAndUnreadableAssetPostNothing)
     EXPECT_EQ(test::error_text(post_depreciation_through(db(), "2024-06-30")),
               "Validation error: Jan 2024 is not a date");
     EXPECT_EQ(entries(), 0);
+}
+
+// Runs started together book each month once: the schedules are read inside
+// the transaction that books them, so the later run sees the earlier one's
+// months as posted and neither fails on the (asset, month) uniqueness.
+TEST(DepreciationRuns, ConcurrentRunsBookEachMonthOnce) {
+    test::LedgerCompany co;
+    constexpr int kAssets = 20;
+    for (int i = 0; i < kAssets; ++i) {
+        models::FixedAsset a;
+        a.name = "Asset " + std::to_string(i);
+        a.asset_account_id = co.account("1500");
+        a.accumulated_account_id = co.account("1510");
+        a.expense_account_id = co.account("6600");
+        a.acquired_date = a.in_service_date = "2023-01-10";
+        a.cost = 1200;
+        a.useful_life_months = 24;
+        ASSERT_TRUE(store_fixed_asset(co.db(), a));
+    }
+    std::vector<Result<models::DepreciationRun>> results(4, fail(AppError::database("not run")));
+    std::latch start(static_cast<std::ptrdiff_t>(results.size()));
+    std::vector<std::thread> threads;
+    for (auto& r : results) {
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            r = post_depreciation_through(co.db(), "2024-06-30");
+        });
+    }
+    for (auto& t : threads) t.join();
+    std::size_t booked = 0;
+    for (const auto& r : results) {
+        ASSERT_TRUE(r) << test::error_text(r);
+        booked += r->entries.size();
+    }
+    EXPECT_EQ(booked, 18u);
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entries"), 18);
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM fixed_asset_depreciation"), 18 * kAssets);
+    EXPECT_NEAR(co.balance(co.account("6600")), 18 * kAssets * 50.0, 1e-6);
 }
 
 }  // namespace
