@@ -18,6 +18,7 @@ A screenshot of each view is saved in the given folder.
     python3 ledger_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
 import base64
+import json
 import os
 import sys
 import time
@@ -78,7 +79,15 @@ def take_message(wd, timeout=10):
             return ("native", text)
         except HarnessError:
             pass
-        text = js(wd, "const d = $('[data-dialog] .dialog-message'); return d ? d.textContent : null;")
+        try:
+            text = js(wd, "const d = $('[data-dialog] .dialog-message'); return d ? d.textContent : null;")
+        except HarnessError as e:
+            # A web view dialog that opened between the two probes is closed by
+            # the driver on the script call, which answers with its text.
+            body = str(e).partition(": HTTP 500: ")[2]
+            if "unexpected alert open" not in body:
+                raise
+            return ("native", json.loads(body)["value"]["data"]["text"])
         if text is not None:
             js(wd, "byText('[data-dialog] button', 'OK').click();")
             return ("in-app", text)
