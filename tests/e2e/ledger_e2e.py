@@ -28,6 +28,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Checks, HarnessError, Sandbox, WebDriver, Xvfb, wait_until  # noqa: E402
 
 check = Checks()
+first_visit = True
 
 # Page-side helpers: find by selector and visible text, fill inputs the way
 # typing does (input and change events), pick select options by their text.
@@ -60,9 +61,27 @@ def invoke(wd, name, args=None):
     return wd.execute_async(script, [name, args])
 
 
+def finish_first_run(wd):
+    """Completes the first-run set-up when a new company shows it over the frame
+    (it appears once the company's settings are read, so give it a moment)."""
+    deadline = time.monotonic() + 2.0
+    while not js(wd, "return !!$('[data-view=welcome-setup]');"):
+        if time.monotonic() > deadline:
+            return
+        time.sleep(0.1)
+    js(wd, "fill($(\"[data-view=welcome-setup] input[placeholder='Your Company Name']\"), 'Ledger Test Co');")
+    settle(wd, "return !$('[data-view=welcome-setup] button[type=submit]').disabled;", "the set-up to accept the name")
+    js(wd, "$('[data-view=welcome-setup] button[type=submit]').click();")
+    settle(wd, "return !$('[data-view=welcome-setup]');", "the set-up to close")
+
+
 def goto(wd, path, view):
     wd.navigate("quorvane://localhost" + path)
     wait_until(f"the {view} view", lambda: js(wd, f"return !!$('[data-view=\"{view}\"]');"), 15)
+    global first_visit
+    if first_visit:
+        first_visit = False
+        finish_first_run(wd)
 
 
 def settle(wd, condition_js, what, timeout=10):
