@@ -1,42 +1,18 @@
-#include "commands/ledger/recurring_journal_commands.hpp"
-
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <future>
-#include <memory>
 #include <string>
 
-#include "lib/app_state.hpp"
-#include "lib/command_registry.hpp"
-#include "support/ledger_company.hpp"
+#include "commands/ledger/ledger_commands_support.hpp"
 #include "util/dates.hpp"
 
 using namespace qv;
 
 namespace {
 
-using namespace std::chrono_literals;
-
+// Through the program's own dispatch, so the registration is tested as well.
 class RecurringJournalCommands : public ::testing::Test {
 protected:
-    void SetUp() override {
-        commands::register_recurring_journal_commands(registry_);
-        ASSERT_TRUE(registry_.problems().empty()) << registry_.problems().front();
-        state_.database = co_.shared();
-    }
-
-    lib::CommandReply call(std::string_view name, const std::string& args) {
-        auto promise = std::make_shared<std::promise<lib::CommandReply>>();
-        auto future = promise->get_future();
-        lib::dispatch_with(registry_, state_, name, args,
-                           [promise](lib::CommandReply r) { promise->set_value(std::move(r)); });
-        if (future.wait_for(10s) != std::future_status::ready) {
-            ADD_FAILURE() << "no reply from " << name;
-            return {};
-        }
-        return future.get();
-    }
+    lib::CommandReply call(const std::string& name, const std::string& args) { return co_.call(name, args); }
 
     std::string schedule_json(const std::string& next) {
         return R"({"recurring":{"id":null,"name":"Rent","frequency":"monthly","next_run_date":")" + next +
@@ -45,9 +21,7 @@ protected:
                R"(,"credit_amount":500}]}})";
     }
 
-    test::LedgerCompany co_;
-    lib::AppState state_;
-    lib::CommandRegistry registry_;
+    test::LedgerCommands co_;
 };
 
 TEST_F(RecurringJournalCommands, SaveListGenerateAndDeleteThroughTheDispatch) {
