@@ -181,6 +181,9 @@ Result<models::GeneratedRecurringEntry> generate_recurring_entry(db::Database& d
         return fail(AppError::validation("The lines of the recurring entry \"" + s.name +
                                          "\" can't be read, so no entry was posted. Open it and enter its lines "
                                          "again."));
+    // A stored interval below 1 would not move the date on, and a due run would
+    // post the same occurrence again and again.
+    if (s.interval_count < 1) return fail(AppError::validation("Repeat every 1 or more periods"));
     const auto next = step_recurring_date(s.frequency, s.next_run_date, s.interval_count);
     if (!next) return fail(step_out_of_range(s.next_run_date));
     const models::JournalEntry entry = occurrence_entry(s);

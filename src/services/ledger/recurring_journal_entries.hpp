@@ -49,8 +49,8 @@ Status delete_recurring_entry(db::Database& db, std::int64_t id);
 
 // Posts the template's next occurrence, whatever its active mark and date.
 // Refused: no id ("Recurring entry id required"); a stored template that
-// could not be read (it would post nothing of what it holds); a step past the
-// year 9999; and whatever the posting refuses (closed period, balance). A
+// could not be read (it would post nothing of what it holds); a stored
+// interval below 1 (the date would not move on); a step past the year 9999; and whatever the posting refuses (closed period, balance). A
 // refusal leaves no entry and the template's dates unchanged.
 Result<models::GeneratedRecurringEntry> generate_recurring_entry(db::Database& db,
                                                                  const models::RecurringJournalEntry& schedule);

@@ -256,6 +256,12 @@ TEST_F(RecurringJournal, RefusedOccurrencesLeaveNoEntryAndTheDatesUnchanged) {
     ASSERT_FALSE(due);
     EXPECT_EQ(next_date(unreadable), "2025-01-01");
 
+    const auto stuck = saved(schedule("2025-01-01"));
+    co.exec("UPDATE recurring_journal_entries SET interval_count = 0 WHERE id = " + std::to_string(stuck));
+    auto s = ledger::generate_next_recurring_entry(co.db(), stuck);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().message(), "Repeat every 1 or more periods");
+
     co.exec("DELETE FROM recurring_journal_entries");
     const auto closed = saved(schedule("2025-01-31"));
     co.close_through("2025-01-31");
