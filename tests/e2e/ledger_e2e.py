@@ -248,6 +248,7 @@ byText('[data-test=account-dialog] button', 'Save').click();
         check("Petty Cash Drawer" in detail and "Totals:" in detail, "the detail lists the entry's lines")
         js(wd, "$('[data-test=reverse-entry]').click();")
         settle(wd, "return !!$('[data-test=reverse-dialog]');", "the reverse dialog")
+        screenshot(wd, shots, "reverse-dialog")
         js(wd, "fill($('input[name=reason]'), 'Float returned'); byText('[data-test=reverse-dialog] button', 'Reverse').click();")
         settle(wd, f"return !$('[data-test=reverse-dialog]') && $$('[data-test=entries-table] tbody tr').length === {before + 1};",
                "the reversal in the list")

@@ -1,4 +1,5 @@
 import { addDays, addMonths } from './ledgerFormat'
+import type { JournalLine } from './ledgerJournal'
 
 // Recurring journal entries: when a schedule is due or ended, how its
 // schedule reads, the next date it proposes, and the messages of posting.
@@ -13,15 +14,8 @@ export const FREQUENCIES: ReadonlyArray<{ value: Frequency; label: string; unit:
   { value: 'yearly', label: 'Yearly', unit: 'year' },
 ]
 
-export interface RecurringLine {
-  account_id: number
-  description?: string | null
-  debit_amount: number
-  credit_amount: number
-  line_order: number
-  class_id?: number | null
-  location_id?: number | null
-}
+/** A schedule's line: a journal line without its own id and account names. */
+export type RecurringLine = Omit<JournalLine, 'id' | 'account_id' | 'account_number' | 'account_name'> & { account_id: number }
 
 export interface RecurringEntry {
   id?: number | null
