@@ -1,16 +1,33 @@
 #include "lib/dispatch.hpp"
 
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "lib/command_registry.hpp"
 #include "lib/command_table.hpp"
+#include "lib/lock_gate.hpp"
 #include "lib/runtime.hpp"
 
 namespace qv::lib {
 
-void dispatch_with(const CommandRegistry& registry, AppState& state, std::string_view name,
-                   std::string_view args_json, ReplySink settle) {
+namespace {
+
+// A check that runs just before a body and may refuse the call with a text.
+using Gate = std::optional<std::string> (*)(AppState&, std::string_view name);
+
+CommandReply run_body(const CommandBody& body, const CommandCall& call, Gate gate) {
+    if (gate) {
+        if (auto refusal = gate(call.state, call.name)) return CommandReply{false, std::move(*refusal)};
+    }
+    return body(call);
+}
+
+// The gate runs where the body runs: on the calling thread for a synchronous
+// row, on the worker for an asynchronous one (so the main thread never waits
+// for the connection lock on the gate's behalf).
+void dispatch_gated(const CommandRegistry& registry, AppState& state, std::string_view name,
+                    std::string_view args_json, ReplySink settle, Gate gate) {
     const auto row = find_command(name);
     const CommandBody* body = row ? registry.body(*row) : nullptr;
     if (!body) {
@@ -19,20 +36,28 @@ void dispatch_with(const CommandRegistry& registry, AppState& state, std::string
     }
     const CommandSpec& spec = command_table()[*row];
     if (spec.kind == CommandKind::Sync) {
-        settle((*body)(CommandCall{state, spec.name, args_json}));
+        settle(run_body(*body, CommandCall{state, spec.name, args_json}, gate));
         return;
     }
     // The task owns a copy of the arguments; the body and the name live in the
     // registry and the table for the whole run of the program.
-    spawn([body, &state, name = spec.name, args = std::string(args_json), settle = std::move(settle)]() mutable {
-        post_to_main([reply = (*body)(CommandCall{state, name, args}), settle = std::move(settle)]() mutable {
+    spawn([body, &state, gate, name = spec.name, args = std::string(args_json), settle = std::move(settle)]() mutable {
+        post_to_main([reply = run_body(*body, CommandCall{state, name, args}, gate),
+                      settle = std::move(settle)]() mutable {
             settle(std::move(reply));
         });
     });
 }
 
+}  // namespace
+
+void dispatch_with(const CommandRegistry& registry, AppState& state, std::string_view name,
+                   std::string_view args_json, ReplySink settle) {
+    dispatch_gated(registry, state, name, args_json, std::move(settle), nullptr);
+}
+
 void dispatch_command(AppState& state, std::string_view name, std::string_view args_json, ReplySink settle) {
-    dispatch_with(command_registry(), state, name, args_json, std::move(settle));
+    dispatch_gated(command_registry(), state, name, args_json, std::move(settle), &lock_gate_refusal);
 }
 
 }  // namespace qv::lib

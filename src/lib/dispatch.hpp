@@ -24,7 +24,8 @@ using ReplySink = std::function<void(CommandReply)>;
 // returns; an asynchronous one is spawned on the worker pool and settles later,
 // through the main-thread poster when one is installed (see runtime.hpp).
 // An unknown name (or a listed name whose body is not built) settles with
-// "Command {name} not found".
+// "Command {name} not found". While the app password locks the program, the
+// other commands are refused before their body runs (lib/lock_gate.hpp).
 void dispatch_command(AppState& state, std::string_view name, std::string_view args_json, ReplySink settle);
 
 }  // namespace qv::lib

@@ -12,6 +12,8 @@ namespace qv::commands {
 void register_ledger_commands(lib::CommandRegistry& registry);
 void register_recurring_journal_commands(lib::CommandRegistry& registry);
 void register_fixed_asset_commands(lib::CommandRegistry& registry);
+void register_auth_commands(lib::CommandRegistry& registry);
+void register_settings_commands(lib::CommandRegistry& registry);
 }  // namespace qv::commands
 
 namespace qv::lib {
@@ -22,6 +24,8 @@ void register_all_commands(CommandRegistry& registry) {
     commands::register_ledger_commands(registry);
     commands::register_recurring_journal_commands(registry);
     commands::register_fixed_asset_commands(registry);
+    commands::register_auth_commands(registry);
+    commands::register_settings_commands(registry);
 }
 
 }  // namespace qv::lib

@@ -24,6 +24,8 @@ public:
     }
 
     db::Database& db() { return *db_; }
+    // The shared handle, for an AppState (lib/app_state.hpp) under test.
+    std::shared_ptr<db::Database> shared() const { return db_; }
     // Runs SQL that a test needs to set up, failing the test when it fails.
     void exec(const std::string& sql) {
         auto g = db::lock_connection(*db_);

@@ -1,0 +1,139 @@
+#include "commands/settings/settings_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "db/row_read.hpp"
+#include "json/json.hpp"
+#include "lib/app_state.hpp"
+#include "lib/dispatch.hpp"
+#include "support/company_db.hpp"
+#include "support/temp_dir.hpp"
+
+namespace qv::commands {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SettingsCommandsTest : public ::testing::Test {
+protected:
+    test::CompanyDb company;
+    lib::AppState state;
+
+    void SetUp() override { state.database = company.shared(); }
+
+    lib::CommandReply call(std::string_view name, std::string_view args = "{}") {
+        auto promise = std::make_shared<std::promise<lib::CommandReply>>();
+        auto future = promise->get_future();
+        lib::dispatch_command(state, name, args, [promise](lib::CommandReply r) { promise->set_value(std::move(r)); });
+        EXPECT_EQ(future.wait_for(10s), std::future_status::ready) << name;
+        return future.get();
+    }
+
+    json::Value settings_json() {
+        auto r = call("get_company_settings");
+        EXPECT_TRUE(r.ok) << r.body;
+        auto v = json::parse(r.body);
+        EXPECT_TRUE(v);
+        return v ? *v : json::Value();
+    }
+
+    std::int64_t audit_rows() {
+        auto g = db::lock_connection(company.db());
+        auto n = g->query_row("SELECT COUNT(*) FROM audit_log WHERE table_name = 'company_settings'",
+                              [](db::Stmt& st) { return db::read_int64(st, 0); });
+        EXPECT_TRUE(n);
+        return n ? *n : -1;
+    }
+};
+
+TEST_F(SettingsCommandsTest, UpdateKeepsCountersAndAnswersTheStoredRow) {
+    company.exec("UPDATE company_settings SET next_invoice_number = 1050, updated_at = '2001-01-01 00:00:00'");
+    json::Value s = settings_json();
+    ASSERT_EQ(s.find("next_invoice_number")->signed_if() ? 0 : *s.find("next_invoice_number")->unsigned_if(), 1050u);
+    s.set("company_name", json::Value("Acme Widgets LLC"));
+    s.set("next_invoice_number", json::Value(7));
+    s.erase("late_fee_type");
+    json::Value args = json::Value::object();
+    args.set("settings", s);
+    auto r = call("update_company_settings", json::write(args));
+    ASSERT_TRUE(r.ok) << r.body;
+    auto stored = json::read_text<models::CompanySettings>(r.body);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->company_name, "Acme Widgets LLC");
+    EXPECT_EQ(stored->next_invoice_number, 1050);
+    EXPECT_EQ(stored->late_fee_type, "percent");
+    EXPECT_NE(stored->updated_at, std::optional<std::string>("2001-01-01 00:00:00"));
+    EXPECT_EQ(audit_rows(), 0);  // only the entity type is audited
+
+    s.erase("currency_code");
+    args.set("settings", s);
+    auto refused = call("update_company_settings", json::write(args));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.body,
+              "invalid args `settings` for command `update_company_settings`: missing field `currency_code`");
+}
+
+TEST_F(SettingsCommandsTest, LogoPreviewJudgesTheFileByItsBytes) {
+    test::TempDir dir;
+    auto write = [&dir](const std::string& name, std::vector<unsigned char> bytes, std::size_t pad = 0) {
+        bytes.resize(bytes.size() + pad, 0);
+        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                          static_cast<std::streamsize>(bytes.size()));
+        return (dir / name).string();
+    };
+    const std::vector<unsigned char> png{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    auto preview = [](const std::string& p) { return read_logo_preview({p}); };
+
+    EXPECT_EQ(preview(write("logo.jpg", png)), "data:image/png;base64,iVBORw0KGgo=");
+    EXPECT_EQ(preview(write("a.gif", {'G', 'I', 'F', '8', '9', 'a'})), "data:image/gif;base64,R0lGODlh");
+    EXPECT_EQ(preview(write("a.jpeg", {0xFF, 0xD8, 0xFF, 0xE0})), "data:image/jpeg;base64,/9j/4A==");
+    EXPECT_EQ(preview(write("a.bmp", {'B', 'M'})), "data:image/bmp;base64,Qk0=");
+    const std::string not_image = "That file isn't an image Quorvane can print. Use a PNG or JPEG.";
+    EXPECT_EQ(preview(write("a.webp", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'})).error(), not_image);
+    EXPECT_EQ(preview(write("empty.png", {})).error(), not_image);
+    EXPECT_EQ(preview((dir / "missing.png").string()).error(),
+              "That file could not be opened. Has it been moved or deleted?");
+    EXPECT_EQ(preview(dir.path().string()).error(), "Could not read that file: Is a directory (os error 21)");
+
+    const std::size_t limit = 8u * 1024u * 1024u;
+    auto exact = preview(write("exact.png", png, limit - png.size()));
+    ASSERT_TRUE(exact);
+    EXPECT_EQ(exact->rfind("data:image/png;base64,", 0), 0u);
+    EXPECT_EQ(preview(write("big.png", png, limit - png.size() + 1)).error(),
+              "That image is larger than 8 MB. Please use a smaller file.");
+}
+
+TEST_F(SettingsCommandsTest, AppSettingsRowIsReplacedWhole) {
+    company.exec("DELETE FROM app_settings");
+    auto builtin = call("get_app_settings");
+    EXPECT_EQ(builtin.body,
+              R"({"id":1,"theme_mode":"system","accent_color":"#3b82f6","sidebar_collapsed":false,"created_at":null,"updated_at":null})");
+
+    auto saved = call("update_app_settings",
+                      R"({"settings":{"id":7,"theme_mode":"dark","accent_color":"not a colour","sidebar_collapsed":true}})");
+    ASSERT_TRUE(saved.ok) << saved.body;
+    auto a = json::read_text<models::AppSettings>(saved.body);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->id, 1);
+    EXPECT_EQ(a->theme_mode, "dark");
+    EXPECT_EQ(a->accent_color, "not a colour");
+    EXPECT_TRUE(a->sidebar_collapsed);
+    ASSERT_TRUE(a->created_at && a->updated_at);
+    EXPECT_EQ(*a->created_at, *a->updated_at);
+
+    auto refused = call("update_app_settings", R"({"settings":{"id":1,"theme_mode":"dark","accent_color":"#000"}})");
+    EXPECT_EQ(refused.body,
+              "invalid args `settings` for command `update_app_settings`: missing field `sidebar_collapsed`");
+}
+
+}  // namespace
+}  // namespace qv::commands
