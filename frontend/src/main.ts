@@ -2,9 +2,18 @@ import { createApp } from 'vue'
 import { createPinia } from 'pinia'
 import App from './App.vue'
 import { makeRouter } from './router'
+import { installDialogs } from './composables/dialogs'
+import { applyDisplaySize, storedDisplaySize } from './composables/useDisplaySize'
+import './styles/base.css'
+import './styles/print.css'
 
-// Entry of the front end: create the application, report errors to the
-// developer console only, install the shared store and the router, mount.
+// Entry of the front end, in this order: the display size before anything is
+// drawn, the in-app dialogs in place of alert and confirm, then the
+// application with its error reporting (developer console only), the shared
+// store and the router.
+applyDisplaySize(storedDisplaySize())
+installDialogs(window)
+
 const app = createApp(App)
 
 app.config.errorHandler = (err, instance, info) => {
@@ -16,13 +25,6 @@ window.addEventListener('unhandledrejection', (event) => {
   event.preventDefault()
 })
 
-const router = makeRouter()
 app.use(createPinia())
-app.use(router)
+app.use(makeRouter())
 app.mount('#app')
-
-// Marks the first frame drawn with the routed screen in place; the start-up
-// benchmark reads it (performance.getEntriesByName('quorvane:first-paint')).
-void router.isReady().then(() => {
-  requestAnimationFrame(() => requestAnimationFrame(() => performance.mark('quorvane:first-paint')))
-})

@@ -6,8 +6,9 @@ XDG_DATA_HOME, drives it through WebKitWebDriver and checks that:
   (header present, an inline script is blocked);
 - assets are served with their content types and unknown paths fall back to
   the page, and a deep route survives a reload;
-- window.__QUORVANE__.invoke answers JSON for a command that exists and rejects
-  an unknown name with "Command {name} not found";
+- window.__QUORVANE__.invoke answers JSON for the shell's own operation and for
+  a command of the program (get_auth_status), and rejects an unknown name with
+  "Command {name} not found";
 - a company folder and the registry were created in the temporary data
   directory, and the window state is saved when the window closes.
 
@@ -39,8 +40,9 @@ def invoke(wd, name, args=None):
 
 
 def mounted(wd):
-    return wd.execute("const el = document.querySelector('#app [data-view]');"
-                      "return el ? location.pathname : null;")
+    """The path the frame's main area shows, or None before the frame is up."""
+    return wd.execute("const el = document.querySelector('#app main[data-route]');"
+                      "return el ? el.dataset.route : null;")
 
 
 def run(binary):
@@ -61,7 +63,8 @@ def run(binary):
         # The page comes from the program's own scheme and the front end mounts.
         check(driver.url() == "quorvane://localhost/", "the window opens quorvane://localhost/")
         check(wait_until("the front end to mount", lambda: mounted(driver), 15) == "/", "the front end mounts on /")
-        check(driver.execute("return document.title") == "Dashboard - Quorvane", "the page title follows the route")
+        # No screen is built for "/" yet: the frame shows an empty main area.
+        check(driver.execute("return document.title") == "Quorvane", "the page title follows the route")
         size = driver.execute("return [window.innerWidth, window.innerHeight]")
         check(size == [1000, 700], f"the saved window size is restored ({size})")
 
@@ -109,6 +112,9 @@ def run(binary):
               f"invoke('{EXISTING_COMMAND}') resolves with JSON ({json.dumps(reply)[:200]})")
         reply_no_args = invoke(driver, EXISTING_COMMAND, None)
         check(reply_no_args == reply, "invoke without arguments answers like an empty object")
+        status = invoke(driver, "get_auth_status", {})
+        check(status == {"ok": {"is_enabled": False, "is_authenticated": True, "hint": None}},
+              f"a command of the program answers JSON through the bridge ({status})")
         refused = invoke(driver, "shell:open_url", {"url": "file:///etc/passwd"})
         check(refused.get("err", "").startswith("Only web, mail and phone addresses can be opened"),
               f"the shell opens no local files for the page ({refused})")

@@ -1,57 +1,49 @@
 import { createRouter, createWebHistory, type RouteRecordRaw } from 'vue-router'
+import { defineComponent } from 'vue'
+import { ROUTE_TABLE, type RouteRow } from './routeTable'
 
 // History-mode routes: the window shell answers every unknown path with
 // index.html, so a reload of a deep path lands here and is routed again.
-export const routes: RouteRecordRaw[] = [
-  {
-    path: '/',
-    name: 'home',
-    component: () => import('../views/PlaceholderView.vue'),
-    meta: { title: 'Dashboard' },
-  },
-  {
-    path: '/ledger/accounts',
-    name: 'chart-of-accounts',
-    component: () => import('../views/ledger/ChartOfAccountsView.vue'),
-    meta: { title: 'Chart of Accounts' },
-  },
-  {
-    path: '/ledger/journal-entries',
-    name: 'journal-entries',
-    component: () => import('../views/ledger/JournalEntryListView.vue'),
-    meta: { title: 'Journal Entries' },
-  },
-  {
-    path: '/ledger/recurring-entries',
-    name: 'recurring-journal-entries',
-    component: () => import('../views/ledger/RecurringJournalEntriesView.vue'),
-    meta: { title: 'Recurring Entries' },
-  },
-  {
-    path: '/ledger/journal-entries/new',
-    name: 'journal-entry-new',
-    component: () => import('../views/ledger/JournalEntryFormView.vue'),
-    meta: { title: 'New Journal Entry' },
-  },
-  {
-    path: '/ledger/journal-entries/:id/edit',
-    name: 'journal-entry-edit',
-    component: () => import('../views/ledger/JournalEntryFormView.vue'),
-    meta: { title: 'Edit Journal Entry' },
-  },
-  {
-    path: '/:pathMatch(.*)*',
-    name: 'not-built',
-    component: () => import('../views/PlaceholderView.vue'),
-    meta: { title: 'Quorvane' },
-  },
-]
+// Only rows with a built screen are routes; any other path shows an empty
+// main area under the title "Quorvane".
+
+/** The name of the route that catches the paths the table holds no screen for. */
+export const NOT_IN_TABLE = 'not-in-table'
+
+const EmptyMain = defineComponent({ name: 'EmptyMain', render: () => null })
+
+/** The router's records for the table's built rows, and the catch-all. */
+export function routeRecords(table: ReadonlyArray<RouteRow> = ROUTE_TABLE): RouteRecordRaw[] {
+  const built = table.filter((r) => r.view)
+  const builtPaths = new Set(built.map((r) => r.path))
+  const records: RouteRecordRaw[] = built.map((r) => ({
+    path: r.path,
+    name: r.name,
+    component: r.view!,
+    meta: { title: r.title },
+  }))
+  for (const r of table) {
+    if (r.redirect && builtPaths.has(r.redirect)) records.push({ path: r.path, redirect: r.redirect })
+  }
+  records.push({ path: '/:pathMatch(.*)*', name: NOT_IN_TABLE, component: EmptyMain })
+  return records
+}
+
+/** "{title} - Quorvane", or "Quorvane" for a route without a title. */
+export function pageTitle(title: unknown): string {
+  return typeof title === 'string' && title !== '' ? `${title} - Quorvane` : 'Quorvane'
+}
 
 export function makeRouter() {
-  const router = createRouter({ history: createWebHistory('/'), routes })
-  router.afterEach((to) => {
-    const title = typeof to.meta.title === 'string' ? to.meta.title : 'Quorvane'
-    document.title = title === 'Quorvane' ? title : `${title} - Quorvane`
+  const router = createRouter({ history: createWebHistory('/'), routes: routeRecords() })
+  router.beforeEach((to) => {
+    document.title = pageTitle(to.meta.title)
   })
   return router
+}
+
+/** Whether `path` leads to a built screen of the table. */
+export function isBuiltRoute(router: ReturnType<typeof makeRouter>, path: string): boolean {
+  const resolved = router.resolve(path)
+  return resolved.matched.length > 0 && resolved.matched[0].name !== NOT_IN_TABLE
 }

@@ -1,0 +1,73 @@
+// Calendar dates. Dates travel as "YYYY-MM-DD" texts and name a calendar day:
+// they are read and written with the local year, month and day, never through
+// UTC, so a stored date is never shifted by the time zone. "Today" is the
+// local calendar date.
+
+function pad(n: number, width = 2): string {
+  return String(n).padStart(width, '0')
+}
+
+/** "YYYY-MM-DD" from the date's local year, month and day. */
+export function toIsoDate(date: Date): string {
+  return `${pad(date.getFullYear(), 4)}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`
+}
+
+/** Today's local calendar date as "YYYY-MM-DD". */
+export function todayIso(): string {
+  return toIsoDate(new Date())
+}
+
+/** Year, month (1-12) and day of a date text; missing parts are 1970, 1, 1. */
+function isoParts(text: string): [number, number, number] {
+  const [y, m, d] = (text ?? '').slice(0, 10).split('-').map((p) => Number.parseInt(p, 10))
+  return [Number.isFinite(y) ? y : 1970, Number.isFinite(m) ? m : 1, Number.isFinite(d) ? d : 1]
+}
+
+/** A local date at midnight from the first 10 characters of a date text. */
+export function parseIsoDate(text: string): Date {
+  const [y, m, d] = isoParts(text)
+  const date = new Date(2000, m - 1, d)
+  date.setFullYear(y)
+  return date
+}
+
+/** The first day of the month after the text's year and month (2026-12-15 -> 2027-01-01). */
+export function firstOfNextMonth(text: string): string {
+  const [y, m] = isoParts(text)
+  return m >= 12 ? `${pad(y + 1, 4)}-01-01` : `${pad(y, 4)}-${pad(m + 1)}-01`
+}
+
+/** The date in US English, by default "March 5, 2026"; "" for an empty date. */
+export function formatLongDate(text: string | null | undefined, options?: Intl.DateTimeFormatOptions): string {
+  if (!text) return ''
+  const opts = options ?? { year: 'numeric', month: 'long', day: 'numeric' }
+  return parseIsoDate(text).toLocaleDateString('en-US', opts)
+}
+
+/** A stored date text as the field shows it, "MM/DD/YYYY"; "" unless it has three parts. */
+export function isoToUsDate(value: string | null | undefined): string {
+  if (!value) return ''
+  const parts = value.split('-')
+  if (parts.length !== 3) return ''
+  const [y, m, d] = parts
+  return `${m}/${d}/${y}`
+}
+
+/**
+ * A typed date as "YYYY-MM-DD": month/day/year (1 or 2 digits for month and
+ * day, 4 for the year) or year-month-day; month and day get a leading zero.
+ * The parts are not checked against the calendar (13/45/2026 gives
+ * 2026-13-45). Null for any other text.
+ */
+export function parseTypedDate(text: string): string | null {
+  const t = text.trim()
+  let m = /^(\d{1,2})\/(\d{1,2})\/(\d{4})$/.exec(t)
+  if (m) return `${m[3]}-${m[1].padStart(2, '0')}-${m[2].padStart(2, '0')}`
+  m = /^(\d{4})-(\d{1,2})-(\d{1,2})$/.exec(t)
+  if (m) return `${m[1]}-${m[2].padStart(2, '0')}-${m[3].padStart(2, '0')}`
+  return null
+}
+
+export function useDates() {
+  return { toIsoDate, todayIso, firstOfNextMonth, parseIsoDate, formatLongDate }
+}

@@ -1,0 +1,88 @@
+// Money and quantity display. Amounts are numbers in the company's base
+// currency; the one money rule applies everywhere a screen rounds money:
+// round to cents with halves away from zero, after dropping the binary
+// representation error (1.005 is stored as 1.00499999..., and still rounds to
+// 1.01), exactly as the program's own rounding does.
+
+/** The base currency of every amount shown. */
+export const BASE_CURRENCY = 'USD'
+
+function halfAwayFromZero(x: number): number {
+  return x < 0 ? -Math.round(-x) : Math.round(x)
+}
+
+/** `amount` rounded to cents, halves away from zero; never -0. */
+export function roundCents(amount: number): number {
+  const cents = halfAwayFromZero(amount * 100 * 1e9) / 1e9
+  const r = halfAwayFromZero(cents) / 100
+  return r === 0 ? 0 : r
+}
+
+/** Two amounts are the same money when they differ by less than half a cent. */
+export function moneyEqual(a: number, b: number): boolean {
+  return Math.abs(a - b) < 0.005
+}
+
+/** A number from a number or a numeric text; null for anything else. */
+function toNumber(value: unknown): number | null {
+  if (typeof value === 'number') return Number.isFinite(value) ? value : null
+  if (typeof value === 'string' && value.trim() !== '') {
+    const n = Number(value)
+    return Number.isFinite(n) ? n : null
+  }
+  return null
+}
+
+const formatters = new Map<string, Intl.NumberFormat | null>()
+
+function currencyFormatter(code: string): Intl.NumberFormat | null {
+  if (!formatters.has(code)) {
+    let f: Intl.NumberFormat | null = null
+    try {
+      f = new Intl.NumberFormat('en-US', {
+        style: 'currency',
+        currency: code,
+        minimumFractionDigits: 2,
+        maximumFractionDigits: 2,
+      })
+    } catch {
+      f = null
+    }
+    formatters.set(code, f)
+  }
+  return formatters.get(code) ?? null
+}
+
+const plainTwoDecimals = new Intl.NumberFormat('en-US', { minimumFractionDigits: 2, maximumFractionDigits: 2 })
+
+/**
+ * The amount as US-English currency text with exactly 2 decimals, after the
+ * money rounding: $1,234.50, -$1,234.50. A missing amount (null, undefined,
+ * empty text) shows as $0.00; a value that is no number at all shows as "—".
+ * When `currency` is not a code Intl knows, the code is put directly before
+ * the amount ("XYZ1,234.50").
+ */
+export function formatCurrency(amount: unknown, currency: string = BASE_CURRENCY): string {
+  const missing = amount === null || amount === undefined || amount === ''
+  const n = missing ? 0 : toNumber(amount)
+  if (n === null) return '—'
+  const value = roundCents(n)
+  const f = currencyFormatter(currency)
+  if (f) return f.format(value)
+  return (value < 0 ? '-' : '') + currency + plainTwoDecimals.format(Math.abs(value))
+}
+
+const qtyFormat = new Intl.NumberFormat('en-US', { maximumFractionDigits: 4 })
+
+/** A quantity in US-English grouping with at most 4 decimals; "" when missing. */
+export function formatQty(value: unknown): string {
+  if (value === null || value === undefined || value === '') return ''
+  const n = toNumber(value)
+  if (n === null) return ''
+  const s = qtyFormat.format(n)
+  return s === '-0' ? '0' : s
+}
+
+export function useMoneyFormat() {
+  return { formatCurrency, format: formatCurrency, formatQty, roundCents }
+}

@@ -1,0 +1,67 @@
+import { computed, ref } from 'vue'
+import { getCompanySettings } from './companySettings'
+
+// Labels as a non-profit reads them. The entity type is loaded once per page
+// and shared; concurrent first uses share one call.
+
+export const NONPROFIT_WORDING: Readonly<Record<string, string>> = Object.freeze({
+  'Balance Sheet': 'Statement of Financial Position',
+  'Profit & Loss': 'Statement of Activities',
+  'Profit and Loss': 'Statement of Activities',
+  'Income Statement': 'Statement of Activities',
+  'Net Income': 'Change in Net Assets',
+  'Net Loss': 'Change in Net Assets',
+  Equity: 'Net Assets',
+  "Owner's Equity": 'Net Assets',
+  Customer: 'Donor',
+  Customers: 'Donors',
+  'Customer Credits': 'Donor Credits',
+  'Income by Customer': 'Income by Donor',
+  'Sales Receipts': 'Donations',
+  'Sales Receipt': 'Donation',
+  'Record Sales Receipt': 'Record Donation',
+})
+
+/** The label as shown: translated for a non-profit when it is in the map (exact match). */
+export function wordLabel(label: string, nonprofit: boolean): string {
+  return nonprofit ? (NONPROFIT_WORDING[label] ?? label) : label
+}
+
+const DEFAULT_ENTITY = 'sole_proprietorship'
+const entityType = ref<string>(DEFAULT_ENTITY)
+let loading: Promise<void> | null = null
+let loaded = false
+
+function load(): Promise<void> {
+  if (loaded) return Promise.resolve()
+  if (!loading) {
+    loading = getCompanySettings()
+      .then((s) => {
+        entityType.value = typeof s.entity_type === 'string' && s.entity_type ? s.entity_type : DEFAULT_ENTITY
+      })
+      .catch(() => {
+        entityType.value = DEFAULT_ENTITY
+      })
+      .finally(() => {
+        loaded = true
+        loading = null
+      })
+  }
+  return loading
+}
+
+const isNonprofit = computed(() => entityType.value === 'nonprofit')
+
+export function useNonprofitWording() {
+  void load()
+  return {
+    t: (label: string) => wordLabel(label, isNonprofit.value),
+    isNonprofit,
+    entityType,
+    /** Forgets the loaded value and reads it again (after the settings are saved). */
+    refresh: () => {
+      loaded = false
+      return load()
+    },
+  }
+}

@@ -1,0 +1,24 @@
+// The company card at the foot of the sidebar.
+
+const DROPPED = new Set(['LLC', 'Inc', 'Inc.', 'Co.', 'Co', '&', 'Ltd', 'Ltd.', 'Corp', 'Corp.'])
+
+/** Two letters for the avatar: "Acme Widgets LLC" -> "AW", "Zenith" -> "ZE", "LLC" -> "?". */
+export function avatarInitials(name: string): string {
+  const words = name.split(/\s+/).filter((w) => w !== '' && !DROPPED.has(w))
+  if (words.length === 0) return '?'
+  if (words.length === 1) return Array.from(words[0]).slice(0, 2).join('').toUpperCase()
+  return (Array.from(words[0])[0] + Array.from(words[1])[0]).toUpperCase()
+}
+
+/**
+ * "FY {year}": this year when the current month is at least the start month,
+ * else last year, plus 1 when the year starts after January (a year that
+ * starts in July 2025 is FY 2026). Without a start month, the current year.
+ */
+export function fiscalYearLabel(startMonth: number | null | undefined, now: Date = new Date()): string {
+  const year = now.getFullYear()
+  if (!startMonth || !Number.isFinite(startMonth)) return `FY ${year}`
+  const m = Math.min(12, Math.max(1, Math.round(startMonth)))
+  const base = now.getMonth() + 1 >= m ? year : year - 1
+  return `FY ${m > 1 ? base + 1 : base}`
+}

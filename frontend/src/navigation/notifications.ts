@@ -1,0 +1,43 @@
+// The header's notifications: overdue invoices and bills, pending receipts.
+
+export interface OverdueInvoice {
+  id: number
+  invoice_number?: string
+  customer_name?: string
+  balance_due?: number
+  due_date?: string
+  [key: string]: unknown
+}
+
+export interface Bill {
+  id: number
+  bill_number?: string
+  vendor_name?: string
+  balance_due?: number
+  due_date?: string | null
+  status?: string
+  [key: string]: unknown
+}
+
+/** Bills neither paid nor void whose due date is before today (texts compared). */
+export function overdueBills(bills: Bill[], today: string): Bill[] {
+  return bills.filter((b) => b.status !== 'paid' && b.status !== 'void' && !!b.due_date && b.due_date < today)
+}
+
+/** The bell's count: overdue invoices + overdue bills + 1 when any receipt waits. */
+export function notificationCount(invoices: number, bills: number, pendingReceipts: number): number {
+  return invoices + bills + (pendingReceipts > 0 ? 1 : 0)
+}
+
+/** The bell's badge: the count, "9+" above 9. */
+export function badgeText(count: number): string {
+  return count > 9 ? '9+' : String(count)
+}
+
+/** Whole days from the due date (midnight UTC) to now, rounded down, as text. */
+export function overdueText(dueDate: string | null | undefined, now: Date = new Date()): string {
+  const due = Date.parse(`${(dueDate ?? '').slice(0, 10)}T00:00:00Z`)
+  const days = Number.isNaN(due) ? 0 : Math.floor((now.getTime() - due) / 86_400_000)
+  if (days <= 0) return 'Due today'
+  return days === 1 ? '1 day overdue' : `${days} days overdue`
+}

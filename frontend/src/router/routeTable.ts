@@ -1,0 +1,166 @@
+import type { Component } from 'vue'
+
+// The route table: every screen's path, route name and page title. A row's
+// `view` loads its screen on first visit; rows whose screen is not built yet
+// have none and stay out of the router (and so out of the navigation) until
+// it is. Paths follow one pattern per area: the list, "/new" for the form,
+// "/:id" for the detail and "/:id/edit" for the form in edit mode.
+
+export type ViewLoader = () => Promise<Component | { default: Component }>
+
+export interface RouteRow {
+  path: string
+  name?: string
+  title?: string
+  view?: ViewLoader | null
+  /** A path that leads to another row's path (with the same parameters). */
+  redirect?: string
+}
+
+export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
+  { path: '/', name: 'dashboard', title: 'Dashboard', view: null }, // DashboardView
+  { path: '/customers', name: 'customers', title: 'Customers', view: null }, // CustomerListView
+  { path: '/customers/new', name: 'customer-new', title: 'New Customer', view: null }, // CustomerFormView
+  { path: '/customers/:id', name: 'customer-detail', title: 'Customer Details', view: null }, // CustomerDetailView
+  { path: '/customers/:id/edit', name: 'customer-edit', title: 'Edit Customer', view: null }, // CustomerFormView
+  { path: '/invoices', name: 'invoices', title: 'Invoices', view: null }, // InvoiceListView
+  { path: '/invoices/new', name: 'invoice-new', title: 'New Invoice', view: null }, // InvoiceFormView
+  { path: '/invoices/:id', name: 'invoice-detail', title: 'Invoice Details', view: null }, // InvoiceDetailView
+  { path: '/invoices/:id/edit', name: 'invoice-edit', title: 'Edit Invoice', view: null }, // InvoiceFormView
+  { path: '/sales-orders', name: 'sales-orders', title: 'Sales Orders', view: null }, // SalesOrderListView
+  { path: '/sales-orders/new', name: 'sales-order-new', title: 'New Sales Order', view: null }, // SalesOrderFormView
+  { path: '/sales-orders/:id', name: 'sales-order-detail', title: 'Sales Order', view: null }, // SalesOrderDetailView
+  { path: '/sales-orders/:id/edit', name: 'sales-order-edit', title: 'Edit Sales Order', view: null }, // SalesOrderFormView
+  { path: '/estimates', name: 'estimates', title: 'Estimates', view: null }, // EstimateListView
+  { path: '/estimates/new', name: 'estimate-new', title: 'New Estimate', view: null }, // EstimateFormView
+  { path: '/estimates/:id', name: 'estimate-detail', title: 'Estimate Details', view: null }, // EstimateDetailView
+  { path: '/estimates/:id/edit', name: 'estimate-edit', title: 'Edit Estimate', view: null }, // EstimateFormView
+  { path: '/inventory', name: 'inventory', title: 'Inventory', view: null }, // ProductListView
+  { path: '/inventory/valuation', name: 'inventory-valuation', title: 'Inventory Valuation', view: null }, // InventoryValuationView
+  { path: '/inventory/new', name: 'product-new', title: 'New Product', view: null }, // ProductFormView
+  { path: '/inventory/:id', name: 'product-detail', title: 'Product Details', view: null }, // ProductDetailView
+  { path: '/inventory/:id/edit', name: 'product-edit', title: 'Edit Product', view: null }, // ProductFormView
+  { path: '/services', name: 'services', title: 'Services', view: null }, // ServiceListView
+  { path: '/services/new', name: 'service-new', title: 'New Service', view: null }, // ServiceFormView
+  { path: '/services/:id', name: 'service-detail', title: 'Service Details', view: null }, // ServiceDetailView
+  { path: '/services/:id/edit', name: 'service-edit', title: 'Edit Service', view: null }, // ServiceFormView
+  { path: '/projects', name: 'projects', title: 'Projects', view: null }, // ProjectListView
+  { path: '/projects/new', name: 'project-new', title: 'New Project', view: null }, // ProjectFormView
+  { path: '/projects/:id', name: 'project-detail', title: 'Project Details', view: null }, // ProjectDetailView
+  { path: '/projects/:id/edit', name: 'project-edit', title: 'Edit Project', view: null }, // ProjectFormView
+  { path: '/time-tracking', name: 'time-tracking', title: 'Time Tracking', view: null }, // TimerView
+  { path: '/time-tracking/entries', name: 'time-entries', title: 'Time Entries', view: null }, // TimeEntryListView
+  { path: '/mileage', name: 'mileage', title: 'Mileage Tracking', view: null }, // MileageListView
+  { path: '/mileage/new', name: 'mileage-new', title: 'New Mileage Entry', view: null }, // MileageFormView
+  { path: '/mileage/:id/edit', name: 'mileage-edit', title: 'Edit Mileage Entry', view: null }, // MileageFormView
+  { path: '/mileage/vehicles', name: 'vehicles', title: 'Vehicles', view: null }, // VehicleListView
+  { path: '/settings/mileage-rates', name: 'mileage-rates', title: 'Mileage Rates', view: null }, // MileageRatesView
+  { path: '/ledger/accounts', name: 'chart-of-accounts', title: 'Chart of Accounts', view: () => import('../views/ledger/ChartOfAccountsView.vue') },
+  { path: '/ledger/journal-entries', name: 'journal-entries', title: 'Journal Entries', view: () => import('../views/ledger/JournalEntryListView.vue') },
+  { path: '/ledger/fixed-assets', name: 'fixed-assets', title: 'Fixed Assets', view: null }, // FixedAssetsView
+  { path: '/ledger/recurring-entries', name: 'recurring-journal-entries', title: 'Recurring Entries', view: () => import('../views/ledger/RecurringJournalEntriesView.vue') },
+  { path: '/ledger/journal-entries/new', name: 'journal-entry-new', title: 'New Journal Entry', view: () => import('../views/ledger/JournalEntryFormView.vue') },
+  { path: '/ledger/journal-entries/:id/edit', name: 'journal-entry-edit', title: 'Edit Journal Entry', view: () => import('../views/ledger/JournalEntryFormView.vue') },
+  { path: '/payroll/employees', name: 'employees', title: 'Employees', view: null }, // EmployeeListView
+  { path: '/payroll/employees/new', name: 'employee-new', title: 'New Employee', view: null }, // EmployeeFormView
+  { path: '/payroll/employees/:id', redirect: '/payroll/employees/:id/edit' },
+  { path: '/payroll/employees/:id/edit', name: 'employee-edit', title: 'Edit Employee', view: null }, // EmployeeFormView
+  { path: '/payroll/pay-runs', name: 'pay-runs', title: 'Pay Runs', view: null }, // PayRunListView
+  { path: '/payroll/pay-runs/new', name: 'pay-run-new', title: 'New Pay Run', view: null }, // PayRunFormView
+  { path: '/payroll/pay-runs/:id', name: 'pay-run-detail', title: 'Pay Run Details', view: null }, // PayRunDetailView
+  { path: '/payroll/pay-runs/:id/edit', name: 'pay-run-edit', title: 'Edit Pay Run', view: null }, // PayRunFormView
+  { path: '/payroll/direct-deposit', name: 'direct-deposit', title: 'Direct Deposit', view: null }, // DirectDepositView
+  { path: '/payroll/tax-liability', name: 'tax-liability', title: 'Tax Liability Report', view: null }, // TaxLiabilityView
+  { path: '/payroll/tax-forms', name: 'tax-forms', title: 'Tax Forms', view: null }, // TaxFormsView
+  { path: '/payroll/w2', name: 'w2-forms', title: 'W-2 Forms', view: null }, // W2View
+  { path: '/settings/state-tax-tables', name: 'state-tax-tables', title: 'State Tax Tables', view: null }, // StateTaxTablesView
+  { path: '/settings/local-taxes', name: 'local-taxes', title: 'Local Taxes', view: null }, // LocalTaxesView
+  { path: '/settings/currencies', name: 'currencies', title: 'Currencies', view: null }, // CurrenciesView
+  { path: '/banking/accounts', name: 'bank-accounts', title: 'Bank Accounts', view: null }, // BankAccountListView
+  { path: '/banking/accounts/new', name: 'bank-account-new', title: 'Add Bank Account', view: null }, // BankAccountFormView
+  { path: '/banking/accounts/:id/edit', name: 'bank-account-edit', title: 'Edit Bank Account', view: null }, // BankAccountFormView
+  { path: '/banking/accounts/:id/transactions', name: 'bank-transactions', title: 'Account Transactions', view: null }, // BankAccountTransactionsView
+  { path: '/banking/accounts/:id/import', name: 'bank-import', title: 'Import Transactions', view: null }, // ImportTransactionsView
+  { path: '/banking/rules', name: 'bank-rules', title: 'Bank Rules', view: null }, // BankRulesView
+  { path: '/banking/deposits', name: 'deposits', title: 'Make Deposit', view: null }, // DepositsView
+  { path: '/banking/register', name: 'bank-register-shortcut', title: 'Register', view: null }, // RegisterShortcutView
+  { path: '/banking/reconcile', name: 'bank-reconcile-shortcut', title: 'Reconcile', view: null }, // RegisterShortcutView
+  { path: '/banking/accounts/:id/register', name: 'bank-register', title: 'Bank Register', view: null }, // BankRegisterView
+  { path: '/banking/accounts/:id/checks/:entryId?', name: 'register-check', title: 'Write Checks', view: null }, // RegisterCheckView
+  { path: '/banking/accounts/:id/reconcile', name: 'bank-reconcile', title: 'Bank Feed', view: null }, // ReconciliationView
+  { path: '/banking/accounts/:id/statement-reconciliation', name: 'bank-statement-reconciliation', title: 'Bank Reconciliation', view: null }, // StatementReconciliationView
+  { path: '/banking/reconciliations/:reconciliationId/report', name: 'bank-reconciliation-report', title: 'Reconciliation Report', view: null }, // ReconciliationReportView
+  { path: '/banking/simplefin', name: 'simplefin-setup', title: 'SimpleFIN Setup', view: null }, // SimplefinSetupView
+  { path: '/reports', name: 'reports', title: 'Reports', view: null }, // ReportsIndexView
+  { path: '/reports/profit-loss', name: 'profit-loss', title: 'Profit & Loss', view: null }, // ProfitLossView
+  { path: '/reports/tax-summary', name: 'tax-summary', title: 'Tax Summary', view: null }, // TaxSummaryView
+  { path: '/reports/comparison', name: 'comparative-reports', title: 'Comparative Reports', view: null }, // ComparativeReportView
+  { path: '/reports/balance-sheet', name: 'balance-sheet', title: 'Balance Sheet', view: null }, // BalanceSheetView
+  { path: '/reports/profit-margin', name: 'profit-margin', title: 'Profit Margin Analysis', view: null }, // ProfitMarginView
+  { path: '/reports/ar-aging', name: 'ar-aging', title: 'A/R Aging Report', view: null }, // ARAgingView
+  { path: '/reports/ap-aging', name: 'ap-aging', title: 'A/P Aging Report', view: null }, // APAgingView
+  { path: '/reports/1099', name: '1099-report', title: '1099-NEC Report', view: null }, // Report1099View
+  { path: '/reports/sales-tax', name: 'sales-tax-report', title: 'Sales Tax Report', view: null }, // SalesTaxReportView
+  { path: '/reports/sales-tax-filings', name: 'sales-tax-filings', title: 'Sales Tax Filings', view: null }, // SalesTaxFilingsView
+  { path: '/reports/budget-vs-actual', name: 'budget-vs-actual', title: 'Budget vs Actual', view: null }, // BudgetVsActualView
+  { path: '/reports/cash-flow', name: 'cash-flow', title: 'Cash Flow Statement', view: null }, // CashFlowView
+  { path: '/reports/trial-balance', name: 'trial-balance', title: 'Trial Balance', view: null }, // TrialBalanceView
+  { path: '/reports/general-ledger', name: 'general-ledger', title: 'General Ledger', view: null }, // GeneralLedgerView
+  { path: '/reports/custom-transactions', name: 'custom-transactions', title: 'Custom Transaction Report', view: null }, // CustomTransactionReportView
+  { path: '/reports/builder', name: 'report-builder', title: 'Custom Report Builder', view: null }, // ReportBuilderView
+  { path: '/reports/payroll-summary', name: 'payroll-summary', title: 'Payroll Summary by Employee', view: null }, // PayrollSummaryView
+  { path: '/sales/receipts', name: 'sales-receipts', title: 'Sales Receipts', view: null }, // SalesReceiptsView
+  { path: '/sales/giving-statements', name: 'giving-statements', title: 'Giving Statements', view: null }, // GivingStatementsView
+  { path: '/sales/receive-payment', name: 'receive-payment', title: 'Receive Payment', view: null }, // ReceivePaymentView
+  { path: '/sales/statements', name: 'customer-statements', title: 'Customer Statements', view: null }, // CustomerStatementsView
+  { path: '/sales/customer-credits', name: 'customer-credits', title: 'Customer Credits', view: null }, // CustomerCreditsView
+  { path: '/expenses/vendor-credits', name: 'vendor-credits', title: 'Vendor Credits', view: null }, // VendorCreditsView
+  { path: '/expenses/recurring-bills', name: 'recurring-bills', title: 'Recurring Bills', view: null }, // RecurringBillsView
+  { path: '/reports/expense-by-vendor', name: 'expense-by-vendor', title: 'Expense by Vendor', view: null }, // ExpenseByVendorView
+  { path: '/reports/income-by-customer', name: 'income-by-customer', title: 'Income by Customer', view: null }, // IncomeByCustomerView
+  { path: '/reports/workers-comp', name: 'workers-comp-report', title: 'Workers\' Comp Payroll', view: null }, // WorkersCompReportView
+  { path: '/reports/profit-loss-by-location', name: 'profit-loss-by-location', title: 'Profit & Loss by Location', view: null }, // ProfitLossByLocationView
+  { path: '/reports/audit-trail', name: 'audit-trail', title: 'Audit Trail', view: null }, // AuditTrailView
+  { path: '/reports/new-hires', name: 'new-hire-report', title: 'New Hires', view: null }, // NewHireReportView
+  { path: '/reports/prevailing-wage', name: 'prevailing-wage-report', title: 'Prevailing Wage Report', view: null }, // PrevailingWageReportView
+  { path: '/budgets', name: 'budgets', title: 'Budgets', view: null }, // BudgetListView
+  { path: '/budgets/new', name: 'budget-new', title: 'New Budget', view: null }, // BudgetFormView
+  { path: '/budgets/:id', name: 'budget-detail', title: 'Budget Details', view: null }, // BudgetDetailView
+  { path: '/budgets/:id/edit', name: 'budget-edit', title: 'Edit Budget', view: null }, // BudgetFormView
+  { path: '/settings/tax-jurisdictions', name: 'tax-jurisdictions', title: 'Tax Jurisdictions', view: null }, // TaxJurisdictionsView
+  { path: '/vendors', name: 'vendors', title: 'Vendors', view: null }, // VendorListView
+  { path: '/vendors/subcontractors', name: 'subcontractors', title: 'Subcontractors', view: null }, // SubcontractorView
+  { path: '/vendors/new', name: 'vendor-new', title: 'New Vendor', view: null }, // VendorFormView
+  { path: '/vendors/:id', name: 'vendor-detail', title: 'Vendor Details', view: null }, // VendorDetailView
+  { path: '/vendors/:id/edit', name: 'vendor-edit', title: 'Edit Vendor', view: null }, // VendorFormView
+  { path: '/receipts', name: 'receipts', title: 'Receipts', view: null }, // ReceiptListView
+  { path: '/purchase-orders', name: 'purchase-orders', title: 'Purchase Orders', view: null }, // PurchaseOrderListView
+  { path: '/purchase-orders/new', name: 'purchase-order-new', title: 'New Purchase Order', view: null }, // PurchaseOrderFormView
+  { path: '/purchase-orders/:id', name: 'purchase-order-detail', title: 'Purchase Order Details', view: null }, // PurchaseOrderDetailView
+  { path: '/purchase-orders/:id/edit', name: 'purchase-order-edit', title: 'Edit Purchase Order', view: null }, // PurchaseOrderFormView
+  { path: '/bills', name: 'bills', title: 'Bills & Expenses', view: null }, // BillListView
+  { path: '/bills/pay', name: 'pay-bills', title: 'Pay Bills', view: null }, // PayBillsView
+  { path: '/bills/new', name: 'bill-new', title: 'New Bill', view: null }, // BillFormView
+  { path: '/bills/:id', name: 'bill-detail', title: 'Bill Details', view: null }, // BillDetailView
+  { path: '/bills/:id/edit', name: 'bill-edit', title: 'Edit Bill', view: null }, // BillFormView
+  { path: '/recurring-invoices', name: 'recurring-invoices', title: 'Recurring Invoices', view: null }, // RecurringInvoiceListView
+  { path: '/recurring-invoices/new', name: 'recurring-invoice-new', title: 'New Recurring Invoice', view: null }, // RecurringInvoiceFormView
+  { path: '/recurring-invoices/:id', name: 'recurring-invoice-detail', title: 'Recurring Invoice Details', view: null }, // RecurringInvoiceDetailView
+  { path: '/recurring-invoices/:id/edit', name: 'recurring-invoice-edit', title: 'Edit Recurring Invoice', view: null }, // RecurringInvoiceFormView
+  { path: '/settings', name: 'settings', title: 'Settings', view: null }, // SettingsView
+  { path: '/settings/opening-balances', name: 'opening-balances', title: 'Opening Balances', view: null }, // OpeningBalancesView
+  { path: '/settings/export', name: 'export-backup', title: 'Export & Backup', view: null }, // ExportBackupView
+  { path: '/settings/encryption', name: 'encryption-settings', title: 'Data Encryption', view: null }, // EncryptionSettingsView
+  { path: '/settings/password', name: 'password-settings', title: 'App Password', view: null }, // PasswordSettingsView
+  { path: '/settings/quickbooks-connector', name: 'quickbooks-connector', title: 'QuickBooks Web Connector', view: null }, // QuickBooksConnectorView
+  { path: '/settings/import/iif', name: 'iif-import', title: 'Import QuickBooks IIF', view: null }, // IifImportView
+  { path: '/settings/import/orders', name: 'order-import', title: 'Import Orders & Invoices', view: null }, // OrderImportView
+  { path: '/settings/import', name: 'data-import', title: 'Import Data', view: null }, // DataImportView
+  { path: '/settings/companies', name: 'companies', title: 'Companies', view: null }, // CompaniesView
+  { path: '/settings/accountant-copy', name: 'accountant-copy', title: 'Accountant\'s Copy', view: null }, // AccountantCopyView
+  { path: '/settings/multi-user', name: 'multi-user', title: 'Multi-User', view: null }, // MultiUserView
+  { path: '/settings/connect', name: 'client-connect', title: 'Connect to a Host', view: null }, // ClientConnectView
+  { path: '/settings/classes', name: 'classes', title: 'Classes', view: null }, // ClassesView
+  { path: '/settings/locations', name: 'locations', title: 'Locations', view: null }, // LocationsView
+  { path: '/settings/about', name: 'about', title: 'About', view: null }, // AboutView
+]

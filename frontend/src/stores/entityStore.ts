@@ -1,0 +1,94 @@
+import { ref, type Ref } from 'vue'
+import { invokeCommand } from '../bridge/invoke'
+
+// The common part of the list-and-form stores: one kind of record, its list
+// and its current record, and the five commands behind them. Used inside a
+// Pinia setup store (defineStore('customer', () => { const base = createEntityStore(...) ... })).
+
+export interface EntityCommands {
+  list: string
+  get: string
+  create: string
+  update: string
+  remove: string
+}
+
+export interface RemoveManyResult {
+  deleted: number
+  failed: { id: unknown; error: string }[]
+}
+
+export function createEntityStore<T>(commands: EntityCommands, entityArg: string, defaultFilter?: Record<string, unknown>) {
+  const items = ref([]) as Ref<T[]>
+  const currentItem = ref(null) as Ref<T | null>
+  const loading = ref(false)
+  const error = ref<string | null>(null)
+
+  const filterCopy = () => (defaultFilter ? { ...defaultFilter } : {})
+
+  async function running<R>(work: () => Promise<R>): Promise<R> {
+    loading.value = true
+    error.value = null
+    try {
+      return await work()
+    } catch (e) {
+      error.value = String(e)
+      throw e
+    } finally {
+      loading.value = false
+    }
+  }
+
+  /** Loads the list; a failure is kept in `error` and the list stays as it was. */
+  async function fetchItems(filter: Record<string, unknown> = filterCopy()): Promise<void> {
+    try {
+      await running(async () => {
+        items.value = await invokeCommand<T[]>(commands.list, { filter })
+      })
+    } catch {
+      // kept in `error`
+    }
+  }
+
+  function fetchItem(id: unknown): Promise<T> {
+    return running(async () => {
+      const item = await invokeCommand<T>(commands.get, { id })
+      currentItem.value = item
+      return item
+    })
+  }
+
+  async function create<R = unknown>(record: T | Partial<T>, extra: Record<string, unknown> = {}): Promise<R> {
+    const answer = await running(() => invokeCommand<R>(commands.create, { [entityArg]: record, ...extra }))
+    await fetchItems(filterCopy())
+    return answer
+  }
+
+  async function update<R = unknown>(record: T | Partial<T>): Promise<R> {
+    const answer = await running(() => invokeCommand<R>(commands.update, { [entityArg]: record }))
+    await fetchItems(filterCopy())
+    return answer
+  }
+
+  async function remove(id: unknown): Promise<void> {
+    await running(() => invokeCommand(commands.remove, { id }))
+    await fetchItems(filterCopy())
+  }
+
+  /** Removes each id in turn, never stopping at a failure; then one reload. */
+  async function removeMany(ids: unknown[]): Promise<RemoveManyResult> {
+    const result: RemoveManyResult = { deleted: 0, failed: [] }
+    for (const id of ids) {
+      try {
+        await invokeCommand(commands.remove, { id })
+        result.deleted += 1
+      } catch (e) {
+        result.failed.push({ id, error: String(e) })
+      }
+    }
+    await fetchItems(filterCopy())
+    return result
+  }
+
+  return { items, currentItem, loading, error, fetchItems, fetchItem, create, update, remove, removeMany }
+}

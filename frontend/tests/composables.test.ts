@@ -1,0 +1,130 @@
+import { afterEach, describe, expect, it, vi } from 'vitest'
+import { useListSort } from '../src/composables/useListSort'
+import { storedDisplaySize } from '../src/composables/useDisplaySize'
+import { DEFAULT_INVOICE_LABELS, withDefaultLabels } from '../src/composables/useInvoiceLabels'
+import { creditAvailable, totalCreditAvailable } from '../src/composables/credits'
+import { fileSizeText } from '../src/composables/fileSize'
+import { rowsToCsv } from '../src/composables/useReportExport'
+import { threshold1099 } from '../src/composables/useTaxRules'
+import { isExpenseAccount, isRevenueAccount } from '../src/composables/accountKinds'
+import { useDocumentLocation } from '../src/composables/useDocumentLocation'
+
+function fakeStorage(initial: Record<string, string> = {}) {
+  const data = new Map(Object.entries(initial))
+  const storage = {
+    getItem: (k: string) => data.get(k) ?? null,
+    setItem: (k: string, v: string) => void data.set(k, v),
+  }
+  vi.stubGlobal('localStorage', storage)
+  return data
+}
+
+afterEach(() => vi.unstubAllGlobals())
+
+describe('list sort', () => {
+  it('sends nothing until sorted; number sorts ascending first, date descending', () => {
+    const data = fakeStorage()
+    const s = useListSort('invoices')
+    expect(s.sortParams()).toEqual({})
+    s.toggle('number')
+    expect(s.sortParams()).toEqual({ sort_by: 'number', sort_dir: 'asc' })
+    s.toggle('number')
+    expect(s.sortParams()).toEqual({ sort_by: 'number', sort_dir: 'desc' })
+    s.toggle('date')
+    expect(s.sortParams()).toEqual({ sort_by: 'date', sort_dir: 'desc' })
+    expect(JSON.parse(data.get('list-sort:invoices')!)).toEqual({ by: 'date', dir: 'desc' })
+    expect(useListSort('invoices').sortParams()).toEqual({ sort_by: 'date', sort_dir: 'desc' })
+  })
+
+  it('ignores a stored order it cannot use, and storage that fails', () => {
+    fakeStorage({ 'list-sort:a': '{"by":3,"dir":"asc"}', 'list-sort:b': '{"by":"x","dir":"up"}', 'list-sort:c': 'not json' })
+    for (const k of ['a', 'b', 'c']) expect(useListSort(k).sortParams()).toEqual({})
+    vi.stubGlobal('localStorage', {
+      getItem: () => {
+        throw new Error('denied')
+      },
+      setItem: () => {
+        throw new Error('denied')
+      },
+    })
+    const s = useListSort('d')
+    s.toggle('customer')
+    expect(s.sortParams()).toEqual({ sort_by: 'customer', sort_dir: 'asc' })
+  })
+})
+
+describe('display size', () => {
+  it.each([
+    ['large', 'large'],
+    ['huge', 'standard'],
+    [undefined, 'standard'],
+  ])('stored %j starts as %s', (stored, want) => {
+    fakeStorage(stored ? { 'quorAcc.display.size': stored } : {})
+    expect(storedDisplaySize()).toBe(want)
+  })
+})
+
+describe('invoice labels', () => {
+  it('keeps defaults for blank texts, but a blank footer stays blank', () => {
+    const l = withDefaultLabels({ title: '   ', number: ' No. ', footer: '  ', intro: ' Hi ', total: 7 })
+    expect(l.title).toBe('INVOICE')
+    expect(l.number).toBe('No.')
+    expect(l.footer).toBe('')
+    expect(l.intro).toBe('Hi')
+    expect(l.total).toBe('Total')
+    expect(withDefaultLabels(null)).toEqual(DEFAULT_INVOICE_LABELS)
+  })
+})
+
+describe('credits, sizes, CSV and rules', () => {
+  it('counts what credits have left, never below zero in the total', () => {
+    expect(creditAvailable({ id: 1, amount: 100, status: 'void' })).toBe(0)
+    expect(creditAvailable({ id: 2, amount: 100, applied_amount: 60, refunded_amount: 50 })).toBe(-10)
+    expect(totalCreditAvailable([
+      { id: 2, amount: 100, applied_amount: 60, refunded_amount: 50 },
+      { id: 3, amount: 25.5 },
+      { id: 4, amount: 40, applied_amount: null, status: 'open' },
+    ])).toBe(65.5)
+  })
+
+  it.each([
+    [512, '512 B'],
+    [1536, '1.5 KB'],
+    [1_048_576, '1.0 MB'],
+    [1_073_741_824 * 2.25, '2.3 GB'],
+  ])('%s bytes: %s', (n, want) => {
+    expect(fileSizeText(n)).toBe(want)
+  })
+
+  it('writes CSV cells with quotes only where needed', () => {
+    expect(
+      rowsToCsv([
+        { cells: ['Acme, Inc.', 'He said "hi"', 'two\nlines', '12.50'], bold: true },
+        { cells: [], bold: false },
+        { cells: ['plain'], bold: false },
+      ]),
+    ).toBe('"Acme, Inc.","He said ""hi""","two\nlines",12.50\n\nplain\n')
+  })
+
+  it('applies the 1099 threshold and account kinds', () => {
+    expect([threshold1099(2025), threshold1099(2026), threshold1099(2030)]).toEqual([600, 2000, 2000])
+    expect(isRevenueAccount({ category: 'revenue', account_type_id: 15 })).toBe(true)
+    expect(isRevenueAccount({ account_type_id: 13 })).toBe(true)
+    expect(isRevenueAccount({ category: 'expense', account_type_id: 12 })).toBe(false)
+    expect(isExpenseAccount({ account_type_id: 16 })).toBe(true)
+    expect(isExpenseAccount({ account_type_id: 12 })).toBe(false)
+  })
+
+  it('keeps one location for all document lines unless they disagree', () => {
+    const loc = useDocumentLocation()
+    loc.readFrom([{ location_id: 3 }, { location_id: 3 }])
+    expect([loc.location.value, loc.mixed.value]).toEqual([3, false])
+    loc.readFrom([{ location_id: 3 }, {}])
+    expect([loc.location.value, loc.mixed.value]).toEqual([null, true])
+    expect(loc.applyTo([{ location_id: 3 }, {}])).toEqual([{ location_id: 3 }, {}])
+    loc.pick(null)
+    expect(loc.applyTo([{ location_id: 3, q: 1 }])).toEqual([{ q: 1 }])
+    loc.pick(5)
+    expect(loc.applyTo([{}, { location_id: 1 }])).toEqual([{ location_id: 5 }, { location_id: 5 }])
+  })
+})

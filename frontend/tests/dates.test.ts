@@ -1,0 +1,71 @@
+import { afterEach, describe, expect, it } from 'vitest'
+import {
+  firstOfNextMonth,
+  formatLongDate,
+  isoToUsDate,
+  parseIsoDate,
+  parseTypedDate,
+  toIsoDate,
+} from '../src/composables/useDates'
+
+const originalTz = process.env.TZ
+
+describe('calendar dates are never shifted by the time zone', () => {
+  afterEach(() => {
+    process.env.TZ = originalTz
+  })
+
+  it.each(['America/Los_Angeles', 'Pacific/Kiritimati', 'Pacific/Pago_Pago', 'UTC'])('in %s', (tz) => {
+    process.env.TZ = tz
+    const d = parseIsoDate('2026-03-05')
+    expect([d.getFullYear(), d.getMonth() + 1, d.getDate(), d.getHours()]).toEqual([2026, 3, 5, 0])
+    expect(toIsoDate(d)).toBe('2026-03-05')
+    expect(formatLongDate('2026-03-05')).toBe('March 5, 2026')
+    expect(formatLongDate('2026-01-01T00:00:00Z')).toBe('January 1, 2026')
+    // Local late evening is still the local day.
+    expect(toIsoDate(new Date(2026, 11, 31, 23, 59))).toBe('2026-12-31')
+  })
+})
+
+describe('date helpers', () => {
+  it('parses missing parts as 1970-01-01', () => {
+    const d = parseIsoDate('')
+    expect([d.getFullYear(), d.getMonth(), d.getDate()]).toEqual([1970, 0, 1])
+    expect(toIsoDate(parseIsoDate('0099-02-03'))).toBe('0099-02-03')
+  })
+
+  it.each([
+    ['2026-12-15', '2027-01-01'],
+    ['2026-01-31', '2026-02-01'],
+    ['2026-02', '2026-03-01'],
+    ['', '1970-02-01'],
+  ])('firstOfNextMonth(%j) = %s', (from, want) => {
+    expect(firstOfNextMonth(from)).toBe(want)
+  })
+
+  it('writes long dates in US English with options', () => {
+    expect(formatLongDate('')).toBe('')
+    expect(formatLongDate(null)).toBe('')
+    expect(formatLongDate('2026-03-05', { month: 'short', day: 'numeric' })).toBe('Mar 5')
+  })
+
+  it.each([
+    ['3/5/2026', '2026-03-05'],
+    ['03/05/2026', '2026-03-05'],
+    ['2026-3-5', '2026-03-05'],
+    [' 12/31/2025 ', '2025-12-31'],
+    ['13/45/2026', '2026-13-45'],
+    ['March 5', null],
+    ['3/5/26', null],
+    ['2026/03/05', null],
+    ['', null],
+  ])('typed %j -> %j', (typed, want) => {
+    expect(parseTypedDate(typed)).toBe(want)
+  })
+
+  it('shows stored dates as MM/DD/YYYY', () => {
+    expect(isoToUsDate('2026-03-05')).toBe('03/05/2026')
+    expect(isoToUsDate('')).toBe('')
+    expect(isoToUsDate('2026-03')).toBe('')
+  })
+})

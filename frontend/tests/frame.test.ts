@@ -1,0 +1,126 @@
+import { describe, expect, it, vi } from 'vitest'
+import { ROUTE_TABLE } from '../src/router/routeTable'
+import { NOT_IN_TABLE, pageTitle, routeRecords } from '../src/router'
+import { setupSettings, type SetupForm } from '../src/components/welcomeSetup'
+import { BACKUP_INTERVAL_MS, startPeriodicCalls } from '../src/navigation/periodic'
+
+describe('route table', () => {
+  it('holds every screen once', () => {
+    expect(ROUTE_TABLE).toHaveLength(145)
+    const paths = ROUTE_TABLE.map((r) => r.path)
+    expect(new Set(paths).size).toBe(paths.length)
+    const names = ROUTE_TABLE.filter((r) => r.name).map((r) => r.name)
+    expect(new Set(names).size).toBe(names.length)
+    expect(ROUTE_TABLE.filter((r) => !r.redirect).every((r) => r.name && r.title)).toBe(true)
+  })
+
+  it('routes only built screens; a redirect only to a built one; the rest is caught', () => {
+    const view = async () => ({ default: {} })
+    const table = [
+      { path: '/bills', name: 'bills', title: 'Bills & Expenses', view },
+      { path: '/bills/pay', name: 'pay-bills', title: 'Pay Bills', view: null },
+      { path: '/payroll/employees/:id', redirect: '/payroll/employees/:id/edit' },
+      { path: '/x/:id', redirect: '/bills' },
+    ]
+    const records = routeRecords(table)
+    expect(records.map((r) => [r.path, r.name ?? null])).toEqual([
+      ['/bills', 'bills'],
+      ['/x/:id', null],
+      ['/:pathMatch(.*)*', NOT_IN_TABLE],
+    ])
+    expect(records[0].meta).toEqual({ title: 'Bills & Expenses' })
+  })
+
+  it('titles pages', () => {
+    expect(pageTitle('Pay Bills')).toBe('Pay Bills - Quorvane')
+    expect(pageTitle(undefined)).toBe('Quorvane')
+    expect(pageTitle('')).toBe('Quorvane')
+  })
+})
+
+describe('first-run set-up', () => {
+  const form: SetupForm = {
+    company_name: '  Acme Widgets LLC ',
+    address_line1: '',
+    city: 'Springfield',
+    state: '',
+    postal_code: '',
+    phone: '',
+    email: 'ap@acme.test',
+    tax_id: '',
+    entity_type: 'nonprofit',
+    nonprofit_chart: false,
+    default_reporting_basis: 'cash',
+  }
+
+  it('keeps stored values for empty fields and the rest of the settings as they are', () => {
+    const current = { id: 1, company_name: 'My Company', address_line1: '1 Main St', city: null, currency_code: 'USD', next_invoice_number: 1001 }
+    expect(setupSettings(current, form)).toEqual({
+      id: 1,
+      company_name: 'Acme Widgets LLC',
+      address_line1: '1 Main St',
+      city: 'Springfield',
+      email: 'ap@acme.test',
+      currency_code: 'USD',
+      next_invoice_number: 1001,
+      entity_type: 'nonprofit',
+      default_reporting_basis: 'cash',
+    })
+  })
+})
+
+describe('periodic calls', () => {
+  it('runs due Web Connector exchanges every minute and the backup check every 30 minutes, never twice at once', async () => {
+    vi.useFakeTimers()
+    const calls: string[] = []
+    const pending: Array<() => void> = []
+    let client = false
+    const stop = startPeriodicCalls({
+      invoke: (name) => {
+        calls.push(name)
+        return new Promise<void>((resolve) => pending.push(resolve))
+      },
+      isClientMode: () => client,
+    })
+    await vi.advanceTimersByTimeAsync(59_999)
+    expect(calls).toEqual([])
+    await vi.advanceTimersByTimeAsync(1)
+    expect(calls).toEqual(['run_due_qbwc_connections', 'run_scheduled_backup_if_due'])
+    await vi.advanceTimersByTimeAsync(60_000) // both still running: skipped
+    expect(calls).toHaveLength(2)
+    pending.splice(0).forEach((r) => r())
+    await vi.advanceTimersByTimeAsync(60_000)
+    expect(calls.filter((c) => c === 'run_due_qbwc_connections')).toHaveLength(2)
+    pending.splice(0).forEach((r) => r())
+    await vi.advanceTimersByTimeAsync(BACKUP_INTERVAL_MS - 180_000)
+    expect(calls.filter((c) => c === 'run_scheduled_backup_if_due')).toHaveLength(2)
+    client = true
+    pending.splice(0).forEach((r) => r())
+    const before = calls.length
+    await vi.advanceTimersByTimeAsync(BACKUP_INTERVAL_MS)
+    expect(calls).toHaveLength(before)
+    stop()
+    client = false
+    await vi.advanceTimersByTimeAsync(BACKUP_INTERVAL_MS)
+    expect(calls).toHaveLength(before)
+    vi.useRealTimers()
+  })
+
+  it('keeps a failing command quiet', async () => {
+    vi.useFakeTimers()
+    const debug = vi.spyOn(console, 'debug').mockImplementation(() => {})
+    const error = vi.spyOn(console, 'error')
+    const stop = startPeriodicCalls({
+      invoke: async (name) => {
+        throw `Command ${name} not found`
+      },
+      isClientMode: () => false,
+    })
+    await vi.advanceTimersByTimeAsync(60_000)
+    expect(error).not.toHaveBeenCalled()
+    expect(debug).toHaveBeenCalledTimes(2)
+    stop()
+    vi.useRealTimers()
+    debug.mockRestore()
+  })
+})

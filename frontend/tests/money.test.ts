@@ -1,0 +1,72 @@
+import { describe, expect, it } from 'vitest'
+import { formatCurrency, formatQty, moneyEqual, roundCents } from '../src/composables/useMoneyFormat'
+
+describe('roundCents (halves away from zero, as the program rounds)', () => {
+  it.each([
+    [1.005, 1.01],
+    [2.675, 2.68],
+    [-1.005, -1.01],
+    [-2.675, -2.68],
+    [0.125, 0.13],
+    [-0.125, -0.13],
+    [1.0049, 1.0],
+    [1234.565, 1234.57],
+    [0.1 + 0.2, 0.3],
+    [-0.004, 0],
+    [19.999, 20],
+  ])('%s -> %s', (x, want) => {
+    expect(roundCents(x)).toBe(want)
+  })
+
+  it('never answers -0', () => {
+    expect(Object.is(roundCents(-0.001), 0)).toBe(true)
+    expect(Object.is(roundCents(-0), 0)).toBe(true)
+  })
+
+  it('compares money within half a cent', () => {
+    expect(moneyEqual(10, 10.004)).toBe(true)
+    expect(moneyEqual(10, 10.006)).toBe(false)
+  })
+})
+
+describe('formatCurrency', () => {
+  it.each([
+    [1234.5, '$1,234.50'],
+    [-1234.5, '-$1,234.50'],
+    [0, '$0.00'],
+    [1.005, '$1.01'],
+    [-1.005, '-$1.01'],
+    [2.675, '$2.68'],
+    [-0.004, '$0.00'],
+    [1234567.891, '$1,234,567.89'],
+    ['12.5', '$12.50'],
+    [null, '$0.00'],
+    [undefined, '$0.00'],
+    ['', '$0.00'],
+    ['abc', '—'],
+    [Number.NaN, '—'],
+    [Number.POSITIVE_INFINITY, '—'],
+  ])('%s -> %s', (amount, want) => {
+    expect(formatCurrency(amount)).toBe(want)
+  })
+
+  it('puts an unusable currency code before the amount', () => {
+    expect(formatCurrency(1234.5, 'not-a-code')).toBe('not-a-code1,234.50')
+    expect(formatCurrency(-2.675, 'not-a-code')).toBe('-not-a-code2.68')
+  })
+})
+
+describe('formatQty', () => {
+  it.each([
+    [0, '0'],
+    [1234.5, '1,234.5'],
+    [1.23456, '1.2346'],
+    [2, '2'],
+    [-0.00001, '0'],
+    [null, ''],
+    [undefined, ''],
+    ['3.5', '3.5'],
+  ])('%s -> %j', (n, want) => {
+    expect(formatQty(n)).toBe(want)
+  })
+})

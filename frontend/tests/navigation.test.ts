@@ -1,0 +1,117 @@
+import { describe, expect, it } from 'vitest'
+import { NAV_GROUPS, activeEntry, builtGroups, initialExpanded } from '../src/navigation/navGroups'
+import { avatarInitials } from '../src/navigation/companyCard'
+import { paletteEntries, scoreEntry, searchPalette } from '../src/navigation/palette'
+import { wordLabel } from '../src/composables/useNonprofitWording'
+
+const all = builtGroups(() => true)
+
+describe('active navigation entry', () => {
+  it.each([
+    ['/', '/'],
+    ['/bills/pay', '/bills/pay'],
+    ['/bills/12', '/bills'],
+    ['/bills', '/bills'],
+    ['/settings/password', '/settings/password'],
+    ['/settings/mileage-rates', '/settings/mileage-rates'],
+    ['/settings/companies', '/settings'],
+    ['/sales/receipts', '/sales/receipts'],
+    ['/invoices/7/edit', '/invoices'],
+  ])('at %s: %s', (path, route) => {
+    expect(activeEntry(path, all)?.entry.route).toBe(route)
+  })
+
+  it('marks no entry where nothing matches, and Dashboard only on /', () => {
+    expect(activeEntry('/nowhere', all)).toBeNull()
+    expect(activeEntry('/x', builtGroups((r) => r === '/'))).toBeNull()
+  })
+
+  it('gives the group of the active entry', () => {
+    expect(activeEntry('/bills/pay', all)?.group.id).toBe('expenses')
+    expect(activeEntry('/settings/mileage-rates', all)?.group.id).toBe('mileage')
+  })
+})
+
+describe('navigation groups', () => {
+  it('keeps only built entries and drops empty groups', () => {
+    const groups = builtGroups((r) => r === '/bills' || r === '/settings/about')
+    expect(groups.map((g) => [g.id, g.entries.map((e) => e.route)])).toEqual([
+      ['expenses', ['/bills']],
+      ['settings', ['/settings/about']],
+    ])
+    expect(builtGroups(() => false)).toEqual([])
+    expect(NAV_GROUPS.map((g) => g.id)).toEqual([
+      'overview', 'sales', 'expenses', 'catalog', 'time', 'mileage', 'banking', 'accounting', 'payroll', 'budgets',
+      'reports', 'settings',
+    ])
+  })
+
+  it.each([
+    ['null', 'sales', null],
+    ['', 'sales', null],
+    ['payroll', 'sales', 'payroll'],
+    [null, 'sales', 'sales'],
+    [null, null, 'overview'],
+  ])('stored %j, active %j: expanded %j', (stored, activeGroup, want) => {
+    expect(initialExpanded(stored, activeGroup)).toBe(want)
+  })
+})
+
+describe('company avatar', () => {
+  it.each([
+    ['Acme Widgets LLC', 'AW'],
+    ['Zenith', 'ZE'],
+    ['LLC', '?'],
+    ['', '?'],
+    ['  smith & jones  Co. ', 'SJ'],
+    ['Ltd. Inc', '?'],
+    ['Émile Corp.', 'ÉM'],
+  ])('%j -> %s', (name, want) => {
+    expect(avatarInitials(name)).toBe(want)
+  })
+})
+
+describe('command palette', () => {
+  const entries = paletteEntries(all)
+
+  it('ranks exact, starting, containing, group and in-order matches', () => {
+    const bills = entries.find((e) => e.route === '/bills')!
+    const pay = entries.find((e) => e.route === '/bills/pay')!
+    expect(scoreEntry(bills, 'bills')).toBe(1000)
+    expect(scoreEntry(bills, 'bill')).toBe(900)
+    expect(scoreEntry(pay, 'bill')).toBe(600)
+    const results = searchPalette(entries, '  Bill ')
+    expect(results.slice(0, 3).map((e) => e.route)).toEqual(['/bills', '/bills/pay', '/expenses/recurring-bills'])
+    const scores = results.map((e) => scoreEntry(e, 'bill'))
+    expect(scores).toEqual([...scores].sort((a, b) => b - a))
+    const invoices = entries.find((e) => e.route === '/invoices')!
+    expect(scoreEntry(invoices, 'sal')).toBe(400)
+    expect(scoreEntry(invoices, 'ales')).toBe(300)
+    expect(scoreEntry(invoices, 'ivc')).toBe(100)
+    expect(scoreEntry(invoices, 'zzz')).toBe(0)
+  })
+
+  it('lists 20 entries for an empty query and at most 30 matches', () => {
+    expect(searchPalette(entries, '')).toEqual(entries.slice(0, 20))
+    expect(searchPalette(entries, 'e').length).toBe(30)
+    expect(searchPalette(entries, 'qqqq')).toEqual([])
+  })
+
+  it('keeps sidebar order between equal scores', () => {
+    const r = searchPalette(entries, 'settings')
+    const settings = r.filter((e) => e.group === 'Settings').map((e) => e.route)
+    expect(settings).toEqual(entries.filter((e) => e.group === 'Settings').map((e) => e.route).slice(0, settings.length))
+  })
+})
+
+describe('non-profit wording', () => {
+  it('renames exact labels only, and only for a non-profit', () => {
+    expect(wordLabel('Customers', true)).toBe('Donors')
+    expect(wordLabel('Sales Receipts', true)).toBe('Donations')
+    expect(wordLabel('Customer Credits', true)).toBe('Donor Credits')
+    expect(wordLabel('Balance Sheet', true)).toBe('Statement of Financial Position')
+    expect(wordLabel('customers', true)).toBe('customers')
+    expect(wordLabel('Invoices', true)).toBe('Invoices')
+    expect(wordLabel('Customers', false)).toBe('Customers')
+  })
+})

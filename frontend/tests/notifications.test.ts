@@ -1,0 +1,34 @@
+import { describe, expect, it } from 'vitest'
+import { badgeText, notificationCount, overdueBills, overdueText } from '../src/navigation/notifications'
+
+describe('notifications', () => {
+  it('lists bills due before today that are neither paid nor void', () => {
+    const bills = [
+      { id: 1, due_date: '2026-03-04', status: 'open' },
+      { id: 2, due_date: '2026-03-05', status: 'open' },
+      { id: 3, due_date: '2026-01-01', status: 'void' },
+      { id: 4, due_date: '2026-01-01', status: 'paid' },
+      { id: 5, due_date: '2025-12-31', status: 'partial' },
+      { id: 6, due_date: null, status: 'open' },
+    ]
+    expect(overdueBills(bills, '2026-03-05').map((b) => b.id)).toEqual([1, 5])
+  })
+
+  it('counts pending receipts once and caps the badge at 9+', () => {
+    expect(notificationCount(10, 0, 0)).toBe(10)
+    expect(badgeText(notificationCount(10, 0, 0))).toBe('9+')
+    expect(notificationCount(2, 1, 7)).toBe(4)
+    expect(notificationCount(0, 0, 1)).toBe(1)
+    expect(badgeText(9)).toBe('9')
+  })
+
+  it.each([
+    ['2026-03-05', '2026-03-05T18:00:00Z', 'Due today'],
+    ['2026-03-06', '2026-03-05T18:00:00Z', 'Due today'],
+    ['2026-03-04', '2026-03-05T18:00:00Z', '1 day overdue'],
+    ['2026-03-01', '2026-03-05T00:00:00Z', '4 days overdue'],
+    ['', '2026-03-05T00:00:00Z', 'Due today'],
+  ])('due %s at %s: %s', (due, now, want) => {
+    expect(overdueText(due, new Date(now))).toBe(want)
+  })
+})
