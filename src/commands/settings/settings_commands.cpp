@@ -11,7 +11,7 @@
 #include "db/connection.hpp"
 #include "json/json.hpp"
 #include "repositories/settings/settings_rows.hpp"
-//PENDING-AUDIT #include "services/ledger/audit_log.hpp"
+#include "services/ledger/audit_log.hpp"
 #include "util/base64.hpp"
 
 namespace qv::commands {
@@ -49,9 +49,9 @@ Result<models::CompanySettings> update_company_settings(db::Database& db,
     auto previous = settings::load_company_settings(db);  // a failure only skips the audit
     if (auto saved = settings::save_company_settings(db, *settings); !saved) return fail(saved.error());
     if (previous && previous->entity_type != settings->entity_type) {
-        //PENDING-AUDIT (void)ledger::write_audit_log(db, "company_settings", 1, ledger::kAuditUpdate,
-        //PENDING-AUDIT                               entity_type_json(previous->entity_type), entity_type_json(settings->entity_type));
-        (void)entity_type_json;
+        // A failed audit write is reported by the writer; the saved settings stand.
+        (void)ledger::write_audit_log(db, "company_settings", 1, ledger::kAuditUpdate,
+                                      entity_type_json(previous->entity_type), entity_type_json(settings->entity_type));
     }
     return settings::load_company_settings(db);
 }

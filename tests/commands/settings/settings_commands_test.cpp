@@ -58,7 +58,8 @@ protected:
 TEST_F(SettingsCommandsTest, UpdateKeepsCountersAndAnswersTheStoredRow) {
     company.exec("UPDATE company_settings SET next_invoice_number = 1050, updated_at = '2001-01-01 00:00:00'");
     json::Value s = settings_json();
-    ASSERT_EQ(s.find("next_invoice_number")->signed_if() ? 0 : *s.find("next_invoice_number")->unsigned_if(), 1050u);
+    ASSERT_NE(s.find("next_invoice_number"), nullptr);
+    ASSERT_EQ(*s.find("next_invoice_number")->unsigned_if(), 1050u);
     s.set("company_name", json::Value("Acme Widgets LLC"));
     s.set("next_invoice_number", json::Value(7));
     s.erase("late_fee_type");
@@ -80,6 +81,27 @@ TEST_F(SettingsCommandsTest, UpdateKeepsCountersAndAnswersTheStoredRow) {
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.body,
               "invalid args `settings` for command `update_company_settings`: missing field `currency_code`");
+}
+
+TEST_F(SettingsCommandsTest, OnlyAChangedEntityTypeIsAudited) {
+    json::Value s = settings_json();
+    json::Value args = json::Value::object();
+    s.set("entity_type", json::Value("sole_proprietorship"));
+    s.set("phone", json::Value("555-0100"));
+    args.set("settings", s);
+    ASSERT_TRUE(call("update_company_settings", json::write(args)).ok);
+    EXPECT_EQ(audit_rows(), 0);
+
+    s.set("entity_type", json::Value("nonprofit"));
+    args.set("settings", s);
+    ASSERT_TRUE(call("update_company_settings", json::write(args)).ok);
+    auto g = db::lock_connection(company.db());
+    auto row = g->query_row(
+        "SELECT record_id || ' ' || action || ' ' || old_values || ' ' || new_values FROM audit_log "
+        "WHERE table_name = 'company_settings'",
+        [](db::Stmt& st) { return db::read_text(st, 0); });
+    ASSERT_TRUE(row) << row.error().message;
+    EXPECT_EQ(*row, R"(1 UPDATE {"entity_type":"sole_proprietorship"} {"entity_type":"nonprofit"})");
 }
 
 TEST_F(SettingsCommandsTest, LogoPreviewJudgesTheFileByItsBytes) {
