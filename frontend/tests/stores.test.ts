@@ -114,3 +114,30 @@ describe('createEntityStore', () => {
     expect(store.error.value).toBeNull()
   })
 })
+
+describe('company settings shared by the composables', () => {
+  it('reads once for concurrent uses, again after a failure or when forgotten', async () => {
+    const { cachedCompanySettings, forgetCachedCompanySettings } = await import('../src/composables/companySettings')
+    const { useFiscalYear } = await import('../src/composables/useFiscalYear')
+    const { useNonprofitWording } = await import('../src/composables/useNonprofitWording')
+    forgetCachedCompanySettings()
+    let fail = true
+    const invoke = stubShell(async () => {
+      if (fail) throw 'Database error: locked'
+      return { company_name: 'Hope Shelter', entity_type: 'nonprofit', fiscal_year_start_month: 7 }
+    })
+    await expect(cachedCompanySettings()).rejects.toBe('Database error: locked')
+    fail = false
+    const fy = useFiscalYear()
+    const wording = useNonprofitWording()
+    await fy.ready()
+    await wording.refresh()
+    expect(fy.startMonth.value).toBe(7)
+    expect(fy.range(new Date(2026, 2, 1))).toEqual({ start: '2025-07-01', end: '2026-06-30' })
+    expect(wording.t('Customers')).toBe('Donors')
+    const callsAfterLoad = invoke.mock.calls.length
+    await Promise.all([cachedCompanySettings(), cachedCompanySettings(), fy.ready()])
+    expect(invoke.mock.calls.length).toBe(callsAfterLoad)
+    expect(callsAfterLoad).toBeLessThanOrEqual(3)
+  })
+})

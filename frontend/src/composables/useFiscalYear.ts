@@ -1,5 +1,5 @@
 import { ref } from 'vue'
-import { getCompanySettings } from './companySettings'
+import { cachedCompanySettings } from './companySettings'
 import { toIsoDate } from './useDates'
 
 // The fiscal year: its start month is loaded once per page from the company
@@ -32,25 +32,16 @@ export function fiscalYearRange(startMonth: number, date: Date = new Date(), yea
 }
 
 const startMonth = ref(1)
-let loading: Promise<void> | null = null
-let loaded = false
 
 function load(): Promise<void> {
-  if (loaded) return Promise.resolve()
-  if (!loading) {
-    loading = getCompanySettings()
-      .then((s) => {
-        startMonth.value = normalStartMonth(s.fiscal_year_start_month ?? 1)
-        loaded = true
-      })
-      .catch(() => {
-        startMonth.value = 1
-      })
-      .finally(() => {
-        loading = null
-      })
-  }
-  return loading
+  return cachedCompanySettings().then(
+    (s) => {
+      startMonth.value = normalStartMonth(s.fiscal_year_start_month ?? 1)
+    },
+    () => {
+      startMonth.value = 1
+    },
+  )
 }
 
 export function useFiscalYear() {

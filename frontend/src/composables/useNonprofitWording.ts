@@ -1,5 +1,5 @@
 import { computed, ref } from 'vue'
-import { getCompanySettings } from './companySettings'
+import { cachedCompanySettings, forgetCachedCompanySettings } from './companySettings'
 
 // Labels as a non-profit reads them. The entity type is loaded once per page
 // and shared; concurrent first uses share one call.
@@ -29,25 +29,16 @@ export function wordLabel(label: string, nonprofit: boolean): string {
 
 const DEFAULT_ENTITY = 'sole_proprietorship'
 const entityType = ref<string>(DEFAULT_ENTITY)
-let loading: Promise<void> | null = null
-let loaded = false
 
 function load(): Promise<void> {
-  if (loaded) return Promise.resolve()
-  if (!loading) {
-    loading = getCompanySettings()
-      .then((s) => {
-        entityType.value = typeof s.entity_type === 'string' && s.entity_type ? s.entity_type : DEFAULT_ENTITY
-      })
-      .catch(() => {
-        entityType.value = DEFAULT_ENTITY
-      })
-      .finally(() => {
-        loaded = true
-        loading = null
-      })
-  }
-  return loading
+  return cachedCompanySettings().then(
+    (s) => {
+      entityType.value = typeof s.entity_type === 'string' && s.entity_type ? s.entity_type : DEFAULT_ENTITY
+    },
+    () => {
+      entityType.value = DEFAULT_ENTITY
+    },
+  )
 }
 
 const isNonprofit = computed(() => entityType.value === 'nonprofit')
@@ -60,7 +51,7 @@ export function useNonprofitWording() {
     entityType,
     /** Forgets the loaded value and reads it again (after the settings are saved). */
     refresh: () => {
-      loaded = false
+      forgetCachedCompanySettings()
       return load()
     },
   }

@@ -2,12 +2,12 @@
 
 #include <argon2.h>
 #include <openssl/crypto.h>
-#include <openssl/err.h>
-#include <openssl/rand.h>
 
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include "util/random_bytes.hpp"
 
 namespace qv::auth {
 
@@ -89,10 +89,7 @@ std::expected<std::string_view, std::string> phc_algorithm(std::string_view s) {
 
 std::expected<std::string, std::string> hash_password(std::string_view password) {
     std::array<unsigned char, kSaltBytes> salt{};
-    if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) {
-        return std::unexpected(std::string("random source failed (OpenSSL error ") +
-                               std::to_string(ERR_get_error()) + ")");
-    }
+    if (auto drawn = util::random_bytes(salt.data(), salt.size()); !drawn) return std::unexpected(drawn.error());
     std::string encoded(argon2_encodedlen(kPasses, kMemoryKiB, kLanes, kSaltBytes, kHashBytes, Argon2_id), '\0');
     const int rc = argon2id_hash_encoded(kPasses, kMemoryKiB, kLanes, password.data(), password.size(), salt.data(),
                                          salt.size(), kHashBytes, encoded.data(), encoded.size());

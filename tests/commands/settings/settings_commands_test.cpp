@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,14 +12,12 @@
 #include "db/row_read.hpp"
 #include "json/json.hpp"
 #include "lib/app_state.hpp"
-#include "lib/dispatch.hpp"
 #include "support/company_db.hpp"
+#include "support/dispatch_call.hpp"
 #include "support/temp_dir.hpp"
 
 namespace qv::commands {
 namespace {
-
-using namespace std::chrono_literals;
 
 class SettingsCommandsTest : public ::testing::Test {
 protected:
@@ -31,11 +27,7 @@ protected:
     void SetUp() override { state.database = company.shared(); }
 
     lib::CommandReply call(std::string_view name, std::string_view args = "{}") {
-        auto promise = std::make_shared<std::promise<lib::CommandReply>>();
-        auto future = promise->get_future();
-        lib::dispatch_command(state, name, args, [promise](lib::CommandReply r) { promise->set_value(std::move(r)); });
-        EXPECT_EQ(future.wait_for(10s), std::future_status::ready) << name;
-        return future.get();
+        return test::dispatch_and_wait(state, name, args);
     }
 
     json::Value settings_json() {
