@@ -1,33 +1,16 @@
 // Display helpers of the ledger screens: money to cents (halves away from
 // zero), civil dates written "%Y-%m-%d" in local time, and the short US date.
+// Rounding, currency text and local dates come from the shared composables.
+import { formatCurrency, roundCents } from '../composables/useMoneyFormat'
+import { toIsoDate as isoDate, todayIso } from '../composables/useDates'
 
-/** `amount` rounded to cents, halves away from zero, after dropping the binary
- * representation error (1.005 rounds to 1.01); never -0. */
-export function roundCents(amount: number): number {
-  const away = (x: number) => (x < 0 ? -Math.round(-x) : Math.round(x))
-  const cents = away(away(amount * 100 * 1e9) / 1e9)
-  const r = cents / 100
-  return r === 0 ? 0 : r
-}
-
-const usd = new Intl.NumberFormat('en-US', { style: 'currency', currency: 'USD', minimumFractionDigits: 2, maximumFractionDigits: 2 })
+export { isoDate, roundCents, todayIso }
 
 /** US currency text after the money rounding: $1,234.50, -$1,234.50; a missing or
  * non-numeric amount shows as $0.00. */
 export function formatMoney(amount: unknown): string {
   const n = typeof amount === 'number' ? amount : typeof amount === 'string' && amount.trim() !== '' ? Number(amount) : 0
-  return usd.format(roundCents(Number.isFinite(n) ? n : 0))
-}
-
-/** The local calendar day of `d` as "%Y-%m-%d". */
-export function isoDate(d: Date): string {
-  const p = (n: number) => String(n).padStart(2, '0')
-  return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}`
-}
-
-/** Today in the local zone, "%Y-%m-%d". */
-export function todayIso(): string {
-  return isoDate(new Date())
+  return formatCurrency(Number.isFinite(n) ? n : 0)
 }
 
 function parts(text: string): [number, number, number] | null {
