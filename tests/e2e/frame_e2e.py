@@ -181,6 +181,20 @@ def first_start(driver, binary, shots):
     wait_until("the frame on /", lambda: frame_route(driver) == "/", 10)
     screenshot(driver, shots, "frame.png")
 
+    # The sidebar lists built screens only, leads to them and marks the one shown.
+    built = {p for p, _, _, has_view in table_paths() if has_view}
+    links = driver.execute("return [...document.querySelectorAll('nav.sidebar a.entry')]"
+                           ".map(a => a.getAttribute('href'));")
+    check(set(links) <= built, f"the sidebar's open group lists built screens only ({links})")
+    if links:
+        click(driver, f"nav.sidebar a.entry[href='{links[0]}']")
+        check(wait_until("the screen", lambda: frame_route(driver) == links[0], 10) is True,
+              f"a sidebar entry opens its screen ({links[0]})")
+        current = driver.execute("const a = document.querySelector('nav.sidebar a[aria-current=page]');"
+                                 "return a ? a.getAttribute('href') : null;")
+        check(current == links[0], f"the sidebar marks the current page ({current})")
+        screenshot(driver, shots, "frame-with-screen.png")
+
     enabled = invoke(driver, "enable_app_password", {"password": PASSWORD, "hint": "the usual one"})
     check(enabled == {"ok": None}, f"enable_app_password succeeds ({enabled})")
     status = invoke(driver, "get_auth_status", {})
