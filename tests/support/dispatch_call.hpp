@@ -1,5 +1,5 @@
-// Runs one front-end command through the program's dispatch (lock gate and
-// registered bodies included) and waits for its reply, at most 10 seconds.
+// Runs front-end commands through the program's dispatch (lock gate and
+// registered bodies included) and waits for each reply, at most 10 seconds.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include "lib/app_state.hpp"
 #include "lib/dispatch.hpp"
+#include "support/company_db.hpp"
 
 namespace qv::test {
 
@@ -24,5 +25,17 @@ inline lib::CommandReply dispatch_and_wait(lib::AppState& state, std::string_vie
     }
     return future.get();
 }
+
+// A new company file under management, with its commands one call away.
+class CompanyCommandsTest : public ::testing::Test {
+protected:
+    CompanyDb company;
+    lib::AppState state;
+
+    void SetUp() override { state.database = company.shared(); }
+    lib::CommandReply call(std::string_view name, std::string_view args = "{}") {
+        return dispatch_and_wait(state, name, args);
+    }
+};
 
 }  // namespace qv::test

@@ -33,9 +33,12 @@ function daysInMonth(year: number, month1: number): number {
  * biweekly add 7 or 14 days per interval; the others add months (1, 3 or 12
  * per interval), keeping the day of month but capping it at the target
  * month's last day, and moving a month-end date to the target month's end.
+ * A text that is not a "YYYY-MM-DD" date comes back unchanged.
  */
 export function nextRecurrenceDate(date: string, frequency: string, interval = 1): string {
-  const [y, m, d] = date.slice(0, 10).split('-').map((p) => Number.parseInt(p, 10))
+  const parsed = /^(\d{4})-(\d{2})-(\d{2})/.exec(date ?? '')
+  if (!parsed) return date // not a date: nothing to move
+  const [y, m, d] = [Number(parsed[1]), Number(parsed[2]), Number(parsed[3])]
   const f = frequencyOf(frequency).value
   if (f === 'weekly' || f === 'biweekly') {
     const t = new Date(Date.UTC(y, m - 1, d))

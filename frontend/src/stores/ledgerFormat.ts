@@ -36,23 +36,6 @@ export function formatDay(text: string | null | undefined): string {
   return shortUs.format(new Date(Date.UTC(p[0], p[1] - 1, p[2])))
 }
 
-function daysInMonth(year: number, month0: number): number {
-  return new Date(Date.UTC(year, month0 + 1, 0)).getUTCDate()
-}
-
-/** `date` moved by `months` months: the day is capped at the target month's
- * last day, and a month's last day moves to the target month's last day. */
-export function addMonths(date: string, months: number): string {
-  const p = parts(date)
-  if (!p) return date
-  const total = p[0] * 12 + (p[1] - 1) + months
-  const y = Math.floor(total / 12)
-  const m = total - y * 12
-  const last = daysInMonth(y, m)
-  const day = p[2] >= daysInMonth(p[0], p[1] - 1) ? last : Math.min(p[2], last)
-  return isoDate(new Date(y, m, day))
-}
-
 /** The last day of the month before the one holding `today`. */
 export function endOfLastMonth(today: string): string {
   const p = parts(today)
@@ -68,13 +51,6 @@ export function endOfLastFiscalYear(today: string, startMonth: number): string {
   const m = Math.min(12, Math.max(1, Math.round(startMonth) || 1))
   const startYear = p[1] >= m ? p[0] : p[0] - 1
   return isoDate(new Date(startYear, m - 1, 0))
-}
-
-/** `date` moved by `days` days. */
-export function addDays(date: string, days: number): string {
-  const p = parts(date)
-  if (!p) return date
-  return isoDate(new Date(p[0], p[1] - 1, p[2] + days))
 }
 
 /** The error text of a rejected command call. */

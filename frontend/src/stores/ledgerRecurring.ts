@@ -1,18 +1,11 @@
-import { addDays, addMonths } from './ledgerFormat'
 import type { JournalLine } from './ledgerJournal'
+import { FREQUENCIES, describeRecurrence, nextRecurrenceDate } from '../composables/useRecurrence'
 
 // Recurring journal entries: when a schedule is due or ended, how its
 // schedule reads, the next date it proposes, and the messages of posting.
 
-export type Frequency = 'weekly' | 'biweekly' | 'monthly' | 'quarterly' | 'yearly'
-
-export const FREQUENCIES: ReadonlyArray<{ value: Frequency; label: string; unit: string }> = [
-  { value: 'weekly', label: 'Weekly', unit: 'week' },
-  { value: 'biweekly', label: 'Every two weeks', unit: 'fortnight' },
-  { value: 'monthly', label: 'Monthly', unit: 'month' },
-  { value: 'quarterly', label: 'Quarterly', unit: 'quarter' },
-  { value: 'yearly', label: 'Yearly', unit: 'year' },
-]
+export { FREQUENCIES }
+export type { Frequency } from '../composables/useRecurrence'
 
 /** A schedule's line: a journal line without its own id and account names. */
 export type RecurringLine = Omit<JournalLine, 'id' | 'account_id' | 'account_number' | 'account_name'> & { account_id: number }
@@ -56,36 +49,15 @@ export function dueBanner(n: number): string {
   return n === 1 ? '1 recurring entry is due to post →' : `${n} recurring entries are due to post →`
 }
 
-// An unknown frequency counts as monthly.
-function frequencyOf(frequency: string) {
-  return FREQUENCIES.find((f) => f.value === frequency) ?? FREQUENCIES[2]
-}
-
 /** "Every month", "Every 3 months", with " until {end}" when an end is set. */
 export function describeSchedule(r: Pick<RecurringEntry, 'frequency' | 'interval_count' | 'end_date'>): string {
-  const n = r.interval_count > 1 ? r.interval_count : 1
-  const unit = frequencyOf(r.frequency).unit
-  const base = n === 1 ? `Every ${unit}` : `Every ${n} ${unit}s`
+  const base = describeRecurrence(r.frequency, r.interval_count > 1 ? r.interval_count : 1)
   return r.end_date ? `${base} until ${r.end_date}` : base
 }
 
-/** The date `count` periods of `frequency` after `date`. Months keep the day,
- * capped at the target month's last day; a month-end date moves to the target
- * month's end (Jan 31 monthly is Feb 28, Feb 28 monthly is Mar 31). */
+/** The date `count` periods of `frequency` after `date` (see nextRecurrenceDate). */
 export function nextDate(date: string, frequency: string, count = 1): string {
-  const n = count >= 1 ? Math.floor(count) : 1
-  switch (frequencyOf(frequency).value) {
-    case 'weekly':
-      return addDays(date, 7 * n)
-    case 'biweekly':
-      return addDays(date, 14 * n)
-    case 'quarterly':
-      return addMonths(date, 3 * n)
-    case 'yearly':
-      return addMonths(date, 12 * n)
-    default:
-      return addMonths(date, n)
-  }
+  return nextRecurrenceDate(date, frequency, count >= 1 ? Math.floor(count) : 1)
 }
 
 export function postedDueMessage(posted: ReadonlyArray<PostedEntry>): string {

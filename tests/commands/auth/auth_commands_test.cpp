@@ -119,17 +119,7 @@ TEST_F(AppPasswordTest, UnreadableStoredHash) {
 }
 
 // The gate in the dispatch, with the program's own command bodies.
-class LockGateTest : public ::testing::Test {
-protected:
-    test::CompanyDb company;
-    lib::AppState state;
-
-    void SetUp() override { state.database = company.shared(); }
-
-    lib::CommandReply call(std::string_view name, std::string_view args = "{}") {
-        return test::dispatch_and_wait(state, name, args);
-    }
-};
+using LockGateTest = test::CompanyCommandsTest;
 
 TEST_F(LockGateTest, LockedProgramRefusesAllButTheAppPasswordCommands) {
     EXPECT_TRUE(call("get_company_settings").ok);

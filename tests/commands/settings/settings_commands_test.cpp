@@ -19,17 +19,8 @@
 namespace qv::commands {
 namespace {
 
-class SettingsCommandsTest : public ::testing::Test {
+class SettingsCommandsTest : public test::CompanyCommandsTest {
 protected:
-    test::CompanyDb company;
-    lib::AppState state;
-
-    void SetUp() override { state.database = company.shared(); }
-
-    lib::CommandReply call(std::string_view name, std::string_view args = "{}") {
-        return test::dispatch_and_wait(state, name, args);
-    }
-
     json::Value settings_json() {
         auto r = call("get_company_settings");
         EXPECT_TRUE(r.ok) << r.body;
