@@ -3,6 +3,8 @@
 // Rounding, currency text and local dates come from the shared composables.
 import { formatCurrency, roundCents } from '../composables/useMoneyFormat'
 import { toIsoDate as isoDate, todayIso } from '../composables/useDates'
+import { fiscalYearRange } from '../composables/useFiscalYear'
+import { ask, notify } from '../composables/dialogs'
 
 export { isoDate, roundCents, todayIso }
 
@@ -48,9 +50,7 @@ export function endOfLastMonth(today: string): string {
 export function endOfLastFiscalYear(today: string, startMonth: number): string {
   const p = parts(today)
   if (!p) return today
-  const m = Math.min(12, Math.max(1, Math.round(startMonth) || 1))
-  const startYear = p[1] >= m ? p[0] : p[0] - 1
-  return isoDate(new Date(startYear, m - 1, 0))
+  return fiscalYearRange(startMonth, new Date(p[0], p[1] - 1, p[2]), 1).end
 }
 
 /** The error text of a rejected command call. */
@@ -58,12 +58,12 @@ export function errorText(e: unknown): string {
   return e instanceof Error ? e.message : String(e)
 }
 
-/** Shows `message` in the window's message dialog (the in-app one once installed). */
+/** Shows `message` in the in-app message dialog; settles when it is closed. */
 export async function showAlert(message: string): Promise<void> {
-  window.alert(message)
+  await notify(message)
 }
 
-/** Asks `message`; works with the browser's confirm and with an in-app one that answers a promise. */
-export async function askConfirm(message: string): Promise<boolean> {
-  return Boolean(await Promise.resolve(window.confirm(message) as unknown as boolean | Promise<boolean>))
+/** Asks `message` in the in-app confirmation dialog: true for OK. */
+export function askConfirm(message: string): Promise<boolean> {
+  return ask(message)
 }
