@@ -61,27 +61,28 @@ def invoke(wd, name, args=None):
     return wd.execute_async(script, [name, args])
 
 
-def finish_first_run(wd):
-    """Completes the first-run set-up when a new company shows it over the frame
-    (it appears once the company's settings are read, so give it a moment)."""
-    deadline = time.monotonic() + 2.0
+def finish_first_run(wd, wait=0.0):
+    """Completes the first-run set-up when a new company shows it over the frame.
+    It appears once the company's settings are read, so the first visit waits
+    up to `wait` seconds for it; later checks only look."""
+    deadline = time.monotonic() + wait
     while not js(wd, "return !!$('[data-view=welcome-setup]');"):
-        if time.monotonic() > deadline:
+        if time.monotonic() >= deadline:
             return
         time.sleep(0.1)
     js(wd, "fill($(\"[data-view=welcome-setup] input[placeholder='Your Company Name']\"), 'Ledger Test Co');")
     settle(wd, "return !$('[data-view=welcome-setup] button[type=submit]').disabled;", "the set-up to accept the name")
     js(wd, "$('[data-view=welcome-setup] button[type=submit]').click();")
     settle(wd, "return !$('[data-view=welcome-setup]');", "the set-up to close")
+    print("     completed the first-run set-up")
 
 
 def goto(wd, path, view):
     wd.navigate("quorvane://localhost" + path)
     wait_until(f"the {view} view", lambda: js(wd, f"return !!$('[data-view=\"{view}\"]');"), 15)
     global first_visit
-    if first_visit:
-        first_visit = False
-        finish_first_run(wd)
+    finish_first_run(wd, 5.0 if first_visit else 0.0)
+    first_visit = False
 
 
 def settle(wd, condition_js, what, timeout=10):
@@ -115,6 +116,7 @@ def take_message(wd, timeout=10):
 
 
 def screenshot(wd, folder, name):
+    finish_first_run(wd)
     data = wd.request("GET", wd.s("/screenshot"))
     path = os.path.join(folder, name + ".png")
     with open(path, "wb") as f:
