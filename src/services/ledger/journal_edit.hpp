@@ -1,7 +1,8 @@
 // Reversals of posted entries beside the user's own (post_manual_reversal in
 // journal_entries.hpp): the mirror entry a voided document or payment leaves,
-// and the small look-ups around reversals and lines that the voiding, bank
-// register and direct-deposit services share.
+// the ledger side of a bank-register edit, and the small look-ups around
+// reversals and lines that the voiding, bank register and direct-deposit
+// services share.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +19,10 @@ class Database;
 }  // namespace qv::db
 
 namespace qv::models {
+struct BankRegisterEntry;
+struct JournalEntry;
 struct JournalEntryLine;
-}
+}  // namespace qv::models
 
 namespace qv::ledger {
 
@@ -54,5 +57,19 @@ Result<std::int64_t> post_reversing_entry(db::Database& db, std::int64_t entry_i
 // is open; today's local date when the original lies in the closed period, the
 // memo then reading "{memo} (original dated {entry_date}, in a closed period)".
 Result<std::int64_t> reverse_posted_entry(db::Database& db, std::int64_t entry_id, std::string_view memo);
+
+// Stores the register's vendor_id and customer_id (none = NULL) on entry
+// `entry_id`, under the connection lock.
+Status set_entry_payee(db::Database& db, std::int64_t entry_id, const models::BankRegisterEntry& reg);
+
+// The ledger side of an edit made in the bank register, as one transaction
+// (joining the caller's): edit_journal_entry with `wanted`; then the classes
+// and locations of the wanted lines that kept their id, where they differ from
+// the stored ones (the entry's date must be open: "changing the class or
+// location of an entry"); then source_id = the register's bank account, the
+// payee (set_entry_payee) and the bank_register_details row. The first failure
+// is returned and nothing of the edit stays stored.
+Status apply_register_entry_edit(db::Database& db, const models::JournalEntry& wanted, std::int64_t entry_id,
+                                 const models::BankRegisterEntry& reg);
 
 }  // namespace qv::ledger
