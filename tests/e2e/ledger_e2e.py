@@ -115,8 +115,13 @@ def take_message(wd, timeout=10):
     return wait_until("a message to the user", probe, timeout)[1]
 
 
-def screenshot(wd, folder, name):
+def screenshot(wd, folder, name, view):
     finish_first_run(wd)
+    shown = js(wd, f"return !!$('[data-view=\"{view}\"]') && !$('[data-view=welcome-setup]');")
+    check(shown, f"the {name} screenshot shows its view alone")
+    # Under load the snapshot can lag the page: let two frames paint first.
+    wd.execute_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+    time.sleep(0.3)
     data = wd.request("GET", wd.s("/screenshot"))
     path = os.path.join(folder, name + ".png")
     with open(path, "wb") as f:
@@ -181,7 +186,7 @@ byText('[data-test=account-dialog] button', 'Save').click();
         row = js(wd, "return [...$('[data-account=\"1150\"]').cells].map(c => c.textContent.trim());")
         check(row[0] == "1150" and row[1].startswith("Petty Cash Drawer") and row[3] == "asset" and row[4] == "$0.00",
               f"the new account is listed with a zero balance ({row})")
-        screenshot(wd, shots, "chart-of-accounts")
+        screenshot(wd, shots, "chart-of-accounts", "chart-of-accounts")
 
         # --- a balanced entry ---------------------------------------------
         goto(wd, "/ledger/journal-entries", "journal-entries")
@@ -194,7 +199,7 @@ byText('[data-test=account-dialog] button', 'Save').click();
         settle(wd, "return !$('[data-test=save-entry]').disabled;", "the save button to enable")
         totals = js(wd, "return [$('[data-test=total-debits]').textContent.trim(), $('[data-test=total-credits]').textContent.trim(), !!$('[data-test=out-of-balance]')];")
         check(totals == ["$125.50", "$125.50", False], f"the balanced form shows equal totals and no balance error ({totals})")
-        screenshot(wd, shots, "journal-entry-form")
+        screenshot(wd, shots, "journal-entry-form", "journal-entry-form")
         js(wd, "$('[data-test=save-entry]').click();")
         settle(wd, "return !!$('[data-view=journal-entries]') && !!$('[data-test=entries-table]');", "the list after saving")
         rows = entry_rows(wd)
@@ -227,7 +232,7 @@ byText('[data-test=account-dialog] button', 'Save').click();
         check(text.startswith("Closed through 2025-06-30. Entries on or before that date are frozen"),
               f"the card reads the closed-through date ({text[:60]})")
         check(js(wd, "return !!byText('button', 'Reopen…');") is True, "reopening is offered once the books are closed")
-        screenshot(wd, shots, "journal-entries")
+        screenshot(wd, shots, "journal-entries", "journal-entries")
 
         goto(wd, "/ledger/journal-entries/new", "journal-entry-form")
         settle(wd, "return $$('select[name=line_account] option').length > 2;", "the form's accounts")
@@ -250,7 +255,7 @@ byText('[data-test=account-dialog] button', 'Save').click();
         check("Petty Cash Drawer" in detail and "Totals:" in detail, "the detail lists the entry's lines")
         js(wd, "$('[data-test=reverse-entry]').click();")
         settle(wd, "return !!$('[data-test=reverse-dialog]');", "the reverse dialog")
-        screenshot(wd, shots, "reverse-dialog")
+        screenshot(wd, shots, "reverse-dialog", "journal-entries")
         js(wd, "fill($('input[name=reason]'), 'Float returned'); byText('[data-test=reverse-dialog] button', 'Reverse').click();")
         settle(wd, f"return !$('[data-test=reverse-dialog]') && $$('[data-test=entries-table] tbody tr').length === {before + 1};",
                "the reversal in the list")
@@ -264,7 +269,7 @@ byText('[data-test=account-dialog] button', 'Save').click();
         if "err" in probe and "not found" in probe["err"]:
             print("skip recurring entries: the program has no recurring journal commands yet")
             goto(wd, "/ledger/recurring-entries", "recurring-journal-entries")
-            screenshot(wd, shots, "recurring-entries")
+            screenshot(wd, shots, "recurring-entries", "recurring-journal-entries")
         else:
             goto(wd, "/ledger/journal-entries/new", "journal-entry-form")
             settle(wd, "return $$('select[name=line_account] option').length > 2;", "the form's accounts")
@@ -282,7 +287,7 @@ byText('[data-test=account-dialog] button', 'Save').click();
             sched = js(wd, "return [...$('[data-schedule=\"Monthly desk float\"]').cells].map(c => c.textContent.trim());")
             check(sched[1] == "Every month" and "1150 Petty Cash Drawer Dr $20.00" in sched[3],
                   f"the schedule is listed with its lines ({sched})")
-            screenshot(wd, shots, "recurring-entries")
+            screenshot(wd, shots, "recurring-entries", "recurring-journal-entries")
             js(wd, "$('[data-schedule=\"Monthly desk float\"] [data-test=post-next]').click();")
             posted = settle(wd, "const m = $('[data-test=message]'); const e = $('[data-test=error]'); return m ? m.textContent.trim() : e ? 'error: ' + e.textContent.trim() : null;",
                             "the posting message")
