@@ -30,16 +30,12 @@ describe('due and ended schedules', () => {
 })
 
 describe('schedule dates and texts', () => {
+  // The date rules themselves are the shared recurrence's; here only what the
+  // dialog proposes from an entry dated January 31, and an empty count.
   it.each([
     ['2026-01-31', 'monthly', 1, '2026-02-28'],
     ['2026-01-31', 'quarterly', 1, '2026-04-30'],
-    ['2026-02-28', 'monthly', 1, '2026-03-31'],
-    ['2026-01-30', 'monthly', 1, '2026-02-28'],
-    ['2024-02-29', 'yearly', 1, '2025-02-28'],
-    ['2026-03-31', 'quarterly', 1, '2026-06-30'],
-    ['2026-12-28', 'weekly', 1, '2027-01-04'],
-    ['2026-03-01', 'biweekly', 2, '2026-03-29'],
-    ['2026-03-15', 'monthly', 3, '2026-06-15'],
+    ['2026-03-15', 'monthly', 0, '2026-04-15'],
   ])('%s %s x%d is %s', (from, f, n, to) => {
     expect(nextDate(from, f, n)).toBe(to)
   })
