@@ -74,7 +74,7 @@ Result<std::vector<models::JournalEntryLine>> template_lines(db::Connection& c,
     }
     debits = round_cents(debits);
     credits = round_cents(credits);
-    if (std::fabs(debits - credits) > 0.005)
+    if (!money_equal(debits, credits))
         return fail(AppError::validation(
             fmt::format("The entry doesn't balance: debits {:.2f}, credits {:.2f}", debits, credits)));
 
