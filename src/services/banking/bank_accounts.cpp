@@ -1,6 +1,5 @@
 #include "services/banking/bank_accounts.hpp"
 
-#include <array>
 #include <string>
 
 #include "db/connection.hpp"
@@ -92,30 +91,40 @@ Result<std::int64_t> bank_ledger_account_id(db::Database& db, std::int64_t bank_
 }
 
 Result<json::Value> bank_account_summary(db::Database& db, std::int64_t bank_account_id) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kCounts{{
-        {"total", "SELECT COUNT(*) FROM bank_transactions WHERE bank_account_id = ?1"},
-        {"unreconciled",
-         "SELECT COUNT(*) FROM bank_transactions WHERE bank_account_id = ?1 AND reconciliation_status = 'unreconciled'"},
-        {"matched",
-         "SELECT COUNT(*) FROM bank_transactions WHERE bank_account_id = ?1 AND reconciliation_status = 'matched'"},
-        {"reconciled",
-         "SELECT COUNT(*) FROM bank_transactions WHERE bank_account_id = ?1 AND reconciliation_status = 'reconciled'"},
-        {"excluded",
-         "SELECT COUNT(*) FROM bank_transactions WHERE bank_account_id = ?1 AND reconciliation_status = 'excluded'"},
-    }};
+    // One pass over the account's rows (by idx_bank_txn_account) gives all six
+    // figures at one moment; TOTAL is 0.0 for no rows and never NULL.
+    struct Figures {
+        std::int32_t total = 0, unreconciled = 0, matched = 0, reconciled = 0, excluded = 0;
+        double unreconciled_amount = 0.0;
+    };
     auto g = db::lock_connection(db);
+    auto r = g->query_row(
+        "SELECT COUNT(*), COUNT(CASE WHEN reconciliation_status = 'unreconciled' THEN 1 END), "
+        "COUNT(CASE WHEN reconciliation_status = 'matched' THEN 1 END), "
+        "COUNT(CASE WHEN reconciliation_status = 'reconciled' THEN 1 END), "
+        "COUNT(CASE WHEN reconciliation_status = 'excluded' THEN 1 END), "
+        "TOTAL(CASE WHEN reconciliation_status = 'unreconciled' THEN amount END) "
+        "FROM bank_transactions WHERE bank_account_id = ?1",
+        [](db::Stmt& st) -> DbResult<Figures> {
+            rows::RowReader rd(st);
+            Figures f;
+            f.total = rd.int32(0);
+            f.unreconciled = rd.int32(1);
+            f.matched = rd.int32(2);
+            f.reconciled = rd.int32(3);
+            f.excluded = rd.int32(4);
+            f.unreconciled_amount = rd.real(5);
+            return rd.finish(f);
+        },
+        bank_account_id);
+    if (!r) return fail(AppError::from_sqlite(r.error()));
     json::Value out = json::Value::object();
-    for (const auto& [key, sql] : kCounts) {
-        auto n = g->query_row(sql, [](db::Stmt& st) { return rows::read_int32(st, 0); }, bank_account_id);
-        if (!n) return fail(AppError::from_sqlite(n.error()));
-        out.set(std::string(key), json::Value(*n));
-    }
-    auto sum = g->query_row(
-        "SELECT COALESCE(SUM(amount), 0) FROM bank_transactions WHERE bank_account_id = ?1 AND "
-        "reconciliation_status = 'unreconciled'",
-        [](db::Stmt& st) { return rows::read_real(st, 0); }, bank_account_id);
-    if (!sum) return fail(AppError::from_sqlite(sum.error()));
-    out.set("unreconciled_amount", json::Value(*sum));
+    out.set("excluded", json::Value(r->excluded));
+    out.set("matched", json::Value(r->matched));
+    out.set("reconciled", json::Value(r->reconciled));
+    out.set("total", json::Value(r->total));
+    out.set("unreconciled", json::Value(r->unreconciled));
+    out.set("unreconciled_amount", json::Value(r->unreconciled_amount));
     return out;
 }
 

@@ -69,7 +69,7 @@ Result<std::int64_t> bank_ledger_account_id(db::Database& db, std::int64_t bank_
 // {excluded, matched, reconciled, total, unreconciled (32-bit counts),
 // unreconciled_amount (the unrounded sum of the unreconciled amounts, 0 when
 // none)}. The account is not looked up: an unknown id gives all zeros. The
-// queries run under one hold of the lock.
+// figures are read in one pass over the account's rows, so they agree.
 Result<json::Value> bank_account_summary(db::Database& db, std::int64_t bank_account_id);
 
 // Refuses `ledger_account_id` when another active bank account (not

@@ -3,7 +3,9 @@
 // reconciliation are in reconciliation_changes.cpp.
 #include "services/banking/bank_reconciliation.hpp"
 
+#include <algorithm>
 #include <optional>
+#include <tuple>
 #include <string>
 
 #include "db/connection.hpp"
@@ -23,17 +25,50 @@ constexpr std::string_view kColumns =
     "SELECT id, bank_account_id, statement_date, statement_ending_balance, beginning_balance, status, notes, "
     "finalized_at, created_at, updated_at FROM bank_reconciliations";
 
+// Every line of the bank's ledger account dated on or before the statement
+// date, in one pass: columns 0-8 are a ReconciliationLine, column 9 tells
+// whether the line cleared in another reconciliation (a line is an item of at
+// most one, by the unique index). All of them make the book balance; only the
+// others are worksheet lines. CROSS JOIN keeps SQLite walking the account's
+// lines (idx_journal_lines_account) rather than every entry up to the date;
+// the order is applied to the few kept lines afterwards.
 constexpr std::string_view kLinesSql =
     "SELECT jel.id, je.id, je.entry_date, je.entry_number, jel.description, "
     "(jel.debit_amount - jel.credit_amount) AS amount, je.source_type, je.source_id, "
-    "ri_this.id IS NOT NULL AS cleared "
-    "FROM journal_entry_lines jel JOIN journal_entries je ON je.id = jel.journal_entry_id "
-    "LEFT JOIN bank_reconciliation_items ri_this ON ri_this.journal_entry_line_id = jel.id "
-    "AND ri_this.reconciliation_id = ?1 "
-    "LEFT JOIN bank_reconciliation_items ri_other ON ri_other.journal_entry_line_id = jel.id "
-    "AND ri_other.reconciliation_id <> ?1 "
-    "WHERE jel.account_id = ?2 AND je.entry_date <= ?3 AND ri_other.id IS NULL "
-    "ORDER BY je.entry_date, je.id";
+    "COALESCE(ri.reconciliation_id = ?1, 0) AS cleared, "
+    "COALESCE(ri.reconciliation_id <> ?1, 0) AS cleared_elsewhere "
+    "FROM journal_entry_lines jel CROSS JOIN journal_entries je ON je.id = jel.journal_entry_id "
+    "LEFT JOIN bank_reconciliation_items ri ON ri.journal_entry_line_id = jel.id "
+    "WHERE jel.account_id = ?2 AND je.entry_date <= ?3";
+
+struct LedgerLines {
+    std::vector<models::ReconciliationLine> lines;  // by entry date, then entry id
+    double book_balance = 0.0;
+};
+
+Result<LedgerLines> read_ledger_lines(db::Connection& c, std::int64_t rec_id, std::int64_t ledger,
+                                      const std::string& statement_date) {
+    auto folded = rows::query_fold(
+        c, kLinesSql, LedgerLines{},
+        [](LedgerLines& acc, db::Stmt& st) -> DbResult<void> {
+            rows::RowReader r(st);
+            const double amount = r.real(5);
+            const bool elsewhere = r.nonzero_flag(9);
+            if (r.failed()) return std::unexpected(*r.error());
+            acc.book_balance += amount;
+            if (elsewhere) return {};
+            auto line = repo::reconciliation_line_from_row(st);
+            if (!line) return std::unexpected(line.error());
+            acc.lines.push_back(std::move(*line));
+            return {};
+        },
+        rec_id, ledger, statement_date);
+    if (!folded) return fail(AppError::from_sqlite(folded.error()));
+    std::stable_sort(folded->lines.begin(), folded->lines.end(), [](const auto& x, const auto& y) {
+        return std::tie(x.entry_date, x.journal_entry_id) < std::tie(y.entry_date, y.journal_entry_id);
+    });
+    return std::move(*folded);
+}
 
 }  // namespace
 
@@ -123,25 +158,20 @@ Result<models::ReconciliationWorksheet> build_reconciliation_worksheet(db::Datab
     if (!rec) return fail(rec.error());
     auto ledger = detail::reconciliation_ledger_account(g.conn(), rec->bank_account_id);
     if (!ledger) return fail(ledger.error());
-    auto lines = g->query_all(kLinesSql, repo::reconciliation_line_from_row, id, *ledger, rec->statement_date);
-    if (!lines) return fail(AppError::from_sqlite(lines.error()));
-    auto book = g->query_row(
-        "SELECT COALESCE(SUM(jel.debit_amount - jel.credit_amount), 0) FROM journal_entry_lines jel "
-        "JOIN journal_entries je ON je.id = jel.journal_entry_id WHERE jel.account_id = ?1 AND je.entry_date <= ?2",
-        [](db::Stmt& st) { return rows::read_real(st, 0); }, *ledger, rec->statement_date);
-    if (!book) return fail(AppError::from_sqlite(book.error()));
+    auto lines = read_ledger_lines(g.conn(), id, *ledger, rec->statement_date);
+    if (!lines) return fail(lines.error());
 
     models::ReconciliationWorksheet ws;
-    for (const auto& l : *lines) {
+    for (const auto& l : lines->lines) {
         if (!l.cleared) continue;
         if (l.amount >= 0) ws.cleared_deposits += l.amount;
         else ws.cleared_payments += -l.amount;
     }
     ws.cleared_balance = rec->beginning_balance + ws.cleared_deposits - ws.cleared_payments;
     ws.difference = rec->statement_ending_balance - ws.cleared_balance;
-    ws.book_balance = *book;
+    ws.book_balance = lines->book_balance;
     ws.reconciliation = std::move(*rec);
-    ws.lines = std::move(*lines);
+    ws.lines = std::move(lines->lines);
     return ws;
 }
 
