@@ -29,6 +29,11 @@ Status require_non_empty(std::string_view text, std::string_view label) {
     return {};
 }
 
+Status require_not_blank(const std::optional<std::string>& text, std::string_view label) {
+    if (text && util::trim_blanks(*text).empty()) return fail(AppError::validation(std::string(label) + " cannot be blank"));
+    return {};
+}
+
 Status parse_date_field(std::string_view text, std::string_view label) {
     if (auto r = require_non_empty(text, label); !r) return r;
     std::vector<std::string_view> parts;

@@ -2,6 +2,8 @@
 // Validation error whose message names the field by its label.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "app_error.hpp"
@@ -11,6 +13,10 @@ namespace qv {
 // Refuses text that is empty after trimming blanks (spaces, tabs, line ends):
 // "{label} cannot be empty".
 Status require_non_empty(std::string_view text, std::string_view label);
+
+// Lets an absent text pass; refuses a present one that is empty after
+// trimming blanks: "{label} cannot be blank".
+Status require_not_blank(const std::optional<std::string>& text, std::string_view label);
 
 // Checks a "YYYY-MM-DD" date field, in this order:
 //   empty after trimming              -> "{label} cannot be empty"

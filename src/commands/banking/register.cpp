@@ -1,0 +1,11 @@
+#include "commands/banking/register.hpp"
+
+namespace qv::commands {
+
+void register_banking_commands(lib::CommandRegistry& registry) {
+    banking_detail::register_bank_account_commands(registry);
+    banking_detail::register_bank_transaction_commands(registry);
+    banking_detail::register_reconciliation_commands(registry);
+}
+
+}  // namespace qv::commands

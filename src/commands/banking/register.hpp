@@ -1,0 +1,29 @@
+// The front end's banking commands: bank accounts, bank transactions and
+// statement reconciliation.
+#pragma once
+
+namespace qv::lib {
+class CommandRegistry;
+}
+
+namespace qv::commands {
+
+// Registers get_bank_accounts, get_bank_account, create_bank_account,
+// update_bank_account, delete_bank_account; get_bank_transactions,
+// get_bank_transaction, match_bank_transaction, unmatch_bank_transaction,
+// exclude_bank_transaction, reconcile_bank_transaction,
+// update_transaction_payee, update_transaction_category;
+// start_bank_reconciliation, get_reconciliation_worksheet,
+// set_reconciliation_line_cleared, finalize_bank_reconciliation,
+// get_bank_reconciliations, get_reconciliation_report,
+// delete_bank_reconciliation, reopen_bank_reconciliation,
+// set_reconciliation_notes and get_reconciliation_summary.
+void register_banking_commands(lib::CommandRegistry& registry);
+
+namespace banking_detail {
+void register_bank_account_commands(lib::CommandRegistry& registry);
+void register_bank_transaction_commands(lib::CommandRegistry& registry);
+void register_reconciliation_commands(lib::CommandRegistry& registry);
+}  // namespace banking_detail
+
+}  // namespace qv::commands
