@@ -11,8 +11,8 @@ namespace qv::repo {
 namespace {
 
 enum BankCol : std::size_t {
-    kType, kId, kName, kInstitution, kLast4, kLedger, kLive, kOwnBalance, kSynced, kActive, kCreated,
-    kUpdated, kLedgerName, kLedgerNumber,
+    kBankColType, kBankColId, kBankColName, kBankColInstitution, kBankColLast4, kBankColLedger, kBankColLive, kBankColOwnBalance, kBankColSynced, kBankColActive, kBankColCreated,
+    kBankColUpdated, kBankColLedgerName, kBankColLedgerNumber,
 };
 constexpr std::string_view kBankNames[] = {
     "account_type", "id", "name", "institution_name", "account_number_last4", "ledger_account_id",
@@ -72,31 +72,31 @@ models::BankAccountType parse_bank_account_type(std::string_view stored) {
 
 DbResult<double> read_bank_account_balance(const db::Stmt& st, BankAccountColumns& cols) {
     cols.resolve(st);
-    if (auto live = rows::read_real(st, cols[kLive])) return *live;
-    return rows::read_real(st, cols[kOwnBalance]);
+    if (auto live = rows::read_real(st, cols[kBankColLive])) return *live;
+    return rows::read_real(st, cols[kBankColOwnBalance]);
 }
 
 DbResult<models::BankAccount> read_bank_account_row(const db::Stmt& st, BankAccountColumns& cols) {
     cols.resolve(st);
     rows::RowReader r(st);
     models::BankAccount a;
-    const std::string type = r.text(cols[kType]);
+    const std::string type = r.text(cols[kBankColType]);
     a.account_type = parse_bank_account_type(type);
-    a.id = r.integer(cols[kId]);
-    a.name = r.text(cols[kName]);
-    a.institution_name = r.opt_text(cols[kInstitution]);
-    a.account_number_last4 = r.opt_text(cols[kLast4]);
-    a.ledger_account_id = r.integer(cols[kLedger]);
+    a.id = r.integer(cols[kBankColId]);
+    a.name = r.text(cols[kBankColName]);
+    a.institution_name = r.opt_text(cols[kBankColInstitution]);
+    a.account_number_last4 = r.opt_text(cols[kBankColLast4]);
+    a.ledger_account_id = r.integer(cols[kBankColLedger]);
     if (r.failed()) return r.finish(std::move(a));
     auto balance = read_bank_account_balance(st, cols);
     if (!balance) return std::unexpected(balance.error());
     a.current_balance = *balance;
-    a.last_synced_at = r.opt_text(cols[kSynced]);
-    a.is_active = r.int32_is_one(cols[kActive]);
-    a.created_at = r.opt_text(cols[kCreated]);
-    a.updated_at = r.opt_text(cols[kUpdated]);
-    a.ledger_account_name = r.opt_text(cols[kLedgerName]);
-    a.ledger_account_number = r.opt_text(cols[kLedgerNumber]);
+    a.last_synced_at = r.opt_text(cols[kBankColSynced]);
+    a.is_active = r.int32_is_one(cols[kBankColActive]);
+    a.created_at = r.opt_text(cols[kBankColCreated]);
+    a.updated_at = r.opt_text(cols[kBankColUpdated]);
+    a.ledger_account_name = r.opt_text(cols[kBankColLedgerName]);
+    a.ledger_account_number = r.opt_text(cols[kBankColLedgerNumber]);
     return r.finish(std::move(a));
 }
 

@@ -9,8 +9,8 @@ namespace qv::repo {
 namespace {
 
 enum TxnCol : std::size_t {
-    kStatus, kId, kAccount, kTxnId, kDate, kPostDate, kDescription, kOriginal, kAmount, kType, kCategory,
-    kCheck, kMemo, kPayee, kMatched, kReconciledAt, kReconciledBy, kBatch, kCreated, kBankName, kEntryNumber,
+    kTxnColStatus, kTxnColId, kTxnColAccount, kTxnColTxnId, kTxnColDate, kTxnColPostDate, kTxnColDescription, kTxnColOriginal, kTxnColAmount, kTxnColType, kTxnColCategory,
+    kTxnColCheck, kTxnColMemo, kTxnColPayee, kTxnColMatched, kTxnColReconciledAt, kTxnColReconciledBy, kTxnColBatch, kTxnColCreated, kTxnColBankName, kTxnColEntryNumber,
 };
 constexpr std::string_view kTxnNames[] = {
     "reconciliation_status", "id", "bank_account_id", "transaction_id", "transaction_date", "post_date",
@@ -57,27 +57,27 @@ DbResult<models::BankTransaction> read_bank_transaction_row(const db::Stmt& st, 
     cols.resolve(st);
     rows::RowReader r(st);
     models::BankTransaction t;
-    t.reconciliation_status = parse_reconciliation_status(r.text(cols[kStatus]));
-    t.id = r.integer(cols[kId]);
-    t.bank_account_id = r.integer(cols[kAccount]);
-    t.transaction_id = r.opt_text(cols[kTxnId]);
-    t.transaction_date = r.text(cols[kDate]);
-    t.post_date = r.opt_text(cols[kPostDate]);
-    t.description = r.text(cols[kDescription]);
-    t.original_description = r.opt_text(cols[kOriginal]);
-    t.amount = r.real(cols[kAmount]);
-    t.transaction_type = r.opt_text(cols[kType]);
-    t.category = r.opt_text(cols[kCategory]);
-    t.check_number = r.opt_text(cols[kCheck]);
-    t.memo = r.opt_text(cols[kMemo]);
-    t.payee = r.opt_text(cols[kPayee]);
-    t.matched_journal_entry_id = r.opt_integer(cols[kMatched]);
-    t.reconciled_at = r.opt_text(cols[kReconciledAt]);
-    t.reconciled_by = r.opt_text(cols[kReconciledBy]);
-    t.import_batch_id = r.opt_text(cols[kBatch]);
-    t.created_at = r.opt_text(cols[kCreated]);
-    t.bank_account_name = r.opt_text(cols[kBankName]);
-    t.matched_entry_number = r.opt_text(cols[kEntryNumber]);
+    t.reconciliation_status = parse_reconciliation_status(r.text(cols[kTxnColStatus]));
+    t.id = r.integer(cols[kTxnColId]);
+    t.bank_account_id = r.integer(cols[kTxnColAccount]);
+    t.transaction_id = r.opt_text(cols[kTxnColTxnId]);
+    t.transaction_date = r.text(cols[kTxnColDate]);
+    t.post_date = r.opt_text(cols[kTxnColPostDate]);
+    t.description = r.text(cols[kTxnColDescription]);
+    t.original_description = r.opt_text(cols[kTxnColOriginal]);
+    t.amount = r.real(cols[kTxnColAmount]);
+    t.transaction_type = r.opt_text(cols[kTxnColType]);
+    t.category = r.opt_text(cols[kTxnColCategory]);
+    t.check_number = r.opt_text(cols[kTxnColCheck]);
+    t.memo = r.opt_text(cols[kTxnColMemo]);
+    t.payee = r.opt_text(cols[kTxnColPayee]);
+    t.matched_journal_entry_id = r.opt_integer(cols[kTxnColMatched]);
+    t.reconciled_at = r.opt_text(cols[kTxnColReconciledAt]);
+    t.reconciled_by = r.opt_text(cols[kTxnColReconciledBy]);
+    t.import_batch_id = r.opt_text(cols[kTxnColBatch]);
+    t.created_at = r.opt_text(cols[kTxnColCreated]);
+    t.bank_account_name = r.opt_text(cols[kTxnColBankName]);
+    t.matched_entry_number = r.opt_text(cols[kTxnColEntryNumber]);
     return r.finish(std::move(t));
 }
 

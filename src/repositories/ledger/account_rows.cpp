@@ -12,8 +12,8 @@ namespace {
 
 // Reading order of the account columns.
 enum AccountCol : std::size_t {
-    kId, kNumber, kName, kTypeId, kParent, kDescription, kIsSystem, kSystemRole, kIsActive, kBalance,
-    kCreatedAt, kUpdatedAt, kTypeName, kCategory, kNormalBalance,
+    kAccountColId, kAccountColNumber, kAccountColName, kAccountColTypeId, kAccountColParent, kAccountColDescription, kAccountColIsSystem, kAccountColSystemRole, kAccountColIsActive, kAccountColBalance,
+    kAccountColCreatedAt, kAccountColUpdatedAt, kAccountColTypeName, kAccountColCategory, kAccountColNormalBalance,
 };
 constexpr std::string_view kAccountNames[] = {
     "id", "account_number", "name", "account_type_id", "parent_account_id", "description",
@@ -68,21 +68,21 @@ DbResult<models::Account> read_account_row(const db::Stmt& st, AccountColumns& c
     cols.resolve(st);
     rows::RowReader r(st);
     models::Account a;
-    a.id = r.integer(cols[kId]);
-    a.account_number = r.text(cols[kNumber]);
-    a.name = r.text(cols[kName]);
-    a.account_type_id = r.integer(cols[kTypeId]);
-    a.parent_account_id = r.opt_integer(cols[kParent]);
-    a.description = r.opt_text(cols[kDescription]);
-    a.is_system_account = r.int32_is_one(cols[kIsSystem]);
-    a.system_role = r.opt_text(cols[kSystemRole]);
-    a.is_active = r.int32_is_one(cols[kIsActive]);
-    a.current_balance = r.real(cols[kBalance]);
-    a.created_at = r.opt_text(cols[kCreatedAt]);
-    a.updated_at = r.opt_text(cols[kUpdatedAt]);
-    a.account_type_name = r.opt_text(cols[kTypeName]);
-    a.category = r.opt_text(cols[kCategory]);
-    a.normal_balance = r.opt_text(cols[kNormalBalance]);
+    a.id = r.integer(cols[kAccountColId]);
+    a.account_number = r.text(cols[kAccountColNumber]);
+    a.name = r.text(cols[kAccountColName]);
+    a.account_type_id = r.integer(cols[kAccountColTypeId]);
+    a.parent_account_id = r.opt_integer(cols[kAccountColParent]);
+    a.description = r.opt_text(cols[kAccountColDescription]);
+    a.is_system_account = r.int32_is_one(cols[kAccountColIsSystem]);
+    a.system_role = r.opt_text(cols[kAccountColSystemRole]);
+    a.is_active = r.int32_is_one(cols[kAccountColIsActive]);
+    a.current_balance = r.real(cols[kAccountColBalance]);
+    a.created_at = r.opt_text(cols[kAccountColCreatedAt]);
+    a.updated_at = r.opt_text(cols[kAccountColUpdatedAt]);
+    a.account_type_name = r.opt_text(cols[kAccountColTypeName]);
+    a.category = r.opt_text(cols[kAccountColCategory]);
+    a.normal_balance = r.opt_text(cols[kAccountColNormalBalance]);
     return r.finish(std::move(a));
 }
 

@@ -15,7 +15,7 @@ namespace {
     "a.prior_depreciation, a.depreciation_start, a.status, a.disposed_date, a.disposal_proceeds, a.notes, "    \
     "COALESCE((SELECT SUM(amount) FROM fixed_asset_depreciation d WHERE d.asset_id = a.id), 0), "              \
     "(SELECT MAX(period_end) FROM fixed_asset_depreciation d WHERE d.asset_id = a.id) FROM fixed_assets a"
-constexpr std::string_view kListSql = QV_FIXED_ASSET_SELECT " ORDER BY a.status, a.in_service_date, a.name";
+constexpr std::string_view kListFixedAssetSql = QV_FIXED_ASSET_SELECT " ORDER BY a.status, a.in_service_date, a.name";
 constexpr std::string_view kLoadFixedAssetSql = QV_FIXED_ASSET_SELECT " WHERE a.id = ?1";
 #undef QV_FIXED_ASSET_SELECT
 
@@ -60,7 +60,7 @@ DbResult<std::pair<std::string, double>> read_depreciation_row(const db::Stmt& s
 }
 
 Result<std::vector<models::FixedAsset>> list_fixed_assets(db::Connection& conn) {
-    return rows::mapped(conn.query_all(kListSql, read_fixed_asset_row));
+    return rows::mapped(conn.query_all(kListFixedAssetSql, read_fixed_asset_row));
 }
 
 Result<models::FixedAsset> load_fixed_asset(db::Connection& conn, std::int64_t id) {

@@ -12,8 +12,8 @@ namespace qv::repo {
 namespace {
 
 enum EntryCol : std::size_t {
-    kId, kNumber, kDate, kDescription, kSourceType, kSourceId, kIsPosted, kIsAdjusting, kIsClosing,
-    kPostedAt, kPostedBy, kCreatedAt, kUpdatedAt,
+    kEntryColId, kEntryColNumber, kEntryColDate, kEntryColDescription, kEntryColSourceType, kEntryColSourceId, kEntryColIsPosted, kEntryColIsAdjusting, kEntryColIsClosing,
+    kEntryColPostedAt, kEntryColPostedBy, kEntryColCreatedAt, kEntryColUpdatedAt,
 };
 constexpr std::string_view kEntryNames[] = {
     "id", "entry_number", "entry_date", "description", "source_type", "source_id", "is_posted",
@@ -21,8 +21,8 @@ constexpr std::string_view kEntryNames[] = {
 };
 
 enum LineCol : std::size_t {
-    kLineId, kLineEntryId, kLineAccountId, kLineDescription, kLineDebit, kLineCredit, kLineOrder,
-    kLineClassId, kLineLocationId, kLineAccountNumber, kLineAccountName,
+    kLineColLineId, kLineColLineEntryId, kLineColLineAccountId, kLineColLineDescription, kLineColLineDebit, kLineColLineCredit, kLineColLineOrder,
+    kLineColLineClassId, kLineColLineLocationId, kLineColLineAccountNumber, kLineColLineAccountName,
 };
 constexpr std::string_view kLineNames[] = {
     "id", "journal_entry_id", "account_id", "description", "debit_amount", "credit_amount", "line_order",
@@ -68,19 +68,19 @@ DbResult<models::JournalEntry> read_journal_entry_row(const db::Stmt& st, Journa
     cols.resolve(st);
     rows::RowReader r(st);
     models::JournalEntry e;
-    e.id = r.integer(cols[kId]);
-    e.entry_number = r.text(cols[kNumber]);
-    e.entry_date = r.text(cols[kDate]);
-    e.description = r.opt_text(cols[kDescription]);
-    e.source_type = r.opt_text(cols[kSourceType]);
-    e.source_id = r.opt_integer(cols[kSourceId]);
-    e.is_posted = r.int32_is_one(cols[kIsPosted]);
-    e.is_adjusting = r.int32_is_one(cols[kIsAdjusting]);
-    e.is_closing = r.int32_is_one(cols[kIsClosing]);
-    e.posted_at = r.opt_text(cols[kPostedAt]);
-    e.posted_by = r.opt_text(cols[kPostedBy]);
-    e.created_at = r.opt_text(cols[kCreatedAt]);
-    e.updated_at = r.opt_text(cols[kUpdatedAt]);
+    e.id = r.integer(cols[kEntryColId]);
+    e.entry_number = r.text(cols[kEntryColNumber]);
+    e.entry_date = r.text(cols[kEntryColDate]);
+    e.description = r.opt_text(cols[kEntryColDescription]);
+    e.source_type = r.opt_text(cols[kEntryColSourceType]);
+    e.source_id = r.opt_integer(cols[kEntryColSourceId]);
+    e.is_posted = r.int32_is_one(cols[kEntryColIsPosted]);
+    e.is_adjusting = r.int32_is_one(cols[kEntryColIsAdjusting]);
+    e.is_closing = r.int32_is_one(cols[kEntryColIsClosing]);
+    e.posted_at = r.opt_text(cols[kEntryColPostedAt]);
+    e.posted_by = r.opt_text(cols[kEntryColPostedBy]);
+    e.created_at = r.opt_text(cols[kEntryColCreatedAt]);
+    e.updated_at = r.opt_text(cols[kEntryColUpdatedAt]);
     return r.finish(std::move(e));
 }
 
@@ -88,17 +88,17 @@ DbResult<models::JournalEntryLine> read_journal_entry_line_row(const db::Stmt& s
     cols.resolve(st);
     rows::RowReader r(st);
     models::JournalEntryLine l;
-    l.id = r.integer(cols[kLineId]);
-    l.journal_entry_id = r.opt_integer(cols[kLineEntryId]);
-    l.account_id = r.integer(cols[kLineAccountId]);
-    l.description = r.opt_text(cols[kLineDescription]);
-    l.debit_amount = r.real(cols[kLineDebit]);
-    l.credit_amount = r.real(cols[kLineCredit]);
-    l.line_order = r.int32(cols[kLineOrder]);
-    l.class_id = r.lenient_opt_integer(cols[kLineClassId]);
-    l.location_id = r.lenient_opt_integer(cols[kLineLocationId]);
-    l.account_number = r.opt_text(cols[kLineAccountNumber]);
-    l.account_name = r.opt_text(cols[kLineAccountName]);
+    l.id = r.integer(cols[kLineColLineId]);
+    l.journal_entry_id = r.opt_integer(cols[kLineColLineEntryId]);
+    l.account_id = r.integer(cols[kLineColLineAccountId]);
+    l.description = r.opt_text(cols[kLineColLineDescription]);
+    l.debit_amount = r.real(cols[kLineColLineDebit]);
+    l.credit_amount = r.real(cols[kLineColLineCredit]);
+    l.line_order = r.int32(cols[kLineColLineOrder]);
+    l.class_id = r.lenient_opt_integer(cols[kLineColLineClassId]);
+    l.location_id = r.lenient_opt_integer(cols[kLineColLineLocationId]);
+    l.account_number = r.opt_text(cols[kLineColLineAccountNumber]);
+    l.account_name = r.opt_text(cols[kLineColLineAccountName]);
     return r.finish(std::move(l));
 }
 

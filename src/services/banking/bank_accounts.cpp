@@ -20,10 +20,10 @@ namespace {
     "COALESCE(a.current_balance, ba.current_balance) AS live_balance FROM bank_accounts ba "           \
     "LEFT JOIN accounts a ON a.id = ba.ledger_account_id"
 constexpr std::string_view kListActiveSql = QV_BANK_ACCOUNT_SELECT " WHERE ba.is_active = 1 ORDER BY ba.name";
-constexpr std::string_view kLoadSql = QV_BANK_ACCOUNT_SELECT " WHERE ba.id = ?1";
+constexpr std::string_view kLoadBankAccountSql = QV_BANK_ACCOUNT_SELECT " WHERE ba.id = ?1";
 #undef QV_BANK_ACCOUNT_SELECT
 
-Status changed(DbResult<std::int64_t> r) {
+Status account_changed(DbResult<std::int64_t> r) {
     if (!r) return fail(AppError::from_sqlite(r.error()));
     return {};
 }
@@ -46,7 +46,7 @@ Result<std::int64_t> insert_bank_account(db::Database& db, const models::BankAcc
 Status update_bank_account_row(db::Database& db, const models::BankAccount& a) {
     if (!a.id) return fail(AppError::validation("Bank account ID required"));
     auto g = db::lock_connection(db);
-    return changed(g->execute(
+    return account_changed(g->execute(
                "UPDATE bank_accounts SET name = ?1, institution_name = ?2, account_type = ?3, "
                "account_number_last4 = ?4, ledger_account_id = ?5, current_balance = ?6, is_active = ?7, "
                "updated_at = datetime('now') WHERE id = ?8",
@@ -56,7 +56,7 @@ Status update_bank_account_row(db::Database& db, const models::BankAccount& a) {
 
 Status deactivate_bank_account(db::Database& db, std::int64_t id) {
     auto g = db::lock_connection(db);
-    return changed(g->execute("UPDATE bank_accounts SET is_active = 0, updated_at = datetime('now') WHERE id = ?1", id));
+    return account_changed(g->execute("UPDATE bank_accounts SET is_active = 0, updated_at = datetime('now') WHERE id = ?1", id));
 }
 
 Result<std::vector<models::BankAccount>> list_active_bank_accounts(db::Database& db) {
@@ -69,7 +69,7 @@ Result<std::vector<models::BankAccount>> list_active_bank_accounts(db::Database&
 Result<models::BankAccount> load_bank_account(db::Database& db, std::int64_t id) {
     auto g = db::lock_connection(db);
     repo::BankAccountColumns cols;
-    auto r = g->query_row(kLoadSql, [&](db::Stmt& st) { return repo::read_bank_account_row(st, cols); }, id);
+    auto r = g->query_row(kLoadBankAccountSql, [&](db::Stmt& st) { return repo::read_bank_account_row(st, cols); }, id);
     if (!r) return fail(AppError::not_found("Bank account " + std::to_string(id) + " not found"));
     return std::move(*r);
 }

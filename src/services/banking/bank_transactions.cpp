@@ -19,10 +19,10 @@ namespace {
     "LEFT JOIN bank_accounts ba ON ba.id = bt.bank_account_id "                                     \
     "LEFT JOIN journal_entries je ON je.id = bt.matched_journal_entry_id"
 constexpr std::string_view kSelect = QV_BANK_TXN_SELECT;
-constexpr std::string_view kLoadSql = QV_BANK_TXN_SELECT " WHERE bt.id = ?1";
+constexpr std::string_view kLoadBankTxnSql = QV_BANK_TXN_SELECT " WHERE bt.id = ?1";
 #undef QV_BANK_TXN_SELECT
 
-Status changed(DbResult<std::int64_t> r) {
+Status txn_changed(DbResult<std::int64_t> r) {
     if (!r) return fail(AppError::from_sqlite(r.error()));
     return {};
 }
@@ -88,14 +88,14 @@ Result<std::vector<models::BankTransaction>> query_bank_transactions(db::Databas
 Result<models::BankTransaction> load_bank_transaction(db::Database& db, std::int64_t id) {
     auto g = db::lock_connection(db);
     repo::BankTransactionColumns cols;
-    auto r = g->query_row(kLoadSql, [&](db::Stmt& st) { return repo::read_bank_transaction_row(st, cols); }, id);
+    auto r = g->query_row(kLoadBankTxnSql, [&](db::Stmt& st) { return repo::read_bank_transaction_row(st, cols); }, id);
     if (!r) return fail(AppError::not_found("Bank transaction " + std::to_string(id) + " not found"));
     return std::move(*r);
 }
 
 Status match_bank_transaction_row(db::Database& db, std::int64_t id, std::int64_t journal_entry_id) {
     auto g = db::lock_connection(db);
-    return changed(g->execute(
+    return txn_changed(g->execute(
         "UPDATE bank_transactions SET matched_journal_entry_id = ?1, reconciliation_status = 'matched', "
         "updated_at = datetime('now') WHERE id = ?2",
         journal_entry_id, id));
@@ -103,14 +103,14 @@ Status match_bank_transaction_row(db::Database& db, std::int64_t id, std::int64_
 
 Status exclude_bank_transaction_row(db::Database& db, std::int64_t id) {
     auto g = db::lock_connection(db);
-    return changed(g->execute(
+    return txn_changed(g->execute(
         "UPDATE bank_transactions SET reconciliation_status = 'excluded', updated_at = datetime('now') WHERE id = ?1",
         id));
 }
 
 Status unmatch_bank_transaction_row(db::Database& db, std::int64_t id) {
     auto g = db::lock_connection(db);
-    return changed(g->execute(
+    return txn_changed(g->execute(
         "UPDATE bank_transactions SET matched_journal_entry_id = NULL, reconciliation_status = 'unreconciled', "
         "reconciled_at = NULL, updated_at = datetime('now') WHERE id = ?1",
         id));
@@ -118,7 +118,7 @@ Status unmatch_bank_transaction_row(db::Database& db, std::int64_t id) {
 
 Status mark_bank_transaction_reconciled(db::Database& db, std::int64_t id) {
     auto g = db::lock_connection(db);
-    return changed(g->execute(
+    return txn_changed(g->execute(
         "UPDATE bank_transactions SET reconciliation_status = 'reconciled', reconciled_at = datetime('now'), "
         "updated_at = datetime('now') WHERE id = ?1",
         id));
@@ -126,13 +126,13 @@ Status mark_bank_transaction_reconciled(db::Database& db, std::int64_t id) {
 
 Status set_bank_transaction_payee(db::Database& db, std::int64_t id, std::string_view payee) {
     auto g = db::lock_connection(db);
-    return changed(
+    return txn_changed(
         g->execute("UPDATE bank_transactions SET payee = ?1, updated_at = datetime('now') WHERE id = ?2", payee, id));
 }
 
 Status set_bank_transaction_category(db::Database& db, std::int64_t id, std::string_view category) {
     auto g = db::lock_connection(db);
-    return changed(g->execute("UPDATE bank_transactions SET category = ?1, updated_at = datetime('now') WHERE id = ?2",
+    return txn_changed(g->execute("UPDATE bank_transactions SET category = ?1, updated_at = datetime('now') WHERE id = ?2",
                               category, id));
 }
 

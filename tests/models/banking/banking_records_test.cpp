@@ -10,6 +10,7 @@
 
 #include "json/json.hpp"
 #include "json/record.hpp"
+#include "support/record_checks.hpp"
 #include "models/banking/bank_account.hpp"
 #include "models/banking/bank_register.hpp"
 #include "models/banking/bank_rule.hpp"
@@ -21,11 +22,9 @@
 namespace qv::models {
 namespace {
 
-std::vector<std::string_view> keys_of(const json::RecordDesc& d) {
-    std::vector<std::string_view> out;
-    for (const json::FieldDesc& f : d.fields) out.push_back(f.key);
-    return out;
-}
+using test::keys_of;
+using test::text_error;
+using test::value_error;
 
 TEST(BankingRecords, KeysInDeclarationOrder) {
     struct Entry {
@@ -118,18 +117,6 @@ TEST(BankingRecords, KeysInDeclarationOrder) {
     }
 }
 
-template <class T>
-std::string value_error(std::string_view text) {
-    auto v = json::parse(text);
-    if (!v) return "(unparsable test text)";
-    auto r = json::read<T>(*v);
-    return r ? std::string() : r.error().message();
-}
-template <class T>
-std::string text_error(std::string_view text) {
-    auto r = json::read_text<T>(text);
-    return r ? std::string() : r.error().message();
-}
 
 TEST(BankingRecords, ReadingRules) {
     struct Case {

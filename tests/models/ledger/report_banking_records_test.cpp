@@ -10,6 +10,7 @@
 
 #include "json/json.hpp"
 #include "json/record.hpp"
+#include "support/record_checks.hpp"
 #include "models/import/import_args.hpp"
 #include "models/ledger/account.hpp"
 #include "models/ledger/banking_subrecords.hpp"
@@ -23,11 +24,9 @@
 namespace qv::models {
 namespace {
 
-std::vector<std::string_view> keys_of(const json::RecordDesc& d) {
-    std::vector<std::string_view> out;
-    for (const json::FieldDesc& f : d.fields) out.push_back(f.key);
-    return out;
-}
+using test::keys_of;
+using test::text_error;
+using test::value_error;
 
 TEST(ReportBankingRecords, KeysInDeclarationOrder) {
     struct Entry {
@@ -73,18 +72,6 @@ TEST(ReportBankingRecords, KeysInDeclarationOrder) {
 // The reader's message for `text`, parsed first (as command arguments arrive)
 // or read straight from text (as a saved report definition is); "" when it
 // reads.
-template <class T>
-std::string value_error(std::string_view text) {
-    auto v = json::parse(text);
-    if (!v) return "(unparsable test text)";
-    auto r = json::read<T>(*v);
-    return r ? std::string() : r.error().message();
-}
-template <class T>
-std::string text_error(std::string_view text) {
-    auto r = json::read_text<T>(text);
-    return r ? std::string() : r.error().message();
-}
 
 TEST(ReportBankingRecords, ReadingRules) {
     struct Case {
