@@ -17,6 +17,12 @@
 //                                    (json/json.hpp); a missing key rejects the call.
 //   lib::Arg<"camelKey", std::optional<T>>  absent when the key is missing, its
 //                                    value is null, or the arguments are not an object.
+//   lib::DateArg<"asOfDate">         a date to read by (as of, from, to): a string
+//                                    that must be a real "YYYY-MM-DD" day
+//                                    (util/read_date.hpp), else "Validation error:
+//                                    As of date must be a valid date in YYYY-MM-DD
+//                                    format" (the label spelled from the key).
+//   lib::DateArg<"dateTo", std::optional<std::string>>  the same, may be absent.
 //   a managed state, by type (lib/app_state.hpp): db::Database&,
 //   net::SessionKey&, net::AppSession&, net::HostState&, net::ClientState&,
 //   const lib::ActiveCompanyDir&, const lib::DataRoot&. The arguments are not
@@ -52,6 +58,7 @@
 #include "json/json.hpp"
 #include "lib/app_state.hpp"
 #include "lib/command_registry.hpp"
+#include "util/read_date.hpp"
 
 namespace qv::db {
 class Database;
@@ -86,6 +93,26 @@ struct Arg {
     T* operator->() { return &value; }
 };
 
+// A date argument under key K that the binding checks before the body runs:
+// T is std::string, or std::optional<std::string> (absent or null passes).
+template <ArgKey K, class T = std::string>
+struct DateArg : Arg<K, T> {};
+
+// The label of a key in messages: "asOfDate" -> "As of date".
+inline std::string label_of_key(std::string_view key) {
+    std::string out;
+    for (char c : key) {
+        if (c >= 'A' && c <= 'Z') {
+            out += ' ';
+            out += static_cast<char>(c - 'A' + 'a');
+        } else {
+            out += c;
+        }
+    }
+    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+    return out;
+}
+
 // The text of a call to a command that needs the database before one is open
 // (only possible in a test or tool that skipped the setup hook).
 inline constexpr std::string_view kDatabaseNotOpen = "The company database is not open.";
@@ -101,6 +128,8 @@ template <class T>
 struct is_arg : std::false_type {};
 template <ArgKey K, class T>
 struct is_arg<Arg<K, T>> : std::true_type {};
+template <ArgKey K, class T>
+struct is_arg<DateArg<K, T>> : std::true_type {};
 
 template <class T>
 struct is_expected : std::false_type {};
@@ -126,6 +155,25 @@ struct Param<Arg<K, T>> {
             if (!r) return r.error().message();
             out.emplace(Stored{std::move(*r)});
         }
+        return std::nullopt;
+    }
+    static Stored&& pass(std::optional<Stored>& s) { return std::move(*s); }
+};
+
+template <ArgKey K, class T>
+struct Param<DateArg<K, T>> {
+    static_assert(std::is_same_v<T, std::string> || std::is_same_v<T, std::optional<std::string>>,
+                  "a DateArg is a std::string or a std::optional<std::string>");
+    using Stored = DateArg<K, T>;
+    static std::optional<std::string> fetch(const CommandCall& call, const json::CommandArgs& args,
+                                            std::optional<Stored>& out) {
+        std::optional<Arg<K, T>> plain;
+        if (auto r = Param<Arg<K, T>>::fetch(call, args, plain)) return r;
+        Status checked;
+        if constexpr (std::is_same_v<T, std::string>) checked = check_read_date(plain->value, label_of_key(K.view()));
+        else checked = check_optional_read_date(plain->value, label_of_key(K.view()));
+        if (!checked) return format_app_error(checked.error());
+        out.emplace(Stored{{std::move(plain->value)}});
         return std::nullopt;
     }
     static Stored&& pass(std::optional<Stored>& s) { return std::move(*s); }
