@@ -45,6 +45,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -56,6 +57,7 @@
 #include "app_error.hpp"
 #include "json/command_args.hpp"
 #include "json/json.hpp"
+#include "json/sample.hpp"
 #include "lib/app_state.hpp"
 #include "lib/command_registry.hpp"
 #include "util/read_date.hpp"
@@ -271,6 +273,37 @@ CommandReply invoke(F& f, const CommandCall& call, std::index_sequence<I...>) {
     }
 }
 
+// A value of T (for std::optional<T>: of T) as JSON text, filled by the sampler.
+template <class T>
+std::string sample_json(std::uint64_t seed) {
+    json::Sampler sampler(seed);
+    T value{};
+    json::codec_ops<T>.sample(sampler, &value);
+    return json::write(value);
+}
+
+template <class P>
+void describe_argument(std::vector<ArgumentInfo>& out) {
+    if constexpr (is_arg<P>::value) {
+        using T = std::remove_cvref_t<decltype(std::declval<P&>().value)>;
+        if constexpr (is_optional<T>::value)
+            out.push_back(ArgumentInfo{P::key, true, &sample_json<typename T::value_type>});
+        else
+            out.push_back(ArgumentInfo{P::key, false, &sample_json<T>});
+    }
+}
+
+template <class Tuple>
+struct argument_list;
+template <class... P>
+struct argument_list<std::tuple<P...>> {
+    static std::vector<ArgumentInfo> make() {
+        std::vector<ArgumentInfo> out;
+        (describe_argument<std::remove_cvref_t<P>>(out), ...);
+        return out;
+    }
+};
+
 template <class F, class Tuple>
 struct binder;
 template <class F, class... P>
@@ -303,7 +336,8 @@ void add_command(CommandRegistry& registry, std::string_view name, F body) {
     using Fn = std::decay_t<F>;
     using Params = typename binding::signature<Fn>::params;
     const void* id = binding::identity_of<Fn>(body);
-    registry.add(name, binding::binder<Fn, Params>::make(std::move(body)), id);
+    registry.add(name, binding::binder<Fn, Params>::make(std::move(body)), id,
+                 binding::argument_list<Params>::make());
 }
 
 }  // namespace qv::lib
