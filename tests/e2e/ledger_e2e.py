@@ -300,6 +300,8 @@ byText('[data-test=account-dialog] button', 'Save').click();
             sched = js(wd, "return [...$('[data-schedule=\"Monthly desk float\"]').cells].map(c => c.textContent.trim());")
             check(sched[1] == "Every month" and "1150 Petty Cash Drawer Dr $20.00" in sched[3],
                   f"the schedule is listed with its lines ({sched})")
+            check("Feb 28, 2026" in sched and "2026-02-28" not in sched,
+                  f"the next date is written in the shared date format ({sched})")
             screenshot(wd, shots, "recurring-entries", "recurring-journal-entries")
             js(wd, "$('[data-schedule=\"Monthly desk float\"] [data-test=post-next]').click();")
             posted = settle(wd, "const m = $('[data-test=message]'); const e = $('[data-test=error]'); return m ? m.textContent.trim() : e ? 'error: ' + e.textContent.trim() : null;",
