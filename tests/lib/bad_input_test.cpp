@@ -36,7 +36,7 @@
 namespace qv {
 namespace {
 
-constexpr std::size_t kCallBudget = 1500;
+constexpr std::size_t kCallBudget = 1000;
 constexpr std::size_t kMinPerCommand = 12;
 constexpr auto kAnswerBound = std::chrono::seconds(5);
 constexpr const char* kHole = "@@qv-bad-value@@";
