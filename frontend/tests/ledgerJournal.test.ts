@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import {
   applyBankQuery, canSave, emptyLine, entryFromForm, filterArgs, formLines, isBalanced, isEditable, newEntryNumber,
-  outOfBalanceBy, renumber, sourceLabel, type EntryForm, type FormLine,
+  outOfBalanceBy, renumber, showsImbalance, sourceLabel, type EntryForm, type FormLine,
 } from '../src/stores/ledgerJournal'
 import { endOfLastFiscalYear, endOfLastMonth, firstOfNextMonth, formatDay } from '../src/stores/ledgerFormat'
 
@@ -19,6 +19,20 @@ describe('balance rule', () => {
 
   it('sums of binary fractions still balance: 0.1 + 0.2 against 0.3', () => {
     expect(isBalanced([line(1, 0.1, 0), line(1, 0.2, 0), line(2, 0, 0.3)])).toBe(true)
+  })
+
+  it('250.00 against 249.99 is out of balance by 0.01 and cannot be saved', () => {
+    const lines = [line(1, 250, 0), line(2, 0, 249.99)]
+    expect(isBalanced(lines)).toBe(false)
+    expect(showsImbalance(lines)).toBe(true)
+    expect(outOfBalanceBy(lines)).toBe(0.01)
+    expect(canSave('2026-03-01', lines)).toBe(false)
+  })
+
+  it('an untouched form shows no imbalance; amounts beyond the limit cannot be saved', () => {
+    expect(showsImbalance([emptyLine(0), emptyLine(1)])).toBe(false)
+    expect(canSave('2026-03-01', [line(1, 1e13, 0), line(2, 0, 1e13)])).toBe(false)
+    expect(canSave('2026-03-01', [line(1, 9999999999999.99, 0), line(2, 0, 9999999999999.99)])).toBe(true)
   })
 
   it('an all-zero entry is never balanced; empty amounts count as 0', () => {

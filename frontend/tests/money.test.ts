@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { formatCurrency, formatQty, moneyEqual, roundCents } from '../src/composables/useMoneyFormat'
+import { formatCurrency, formatQty, moneyEqual, roundCents, sameCents, toCents, withinAmountLimit } from '../src/composables/useMoneyFormat'
 
 describe('roundCents (halves away from zero, as the program rounds)', () => {
   it.each([
@@ -68,5 +68,39 @@ describe('formatQty', () => {
     ['3.5', '3.5'],
   ])('%s -> %j', (n, want) => {
     expect(formatQty(n)).toBe(want)
+  })
+})
+
+describe('the shared cents comparison', () => {
+  it.each([
+    [[250], [249.99], false],
+    [[0.1, 0.2], [0.3], true],
+    [[100], [99.996], true],
+    [[100], [99.994], false],
+    [[0.004], [], true],
+    [[0.005], [], false],
+    [[33.33, 33.33, 33.34], [100], true],
+    [[9999999999999.99], [9999999999999.98, 0.01], true],
+  ])('%j against %j: same cents %s', (a, b, same) => {
+    expect(sameCents(a, b)).toBe(same)
+  })
+
+  it('finds every one-cent difference from 0.02 to 1000.00', () => {
+    let missed = 0
+    for (let c = 2; c <= 100000; c++) {
+      const x = c / 100
+      const y = (c - 1) / 100
+      if (sameCents([x], [y])) missed++
+      if (!sameCents([x], [x])) missed++
+    }
+    expect(missed).toBe(0)
+  })
+
+  it('keeps amounts within the limit of the program', () => {
+    expect(withinAmountLimit(9999999999999.99)).toBe(true)
+    expect(withinAmountLimit(1e13)).toBe(false)
+    expect(withinAmountLimit(-1e300)).toBe(false)
+    expect(withinAmountLimit(Number.NaN)).toBe(false)
+    expect(toCents(249.99)).toBe(24999)
   })
 })

@@ -17,6 +17,12 @@
 //                                    (json/json.hpp); a missing key rejects the call.
 //   lib::Arg<"camelKey", std::optional<T>>  absent when the key is missing, its
 //                                    value is null, or the arguments are not an object.
+//   lib::DateArg<"asOfDate">         a date to read by (as of, from, to): a string
+//                                    that must be a real "YYYY-MM-DD" day
+//                                    (util/read_date.hpp), else "Validation error:
+//                                    As of date must be a valid date in YYYY-MM-DD
+//                                    format" (the label spelled from the key).
+//   lib::DateArg<"dateTo", std::optional<std::string>>  the same, may be absent.
 //   a managed state, by type (lib/app_state.hpp): db::Database&,
 //   net::SessionKey&, net::AppSession&, net::HostState&, net::ClientState&,
 //   const lib::ActiveCompanyDir&, const lib::DataRoot&. The arguments are not
@@ -39,6 +45,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -50,8 +57,10 @@
 #include "app_error.hpp"
 #include "json/command_args.hpp"
 #include "json/json.hpp"
+#include "json/sample.hpp"
 #include "lib/app_state.hpp"
 #include "lib/command_registry.hpp"
+#include "util/read_date.hpp"
 
 namespace qv::db {
 class Database;
@@ -86,6 +95,26 @@ struct Arg {
     T* operator->() { return &value; }
 };
 
+// A date argument under key K that the binding checks before the body runs:
+// T is std::string, or std::optional<std::string> (absent or null passes).
+template <ArgKey K, class T = std::string>
+struct DateArg : Arg<K, T> {};
+
+// The label of a key in messages: "asOfDate" -> "As of date".
+inline std::string label_of_key(std::string_view key) {
+    std::string out;
+    for (char c : key) {
+        if (c >= 'A' && c <= 'Z') {
+            out += ' ';
+            out += static_cast<char>(c - 'A' + 'a');
+        } else {
+            out += c;
+        }
+    }
+    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+    return out;
+}
+
 // The text of a call to a command that needs the database before one is open
 // (only possible in a test or tool that skipped the setup hook).
 inline constexpr std::string_view kDatabaseNotOpen = "The company database is not open.";
@@ -101,6 +130,8 @@ template <class T>
 struct is_arg : std::false_type {};
 template <ArgKey K, class T>
 struct is_arg<Arg<K, T>> : std::true_type {};
+template <ArgKey K, class T>
+struct is_arg<DateArg<K, T>> : std::true_type {};
 
 template <class T>
 struct is_expected : std::false_type {};
@@ -126,6 +157,25 @@ struct Param<Arg<K, T>> {
             if (!r) return r.error().message();
             out.emplace(Stored{std::move(*r)});
         }
+        return std::nullopt;
+    }
+    static Stored&& pass(std::optional<Stored>& s) { return std::move(*s); }
+};
+
+template <ArgKey K, class T>
+struct Param<DateArg<K, T>> {
+    static_assert(std::is_same_v<T, std::string> || std::is_same_v<T, std::optional<std::string>>,
+                  "a DateArg is a std::string or a std::optional<std::string>");
+    using Stored = DateArg<K, T>;
+    static std::optional<std::string> fetch(const CommandCall& call, const json::CommandArgs& args,
+                                            std::optional<Stored>& out) {
+        std::optional<Arg<K, T>> plain;
+        if (auto r = Param<Arg<K, T>>::fetch(call, args, plain)) return r;
+        Status checked;
+        if constexpr (std::is_same_v<T, std::string>) checked = check_read_date(plain->value, label_of_key(K.view()));
+        else checked = check_optional_read_date(plain->value, label_of_key(K.view()));
+        if (!checked) return format_app_error(checked.error());
+        out.emplace(Stored{{std::move(plain->value)}});
         return std::nullopt;
     }
     static Stored&& pass(std::optional<Stored>& s) { return std::move(*s); }
@@ -223,6 +273,37 @@ CommandReply invoke(F& f, const CommandCall& call, std::index_sequence<I...>) {
     }
 }
 
+// A value of T (for std::optional<T>: of T) as JSON text, filled by the sampler.
+template <class T>
+std::string sample_json(std::uint64_t seed) {
+    json::Sampler sampler(seed);
+    T value{};
+    json::codec_ops<T>.sample(sampler, &value);
+    return json::write(value);
+}
+
+template <class P>
+void describe_argument(std::vector<ArgumentInfo>& out) {
+    if constexpr (is_arg<P>::value) {
+        using T = std::remove_cvref_t<decltype(std::declval<P&>().value)>;
+        if constexpr (is_optional<T>::value)
+            out.push_back(ArgumentInfo{P::key, true, &sample_json<typename T::value_type>});
+        else
+            out.push_back(ArgumentInfo{P::key, false, &sample_json<T>});
+    }
+}
+
+template <class Tuple>
+struct argument_list;
+template <class... P>
+struct argument_list<std::tuple<P...>> {
+    static std::vector<ArgumentInfo> make() {
+        std::vector<ArgumentInfo> out;
+        (describe_argument<std::remove_cvref_t<P>>(out), ...);
+        return out;
+    }
+};
+
 template <class F, class Tuple>
 struct binder;
 template <class F, class... P>
@@ -255,7 +336,8 @@ void add_command(CommandRegistry& registry, std::string_view name, F body) {
     using Fn = std::decay_t<F>;
     using Params = typename binding::signature<Fn>::params;
     const void* id = binding::identity_of<Fn>(body);
-    registry.add(name, binding::binder<Fn, Params>::make(std::move(body)), id);
+    registry.add(name, binding::binder<Fn, Params>::make(std::move(body)), id,
+                 binding::argument_list<Params>::make());
 }
 
 }  // namespace qv::lib

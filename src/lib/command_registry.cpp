@@ -12,7 +12,8 @@ CommandRegistry::~CommandRegistry() = default;
 CommandRegistry::CommandRegistry(CommandRegistry&&) noexcept = default;
 CommandRegistry& CommandRegistry::operator=(CommandRegistry&&) noexcept = default;
 
-void CommandRegistry::add(std::string_view name, CommandBody body, const void* identity) {
+void CommandRegistry::add(std::string_view name, CommandBody body, const void* identity,
+                          std::vector<ArgumentInfo> arguments) {
     const auto row = find_command(name);
     if (!row) {
         problems_.push_back("command `" + std::string(name) + "` is not in the command table");
@@ -36,13 +37,19 @@ void CommandRegistry::add(std::string_view name, CommandBody body, const void* i
             }
         }
     }
-    slots_[*row] = Slot{std::move(body), identity};
+    slots_[*row] = Slot{std::move(body), identity, std::move(arguments)};
     ++registered_;
 }
 
 const CommandBody* CommandRegistry::body(std::size_t row) const {
     if (row >= slots_.size() || !slots_[row].body) return nullptr;
     return &slots_[row].body;
+}
+
+const std::vector<ArgumentInfo>& CommandRegistry::arguments(std::size_t row) const {
+    static const std::vector<ArgumentInfo> none;
+    if (row >= slots_.size()) return none;
+    return slots_[row].arguments;
 }
 
 std::size_t CommandRegistry::registered_count() const { return registered_; }

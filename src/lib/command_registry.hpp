@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,16 @@ struct CommandCall {
 // dispatch settles the reply.
 using CommandBody = std::function<CommandReply(const CommandCall&)>;
 
+// One JSON argument a body reads, as the typed binding declares it: its key,
+// whether it may be absent, and a maker of a value of its type in JSON text
+// (deterministic pseudo-random contents for `seed`, see json/sample.hpp). The
+// bad-input test builds its malformed calls from these.
+struct ArgumentInfo {
+    std::string_view key;
+    bool optional = false;
+    std::string (*sample_json)(std::uint64_t seed) = nullptr;
+};
+
 class CommandRegistry {
 public:
     CommandRegistry();
@@ -42,10 +53,14 @@ public:
     // recorded in `problems()` and the body is not registered: a name not in
     // the table, a row that already has a body, an identity already
     // registered under another name, an empty body.
-    void add(std::string_view name, CommandBody body, const void* identity = nullptr);
+    void add(std::string_view name, CommandBody body, const void* identity = nullptr,
+             std::vector<ArgumentInfo> arguments = {});
 
     // The body of table row `row`, or null when none is registered.
     const CommandBody* body(std::size_t row) const;
+    // The JSON arguments of the body of row `row`, in the order it reads them
+    // (empty for a row without body or a body without JSON arguments).
+    const std::vector<ArgumentInfo>& arguments(std::size_t row) const;
     std::size_t registered_count() const;
     const std::vector<std::string>& problems() const;
 
@@ -53,6 +68,7 @@ private:
     struct Slot {
         CommandBody body;
         const void* identity = nullptr;
+        std::vector<ArgumentInfo> arguments;
     };
     std::vector<Slot> slots_;  // one per table row
     std::vector<std::string> problems_;

@@ -208,7 +208,20 @@ byText('[data-test=account-dialog] button', 'Save').click();
               and mine[0][3] == "Manual" and mine[0][6] == "Posted", f"the saved entry is listed with its date and totals ({rows})")
         check(account_balance(wd, "1150") == "$125.50", "the account's balance in the chart shows the posting")
 
+        # --- an untouched form, then 250.00 against 249.99 ---------------
+        goto(wd, "/ledger/journal-entries/new", "journal-entry-form")
+        settle(wd, "return $$('select[name=line_account] option').length > 2;", "the form's accounts")
+        red = js(wd, "return [!!$('[data-test=out-of-balance]'), $$('[data-view=journal-entry-form] .unbalanced').length];")
+        check(red == [False, 0], f"an untouched form shows nothing out of balance ({red})")
+        check(js(wd, "return $('[data-test=save-entry]').disabled;") is True, "an untouched form cannot be saved")
+        fill_entry(wd, "2025-07-01", "One cent short", [("1150 - ", 250, 0), ("1000 - ", 0, 249.99)])
+        msg = settle(wd, "const e = $('[data-test=out-of-balance]'); return e ? e.textContent.trim() : null;",
+                     "the out-of-balance row for 250.00 against 249.99")
+        check(msg == "Entry is out of balance by $0.01", f"250.00 against 249.99 is out of balance by a cent ({msg})")
+        check(js(wd, "return $('[data-test=save-entry]').disabled;") is True, "saving is disabled for 250.00 against 249.99")
+
         # --- an unbalanced entry ------------------------------------------
+        goto(wd, "/ledger/journal-entries", "journal-entries")
         goto(wd, "/ledger/journal-entries/new", "journal-entry-form")
         settle(wd, "return $$('select[name=line_account] option').length > 2;", "the form's accounts")
         fill_entry(wd, "2025-07-01", "Lopsided entry", [("1150 - ", 100, 0), ("1000 - ", 0, 99.99)])
@@ -287,6 +300,8 @@ byText('[data-test=account-dialog] button', 'Save').click();
             sched = js(wd, "return [...$('[data-schedule=\"Monthly desk float\"]').cells].map(c => c.textContent.trim());")
             check(sched[1] == "Every month" and "1150 Petty Cash Drawer Dr $20.00" in sched[3],
                   f"the schedule is listed with its lines ({sched})")
+            check("Feb 28, 2026" in sched and "2026-02-28" not in sched,
+                  f"the next date is written in the shared date format ({sched})")
             screenshot(wd, shots, "recurring-entries", "recurring-journal-entries")
             js(wd, "$('[data-schedule=\"Monthly desk float\"] [data-test=post-next]').click();")
             posted = settle(wd, "const m = $('[data-test=message]'); const e = $('[data-test=error]'); return m ? m.textContent.trim() : e ? 'error: ' + e.textContent.trim() : null;",

@@ -23,6 +23,40 @@ export function moneyEqual(a: number, b: number): boolean {
   return Math.abs(a - b) < 0.005
 }
 
+/**
+ * The one size limit of an amount, as the program checks it: finite and,
+ * rounded to cents, below 10,000,000,000,000.00 in size. Number fields use
+ * AMOUNT_MAX as their max.
+ */
+export const AMOUNT_LIMIT = 10_000_000_000_000
+export const AMOUNT_MAX = 9_999_999_999_999.99
+
+export function withinAmountLimit(amount: number): boolean {
+  return Number.isFinite(amount) && Math.abs(roundCents(amount)) < AMOUNT_LIMIT
+}
+
+/** The amount in whole cents after the money rounding: 0.1 -> 10, 249.99 -> 24999. */
+export function toCents(amount: number): number {
+  return Math.round(roundCents(amount) * 100)
+}
+
+/**
+ * The shared money comparison of every screen that checks a balance (journal
+ * entries, deposits, splits, reconciliation): each amount is rounded to cents
+ * on its own, as the program posts it, and the cent sums are compared exactly.
+ * 250.00 against 249.99 differs by one cent; 0.1 + 0.2 against 0.3 does not.
+ */
+export function centsTotal(amounts: Iterable<number>): number {
+  let cents = 0
+  for (const a of amounts) cents += toCents(a)
+  return cents
+}
+
+/** True when the two lists of amounts sum to the same cents. */
+export function sameCents(a: Iterable<number>, b: Iterable<number>): boolean {
+  return centsTotal(a) === centsTotal(b)
+}
+
 /** A number from a number or a numeric text; null for anything else. */
 function toNumber(value: unknown): number | null {
   if (typeof value === 'number') return Number.isFinite(value) ? value : null
@@ -84,5 +118,5 @@ export function formatQty(value: unknown): string {
 }
 
 export function useMoneyFormat() {
-  return { formatCurrency, format: formatCurrency, formatQty, roundCents }
+  return { formatCurrency, format: formatCurrency, formatQty, roundCents, toCents, centsTotal, sameCents, withinAmountLimit }
 }

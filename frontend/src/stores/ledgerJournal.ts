@@ -1,5 +1,5 @@
 import { invokeCommand } from '../bridge/invoke'
-import { roundCents } from './ledgerFormat'
+import { centsTotal, withinAmountLimit } from '../composables/useMoneyFormat'
 
 // Journal entries: the list's labels and totals, the form's lines with their
 // balance rule, and the records the form saves.
@@ -57,32 +57,51 @@ function amount(v: unknown): number {
   return Number.isFinite(n) ? n : 0
 }
 
+function toCentsOf(v: unknown): number {
+  return centsTotal([amount(v)])
+}
+
 /** The two amounts of a line; an empty amount (a cleared number field) counts as 0. */
 export interface Amounts {
   debit_amount: number | '' | null
   credit_amount: number | '' | null
 }
 
-export function lineTotals(lines: ReadonlyArray<Amounts>): { debits: number; credits: number } {
-  let debits = 0
-  let credits = 0
-  for (const l of lines) {
-    debits += amount(l.debit_amount)
-    credits += amount(l.credit_amount)
+/** The totals in whole cents, each line rounded to cents on its own as the program posts it. */
+export function lineCents(lines: ReadonlyArray<Amounts>): { debits: number; credits: number } {
+  return {
+    debits: centsTotal(lines.map((l) => amount(l.debit_amount))),
+    credits: centsTotal(lines.map((l) => amount(l.credit_amount))),
   }
-  return { debits, credits }
 }
 
-/** Balanced: debits equal credits to within a cent, and there is something to post. */
+/** The totals shown under the lines, in dollars (whole cents). */
+export function lineTotals(lines: ReadonlyArray<Amounts>): { debits: number; credits: number } {
+  const { debits, credits } = lineCents(lines)
+  return { debits: debits / 100, credits: credits / 100 }
+}
+
+/** Balanced: the debit cents equal the credit cents, and there is something to post. */
 export function isBalanced(lines: ReadonlyArray<Amounts>): boolean {
-  const { debits, credits } = lineTotals(lines)
-  return Math.abs(debits - credits) < 0.01 && debits > 0
+  const { debits, credits } = lineCents(lines)
+  return debits === credits && debits > 0
 }
 
-/** The amount shown in "Entry is out of balance by ...", to cents. */
+/** True while the totals differ by a cent or more (an untouched form does not). */
+export function showsImbalance(lines: ReadonlyArray<Amounts>): boolean {
+  const { debits, credits } = lineCents(lines)
+  return debits !== credits
+}
+
+/** The amount shown in "Entry is out of balance by ...", in whole cents. */
 export function outOfBalanceBy(lines: ReadonlyArray<Amounts>): number {
-  const { debits, credits } = lineTotals(lines)
-  return roundCents(Math.abs(debits - credits))
+  const { debits, credits } = lineCents(lines)
+  return Math.abs(debits - credits) / 100
+}
+
+/** Every amount of the lines is within the program's amount limit. */
+export function amountsWithinLimit(lines: ReadonlyArray<Amounts>): boolean {
+  return lines.every((l) => withinAmountLimit(amount(l.debit_amount)) && withinAmountLimit(amount(l.credit_amount)))
 }
 
 export interface FormLine {
@@ -100,12 +119,14 @@ export function emptyLine(order: number): FormLine {
   return { account_id: '', description: '', debit_amount: 0, credit_amount: 0, line_order: order, class_id: null, location_id: null }
 }
 
-/** Saving needs a date, a balanced entry and, on every line, an account and an amount. */
+/** Saving needs a date, amounts within the limit, a balanced entry and, on
+ * every line, an account and an amount (in cents: 0.004 is no amount). */
 export function canSave(date: string, lines: FormLine[]): boolean {
   return (
     date !== '' &&
+    amountsWithinLimit(lines) &&
     isBalanced(lines) &&
-    lines.every((l) => l.account_id !== '' && (amount(l.debit_amount) !== 0 || amount(l.credit_amount) !== 0))
+    lines.every((l) => l.account_id !== '' && (toCentsOf(l.debit_amount) !== 0 || toCentsOf(l.credit_amount) !== 0))
   )
 }
 

@@ -25,7 +25,7 @@ Status reopen_period(db::Database& db, lib::Arg<"date", std::optional<std::strin
     return ledger::reopen_books_through(db, *date);
 }
 
-Result<models::TrialBalanceSummary> get_trial_balance(db::Database& db, lib::Arg<"asOfDate", std::string> as_of) {
+Result<models::TrialBalanceSummary> get_trial_balance(db::Database& db, lib::DateArg<"asOfDate"> as_of) {
     return ledger::compute_trial_balance(db, *as_of);
 }
 

@@ -12,6 +12,7 @@
 #include "json/json.hpp"
 #include "repositories/settings/settings_rows.hpp"
 #include "services/ledger/audit_log.hpp"
+#include "services/settings/company_settings_checks.hpp"
 #include "util/base64.hpp"
 
 namespace qv::commands {
@@ -46,6 +47,7 @@ Result<models::CompanySettings> get_company_settings(db::Database& db) { return 
 
 Result<models::CompanySettings> update_company_settings(db::Database& db,
                                                         lib::Arg<"settings", models::CompanySettings> settings) {
+    if (auto ok = settings::check_company_settings(*settings); !ok) return fail(ok.error());
     auto previous = settings::load_company_settings(db);  // a failure only skips the audit
     if (auto saved = settings::save_company_settings(db, *settings); !saved) return fail(saved.error());
     if (previous && previous->entity_type != settings->entity_type) {

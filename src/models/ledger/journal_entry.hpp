@@ -98,7 +98,7 @@ struct TrialBalanceSummary {
     std::vector<TrialBalanceSummaryRow> entries;
     double total_debits = 0.0;
     double total_credits = 0.0;
-    bool is_balanced = false;                    // |debits - credits| < 0.01
+    bool is_balanced = false;                    // debit cents == credit cents
 };
 QV_JSON_RECORD_DECLARE(TrialBalanceSummary);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "util/amount_limit.hpp"
 #include "models/ledger/fixed_asset.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/ledger/fixed_asset_rows.hpp"
@@ -62,6 +63,7 @@ models::JournalEntry disposal_entry(const models::FixedAsset& asset, const model
 Result<std::int64_t> dispose_asset(db::Database& db, const models::DisposeAsset& request) {
     auto date = parse_iso_date(request.date);
     if (!date) return fail(date.error());
+    if (auto r = check_amount_limit(request.proceeds, "Sale proceeds"); !r) return fail(r.error());
     // Checks and writes in one transaction: nobody can post a month or
     // dispose of the asset between the checks and the booking.
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {

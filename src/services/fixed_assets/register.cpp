@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "db/connection.hpp"
+#include "util/amount_limit.hpp"
 #include "models/ledger/fixed_asset.hpp"
 #include "repositories/ledger/account_rows.hpp"
 #include "repositories/ledger/fixed_asset_rows.hpp"
@@ -94,6 +95,9 @@ Status validate_fixed_asset(db::Database& db, const models::FixedAsset& a) {
         if (!s) return fail(s.error());
         if (*s < *in_service) return refuse("Depreciation can't start before the asset was in service");
     }
+    if (auto r = check_amount_limit(a.cost, "Cost"); !r) return r;
+    if (auto r = check_amount_limit(a.salvage_value, "Salvage value"); !r) return r;
+    if (auto r = check_amount_limit(a.prior_depreciation, "Depreciation already taken"); !r) return r;
     if (!(a.cost > 0)) return refuse("Enter what the asset cost");
     if (a.salvage_value < 0 || a.salvage_value >= a.cost) return refuse("Salvage value must be less than the cost");
     if (a.prior_depreciation < 0 || a.prior_depreciation > a.cost - a.salvage_value + 0.005)

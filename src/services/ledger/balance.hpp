@@ -1,10 +1,21 @@
-// The one balance check of every posting path. An entry balances when its
-// debit and credit sums (plain sums of the line amounts, in line order) differ
-// by less than half a cent (money_equal). A single 0.01 debit with no credit
-// therefore never posts.
+// The one money rule of every posting path, applied to the lines before
+// anything else is checked or written:
+//   1. every amount must be within the amount limit (util/amount_limit.hpp),
+//      "Line {n} debit amount ..." / "Line {n} credit amount ..." naming it,
+//      lines counted from 1 in the order given;
+//   2. every amount is rounded to cents (round_cents);
+//   3. a line whose debit and credit both round to 0.00 is dropped (amounts
+//      within half a cent of zero make no line);
+//   4. an entry with no line left is refused;
+//   5. the entry balances only when its debit cents equal its credit cents
+//      exactly (integer sums, no tolerance that could add up: five one-sided
+//      0.004 debits never post, 250.00 against 249.99 never posts).
+// A line with both a debit and a credit is refused where a command sends
+// one (validate_journal_entry); builders of generated entries never make one.
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "app_error.hpp"
 
@@ -14,16 +25,24 @@ struct JournalEntryLine;
 
 namespace qv::ledger {
 
-// The two wordings of the refusal; the amounts are always printed with two
-// decimals:
+// The two wordings of the refusal; the amounts are the sums in cents, printed
+// with two decimals:
 //   Posting   "Journal entry does not balance: debits (100.00) != credits (99.98)"
 //   NewEntry  "Journal entry does not balance: Debits (100.00) != Credits (99.98)"
 enum class BalanceWording { Posting, NewEntry };
 
-// "Journal entry must have at least one line" for an empty list.
+// Steps 1 to 3: the lines as they are stored (amounts in cents, zero lines
+// gone, everything else as given), or the limit refusal.
+Result<std::vector<models::JournalEntryLine>> lines_in_cents(std::span<const models::JournalEntryLine> lines);
+
+// Step 4: "Journal entry must have at least one line" for an empty list.
 Status require_entry_lines(std::span<const models::JournalEntryLine> lines);
 
-// Validation refusal when the lines do not balance.
+// Step 5: Validation refusal when the debit and credit cents differ.
 Status check_entry_balance(std::span<const models::JournalEntryLine> lines, BalanceWording wording);
+
+// Steps 1 to 5 in order: the lines to store, or the first refusal.
+Result<std::vector<models::JournalEntryLine>> balanced_lines(std::span<const models::JournalEntryLine> lines,
+                                                             BalanceWording wording);
 
 }  // namespace qv::ledger

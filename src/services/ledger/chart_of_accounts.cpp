@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "models/ledger/account.hpp"
 #include "repositories/ledger/account_rows.hpp"
 #include "util/field_checks.hpp"
@@ -49,6 +50,37 @@ Result<std::int64_t> count_references(db::Connection& c, std::int64_t id) {
                  id);
 }
 
+// The account number is free for account `except_id` (none: a new account).
+Status check_number_free(db::Connection& c, const std::string& number, std::optional<std::int64_t> except_id) {
+    auto other = c.query_optional("SELECT name FROM accounts WHERE account_number = ?1 AND (?2 IS NULL OR id != ?2)",
+                                  [](db::Stmt& st) { return st.get_text(0); }, number, except_id);
+    if (!other) return fail(db_error(other.error()));
+    if (*other)
+        return fail(AppError::validation("Account number " + number + " is already used by " + **other +
+                                         ". Account numbers must be unique."));
+    return {};
+}
+
+// The type and the parent exist; the parent is neither the account itself nor
+// one of its sub-accounts at any depth (a cycle would hide both from every
+// tree and total built over parents).
+Status check_type_and_parent(db::Connection& c, const models::Account& a) {
+    if (auto r = db::require_row(c, "account_types", a.account_type_id, "Account type"); !r) return r;
+    if (!a.parent_account_id) return {};
+    if (auto r = db::require_row(c, "accounts", *a.parent_account_id, "Account"); !r) return r;
+    if (!a.id) return {};
+    auto under_itself = c.query_row(
+        "WITH RECURSIVE up(id, depth) AS (SELECT ?1, 0 UNION SELECT a.parent_account_id, up.depth + 1 FROM accounts a "
+        "JOIN up ON a.id = up.id WHERE a.parent_account_id IS NOT NULL AND up.depth < 10000) "
+        "SELECT EXISTS (SELECT 1 FROM up WHERE id = ?2)",
+        [](db::Stmt& st) { return st.get_int64(0) != 0; }, *a.parent_account_id, *a.id);
+    if (!under_itself) return fail(db_error(under_itself.error()));
+    if (*under_itself)
+        return fail(AppError::validation(
+            "An account can't be placed under itself or one of its own sub-accounts."));
+    return {};
+}
+
 }  // namespace
 
 Result<models::Account> load_account(db::Database& db, std::int64_t id) {
@@ -78,14 +110,18 @@ std::optional<std::string> validate_account(const models::Account& account) {
 }
 
 Result<std::int64_t> insert_account(db::Database& db, const models::Account& a) {
-    auto g = db::lock_connection(db);
-    auto r = g->execute(
-        "INSERT INTO accounts (account_number, name, account_type_id, parent_account_id, description, "
-        "is_system_account, is_active) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-        a.account_number, a.name, a.account_type_id, a.parent_account_id, a.description, a.is_system_account,
-        a.is_active);
-    if (!r) return fail(db_error(r.error()));
-    return g->last_insert_rowid();
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        if (auto r = check_number_free(c, a.account_number, std::nullopt); !r) return fail(r.error());
+        models::Account fresh = a;
+        fresh.id.reset();  // a new account has no sub-accounts yet
+        if (auto r = check_type_and_parent(c, fresh); !r) return fail(r.error());
+        auto r = c.execute(
+            "INSERT INTO accounts (account_number, name, account_type_id, parent_account_id, description, "
+            "is_system_account, is_active) VALUES (?1, ?2, ?3, ?4, ?5, 0, ?6)",
+            a.account_number, a.name, a.account_type_id, a.parent_account_id, a.description, a.is_active);
+        if (!r) return fail(db::write_refusal(r.error()));
+        return c.last_insert_rowid();
+    });
 }
 
 Status check_account_can_be_hidden(db::Database& db, const models::Account& stored) {
@@ -99,11 +135,7 @@ Status update_account_row(db::Database& db, const models::Account& a) {
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
         auto stored = repo::load_account(c, id);
         if (!stored) return fail(stored.error());
-        auto other = c.query_optional("SELECT name FROM accounts WHERE account_number = ?1 AND id != ?2",
-                                      [](db::Stmt& st) { return st.get_text(0); }, a.account_number, id);
-        if (other && *other)
-            return fail(AppError::validation("Account number " + a.account_number + " is already used by " + **other +
-                                             ". Account numbers must be unique."));
+        if (auto r = check_number_free(c, a.account_number, id); !r) return r;
         if (stored->is_system_account) {
             auto refuse = [](const char* what) {
                 return fail(AppError::validation(
@@ -123,6 +155,9 @@ Status update_account_row(db::Database& db, const models::Account& a) {
             if (!u) return fail(db_error(u.error()));
             return {};
         }
+        models::Account placed = a;
+        placed.id = id;
+        if (auto r = check_type_and_parent(c, placed); !r) return r;
         auto u = c.execute(
             "UPDATE accounts SET account_number = ?1, name = ?2, account_type_id = ?3, parent_account_id = ?4, "
             "description = ?5, is_active = ?6, updated_at = datetime('now') WHERE id = ?7",

@@ -37,15 +37,20 @@ Result<std::vector<models::AccountTypeRow>> load_account_types(db::Database& db)
 // "... Account name cannot be empty" (both after trimming).
 std::optional<std::string> validate_account(const models::Account& account);
 
-// Inserts number, name, type, parent, description, is_system_account and
-// is_active; gives the new id. A number in use fails on the store's
-// uniqueness (Database error); an unknown type or parent on its foreign key.
+// Inserts number, name, type, parent, description and is_active; gives the
+// new id. is_system_account is always stored false: only the built-in chart
+// makes built-in accounts. Refused before the insert: a number in use (the
+// text of update_account_row), an unknown type (NotFound "Account type {id}
+// not found") or parent (NotFound "Account {id} not found").
 Result<std::int64_t> insert_account(db::Database& db, const models::Account& account);
 
 // Changes the stored account `account.id`, refusing (Validation, before
 // anything is written): no id ("Account ID required"); a number another
 // account uses ("Account number {number} is already used by {name}. Account
-// numbers must be unique."); for a built-in account a new type, then a new
+// numbers must be unique."); for any other account an unknown type or parent
+// (NotFound), or a parent that is the account itself or one of its
+// sub-accounts ("An account can't be placed under itself or one of its own
+// sub-accounts."); for a built-in account a new type, then a new
 // parent ("The {type|parent account} of a built-in account can't be changed
 // — ..."), and hiding it while it is in use (check_account_can_be_hidden).
 // A built-in account gets number, name, description and is_active written;

@@ -11,6 +11,7 @@
 #include "services/ledger/posting_keys.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
+#include "util/read_date.hpp"
 
 namespace qv::ledger {
 
@@ -19,7 +20,7 @@ namespace {
 Result<models::JournalEntry> load_locked(db::Connection& c, std::int64_t id) {
     auto e = repo::find_journal_entry(c, id);
     if (!e) return fail(e.error());
-    if (!*e) return fail(AppError::from_sqlite(db::Connection::no_rows_error()));
+    if (!*e) return fail(AppError::not_found("Journal entry " + std::to_string(id) + " not found"));
     return std::move(**e);
 }
 
@@ -65,6 +66,8 @@ Result<models::JournalEntry> load_journal_entry(db::Database& db, std::int64_t i
 
 Result<std::vector<models::JournalEntry>> query_journal_entries(db::Database& db,
                                                                 const models::JournalEntryFilter& filter) {
+    if (auto r = check_optional_read_date(filter.date_from, "From date"); !r) return fail(r.error());
+    if (auto r = check_optional_read_date(filter.date_to, "To date"); !r) return fail(r.error());
     auto g = db::lock_connection(db);
     return repo::fetch_journal_entries(g.conn(), filter);
 }

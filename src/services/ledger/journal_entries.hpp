@@ -28,10 +28,13 @@ struct JournalEntryFilter;
 namespace qv::ledger {
 
 // One entry with its lines (by line_order, with account number and name).
-// An unknown id is the Database error "Query returned no rows".
+// An unknown id is NotFound "Journal entry {id} not found" (also for the edit
+// and the reversal below).
 Result<models::JournalEntry> load_journal_entry(db::Database& db, std::int64_t id);
 
-// The listing: date_from/date_to inclusive, is_posted; source_type is not
+// The listing: date_from/date_to inclusive (each a real "YYYY-MM-DD" day when
+// given, else Validation "From date ..." / "To date must be a valid date in
+// YYYY-MM-DD format"), is_posted; source_type is not
 // applied; newest date first, then highest id; paged only when page or
 // per_page is given. Each entry carries its lines.
 Result<std::vector<models::JournalEntry>> query_journal_entries(db::Database& db,

@@ -1,7 +1,9 @@
 #include "services/ledger/journal_validation.hpp"
 
 #include "models/ledger/journal_entry.hpp"
+#include "util/amount_limit.hpp"
 #include "util/field_checks.hpp"
+#include "util/money.hpp"
 
 namespace qv::ledger {
 
@@ -15,6 +17,13 @@ std::optional<std::string> validate_journal_entry(const models::JournalEntry& en
             return format_app_error(AppError::validation("Line " + n + " debit amount cannot be negative"));
         if (entry.lines[i].credit_amount < 0.0)
             return format_app_error(AppError::validation("Line " + n + " credit amount cannot be negative"));
+        if (auto r = check_amount_limit(entry.lines[i].debit_amount, "Line " + n + " debit amount"); !r)
+            return format_app_error(r.error());
+        if (auto r = check_amount_limit(entry.lines[i].credit_amount, "Line " + n + " credit amount"); !r)
+            return format_app_error(r.error());
+        if (round_cents(entry.lines[i].debit_amount) > 0.0 && round_cents(entry.lines[i].credit_amount) > 0.0)
+            return format_app_error(AppError::validation(
+                "Line " + n + " has both a debit and a credit. Enter each amount on a line of its own."));
     }
     return std::nullopt;
 }

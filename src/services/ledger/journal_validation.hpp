@@ -1,5 +1,6 @@
 // The check of a journal entry that the front end or a LAN client sends,
-// before any posting. It touches no database; the balance is left to posting.
+// before any posting. It touches no database; the balance and the money rule
+// (balance.hpp) are left to posting.
 #pragma once
 
 #include <optional>
@@ -18,6 +19,9 @@ namespace qv::ledger {
 //                                      zero-padded and a real day, as stored dates compare as text)
 //   a negative amount on line n        "Validation error: Line {n} debit amount cannot be negative"
 //                                      (then "... credit amount ..."), lines counted from 1
+//   an amount beyond the amount limit  "Validation error: Line {n} debit amount must be an amount between ..."
+//   both a debit and a credit on line n "Validation error: Line {n} has both a debit and a credit. ..."
+//                                      (amounts in cents: 0.004 counts as no amount)
 //   no lines                           "Journal entry must have at least one line" (no prefix)
 std::optional<std::string> validate_journal_entry(const models::JournalEntry& entry);
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "db/connection.hpp"
+#include "util/amount_limit.hpp"
 #include "json/json.hpp"
 #include "json/value.hpp"
 #include "models/ledger/account.hpp"
@@ -100,6 +101,7 @@ DbResult<models::OpeningBalanceRow> read_opening_account_row(const db::Stmt& st)
 
 Status set_account_opening_balance(db::Database& db, std::int64_t account_id, std::string_view date, double amount) {
     if (auto r = parse_calendar_date_field(date, "Opening balance date"); !r) return r;
+    if (auto r = check_amount_limit(amount, "Opening balance"); !r) return r;
     amount = round_cents(amount);
     models::Account account;
     std::string normal_balance;

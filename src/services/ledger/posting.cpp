@@ -1,12 +1,14 @@
 #include "services/ledger/posting.hpp"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/ledger/journal_entry_rows.hpp"
 #include "services/ledger/balance.hpp"
@@ -19,13 +21,29 @@ namespace {
 
 AppError db_error(const DbError& e) { return AppError::from_sqlite(e); }
 
+constexpr db::UniqueLabel kEntryNumberUnique[] = {{"journal_entries.entry_number", "This journal entry number"}};
+
 // Moves the account's running balance by `amount` (debit minus credit of a
-// line inserted; its negation for a line removed).
+// line inserted; its negation for a line removed). The sum is kept rounded to
+// cents, so the stored balance is always the exact double of a cent count and
+// float residue never builds up over many postings.
 Status add_to_balance(db::Connection& c, std::int64_t account_id, double amount) {
-    auto r = c.execute("UPDATE accounts SET current_balance = current_balance + ?1, updated_at = datetime('now') "
-                       "WHERE id = ?2",
+    auto r = c.execute("UPDATE accounts SET current_balance = ROUND(current_balance + ?1, 2), "
+                       "updated_at = datetime('now') WHERE id = ?2",
                        amount, account_id);
     if (!r) return fail(db_error(r.error()));
+    return {};
+}
+
+// Every account, class and location the lines name exists, else NotFound
+// "Account {id} not found" (or "Class ...", "Location ..."), so that the
+// insert never fails on a foreign key the user chose.
+Status require_line_references(db::Connection& c, const std::vector<models::JournalEntryLine>& lines) {
+    for (const auto& l : lines) {
+        if (auto r = db::require_row(c, "accounts", l.account_id, "Account"); !r) return r;
+        if (auto r = db::require_row(c, "classes", l.class_id, "Class"); !r) return r;
+        if (auto r = db::require_row(c, "locations", l.location_id, "Location"); !r) return r;
+    }
     return {};
 }
 
@@ -37,7 +55,7 @@ Status insert_lines(db::Connection& c, std::int64_t entry_id, const std::vector<
             "credit_amount, line_order, class_id, location_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
             entry_id, l.account_id, l.description, l.debit_amount, l.credit_amount, l.line_order, l.class_id,
             l.location_id);
-        if (!r) return fail(db_error(r.error()));
+        if (!r) return fail(db::write_refusal(r.error()));
         if (auto b = add_to_balance(c, l.account_id, l.debit_amount - l.credit_amount); !b) return b;
     }
     return {};
@@ -58,46 +76,59 @@ Result<std::int64_t> insert_journal_entry(db::Connection& c, const models::Journ
             if (!drawn) return fail(drawn.error());
             number = std::move(*drawn);
         }
+    } else if (auto r = db::require_unused(c, "journal_entries", "entry_number", number, "Journal entry number"); !r) {
+        return fail(r.error());
     }
     auto r = c.execute(
         "INSERT INTO journal_entries (entry_number, entry_date, description, source_type, source_id, is_posted, "
         "is_adjusting, is_closing) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
         number, e.entry_date, e.description, e.source_type, e.source_id, e.is_posted, e.is_adjusting, e.is_closing);
-    if (!r) return fail(db_error(r.error()));
+    if (!r) return fail(db::write_refusal(r.error(), kEntryNumberUnique));
     const std::int64_t id = c.last_insert_rowid();
     if (auto l = insert_lines(c, id, e.lines); !l) return fail(l.error());
     return id;
+}
+
+// The one road of both posting functions. `new_entry_action` set: the
+// closed-period guard runs first with those words (post_new_journal_entry);
+// otherwise after the money rule, with the words of the source type.
+Result<std::int64_t> post_entry(db::Database& db, const models::JournalEntry& entry, const PostOptions& options,
+                                BalanceWording wording, std::optional<std::string_view> new_entry_action) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        if (new_entry_action)
+            if (auto r = ensure_open_period(c, entry.entry_date, *new_entry_action); !r) return fail(r.error());
+        auto lines = balanced_lines(entry.lines, wording);
+        if (!lines) return fail(lines.error());
+        if (!new_entry_action)
+            if (auto r = ensure_open_period(c, entry.entry_date, closed_period_action(entry.source_type)); !r)
+                return fail(r.error());
+        if (auto r = require_line_references(c, *lines); !r) return fail(r.error());
+        models::JournalEntry stored = entry;
+        stored.lines = std::move(*lines);
+        return insert_journal_entry(c, stored, options);
+    });
 }
 
 }  // namespace
 
 Result<std::int64_t> post_journal_entry(db::Database& db, const models::JournalEntry& entry,
                                         const PostOptions& options) {
-    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
-        if (auto r = require_entry_lines(entry.lines); !r) return fail(r.error());
-        if (auto r = check_entry_balance(entry.lines, BalanceWording::Posting); !r) return fail(r.error());
-        if (auto r = ensure_open_period(c, entry.entry_date, closed_period_action(entry.source_type)); !r)
-            return fail(r.error());
-        return insert_journal_entry(c, entry, options);
-    });
+    return post_entry(db, entry, options, BalanceWording::Posting, std::nullopt);
 }
 
 Result<std::int64_t> post_new_journal_entry(db::Database& db, const models::JournalEntry& entry,
                                             const PostOptions& options) {
-    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
-        if (auto r = ensure_open_period(c, entry.entry_date, "a new journal entry"); !r) return fail(r.error());
-        if (auto r = require_entry_lines(entry.lines); !r) return fail(r.error());
-        if (auto r = check_entry_balance(entry.lines, BalanceWording::NewEntry); !r) return fail(r.error());
-        return post_journal_entry(db, entry, options);
-    });
+    return post_entry(db, entry, options, BalanceWording::NewEntry, "a new journal entry");
 }
 
 Status rewrite_journal_entry(db::Database& db, const models::JournalEntry& entry) {
     if (!entry.id) return fail(AppError::validation("Journal entry ID required"));
-    if (auto r = require_entry_lines(entry.lines); !r) return r;
-    if (auto r = check_entry_balance(entry.lines, BalanceWording::Posting); !r) return r;
+    auto lines = balanced_lines(entry.lines, BalanceWording::Posting);
+    if (!lines) return fail(lines.error());
     const std::int64_t id = *entry.id;
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto r = db::require_row(c, "journal_entries", id, "Journal entry"); !r) return r;
+        if (auto r = require_line_references(c, *lines); !r) return r;
         auto stored = repo::load_journal_entry_lines(c, id);
         if (!stored) return fail(stored.error());
         for (const auto& l : *stored)
@@ -109,7 +140,7 @@ Status rewrite_journal_entry(db::Database& db, const models::JournalEntry& entry
                                entry.description, entry.entry_date, id);
             !u)
             return fail(db_error(u.error()));
-        return insert_lines(c, id, entry.lines);
+        return insert_lines(c, id, *lines);
     });
 }
 

@@ -35,22 +35,26 @@ struct PostOptions {
     std::string_view generated_number_prefix;
 };
 
-// Checks and posts one entry, in this order: at least one line
-// ("Journal entry must have at least one line"); the balance
-// (BalanceWording::Posting); the closed-period guard with the action words of
-// its source_type; then inserts the entry row, its lines in list order and the
-// account balances. The entry is written as given (number, date, memo,
-// source, the three flags; per line account, memo, amounts, line_order, class,
-// location); ids, timestamps and read-only line fields are ignored.
-// Gives the new entry's id.
+// Checks and posts one entry, in this order: the money rule of balance.hpp
+// (amount limit, rounding to cents, zero lines dropped, at least one line
+// "Journal entry must have at least one line", debit cents equal to credit
+// cents, BalanceWording::Posting); the closed-period guard with the action
+// words of its source_type; every account, class and location of the lines
+// exists (NotFound "Account {id} not found", "Class ...", "Location ...");
+// a number the user typed is not in use (Validation "Journal entry number
+// {n} is already used"); then inserts the entry row, its lines in list order
+// with their amounts in cents, and the account balances. The entry is written
+// as given (number, date, memo, source, the three flags; per line account,
+// memo, amounts, line_order, class, location); ids, timestamps and read-only
+// line fields are ignored. Gives the new entry's id.
 Result<std::int64_t> post_journal_entry(db::Database& db, const models::JournalEntry& entry,
                                         const PostOptions& options = {});
 
 // The posting of an entry the caller has just built (a user's manual entry,
 // received payments, refunds, opening balances ...): the closed-period guard
 // with the action "a new journal entry" first (so an empty entry in a closed
-// period gets that message), then the line and balance checks
-// (BalanceWording::NewEntry), then post_journal_entry. Same transaction rules.
+// period gets that message), then the checks and writes of
+// post_journal_entry with BalanceWording::NewEntry. Same transaction rules.
 Result<std::int64_t> post_new_journal_entry(db::Database& db, const models::JournalEntry& entry,
                                             const PostOptions& options = {});
 
@@ -58,8 +62,10 @@ Result<std::int64_t> post_new_journal_entry(db::Database& db, const models::Jour
 // (number, source and flags stay): backs the stored lines out of their
 // accounts, deletes them, writes the date and memo, inserts the new lines and
 // adds them to their accounts. Refuses an entry without id ("Journal entry ID
-// required"), without lines, or unbalanced (Posting wording). No closed-period
-// check: the edit service checks both dates first.
+// required"), an unknown id (NotFound "Journal entry {id} not found"), lines
+// failing the money rule (Posting wording) or naming an unknown account,
+// class or location. No closed-period check: the edit service checks both
+// dates first.
 Status rewrite_journal_entry(db::Database& db, const models::JournalEntry& entry);
 
 // Writes the entry's memo and the descriptions of the given lines that carry

@@ -11,15 +11,7 @@
 
 namespace qv::ledger {
 
-std::int64_t amount_in_cents(double amount) {
-    if (std::isnan(amount)) return 0;
-    constexpr double kMax = 9.2e18;  // below 2^63, where the product still fits
-    const double cents = std::round(round_cents(amount) * 100.0);
-    if (!(cents < kMax)) return cents > 0 ? std::numeric_limits<std::int64_t>::max()
-                                          : std::numeric_limits<std::int64_t>::min();
-    if (!(cents > -kMax)) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(cents);
-}
+std::int64_t amount_in_cents(double amount) { return to_cents(amount); }
 
 namespace {
 

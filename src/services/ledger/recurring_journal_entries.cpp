@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "db/connection.hpp"
+#include "util/amount_limit.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "models/ledger/recurring_journal_entry.hpp"
 #include "repositories/ledger/account_rows.hpp"
@@ -23,7 +24,7 @@ namespace {
 
 // A line carries an amount when either side is above 0.004 in absolute value.
 bool has_amount(const models::JournalEntryLine& l) {
-    return std::fabs(l.debit_amount) > 0.004 || std::fabs(l.credit_amount) > 0.004;
+    return to_cents(l.debit_amount) != 0 || to_cents(l.credit_amount) != 0;
 }
 
 std::optional<std::string> trimmed_or_null(const std::optional<std::string>& text) {
@@ -56,27 +57,31 @@ Status check_schedule_fields(const models::RecurringJournalEntry& s) {
 Result<std::vector<models::JournalEntryLine>> template_lines(db::Connection& c,
                                                              const std::vector<models::JournalEntryLine>& lines) {
     std::vector<models::JournalEntryLine> kept;
-    for (const auto& l : lines)
-        if (has_amount(l)) kept.push_back(l);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        if (auto r = check_amount_limit(lines[i].debit_amount, "Line " + n + " debit amount"); !r) return fail(r.error());
+        if (auto r = check_amount_limit(lines[i].credit_amount, "Line " + n + " credit amount"); !r)
+            return fail(r.error());
+        if (has_amount(lines[i])) kept.push_back(lines[i]);
+    }
     if (kept.size() < 2)
         return fail(AppError::validation("A journal entry needs at least two lines with amounts"));
 
-    double debits = 0.0;
-    double credits = 0.0;
+    // Each line in cents, as the posting of an occurrence will store it.
+    std::int64_t debits = 0;
+    std::int64_t credits = 0;
     for (const auto& l : kept) {
         if (l.debit_amount < 0 || l.credit_amount < 0)
             return fail(AppError::validation("Enter amounts as debits or credits, not negatives"));
-        if (l.debit_amount > 0.004 && l.credit_amount > 0.004)
+        if (to_cents(l.debit_amount) > 0 && to_cents(l.credit_amount) > 0)
             return fail(AppError::validation("A line is a debit or a credit, not both"));
         if (!repo::load_account(c, l.account_id)) return fail(AppError::validation("Every line needs an account"));
-        debits += l.debit_amount;
-        credits += l.credit_amount;
+        debits += to_cents(l.debit_amount);
+        credits += to_cents(l.credit_amount);
     }
-    debits = round_cents(debits);
-    credits = round_cents(credits);
-    if (!money_equal(debits, credits))
-        return fail(AppError::validation(
-            fmt::format("The entry doesn't balance: debits {:.2f}, credits {:.2f}", debits, credits)));
+    if (debits != credits)
+        return fail(AppError::validation(fmt::format("The entry doesn't balance: debits {}, credits {}",
+                                                     format_cents(debits), format_cents(credits))));
 
     std::int32_t order = 0;
     for (auto& l : kept) {

@@ -1,10 +1,11 @@
 #include "services/ledger/trial_balance.hpp"
 
-#include <cmath>
+#include <cstdint>
 
 #include "db/connection.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/ledger/journal_entry_rows.hpp"
+#include "util/money.hpp"
 
 namespace qv::ledger {
 
@@ -17,11 +18,17 @@ Result<models::TrialBalanceSummary> compute_trial_balance(db::Database& db, std:
         if (!rows) return fail(rows.error());
         out.entries = std::move(*rows);
     }
-    for (const auto& r : out.entries) {
-        out.total_debits += r.debit_balance;
-        out.total_credits += r.credit_balance;
+    std::int64_t debits = 0;
+    std::int64_t credits = 0;
+    for (auto& r : out.entries) {
+        r.debit_balance = round_cents(r.debit_balance);
+        r.credit_balance = round_cents(r.credit_balance);
+        debits += to_cents(r.debit_balance);
+        credits += to_cents(r.credit_balance);
     }
-    out.is_balanced = std::fabs(out.total_debits - out.total_credits) < 0.01;
+    out.total_debits = from_cents(debits);
+    out.total_credits = from_cents(credits);
+    out.is_balanced = debits == credits;
     return out;
 }
 

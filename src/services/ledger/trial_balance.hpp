@@ -15,9 +15,9 @@ struct TrialBalanceSummary;
 namespace qv::ledger {
 
 // Every account (retired ones too) with lines on entries dated up to
-// `as_of_date` (text comparison, not checked), by account number, each on the
-// side of its normal balance; the plain sums of both columns; is_balanced when
-// they differ by less than 0.01. Read under one hold of the connection lock,
+// `as_of_date` (text comparison; the command checks the date), by account
+// number, each on the side of its normal balance and rounded to cents; the
+// sums of both columns in cents; is_balanced when they are the same cents. Read under one hold of the connection lock,
 // so the rows come from one consistent view.
 Result<models::TrialBalanceSummary> compute_trial_balance(db::Database& db, std::string_view as_of_date);
 

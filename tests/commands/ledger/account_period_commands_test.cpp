@@ -14,9 +14,8 @@ TEST(AccountCommands, CreateUpdateDeleteWithAuditRows) {
               "INSERT - {\"account_number\":\"6810\",\"name\":\"Postage\"}");
 
     EXPECT_EQ(co.refused("create_account",
-                         "{\"account\":{\"account_number\":\"6810\",\"name\":\"Again\",\"account_type_id\":15}}")
-                  .rfind("Database error: UNIQUE constraint failed", 0),
-              0u);
+                         "{\"account\":{\"account_number\":\"6810\",\"name\":\"Again\",\"account_type_id\":15}}"),
+              "Validation error: Account number 6810 is already used by Postage. Account numbers must be unique.");
     EXPECT_EQ(co.refused("create_account", "{\"account\":{\"account_number\":\" \",\"name\":\" \",\"account_type_id\":15}}"),
               "Validation error: Account number cannot be empty");
     EXPECT_EQ(co.refused("update_account", "{\"account\":{\"account_number\":\"1\",\"name\":\"\",\"account_type_id\":15}}"),
@@ -102,4 +101,41 @@ TEST(PeriodCommands, TrialBalanceSidesAndTotals) {
               "{\"account_number\":\"2000\",\"account_name\":\"Accounts Payable\",\"debit_balance\":20.0,\"credit_balance\":0.0},"
               "{\"account_number\":\"4000\",\"account_name\":\"Sales Revenue\",\"debit_balance\":200.0,\"credit_balance\":0.0}],"
               "\"total_debits\":220.0,\"total_credits\":220.0,\"is_balanced\":true}");
+}
+
+TEST(AccountCommands, CallersCannotMakeBuiltInAccountsOrParentCycles) {
+    LedgerCommands co;
+    auto create = [&](const std::string& number, const std::string& extra) {
+        return co.call("create_account", "{\"account\":{\"account_number\":\"" + number +
+                                             "\",\"name\":\"A " + number + "\",\"account_type_id\":15" + extra + "}}");
+    };
+    ASSERT_TRUE(create("6901", ",\"is_system_account\":true").ok);
+    const auto top = co.account("6901");
+    EXPECT_EQ(co.scalar_int("SELECT is_system_account FROM accounts WHERE id = " + std::to_string(top)), 0);
+    EXPECT_EQ(co.ok("delete_account", "{\"id\":" + std::to_string(top) + "}"), "null");
+
+    EXPECT_EQ(create("6902", ",\"parent_account_id\":88888").body, "Not found: Account 88888 not found");
+    EXPECT_EQ(co.call("create_account", "{\"account\":{\"account_number\":\"6903\",\"name\":\"T\",\"account_type_id\":999}}").body,
+              "Not found: Account type 999 not found");
+    ASSERT_TRUE(create("6910", "").ok);
+    const auto parent = co.account("6910");
+    ASSERT_TRUE(create("6911", ",\"parent_account_id\":" + std::to_string(parent)).ok);
+    const auto child = co.account("6911");
+    ASSERT_TRUE(create("6912", ",\"parent_account_id\":" + std::to_string(child)).ok);
+    const auto grandchild = co.account("6912");
+    auto reparent = [&](std::int64_t id, const std::string& number, std::int64_t new_parent) {
+        return co.call("update_account", "{\"account\":{\"id\":" + std::to_string(id) + ",\"account_number\":\"" +
+                                             number + "\",\"name\":\"A " + number +
+                                             "\",\"account_type_id\":15,\"parent_account_id\":" +
+                                             std::to_string(new_parent) + "}}");
+    };
+    const std::string refusal =
+        "Validation error: An account can't be placed under itself or one of its own sub-accounts.";
+    EXPECT_EQ(reparent(parent, "6910", parent).body, refusal);
+    EXPECT_EQ(reparent(parent, "6910", child).body, refusal);
+    EXPECT_EQ(reparent(parent, "6910", grandchild).body, refusal);
+    EXPECT_TRUE(reparent(grandchild, "6912", parent).ok);
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM accounts WHERE parent_account_id IS NOT NULL AND id IN (" +
+                            std::to_string(parent) + ")"),
+              0);
 }

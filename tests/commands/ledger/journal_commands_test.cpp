@@ -59,7 +59,7 @@ TEST(JournalCommands, CreateThenReverseReturnsEveryBalance) {
     EXPECT_EQ(co.scalar_text("SELECT description FROM journal_entries WHERE id = " + rev1),
               "Reversal of S-1 from 2025-05-01");
     EXPECT_EQ(co.refused("reverse_journal_entry", "{\"entryId\":99999,\"date\":\"2025-05-05\"}"),
-              "Database error: Query returned no rows");
+              "Not found: Journal entry 99999 not found");
 }
 
 TEST(JournalCommands, CreateRefusalsComeInTheirOrder) {
@@ -81,9 +81,8 @@ TEST(JournalCommands, CreateRefusalsComeInTheirOrder) {
     EXPECT_EQ(co.refused("create_journal_entry", entry_args("E-1", "2025-04-01", two_lines(cash, sales, "100.0", "99.98"))),
               "Validation error: Journal entry does not balance: Debits (100.00) != Credits (99.98)");
     co.ok("create_journal_entry", entry_args("E-1", "2025-04-01", two_lines(cash, sales, "100.0", "100.0")));
-    EXPECT_EQ(co.refused("create_journal_entry", entry_args("E-1", "2025-04-02", two_lines(cash, sales, "1.0", "1.0")))
-                  .rfind("Database error: UNIQUE constraint failed", 0),
-              0u);
+    EXPECT_EQ(co.refused("create_journal_entry", entry_args("E-1", "2025-04-02", two_lines(cash, sales, "1.0", "1.0"))),
+              "Validation error: Journal entry number E-1 is already used");
     EXPECT_EQ(co.refused("create_journal_entry", "{}"),
               "invalid args `entry` for command `create_journal_entry`: command create_journal_entry missing required "
               "key entry");

@@ -66,6 +66,36 @@ TEST_F(SettingsCommandsTest, UpdateKeepsCountersAndAnswersTheStoredRow) {
               "invalid args `settings` for command `update_company_settings`: missing field `currency_code`");
 }
 
+TEST_F(SettingsCommandsTest, RefusesAnEmptyNameAndAMonthOutsideTheYear) {
+    const json::Value stored = settings_json();
+    struct Case {
+        const char* key;
+        json::Value value;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"company_name", json::Value(" "), "Validation error: Company name cannot be empty"},
+        {"fiscal_year_start_month", json::Value(0),
+         "Validation error: Fiscal year start month must be a month from 1 (January) to 12 (December)"},
+        {"fiscal_year_start_month", json::Value(13),
+         "Validation error: Fiscal year start month must be a month from 1 (January) to 12 (December)"},
+    };
+    for (const auto& c : cases) {
+        json::Value s = stored;
+        s.set(c.key, c.value);
+        json::Value args = json::Value::object();
+        args.set("settings", s);
+        auto r = call("update_company_settings", json::write(args));
+        EXPECT_FALSE(r.ok) << c.key;
+        EXPECT_EQ(r.body, c.refusal);
+    }
+    EXPECT_EQ(json::write(settings_json()), json::write(stored));
+    // A month already stored out of range still reads as it is.
+    company.exec("UPDATE company_settings SET fiscal_year_start_month = 13, company_name = ''");
+    auto r = call("get_company_settings");
+    EXPECT_TRUE(r.ok) << r.body;
+}
+
 TEST_F(SettingsCommandsTest, OnlyAChangedEntityTypeIsAudited) {
     json::Value s = settings_json();
     json::Value args = json::Value::object();

@@ -95,7 +95,7 @@ TEST_F(JournalCorrections, AUserReversalsDateIsCheckedLikeAnyPostingDate) {
     // The checks before the date come first.
     auto missing = ledger::post_manual_reversal(co.db(), 9999, "bad", std::nullopt);
     ASSERT_FALSE(missing);
-    EXPECT_EQ(format_app_error(missing.error()), "Database error: Query returned no rows");
+    EXPECT_EQ(format_app_error(missing.error()), "Not found: Journal entry 9999 not found");
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entries"), 1);
 
     auto ok = ledger::post_manual_reversal(co.db(), id, "2025-06-01", std::string(""));
@@ -142,7 +142,7 @@ TEST_F(JournalCorrections, VoidReversalsMirrorTheEntryOnItsDateOrTodayWhenClosed
         << refused.error().message();
     auto missing = ledger::reverse_posted_entry(co.db(), 9999, "Void");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().message(), "Query returned no rows");
+    EXPECT_EQ(missing.error().message(), "Journal entry 9999 not found");
 }
 
 TEST_F(JournalCorrections, NextLineOrder) {

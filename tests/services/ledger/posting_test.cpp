@@ -127,7 +127,16 @@ TEST(LedgerPosting, FailedPostingLeavesNothingBehind) {
     const auto cash = co.account("1010");
     auto r = ledger::post_new_journal_entry(co.db(), entry("F-1", "2025-01-01", {line(cash, 10, 0), line(999999, 0, 10)}));
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().kind(), AppError::Kind::Database);
+    EXPECT_EQ(format_app_error(r.error()), "Not found: Account 999999 not found");
+    EXPECT_DOUBLE_EQ(co.balance(cash), 0.0);
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entries"), 0);
+    // A fault of the file after the first line is written rolls the whole entry back.
+    const auto sales = co.account("4000");
+    co.exec("CREATE TEMP TRIGGER fail_second_line BEFORE INSERT ON journal_entry_lines WHEN NEW.line_order = 2 "
+            "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END");
+    auto faulted = ledger::post_new_journal_entry(co.db(), entry("F-2", "2025-01-01", {line(cash, 10, 0, 1), line(sales, 0, 10, 2)}));
+    ASSERT_FALSE(faulted);
+    EXPECT_EQ(format_app_error(faulted.error()), "Database error: disk trouble");
     EXPECT_DOUBLE_EQ(co.balance(cash), 0.0);
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entries"), 0);
 }
@@ -144,10 +153,10 @@ TEST(LedgerPosting, GeneratedNumbersRedrawOnClashUserNumbersDoNot) {
     ASSERT_EQ(number.size(), 11u);
     EXPECT_EQ(number.substr(0, 3), "JE-");
     EXPECT_EQ(number.find_first_not_of("0123456789ABCDEF", 3), std::string::npos);
-    // A number the user typed fails on the store's uniqueness.
+    // A number the user typed is refused while another entry carries it.
     auto user = ledger::post_new_journal_entry(co.db(), entry("JE-TAKEN00", "2025-01-03", {line(cash, 3, 0), line(sales, 0, 3)}));
     ASSERT_FALSE(user);
-    EXPECT_EQ(user.error().kind(), AppError::Kind::Database);
+    EXPECT_EQ(format_app_error(user.error()), "Validation error: Journal entry number JE-TAKEN00 is already used");
     EXPECT_DOUBLE_EQ(co.balance(cash), 3.0);
 }
 

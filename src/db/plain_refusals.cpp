@@ -1,0 +1,73 @@
+#include "db/plain_refusals.hpp"
+
+#include <string>
+
+#include "db/connection.hpp"
+
+namespace qv::db {
+
+namespace {
+
+constexpr int kConstraintUnique = 19 | (8 << 8);      // SQLITE_CONSTRAINT_UNIQUE
+constexpr int kConstraintPrimaryKey = 19 | (6 << 8);  // SQLITE_CONSTRAINT_PRIMARYKEY
+constexpr int kConstraintForeignKey = 19 | (3 << 8);  // SQLITE_CONSTRAINT_FOREIGNKEY
+
+bool plain_identifier(std::string_view name) {
+    if (name.empty()) return false;
+    for (char ch : name)
+        if (!((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_')) return false;
+    return true;
+}
+
+AppError bad_name(std::string_view name) {
+    return AppError::database("not a table or column name: " + std::string(name));
+}
+
+}  // namespace
+
+Status require_row(Connection& c, std::string_view table, std::int64_t id, std::string_view label) {
+    if (!plain_identifier(table)) return fail(bad_name(table));
+    auto r = c.query_row("SELECT EXISTS (SELECT 1 FROM " + std::string(table) + " WHERE id = ?1)",
+                         [](Stmt& st) { return st.get_int64(0) != 0; }, id);
+    if (!r) return fail(AppError::from_sqlite(r.error()));
+    if (!*r) return fail(AppError::not_found(std::string(label) + " " + std::to_string(id) + " not found"));
+    return {};
+}
+
+Status require_row(Connection& c, std::string_view table, const std::optional<std::int64_t>& id,
+                   std::string_view label) {
+    if (!id) return {};
+    return require_row(c, table, *id, label);
+}
+
+Status require_unused(Connection& c, std::string_view table, std::string_view column, std::string_view value,
+                      std::string_view label, std::optional<std::int64_t> except_id) {
+    if (!plain_identifier(table)) return fail(bad_name(table));
+    if (!plain_identifier(column)) return fail(bad_name(column));
+    auto r = c.query_row("SELECT EXISTS (SELECT 1 FROM " + std::string(table) + " WHERE " + std::string(column) +
+                             " = ?1 AND (?2 IS NULL OR id != ?2))",
+                         [](Stmt& st) { return st.get_int64(0) != 0; }, value, except_id);
+    if (!r) return fail(AppError::from_sqlite(r.error()));
+    if (*r) return fail(AppError::validation(std::string(label) + " " + std::string(value) + " is already used"));
+    return {};
+}
+
+AppError not_found_or_error(const DbError& e, std::string_view label, std::int64_t id) {
+    if (!e.reported_by_sqlite && e.message == Connection::no_rows_error().message)
+        return AppError::not_found(std::string(label) + " " + std::to_string(id) + " not found");
+    return AppError::from_sqlite(e);
+}
+
+AppError write_refusal(const DbError& e, std::span<const UniqueLabel> uniques) {
+    if (e.reported_by_sqlite && (e.code == kConstraintUnique || e.code == kConstraintPrimaryKey)) {
+        for (const auto& u : uniques)
+            if (e.message.find(u.constraint) != std::string::npos)
+                return AppError::validation(std::string(u.label) + " is already used");
+    }
+    if (e.reported_by_sqlite && e.code == kConstraintForeignKey)
+        return AppError::validation(
+            "Something this record refers to no longer exists. Reload, choose it again and save.");
+    return AppError::from_sqlite(e);
+}
+
+}  // namespace qv::db

@@ -1,0 +1,59 @@
+// Database failures a user can cause, answered in plain words instead of the
+// database's own ("FOREIGN KEY constraint failed", "UNIQUE constraint
+// failed: journal_entries.entry_number", "Query returned no rows"). One
+// mapping for every area:
+//
+//   // inside the write's transaction, before the insert:
+//   if (auto r = db::require_row(c, "accounts", line.account_id, "Account"); !r) return r;
+//   if (auto r = db::require_unused(c, "journal_entries", "entry_number", number, "Journal entry number"); !r) return r;
+//   // reading one record by the id the user gave:
+//   if (!row) return fail(db::not_found_or_error(row.error(), "Journal entry", id));
+//   // a write that failed anyway (a race, or a check not made):
+//   if (!r) return fail(db::write_refusal(r.error(), kUniqueLabels));
+//
+// Table and column names are the caller's literals, never user input; a name
+// that is not a plain identifier is refused as a Database error and not run.
+// "Database error: ..." stays for real faults of the file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "app_error.hpp"
+#include "db/db_error.hpp"
+
+namespace qv::db {
+
+class Connection;
+
+// NotFound "{label} {id} not found" when `table` has no row with that id.
+Status require_row(Connection& c, std::string_view table, std::int64_t id, std::string_view label);
+// Absent passes; a present id must pass require_row.
+Status require_row(Connection& c, std::string_view table, const std::optional<std::int64_t>& id,
+                   std::string_view label);
+
+// Validation "{label} {value} is already used" when some row of `table`
+// other than `except_id` holds `value` in `column`.
+Status require_unused(Connection& c, std::string_view table, std::string_view column, std::string_view value,
+                      std::string_view label, std::optional<std::int64_t> except_id = std::nullopt);
+
+// The "no rows" failure of a read by id as NotFound "{label} {id} not found";
+// any other failure as the service error of the database (AppError::from_sqlite).
+AppError not_found_or_error(const DbError& e, std::string_view label, std::int64_t id);
+
+// A unique column and how the user calls its value ("journal_entries.entry_number",
+// "Journal entry number").
+struct UniqueLabel {
+    std::string_view constraint;  // "{table}.{column}" as SQLite names it
+    std::string_view label;
+};
+
+// The failure of a write: a UNIQUE failure on a listed column as Validation
+// "{label} is already used"; a FOREIGN KEY failure as Validation "Something
+// this record refers to no longer exists. Reload, choose it again and save."
+// Everything else as AppError::from_sqlite.
+AppError write_refusal(const DbError& e, std::span<const UniqueLabel> uniques = {});
+
+}  // namespace qv::db

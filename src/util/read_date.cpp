@@ -1,0 +1,17 @@
+#include "util/read_date.hpp"
+
+#include "util/field_checks.hpp"
+
+namespace qv {
+
+Status check_read_date(std::string_view text, std::string_view label) {
+    if (parse_calendar_date_field(text, label)) return {};
+    return fail(AppError::validation(std::string(label) + " must be a valid date in YYYY-MM-DD format"));
+}
+
+Status check_optional_read_date(const std::optional<std::string>& text, std::string_view label) {
+    if (!text) return {};
+    return check_read_date(*text, label);
+}
+
+}  // namespace qv

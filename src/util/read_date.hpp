@@ -1,0 +1,29 @@
+// The check of a date a command reads by (as of, from, to): the same rule as
+// a stored date, so that the text comparison of "YYYY-MM-DD" dates in the
+// queries means what it says. "" would read nothing, "2026-1-5" would sort
+// after "2026-09-30", "zzzz" after every date.
+//
+//   if (auto r = check_read_date(filter.date_from, "From date"); !r) return r;
+//
+// Commands that take such a date as a top-level argument declare it with
+// lib::DateArg (lib/command_binding.hpp), which runs this check before the
+// body; dates inside a filter record are checked with the same functions.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app_error.hpp"
+
+namespace qv {
+
+// A real day written exactly "YYYY-MM-DD" (zero-padded, year 1900-2100, the
+// month's true length), else Validation "{label} must be a valid date in
+// YYYY-MM-DD format" (also for an empty text).
+Status check_read_date(std::string_view text, std::string_view label);
+
+// Absent passes; a present text must pass check_read_date.
+Status check_optional_read_date(const std::optional<std::string>& text, std::string_view label);
+
+}  // namespace qv

@@ -1,0 +1,282 @@
+// Every registered command, called through the real dispatch on a company
+// file with malformed arguments: wrong types, missing keys, null, NaN-like
+// texts, 2^63, 1e300, a 1 MB text, control characters, impossible dates, and
+// sampled records with one field broken at a time. Each call must answer (a
+// reply or a refusal) within a time bound; a refusal must leave every table
+// as it was, and the file must pass PRAGMA integrity_check.
+//
+// Commands join by being registered. The number of calls is bounded: each
+// command gets an equal share of kCallBudget (at least its basic cases), the
+// rest sampled with a fixed seed. QV_BAD_INPUT_SEED=n samples differently,
+// QV_BAD_INPUT_ALL=1 runs every case, QV_BAD_INPUT_VERBOSE=1 prints each call
+// before it is made (to find the call that crashed).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "json/json.hpp"
+#include "lib/app_state.hpp"
+#include "lib/command_registry.hpp"
+#include "lib/command_table.hpp"
+#include "lib/dispatch.hpp"
+#include "lib/lock_gate.hpp"
+#include "support/company_db.hpp"
+#include "support/table_digest.hpp"
+
+namespace qv {
+namespace {
+
+constexpr std::size_t kCallBudget = 1000;
+constexpr std::size_t kMinPerCommand = 12;
+constexpr auto kAnswerBound = std::chrono::seconds(5);
+constexpr const char* kHole = "@@qv-bad-value@@";
+
+// Values that no argument should take badly, as JSON text.
+const std::vector<std::string>& bad_values() {
+    static const std::vector<std::string> values = [] {
+        std::vector<std::string> v = {
+            "\"text\"", "0", "-1", "true", "null", "[]", "{}", "\"NaN\"", "\"-Infinity\"", "9223372036854775808",
+            "-9223372036854775809", "9223372036854775807", "1e300", "-1e300", "1e13", "0.004",
+            "\"\\u0000\\u0001\\n\\t\\u001f\\u007f\"", "\"2026-02-30\"", "\"2026-1-5\"", "\"\"", "[[[[[[[[[[1]]]]]]]]]]",
+            "[{\"id\":1}]", "\"'; DROP TABLE accounts; --\"",
+        };
+        v.push_back("\"" + std::string(1 << 20, 'x') + "\"");
+        return v;
+    }();
+    return values;
+}
+
+std::string object_text(const std::vector<std::pair<std::string, std::string>>& members) {
+    std::string out = "{";
+    for (const auto& [key, text] : members) {
+        if (out.size() > 1) out += ",";
+        out += json::write(json::Value(key)) + ":" + text;
+    }
+    return out + "}";
+}
+
+// `sample` (JSON text) with the member at `path` replaced by `bad`; the path is
+// object keys, "#0" stepping into the first element of an array.
+std::string with_hole(const json::Value& sample, const std::vector<std::string>& path, const std::string& bad) {
+    json::Value v = sample;
+    json::Value* at = &v;
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        if (path[i] == "#0") at = &(*at->array_if())[0];
+        else at = at->find(path[i]);
+    }
+    if (path.back() == "#0") (*at->array_if())[0] = json::Value(kHole);
+    else at->set(path.back(), json::Value(kHole));
+    std::string text = json::write(v);
+    const std::string hole = "\"" + std::string(kHole) + "\"";
+    text.replace(text.find(hole), hole.size(), bad);
+    return text;
+}
+
+// The member paths of a sampled value, two levels deep (fields of an object,
+// fields of the first object in an array field).
+void member_paths(const json::Value& v, std::vector<std::string> prefix, int depth,
+                  std::vector<std::vector<std::string>>& out) {
+    if (depth > 2) return;
+    if (const auto* obj = v.object_if()) {
+        for (const auto& m : *obj) {
+            auto p = prefix;
+            p.push_back(m.key);
+            out.push_back(p);
+            member_paths(m.value, p, depth + 1, out);
+        }
+    } else if (const auto* arr = v.array_if(); arr && !arr->empty()) {
+        auto p = prefix;
+        p.push_back("#0");
+        out.push_back(p);
+        member_paths((*arr)[0], p, depth + 1, out);
+    }
+}
+
+struct Case {
+    std::string args;
+    bool basic;  // always run
+};
+
+using Examples = std::map<std::string, std::string, std::less<>>;
+
+// Well-formed arguments of some commands on the fixture's company, so that a
+// broken field reaches the checks behind the argument reader. Commands
+// without an example are called with sampled values of their types.
+Examples examples(test::CompanyDb& company, lib::AppState& state) {
+    auto id_of = [&](const std::string& number) {
+        auto g = db::lock_connection(company.db());
+        auto r = g->query_row("SELECT id FROM accounts WHERE account_number = ?1",
+                              [](db::Stmt& st) { return st.get_int64(0); }, number);
+        return r ? std::to_string(*r) : std::string("1");
+    };
+    auto call = [&](std::string_view name, const std::string& args) {
+        std::promise<lib::CommandReply> done;
+        auto fut = done.get_future();
+        lib::dispatch_command(state, name, args, [&done](lib::CommandReply r) { done.set_value(std::move(r)); });
+        auto r = fut.get();
+        EXPECT_TRUE(r.ok) << name << ": " << r.body;
+        return r.body;
+    };
+    const std::string cash = id_of("1010"), sales = id_of("4000");
+    const std::string lines = "[{\"account_id\":" + cash + ",\"debit_amount\":12.5,\"line_order\":1},{\"account_id\":" +
+                              sales + ",\"credit_amount\":12.5,\"line_order\":2}]";
+    const std::string entry = "{\"entry_number\":\"BI-1\",\"entry_date\":\"2026-03-02\",\"is_posted\":true,"
+                              "\"lines\":" + lines + "}";
+    const std::string entry_id = call("create_journal_entry", "{\"entry\":" + entry + "}");
+    const std::string asset = "{\"name\":\"Van\",\"asset_account_id\":" + id_of("1500") +
+                              ",\"accumulated_account_id\":" + id_of("1510") + ",\"expense_account_id\":" +
+                              id_of("6600") + ",\"acquired_date\":\"2026-01-02\",\"in_service_date\":\"2026-01-02\","
+                              "\"cost\":24000,\"useful_life_months\":60}";
+    const std::string asset_id = call("save_fixed_asset", "{\"asset\":" + asset + "}");
+    const std::string recurring = "{\"name\":\"Rent\",\"next_run_date\":\"2026-04-01\",\"lines\":" + lines + "}";
+    const std::string settings = call("get_company_settings", "{}");
+    const std::string account = "{\"account_number\":\"6990\",\"name\":\"Misc\",\"account_type_id\":15}";
+    return Examples{
+        {"create_journal_entry", "{\"entry\":" + entry + "}"},
+        {"update_journal_entry", "{\"entry\":{\"id\":" + entry_id + "," + entry.substr(1) + "}"},
+        {"reverse_journal_entry", "{\"entryId\":" + entry_id + ",\"date\":\"2026-03-05\",\"memo\":\"m\"}"},
+        {"get_journal_entry", "{\"id\":" + entry_id + "}"},
+        {"get_journal_entries", "{\"filter\":{\"date_from\":\"2026-01-01\",\"date_to\":\"2026-12-31\"}}"},
+        {"get_trial_balance", "{\"asOfDate\":\"2026-12-31\"}"},
+        {"create_account", "{\"account\":" + account + "}"},
+        {"update_account", "{\"account\":{\"id\":" + id_of("6200") + ",\"account_number\":\"6200\",\"name\":\"Rent\","
+                           "\"account_type_id\":15}}"},
+        {"save_fixed_asset", "{\"asset\":" + asset + "}"},
+        {"get_depreciation_schedule", "{\"asset\":" + asset + "}"},
+        {"dispose_fixed_asset", "{\"request\":{\"asset_id\":" + asset_id + ",\"date\":\"2026-06-30\",\"proceeds\":100,"
+                                "\"proceeds_account_id\":" + cash + "}}"},
+        {"save_recurring_journal_entry", "{\"recurring\":" + recurring + "}"},
+        {"update_company_settings", "{\"settings\":" + settings + "}"},
+    };
+}
+
+std::vector<Case> cases_for(const std::vector<lib::ArgumentInfo>& args, const std::string* example) {
+    std::vector<Case> out;
+    for (const char* whole : {"", "null", "[]", "{}", "\"x\"", "not json", "{\"a\":", "1e300"})
+        out.push_back({whole, args.empty() || std::string_view(whole) == "{}"});
+    if (args.empty()) return out;
+
+    std::vector<std::pair<std::string, std::string>> base;
+    std::vector<json::Value> samples;
+    const auto given = example ? json::parse(*example) : Result<json::Value>(json::Value());
+    for (const auto& a : args) {
+        const json::Value* known = given ? given->find(a.key) : nullptr;
+        const std::string text = known ? json::write(*known) : a.sample_json(7);
+        base.emplace_back(std::string(a.key), text);
+        auto parsed = json::parse(text);
+        samples.push_back(parsed ? *parsed : json::Value());
+    }
+    // Every broken field of an example; one in five of a sampled record's.
+    const std::size_t stride = example ? 1 : 5;
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        auto missing = base;
+        missing.erase(missing.begin() + static_cast<std::ptrdiff_t>(k));
+        out.push_back({object_text(missing), !args[k].optional});
+        const auto& values = bad_values();
+        for (std::size_t b = 0; b < values.size(); ++b) {
+            auto one = base;
+            one[k].second = values[b];
+            // null and a wrong type for every key, whatever the budget.
+            out.push_back({object_text(one), b == 4 || b == 0 || b == 1});
+        }
+        for (std::uint64_t seed : {1u, 2u, 3u}) {
+            auto one = base;
+            one[k].second = args[k].sample_json(seed);
+            out.push_back({object_text(one), false});
+        }
+        std::vector<std::vector<std::string>> paths;
+        member_paths(samples[k], {}, 1, paths);
+        for (std::size_t p = 0; p < paths.size(); ++p) {
+            for (std::size_t b = p % stride; b < values.size(); b += stride) {
+                auto one = base;
+                one[k].second = with_hole(samples[k], paths[p], values[b]);
+                out.push_back({object_text(one), false});
+            }
+        }
+    }
+    return out;
+}
+
+std::string shown(const std::string& args) {
+    return args.size() > 300 ? args.substr(0, 300) + "... (" + std::to_string(args.size()) + " bytes)" : args;
+}
+
+bool env_set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v && std::string_view(v) != "0";
+}
+
+TEST(BadInput, EveryCommandAnswersAndARefusalChangesNothing) {
+    test::CompanyDb company;
+    lib::AppState state;
+    state.database = company.shared();
+    const auto& registry = lib::command_registry();
+    const auto table = lib::command_table();
+    const Examples known = examples(company, state);
+
+    // The commands that may lock the program run last, so that a password one
+    // of them sets cannot turn every later call into the lock refusal.
+    std::vector<std::size_t> rows;
+    for (std::size_t r = 0; r < table.size(); ++r)
+        if (registry.body(r)) rows.push_back(r);
+    std::stable_partition(rows.begin(), rows.end(),
+                          [&](std::size_t r) { return !lib::runs_while_locked(table[r].name); });
+    ASSERT_FALSE(rows.empty());
+
+    const bool all = env_set("QV_BAD_INPUT_ALL");
+    const bool verbose = env_set("QV_BAD_INPUT_VERBOSE");
+    const char* seed_text = std::getenv("QV_BAD_INPUT_SEED");
+    std::mt19937_64 rng(seed_text ? std::strtoull(seed_text, nullptr, 10) : 20261215u);
+    const std::size_t per_command = std::max(kMinPerCommand, kCallBudget / rows.size());
+
+    std::uint64_t digest = test::table_digest(company.db());
+    std::size_t calls = 0;
+    const auto started = std::chrono::steady_clock::now();
+    for (std::size_t row : rows) {
+        const std::string_view name = table[row].name;
+        const auto example = known.find(name);
+        auto cases = cases_for(registry.arguments(row), example == known.end() ? nullptr : &example->second);
+        if (!all) {
+            auto basic_end = std::stable_partition(cases.begin(), cases.end(), [](const Case& c) { return c.basic; });
+            std::shuffle(basic_end, cases.end(), rng);
+            const std::size_t keep = std::max<std::size_t>(per_command, static_cast<std::size_t>(basic_end - cases.begin()));
+            if (cases.size() > keep) cases.resize(keep);
+        }
+        for (const auto& c : cases) {
+            if (verbose) std::fprintf(stderr, "bad input: %.*s %s\n", static_cast<int>(name.size()), name.data(),
+                                      shown(c.args).c_str());
+            const std::int64_t changes = test::total_changes(company.db());
+            auto promise = std::make_shared<std::promise<lib::CommandReply>>();
+            auto future = promise->get_future();
+            lib::dispatch_command(state, name, c.args,
+                                  [promise](lib::CommandReply r) { promise->set_value(std::move(r)); });
+            ++calls;
+            ASSERT_EQ(future.wait_for(kAnswerBound), std::future_status::ready)
+                << name << " did not answer within the bound: " << shown(c.args);
+            const lib::CommandReply reply = future.get();
+            if (verbose) std::fprintf(stderr, "  -> %s %s\n", reply.ok ? "ok" : "refused", shown(reply.body).c_str());
+            if (test::total_changes(company.db()) == changes) continue;  // nothing was written
+            const std::uint64_t after = test::table_digest(company.db());
+            if (!reply.ok)
+                EXPECT_EQ(after, digest) << name << " refused (" << shown(reply.body)
+                                         << ") but changed the file: " << shown(c.args);
+            digest = after;
+        }
+        ASSERT_EQ(test::integrity_check(company.db()), "ok") << "after " << name;
+    }
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("bad input: %zu calls over %zu commands in %.1f s\n", calls, rows.size(), seconds);
+}
+
+}  // namespace
+}  // namespace qv
