@@ -7,6 +7,7 @@
 
 #include "boundary/news_log.hpp"
 #include "db/migrations.hpp"
+#include "db/speed_indexes.hpp"
 
 namespace qv::db {
 
@@ -169,6 +170,7 @@ DbResult<std::shared_ptr<Database>> open_company_database(const std::string& pat
     if (auto m = run_migrations(**c); !m) {
         return std::unexpected(DbError{SQLITE_ERROR, "migration failed: " + m.error(), false});
     }
+    create_speed_indexes(**c);
     return std::make_shared<Database>(std::move(*c));
 }
 

@@ -204,7 +204,8 @@ private:
 inline ConnectionGuard lock_connection(Database& db) { return ConnectionGuard(db); }
 
 // Opens a company database: pragmas (foreign keys, WAL), busy timeout 5000 ms,
-// the NATURALSORT collation, then the migrations. Errors are the database
+// the NATURALSORT collation, then the migrations and the read-only speed
+// indexes (db/speed_indexes.hpp). Errors are the database
 // library's, unworded (callers word them).
 DbResult<std::shared_ptr<Database>> open_company_database(const std::string& path);
 

@@ -15,6 +15,7 @@ void register_fixed_asset_commands(lib::CommandRegistry& registry);
 void register_auth_commands(lib::CommandRegistry& registry);
 void register_settings_commands(lib::CommandRegistry& registry);
 void register_banking_commands(lib::CommandRegistry& registry);
+void register_sales_commands(lib::CommandRegistry& registry);
 }  // namespace qv::commands
 
 namespace qv::lib {
@@ -28,6 +29,7 @@ void register_all_commands(CommandRegistry& registry) {
     commands::register_auth_commands(registry);
     commands::register_settings_commands(registry);
     commands::register_banking_commands(registry);
+    commands::register_sales_commands(registry);
 }
 
 }  // namespace qv::lib

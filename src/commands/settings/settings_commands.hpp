@@ -37,4 +37,8 @@ Result<models::AppSettings> update_app_settings(db::Database& db, lib::Arg<"sett
 
 void register_settings_commands(lib::CommandRegistry& registry);
 
+// get_tax_rates, create_tax_rate and update_tax_rate (tax_rate_commands.cpp);
+// called by register_settings_commands.
+void register_tax_rate_commands(lib::CommandRegistry& registry);
+
 }  // namespace qv::commands

@@ -1,0 +1,166 @@
+// The customer list on a company with many customers: 20,000 customers (a
+// quarter retired, a third with two contacts) and 100,000 invoices over them
+// in mixed statuses. Measures, through the dispatch, the first page of the
+// list, a search page, a deep page, the unpaged picker list of active
+// customers, one customer's contacts, and creating a customer. The fixture is
+// built once per run with plain SQL in one transaction, in a temporary folder.
+// Each figure is reported as the median of 5 repetitions.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <random>
+#include <string>
+
+#include <unistd.h>
+
+#include "db/connection.hpp"
+#include "lib/app_state.hpp"
+#include "lib/dispatch.hpp"
+
+namespace {
+
+constexpr int kCustomers = 20'000;
+constexpr int kInvoices = 100'000;
+
+struct Fixture {
+    std::filesystem::path dir;
+    qv::lib::AppState state;
+    std::int64_t contact_customer = 0;  // a customer with two contacts
+};
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "fixture: %s failed\n", what);
+        std::abort();
+    }
+}
+
+const char* const kLast[] = {"Smith", "Jones", "Garcia", "Smithers", "Brown", "Miller", "Davis", "Wilson",
+                             "Moore", "Taylor", "Anderson", "Thomas", "Jackson", "White", "Harris", "Martin"};
+const char* const kFirst[] = {"Mara", "John", "Ana", "Li", "Omar", "Zoe", "Ivan", "Priya", "Sam", "Eve"};
+const char* const kStatus[] = {"draft", "sent", "paid", "paid", "void", "partial", "overdue", "viewed"};
+
+Fixture& fixture() {
+    static Fixture* f = [] {
+        auto* fx = new Fixture;
+        fx->dir = std::filesystem::temp_directory_path() / ("quorvane-customers-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(fx->dir);
+        auto db = qv::db::open_company_database((fx->dir / "accounting.db").string());
+        check(db.has_value(), "open");
+        fx->state.database = *db;
+        auto g = qv::db::lock_connection(**db);
+        auto& c = g.conn();
+        check(c.exec_batch("BEGIN").has_value(), "begin");
+        std::mt19937 rng(11);
+        for (int i = 0; i < kCustomers; ++i) {
+            const bool business = i % 2 == 0;
+            const std::string last = kLast[rng() % std::size(kLast)];
+            const std::string first = kFirst[rng() % std::size(kFirst)];
+            const std::string company = business ? last + " & Sons " + std::to_string(i) : std::string();
+            check(c.execute("INSERT INTO customers (customer_number, company_name, first_name, last_name, email, "
+                            "phone, is_active) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                            "C-" + std::to_string(i), business ? std::optional<std::string>(company) : std::nullopt,
+                            first, last + std::to_string(i), first + "." + std::to_string(i) + "@example.com",
+                            "555-" + std::to_string(1000 + i % 9000), i % 4 == 3 ? 0 : 1)
+                      .has_value(),
+                  "customer");
+            const std::int64_t id = c.last_insert_rowid();
+            if (i % 3 == 0) {
+                for (int k = 0; k < 2; ++k)
+                    check(c.execute("INSERT INTO customer_contacts (customer_id, name, email, is_primary) "
+                                    "VALUES (?1, ?2, ?3, ?4)",
+                                    id, std::string(kFirst[(i + k) % std::size(kFirst)]) + " " + last,
+                                    "contact" + std::to_string(k) + "@example.com", k == 0 ? 1 : 0)
+                              .has_value(),
+                          "contact");
+                if (!fx->contact_customer && i > kCustomers / 2) fx->contact_customer = id;
+            }
+        }
+        for (int n = 0; n < kInvoices; ++n) {
+            const std::int64_t customer = 1 + static_cast<std::int64_t>(rng() % kCustomers);
+            const std::string status = kStatus[rng() % std::size(kStatus)];
+            const double total = 50.0 + static_cast<double>(rng() % 500000) / 100.0;
+            const double balance = status == "paid" || status == "void" ? 0.0 : status == "partial" ? total / 2 : total;
+            check(c.execute("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, "
+                            "subtotal, total, balance_due) VALUES (?1, ?2, '2025-03-01', '2025-03-31', ?3, ?4, ?4, ?5)",
+                            "INV-" + std::to_string(n), customer, status, total, balance)
+                      .has_value(),
+                  "invoice");
+        }
+        check(c.exec_batch("COMMIT").has_value(), "commit");
+        return fx;
+    }();
+    return *f;
+}
+
+qv::lib::CommandReply call(const std::string& name, const std::string& args) {
+    std::promise<qv::lib::CommandReply> done;
+    auto fut = done.get_future();
+    qv::lib::dispatch_command(fixture().state, name, args,
+                              [&done](qv::lib::CommandReply r) { done.set_value(std::move(r)); });
+    return fut.get();
+}
+
+void run_call(benchmark::State& state, const std::string& name, const std::string& args) {
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto r = call(name, args);
+        if (!r.ok) state.SkipWithError(r.body.c_str());
+        bytes = r.body.size();
+    }
+    state.counters["reply_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_CustomersFirstPage(benchmark::State& s) { run_call(s, "get_customers", R"({"filter":{"per_page":100}})"); }
+void BM_CustomersSearchPage(benchmark::State& s) {
+    run_call(s, "get_customers", R"({"filter":{"search":"smi","per_page":100}})");
+}
+void BM_CustomersPage150(benchmark::State& s) {
+    run_call(s, "get_customers", R"({"filter":{"page":150,"per_page":100}})");
+}
+void BM_CustomersActivePicker(benchmark::State& s) { run_call(s, "get_customers", R"({"filter":{"is_active":true}})"); }
+void BM_CustomerContacts(benchmark::State& s) {
+    run_call(s, "get_customer_contacts", R"({"customerId":)" + std::to_string(fixture().contact_customer) + "}");
+}
+void BM_CreateCustomer(benchmark::State& s) {
+    static int n = 0;  // runs several times; numbers stay unique
+    for (auto _ : s) {
+        auto r = call("create_customer", R"({"customer":{"customer_number":"NEW-)" + std::to_string(++n) +
+                                             R"(","company_name":"Bench Co","email":"bench@example.com"}})");
+        if (!r.ok) s.SkipWithError(r.body.c_str());
+    }
+}
+
+#define QV_CUSTOMER_BENCH(fn) \
+    BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
+QV_CUSTOMER_BENCH(BM_CustomersFirstPage);
+QV_CUSTOMER_BENCH(BM_CustomersSearchPage);
+QV_CUSTOMER_BENCH(BM_CustomersPage150);
+QV_CUSTOMER_BENCH(BM_CustomersActivePicker);
+QV_CUSTOMER_BENCH(BM_CustomerContacts);
+QV_CUSTOMER_BENCH(BM_CreateCustomer);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    const auto start = std::chrono::steady_clock::now();
+    (void)fixture();
+    std::fprintf(stderr, "fixture: %d customers, %d invoices, built in %.1f s\n", kCustomers, kInvoices,
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // QV_BENCH_KEEP=1 keeps the company file for looking at query plans.
+    if (!std::getenv("QV_BENCH_KEEP")) {
+        std::error_code ec;
+        std::filesystem::remove_all(fixture().dir, ec);
+    } else {
+        std::fprintf(stderr, "fixture kept in %s\n", fixture().dir.c_str());
+    }
+    return 0;
+}

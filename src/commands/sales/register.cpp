@@ -1,0 +1,10 @@
+#include "commands/sales/register.hpp"
+
+namespace qv::commands {
+
+void register_sales_commands(lib::CommandRegistry& registry) {
+    sales_detail::register_customer_commands(registry);
+    sales_detail::register_contact_commands(registry);
+}
+
+}  // namespace qv::commands

@@ -1,0 +1,20 @@
+// The front end's customer and customer contact commands.
+#pragma once
+
+namespace qv::lib {
+class CommandRegistry;
+}
+
+namespace qv::commands {
+
+// Registers get_customers, get_customer, create_customer, update_customer,
+// set_customer_payment_terms, delete_customer, get_customer_contacts,
+// create_customer_contact, update_customer_contact and delete_customer_contact.
+void register_sales_commands(lib::CommandRegistry& registry);
+
+namespace sales_detail {
+void register_customer_commands(lib::CommandRegistry& registry);
+void register_contact_commands(lib::CommandRegistry& registry);
+}  // namespace sales_detail
+
+}  // namespace qv::commands

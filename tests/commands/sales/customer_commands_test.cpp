@@ -1,0 +1,172 @@
+// The customer commands through the real dispatch: replies, refusal texts,
+// audit rows, and that a failed step leaves nothing stored.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/sales_company.hpp"
+
+namespace qv::commands {
+namespace {
+
+class CustomerCommandsTest : public test::SalesCommandsTest {
+protected:
+    std::string audit(std::int64_t id, const std::string& action, const std::string& column) {
+        return company.scalar_text("SELECT " + column + " FROM audit_log WHERE table_name = 'customers' AND record_id = " +
+                                   std::to_string(id) + " AND action = '" + action + "'");
+    }
+};
+
+TEST_F(CustomerCommandsTest, CreateStoresTrimmedNamesAndAuditsWhatWasSubmitted) {
+    const std::string reply = ok("create_customer", R"({"customer":{"company_name":"  Acme  ","credit_limit":500}})");
+    EXPECT_EQ(reply.rfind(R"({"id":1,"customer_number":null,"company_name":"Acme","first_name":null,)", 0), 0u) << reply;
+    // Left out, payment terms and country are NULL, not the column defaults 30 and "US".
+    EXPECT_NE(reply.find(R"("billing_country":null,)"), std::string::npos) << reply;
+    EXPECT_NE(reply.find(R"("shipping_same_as_billing":false,"payment_terms":null,"credit_limit":500.0,)"
+                         R"("tax_rate_id":null,"tax_exempt":false,"notes":null,"is_active":true,"created_at":")"),
+              std::string::npos)
+        << reply;
+    EXPECT_EQ(audit(1, "INSERT", "new_values"), R"({"company_name":"  Acme  ","email":null})");
+    EXPECT_EQ(audit(1, "INSERT", "old_values"), "<null>");
+    EXPECT_EQ(ok("get_customer", R"({"id":1})"), reply);
+}
+
+TEST_F(CustomerCommandsTest, SubmittedCustomersAreCheckedInOrder) {
+    struct Case {
+        const char* customer;
+        const char* text;
+    } const cases[] = {
+        {R"({"company_name":"   ","email":"mara@"})", "Customer must have a company name, first name, or last name"},
+        {R"({"first_name":"Mara","email":"mara@"})", "Validation error: Email is not a valid email address"},
+        {R"({"first_name":"Mara","email":"@quill.com"})", "Validation error: Email is not a valid email address"},
+        {R"({"first_name":"Mara","email":"a@b@c.com"})", "Validation error: Email is not a valid email address"},
+        {R"({"first_name":"Mara","email":"mara@quill","credit_limit":-1})",
+         "Validation error: Email is not a valid email address"},
+        {R"({"last_name":"Quill","credit_limit":-1,"payment_terms":-5})",
+         "Validation error: Credit limit cannot be negative"},
+        {R"({"last_name":"Quill","payment_terms":-5})", "Payment terms cannot be negative"},
+    };
+    for (const Case& c : cases) {
+        for (const char* command : {"create_customer", "update_customer"}) {
+            EXPECT_EQ(refused(command, std::string(R"({"customer":)") + c.customer + "}"), c.text)
+                << command << " " << c.customer;
+        }
+    }
+    EXPECT_EQ(ok("create_customer", R"({"customer":{"first_name":"Mara","email":" mara@quill.com "}})").substr(0, 7),
+              R"({"id":1)");
+    EXPECT_EQ(count("customers"), 1);
+    EXPECT_EQ(count("audit_log", "table_name = 'customers'"), 1);
+}
+
+TEST_F(CustomerCommandsTest, ArgumentErrorsNameTheKey) {
+    EXPECT_EQ(refused("get_customers"),
+              "invalid args `filter` for command `get_customers`: command get_customers missing required key filter");
+    EXPECT_EQ(refused("get_customers", R"({"filter":null})"),
+              "invalid args `filter` for command `get_customers`: invalid type: null, expected struct CustomerFilter");
+    EXPECT_EQ(refused("set_customer_payment_terms", R"({"customerId":1,"terms":3000000000})"),
+              "invalid args `terms` for command `set_customer_payment_terms`: invalid value: integer `3000000000`, "
+              "expected i32");
+    EXPECT_EQ(refused("get_customer", R"({"id":4})"), "Not found: Customer 4 not found");
+}
+
+TEST_F(CustomerCommandsTest, ListAnswersRowsWithBalances) {
+    const auto acme = customer("Acme");
+    customer("Retired");
+    company.exec("UPDATE customers SET is_active = 0 WHERE company_name = 'Retired'");
+    company.exec("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, balance_due) "
+                 "VALUES ('I-1', " + std::to_string(acme) + ", '2026-01-01', '2026-01-31', 'draft', 12.5)");
+    EXPECT_EQ(ok("get_customers", R"({"filter":{"is_active":true}})"),
+              R"([{"id":1,"customer_number":null,"display_name":"Acme","email":null,"phone":null,)"
+              R"("balance_due":12.5,"is_active":true}])");
+    EXPECT_EQ(ok("get_customers", R"({"filter":{"is_active":false}})"),
+              R"([{"id":2,"customer_number":null,"display_name":"Retired","email":null,"phone":null,)"
+              R"("balance_due":0.0,"is_active":false}])");
+    EXPECT_EQ(ok("get_customers", R"({"filter":{}})").find(R"("id":2)") != std::string::npos, true);
+}
+
+TEST_F(CustomerCommandsTest, UpdateOverwritesAndAuditsTheStoredValues) {
+    const auto id = customer("Acme");
+    const std::string reply =
+        ok("update_customer", R"({"customer":{"id":)" + std::to_string(id) +
+                                  R"(,"company_name":"Acme Ltd ","email":"a@acme.com","billing_country":"CA"}})");
+    EXPECT_NE(reply.find(R"("company_name":"Acme Ltd","first_name":null,"last_name":null,"email":"a@acme.com",)"),
+              std::string::npos)
+        << reply;
+    EXPECT_EQ(audit(id, "UPDATE", "old_values"), R"({"company_name":"Acme","email":null})");
+    EXPECT_EQ(audit(id, "UPDATE", "new_values"), R"({"company_name":"Acme Ltd ","email":"a@acme.com"})");
+    EXPECT_EQ(company.scalar_int("SELECT row_version FROM customers WHERE id = " + std::to_string(id)), 1);
+    EXPECT_EQ(refused("update_customer", R"({"customer":{"company_name":"Acme"}})"), "Customer ID required");
+}
+
+// Changed: an update of an id that names no customer is refused before any
+// write, so no audit row with empty old values is left behind.
+TEST_F(CustomerCommandsTest, UpdateOfAMissingCustomerWritesNothing) {
+    EXPECT_EQ(refused("update_customer", R"({"customer":{"id":99,"company_name":"Ghost"}})"),
+              "Not found: Customer 99 not found");
+    EXPECT_EQ(count("audit_log"), 0);
+}
+
+// Changed: the change, its audit row and the read-back are one transaction;
+// a read-back that fails leaves nothing stored, so a retry makes no duplicate.
+TEST_F(CustomerCommandsTest, AFailedReadBackLeavesNothingStored) {
+    const auto id = customer("Acme");
+    company.exec("CREATE TRIGGER spoil_insert AFTER INSERT ON customers BEGIN "
+                 "UPDATE customers SET tax_exempt = NULL WHERE id = NEW.id; END;"
+                 "CREATE TRIGGER spoil_update AFTER UPDATE OF company_name ON customers BEGIN "
+                 "UPDATE customers SET tax_exempt = NULL WHERE id = NEW.id; END;");
+    EXPECT_EQ(refused("create_customer", R"({"customer":{"company_name":"Beta"}})").rfind("Database error: ", 0), 0u);
+    EXPECT_EQ(refused("update_customer", R"({"customer":{"id":)" + std::to_string(id) + R"(,"company_name":"Gamma"}})")
+                  .rfind("Database error: ", 0),
+              0u);
+    EXPECT_EQ(count("customers"), 1);
+    EXPECT_EQ(company.scalar_text("SELECT company_name FROM customers"), "Acme");
+    EXPECT_EQ(count("audit_log"), 0);
+}
+
+TEST_F(CustomerCommandsTest, PaymentTermsAloneAreStoredAndNegativeTermsRefused) {
+    const auto id = customer("Acme");
+    const std::string who = std::to_string(id);
+    EXPECT_EQ(ok("set_customer_payment_terms", R"({"customerId":)" + who + R"(,"terms":45})"), "null");
+    EXPECT_EQ(company.scalar_int("SELECT payment_terms FROM customers WHERE id = " + who), 45);
+    // Changed: negative terms would give due dates before invoice dates.
+    EXPECT_EQ(refused("set_customer_payment_terms", R"({"customerId":)" + who + R"(,"terms":-5})"),
+              "Payment terms cannot be negative");
+    EXPECT_EQ(company.scalar_int("SELECT payment_terms FROM customers WHERE id = " + who), 45);
+    EXPECT_EQ(ok("set_customer_payment_terms", R"({"customerId":777,"terms":10})"), "null");
+    EXPECT_EQ(count("audit_log"), 0);
+}
+
+TEST_F(CustomerCommandsTest, DeleteRefusesCustomersWithHistory) {
+    const char* const history[] = {
+        "INSERT INTO estimates (estimate_number, customer_id, estimate_date) VALUES ('E-{}', {}, '2026-01-01')",
+        // Changed: a sales order alone used to fail on the foreign key with a bare database error.
+        "INSERT INTO sales_orders (order_number, customer_id, order_date) VALUES ('SO-{}', {}, '2026-01-01')",
+    };
+    for (const char* sql : history) {
+        const auto id = customer("Kept");
+        std::string s = sql;
+        for (auto at = s.find("{}"); at != std::string::npos; at = s.find("{}")) s.replace(at, 2, std::to_string(id));
+        company.exec(s);
+        EXPECT_EQ(refused("delete_customer", R"({"id":)" + std::to_string(id) + "}"),
+                  "Validation error: Cannot delete customer with existing history. Deactivate it instead.")
+            << sql;
+        EXPECT_EQ(count("customers", "id = " + std::to_string(id)), 1) << sql;
+    }
+    EXPECT_EQ(count("audit_log"), 0);
+}
+
+TEST_F(CustomerCommandsTest, DeleteRemovesTheCustomerWithItsContacts) {
+    const auto id = customer("Gone");
+    company.exec("INSERT INTO customer_contacts (customer_id, name) VALUES (" + std::to_string(id) + ", 'Ann')");
+    EXPECT_EQ(ok("delete_customer", R"({"id":)" + std::to_string(id) + "}"), "null");
+    EXPECT_EQ(count("customers"), 0);
+    EXPECT_EQ(count("customer_contacts"), 0);
+    EXPECT_EQ(audit(id, "DELETE", "old_values"), R"({"company_name":"Gone","email":null})");
+    EXPECT_EQ(audit(id, "DELETE", "new_values"), "<null>");
+    // Changed: an id that names no customer still answers null, but leaves no audit row.
+    EXPECT_EQ(ok("delete_customer", R"({"id":4242})"), "null");
+    EXPECT_EQ(count("audit_log", "record_id = 4242"), 0);
+}
+
+}  // namespace
+}  // namespace qv::commands
