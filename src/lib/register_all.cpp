@@ -16,6 +16,9 @@ void register_auth_commands(lib::CommandRegistry& registry);
 void register_settings_commands(lib::CommandRegistry& registry);
 void register_banking_commands(lib::CommandRegistry& registry);
 void register_sales_commands(lib::CommandRegistry& registry);
+void register_tracking_commands(lib::CommandRegistry& registry);
+void register_currency_commands(lib::CommandRegistry& registry);
+void register_sales_tax_commands(lib::CommandRegistry& registry);
 }  // namespace qv::commands
 
 namespace qv::lib {
@@ -30,6 +33,9 @@ void register_all_commands(CommandRegistry& registry) {
     commands::register_settings_commands(registry);
     commands::register_banking_commands(registry);
     commands::register_sales_commands(registry);
+    commands::register_tracking_commands(registry);
+    commands::register_currency_commands(registry);
+    commands::register_sales_tax_commands(registry);
 }
 
 }  // namespace qv::lib

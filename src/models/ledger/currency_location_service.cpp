@@ -51,6 +51,31 @@ QV_JSON_RECORD(ExchangeRateRow,
                field("effective_date", &Self::effective_date),
                field("source", &Self::source));
 
+QV_JSON_RECORD(ExchangeRate,
+               field("id", &Self::id),
+               field("from_currency_code", &Self::from_currency_code),
+               field("to_currency_code", &Self::to_currency_code),
+               field("rate", &Self::rate),
+               field("effective_date", &Self::effective_date),
+               field("source", &Self::source),
+               field("created_at", &Self::created_at));
+
+QV_JSON_RECORD(CurrencyFilter, field("is_active", &Self::is_active), field("search", &Self::search));
+
+QV_JSON_RECORD(ExchangeRateFilter,
+               field("from_currency_code", &Self::from_currency_code),
+               field("to_currency_code", &Self::to_currency_code),
+               field("date_from", &Self::date_from),
+               field("date_to", &Self::date_to));
+
+QV_JSON_RECORD(CurrencyConversion,
+               field("from_currency", &Self::from_currency),
+               field("to_currency", &Self::to_currency),
+               field("original_amount", &Self::original_amount),
+               field("converted_amount", &Self::converted_amount),
+               field("rate", &Self::rate),
+               field("effective_date", &Self::effective_date));
+
 QV_JSON_RECORD(ServiceSummary,
                field("id", &Self::id),
                field("code", &Self::code),

@@ -86,6 +86,48 @@ struct ExchangeRateRow {
 };
 QV_JSON_RECORD_DECLARE(ExchangeRateRow);
 
+// One dated exchange rate: one unit of `from_currency_code` is worth `rate`
+// units of `to_currency_code` from `effective_date` ("YYYY-MM-DD") on.
+struct ExchangeRate {
+    std::optional<std::int64_t> id;
+    std::string from_currency_code;          // required
+    std::string to_currency_code;            // required
+    double rate = 0.0;                       // required
+    std::string effective_date;              // required
+    std::string source;                      // required ("manual", "api", "bank" ...)
+    std::optional<std::string> created_at;
+};
+QV_JSON_RECORD_DECLARE(ExchangeRate);
+
+// The currency list filter; an absent field does not filter. `search` matches
+// code or name (LIKE with "%" around it).
+struct CurrencyFilter {
+    std::optional<bool> is_active;
+    std::optional<std::string> search;
+};
+QV_JSON_RECORD_DECLARE(CurrencyFilter);
+
+// The exchange rate list filter: exact codes and an inclusive date range.
+struct ExchangeRateFilter {
+    std::optional<std::string> from_currency_code;
+    std::optional<std::string> to_currency_code;
+    std::optional<std::string> date_from;
+    std::optional<std::string> date_to;
+};
+QV_JSON_RECORD_DECLARE(ExchangeRateFilter);
+
+// An amount converted at the rate of a date (written only). The converted
+// amount is amount x rate, not rounded to cents.
+struct CurrencyConversion {
+    std::string from_currency;
+    std::string to_currency;
+    double original_amount = 0.0;
+    double converted_amount = 0.0;
+    double rate = 0.0;
+    std::string effective_date;
+};
+QV_JSON_RECORD_DECLARE(CurrencyConversion);
+
 // One line of the service list (written only).
 struct ServiceSummary {
     std::int64_t id = 0;

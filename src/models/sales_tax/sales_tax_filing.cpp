@@ -36,4 +36,65 @@ QV_JSON_RECORD(SalesTaxFiling,
                field("created_at", &Self::created_at),
                field("jurisdiction_name", &Self::jurisdiction_name));
 
+QV_JSON_RECORD(SalesTaxFilingFilter,
+               field("jurisdiction_id", &Self::jurisdiction_id),
+               field("status", &Self::status),
+               field("period_start", &Self::period_start),
+               field("period_end", &Self::period_end));
+
+QV_JSON_RECORD(SalesTaxFilingRow,
+               field("id", &Self::id),
+               field("jurisdiction_id", &Self::jurisdiction_id),
+               field("jurisdiction_name", &Self::jurisdiction_name),
+               field("period_start", &Self::period_start),
+               field("period_end", &Self::period_end),
+               field("gross_sales", &Self::gross_sales),
+               field("taxable_sales", &Self::taxable_sales),
+               field("tax_collected", &Self::tax_collected),
+               field("tax_due", &Self::tax_due),
+               field("status", &Self::status),
+               field("filed_at", &Self::filed_at),
+               field("paid_at", &Self::paid_at));
+
+QV_JSON_RECORD(UpcomingSalesTaxFiling,
+               field("jurisdiction_id", &Self::jurisdiction_id),
+               field("jurisdiction_name", &Self::jurisdiction_name),
+               field("filing_frequency", &Self::filing_frequency),
+               field("next_filing_date", &Self::next_filing_date),
+               field("days_until_due", &Self::days_until_due),
+               field("estimated_tax_due", &Self::estimated_tax_due));
+
+QV_JSON_RECORD(SalesTaxReportLine,
+               field("jurisdiction_id", &Self::jurisdiction_id),
+               field("jurisdiction_name", &Self::jurisdiction_name),
+               field("jurisdiction_type", &Self::jurisdiction_type),
+               field("state_code", &Self::state_code),
+               field("tax_rate", &Self::tax_rate),
+               field("total_taxable_sales", &Self::total_taxable_sales),
+               field("total_tax_collected", &Self::total_tax_collected),
+               field("invoice_count", &Self::invoice_count),
+               field("zero_rate", &Self::zero_rate),
+               field("total_untaxed_sales", &Self::total_untaxed_sales),
+               field("gross_sales", &Self::gross_sales),
+               field("exempt_sales", &Self::exempt_sales));
+
+QV_JSON_RECORD(SalesTaxReport,
+               field("period_start", &Self::period_start),
+               field("period_end", &Self::period_end),
+               field("jurisdictions", &Self::jurisdictions),
+               field("total_gross_sales", &Self::total_gross_sales),
+               field("total_taxable_sales", &Self::total_taxable_sales),
+               field("total_exempt_sales", &Self::total_exempt_sales),
+               field("total_tax_collected", &Self::total_tax_collected),
+               field("total_zero_rate_sales", &Self::total_zero_rate_sales));
+
+QV_JSON_RECORD(DaysArgs, field("days_ahead", &Self::days_ahead, defaulted));
+
+namespace sales_tax {
+QV_JSON_RECORD(PeriodArgs,
+               field("period_start", &Self::period_start),
+               field("period_end", &Self::period_end),
+               field("jurisdiction_id", &Self::jurisdiction_id, defaulted));
+}  // namespace sales_tax
+
 }  // namespace qv::models

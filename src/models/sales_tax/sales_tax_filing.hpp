@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "json/declare.hpp"
+#include "models/sales_tax/tax_jurisdiction.hpp"
 
 namespace qv::models {
 
@@ -54,5 +56,97 @@ struct SalesTaxFiling {
     std::optional<std::string> jurisdiction_name;  // filled when read back
 };
 QV_JSON_RECORD_DECLARE(SalesTaxFiling);
+
+// The filing list filter; each present field adds one condition: jurisdiction
+// and status equal (status compared as stored text, case included), period
+// start on or after `period_start`, period end on or before `period_end`.
+struct SalesTaxFilingFilter {
+    std::optional<std::int64_t> jurisdiction_id;
+    std::optional<std::string> status;
+    std::optional<std::string> period_start;
+    std::optional<std::string> period_end;
+};
+QV_JSON_RECORD_DECLARE(SalesTaxFilingFilter);
+
+// One line of the filing list (written only).
+struct SalesTaxFilingRow {
+    std::int64_t id = 0;
+    std::int64_t jurisdiction_id = 0;
+    std::string jurisdiction_name;
+    std::string period_start;
+    std::string period_end;
+    double gross_sales = 0.0;
+    double taxable_sales = 0.0;
+    double tax_collected = 0.0;
+    double tax_due = 0.0;
+    SalesTaxFilingStatus status = SalesTaxFilingStatus::Draft;
+    std::optional<std::string> filed_at;
+    std::optional<std::string> paid_at;
+};
+QV_JSON_RECORD_DECLARE(SalesTaxFilingRow);
+
+// An active jurisdiction whose return falls due soon (written only).
+// `days_until_due` counts whole local calendar days from today (due today 0,
+// overdue negative); `estimated_tax_due` is the tax of the sales dated in the
+// month before the due date.
+struct UpcomingSalesTaxFiling {
+    std::int64_t jurisdiction_id = 0;
+    std::string jurisdiction_name;
+    FilingFrequency filing_frequency = FilingFrequency::Monthly;
+    std::string next_filing_date;
+    std::int64_t days_until_due = 0;
+    double estimated_tax_due = 0.0;
+};
+QV_JSON_RECORD_DECLARE(UpcomingSalesTaxFiling);
+
+// One active jurisdiction's line of the sales tax report (written only). For
+// a zero-rate jurisdiction (it has tax rates and none is above 0) the taxable
+// amounts go to `total_untaxed_sales` and `total_taxable_sales` is 0.
+struct SalesTaxReportLine {
+    std::int64_t jurisdiction_id = 0;
+    std::string jurisdiction_name;
+    JurisdictionType jurisdiction_type = JurisdictionType::State;
+    std::optional<std::string> state_code;
+    double tax_rate = 0.0;                 // the published percentage
+    double total_taxable_sales = 0.0;
+    double total_tax_collected = 0.0;
+    std::int64_t invoice_count = 0;        // distinct invoices + distinct sales receipts
+    bool zero_rate = false;
+    double total_untaxed_sales = 0.0;
+    double gross_sales = 0.0;
+    double exempt_sales = 0.0;             // gross - taxable, not below 0, in cents
+};
+QV_JSON_RECORD_DECLARE(SalesTaxReportLine);
+
+// The sales tax of a period, per active jurisdiction by name (written only).
+struct SalesTaxReport {
+    std::string period_start;
+    std::string period_end;
+    std::vector<SalesTaxReportLine> jurisdictions;
+    double total_gross_sales = 0.0;        // every sale, inactive jurisdictions and none included
+    double total_taxable_sales = 0.0;
+    double total_exempt_sales = 0.0;
+    double total_tax_collected = 0.0;
+    double total_zero_rate_sales = 0.0;
+};
+QV_JSON_RECORD_DECLARE(SalesTaxReport);
+
+// Remote get_upcoming_sales_tax_filings: absent days look 30 days ahead.
+struct DaysArgs {
+    std::optional<std::int64_t> days_ahead;  // defaults to absent
+};
+QV_JSON_RECORD_DECLARE(DaysArgs);
+
+// The sales tax period of the remote get_sales_tax_report and
+// get_sales_tax_collected_by_period (not the date range of the reports,
+// which has start_date and end_date).
+namespace sales_tax {
+struct PeriodArgs {
+    std::string period_start;                   // required
+    std::string period_end;                     // required
+    std::optional<std::int64_t> jurisdiction_id;  // defaults to absent: every jurisdiction
+};
+QV_JSON_RECORD_DECLARE(PeriodArgs);
+}  // namespace sales_tax
 
 }  // namespace qv::models

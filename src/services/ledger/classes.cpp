@@ -1,0 +1,94 @@
+#include "services/ledger/classes.hpp"
+
+#include <string>
+
+#include "db/connection.hpp"
+#include "models/ledger/tracking_class.hpp"
+#include "repositories/ledger/class_rows.hpp"
+#include "services/ledger/tracking_use.hpp"
+
+namespace qv::ledger {
+
+namespace {
+
+constexpr const char* kInUse = "Cannot delete class that is used in transactions. Deactivate instead.";
+
+// True when a class has the id.
+Result<bool> class_exists(db::Connection& c, std::int64_t id) {
+    auto r = c.query_optional("SELECT 1 FROM classes WHERE id = ?1", [](db::Stmt&) { return 1; }, id);
+    if (!r) return fail(AppError::from_sqlite(r.error()));
+    return r->has_value();
+}
+
+Status require_parent(db::Connection& c, std::int64_t parent_id) {
+    auto exists = class_exists(c, parent_id);
+    if (!exists || !*exists)
+        return fail(AppError::validation("Parent class " + std::to_string(parent_id) + " does not exist"));
+    return {};
+}
+
+}  // namespace
+
+Result<models::Class> load_class(db::Database& db, std::int64_t id) {
+    auto g = db::lock_connection(db);
+    return repo::query_class(g.conn(), id);
+}
+
+Result<std::int64_t> insert_class(db::Database& db, const models::Class& cls) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        if (cls.parent_id)
+            if (auto p = require_parent(c, *cls.parent_id); !p) return fail(p.error());
+        auto ins = c.execute("INSERT INTO classes (name, description, parent_id, is_active) VALUES (?1, ?2, ?3, ?4)",
+                             cls.name, cls.description, cls.parent_id, cls.is_active ? 1 : 0);
+        if (!ins) return fail(AppError::from_sqlite(ins.error()));
+        return c.last_insert_rowid();
+    });
+}
+
+Status update_class_row(db::Database& db, const models::Class& cls) {
+    if (!cls.id) return fail(AppError::validation("Class ID required"));
+    const std::int64_t id = *cls.id;
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (cls.parent_id) {
+            if (*cls.parent_id == id) return fail(AppError::validation("Class cannot be its own parent"));
+            if (auto p = require_parent(c, *cls.parent_id); !p) return p;
+            auto tree = repo::read_class_tree(c);
+            if (!tree) return fail(tree.error());
+            if (tree->walk_meets(*cls.parent_id, id))
+                return fail(AppError::validation("Circular reference detected: cannot set parent to a descendant"));
+        }
+        auto up = c.execute(
+            "UPDATE classes SET name = ?1, description = ?2, parent_id = ?3, is_active = ?4, "
+            "updated_at = datetime('now') WHERE id = ?5",
+            cls.name, cls.description, cls.parent_id, cls.is_active ? 1 : 0, id);
+        if (!up) return fail(AppError::from_sqlite(up.error()));
+        return {};
+    });
+}
+
+Status delete_class_row(db::Database& db, std::int64_t id) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        auto children = c.query_row("SELECT COUNT(*) FROM classes WHERE parent_id = ?1",
+                                    [](db::Stmt& st) { return st.get_int64(0); }, id);
+        if (!children) return fail(AppError::from_sqlite(children.error()));
+        if (*children > 0)
+            return fail(AppError::validation(
+                "Cannot delete class with child classes. Delete or reassign children first."));
+        auto used = c.query_row(
+            "SELECT (SELECT COUNT(*) FROM invoice_line_items WHERE class_id = ?1) + "
+            "(SELECT COUNT(*) FROM bill_line_items WHERE class_id = ?1) + "
+            "(SELECT COUNT(*) FROM journal_entry_lines WHERE class_id = ?1) + "
+            "(SELECT COUNT(*) FROM time_entries WHERE class_id = ?1)",
+            [](db::Stmt& st) { return st.get_int64(0); }, id);
+        if (!used) return fail(AppError::from_sqlite(used.error()));
+        if (*used > 0) return fail(AppError::validation(kInUse));
+        return delete_tracking_row(c, "DELETE FROM classes WHERE id = ?1", id, kInUse);
+    });
+}
+
+Result<std::vector<models::ClassListEntry>> list_classes(db::Database& db, const models::ClassFilter& filter) {
+    auto g = db::lock_connection(db);
+    return repo::query_class_list(g.conn(), filter);
+}
+
+}  // namespace qv::ledger

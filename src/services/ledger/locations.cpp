@@ -1,0 +1,80 @@
+#include "services/ledger/locations.hpp"
+
+#include <string>
+
+#include "db/connection.hpp"
+#include "models/ledger/currency_location_service.hpp"
+#include "repositories/ledger/currency_location_service_rows.hpp"
+#include "repositories/rows/collect.hpp"
+#include "repositories/rows/row_reader.hpp"
+#include "services/ledger/tracking_use.hpp"
+
+namespace qv::ledger {
+
+namespace {
+
+constexpr const char* kInUse = "Cannot delete location that is used in transactions. Deactivate instead.";
+
+DbResult<models::Location> read_location(const db::Stmt& st) {
+    rows::RowReader r(st);
+    models::Location l;
+    l.id = r.integer(0);
+    l.name = r.text(1);
+    l.description = r.opt_text(2);
+    l.address = r.opt_text(3);
+    l.is_active = r.int32_is_one(4);
+    l.created_at = r.opt_text(5);
+    l.updated_at = r.opt_text(6);
+    return r.finish(std::move(l));
+}
+
+}  // namespace
+
+Result<models::Location> load_location(db::Database& db, std::int64_t id) {
+    auto g = db::lock_connection(db);
+    return rows::found_or(
+        g->query_optional(
+            "SELECT id, name, description, address, is_active, created_at, updated_at FROM locations WHERE id = ?1",
+            read_location, id),
+        "Location " + std::to_string(id) + " not found");
+}
+
+Result<std::int64_t> insert_location(db::Database& db, const models::Location& location) {
+    auto g = db::lock_connection(db);
+    auto ins = g->execute("INSERT INTO locations (name, description, address, is_active) VALUES (?1, ?2, ?3, ?4)",
+                          location.name, location.description, location.address, location.is_active ? 1 : 0);
+    if (!ins) return fail(AppError::from_sqlite(ins.error()));
+    return g->last_insert_rowid();
+}
+
+Status update_location_row(db::Database& db, const models::Location& location) {
+    if (!location.id) return fail(AppError::validation("Location ID required"));
+    auto g = db::lock_connection(db);
+    auto up = g->execute(
+        "UPDATE locations SET name = ?1, description = ?2, address = ?3, is_active = ?4, "
+        "updated_at = datetime('now') WHERE id = ?5",
+        location.name, location.description, location.address, location.is_active ? 1 : 0, *location.id);
+    if (!up) return fail(AppError::from_sqlite(up.error()));
+    return {};
+}
+
+Status delete_location_row(db::Database& db, std::int64_t id) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        auto used = c.query_row(
+            "SELECT (SELECT COUNT(*) FROM invoice_line_items WHERE location_id = ?1) + "
+            "(SELECT COUNT(*) FROM bill_line_items WHERE location_id = ?1) + "
+            "(SELECT COUNT(*) FROM journal_entry_lines WHERE location_id = ?1) + "
+            "(SELECT COUNT(*) FROM time_entries WHERE location_id = ?1)",
+            [](db::Stmt& st) { return st.get_int64(0); }, id);
+        if (!used) return fail(AppError::from_sqlite(used.error()));
+        if (*used > 0) return fail(AppError::validation(kInUse));
+        return delete_tracking_row(c, "DELETE FROM locations WHERE id = ?1", id, kInUse);
+    });
+}
+
+Result<std::vector<models::LocationListEntry>> list_locations(db::Database& db, const models::LocationFilter& filter) {
+    auto g = db::lock_connection(db);
+    return repo::list_locations(g.conn(), filter);
+}
+
+}  // namespace qv::ledger

@@ -1,0 +1,56 @@
+// The store of tax jurisdictions. Every operation holds the connection lock
+// for its statements; the delete runs its two counts, the unlinking of the
+// jurisdiction's tax rates and the delete in one transaction (joining the
+// caller's when one is open). No audit rows are written here.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app_error.hpp"
+
+namespace qv::db {
+class Database;
+}
+namespace qv::models {
+struct TaxJurisdiction;
+struct TaxJurisdictionFilter;
+struct TaxJurisdictionRow;
+}  // namespace qv::models
+
+namespace qv::sales_tax {
+
+// Inserts name, type, state code, rate, is_active, frequency, next filing
+// date and freight_taxable, stamping rate_updated_at now (UTC); the record's
+// id, created_at and rate_updated_at are ignored. Gives the new id.
+Result<std::int64_t> insert_tax_jurisdiction(db::Database& db, const models::TaxJurisdiction& j);
+
+// Overwrites the eight stored fields of `j.id`; rate_updated_at becomes now
+// when the stored rate differs from `j.tax_rate` by more than 1e-9 or cannot
+// be read, and stays otherwise. Validation "Jurisdiction ID required" without
+// id; an id no jurisdiction has changes nothing and succeeds.
+Status store_tax_jurisdiction_changes(db::Database& db, const models::TaxJurisdiction& j);
+
+// Deletes a jurisdiction nothing refers to, refusing (Validation, nothing
+// changed) one with filings ("Cannot delete jurisdiction with existing
+// filings. Deactivate it instead.") or with tax activity on invoices,
+// receipts or credits ("Cannot delete jurisdiction with collected taxes.
+// Deactivate it instead."); its tax rates lose their jurisdiction. An unknown
+// id succeeds.
+Status remove_tax_jurisdiction(db::Database& db, std::int64_t id);
+
+// The jurisdictions matching every present filter field exactly (is_active,
+// jurisdiction_type, state_code), by name. Used by the tax rate and invoice
+// screens' pickers.
+Result<std::vector<models::TaxJurisdictionRow>> list_tax_jurisdictions(db::Database& db,
+                                                                      const models::TaxJurisdictionFilter& filter);
+
+// One jurisdiction; NotFound "Tax jurisdiction {id} not found".
+Result<models::TaxJurisdiction> load_tax_jurisdiction(db::Database& db, std::int64_t id);
+
+// Whether delivery charges are taxed in the jurisdiction: true only when its
+// stored flag is exactly 1; false for any other value, an unknown id or a
+// failing read (never an error). Asked by invoice entry and posting.
+bool jurisdiction_freight_taxable(db::Database& db, std::int64_t id);
+
+}  // namespace qv::sales_tax

@@ -1,0 +1,177 @@
+#include "services/sales_tax/liability.hpp"
+
+#include <algorithm>
+
+#include "db/connection.hpp"
+#include "models/sales_tax/sales_tax_filing.hpp"
+#include "repositories/rows/row_reader.hpp"
+#include "repositories/sales_tax/sales_tax_rows.hpp"
+#include "services/sales_tax/jurisdictions.hpp"
+#include "util/money.hpp"
+
+namespace qv::sales_tax {
+
+namespace {
+
+// The home jurisdiction of a document: the jurisdiction of the first tax rate
+// id set among `rates`, else of the default rate with the lowest id.
+std::string home_of(std::string_view rates) {
+    return "(SELECT tr.jurisdiction_id FROM tax_rates tr WHERE tr.id = COALESCE(" + std::string(rates) +
+           ", (SELECT d.id FROM tax_rates d WHERE d.is_default = 1 ORDER BY d.id LIMIT 1)))";
+}
+
+// docs: the counted documents of the period with kind, id, home, net and
+// sign; away: each document's taxable amounts per jurisdiction other than its
+// home; sales: the home's net less the away parts, and the away parts. The
+// away parts are subtracted as their own rows rather than per document, so
+// that no correlated sum runs once per document.
+std::string gross_sales_sql() {
+    return "WITH docs AS ("
+           "SELECT 'i' AS kind, i.id AS doc_id, " + home_of("i.tax_rate_id, c.tax_rate_id") + " AS home, "
+           "ROUND(i.total - COALESCE(i.tax_amount, 0) - COALESCE(i.late_fee_amount, 0), 2) AS net, 1 AS sign "
+           "FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id "
+           "WHERE i.status NOT IN ('void', 'draft') AND i.journal_entry_id IS NOT NULL "
+           "AND i.invoice_date >= ?1 AND i.invoice_date <= ?2 "
+           "UNION ALL "
+           "SELECT 'r', r.id, " + home_of("c.tax_rate_id") + ", ROUND(r.amount - COALESCE(r.tax_amount, 0), 2), 1 "
+           "FROM sales_receipts r LEFT JOIN customers c ON c.id = r.customer_id "
+           "WHERE r.voided_at IS NULL AND r.receipt_date >= ?1 AND r.receipt_date <= ?2 "
+           "UNION ALL "
+           "SELECT 'c', cc.id, " + home_of("c.tax_rate_id") + ", ROUND(cc.amount - COALESCE(cc.tax_amount, 0), 2), -1 "
+           "FROM customer_credits cc LEFT JOIN customers c ON c.id = cc.customer_id "
+           "WHERE COALESCE(cc.is_write_off, 0) = 0 AND COALESCE(cc.status, '') <> 'void' "
+           "AND cc.credit_date >= ?1 AND cc.credit_date <= ?2), "
+           "away AS ("
+           "SELECT d.home AS home, t.jurisdiction_id AS j, SUM(t.taxable_amount) AS taxable, d.sign AS sign "
+           "FROM docs d JOIN sales_tax_collected t ON t.invoice_id = d.doc_id "
+           "WHERE d.kind = 'i' AND (d.home IS NULL OR t.jurisdiction_id <> d.home) GROUP BY d.doc_id, t.jurisdiction_id "
+           "UNION ALL "
+           "SELECT d.home, t.jurisdiction_id, SUM(t.taxable_amount), d.sign "
+           "FROM docs d JOIN sales_receipt_tax t ON t.receipt_id = d.doc_id "
+           "WHERE d.kind = 'r' AND (d.home IS NULL OR t.jurisdiction_id <> d.home) GROUP BY d.doc_id, t.jurisdiction_id "
+           "UNION ALL "
+           "SELECT d.home, t.jurisdiction_id, SUM(t.taxable_amount), d.sign "
+           "FROM docs d JOIN customer_credit_tax t ON t.credit_id = d.doc_id "
+           "WHERE d.kind = 'c' AND (d.home IS NULL OR t.jurisdiction_id <> d.home) GROUP BY d.doc_id, t.jurisdiction_id), "
+           "sales AS ("
+           "SELECT home AS j, sign * net AS amt FROM docs "
+           "UNION ALL SELECT home, -sign * taxable FROM away "
+           "UNION ALL SELECT j, sign * taxable FROM away) "
+           "SELECT j, ROUND(SUM(amt), 2) FROM sales GROUP BY j";
+}
+
+double floor_zero_cents(double amount) { return round_cents(std::max(amount, 0.0)); }
+
+}  // namespace
+
+Result<std::int64_t> insert_sales_tax_collected(db::Database& db, const models::SalesTaxCollected& row) {
+    auto g = db::lock_connection(db);
+    auto ins = g->execute(
+        "INSERT INTO sales_tax_collected (invoice_id, jurisdiction_id, taxable_amount, tax_amount, invoice_date) "
+        "VALUES (?1, ?2, ?3, ?4, ?5)",
+        row.invoice_id, row.jurisdiction_id, row.taxable_amount, row.tax_amount, row.invoice_date);
+    if (!ins) return fail(AppError::from_sqlite(ins.error()));
+    return g->last_insert_rowid();
+}
+
+Result<std::vector<models::SalesTaxCollected>> list_sales_tax_collected(db::Database& db, std::string_view start,
+                                                                       std::string_view end,
+                                                                       std::optional<std::int64_t> jurisdiction_id) {
+    auto g = db::lock_connection(db);
+    return repo::query_sales_tax_collected(g.conn(), start, end, jurisdiction_id);
+}
+
+Result<GrossSales> gross_sales_by_jurisdiction(db::Connection& conn, std::string_view start, std::string_view end) {
+    GrossSales out;
+    double total = 0.0;
+    auto st = conn.prepare(gross_sales_sql());
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    if (auto b = st->bind_all(start, end); !b) return fail(AppError::from_sqlite(b.error()));
+    for (;;) {
+        auto has = st->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) break;
+        rows::RowReader r(*st);
+        const auto j = r.opt_integer(0);
+        const double amount = r.opt_real(1).value_or(0.0);
+        if (r.failed()) return fail(AppError::from_sqlite(*r.error()));
+        total += amount;
+        if (j) out.by_jurisdiction[*j] = amount;
+    }
+    out.total = round_cents(total);
+    return out;
+}
+
+Result<models::SalesTaxReport> build_sales_tax_report(db::Database& db, std::string_view start,
+                                                      std::string_view end) {
+    auto g = db::lock_connection(db);
+    auto lines = repo::query_sales_tax_report_lines(g.conn(), start, end);
+    if (!lines) return fail(lines.error());
+    auto gross = gross_sales_by_jurisdiction(g.conn(), start, end);
+    if (!gross) return fail(gross.error());
+    models::SalesTaxReport report;
+    report.period_start = std::string(start);
+    report.period_end = std::string(end);
+    for (auto& line : *lines) {
+        auto it = gross->by_jurisdiction.find(line.jurisdiction_id);
+        line.gross_sales = it == gross->by_jurisdiction.end() ? 0.0 : it->second;
+        line.exempt_sales = floor_zero_cents(line.gross_sales - line.total_taxable_sales);
+        report.total_taxable_sales += line.total_taxable_sales;
+        report.total_tax_collected += line.total_tax_collected;
+        report.total_zero_rate_sales += line.total_untaxed_sales;
+    }
+    report.total_gross_sales = gross->total;
+    report.total_exempt_sales = floor_zero_cents(report.total_gross_sales - report.total_taxable_sales);
+    report.jurisdictions = std::move(*lines);
+    return report;
+}
+
+Result<models::SalesTaxFiling> draft_sales_tax_filing(db::Database& db, std::int64_t jurisdiction_id,
+                                                      std::string_view start, std::string_view end) {
+    auto jurisdiction = load_tax_jurisdiction(db, jurisdiction_id);
+    if (!jurisdiction) return fail(jurisdiction.error());
+    auto g = db::lock_connection(db);
+    auto gross = gross_sales_by_jurisdiction(g.conn(), start, end);
+    if (!gross) return fail(gross.error());
+    auto it = gross->by_jurisdiction.find(jurisdiction_id);
+    const double gross_sales = it == gross->by_jurisdiction.end() ? 0.0 : it->second;
+
+    auto zero = g->query_row(
+        "SELECT EXISTS (SELECT 1 FROM tax_rates WHERE jurisdiction_id = ?1) "
+        "AND NOT EXISTS (SELECT 1 FROM tax_rates WHERE jurisdiction_id = ?1 AND rate > 0)",
+        [](db::Stmt& st) { return st.get_int64(0) != 0; }, jurisdiction_id);
+    const bool zero_rate = zero && *zero;  // a failing test counts as not zero-rate
+
+    struct Sums {
+        double taxable = 0.0;
+        double tax = 0.0;
+    };
+    auto sums = g->query_row(
+        "SELECT COALESCE(SUM(taxable_amount), 0), COALESCE(SUM(tax_amount), 0) FROM sales_tax_activity "
+        "WHERE jurisdiction_id = ?1 AND sale_date >= ?2 AND sale_date <= ?3",
+        [](db::Stmt& st) { return Sums{st.get_double(0), st.get_double(1)}; }, jurisdiction_id, start, end);
+    const Sums s = sums ? *sums : Sums{};  // a failing sum counts as none
+
+    models::SalesTaxFiling f;
+    f.jurisdiction_id = jurisdiction_id;
+    f.jurisdiction_name = jurisdiction->name;
+    f.period_start = std::string(start);
+    f.period_end = std::string(end);
+    f.gross_sales = gross_sales;
+    f.taxable_sales = zero_rate ? 0.0 : s.taxable;
+    f.exempt_sales = floor_zero_cents(gross_sales - f.taxable_sales);
+    f.tax_collected = s.tax;
+    f.tax_due = s.tax;
+    f.adjustments = 0.0;
+    f.status = models::SalesTaxFilingStatus::Draft;
+    return f;
+}
+
+Result<std::vector<models::UpcomingSalesTaxFiling>> list_upcoming_sales_tax_filings(db::Database& db,
+                                                                                   std::int64_t days_ahead,
+                                                                                   std::string_view today) {
+    auto g = db::lock_connection(db);
+    return repo::query_upcoming_filings(g.conn(), days_ahead, today);
+}
+
+}  // namespace qv::sales_tax

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "models/sales_tax/sales_tax_filing.hpp"
+#include "services/sales_tax/liability.hpp"
+#include "services/sales_tax/sales_tax_books.hpp"
+
+using namespace qv;
+using qv::test::SalesTaxBooks;
+
+namespace {
+
+double gross(SalesTaxBooks& co, std::int64_t j) {
+    auto g = db::lock_connection(co.db());
+    auto r = sales_tax::gross_sales_by_jurisdiction(g.conn(), "2024-01-01", "2024-03-31");
+    EXPECT_TRUE(r);
+    auto it = r->by_jurisdiction.find(j);
+    return it == r->by_jurisdiction.end() ? 0.0 : it->second;
+}
+
+const models::SalesTaxReportLine& line_of(const models::SalesTaxReport& r, const std::string& name) {
+    for (const auto& l : r.jurisdictions)
+        if (l.jurisdiction_name == name) return l;
+    static models::SalesTaxReportLine none;
+    ADD_FAILURE() << "no line " << name;
+    return none;
+}
+
+}  // namespace
+
+TEST(SalesTaxGross, HomeChainAndAwayParts) {
+    SalesTaxBooks co;
+    // 1,000 net at home (default rate: Home State) with 300 taxable in the County.
+    const auto split = co.invoice("2024-01-10", 1000, 66);
+    co.invoice_tax(split, 1, 700, 42, "2024-01-10");
+    co.invoice_tax(split, 2, 300, 6, "2024-01-10");
+    EXPECT_DOUBLE_EQ(gross(co, 1), 700);
+    EXPECT_DOUBLE_EQ(gross(co, 2), 300);
+
+    co.invoice("2024-01-11", 50, 0, 2);            // the customer's rate: County
+    EXPECT_DOUBLE_EQ(gross(co, 2), 350);
+    co.invoice("2024-01-12", 20, 0, 2, "3");       // the invoice's own rate wins: Zero Town
+    EXPECT_DOUBLE_EQ(gross(co, 3), 20);
+    co.invoice("2024-01-13", 40, 0, 2, "5");       // a rate without jurisdiction: no home at all
+    EXPECT_DOUBLE_EQ(gross(co, 2), 350);
+
+    // Nothing from draft, void or unposted invoices, voided receipts, write-offs or void credits.
+    co.invoice("2024-01-14", 900, 0, 1, "NULL", "draft");
+    co.invoice("2024-01-14", 900, 0, 1, "NULL", "void");
+    co.invoice("2024-01-14", 900, 0, 1, "NULL", "sent", false);
+    co.exec("INSERT INTO sales_receipts (receipt_number, customer_id, receipt_date, amount, income_account_id, voided_at) "
+            "VALUES ('SR-1', 1, '2024-02-01', 500, 1, '2024-02-02');"
+            "INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount, is_write_off) "
+            "VALUES ('CR-1', 1, '2024-02-01', 80, 1);"
+            "INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount, status) "
+            "VALUES ('CR-2', 1, '2024-02-01', 80, 'void');");
+    EXPECT_DOUBLE_EQ(gross(co, 1), 700);
+    // A credit lowers its home's gross.
+    co.exec("INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount) "
+            "VALUES ('CR-3', 1, '2024-02-03', 100)");
+    EXPECT_DOUBLE_EQ(gross(co, 1), 600);
+
+    auto g = db::lock_connection(co.db());
+    EXPECT_DOUBLE_EQ(sales_tax::gross_sales_by_jurisdiction(g.conn(), "2024-01-01", "2024-03-31")->total, 1010);
+}
+
+TEST(SalesTaxReport, LinesTotalsZeroRateAndInactive) {
+    SalesTaxBooks co;
+    const auto home = co.invoice("2024-01-10", 1000, 60);
+    co.invoice_tax(home, 1, 1000, 60, "2024-01-10");
+    const auto zero = co.invoice("2024-01-11", 200, 0, 1, "3");
+    co.invoice_tax(zero, 3, 200, 0, "2024-01-11");
+    const auto small = co.invoice("2024-01-12", 10, 0.2, 1, "2");  // gross 10 under a taxable 50
+    co.invoice_tax(small, 2, 50, 1, "2024-01-12");
+    co.invoice("2024-01-13", 30, 0, 1, "4");  // the retired jurisdiction's sale
+
+    auto r = sales_tax::build_sales_tax_report(co.db(), "2024-01-01", "2024-03-31");
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->jurisdictions.size(), 3u);  // active only, by name
+    EXPECT_EQ(r->jurisdictions[0].jurisdiction_name, "County");
+    const auto& h = line_of(*r, "Home State");
+    EXPECT_DOUBLE_EQ(h.total_taxable_sales, 1000);
+    EXPECT_DOUBLE_EQ(h.total_tax_collected, 60);
+    EXPECT_EQ(h.invoice_count, 1);
+    EXPECT_DOUBLE_EQ(h.gross_sales, 1000);
+    EXPECT_DOUBLE_EQ(h.exempt_sales, 0);
+    const auto& z = line_of(*r, "Zero Town");
+    EXPECT_TRUE(z.zero_rate);
+    EXPECT_DOUBLE_EQ(z.total_taxable_sales, 0);
+    EXPECT_DOUBLE_EQ(z.total_untaxed_sales, 200);
+    EXPECT_DOUBLE_EQ(z.exempt_sales, 200);
+    const auto& c = line_of(*r, "County");
+    EXPECT_FALSE(c.zero_rate);
+    EXPECT_DOUBLE_EQ(c.exempt_sales, 0);  // gross below taxable: never negative
+
+    EXPECT_DOUBLE_EQ(r->total_gross_sales, 1240);  // the retired jurisdiction's 30 included
+    EXPECT_DOUBLE_EQ(r->total_taxable_sales, 1050);
+    EXPECT_DOUBLE_EQ(r->total_zero_rate_sales, 200);
+    EXPECT_DOUBLE_EQ(r->total_exempt_sales, 190);
+
+    auto empty = sales_tax::build_sales_tax_report(co.db(), "2025-01-01", "2025-03-31");
+    ASSERT_TRUE(empty);
+    ASSERT_EQ(empty->jurisdictions.size(), 3u);
+    for (const auto& l : empty->jurisdictions) {
+        EXPECT_EQ(l.invoice_count, 0);
+        EXPECT_DOUBLE_EQ(l.total_tax_collected, 0);
+        EXPECT_DOUBLE_EQ(l.gross_sales, 0);
+    }
+}
+
+TEST(SalesTaxDraft, FiguresOfANewReturn) {
+    SalesTaxBooks co;
+    const auto home = co.invoice("2024-01-10", 1000, 60);
+    co.invoice_tax(home, 1, 800, 48, "2024-01-10");
+    const auto zero = co.invoice("2024-01-11", 200, 0, 1, "3");
+    co.invoice_tax(zero, 3, 150, 0, "2024-01-11");
+
+    auto d = sales_tax::draft_sales_tax_filing(co.db(), 1, "2024-01-01", "2024-03-31");
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(d->id.has_value());
+    EXPECT_EQ(d->jurisdiction_name.value_or(""), "Home State");
+    EXPECT_DOUBLE_EQ(d->gross_sales, 1000);
+    EXPECT_DOUBLE_EQ(d->taxable_sales, 800);
+    EXPECT_DOUBLE_EQ(d->exempt_sales, 200);
+    EXPECT_DOUBLE_EQ(d->tax_collected, 48);
+    EXPECT_DOUBLE_EQ(d->tax_due, 48);
+    EXPECT_EQ(d->status, models::SalesTaxFilingStatus::Draft);
+
+    auto z = sales_tax::draft_sales_tax_filing(co.db(), 3, "2024-01-01", "2024-03-31");
+    EXPECT_DOUBLE_EQ(z->taxable_sales, 0);
+    EXPECT_DOUBLE_EQ(z->exempt_sales, 200);
+    EXPECT_EQ(format_app_error(sales_tax::draft_sales_tax_filing(co.db(), 77, "2024-01-01", "2024-03-31").error()),
+              "Not found: Tax jurisdiction 77 not found");
+}
