@@ -267,9 +267,10 @@ TEST(BadInput, EveryCommandAnswersAndARefusalChangesNothing) {
             if (verbose) std::fprintf(stderr, "  -> %s %s\n", reply.ok ? "ok" : "refused", shown(reply.body).c_str());
             if (test::total_changes(company.db()) == changes) continue;  // nothing was written
             const std::uint64_t after = test::table_digest(company.db());
-            if (!reply.ok)
+            if (!reply.ok) {
                 EXPECT_EQ(after, digest) << name << " refused (" << shown(reply.body)
                                          << ") but changed the file: " << shown(c.args);
+            }
             digest = after;
         }
         ASSERT_EQ(test::integrity_check(company.db()), "ok") << "after " << name;

@@ -43,8 +43,20 @@ public:
     }
     // Posts `amount` on `bank_ledger` (debit for money in) against `other`;
     // gives the entry id.
+    // A zero amount cannot be posted any more; such an entry (left by older
+    // versions) is written directly, lines and all.
     std::int64_t post(std::int64_t bank_ledger, std::int64_t other, const std::string& date, double amount,
                       const std::string& number) {
+        if (amount == 0.0) {
+            exec("INSERT INTO journal_entries (entry_number, entry_date, description, is_posted) VALUES ('" + number +
+                 "', '" + date + "', 'Zero', 1)");
+            const std::int64_t id = scalar_int("SELECT MAX(id) FROM journal_entries");
+            for (auto [acct, order] : {std::pair{bank_ledger, 1}, std::pair{other, 2}})
+                exec("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount, "
+                     "line_order) VALUES (" + std::to_string(id) + ", " + std::to_string(acct) + ", 0, 0, " +
+                     std::to_string(order) + ")");
+            return id;
+        }
         auto e = entry(number, date,
                        amount >= 0 ? std::vector{line(bank_ledger, amount, 0, 1), line(other, 0, amount, 2)}
                                    : std::vector{line(bank_ledger, 0, -amount, 1), line(other, -amount, 0, 2)});

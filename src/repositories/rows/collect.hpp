@@ -71,6 +71,12 @@ Result<T> mapped(DbResult<T> r) {
 // A load by id: no row is the not-found error with `not_found_message`; a
 // failing row or a database failure stays the database error (a damaged file
 // is never reported as a missing record).
+// The outcome of a write whose changed-row count is not needed.
+inline Status written(DbResult<std::int64_t> r) {
+    if (!r) return fail(AppError::from_sqlite(r.error()));
+    return {};
+}
+
 template <class T>
 Result<T> found_or(DbResult<std::optional<T>> r, std::string not_found_message) {
     if (!r) return fail(AppError::from_sqlite(r.error()));

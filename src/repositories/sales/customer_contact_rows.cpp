@@ -11,11 +11,6 @@ namespace qv::repo {
 
 namespace {
 
-Status changed_rows(DbResult<std::int64_t> r) {
-    if (!r) return fail(AppError::from_sqlite(r.error()));
-    return {};
-}
-
 }  // namespace
 
 DbResult<models::CustomerContact> read_customer_contact_row(const db::Stmt& st) {
@@ -42,7 +37,7 @@ Result<std::vector<models::CustomerContact>> fetch_customer_contacts(db::Connect
 }
 
 Status clear_primary_contacts(db::Connection& conn, std::int64_t customer_id) {
-    return changed_rows(conn.execute("UPDATE customer_contacts SET is_primary = 0 WHERE customer_id = ?1", customer_id));
+    return rows::written(conn.execute("UPDATE customer_contacts SET is_primary = 0 WHERE customer_id = ?1", customer_id));
 }
 
 Result<std::optional<std::int64_t>> contact_customer_id(db::Connection& conn, std::int64_t contact_id) {
@@ -61,14 +56,14 @@ Result<std::int64_t> insert_contact_row(db::Connection& conn, const models::Cust
 }
 
 Status update_contact_row(db::Connection& conn, const models::CustomerContact& contact, std::int64_t contact_id) {
-    return changed_rows(conn.execute(
+    return rows::written(conn.execute(
         "UPDATE customer_contacts SET name = ?1, title = ?2, email = ?3, phone = ?4, notes = ?5, is_primary = ?6, "
         "updated_at = datetime('now') WHERE id = ?7",
         contact.name, contact.title, contact.email, contact.phone, contact.notes, contact.is_primary, contact_id));
 }
 
 Status delete_customer_contact_row(db::Connection& conn, std::int64_t contact_id) {
-    return changed_rows(conn.execute("DELETE FROM customer_contacts WHERE id = ?1", contact_id));
+    return rows::written(conn.execute("DELETE FROM customer_contacts WHERE id = ?1", contact_id));
 }
 
 }  // namespace qv::repo

@@ -67,11 +67,6 @@ constexpr std::string_view kListHead =
     "COALESCE(SUM(i.balance_due), 0) as balance_due FROM customers c "
     "LEFT JOIN invoices i ON i.customer_id = c.id AND i.status NOT IN ('paid', 'void') WHERE 1=1";
 
-Status changed_rows(DbResult<std::int64_t> r) {
-    if (!r) return fail(AppError::from_sqlite(r.error()));
-    return {};
-}
-
 // A name as stored: trimmed of Unicode white space, NULL when nothing is left.
 std::optional<std::string> trim_to_optional(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
@@ -196,7 +191,7 @@ Status update_customer_row(db::Connection& conn, const models::Customer& custome
 }
 
 Status update_customer_payment_terms(db::Connection& conn, std::int64_t customer_id, std::int32_t days) {
-    return changed_rows(conn.execute(
+    return rows::written(conn.execute(
         "UPDATE customers SET payment_terms = ?1, updated_at = datetime('now') WHERE id = ?2", std::int64_t{days},
         customer_id));
 }
@@ -211,7 +206,7 @@ Status delete_customer_if_unused(db::Connection& conn, std::int64_t customer_id)
     if (!history) return fail(history.error());
     if (*history > 0)
         return fail(AppError::validation("Cannot delete customer with existing history. Deactivate it instead."));
-    return changed_rows(conn.execute("DELETE FROM customers WHERE id = ?1", customer_id));
+    return rows::written(conn.execute("DELETE FROM customers WHERE id = ?1", customer_id));
 }
 
 Result<std::vector<models::CustomerListRow>> query_customer_list(db::Connection& conn,

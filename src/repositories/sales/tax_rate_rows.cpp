@@ -15,11 +15,6 @@ constexpr std::string_view kTaxRateNames[] = {
     "id", "name", "rate", "description", "is_default", "is_active", "created_at", "updated_at", "jurisdiction_id",
 };
 
-Status changed_rows(DbResult<std::int64_t> r) {
-    if (!r) return fail(AppError::from_sqlite(r.error()));
-    return {};
-}
-
 }  // namespace
 
 TaxRateColumns::TaxRateColumns() : rows::ColumnLookup(kTaxRateNames) {}
@@ -57,14 +52,14 @@ Result<std::int64_t> insert_tax_rate(db::Connection& conn, const models::TaxRate
 
 Status update_tax_rate_row(db::Connection& conn, const models::TaxRate& rate) {
     if (!rate.id) return fail(AppError::validation("Tax rate ID required"));
-    return changed_rows(conn.execute(
+    return rows::written(conn.execute(
         "UPDATE tax_rates SET name = ?1, rate = ?2, description = ?3, is_default = ?4, is_active = ?5, "
         "jurisdiction_id = ?6, updated_at = datetime('now') WHERE id = ?7",
         rate.name, rate.rate, rate.description, rate.is_default, rate.is_active, rate.jurisdiction_id, *rate.id));
 }
 
 Status clear_other_default_tax_rates(db::Connection& conn, std::int64_t keep_id) {
-    return changed_rows(
+    return rows::written(
         conn.execute("UPDATE tax_rates SET is_default = 0 WHERE id != ?1 AND is_default != 0", keep_id));
 }
 

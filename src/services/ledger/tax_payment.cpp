@@ -6,23 +6,15 @@
 #include "db/connection.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/rows/collect.hpp"
+#include "services/banking/bank_accounts.hpp"
 #include "services/ledger/posting.hpp"
+#include "util/amount_limit.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
 
 namespace qv::ledger {
 
 namespace {
-
-// STAND-IN for the banking store's bank_ledger_account_id (owned by the bank
-// accounts work): the ledger account behind a bank account. Replace with the
-// banking store's function when it lands.
-Result<std::int64_t> bank_ledger_account_id(db::Database& db, std::int64_t bank_account_id) {
-    auto g = db::lock_connection(db);
-    return rows::found_or(g->query_optional("SELECT ledger_account_id FROM bank_accounts WHERE id = ?1",
-                                            [](db::Stmt& st) { return st.get_int64(0); }, bank_account_id),
-                          "Bank account " + std::to_string(bank_account_id) + " not found");
-}
 
 models::JournalEntryLine payment_line(std::int64_t account_id, double debit, double credit, std::int32_t order,
                                       std::string_view description) {
@@ -41,6 +33,7 @@ Result<double> validate_tax_payment(std::string_view payment_date, double amount
     if (!dates::parse_civil_date(payment_date)) return fail(AppError::validation("Enter the date the payment was made."));
     if (!std::isfinite(amount) || !(amount > 0.0))
         return fail(AppError::validation("The amount paid must be more than zero."));
+    if (auto limit = check_amount_limit(amount, "Amount paid"); !limit) return fail(limit.error());
     return round_cents(amount);
 }
 
@@ -48,7 +41,7 @@ Result<std::int64_t> post_tax_payment_entry(db::Database& db, std::string_view s
                                             std::string_view payment_date, double amount,
                                             std::int64_t liability_account_id, std::int64_t bank_account_id,
                                             std::string_view description) {
-    auto bank_ledger = bank_ledger_account_id(db, bank_account_id);
+    auto bank_ledger = banking::bank_ledger_account_id(db, bank_account_id);
     if (!bank_ledger) return fail(bank_ledger.error());
     models::JournalEntry e;
     e.entry_date = std::string(payment_date);

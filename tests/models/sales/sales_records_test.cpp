@@ -16,7 +16,7 @@ namespace qv::models {
 namespace {
 
 template <class T>
-void round_trip(const std::string& name) {
+void sales_round_trip(const std::string& name) {
     for (std::uint64_t seed = 0; seed < 25; ++seed) {
         T x{};
         json::Sampler sm(seed);
@@ -38,7 +38,7 @@ TEST(SalesRecords, EveryRecordHasItsFieldsAndRoundTrips) {
         const json::RecordDesc& desc;
         void (*trip)(const std::string&);
     };
-#define QV_ENTRY(T, N) Entry{#T, N, json::record_desc<T>(), &round_trip<T>}
+#define QV_ENTRY(T, N) Entry{#T, N, json::record_desc<T>(), &sales_round_trip<T>}
     const Entry entries[] = {
         QV_ENTRY(Customer, 30),       QV_ENTRY(CustomerArgs, 2),   QV_ENTRY(CustomerFilter, 4),
         QV_ENTRY(CustomerListArgs, 1), QV_ENTRY(CustomerListRow, 7), QV_ENTRY(CustomerContact, 10),

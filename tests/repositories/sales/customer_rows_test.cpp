@@ -119,7 +119,9 @@ TEST_F(CustomerRowsTest, ListPagesAreStableWhereNamesTie) {
         f.per_page = c.per_page;
         const auto rows = list(f);
         ASSERT_EQ(rows.size(), c.count) << c.page.value_or(-99) << "/" << c.per_page.value_or(-99);
-        if (c.count) EXPECT_EQ(rows.front().id, all[c.first].id);
+        if (c.count) {
+            EXPECT_EQ(rows.front().id, all[c.first].id);
+        }
     }
 }
 
