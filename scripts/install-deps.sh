@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential g++ cmake ninja-build ccache pkg-config git
+  build-essential g++ cmake ninja-build ccache mold pkg-config git
   libsqlite3-dev sqlite3 nlohmann-json3-dev libfmt-dev libssl-dev libargon2-dev
   libcurl4-openssl-dev libhpdf-dev libpoppler-cpp-dev libzip-dev libpugixml-dev
   libfreexl-dev libbrotli-dev brotli uuid-dev libre2-dev
@@ -33,4 +33,18 @@ if [ "${#missing[@]}" -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The front end's build tools need Node.js 18.19 or later (package.json
+# "engines"; Debian 12 ships 18.19). Say so plainly instead of letting the
+# build fail later with a module error.
+NODE_MIN=18.19.0
+if ! command -v node >/dev/null 2>&1; then
+  echo "Node.js is missing: install Debian's nodejs package (Node.js $NODE_MIN or later)." >&2
+  exit 1
+fi
+node_version=$(node --version | sed 's/^v//')
+if [ "$(printf '%s\n%s\n' "$NODE_MIN" "$node_version" | sort -V | head -1)" != "$NODE_MIN" ]; then
+  echo "Node.js $node_version is too old for the front end's build tools: Node.js $NODE_MIN or later is needed (Debian 12's nodejs package is new enough)." >&2
+  exit 1
 fi

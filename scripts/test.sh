@@ -1,28 +1,75 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test.
 #   bash scripts/test.sh
-# Environment: BUILD_DIR (default build), JOBS (default: all cores).
+# Environment: BUILD_DIR (default build), JOBS (default: all cores),
+# QV_SKIP_SANITIZE=1 leaves out the sanitizer pass, QV_SKIP_NODE18=1 the
+# front-end check under Node.js 18.
+# Each stage prints its elapsed time; the run ends with a summary of all of
+# them and a warning when the whole run took longer than 45 minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ROOT=$PWD
 
-bash scripts/install-deps.sh
+# The compiler cache keys on paths relative to the source root, so a clean
+# clone in another folder reuses what earlier builds of the same sources
+# compiled.
+export CCACHE_BASEDIR="$ROOT"
+export CCACHE_NOHASHDIR=true
+export CCACHE_COMPRESS=true
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-4G}
+
+RUN_START=$(date +%s)
+STAGE_LINES=()
+stage() {
+  local name=$1; shift
+  local t0; t0=$(date +%s)
+  echo "=== stage: $name"
+  "$@"
+  local dt=$(( $(date +%s) - t0 ))
+  STAGE_LINES+=("$(printf '%-28s %5d s' "$name" "$dt")")
+  echo "=== stage done: $name in ${dt} s"
+}
+summary() {
+  local rc=$?
+  local total=$(( $(date +%s) - RUN_START ))
+  echo "=== stage times"
+  for l in "${STAGE_LINES[@]}"; do echo "  $l"; done
+  printf '  %-28s %5d s (%d min %d s)\n' "total" "$total" $(( total / 60 )) $(( total % 60 ))
+  if [ "$total" -gt 2700 ]; then
+    echo "WARNING: the test run took more than 45 minutes ($(( total / 60 )) min); CI allows 90."
+  fi
+  return $rc
+}
+trap summary EXIT
+
+stage dependencies bash scripts/install-deps.sh
 
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
 WERROR=OFF
 if [ "${CI:-}" = "true" ]; then WERROR=ON; fi
 
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR="$WERROR"
-cmake --build "$BUILD_DIR" -j "$JOBS"
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"
+stage configure cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQV_WERROR="$WERROR" -DQV_BUILD_BENCH=OFF
+if [ -d "$BUILD_DIR/src/shell" ]; then
+  stage frontend-build cmake --build "$BUILD_DIR" -j "$JOBS" --target qv_frontend
+fi
+stage cxx-build cmake --build "$BUILD_DIR" -j "$JOBS"
+stage tests ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"
 
-# The same suite once more under AddressSanitizer and UndefinedBehaviorSanitizer
-# (no window shell, no benchmarks). Skip with QV_SKIP_SANITIZE=1.
+# The front end's tools must keep working on Debian 12's Node.js 18 even when
+# this machine's own Node.js is newer.
+if [ "${QV_SKIP_NODE18:-0}" != "1" ]; then
+  stage frontend-node18 bash scripts/frontend-node18.sh "$BUILD_DIR/node18"
+fi
+
+# The same C++ suite once more under AddressSanitizer and UndefinedBehaviorSanitizer
+# (no window shell, no benchmarks, no fuzz build). Skip with QV_SKIP_SANITIZE=1.
 if [ "${QV_SKIP_SANITIZE:-0}" != "1" ]; then
   ASAN_DIR=${ASAN_BUILD_DIR:-build-asan}
-  cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON \
-        -DQV_BUILD_GUI=OFF -DQV_BUILD_BENCH=OFF -DQV_WERROR="$WERROR"
-  cmake --build "$ASAN_DIR" -j "$JOBS"
+  stage sanitizer-configure cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON \
+        -DQV_BUILD_GUI=OFF -DQV_BUILD_BENCH=OFF -DQV_FUZZ=OFF -DQV_WERROR="$WERROR"
+  stage sanitizer-build cmake --build "$ASAN_DIR" -j "$JOBS" --target quorvane_tests
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
-    ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$JOBS"
+    stage sanitizer-tests ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$JOBS"
 fi

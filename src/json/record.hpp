@@ -213,7 +213,7 @@ constexpr detail::FieldSpec<C, M> field(std::string_view key, M C::*member, Fiel
         return desc;                                                                                       \
     }                                                                                                      \
     [[maybe_unused]] static const ::qv::json::detail::RecordRegistrar QV_JSON_CAT(qv_json_registrar_,      \
-                                                                                  __LINE__){               \
+                                                                                  __COUNTER__){               \
         ::qv::json::detail::registered_type<T>()}
 
 // Defines the value names of enumeration E (declared with QV_JSON_ENUM_DECLARE),

@@ -20,7 +20,7 @@ using qv::test::query_text;
 
 namespace {
 
-void upgrade_fully(Connection& c) {
+void upgrade_fully_checked(Connection& c) {
     auto r = apply_migrations(c);
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(qv::test::schema_version(c), 155);
@@ -51,7 +51,7 @@ TEST(SchemaSteps81To155, RowsOfOlderFilesSurviveAndTakeTheNewDefaults) {
             VALUES ('PR-1', '2025-01-01', '2025-01-14', '2025-01-17', 'processed');
         INSERT INTO payroll_items (pay_run_id, employee_id, gross_pay, net_pay) VALUES (1, 1, 2000, 1500);
     )");
-    upgrade_fully(*c);
+    upgrade_fully_checked(*c);
 
     EXPECT_EQ(query_text(*c, "SELECT invoice_number || '|' || total || '|' || balance_due || '|' || row_version || '|' "
                              "|| IFNULL(external_ref, 'null') || '|' || IFNULL(created_by, 'null') FROM invoices"),
@@ -103,7 +103,7 @@ TEST(SchemaSteps81To155, AccountRolesAndCandidateNumbersOnOlderCharts) {
             INSERT INTO vendors (company_name) VALUES ('Default');
             UPDATE vendors SET tax_id_type = NULL WHERE company_name = 'Default';
         )");
-        upgrade_fully(*c);
+        upgrade_fully_checked(*c);
 
         EXPECT_EQ(query_text(*c, "SELECT group_concat(company_name || '=' || tax_id_type, ',') FROM "
                                  "(SELECT * FROM vendors ORDER BY id)"),
@@ -139,7 +139,7 @@ TEST(SchemaSteps81To155, RolesAreNotGivenTwice) {
     auto c = company_file_at_step(dir / "accounting.db", 83);
     ASSERT_TRUE(c);
     exec_ok(*c, "UPDATE accounts SET system_role = 'cash' WHERE account_number = '1020'");
-    upgrade_fully(*c);
+    upgrade_fully_checked(*c);
     EXPECT_EQ(query_text(*c, "SELECT account_number FROM accounts WHERE system_role = 'cash'"), "1020");
     EXPECT_EQ(query_text(*c, "SELECT IFNULL(system_role, 'none') FROM accounts WHERE account_number = '1000'"), "none");
 }
@@ -153,7 +153,7 @@ TEST(SchemaSteps81To155, LaterBuiltInAccountsAreAddedWhenTheirRoleIsMissing) {
         INSERT INTO accounts (account_number, name, account_type_id) VALUES ('6150', 'Staff meals', 15), ('6160', 'Gifts', 15),
             ('3900', 'Partner equity', 10);
     )");
-    upgrade_fully(*c);
+    upgrade_fully_checked(*c);
     EXPECT_EQ(query_text(*c, "SELECT group_concat(system_role || '=' || account_number, ',') FROM (SELECT * FROM accounts "
                              "WHERE system_role IN ('employee_benefits', 'employee_advances', 'bad_debts', "
                              "'opening_balance_equity', 'asset_disposal_gain_loss') ORDER BY id)"),
@@ -189,7 +189,7 @@ TEST(SchemaSteps81To155, ReversalsFindTheEntryTheyReverse) {
     entry(9, "JE-9", "'reversal'", "NULL", 0, 20);        // no source on either side counts as the same
     entry(10, "REV-0010", "'reversal'", "12345", 0, 5);   // names no entry, and no entry mirrors it
     entry(11, "JE-11", "'opening_balance_close'", "NULL", 1, 0, 1);
-    upgrade_fully(*c);
+    upgrade_fully_checked(*c);
 
     EXPECT_EQ(query_text(*c, "SELECT group_concat(id || '>' || IFNULL(reverses_entry_id, '-'), ',') FROM "
                              "(SELECT * FROM journal_entries WHERE source_type = 'reversal' ORDER BY id)"),
@@ -223,7 +223,7 @@ TEST(SchemaSteps81To155, ExtraWithholdingMovesOutOfOtherDeductions) {
             (6, 1, 5, NULL, 100, 10, 0.004),
             (7, 1, 5, NULL, 100, 10, 3.333);
     )");
-    upgrade_fully(*c);
+    upgrade_fully_checked(*c);
 
     EXPECT_EQ(query_text(*c, "SELECT group_concat(id || ':' || federal_tax || '/' || state_tax || '/' || other_deductions, "
                              "',') FROM (SELECT * FROM payroll_items ORDER BY id)"),
@@ -272,7 +272,7 @@ TEST(SchemaSteps81To155, RegisterEntriesGetTheirDetailsFromTheDescription) {
     exec_ok(*c, "INSERT INTO bank_accounts (id, name, ledger_account_id) VALUES (3, 'Gone', " + bank + ")");
     entry(10, "'Check #9 \xE2\x80\x94 Old payee'", "'bank_register'", "3");
     exec_ok(*c, "DELETE FROM bank_accounts WHERE id = 3");
-    upgrade_fully(*c);
+    upgrade_fully_checked(*c);
 
     auto details = [&](int id) {
         return query_text(*c, "SELECT bank_account_id || '|' || entry_type || '|' || IFNULL(payee, '-') || '|' || "
@@ -313,7 +313,7 @@ TEST(SchemaSteps81To155, BudgetVariancesAndTotalsAreRecomputed) {
     item(1, rent, 500, 400, 7);
     item(2, revenue, 1000, 900, 0);
     item(2, revenue, 200, 300, 0);
-    upgrade_fully(*c);
+    upgrade_fully_checked(*c);
 
     EXPECT_EQ(query_text(*c, "SELECT group_concat(variance, ',') FROM (SELECT variance FROM budget_items ORDER BY id)"),
               "200.0,7.0,-100.0,100.0");
@@ -343,7 +343,7 @@ TEST(SchemaSteps81To155, BuiltIn2026StateTablesAreCorrectedOnlyWhileTheOldValues
             (8, 'single', 0, 0.014, 0, 1), (8, 'single', 20000, 0.0175, 280, 2),
             (8, 'married_filing_jointly', 0, 0.014, 0, 1);
     )");
-    upgrade_fully(*c);
+    upgrade_fully_checked(*c);
 
     auto row = [&](int id) {
         return query_text(*c, "SELECT allowance_value || '|' || additional_allowance_value || '|' || "
@@ -396,7 +396,7 @@ TEST(SchemaSteps81To155, NewJerseyBracketsReplaceOnlyTheOldOnes) {
             exec_ok(*c, std::string("INSERT INTO state_tax_brackets (state_tax_table_id, filing_status, threshold, rate, "
                                     "base_tax, bracket_order) VALUES ") + k.brackets);
         }
-        upgrade_fully(*c);
+        upgrade_fully_checked(*c);
         EXPECT_EQ(query_text(*c, "SELECT group_concat(filing_status || '=' || n, ',') FROM (SELECT filing_status, "
                                  "COUNT(*) n FROM state_tax_brackets GROUP BY 1 ORDER BY 1)"),
                   k.expected);
@@ -411,7 +411,7 @@ TEST(SchemaSteps81To155, EmailTemplatesAreAddedOnceAndEditedOnesKept) {
     ASSERT_TRUE(c);
     exec_ok(*c, "INSERT INTO email_templates (template_type, subject, body_html) "
                 "VALUES ('credit_memo', 'Our credit note', '<p>Hi</p>')");
-    upgrade_fully(*c);
+    upgrade_fully_checked(*c);
     EXPECT_EQ(query_text(*c, "SELECT group_concat(template_type, ',') FROM (SELECT template_type FROM email_templates "
                              "ORDER BY template_type)"),
               "credit_memo,estimate,giving_statement,invoice,payment_receipt,payment_reminder");

@@ -6,7 +6,7 @@ namespace qv::test {
 
 namespace {
 
-constexpr CensusTable kTables[] = {
+constexpr CensusTable kTablesA[] = {
     // Company settings tables
     {"company_settings", R"(
         id INTEGER PK CK
@@ -390,6 +390,6 @@ constexpr CensusTable kTables[] = {
 
 }  // namespace
 
-std::span<const CensusTable> census_tables_a() { return kTables; }
+std::span<const CensusTable> census_tables_a() { return kTablesA; }
 
 }  // namespace qv::test

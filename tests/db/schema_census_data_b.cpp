@@ -6,7 +6,7 @@ namespace qv::test {
 
 namespace {
 
-constexpr CensusTable kTables[] = {
+constexpr CensusTable kTablesB[] = {
     // Customer and sales document tables
     {"customers", R"(
         id INTEGER PK AI
@@ -425,6 +425,6 @@ constexpr CensusTable kTables[] = {
 
 }  // namespace
 
-std::span<const CensusTable> census_tables_b() { return kTables; }
+std::span<const CensusTable> census_tables_b() { return kTablesB; }
 
 }  // namespace qv::test

@@ -6,7 +6,7 @@ namespace qv::test {
 
 namespace {
 
-constexpr CensusTable kTables[] = {
+constexpr CensusTable kTablesC[] = {
     // Vendor, item and purchase order tables
     {"vendors", R"(
         id INTEGER PK AI
@@ -428,6 +428,6 @@ constexpr CensusTable kTables[] = {
 
 }  // namespace
 
-std::span<const CensusTable> census_tables_c() { return kTables; }
+std::span<const CensusTable> census_tables_c() { return kTablesC; }
 
 }  // namespace qv::test

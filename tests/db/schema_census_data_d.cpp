@@ -6,7 +6,7 @@ namespace qv::test {
 
 namespace {
 
-constexpr CensusTable kTables[] = {
+constexpr CensusTable kTablesD[] = {
     // Employee tables
     {"employees", R"(
         id INTEGER PK AI
@@ -300,6 +300,6 @@ constexpr CensusTable kTables[] = {
 
 }  // namespace
 
-std::span<const CensusTable> census_tables_d() { return kTables; }
+std::span<const CensusTable> census_tables_d() { return kTablesD; }
 
 }  // namespace qv::test

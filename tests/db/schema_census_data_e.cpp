@@ -6,7 +6,7 @@ namespace qv::test {
 
 namespace {
 
-constexpr CensusTable kTables[] = {
+constexpr CensusTable kTablesE[] = {
     // Payroll tax and filing tables
     {"state_tax_tables", R"(
         id INTEGER PK AI
@@ -469,6 +469,6 @@ constexpr CensusTable kTables[] = {
 
 }  // namespace
 
-std::span<const CensusTable> census_tables_e() { return kTables; }
+std::span<const CensusTable> census_tables_e() { return kTablesE; }
 
 }  // namespace qv::test

@@ -358,7 +358,7 @@ CREATE TABLE IF NOT EXISTS document_labels (
 );
 )sql";
 
-constexpr Step kSteps[] = {
+constexpr Step kStepsA[] = {
     {81, kStep081},
     {82, kStep082},
     {83, kStep083},
@@ -382,6 +382,6 @@ constexpr Step kSteps[] = {
 
 }  // namespace
 
-std::span<const Step> steps_081_099() { return kSteps; }
+std::span<const Step> steps_081_099() { return kStepsA; }
 
 }  // namespace qv::db

@@ -309,7 +309,7 @@ ALTER TABLE received_payments ADD COLUMN bounced_at TEXT;
 ALTER TABLE received_payments ADD COLUMN bounce_journal_entry_id INTEGER REFERENCES journal_entries(id);
 )sql";
 
-constexpr Step kSteps[] = {
+constexpr Step kStepsB[] = {
     {100, kStep100},
     {101, kStep101},
     {102, kStep102},
@@ -334,6 +334,6 @@ constexpr Step kSteps[] = {
 
 }  // namespace
 
-std::span<const Step> steps_100_119() { return kSteps; }
+std::span<const Step> steps_100_119() { return kStepsB; }
 
 }  // namespace qv::db

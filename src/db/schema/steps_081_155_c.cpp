@@ -359,7 +359,7 @@ ALTER TABLE mileage_entries ADD COLUMN reimbursement_entry_id INTEGER REFERENCES
 ALTER TABLE mileage_entries ADD COLUMN reimbursed_on TEXT;
 )sql";
 
-constexpr Step kSteps[] = {
+constexpr Step kStepsC[] = {
     {120, kStep120},
     {121, kStep121},
     {122, kStep122},
@@ -383,6 +383,6 @@ constexpr Step kSteps[] = {
 
 }  // namespace
 
-std::span<const Step> steps_120_138() { return kSteps; }
+std::span<const Step> steps_120_138() { return kStepsC; }
 
 }  // namespace qv::db

@@ -331,7 +331,7 @@ CREATE INDEX IF NOT EXISTS idx_paycheck_copies_item ON paycheck_copies(payroll_i
 #undef QV_SALES_TAX_OF_INVOICES_AND_RECEIPTS
 #undef QV_WITHHOLDING_RECLASSIFICATIONS_TABLE
 
-constexpr Step kSteps[] = {
+constexpr Step kStepsD[] = {
     {139, kStep139},
     {140, kStep140},
     {141, kStep141},
@@ -353,6 +353,6 @@ constexpr Step kSteps[] = {
 
 }  // namespace
 
-std::span<const Step> steps_139_155() { return kSteps; }
+std::span<const Step> steps_139_155() { return kStepsD; }
 
 }  // namespace qv::db

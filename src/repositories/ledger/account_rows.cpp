@@ -28,7 +28,7 @@ constexpr std::string_view kAccountTypeNames[] = {"id", "name", "category", "nor
     "LEFT JOIN account_types at ON at.id = a.account_type_id"
 constexpr std::string_view kListAllSql = QV_ACCOUNT_SELECT " ORDER BY a.account_number";
 constexpr std::string_view kListActiveSql = QV_ACCOUNT_SELECT " WHERE a.is_active = 1 ORDER BY a.account_number";
-constexpr std::string_view kLoadSql = QV_ACCOUNT_SELECT " WHERE a.id = ?1";
+constexpr std::string_view kLoadAccountSql = QV_ACCOUNT_SELECT " WHERE a.id = ?1";
 #undef QV_ACCOUNT_SELECT
 
 constexpr std::string_view kOpeningInvoicesSql =
@@ -118,7 +118,7 @@ Result<std::vector<models::Account>> list_active_accounts(db::Connection& conn) 
 
 Result<models::Account> load_account(db::Connection& conn, std::int64_t id) {
     AccountColumns cols;
-    return rows::found_or(conn.query_optional(kLoadSql, [&](db::Stmt& st) { return read_account_row(st, cols); }, id),
+    return rows::found_or(conn.query_optional(kLoadAccountSql, [&](db::Stmt& st) { return read_account_row(st, cols); }, id),
                           "Account " + std::to_string(id) + " not found");
 }
 

@@ -16,7 +16,7 @@ namespace {
     "COALESCE((SELECT SUM(amount) FROM fixed_asset_depreciation d WHERE d.asset_id = a.id), 0), "              \
     "(SELECT MAX(period_end) FROM fixed_asset_depreciation d WHERE d.asset_id = a.id) FROM fixed_assets a"
 constexpr std::string_view kListSql = QV_FIXED_ASSET_SELECT " ORDER BY a.status, a.in_service_date, a.name";
-constexpr std::string_view kLoadSql = QV_FIXED_ASSET_SELECT " WHERE a.id = ?1";
+constexpr std::string_view kLoadFixedAssetSql = QV_FIXED_ASSET_SELECT " WHERE a.id = ?1";
 #undef QV_FIXED_ASSET_SELECT
 
 constexpr std::string_view kDepreciationSql =
@@ -64,7 +64,7 @@ Result<std::vector<models::FixedAsset>> list_fixed_assets(db::Connection& conn) 
 }
 
 Result<models::FixedAsset> load_fixed_asset(db::Connection& conn, std::int64_t id) {
-    return rows::found_or(conn.query_optional(kLoadSql, read_fixed_asset_row, id),
+    return rows::found_or(conn.query_optional(kLoadFixedAssetSql, read_fixed_asset_row, id),
                           "Fixed asset " + std::to_string(id) + " not found");
 }
 

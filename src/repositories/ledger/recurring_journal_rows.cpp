@@ -15,7 +15,7 @@ constexpr std::string_view kListSql =
     "SELECT id, name, frequency, interval_count, next_run_date, end_date, last_run_date, memo, is_adjusting, "
     "template_data, is_active, created_at, updated_at FROM recurring_journal_entries "
     "ORDER BY is_active DESC, next_run_date, name";
-constexpr std::string_view kLoadSql =
+constexpr std::string_view kLoadRecurringSql =
     "SELECT id, name, frequency, interval_count, next_run_date, end_date, last_run_date, memo, is_adjusting, "
     "template_data, is_active, created_at, updated_at FROM recurring_journal_entries WHERE id = ?1";
 
@@ -72,7 +72,7 @@ Result<std::vector<models::RecurringJournalEntry>> list_recurring_journal_entrie
 }
 
 Result<models::RecurringJournalEntry> load_recurring_journal_entry(db::Connection& conn, std::int64_t id) {
-    return rows::found_or(conn.query_optional(kLoadSql, read_recurring_journal_entry_row, id),
+    return rows::found_or(conn.query_optional(kLoadRecurringSql, read_recurring_journal_entry_row, id),
                           "Recurring entry " + std::to_string(id) + " not found");
 }
 

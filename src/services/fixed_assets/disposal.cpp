@@ -8,6 +8,7 @@
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/ledger/fixed_asset_rows.hpp"
 #include "services/fixed_assets/posting.hpp"
+#include "services/fixed_assets/refusals.hpp"
 #include "services/fixed_assets/schedule.hpp"
 #include "services/ledger/default_accounts.hpp"
 #include "services/ledger/period_guard.hpp"
@@ -16,11 +17,10 @@
 
 namespace qv::fixed_assets {
 
+using detail::db_error;
+using detail::refuse;
+
 namespace {
-
-AppError db_error(const DbError& e) { return AppError::from_sqlite(e); }
-
-Status refuse(std::string message) { return fail(AppError::validation(std::move(message))); }
 
 void add_line(models::JournalEntry& e, std::int64_t account, double debit, double credit, std::string text) {
     models::JournalEntryLine l;

@@ -4,15 +4,16 @@
 #include "models/ledger/fixed_asset.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "services/fixed_assets/register.hpp"
+#include "services/fixed_assets/refusals.hpp"
 #include "services/fixed_assets/schedule.hpp"
 #include "services/ledger/posting.hpp"
 #include "util/money.hpp"
 
 namespace qv::fixed_assets {
 
-namespace {
+using detail::db_error;
 
-AppError db_error(const DbError& e) { return AppError::from_sqlite(e); }
+namespace {
 
 models::JournalEntryLine line(std::int64_t account, double debit, double credit, const std::string& text,
                               std::int32_t order) {

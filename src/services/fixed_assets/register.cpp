@@ -9,10 +9,13 @@
 #include "repositories/ledger/account_rows.hpp"
 #include "repositories/ledger/fixed_asset_rows.hpp"
 #include "repositories/rows/collect.hpp"
+#include "services/fixed_assets/refusals.hpp"
 #include "services/fixed_assets/schedule.hpp"
 #include "util/money.hpp"
 
 namespace qv::fixed_assets {
+
+using detail::refuse;
 
 namespace {
 
@@ -26,8 +29,6 @@ constexpr std::string_view kUpdateSql =
     "expense_account_id = ?5, acquired_date = ?6, in_service_date = ?7, cost = ?8, salvage_value = ?9, "
     "useful_life_months = ?10, method = ?11, prior_depreciation = ?12, depreciation_start = ?13, notes = ?14, "
     "updated_at = datetime('now') WHERE id = ?15";
-
-Status refuse(std::string message) { return fail(AppError::validation(std::move(message))); }
 
 std::string_view trimmed(std::string_view s) {
     constexpr std::string_view kBlank = " \t\n\r\f\v";

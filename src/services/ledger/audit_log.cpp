@@ -10,7 +10,9 @@
 
 namespace qv::ledger {
 
-namespace {
+// The per-thread audit context. Named (not file-local) because AuditScope::Saved,
+// a member type of a public class, holds one.
+namespace audit_detail {
 
 struct RowKey {
     std::string table;
@@ -30,6 +32,12 @@ struct AuditContext {
     std::optional<std::string> user;
     TouchedRows touched;
 };
+
+}  // namespace audit_detail
+
+namespace {
+
+using namespace audit_detail;
 
 AuditContext& context() {
     thread_local AuditContext ctx;
