@@ -77,7 +77,7 @@ BoundaryError read_only_error(std::string_view area) {
 BoundaryError admin_only_error() { return static_boundary_error(codes::kNotPermitted, sentences::kAdminOnly); }
 
 namespace {
-json::Value holder_details(std::string_view holder) {
+json::Value holder_details_value(std::string_view holder) {
     json::Value d = json::Value::object();
     d.set("holder", json::Value(holder));
     return d;
@@ -86,12 +86,12 @@ json::Value holder_details(std::string_view holder) {
 
 BoundaryError maintenance_gate_error(std::string_view holder) {
     return boundary_error_with_details(std::string(codes::kMaintenance),
-                                       fill_sentence(sentences::kMaintenanceGate, holder), holder_details(holder));
+                                       fill_sentence(sentences::kMaintenanceGate, holder), holder_details_value(holder));
 }
 
 BoundaryError maintenance_already_error(std::string_view holder) {
     return boundary_error_with_details(std::string(codes::kMaintenance),
-                                       fill_sentence(sentences::kMaintenanceAlready, holder), holder_details(holder));
+                                       fill_sentence(sentences::kMaintenanceAlready, holder), holder_details_value(holder));
 }
 
 BoundaryError maintenance_handler_error() {
@@ -109,7 +109,7 @@ BoundaryError still_editing_error(std::string_view who, const std::vector<std::s
 
 BoundaryError record_busy_error(std::string_view holder) {
     return boundary_error_with_details(std::string(codes::kRecordBusy), fill_sentence(sentences::kRecordBusy, holder),
-                                       holder_details(holder));
+                                       holder_details_value(holder));
 }
 
 BoundaryError lease_lost_error() {

@@ -10,15 +10,15 @@ namespace {
 
 constexpr std::uint64_t kMaxPrefixLength = std::numeric_limits<std::uint32_t>::max();
 
-FrameError io_error(std::string text) { return FrameError{FrameError::Kind::Io, 0, std::move(text)}; }
+FrameError frame_io_error(std::string text) { return FrameError{FrameError::Kind::Io, 0, std::move(text)}; }
 
-FrameError too_large(std::uint64_t length) {
+FrameError frame_too_large(std::uint64_t length) {
     return FrameError{FrameError::Kind::TooLarge, std::min(length, kMaxPrefixLength), {}};
 }
 
 // Reads exactly `size` bytes into `buf`. `ended` tells an end of stream
 // before the last byte from a failure of the stream.
-bool read_exact(ByteStream& s, char* buf, std::size_t size, bool& ended, std::string& error) {
+bool read_exact_frame_bytes(ByteStream& s, char* buf, std::size_t size, bool& ended, std::string& error) {
     ended = false;
     std::size_t done = 0;
     while (done < size) {
@@ -44,13 +44,13 @@ std::optional<FrameError> read_frame(ByteStream& stream, std::string& body, std:
     unsigned char prefix[4];
     bool ended = false;
     std::string error;
-    if (!read_exact(stream, reinterpret_cast<char*>(prefix), sizeof prefix, ended, error)) {
+    if (!read_exact_frame_bytes(stream, reinterpret_cast<char*>(prefix), sizeof prefix, ended, error)) {
         if (ended) return FrameError{FrameError::Kind::Closed, 0, {}};
-        return io_error(std::move(error));
+        return frame_io_error(std::move(error));
     }
     const std::uint64_t length = (std::uint64_t{prefix[0]} << 24) | (std::uint64_t{prefix[1]} << 16) |
                                  (std::uint64_t{prefix[2]} << 8) | std::uint64_t{prefix[3]};
-    if (length > std::min(limit, kMaxFrameBody)) return too_large(length);
+    if (length > std::min(limit, kMaxFrameBody)) return frame_too_large(length);
 
     // One piece per step, each allocated only when its bytes are due; the body
     // is joined once everything has arrived.
@@ -58,9 +58,9 @@ std::optional<FrameError> read_frame(ByteStream& stream, std::string& body, std:
     if (size <= kFrameReadStep) {
         body.resize(size);
         if (peak_held) *peak_held = size;
-        if (!read_exact(stream, body.data(), size, ended, error)) {
+        if (!read_exact_frame_bytes(stream, body.data(), size, ended, error)) {
             body.clear();
-            return io_error(ended ? kEndInsideBody : std::move(error));
+            return frame_io_error(ended ? kEndInsideBody : std::move(error));
         }
         return std::nullopt;
     }
@@ -72,8 +72,8 @@ std::optional<FrameError> read_frame(ByteStream& stream, std::string& body, std:
         pieces.emplace_back(step, '\0');
         held += step;
         if (peak_held) *peak_held = held;
-        if (!read_exact(stream, pieces.back().data(), step, ended, error)) {
-            return io_error(ended ? kEndInsideBody : std::move(error));
+        if (!read_exact_frame_bytes(stream, pieces.back().data(), step, ended, error)) {
+            return frame_io_error(ended ? kEndInsideBody : std::move(error));
         }
     }
     body.reserve(size);
@@ -82,14 +82,14 @@ std::optional<FrameError> read_frame(ByteStream& stream, std::string& body, std:
 }
 
 std::optional<FrameError> write_frame(ByteStream& stream, std::string_view body) {
-    if (body.size() > kMaxFrameBody) return too_large(body.size());
+    if (body.size() > kMaxFrameBody) return frame_too_large(body.size());
     const auto n = static_cast<std::uint32_t>(body.size());
     const char prefix[4] = {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
                             static_cast<char>(n)};
     std::string error;
-    if (!stream.write_all(prefix, sizeof prefix, error)) return io_error(std::move(error));
-    if (!body.empty() && !stream.write_all(body.data(), body.size(), error)) return io_error(std::move(error));
-    if (!stream.flush(error)) return io_error(std::move(error));
+    if (!stream.write_all(prefix, sizeof prefix, error)) return frame_io_error(std::move(error));
+    if (!body.empty() && !stream.write_all(body.data(), body.size(), error)) return frame_io_error(std::move(error));
+    if (!stream.flush(error)) return frame_io_error(std::move(error));
     return std::nullopt;
 }
 

@@ -40,14 +40,14 @@ namespace qv::json {
 
 namespace {
 
-std::string missing(std::string_view key) {
+std::string missing_field_text(std::string_view key) {
     std::string m = "missing field `";
     m += key;
     m += '`';
     return m;
 }
 
-std::string duplicate(std::string_view key) {
+std::string duplicate_field_text(std::string_view key) {
     std::string m = "duplicate field `";
     m += key;
     m += '`';
@@ -55,7 +55,7 @@ std::string duplicate(std::string_view key) {
 }
 
 // Enters an object or fails naming `expected`.
-bool enter_struct(Source& s, const char* expected) {
+bool enter_message_object(Source& s, const char* expected) {
     Token t;
     if (!s.next(t)) return false;
     if (t.kind != TokenKind::Object) return s.invalid_type(t, expected);
@@ -66,7 +66,7 @@ bool enter_struct(Source& s, const char* expected) {
 
 bool Codec<boundary::BoundaryError>::read(Source& s, void* p) {
     auto& e = *static_cast<boundary::BoundaryError*>(p);
-    if (!enter_struct(s, "struct BoundaryError")) return false;
+    if (!enter_message_object(s, "struct BoundaryError")) return false;
     bool has_code = false, has_message = false;
     e.details.reset();
     for (;;) {
@@ -75,23 +75,23 @@ bool Codec<boundary::BoundaryError>::read(Source& s, void* p) {
         if (!s.next_key(more, key)) return false;
         if (!more) break;
         if (key == "code") {
-            if (has_code) return s.fail(duplicate(key));
+            if (has_code) return s.fail(duplicate_field_text(key));
             has_code = true;
             if (!detail::read_string(s, e.code)) return false;
         } else if (key == "message") {
-            if (has_message) return s.fail(duplicate(key));
+            if (has_message) return s.fail(duplicate_field_text(key));
             has_message = true;
             if (!detail::read_string(s, e.message)) return false;
         } else if (key == "details") {
-            if (e.details) return s.fail(duplicate(key));
+            if (e.details) return s.fail(duplicate_field_text(key));
             e.details.emplace();
             if (!s.read_value(*e.details)) return false;
         } else if (!s.skip()) {
             return false;
         }
     }
-    if (!has_code) return s.fail(missing("code"));
-    if (!has_message) return s.fail(missing("message"));
+    if (!has_code) return s.fail(missing_field_text("code"));
+    if (!has_message) return s.fail(missing_field_text("message"));
     return true;
 }
 
@@ -127,7 +127,7 @@ void Codec<boundary::BoundaryError>::sample(Sampler& sm, void* p) {
 
 bool Codec<boundary::BoundaryReply>::read(Source& s, void* p) {
     auto& r = *static_cast<boundary::BoundaryReply*>(p);
-    if (!enter_struct(s, "struct BoundaryReply")) return false;
+    if (!enter_message_object(s, "struct BoundaryReply")) return false;
     bool has_id = false;
     int outcomes = 0;
     for (;;) {
@@ -136,7 +136,7 @@ bool Codec<boundary::BoundaryReply>::read(Source& s, void* p) {
         if (!s.next_key(more, key)) return false;
         if (!more) break;
         if (key == "id") {
-            if (has_id) return s.fail(duplicate(key));
+            if (has_id) return s.fail(duplicate_field_text(key));
             has_id = true;
             if (!detail::read_unsigned(s, UINT64_MAX, "u64", r.id)) return false;
         } else if (key == "ok" || key == "err") {
@@ -154,7 +154,7 @@ bool Codec<boundary::BoundaryReply>::read(Source& s, void* p) {
             return false;
         }
     }
-    if (!has_id) return s.fail(missing("id"));
+    if (!has_id) return s.fail(missing_field_text("id"));
     if (outcomes == 0) return s.fail("a reply carries exactly one of `ok` and `err`");
     return true;
 }

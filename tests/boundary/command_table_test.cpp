@@ -10,7 +10,7 @@
 namespace qv::boundary {
 namespace {
 
-SessionActor actor(AreaSet read, AreaSet write, bool admin = false) {
+SessionActor grants_actor(AreaSet read, AreaSet write, bool admin = false) {
     SessionActor a;
     a.user_id = 5;
     a.display_name = "Pat";
@@ -80,9 +80,9 @@ TEST(RemoteCommandTable, LookupIsExactAndWhole) {
 }
 
 TEST(RemoteCommandTable, AccessByKindAndArea) {
-    const SessionActor nobody = actor(kNoAreas, kNoAreas);
-    const SessionActor admin = actor(kAllAreas, kAllAreas, true);
-    const SessionActor buyer = actor(area_bit(Area::Purchasing), kNoAreas);
+    const SessionActor nobody = grants_actor(kNoAreas, kNoAreas);
+    const SessionActor admin = grants_actor(kAllAreas, kAllAreas, true);
+    const SessionActor buyer = grants_actor(area_bit(Area::Purchasing), kNoAreas);
     SessionActor local = nobody;
     local.is_local = true;
     for (const auto& c : remote_command_registry()) {

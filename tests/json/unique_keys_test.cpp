@@ -10,11 +10,11 @@
 namespace qv::json {
 namespace {
 
-struct Tagged {
+struct UniqueKeysDoc {
     std::int64_t id = 0;
     Value extra;  // defaulted
 };
-QV_JSON_RECORD_DECLARE(Tagged);
+QV_JSON_RECORD_DECLARE(UniqueKeysDoc);
 
 }  // namespace
 }  // namespace qv::json
@@ -24,7 +24,7 @@ QV_JSON_RECORD_DECLARE(Tagged);
 namespace qv::json {
 namespace {
 
-QV_JSON_RECORD(Tagged, field("id", &Self::id), field("extra", &Self::extra, defaulted));
+QV_JSON_RECORD(UniqueKeysDoc, field("id", &Self::id), field("extra", &Self::extra, defaulted));
 
 TEST(JsonUniqueKeys, RepeatedKeyAnywhereFailsOnlyWhenAsked) {
     struct Case {
@@ -42,7 +42,7 @@ TEST(JsonUniqueKeys, RepeatedKeyAnywhereFailsOnlyWhenAsked) {
         {R"({"id":1,"extra":{"\u0061":1,"a":2}})", "duplicate field `a`"},
     };
     for (const Case& c : cases) {
-        auto strict = read_text_unique_keys<Tagged>(c.text);
+        auto strict = read_text_unique_keys<UniqueKeysDoc>(c.text);
         if (!c.unique) {
             EXPECT_TRUE(strict) << c.text << ": " << strict.error().message();
         } else {
@@ -52,7 +52,7 @@ TEST(JsonUniqueKeys, RepeatedKeyAnywhereFailsOnlyWhenAsked) {
         }
     }
     // The ordinary reader: a Value keeps the last of a repeated key.
-    auto lenient = read_text<Tagged>(R"({"id":1,"extra":{"a":1,"a":2}})");
+    auto lenient = read_text<UniqueKeysDoc>(R"({"id":1,"extra":{"a":1,"a":2}})");
     ASSERT_TRUE(lenient);
     EXPECT_EQ(write(lenient->extra), R"({"a":2})");
     using Counts = std::map<std::string, int>;

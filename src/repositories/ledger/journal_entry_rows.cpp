@@ -12,8 +12,8 @@ namespace qv::repo {
 namespace {
 
 enum EntryCol : std::size_t {
-    kId, kNumber, kDate, kDescription, kSourceType, kSourceId, kIsPosted, kIsAdjusting, kIsClosing,
-    kPostedAt, kPostedBy, kCreatedAt, kUpdatedAt,
+    kEntryId, kEntryNumber, kEntryDate, kEntryDescription, kSourceType, kSourceId, kIsPosted, kIsAdjusting, kIsClosing,
+    kPostedAt, kPostedBy, kEntryCreatedAt, kEntryUpdatedAt,
 };
 constexpr std::string_view kEntryNames[] = {
     "id", "entry_number", "entry_date", "description", "source_type", "source_id", "is_posted",
@@ -68,10 +68,10 @@ DbResult<models::JournalEntry> read_journal_entry_row(const db::Stmt& st, Journa
     cols.resolve(st);
     rows::RowReader r(st);
     models::JournalEntry e;
-    e.id = r.integer(cols[kId]);
-    e.entry_number = r.text(cols[kNumber]);
-    e.entry_date = r.text(cols[kDate]);
-    e.description = r.opt_text(cols[kDescription]);
+    e.id = r.integer(cols[kEntryId]);
+    e.entry_number = r.text(cols[kEntryNumber]);
+    e.entry_date = r.text(cols[kEntryDate]);
+    e.description = r.opt_text(cols[kEntryDescription]);
     e.source_type = r.opt_text(cols[kSourceType]);
     e.source_id = r.opt_integer(cols[kSourceId]);
     e.is_posted = r.int32_is_one(cols[kIsPosted]);
@@ -79,8 +79,8 @@ DbResult<models::JournalEntry> read_journal_entry_row(const db::Stmt& st, Journa
     e.is_closing = r.int32_is_one(cols[kIsClosing]);
     e.posted_at = r.opt_text(cols[kPostedAt]);
     e.posted_by = r.opt_text(cols[kPostedBy]);
-    e.created_at = r.opt_text(cols[kCreatedAt]);
-    e.updated_at = r.opt_text(cols[kUpdatedAt]);
+    e.created_at = r.opt_text(cols[kEntryCreatedAt]);
+    e.updated_at = r.opt_text(cols[kEntryUpdatedAt]);
     return r.finish(std::move(e));
 }
 

@@ -11,7 +11,7 @@ namespace qv::repo {
 
 namespace {
 
-constexpr std::string_view kListSql =
+constexpr std::string_view kListRecurringSql =
     "SELECT id, name, frequency, interval_count, next_run_date, end_date, last_run_date, memo, is_adjusting, "
     "template_data, is_active, created_at, updated_at FROM recurring_journal_entries "
     "ORDER BY is_active DESC, next_run_date, name";
@@ -68,7 +68,7 @@ DbResult<models::RecurringJournalEntry> read_recurring_journal_entry_row(const d
 }
 
 Result<std::vector<models::RecurringJournalEntry>> list_recurring_journal_entries(db::Connection& conn) {
-    return rows::mapped(conn.query_all(kListSql, read_recurring_journal_entry_row));
+    return rows::mapped(conn.query_all(kListRecurringSql, read_recurring_journal_entry_row));
 }
 
 Result<models::RecurringJournalEntry> load_recurring_journal_entry(db::Connection& conn, std::int64_t id) {
