@@ -15,6 +15,10 @@ namespace qv::json::detail {
 bool read_from_value(const Value& v, const CodecOps& ops, void* out, std::string& error);
 // The whole text must be one value with optional white space around it.
 bool read_from_text(std::string_view text, const CodecOps& ops, void* out, std::string& error);
+// As read_from_text, and a key repeated in any object of the text fails (also
+// inside json::Value fields and skipped members): for messages from peers,
+// where a repeated member has no agreed meaning.
+bool read_from_text_unique_keys(std::string_view text, const CodecOps& ops, void* out, std::string& error);
 void write_with(std::string& out, const CodecOps& ops, const void* in, bool indented);
 
 }  // namespace qv::json::detail

@@ -120,6 +120,19 @@ Result<T> read_text(std::string_view text) {
     return out;
 }
 
+// Reads a T from JSON text that must name no key twice in any of its objects,
+// nested values and skipped members included ("duplicate field `{key}`").
+// For messages from peers (LAN frames).
+template <class T>
+Result<T> read_text_unique_keys(std::string_view text) {
+    T out{};
+    std::string error;
+    if (!detail::read_from_text_unique_keys(text, codec_ops<T>, &out, error)) {
+        return fail(AppError::json(std::move(error)));
+    }
+    return out;
+}
+
 // Parses JSON text into a value tree (last value of a repeated key wins).
 Result<Value> parse(std::string_view text);
 

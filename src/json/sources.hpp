@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "json/source.hpp"
@@ -46,6 +47,13 @@ public:
     explicit TextSource(std::string_view text)
         : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
 
+    // With unique keys, a key met twice in any one object of the text fails
+    // with "duplicate field `{key}`", wherever the object is: a record, a
+    // json::Value field, or a value skipped as unknown. Without (the default),
+    // records still refuse their own repeated fields and a parsed Value keeps
+    // the last value.
+    void require_unique_keys() { unique_keys_ = true; }
+
     bool next(Token& t) override;
     bool take_null(bool& was_null) override;
     bool enter_array() override;
@@ -78,6 +86,9 @@ private:
     bool hex4(unsigned& out);
     bool escape();                       // p_ after the backslash; appends to scratch_
     bool open(char bracket);
+    // Unique-keys mode: remembers `key` for the object at depth_, failing when
+    // that object has named it already.
+    bool note_key(std::string_view key);
 
     const char* begin_;
     const char* p_;
@@ -85,6 +96,9 @@ private:
     int depth_ = 0;
     bool first_[kMaxDepth + 2] = {};
     std::string scratch_;
+    bool unique_keys_ = false;
+    // Unique-keys mode: the keys seen so far in the open object at each depth.
+    std::vector<std::unordered_set<std::string>> keys_;
 };
 
 }  // namespace qv::json

@@ -334,12 +334,24 @@ bool TextSource::take_null(bool& was_null) {
     return !was_null || ident("ull");
 }
 
-bool TextSource::open(char) {
+bool TextSource::open(char bracket) {
     ++p_;
     if (depth_ >= kMaxDepth) return fail("recursion limit exceeded");
     ++depth_;
     first_[depth_] = true;
+    if (unique_keys_ && bracket == '{') {
+        if (keys_.size() <= static_cast<std::size_t>(depth_)) keys_.resize(static_cast<std::size_t>(depth_) + 1);
+        keys_[static_cast<std::size_t>(depth_)].clear();
+    }
     return true;
+}
+
+bool TextSource::note_key(std::string_view key) {
+    if (keys_[static_cast<std::size_t>(depth_)].emplace(key).second) return true;
+    std::string m = "duplicate field `";
+    m += key;
+    m += '`';
+    return fail(std::move(m));
 }
 
 bool TextSource::enter_array() { return open('['); }
@@ -408,6 +420,7 @@ bool TextSource::next_key(bool& more, std::string_view& key) {
     if (p_ == end_) return eof("EOF while parsing an object");
     if (*p_ != ':') return syntax("expected `:`");
     ++p_;
+    if (unique_keys_ && !note_key(key)) return false;
     more = true;
     return true;
 }

@@ -1,0 +1,89 @@
+// The contract of every remote handler, and the helpers that shape answers.
+//
+// A handler receives the session's actor (read-only), the open company's
+// Database (shared with the host's own window and the other sessions) and the
+// request's `args` (its own to consume), and answers the JSON value for `ok`
+// (null for commands that return nothing) or a BoundaryError. In this order:
+//   1. read the argument record from `args` (read_remote_args); a failure is
+//      invalid_args with the reader's description. Handlers without
+//      arguments ignore `args`;
+//   2. for a change to a record clients can hold: check_record_not_held
+//      (leases), answering its record_busy unchanged;
+//   3. for an update of a row with a row_version: check_row_version
+//      (boundary_error_from_row_version);
+//   4. for changes by an any-user command: the maintenance check;
+//   5. call the same service as the local command; map its error with
+//      boundary_error_from_app_error;
+//   6. after a change, the change bookkeeping (audit, notice, lease release);
+//   7. answer: records by their JSON builders (keys sorted), new ids with
+//      integer_result, file bytes as base64 text (bytes_result).
+// Handlers run on the session's thread, one request at a time per session.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app_error.hpp"
+#include "boundary/errors.hpp"
+#include "boundary/session_actor.hpp"
+#include "json/json.hpp"
+
+namespace qv::db {
+class Database;
+}
+
+namespace qv::boundary {
+
+using RemoteResult = std::expected<json::Value, BoundaryError>;
+using RemoteHandler = RemoteResult(const SessionActor& actor, db::Database& db, json::Value args);
+
+// Reads the handler's argument record T from `args` (object by key or array
+// by position); a failure is invalid_args with the reader's text.
+template <class T>
+std::expected<T, BoundaryError> read_remote_args(const json::Value& args) {
+    auto r = json::read<T>(args);
+    if (!r) return std::unexpected(invalid_args_error(r.error()));
+    return std::move(*r);
+}
+
+// A service result mapped to the remote error of its kind.
+template <class T>
+std::expected<T, BoundaryError> remote(Result<T> r) {
+    if (!r) return std::unexpected(boundary_error_from_app_error(r.error()));
+    return std::move(*r);
+}
+inline std::expected<void, BoundaryError> remote(Status r) {
+    if (!r) return std::unexpected(boundary_error_from_app_error(r.error()));
+    return {};
+}
+
+// One 64-bit integer: a new record's id, a count.
+inline json::Value integer_result(std::int64_t n) { return json::Value(n); }
+
+// A handler's plain result as JSON: an integer, a text, a list of texts.
+inline json::Value to_json_result(std::int64_t n) { return json::Value(n); }
+inline json::Value to_json_result(std::string s) { return json::Value(std::move(s)); }
+json::Value to_json_result(const std::vector<std::string>& texts);
+
+// A record (or list of records) through its JSON builder: object keys in
+// ascending byte order.
+template <class T>
+json::Value record_result(const T& x) {
+    return json::build(x);
+}
+
+// File bytes as one base64 text (standard alphabet, padded, no line breaks):
+// how every rendered document and every file travels in a reply.
+json::Value bytes_result(std::span<const std::uint8_t> bytes);
+// A rendered PDF document: the whole `ok` value is its base64 text.
+inline json::Value pdf_result_json(std::span<const std::uint8_t> pdf) { return bytes_result(pdf); }
+
+// Upload bytes: a base64 text (strictly decoded) or, where a command allows it,
+// an array of integers 0..255. Failures are invalid_args naming `key`.
+std::expected<std::vector<std::uint8_t>, BoundaryError> bytes_from_json(const json::Value& v, std::string_view key,
+                                                                        bool allow_byte_array);
+
+}  // namespace qv::boundary

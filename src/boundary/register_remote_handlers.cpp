@@ -1,0 +1,16 @@
+// The one place that knows every family of remote handlers. Adding a family
+// is one declaration and one call below; the family's file binds its
+// handlers by name with RemoteHandlerBinder::bind. Listed names no family has
+// bound yet are answered `unknown_command`.
+#include "boundary/command_table.hpp"
+
+namespace qv::boundary {
+
+// Each family's binding function.
+void register_lookup_handlers(RemoteHandlerBinder& binder);
+
+void register_all_remote_handlers(RemoteHandlerBinder& binder) {
+    register_lookup_handlers(binder);
+}
+
+}  // namespace qv::boundary

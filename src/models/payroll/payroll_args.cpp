@@ -1,0 +1,36 @@
+#include "models/payroll/payroll_args.hpp"
+
+#include "json/record.hpp"
+#include "models/payroll/payroll_enums.hpp"
+
+namespace qv::models {
+
+QV_JSON_ENUM(EmploymentType, {Self::FullTime, "full_time"}, {Self::PartTime, "part_time"},
+             {Self::Contractor, "contractor"});
+QV_JSON_ENUM(PayType, {Self::Salary, "salary"}, {Self::Hourly, "hourly"});
+QV_JSON_ENUM(PayFrequency, {Self::Weekly, "weekly"}, {Self::Biweekly, "biweekly"},
+             {Self::Semimonthly, "semimonthly"}, {Self::Monthly, "monthly"});
+QV_JSON_ENUM(FilingStatus, {Self::Single, "single"}, {Self::MarriedFilingJointly, "married_filing_jointly"},
+             {Self::MarriedFilingSeparately, "married_filing_separately"},
+             {Self::HeadOfHousehold, "head_of_household"});
+
+QV_JSON_RECORD_NAMED(EmployeeIdArgs, "EmployeeArgs", field("employee_id", &Self::employee_id));
+QV_JSON_RECORD(YearArgs, field("year", &Self::year));
+QV_JSON_RECORD(FilingArgs, field("filing_id", &Self::filing_id));
+QV_JSON_RECORD(DirectDepositRequest, field("pay_run_id", &Self::pay_run_id),
+               field("bank_account_id", &Self::bank_account_id), field("employee_ids", &Self::employee_ids),
+               field("effective_date", &Self::effective_date));
+QV_JSON_RECORD(DepositFileArgs, field("request", &Self::request), field("file_name", &Self::file_name, defaulted));
+QV_JSON_RECORD(PayrollItemSplit, field("class_id", &Self::class_id), field("account_id", &Self::account_id),
+               field("hours", &Self::hours));
+QV_JSON_RECORD(SplitArgs, field("payroll_item_id", &Self::payroll_item_id),
+               field("splits", &Self::splits, defaulted));
+QV_JSON_RECORD(VoidPaycheckArgs, field("pay_run_id", &Self::pay_run_id), field("employee_id", &Self::employee_id),
+               field("reason", &Self::reason));
+QV_JSON_RECORD(RemoveItemArgs, field("pay_run_id", &Self::pay_run_id), field("employee_id", &Self::employee_id));
+QV_JSON_RECORD(StubArgs, field("pay_run_id", &Self::pay_run_id), field("employee_id", &Self::employee_id));
+QV_JSON_RECORD(RehireArgs, field("employee_id", &Self::employee_id), field("hire_date", &Self::hire_date));
+QV_JSON_RECORD(NewHireReportedArgs, field("employee_id", &Self::employee_id),
+               field("reported_on", &Self::reported_on));
+
+}  // namespace qv::models

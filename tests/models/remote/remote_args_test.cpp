@@ -1,0 +1,132 @@
+// The argument records of remote commands, read from a parsed `args` value
+// as the handlers read them: object and array forms, required fields named in
+// declaration order, null for optional and defaulted fields, and the value
+// sets read from a text or a one-key object.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "json/json.hpp"
+#include "models/admin/user_admin_args.hpp"
+#include "models/attachments/attachment_args.hpp"
+#include "models/ledger/remote_books_args.hpp"
+#include "models/mileage/mileage_records.hpp"
+#include "models/payroll/payroll_args.hpp"
+#include "models/payroll/payroll_enums.hpp"
+#include "models/projects/project_records.hpp"
+#include "models/purchases/purchase_args.hpp"
+#include "models/sales/payment_args.hpp"
+
+namespace qv::models {
+namespace {
+
+// "ok {compact text}" or "err {message}", read from the parsed value.
+template <class T>
+std::string read_args(std::string_view text) {
+    auto v = json::parse(text);
+    if (!v) return "parse " + v.error().message();
+    auto r = json::read<T>(*v);
+    return r ? "ok " + json::write(*r) : "err " + r.error().message();
+}
+
+struct Case {
+    std::string (*read)(std::string_view);
+    const char* input;
+    const char* outcome;
+};
+
+TEST(RemoteArgs, RecordTable) {
+    const Case cases[] = {
+        // Administration.
+        {&read_args<SetGrantsArgs>, R"({"user_id":4})", R"(ok {"user_id":4,"is_admin":false,"grants":[]})"},
+        {&read_args<SetGrantsArgs>, R"([4])", R"(ok {"user_id":4,"is_admin":false,"grants":[]})"},
+        {&read_args<SetGrantsArgs>, R"({"user_id":4,"grants":[{"area":"sales","can_read":true}]})",
+         "err missing field `can_write`"},
+        {&read_args<SetGrantsArgs>, R"({"user_id":4,"is_admin":null})",
+         "err invalid type: null, expected a boolean"},
+        {&read_args<CreateUserArgs>, R"({"login":"pat","display_name":"Pat"})", "err missing field `password`"},
+        {&read_args<CreateUserArgs>, R"({"login":"pat","display_name":"Pat","password":"pw"})",
+         R"(ok {"login":"pat","display_name":"Pat","password":"pw","is_admin":false,"grants":[]})"},
+        {&read_args<ChangePasswordArgs>, R"({"user_id":1})", "err missing field `new_password`"},
+        {&read_args<ChangePasswordArgs>, R"({"user_id":1,"new_password":null})",
+         "err invalid type: null, expected a string"},
+        {&read_args<SetActiveArgs>, R"({"user_id":1,"is_active":1})",
+         "err invalid type: integer `1`, expected a boolean"},
+        {&read_args<EnterMaintenanceArgs>, R"({})", R"(ok {"force":false})"},
+        {&read_args<EnterMaintenanceArgs>, R"([])", R"(ok {"force":false})"},
+        {&read_args<EnterMaintenanceArgs>, R"({"force":null})", "err invalid type: null, expected a boolean"},
+        // Attachments.
+        {&read_args<UploadAttachmentArgs>, R"(["invoice",3,"scan.pdf"])",
+         R"(ok {"entity_type":"invoice","entity_id":3,"original_name":"scan.pdf","description":null})"},
+        {&read_args<UploadAttachmentArgs>,
+         R"({"entity_type":"bill","entity_id":"3","original_name":"a","file_data_base64":"AA=="})",
+         "err invalid type: string \"3\", expected i64"},
+        {&read_args<AttachmentIdArgs>, R"([])", "err invalid length 0, expected struct AttachmentIdArgs with 1 element"},
+        {&read_args<AttachmentIdArgs>, R"([1,2])", "err invalid length 2, expected fewer elements in array"},
+        {&read_args<AttachmentIdArgs>, R"("x")", "err invalid type: string \"x\", expected struct AttachmentIdArgs"},
+        // Payroll.
+        {&read_args<YearArgs>, R"({"year":2026})", R"(ok {"year":2026})"},
+        {&read_args<YearArgs>, R"({"year":4294967296})", "err invalid value: integer `4294967296`, expected i32"},
+        {&read_args<YearArgs>, R"({"year":"2026"})", "err invalid type: string \"2026\", expected i32"},
+        {&read_args<EmployeeIdArgs>, R"({})", "err missing field `employee_id`"},
+        {&read_args<EmployeeIdArgs>, R"(null)", "err invalid type: null, expected struct EmployeeArgs"},
+        {&read_args<DepositFileArgs>, R"([[1,2,[],"2026-01-09"]])",
+         R"(ok {"request":{"pay_run_id":1,"bank_account_id":2,"employee_ids":[],"effective_date":"2026-01-09"},"file_name":null})"},
+        {&read_args<DepositFileArgs>, R"({"request":{"pay_run_id":1,"bank_account_id":2,"employee_ids":[2.5]}})",
+         "err invalid type: floating point `2.5`, expected i64"},
+        {&read_args<DirectDepositRequest>, R"({})", "err missing field `pay_run_id`"},
+        {&read_args<SplitArgs>, R"({"payroll_item_id":7})", R"(ok {"payroll_item_id":7,"splits":[]})"},
+        {&read_args<SplitArgs>, R"({"payroll_item_id":7,"splits":[{"class_id":1}]})", "err missing field `hours`"},
+        // Books.
+        {&read_args<AuditArgs>, R"({"filter":{}})",
+         R"(ok {"filter":{"table_name":null,"record_id":null,"action":null,"date_from":null,"date_to":null,"limit":null}})"},
+        {&read_args<AuditArgs>, R"({})", "err missing field `filter`"},
+        {&read_args<SetTaxLineArgs>, R"({"account_id":1,"form":"1120","line":null})",
+         R"(ok {"account_id":1,"form":"1120","line":null})"},
+        {&read_args<SetTaxLineArgs>, R"([1,"1120"])", "err invalid length 2, expected struct SetTaxLineArgs with 3 elements"},
+        // Sales and purchases.
+        {&read_args<WaiveArgs>, R"([12])", R"(ok {"invoice_id":12,"date":null})"},
+        {&read_args<ApplyCustomerCreditArgs>, R"({"credit_id":1,"invoice_id":2})", "err missing field `amount`"},
+        {&read_args<PaymentArgs>, R"({"payment":{"invoice_id":3,"payment_date":"2026-02-01","amount":10}})",
+         R"(ok {"payment":{"id":null,"invoice_id":3,"payment_date":"2026-02-01","amount":10.0,"payment_method":null,"reference_number":null,"notes":null,"bank_account_id":null,"to_undeposited_funds":false,"deposit_id":null,"deposit_number":null,"journal_entry_id":null,"created_at":null,"voided_at":null,"received_payment_id":null,"returns_payment_id":null,"returned":false}})"},
+        {&read_args<PayBillsArgs>, R"({"request":{"payment_date":"2026-02-01","bills":[{"bill_id":4,"amount":5}]}})",
+         R"(ok {"request":{"payment_date":"2026-02-01","bank_account_id":null,"payment_method":null,"first_check_number":null,"memo":null,"bills":[{"bill_id":4,"amount":5.0,"discount":0.0}]}})"},
+        {&read_args<VendorExpenseArgs>, R"([1,"2026-01-01","2026-01-31"])",
+         R"(ok {"vendor_id":1,"start_date":"2026-01-01","end_date":"2026-01-31","basis":null})"},
+        {&read_args<VendorExpenseArgs>, R"([1,"2026-01-01"])",
+         "err invalid length 2, expected struct VendorExpenseArgs with 4 elements"},
+        {&read_args<MileageRate>, R"({"effective_date":"2026-01-01","rate_per_mile":0.7})",
+         R"(ok {"id":null,"effective_date":"2026-01-01","rate_per_mile":0.7,"rate_type":"standard","notes":null,"created_at":null})"},
+        {&read_args<MileageRate>, R"({"effective_date":"2026-01-01","rate_per_mile":0.7,"rate_type":null})",
+         "err invalid type: null, expected string or map"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.read(c.input), c.outcome) << c.input;
+}
+
+TEST(RemoteArgs, ValueSetsReadFromATextOrAOneKeyObject) {
+    const Case cases[] = {
+        {&read_args<InvoiceStatus>, R"("paid")", R"(ok "paid")"},
+        {&read_args<InvoiceStatus>, R"({"paid":null})", R"(ok "paid")"},
+        {&read_args<InvoiceStatus>, R"("Paid")",
+         "err unknown variant `Paid`, expected one of `draft`, `sent`, `viewed`, `partial`, `paid`, `overdue`, `void`"},
+        {&read_args<InvoiceStatus>, R"(" paid")",
+         "err unknown variant ` paid`, expected one of `draft`, `sent`, `viewed`, `partial`, `paid`, `overdue`, `void`"},
+        {&read_args<InvoiceStatus>, R"({})", "err invalid value: map, expected map with a single key"},
+        {&read_args<InvoiceStatus>, R"({"draft":null,"sent":null})",
+         "err invalid value: map, expected map with a single key"},
+        {&read_args<InvoiceStatus>, R"({"draft":0})", "err invalid type: integer `0`, expected unit"},
+        {&read_args<InvoiceStatus>, R"({"nope":0})",
+         "err unknown variant `nope`, expected one of `draft`, `sent`, `viewed`, `partial`, `paid`, `overdue`, `void`"},
+        {&read_args<InvoiceStatus>, R"(null)", "err invalid type: null, expected string or map"},
+        {&read_args<PayType>, R"("weekly")", "err unknown variant `weekly`, expected `salary` or `hourly`"},
+        {&read_args<ProjectStatus>, R"({"on_hold":null})", R"(ok "on_hold")"},
+        {&read_args<FilingStatus>, R"("head_of_household")", R"(ok "head_of_household")"},
+        {&read_args<PurchaseOrderStatus>, R"("cancelled")", R"(ok "cancelled")"},
+        {&read_args<MileageStatus>, R"("reimbursed")", R"(ok "reimbursed")"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.read(c.input), c.outcome) << c.input;
+    EXPECT_EQ(default_currency_code(), "USD");
+}
+
+}  // namespace
+}  // namespace qv::models
