@@ -36,6 +36,10 @@ Result<fs::path> open_active_company_dir(const fs::path& data_dir);
 // never leaves a half-written file.
 Status write_file(const fs::path& path, std::span<const char> bytes);
 
+// Flushes a file's data to disk, then its folder's entry (fsync both), so a
+// file reported written survives a power cut. The system's message on failure.
+std::expected<void, std::string> flush_file_and_folder(const fs::path& file);
+
 // Moves a file or folder into `dest_dir` under its own name (rename, or copy
 // and remove across file systems). A missing source is not an error.
 Status move_into_folder(const fs::path& source, const fs::path& dest_dir);
