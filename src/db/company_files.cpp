@@ -108,6 +108,27 @@ std::expected<void, std::string> flush_file_and_folder(const fs::path& file) {
     return {};
 }
 
+namespace {
+bool exists_no_follow(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+}  // namespace
+
+SideFileTidy::SideFileTidy(const fs::path& db_file)
+    : wal_(db_file.native() + "-wal"),
+      shm_(db_file.native() + "-shm"),
+      had_wal_(exists_no_follow(wal_)),
+      had_shm_(exists_no_follow(shm_)) {}
+
+SideFileTidy::~SideFileTidy() {
+    std::error_code ec;
+    if (!had_wal_ && fs::is_regular_file(fs::symlink_status(wal_, ec)) && fs::file_size(wal_, ec) == 0 && !ec) {
+        fs::remove(wal_, ec);
+    }
+    if (!had_shm_ && fs::is_regular_file(fs::symlink_status(shm_, ec))) fs::remove(shm_, ec);
+}
+
 Status copy_dir_recursive(const fs::path& source, const fs::path& target) {
     std::error_code ec;
     fs::create_directories(target, ec);

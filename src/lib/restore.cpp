@@ -142,8 +142,10 @@ std::expected<fs::path, std::string> apply_staged_restore(const fs::path& db_pat
 
     if (auto unusable = verify_staged(staged)) {
         remove_quietly(staged);
-        // A read-only check of a WAL-mode file may leave an index beside it.
+        // A read-only check of a WAL-mode file leaves an index and an empty
+        // log beside it; both are the check's own.
         remove_quietly(with_suffix(staged, "-shm"));
+        remove_quietly(with_suffix(staged, "-wal"));
         if (unusable->kind == Unusable::Newer) {
             return std::unexpected("The staged restore was made by a newer Quorvane (" + unusable->reason +
                                    ") and was discarded; your current data is untouched.");
@@ -153,6 +155,7 @@ std::expected<fs::path, std::string> apply_staged_restore(const fs::path& db_pat
             unusable->reason + ")");
     }
     remove_quietly(with_suffix(staged, "-shm"));
+    remove_quietly(with_suffix(staged, "-wal"));
 
     bool set_aside = false;
     bool log_moved = false;

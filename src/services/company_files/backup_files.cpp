@@ -108,6 +108,7 @@ std::expected<void, std::string> write_backup_file(db::Database& db, const fs::p
 std::expected<bool, std::string> verify_backup_file(const fs::path& path) {
     // Read-only and without create: checking never makes or changes a file.
     // No URI flag: the path is a path, whatever its text looks like.
+    const db::SideFileTidy tidy(path);  // closed after the connection below
     auto conn = db::Connection::open(path.native(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
     if (!conn) return std::unexpected("Failed to open backup for verification: " + conn.error().message);
     auto answer = (*conn)->query_row("PRAGMA integrity_check", [](db::Stmt& st) { return st.get_text(0); });

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include "db/company_files.hpp"
 #include "db/connection.hpp"
 #include "db/migrations.hpp"
 #include "lib/restore.hpp"
@@ -32,6 +33,7 @@ std::optional<std::string> log_beside(const fs::path& file) {
 // Steps 2-3 and the schema version, on a read-only connection of their own
 // (closed on return).
 std::expected<void, std::string> check_is_our_database(const fs::path& backup) {
+    const db::SideFileTidy tidy(backup);  // closed after the connection below
     auto conn = db::Connection::open(backup.native(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
     if (!conn) return refuse("This file could not be opened (" + conn.error().message + "); " + kUntouched);
     auto row = (*conn)->query_optional(

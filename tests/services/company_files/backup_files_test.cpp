@@ -102,6 +102,20 @@ TEST(BackupVerification, CorruptedFilesAreRefusedAndCheckingChangesNothing) {
         EXPECT_FALSE(fs::exists(p.string() + "-shm"));
     }
     EXPECT_FALSE(fs::exists(company.dir() / "accounting.db.restore-staged"));
+
+    // A WAL-mode file (a company file copied by hand) is checked without
+    // leaving an index or a log beside it.
+    const fs::path wal_mode = dir / "wal-mode.db";
+    {
+        auto c = db::open_configured_connection(wal_mode.string());
+        ASSERT_TRUE(c);
+        ASSERT_TRUE((*c)->exec_batch("CREATE TABLE company_settings(id INTEGER PRIMARY KEY)"));
+    }
+    ASSERT_FALSE(fs::exists(wal_mode.string() + "-wal"));
+    EXPECT_TRUE(verify_backup_file(wal_mode).value_or(false));
+    EXPECT_TRUE(restore_database_backup(company.db(), wal_mode));
+    EXPECT_FALSE(fs::exists(wal_mode.string() + "-wal"));
+    EXPECT_FALSE(fs::exists(wal_mode.string() + "-shm"));
 }
 
 TEST(BackupWrite, WritesExactlyThePathAndNeverTouchesAnExistingFile) {
