@@ -144,7 +144,7 @@ std::string wall_clock_text(std::int64_t seconds) {
 // ".250", ".123456", ".000000001"; empty for a zero fraction.
 std::string fraction_text(std::int64_t nanos) {
     if (nanos == 0) return {};
-    char buf[16];
+    char buf[32];
     if (nanos % 1'000'000 == 0) std::snprintf(buf, sizeof buf, ".%03lld", static_cast<long long>(nanos / 1'000'000));
     else if (nanos % 1'000 == 0) std::snprintf(buf, sizeof buf, ".%06lld", static_cast<long long>(nanos / 1'000));
     else std::snprintf(buf, sizeof buf, ".%09lld", static_cast<long long>(nanos));
