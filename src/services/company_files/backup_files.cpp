@@ -78,6 +78,12 @@ std::string entry_name(const fs::directory_entry& entry) { return util::utf8_los
 }  // namespace
 
 std::expected<void, std::string> write_backup_file(db::Database& db, const fs::path& target) {
+    // SQLite would take an empty name for a temporary database and report
+    // success without any file; a NUL would cut the name short.
+    if (target.empty()) return std::unexpected(std::string("Backup failed: no file name was given"));
+    if (target.native().find('\0') != std::string::npos) {
+        return std::unexpected(std::string("Backup failed: the file name contains a NUL character"));
+    }
     const fs::path journal = fs::path(target.native() + "-journal");
     const bool target_existed = exists_no_follow(target);
     const bool journal_existed = exists_no_follow(journal);

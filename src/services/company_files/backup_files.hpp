@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 // The connection lock is held for the whole copy, outside any transaction
 // (inside one SQLite refuses the statement). Then the new file and its folder
 // are flushed to disk, so a copy that is reported written is on disk.
+// An empty path or one holding a NUL is refused ("Backup failed: …").
 // Failure: "Backup failed: {message}"; whatever the call created at `target`
 // is removed again, but a file that existed before the call (SQLite's "output
 // file already exists") is never touched. Blocking.

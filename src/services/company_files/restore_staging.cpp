@@ -76,7 +76,9 @@ std::expected<void, std::string> check_is_our_database(const fs::path& backup) {
 
 std::expected<void, std::string> restore_database_backup(db::Database& db, const fs::path& backup) {
     struct stat st {};
-    if (::stat(backup.c_str(), &st) != 0) return refuse("Backup file not found");
+    if (backup.empty() || backup.native().find('\0') != std::string::npos || ::stat(backup.c_str(), &st) != 0) {
+        return refuse("Backup file not found");
+    }
     // Before any open: a read-only open next to a live log could still touch
     // the files beside it.
     if (auto log = log_beside(backup)) {
@@ -101,6 +103,9 @@ std::expected<void, std::string> restore_database_backup(db::Database& db, const
         if (!listed) return refuse("Failed to get database path: " + listed.error().message);
         main_file = std::move(*listed);
     }
+    // An in-memory company has no file: staging beside "" would land in the
+    // process's working folder.
+    if (main_file.empty()) return refuse("Failed to get database path: the company database has no file");
     auto staged = lib::stage_backup_for_restore(backup, fs::path(main_file));
     if (!staged) return refuse(staged.error());
     return {};

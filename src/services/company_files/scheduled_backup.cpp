@@ -132,7 +132,7 @@ std::int64_t backup_interval_seconds(std::string_view frequency) { return freque
 std::optional<fs::path> effective_backup_folder(db::Database& db, const models::BackupSchedule& schedule) {
     if (schedule.folder && !util::trim_blanks(*schedule.folder).empty()) {
         fs::path chosen(*schedule.folder);
-        if (!chosen.is_absolute()) return std::nullopt;
+        if (!chosen.is_absolute() || schedule.folder->find('\0') != std::string::npos) return std::nullopt;
         return chosen;
     }
     auto folder = db::database_folder(db);

@@ -142,6 +142,9 @@ TEST(BackupWrite, WritesExactlyThePathAndNeverTouchesAnExistingFile) {
     EXPECT_EQ(nowhere.error().rfind("Backup failed: ", 0), 0u);
     EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
 
+    EXPECT_EQ(write_backup_file(company.db(), "").error(), "Backup failed: no file name was given");
+    EXPECT_EQ(create_database_backup(company.db(), "").error(), "Backup failed: no file name was given");
+
     // An empty file is written into (SQLite accepts it) and kept.
     const fs::path empty = dir / "empty.db";
     test::write_bytes(empty, "");
