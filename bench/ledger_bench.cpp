@@ -10,96 +10,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
-#include <random>
 #include <string>
 
-#include <unistd.h>
-
-#include "db/connection.hpp"
-#include "lib/app_state.hpp"
 #include "lib/dispatch.hpp"
+#include "support/ledger_fixture.hpp"
 
 namespace {
 
-constexpr int kEntries = 300'000;
-constexpr int kAccounts = 200;
+constexpr int kEntries = qv::bench::kMillionLineEntries;
 
-struct Fixture {
-    std::filesystem::path dir;
-    qv::lib::AppState state;
-    std::vector<std::int64_t> accounts;
-    std::int64_t lines = 0;
-};
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "fixture: %s failed\n", what);
-        std::abort();
-    }
-}
-
-std::string date_of(int entry) {
-    // 300,000 entries over 2015-01-01 .. 2024-12-28 (10 years of 12 months of 28 days).
-    const int day_index = entry % (10 * 12 * 28);
-    const int year = 2015 + day_index / (12 * 28);
-    const int month = 1 + (day_index / 28) % 12;
-    const int day = 1 + day_index % 28;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
-    return buf;
-}
-
-Fixture& fixture() {
-    static Fixture* f = [] {
-        auto* fx = new Fixture;
-        fx->dir = std::filesystem::temp_directory_path() / ("quorvane-ledger-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(fx->dir);
-        auto db = qv::db::open_company_database((fx->dir / "accounting.db").string());
-        check(db.has_value(), "open");
-        fx->state.database = *db;
-        auto g = qv::db::lock_connection(**db);
-        auto& c = g.conn();
-        check(c.exec_batch("BEGIN").has_value(), "begin");
-        auto have = c.query_row("SELECT COUNT(*) FROM accounts", [](qv::db::Stmt& s) { return s.get_int64(0); });
-        check(have.has_value(), "count accounts");
-        for (int i = static_cast<int>(*have); i < kAccounts; ++i)
-            check(c.execute("INSERT INTO accounts (account_number, name, account_type_id) VALUES (?1, ?2, ?3)",
-                            "8" + std::to_string(1000 + i), "Bench account " + std::to_string(i), 1 + i % 16)
-                      .has_value(),
-                  "account");
-        auto ids = c.query_all("SELECT id FROM accounts ORDER BY id", [](qv::db::Stmt& s) { return s.get_int64(0); });
-        check(ids.has_value(), "account ids");
-        fx->accounts = *ids;
-        std::mt19937 rng(7);
-        for (int e = 0; e < kEntries; ++e) {
-            check(c.execute("INSERT INTO journal_entries (entry_number, entry_date, description, is_posted) "
-                            "VALUES (?1, ?2, ?3, 1)",
-                            "B-" + std::to_string(e), date_of(e), "Bench entry")
-                      .has_value(),
-                  "entry");
-            const std::int64_t entry_id = c.last_insert_rowid();
-            const int n = (e % 3 == 0) ? 4 : 3;  // 3.33 lines an entry on average
-            const double amount = 10.0 + static_cast<double>(rng() % 100000) / 100.0;
-            for (int l = 0; l < n; ++l) {
-                const auto account = fx->accounts[rng() % fx->accounts.size()];
-                const double debit = l == 0 ? amount : 0.0;
-                const double credit = l == 0 ? 0.0 : (l == n - 1 ? amount - (n - 2) * 1.0 : 1.0);
-                check(c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, description, "
-                                "debit_amount, credit_amount, line_order) VALUES (?1, ?2, NULL, ?3, ?4, ?5)",
-                                entry_id, account, debit, credit, l + 1)
-                          .has_value(),
-                      "line");
-                ++fx->lines;
-            }
-        }
-        check(c.exec_batch("UPDATE accounts SET current_balance = COALESCE((SELECT SUM(debit_amount - credit_amount) "
-                           "FROM journal_entry_lines WHERE account_id = accounts.id), 0)")
-                  .has_value(),
-              "balances");
-        check(c.exec_batch("COMMIT").has_value(), "commit");
-        check(c.exec_batch("ANALYZE").has_value(), "analyze");
-        return fx;
-    }();
+qv::bench::LedgerFixture& fixture() {
+    static auto* f = qv::bench::build_ledger_fixture(kEntries, "ledger-bench").release();
     return *f;
 }
 
@@ -163,12 +84,6 @@ int main(int argc, char** argv) {
                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // QV_BENCH_KEEP=1 keeps the company file for looking at query plans.
-    if (!std::getenv("QV_BENCH_KEEP")) {
-        std::error_code ec;
-        std::filesystem::remove_all(fixture().dir, ec);
-    } else {
-        std::fprintf(stderr, "fixture kept in %s\n", fixture().dir.c_str());
-    }
+    delete &fixture();  // removes the company folder unless QV_BENCH_KEEP=1
     return 0;
 }

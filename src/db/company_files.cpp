@@ -86,6 +86,49 @@ Status write_file(const fs::path& path, std::span<const char> bytes) {
     return {};
 }
 
+namespace {
+
+int fsync_path(const fs::path& p, int flags) {
+    const int fd = ::open(p.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int err = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return err;
+}
+
+}  // namespace
+
+std::expected<void, std::string> flush_file_and_folder(const fs::path& file) {
+    if (const int err = fsync_path(file, O_RDONLY); err != 0) return std::unexpected(AppError::from_io(err).message());
+    fs::path folder = file.parent_path();
+    if (folder.empty()) folder = ".";
+    if (const int err = fsync_path(folder, O_RDONLY | O_DIRECTORY); err != 0) {
+        return std::unexpected(AppError::from_io(err).message());
+    }
+    return {};
+}
+
+namespace {
+bool exists_no_follow(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+}  // namespace
+
+SideFileTidy::SideFileTidy(const fs::path& db_file)
+    : wal_(db_file.native() + "-wal"),
+      shm_(db_file.native() + "-shm"),
+      had_wal_(exists_no_follow(wal_)),
+      had_shm_(exists_no_follow(shm_)) {}
+
+SideFileTidy::~SideFileTidy() {
+    std::error_code ec;
+    if (!had_wal_ && fs::is_regular_file(fs::symlink_status(wal_, ec)) && fs::file_size(wal_, ec) == 0 && !ec) {
+        fs::remove(wal_, ec);
+    }
+    if (!had_shm_ && fs::is_regular_file(fs::symlink_status(shm_, ec))) fs::remove(shm_, ec);
+}
+
 Status copy_dir_recursive(const fs::path& source, const fs::path& target) {
     std::error_code ec;
     fs::create_directories(target, ec);

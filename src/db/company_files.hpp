@@ -36,6 +36,27 @@ Result<fs::path> open_active_company_dir(const fs::path& data_dir);
 // never leaves a half-written file.
 Status write_file(const fs::path& path, std::span<const char> bytes);
 
+// Flushes a file's data to disk, then its folder's entry (fsync both), so a
+// file reported written survives a power cut. The system's message on failure.
+std::expected<void, std::string> flush_file_and_folder(const fs::path& file);
+
+// Read-only connections to a WAL-mode file still create its "-shm" and an
+// empty "-wal" beside it. Made before such a connection (and destroyed after
+// it is closed), this removes the ones the connection created: a "-shm" that
+// was not there before, and a "-wal" that was not there before and is empty.
+// Files that were already there are never touched.
+class SideFileTidy {
+public:
+    explicit SideFileTidy(const fs::path& db_file);
+    ~SideFileTidy();
+    SideFileTidy(const SideFileTidy&) = delete;
+    SideFileTidy& operator=(const SideFileTidy&) = delete;
+
+private:
+    fs::path wal_, shm_;
+    bool had_wal_, had_shm_;
+};
+
 // Moves a file or folder into `dest_dir` under its own name (rename, or copy
 // and remove across file systems). A missing source is not an error.
 Status move_into_folder(const fs::path& source, const fs::path& dest_dir);

@@ -18,6 +18,11 @@ QV_JSON_RECORD(CompanyRegistry,
     field("active_id", &Self::active_id),
     field("companies", &Self::companies));
 
+std::unique_lock<std::mutex> lock_company_registry() {
+    static std::mutex registry_mutex;
+    return std::unique_lock<std::mutex>(registry_mutex);
+}
+
 std::string serialize_company_registry(const CompanyRegistry& registry) { return json::write_indented(registry); }
 
 std::optional<CompanyRegistry> parse_company_registry(std::string_view text) {

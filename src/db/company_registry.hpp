@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,13 @@ struct CompanyRegistry {
 QV_JSON_RECORD_DECLARE(CompanyRegistry);
 
 inline constexpr const char* kRegistryFileName = "companies.json";
+
+// The one process-wide lock of the registry. Every command that changes the
+// registry (create, switch, rename, delete a company; open an accountant's
+// copy) holds it from loading the registry to saving it, so two changes at
+// once never overwrite each other. Not re-entrant; take it before the
+// connection lock of a company database, never while holding one.
+std::unique_lock<std::mutex> lock_company_registry();
 
 // The registry in data_dir, or none when the file is missing or unreadable
 // (not UTF-8, not JSON, a required member missing, a wrong type, a member

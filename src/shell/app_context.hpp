@@ -7,13 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "lib/version.hpp"
+
 namespace qv::shell {
 
 struct EmbeddedAsset;
 
 struct PackageInfo {
     std::string product_name = "Quorvane";
-    std::string version = "2.2.3";
+    std::string version = std::string(lib::kAppVersion);
     std::string description = "A small business accounting application";
     std::string program_name = "quorvane";
     std::string identifier = "com.quorvane.app";

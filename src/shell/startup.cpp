@@ -2,11 +2,18 @@
 
 #include <gtk/gtk.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "lib/app_state.hpp"
+#include "lib/restart.hpp"
+#include "lib/runtime.hpp"
 #include "lib/setup_hook.hpp"
 #include "lib/startup.hpp"
 #include "shell/app_context.hpp"
@@ -28,10 +35,27 @@ Options parse_options(int argc, char** argv) {
     return o;
 }
 
+// Set on the main thread when a command asked for a restart; read after the
+// main loop has ended.
+bool g_restart_requested = false;
+
+// Starts this program again in place of the current process, with the
+// arguments it was started with. Returns only when that fails.
+int restart_program(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv("/proc/self/exe", argv.data());
+    std::fprintf(stderr, "Quorvane could not restart itself (%s); please start it again.\n", std::strerror(errno));
+    return 1;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
     const Options options = parse_options(argc, argv);
+    // Before GTK takes its own options out of argv: a restart repeats them all.
+    const std::vector<std::string> original_args(argv, argv + argc);
 
     // 1. Before any other thread exists: setenv is not thread-safe.
     lib::apply_webkit_environment_fix();
@@ -78,8 +102,24 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", hooked.error().c_str());
         return 1;
     }
+    // A restart (switching company) goes through the ordinary exit: the
+    // window is closed on the main thread (its state is saved on the way),
+    // the main loop ends, the database is closed, then the program starts
+    // again and opens the registry's active company.
+    lib::set_restart_handler([main = window.window] {
+        lib::post_to_main([main] {
+            if (g_restart_requested) return;
+            g_restart_requested = true;
+            gtk_widget_destroy(GTK_WIDGET(main));
+        });
+    });
     show_main_window(window);
     gtk_main();
+    lib::set_restart_handler({});
+    if (g_restart_requested) {
+        state.database.reset();
+        return restart_program(original_args);
+    }
     return 0;
 }
 

@@ -125,4 +125,105 @@ std::optional<CivilDate> add_weeks(const CivilDate& d, std::int64_t weeks) {
     return add_days(d, weeks * 7);
 }
 
+namespace {
+
+constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
+
+// "YYYY-MM-DDTHH:MM:SS" of the seconds since the epoch (wall clock, no zone).
+std::string wall_clock_text(std::int64_t seconds) {
+    const std::int64_t days = floor_div(seconds, 86400);
+    const std::int64_t in_day = seconds - days * 86400;
+    const auto date = date_from_days_since_epoch(days);
+    char buf[48];
+    const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", date ? date->year : 0,
+                                date ? date->month : 1, date ? date->day : 1, static_cast<int>(in_day / 3600),
+                                static_cast<int>(in_day / 60 % 60), static_cast<int>(in_day % 60));
+    return std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+// ".250", ".123456", ".000000001"; empty for a zero fraction.
+std::string fraction_text(std::int64_t nanos) {
+    if (nanos == 0) return {};
+    char buf[32];
+    if (nanos % 1'000'000 == 0) std::snprintf(buf, sizeof buf, ".%03lld", static_cast<long long>(nanos / 1'000'000));
+    else if (nanos % 1'000 == 0) std::snprintf(buf, sizeof buf, ".%06lld", static_cast<long long>(nanos / 1'000));
+    else std::snprintf(buf, sizeof buf, ".%09lld", static_cast<long long>(nanos));
+    return buf;
+}
+
+std::string offset_text(std::int32_t offset_minutes) {
+    const char sign = offset_minutes < 0 ? '-' : '+';
+    const int m = offset_minutes < 0 ? -offset_minutes : offset_minutes;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%c%02d:%02d", sign, m / 60, m % 60);
+    return buf;
+}
+
+}  // namespace
+
+Instant now_instant() {
+    return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+}
+
+std::string rfc3339_at_offset(Instant t, std::int32_t offset_seconds) {
+    const std::int32_t offset_minutes = offset_seconds / 60;  // cut toward zero
+    const std::int64_t ns = t.time_since_epoch().count();
+    const std::int64_t seconds = floor_div(ns, kNanosPerSecond);
+    const std::int64_t nanos = ns - seconds * kNanosPerSecond;
+    return wall_clock_text(seconds + std::int64_t{offset_minutes} * 60) + fraction_text(nanos) +
+           offset_text(offset_minutes);
+}
+
+std::string local_time_rfc3339(Instant t) {
+    const std::int64_t seconds = floor_div(t.time_since_epoch().count(), kNanosPerSecond);
+    const std::time_t tt = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    tzset();
+    localtime_r(&tt, &tm);
+    return rfc3339_at_offset(t, static_cast<std::int32_t>(tm.tm_gmtoff));
+}
+
+std::optional<Rfc3339Time> parse_rfc3339(std::string_view text) {
+    // YYYY-MM-DDTHH:MM:SS is 19 characters; the shortest offset is "Z".
+    if (text.size() < 20) return std::nullopt;
+    const auto date = parse_civil_date(text.substr(0, 10));
+    if (!date) return std::nullopt;
+    if (text[10] != 'T' && text[10] != 't') return std::nullopt;
+    if (text[13] != ':' || text[16] != ':') return std::nullopt;
+    const int hh = digits(text.substr(11, 2));
+    const int mm = digits(text.substr(14, 2));
+    const int ss = digits(text.substr(17, 2));
+    if (hh < 0 || hh > 23 || mm < 0 || mm > 59 || ss < 0 || ss > 59) return std::nullopt;
+    std::size_t pos = 19;
+    std::int64_t nanos = 0;
+    if (text[pos] == '.') {
+        ++pos;
+        const std::size_t start = pos;
+        std::int64_t scale = 100'000'000;
+        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+            nanos += (text[pos] - '0') * scale;
+            scale /= 10;
+            ++pos;
+        }
+        if (pos == start) return std::nullopt;
+    }
+    if (pos >= text.size()) return std::nullopt;
+    std::int32_t offset = 0;
+    const char z = text[pos];
+    if (z == 'Z' || z == 'z') {
+        if (pos + 1 != text.size()) return std::nullopt;
+    } else if (z == '+' || z == '-') {
+        if (text.size() - pos != 6 || text[pos + 3] != ':') return std::nullopt;
+        const int oh = digits(text.substr(pos + 1, 2));
+        const int om = digits(text.substr(pos + 4, 2));
+        if (oh < 0 || oh > 23 || om < 0 || om > 59) return std::nullopt;
+        offset = (oh * 3600 + om * 60) * (z == '-' ? -1 : 1);
+    } else {
+        return std::nullopt;
+    }
+    const std::int64_t local_seconds = days_since_epoch(*date) * 86400 + hh * 3600 + mm * 60 + ss;
+    const std::int64_t utc_seconds = local_seconds - offset;
+    return Rfc3339Time{Instant(std::chrono::nanoseconds(utc_seconds * kNanosPerSecond + nanos)), offset};
+}
+
 }  // namespace qv::dates

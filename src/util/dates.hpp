@@ -2,6 +2,7 @@
 // system time zone (TZ / /etc/localtime).
 #pragma once
 
+#include <chrono>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -65,5 +66,36 @@ std::optional<CivilDate> add_years(const CivilDate& d, std::int64_t years);
 // Days since 1970-01-01 (negative before), and back (none outside 0..9999).
 std::int64_t days_since_epoch(const CivilDate& d);
 std::optional<CivilDate> date_from_days_since_epoch(std::int64_t days);
+
+// An instant of time in nanoseconds since 1970-01-01T00:00:00Z.
+using Instant = std::chrono::sys_time<std::chrono::nanoseconds>;
+
+// The present instant of the system clock.
+Instant now_instant();
+
+// `t` as RFC 3339 in the system's local time with that moment's own offset,
+// e.g. 2026-01-05T14:03:07.250-05:00. The offset is +HH:MM or -HH:MM (an
+// offset of zero is "+00:00", never "Z"); seconds are always written; a
+// fraction only when the sub-second part is not zero, with 3, 6 or 9 digits,
+// the fewest that hold it exactly. (A zone whose offset is not whole minutes
+// is written at that offset cut to whole minutes, still naming `t` exactly.)
+std::string local_time_rfc3339(Instant t);
+
+// `t` in the same form at a fixed offset from UTC, in seconds east (cut to
+// whole minutes).
+std::string rfc3339_at_offset(Instant t, std::int32_t offset_seconds);
+
+// A time read from RFC 3339 text: the instant it names and the offset it was
+// written with (seconds east of UTC; "Z" is 0).
+struct Rfc3339Time {
+    Instant instant;
+    std::int32_t offset_seconds = 0;
+};
+
+// Reads "YYYY-MM-DDTHH:MM:SS[.fraction](Z|+HH:MM|-HH:MM)" ("t" and "z" in
+// lower case allowed). The day must exist, hours 0..23, minutes and seconds
+// 0..59 (no leap second), offsets up to 23:59; fraction digits past the ninth
+// are cut. Anything else (no offset, blanks, other separators) gives none.
+std::optional<Rfc3339Time> parse_rfc3339(std::string_view text);
 
 }  // namespace qv::dates

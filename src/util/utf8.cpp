@@ -48,4 +48,28 @@ std::optional<std::string> utf8_error(std::string_view bytes) {
     return std::nullopt;
 }
 
+std::string utf8_lossy(std::string_view bytes) {
+    if (!utf8_error(bytes)) return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() + 8);
+    while (!bytes.empty()) {
+        const auto err = utf8_error(bytes);
+        if (!err) {
+            out.append(bytes);
+            break;
+        }
+        // "... sequence of {k} bytes from index {i}" / "incomplete ... from index {i}"
+        const std::size_t i = std::stoul(err->substr(err->rfind(' ') + 1));
+        out.append(bytes.substr(0, i));
+        std::size_t bad = bytes.size() - i;  // an incomplete sequence runs to the end
+        if (err->rfind("invalid", 0) == 0) {
+            const std::size_t of = err->find(" of ") + 4;
+            bad = std::stoul(err->substr(of));
+        }
+        out.append("\xEF\xBF\xBD");
+        bytes.remove_prefix(i + bad);
+    }
+    return out;
+}
+
 }  // namespace qv::util

@@ -13,4 +13,8 @@ namespace qv::util {
 // "incomplete utf-8 byte sequence from index 3".
 std::optional<std::string> utf8_error(std::string_view bytes);
 
+// `bytes` as text: each maximal ill-formed subsequence becomes U+FFFD (the
+// replacement character), well-formed sequences are kept as they are.
+std::string utf8_lossy(std::string_view bytes);
+
 }  // namespace qv::util

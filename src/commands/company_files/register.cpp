@@ -1,0 +1,10 @@
+#include "commands/company_files/register.hpp"
+
+namespace qv::commands {
+
+void register_company_file_commands(lib::CommandRegistry& registry) {
+    company_files_detail::register_backup_commands(registry);
+    company_files_detail::register_company_commands(registry);
+}
+
+}  // namespace qv::commands

@@ -1,0 +1,196 @@
+#include "services/company_files/backup_files.hpp"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+
+#include "app_error.hpp"
+#include "db/company_files.hpp"
+#include "db/connection.hpp"
+#include "models/company_files/backup_records.hpp"
+#include "util/dates.hpp"
+#include "util/utf8.hpp"
+
+namespace qv::company_files {
+
+namespace {
+
+constexpr std::string_view kVerifiedPrefix = "accounting_backup_";
+
+
+bool ends_with(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+bool exists_no_follow(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+// The path as the statement names it: a relative text starting "file:" would
+// be read as an SQLite URI (the company connection accepts URIs), so it gets
+// "./" in front and names the same file.
+std::string vacuum_target_text(const fs::path& target) {
+    std::string text = util::utf8_lossy(target.native());
+    if (text.rfind("file:", 0) == 0) text.insert(0, "./");
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    for (const char c : text) {
+        quoted.push_back(c);
+        if (c == '\'') quoted.push_back('\'');
+    }
+    return quoted;
+}
+
+// Length and modification instant of the entry itself (links not followed).
+struct EntryFacts {
+    std::uint64_t size = 0;
+    std::optional<dates::Instant> modified;
+};
+
+std::optional<EntryFacts> entry_facts(const fs::path& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return std::nullopt;
+    EntryFacts f;
+    f.size = static_cast<std::uint64_t>(st.st_size);
+    if (st.st_mtim.tv_sec != 0 || st.st_mtim.tv_nsec != 0) {
+        f.modified = dates::Instant(std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec));
+    }
+    return f;
+}
+
+std::optional<models::BackupInfo> info_of(const fs::directory_entry& entry) {
+    const auto facts = entry_facts(entry.path());
+    if (!facts) return std::nullopt;
+    models::BackupInfo info;
+    info.path = util::utf8_lossy(entry.path().native());
+    info.size_bytes = facts->size;
+    info.created_at = facts->modified ? dates::local_time_rfc3339(*facts->modified) : std::string();
+    return info;
+}
+
+std::string entry_name(const fs::directory_entry& entry) { return util::utf8_lossy(entry.path().filename().native()); }
+
+}  // namespace
+
+std::expected<void, std::string> write_backup_file(db::Database& db, const fs::path& target) {
+    // SQLite would take an empty name for a temporary database and report
+    // success without any file; a NUL would cut the name short.
+    if (target.empty()) return std::unexpected(std::string("Backup failed: no file name was given"));
+    if (target.native().find('\0') != std::string::npos) {
+        return std::unexpected(std::string("Backup failed: the file name contains a NUL character"));
+    }
+    const fs::path journal = fs::path(target.native() + "-journal");
+    const bool target_existed = exists_no_follow(target);
+    const bool journal_existed = exists_no_follow(journal);
+    // Removes only what this call created.
+    auto undo = [&] {
+        std::error_code ec;
+        if (!target_existed) fs::remove(target, ec);
+        if (!journal_existed) fs::remove(journal, ec);
+    };
+
+    const std::string sql = "VACUUM INTO '" + vacuum_target_text(target) + "'";
+    {
+        auto guard = db::lock_connection(db);
+        auto st = guard->prepare(sql);
+        DbResult<std::int64_t> ran = st ? st->run() : DbResult<std::int64_t>(std::unexpected(st.error()));
+        if (!ran) {
+            undo();
+            return std::unexpected("Backup failed: " + ran.error().message);
+        }
+    }
+    if (auto flushed = db::flush_file_and_folder(target); !flushed) {
+        undo();
+        return std::unexpected("Backup failed: " + flushed.error());
+    }
+    return {};
+}
+
+std::expected<bool, std::string> verify_backup_file(const fs::path& path) {
+    // Read-only and without create: checking never makes or changes a file.
+    // No URI flag: the path is a path, whatever its text looks like.
+    const db::SideFileTidy tidy(path);  // closed after the connection below
+    auto conn = db::Connection::open(path.native(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    if (!conn) return std::unexpected("Failed to open backup for verification: " + conn.error().message);
+    auto answer = (*conn)->query_row("PRAGMA integrity_check", [](db::Stmt& st) { return st.get_text(0); });
+    if (!answer) return std::unexpected("Integrity check failed: " + answer.error().message);
+    return *answer == "ok";  // the connection closes here, before the caller acts on the file
+}
+
+namespace {
+std::atomic<BackupCheck> g_written_check{nullptr};
+}  // namespace
+
+std::expected<bool, std::string> check_written_backup(const fs::path& path) {
+    if (const BackupCheck check = g_written_check.load()) return check(path);
+    return verify_backup_file(path);
+}
+
+void set_written_backup_check_for_tests(BackupCheck check) { g_written_check.store(check); }
+
+bool is_verified_backup_name(std::string_view name) {
+    return name.size() >= kVerifiedPrefix.size() && name.rfind(kVerifiedPrefix, 0) == 0 && ends_with(name, ".db");
+}
+
+std::optional<models::BackupInfo> backup_entry_info(const fs::directory_entry& entry) {
+    if (!is_verified_backup_name(entry_name(entry))) return std::nullopt;
+    return info_of(entry);
+}
+
+std::optional<models::BackupInfo> company_backup_entry_info(const fs::directory_entry& entry,
+                                                             std::string_view prefix) {
+    const std::string name = entry_name(entry);
+    if (name.size() <= 2 || name.rfind(prefix, 0) != 0 || !ends_with(name, ".db")) return std::nullopt;
+    return info_of(entry);
+}
+
+std::expected<std::vector<models::BackupInfo>, std::string> list_backup_files(const fs::path& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return std::vector<models::BackupInfo>{};
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return std::unexpected(AppError::from_io(ec).message());
+
+    struct Found {
+        models::BackupInfo info;
+        std::optional<dates::Instant> modified;
+    };
+    std::vector<Found> found;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        auto info = backup_entry_info(*it);
+        if (!info) continue;
+        const auto facts = entry_facts(it->path());
+        found.push_back(Found{std::move(*info), facts ? facts->modified : std::nullopt});
+        if (!found.back().modified) found.back().info.created_at.clear();
+    }
+    // Newest instant first; the text of local times with different offsets
+    // would misorder the hour repeated when the clocks go back.
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (!a.modified || !b.modified) return a.modified.has_value() && !b.modified.has_value();
+        return *a.modified > *b.modified;
+    });
+    std::vector<models::BackupInfo> out;
+    out.reserve(found.size());
+    for (auto& f : found) out.push_back(std::move(f.info));
+    return out;
+}
+
+std::expected<std::uint32_t, std::string> prune_backup_files(const fs::path& folder, std::uint64_t keep) {
+    auto listed = list_backup_files(folder);
+    if (!listed) return std::unexpected(listed.error());
+    std::uint32_t deleted = 0;
+    for (std::size_t i = keep < listed->size() ? static_cast<std::size_t>(keep) : listed->size(); i < listed->size();
+         ++i) {
+        // unlink refuses a folder; a file that cannot be removed stays.
+        if (::unlink((*listed)[i].path.c_str()) == 0) ++deleted;
+    }
+    return deleted;
+}
+
+}  // namespace qv::company_files

@@ -1,0 +1,175 @@
+#include "services/company_files/company_list.hpp"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "app_error.hpp"
+#include "db/company_files.hpp"
+#include "db/company_registry.hpp"
+#include "db/connection.hpp"
+#include "lib/default_data.hpp"
+#include "models/company_files/company_summary.hpp"
+#include "util/dates.hpp"
+#include "util/text.hpp"
+#include "util/uuid.hpp"
+
+namespace qv::company_files {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kNoRegistry = "Company registry not found.";
+constexpr const char* kNameRequired = "Company name is required.";
+constexpr const char* kUnknown = "Unknown company.";
+constexpr const char* kStoreName = "UPDATE company_settings SET company_name = ?1 WHERE id = 1";
+
+std::unexpected<std::string> refuse(std::string text) { return std::unexpected(std::move(text)); }
+
+fs::path database_of(const fs::path& data_dir, std::string_view id) {
+    return db::company_dir(data_dir, id) / "accounting.db";
+}
+
+bool has_entry(const db::CompanyRegistry& reg, std::string_view id) {
+    return std::any_of(reg.companies.begin(), reg.companies.end(),
+                       [id](const db::CompanyEntry& e) { return e.id == id; });
+}
+
+// Steps 5-8 of a create: the database made, seeded and named, then closed.
+std::expected<void, std::string> build_company_database(const fs::path& db_path, const std::string& name) {
+    auto opened = db::open_company_database(db_path.string());
+    if (!opened) return refuse(opened.error().message);
+    std::shared_ptr<db::Database> company = std::move(*opened);
+    if (auto seeded = lib::seed_default_data(*company); !seeded) return refuse(format_app_error(seeded.error()));
+    auto guard = db::lock_connection(*company);
+    if (auto stored = guard->execute(kStoreName, name); !stored) return refuse(stored.error().message);
+    return {};  // the guard, then the database, close here
+}
+
+void remove_company_folder(const fs::path& data_dir, std::string_view id) {
+    if (!is_plain_company_id(id)) return;
+    const fs::path folder = db::company_dir(data_dir, id);
+    std::error_code ec;
+    const auto st = fs::symlink_status(folder, ec);
+    if (ec || !fs::exists(st)) return;
+    if (fs::is_directory(st)) fs::remove_all(folder, ec);  // links inside are removed, not followed
+    else fs::remove(folder, ec);                           // a link (or file) in the folder's place
+}
+
+}  // namespace
+
+bool is_plain_company_id(std::string_view id) {
+    if (id.empty() || id == "." || id == "..") return false;
+    return id.find('/') == std::string_view::npos && id.find('\0') == std::string_view::npos;
+}
+
+std::expected<std::vector<models::CompanySummary>, std::string> list_companies(const fs::path& data_dir) {
+    auto reg = db::load_company_registry(data_dir);
+    if (!reg) return refuse(kNoRegistry);
+    std::vector<models::CompanySummary> out;
+    out.reserve(reg->companies.size());
+    for (const auto& e : reg->companies) {
+        models::CompanySummary s;
+        s.id = e.id;
+        s.created_at = e.created_at;
+        s.is_active = e.id == reg->active_id;
+        if (is_plain_company_id(e.id)) {
+            const fs::path db_path = database_of(data_dir, e.id);
+            s.name = db::read_company_name(db_path).value_or(e.name);
+            s.is_accountant_copy = db::is_accountant_copy(db_path);
+        } else {
+            s.name = e.name;
+        }
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+std::expected<models::CompanySummary, std::string> create_company(const fs::path& data_dir, std::string_view name) {
+    const std::string trimmed(util::trim_blanks(name));
+    if (trimmed.empty()) return refuse(kNameRequired);
+    auto registry_lock = db::lock_company_registry();
+    auto reg = db::load_company_registry(data_dir);
+    if (!reg) return refuse(kNoRegistry);
+
+    const std::string id = new_uuid_v4();
+    const fs::path folder = db::company_dir(data_dir, id);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return refuse(AppError::from_io(ec).message());
+    // From here a failure removes the folder this call made: no unregistered
+    // company is left behind.
+    auto undo = [&folder] {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    };
+    if (auto built = build_company_database(folder / "accounting.db", trimmed); !built) {
+        undo();
+        return refuse(built.error());
+    }
+    reg->companies.push_back(db::CompanyEntry{id, trimmed, dates::local_timestamp_now()});
+    if (auto saved = db::save_company_registry(data_dir, *reg); !saved) {
+        undo();
+        return refuse(saved.error().message());
+    }
+    models::CompanySummary s;
+    s.id = id;
+    s.name = trimmed;
+    s.created_at = dates::local_timestamp_now();
+    return s;
+}
+
+std::expected<bool, std::string> switch_company(const fs::path& data_dir, std::string_view id) {
+    auto registry_lock = db::lock_company_registry();
+    auto reg = db::load_company_registry(data_dir);
+    if (!reg) return refuse(kNoRegistry);
+    if (!has_entry(*reg, id)) return refuse(kUnknown);
+    if (reg->active_id == id) return false;
+    reg->active_id = std::string(id);
+    if (auto saved = db::save_company_registry(data_dir, *reg); !saved) return refuse(saved.error().message());
+    return true;
+}
+
+std::expected<void, std::string> rename_company(const fs::path& data_dir, db::Database& open_db, std::string_view id,
+                                                std::string_view name) {
+    const std::string trimmed(util::trim_blanks(name));
+    if (trimmed.empty()) return refuse(kNameRequired);
+    auto registry_lock = db::lock_company_registry();
+    auto reg = db::load_company_registry(data_dir);
+    if (!reg) return refuse(kNoRegistry);
+    auto entry = std::find_if(reg->companies.begin(), reg->companies.end(),
+                              [id](const db::CompanyEntry& e) { return e.id == id; });
+    if (entry == reg->companies.end()) return refuse(kUnknown);
+    entry->name = trimmed;
+    if (auto saved = db::save_company_registry(data_dir, *reg); !saved) return refuse(saved.error().message());
+
+    if (reg->active_id == id) {
+        auto guard = db::lock_connection(open_db);
+        if (auto stored = guard->execute(kStoreName, trimmed); !stored) return refuse(stored.error().message);
+        return {};
+    }
+    if (!is_plain_company_id(id)) return {};
+    // A plain connection to the existing file: no schema steps, nothing created.
+    auto conn = db::Connection::open(database_of(data_dir, id).string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    if (!conn) return refuse(conn.error().message);
+    sqlite3_busy_timeout((*conn)->raw(), 5000);
+    if (auto stored = (*conn)->execute(kStoreName, trimmed); !stored) return refuse(stored.error().message);
+    return {};
+}
+
+std::expected<void, std::string> delete_company(const fs::path& data_dir, std::string_view id) {
+    auto registry_lock = db::lock_company_registry();
+    auto reg = db::load_company_registry(data_dir);
+    if (!reg) return refuse(kNoRegistry);
+    if (reg->active_id == id) return refuse("You can't delete the company you're currently in. Switch to another first.");
+    if (reg->companies.size() < 2) return refuse("You can't delete your only company.");
+    if (!has_entry(*reg, id)) return refuse(kUnknown);
+    std::erase_if(reg->companies, [id](const db::CompanyEntry& e) { return e.id == id; });
+    if (auto saved = db::save_company_registry(data_dir, *reg); !saved) return refuse(saved.error().message());
+    remove_company_folder(data_dir, id);  // a folder that cannot be removed is no failure
+    return {};
+}
+
+}  // namespace qv::company_files

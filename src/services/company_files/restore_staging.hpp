@@ -1,0 +1,28 @@
+// Staging a backup for restore. The open books are never replaced while the
+// program runs: the chosen file is checked and copied beside the company
+// database as "accounting.db.restore-staged"; the next start swaps it in and
+// keeps the current database (lib/restore.hpp).
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace qv::db {
+class Database;
+}
+
+namespace qv::company_files {
+
+// Checks `backup` in this order, each refusal a whole sentence saying that
+// nothing was changed: the file exists ("Backup file not found"); it has no
+// non-empty "-wal" or "-journal" beside it (changes the file alone lacks);
+// it opens read-only; it is an SQLite database (NOTADB), of this program (a
+// company_settings table), not damaged (CORRUPT), of a schema version this
+// program reads; it passes verify_backup_file. Then finds the open company's
+// file ("PRAGMA database_list", under the lock for that one statement) and
+// stages the copy (lib::stage_backup_for_restore). The chosen file is only
+// read, never changed, moved or deleted.
+std::expected<void, std::string> restore_database_backup(db::Database& db, const std::filesystem::path& backup);
+
+}  // namespace qv::company_files
