@@ -142,6 +142,14 @@ std::optional<models::BackupInfo> backup_entry_info(const fs::directory_entry& e
     return info_of(entry);
 }
 
+fs::path unused_backup_path(const fs::path& folder, const std::string& stem) {
+    fs::path path = folder / (stem + ".db");
+    std::error_code ec;
+    for (int n = 2; n < 1000 && fs::symlink_status(path, ec).type() != fs::file_type::not_found; ++n)
+        path = folder / (stem + "_" + std::to_string(n) + ".db");
+    return path;
+}
+
 std::optional<models::BackupInfo> company_backup_entry_info(const fs::directory_entry& entry,
                                                              std::string_view prefix) {
     const std::string name = entry_name(entry);

@@ -34,6 +34,11 @@ namespace fs = std::filesystem;
 // file already exists") is never touched. Blocking.
 std::expected<void, std::string> write_backup_file(db::Database& db, const fs::path& target);
 
+// The path of a new backup in `folder`: "{stem}.db", or, when that name is
+// taken (a second backup within the same second), "{stem}_2.db", "{stem}_3.db"
+// and so on, so that a later copy never fails on an earlier one's name.
+fs::path unused_backup_path(const fs::path& folder, const std::string& stem);
+
 // Checks a database file by itself, read-only (never created, never changed:
 // no journal is rolled back) on a connection of its own, taking no lock of
 // the program. true: the first answer of "PRAGMA integrity_check" is "ok";

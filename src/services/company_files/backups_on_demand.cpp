@@ -44,7 +44,7 @@ std::expected<models::BackupResult, std::string> create_verified_backup(db::Data
     fs::create_directories(folder, ec);
     if (ec) return std::unexpected("Failed to create backup directory: " + AppError::from_io(ec).message());
 
-    fs::path path = folder / ("accounting_backup_" + dates::local_now_formatted("%Y%m%d_%H%M%S") + ".db");
+    fs::path path = unused_backup_path(folder, "accounting_backup_" + dates::local_now_formatted("%Y%m%d_%H%M%S"));
     if (auto written = write_backup_file(db, path); !written) return std::unexpected(written.error());
     auto checked = check_written_backup(path);
     if (!checked) return std::unexpected(checked.error());

@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kUntouched = "restore was cancelled and your current data is untouched.";
 
-std::unexpected<std::string> refuse(std::string text) { return std::unexpected(std::move(text)); }
+std::unexpected<std::string> refuse_restore(std::string text) { return std::unexpected(std::move(text)); }
 
 // The name of a non-empty log file lying beside `file`, if any.
 std::optional<std::string> log_beside(const fs::path& file) {
@@ -35,37 +35,37 @@ std::optional<std::string> log_beside(const fs::path& file) {
 std::expected<void, std::string> check_is_our_database(const fs::path& backup) {
     const db::SideFileTidy tidy(backup);  // closed after the connection below
     auto conn = db::Connection::open(backup.native(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
-    if (!conn) return refuse("This file could not be opened (" + conn.error().message + "); " + kUntouched);
+    if (!conn) return refuse_restore("This file could not be opened (" + conn.error().message + "); " + kUntouched);
     auto row = (*conn)->query_optional(
         "SELECT name FROM sqlite_master WHERE type='table' AND name='company_settings' LIMIT 1",
         [](db::Stmt& st) { return st.get_text(0); });
     if (!row) {
         const int primary = row.error().code & 0xff;
         if (primary == SQLITE_NOTADB) {
-            return refuse(
+            return refuse_restore(
                 "This file is not a database — it may be a JSON or CSV export, or an incomplete copy. Pick a .db "
                 "backup created by Create Backup. Restore was cancelled and your current data is untouched.");
         }
         if (primary == SQLITE_CORRUPT) {
-            return refuse(
+            return refuse_restore(
                 "This backup file is itself damaged, so restoring it would restore the damage. Restore was cancelled "
                 "and your current data is untouched. If this is the only copy of these books, don't delete it — "
                 "contact support.");
         }
-        return refuse("This file could not be read as a backup (" + row.error().message + "); " + kUntouched);
+        return refuse_restore("This file could not be read as a backup (" + row.error().message + "); " + kUntouched);
     }
     if (!*row) {
-        return refuse(
+        return refuse_restore(
             "Not a Quorvane backup: the file is a database, but not one of ours (no company_settings table). Check "
             "you picked a .db backup rather than an export.");
     }
     // A newer program's file would be staged, set the books aside at the next
     // start and then be refused by the migrations: the program would not start.
     auto version = (*conn)->query_row("PRAGMA user_version", [](db::Stmt& st) { return st.get_int64(0); });
-    if (!version) return refuse("This file could not be read as a backup (" + version.error().message + "); " + kUntouched);
+    if (!version) return refuse_restore("This file could not be read as a backup (" + version.error().message + "); " + kUntouched);
     const int latest = db::latest_schema_version();
     if (*version > latest) {
-        return refuse("This backup was made by a newer Quorvane (company file version " + std::to_string(*version) +
+        return refuse_restore("This backup was made by a newer Quorvane (company file version " + std::to_string(*version) +
                       "; this app reads up to " + std::to_string(latest) +
                       "). Update Quorvane, then restore it. Restore was cancelled and your current data is untouched.");
     }
@@ -77,12 +77,12 @@ std::expected<void, std::string> check_is_our_database(const fs::path& backup) {
 std::expected<void, std::string> restore_database_backup(db::Database& db, const fs::path& backup) {
     struct stat st {};
     if (backup.empty() || backup.native().find('\0') != std::string::npos || ::stat(backup.c_str(), &st) != 0) {
-        return refuse("Backup file not found");
+        return refuse_restore("Backup file not found");
     }
     // Before any open: a read-only open next to a live log could still touch
     // the files beside it.
     if (auto log = log_beside(backup)) {
-        return refuse("This file has a log file beside it (" + *log +
+        return refuse_restore("This file has a log file beside it (" + *log +
                       ") holding changes that are not in the file itself, so restoring the file alone would lose "
                       "them. Open it in Quorvane and use Create Backup, then restore that backup. Restore was "
                       "cancelled and your current data is untouched.");
@@ -90,9 +90,9 @@ std::expected<void, std::string> restore_database_backup(db::Database& db, const
     if (auto ours = check_is_our_database(backup); !ours) return ours;
 
     auto checked = verify_backup_file(backup);
-    if (!checked) return refuse("This backup could not be verified (" + checked.error() + "); " + kUntouched);
+    if (!checked) return refuse_restore("This backup could not be verified (" + checked.error() + "); " + kUntouched);
     if (!*checked) {
-        return refuse(std::string("This backup failed integrity verification (SQLite reported corruption); ") +
+        return refuse_restore(std::string("This backup failed integrity verification (SQLite reported corruption); ") +
                       kUntouched);
     }
 
@@ -100,14 +100,14 @@ std::expected<void, std::string> restore_database_backup(db::Database& db, const
     {
         auto guard = db::lock_connection(db);
         auto listed = guard->query_row("PRAGMA database_list", [](db::Stmt& s) { return s.get_text(2); });
-        if (!listed) return refuse("Failed to get database path: " + listed.error().message);
+        if (!listed) return refuse_restore("Failed to get database path: " + listed.error().message);
         main_file = std::move(*listed);
     }
     // An in-memory company has no file: staging beside "" would land in the
     // process's working folder.
-    if (main_file.empty()) return refuse("Failed to get database path: the company database has no file");
+    if (main_file.empty()) return refuse_restore("Failed to get database path: the company database has no file");
     auto staged = lib::stage_backup_for_restore(backup, fs::path(main_file));
-    if (!staged) return refuse(staged.error());
+    if (!staged) return refuse_restore(staged.error());
     return {};
 }
 

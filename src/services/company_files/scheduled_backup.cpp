@@ -99,7 +99,7 @@ std::expected<models::BackupResult, std::string> make_scheduled_copy(db::Databas
                                AppError::from_io(ec).message());
     }
     const std::string name_part = backup_name_part(db);
-    const fs::path path = *folder / (name_part + "_" + dates::local_now_formatted("%Y-%m-%d_%H%M%S") + ".db");
+    const fs::path path = unused_backup_path(*folder, name_part + "_" + dates::local_now_formatted("%Y-%m-%d_%H%M%S"));
     if (auto written = write_backup_file(db, path); !written) return std::unexpected(written.error());
     auto checked = check_written_backup(path);
     if (!checked) {

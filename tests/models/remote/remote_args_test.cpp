@@ -29,14 +29,14 @@ std::string read_args(std::string_view text) {
     return r ? "ok " + json::write(*r) : "err " + r.error().message();
 }
 
-struct Case {
+struct RemoteArgsCase {
     std::string (*read)(std::string_view);
     const char* input;
     const char* outcome;
 };
 
 TEST(RemoteArgs, RecordTable) {
-    const Case cases[] = {
+    const RemoteArgsCase cases[] = {
         // Administration.
         {&read_args<SetGrantsArgs>, R"({"user_id":4})", R"(ok {"user_id":4,"is_admin":false,"grants":[]})"},
         {&read_args<SetGrantsArgs>, R"([4])", R"(ok {"user_id":4,"is_admin":false,"grants":[]})"},
@@ -100,11 +100,11 @@ TEST(RemoteArgs, RecordTable) {
         {&read_args<MileageRate>, R"({"effective_date":"2026-01-01","rate_per_mile":0.7,"rate_type":null})",
          "err invalid type: null, expected string or map"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.read(c.input), c.outcome) << c.input;
+    for (const RemoteArgsCase& c : cases) EXPECT_EQ(c.read(c.input), c.outcome) << c.input;
 }
 
 TEST(RemoteArgs, ValueSetsReadFromATextOrAOneKeyObject) {
-    const Case cases[] = {
+    const RemoteArgsCase cases[] = {
         {&read_args<InvoiceStatus>, R"("paid")", R"(ok "paid")"},
         {&read_args<InvoiceStatus>, R"({"paid":null})", R"(ok "paid")"},
         {&read_args<InvoiceStatus>, R"("Paid")",
@@ -124,7 +124,7 @@ TEST(RemoteArgs, ValueSetsReadFromATextOrAOneKeyObject) {
         {&read_args<PurchaseOrderStatus>, R"("cancelled")", R"(ok "cancelled")"},
         {&read_args<MileageStatus>, R"("reimbursed")", R"(ok "reimbursed")"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.read(c.input), c.outcome) << c.input;
+    for (const RemoteArgsCase& c : cases) EXPECT_EQ(c.read(c.input), c.outcome) << c.input;
     EXPECT_EQ(default_currency_code(), "USD");
 }
 

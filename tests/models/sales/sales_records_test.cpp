@@ -91,13 +91,13 @@ std::string customer_array(std::size_t n) {
     return s + "]";
 }
 
-struct Case {
+struct SalesRecordCase {
     std::string (*read)(std::string_view);
     std::string text;
     std::string expected;  // the message, or a part of the written record after "ok "
 };
 
-void run(const Case* cases, std::size_t n) {
+void run(const SalesRecordCase* cases, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         const std::string got = cases[i].read(cases[i].text);
         if (cases[i].expected.rfind("ok ", 0) == 0) {
@@ -111,7 +111,7 @@ void run(const Case* cases, std::size_t n) {
 }
 
 TEST(SalesRecords, CustomerReading) {
-    const Case cases[] = {
+    const SalesRecordCase cases[] = {
         {outcome<Customer>, "{}", R"(ok "shipping_same_as_billing":false,"payment_terms":null,"credit_limit":null,)"
                                   R"("tax_rate_id":null,"tax_exempt":false,"notes":null,"is_active":true,)"},
         {outcome<Customer>, R"({"is_active":null})", "invalid type: null, expected a boolean"},
@@ -141,7 +141,7 @@ TEST(SalesRecords, CustomerReading) {
 }
 
 TEST(SalesRecords, CustomerFilterAndListArgsReading) {
-    const Case cases[] = {
+    const SalesRecordCase cases[] = {
         {outcome<CustomerFilter>, "{}", R"(ok {"search":null,"is_active":null,"page":null,"per_page":null})"},
         {outcome<CustomerFilter>, R"({"search":"smi","colour":[1]})", R"(ok {"search":"smi",)"},
         {outcome<CustomerFilter>, "[null,null,null]", "invalid length 3, expected struct CustomerFilter with 4 elements"},
@@ -162,7 +162,7 @@ TEST(SalesRecords, CustomerFilterAndListArgsReading) {
 }
 
 TEST(SalesRecords, ContactAndTaxRateReading) {
-    const Case cases[] = {
+    const SalesRecordCase cases[] = {
         {outcome<CustomerContact>, R"({"name":"Ann"})",
          R"(ok {"id":null,"customer_id":null,"name":"Ann","title":null,"email":null,"phone":null,"notes":null,)"
          R"("is_primary":false,"created_at":null,"updated_at":null})"},
@@ -186,7 +186,7 @@ TEST(SalesRecords, ContactAndTaxRateReading) {
 }
 
 TEST(SalesRecords, RemoteArgumentRecordsReading) {
-    const Case cases[] = {
+    const SalesRecordCase cases[] = {
         {outcome<ContactArgs>, R"({"contact":{"name":"Ann"}})", R"(ok {"contact":{"id":null)"},
         {outcome<ContactArgs>, R"({"contact":{"customer_id":1}})", "missing field `name`"},
         {outcome<CustomerIdArgs>, R"({"customer_id":4})", R"(ok {"customer_id":4})"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "support/backup_files.hpp"
 #include "support/company_db.hpp"
 #include "support/dispatch_call.hpp"
+#include "support/temp_dir.hpp"
 
 namespace qv::company_files {
 namespace {
@@ -298,6 +300,22 @@ TEST_F(VerifiedBackupCommands, ChosenPathCommandRefusesAnExistingFile) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.body, "Backup failed: output file already exists");
     EXPECT_EQ(test::read_bytes(target), first);
+}
+
+}  // namespace
+}  // namespace qv::company_files
+
+namespace qv::company_files {
+namespace {
+
+TEST(BackupNames, ASecondBackupWithinTheSameSecondGetsTheNextFreeName) {
+    test::TempDir dir;
+    const fs::path folder = dir.path();
+    EXPECT_EQ(unused_backup_path(folder, "b_20261215_100000"), folder / "b_20261215_100000.db");
+    std::ofstream(folder / "b_20261215_100000.db") << "x";
+    EXPECT_EQ(unused_backup_path(folder, "b_20261215_100000"), folder / "b_20261215_100000_2.db");
+    std::ofstream(folder / "b_20261215_100000_2.db") << "x";
+    EXPECT_EQ(unused_backup_path(folder, "b_20261215_100000"), folder / "b_20261215_100000_3.db");
 }
 
 }  // namespace
