@@ -2,6 +2,7 @@
 // Validation error whose message names the field by its label.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "app_error.hpp"
@@ -11,6 +12,10 @@ namespace qv {
 // Refuses text that is empty after trimming blanks (spaces, tabs, line ends):
 // "{label} cannot be empty".
 Status require_non_empty(std::string_view text, std::string_view label);
+
+// Refuses text longer than `max` characters (code points, not bytes):
+// "{label} cannot exceed {max} characters".
+Status require_max_chars(std::string_view text, std::size_t max, std::string_view label);
 
 // Checks a "YYYY-MM-DD" date field, in this order:
 //   empty after trimming              -> "{label} cannot be empty"

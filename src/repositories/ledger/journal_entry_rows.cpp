@@ -47,8 +47,6 @@ constexpr std::string_view kSourceLinesSql =
     "JOIN journal_entries je ON je.id = l.journal_entry_id WHERE je.source_type = ?1 AND je.source_id = ?2 "
     "ORDER BY l.id";
 
-constexpr std::int32_t kDefaultPageSize = 50;
-
 // Fills the lines of each entry, one lines query per entry.
 Status attach_lines(db::Connection& conn, std::vector<models::JournalEntry>& entries) {
     for (auto& e : entries) {
@@ -142,12 +140,7 @@ Result<std::vector<models::JournalEntry>> fetch_journal_entries(db::Connection& 
     if (filter.date_to) q.add(" AND entry_date <= ?", *filter.date_to);
     if (filter.is_posted) q.add(" AND is_posted = ?", std::int64_t{*filter.is_posted ? 1 : 0});
     q.append(" ORDER BY entry_date DESC, id DESC");
-    if (filter.page || filter.per_page) {
-        const std::int64_t size = std::max<std::int64_t>(1, filter.per_page.value_or(kDefaultPageSize));
-        const std::int64_t page = filter.page.value_or(1);
-        const std::int64_t offset = page >= 2 ? (page - 1) * size : 0;
-        q.append(" LIMIT " + std::to_string(size) + " OFFSET " + std::to_string(offset));
-    }
+    q.append(rows::pagination_clause(filter.page, filter.per_page));
     JournalEntryColumns cols;
     auto entries = rows::mapped(q.query_all(conn, [&](db::Stmt& s) { return read_journal_entry_row(s, cols); }));
     if (!entries) return entries;
