@@ -27,12 +27,19 @@ constexpr double kZeroQuantity = 1e-9;
 constexpr double kHalfCent = 0.005;
 
 // Quantities now, rolled back by every movement that takes effect after ?1.
-// The movements are summed in one grouped pass (each document date looked up
-// by its primary key), then joined to the tracked products.
+// The movements are summed in one grouped pass in table order (each document
+// date looked up by its primary key), then joined to the tracked products.
+// The first condition only skips work: a movement dated by its time stamp
+// whose local day is after ?1 has a UTC time stamp after ?1 00:00 (no zone is
+// 24 hours ahead), so the time stamps of older manual movements need no
+// conversion. NOT INDEXED: walking the product index would visit the table's rows in
+// random order, several times slower on a long history than one straight
+// scan with a small grouping tree.
 constexpr std::string_view kProductsSql =
     "WITH later AS ("
-    "SELECT sa.product_id, SUM(sa.quantity_change) AS moved FROM stock_adjustments sa "
-    "WHERE COALESCE(CASE WHEN sa.adjustment_type IN ('sale', 'purchase', 'return', 'vendor_return', "
+    "SELECT sa.product_id, SUM(sa.quantity_change) AS moved FROM stock_adjustments sa NOT INDEXED "
+    "WHERE (sa.adjustment_type IN ('sale', 'purchase', 'return', 'vendor_return', 'invoice_edit') "
+    "OR sa.adjusted_at > ?1) AND COALESCE(CASE WHEN sa.adjustment_type IN ('sale', 'purchase', 'return', 'vendor_return', "
     "'invoice_edit') THEN CASE sa.reference_type "
     "WHEN 'invoice' THEN (SELECT invoice_date FROM invoices WHERE id = sa.reference_id) "
     "WHEN 'sales_receipt' THEN (SELECT receipt_date FROM sales_receipts WHERE id = sa.reference_id) "
