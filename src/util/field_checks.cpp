@@ -7,6 +7,7 @@
 
 #include "util/dates.hpp"
 #include "util/text.hpp"
+#include "util/utf8.hpp"
 
 namespace qv {
 
@@ -23,6 +24,12 @@ bool parse_part(std::string_view part, std::uint64_t& out) {
 }
 
 }  // namespace
+
+Status require_max_chars(std::string_view text, std::size_t max, std::string_view label) {
+    if (util::count_code_points(text) > max)
+        return fail(AppError::validation(std::string(label) + " cannot exceed " + std::to_string(max) + " characters"));
+    return {};
+}
 
 Status require_non_empty(std::string_view text, std::string_view label) {
     if (util::trim_blanks(text).empty()) return fail(AppError::validation(std::string(label) + " cannot be empty"));

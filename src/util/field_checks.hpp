@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <cstddef>
 #include <string_view>
 
 #include "app_error.hpp"
@@ -17,6 +18,9 @@ Status require_non_empty(std::string_view text, std::string_view label);
 // Lets an absent text pass; refuses a present one that is empty after
 // trimming blanks: "{label} cannot be blank".
 Status require_not_blank(const std::optional<std::string>& text, std::string_view label);
+// Refuses text longer than `max` characters (code points, not bytes):
+// "{label} cannot exceed {max} characters".
+Status require_max_chars(std::string_view text, std::size_t max, std::string_view label);
 
 // Checks a "YYYY-MM-DD" date field, in this order:
 //   empty after trimming              -> "{label} cannot be empty"

@@ -72,4 +72,11 @@ std::string utf8_lossy(std::string_view bytes) {
     return out;
 }
 
+std::size_t count_code_points(std::string_view text) {
+    std::size_t n = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
 }  // namespace qv::util

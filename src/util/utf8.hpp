@@ -1,6 +1,7 @@
 // UTF-8 validation.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,5 +17,8 @@ std::optional<std::string> utf8_error(std::string_view bytes);
 // `bytes` as text: each maximal ill-formed subsequence becomes U+FFFD (the
 // replacement character), well-formed sequences are kept as they are.
 std::string utf8_lossy(std::string_view bytes);
+// The number of characters (code points) of well-formed UTF-8 text: the bytes
+// that do not continue a sequence. "é" counts 1 (2 bytes), "€" 1 (3 bytes).
+std::size_t count_code_points(std::string_view text);
 
 }  // namespace qv::util

@@ -9,6 +9,10 @@ QV_JSON_RECORD(DateRangeArgs,
                field("end_date", &Self::end_date),
                field("basis", &Self::basis, defaulted));
 
+QV_JSON_RECORD(AsOfArgs, field("as_of_date", &Self::as_of_date), field("basis", &Self::basis, defaulted));
+
+QV_JSON_RECORD(IdArgs, field("id", &Self::id));
+
 QV_JSON_RECORD(BasisArgs, field("basis", &Self::basis, defaulted));
 
 QV_JSON_RECORD(CloseThroughArgs, field("date", &Self::date));

@@ -1,6 +1,7 @@
-// Small argument records of the ledger's remote commands: report periods and
-// basis, closing and reopening the books, the register's payee look-up, the
-// attachment list of a record and the deposit list's limit.
+// Small argument records of the ledger's remote commands: report periods,
+// as-of dates and basis, ids of single rows, closing and reopening the books,
+// the register's payee look-up, the attachment list of a record and the
+// deposit list's limit.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,21 @@ struct DateRangeArgs {
     std::optional<std::string> basis;  // defaults to absent
 };
 QV_JSON_RECORD_DECLARE(DateRangeArgs);
+
+// The as-of-date reports and the inventory valuation: the day, and the
+// accounting basis where the report has one (read and ignored by the others).
+// An array holding only the date reads with the basis absent.
+struct AsOfArgs {
+    std::string as_of_date;            // required, "YYYY-MM-DD"
+    std::optional<std::string> basis;  // defaults to absent
+};
+QV_JSON_RECORD_DECLARE(AsOfArgs);
+
+// The remote commands that act on one row named by its id.
+struct IdArgs {
+    std::int64_t id = 0;  // required
+};
+QV_JSON_RECORD_DECLARE(IdArgs);
 
 // The dashboard's accounting basis.
 struct BasisArgs {

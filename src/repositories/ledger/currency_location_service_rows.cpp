@@ -100,6 +100,7 @@ Result<std::vector<models::ServiceSummary>> list_services(db::Connection& conn, 
     }
     if (q.is_active) b.add(" AND is_active = ?", as_flag(*q.is_active));
     b.append(" ORDER BY name COLLATE NATURALSORT");
+    b.append(rows::pagination_clause(q.page, q.per_page));
     return rows::mapped(b.query_all(conn, read_service_row));
 }
 

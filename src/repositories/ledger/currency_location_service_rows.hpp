@@ -4,6 +4,7 @@
 // database-error mapper. Search texts match anywhere ("%" around them).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,8 +53,11 @@ Result<std::vector<models::LocationListEntry>> list_locations(db::Connection& co
 struct ServiceListQuery {
     std::optional<bool> is_active;
     std::optional<std::string> search;  // name, code or description
+    std::optional<std::int32_t> page;   // paging as rows::pagination_clause
+    std::optional<std::int32_t> per_page;
 };
-// By name under the natural collation (embedded numbers by value).
+// By name under the natural collation (embedded numbers by value); the search
+// binds ?1 (one value for the three columns), the active flag the next number.
 Result<std::vector<models::ServiceSummary>> list_services(db::Connection& conn, const ServiceListQuery& q);
 
 }  // namespace qv::repo

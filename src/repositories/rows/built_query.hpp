@@ -8,7 +8,9 @@
 //   auto rows = q.query_all(conn, read_row);
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -72,6 +74,19 @@ inline std::string contains_pattern(std::string_view text) {
     p += text;
     p += '%';
     return p;
+}
+
+// The paging suffix of a list: empty when neither `page` nor `per_page` is
+// given, otherwise " LIMIT {size} OFFSET {offset}" with size = `per_page`
+// (50 when absent, at least 1) and offset = (page - 1) x size for a page
+// above 1, else 0. Both numbers are made here, never taken as text.
+inline std::string pagination_clause(std::optional<std::int32_t> page, std::optional<std::int32_t> per_page) {
+    if (!page && !per_page) return {};
+    constexpr std::int64_t kDefaultPageSize = 50;
+    const std::int64_t size = std::max<std::int64_t>(1, per_page.value_or(kDefaultPageSize));
+    const std::int64_t number = page.value_or(1);
+    const std::int64_t offset = number >= 2 ? (number - 1) * size : 0;
+    return " LIMIT " + std::to_string(size) + " OFFSET " + std::to_string(offset);
 }
 
 }  // namespace qv::rows

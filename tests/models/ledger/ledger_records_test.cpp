@@ -88,6 +88,8 @@ TEST(LedgerRecords, EveryRecordHasItsFieldsAndRoundTrips) {
         QV_ENTRY(BudgetWithItems, "BudgetWithItems", 3),
         QV_ENTRY(BudgetFilter, "BudgetFilter", 4),
         QV_ENTRY(DateRangeArgs, "DateRangeArgs", 3),
+        QV_ENTRY(AsOfArgs, "AsOfArgs", 2),
+        QV_ENTRY(IdArgs, "IdArgs", 1),
         QV_ENTRY(BasisArgs, "BasisArgs", 1),
         QV_ENTRY(CloseThroughArgs, "CloseThroughArgs", 1),
         QV_ENTRY(ReopenArgs, "ReopenArgs", 1),

@@ -1,0 +1,171 @@
+#include "services/items/service_items.hpp"
+
+#include <fmt/format.h>
+
+#include "db/connection.hpp"
+#include "json/json.hpp"
+#include "models/items/service.hpp"
+#include "models/ledger/currency_location_service.hpp"
+#include "repositories/items/item_rows.hpp"
+#include "repositories/ledger/currency_location_service_rows.hpp"
+#include "repositories/rows/collect.hpp"
+#include "services/ledger/audit_log.hpp"
+#include "util/field_checks.hpp"
+
+namespace qv::items {
+
+namespace {
+
+AppError db_error(const DbError& e) { return AppError::from_sqlite(e); }
+
+std::string not_found_text(std::int64_t id) { return "Service " + std::to_string(id) + " not found"; }
+
+json::Value text_or_null(const std::optional<std::string>& t) { return t ? json::Value(*t) : json::Value(nullptr); }
+
+std::string audit_values(const models::Service& s) {
+    json::Value v = json::Value::object();
+    v.set("code", text_or_null(s.code));
+    v.set("name", json::Value(s.name));
+    return json::write(v);
+}
+
+Result<models::Service> stored_service(db::Connection& c, std::int64_t id) {
+    return rows::found_or(repo::find_service_row(c, id), not_found_text(id));
+}
+
+std::string service_code(std::int64_t n) { return fmt::format("SVC-{:04d}", n); }
+
+// The first generated code from MAX(id) + 1 upward that no service carries.
+Result<std::string> free_service_code(db::Connection& c) {
+    auto next = c.query_row("SELECT COALESCE(MAX(id), 0) + 1 FROM services",
+                            [](db::Stmt& st) { return st.get_int64(0); });
+    if (!next) return fail(db_error(next.error()));
+    for (std::int64_t n = *next;; ++n) {
+        const std::string code = service_code(n);
+        auto taken = c.query_optional("SELECT 1 FROM services WHERE code = ?1",
+                                      [](db::Stmt& st) { return st.get_int64(0); }, code);
+        if (!taken) return fail(db_error(taken.error()));
+        if (!*taken) return code;
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> validate_service(const models::Service& service) {
+    if (auto r = require_non_empty(service.name, "Service name"); !r) return format_app_error(r.error());
+    if (service.default_price < 0) return format_app_error(AppError::validation("Default price cannot be negative"));
+    return std::nullopt;
+}
+
+Result<models::Service> load_service(db::Database& db, std::int64_t id) {
+    auto g = db::lock_connection(db);
+    return stored_service(g.conn(), id);
+}
+
+Result<std::optional<models::Service>> load_service_by_code(db::Database& db, std::string_view code) {
+    auto g = db::lock_connection(db);
+    return rows::mapped(repo::find_service_row_by_code(g.conn(), code));
+}
+
+Result<std::int64_t> insert_service(db::Database& db, const models::Service& s) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        std::string code;
+        if (s.code && !s.code->empty()) {
+            code = *s.code;
+        } else {
+            auto generated = free_service_code(c);
+            if (!generated) return fail(generated.error());
+            code = std::move(*generated);
+        }
+        auto r = c.execute(
+            "INSERT INTO services (code, name, description, default_price, income_account_id, tax_rate_id, "
+            "is_taxable, is_active) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+            code, s.name, s.description, s.default_price, s.income_account_id, s.tax_rate_id, s.is_taxable,
+            s.is_active);
+        if (!r) return fail(db_error(r.error()));
+        return c.last_insert_rowid();
+    });
+}
+
+Status update_service_row(db::Database& db, const models::Service& s) {
+    if (!s.id) return fail(AppError::validation("Service ID required"));
+    auto g = db::lock_connection(db);
+    auto r = g->execute(
+        "UPDATE services SET code = ?1, name = ?2, description = ?3, default_price = ?4, income_account_id = ?5, "
+        "tax_rate_id = ?6, is_taxable = ?7, is_active = ?8, updated_at = datetime('now') WHERE id = ?9",
+        s.code, s.name, s.description, s.default_price, s.income_account_id, s.tax_rate_id, s.is_taxable, s.is_active,
+        *s.id);
+    if (!r) return fail(db_error(r.error()));
+    return {};
+}
+
+Status delete_service_row(db::Database& db, std::int64_t id) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        auto uses = c.query_row(
+            "SELECT (SELECT COUNT(*) FROM invoice_line_items WHERE service_id = ?1)"
+            " + (SELECT COUNT(*) FROM estimate_line_items WHERE service_id = ?1)"
+            " + (SELECT COUNT(*) FROM sales_order_line_items WHERE service_id = ?1)"
+            " + (SELECT COUNT(*) FROM sales_receipt_lines WHERE service_id = ?1)"
+            " + (SELECT COUNT(*) FROM customer_credit_lines WHERE service_id = ?1)",
+            [](db::Stmt& st) { return st.get_int64(0); }, id);
+        if (!uses) return fail(db_error(uses.error()));
+        if (*uses > 0)
+            return fail(AppError::validation("Cannot delete service with existing history. Deactivate it instead."));
+        if (auto d = c.execute("DELETE FROM services WHERE id = ?1", id); !d) return fail(db_error(d.error()));
+        return {};
+    });
+}
+
+Result<std::vector<models::ServiceSummary>> list_service_summaries(db::Database& db,
+                                                                   const models::ServiceFilter& filter) {
+    repo::ServiceListQuery q;
+    q.search = filter.search;
+    q.is_active = filter.is_active;
+    q.page = filter.page;
+    q.per_page = filter.per_page;
+    auto g = db::lock_connection(db);
+    return repo::list_services(g.conn(), q);
+}
+
+Result<models::Service> create_service_record(db::Database& db, const models::Service& service) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<models::Service> {
+        auto id = insert_service(db, service);
+        if (!id) return fail(id.error());
+        (void)ledger::write_audit_log(db, "services", *id, ledger::kAuditInsert, std::nullopt, audit_values(service));
+        return stored_service(c, *id);
+    });
+}
+
+Result<models::Service> update_service_record(db::Database& db, const models::Service& service) {
+    if (!service.id) return fail(AppError::validation("Service ID required"));
+    const std::int64_t id = *service.id;
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<models::Service> {
+        auto before = stored_service(c, id);
+        if (!before) return fail(before.error());
+        if (auto u = update_service_row(db, service); !u) return fail(u.error());
+        (void)ledger::write_audit_log(db, "services", id, ledger::kAuditUpdate, audit_values(*before),
+                                      audit_values(service));
+        return stored_service(c, id);
+    });
+}
+
+Status delete_service_record(db::Database& db, std::int64_t id) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        // A row that cannot be read is still deleted, audited with the empty
+        // text as old values.
+        auto before = repo::find_service_row(c, id);
+        if (before && !*before) return {};
+        if (!before) {
+            auto exists = c.query_optional("SELECT 1 FROM services WHERE id = ?1",
+                                           [](db::Stmt& st) { return st.get_int64(0); }, id);
+            if (!exists) return fail(db_error(exists.error()));
+            if (!*exists) return {};
+        }
+        if (auto d = delete_service_row(db, id); !d) return d;
+        (void)ledger::write_audit_log(db, "services", id, ledger::kAuditDelete,
+                                      before ? audit_values(**before) : std::string(), std::nullopt);
+        return {};
+    });
+}
+
+}  // namespace qv::items
