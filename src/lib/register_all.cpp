@@ -14,6 +14,7 @@ void register_recurring_journal_commands(lib::CommandRegistry& registry);
 void register_fixed_asset_commands(lib::CommandRegistry& registry);
 void register_auth_commands(lib::CommandRegistry& registry);
 void register_settings_commands(lib::CommandRegistry& registry);
+void register_payroll_tax_commands(lib::CommandRegistry& registry);
 }  // namespace qv::commands
 
 namespace qv::lib {
@@ -26,6 +27,7 @@ void register_all_commands(CommandRegistry& registry) {
     commands::register_fixed_asset_commands(registry);
     commands::register_auth_commands(registry);
     commands::register_settings_commands(registry);
+    commands::register_payroll_tax_commands(registry);
 }
 
 }  // namespace qv::lib
