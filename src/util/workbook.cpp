@@ -67,7 +67,8 @@ SheetRange used_range(std::vector<PlacedCell> cells, std::size_t max_rows) {
         min_col = std::min(min_col, c.column);
         max_row = std::max(max_row, c.row);
         max_col = std::max(max_col, c.column);
-        cells[kept++] = std::move(c);
+        if (&cells[kept] != &c) cells[kept] = std::move(c);  // never move a string onto itself
+        ++kept;
     }
     cells.resize(kept);
     if (kept == 0) return range;
