@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <span>
 #include <string>
 
 #include "json/json.hpp"
@@ -171,6 +173,26 @@ TEST(TaxFileReaders, LongCsvIsReadUpToTheLimit) {
     const ParsedTaxTableFile f = pt::read_tax_table_csv(text, "ky", 2026);
     EXPECT_EQ(f.rows.size(), 99'999u);
     EXPECT_EQ(f.warnings, std::vector<std::string>{"Only the first 100,000 lines were read."});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TaxFileReaders, OneMegabyteOfNoiseReadsQuickly) {
+    std::string noise(1u << 20, ' ');
+    std::uint32_t x = 12345;
+    for (char& c : noise) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(" ,0123456789.%\n-abc#$"[(x >> 16) % 21]);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const ParsedTaxTableFile f = pt::read_tax_table_csv(noise, "ky", 2026);
+    (void)pt::decode_base64_text(noise);
+    (void)pt::read_tax_table_workbook(std::span(reinterpret_cast<const std::uint8_t*>(noise.data()), noise.size()),
+                                      "ky", 2026);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(f.tax_type.has_value());
 }
 
 }  // namespace
