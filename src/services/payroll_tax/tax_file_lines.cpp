@@ -35,7 +35,7 @@ std::optional<double> read_decimal(std::string_view s) {
     // from_chars takes neither "+" nor a bare leading or trailing point.
     const bool negative = !text.empty() && text[0] == '-';
     std::string body = negative ? text.substr(1) : text;
-    if (!body.empty() && body[0] == '.') body.insert(0, "0");
+    if (!body.empty() && body[0] == '.') body = std::string("0") + body;
     if (!body.empty() && body.back() == '.') body.pop_back();
     double v = 0.0;
     auto [p, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
