@@ -1,6 +1,7 @@
 #include "support/tax_file_fixtures.hpp"
 
 #include <cstring>
+#include <string>
 
 #include <hpdf.h>
 #include <zip.h>
@@ -32,6 +33,46 @@ std::string column_name(std::size_t c) {
 }
 
 void ignore_hpdf_error(HPDF_STATUS, HPDF_STATUS, void*) {}
+
+// A minimal Excel 97-2003 file: a compound document (header, one FAT sector,
+// one directory sector) holding a BIFF8 Workbook stream of at least 4096
+// bytes (so no mini stream) with one sheet of NUMBER and LABEL records.
+static void u16(std::vector<std::uint8_t>& b, std::uint16_t v){b.push_back(v&0xFF);b.push_back(v>>8);}
+static void u32(std::vector<std::uint8_t>& b, std::uint32_t v){for(int i=0;i<4;i++)b.push_back((v>>(8*i))&0xFF);}
+static void rec(std::vector<std::uint8_t>& b, std::uint16_t type, const std::vector<std::uint8_t>& body){u16(b,type);u16(b,body.size());b.insert(b.end(),body.begin(),body.end());}
+std::vector<std::uint8_t> build_xls(const std::vector<std::vector<std::string>>& rows) {
+  auto bof=[](std::uint16_t kind){std::vector<std::uint8_t> b;u16(b,0x0600);u16(b,kind);u16(b,0x0DBB);u16(b,0x07CC);u32(b,0);u32(b,0x06);return b;};
+  std::vector<std::uint8_t> g; rec(g,0x0809,bof(0x0005));
+  {std::vector<std::uint8_t> cp;u16(cp,1200);rec(g,0x0042,cp);}
+  size_t bs_pos=g.size(); {std::vector<std::uint8_t> bs;u32(bs,0);bs.push_back(0);bs.push_back(0);bs.push_back(1);bs.push_back(0);bs.push_back('S');rec(g,0x0085,bs);}
+  rec(g,0x000A,{});
+  std::uint32_t sheet_off=g.size(); std::memcpy(&g[bs_pos+4],&sheet_off,4);
+  rec(g,0x0809,bof(0x0010));
+  {std::vector<std::uint8_t> d;u32(d,0);u32(d,rows.size());u16(d,0);u16(d,8);u16(d,0);rec(g,0x0200,d);}
+  for(size_t r=0;r<rows.size();r++)for(size_t c=0;c<rows[r].size();c++){const std::string& v=rows[r][c]; if(v.empty())continue;
+    std::vector<std::uint8_t> b;u16(b,r);u16(b,c);u16(b,0);
+    if(v[0]=='='){double d=std::stod(v.substr(1));std::uint8_t x[8];std::memcpy(x,&d,8);b.insert(b.end(),x,x+8);rec(g,0x0203,b);}
+    else {u16(b,v.size());b.push_back(0);b.insert(b.end(),v.begin(),v.end());rec(g,0x0204,b);}}
+  rec(g,0x000A,{});
+  while(g.size()<4096) g.push_back(0);
+  while(g.size()%512) g.push_back(0);
+  std::uint32_t wsec=g.size()/512;
+  // sectors: 0 = FAT, 1 = directory, 2.. = workbook
+  std::vector<std::uint8_t> f(512,0);
+  const std::uint8_t sig[8]={0xD0,0xCF,0x11,0xE0,0xA1,0xB1,0x1A,0xE1}; std::memcpy(&f[0],sig,8);
+  auto put16=[&](size_t o,std::uint16_t v){f[o]=v&0xFF;f[o+1]=v>>8;}; auto put32=[&](size_t o,std::uint32_t v){for(int i=0;i<4;i++)f[o+i]=(v>>(8*i))&0xFF;};
+  put16(0x18,0x3E);put16(0x1A,3);put16(0x1C,0xFFFE);put16(0x1E,9);put16(0x20,6);
+  put32(0x2C,1);put32(0x30,1);put32(0x38,4096);put32(0x3C,0xFFFFFFFE);put32(0x40,0);put32(0x44,0xFFFFFFFE);put32(0x48,0);
+  put32(0x4C,0); for(int i=1;i<109;i++)put32(0x4C+4*i,0xFFFFFFFF);
+  std::vector<std::uint8_t> fat(512,0xFF); auto fput=[&](std::uint32_t i,std::uint32_t v){for(int k=0;k<4;k++)fat[4*i+k]=(v>>(8*k))&0xFF;};
+  fput(0,0xFFFFFFFD); fput(1,0xFFFFFFFE); for(std::uint32_t i=0;i<wsec;i++)fput(2+i,i+1<wsec?3+i:0xFFFFFFFE);
+  std::vector<std::uint8_t> dir(512,0);
+  auto entry=[&](int idx,const char16_t* name,std::uint8_t type,std::uint32_t start,std::uint32_t size,std::uint32_t child){size_t o=idx*128;int n=0;for(;name[n];n++){dir[o+2*n]=name[n]&0xFF;dir[o+2*n+1]=name[n]>>8;}
+    dir[o+64]=(n+1)*2;dir[o+66]=type;dir[o+67]=1;for(int k=0;k<4;k++){dir[o+68+k]=0xFF;dir[o+72+k]=0xFF;dir[o+76+k]=(child>>(8*k))&0xFF;dir[o+116+k]=(start>>(8*k))&0xFF;dir[o+120+k]=(size>>(8*k))&0xFF;}};
+  entry(0,u"Root Entry",5,0xFFFFFFFE,0,1); entry(1,u"Workbook",2,2,g.size(),0xFFFFFFFF);
+  for(int i=2;i<4;i++){size_t o=i*128;for(int k=0;k<4;k++){dir[o+68+k]=0xFF;dir[o+72+k]=0xFF;dir[o+76+k]=0xFF;}}
+  f.insert(f.end(),fat.begin(),fat.end()); f.insert(f.end(),dir.begin(),dir.end()); f.insert(f.end(),g.begin(),g.end());
+  return f;}
 
 }  // namespace
 
@@ -124,6 +165,8 @@ std::vector<std::uint8_t> make_ods(const std::vector<std::vector<std::string>>& 
                "</office:document-content>";
     return make_zip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
 }
+
+std::vector<std::uint8_t> make_xls(const std::vector<std::vector<std::string>>& rows) { return build_xls(rows); }
 
 std::vector<std::uint8_t> make_text_pdf(const std::vector<std::vector<std::string>>& pages) {
     HPDF_Doc pdf = HPDF_New(&ignore_hpdf_error, nullptr);

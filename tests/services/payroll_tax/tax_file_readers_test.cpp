@@ -105,6 +105,11 @@ TEST(TaxFileReaders, Workbooks) {
         EXPECT_FALSE(f.rows[1].max_income);
         EXPECT_EQ(f.rows[2].filing_status, "married_filing_jointly");
     }
+    const ParsedTaxTableFile xls = pt::read_tax_table_workbook(
+        qv::test::make_xls({{"flat rate", "x"}, {"rate", "=0.035"}, {"deduction", "=3360"}, {"", "=2"}}), "ky", 2026);
+    EXPECT_EQ(xls.tax_type, StateTaxType::FlatRate);
+    EXPECT_EQ(xls.flat_rate, 0.035);
+    EXPECT_EQ(xls.standard_deduction, 3360.0);
     // Three rows are read as flat whatever the header.
     const ParsedTaxTableFile three =
         pt::read_tax_table_workbook(qv::test::make_xlsx({{"bracket", "x"}, {"rate", "=0.05"}, {"deduction", "=3000"}}),
