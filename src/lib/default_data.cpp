@@ -1,9 +1,9 @@
 #include "lib/default_data.hpp"
 
+#include "services/payroll_tax/default_tax_tables.hpp"
+
 namespace qv::lib {
 
-// Hook point for the payroll tax area's built-in tables: it will call its
-// `seed_builtin_tax_tables(db)` here. Nothing to seed yet.
-Status seed_default_data(db::Database&) { return {}; }
+Status seed_default_data(db::Database& db) { return payroll_tax::seed_builtin_tax_tables(db); }
 
 }  // namespace qv::lib

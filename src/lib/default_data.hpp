@@ -9,10 +9,10 @@ class Database;
 
 namespace qv::lib {
 
-// Seeds the built-in state withholding tables and local tax definitions when
-// the company has none. Called by the setup hook after the database is open;
-// a failure is only reported. Until the payroll tax tables exist this adds
-// nothing and succeeds (default_data.cpp is where they are called from).
+// Seeds the built-in 2026 state withholding tables (with their brackets) and
+// the Maryland county tax when the company has no state tax table, all in one
+// transaction (payroll_tax::seed_builtin_tax_tables). Called by the setup hook
+// after the database is open, where a failure is only reported.
 Status seed_default_data(db::Database& db);
 
 }  // namespace qv::lib

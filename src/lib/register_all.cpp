@@ -21,6 +21,7 @@ void register_currency_commands(lib::CommandRegistry& registry);
 void register_sales_tax_commands(lib::CommandRegistry& registry);
 void register_company_file_commands(lib::CommandRegistry& registry);
 void register_item_commands(lib::CommandRegistry& registry);
+void register_payroll_tax_commands(lib::CommandRegistry& registry);
 }  // namespace qv::commands
 
 namespace qv::lib {
@@ -40,6 +41,7 @@ void register_all_commands(CommandRegistry& registry) {
     commands::register_sales_tax_commands(registry);
     commands::register_company_file_commands(registry);
     commands::register_item_commands(registry);
+    commands::register_payroll_tax_commands(registry);
 }
 
 }  // namespace qv::lib

@@ -1,0 +1,78 @@
+// The six state tax-table file commands (synchronous). The three readers and
+// the template touch no company data; only an unknown file name or content
+// that is not Base64 rejects a read, every other problem is in the reply.
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "commands/payroll_tax/register.hpp"
+#include "lib/command_binding.hpp"
+#include "models/payroll_tax/tax_table_file.hpp"
+#include "repositories/payroll_tax/state_tax_table_rows.hpp"
+#include "services/payroll_tax/state_tax_import.hpp"
+#include "services/payroll_tax/tax_file_readers.hpp"
+
+namespace qv::commands::payroll_tax_detail {
+
+namespace {
+
+using models::ParsedTaxTableFile;
+
+constexpr const char* kUnsupportedFile = "Unsupported file format. Please use CSV, XLSX, XLS, ODS, or PDF.";
+
+std::expected<ParsedTaxTableFile, std::string> parse_state_tax_file(lib::Arg<"content", std::string> content,
+                                                                   lib::Arg<"filename", std::string> filename,
+                                                                   lib::Arg<"stateCode", std::string> code,
+                                                                   lib::Arg<"taxYear", std::int32_t> year) {
+    std::string name = *filename;
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (name.size() < 4) return std::unexpected(std::string(kUnsupportedFile));
+    if (name.ends_with(".csv")) return payroll_tax::read_tax_table_csv(*content, *code, *year);
+    const bool workbook = name.ends_with(".xlsx") || name.ends_with(".xls") || name.ends_with(".ods");
+    const bool pdf = name.ends_with(".pdf");
+    if (!workbook && !pdf) return std::unexpected(std::string(kUnsupportedFile));
+    payroll_tax::DecodedBytes decoded = payroll_tax::decode_base64_text(*content);
+    if (!decoded.ok) return std::unexpected("Invalid file data: " + decoded.error);
+    if (workbook) return payroll_tax::read_tax_table_workbook(decoded.bytes, *code, *year);
+    return payroll_tax::read_tax_table_pdf(decoded.bytes, *code, *year);
+}
+
+ParsedTaxTableFile parse_state_tax_excel_bytes(lib::Arg<"bytes", std::vector<std::uint8_t>> bytes,
+                                               lib::Arg<"stateCode", std::string> code,
+                                               lib::Arg<"taxYear", std::int32_t> year) {
+    return payroll_tax::read_tax_table_workbook(*bytes, *code, *year);
+}
+
+ParsedTaxTableFile parse_state_tax_pdf_bytes(lib::Arg<"bytes", std::vector<std::uint8_t>> bytes,
+                                             lib::Arg<"stateCode", std::string> code,
+                                             lib::Arg<"taxYear", std::int32_t> year) {
+    return payroll_tax::read_tax_table_pdf(*bytes, *code, *year);
+}
+
+Result<models::StateTaxImportResult> import_state_tax_table(db::Database& db,
+                                                            lib::Arg<"parsed", ParsedTaxTableFile> parsed) {
+    return payroll_tax::save_imported_state_tax_table(db, *parsed);
+}
+
+std::string get_tax_table_template(lib::Arg<"taxType", std::string> type) {
+    return std::string(payroll_tax::tax_table_template_text(repo::parse_state_tax_type(*type)));
+}
+
+Result<std::vector<std::string>> import_default_state_tables(db::Database& db) {
+    return payroll_tax::install_default_state_tables(db);
+}
+
+}  // namespace
+
+void register_tax_table_file_commands(lib::CommandRegistry& r) {
+    lib::add_command(r, "parse_state_tax_file", &parse_state_tax_file);
+    lib::add_command(r, "parse_state_tax_excel_bytes", &parse_state_tax_excel_bytes);
+    lib::add_command(r, "parse_state_tax_pdf_bytes", &parse_state_tax_pdf_bytes);
+    lib::add_command(r, "import_state_tax_table", &import_state_tax_table);
+    lib::add_command(r, "get_tax_table_template", &get_tax_table_template);
+    lib::add_command(r, "import_default_state_tables", &import_default_state_tables);
+}
+
+}  // namespace qv::commands::payroll_tax_detail

@@ -1,0 +1,28 @@
+#include "services/payroll_tax/tax_table_edits.hpp"
+
+#include "db/connection.hpp"
+#include "repositories/payroll_tax/local_tax_rows.hpp"
+#include "repositories/payroll_tax/state_tax_table_rows.hpp"
+
+namespace qv::payroll_tax {
+
+Status save_state_tax_brackets(db::Database& db, std::int64_t table_id,
+                               const std::vector<models::StateTaxBracket>& brackets) {
+    return db::with_transaction(db, [&] { return repo::replace_state_tax_brackets(db, table_id, brackets); });
+}
+
+Status save_local_tax_brackets(db::Database& db, std::int64_t local_tax_id,
+                               const std::vector<models::LocalTaxBracket>& brackets) {
+    return db::with_transaction(db, [&] { return repo::replace_local_tax_brackets(db, local_tax_id, brackets); });
+}
+
+Status delete_local_tax_definition(db::Database& db, std::int64_t id) {
+    return db::with_transaction(db, [&]() -> Status {
+        auto used = repo::local_tax_used_on_paychecks(db, id);
+        if (!used) return fail(used.error());
+        if (*used) return fail(AppError::business_rule(kLocalTaxInUseMessage));
+        return repo::remove_local_tax_definition(db, id);
+    });
+}
+
+}  // namespace qv::payroll_tax
