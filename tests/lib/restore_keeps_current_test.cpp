@@ -132,6 +132,9 @@ TEST(RestoreKeepsCurrent, AnUnusableStagedFileIsTheOnlyFileRemoved) {
             ASSERT_TRUE(opened);
             ASSERT_TRUE(post(**opened, "KEEP"));
         }
+        // A first start seeds the built-in data, so that the start under test
+        // has nothing of its own to write.
+        run_hook(dir.path());
         test::write_bytes(dir / "accounting.db.pre-restore", "an older kept copy");
         const fs::path staged = dir / "accounting.db.restore-staged";
         std::string expected;

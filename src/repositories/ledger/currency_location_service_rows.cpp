@@ -7,7 +7,7 @@
 namespace qv::repo {
 
 namespace {
-std::int64_t as_flag(bool b) { return b ? 1 : 0; }
+std::int64_t as_int_flag(bool b) { return b ? 1 : 0; }
 }  // namespace
 
 DbResult<models::CurrencyListEntry> read_currency_row(const db::Stmt& st) {
@@ -59,7 +59,7 @@ DbResult<models::ServiceSummary> read_service_row(const db::Stmt& st) {
 
 Result<std::vector<models::CurrencyListEntry>> list_currencies(db::Connection& conn, const CurrencyListQuery& q) {
     rows::BuiltQuery b("SELECT id, code, name, symbol, decimal_places, is_active FROM currencies WHERE 1=1");
-    if (q.is_active) b.add(" AND is_active = ?", as_flag(*q.is_active));
+    if (q.is_active) b.add(" AND is_active = ?", as_int_flag(*q.is_active));
     if (q.search) {
         const std::string n = std::to_string(b.bind_next(rows::contains_pattern(*q.search)));
         b.append(" AND (code LIKE ?" + n + " OR name LIKE ?" + n + ")");
@@ -83,7 +83,7 @@ Result<std::vector<models::ExchangeRateRow>> list_exchange_rates(db::Connection&
 Result<std::vector<models::LocationListEntry>> list_locations(db::Connection& conn,
                                                               const models::LocationFilter& filter) {
     rows::BuiltQuery b("SELECT id, name, description, address, is_active FROM locations WHERE 1=1");
-    if (filter.is_active) b.add(" AND is_active = ?", as_flag(*filter.is_active));
+    if (filter.is_active) b.add(" AND is_active = ?", as_int_flag(*filter.is_active));
     if (filter.search) {
         const std::string n = std::to_string(b.bind_next(rows::contains_pattern(*filter.search)));
         b.append(" AND (name LIKE ?" + n + " OR description LIKE ?" + n + " OR address LIKE ?" + n + ")");
@@ -98,7 +98,7 @@ Result<std::vector<models::ServiceSummary>> list_services(db::Connection& conn, 
         const std::string n = std::to_string(b.bind_next(rows::contains_pattern(*q.search)));
         b.append(" AND (name LIKE ?" + n + " OR code LIKE ?" + n + " OR description LIKE ?" + n + ")");
     }
-    if (q.is_active) b.add(" AND is_active = ?", as_flag(*q.is_active));
+    if (q.is_active) b.add(" AND is_active = ?", as_int_flag(*q.is_active));
     b.append(" ORDER BY name COLLATE NATURALSORT");
     b.append(rows::pagination_clause(q.page, q.per_page));
     return rows::mapped(b.query_all(conn, read_service_row));

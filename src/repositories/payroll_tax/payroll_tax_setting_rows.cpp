@@ -8,7 +8,7 @@ namespace qv::repo {
 
 namespace {
 
-rows::Column named(const db::Stmt& st, std::string_view name) {
+rows::Column setting_column(const db::Stmt& st, std::string_view name) {
     return rows::Column::named(rows::find_column(st, name), name);
 }
 
@@ -29,17 +29,17 @@ DbResult<models::WorkersCompClass> read_workers_comp_class_rows(const db::Stmt& 
 DbResult<models::TaxPayment> read_tax_payment_rows(const db::Stmt& st) {
     rows::RowReader r(st);
     models::TaxPayment p;
-    p.id = r.integer(named(st, "id"));
-    p.tax_type = r.text(named(st, "tax_type"));
-    p.payment_date = r.text(named(st, "payment_date"));
-    p.amount = r.real(named(st, "amount"));
-    p.period_start = r.text(named(st, "period_start"));
-    p.period_end = r.text(named(st, "period_end"));
-    p.reference_number = r.opt_text(named(st, "reference_number"));
-    p.notes = r.opt_text(named(st, "notes"));
-    p.bank_account_id = r.lenient_opt_integer(named(st, "bank_account_id"));
-    p.journal_entry_id = r.lenient_opt_integer(named(st, "journal_entry_id"));
-    p.created_at = r.opt_text(named(st, "created_at"));
+    p.id = r.integer(setting_column(st, "id"));
+    p.tax_type = r.text(setting_column(st, "tax_type"));
+    p.payment_date = r.text(setting_column(st, "payment_date"));
+    p.amount = r.real(setting_column(st, "amount"));
+    p.period_start = r.text(setting_column(st, "period_start"));
+    p.period_end = r.text(setting_column(st, "period_end"));
+    p.reference_number = r.opt_text(setting_column(st, "reference_number"));
+    p.notes = r.opt_text(setting_column(st, "notes"));
+    p.bank_account_id = r.lenient_opt_integer(setting_column(st, "bank_account_id"));
+    p.journal_entry_id = r.lenient_opt_integer(setting_column(st, "journal_entry_id"));
+    p.created_at = r.opt_text(setting_column(st, "created_at"));
     return r.finish(std::move(p));
 }
 

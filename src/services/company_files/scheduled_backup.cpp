@@ -82,7 +82,7 @@ std::expected<void, std::string> record_outcome(db::Database& db, const std::str
     return {};
 }
 
-void remove_quietly(const fs::path& p) {
+void remove_backup_quietly(const fs::path& p) {
     std::error_code ec;
     fs::remove(p, ec);
 }
@@ -103,11 +103,11 @@ std::expected<models::BackupResult, std::string> make_scheduled_copy(db::Databas
     if (auto written = write_backup_file(db, path); !written) return std::unexpected(written.error());
     auto checked = check_written_backup(path);
     if (!checked) {
-        remove_quietly(path);
+        remove_backup_quietly(path);
         return std::unexpected("The backup couldn't be checked and was discarded: " + checked.error());
     }
     if (!*checked) {
-        remove_quietly(path);
+        remove_backup_quietly(path);
         return std::unexpected(std::string("The backup failed its integrity check and was discarded."));
     }
     const std::int64_t keep = schedule.keep_count >= 1 ? schedule.keep_count : 1;

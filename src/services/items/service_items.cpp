@@ -16,21 +16,21 @@ namespace qv::items {
 
 namespace {
 
-AppError db_error(const DbError& e) { return AppError::from_sqlite(e); }
+AppError service_db_error(const DbError& e) { return AppError::from_sqlite(e); }
 
-std::string not_found_text(std::int64_t id) { return "Service " + std::to_string(id) + " not found"; }
+std::string service_not_found_text(std::int64_t id) { return "Service " + std::to_string(id) + " not found"; }
 
-json::Value text_or_null(const std::optional<std::string>& t) { return t ? json::Value(*t) : json::Value(nullptr); }
+json::Value service_text_or_null(const std::optional<std::string>& t) { return t ? json::Value(*t) : json::Value(nullptr); }
 
 std::string audit_values(const models::Service& s) {
     json::Value v = json::Value::object();
-    v.set("code", text_or_null(s.code));
+    v.set("code", service_text_or_null(s.code));
     v.set("name", json::Value(s.name));
     return json::write(v);
 }
 
 Result<models::Service> stored_service(db::Connection& c, std::int64_t id) {
-    return rows::found_or(repo::find_service_row(c, id), not_found_text(id));
+    return rows::found_or(repo::find_service_row(c, id), service_not_found_text(id));
 }
 
 std::string service_code(std::int64_t n) { return fmt::format("SVC-{:04d}", n); }
@@ -39,12 +39,12 @@ std::string service_code(std::int64_t n) { return fmt::format("SVC-{:04d}", n); 
 Result<std::string> free_service_code(db::Connection& c) {
     auto next = c.query_row("SELECT COALESCE(MAX(id), 0) + 1 FROM services",
                             [](db::Stmt& st) { return st.get_int64(0); });
-    if (!next) return fail(db_error(next.error()));
+    if (!next) return fail(service_db_error(next.error()));
     for (std::int64_t n = *next;; ++n) {
         const std::string code = service_code(n);
         auto taken = c.query_optional("SELECT 1 FROM services WHERE code = ?1",
                                       [](db::Stmt& st) { return st.get_int64(0); }, code);
-        if (!taken) return fail(db_error(taken.error()));
+        if (!taken) return fail(service_db_error(taken.error()));
         if (!*taken) return code;
     }
 }
@@ -82,7 +82,7 @@ Result<std::int64_t> insert_service(db::Database& db, const models::Service& s) 
             "is_taxable, is_active) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
             code, s.name, s.description, s.default_price, s.income_account_id, s.tax_rate_id, s.is_taxable,
             s.is_active);
-        if (!r) return fail(db_error(r.error()));
+        if (!r) return fail(service_db_error(r.error()));
         return c.last_insert_rowid();
     });
 }
@@ -95,7 +95,7 @@ Status update_service_row(db::Database& db, const models::Service& s) {
         "tax_rate_id = ?6, is_taxable = ?7, is_active = ?8, updated_at = datetime('now') WHERE id = ?9",
         s.code, s.name, s.description, s.default_price, s.income_account_id, s.tax_rate_id, s.is_taxable, s.is_active,
         *s.id);
-    if (!r) return fail(db_error(r.error()));
+    if (!r) return fail(service_db_error(r.error()));
     return {};
 }
 
@@ -108,10 +108,10 @@ Status delete_service_row(db::Database& db, std::int64_t id) {
             " + (SELECT COUNT(*) FROM sales_receipt_lines WHERE service_id = ?1)"
             " + (SELECT COUNT(*) FROM customer_credit_lines WHERE service_id = ?1)",
             [](db::Stmt& st) { return st.get_int64(0); }, id);
-        if (!uses) return fail(db_error(uses.error()));
+        if (!uses) return fail(service_db_error(uses.error()));
         if (*uses > 0)
             return fail(AppError::validation("Cannot delete service with existing history. Deactivate it instead."));
-        if (auto d = c.execute("DELETE FROM services WHERE id = ?1", id); !d) return fail(db_error(d.error()));
+        if (auto d = c.execute("DELETE FROM services WHERE id = ?1", id); !d) return fail(service_db_error(d.error()));
         return {};
     });
 }
@@ -158,7 +158,7 @@ Status delete_service_record(db::Database& db, std::int64_t id) {
         if (!before) {
             auto exists = c.query_optional("SELECT 1 FROM services WHERE id = ?1",
                                            [](db::Stmt& st) { return st.get_int64(0); }, id);
-            if (!exists) return fail(db_error(exists.error()));
+            if (!exists) return fail(service_db_error(exists.error()));
             if (!*exists) return {};
         }
         if (auto d = delete_service_row(db, id); !d) return d;

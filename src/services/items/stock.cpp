@@ -13,7 +13,7 @@ namespace qv::items {
 
 namespace {
 
-AppError db_error(const DbError& e) { return AppError::from_sqlite(e); }
+AppError stock_db_error(const DbError& e) { return AppError::from_sqlite(e); }
 
 struct StockState {
     double quantity = 0.0;
@@ -47,19 +47,19 @@ Result<std::optional<std::int64_t>> adjust_product_stock(db::Database& db, std::
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::optional<std::int64_t>> {
         auto state = c.query_row("SELECT quantity_on_hand, track_inventory FROM products WHERE id = ?1",
                                  read_stock_state, product_id);
-        if (!state) return fail(db_error(state.error()));
+        if (!state) return fail(stock_db_error(state.error()));
         if (!state->tracked) return std::optional<std::int64_t>{};
         const double before = state->quantity;
         const double after = before + quantity_change;
         if (auto u = c.execute("UPDATE products SET quantity_on_hand = ?1, updated_at = datetime('now') WHERE id = ?2",
                                after, product_id);
             !u)
-            return fail(db_error(u.error()));
+            return fail(stock_db_error(u.error()));
         auto ins = c.execute(
             "INSERT INTO stock_adjustments (product_id, adjustment_type, quantity_change, quantity_before, "
             "quantity_after, reference_type, reference_id, notes) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
             product_id, adjustment_type, quantity_change, before, after, reference_type, reference_id, notes);
-        if (!ins) return fail(db_error(ins.error()));
+        if (!ins) return fail(stock_db_error(ins.error()));
         return std::optional<std::int64_t>(c.last_insert_rowid());
     });
 }

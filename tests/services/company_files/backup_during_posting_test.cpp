@@ -70,10 +70,13 @@ TEST(BackupDuringPosting, EveryBackupIsAWholeConsistentMoment) {
     std::atomic<bool> post_failed{false};
     std::thread poster([&] {
         for (std::int64_t n = 1; !stop.load(); ++n) {
-            const double amount = 1.0 + static_cast<double>(n % 997) / 100.0;
+            // Whole cents on every line, so that each entry balances to the cent.
+            const std::int64_t cents = 100 + n % 997, half = cents / 2;
+            const double amount = static_cast<double>(cents) / 100.0;
             auto e = test::entry("LOOP-" + std::to_string(n), "2026-02-01",
-                                 {test::line(debit_account, amount, 0, 0), test::line(credit_account, 0, amount / 2, 1),
-                                  test::line(credit_account, 0, amount - amount / 2, 2)});
+                                 {test::line(debit_account, amount, 0, 0),
+                                  test::line(credit_account, 0, static_cast<double>(half) / 100.0, 1),
+                                  test::line(credit_account, 0, static_cast<double>(cents - half) / 100.0, 2)});
             if (!ledger::post_new_journal_entry(company.db(), e)) {
                 post_failed = true;
                 return;
@@ -83,7 +86,8 @@ TEST(BackupDuringPosting, EveryBackupIsAWholeConsistentMoment) {
     });
 
     std::vector<Snapshot> snaps;
-    while (committed.load() < 20) std::this_thread::yield();
+    while (committed.load() < 20 && !post_failed.load()) std::this_thread::yield();
+    ASSERT_FALSE(post_failed.load()) << "the posting thread was refused";
     for (int i = 0; i < 10; ++i) {
         Snapshot s{out / ("chosen-" + std::to_string(i) + ".db"), committed.load()};
         auto made = create_database_backup(company.db(), s.file);

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using models::BackupSchedule;
 using namespace std::chrono_literals;
 
-std::expected<bool, std::string> always_failed(const fs::path&) { return false; }
+std::expected<bool, std::string> schedule_check_failed(const fs::path&) { return false; }
 
 BackupSchedule schedule(bool enabled, std::string frequency, std::int64_t keep,
                         std::optional<std::string> folder = std::nullopt) {
@@ -239,7 +239,7 @@ TEST_F(ScheduleTest, FailuresAreRecordedAndLeaveNoFile) {
     EXPECT_EQ(relative.error(), "Choose a folder for the backups.");
 
     test::TempDir folder;
-    set_written_backup_check_for_tests(&always_failed);
+    set_written_backup_check_for_tests(&schedule_check_failed);
     auto damaged = run_scheduled_backup(db(), schedule(true, "daily", 3, folder.path().string()), run_time);
     set_written_backup_check_for_tests(nullptr);
     ASSERT_FALSE(damaged);

@@ -13,7 +13,7 @@
 namespace qv::items {
 namespace {
 
-models::Service named(std::string name, std::optional<std::string> code = std::nullopt) {
+models::Service service_named(std::string name, std::optional<std::string> code = std::nullopt) {
     models::Service s;
     s.name = std::move(name);
     s.code = std::move(code);
@@ -26,7 +26,7 @@ std::string code_of(test::CompanyFile& f, std::int64_t id) {
 }
 
 TEST(ServiceChecks, NameAndPrice) {
-    models::Service s = named("  ");
+    models::Service s = service_named("  ");
     EXPECT_EQ(validate_service(s).value_or(""), "Validation error: Service name cannot be empty");
     s.name = "Design";
     s.default_price = -1;
@@ -37,34 +37,34 @@ TEST(ServiceChecks, NameAndPrice) {
 
 TEST(ServiceStore, GeneratedCodesStepOverTakenOnes) {
     test::CompanyFile file;
-    auto first = insert_service(file.database(), named("First"));
+    auto first = insert_service(file.database(), service_named("First"));
     ASSERT_TRUE(first) << format_app_error(first.error());
     EXPECT_EQ(code_of(file, *first), "SVC-0001");
-    for (int i = 2; i <= 9; ++i) ASSERT_TRUE(insert_service(file.database(), named("S", std::string(""))));
+    for (int i = 2; i <= 9; ++i) ASSERT_TRUE(insert_service(file.database(), service_named("S", std::string(""))));
     EXPECT_EQ(code_of(file, 9), "SVC-0009");  // the empty text also gets a code
 
     ASSERT_TRUE(delete_service_row(file.database(), 9));
-    auto again = insert_service(file.database(), named("Again"));
+    auto again = insert_service(file.database(), service_named("Again"));
     EXPECT_EQ(code_of(file, *again), "SVC-0009");  // highest id 8, plus one; the row itself gets id 10
 
     // Ids 1..10 with a typed SVC-0011 in the way: the next generated code is
     // the first free one after it.
-    auto typed = insert_service(file.database(), named("Typed", std::string("SVC-0011")));
+    auto typed = insert_service(file.database(), service_named("Typed", std::string("SVC-0011")));
     ASSERT_TRUE(typed);
-    auto next = insert_service(file.database(), named("Next"));
+    auto next = insert_service(file.database(), service_named("Next"));
     ASSERT_TRUE(next) << format_app_error(next.error());
     EXPECT_EQ(code_of(file, *next), "SVC-0012");
 
-    auto blank = insert_service(file.database(), named("Blank", std::string(" ")));
+    auto blank = insert_service(file.database(), service_named("Blank", std::string(" ")));
     EXPECT_EQ(code_of(file, *blank), " ");
-    auto dup = insert_service(file.database(), named("Dup", std::string("SVC-0011")));
+    auto dup = insert_service(file.database(), service_named("Dup", std::string("SVC-0011")));
     ASSERT_FALSE(dup);
     EXPECT_EQ(format_app_error(dup.error()), "Database error: UNIQUE constraint failed: services.code");
 }
 
 TEST(ServiceStore, LookUpUpdateAndDelete) {
     test::CompanyFile file;
-    auto id = insert_service(file.database(), named("Design", std::string("DES")));
+    auto id = insert_service(file.database(), service_named("Design", std::string("DES")));
     ASSERT_TRUE(id);
     auto found = load_service_by_code(file.database(), "DES");
     ASSERT_TRUE(found && *found);
@@ -72,7 +72,7 @@ TEST(ServiceStore, LookUpUpdateAndDelete) {
     EXPECT_FALSE(*load_service_by_code(file.database(), "des"));
     EXPECT_FALSE(*load_service_by_code(file.database(), "DES "));
 
-    models::Service changed = named("Design work");  // no code: clears it
+    models::Service changed = service_named("Design work");  // no code: clears it
     changed.id = *id;
     auto stored = update_service_record(file.database(), changed);
     ASSERT_TRUE(stored) << format_app_error(stored.error());
@@ -97,7 +97,7 @@ TEST(ServiceStore, LookUpUpdateAndDelete) {
 
 TEST(ServiceStore, ListPagesAndBindsSearchBeforeTheFlag) {
     test::CompanyFile file;
-    for (const char* n : {"Item 10", "Item 2", "Audit"}) ASSERT_TRUE(insert_service(file.database(), named(n)));
+    for (const char* n : {"Item 10", "Item 2", "Audit"}) ASSERT_TRUE(insert_service(file.database(), service_named(n)));
     file.exec("UPDATE services SET is_active = 0 WHERE name = 'Audit'");
     models::ServiceFilter f;
     f.search = "item";
