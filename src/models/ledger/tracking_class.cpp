@@ -17,6 +17,7 @@ QV_JSON_RECORD(ClassFilter,
                field("search", &Self::search),
                field("is_active", &Self::is_active),
                field("parent_id", &Self::parent_id));
+QV_JSON_RECORD(ClassListArgs, field("filter", &Self::filter, defaulted));
 
 QV_JSON_RECORD(ClassListEntry,
                field("id", &Self::id),

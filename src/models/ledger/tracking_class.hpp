@@ -33,6 +33,12 @@ struct ClassFilter {
 };
 QV_JSON_RECORD_DECLARE(ClassFilter);
 
+// Remote get_classes: a missing filter has every field absent.
+struct ClassListArgs {
+    ClassFilter filter;  // defaults to an empty filter
+};
+QV_JSON_RECORD_DECLARE(ClassListArgs);
+
 // One line of the class list (written only): `depth` counts the ancestors (0
 // at the top), `full_name` joins the names from the top ancestor down to the
 // class with " > ".

@@ -26,6 +26,7 @@ QV_JSON_RECORD(TaxJurisdictionFilter,
                field("is_active", &Self::is_active),
                field("jurisdiction_type", &Self::jurisdiction_type),
                field("state_code", &Self::state_code));
+QV_JSON_RECORD(JurisdictionListArgs, field("filter", &Self::filter, defaulted));
 
 QV_JSON_RECORD(TaxJurisdictionRow,
                field("id", &Self::id),

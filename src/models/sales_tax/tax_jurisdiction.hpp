@@ -45,6 +45,12 @@ struct TaxJurisdictionFilter {
 };
 QV_JSON_RECORD_DECLARE(TaxJurisdictionFilter);
 
+// Remote get_tax_jurisdictions: a missing filter has every field absent.
+struct JurisdictionListArgs {
+    TaxJurisdictionFilter filter;  // defaults to an empty filter
+};
+QV_JSON_RECORD_DECLARE(JurisdictionListArgs);
+
 // One line of the jurisdiction list (written only): the jurisdiction without
 // `created_at`, its id always present.
 struct TaxJurisdictionRow {

@@ -59,6 +59,35 @@ TEST_F(SharedLookups, LocationsByFilterAndRefusalOfUnreadableArguments) {
     }
 }
 
+TEST_F(SharedLookups, TaxRatesJurisdictionsAndClassesToAnyUser) {
+    h.exec("INSERT INTO tax_rates (name, rate, is_default, is_active) VALUES ('City', 8.25, 1, 1), ('Old', 5, 0, 0);"
+           "INSERT INTO tax_jurisdictions (name, jurisdiction_type, state_code, is_active) VALUES "
+           "('Texas', 'state', 'TX', 1), ('Austin', 'city', 'TX', 0);"
+           "INSERT INTO classes (name) VALUES ('Programs');"
+           "INSERT INTO classes (name, parent_id) VALUES ('Youth', 1);");
+    for (const char* args : {"null", "{}", "[1]"}) {
+        const json::Value rates = h.ok(nobody, "get_tax_rates", args);
+        ASSERT_EQ(rates.size(), 1u) << args;
+        EXPECT_EQ(*rates.array_if()->front().find("name")->string_if(), "City");
+    }
+    EXPECT_EQ(h.ok(nobody, "get_tax_jurisdictions", "{}").size(), 2u);
+    EXPECT_EQ(h.ok(nobody, "get_tax_jurisdictions", R"({"filter":{"is_active":true}})").size(), 1u);
+    EXPECT_EQ(h.ok(nobody, "get_tax_jurisdictions", R"({"filter":{"jurisdiction_type":"city"}})").size(), 1u);
+    EXPECT_EQ(h.err(nobody, "get_tax_jurisdictions", "null").code, "invalid_args");
+
+    const json::Value classes = h.ok(nobody, "get_classes", "{}");
+    ASSERT_EQ(classes.size(), 2u);
+    bool found_child = false;
+    for (const json::Value& c : *classes.array_if()) {
+        if (*c.find("name")->string_if() != "Youth") continue;
+        found_child = true;
+        EXPECT_EQ(*c.find("full_name")->string_if(), "Programs > Youth");
+    }
+    EXPECT_TRUE(found_child);
+    EXPECT_EQ(h.ok(nobody, "get_classes", R"({"filter":{"parent_id":1}})").size(), 1u);
+    EXPECT_EQ(h.err(nobody, "get_classes", R"({"filter":{"parent_id":"x"}})").code, "invalid_args");
+}
+
 TEST_F(SharedLookups, DatabaseFailureIsInternal) {
     h.exec("DROP TABLE locations");
     const BoundaryError e = h.err(nobody, "get_locations", "{}");
