@@ -50,8 +50,8 @@ describe('schedule dates and texts', () => {
     expect(postedDueMessage([])).toBe('Nothing was due.')
     expect(postedDueMessage([{ name: 'Rent', entry_date: '2026-03-01' }])).toBe('Posted 1 entry: Rent 2026-03-01.')
     expect(postedDueMessage([{ name: 'Rent', entry_date: '2026-02-01' }, { name: 'Rent', entry_date: '2026-03-01' }])).toBe('Posted 2 entries: Rent 2026-02-01; Rent 2026-03-01.')
-    expect(postedNextMessage({ name: 'Rent', entry_date: '2026-04-01', entry_number: 'JE-9' })).toBe('Posted Rent dated 2026-04-01 (JE-9).')
-    expect(madeRecurringMessage({ name: 'Rent', frequency: 'quarterly', next_run_date: '2026-04-30' })).toBe('“Rent” will post quarterly, next on 2026-04-30. Manage it under Accounting → Recurring Entries.')
+    expect(postedNextMessage({ name: 'Rent', entry_date: '2026-04-01', entry_number: 'JE-9' })).toBe('Posted Rent dated Apr 1, 2026 (JE-9).')
+    expect(madeRecurringMessage({ name: 'Rent', frequency: 'quarterly', next_run_date: '2026-04-30' })).toBe('“Rent” will post quarterly, next on Apr 30, 2026. Manage it under Accounting → Recurring Entries.')
   })
 
   it('a schedule made from an entry leaves out lines without an account or an amount', () => {

@@ -294,7 +294,7 @@ byText('[data-test=account-dialog] button', 'Save').click();
             check(proposed == "2026-02-28", f"a monthly schedule from Jan 31 proposes Feb 28 ({proposed})")
             js(wd, "byText('[data-test=recurring-dialog] button', 'Make recurring').click();")
             made = take_message(wd)
-            check(made.startswith("“Monthly desk float” will post monthly, next on 2026-02-28."), f"the schedule is confirmed ({made})")
+            check(made.startswith("“Monthly desk float” will post monthly, next on Feb 28, 2026."), f"the schedule is confirmed ({made})")
             goto(wd, "/ledger/recurring-entries", "recurring-journal-entries")
             settle(wd, "return !!$('[data-schedule=\"Monthly desk float\"]');", "the schedule in the list")
             sched = js(wd, "return [...$('[data-schedule=\"Monthly desk float\"]').cells].map(c => c.textContent.trim());")
@@ -306,7 +306,7 @@ byText('[data-test=account-dialog] button', 'Save').click();
             js(wd, "$('[data-schedule=\"Monthly desk float\"] [data-test=post-next]').click();")
             posted = settle(wd, "const m = $('[data-test=message]'); const e = $('[data-test=error]'); return m ? m.textContent.trim() : e ? 'error: ' + e.textContent.trim() : null;",
                             "the posting message")
-            check(posted.startswith("Posted Monthly desk float dated 2026-02-28"), f"posting the next entry reports it ({posted})")
+            check(posted.startswith("Posted Monthly desk float dated Feb 28, 2026"), f"posting the next entry reports it ({posted})")
             goto(wd, "/ledger/journal-entries", "journal-entries")
             settle(wd, "return !!$('[data-test=entries-table]');", "the list")
             gen = [r for r in entry_rows(wd) if r[1] == "Feb 28, 2026"]

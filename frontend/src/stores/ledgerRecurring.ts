@@ -1,5 +1,6 @@
 import type { JournalLine } from './ledgerJournal'
 import { FREQUENCIES, describeRecurrence, nextRecurrenceDate } from '../composables/useRecurrence'
+import { formatDay } from './ledgerFormat'
 
 // Recurring journal entries: when a schedule is due or ended, how its
 // schedule reads, the next date it proposes, and the messages of posting.
@@ -67,7 +68,7 @@ export function postedDueMessage(posted: ReadonlyArray<PostedEntry>): string {
 }
 
 export function postedNextMessage(p: PostedEntry): string {
-  return `Posted ${p.name} dated ${p.entry_date} (${p.entry_number ?? ''}).`
+  return `Posted ${p.name} dated ${formatDay(p.entry_date)} (${p.entry_number ?? ''}).`
 }
 
 export function frequencyLabel(frequency: string): string {
@@ -76,7 +77,7 @@ export function frequencyLabel(frequency: string): string {
 
 /** The alert after a schedule is made from an entry. */
 export function madeRecurringMessage(r: Pick<RecurringEntry, 'name' | 'frequency' | 'next_run_date'>): string {
-  return `“${r.name}” will post ${frequencyLabel(r.frequency)}, next on ${r.next_run_date}. Manage it under Accounting → Recurring Entries.`
+  return `“${r.name}” will post ${frequencyLabel(r.frequency)}, next on ${formatDay(r.next_run_date)}. Manage it under Accounting → Recurring Entries.`
 }
 
 interface SourceLine {
