@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "support/dispatch_call.hpp"
 #include "db/connection.hpp"
 #include "lib/app_state.hpp"
 #include "lib/dispatch.hpp"
@@ -172,24 +173,11 @@ Fixture& fixture() {
 }
 
 qv::lib::CommandReply call(const std::string& name, const std::string& args) {
-    std::promise<qv::lib::CommandReply> done;
-    auto fut = done.get_future();
-    qv::lib::dispatch_command(fixture().state, name, args,
-                              [&done](qv::lib::CommandReply r) { done.set_value(std::move(r)); });
-    return fut.get();
+    return qv::bench::call_command(fixture().state, name, args);
 }
 
 void run(benchmark::State& state, const std::string& name, const std::string& args) {
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        auto r = call(name, args);
-        if (!r.ok) {
-            state.SkipWithError(r.body.c_str());
-            return;
-        }
-        bytes = r.body.size();
-    }
-    state.counters["reply_bytes"] = static_cast<double>(bytes);
+    qv::bench::time_command(state, fixture().state, name, args);
 }
 
 std::string account_arg() { return "{\"bankAccountId\":" + std::to_string(fixture().bank_id) + "}"; }

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "support/dispatch_call.hpp"
 #include "db/company_files.hpp"
 #include "lib/dispatch.hpp"
 #include "models/company_files/backup_records.hpp"
@@ -31,10 +32,7 @@ double ms_since(Clock::time_point t) { return std::chrono::duration<double, std:
 double mib(std::uintmax_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 qv::lib::CommandReply call(qv::lib::AppState& state, const std::string& name, const std::string& args = "{}") {
-    std::promise<qv::lib::CommandReply> done;
-    auto fut = done.get_future();
-    qv::lib::dispatch_command(state, name, args, [&done](qv::lib::CommandReply r) { done.set_value(std::move(r)); });
-    return fut.get();
+    return qv::bench::call_command(state, name, args);
 }
 
 void must(const qv::lib::CommandReply& r, const char* what) {

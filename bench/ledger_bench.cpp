@@ -12,6 +12,7 @@
 #include <future>
 #include <string>
 
+#include "support/dispatch_call.hpp"
 #include "lib/dispatch.hpp"
 #include "support/ledger_fixture.hpp"
 
@@ -25,11 +26,7 @@ qv::bench::LedgerFixture& fixture() {
 }
 
 qv::lib::CommandReply call(const std::string& name, const std::string& args) {
-    std::promise<qv::lib::CommandReply> done;
-    auto fut = done.get_future();
-    qv::lib::dispatch_command(fixture().state, name, args,
-                              [&done](qv::lib::CommandReply r) { done.set_value(std::move(r)); });
-    return fut.get();
+    return qv::bench::call_command(fixture().state, name, args);
 }
 
 void expect_ok(benchmark::State& state, const qv::lib::CommandReply& r) {
