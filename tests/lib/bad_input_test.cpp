@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <map>
 #include <memory>
@@ -216,8 +217,23 @@ bool env_set(const char* name) {
     return v && *v && std::string_view(v) != "0";
 }
 
+// Runs the calls with the company's folder as the working directory, so that
+// a command given a relative path as an argument (a backup destination "text")
+// writes inside the test's own folder and never into the tree it was run from.
+struct BadInputWorkingDir {
+    explicit BadInputWorkingDir(const std::filesystem::path& dir) : previous(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~BadInputWorkingDir() {
+        std::error_code ec;
+        std::filesystem::current_path(previous, ec);
+    }
+    std::filesystem::path previous;
+};
+
 TEST(BadInput, EveryCommandAnswersAndARefusalChangesNothing) {
     test::CompanyDb company;
+    const BadInputWorkingDir working_dir(company.dir().path());
     lib::AppState state;
     state.database = company.shared();
     const auto& registry = lib::command_registry();

@@ -9,10 +9,13 @@
 #include "json/json.hpp"
 #include "models/admin/user_admin_args.hpp"
 #include "models/attachments/attachment_args.hpp"
+#include "models/banking/remote_banking_args.hpp"
 #include "models/ledger/remote_books_args.hpp"
+#include "models/ledger/remote_currency_args.hpp"
 #include "models/mileage/mileage_records.hpp"
 #include "models/payroll/payroll_args.hpp"
 #include "models/payroll/payroll_enums.hpp"
+#include "models/payroll_tax/remote_tax_table_args.hpp"
 #include "models/projects/project_records.hpp"
 #include "models/purchases/purchase_args.hpp"
 #include "models/sales/payment_args.hpp"
@@ -84,6 +87,43 @@ TEST(RemoteArgs, RecordTable) {
         {&read_args<SetTaxLineArgs>, R"({"account_id":1,"form":"1120","line":null})",
          R"(ok {"account_id":1,"form":"1120","line":null})"},
         {&read_args<SetTaxLineArgs>, R"([1,"1120"])", "err invalid length 2, expected struct SetTaxLineArgs with 3 elements"},
+        // Banking.
+        {&read_args<ReconciliationNotesArgs>, R"({"reconciliation_id":3,"notes":""})",
+         R"(ok {"reconciliation_id":3,"notes":""})"},
+        {&read_args<ReconciliationNotesArgs>, R"({"reconciliation_id":3,"notes":null})",
+         "err invalid type: null, expected a string"},
+        {&read_args<ReconciliationNotesArgs>, R"({})", "err missing field `reconciliation_id`"},
+        {&read_args<ReconciliationIdArgs>, R"([9])", R"(ok {"reconciliation_id":9})"},
+        {&read_args<RegisterArgs>, R"({"bank_account_id":2})", R"(ok {"bank_account_id":2,"limit":null})"},
+        {&read_args<RegisterArgs>, R"([2])", "err invalid length 1, expected struct RegisterArgs with 2 elements"},
+        {&read_args<StartReconciliationArgs>, R"({"bank_account_id":2,"statement_date":"2026-03-31"})",
+         "err missing field `statement_ending_balance`"},
+        {&read_args<StartReconciliationArgs>, R"([2,"2026-03-31",1500])",
+         R"(ok {"bank_account_id":2,"statement_date":"2026-03-31","statement_ending_balance":1500.0})"},
+        {&read_args<ImportTransactionsArgs>, R"({"bank_account_id":2,"transactions":[]})",
+         R"(ok {"bank_account_id":2,"transactions":[]})"},
+        {&read_args<ImportTransactionsArgs>, R"({"bank_account_id":2})", "err missing field `transactions`"},
+        {&read_args<CategorizeTransferArgs>, R"({"request":{"bank_transaction_id":5,"other_bank_account_id":6}})",
+         R"(ok {"request":{"bank_transaction_id":5,"other_bank_account_id":6,"memo":null}})"},
+        {&read_args<CategorizeTransferArgs>, R"({"request":[5,6]})",
+         "err invalid length 2, expected struct CategorizeTransferRequest with 3 elements"},
+        {&read_args<CategorizeTransferArgs>, R"({})", "err missing field `request`"},
+        {&read_args<BankAccountIdArgs>, R"({"bank_account_id":1.5})",
+         "err invalid type: floating point `1.5`, expected i64"},
+        {&read_args<RegisterEntryIdArgs>, R"("7")", "err invalid type: string \"7\", expected struct RegisterEntryIdArgs"},
+        // Payroll tax tables and currencies.
+        {&read_args<BracketsArgs>, R"({"local_tax_id":4})", "err missing field `brackets`"},
+        {&read_args<BracketsArgs>, R"({"local_tax_id":4,"brackets":[]})", R"(ok {"local_tax_id":4,"brackets":[]})"},
+        {&read_args<BracketsArgs>, R"({"local_tax_id":4,"brackets":[{"local_tax_id":4,"min_income":0,"rate":0.01,"flat_amount":0}]})",
+         "err missing field `display_order`"},
+        {&read_args<LocalTaxArgs>, R"([4])", R"(ok {"local_tax_id":4})"},
+        {&read_args<TableArgs>, R"({})", "err missing field `table_id`"},
+        {&read_args<TaxTypeArgs>, R"({"tax_type":"income"})", R"(ok {"tax_type":"income"})"},
+        {&read_args<WorkersCompClassArgs>, R"({})", "err missing field `class`"},
+        {&read_args<CodeArgs>, R"({"code":"eur"})", R"(ok {"code":"eur"})"},
+        {&read_args<RateForDateArgs>, R"({"from_code":"EUR","to_code":"USD"})", "err missing field `date`"},
+        {&read_args<RateForDateArgs>, R"(["EUR","USD","2026-02-01"])",
+         R"(ok {"from_code":"EUR","to_code":"USD","date":"2026-02-01"})"},
         // Sales and purchases.
         {&read_args<WaiveArgs>, R"([12])", R"(ok {"invoice_id":12,"date":null})"},
         {&read_args<ApplyCustomerCreditArgs>, R"({"credit_id":1,"invoice_id":2})", "err missing field `amount`"},
