@@ -1,5 +1,5 @@
-// A new company file with the full schema, on a temporary path, for tests of
-// repositories and services.
+// A new company file with the full schema (a copy of the shared migrated
+// template), on a temporary path, for tests of repositories and services.
 #pragma once
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "db/connection.hpp"
+#include "support/company_template.hpp"
 #include "support/temp_dir.hpp"
 
 namespace qv::test {
@@ -15,6 +16,7 @@ namespace qv::test {
 class CompanyDb {
 public:
     CompanyDb() {
+        copy_company_template(dir_ / "accounting.db");
         auto d = db::open_company_database((dir_ / "accounting.db").string());
         if (!d) {
             ADD_FAILURE() << "open: " << d.error().message;

@@ -1,7 +1,7 @@
 // A real company file for repository tests: opened with open_company_database
 // on a temporary path, with the connection lock held for the fixture's life so
 // repository functions can be called directly. The migrated, seeded file is
-// built once per test run and copied for each fixture (migrating takes a
+// built once per test binary and copied for each fixture (migrating takes a
 // while; opening the copy runs the migration check again, finding nothing to do).
 #pragma once
 
@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "db/connection.hpp"
+#include "support/company_template.hpp"
 #include "support/temp_dir.hpp"
 
 namespace qv::test {
@@ -20,7 +21,7 @@ namespace qv::test {
 class CompanyFile {
 public:
     CompanyFile() : path_(dir_ / "company.db") {
-        std::filesystem::copy_file(template_file(), path_);
+        copy_company_template(path_);
         open();
     }
 
@@ -63,18 +64,6 @@ public:
     }
 
 private:
-    // Built on first use in its own folder, removed at exit.
-    static const std::filesystem::path& template_file() {
-        static TempDir dir;
-        static const std::filesystem::path path = [] {
-            const auto p = dir / "template.db";
-            auto d = db::open_company_database(p.string());
-            EXPECT_TRUE(d.has_value()) << (d ? "" : d.error().message);
-            return p;  // the Database closes here, checkpointing its log into the file
-        }();
-        return path;
-    }
-
     void open() {
         auto d = db::open_company_database(path_.string());
         ASSERT_TRUE(d.has_value()) << d.error().message;

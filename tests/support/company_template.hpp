@@ -1,26 +1,22 @@
-// A migrated, seeded company file built once per test run; fixtures copy it
-// instead of migrating a new file each time.
+// A migrated, seeded company file shared by every test process of this test
+// binary; fixtures copy it instead of migrating a new file each time (CTest
+// runs each test case in its own process, and migrating takes about a second,
+// several under the sanitizers).
 #pragma once
 
 #include <filesystem>
 
-#include <gtest/gtest.h>
-
-#include "db/connection.hpp"
-#include "support/temp_dir.hpp"
-
 namespace qv::test {
 
-// Built on first use in its own folder, removed at exit.
-inline const std::filesystem::path& migrated_company_template() {
-    static TempDir dir;
-    static const std::filesystem::path path = [] {
-        const auto p = dir / "remote-template.db";
-        auto d = db::open_company_database(p.string());
-        EXPECT_TRUE(d.has_value()) << (d ? "" : d.error().message);
-        return p;  // the Database closes here, checkpointing its log into the file
-    }();
-    return path;
-}
+// The template's path, built on first use and then reused by later
+// processes. It is keyed by this binary's path, size and modification time
+// and by the local date, so a rebuilt binary (a changed schema or seed) or a
+// new day never reads an older file. Built under a private name and renamed
+// into place, so a process never copies a half-written file. Fails the
+// calling test (and returns an empty path) when the file cannot be built.
+const std::filesystem::path& migrated_company_template();
+
+// Copies the template to `path`, which must not exist yet.
+void copy_company_template(const std::filesystem::path& path);
 
 }  // namespace qv::test

@@ -1,5 +1,6 @@
-// A migrated in-memory company for tests of the ledger, with small helpers to
-// find accounts, read balances and build entries.
+// A migrated company (a copy of the shared template in a temporary folder) for
+// tests of the ledger, with small helpers to find accounts, read balances and
+// build entries.
 #pragma once
 
 #include <cstdint>
@@ -11,13 +12,16 @@
 
 #include "db/connection.hpp"
 #include "models/ledger/journal_entry.hpp"
+#include "support/company_template.hpp"
+#include "support/temp_dir.hpp"
 
 namespace qv::test {
 
 class LedgerCompany {
 public:
     LedgerCompany() {
-        auto db = db::open_company_database(":memory:");
+        copy_company_template(dir_ / "ledger.db");
+        auto db = db::open_company_database((dir_ / "ledger.db").string());
         EXPECT_TRUE(db) << (db ? "" : db.error().message);
         if (db) db_ = *db;
     }
@@ -63,6 +67,7 @@ public:
     }
 
 private:
+    TempDir dir_;  // declared first: the file outlives the connection
     std::shared_ptr<db::Database> db_;
 };
 

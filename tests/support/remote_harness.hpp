@@ -32,7 +32,7 @@ class RemoteHarness {
 public:
     RemoteHarness() {
         const auto path = dir_ / "company.db";
-        std::filesystem::copy_file(migrated_company_template(), path);
+        copy_company_template(path);
         auto d = db::open_company_database(path.string());
         EXPECT_TRUE(d.has_value()) << (d ? "" : d.error().message);
         if (d) db_ = std::move(*d);
