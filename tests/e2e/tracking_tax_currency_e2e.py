@@ -298,7 +298,8 @@ def sales_tax(wd, shots):
     check(row[0] == "State X" and row[1] == "state" and row[2] == "SX" and row[3].startswith("8.250%")
           and row[5] == "quarterly" and row[6] == "Mar 5, 2026" and row[7] == "Active",
           f"State X is listed with 8.250% and its next filing date as Mar 5, 2026 ({row})")
-    check(row[4] == us_day(today), f"the rate-updated date is today's, written the same way ({row[4]})")
+    utc_today = datetime.datetime.now(datetime.timezone.utc).date()
+    check(row[4] in (us_day(today), us_day(utc_today)), f"the rate-updated date is today's, written the same way ({row[4]})")
     check("No tax rate — not charged" in row[3], "a jurisdiction no tax rate points at is marked not charged")
 
     js(wd, "byText('[data-jurisdiction=\"State X\"] button', 'Edit').click();")
