@@ -320,6 +320,17 @@ def sales_tax(wd, shots):
     submit_jurisdiction(wd, "State Y")
     save_jurisdiction(wd, "State Z", 4, "Monthly", later.isoformat())
     submit_jurisdiction(wd, "State Z")
+    # A tax rate pointing at State Y: after a reload only it loses the mark.
+    ids = {j["name"]: j["id"] for j in invoke(wd, "get_tax_jurisdictions", {"filter": {}}).get("ok") or []}
+    made = invoke(wd, "create_tax_rate", {"rate": {"name": "State Y sales tax", "rate": 5, "jurisdiction_id": ids.get("State Y")}})
+    if "err" in made:
+        print(f"skip the charged mark: no tax rate could be made ({made['err']})")
+    else:
+        goto(wd, "/settings/tax-jurisdictions", "tax-jurisdictions")
+        settle(wd, "return !!$('[data-jurisdiction=\"State Y\"]') && !$('[data-jurisdiction=\"State Y\"] [data-test=not-charged]');",
+               "State Y without the mark")
+        marks = js(wd, "return $$('[data-jurisdiction]').filter(r => $('[data-test=not-charged]', r)).map(r => r.dataset.jurisdiction);")
+        check(marks == ["State X", "State Z"], f"a jurisdiction a tax rate points at is not marked ({marks})")
     screenshot(wd, shots, "tax-jurisdictions", "tax-jurisdictions")
 
     # Filings: the deadlines panel.
