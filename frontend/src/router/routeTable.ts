@@ -75,7 +75,7 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/payroll/w2', name: 'w2-forms', title: 'W-2 Forms', view: null }, // W2View
   { path: '/settings/state-tax-tables', name: 'state-tax-tables', title: 'State Tax Tables', view: null }, // StateTaxTablesView
   { path: '/settings/local-taxes', name: 'local-taxes', title: 'Local Taxes', view: null }, // LocalTaxesView
-  { path: '/settings/currencies', name: 'currencies', title: 'Currencies', view: null }, // CurrenciesView
+  { path: '/settings/currencies', name: 'currencies', title: 'Currencies', view: () => import('../views/settings/CurrenciesView.vue') },
   { path: '/banking/accounts', name: 'bank-accounts', title: 'Bank Accounts', view: null }, // BankAccountListView
   { path: '/banking/accounts/new', name: 'bank-account-new', title: 'Add Bank Account', view: null }, // BankAccountFormView
   { path: '/banking/accounts/:id/edit', name: 'bank-account-edit', title: 'Edit Bank Account', view: null }, // BankAccountFormView
@@ -100,8 +100,8 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/reports/ar-aging', name: 'ar-aging', title: 'A/R Aging Report', view: null }, // ARAgingView
   { path: '/reports/ap-aging', name: 'ap-aging', title: 'A/P Aging Report', view: null }, // APAgingView
   { path: '/reports/1099', name: '1099-report', title: '1099-NEC Report', view: null }, // Report1099View
-  { path: '/reports/sales-tax', name: 'sales-tax-report', title: 'Sales Tax Report', view: null }, // SalesTaxReportView
-  { path: '/reports/sales-tax-filings', name: 'sales-tax-filings', title: 'Sales Tax Filings', view: null }, // SalesTaxFilingsView
+  { path: '/reports/sales-tax', name: 'sales-tax-report', title: 'Sales Tax Report', view: () => import('../views/reports/SalesTaxReportView.vue') },
+  { path: '/reports/sales-tax-filings', name: 'sales-tax-filings', title: 'Sales Tax Filings', view: () => import('../views/reports/SalesTaxFilingsView.vue') },
   { path: '/reports/budget-vs-actual', name: 'budget-vs-actual', title: 'Budget vs Actual', view: null }, // BudgetVsActualView
   { path: '/reports/cash-flow', name: 'cash-flow', title: 'Cash Flow Statement', view: null }, // CashFlowView
   { path: '/reports/trial-balance', name: 'trial-balance', title: 'Trial Balance', view: null }, // TrialBalanceView
@@ -127,7 +127,7 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/budgets/new', name: 'budget-new', title: 'New Budget', view: null }, // BudgetFormView
   { path: '/budgets/:id', name: 'budget-detail', title: 'Budget Details', view: null }, // BudgetDetailView
   { path: '/budgets/:id/edit', name: 'budget-edit', title: 'Edit Budget', view: null }, // BudgetFormView
-  { path: '/settings/tax-jurisdictions', name: 'tax-jurisdictions', title: 'Tax Jurisdictions', view: null }, // TaxJurisdictionsView
+  { path: '/settings/tax-jurisdictions', name: 'tax-jurisdictions', title: 'Tax Jurisdictions', view: () => import('../views/settings/TaxJurisdictionsView.vue') },
   { path: '/vendors', name: 'vendors', title: 'Vendors', view: null }, // VendorListView
   { path: '/vendors/subcontractors', name: 'subcontractors', title: 'Subcontractors', view: null }, // SubcontractorView
   { path: '/vendors/new', name: 'vendor-new', title: 'New Vendor', view: null }, // VendorFormView
@@ -160,7 +160,7 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/settings/accountant-copy', name: 'accountant-copy', title: 'Accountant\'s Copy', view: null }, // AccountantCopyView
   { path: '/settings/multi-user', name: 'multi-user', title: 'Multi-User', view: null }, // MultiUserView
   { path: '/settings/connect', name: 'client-connect', title: 'Connect to a Host', view: null }, // ClientConnectView
-  { path: '/settings/classes', name: 'classes', title: 'Classes', view: null }, // ClassesView
-  { path: '/settings/locations', name: 'locations', title: 'Locations', view: null }, // LocationsView
+  { path: '/settings/classes', name: 'classes', title: 'Classes', view: () => import('../views/settings/ClassesView.vue') },
+  { path: '/settings/locations', name: 'locations', title: 'Locations', view: () => import('../views/settings/LocationsView.vue') },
   { path: '/settings/about', name: 'about', title: 'About', view: null }, // AboutView
 ]
