@@ -214,7 +214,7 @@ DbResult<models::SalesOrderLineItem> read_sales_order_line(const db::Stmt& st, r
 
 // True when every element of the parsed array is an object (the attribute
 // list is never stored in the array form).
-bool all_objects(const json::Value& v) {
+bool attribute_elements_are_objects(const json::Value& v) {
     const json::Array* a = v.array_if();
     if (!a) return false;
     for (const json::Value& e : *a)
@@ -231,7 +231,7 @@ std::vector<models::LineAttribute> parse_line_attributes(const std::optional<std
     auto read = json::read_text<std::vector<models::LineAttribute>>(*text);
     if (!read) return {};
     auto parsed = json::parse(*text);
-    if (!parsed || !all_objects(*parsed)) return {};
+    if (!parsed || !attribute_elements_are_objects(*parsed)) return {};
     return std::move(*read);
 }
 

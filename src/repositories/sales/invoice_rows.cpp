@@ -50,11 +50,11 @@ constexpr std::string_view kInvoiceRowNames[] = {
 // A by-name value that falls back on any failure (missing column, NULL, a
 // value of another class).
 template <class T>
-T value_or_fallback(DbResult<T> r, T fallback) {
+T invoice_row_or_fallback(DbResult<T> r, T fallback) {
     return r ? std::move(*r) : std::move(fallback);
 }
 template <class T>
-std::optional<T> present_or_absent(DbResult<std::optional<T>> r) {
+std::optional<T> invoice_row_or_absent(DbResult<std::optional<T>> r) {
     return r ? std::move(*r) : std::nullopt;
 }
 
@@ -73,7 +73,7 @@ std::string_view invoice_sort_column(const std::optional<std::string>& sort_by) 
     return {};
 }
 
-bool ascii_equal_folded(std::string_view a, std::string_view b) {
+bool invoice_ascii_iequal(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
@@ -142,7 +142,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
     if (column.empty()) {
         q.append(" ORDER BY i.invoice_date DESC, i.id DESC");
     } else {
-        const bool asc = filter.sort_dir && ascii_equal_folded(*filter.sort_dir, "asc");
+        const bool asc = filter.sort_dir && invoice_ascii_iequal(*filter.sort_dir, "asc");
         const std::string_view dir = asc ? " ASC" : " DESC";
         q.append(" ORDER BY ");
         q.append(column);
@@ -165,10 +165,10 @@ DbResult<models::Invoice> read_invoice_row(const db::Stmt& st, InvoiceRowColumns
     inv.invoice_number = r.text(1);
     inv.customer_id = r.integer(2);
     inv.estimate_id = r.opt_integer(3);
-    inv.sales_order_id = present_or_absent(rows::read_opt_integer(st, cols[kInvRowSalesOrder]));
-    inv.tax_rate_id = present_or_absent(rows::read_opt_integer(st, cols[kInvRowTaxRate]));
-    inv.currency_code = value_or_fallback(rows::read_text(st, cols[kInvRowCurrency]), std::string("USD"));
-    inv.exchange_rate = value_or_fallback(rows::read_real(st, cols[kInvRowRate]), 1.0);
+    inv.sales_order_id = invoice_row_or_absent(rows::read_opt_integer(st, cols[kInvRowSalesOrder]));
+    inv.tax_rate_id = invoice_row_or_absent(rows::read_opt_integer(st, cols[kInvRowTaxRate]));
+    inv.currency_code = invoice_row_or_fallback(rows::read_text(st, cols[kInvRowCurrency]), std::string("USD"));
+    inv.exchange_rate = invoice_row_or_fallback(rows::read_real(st, cols[kInvRowRate]), 1.0);
     inv.invoice_date = r.text(4);
     inv.due_date = r.text(5);
     inv.subtotal = r.real(7);
@@ -194,10 +194,10 @@ DbResult<models::Invoice> read_invoice_row(const db::Stmt& st, InvoiceRowColumns
     inv.late_fee_amount = r.real(27);
     inv.late_fee_applied_at = r.opt_text(28);
     inv.ship_via = r.opt_text(cols[kInvRowShipVia]);
-    inv.customer_po_number = present_or_absent(rows::read_opt_text(st, cols[kInvRowPo]));
-    inv.expected_date = present_or_absent(rows::read_opt_text(st, cols[kInvRowExpected]));
-    inv.bill_to = present_or_absent(rows::read_opt_text(st, cols[kInvRowBillTo]));
-    inv.ship_to = present_or_absent(rows::read_opt_text(st, cols[kInvRowShipTo]));
+    inv.customer_po_number = invoice_row_or_absent(rows::read_opt_text(st, cols[kInvRowPo]));
+    inv.expected_date = invoice_row_or_absent(rows::read_opt_text(st, cols[kInvRowExpected]));
+    inv.bill_to = invoice_row_or_absent(rows::read_opt_text(st, cols[kInvRowBillTo]));
+    inv.ship_to = invoice_row_or_absent(rows::read_opt_text(st, cols[kInvRowShipTo]));
     inv.freight_amount = r.real(cols[kInvRowFreight]);
     return r.finish(std::move(inv));
 }
@@ -232,7 +232,7 @@ DbResult<models::OpenInvoiceForPayment> read_open_invoice_row(const db::Stmt& st
     row.due_date = r.text(3);
     row.total = r.real(4);
     row.balance_due = r.real(5);
-    if (!util::trim_unicode_space(code).empty() && !ascii_equal_folded(code, home_currency))
+    if (!util::trim_unicode_space(code).empty() && !invoice_ascii_iequal(code, home_currency))
         row.foreign_currency = std::move(code);
     return r.finish(std::move(row));
 }

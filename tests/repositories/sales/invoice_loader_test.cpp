@@ -14,7 +14,7 @@
 namespace qv::repo {
 namespace {
 
-std::string local_day(std::int64_t offset) {
+std::string loader_local_day(std::int64_t offset) {
     auto today = dates::parse_civil_date(dates::local_today());
     return dates::format_civil_date(*dates::add_days(*today, offset));
 }
@@ -36,7 +36,7 @@ void loader_customers(test::CompanyFile& file) {
 TEST(InvoiceLoader, OverdueRuleComparesWithTheLocalDate) {
     test::CompanyFile file;
     loader_customers(file);
-    const std::string yesterday = local_day(-1), today = local_day(0);
+    const std::string yesterday = loader_local_day(-1), today = loader_local_day(0);
     struct OverdueCase {
         const char* status;
         std::string due;
@@ -51,7 +51,7 @@ TEST(InvoiceLoader, OverdueRuleComparesWithTheLocalDate) {
         {"draft", "2001-01-01", models::InvoiceStatus::Draft, 0},
         {"paid", "2001-01-01", models::InvoiceStatus::Paid, 0},
         {"void", "2001-01-01", models::InvoiceStatus::Void, 0},
-        {"overdue", local_day(5), models::InvoiceStatus::Overdue, 0},
+        {"overdue", loader_local_day(5), models::InvoiceStatus::Overdue, 0},
     };
     std::int64_t id = 0;
     for (const OverdueCase& c : cases) {

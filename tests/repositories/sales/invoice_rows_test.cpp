@@ -24,7 +24,7 @@ std::vector<std::string> listed_numbers(test::CompanyFile& file, const models::I
 }
 
 // Customers: 1 ACME Supply, 2 first name Acme only, 3 no name at all.
-void list_fixture(test::CompanyFile& file) {
+void invoice_list_fixture(test::CompanyFile& file) {
     file.exec(R"sql(
         INSERT INTO customers (id, company_name, first_name) VALUES (1, 'ACME Supply', NULL), (2, NULL, 'Acme'),
                                                               (3, NULL, NULL);
@@ -54,7 +54,7 @@ TEST(InvoiceRows, StatusWordsAreExact) {
 
 TEST(InvoiceRows, ListFiltersAndOrders) {
     test::CompanyFile file;
-    list_fixture(file);
+    invoice_list_fixture(file);
     auto all = list_invoice_rows(file.conn(), {});
     ASSERT_TRUE(all.has_value()) << format_app_error(all.error());
     ASSERT_EQ(all->size(), 4u);
@@ -105,7 +105,7 @@ TEST(InvoiceRows, ListFiltersAndOrders) {
 
 TEST(InvoiceRows, OverdueRefreshOfTheWholeList) {
     test::CompanyFile file;
-    list_fixture(file);
+    invoice_list_fixture(file);
     auto changed = mark_overdue_invoices(file.conn(), "2026-02-04");
     ASSERT_TRUE(changed.has_value());
     EXPECT_EQ(*changed, 0);  // due today is not overdue
