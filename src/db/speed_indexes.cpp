@@ -12,6 +12,12 @@ namespace {
 // status and balance in the index it never reads the invoice rows themselves.
 constexpr const char* kSpeedIndexes[] = {
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_customer_open ON invoices(customer_id, status, balance_due)",
+    // The invoice list's default order (newest invoice date first, then id)
+    // reads one page from this index instead of sorting every invoice.
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_date ON invoices(invoice_date)",
+    // The overdue refresh of the invoice list finds the open invoices past due
+    // in this index alone when nothing has to change.
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_open_due ON invoices(status, due_date)",
 };
 
 }  // namespace

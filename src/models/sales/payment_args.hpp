@@ -21,7 +21,9 @@ QV_JSON_ENUM_DECLARE(InvoiceStatus);
 enum class EstimateStatus { Draft, Sent, Accepted, Rejected, Converted, Expired };
 QV_JSON_ENUM_DECLARE(EstimateStatus);
 
-// One payment received against an invoice. Amounts in dollars.
+// One payment received against an invoice. Amounts in dollars. Required:
+// invoice_id, payment_date, amount. The array form needs the first 13
+// elements (through created_at); the fields marked "defaults" may be left off.
 struct Payment {
     std::optional<std::int64_t> id;
     std::int64_t invoice_id = 0;  // required
@@ -30,15 +32,15 @@ struct Payment {
     std::optional<std::string> payment_method;
     std::optional<std::string> reference_number;
     std::optional<std::string> notes;
-    std::optional<std::int64_t> bank_account_id;
+    std::optional<std::int64_t> bank_account_id;  // defaults to absent
     bool to_undeposited_funds = false;  // defaulted
-    std::optional<std::int64_t> deposit_id;
-    std::optional<std::string> deposit_number;
+    std::optional<std::int64_t> deposit_id;  // defaults to absent
+    std::optional<std::string> deposit_number;  // defaults to absent
     std::optional<std::int64_t> journal_entry_id;
     std::optional<std::string> created_at;
-    std::optional<std::string> voided_at;
-    std::optional<std::int64_t> received_payment_id;
-    std::optional<std::int64_t> returns_payment_id;
+    std::optional<std::string> voided_at;  // defaults to absent
+    std::optional<std::int64_t> received_payment_id;  // defaults to absent
+    std::optional<std::int64_t> returns_payment_id;  // defaults to absent
     bool returned = false;  // defaulted
 };
 QV_JSON_RECORD_DECLARE(Payment);

@@ -1,0 +1,104 @@
+#include "repositories/sales/income_rows.hpp"
+
+#include <utility>
+
+#include "db/connection.hpp"
+#include "repositories/rows/collect.hpp"
+#include "repositories/rows/row_reader.hpp"
+#include "repositories/sales/customer_name_sql.hpp"
+
+namespace qv::repo {
+
+namespace {
+
+constexpr std::string_view kIncomeBaseSql =
+    "MAX(i.subtotal - i.discount_amount, 0) + COALESCE(i.freight_amount, 0) + COALESCE(i.late_fee_amount, 0)";
+
+// "SELECT c.id, {name}, " + rest, the name put in before preparing.
+std::string income_select(std::string_view rest) {
+    std::string s = "SELECT c.id, ";
+    s += kCustomerDisplayNameSql;
+    s += ", ";
+    s += rest;
+    return s;
+}
+
+std::string income_payments_sql() {
+    return income_select(std::string("p.amount, ") + std::string(kIncomeBaseSql) +
+                         ", i.total FROM payments p JOIN invoices i ON i.id = p.invoice_id "
+                         "JOIN customers c ON c.id = i.customer_id WHERE p.payment_date >= ?1 AND p.payment_date <= ?2");
+}
+
+std::string income_refunds_sql() {
+    return income_select(std::string(kIncomeBaseSql) +
+                         ", i.total, COALESCE((SELECT SUM(l.debit_amount) FROM journal_entry_lines l "
+                         "JOIN accounts a ON a.id = l.account_id WHERE l.journal_entry_id = je.id "
+                         "AND a.system_role = 'accounts_receivable'), 0) FROM journal_entries je "
+                         "JOIN invoices i ON i.id = je.source_id JOIN customers c ON c.id = i.customer_id "
+                         "WHERE je.source_type = 'refund' AND je.entry_date >= ?1 AND je.entry_date <= ?2");
+}
+
+std::string income_invoices_sql() {
+    return income_select(std::string("i.amount_paid, ") + std::string(kIncomeBaseSql) +
+                         ", i.total, COALESCE((SELECT SUM(pp.amount) FROM payments pp WHERE pp.invoice_id = i.id), 0) "
+                         "FROM invoices i JOIN customers c ON c.id = i.customer_id "
+                         "WHERE i.status NOT IN ('void', 'draft') AND i.invoice_date >= ?1 AND i.invoice_date <= ?2");
+}
+
+std::string income_receipts_sql() {
+    return income_select("COUNT(r.id), COALESCE(SUM(r.amount), 0) FROM sales_receipts r "
+                         "JOIN customers c ON c.id = r.customer_id WHERE r.receipt_date >= ?1 "
+                         "AND r.receipt_date <= ?2 AND r.voided_at IS NULL GROUP BY c.id");
+}
+
+}  // namespace
+
+DbResult<CustomerIncomeRow> read_customer_income_row(const db::Stmt& st) {
+    rows::RowReader r(st);
+    const std::int64_t id = r.integer(0);
+    std::string name = r.text(1);
+    const double a = r.real(2);
+    const double b = r.real(3);
+    const double c = r.real(4);
+    return r.finish(CustomerIncomeRow{id, std::move(name), a, b, c});
+}
+
+DbResult<CustomerInvoiceIncomeRow> read_customer_invoice_income_row(const db::Stmt& st) {
+    rows::RowReader r(st);
+    const std::int64_t id = r.integer(0);
+    std::string name = r.text(1);
+    const double paid = r.real(2);
+    const double base = r.real(3);
+    const double total = r.real(4);
+    const double payments = r.real(5);
+    return r.finish(CustomerInvoiceIncomeRow{id, std::move(name), paid, base, total, payments});
+}
+
+DbResult<CustomerReceiptTotalRow> read_customer_receipt_total_row(const db::Stmt& st) {
+    rows::RowReader r(st);
+    const std::int64_t id = r.integer(0);
+    std::string name = r.text(1);
+    const std::int64_t count = r.integer(2);
+    const double total = r.real(3);
+    return r.finish(CustomerReceiptTotalRow{id, std::move(name), count, total});
+}
+
+Result<IncomeByCustomerRows> fetch_income_by_customer_rows(db::Connection& conn, std::string_view from,
+                                                           std::string_view to) {
+    IncomeByCustomerRows out;
+    auto payments = rows::mapped(conn.query_all(income_payments_sql(), &read_customer_income_row, from, to));
+    if (!payments) return fail(payments.error());
+    out.payments = std::move(*payments);
+    auto invoices = rows::mapped(conn.query_all(income_invoices_sql(), &read_customer_invoice_income_row, from, to));
+    if (!invoices) return fail(invoices.error());
+    out.invoices = std::move(*invoices);
+    auto refunds = rows::mapped(conn.query_all(income_refunds_sql(), &read_customer_income_row, from, to));
+    if (!refunds) return fail(refunds.error());
+    out.refunds = std::move(*refunds);
+    auto receipts = rows::mapped(conn.query_all(income_receipts_sql(), &read_customer_receipt_total_row, from, to));
+    if (!receipts) return fail(receipts.error());
+    out.receipts = std::move(*receipts);
+    return out;
+}
+
+}  // namespace qv::repo

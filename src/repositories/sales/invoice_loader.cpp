@@ -1,0 +1,285 @@
+#include "repositories/sales/invoice_loader.hpp"
+
+#include <utility>
+
+#include "db/connection.hpp"
+#include "json/json.hpp"
+#include "json/value.hpp"
+#include "repositories/rows/collect.hpp"
+#include "repositories/rows/row_reader.hpp"
+#include "repositories/sales/customer_name_sql.hpp"
+#include "repositories/sales/invoice_rows.hpp"
+#include "util/dates.hpp"
+#include "util/unicode_space.hpp"
+
+namespace qv::repo {
+
+namespace {
+
+std::string invoice_header_sql() {
+    std::string s =
+        "SELECT i.id, i.invoice_number, i.customer_id, i.estimate_id, i.invoice_date, i.due_date, i.status, "
+        "i.subtotal, i.tax_amount, i.discount_amount, i.discount_percent, i.total, i.amount_paid, i.balance_due, "
+        "i.notes, i.terms, i.footer, i.sent_at, i.viewed_at, i.paid_at, i.journal_entry_id, i.created_at, "
+        "i.updated_at, ";
+    s += kCustomerDisplayNameSql;
+    s += " as customer_name, i.last_reminder_sent_at, COALESCE(i.reminder_count, 0) as reminder_count, "
+         "i.next_reminder_date, COALESCE(i.late_fee_amount, 0) as late_fee_amount, i.late_fee_applied_at, "
+         "i.project_id, i.sales_order_id, i.tax_rate_id, i.ship_via, "
+         "COALESCE(i.freight_amount, 0) AS freight_amount, COALESCE(i.currency_code, 'USD') AS currency_code, "
+         "COALESCE(i.exchange_rate, 1.0) AS exchange_rate, i.customer_po_number, i.expected_date, i.bill_to, "
+         "i.ship_to FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE i.id = ?1";
+    return s;
+}
+
+// By-name columns of the invoice header, in reading order.
+enum InvoiceHeaderName : std::size_t {
+    kHdrSalesOrder, kHdrTaxRate, kHdrShipVia, kHdrFreight, kHdrCurrency, kHdrRate, kHdrPo, kHdrExpected,
+    kHdrBillTo, kHdrShipTo,
+};
+constexpr std::string_view kInvoiceHeaderNames[] = {
+    "sales_order_id", "tax_rate_id", "ship_via", "freight_amount", "currency_code", "exchange_rate",
+    "customer_po_number", "expected_date", "bill_to", "ship_to",
+};
+
+template <class T>
+std::optional<T> header_or_absent(DbResult<std::optional<T>> r) {
+    return r ? std::move(*r) : std::nullopt;
+}
+
+DbResult<models::Invoice> read_invoice_header(const db::Stmt& st, rows::ColumnLookup& cols) {
+    cols.resolve(st);
+    rows::RowReader r(st);
+    models::Invoice inv;
+    inv.id = r.integer(0);
+    inv.invoice_number = r.text(1);
+    inv.customer_id = r.integer(2);
+    inv.estimate_id = r.opt_integer(3);
+    inv.invoice_date = r.text(4);
+    inv.due_date = r.text(5);
+    inv.status = parse_invoice_status(r.text(6));
+    inv.subtotal = r.real(7);
+    inv.tax_amount = r.real(8);
+    inv.discount_amount = r.real(9);
+    inv.discount_percent = r.real(10);
+    inv.total = r.real(11);
+    inv.amount_paid = r.real(12);
+    inv.balance_due = r.real(13);
+    inv.notes = r.opt_text(14);
+    inv.terms = r.opt_text(15);
+    inv.footer = r.opt_text(16);
+    inv.sent_at = r.opt_text(17);
+    inv.viewed_at = r.opt_text(18);
+    inv.paid_at = r.opt_text(19);
+    inv.journal_entry_id = r.opt_integer(20);
+    inv.created_at = r.opt_text(21);
+    inv.updated_at = r.opt_text(22);
+    inv.customer_name = r.opt_text(23);
+    inv.last_reminder_sent_at = r.opt_text(24);
+    inv.reminder_count = r.int32(25);
+    inv.next_reminder_date = r.opt_text(26);
+    inv.late_fee_amount = r.real(27);
+    inv.late_fee_applied_at = r.opt_text(28);
+    inv.project_id = r.opt_integer(29);
+    inv.sales_order_id = header_or_absent(rows::read_opt_integer(st, cols[kHdrSalesOrder]));
+    inv.tax_rate_id = header_or_absent(rows::read_opt_integer(st, cols[kHdrTaxRate]));
+    inv.ship_via = r.opt_text(cols[kHdrShipVia]);
+    inv.freight_amount = r.real(cols[kHdrFreight]);
+    if (auto code = rows::read_text(st, cols[kHdrCurrency])) inv.currency_code = std::move(*code);
+    if (auto rate = rows::read_real(st, cols[kHdrRate])) inv.exchange_rate = *rate;
+    inv.customer_po_number = header_or_absent(rows::read_opt_text(st, cols[kHdrPo]));
+    inv.expected_date = header_or_absent(rows::read_opt_text(st, cols[kHdrExpected]));
+    inv.bill_to = header_or_absent(rows::read_opt_text(st, cols[kHdrBillTo]));
+    inv.ship_to = header_or_absent(rows::read_opt_text(st, cols[kHdrShipTo]));
+    return r.finish(std::move(inv));
+}
+
+enum InvoiceLineName : std::size_t {
+    kLineId, kLineInvoice, kLineProduct, kLineService, kLineOrder, kLineDescription, kLineQuantity,
+    kLinePrice, kLineDiscount, kLineTax, kLineTotal, kLineTaxRate, kLineAttributes, kLineSoLine, kLineClass,
+    kLineLocation,
+};
+constexpr std::string_view kInvoiceLineNames[] = {
+    "id", "invoice_id", "product_id", "service_id", "line_order", "description", "quantity", "unit_price",
+    "discount_percent", "tax_amount", "line_total", "tax_rate_id", "attributes", "sales_order_line_item_id",
+    "class_id", "location_id",
+};
+
+DbResult<models::InvoiceLineItem> read_invoice_line(const db::Stmt& st, rows::ColumnLookup& cols) {
+    cols.resolve(st);
+    rows::RowReader r(st);
+    models::InvoiceLineItem l;
+    l.id = r.integer(cols[kLineId]);
+    l.invoice_id = r.opt_integer(cols[kLineInvoice]);
+    l.product_id = r.opt_integer(cols[kLineProduct]);
+    l.service_id = r.lenient_opt_integer(cols[kLineService]);
+    l.line_order = r.int32(cols[kLineOrder]);
+    l.description = r.text(cols[kLineDescription]);
+    l.quantity = r.real(cols[kLineQuantity]);
+    l.unit_price = r.real(cols[kLinePrice]);
+    l.discount_percent = r.real(cols[kLineDiscount]);
+    l.tax_amount = r.real(cols[kLineTax]);
+    l.line_total = r.real(cols[kLineTotal]);
+    l.tax_rate_id = r.opt_integer(cols[kLineTaxRate]);
+    l.attributes = parse_line_attributes(r.opt_text(cols[kLineAttributes]));
+    l.sales_order_line_item_id = r.lenient_opt_integer(cols[kLineSoLine]);
+    l.class_id = r.lenient_opt_integer(cols[kLineClass]);
+    l.location_id = r.lenient_opt_integer(cols[kLineLocation]);
+    return r.finish(std::move(l));
+}
+
+std::string sales_order_header_sql() {
+    std::string s = "SELECT so.id, so.order_number, so.customer_id, ";
+    s += kCustomerDisplayNameSql;
+    s += " AS customer_name, so.estimate_id, so.project_id, so.order_date, so.expected_date, so.status, "
+         "so.customer_po_number, so.subtotal, so.tax_amount, so.discount_percent, so.discount_amount, so.total, "
+         "COALESCE(so.freight_amount, 0) AS freight_amount, so.ship_via, so.bill_to, so.ship_to, so.notes, "
+         "so.terms, so.created_at, so.updated_at FROM sales_orders so JOIN customers c ON c.id = so.customer_id "
+         "WHERE so.id = ?1";
+    return s;
+}
+
+models::SalesOrderStatus parse_sales_order_status(std::string_view stored) {
+    using S = models::SalesOrderStatus;
+    if (stored == "partially_invoiced") return S::PartiallyInvoiced;
+    if (stored == "closed") return S::Closed;
+    if (stored == "cancelled") return S::Cancelled;
+    return S::Open;
+}
+
+constexpr std::string_view kSalesOrderNames[] = {
+    "id", "order_number", "customer_id", "customer_name", "estimate_id", "project_id", "order_date",
+    "expected_date", "status", "customer_po_number", "subtotal", "tax_amount", "discount_percent",
+    "discount_amount", "total", "freight_amount", "ship_via", "bill_to", "ship_to", "notes", "terms",
+    "created_at", "updated_at",
+};
+
+DbResult<models::SalesOrder> read_sales_order_header(const db::Stmt& st, rows::ColumnLookup& cols) {
+    cols.resolve(st);
+    rows::RowReader r(st);
+    models::SalesOrder so;
+    std::size_t i = 0;
+    so.id = r.integer(cols[i++]);
+    so.order_number = r.text(cols[i++]);
+    so.customer_id = r.integer(cols[i++]);
+    so.customer_name = r.opt_text(cols[i++]);
+    so.estimate_id = r.opt_integer(cols[i++]);
+    so.project_id = r.opt_integer(cols[i++]);
+    so.order_date = r.text(cols[i++]);
+    so.expected_date = r.opt_text(cols[i++]);
+    so.status = parse_sales_order_status(r.text(cols[i++]));
+    so.customer_po_number = r.opt_text(cols[i++]);
+    so.subtotal = r.real(cols[i++]);
+    so.tax_amount = r.real(cols[i++]);
+    so.discount_percent = r.real(cols[i++]);
+    so.discount_amount = r.real(cols[i++]);
+    so.total = r.real(cols[i++]);
+    so.freight_amount = r.real(cols[i++]);
+    so.ship_via = r.opt_text(cols[i++]);
+    so.bill_to = r.opt_text(cols[i++]);
+    so.ship_to = r.opt_text(cols[i++]);
+    so.notes = r.opt_text(cols[i++]);
+    so.terms = r.opt_text(cols[i++]);
+    so.created_at = r.opt_text(cols[i++]);
+    so.updated_at = r.opt_text(cols[i++]);
+    return r.finish(std::move(so));
+}
+
+constexpr std::string_view kSalesOrderLineNames[] = {
+    "id", "sales_order_id", "product_id", "service_id", "line_order", "description", "attributes", "quantity",
+    "quantity_invoiced", "unit_price", "discount_percent", "tax_rate_id", "tax_amount", "line_total",
+};
+
+DbResult<models::SalesOrderLineItem> read_sales_order_line(const db::Stmt& st, rows::ColumnLookup& cols) {
+    cols.resolve(st);
+    rows::RowReader r(st);
+    models::SalesOrderLineItem l;
+    std::size_t i = 0;
+    l.id = r.integer(cols[i++]);
+    l.sales_order_id = r.integer(cols[i++]);
+    l.product_id = r.opt_integer(cols[i++]);
+    l.service_id = r.opt_integer(cols[i++]);
+    l.line_order = r.int32(cols[i++]);
+    l.description = r.text(cols[i++]);
+    l.attributes = parse_line_attributes(r.opt_text(cols[i++]));
+    l.quantity = r.real(cols[i++]);
+    l.quantity_invoiced = r.real(cols[i++]);
+    l.unit_price = r.real(cols[i++]);
+    l.discount_percent = r.real(cols[i++]);
+    l.tax_rate_id = r.opt_integer(cols[i++]);
+    l.tax_amount = r.real(cols[i++]);
+    l.line_total = r.real(cols[i++]);
+    return r.finish(std::move(l));
+}
+
+// True when every element of the parsed array is an object (the attribute
+// list is never stored in the array form).
+bool attribute_elements_are_objects(const json::Value& v) {
+    const json::Array* a = v.array_if();
+    if (!a) return false;
+    for (const json::Value& e : *a)
+        if (!e.is_object()) return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<models::LineAttribute> parse_line_attributes(const std::optional<std::string>& text) {
+    if (!text || util::trim_unicode_space(*text).empty()) return {};
+    // Read from the text itself so a repeated key is refused, then make sure
+    // no element was given in the array form.
+    auto read = json::read_text<std::vector<models::LineAttribute>>(*text);
+    if (!read) return {};
+    auto parsed = json::parse(*text);
+    if (!parsed || !attribute_elements_are_objects(*parsed)) return {};
+    return std::move(*read);
+}
+
+Result<std::vector<models::InvoiceLineItem>> load_invoice_lines(db::Connection& conn, std::int64_t invoice_id) {
+    rows::ColumnLookup cols(kInvoiceLineNames);
+    return rows::mapped(conn.query_all("SELECT * FROM invoice_line_items WHERE invoice_id = ?1 ORDER BY line_order",
+                                       [&](db::Stmt& st) { return read_invoice_line(st, cols); }, invoice_id));
+}
+
+Result<models::Invoice> load_invoice_on(db::Connection& conn, std::int64_t id, std::string_view today) {
+    (void)mark_invoice_overdue(conn, id, today);  // a failure leaves the stored status to be read
+    rows::ColumnLookup cols(kInvoiceHeaderNames);
+    auto header = rows::found_or(
+        conn.query_optional(invoice_header_sql(), [&](db::Stmt& st) { return read_invoice_header(st, cols); }, id),
+        "Invoice " + std::to_string(id) + " not found");
+    if (!header) return header;
+    auto lines = load_invoice_lines(conn, id);
+    if (!lines) return fail(lines.error());
+    header->line_items = std::move(*lines);
+    return header;
+}
+
+Result<models::Invoice> load_invoice(db::Database& db, std::int64_t id) {
+    auto g = db::lock_connection(db);
+    return load_invoice_on(g.conn(), id, dates::local_today());
+}
+
+Result<models::SalesOrder> load_sales_order_on(db::Connection& conn, std::int64_t id) {
+    rows::ColumnLookup cols(kSalesOrderNames);
+    auto order = rows::found_or(conn.query_optional(sales_order_header_sql(),
+                                                    [&](db::Stmt& st) { return read_sales_order_header(st, cols); },
+                                                    id),
+                                "Sales order " + std::to_string(id) + " not found");
+    if (!order) return order;
+    rows::ColumnLookup line_cols(kSalesOrderLineNames);
+    auto lines = rows::mapped(conn.query_all(
+        "SELECT id, sales_order_id, product_id, service_id, line_order, description, attributes, quantity, "
+        "quantity_invoiced, unit_price, discount_percent, tax_rate_id, tax_amount, line_total "
+        "FROM sales_order_line_items WHERE sales_order_id = ?1 ORDER BY line_order",
+        [&](db::Stmt& st) { return read_sales_order_line(st, line_cols); }, id));
+    if (!lines) return fail(lines.error());
+    order->line_items = std::move(*lines);
+    return order;
+}
+
+Result<models::SalesOrder> load_sales_order(db::Database& db, std::int64_t id) {
+    auto g = db::lock_connection(db);
+    return load_sales_order_on(g.conn(), id);
+}
+
+}  // namespace qv::repo

@@ -1,0 +1,250 @@
+#include "repositories/sales/invoice_rows.hpp"
+
+#include <utility>
+
+#include "db/connection.hpp"
+#include "repositories/rows/built_query.hpp"
+#include "repositories/rows/collect.hpp"
+#include "repositories/rows/paging.hpp"
+#include "repositories/rows/row_reader.hpp"
+#include "repositories/sales/customer_name_sql.hpp"
+#include "util/unicode_space.hpp"
+
+namespace qv::repo {
+
+namespace {
+
+constexpr std::string_view kOverdueOneSql =
+    "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') "
+    "WHERE id = ?1 AND status IN ('sent', 'viewed', 'partial') AND due_date < ?2";
+constexpr std::string_view kOverdueAllSql =
+    "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') "
+    "WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1";
+
+// The 31 columns of the late-fee and reminder queries.
+std::string invoice_row_select() {
+    std::string s =
+        "SELECT i.id, i.invoice_number, i.customer_id, i.estimate_id, i.invoice_date, i.due_date, i.status, "
+        "i.subtotal, i.tax_amount, i.discount_amount, i.discount_percent, i.total, i.amount_paid, i.balance_due, "
+        "i.notes, i.terms, i.footer, i.sent_at, i.viewed_at, i.paid_at, i.journal_entry_id, i.created_at, "
+        "i.updated_at, ";
+    s += kCustomerDisplayNameSql;
+    s += " as customer_name, i.last_reminder_sent_at, COALESCE(i.reminder_count, 0) as reminder_count, "
+         "i.next_reminder_date, COALESCE(i.late_fee_amount, 0) as late_fee_amount, i.late_fee_applied_at, "
+         "i.ship_via, COALESCE(i.freight_amount, 0) as freight_amount "
+         "FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id "
+         "WHERE i.balance_due > 0 AND i.status NOT IN ('draft', 'paid', 'void') ";
+    return s;
+}
+
+// Reading order of the by-name columns of read_invoice_row.
+enum InvoiceRowName : std::size_t {
+    kInvRowSalesOrder, kInvRowTaxRate, kInvRowCurrency, kInvRowRate, kInvRowShipVia, kInvRowPo,
+    kInvRowExpected, kInvRowBillTo, kInvRowShipTo, kInvRowFreight,
+};
+constexpr std::string_view kInvoiceRowNames[] = {
+    "sales_order_id", "tax_rate_id", "currency_code", "exchange_rate", "ship_via", "customer_po_number",
+    "expected_date", "bill_to", "ship_to", "freight_amount",
+};
+
+// A by-name value that falls back on any failure (missing column, NULL, a
+// value of another class).
+template <class T>
+T invoice_row_or_fallback(DbResult<T> r, T fallback) {
+    return r ? std::move(*r) : std::move(fallback);
+}
+template <class T>
+std::optional<T> invoice_row_or_absent(DbResult<std::optional<T>> r) {
+    return r ? std::move(*r) : std::nullopt;
+}
+
+// The ORDER BY of the invoice list for a `sort_by` name; empty for a name
+// that is not one of the seven.
+std::string_view invoice_sort_column(const std::optional<std::string>& sort_by) {
+    if (!sort_by) return {};
+    const std::string_view s = *sort_by;
+    if (s == "number") return "i.invoice_number COLLATE NATURALSORT";
+    if (s == "date") return "i.invoice_date";
+    if (s == "due") return "i.due_date";
+    if (s == "customer") return "customer_name COLLATE NOCASE";
+    if (s == "status") return "i.status";
+    if (s == "total") return "i.total";
+    if (s == "balance") return "i.balance_due";
+    return {};
+}
+
+bool invoice_ascii_iequal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+models::InvoiceStatus parse_invoice_status(std::string_view stored) {
+    using S = models::InvoiceStatus;
+    if (stored == "draft") return S::Draft;
+    if (stored == "sent") return S::Sent;
+    if (stored == "viewed") return S::Viewed;
+    if (stored == "partial") return S::Partial;
+    if (stored == "paid") return S::Paid;
+    if (stored == "overdue") return S::Overdue;
+    if (stored == "void") return S::Void;
+    return S::Draft;
+}
+
+Result<std::int64_t> mark_invoice_overdue(db::Connection& conn, std::int64_t invoice_id, std::string_view today) {
+    return rows::mapped(conn.execute(kOverdueOneSql, invoice_id, today));
+}
+
+Result<std::int64_t> mark_overdue_invoices(db::Connection& conn, std::string_view today) {
+    return rows::mapped(conn.execute(kOverdueAllSql, today));
+}
+
+DbResult<models::InvoiceListRow> read_invoice_list_row(const db::Stmt& st) {
+    rows::RowReader r(st);
+    models::InvoiceListRow row;
+    row.status = parse_invoice_status(r.text(6));
+    row.id = r.integer(0);
+    row.invoice_number = r.text(1);
+    row.customer_id = r.integer(2);
+    row.customer_name = r.opt_text(3).value_or(std::string());
+    row.invoice_date = r.text(4);
+    row.due_date = r.text(5);
+    row.total = r.real(7);
+    row.balance_due = r.real(8);
+    return r.finish(std::move(row));
+}
+
+Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& conn,
+                                                              const models::InvoiceFilter& filter) {
+    std::string head = "SELECT i.id, i.invoice_number, i.customer_id, ";
+    head += kCustomerListedNameSql;
+    head += " as customer_name, i.invoice_date, i.due_date, i.status, i.total, i.balance_due "
+            "FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1";
+    rows::BuiltQuery q(head);
+    if (filter.status) q.add(" AND i.status = ?", *filter.status);
+    if (filter.customer_id) q.add(" AND i.customer_id = ?", *filter.customer_id);
+    if (filter.date_from) q.add(" AND i.invoice_date >= ?", *filter.date_from);
+    if (filter.date_to) q.add(" AND i.invoice_date <= ?", *filter.date_to);
+    if (filter.overdue_only.value_or(false)) q.append(" AND i.status = 'overdue'");
+    if (filter.search) {
+        const int n = q.bind_next("%" + *filter.search + "%");
+        q.append(" AND (i.invoice_number LIKE ?" + std::to_string(n) + " OR c.company_name LIKE ?" +
+                 std::to_string(n) + ")");
+    }
+    const std::string_view column = invoice_sort_column(filter.sort_by);
+    if (column.empty()) {
+        q.append(" ORDER BY i.invoice_date DESC, i.id DESC");
+    } else {
+        const bool asc = filter.sort_dir && invoice_ascii_iequal(*filter.sort_dir, "asc");
+        const std::string_view dir = asc ? " ASC" : " DESC";
+        q.append(" ORDER BY ");
+        q.append(column);
+        q.append(dir);
+        q.append(", i.id");
+        q.append(dir);
+    }
+    q.append(rows::pagination_clause(filter.page, filter.per_page));
+    return rows::mapped(q.query_all(conn, &read_invoice_list_row));
+}
+
+InvoiceRowColumns::InvoiceRowColumns() : rows::ColumnLookup(kInvoiceRowNames) {}
+
+DbResult<models::Invoice> read_invoice_row(const db::Stmt& st, InvoiceRowColumns& cols) {
+    cols.resolve(st);
+    rows::RowReader r(st);
+    models::Invoice inv;
+    inv.status = parse_invoice_status(r.text(6));
+    inv.id = r.integer(0);
+    inv.invoice_number = r.text(1);
+    inv.customer_id = r.integer(2);
+    inv.estimate_id = r.opt_integer(3);
+    inv.sales_order_id = invoice_row_or_absent(rows::read_opt_integer(st, cols[kInvRowSalesOrder]));
+    inv.tax_rate_id = invoice_row_or_absent(rows::read_opt_integer(st, cols[kInvRowTaxRate]));
+    inv.currency_code = invoice_row_or_fallback(rows::read_text(st, cols[kInvRowCurrency]), std::string("USD"));
+    inv.exchange_rate = invoice_row_or_fallback(rows::read_real(st, cols[kInvRowRate]), 1.0);
+    inv.invoice_date = r.text(4);
+    inv.due_date = r.text(5);
+    inv.subtotal = r.real(7);
+    inv.tax_amount = r.real(8);
+    inv.discount_amount = r.real(9);
+    inv.discount_percent = r.real(10);
+    inv.total = r.real(11);
+    inv.amount_paid = r.real(12);
+    inv.balance_due = r.real(13);
+    inv.notes = r.opt_text(14);
+    inv.terms = r.opt_text(15);
+    inv.footer = r.opt_text(16);
+    inv.sent_at = r.opt_text(17);
+    inv.viewed_at = r.opt_text(18);
+    inv.paid_at = r.opt_text(19);
+    inv.journal_entry_id = r.opt_integer(20);
+    inv.created_at = r.opt_text(21);
+    inv.updated_at = r.opt_text(22);
+    inv.customer_name = r.opt_text(23);
+    inv.last_reminder_sent_at = r.opt_text(24);
+    inv.reminder_count = r.int32(25);
+    inv.next_reminder_date = r.opt_text(26);
+    inv.late_fee_amount = r.real(27);
+    inv.late_fee_applied_at = r.opt_text(28);
+    inv.ship_via = r.opt_text(cols[kInvRowShipVia]);
+    inv.customer_po_number = invoice_row_or_absent(rows::read_opt_text(st, cols[kInvRowPo]));
+    inv.expected_date = invoice_row_or_absent(rows::read_opt_text(st, cols[kInvRowExpected]));
+    inv.bill_to = invoice_row_or_absent(rows::read_opt_text(st, cols[kInvRowBillTo]));
+    inv.ship_to = invoice_row_or_absent(rows::read_opt_text(st, cols[kInvRowShipTo]));
+    inv.freight_amount = r.real(cols[kInvRowFreight]);
+    return r.finish(std::move(inv));
+}
+
+Result<std::vector<models::Invoice>> fetch_late_fee_candidates(db::Connection& conn, std::string_view run_date,
+                                                               std::int64_t grace_days, std::int64_t repeat_days) {
+    const std::string sql = invoice_row_select() +
+                            "AND i.invoice_date <= ?1 AND date(i.due_date, '+' || ?2 || ' days') < ?1 "
+                            "AND (i.late_fee_applied_at IS NULL "
+                            "OR date(i.late_fee_applied_at, '+' || ?3 || ' days') <= ?1) "
+                            "ORDER BY i.due_date ASC";
+    InvoiceRowColumns cols;
+    return rows::mapped(conn.query_all(
+        sql, [&](db::Stmt& st) { return read_invoice_row(st, cols); }, run_date, grace_days, repeat_days));
+}
+
+Result<std::vector<models::Invoice>> fetch_reminder_candidates(db::Connection& conn, std::string_view date) {
+    const std::string sql = invoice_row_select() +
+                            "AND (i.next_reminder_date IS NULL OR i.next_reminder_date <= ?1) "
+                            "ORDER BY i.due_date ASC";
+    InvoiceRowColumns cols;
+    return rows::mapped(conn.query_all(sql, [&](db::Stmt& st) { return read_invoice_row(st, cols); }, date));
+}
+
+DbResult<models::OpenInvoiceForPayment> read_open_invoice_row(const db::Stmt& st, std::string_view home_currency) {
+    rows::RowReader r(st);
+    models::OpenInvoiceForPayment row;
+    std::string code = r.text(6);
+    row.id = r.integer(0);
+    row.invoice_number = r.text(1);
+    row.invoice_date = r.text(2);
+    row.due_date = r.text(3);
+    row.total = r.real(4);
+    row.balance_due = r.real(5);
+    if (!util::trim_unicode_space(code).empty() && !invoice_ascii_iequal(code, home_currency))
+        row.foreign_currency = std::move(code);
+    return r.finish(std::move(row));
+}
+
+Result<std::vector<models::OpenInvoiceForPayment>> fetch_open_invoices_for_payment(db::Connection& conn,
+                                                                                   std::int64_t customer_id,
+                                                                                   std::string_view home_currency) {
+    return rows::mapped(conn.query_all(
+        "SELECT id, invoice_number, invoice_date, due_date, total, balance_due, COALESCE(currency_code, '') "
+        "FROM invoices WHERE customer_id = ?1 AND status NOT IN ('paid', 'void', 'draft') "
+        "AND balance_due > 0.005 ORDER BY due_date, invoice_date, id",
+        [&](db::Stmt& st) { return read_open_invoice_row(st, home_currency); }, customer_id));
+}
+
+}  // namespace qv::repo

@@ -1,0 +1,99 @@
+// Invoice rows: the status words, the invoice list, the whole-invoice rows of
+// the late-fee and reminder runs, a customer's open invoices for a received
+// payment, and the overdue rule. Every function runs on the caller's
+// connection (the caller holds the connection lock); failures come back
+// through the database-error mapper.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app_error.hpp"
+#include "db/db_error.hpp"
+#include "models/sales/invoice.hpp"
+#include "repositories/rows/column.hpp"
+
+namespace qv::db {
+class Connection;
+class Stmt;
+}  // namespace qv::db
+
+namespace qv::repo {
+
+// The stored status word, compared byte for byte; any other text (also the
+// same words in another case) is a draft.
+models::InvoiceStatus parse_invoice_status(std::string_view stored);
+
+// The overdue rule: an invoice in "sent", "viewed" or "partial" whose due
+// date sorts before `today` ("%Y-%m-%d", the local date of the caller) becomes
+// "overdue" with updated_at = datetime('now') (the row-version trigger raises
+// row_version). A due date equal to today is not overdue; no other status is
+// touched, so an invoice never moves back. Gives the number of rows changed.
+// `mark_invoice_overdue` does this for one invoice, `mark_overdue_invoices`
+// for the whole table (the invoice list's refresh).
+Result<std::int64_t> mark_invoice_overdue(db::Connection& conn, std::int64_t invoice_id, std::string_view today);
+Result<std::int64_t> mark_overdue_invoices(db::Connection& conn, std::string_view today);
+
+// One invoice list line by position: 0 id, 1 invoice_number, 2 customer_id,
+// 3 customer_name (NULL reads as the empty text), 4 invoice_date, 5 due_date,
+// 6 status (text, by the status words), 7 total, 8 balance_due. Position 6 is
+// read first.
+DbResult<models::InvoiceListRow> read_invoice_list_row(const db::Stmt& st);
+
+// The invoice list (without the overdue refresh, which the caller runs
+// first): invoices left-joined to their customers, one condition per present
+// filter field (status equal, customer, invoice date from / to as text,
+// overdue only when true, search "%text%" with LIKE on the number or the
+// company name), ordered by `sort_by` ("number" natural order, "date", "due",
+// "customer" NOCASE, "status", "total", "balance") then id, both ascending for
+// `sort_dir` "asc" in any case and descending otherwise; any other or no
+// `sort_by`: invoice date then id, descending. Paged by pagination_clause
+// (every row when page and per_page are both absent). A customer without a
+// name lists with the empty name.
+Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& conn,
+                                                              const models::InvoiceFilter& filter);
+
+// The column names read by name by read_invoice_row, resolved once per
+// statement.
+class InvoiceRowColumns : public rows::ColumnLookup {
+public:
+    InvoiceRowColumns();
+};
+
+// A whole invoice header: positions 0-28 as in the late-fee and reminder
+// queries (id .. late_fee_applied_at, customer_name at 23 optional), and by
+// name: sales_order_id, tax_rate_id, customer_po_number, expected_date,
+// bill_to and ship_to (absent when missing or unreadable), currency_code
+// ("USD") and exchange_rate (1.0) likewise, ship_via and freight_amount
+// strictly (a missing column fails the row). project_id is absent and
+// line_items empty.
+DbResult<models::Invoice> read_invoice_row(const db::Stmt& st, InvoiceRowColumns& cols);
+
+// Late-fee candidates on `run_date`: open invoices (balance above 0, status
+// none of draft, paid, void) dated on or before the run date whose due date
+// plus `grace_days` is before it, without a late fee yet or with the last
+// applied at least `repeat_days` before it; by due date.
+Result<std::vector<models::Invoice>> fetch_late_fee_candidates(db::Connection& conn, std::string_view run_date,
+                                                               std::int64_t grace_days, std::int64_t repeat_days);
+
+// Reminder candidates on `date`: open invoices as above whose next reminder
+// date is NULL or on or before `date`; by due date.
+Result<std::vector<models::Invoice>> fetch_reminder_candidates(db::Connection& conn, std::string_view date);
+
+// One open invoice by position (0 id, 1 invoice_number, 2 invoice_date,
+// 3 due_date, 4 total, 5 balance_due, 6 the currency code or '' as text,
+// read first). `foreign_currency` is absent when the code is blank (Unicode
+// white space only) or, as stored, has the length of `home_currency` and
+// equals it with ASCII case folded; else it is the stored text unchanged.
+DbResult<models::OpenInvoiceForPayment> read_open_invoice_row(const db::Stmt& st, std::string_view home_currency);
+
+// The customer's invoices open for a payment: status none of paid, void,
+// draft and balance_due above 0.005; by due date, invoice date, id.
+Result<std::vector<models::OpenInvoiceForPayment>> fetch_open_invoices_for_payment(db::Connection& conn,
+                                                                                   std::int64_t customer_id,
+                                                                                   std::string_view home_currency);
+
+}  // namespace qv::repo
