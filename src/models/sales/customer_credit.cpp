@@ -27,6 +27,7 @@ QV_JSON_RECORD(CustomerCreditRefund, field("credit_id", &Self::credit_id), field
                field("method", &Self::method, defaulted), field("reference", &Self::reference, defaulted));
 
 QV_JSON_RECORD(RefundCustomerCreditArgs, field("refund", &Self::refund));
+QV_JSON_RECORD(IssueCustomerCreditArgs, field("credit", &Self::credit));
 QV_JSON_RECORD(CreditIdArgs, field("credit_id", &Self::credit_id));
 QV_JSON_RECORD(ApplyCreditsArgs, field("customer_id", &Self::customer_id), field("uses", &Self::uses));
 

@@ -61,6 +61,12 @@ struct CustomerCreditRefund {
 };
 QV_JSON_RECORD_DECLARE(CustomerCreditRefund);
 
+// Remote issue_customer_credit.
+struct IssueCustomerCreditArgs {
+    CustomerCredit credit;  // required
+};
+QV_JSON_RECORD_DECLARE(IssueCustomerCreditArgs);
+
 // Remote refund_customer_credit.
 struct RefundCustomerCreditArgs {
     CustomerCreditRefund refund;

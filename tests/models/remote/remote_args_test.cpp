@@ -18,6 +18,7 @@
 #include "models/payroll_tax/remote_tax_table_args.hpp"
 #include "models/projects/project_records.hpp"
 #include "models/purchases/purchase_args.hpp"
+#include "models/sales/customer_credit.hpp"
 #include "models/sales/payment_args.hpp"
 
 namespace qv::models {
@@ -126,6 +127,9 @@ TEST(RemoteArgs, RecordTable) {
          R"(ok {"from_code":"EUR","to_code":"USD","date":"2026-02-01"})"},
         // Sales and purchases.
         {&read_args<WaiveArgs>, R"([12])", R"(ok {"invoice_id":12,"date":null})"},
+        {&read_args<IssueCustomerCreditArgs>, R"({"credit":{"credit_number":"CM-1","customer_id":3}})",
+         "err missing field `credit_date`"},
+        {&read_args<IssueCustomerCreditArgs>, R"({})", "err missing field `credit`"},
         {&read_args<ApplyCustomerCreditArgs>, R"({"credit_id":1,"invoice_id":2})", "err missing field `amount`"},
         {&read_args<PaymentArgs>, R"({"payment":{"invoice_id":3,"payment_date":"2026-02-01","amount":10}})",
          R"(ok {"payment":{"id":null,"invoice_id":3,"payment_date":"2026-02-01","amount":10.0,"payment_method":null,"reference_number":null,"notes":null,"bank_account_id":null,"to_undeposited_funds":false,"deposit_id":null,"deposit_number":null,"journal_entry_id":null,"created_at":null,"voided_at":null,"received_payment_id":null,"returns_payment_id":null,"returned":false}})"},
