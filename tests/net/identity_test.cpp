@@ -3,7 +3,6 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 
@@ -88,13 +87,14 @@ TEST(HostIdentity, AMissingKeyGivesANewPairAndAnOpenOldKeyFileModeIsNotKept) {
 }
 
 TEST(HostIdentity, AnUnreadableFileGivesTheSystemsText) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     test::TempDir dir;
     ASSERT_TRUE(load_or_create_host_identity(dir.path()));
-    ASSERT_EQ(::chmod((dir.path() / kHostCertFile).c_str(), 0), 0);
+    // A folder where the certificate belongs exists but cannot be read as a file (also for root).
+    std::filesystem::remove(dir.path() / kHostCertFile);
+    std::filesystem::create_directory(dir.path() / kHostCertFile);
     auto r = load_or_create_host_identity(dir.path());
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "Permission denied (os error 13)");
+    EXPECT_EQ(r.error(), "Is a directory (os error 21)");
 }
 
 TEST(HostIdentity, FingerprintOfKnownBytes) {
