@@ -28,13 +28,13 @@ TEST_F(CatchUpCommand, FreshHostEmptyArgsAndRefusedArgs) {
 
 TEST_F(CatchUpCommand, WindowEdgesAfterFifteenHundredNotices) {
     push_rows(1500);
-    struct WindowCase {
+    struct CatchUpWindowCase {
         std::uint64_t seen;
         bool start_over;
         std::size_t count;
         std::int64_t first_seq;
     };
-    const WindowCase cases[] = {{500, false, 1000, 501}, {499, true, 0, 0}, {0, true, 0, 0},
+    const CatchUpWindowCase cases[] = {{500, false, 1000, 501}, {499, true, 0, 0}, {0, true, 0, 0},
                                 {1499, false, 1, 1500},  {1500, false, 0, 0}, {1501, true, 0, 0}};
     for (const auto& c : cases) {
         const json::Value v = h.ok(everyone, "catch_up", "{\"seen\":" + std::to_string(c.seen) + "}");

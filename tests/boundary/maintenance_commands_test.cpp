@@ -59,11 +59,11 @@ TEST_F(MaintenanceCommands, OthersEditingRefuseWithoutForceAndAreFreedWithIt) {
 }
 
 TEST_F(MaintenanceCommands, NamesAreSortedDeduplicatedAndWithoutTheCallersOwn) {
-    struct EditorsCase {
+    struct MaintenanceEditorsCase {
         std::vector<std::string> in_force;
         const char* expected_who;  // nullptr: nobody blocks
     };
-    const EditorsCase cases[] = {
+    const MaintenanceEditorsCase cases[] = {
         {{"Ann"}, "Ann is"},
         {{"Bea", "Ann", "Bea"}, "Ann and Bea are"},
         {{"Cy", "Ann", "Bea", "Bob"}, "Ann and Bea and Cy are"},

@@ -9,12 +9,12 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 TEST(SignInThrottle, WaitsDoubleFromTheThresholdUpToTheCap) {
-    struct WaitCase {
+    struct ThrottleWaitCase {
         std::uint32_t failures;
         std::int64_t login_wait;    // 0: none
         std::int64_t address_wait;  // 0: none
     };
-    const WaitCase cases[] = {{1, 0, 0},     {2, 0, 0},     {3, 1, 0},     {4, 2, 0},      {5, 4, 0},
+    const ThrottleWaitCase cases[] = {{1, 0, 0},     {2, 0, 0},     {3, 1, 0},     {4, 2, 0},      {5, 4, 0},
                               {6, 8, 1},     {7, 16, 2},    {11, 256, 32}, {12, 300, 64},  {13, 300, 128},
                               {15, 300, 512}, {16, 300, 900}, {40, 300, 900}};
     for (const auto& c : cases) {

@@ -18,7 +18,7 @@ namespace {
 // force every lease of another identity goes (each announced). Then the
 // state is taken unless another identity holds it, and maintenance_on is
 // published. Lease lock, then maintenance lock, never together.
-RemoteResult enter_maintenance(const SessionActor& actor, db::Database& db, json::Value args) {
+RemoteResult remote_enter_maintenance(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::EnterMaintenanceArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     const auto me = identity_of(actor);
@@ -37,12 +37,12 @@ RemoteResult enter_maintenance(const SessionActor& actor, db::Database& db, json
 }
 
 // No arguments; any administrator ends maintenance, whoever entered it.
-RemoteResult leave_maintenance(const SessionActor&, db::Database& db, json::Value) {
+RemoteResult remote_leave_maintenance(const SessionActor&, db::Database& db, json::Value) {
     if (db.maintenance().clear()) push_notice(db, Notice{0, NoticeKind::MaintenanceOff, {}, 0, std::nullopt});
     return json::Value();
 }
 
-RemoteResult create_user(const SessionActor&, db::Database& db, json::Value args) {
+RemoteResult remote_create_user(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::CreateUserArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     auto id = remote(lan_users::add_user(db, a->login, a->display_name, a->password, a->is_admin, a->grants));
@@ -51,13 +51,13 @@ RemoteResult create_user(const SessionActor&, db::Database& db, json::Value args
 }
 
 // No arguments: `args` is not read.
-RemoteResult list_users(const SessionActor&, db::Database& db, json::Value) {
+RemoteResult remote_list_users(const SessionActor&, db::Database& db, json::Value) {
     auto users = remote(lan_users::list_users_with_grants(db));
     if (!users) return std::unexpected(std::move(users.error()));
     return record_result(*users);
 }
 
-RemoteResult set_user_grants(const SessionActor&, db::Database& db, json::Value args) {
+RemoteResult remote_set_user_grants(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::SetGrantsArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     if (auto r = remote(lan_users::replace_user_grants(db, a->user_id, a->is_admin, a->grants)); !r) {
@@ -66,7 +66,7 @@ RemoteResult set_user_grants(const SessionActor&, db::Database& db, json::Value 
     return json::Value();
 }
 
-RemoteResult set_user_active(const SessionActor&, db::Database& db, json::Value args) {
+RemoteResult remote_set_user_active(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::SetActiveArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     if (auto r = remote(lan_users::set_user_active_flag(db, a->user_id, a->is_active)); !r) {
@@ -75,7 +75,7 @@ RemoteResult set_user_active(const SessionActor&, db::Database& db, json::Value 
     return json::Value();
 }
 
-RemoteResult change_user_password(const SessionActor&, db::Database& db, json::Value args) {
+RemoteResult remote_change_user_password(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::ChangePasswordArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     if (auto r = remote(lan_users::set_user_password(db, a->user_id, a->new_password)); !r) {
@@ -87,13 +87,13 @@ RemoteResult change_user_password(const SessionActor&, db::Database& db, json::V
 }  // namespace
 
 void register_admin_handlers(RemoteHandlerBinder& binder) {
-    binder.bind("enter_maintenance", &enter_maintenance);
-    binder.bind("leave_maintenance", &leave_maintenance);
-    binder.bind("create_user", &create_user);
-    binder.bind("list_users", &list_users);
-    binder.bind("set_user_grants", &set_user_grants);
-    binder.bind("set_user_active", &set_user_active);
-    binder.bind("change_user_password", &change_user_password);
+    binder.bind("enter_maintenance", &remote_enter_maintenance);
+    binder.bind("leave_maintenance", &remote_leave_maintenance);
+    binder.bind("create_user", &remote_create_user);
+    binder.bind("list_users", &remote_list_users);
+    binder.bind("set_user_grants", &remote_set_user_grants);
+    binder.bind("set_user_active", &remote_set_user_active);
+    binder.bind("change_user_password", &remote_change_user_password);
 }
 
 }  // namespace qv::boundary

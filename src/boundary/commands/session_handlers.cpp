@@ -26,7 +26,7 @@ std::expected<models::LeaseArgs, BoundaryError> read_lease_args(const SessionAct
     return a;
 }
 
-RemoteResult acquire_lease(const SessionActor& actor, db::Database& db, json::Value args) {
+RemoteResult remote_acquire_lease(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_lease_args(actor, args);
     if (!a) return std::unexpected(std::move(a.error()));
     auto answer = db.leases().acquire(a->table, a->id, identity_of(actor), actor.display_name);
@@ -35,7 +35,7 @@ RemoteResult acquire_lease(const SessionActor& actor, db::Database& db, json::Va
     return lease_ttl_json();
 }
 
-RemoteResult renew_lease(const SessionActor& actor, db::Database& db, json::Value args) {
+RemoteResult remote_renew_lease(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_lease_args(actor, args);
     if (!a) return std::unexpected(std::move(a.error()));
     auto answer = db.leases().renew(a->table, a->id, identity_of(actor));
@@ -47,7 +47,7 @@ RemoteResult renew_lease(const SessionActor& actor, db::Database& db, json::Valu
     return std::unexpected(lease_lost_error());
 }
 
-RemoteResult release_lease(const SessionActor& actor, db::Database& db, json::Value args) {
+RemoteResult remote_release_lease(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_lease_args(actor, args);
     if (!a) return std::unexpected(std::move(a.error()));
     if (db.leases().release(a->table, a->id, identity_of(actor))) {
@@ -56,14 +56,14 @@ RemoteResult release_lease(const SessionActor& actor, db::Database& db, json::Va
     return json::Value();
 }
 
-RemoteResult catch_up(const SessionActor& actor, db::Database& db, json::Value args) {
+RemoteResult remote_catch_up(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::CatchUpArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     return catch_up_json(catch_up_view(actor, db.news_log(), a->seen));
 }
 
 // No arguments: the caller's display name and the maintenance holder's, or null.
-RemoteResult describe(const SessionActor& actor, db::Database& db, json::Value) {
+RemoteResult remote_describe(const SessionActor& actor, db::Database& db, json::Value) {
     const auto holder = db.maintenance().holder();
     json::Value o = json::Value::object();
     o.set("display_name", json::Value(actor.display_name));
@@ -74,11 +74,11 @@ RemoteResult describe(const SessionActor& actor, db::Database& db, json::Value) 
 }  // namespace
 
 void register_session_handlers(RemoteHandlerBinder& binder) {
-    binder.bind("acquire_lease", &acquire_lease);
-    binder.bind("renew_lease", &renew_lease);
-    binder.bind("release_lease", &release_lease);
-    binder.bind("catch_up", &catch_up);
-    binder.bind("describe", &describe);
+    binder.bind("acquire_lease", &remote_acquire_lease);
+    binder.bind("renew_lease", &remote_renew_lease);
+    binder.bind("release_lease", &remote_release_lease);
+    binder.bind("catch_up", &remote_catch_up);
+    binder.bind("describe", &remote_describe);
 }
 
 }  // namespace qv::boundary

@@ -43,11 +43,11 @@ TEST_F(UserAdminCommands, CreateTrimsChecksAndStoresOnlyTheHash) {
     EXPECT_EQ(rest[22], '$');
     EXPECT_EQ(auth::check_password("pässword", hash), auth::PasswordCheck::Match);
 
-    struct CreateRefusal {
+    struct CreateUserRefusal {
         const char* args;
         const char* message;
     };
-    const CreateRefusal refusals[] = {
+    const CreateUserRefusal refusals[] = {
         {R"({"login":"ANN","display_name":"Other","password":"12345678"})",
          "Validation error: The sign-in name 'ANN' is already used."},
         {R"({"login":"cy","display_name":"Cy","password":"1234567"})",
