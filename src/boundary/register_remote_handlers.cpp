@@ -8,9 +8,13 @@ namespace qv::boundary {
 
 // Each family's binding function.
 void register_lookup_handlers(RemoteHandlerBinder& binder);
+void register_session_handlers(RemoteHandlerBinder& binder);
+void register_admin_handlers(RemoteHandlerBinder& binder);
 
 void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_lookup_handlers(binder);
+    register_session_handlers(binder);
+    register_admin_handlers(binder);
 }
 
 }  // namespace qv::boundary

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "boundary/leases.hpp"
+#include "boundary/maintenance.hpp"
 #include "boundary/news_log.hpp"
 #include "db/migrations.hpp"
 #include "db/speed_indexes.hpp"
@@ -141,7 +143,9 @@ bool ConnectionLock::held_by_this_thread() const {
 }
 
 Database::Database(std::unique_ptr<Connection> c)
-    : conn_(std::move(c)), news_(std::make_unique<boundary::NewsLog>()) {}
+    : conn_(std::move(c)), news_(std::make_unique<boundary::NewsLog>()),
+      leases_(std::make_unique<boundary::LeaseMap>()),
+      maintenance_(std::make_unique<boundary::MaintenanceHold>()) {}
 Database::~Database() = default;
 
 ConnectionGuard::ConnectionGuard(Database& db) : db_(&db), conn_(&db.unlocked_connection()) {

@@ -23,6 +23,8 @@ struct sqlite3;
 
 namespace qv::boundary {
 class NewsLog;
+class LeaseMap;
+class MaintenanceHold;
 }
 
 namespace qv::db {
@@ -193,11 +195,16 @@ public:
     ConnectionLock& connection_lock() { return lock_; }
     Connection& unlocked_connection() { return *conn_; }
     boundary::NewsLog& news_log() { return *news_; }
+    // The LAN host's record edit leases and maintenance state (each its own lock).
+    boundary::LeaseMap& leases() { return *leases_; }
+    boundary::MaintenanceHold& maintenance() { return *maintenance_; }
 
 private:
     ConnectionLock lock_;
     std::unique_ptr<Connection> conn_;
     std::unique_ptr<boundary::NewsLog> news_;
+    std::unique_ptr<boundary::LeaseMap> leases_;
+    std::unique_ptr<boundary::MaintenanceHold> maintenance_;
 };
 
 // Takes the connection lock for the calling thread.

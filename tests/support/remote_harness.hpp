@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "boundary/maintenance.hpp"
 #include "boundary/messages.hpp"
 #include "boundary/remote_call.hpp"
 #include "boundary/session_actor.hpp"
@@ -62,7 +63,8 @@ public:
     }
 
     // Closes the books for maintenance under `holder` for callers other than
-    // the holder's identity (until cleared with std::nullopt).
+    // the holder's identity (until cleared with std::nullopt). Without it the
+    // gate asks the Database's maintenance state, as the host session does.
     void set_maintenance(std::optional<std::pair<boundary::HolderIdentity, std::string>> holder) {
         maintenance_holder_ = std::move(holder);
     }
@@ -71,9 +73,8 @@ public:
     std::string send(const boundary::SessionActor& actor, std::string_view body) {
         const boundary::MaintenanceQuestion question = [this](const boundary::SessionActor& a) {
             std::optional<std::string> holder;
-            if (maintenance_holder_ && !(maintenance_holder_->first == boundary::identity_of(a))) {
-                holder = maintenance_holder_->second;
-            }
+            if (!maintenance_holder_) return boundary::maintenance_block(db(), a);  // the Database's own state
+            if (!(maintenance_holder_->first == boundary::identity_of(a))) holder = maintenance_holder_->second;
             return holder;
         };
         return boundary::write_boundary_reply(boundary::serve_request_body(actor, db(), body, question));

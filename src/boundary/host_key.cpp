@@ -1,0 +1,17 @@
+#include "boundary/host_key.hpp"
+
+#include "services/crypto/credential_slot.hpp"
+#include "services/crypto/encrypted_values.hpp"
+
+namespace qv::boundary {
+
+std::expected<std::unique_ptr<crypto::SessionKey>, BoundaryError> require_host_data_key(db::Database& db,
+                                                                                       std::string_view what) {
+    auto key = crypto::session_data_key();
+    if (crypto::load_encryption_settings(db).encryption_enabled && !key->has_value()) {
+        return std::unexpected(host_locked_error(what));
+    }
+    return key;
+}
+
+}  // namespace qv::boundary

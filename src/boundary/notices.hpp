@@ -1,0 +1,45 @@
+// Publishing change notices and serving `catch_up`: who may see which notice,
+// the start-over rule, and the JSON form clients read. The log itself is
+// boundary/news_log.hpp (a member of the Database).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "boundary/news_log.hpp"
+#include "boundary/session_actor.hpp"
+#include "json/value.hpp"
+
+namespace qv::db {
+class Database;
+}
+
+namespace qv::boundary {
+
+// Gives the notice the next number and appends it to the Database's log.
+void push_notice(db::Database& db, Notice n);
+
+// Maintenance notices are seen by everybody; any other only by a local actor
+// or when its table has an area (boundary/leases.hpp table_area) the actor
+// may read. Notices of tables without an area reach no LAN user.
+bool notice_visible(const SessionActor& actor, const Notice& n);
+
+// The kept notices after `seen` the actor may see, oldest first.
+std::vector<Notice> visible_notices(const SessionActor& actor, const NewsLog& log, std::uint64_t seen);
+
+struct CatchUp {
+    std::uint64_t seen = 0;  // the latest number given
+    bool start_over = false;
+    std::vector<Notice> notices;
+};
+
+// From one view of the log: start over when `seen` is beyond the latest (the
+// host restarted) or notices after it were already dropped; then no notices.
+CatchUp catch_up_view(const SessionActor& actor, const NewsLog& log, std::uint64_t seen);
+
+// {"seq", "kind", and the kind's own members}, keys ascending.
+json::Value notice_json(const Notice& n);
+// {"notices", "seen", "start_over"}.
+json::Value catch_up_json(const CatchUp& c);
+
+}  // namespace qv::boundary
