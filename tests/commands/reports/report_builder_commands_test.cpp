@@ -44,7 +44,19 @@ TEST_F(ReportBuilderCommands, SchemaListsTheCatalogueWithLookupsOnlyWhereSet) {
         EXPECT_EQ(*sources[i].find("key")->string_if(), keys[i]);
         const auto& fields = *sources[i].find("fields")->array_if();
         EXPECT_EQ(fields.size(), field_counts[i]) << keys[i];
-        for (const auto& f : fields) {
+        const auto& catalogue = reports::report_sources()[i];
+        EXPECT_EQ(*sources[i].find("label")->string_if(), catalogue.label);
+        EXPECT_EQ(*sources[i].find("description")->string_if(), catalogue.description);
+        EXPECT_EQ(*sources[i].find("date_field")->string_if(), catalogue.date_field);
+        EXPECT_NE(reports::find_field_by_key(catalogue, catalogue.date_field), nullptr) << keys[i];
+        for (std::size_t j = 0; j < fields.size() && j < catalogue.fields.size(); ++j) {
+            const auto& f = fields[j];
+            const auto& cf = catalogue.fields[j];
+            EXPECT_EQ(*f.find("key")->string_if(), cf.key);
+            EXPECT_EQ(*f.find("label")->string_if(), cf.label);
+            EXPECT_EQ(*f.find("kind")->string_if(), json::enum_name(cf.kind));
+            EXPECT_EQ(*f.find("groupable")->bool_if(), cf.groupable);
+            EXPECT_EQ(*f.find("aggregatable")->bool_if(), cf.aggregatable);
             const std::string key = *f.find("key")->string_if();
             const std::string kind = *f.find("kind")->string_if();
             const bool lookup_expected = key == "customer" || key == "vendor";

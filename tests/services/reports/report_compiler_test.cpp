@@ -2,6 +2,7 @@
 // output columns, the limit, and the refusals in their order.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <variant>
 #include <vector>
@@ -173,6 +174,22 @@ TEST(ReportCompiler, EmptyDatesAddNoBound) {
     const auto q = reports::compile_report_query(query);
     EXPECT_EQ(q.sql, "SELECT (e.first_name || ' ' || e.last_name) AS c0 FROM employees e LIMIT 1001");
     EXPECT_TRUE(q.params.empty());
+}
+
+TEST(ReportCompiler, AMegabyteOfInputReadsAndCompilesWellUnderASecond) {
+    std::string many_columns = R"({"data_source":"invoices","columns":[)";
+    while (many_columns.size() < (1u << 20)) many_columns += R"("number","total",)";
+    many_columns += R"("status"]})";
+    const std::string long_value = R"({"data_source":"invoices","columns":["number"],"filters":[)"
+                                   R"({"field":"number","op":"contains","value":")" +
+                                   std::string(1u << 20, '%') + R"("}]})";
+    for (const std::string* text : std::initializer_list<const std::string*>{&many_columns, &long_value}) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto q = reports::compile_report_query(report_query_from(*text));
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(q.refusal, "");
+        EXPECT_LT(took, std::chrono::seconds(1));
+    }
 }
 
 }  // namespace
