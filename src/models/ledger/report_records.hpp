@@ -42,6 +42,7 @@ QV_JSON_ENUM_DECLARE(ReportAggregateFunc);
 struct ReportAggregate {
     std::string field;  // the data-source field aggregated
     ReportAggregateFunc func = ReportAggregateFunc::Sum;
+    bool operator==(const ReportAggregate&) const = default;
 };
 QV_JSON_RECORD_DECLARE(ReportAggregate);
 

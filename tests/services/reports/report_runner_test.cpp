@@ -1,0 +1,133 @@
+// Running report queries on a company file: summary rows, truncation at the
+// limit, date bounds, the ledger's base condition and cell values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "db/connection.hpp"
+#include "json/json.hpp"
+#include "models/ledger/report_query.hpp"
+#include "services/reports/report_runner.hpp"
+#include "support/company_db.hpp"
+
+namespace qv {
+namespace {
+
+using models::ReportQuery;
+
+ReportQuery runner_query(std::string_view text) {
+    auto q = json::read_text<ReportQuery>(text);
+    EXPECT_TRUE(q) << text;
+    return q ? *q : ReportQuery{};
+}
+
+class ReportRunner : public ::testing::Test {
+protected:
+    test::CompanyDb company;
+
+    models::ReportResult run(std::string_view text) {
+        auto r = reports::run_report_query(company.db(), runner_query(text));
+        EXPECT_TRUE(r) << text << ": " << (r ? "" : format_app_error(r.error()));
+        return r ? *r : models::ReportResult{};
+    }
+    std::string cells(std::string_view text) { return json::write(run(text).rows); }
+
+    void add_employees(int n) {
+        company.exec("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " + std::to_string(n) +
+                     ") INSERT INTO employees (first_name, last_name, pay_rate) SELECT 'E', printf('%05d', i), i FROM k");
+    }
+};
+
+TEST_F(ReportRunner, AggregatesOverNoRowsGiveOneSummaryRowUnlessGrouped) {
+    const auto summary = run(R"({"data_source":"invoices","aggregates":[{"field":"total","func":"sum"},)"
+                             R"({"field":"total","func":"count"},{"field":"total","func":"avg"},)"
+                             R"({"field":"total","func":"min"},{"field":"total","func":"max"}]})");
+    EXPECT_EQ(json::write(summary.rows), "[[0,0,null,null,null]]");
+    EXPECT_EQ(summary.row_count, 1u);
+    const auto grouped = run(R"({"data_source":"invoices","group_by":["status"],)"
+                             R"("aggregates":[{"field":"total","func":"sum"}]})");
+    EXPECT_EQ(grouped.row_count, 0u);
+    EXPECT_EQ(json::write(grouped),
+              R"({"columns":[{"key":"status","label":"Status","kind":"text"},)"
+              R"({"key":"total__sum","label":"Sum of Total","kind":"currency"}],"rows":[],"row_count":0,"truncated":false})");
+}
+
+TEST_F(ReportRunner, TruncatesOnlyBeyondTheLimit) {
+    add_employees(6);
+    struct TruncationCase {
+        const char* limit;
+        std::uint64_t rows;
+        bool truncated;
+    };
+    const TruncationCase cases[] = {{"6", 6, false}, {"5", 5, true}, {"0", 1, true}, {"-5", 1, true},
+                                    {"50000", 6, false}, {"null", 6, false}};
+    for (const auto& c : cases) {
+        const auto r = run(std::string(R"({"data_source":"employees","columns":["name"],"limit":)") + c.limit + "}");
+        EXPECT_EQ(r.row_count, c.rows) << c.limit;
+        EXPECT_EQ(r.rows.size(), c.rows) << c.limit;
+        EXPECT_EQ(r.truncated, c.truncated) << c.limit;
+    }
+}
+
+TEST_F(ReportRunner, DefaultLimitIsAThousandRows) {
+    add_employees(1001);
+    const auto r = run(R"({"data_source":"employees","columns":["employee_number"]})");
+    EXPECT_EQ(r.row_count, 1000u);
+    EXPECT_TRUE(r.truncated);
+}
+
+TEST_F(ReportRunner, EmployeeStartDateLeavesOutMissingHireDatesEndDateKeepsThem) {
+    company.exec("INSERT INTO employees (first_name, last_name, pay_rate, hire_date) VALUES ('Ann', 'A', 1, "
+                 "'2026-03-01'), ('Bo', 'B', 1, NULL), ('Cy', 'C', 1, '2025-01-01')");
+    struct HireDateCase {
+        const char* dates;
+        const char* rows;
+    };
+    const HireDateCase cases[] = {
+        {R"("start_date":"2026-01-01")", R"([["Ann A"]])"},
+        {R"("end_date":"2025-12-31")", R"([["Bo B"],["Cy C"]])"},
+        {R"("start_date":"","end_date":null)", R"([["Ann A"],["Bo B"],["Cy C"]])"},
+        {R"("start_date":"2026-12-31","end_date":"2026-01-01")", "[]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cells(std::string(R"({"data_source":"employees","columns":["name"],)") + c.dates +
+                        R"(,"sorts":[{"column":"name","dir":"asc"}]})"),
+                  c.rows)
+            << c.dates;
+    }
+}
+
+TEST_F(ReportRunner, TransactionsNeverShowUnpostedLines) {
+    company.exec(R"sql(
+        INSERT INTO accounts (id, account_number, name, account_type_id) VALUES (9101, 'T-1', 'Test cash', 1);
+        INSERT INTO journal_entries (id, entry_number, entry_date, is_posted) VALUES (9201, 'P-1', '2026-02-01', 1),
+            (9202, 'U-1', '2026-02-02', 0);
+        INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount)
+            VALUES (9201, 9101, 5, 0), (9202, 9101, 7, 0);
+    )sql");
+    EXPECT_EQ(cells(R"({"data_source":"transactions","columns":["entry_number","debit","class","customer"],)"
+                    R"("filters":[{"field":"account_number","op":"eq","value":"T-1"}]})"),
+              R"j([["P-1",5.0,"(unclassified)","(none)"]])j");
+    EXPECT_EQ(cells(R"({"data_source":"transactions","aggregates":[{"field":"debit","func":"sum"}],)"
+                    R"("filters":[{"field":"account_name","op":"starts_with","value":"test"}]})"),
+              "[[5.0]]");
+}
+
+TEST_F(ReportRunner, CellsAreIntegersFiniteNumbersRepairedTextOrNull) {
+    company.exec("INSERT INTO employees (first_name, last_name, pay_rate, hire_date, department) VALUES "
+                 "('A', 'x', 9e999, '2026-01-01', X'61FF62'), ('B', 'y', 12, '2026-01-02', CAST(X'61FF62' AS TEXT)), "
+                 "('C', 'z', 2.5, '2026-01-03', NULL)");
+    EXPECT_EQ(cells(R"({"data_source":"employees","columns":["pay_rate","department"],)"
+                    R"("sorts":[{"column":"pay_rate","dir":"desc"}]})"),
+              "[[null,null],[12.0,\"a\xEF\xBF\xBD" "b\"],[2.5,\"\"]]");
+}
+
+TEST_F(ReportRunner, AFieldUnknownToTheSourceFailsOnRunWithTheValidationText) {
+    auto r = reports::run_report_query(company.db(), runner_query(R"({"data_source":"bills","columns":["customer"]})"));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(format_app_error(r.error()), "Validation error: Unknown field 'customer'");
+}
+
+}  // namespace
+}  // namespace qv
