@@ -42,7 +42,9 @@ TEST_F(CatchUpCommand, WindowEdgesAfterFifteenHundredNotices) {
         EXPECT_EQ(*v.find("start_over")->bool_if(), c.start_over) << c.seen;
         const auto& list = *v.find("notices")->array_if();
         ASSERT_EQ(list.size(), c.count) << c.seen;
-        if (c.count) EXPECT_EQ(*list.front().find("seq")->unsigned_if(), static_cast<std::uint64_t>(c.first_seq)) << c.seen;
+        if (c.count) {
+            EXPECT_EQ(*list.front().find("seq")->unsigned_if(), static_cast<std::uint64_t>(c.first_seq)) << c.seen;
+        }
     }
 }
 

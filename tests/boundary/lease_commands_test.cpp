@@ -102,7 +102,9 @@ TEST_F(LeaseCommands, RefusalsOfTablesGrantsAndArguments) {
     for (const auto& c : cases) {
         auto e = h.err(*c.who, c.command, c.args);
         EXPECT_EQ(e.code, c.code) << c.command << " " << c.args;
-        if (*c.message) EXPECT_EQ(e.message, c.message) << c.args;
+        if (*c.message) {
+            EXPECT_EQ(e.message, c.message) << c.args;
+        }
     }
     EXPECT_EQ(h.db().leases().size(), 0u);
     EXPECT_TRUE(notices_after(0).empty());

@@ -62,7 +62,9 @@ TEST_F(ReportBuilderCommands, SchemaListsTheCatalogueWithLookupsOnlyWhereSet) {
             const bool lookup_expected = key == "customer" || key == "vendor";
             EXPECT_EQ(f.find("lookup") != nullptr, lookup_expected) << keys[i] << "." << key;
             EXPECT_TRUE(*f.find("filterable")->bool_if());
-            if (*f.find("aggregatable")->bool_if()) EXPECT_TRUE(kind == "currency" || kind == "number") << key;
+            if (*f.find("aggregatable")->bool_if()) {
+                EXPECT_TRUE(kind == "currency" || kind == "number") << key;
+            }
             EXPECT_FALSE(*f.find("groupable")->bool_if() && *f.find("aggregatable")->bool_if()) << key;
         }
     }

@@ -14,7 +14,9 @@ using models::ReportQuery;
 TEST(ReportQueryRecord, ReadsWithDefaultsAndTheSameFromObjectArrayAndText) {
     auto only = json::read_text<ReportQuery>(R"({"data_source":"payroll"})");
     ASSERT_TRUE(only);
-    EXPECT_EQ(*only, ReportQuery{.data_source = "payroll"});
+    ReportQuery payroll_only;
+    payroll_only.data_source = "payroll";
+    EXPECT_EQ(*only, payroll_only);
     auto array = json::read_text<ReportQuery>(R"(["payroll"])");
     ASSERT_TRUE(array);
     EXPECT_EQ(*array, *only);
@@ -76,7 +78,10 @@ TEST(ReportQueryRecord, SavedReportArgumentsReadAndWrite) {
     EXPECT_EQ(test::keys_of(json::record_desc<models::SavedReport>()),
               (std::vector<std::string_view>{"id", "name", "description", "definition", "on_dashboard", "created_at",
                                              "updated_at"}));
-    models::SavedReport row{.id = 3, .name = "A", .definition = "{\"data_source\":\"bills\"}"};
+    models::SavedReport row;
+    row.id = 3;
+    row.name = "A";
+    row.definition = "{\"data_source\":\"bills\"}";
     EXPECT_EQ(json::write(row), R"({"id":3,"name":"A","description":null,"definition":"{\"data_source\":\"bills\"}",)"
                                 R"("on_dashboard":false,"created_at":null,"updated_at":null})");
 }
