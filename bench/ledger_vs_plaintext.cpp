@@ -9,7 +9,9 @@
 //   - posting one entry (create_journal_entry) and get_journal_entries for one
 //     month, through the dispatch,
 // and prints each figure as the median of its repeats and the ratio of the
-// trial balance to `ledger balance`.
+// trial balance to `ledger balance`. Last, on the same book with the derived
+// ledger totals dropped: posting one entry and the trial balance from the
+// journal lines (post_bare_ms, tb_bare_ms), for what the totals cost a posting.
 //
 //   bench_ledger_vs_plaintext [repeats=3] [ledger=/usr/bin/ledger]
 //
@@ -89,6 +91,7 @@ void write_ledger_journal(qv::db::Database& db, const std::string& path) {
 struct SizeFigures {
     std::int64_t lines = 0;
     double ledger_ms = 0, tb_first_ms = 0, tb_warm_ms = 0, open_ms = 0, post_ms = 0, month_ms = 0;
+    double post_bare_ms = 0, tb_bare_ms = 0;  // with the derived totals dropped (the plain sums)
 };
 
 SizeFigures measure(int entries, int repeats, const std::string& ledger) {
@@ -103,7 +106,16 @@ SizeFigures measure(int entries, int repeats, const std::string& ledger) {
     const auto a = std::to_string(fx->accounts[3]), b = std::to_string(fx->accounts[17]);
     static int posted = 0;
 
-    std::vector<double> ledger_ms, first_ms, open_ms, warm_ms, post_ms, month_ms;
+    std::vector<double> ledger_ms, first_ms, open_ms, warm_ms, post_ms, month_ms, bare_post_ms, bare_tb_ms;
+    const auto post_one = [&](const char* prefix) {
+        const std::string args = "{\"entry\":{\"entry_number\":\"" + std::string(prefix) + std::to_string(++posted) +
+                                 "-" + std::to_string(::getpid()) +
+                                 "\",\"entry_date\":\"2020-06-15\",\"is_posted\":true,"
+                                 "\"lines\":[{\"account_id\":" + a +
+                                 ",\"debit_amount\":12.34,\"line_order\":1},"
+                                 "{\"account_id\":" + b + ",\"credit_amount\":12.34,\"line_order\":2}]}}";
+        return time_ms([&] { must(qv::bench::call_command(fx->state, "create_journal_entry", args), "post"); });
+    };
     for (int r = 0; r < repeats; ++r) {
         ledger_ms.push_back(time_ms([&] {
             if (std::system(command.c_str()) != 0) {
@@ -121,16 +133,7 @@ SizeFigures measure(int entries, int repeats, const std::string& ledger) {
         for (int i = 0; i < 5; ++i)
             warm_ms.push_back(
                 time_ms([&] { must(qv::bench::call_command(fx->state, "get_trial_balance", tb_args), "tb"); }));
-        for (int i = 0; i < 5; ++i) {
-            const std::string args = "{\"entry\":{\"entry_number\":\"VS-" + std::to_string(++posted) + "-" +
-                                     std::to_string(::getpid()) +
-                                     "\",\"entry_date\":\"2020-06-15\",\"is_posted\":true,"
-                                     "\"lines\":[{\"account_id\":" + a +
-                                     ",\"debit_amount\":12.34,\"line_order\":1},"
-                                     "{\"account_id\":" + b + ",\"credit_amount\":12.34,\"line_order\":2}]}}";
-            post_ms.push_back(
-                time_ms([&] { must(qv::bench::call_command(fx->state, "create_journal_entry", args), "post"); }));
-        }
+        for (int i = 0; i < 5; ++i) post_ms.push_back(post_one("VS-"));
         for (int i = 0; i < 3; ++i)
             month_ms.push_back(time_ms([&] {
                 must(qv::bench::call_command(fx->state, "get_journal_entries",
@@ -138,6 +141,26 @@ SizeFigures measure(int entries, int repeats, const std::string& ledger) {
                      "month");
             }));
     }
+    // The same book without the derived totals: posting and the trial balance
+    // from the journal lines, for the cost the totals add to a posting.
+    {
+        auto g = qv::db::lock_connection(*fx->state.database);
+        qv::bench::fixture_check(g->exec_batch("DROP TRIGGER qv_perf_ledger_line_added; DROP TRIGGER "
+                                               "qv_perf_ledger_line_removed; DROP TRIGGER qv_perf_ledger_line_changed; "
+                                               "DROP TRIGGER qv_perf_ledger_entry_added; DROP TRIGGER "
+                                               "qv_perf_ledger_entry_removed; DROP TRIGGER qv_perf_ledger_entry_moved; "
+                                               "DROP TABLE qv_perf_ledger_day_totals; DROP TABLE "
+                                               "qv_perf_ledger_month_totals;")
+                                     .has_value(),
+                                 "drop totals");
+    }
+    for (int r = 0; r < repeats; ++r) {
+        for (int i = 0; i < 5; ++i) bare_post_ms.push_back(post_one("BARE-"));
+        bare_tb_ms.push_back(
+            time_ms([&] { must(qv::bench::call_command(fx->state, "get_trial_balance", tb_args), "tb"); }));
+    }
+    f.post_bare_ms = median(bare_post_ms);
+    f.tb_bare_ms = median(bare_tb_ms);
     // The books balance to the cent: the reply must say so.
     const auto reply = must(qv::bench::call_command(fx->state, "get_trial_balance", tb_args), "tb");
     if (reply.body.find("\"is_balanced\":true") == std::string::npos)
@@ -157,13 +180,14 @@ SizeFigures measure(int entries, int repeats, const std::string& ledger) {
 int main(int argc, char** argv) {
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const std::string ledger = argc > 2 ? argv[2] : "/usr/bin/ledger";
-    std::printf("%10s %12s %12s %12s %9s %9s %10s %10s %10s\n", "lines", "ledger_ms", "tb_first_ms", "tb_warm_ms",
-                "first/ldg", "warm/ldg", "open_ms", "post_ms", "month_ms");
+    std::printf("%10s %12s %12s %12s %9s %9s %10s %10s %10s %13s %11s\n", "lines", "ledger_ms", "tb_first_ms",
+                "tb_warm_ms", "first/ldg", "warm/ldg", "open_ms", "post_ms", "month_ms", "post_bare_ms", "tb_bare_ms");
     for (int entries : {qv::bench::kMillionLineEntries / 10, qv::bench::kMillionLineEntries}) {
         const auto f = measure(entries, repeats, ledger);
-        std::printf("%10lld %12.1f %12.2f %12.2f %9.4f %9.4f %10.1f %10.3f %10.2f\n", static_cast<long long>(f.lines),
-                    f.ledger_ms, f.tb_first_ms, f.tb_warm_ms, f.tb_first_ms / f.ledger_ms, f.tb_warm_ms / f.ledger_ms,
-                    f.open_ms, f.post_ms, f.month_ms);
+        std::printf("%10lld %12.1f %12.2f %12.2f %9.4f %9.4f %10.1f %10.3f %10.2f %13.3f %11.1f\n",
+                    static_cast<long long>(f.lines), f.ledger_ms, f.tb_first_ms, f.tb_warm_ms,
+                    f.tb_first_ms / f.ledger_ms, f.tb_warm_ms / f.ledger_ms, f.open_ms, f.post_ms, f.month_ms,
+                    f.post_bare_ms, f.tb_bare_ms);
         std::fflush(stdout);
     }
     return 0;
