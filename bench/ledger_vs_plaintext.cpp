@@ -92,7 +92,27 @@ struct SizeFigures {
     std::int64_t lines = 0;
     double ledger_ms = 0, tb_first_ms = 0, tb_warm_ms = 0, open_ms = 0, post_ms = 0, month_ms = 0;
     double post_bare_ms = 0, tb_bare_ms = 0;  // with the derived totals dropped (the plain sums)
+    double line_us = 0, line_bare_us = 0;     // one line written (rolled back), with and without them
 };
+
+// Microseconds to insert one journal line, over 2,000 lines written in one
+// transaction that is rolled back: what the triggers cost a line, without the
+// commit's disk wait that makes a whole posting noisy.
+double line_insert_us(qv::db::Database& db, std::int64_t account) {
+    auto g = qv::db::lock_connection(db);
+    auto& c = g.conn();
+    qv::bench::fixture_check(c.exec_batch("BEGIN").has_value(), "begin");
+    const auto start = Clock::now();
+    for (int i = 0; i < 2000; ++i)
+        qv::bench::fixture_check(c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, "
+                                           "debit_amount, credit_amount, line_order) VALUES (?1, ?2, 1.25, 0, 9)",
+                                           std::int64_t{1 + (i * 7919) % 1000}, account)
+                                     .has_value(),
+                                 "line");
+    const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / 2000.0;
+    qv::bench::fixture_check(c.exec_batch("ROLLBACK").has_value(), "rollback");
+    return us;
+}
 
 SizeFigures measure(int entries, int repeats, const std::string& ledger) {
     auto fx = qv::bench::build_ledger_fixture(entries, "vs-plaintext-" + std::to_string(entries));
@@ -141,6 +161,9 @@ SizeFigures measure(int entries, int repeats, const std::string& ledger) {
                      "month");
             }));
     }
+    std::vector<double> line_with, line_without;
+    for (int r = 0; r < repeats; ++r) line_with.push_back(line_insert_us(*fx->state.database, fx->accounts[5]));
+    f.line_us = median(line_with);
     // The same book without the derived totals: posting and the trial balance
     // from the journal lines, for the cost the totals add to a posting.
     {
@@ -159,6 +182,8 @@ SizeFigures measure(int entries, int repeats, const std::string& ledger) {
         bare_tb_ms.push_back(
             time_ms([&] { must(qv::bench::call_command(fx->state, "get_trial_balance", tb_args), "tb"); }));
     }
+    for (int r = 0; r < repeats; ++r) line_without.push_back(line_insert_us(*fx->state.database, fx->accounts[5]));
+    f.line_bare_us = median(line_without);
     f.post_bare_ms = median(bare_post_ms);
     f.tb_bare_ms = median(bare_tb_ms);
     // The books balance to the cent: the reply must say so.
@@ -180,14 +205,15 @@ SizeFigures measure(int entries, int repeats, const std::string& ledger) {
 int main(int argc, char** argv) {
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const std::string ledger = argc > 2 ? argv[2] : "/usr/bin/ledger";
-    std::printf("%10s %12s %12s %12s %9s %9s %10s %10s %10s %13s %11s\n", "lines", "ledger_ms", "tb_first_ms",
-                "tb_warm_ms", "first/ldg", "warm/ldg", "open_ms", "post_ms", "month_ms", "post_bare_ms", "tb_bare_ms");
+    std::printf("%10s %12s %12s %12s %9s %9s %10s %10s %10s %13s %11s %8s %13s\n", "lines", "ledger_ms",
+                "tb_first_ms", "tb_warm_ms", "first/ldg", "warm/ldg", "open_ms", "post_ms", "month_ms", "post_bare_ms",
+                "tb_bare_ms", "line_us", "line_bare_us");
     for (int entries : {qv::bench::kMillionLineEntries / 10, qv::bench::kMillionLineEntries}) {
         const auto f = measure(entries, repeats, ledger);
-        std::printf("%10lld %12.1f %12.2f %12.2f %9.4f %9.4f %10.1f %10.3f %10.2f %13.3f %11.1f\n",
+        std::printf("%10lld %12.1f %12.2f %12.2f %9.4f %9.4f %10.1f %10.3f %10.2f %13.3f %11.1f %8.1f %13.1f\n",
                     static_cast<long long>(f.lines), f.ledger_ms, f.tb_first_ms, f.tb_warm_ms,
                     f.tb_first_ms / f.ledger_ms, f.tb_warm_ms / f.ledger_ms, f.open_ms, f.post_ms, f.month_ms,
-                    f.post_bare_ms, f.tb_bare_ms);
+                    f.post_bare_ms, f.tb_bare_ms, f.line_us, f.line_bare_us);
         std::fflush(stdout);
     }
     return 0;
