@@ -14,6 +14,8 @@ PACKAGES=(
   tesseract-ocr
   nodejs
   python3 curl
+  # Benchmarks only (bench/ledger_vs_plaintext): the plain-text ledger tool as the reference.
+  ledger
 )
 
 SUDO=""

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "db/connection.hpp"
+#include "db/ledger_totals.hpp"
 
 namespace qv::db {
 
@@ -27,6 +28,7 @@ void create_speed_indexes(Connection& conn) {
         if (auto r = conn.exec_batch(sql); !r)
             std::fprintf(stderr, "Speed index not created (%s): %s\n", sql, r.error().message.c_str());
     }
+    create_ledger_totals(conn);
 }
 
 }  // namespace qv::db

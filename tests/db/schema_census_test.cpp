@@ -349,6 +349,39 @@ TEST_F(SchemaCensus, RowVersionTriggers) {
               84);
 }
 
+// Opening a company adds read-only speed objects beside the schema steps:
+// each is named "qv_perf_...", listed here apart from the census, and the
+// schema version stays 155.
+TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
+    qv::test::TempDir dir;
+    auto db = qv::db::open_company_database((dir / "accounting.db").string());
+    ASSERT_TRUE(db) << db.error().message;
+    auto g = qv::db::lock_connection(**db);
+    const auto objects = [](Connection& c) {
+        auto r = c.query_all("SELECT type || ' ' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE "
+                             "'\\' ORDER BY 1",
+                             [](Stmt& s) { return s.get_text(0); });
+        EXPECT_TRUE(r);
+        return r ? *r : std::vector<std::string>{};
+    };
+    const auto steps = objects(*conn_);
+    const auto opened = objects(g.conn());
+    EXPECT_EQ(missing_from(steps, opened), "") << "schema objects missing after open";
+    EXPECT_EQ(missing_from(opened, steps),
+              "index qv_perf_invoices_customer_open\n"
+              "table qv_perf_ledger_day_totals\n"
+              "table qv_perf_ledger_month_totals\n"
+              "trigger qv_perf_ledger_entry_added\n"
+              "trigger qv_perf_ledger_entry_moved\n"
+              "trigger qv_perf_ledger_entry_removed\n"
+              "trigger qv_perf_ledger_line_added\n"
+              "trigger qv_perf_ledger_line_changed\n"
+              "trigger qv_perf_ledger_line_removed\n");
+    auto version = g->query_row("PRAGMA user_version", [](Stmt& s) { return s.get_int64(0); });
+    ASSERT_TRUE(version);
+    EXPECT_EQ(*version, 155);
+}
+
 TEST_F(SchemaCensus, SalesTaxActivityView) {
     EXPECT_EQ(texts("SELECT name FROM sqlite_master WHERE type = 'view'"),
               std::vector<std::string>{"sales_tax_activity"});

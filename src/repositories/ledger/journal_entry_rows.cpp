@@ -99,19 +99,26 @@ DbResult<models::JournalEntryLine> read_journal_entry_line_row(const db::Stmt& s
     return r.finish(std::move(l));
 }
 
-DbResult<models::TrialBalanceSummaryRow> read_trial_balance_row(const db::Stmt& st) {
-    rows::RowReader r(st);
-    const std::string normal_balance = r.text(2);
-    const double debits = r.opt_real(3).value_or(0.0);
-    const double credits = r.opt_real(4).value_or(0.0);
+models::TrialBalanceSummaryRow trial_balance_row(std::string account_number, std::string account_name,
+                                                std::string_view normal_balance, double debits, double credits) {
     models::TrialBalanceSummaryRow row;
     const double difference = debits - credits;
     const bool to_debit = normal_balance == "debit" ? difference >= 0.0 : difference > 0.0;
     if (to_debit) row.debit_balance = difference;
     else if (difference != 0.0) row.credit_balance = -difference;  // a zero stays 0, never -0
-    row.account_number = r.text(0);
-    row.account_name = r.text(1);
-    return r.finish(std::move(row));
+    row.account_number = std::move(account_number);
+    row.account_name = std::move(account_name);
+    return row;
+}
+
+DbResult<models::TrialBalanceSummaryRow> read_trial_balance_row(const db::Stmt& st) {
+    rows::RowReader r(st);
+    const std::string normal_balance = r.text(2);
+    const double debits = r.opt_real(3).value_or(0.0);
+    const double credits = r.opt_real(4).value_or(0.0);
+    std::string number = r.text(0);
+    std::string name = r.text(1);
+    return r.finish(trial_balance_row(std::move(number), std::move(name), normal_balance, debits, credits));
 }
 
 DbResult<IdPairAmount> read_id_pair_amount_row(const db::Stmt& st) {

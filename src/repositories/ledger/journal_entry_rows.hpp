@@ -50,6 +50,10 @@ DbResult<models::JournalEntryLine> read_journal_entry_line_row(const db::Stmt& s
 // credit side. NULL totals count as 0; a NULL normal balance fails the row.
 DbResult<models::TrialBalanceSummaryRow> read_trial_balance_row(const db::Stmt& st);
 
+// The same rule on values already read (totals not rounded).
+models::TrialBalanceSummaryRow trial_balance_row(std::string account_number, std::string account_name,
+                                                std::string_view normal_balance, double debits, double credits);
+
 // Positions 0-3 as (integer, integer, text, real).
 using IdPairAmount = std::tuple<std::int64_t, std::int64_t, std::string, double>;
 DbResult<IdPairAmount> read_id_pair_amount_row(const db::Stmt& st);

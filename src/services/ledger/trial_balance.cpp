@@ -4,6 +4,7 @@
 
 #include "db/connection.hpp"
 #include "models/ledger/journal_entry.hpp"
+#include "repositories/ledger/account_totals_rows.hpp"
 #include "repositories/ledger/journal_entry_rows.hpp"
 #include "util/money.hpp"
 
@@ -14,9 +15,14 @@ Result<models::TrialBalanceSummary> compute_trial_balance(db::Database& db, std:
     out.as_of_date = std::string(as_of_date);
     {
         auto g = db::lock_connection(db);
-        auto rows = repo::trial_balance_rows(g.conn(), as_of_date);
-        if (!rows) return fail(rows.error());
-        out.entries = std::move(*rows);
+        auto totals = repo::account_totals(g.conn(), std::nullopt, as_of_date);
+        if (!totals) return fail(totals.error());
+        for (auto& t : *totals) {
+            // Accounts whose lines hold no positive debit or credit sum are left out.
+            if (!(t.debit_total > 0.0 || t.credit_total > 0.0)) continue;
+            out.entries.push_back(repo::trial_balance_row(std::move(t.account_number), std::move(t.account_name),
+                                                          t.normal_balance, t.debit_total, t.credit_total));
+        }
     }
     std::int64_t debits = 0;
     std::int64_t credits = 0;

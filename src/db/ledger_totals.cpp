@@ -1,0 +1,234 @@
+#include "db/ledger_totals.hpp"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "db/connection.hpp"
+
+namespace qv::db {
+
+namespace {
+
+// The trigger texts use only plain statements (no UPSERT), so any SQLite that
+// reads the file can run them.
+constexpr std::string_view kDayTotals = "qv_perf_ledger_day_totals";
+constexpr std::string_view kMonthTotals = "qv_perf_ledger_month_totals";
+
+// An amount in whole cents, and what it has beyond them; NULL counts as 0.
+std::string totals_cents_of(std::string_view amount) {
+    return fmt::format("CAST(ROUND(COALESCE({0}, 0) * 100) AS INTEGER)", amount);
+}
+std::string totals_rest_of(std::string_view amount) {
+    return fmt::format("(COALESCE({0}, 0) - {1} / 100.0)", amount, totals_cents_of(amount));
+}
+
+// The day key of the lines of entry `entry_id` ('' when the entry row is gone).
+std::string totals_day_of_entry(std::string_view entry_id) {
+    return fmt::format("COALESCE((SELECT entry_date FROM journal_entries WHERE id = {}), '')", entry_id);
+}
+
+struct TotalsTable {
+    std::string_view name;
+    std::string_view key;            // the date column
+    std::string (*key_of)(std::string day);  // day key -> this table's key
+};
+
+std::string totals_same_day(std::string day) { return day; }
+std::string totals_month_of_day(std::string day) { return "substr(" + day + ", 1, 7)"; }
+
+constexpr TotalsTable kTotalsTables[] = {
+    {kDayTotals, "entry_date", &totals_same_day},
+    {kMonthTotals, "month", &totals_month_of_day},
+};
+
+std::string totals_table_sql(const TotalsTable& t) {
+    return fmt::format(
+        "CREATE TABLE {0} ({1} TEXT NOT NULL, account_id INTEGER NOT NULL, debit_cents INTEGER NOT NULL, "
+        "debit_rest REAL NOT NULL, credit_cents INTEGER NOT NULL, credit_rest REAL NOT NULL, "
+        "line_count INTEGER NOT NULL, PRIMARY KEY ({1}, account_id)) WITHOUT ROWID",
+        t.name, t.key);
+}
+
+// Adds (sign "+") or takes away (sign "-") one line (`row` is NEW or OLD).
+std::string totals_one_line_sql(const TotalsTable& t, std::string_view row, char sign) {
+    const std::string key = t.key_of(totals_day_of_entry(std::string(row) + ".journal_entry_id"));
+    const std::string debit = std::string(row) + ".debit_amount";
+    const std::string credit = std::string(row) + ".credit_amount";
+    std::string sql;
+    if (sign == '+')
+        sql += fmt::format("INSERT OR IGNORE INTO {0} ({1}, account_id, debit_cents, debit_rest, credit_cents, "
+                           "credit_rest, line_count) VALUES ({2}, {3}.account_id, 0, 0, 0, 0, 0);\n",
+                           t.name, t.key, key, row);
+    sql += fmt::format(
+        "UPDATE {0} SET debit_cents = debit_cents {4} {5}, debit_rest = debit_rest {4} {6}, "
+        "credit_cents = credit_cents {4} {7}, credit_rest = credit_rest {4} {8}, line_count = line_count {4} 1 "
+        "WHERE {1} = {2} AND account_id = {3}.account_id;\n",
+        t.name, t.key, key, row, sign, totals_cents_of(debit), totals_rest_of(debit), totals_cents_of(credit), totals_rest_of(credit));
+    if (sign == '-')
+        sql += fmt::format("DELETE FROM {0} WHERE {1} = {2} AND account_id = {3}.account_id AND line_count = 0;\n",
+                           t.name, t.key, key, row);
+    return sql;
+}
+
+// Adds or takes away every line of entry `entry_id` under the day `day`.
+std::string totals_entry_lines_sql(const TotalsTable& t, std::string_view entry_id, std::string_view day, char sign) {
+    const std::string key = t.key_of(std::string(day));
+    const std::string accounts =
+        fmt::format("(SELECT account_id FROM journal_entry_lines WHERE journal_entry_id = {})", entry_id);
+    const auto sum_of = [&](const std::string& expr) {
+        return fmt::format("(SELECT TOTAL({0}) FROM journal_entry_lines l WHERE l.journal_entry_id = {1} AND "
+                           "l.account_id = {2}.account_id)",
+                           expr, entry_id, t.name);
+    };
+    std::string sql;
+    if (sign == '+')
+        sql += fmt::format("INSERT OR IGNORE INTO {0} ({1}, account_id, debit_cents, debit_rest, credit_cents, "
+                           "credit_rest, line_count) SELECT {2}, account_id, 0, 0, 0, 0, 0 FROM journal_entry_lines "
+                           "WHERE journal_entry_id = {3};\n",
+                           t.name, t.key, key, entry_id);
+    // TOTAL() is a REAL; the cent sums are whole numbers well inside 2^53.
+    sql += fmt::format(
+        "UPDATE {0} SET debit_cents = debit_cents {4} CAST({5} AS INTEGER), debit_rest = debit_rest {4} {6}, "
+        "credit_cents = credit_cents {4} CAST({7} AS INTEGER), credit_rest = credit_rest {4} {8}, "
+        "line_count = line_count {4} CAST({9} AS INTEGER) WHERE {1} = {2} AND account_id IN {3};\n",
+        t.name, t.key, key, accounts, sign, sum_of(totals_cents_of("l.debit_amount")), sum_of(totals_rest_of("l.debit_amount")),
+        sum_of(totals_cents_of("l.credit_amount")), sum_of(totals_rest_of("l.credit_amount")), sum_of("1"));
+    if (sign == '-')
+        sql += fmt::format("DELETE FROM {0} WHERE {1} = {2} AND account_id IN {3} AND line_count = 0;\n", t.name,
+                           t.key, key, accounts);
+    return sql;
+}
+
+// Moves the lines of `entry_id` from day `from` to day `to` in both tables.
+std::string totals_move_entry_sql(std::string_view entry_id, std::string_view from, std::string_view to) {
+    std::string sql;
+    for (const auto& t : kTotalsTables) sql += totals_entry_lines_sql(t, entry_id, to, '+');
+    for (const auto& t : kTotalsTables) sql += totals_entry_lines_sql(t, entry_id, from, '-');
+    return sql;
+}
+
+std::string totals_line_sql(std::string_view row, char sign) {
+    std::string sql;
+    for (const auto& t : kTotalsTables) sql += totals_one_line_sql(t, row, sign);
+    return sql;
+}
+
+struct TotalsObject {
+    std::string name;
+    std::string sql;
+};
+
+// Tables first (the triggers name them), in kLedgerTotalsObjects order.
+std::vector<TotalsObject> totals_objects() {
+    std::vector<TotalsObject> out;
+    for (const auto& t : kTotalsTables) out.push_back({std::string(t.name), totals_table_sql(t)});
+    const auto trigger = [&](std::string name, std::string head, std::string body) {
+        out.push_back({name, "CREATE TRIGGER " + name + " " + head + " BEGIN\n" + body + "END"});
+    };
+    trigger("qv_perf_ledger_line_added", "AFTER INSERT ON journal_entry_lines FOR EACH ROW", totals_line_sql("NEW", '+'));
+    trigger("qv_perf_ledger_line_removed", "AFTER DELETE ON journal_entry_lines FOR EACH ROW", totals_line_sql("OLD", '-'));
+    trigger("qv_perf_ledger_line_changed",
+            "AFTER UPDATE OF journal_entry_id, account_id, debit_amount, credit_amount ON journal_entry_lines "
+            "FOR EACH ROW WHEN OLD.journal_entry_id IS NOT NEW.journal_entry_id OR OLD.account_id IS NOT "
+            "NEW.account_id OR OLD.debit_amount IS NOT NEW.debit_amount OR OLD.credit_amount IS NOT NEW.credit_amount",
+            totals_line_sql("OLD", '-') + totals_line_sql("NEW", '+'));
+    // Lines that name an entry id before the entry row exists (only possible
+    // with foreign keys off) count under '' until it does.
+    trigger("qv_perf_ledger_entry_added",
+            "AFTER INSERT ON journal_entries FOR EACH ROW WHEN EXISTS (SELECT 1 FROM journal_entry_lines WHERE "
+            "journal_entry_id = NEW.id)",
+            totals_move_entry_sql("NEW.id", "''", "COALESCE(NEW.entry_date, '')"));
+    // Before the row goes: its lines move under '' first, so the cascade that
+    // deletes them (finding no entry any more) takes them away from there;
+    // lines left behind with foreign keys off stay counted under '', as the
+    // plain sum counts them.
+    trigger("qv_perf_ledger_entry_removed", "BEFORE DELETE ON journal_entries FOR EACH ROW",
+            totals_move_entry_sql("OLD.id", "COALESCE(OLD.entry_date, '')", "''"));
+    trigger("qv_perf_ledger_entry_moved",
+            "AFTER UPDATE OF id, entry_date ON journal_entries FOR EACH ROW WHEN OLD.id IS NOT NEW.id OR "
+            "OLD.entry_date IS NOT NEW.entry_date",
+            totals_move_entry_sql("OLD.id", "COALESCE(OLD.entry_date, '')", "''") +
+                totals_move_entry_sql("NEW.id", "''", "COALESCE(NEW.entry_date, '')"));
+    return out;
+}
+
+// The stored text of each derived object that exists, by name.
+std::vector<TotalsObject> stored_totals_objects(Connection& conn) {
+    auto rows = conn.query_all("SELECT name, sql FROM sqlite_master WHERE name GLOB 'qv_perf_ledger_*'",
+                               [](Stmt& s) { return TotalsObject{s.get_text(0), s.get_text(1)}; });
+    return rows ? *rows : std::vector<TotalsObject>{};
+}
+
+bool totals_objects_current(Connection& conn, const std::vector<TotalsObject>& want) {
+    const auto have = stored_totals_objects(conn);
+    if (have.size() != want.size()) return false;
+    for (const auto& w : want) {
+        bool found = false;
+        for (const auto& h : have) found = found || (h.name == w.name && h.sql == w.sql);
+        if (!found) return false;
+    }
+    return true;
+}
+
+// Lines counted by the totals against the journal lines themselves.
+bool totals_counts_agree(Connection& conn) {
+    auto lines = conn.query_row("SELECT COUNT(*) FROM journal_entry_lines", [](Stmt& s) { return s.get_int64(0); });
+    auto counted = conn.query_row("SELECT COALESCE(SUM(line_count), 0) FROM qv_perf_ledger_month_totals",
+                                  [](Stmt& s) { return s.get_int64(0); });
+    return lines && counted && *lines == *counted;
+}
+
+DbResult<void> remake_totals_objects(Connection& conn, const std::vector<TotalsObject>& want) {
+    for (auto it = want.rbegin(); it != want.rend(); ++it) {
+        const bool table = it->sql.starts_with("CREATE TABLE");
+        auto r = conn.exec_batch(fmt::format("DROP {} IF EXISTS {}", table ? "TABLE" : "TRIGGER", it->name));
+        if (!r) return r;
+    }
+    for (const auto& o : want)
+        if (auto r = conn.exec_batch(o.sql); !r) return r;
+    return {};
+}
+
+DbResult<void> rebuild_totals(Connection& conn) {
+    const std::string sql = fmt::format(
+        "DELETE FROM {0}; DELETE FROM {1};\n"
+        "INSERT INTO {0} (entry_date, account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count) "
+        "SELECT COALESCE(je.entry_date, ''), l.account_id, SUM({2}), TOTAL({3}), SUM({4}), TOTAL({5}), COUNT(*) "
+        "FROM journal_entry_lines l LEFT JOIN journal_entries je ON je.id = l.journal_entry_id GROUP BY 1, 2;\n"
+        "INSERT INTO {1} (month, account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count) "
+        "SELECT substr(entry_date, 1, 7), account_id, SUM(debit_cents), TOTAL(debit_rest), SUM(credit_cents), "
+        "TOTAL(credit_rest), SUM(line_count) FROM {0} GROUP BY 1, 2;",
+        kDayTotals, kMonthTotals, totals_cents_of("l.debit_amount"), totals_rest_of("l.debit_amount"), totals_cents_of("l.credit_amount"),
+        totals_rest_of("l.credit_amount"));
+    return conn.exec_batch(sql);
+}
+
+}  // namespace
+
+bool rebuild_ledger_totals(Connection& conn) { return rebuild_totals(conn).has_value(); }
+
+void create_ledger_totals(Connection& conn) {
+    const auto want = totals_objects();
+    if (totals_objects_current(conn, want) && totals_counts_agree(conn)) return;
+    auto r = conn.exec_batch("BEGIN IMMEDIATE");
+    if (r) r = remake_totals_objects(conn, want);
+    if (r) r = rebuild_totals(conn);
+    if (r) r = conn.exec_batch("COMMIT");
+    if (!r) {
+        std::fprintf(stderr, "Ledger totals not built: %s\n", r.error().message.c_str());
+        if (!conn.autocommit()) (void)conn.exec_batch("ROLLBACK");
+    }
+}
+
+bool ledger_totals_ready(Connection& conn) {
+    std::string names;
+    for (auto n : kLedgerTotalsObjects) names += std::string(names.empty() ? "'" : ", '") + std::string(n) + "'";
+    auto n = conn.query_row("SELECT COUNT(*) FROM sqlite_master WHERE name IN (" + names + ")",
+                            [](Stmt& s) { return s.get_int64(0); });
+    return n && *n == static_cast<std::int64_t>(std::size(kLedgerTotalsObjects));
+}
+
+}  // namespace qv::db

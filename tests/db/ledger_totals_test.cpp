@@ -1,0 +1,315 @@
+// The derived ledger totals against the plain sums of the journal lines:
+// random postings, edits, reversals and deletions (through the services and
+// through a second connection to the same file), the trial balance asked at
+// random dates, every row compared with the plain SQL sum.
+#include "db/ledger_totals.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "models/ledger/journal_entry.hpp"
+#include "repositories/ledger/account_totals_rows.hpp"
+#include "repositories/ledger/journal_entry_rows.hpp"
+#include "services/ledger/account_totals.hpp"
+#include "services/ledger/journal_entries.hpp"
+#include "services/ledger/posting.hpp"
+#include "services/ledger/trial_balance.hpp"
+#include "support/company_db.hpp"
+#include "support/ledger_company.hpp"
+#include "util/money.hpp"
+
+namespace qv::db {
+namespace {
+
+// "2025-MM-DD" for the date pool.
+std::string totals_pool_date(int month, const char* day) {
+    return std::string("2025-") + (month < 10 ? "0" : "") + std::to_string(month) + "-" + day;
+}
+
+// The trial balance the way the plain query gives it (the rows of
+// repo::trial_balance_rows, each rounded to cents, totals in cents).
+models::TrialBalanceSummary totals_plain_trial_balance(Database& db, const std::string& date) {
+    models::TrialBalanceSummary out;
+    auto g = lock_connection(db);
+    auto rows = repo::trial_balance_rows(g.conn(), date);
+    EXPECT_TRUE(rows) << (rows ? "" : rows.error().message());
+    if (!rows) return out;
+    std::int64_t debits = 0, credits = 0;
+    for (auto r : *rows) {
+        r.debit_balance = round_cents(r.debit_balance);
+        r.credit_balance = round_cents(r.credit_balance);
+        debits += to_cents(r.debit_balance);
+        credits += to_cents(r.credit_balance);
+        out.entries.push_back(r);
+    }
+    out.total_debits = from_cents(debits);
+    out.total_credits = from_cents(credits);
+    out.is_balanced = debits == credits;
+    return out;
+}
+
+std::string totals_tb_text(const models::TrialBalanceSummary& tb) {
+    std::string s;
+    for (const auto& r : tb.entries)
+        s += r.account_number + " " + r.account_name + " " + format_cents(to_cents(r.debit_balance)) + " " +
+             format_cents(to_cents(r.credit_balance)) + "\n";
+    s += "totals " + format_cents(to_cents(tb.total_debits)) + " " + format_cents(to_cents(tb.total_credits)) +
+         (tb.is_balanced ? " balanced" : " unbalanced");
+    return s;
+}
+
+std::string totals_rows_text(const std::vector<repo::AccountTotals>& rows) {
+    std::string s;
+    for (const auto& r : rows)
+        s += std::to_string(r.account_id) + " " + r.account_number + " " + r.normal_balance + " " +
+             format_cents(to_cents(r.debit_total)) + " " + format_cents(to_cents(r.credit_total)) + " " +
+             std::to_string(r.line_count) + "\n";
+    return s;
+}
+
+// The fast trial balance and the ranged totals must equal the plain ones.
+void expect_totals_match_lines(Database& db, const std::string& date, const std::string& from, const std::string& what) {
+    ASSERT_TRUE(ledger_totals_ready(db.unlocked_connection())) << what;
+    auto fast = ledger::compute_trial_balance(db, date);
+    ASSERT_TRUE(fast) << fast.error().message();
+    EXPECT_EQ(totals_tb_text(*fast), totals_tb_text(totals_plain_trial_balance(db, date))) << what << ", as of " << date;
+    auto ranged = ledger::account_totals_between(db, std::min(from, date), std::max(from, date));
+    ASSERT_TRUE(ranged) << ranged.error().message();
+    auto g = lock_connection(db);
+    auto plain = repo::account_totals_from_lines(g.conn(), std::min(from, date), std::max(from, date));
+    ASSERT_TRUE(plain) << plain.error().message();
+    EXPECT_EQ(totals_rows_text(*ranged), totals_rows_text(*plain)) << what << ", from " << from << " to " << date;
+}
+
+// Random books: each step posts, edits, reverses or deletes an entry through
+// the services, or changes the file through a second connection; after each
+// step the figures are compared at two dates of the pool (entry dates and the
+// days around them, so the as-of date is often an entry's own date).
+class LedgerTotalsProperty : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(LedgerTotalsProperty, FastFiguresEqualThePlainSums) {
+    test::CompanyDb company;
+    Database& db = company.db();
+    std::mt19937 rng(GetParam());
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+
+    std::vector<std::int64_t> accounts;
+    {
+        auto g = lock_connection(db);
+        auto ids = g->query_all("SELECT id FROM accounts ORDER BY id LIMIT 14", [](Stmt& s) { return s.get_int64(0); });
+        ASSERT_TRUE(ids);
+        accounts = *ids;
+    }
+    company.exec("UPDATE accounts SET is_active = 0 WHERE id = " + std::to_string(accounts[5]));  // retired
+    std::vector<std::string> dates;
+    for (int m = 1; m <= 12; m += 2)
+        for (const char* d : {"01", "15", "28", "30"}) dates.push_back(totals_pool_date(m, d));
+    const std::vector<std::string> asked = {"2024-12-31", "2025-01-01", "2025-03-00", "2025-06-30", "2025-12-31",
+                                            "2026-01-01", "2025-07",    "",           "9999-12-31"};
+
+    auto second = open_configured_connection((company.dir() / "accounting.db").string());
+    ASSERT_TRUE(second) << second.error().message;
+    Connection& other = **second;
+
+    std::vector<std::int64_t> entries;  // ids of entries that may still exist
+    std::int64_t number = 0, source = 0;
+    auto amount = [&] { return static_cast<double>(1 + pick(50000)) / 100.0; };
+    auto random_lines = [&] {
+        std::vector<models::JournalEntryLine> lines;
+        const double a = amount(), b = amount();
+        lines.push_back(test::line(accounts[pick(accounts.size())], a + b, 0, 1));
+        lines.push_back(test::line(accounts[pick(accounts.size())], 0, a, 2));
+        lines.push_back(test::line(accounts[pick(accounts.size())], 0, b, 3));
+        return lines;
+    };
+    int services_done = 0;
+    for (int step = 0; step < 160; ++step) {
+        const std::string date = dates[pick(dates.size())];
+        const std::string n = std::to_string(++number);
+        switch (pick(7)) {
+            case 0:
+            case 1: {  // post, posted or not, some from a source document that can be deleted
+                auto e = test::entry("P-" + n, date, random_lines());
+                e.is_posted = pick(3) != 0;
+                if (pick(2)) {
+                    e.source_type = "bench_doc";
+                    e.source_id = ++source;
+                }
+                auto id = ledger::post_new_journal_entry(db, e);
+                EXPECT_TRUE(id) << id.error().message();
+                if (id) entries.push_back(*id), ++services_done;
+                break;
+            }
+            case 2: {  // edit: new date and new lines
+                if (entries.empty()) break;
+                auto stored = ledger::load_journal_entry(db, entries[pick(entries.size())]);
+                if (!stored) break;
+                auto wanted = *stored;
+                wanted.entry_date = date;
+                wanted.lines = random_lines();
+                if (ledger::edit_journal_entry(db, wanted)) ++services_done;
+                break;
+            }
+            case 3: {  // reverse, dated within the pool
+                if (entries.empty()) break;
+                auto id = ledger::post_manual_reversal(db, entries[pick(entries.size())], date, std::nullopt);
+                if (id) entries.push_back(*id), ++services_done;
+                break;
+            }
+            case 4: {  // delete a source document's entries
+                if (source == 0) break;
+                if (ledger::delete_source_entries(db, "bench_doc", 1 + static_cast<std::int64_t>(pick(source))))
+                    ++services_done;
+                break;
+            }
+            case 5: {  // a second connection moves an entry, changes an amount or deletes an entry
+                if (entries.empty()) break;
+                const std::string id = std::to_string(entries[pick(entries.size())]);
+                const char* sql[] = {
+                    "UPDATE journal_entries SET entry_date = ?1 WHERE id = ",
+                    "UPDATE journal_entry_lines SET debit_amount = debit_amount + 0.07 WHERE debit_amount > 0 AND "
+                    "journal_entry_id = ",
+                    "UPDATE journal_entry_lines SET account_id = (SELECT MAX(id) FROM accounts) WHERE journal_entry_id = ",
+                    "DELETE FROM journal_entries WHERE id = ",
+                };
+                // A refusal (a reversal still points at the entry) changes nothing.
+                const std::size_t which = pick(4);
+                (void)(which == 0 ? other.execute(std::string(sql[0]) + id, date)
+                                  : other.execute(std::string(sql[which]) + id));
+                break;
+            }
+            case 6: {  // a second connection writes an entry and its lines directly, or a line without an entry
+                if (pick(4) == 0) {
+                    auto r = other.exec_batch(
+                        "PRAGMA foreign_keys = OFF; INSERT INTO journal_entry_lines (journal_entry_id, account_id, "
+                        "debit_amount, credit_amount) VALUES (900000 + " + n + ", " +
+                        std::to_string(accounts[pick(accounts.size())]) + ", 3.5, 0); PRAGMA foreign_keys = ON;");
+                    ASSERT_TRUE(r) << r.error().message;
+                    break;
+                }
+                auto r = other.execute("INSERT INTO journal_entries (entry_number, entry_date, is_posted) "
+                                       "VALUES (?1, ?2, 0)",
+                                       "X-" + n, date);
+                ASSERT_TRUE(r) << r.error().message;
+                const std::string id = std::to_string(other.last_insert_rowid());
+                const std::string a = std::to_string(accounts[pick(accounts.size())]);
+                const std::string b = std::to_string(accounts[pick(accounts.size())]);
+                auto l = other.exec_batch(
+                    "INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) "
+                    "VALUES (" + id + ", " + a + ", 12.345, 0), (" + id + ", " + b + ", NULL, 12.345)");
+                ASSERT_TRUE(l) << l.error().message;
+                entries.push_back(std::stoll(id));
+                break;
+            }
+        }
+        for (int k = 0; k < 2; ++k) {
+            const std::string when = pick(3) ? dates[pick(dates.size())] : asked[pick(asked.size())];
+            expect_totals_match_lines(db, when, dates[pick(dates.size())], "step " + std::to_string(step));
+            if (HasFatalFailure()) return;
+        }
+    }
+    EXPECT_GT(services_done, 60);
+    for (const auto& d : asked) expect_totals_match_lines(db, d, "2025-01-01", "at the end");
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LedgerTotalsProperty, ::testing::Values(1u, 2u, 3u));
+
+void totals_post_some(Database& db, int count, const std::string& prefix) {
+    for (int i = 0; i < count; ++i) {
+        auto id = ledger::post_new_journal_entry(
+            db, test::entry(prefix + std::to_string(i), "2025-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10),
+                            {test::line(1, 10.25 + i, 0, 1), test::line(4, 0, 10.25 + i, 2)}));
+        ASSERT_TRUE(id) << id.error().message();
+    }
+}
+
+std::shared_ptr<Database> totals_reopen(const test::CompanyDb& company) {
+    auto db = open_company_database((company.dir() / "accounting.db").string());
+    EXPECT_TRUE(db) << (db ? "" : db.error().message);
+    return db ? *db : nullptr;
+}
+
+TEST(LedgerTotals, DroppedTotalsLoseNothingAndAreBuiltAgainAtOpen) {
+    test::CompanyDb company;
+    totals_post_some(company.db(), 12, "D-");
+    const std::string before = totals_tb_text(totals_plain_trial_balance(company.db(), "2025-12-31"));
+    std::string drop;
+    for (auto name : kLedgerTotalsObjects)
+        drop += std::string(name.find("totals") != std::string_view::npos ? "DROP TABLE " : "DROP TRIGGER ") +
+                std::string(name) + ";";
+    company.exec(drop);
+    EXPECT_FALSE(ledger_totals_ready(company.db().unlocked_connection()));
+    auto tb = ledger::compute_trial_balance(company.db(), "2025-12-31");  // from the journal lines
+    ASSERT_TRUE(tb) << tb.error().message();
+    EXPECT_EQ(totals_tb_text(*tb), before);
+    totals_post_some(company.db(), 3, "E-");  // written while there are no totals
+
+    auto again = totals_reopen(company);
+    ASSERT_TRUE(again);
+    expect_totals_match_lines(*again, "2025-12-31", "2025-03-01", "after the rebuild");
+    expect_totals_match_lines(*again, "2025-05-14", "2025-01-01", "after the rebuild");
+    totals_post_some(*again, 2, "F-");
+    expect_totals_match_lines(*again, "2025-12-31", "2025-02-11", "posting after the rebuild");
+}
+
+// A table dropped with its triggers left (writes of lines then fail and write
+// nothing) is made whole at the next open.
+TEST(LedgerTotals, APartlyDroppedSetIsRemadeAtOpen) {
+    test::CompanyDb company;
+    totals_post_some(company.db(), 4, "H-");
+    company.exec("DROP TABLE qv_perf_ledger_month_totals");
+    auto refused = ledger::post_new_journal_entry(
+        company.db(), test::entry("H-X", "2025-02-02", {test::line(1, 5, 0, 1), test::line(4, 0, 5, 2)}));
+    EXPECT_FALSE(refused);
+    auto again = totals_reopen(company);
+    ASSERT_TRUE(again);
+    totals_post_some(*again, 2, "I-");
+    expect_totals_match_lines(*again, "2025-12-31", "2025-02-01", "after the remake");
+}
+
+TEST(LedgerTotals, AWriterThatBypassedTheTriggersIsCaughtAtOpen) {
+    test::CompanyDb company;
+    totals_post_some(company.db(), 5, "B-");
+    auto raw = open_configured_connection((company.dir() / "accounting.db").string());
+    ASSERT_TRUE(raw) << raw.error().message;
+    int was = -1;
+    sqlite3_db_config((*raw)->raw(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &was);
+    ASSERT_TRUE((*raw)->exec_batch("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
+                                   "credit_amount) SELECT id, 1, 1.11, 0 FROM journal_entries"));
+    auto again = totals_reopen(company);
+    ASSERT_TRUE(again);
+    expect_totals_match_lines(*again, "2025-12-31", "2025-02-01", "after a writer without triggers");
+}
+
+// Amounts whose doubles are not exact (0.1, 0.2, 0.7 ...) over many lines:
+// the totals stay in whole cents and the book stays balanced.
+TEST(LedgerTotals, ManyInexactAmountsStayBalancedToTheCent) {
+    test::CompanyDb company;
+    company.exec(R"(BEGIN;
+        WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8000)
+        INSERT INTO journal_entries (entry_number, entry_date, is_posted)
+            SELECT 'M-' || i, date('2016-01-01', '+' || (i % 3000) || ' days'), 1 FROM n;
+        INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount)
+            SELECT id, 1 + id % 9, (id % 97) / 10.0 + 0.1 + 0.2, 0 FROM journal_entries;
+        INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount)
+            SELECT id, 10 + id % 5, 0, (id % 97) / 10.0 + 0.3 - 0.3 + 0.2 FROM journal_entries;
+        INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount)
+            SELECT id, 16 + id % 3, 0, 0.1 FROM journal_entries;
+        COMMIT;)");
+    auto tb = ledger::compute_trial_balance(company.db(), "2030-12-31");
+    ASSERT_TRUE(tb) << tb.error().message();
+    EXPECT_TRUE(tb->is_balanced) << totals_tb_text(*tb);
+    EXPECT_EQ(totals_tb_text(*tb), totals_tb_text(totals_plain_trial_balance(company.db(), "2030-12-31")));
+    for (const char* d : {"2016-01-01", "2017-06-15", "2019-02-28", "2024-03-17"})
+        expect_totals_match_lines(company.db(), d, "2016-07-04", "inexact amounts");
+}
+
+}  // namespace
+}  // namespace qv::db
