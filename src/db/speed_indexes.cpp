@@ -12,6 +12,8 @@ namespace {
 // status and balance in the index it never reads the invoice rows themselves.
 constexpr const char* kSpeedIndexes[] = {
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_customer_open ON invoices(customer_id, status, balance_due)",
+    // The vendor list likewise sums the open balances of each vendor's bills.
+    "CREATE INDEX IF NOT EXISTS qv_perf_bills_vendor_open ON bills(vendor_id, status, balance_due)",
 };
 
 }  // namespace
