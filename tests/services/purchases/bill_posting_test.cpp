@@ -157,5 +157,24 @@ TEST_F(BillPosting, StockFollowsProductLinesUnlessVoidOrFromAnOrder) {
               "purchase:5.0:Bill S-1,purchase_reversal:-5.0:Bill S-1");
 }
 
+TEST_F(BillPosting, DeletingABillWithAPaymentRowLeavesItAsItWas) {
+    co.exec("INSERT INTO products (id, name, quantity_on_hand, track_inventory) VALUES (8, 'Bolt', 0, 1)");
+    auto line = PurchasesCompany::bill_line(a, 0.004);
+    line.product_id = 8;
+    line.quantity = 3;
+    const std::int64_t id = co.bill(co.bill_record(vendor, "D-1", 0.004, {line}));
+    co.exec("INSERT INTO bill_payments (bill_id, payment_date, amount) VALUES (" + std::to_string(id) +
+            ", '2026-03-02', 0.004)");
+    auto refused = purchases::delete_bill_tx(co.db(), id);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(format_app_error(refused.error()),
+              "Validation error: Cannot delete bill with existing payments. Mark as void instead.");
+    EXPECT_EQ(co.stored(id).status, models::BillStatus::Unpaid);
+    EXPECT_EQ(co.scalar_text("SELECT quantity_on_hand FROM products WHERE id = 8"), "3.0");
+    auto missing = purchases::delete_bill_tx(co.db(), 999);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(format_app_error(missing.error()), "Not found: Bill 999 not found");
+}
+
 }  // namespace
 }  // namespace qv::test
