@@ -19,6 +19,8 @@ constexpr const char* kSpeedIndexes[] = {
     // The overdue refresh of the invoice list finds the open invoices past due
     // in this index alone when nothing has to change.
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_open_due ON invoices(status, due_date)",
+    // The vendor list likewise sums the open balances of each vendor's bills.
+    "CREATE INDEX IF NOT EXISTS qv_perf_bills_vendor_open ON bills(vendor_id, status, balance_due)",
 };
 
 }  // namespace

@@ -70,3 +70,29 @@ Status parse_calendar_date_field(std::string_view text, std::string_view label) 
 }
 
 }  // namespace qv
+
+namespace qv {
+
+Status validate_optional_email(const std::optional<std::string>& email, std::string_view label) {
+    if (!email) return {};
+    const std::string_view text = util::trim_blanks(*email);
+    if (text.empty()) return {};
+    const auto at = text.find('@');
+    const bool ok = at != std::string_view::npos && at > 0 &&
+                    text.substr(at + 1).find('@') == std::string_view::npos &&
+                    text.substr(at + 1).find('.') != std::string_view::npos;
+    if (!ok) return fail(AppError::validation(std::string(label) + " is not a valid email address"));
+    return {};
+}
+
+Status require_one_of(std::string_view text, std::initializer_list<std::string_view> allowed, std::string_view label) {
+    std::string joined;
+    for (std::string_view a : allowed) {
+        if (text == a) return {};
+        if (!joined.empty()) joined += ", ";
+        joined += a;
+    }
+    return fail(AppError::validation(std::string(label) + " must be one of: " + joined));
+}
+
+}  // namespace qv

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <cstddef>
+#include <initializer_list>
 #include <string_view>
 
 #include "app_error.hpp"
@@ -37,5 +38,18 @@ Status parse_date_field(std::string_view text, std::string_view label);
 // format". For dates that are stored and compared as text, where "2026-02-30"
 // or "2026-1-5" would sort and step wrongly.
 Status parse_calendar_date_field(std::string_view text, std::string_view label);
+
+}  // namespace qv
+
+namespace qv {
+
+// Lets an absent or blank address pass; refuses one whose trimmed text does
+// not split at "@" into exactly two parts, the first not empty and the second
+// holding a ".": "{label} is not a valid email address".
+Status validate_optional_email(const std::optional<std::string>& email, std::string_view label);
+
+// Refuses text that is not exactly one of `allowed` (case and blanks count):
+// "{label} must be one of: {a}, {b}, ...".
+Status require_one_of(std::string_view text, std::initializer_list<std::string_view> allowed, std::string_view label);
 
 }  // namespace qv

@@ -368,7 +368,10 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
     const auto opened = objects(g.conn());
     EXPECT_EQ(missing_from(steps, opened), "") << "schema objects missing after open";
     EXPECT_EQ(missing_from(opened, steps),
+              "index qv_perf_bills_vendor_open\n"
               "index qv_perf_invoices_customer_open\n"
+              "index qv_perf_invoices_date\n"
+              "index qv_perf_invoices_open_due\n"
               "table qv_perf_ledger_day_totals\n"
               "table qv_perf_ledger_month_totals\n"
               "trigger qv_perf_ledger_entry_added\n"

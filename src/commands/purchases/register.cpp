@@ -1,0 +1,10 @@
+#include "commands/purchases/register.hpp"
+
+namespace qv::commands {
+
+void register_purchases_commands(lib::CommandRegistry& registry) {
+    purchases_detail::register_vendor_commands(registry);
+    purchases_detail::register_bill_commands(registry);
+}
+
+}  // namespace qv::commands

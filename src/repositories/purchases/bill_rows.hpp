@@ -1,0 +1,81 @@
+// The bills and bill_line_items tables, and the reads of bill_payments that
+// the bill services share. Every function runs on the caller's connection
+// (the caller holds the connection lock and may be inside a transaction);
+// failures come back through the database-error mapper.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app_error.hpp"
+#include "db/db_error.hpp"
+#include "models/purchases/bill.hpp"
+
+namespace qv::db {
+class Connection;
+class Stmt;
+}  // namespace qv::db
+
+namespace qv::repo {
+
+// The bill with its vendor's company name, its purchase order's number and its
+// lines (account names joined, in line_order, then id). NULL currency_code
+// reads "USD", NULL exchange_rate 1.0, the status by parse_bill_status. No row
+// (or no vendor row): NotFound "Bill {id} not found"; an unreadable column or
+// a database failure stays a database error.
+Result<models::Bill> load_bill(db::Connection& conn, std::int64_t id);
+
+// One bill list row by position: 0 id, 1 bill_number, 2 vendor_id,
+// 3 company_name (NULL fails), 4 bill_date, 5 due_date, 6 status (parsed),
+// 7 total, 8 balance_due.
+DbResult<models::BillSummary> read_bill_list_row(const db::Stmt& st);
+
+// The bills of the filter (each present field one condition, numbered in the
+// order vendor_id, status, date_from, date_to), newest bill date first, then
+// the highest id; unpaged.
+Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& conn, const models::BillFilter& filter);
+
+// "BILL-" and one more than the largest number after "BILL-" among the numbers
+// beginning "BILL-" (ASCII case ignored; no leading digits counts 0), padded
+// to four digits. Nothing is reserved.
+Result<std::string> compute_next_bill_number(db::Connection& conn);
+
+// Inserts the bill row (18 columns as the record has them) and its lines;
+// gives the new id.
+Result<std::int64_t> insert_bill(db::Connection& conn, const models::Bill& bill);
+// Inserts the lines of bill `bill_id` in list order, line_order = position.
+Status insert_bill_lines(db::Connection& conn, std::int64_t bill_id, const std::vector<models::BillLineItem>& lines);
+// Rewrites the changeable columns of the bill row (vendor, dates, status, the
+// amounts but amount_paid, texts, currency and rate) and replaces its lines.
+Status rewrite_bill(db::Connection& conn, const models::Bill& bill);
+
+Status set_bill_journal_entry(db::Connection& conn, std::int64_t bill_id, std::int64_t entry_id);
+Status clear_bill_journal_entry(db::Connection& conn, std::int64_t bill_id);
+// status 'void', amount_paid and balance_due 0.
+Status mark_bill_void(db::Connection& conn, std::int64_t bill_id);
+// Writes the three figures refresh_bill_balance computed.
+Status store_bill_balance(db::Connection& conn, std::int64_t bill_id, double amount_paid, double balance_due,
+                          models::BillStatus status);
+
+// Every payment row of the bill (voided ones and voiding rows included).
+Result<std::int64_t> count_bill_payments(db::Connection& conn, std::int64_t bill_id);
+// Refuses a bill with payment rows (Validation "Cannot delete bill with
+// existing payments. Mark as void instead."), else deletes its lines and row.
+Status delete_bill_rows(db::Connection& conn, std::int64_t bill_id);
+
+// The bill's payment rows, newest payment date first, then highest id;
+// `voided` is true when another row voids the payment.
+Result<std::vector<models::BillPayment>> fetch_bill_payments(db::Connection& conn, std::int64_t bill_id);
+
+// The vendor payment of a bill payment and its label ("check #{number}", else
+// its payment number); none for a payment outside a vendor payment.
+Result<std::optional<std::pair<std::int64_t, std::string>>> bill_payment_vendor_label(db::Connection& conn,
+                                                                                      std::int64_t payment_id);
+
+// Sum of the vendor credits applied to the bill.
+Result<double> applied_credit_total(db::Connection& conn, std::int64_t bill_id);
+
+}  // namespace qv::repo

@@ -1,0 +1,219 @@
+#include "repositories/purchases/vendor_rows.hpp"
+
+#include <string>
+#include <utility>
+
+#include "db/connection.hpp"
+#include "repositories/rows/built_query.hpp"
+#include "repositories/rows/collect.hpp"
+#include "repositories/rows/column.hpp"
+#include "repositories/rows/row_reader.hpp"
+#include "util/text.hpp"
+
+namespace qv::repo {
+
+namespace {
+
+enum VendorCol : std::size_t {
+    kVendorColId, kVendorColNumber, kVendorColCompany, kVendorColContact, kVendorColEmail, kVendorColPhone,
+    kVendorColWebsite, kVendorColAddr1, kVendorColAddr2, kVendorColCity, kVendorColState, kVendorColPostal,
+    kVendorColCountry, kVendorColTaxId, kVendorCol1099, kVendorColTaxIdType, kVendorColExpense, kVendorColTerms,
+    kVendorColDiscPct, kVendorColDiscDays, kVendorColNotes, kVendorColW9, kVendorColW9Date, kVendorColActive,
+    kVendorColCreated, kVendorColUpdated,
+};
+constexpr std::string_view kVendorColNames[] = {
+    "id", "vendor_number", "company_name", "contact_name", "email", "phone", "website", "address_line1",
+    "address_line2", "city", "state", "postal_code", "country", "tax_id", "is_1099_eligible", "tax_id_type",
+    "default_expense_account_id", "payment_terms", "discount_percent", "discount_days", "notes", "w9_received",
+    "w9_received_date", "is_active", "created_at", "updated_at",
+};
+
+constexpr std::string_view kVendorInsertSql =
+    "INSERT INTO vendors (vendor_number, company_name, contact_name, email, phone, website, address_line1, "
+    "address_line2, city, state, postal_code, country, tax_id, is_1099_eligible, tax_id_type, "
+    "default_expense_account_id, payment_terms, notes, w9_received, w9_received_date, is_active, "
+    "discount_percent, discount_days) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
+    "?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23)";
+
+constexpr std::string_view kVendorUpdateSql =
+    "UPDATE vendors SET company_name = ?1, contact_name = ?2, email = ?3, phone = ?4, website = ?5, "
+    "address_line1 = ?6, address_line2 = ?7, city = ?8, state = ?9, postal_code = ?10, country = ?11, "
+    "tax_id = ?12, is_1099_eligible = ?13, tax_id_type = ?14, default_expense_account_id = ?15, "
+    "payment_terms = ?16, notes = ?17, w9_received = ?18, w9_received_date = ?19, is_active = ?20, "
+    "discount_percent = ?21, discount_days = ?22, updated_at = datetime('now') WHERE id = ?23";
+
+constexpr std::string_view kVendorListHead =
+    "SELECT v.id, v.vendor_number, v.company_name, v.contact_name, v.email, v.phone, v.is_active, "
+    "COALESCE(SUM(b.balance_due), 0) as balance_due FROM vendors v "
+    "LEFT JOIN bills b ON b.vendor_id = v.id AND b.status NOT IN ('paid', 'void')";
+
+// A blank tax id type is stored as "ein".
+std::string stored_tax_id_type(const std::string& type) {
+    return util::trim_blanks(type).empty() ? std::string("ein") : type;
+}
+
+}  // namespace
+
+Result<models::Vendor> load_vendor(db::Connection& conn, std::int64_t id) {
+    rows::ColumnLookup cols(kVendorColNames);
+    auto read = [&](const db::Stmt& st) -> DbResult<models::Vendor> {
+        cols.resolve(st);
+        rows::RowReader r(st);
+        models::Vendor v;
+        v.id = r.integer(cols[kVendorColId]);
+        v.vendor_number = r.opt_text(cols[kVendorColNumber]);
+        v.company_name = r.text(cols[kVendorColCompany]);
+        v.contact_name = r.opt_text(cols[kVendorColContact]);
+        v.email = r.opt_text(cols[kVendorColEmail]);
+        v.phone = r.opt_text(cols[kVendorColPhone]);
+        v.website = r.opt_text(cols[kVendorColWebsite]);
+        v.address_line1 = r.opt_text(cols[kVendorColAddr1]);
+        v.address_line2 = r.opt_text(cols[kVendorColAddr2]);
+        v.city = r.opt_text(cols[kVendorColCity]);
+        v.state = r.opt_text(cols[kVendorColState]);
+        v.postal_code = r.opt_text(cols[kVendorColPostal]);
+        v.country = r.opt_text(cols[kVendorColCountry]);
+        v.tax_id = r.opt_text(cols[kVendorColTaxId]);
+        v.is_1099_eligible = r.opt_nonzero_flag(cols[kVendorCol1099]).value_or(false);
+        v.tax_id_type = r.opt_text(cols[kVendorColTaxIdType]).value_or("ein");
+        v.default_expense_account_id = r.opt_integer(cols[kVendorColExpense]);
+        v.payment_terms = r.opt_int32(cols[kVendorColTerms]);
+        v.discount_percent = r.opt_real(cols[kVendorColDiscPct]);
+        v.discount_days = r.opt_int32(cols[kVendorColDiscDays]);
+        v.notes = r.opt_text(cols[kVendorColNotes]);
+        v.w9_received = r.opt_nonzero_flag(cols[kVendorColW9]).value_or(false);
+        v.w9_received_date = r.opt_text(cols[kVendorColW9Date]);
+        v.is_active = r.opt_nonzero_flag(cols[kVendorColActive]).value_or(false);
+        v.created_at = r.opt_text(cols[kVendorColCreated]);
+        v.updated_at = r.opt_text(cols[kVendorColUpdated]);
+        return r.finish(std::move(v));
+    };
+    return rows::found_or(conn.query_optional("SELECT * FROM vendors WHERE id = ?1", read, id),
+                          "Vendor " + std::to_string(id) + " not found");
+}
+
+DbResult<models::VendorSummary> read_vendor_list_row(const db::Stmt& st) {
+    rows::RowReader r(st);
+    models::VendorSummary row;
+    row.id = r.integer(0);
+    row.vendor_number = r.opt_text(1);
+    row.company_name = r.text(2);
+    row.contact_name = r.opt_text(3);
+    row.email = r.opt_text(4);
+    row.phone = r.opt_text(5);
+    row.is_active = r.int32_is_one(6);
+    row.balance_due = r.real(7);
+    return r.finish(std::move(row));
+}
+
+DbResult<models::SubcontractorSummaryRow> read_subcontractor_summary_row(const db::Stmt& st) {
+    rows::RowReader r(st);
+    models::SubcontractorSummaryRow row;
+    row.vendor_id = r.integer(0);
+    row.company_name = r.text(1);
+    row.contact_name = r.opt_text(2);
+    row.email = r.opt_text(3);
+    row.phone = r.opt_text(4);
+    row.tax_id_type = r.opt_text(5).value_or("ein");
+    row.has_tax_id = r.int32_is_one(6);
+    row.w9_received = r.int32_is_one(7);
+    row.ytd_payments = r.real(8);
+    row.total_bills = r.integer(9);
+    row.unpaid_balance = r.real(10);
+    row.amount_1099 = 0.0;
+    return r.finish(std::move(row));
+}
+
+std::optional<std::int64_t> find_vendor_id_by_name(db::Connection& conn, std::string_view company_name) {
+    auto r = conn.query_optional("SELECT id FROM vendors WHERE company_name = ?1 LIMIT 1",
+                                 [](const db::Stmt& st) { return rows::read_integer(st, 0); }, company_name);
+    if (!r || !*r) return std::nullopt;
+    return **r;
+}
+
+Result<std::vector<models::VendorSummary>> list_vendor_summaries(db::Connection& conn,
+                                                                 const models::VendorFilter& filter) {
+    rows::BuiltQuery q(kVendorListHead);
+    q.append(" WHERE 1=1");
+    if (filter.search) {
+        const std::string pattern = rows::contains_pattern(*filter.search);
+        const int a = q.bind_next(pattern), b = q.bind_next(pattern), c = q.bind_next(pattern);
+        q.append(" AND (v.company_name LIKE ?" + std::to_string(a) + " OR v.contact_name LIKE ?" +
+                 std::to_string(b) + " OR v.email LIKE ?" + std::to_string(c) + ")");
+    }
+    if (filter.is_active) q.add(" AND v.is_active = ?", std::int64_t{*filter.is_active ? 1 : 0});
+    q.append(" GROUP BY v.id ORDER BY v.company_name");
+    return rows::mapped(q.query_all(conn, read_vendor_list_row));
+}
+
+Result<std::vector<models::VendorSummary>> list_1099_vendor_summaries(db::Connection& conn) {
+    std::string sql(kVendorListHead);
+    sql += " WHERE v.is_1099_eligible = 1 GROUP BY v.id ORDER BY v.company_name";
+    return rows::mapped(conn.query_all(sql, read_vendor_list_row));
+}
+
+Result<std::vector<models::SubcontractorSummaryRow>> list_subcontractor_rows(db::Connection& conn) {
+    return rows::mapped(conn.query_all(
+        "SELECT v.id, v.company_name, v.contact_name, v.email, v.phone, v.tax_id_type, "
+        "CASE WHEN v.tax_id IS NOT NULL AND v.tax_id != '' THEN 1 ELSE 0 END as has_tax_id, "
+        "COALESCE(v.w9_received, 0) as w9_received, 0 as ytd_payments, COUNT(b.id) as total_bills, "
+        "COALESCE(SUM(b.balance_due), 0) as unpaid_balance FROM vendors v "
+        "LEFT JOIN bills b ON b.vendor_id = v.id AND b.status != 'void' "
+        "WHERE v.is_1099_eligible = 1 AND v.is_active = 1 GROUP BY v.id ORDER BY v.id",
+        read_subcontractor_summary_row));
+}
+
+Result<std::string> compute_next_vendor_number(db::Connection& conn) {
+    auto n = rows::mapped(conn.query_row(
+        "SELECT COALESCE(MAX(CAST(SUBSTR(vendor_number, 3) AS INTEGER)), 0) + 1 FROM vendors "
+        "WHERE vendor_number LIKE 'V-%'",
+        [](const db::Stmt& st) { return rows::read_integer(st, 0); }));
+    if (!n) return fail(n.error());
+    std::string digits = std::to_string(*n);
+    if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+    return "V-" + digits;
+}
+
+Result<std::int64_t> insert_vendor(db::Connection& conn, const models::Vendor& v) {
+    std::string number;
+    if (v.vendor_number && !v.vendor_number->empty()) {
+        number = *v.vendor_number;
+    } else {
+        auto next = compute_next_vendor_number(conn);
+        if (!next) return fail(next.error());
+        number = std::move(*next);
+    }
+    auto st = conn.prepare(kVendorInsertSql);
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    if (auto b = st->bind_all(number, v.company_name, v.contact_name, v.email, v.phone, v.website, v.address_line1,
+                              v.address_line2, v.city, v.state, v.postal_code, v.country, v.tax_id,
+                              v.is_1099_eligible, stored_tax_id_type(v.tax_id_type), v.default_expense_account_id,
+                              v.payment_terms, v.notes, v.w9_received, v.w9_received_date, v.is_active,
+                              v.discount_percent, v.discount_days);
+        !b)
+        return fail(AppError::from_sqlite(b.error()));
+    if (auto run = st->run(); !run) return fail(AppError::from_sqlite(run.error()));
+    return conn.last_insert_rowid();
+}
+
+Status update_vendor_row(db::Connection& conn, const models::Vendor& v) {
+    if (!v.id) return fail(AppError::validation("Vendor ID required"));
+    return rows::written(conn.execute(kVendorUpdateSql, v.company_name, v.contact_name, v.email, v.phone, v.website,
+                                      v.address_line1, v.address_line2, v.city, v.state, v.postal_code, v.country,
+                                      v.tax_id, v.is_1099_eligible, stored_tax_id_type(v.tax_id_type),
+                                      v.default_expense_account_id, v.payment_terms, v.notes, v.w9_received,
+                                      v.w9_received_date, v.is_active, v.discount_percent, v.discount_days, *v.id));
+}
+
+Status delete_vendor_row(db::Connection& conn, std::int64_t vendor_id) {
+    auto refs = rows::mapped(conn.query_row(
+        "SELECT (SELECT COUNT(*) FROM bills WHERE vendor_id = ?1) + "
+        "(SELECT COUNT(*) FROM purchase_orders WHERE vendor_id = ?1)",
+        [](const db::Stmt& st) { return rows::read_integer(st, 0); }, vendor_id));
+    if (!refs) return fail(refs.error());
+    if (*refs > 0)
+        return fail(AppError::validation("Cannot delete vendor with existing bills or purchase orders. Deactivate instead."));
+    return rows::written(conn.execute("DELETE FROM vendors WHERE id = ?1", vendor_id));
+}
+
+}  // namespace qv::repo

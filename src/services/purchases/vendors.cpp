@@ -1,0 +1,132 @@
+#include "services/purchases/vendors.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "db/connection.hpp"
+#include "json/json.hpp"
+#include "repositories/purchases/vendor_rows.hpp"
+#include "services/ledger/audit_log.hpp"
+#include "services/purchases/form_1099.hpp"
+#include "util/field_checks.hpp"
+#include "util/text.hpp"
+
+namespace qv::purchases {
+
+namespace {
+
+constexpr std::string_view kVendorTable = "vendors";
+
+json::Value vendor_optional_text(const std::optional<std::string>& s) { return s ? json::Value(*s) : json::Value(); }
+
+// {"company_name":…,"email":…}, compact.
+std::string vendor_audit_values(const std::string& company_name, const std::optional<std::string>& email) {
+    json::Value v = json::Value::object();
+    v.set("company_name", json::Value(company_name));
+    v.set("email", vendor_optional_text(email));
+    return json::write(v);
+}
+
+// The audit values of the stored vendor, the empty text when it cannot be read.
+std::string stored_vendor_values(db::Connection& conn, std::int64_t id) {
+    auto before = repo::load_vendor(conn, id);
+    return before ? vendor_audit_values(before->company_name, before->email) : std::string();
+}
+
+}  // namespace
+
+std::optional<std::string> validate_vendor(const models::Vendor& v) {
+    if (auto r = require_non_empty(v.company_name, "Company name"); !r) return format_app_error(r.error());
+    if (auto r = validate_optional_email(v.email, "Email"); !r) return format_app_error(r.error());
+    if (!util::trim_blanks(v.tax_id_type).empty())
+        if (auto r = require_one_of(v.tax_id_type, {"ein", "ssn"}, "Tax ID type"); !r) return format_app_error(r.error());
+    if (v.payment_terms && *v.payment_terms < 0) return std::string("Payment terms cannot be negative");
+    return std::nullopt;
+}
+
+Result<models::Vendor> load_vendor(db::Database& db, std::int64_t id) {
+    auto g = db::lock_connection(db);
+    return repo::load_vendor(g.conn(), id);
+}
+
+std::optional<std::int64_t> find_vendor_id_by_name(db::Database& db, std::string_view company_name) {
+    auto g = db::lock_connection(db);
+    return repo::find_vendor_id_by_name(g.conn(), company_name);
+}
+
+Result<std::vector<models::VendorSummary>> list_vendor_summaries(db::Database& db, const models::VendorFilter& filter) {
+    auto g = db::lock_connection(db);
+    return repo::list_vendor_summaries(g.conn(), filter);
+}
+
+Result<std::vector<models::VendorSummary>> list_1099_vendor_summaries(db::Database& db) {
+    auto g = db::lock_connection(db);
+    return repo::list_1099_vendor_summaries(g.conn());
+}
+
+Result<std::int64_t> insert_vendor(db::Database& db, const models::Vendor& vendor) {
+    auto g = db::lock_connection(db);
+    return repo::insert_vendor(g.conn(), vendor);
+}
+
+Status update_vendor_row(db::Database& db, const models::Vendor& vendor) {
+    auto g = db::lock_connection(db);
+    return repo::update_vendor_row(g.conn(), vendor);
+}
+
+Status delete_vendor_row(db::Database& db, std::int64_t vendor_id) {
+    return db::with_transaction(db, [&](db::Connection& c) { return repo::delete_vendor_row(c, vendor_id); });
+}
+
+Result<std::int64_t> add_vendor(db::Database& db, const models::Vendor& vendor) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        auto id = repo::insert_vendor(c, vendor);
+        if (!id) return id;
+        (void)ledger::write_audit_log(db, kVendorTable, *id, ledger::kAuditInsert, std::nullopt,
+                                      vendor_audit_values(vendor.company_name, vendor.email));
+        return id;
+    });
+}
+
+Status change_vendor(db::Database& db, const models::Vendor& vendor) {
+    if (!vendor.id) return fail(AppError::validation("Vendor ID required"));
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        const std::string old_values = stored_vendor_values(c, *vendor.id);
+        if (auto u = repo::update_vendor_row(c, vendor); !u) return u;
+        (void)ledger::write_audit_log(db, kVendorTable, *vendor.id, ledger::kAuditUpdate, old_values,
+                                      vendor_audit_values(vendor.company_name, vendor.email));
+        return {};
+    });
+}
+
+Status remove_vendor(db::Database& db, std::int64_t vendor_id) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        const std::string old_values = stored_vendor_values(c, vendor_id);
+        if (auto d = repo::delete_vendor_row(c, vendor_id); !d) return d;
+        (void)ledger::write_audit_log(db, kVendorTable, vendor_id, ledger::kAuditDelete, old_values, std::nullopt);
+        return {};
+    });
+}
+
+Result<std::vector<models::SubcontractorSummaryRow>> collect_subcontractor_summary(db::Database& db,
+                                                                                   std::int32_t tax_year) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::vector<models::SubcontractorSummaryRow>> {
+        auto rows = repo::list_subcontractor_rows(c);
+        if (!rows) return rows;
+        auto report = build_1099_report(db, tax_year, 0.0);
+        if (!report) return fail(report.error());
+        std::unordered_map<std::int64_t, const models::Report1099Vendor*> by_vendor;
+        for (const auto& v : report->vendors) by_vendor.emplace(v.vendor_id, &v);
+        for (auto& row : *rows) {
+            auto it = by_vendor.find(row.vendor_id);
+            if (it == by_vendor.end()) continue;
+            row.ytd_payments = it->second->paid_total;
+            row.amount_1099 = it->second->total_payments;
+        }
+        std::stable_sort(rows->begin(), rows->end(),
+                         [](const auto& a, const auto& b) { return a.ytd_payments > b.ytd_payments; });
+        return rows;
+    });
+}
+
+}  // namespace qv::purchases
