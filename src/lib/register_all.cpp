@@ -22,6 +22,7 @@ void register_sales_tax_commands(lib::CommandRegistry& registry);
 void register_company_file_commands(lib::CommandRegistry& registry);
 void register_item_commands(lib::CommandRegistry& registry);
 void register_payroll_tax_commands(lib::CommandRegistry& registry);
+void register_payroll_commands(lib::CommandRegistry& registry);
 }  // namespace qv::commands
 
 namespace qv::lib {
@@ -42,6 +43,7 @@ void register_all_commands(CommandRegistry& registry) {
     commands::register_company_file_commands(registry);
     commands::register_item_commands(registry);
     commands::register_payroll_tax_commands(registry);
+    commands::register_payroll_commands(registry);
 }
 
 }  // namespace qv::lib
