@@ -61,7 +61,7 @@ const std::string& employee_update_sql() {
     return s;
 }
 
-const char* employment_type_text(models::EmploymentType t) {
+const char* employee_employment_type_text(models::EmploymentType t) {
     switch (t) {
         case models::EmploymentType::PartTime: return "part_time";
         case models::EmploymentType::Contractor: return "contractor";
@@ -69,8 +69,8 @@ const char* employment_type_text(models::EmploymentType t) {
     }
     return "full_time";
 }
-const char* pay_type_text(models::PayType t) { return t == models::PayType::Hourly ? "hourly" : "salary"; }
-const char* pay_frequency_text(models::PayFrequency f) {
+const char* employee_pay_type_text(models::PayType t) { return t == models::PayType::Hourly ? "hourly" : "salary"; }
+const char* employee_pay_frequency_text(models::PayFrequency f) {
     switch (f) {
         case models::PayFrequency::Weekly: return "weekly";
         case models::PayFrequency::Semimonthly: return "semimonthly";
@@ -79,7 +79,7 @@ const char* pay_frequency_text(models::PayFrequency f) {
     }
     return "biweekly";
 }
-const char* filing_status_text(models::FilingStatus f) {
+const char* employee_filing_status_text(models::FilingStatus f) {
     switch (f) {
         case models::FilingStatus::MarriedFilingJointly: return "married_filing_jointly";
         case models::FilingStatus::MarriedFilingSeparately: return "married_filing_separately";
@@ -91,18 +91,18 @@ const char* filing_status_text(models::FilingStatus f) {
 
 // Lenient readings of the stored enumeration texts (NULL and unknown texts
 // take the first value).
-models::EmploymentType employment_type_of(const std::optional<std::string>& t) {
+models::EmploymentType employee_employment_type_of(const std::optional<std::string>& t) {
     if (t == "part_time") return models::EmploymentType::PartTime;
     if (t == "contractor") return models::EmploymentType::Contractor;
     return models::EmploymentType::FullTime;
 }
-models::PayFrequency pay_frequency_of(const std::optional<std::string>& t) {
+models::PayFrequency employee_pay_frequency_of(const std::optional<std::string>& t) {
     if (t == "weekly") return models::PayFrequency::Weekly;
     if (t == "semimonthly") return models::PayFrequency::Semimonthly;
     if (t == "monthly") return models::PayFrequency::Monthly;
     return models::PayFrequency::Biweekly;
 }
-models::FilingStatus filing_status_of(const std::optional<std::string>& t) {
+models::FilingStatus employee_filing_status_of(const std::optional<std::string>& t) {
     if (t == "married_filing_jointly") return models::FilingStatus::MarriedFilingJointly;
     if (t == "married_filing_separately") return models::FilingStatus::MarriedFilingSeparately;
     if (t == "head_of_household") return models::FilingStatus::HeadOfHousehold;
@@ -113,11 +113,11 @@ models::FilingStatus filing_status_of(const std::optional<std::string>& t) {
 DbResult<void> bind_employee_columns(db::Stmt& st, const models::Employee& e) {
     auto a = st.bind_all(e.employee_number, e.first_name, e.last_name, e.email, e.phone, e.address_line1,
                          e.address_line2, e.city, e.state, e.postal_code, e.country, e.hire_date, e.termination_date,
-                         employment_type_text(e.employment_type), e.department, e.job_title,
-                         pay_type_text(e.pay_type), e.pay_rate, pay_frequency_text(e.pay_frequency),
+                         employee_employment_type_text(e.employment_type), e.department, e.job_title,
+                         employee_pay_type_text(e.pay_type), e.pay_rate, employee_pay_frequency_text(e.pay_frequency),
                          e.tax_filing_status, e.federal_allowances, e.state_allowances, e.additional_withholding,
                          e.bank_name, e.bank_routing_number, e.bank_account_number, e.is_active,
-                         filing_status_text(e.filing_status), e.multiple_jobs, e.dependent_credit, e.other_income,
+                         employee_filing_status_text(e.filing_status), e.multiple_jobs, e.dependent_credit, e.other_income,
                          e.deductions);
     if (!a) return a;
     const int base = 32;
@@ -201,7 +201,7 @@ std::string build_employee_load_sql() {
 }
 
 // A boolean whose NULL takes `if_null`; otherwise true only for exactly 1.
-bool flag_or(rows::RowReader& r, rows::Column c, bool if_null) {
+bool employee_flag_or(rows::RowReader& r, rows::Column c, bool if_null) {
     const std::optional<std::int32_t> v = r.opt_int32(c);
     return v ? *v == 1 : if_null;
 }
@@ -224,13 +224,13 @@ DbResult<models::Employee> read_employee_row(const db::Stmt& st, rows::ColumnLoo
     e.country = r.opt_text(cols[kEmpCountry]);
     e.hire_date = r.opt_text(cols[kEmpHire]);
     e.termination_date = r.opt_text(cols[kEmpTerm]);
-    e.employment_type = employment_type_of(r.opt_text(cols[kEmpEmployment]));
+    e.employment_type = employee_employment_type_of(r.opt_text(cols[kEmpEmployment]));
     e.department = r.opt_text(cols[kEmpDept]);
     e.job_title = r.opt_text(cols[kEmpJob]);
     e.pay_type = r.opt_text(cols[kEmpPayType]) == "hourly" ? models::PayType::Hourly : models::PayType::Salary;
     e.pay_rate = r.real(cols[kEmpPayRate]);
-    e.pay_frequency = pay_frequency_of(r.opt_text(cols[kEmpPayFreq]));
-    e.filing_status = filing_status_of(r.opt_text(cols[kEmpFiling]));
+    e.pay_frequency = employee_pay_frequency_of(r.opt_text(cols[kEmpPayFreq]));
+    e.filing_status = employee_filing_status_of(r.opt_text(cols[kEmpFiling]));
     e.multiple_jobs = r.int32_is_one(cols[kEmpMultiple]);
     e.dependent_credit = r.opt_real(cols[kEmpDependent]).value_or(0.0);
     e.other_income = r.opt_real(cols[kEmpOtherIncome]).value_or(0.0);
@@ -244,7 +244,7 @@ DbResult<models::Employee> read_employee_row(const db::Stmt& st, rows::ColumnLoo
     e.state_additional_allowances = r.opt_int32(cols[kEmpStateAddlAllow]).value_or(0);
     e.state_exemption_amount = r.opt_real(cols[kEmpStateExemption]).value_or(0.0);
     e.state_withholding_rate = r.opt_real(cols[kEmpStateRate]);
-    e.state_withholding_exempt = flag_or(r, cols[kEmpStateExempt], false);
+    e.state_withholding_exempt = employee_flag_or(r, cols[kEmpStateExempt], false);
     e.state_rate_table = r.opt_text(cols[kEmpStateRateTable]);
     e.state_extra_withholding = r.opt_real(cols[kEmpStateExtra]).value_or(0.0);
     e.state_reduced_withholding = r.opt_real(cols[kEmpStateReduced]).value_or(0.0);
@@ -252,18 +252,18 @@ DbResult<models::Employee> read_employee_row(const db::Stmt& st, rows::ColumnLoo
     e.bank_account_last_four = r.opt_text(cols[kEmpBankLastFour]);
     e.bank_account_type = r.opt_text(cols[kEmpBankType]);
     e.ssn_last_four = r.opt_text(cols[kEmpSsnLastFour]);
-    e.is_shareholder_owner = flag_or(r, cols[kEmpShareholder], false);
+    e.is_shareholder_owner = employee_flag_or(r, cols[kEmpShareholder], false);
     e.shareholder_health_insurance = r.opt_real(cols[kEmpShareholderHealth]).value_or(0.0);
-    e.fica_exempt = flag_or(r, cols[kEmpFica], false);
-    e.futa_exempt = flag_or(r, cols[kEmpFuta], false);
-    e.suta_exempt = flag_or(r, cols[kEmpSuta], false);
+    e.fica_exempt = employee_flag_or(r, cols[kEmpFica], false);
+    e.futa_exempt = employee_flag_or(r, cols[kEmpFuta], false);
+    e.suta_exempt = employee_flag_or(r, cols[kEmpSuta], false);
     e.retirement_plan_type = r.opt_text(cols[kEmpRetPlan]).value_or("none");
     e.retirement_contribution_type = r.opt_text(cols[kEmpRetType]).value_or("percent");
     e.retirement_contribution_value = r.opt_real(cols[kEmpRetValue]).value_or(0.0);
     e.employer_match_percent = r.opt_real(cols[kEmpMatchPct]).value_or(0.0);
     e.employer_match_limit = r.opt_real(cols[kEmpMatchLimit]).value_or(0.0);
     e.health_insurance_premium = r.opt_real(cols[kEmpHealth]).value_or(0.0);
-    e.health_insurance_pretax = flag_or(r, cols[kEmpPretax], true);
+    e.health_insurance_pretax = employee_flag_or(r, cols[kEmpPretax], true);
     e.dental_insurance_premium = r.opt_real(cols[kEmpDental]).value_or(0.0);
     e.vision_insurance_premium = r.opt_real(cols[kEmpVision]).value_or(0.0);
     e.hsa_contribution = r.opt_real(cols[kEmpHsa]).value_or(0.0);
@@ -276,7 +276,7 @@ DbResult<models::Employee> read_employee_row(const db::Stmt& st, rows::ColumnLoo
     e.pto_max_accrual = r.opt_real(cols[kEmpPtoMax]).value_or(0.0);
     e.sick_balance = r.opt_real(cols[kEmpSick]).value_or(0.0);
     e.work_state = r.opt_text(cols[kEmpWorkState]);
-    e.is_international = flag_or(r, cols[kEmpIntl], false);
+    e.is_international = employee_flag_or(r, cols[kEmpIntl], false);
     e.work_country = r.opt_text(cols[kEmpWorkCountry]).value_or("US");
     e.class_id = r.opt_integer(cols[kEmpClass]);
     e.wage_account_id = r.opt_integer(cols[kEmpWageAccount]);

@@ -16,7 +16,7 @@ const char* const kIdentifierKeyLockedText =
 namespace {
 
 // The ASCII digits of a taken value; none when it had none.
-std::optional<std::string> digits_of(std::optional<std::string> value) {
+std::optional<std::string> identifier_digits_of(std::optional<std::string> value) {
     if (!value) return std::nullopt;
     std::string digits;
     for (char c : *value)
@@ -30,7 +30,7 @@ bool valid_ssn(const std::string& d) {
     return d.size() == 9 && d[0] != '9' && !d.starts_with("000") && !d.starts_with("666");
 }
 
-Result<std::optional<std::string>> seal_optional(db::Database& db, const crypto::SessionKey& key,
+Result<std::optional<std::string>> seal_optional_identifier(db::Database& db, const crypto::SessionKey& key,
                                                  const std::optional<std::string>& plain) {
     if (!plain) return std::optional<std::string>{};
     auto sealed = crypto::encrypt_field(db, key, *plain);
@@ -42,9 +42,9 @@ Result<std::optional<std::string>> seal_optional(db::Database& db, const crypto:
 
 std::expected<models::SensitiveEmployeeFields, std::string> take_sensitive_fields(models::Employee& e) {
     models::SensitiveEmployeeFields f;
-    f.ssn = digits_of(std::exchange(e.ssn, std::nullopt));
-    f.bank_routing_number = digits_of(std::exchange(e.bank_routing_number, std::nullopt));
-    f.bank_account_number = digits_of(std::exchange(e.bank_account_number, std::nullopt));
+    f.ssn = identifier_digits_of(std::exchange(e.ssn, std::nullopt));
+    f.bank_routing_number = identifier_digits_of(std::exchange(e.bank_routing_number, std::nullopt));
+    f.bank_account_number = identifier_digits_of(std::exchange(e.bank_account_number, std::nullopt));
     if (f.ssn && !valid_ssn(*f.ssn)) return std::unexpected("SSN must be 9 digits and cannot begin with 9, 000, or 666.");
     if (f.bank_routing_number && f.bank_routing_number->size() != 9)
         return std::unexpected("A bank routing number must be 9 digits.");
@@ -61,14 +61,14 @@ Status require_identifier_key(db::Database& db, const crypto::SessionKey& key,
 Result<SealedEmployeeFields> seal_sensitive_fields(db::Database& db, const crypto::SessionKey& key,
                                                    const models::SensitiveEmployeeFields& fields) {
     SealedEmployeeFields out;
-    auto ssn = seal_optional(db, key, fields.ssn);
+    auto ssn = seal_optional_identifier(db, key, fields.ssn);
     if (!ssn) return fail(ssn.error());
     out.ssn = std::move(*ssn);
     if (fields.ssn) out.ssn_last_four = fields.ssn->substr(5, 4);
-    auto routing = seal_optional(db, key, fields.bank_routing_number);
+    auto routing = seal_optional_identifier(db, key, fields.bank_routing_number);
     if (!routing) return fail(routing.error());
     out.bank_routing_number = std::move(*routing);
-    auto account = seal_optional(db, key, fields.bank_account_number);
+    auto account = seal_optional_identifier(db, key, fields.bank_account_number);
     if (!account) return fail(account.error());
     out.bank_account_number = std::move(*account);
     if (fields.bank_account_number && fields.bank_account_number->size() >= 4)

@@ -26,24 +26,24 @@ Status insert_form_pto_row(db::Database& db, std::int64_t id, const std::string&
                                                  balance_after, std::string(note)});
 }
 
-struct StoredBalances {
+struct StoredLeaveBalances {
     double vacation = 0.0;
     double sick = 0.0;
 };
 
-Result<std::optional<StoredBalances>> read_stored_balances(db::Database& db, std::int64_t id) {
+Result<std::optional<StoredLeaveBalances>> read_stored_balances(db::Database& db, std::int64_t id) {
     auto guard = db::lock_connection(db);
     return rows::mapped(guard->query_optional(
         "SELECT COALESCE(pto_balance, 0), COALESCE(sick_balance, 0) FROM employees WHERE id = ?1",
-        [](const db::Stmt& st) -> DbResult<StoredBalances> {
+        [](const db::Stmt& st) -> DbResult<StoredLeaveBalances> {
             rows::RowReader r(st);
-            StoredBalances b{r.real(0), r.real(1)};
+            StoredLeaveBalances b{r.real(0), r.real(1)};
             return r.finish(b);
         },
         id));
 }
 
-std::string display(const AppError& e) { return format_app_error(e); }
+std::string employee_error_text(const AppError& e) { return format_app_error(e); }
 
 }  // namespace
 
@@ -138,18 +138,18 @@ std::expected<models::Employee, std::string> create_employee_with_identifiers(db
                                                                               models::Employee e) {
     auto fields = take_sensitive_fields(e);
     if (!fields) return std::unexpected(std::move(fields.error()));
-    if (auto k = require_identifier_key(db, key, *fields); !k) return std::unexpected(display(k.error()));
+    if (auto k = require_identifier_key(db, key, *fields); !k) return std::unexpected(employee_error_text(k.error()));
     auto sealed = seal_sensitive_fields(db, key, *fields);
-    if (!sealed) return std::unexpected(display(sealed.error()));
+    if (!sealed) return std::unexpected(employee_error_text(sealed.error()));
     auto id = db::with_transaction(db, [&]() -> Result<std::int64_t> {
         auto new_id = insert_employee(db, e);
         if (!new_id) return new_id;
         if (auto w = write_sealed_employee_fields(db, *new_id, *sealed); !w) return fail(w.error());
         return new_id;
     });
-    if (!id) return std::unexpected(display(id.error()));
+    if (!id) return std::unexpected(employee_error_text(id.error()));
     auto stored = repo::load_employee(db, *id);
-    if (!stored) return std::unexpected(display(stored.error()));
+    if (!stored) return std::unexpected(employee_error_text(stored.error()));
     return std::move(*stored);
 }
 
@@ -158,16 +158,16 @@ std::expected<models::Employee, std::string> update_employee_with_identifiers(db
                                                                               models::Employee e) {
     auto fields = take_sensitive_fields(e);
     if (!fields) return std::unexpected(std::move(fields.error()));
-    if (auto k = require_identifier_key(db, key, *fields); !k) return std::unexpected(display(k.error()));
+    if (auto k = require_identifier_key(db, key, *fields); !k) return std::unexpected(employee_error_text(k.error()));
     auto sealed = seal_sensitive_fields(db, key, *fields);
-    if (!sealed) return std::unexpected(display(sealed.error()));
+    if (!sealed) return std::unexpected(employee_error_text(sealed.error()));
     auto done = db::with_transaction(db, [&]() -> Status {
         if (auto s = save_employee_changes(db, e); !s) return s;
         return write_sealed_employee_fields(db, *e.id, *sealed);
     });
-    if (!done) return std::unexpected(display(done.error()));
+    if (!done) return std::unexpected(employee_error_text(done.error()));
     auto stored = repo::load_employee(db, *e.id);
-    if (!stored) return std::unexpected(display(stored.error()));
+    if (!stored) return std::unexpected(employee_error_text(stored.error()));
     return std::move(*stored);
 }
 

@@ -55,7 +55,7 @@ constexpr AllowanceTexts kAllowanceTexts[] = {
      "Age 65 and blind exemptions", "The VA-4's exemptions for age 65 or older and for blindness."},
 };
 
-std::string normalized_code(std::string_view s) {
+std::string certificate_code_of(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
     std::string out(s);
@@ -64,7 +64,7 @@ std::string normalized_code(std::string_view s) {
     return out;
 }
 
-std::optional<std::string> form_of(const std::string& code) {
+std::optional<std::string> certificate_form_of(const std::string& code) {
     for (const CertificateForm& f : kCertificateForms)
         if (code == f.code) return std::string(f.form);
     return std::nullopt;
@@ -77,8 +77,8 @@ const AllowanceTexts& allowance_texts(const std::string& code) {
 }
 
 // Whole dollars without separators (4400), halves away from zero.
-std::string whole(double v) { return std::to_string(std::llround(v)); }
-std::string two_places(double v) { return fmt::format("{:.2f}", std::round(v * 100.0) / 100.0); }
+std::string whole_dollars(double v) { return std::to_string(std::llround(v)); }
+std::string two_decimal_dollars(double v) { return fmt::format("{:.2f}", std::round(v * 100.0) / 100.0); }
 
 std::vector<StateCertificateOption> filing_statuses_of(const std::string& code) {
     if (code == "NJ")
@@ -140,13 +140,13 @@ std::vector<StateCertificateField> fields_of(const std::string& code, const std:
     const AllowanceTexts& texts = allowance_texts(code);
     if (t.allowance_value > 0 || t.additional_exemption > 0) {
         std::string help = texts.help;
-        if (t.allowance_value > 0) help += " $" + whole(t.allowance_value) + " each off annual wages.";
-        else help += " $" + two_places(t.additional_exemption) + " each off the annual tax.";
+        if (t.allowance_value > 0) help += " $" + whole_dollars(t.allowance_value) + " each off annual wages.";
+        else help += " $" + two_decimal_dollars(t.additional_exemption) + " each off the annual tax.";
         fields.push_back({"allowances", texts.label, help});
     }
     if (t.additional_allowance_value > 0)
         fields.push_back({"additional_allowances", texts.extra_label,
-                          std::string(texts.extra_help) + " $" + whole(t.additional_allowance_value) + " each."});
+                          std::string(texts.extra_help) + " $" + whole_dollars(t.additional_allowance_value) + " each."});
     if (code == "MS")
         fields.push_back({"exemption_amount", "Total exemption claimed",
                           "Line 6 of the 89-350, in dollars. With no 89-350 on file, withholding takes no exemption."});
@@ -154,7 +154,7 @@ std::vector<StateCertificateField> fields_of(const std::string& code, const std:
         fields.push_back({"exemption_amount", "Annual withholding allowance",
                           "Line 2 of the DR 0004, in dollars, in place of the default. With no DR 0004, the default "
                           "from the W-4: $" +
-                              whole(t.standard_deduction_single) + ", or $" + whole(t.standard_deduction_married) +
+                              whole_dollars(t.standard_deduction_single) + ", or $" + whole_dollars(t.standard_deduction_married) +
                               " married filing jointly."});
     if (code == "NJ")
         fields.push_back({"rate_table", "Rate table",
@@ -190,7 +190,7 @@ bool uses_exemption_amount(std::string_view state_code) {
 Result<models::StateCertificate> describe_state_certificate(db::Database& db, std::string_view state_code,
                                                             std::int32_t tax_year) {
     models::StateCertificate c;
-    c.state = normalized_code(state_code);
+    c.state = certificate_code_of(state_code);
     // A malformed code names no state: the defaults, without a lookup.
     const bool two_letters = c.state.size() == 2;
     const std::string code = two_letters ? c.state : std::string();
@@ -204,7 +204,7 @@ Result<models::StateCertificate> describe_state_certificate(db::Database& db, st
     }
     c.has_income_tax = table && table->tax_type != models::StateTaxType::NoTax;
     if (c.has_income_tax) {
-        c.form = form_of(code);
+        c.form = certificate_form_of(code);
         c.fields = fields_of(code, c.form, *table);
         c.uses_federal_w4 = code == "ND" || code == "NM" || code == "UT";
     }

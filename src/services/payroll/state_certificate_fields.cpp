@@ -16,14 +16,14 @@ namespace qv::payroll {
 
 namespace {
 
-std::string_view trim_blanks(std::string_view s) {
+std::string_view trim_certificate_blanks(std::string_view s) {
     const auto is_blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
     while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
     return s;
 }
 
-std::string ascii_upper(std::string_view s) {
+std::string certificate_upper(std::string_view s) {
     std::string out(s);
     for (char& c : out)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -39,14 +39,14 @@ constexpr std::array<double, 8> kArizonaElectedRates = {0.0, 0.005, 0.01, 0.015,
 // The employee's state for the rate-table rule: work state when present
 // (even empty), else home state, trimmed and upper-cased.
 std::string certificate_state_code(const models::Employee& e) {
-    if (e.work_state) return ascii_upper(trim_blanks(*e.work_state));
-    if (e.state) return ascii_upper(trim_blanks(*e.state));
+    if (e.work_state) return certificate_upper(trim_certificate_blanks(*e.work_state));
+    if (e.state) return certificate_upper(trim_certificate_blanks(*e.state));
     return {};
 }
 
 std::optional<std::string> stored_rate_table(const std::optional<std::string>& t) {
     if (!t) return std::nullopt;
-    std::string v = ascii_upper(trim_blanks(*t));
+    std::string v = certificate_upper(trim_certificate_blanks(*t));
     if (v.empty()) return std::nullopt;
     return v;
 }
@@ -55,7 +55,7 @@ std::optional<std::string> stored_rate_table(const std::optional<std::string>& t
 
 Status validate_state_certificate_fields(const models::Employee& e) {
     if (e.state_filing_status) {
-        const std::string_view s = trim_blanks(*e.state_filing_status);
+        const std::string_view s = trim_certificate_blanks(*e.state_filing_status);
         if (!s.empty() && std::find(kStateFilingStatuses.begin(), kStateFilingStatuses.end(), s) ==
                               kStateFilingStatuses.end())
             return fail(AppError::validation("\"" + std::string(s) + "\" isn't a state filing status."));

@@ -15,28 +15,28 @@ namespace {
 
 using models::FilingStatus;
 
-std::string upper_ascii(std::string_view s) {
+std::string withholding_upper(std::string_view s) {
     std::string out(s);
     for (char& c : out)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return out;
 }
 
-std::string lower_ascii(std::string_view s) {
+std::string withholding_lower(std::string_view s) {
     std::string out(s);
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 
-std::string_view trim_ws(std::string_view s) {
+std::string_view withholding_trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
     return s;
 }
 
 // max(0, ceil(x / d - 1e-9)): an exact multiple does not count an extra step.
-double steps(double x, double d) { return std::max(0.0, std::ceil(x / d - 0.000000001)); }
+double ct_steps(double x, double d) { return std::max(0.0, std::ceil(x / d - 0.000000001)); }
 
 // The certificate values as they count in this state.
 struct CertificateInUse {
@@ -51,7 +51,7 @@ struct CertificateInUse {
 CertificateInUse certificate_in_use(const StateWithholdingInput& in) {
     const models::Employee& e = *in.employee;
     CertificateInUse c;
-    c.applies = upper_ascii(in.state_code) == upper_ascii(in.certificate_state);
+    c.applies = withholding_upper(in.state_code) == withholding_upper(in.certificate_state);
     c.allowances = std::max(e.state_allowances, 0);
     if (c.applies) {
         c.additional_allowances = std::max(e.state_additional_allowances, 0);
@@ -64,9 +64,9 @@ CertificateInUse certificate_in_use(const StateWithholdingInput& in) {
 
 // The filing status used: NJ without a state filing status withholds as single.
 FilingStatus effective_status(const StateWithholdingInput& in) {
-    if (upper_ascii(in.state_code) == "NJ") {
+    if (withholding_upper(in.state_code) == "NJ") {
         const auto& s = in.employee->state_filing_status;
-        if (!s || trim_ws(*s).empty()) return FilingStatus::Single;
+        if (!s || withholding_trim(*s).empty()) return FilingStatus::Single;
     }
     return in.filing_status;
 }
@@ -85,18 +85,18 @@ std::vector<models::StateTaxBracket> brackets_with_status(const std::vector<mode
                                                           std::string_view key) {
     std::vector<models::StateTaxBracket> out;
     for (const auto& b : all)
-        if (lower_ascii(b.filing_status) == key) out.push_back(b);
+        if (withholding_lower(b.filing_status) == key) out.push_back(b);
     return out;
 }
 
 double bracket_tax(const StateWithholdingInput& in, const LoadedStateTaxTable& lt, const CertificateInUse& cert,
                    FilingStatus status, double taxable) {
-    const std::string code = upper_ascii(lt.table.state_code);
+    const std::string code = withholding_upper(lt.table.state_code);
     std::string key = status_key(status);
     if (code == "NJ") {
         std::optional<char> letter;
         if (cert.rate_table) {
-            const std::string t = upper_ascii(trim_ws(*cert.rate_table));
+            const std::string t = withholding_upper(withholding_trim(*cert.rate_table));
             if (t.size() == 1 && t[0] >= 'A' && t[0] <= 'E') letter = t[0];
         }
         if (letter) {
@@ -142,7 +142,7 @@ double standard_calculation(const StateWithholdingInput& in, const LoadedStateTa
     if (t.tax_type == models::StateTaxType::FlatRate) {
         const double rate = t.flat_rate.value_or(0.0);
         tax = std::max(taxable * rate - credit, 0.0);
-        if (upper_ascii(t.state_code) == "UT" && t.tax_year == 2026) {
+        if (withholding_upper(t.state_code) == "UT" && t.tax_year == 2026) {
             const double k = sd * rate;
             const double x = annual * rate - k;
             const double limit = status == FilingStatus::MarriedFilingJointly ? 18696.0 : 9348.0;
@@ -229,10 +229,10 @@ std::optional<CtCredit> ct_credit(char code) {
 
 double ct_recapture_amount(const CtRecapture& r, double a) {
     if (a <= r.r1) return 0.0;
-    if (a <= r.r2) return std::min(steps(a - r.r1, r.step), 10.0) * r.inc1;
-    if (a <= r.r2 + 29 * r.step) return r.base2 + (steps(a - r.r2, r.step) - 1) * r.inc2;
+    if (a <= r.r2) return std::min(ct_steps(a - r.r1, r.step), 10.0) * r.inc1;
+    if (a <= r.r2 + 29 * r.step) return r.base2 + (ct_steps(a - r.r2, r.step) - 1) * r.inc2;
     if (a <= r.r3) return r.flat3;
-    if (a <= r.r3 + 8 * r.step) return r.base4 + (steps(a - r.r3, r.step) - 1) * r.inc4;
+    if (a <= r.r3 + 8 * r.step) return r.base4 + (ct_steps(a - r.r3, r.step) - 1) * r.inc4;
     return r.flat5;
 }
 
@@ -240,17 +240,17 @@ double ct_credit_fraction(char code, double a) {
     const auto c = ct_credit(code);
     if (!c) return 0.0;
     if (a <= c->first) return 0.75;
-    if (a <= c->second) return std::max(0.70 - 0.05 * (steps(a - c->first, 500) - 1), 0.40);
+    if (a <= c->second) return std::max(0.70 - 0.05 * (ct_steps(a - c->first, 500) - 1), 0.40);
     if (a <= c->third) return 0.35;
-    if (a <= c->fourth) return std::max(0.30 - 0.05 * (steps(a - c->third, 500) - 1), 0.15);
-    if (a <= c->fifth) return std::max(0.14 - 0.01 * (steps(a - c->fourth, 500) - 1), 0.10);
-    if (a <= c->fifth + 4500) return std::max(0.09 - 0.01 * (steps(a - c->fifth, 500) - 1), 0.0);
+    if (a <= c->fourth) return std::max(0.30 - 0.05 * (ct_steps(a - c->third, 500) - 1), 0.15);
+    if (a <= c->fifth) return std::max(0.14 - 0.01 * (ct_steps(a - c->fourth, 500) - 1), 0.10);
+    if (a <= c->fifth + 4500) return std::max(0.09 - 0.01 * (ct_steps(a - c->fifth, 500) - 1), 0.0);
     return 0.0;
 }
 
 char ct_code(const StateWithholdingInput& in, const CertificateInUse& cert) {
     if (cert.rate_table) {
-        const std::string t = upper_ascii(trim_ws(*cert.rate_table));
+        const std::string t = withholding_upper(withholding_trim(*cert.rate_table));
         if (!t.empty() && std::string_view("ABCDEFN").find(t[0]) != std::string_view::npos) return t[0];
     }
     switch (in.filing_status) {
@@ -290,7 +290,7 @@ int pay_periods_per_year(models::PayFrequency f) {
 }
 
 double fallback_state_rate(std::string_view state_code) {
-    const std::string code = upper_ascii(state_code);
+    const std::string code = withholding_upper(state_code);
     for (const FallbackRate& r : kFallbackRates)
         if (code == r.code) return r.rate;
     return 0.05;  // MA, MD, MS and every other code
@@ -299,7 +299,7 @@ double fallback_state_rate(std::string_view state_code) {
 double standard_deduction_by_filing_status(const StateWithholdingInput& in, const models::StateTaxTable& t) {
     switch (effective_status(in)) {
         case FilingStatus::MarriedFilingJointly:
-            if (upper_ascii(t.state_code) == "CA" && certificate_in_use(in).allowances < 2)
+            if (withholding_upper(t.state_code) == "CA" && certificate_in_use(in).allowances < 2)
                 return t.standard_deduction_single;
             return t.standard_deduction_married;
         case FilingStatus::MarriedFilingSeparately: return t.standard_deduction_married_separately;
@@ -310,7 +310,7 @@ double standard_deduction_by_filing_status(const StateWithholdingInput& in, cons
 }
 
 double standard_deduction_for_state(const StateWithholdingInput& in, const models::StateTaxTable& t, double annual) {
-    const std::string code = upper_ascii(t.state_code);
+    const std::string code = withholding_upper(t.state_code);
     const CertificateInUse cert = certificate_in_use(in);
     if (code == "CO" && cert.exemption_amount > 0) return 0.0;
     const double by_status = standard_deduction_by_filing_status(in, t);
@@ -323,7 +323,7 @@ double standard_deduction_for_state(const StateWithholdingInput& in, const model
 
 bool below_withholding_threshold(const StateWithholdingInput& in, const models::StateTaxTable& t, double annual,
                                  double standard_deduction) {
-    if (upper_ascii(t.state_code) == "CA" && t.tax_year == 2026 && t.minimum_withholding_threshold > 0) {
+    if (withholding_upper(t.state_code) == "CA" && t.tax_year == 2026 && t.minimum_withholding_threshold > 0) {
         const FilingStatus status = effective_status(in);
         const bool high = status == FilingStatus::HeadOfHousehold ||
                           (status == FilingStatus::MarriedFilingJointly && certificate_in_use(in).allowances >= 2);
@@ -344,12 +344,12 @@ double connecticut_withholding(const StateWithholdingInput& in) {
     if (const auto ex = ct_exemption(code)) {
         if (a > ex->no_exemption_above) exemption = 0.0;
         else if (a <= ex->full_limit) exemption = ex->full;
-        else exemption = std::max(ex->full - steps(a - ex->full_limit, 1000) * 1000, 0.0);
+        else exemption = std::max(ex->full - ct_steps(a - ex->full_limit, 1000) * 1000, 0.0);
     }
     const double taxable = std::max(a - exemption, 0.0);
     const double initial = ct_initial_tax(code, taxable);
     const CtAddBack ab = ct_add_back(code);
-    const double add_back = std::min(steps(a - ab.start, ab.step), 10.0) * ab.per_step;
+    const double add_back = std::min(ct_steps(a - ab.start, ab.step), 10.0) * ab.per_step;
     const double recapture = ct_recapture_amount(ct_recapture(code), a);
     const double total = initial + add_back + recapture;
     const double annual = std::max((1.0 - ct_credit_fraction(code, a)) * total, 0.0);
@@ -361,7 +361,7 @@ double state_withholding_for_state(const StateWithholdingInput& in) {
     if (!in.tables || found == in.tables->end()) return round_cents(in.wages * fallback_state_rate(in.state_code));
     const LoadedStateTaxTable& lt = found->second;
     const models::StateTaxTable& t = lt.table;
-    const std::string code = upper_ascii(t.state_code);
+    const std::string code = withholding_upper(t.state_code);
     const bool two_letter = code.size() == 2;
     const CertificateInUse cert = certificate_in_use(in);
     const FilingStatus status = effective_status(in);
