@@ -102,4 +102,8 @@ QV_JSON_RECORD(EmployeeListArgs, field("filter", &Self::filter));
 QV_JSON_RECORD(EmployeeArgs, field("employee", &Self::employee),
                field("expected_row_version", &Self::expected_row_version));
 
+QV_JSON_RECORD(DirectDepositEmployee, field("employee_id", &Self::employee_id),
+               field("employee_name", &Self::employee_name), field("account_type", &Self::account_type),
+               field("account_last_four", &Self::account_last_four), field("prenote_date", &Self::prenote_date));
+
 }  // namespace qv::models

@@ -153,6 +153,16 @@ struct EmployeeArgs {
 };
 QV_JSON_RECORD_DECLARE(EmployeeArgs);
 
+// An active employee with both bank numbers stored, payable by direct deposit.
+struct DirectDepositEmployee {
+    std::int64_t employee_id = 0;
+    std::string employee_name;
+    std::string account_type;  // "checking" when none is stored
+    std::optional<std::string> account_last_four;
+    std::optional<std::string> prenote_date;  // latest prenote file that held the employee
+};
+QV_JSON_RECORD_DECLARE(DirectDepositEmployee);
+
 // The three identifiers taken out of an incoming record: ASCII digits only,
 // never empty (absent instead). Not a JSON record: they never travel outward.
 struct SensitiveEmployeeFields {

@@ -338,6 +338,28 @@ DbResult<models::EmployeePayLine> read_employee_pay_line_row(const db::Stmt& st)
     return r.finish(std::move(l));
 }
 
+DbResult<models::DirectDepositEmployee> read_direct_deposit_employee_row(const db::Stmt& st) {
+    rows::RowReader r(st);
+    models::DirectDepositEmployee d;
+    d.employee_id = r.integer(0);
+    d.employee_name = r.text(1);
+    d.account_type = r.text(2);
+    d.account_last_four = r.opt_text(3);
+    d.prenote_date = r.opt_text(4);
+    return r.finish(std::move(d));
+}
+
+Result<std::vector<models::DirectDepositEmployee>> list_direct_deposit_employees(db::Database& db) {
+    auto guard = db::lock_connection(db);
+    return rows::mapped(guard->query_all(
+        "SELECT e.id, e.first_name || ' ' || e.last_name, COALESCE(e.bank_account_type, 'checking'), "
+        "e.bank_account_last_four, (SELECT MAX(f.created_at) FROM direct_deposit_files f "
+        "JOIN direct_deposit_entries de ON de.file_id = f.id WHERE f.kind = 'prenote' AND de.employee_id = e.id) "
+        "FROM employees e WHERE e.is_active = 1 AND COALESCE(e.bank_routing_number, '') != '' "
+        "AND COALESCE(e.bank_account_number, '') != '' ORDER BY e.last_name, e.first_name",
+        read_direct_deposit_employee_row));
+}
+
 Result<std::vector<models::EmployeeSummary>> query_employees(db::Database& db, const models::EmployeeFilter& f) {
     rows::BuiltQuery q(kEmployeeListHead);
     if (f.search) {

@@ -26,6 +26,14 @@ DbResult<models::EmployeeSummary> read_employee_summary_row(const db::Stmt& st);
 // (class_id, account_id) of one employee_pay_lines row, by position.
 DbResult<models::EmployeePayLine> read_employee_pay_line_row(const db::Stmt& st);
 
+// (employee_id, employee_name, account_type, account_last_four,
+// prenote_date) by position.
+DbResult<models::DirectDepositEmployee> read_direct_deposit_employee_row(const db::Stmt& st);
+
+// Active employees whose routing and account numbers are both non-empty, by
+// last name, then first name, with the date of their latest prenote file.
+Result<std::vector<models::DirectDepositEmployee>> list_direct_deposit_employees(db::Database& db);
+
 // The employee list: LIKE search on first name, last name or e-mail
 // (parameters 1-3), department (exact), is_active (1/0), parameters numbered
 // in that order; ORDER BY last_name, first_name; paged only when asked.

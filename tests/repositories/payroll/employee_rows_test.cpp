@@ -90,4 +90,19 @@ TEST_F(EmployeeRows, ListFiltersInOrderAndPagesOnlyWhenAsked) {
     EXPECT_EQ(failed.error().kind(), qv::AppError::Kind::Database);
 }
 
+TEST_F(EmployeeRows, DirectDepositEmployeesNeedBothNumbers) {
+    const std::int64_t both = add("Dee", "Deposit", ", bank_routing_number, bank_account_number, bank_account_last_four",
+                                  ", 'ENC:r', 'ENC:a', '4321'");
+    add("Rita", "RoutingOnly", ", bank_routing_number", ", 'ENC:r'");
+    add("Ina", "Inactive", ", bank_routing_number, bank_account_number, is_active", ", 'ENC:r', 'ENC:a', 0");
+    auto listed = qv::repo::list_direct_deposit_employees(db());
+    ASSERT_TRUE(listed) << qv::format_app_error(listed.error());
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ((*listed)[0].employee_id, both);
+    EXPECT_EQ((*listed)[0].employee_name, "Dee Deposit");
+    EXPECT_EQ((*listed)[0].account_type, "checking");
+    EXPECT_EQ((*listed)[0].account_last_four, "4321");
+    EXPECT_FALSE((*listed)[0].prenote_date);
+}
+
 }  // namespace
