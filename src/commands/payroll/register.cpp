@@ -1,0 +1,10 @@
+#include "commands/payroll/register.hpp"
+
+namespace qv::commands {
+
+void register_payroll_commands(lib::CommandRegistry& registry) {
+    payroll_detail::register_employee_commands(registry);
+    payroll_detail::register_garnishment_commands(registry);
+}
+
+}  // namespace qv::commands

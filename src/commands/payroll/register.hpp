@@ -1,0 +1,18 @@
+// The front end's payroll commands: employees, garnishments and the advance
+// balance.
+#pragma once
+
+namespace qv::lib {
+class CommandRegistry;
+}
+
+namespace qv::commands {
+
+void register_payroll_commands(lib::CommandRegistry& registry);
+
+namespace payroll_detail {
+void register_employee_commands(lib::CommandRegistry& registry);
+void register_garnishment_commands(lib::CommandRegistry& registry);
+}  // namespace payroll_detail
+
+}  // namespace qv::commands
