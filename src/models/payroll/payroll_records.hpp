@@ -59,10 +59,11 @@ struct StateCertificateField {
 };
 QV_JSON_RECORD_DECLARE(StateCertificateField);
 
-// One choice offered (a filing status or a rate table).
+// One choice of a state withholding certificate (a filing status or a rate
+// table; written only); the value comes before the label.
 struct StateCertificateOption {
-    std::string value;
-    std::string label;
+    std::string value;  // stored when the choice is taken
+    std::string label;  // shown for the choice
 };
 QV_JSON_RECORD_DECLARE(StateCertificateOption);
 

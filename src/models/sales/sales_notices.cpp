@@ -30,7 +30,6 @@ QV_JSON_RECORD(ImportParty, field("party_number", &Self::party_number), field("p
                field("shipping_company", &Self::shipping_company),
                field("shipping_contact", &Self::shipping_contact), field("shipping_phone", &Self::shipping_phone));
 
-QV_JSON_RECORD(StateCertificateOption, field("value", &Self::value), field("label", &Self::label));
 
 QV_JSON_RECORD(StatementArgs, field("customer_id", &Self::customer_id), field("start_date", &Self::start_date),
                field("end_date", &Self::end_date));

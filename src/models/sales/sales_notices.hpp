@@ -70,14 +70,6 @@ struct ImportParty {
 };
 QV_JSON_RECORD_DECLARE(ImportParty);
 
-// One choice of a state withholding certificate (written only); the value
-// comes before the label.
-struct StateCertificateOption {
-    std::string value;  // stored when the choice is taken
-    std::string label;  // shown for the choice
-};
-QV_JSON_RECORD_DECLARE(StateCertificateOption);
-
 // Remote email_customer_statement and email_giving_statement: the customer
 // and the statement's period (dates not checked here). All required.
 struct StatementArgs {

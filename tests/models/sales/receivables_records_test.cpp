@@ -10,6 +10,7 @@
 #include "json/json.hpp"
 #include "json/record.hpp"
 #include "json/value.hpp"
+#include "models/payroll/payroll_records.hpp"
 #include "models/sales/customer_credit.hpp"
 #include "models/sales/invoice.hpp"
 #include "models/sales/payment_args.hpp"

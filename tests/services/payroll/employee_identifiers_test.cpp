@@ -67,7 +67,9 @@ TEST_F(EmployeeIdentifiers, CleansChecksAndSealsTheThreeNumbers) {
             EXPECT_EQ(open("SELECT ssn_encrypted FROM employees WHERE id = " + id), "123456789");
             EXPECT_EQ(r->ssn_last_four, "6789");
         }
-        if (c.routing) EXPECT_EQ(open("SELECT bank_routing_number FROM employees WHERE id = " + id), "021000021");
+        if (c.routing) {
+            EXPECT_EQ(open("SELECT bank_routing_number FROM employees WHERE id = " + id), "021000021");
+        }
         EXPECT_FALSE(r->ssn);
         EXPECT_FALSE(r->bank_routing_number);
         EXPECT_FALSE(r->bank_account_number);
