@@ -159,6 +159,9 @@ Result<std::vector<models::BankRegisterLine>> list_bank_register(db::Database& d
     }
 
     // Pass 3: the account's lines in order, with what each needs joined by key.
+    // CROSS JOIN keeps the account's lines the outer loop (by the account
+    // index, then one sort); otherwise the planner may walk every entry of the
+    // company by date to skip the sort.
     const std::string sql =
         "SELECT je.id, je.entry_number, je.entry_date, je.description, je.source_type, jel.debit_amount, "
         "jel.credit_amount, je.vendor_id, v.company_name, je.customer_id, c.company_name, c.first_name, c.last_name, "
@@ -167,7 +170,7 @@ Result<std::vector<models::BankRegisterLine>> list_bank_register(db::Database& d
         "bp.reference_number, bp.bill_id, p.reference_number, p.invoice_id, "
         "jel.id IN (SELECT i.journal_entry_line_id FROM bank_reconciliation_items i JOIN bank_reconciliations r "
         "ON r.id = i.reconciliation_id WHERE r.status = 'finalized'), jel.description, jel.id "
-        "FROM journal_entry_lines jel JOIN journal_entries je ON je.id = jel.journal_entry_id "
+        "FROM journal_entry_lines jel CROSS JOIN journal_entries je ON je.id = jel.journal_entry_id "
         "LEFT JOIN vendors v ON v.id = je.vendor_id LEFT JOIN customers c ON c.id = je.customer_id "
         "LEFT JOIN bank_register_details d ON je.source_type = 'bank_register' AND d.journal_entry_id = je.id "
         "LEFT JOIN bill_payments bp ON je.source_type = 'bill_payment' AND bp.id = je.source_id "
