@@ -4,7 +4,12 @@
 // reconciliations that cleared 190,000 of the lines, with an open draft on
 // top. Measures through the dispatch: the transaction list (first page, a
 // search text, a date range), the reconciliation summary, the worksheet, one
-// tick, and finalizing. The fixture is built once per run with bulk inserts
+// tick, and finalizing. Every 10th entry is a register entry with its details
+// row (20,000), every 100th is voided by the entry after it (2,000); a second
+// account holds 100,000 lines to show that the register grows linearly. The
+// register cases: the register with limit 200 and 0, the payee list, the last
+// entry for a payee, creating a split check, voiding a register check.
+// The fixture is built once per run with bulk inserts
 // in one transaction, in a temporary folder. Later banking work adds its
 // cases here over the same fixture.
 #include <benchmark/benchmark.h>
@@ -14,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -37,7 +43,11 @@ struct Fixture {
     std::int64_t bank_id = 0;
     std::int64_t draft_id = 0;
     std::int64_t tick_line = 0;  // an uncleared line of the draft's worksheet
+    std::int64_t half_bank_id = 0;  // the account with 100,000 lines
+    std::int64_t rent = 0, wages = 0;
 };
+
+constexpr int kHalfEntries = 100'000;
 
 void check(bool ok, const char* what) {
     if (!ok) {
@@ -87,6 +97,8 @@ Fixture& fixture() {
             return *r;
         };
         const auto checking = id_of("1010"), sales = id_of("4000"), expense = id_of("6500");
+        fx->rent = id_of("6200");
+        fx->wages = id_of("6000");
         check(c.exec_batch("BEGIN").has_value(), "begin");
         check(c.execute("INSERT INTO bank_accounts (name, account_type, ledger_account_id) VALUES ('Operating', "
                         "'checking', ?1)",
@@ -97,13 +109,33 @@ Fixture& fixture() {
 
         std::vector<std::int64_t> bank_lines;
         bank_lines.reserve(kEntries);
+        std::int64_t last_register_entry = 0;
         for (int e = 0; e < kEntries; ++e) {
-            check(c.execute("INSERT INTO journal_entries (entry_number, entry_date, description, is_posted) VALUES "
-                            "(?1, ?2, 'Bench entry', 1)",
-                            "B-" + std::to_string(e), entry_date(e))
+            const bool register_entry = e % 10 == 0;
+            const bool reversal = e % 100 == 1;  // voids the register entry just before it
+            const std::string payee = "Vendor " + std::to_string(e % 700);
+            check(c.execute("INSERT INTO journal_entries (entry_number, entry_date, description, is_posted, "
+                            "source_type, source_id, reverses_entry_id) VALUES (?1, ?2, ?3, 1, ?4, ?5, ?6)",
+                            "B-" + std::to_string(e), entry_date(e),
+                            register_entry ? "Check #" + std::to_string(e) + " \xE2\x80\x94 " + payee
+                                           : std::string("Bench entry"),
+                            register_entry ? std::optional<std::string>("bank_register")
+                            : reversal     ? std::optional<std::string>("reversal")
+                                           : std::nullopt,
+                            register_entry ? std::optional<std::int64_t>(fx->bank_id) : std::nullopt,
+                            reversal ? std::optional<std::int64_t>(last_register_entry) : std::nullopt)
                       .has_value(),
                   "entry");
             const std::int64_t entry_id = c.last_insert_rowid();
+            if (register_entry) {
+                last_register_entry = entry_id;
+                check(c.execute("INSERT INTO bank_register_details (journal_entry_id, bank_account_id, entry_type, "
+                                "payee, check_number) VALUES (?1, ?2, ?3, ?4, ?5)",
+                                entry_id, fx->bank_id, entry_amount(e) > 0 ? "deposit" : "check", payee,
+                                std::to_string(e))
+                          .has_value(),
+                      "details");
+            }
             const double a = entry_amount(e);
             check(c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
                             "credit_amount, line_order) VALUES (?1, ?2, ?3, ?4, 1)",
@@ -116,6 +148,28 @@ Fixture& fixture() {
                             entry_id, a > 0 ? sales : expense, a < 0 ? -a : 0.0, a > 0 ? a : 0.0)
                       .has_value(),
                   "other line");
+        }
+        // The second account: 100,000 one-line entries on 1020.
+        const auto savings = id_of("1020");
+        check(c.execute("INSERT INTO bank_accounts (name, account_type, ledger_account_id) VALUES ('Half', "
+                        "'savings', ?1)",
+                        savings)
+                  .has_value(),
+              "half account");
+        fx->half_bank_id = c.last_insert_rowid();
+        for (int e = 0; e < kHalfEntries; ++e) {
+            check(c.execute("INSERT INTO journal_entries (entry_number, entry_date, description, is_posted) VALUES "
+                            "(?1, ?2, 'Half entry', 1)",
+                            "H-" + std::to_string(e), day(e * kDays / kHalfEntries))
+                      .has_value(),
+                  "half entry");
+            const std::int64_t entry_id = c.last_insert_rowid();
+            const double a = entry_amount(e);
+            check(c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
+                            "credit_amount, line_order) VALUES (?1, ?2, ?3, ?4, 1), (?1, ?5, ?4, ?3, 2)",
+                            entry_id, savings, a > 0 ? a : 0.0, a < 0 ? -a : 0.0, a > 0 ? sales : expense)
+                      .has_value(),
+                  "half lines");
         }
         check(c.exec_batch("UPDATE accounts SET current_balance = COALESCE((SELECT SUM(debit_amount - credit_amount) "
                            "FROM journal_entry_lines WHERE account_id = accounts.id), 0)")
@@ -235,6 +289,65 @@ void BM_Finalize(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Finalize)->Unit(benchmark::kMillisecond);
+
+std::string register_arg(std::int64_t bank, int limit) {
+    return "{\"bankAccountId\":" + std::to_string(bank) + ",\"limit\":" + std::to_string(limit) + "}";
+}
+
+void BM_Register200(benchmark::State& state) { run(state, "get_bank_register", register_arg(fixture().bank_id, 200)); }
+BENCHMARK(BM_Register200)->Unit(benchmark::kMillisecond);
+
+// The whole register: 200,000 lines, and 100,000 on the second account.
+void BM_RegisterAll(benchmark::State& state) {
+    run(state, "get_bank_register", register_arg(fixture().bank_id, 0));
+    const auto r = call("get_bank_register", register_arg(fixture().bank_id, 0));
+    state.counters["reply_MB"] = static_cast<double>(r.body.size()) / 1e6;
+}
+BENCHMARK(BM_RegisterAll)->Unit(benchmark::kMillisecond);
+
+void BM_RegisterAllHalf(benchmark::State& state) {
+    run(state, "get_bank_register", register_arg(fixture().half_bank_id, 0));
+}
+BENCHMARK(BM_RegisterAllHalf)->Unit(benchmark::kMillisecond);
+
+void BM_RegisterPayees(benchmark::State& state) { run(state, "get_register_payees", "{}"); }
+BENCHMARK(BM_RegisterPayees)->Unit(benchmark::kMillisecond);
+
+void BM_LastEntryForPayee(benchmark::State& state) {
+    run(state, "get_last_register_entry_for_payee", R"({"payee":"VENDOR 350"})");
+}
+BENCHMARK(BM_LastEntryForPayee)->Unit(benchmark::kMillisecond);
+
+std::string split_check_arg() {
+    const auto& f = fixture();
+    return "{\"entry\":{\"bank_account_id\":" + std::to_string(f.bank_id) +
+           ",\"entry_type\":\"check\",\"date\":\"2025-01-15\",\"amount\":100,\"payee\":\"Vendor 1\","
+           "\"splits\":[{\"account_id\":" + std::to_string(f.rent) + ",\"amount\":60},{\"account_id\":" +
+           std::to_string(f.wages) + ",\"amount\":40}]}}";
+}
+
+void BM_CreateSplitCheck(benchmark::State& state) { run(state, "create_bank_register_entry", split_check_arg()); }
+BENCHMARK(BM_CreateSplitCheck)->Unit(benchmark::kMillisecond);
+
+// Each iteration voids a check written (untimed) just before it.
+void BM_VoidRegisterCheck(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto made = call("create_bank_register_entry", split_check_arg());
+        state.ResumeTiming();
+        if (!made.ok) {
+            state.SkipWithError(made.body.c_str());
+            return;
+        }
+        auto r = call("void_check", "{\"request\":{\"kind\":\"register\",\"id\":" + made.body +
+                                        ",\"void_date\":\"2025-01-20\"}}");
+        if (!r.ok) {
+            state.SkipWithError(r.body.c_str());
+            return;
+        }
+    }
+}
+BENCHMARK(BM_VoidRegisterCheck)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -17,13 +17,17 @@ namespace qv::commands {
 // set_reconciliation_line_cleared, finalize_bank_reconciliation,
 // get_bank_reconciliations, get_reconciliation_report,
 // delete_bank_reconciliation, reopen_bank_reconciliation,
-// set_reconciliation_notes and get_reconciliation_summary.
+// set_reconciliation_notes and get_reconciliation_summary;
+// create_bank_register_entry, update_bank_register_entry,
+// get_bank_register_entry, get_bank_register, get_register_payees,
+// get_last_register_entry_for_payee and void_check.
 void register_banking_commands(lib::CommandRegistry& registry);
 
 namespace banking_detail {
 void register_bank_account_commands(lib::CommandRegistry& registry);
 void register_bank_transaction_commands(lib::CommandRegistry& registry);
 void register_reconciliation_commands(lib::CommandRegistry& registry);
+void register_register_entry_commands(lib::CommandRegistry& registry);
 }  // namespace banking_detail
 
 }  // namespace qv::commands

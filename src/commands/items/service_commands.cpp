@@ -19,10 +19,10 @@ namespace {
 using models::Service;
 
 template <class T>
-using Reply = std::expected<T, std::string>;
+using ServiceReply = std::expected<T, std::string>;
 
 template <class T>
-Reply<T> replied(Result<T> r) {
+ServiceReply<T> service_replied(Result<T> r) {
     if (!r) return std::unexpected(format_app_error(r.error()));
     return std::move(*r);
 }
@@ -39,15 +39,15 @@ Result<std::optional<Service>> get_service_by_code(db::Database& db, lib::Arg<"c
     return items::load_service_by_code(db, *code);
 }
 
-Reply<Service> create_service(db::Database& db, lib::Arg<"service", Service> service) {
+ServiceReply<Service> create_service(db::Database& db, lib::Arg<"service", Service> service) {
     if (auto msg = items::validate_service(*service)) return std::unexpected(*msg);
-    return replied(items::create_service_record(db, *service));
+    return service_replied(items::create_service_record(db, *service));
 }
 
-Reply<Service> update_service(db::Database& db, lib::Arg<"service", Service> service) {
+ServiceReply<Service> update_service(db::Database& db, lib::Arg<"service", Service> service) {
     if (auto msg = items::validate_service(*service)) return std::unexpected(*msg);
     if (!service->id) return std::unexpected(std::string("Service ID required"));
-    return replied(items::update_service_record(db, *service));
+    return service_replied(items::update_service_record(db, *service));
 }
 
 Status delete_service(db::Database& db, lib::Arg<"id", std::int64_t> id) {

@@ -1,5 +1,6 @@
 #include "services/ledger/posting.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -133,14 +134,47 @@ Status rewrite_journal_entry(db::Database& db, const models::JournalEntry& entry
         if (!stored) return fail(stored.error());
         for (const auto& l : *stored)
             if (auto b = add_to_balance(c, l.account_id, l.credit_amount - l.debit_amount); !b) return b;
-        if (auto d = c.execute("DELETE FROM journal_entry_lines WHERE journal_entry_id = ?1", id); !d)
-            return fail(db_error(d.error()));
+        // A wanted line carrying the id of one of this entry's stored lines
+        // is rewritten in place (each id once), so whatever points at that
+        // line (a reconciliation item) stays with it; the other stored lines
+        // are removed and the other wanted lines inserted.
+        std::vector<bool> keep_in_place(lines->size(), false);
+        std::vector<std::int64_t> kept_ids;
+        for (std::size_t i = 0; i < lines->size(); ++i) {
+            const auto& w = (*lines)[i];
+            if (!w.id || std::find(kept_ids.begin(), kept_ids.end(), *w.id) != kept_ids.end()) continue;
+            for (const auto& s : *stored)
+                if (s.id == w.id) {
+                    keep_in_place[i] = true;
+                    kept_ids.push_back(*w.id);
+                    break;
+                }
+        }
+        for (const auto& s : *stored) {
+            if (!s.id || std::find(kept_ids.begin(), kept_ids.end(), *s.id) != kept_ids.end()) continue;
+            if (auto d = c.execute("DELETE FROM journal_entry_lines WHERE id = ?1", *s.id); !d)
+                return fail(db_error(d.error()));
+        }
         if (auto u = c.execute("UPDATE journal_entries SET description = ?1, entry_date = ?2, "
                                "updated_at = datetime('now') WHERE id = ?3",
                                entry.description, entry.entry_date, id);
             !u)
             return fail(db_error(u.error()));
-        return insert_lines(c, id, *lines);
+        for (std::size_t i = 0; i < lines->size(); ++i) {
+            const auto& l = (*lines)[i];
+            if (!keep_in_place[i]) {
+                if (auto r = insert_lines(c, id, {l}); !r) return r;
+                continue;
+            }
+            auto r = c.execute(
+                "UPDATE journal_entry_lines SET account_id = ?1, description = ?2, debit_amount = ?3, "
+                "credit_amount = ?4, line_order = ?5, class_id = ?6, location_id = ?7 WHERE id = ?8",
+                l.account_id, l.description, l.debit_amount, l.credit_amount, l.line_order, l.class_id, l.location_id,
+                *l.id);
+            if (!r) return fail(db::write_refusal(r.error()));
+            if (auto b = add_to_balance(c, l.account_id, l.debit_amount - l.credit_amount); !b) return b;
+        }
+        return {};
     });
 }
 

@@ -60,8 +60,11 @@ Result<std::int64_t> post_new_journal_entry(db::Database& db, const models::Jour
 
 // Replaces the stored entry `entry.id` by the given date, memo and lines
 // (number, source and flags stay): backs the stored lines out of their
-// accounts, deletes them, writes the date and memo, inserts the new lines and
-// adds them to their accounts. Refuses an entry without id ("Journal entry ID
+// accounts, writes the date and memo, and adds the new lines to their
+// accounts. A given line carrying the id of one of the entry's stored lines
+// is rewritten in place under that id (so reconciliation items pointing at it
+// stay); the stored lines no given line names are deleted, the other given
+// lines inserted. Refuses an entry without id ("Journal entry ID
 // required"), an unknown id (NotFound "Journal entry {id} not found"), lines
 // failing the money rule (Posting wording) or naming an unknown account,
 // class or location. No closed-period check: the edit service checks both

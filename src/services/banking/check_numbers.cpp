@@ -1,0 +1,58 @@
+#include "services/banking/check_numbers.hpp"
+
+#include <limits>
+#include <string>
+
+#include "db/connection.hpp"
+#include "util/text.hpp"
+
+namespace qv::banking {
+
+namespace {
+
+// The value of "+?[0-9]+" within 64 bits; none for anything else.
+std::optional<std::uint64_t> unsigned_check_value(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    std::uint64_t v = 0;
+    constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto d = static_cast<std::uint64_t>(c - '0');
+        if (v > (kMax - d) / 10) return std::nullopt;
+        v = v * 10 + d;
+    }
+    return v;
+}
+
+}  // namespace
+
+std::optional<HighestCheckNumber> highest_check_number(const std::vector<std::string>& numbers) {
+    std::optional<HighestCheckNumber> best;
+    for (const auto& n : numbers) {
+        const auto v = unsigned_check_value(n);
+        if (!v) continue;
+        const HighestCheckNumber h{*v, n.size()};
+        if (!best || h.value > best->value || (h.value == best->value && h.width > best->width)) best = h;
+    }
+    return best;
+}
+
+Result<bool> check_number_in_use(db::Database& db, std::int64_t bank_account_id, std::string_view number,
+                                 std::int64_t journal_entry_id) {
+    const std::string trimmed(util::trim_blanks(number));
+    auto g = db::lock_connection(db);
+    auto r = g->query_row(
+        "SELECT (SELECT COUNT(*) FROM payroll_items WHERE check_bank_account_id = ?1 AND check_number = ?2) + "
+        "(SELECT COUNT(*) FROM paycheck_reissues WHERE bank_account_id = ?1 AND old_check_number = ?2) + "
+        "(SELECT COUNT(*) FROM bill_payments WHERE bank_account_id = ?1 AND payment_method = 'check' "
+        "AND TRIM(reference_number) = ?2) + "
+        "(SELECT COUNT(*) FROM vendor_payments WHERE bank_account_id = ?1 AND TRIM(check_number) = ?2) + "
+        "(SELECT COUNT(*) FROM bank_register_details WHERE bank_account_id = ?1 AND TRIM(check_number) = ?2 "
+        "AND journal_entry_id <> ?3)",
+        [](db::Stmt& st) { return st.get_int64(0) > 0; }, bank_account_id, trimmed, journal_entry_id);
+    if (!r) return fail(AppError::from_sqlite(r.error()));
+    return *r;
+}
+
+}  // namespace qv::banking

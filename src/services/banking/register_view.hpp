@@ -1,0 +1,50 @@
+// The check-book view of a bank account: every journal line on its ledger
+// account, whatever wrote it, with a running balance; the payee suggestions;
+// the last entry written for a payee; the checks waiting to be printed. All
+// only read.
+//
+// Scale: each operation reads the account's lines once, with the reversed
+// entries, the cleared lines and the other-side accounts gathered in one
+// pass each, never by a per-line lookup into an unindexed column.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app_error.hpp"
+
+namespace qv::db {
+class Database;
+}
+namespace qv::models {
+struct BankRegisterLine;
+struct RegisterEntryDetail;
+}  // namespace qv::models
+
+namespace qv::banking {
+
+// The register, newest first (date, then entry id, then line id, all
+// descending). Every balance is the running sum over the whole history
+// (carried unrounded, each rounded to cents for its own line); `limit` > 0
+// keeps only that many newest lines, 0 or below keeps all. An unknown bank
+// account is NotFound "bank account {id} not found".
+Result<std::vector<models::BankRegisterLine>> list_bank_register(db::Database& db, std::int64_t bank_account_id,
+                                                                 std::int64_t limit);
+
+// At most 1000 payee names typed in the register, one per payee ignoring ASCII
+// case, most recently used first.
+Result<std::vector<std::string>> list_register_payees(db::Database& db);
+
+// The newest check, withdrawal or deposit written for the payee (ASCII case
+// ignored, trimmed; blank = absent) or naming the vendor, never a voided one;
+// none when there is nothing to look for or nothing found.
+Result<std::optional<models::RegisterEntryDetail>> find_last_register_entry_for_payee(
+    db::Database& db, const std::optional<std::string>& payee, std::optional<std::int64_t> vendor_id);
+
+// The journal entry ids of the account's register checks marked to print and
+// not voided, oldest first (date, then id).
+Result<std::vector<std::int64_t>> list_register_checks_to_print(db::Database& db, std::int64_t bank_account_id);
+
+}  // namespace qv::banking
