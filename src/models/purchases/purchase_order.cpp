@@ -1,0 +1,54 @@
+#include "models/purchases/purchase_order.hpp"
+
+#include "json/record.hpp"
+
+namespace qv::models {
+
+QV_JSON_RECORD(PurchaseOrderLineItem,
+               field("id", &Self::id),
+               field("purchase_order_id", &Self::purchase_order_id),
+               field("product_id", &Self::product_id),
+               field("product_name", &Self::product_name),
+               field("description", &Self::description),
+               field("vendor_item_number", &Self::vendor_item_number),
+               field("attributes", &Self::attributes, defaulted),
+               field("quantity", &Self::quantity),
+               field("unit_price", &Self::unit_price),
+               field("received_quantity", &Self::received_quantity),
+               field("billed_quantity", &Self::billed_quantity, defaulted),
+               field("line_total", &Self::line_total),
+               field("line_order", &Self::line_order));
+
+QV_JSON_RECORD(PurchaseOrder,
+               field("id", &Self::id),
+               field("po_number", &Self::po_number),
+               field("vendor_id", &Self::vendor_id),
+               field("vendor_name", &Self::vendor_name),
+               field("order_date", &Self::order_date),
+               field("expected_date", &Self::expected_date),
+               field("status", &Self::status),
+               field("subtotal", &Self::subtotal),
+               field("tax_amount", &Self::tax_amount),
+               field("total", &Self::total),
+               field("shipping_address", &Self::shipping_address),
+               field("shipping_method", &Self::shipping_method),
+               field("terms", &Self::terms),
+               field("notes", &Self::notes),
+               field("approved_by", &Self::approved_by),
+               field("approved_at", &Self::approved_at),
+               field("created_at", &Self::created_at),
+               field("updated_at", &Self::updated_at),
+               field("line_items", &Self::line_items, defaulted));
+
+PurchaseOrderStatus parse_purchase_order_status(std::string_view stored) {
+    std::string word(stored);
+    for (char& c : word)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (word == "sent") return PurchaseOrderStatus::Sent;
+    if (word == "partial") return PurchaseOrderStatus::Partial;
+    if (word == "received") return PurchaseOrderStatus::Received;
+    if (word == "cancelled") return PurchaseOrderStatus::Cancelled;
+    return PurchaseOrderStatus::Draft;
+}
+
+}  // namespace qv::models
