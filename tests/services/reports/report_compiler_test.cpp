@@ -188,7 +188,13 @@ TEST(ReportCompiler, AMegabyteOfInputReadsAndCompilesWellUnderASecond) {
         const auto q = reports::compile_report_query(report_query_from(*text));
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(q.refusal, "");
+        // The sanitizers slow the compiler several times over; the bound is
+        // about the algorithm (no quadratic work), not the instrumentation.
+#if defined(__SANITIZE_ADDRESS__)
+        EXPECT_LT(took, std::chrono::seconds(10));
+#else
         EXPECT_LT(took, std::chrono::seconds(1));
+#endif
     }
 }
 
