@@ -32,65 +32,13 @@ std::string invoice_header_sql() {
     return s;
 }
 
-// By-name columns of the invoice header, in reading order.
-enum InvoiceHeaderName : std::size_t {
-    kHdrSalesOrder, kHdrTaxRate, kHdrShipVia, kHdrFreight, kHdrCurrency, kHdrRate, kHdrPo, kHdrExpected,
-    kHdrBillTo, kHdrShipTo,
-};
-constexpr std::string_view kInvoiceHeaderNames[] = {
-    "sales_order_id", "tax_rate_id", "ship_via", "freight_amount", "currency_code", "exchange_rate",
-    "customer_po_number", "expected_date", "bill_to", "ship_to",
-};
-
-template <class T>
-std::optional<T> header_or_absent(DbResult<std::optional<T>> r) {
-    return r ? std::move(*r) : std::nullopt;
-}
-
-DbResult<models::Invoice> read_invoice_header(const db::Stmt& st, rows::ColumnLookup& cols) {
-    cols.resolve(st);
+// The loader's header query adds project_id at position 29 to the columns
+// read_invoice_row reads.
+DbResult<models::Invoice> read_invoice_header(const db::Stmt& st, InvoiceRowColumns& cols) {
     rows::RowReader r(st);
     models::Invoice inv;
-    inv.id = r.integer(0);
-    inv.invoice_number = r.text(1);
-    inv.customer_id = r.integer(2);
-    inv.estimate_id = r.opt_integer(3);
-    inv.invoice_date = r.text(4);
-    inv.due_date = r.text(5);
-    inv.status = parse_invoice_status(r.text(6));
-    inv.subtotal = r.real(7);
-    inv.tax_amount = r.real(8);
-    inv.discount_amount = r.real(9);
-    inv.discount_percent = r.real(10);
-    inv.total = r.real(11);
-    inv.amount_paid = r.real(12);
-    inv.balance_due = r.real(13);
-    inv.notes = r.opt_text(14);
-    inv.terms = r.opt_text(15);
-    inv.footer = r.opt_text(16);
-    inv.sent_at = r.opt_text(17);
-    inv.viewed_at = r.opt_text(18);
-    inv.paid_at = r.opt_text(19);
-    inv.journal_entry_id = r.opt_integer(20);
-    inv.created_at = r.opt_text(21);
-    inv.updated_at = r.opt_text(22);
-    inv.customer_name = r.opt_text(23);
-    inv.last_reminder_sent_at = r.opt_text(24);
-    inv.reminder_count = r.int32(25);
-    inv.next_reminder_date = r.opt_text(26);
-    inv.late_fee_amount = r.real(27);
-    inv.late_fee_applied_at = r.opt_text(28);
+    fill_invoice_header(r, st, cols, inv);
     inv.project_id = r.opt_integer(29);
-    inv.sales_order_id = header_or_absent(rows::read_opt_integer(st, cols[kHdrSalesOrder]));
-    inv.tax_rate_id = header_or_absent(rows::read_opt_integer(st, cols[kHdrTaxRate]));
-    inv.ship_via = r.opt_text(cols[kHdrShipVia]);
-    inv.freight_amount = r.real(cols[kHdrFreight]);
-    if (auto code = rows::read_text(st, cols[kHdrCurrency])) inv.currency_code = std::move(*code);
-    if (auto rate = rows::read_real(st, cols[kHdrRate])) inv.exchange_rate = *rate;
-    inv.customer_po_number = header_or_absent(rows::read_opt_text(st, cols[kHdrPo]));
-    inv.expected_date = header_or_absent(rows::read_opt_text(st, cols[kHdrExpected]));
-    inv.bill_to = header_or_absent(rows::read_opt_text(st, cols[kHdrBillTo]));
-    inv.ship_to = header_or_absent(rows::read_opt_text(st, cols[kHdrShipTo]));
     return r.finish(std::move(inv));
 }
 
@@ -243,7 +191,7 @@ Result<std::vector<models::InvoiceLineItem>> load_invoice_lines(db::Connection& 
 
 Result<models::Invoice> load_invoice_on(db::Connection& conn, std::int64_t id, std::string_view today) {
     (void)mark_invoice_overdue(conn, id, today);  // a failure leaves the stored status to be read
-    rows::ColumnLookup cols(kInvoiceHeaderNames);
+    InvoiceRowColumns cols;
     auto header = rows::found_or(
         conn.query_optional(invoice_header_sql(), [&](db::Stmt& st) { return read_invoice_header(st, cols); }, id),
         "Invoice " + std::to_string(id) + " not found");

@@ -156,10 +156,8 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
 
 InvoiceRowColumns::InvoiceRowColumns() : rows::ColumnLookup(kInvoiceRowNames) {}
 
-DbResult<models::Invoice> read_invoice_row(const db::Stmt& st, InvoiceRowColumns& cols) {
+void fill_invoice_header(rows::RowReader& r, const db::Stmt& st, InvoiceRowColumns& cols, models::Invoice& inv) {
     cols.resolve(st);
-    rows::RowReader r(st);
-    models::Invoice inv;
     inv.status = parse_invoice_status(r.text(6));
     inv.id = r.integer(0);
     inv.invoice_number = r.text(1);
@@ -199,6 +197,12 @@ DbResult<models::Invoice> read_invoice_row(const db::Stmt& st, InvoiceRowColumns
     inv.bill_to = invoice_row_or_absent(rows::read_opt_text(st, cols[kInvRowBillTo]));
     inv.ship_to = invoice_row_or_absent(rows::read_opt_text(st, cols[kInvRowShipTo]));
     inv.freight_amount = r.real(cols[kInvRowFreight]);
+}
+
+DbResult<models::Invoice> read_invoice_row(const db::Stmt& st, InvoiceRowColumns& cols) {
+    rows::RowReader r(st);
+    models::Invoice inv;
+    fill_invoice_header(r, st, cols, inv);
     return r.finish(std::move(inv));
 }
 

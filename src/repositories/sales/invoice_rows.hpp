@@ -21,6 +21,10 @@ class Connection;
 class Stmt;
 }  // namespace qv::db
 
+namespace qv::rows {
+class RowReader;
+}  // namespace qv::rows
+
 namespace qv::repo {
 
 // The stored status word, compared byte for byte; any other text (also the
@@ -71,6 +75,12 @@ public:
 // strictly (a missing column fails the row). project_id is absent and
 // line_items empty.
 DbResult<models::Invoice> read_invoice_row(const db::Stmt& st, InvoiceRowColumns& cols);
+
+// The header fields every whole-invoice read shares, as read_invoice_row
+// reads them, filled into `inv` without finishing `r`: the invoice loader
+// reads project_id (position 29) on top and then finishes the reader, so the
+// first unreadable column of either read is the one reported.
+void fill_invoice_header(rows::RowReader& r, const db::Stmt& st, InvoiceRowColumns& cols, models::Invoice& inv);
 
 // Late-fee candidates on `run_date`: open invoices (balance above 0, status
 // none of draft, paid, void) dated on or before the run date whose due date
