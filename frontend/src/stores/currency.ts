@@ -1,6 +1,7 @@
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
+import { createCallState } from './callState'
 
 // Currencies and exchange rates, for the Currencies screen and for any screen
 // that writes an amount in another currency or converts between currencies.
@@ -129,31 +130,7 @@ export const useCurrencyStore = defineStore('currency', () => {
   const currentCurrency = ref<Currency | null>(null)
   const currentExchangeRate = ref<ExchangeRate | null>(null)
   const exchangeRates = ref<ExchangeRateListEntry[]>([])
-  const loading = ref(false)
-  const error = ref<string | null>(null)
-
-  /** One command call with `loading` set; a failure is kept in `error` and passed on. */
-  async function running<R>(work: () => Promise<R>): Promise<R> {
-    loading.value = true
-    error.value = null
-    try {
-      return await work()
-    } catch (e) {
-      error.value = String(e)
-      throw e
-    } finally {
-      loading.value = false
-    }
-  }
-
-  /** A list read: a failure stays in `error` and the call returns normally. */
-  async function listing(work: () => Promise<void>): Promise<void> {
-    try {
-      await running(work)
-    } catch {
-      // kept in `error`
-    }
-  }
+  const { loading, error, running, listing } = createCallState()
 
   const fetchCurrencies = (filter: CurrencyFilter = {}) =>
     listing(async () => {

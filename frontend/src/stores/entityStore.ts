@@ -1,5 +1,6 @@
 import { ref, type Ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
+import { createCallState } from './callState'
 
 // The common part of the list-and-form stores: one kind of record, its list
 // and its current record, and the five commands behind them. Used inside a
@@ -21,23 +22,9 @@ export interface RemoveManyResult {
 export function createEntityStore<T>(commands: EntityCommands, entityArg: string, defaultFilter?: Record<string, unknown>) {
   const items = ref([]) as Ref<T[]>
   const currentItem = ref(null) as Ref<T | null>
-  const loading = ref(false)
-  const error = ref<string | null>(null)
+  const { loading, error, running } = createCallState()
 
   const filterCopy = () => (defaultFilter ? { ...defaultFilter } : {})
-
-  async function running<R>(work: () => Promise<R>): Promise<R> {
-    loading.value = true
-    error.value = null
-    try {
-      return await work()
-    } catch (e) {
-      error.value = String(e)
-      throw e
-    } finally {
-      loading.value = false
-    }
-  }
 
   /** Loads the list; a failure is kept in `error` and the list stays as it was. */
   async function fetchItems(filter: Record<string, unknown> = filterCopy()): Promise<void> {

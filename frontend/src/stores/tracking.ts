@@ -1,6 +1,7 @@
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
+import { createCallState } from './callState'
 
 // The tracking dimensions: the class tree and the flat location list, for the
 // Classes and Locations settings screens. After every change the list is read
@@ -115,22 +116,7 @@ export const useTrackingStore = defineStore('tracking', () => {
   const currentClass = ref<TrackingClass | null>(null)
   const locations = ref<LocationListEntry[]>([])
   const currentLocation = ref<TrackingLocation | null>(null)
-  const loading = ref(false)
-  const error = ref<string | null>(null)
-
-  /** Runs one command call with `loading` set; a failure is kept in `error` and passed on. */
-  async function running<R>(work: () => Promise<R>): Promise<R> {
-    loading.value = true
-    error.value = null
-    try {
-      return await work()
-    } catch (e) {
-      error.value = String(e)
-      throw e
-    } finally {
-      loading.value = false
-    }
-  }
+  const { loading, error, running } = createCallState()
 
   /** Reads the class list; a failure is kept in `error` and the list stays as it was. */
   async function fetchClasses(filter: TrackingFilter = {}): Promise<void> {

@@ -1,0 +1,33 @@
+import { ref } from 'vue'
+
+// The loading flag and last error a store keeps for its command calls.
+// `running` sets `loading` for the call, clears `error` first, keeps a failure
+// in `error` and passes it on; `listing` is for list reads, whose failure stays
+// in `error` only and leaves the list as it was (the call returns normally).
+export function createCallState() {
+  const loading = ref(false)
+  const error = ref<string | null>(null)
+
+  async function running<R>(work: () => Promise<R>): Promise<R> {
+    loading.value = true
+    error.value = null
+    try {
+      return await work()
+    } catch (e) {
+      error.value = String(e)
+      throw e
+    } finally {
+      loading.value = false
+    }
+  }
+
+  async function listing(work: () => Promise<void>): Promise<void> {
+    try {
+      await running(work)
+    } catch {
+      // kept in `error`
+    }
+  }
+
+  return { loading, error, running, listing }
+}
