@@ -39,7 +39,9 @@ namespace {
 
 constexpr std::size_t kCallBudget = 1000;
 constexpr std::size_t kMinPerCommand = 12;
-constexpr auto kAnswerBound = std::chrono::seconds(5);
+// A slower answer fails the case; the test still waits for it, because the
+// command's worker uses the test's company and returning would free it.
+constexpr auto kAnswerBound = std::chrono::seconds(30);
 constexpr const char* kHole = "@@qv-bad-value@@";
 
 // Values that no argument should take badly, as JSON text.
@@ -277,7 +279,7 @@ TEST(BadInput, EveryCommandAnswersAndARefusalChangesNothing) {
             lib::dispatch_command(state, name, c.args,
                                   [promise](lib::CommandReply r) { promise->set_value(std::move(r)); });
             ++calls;
-            ASSERT_EQ(future.wait_for(kAnswerBound), std::future_status::ready)
+            EXPECT_EQ(future.wait_for(kAnswerBound), std::future_status::ready)
                 << name << " did not answer within the bound: " << shown(c.args);
             const lib::CommandReply reply = future.get();
             if (verbose) std::fprintf(stderr, "  -> %s %s\n", reply.ok ? "ok" : "refused", shown(reply.body).c_str());

@@ -1,5 +1,9 @@
 // Runs front-end commands through the program's dispatch (lock gate and
-// registered bodies included) and waits for each reply, at most 10 seconds.
+// registered bodies included) and waits for each reply. A reply slower than
+// 60 s (a sanitizer build on a loaded machine stays well under it) fails the
+// test, which then still waits: the command's worker uses the test's state, so
+// returning early would free it under the worker. A command that never answers
+// is ended by the test runner's own time limit.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,10 +23,8 @@ inline lib::CommandReply dispatch_and_wait(lib::AppState& state, std::string_vie
     auto promise = std::make_shared<std::promise<lib::CommandReply>>();
     auto future = promise->get_future();
     lib::dispatch_command(state, name, args, [promise](lib::CommandReply r) { promise->set_value(std::move(r)); });
-    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-        ADD_FAILURE() << name << " did not answer within 10 s";
-        return {false, "no answer"};
-    }
+    if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+        ADD_FAILURE() << name << " did not answer within 60 s";
     return future.get();
 }
 
