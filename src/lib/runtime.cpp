@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <openssl/crypto.h>
+
 namespace qv::lib {
 
 namespace {
@@ -73,7 +75,16 @@ std::size_t pool_size() {
 
 // Everything of the runtime in one object, so that at exit the pool (declared
 // last) is joined before the poster its last tasks may still call goes away.
+//
+// The constructor starts OpenSSL before this object's own exit handler is
+// registered. Exit handlers run in reverse order, so the workers are joined
+// first, while OpenSSL still frees each exiting thread's error state and
+// random generator, and OpenSSL's cleanup comes after. Started later (by the
+// first worker that seals a value), its cleanup would run first and drop the
+// per-thread state of every worker still alive.
 struct Runtime {
+    Runtime() { OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr); }
+
     std::mutex poster_mutex;
     // Shared so that a poster being replaced is not destroyed while a worker
     // is still calling it.

@@ -9,6 +9,7 @@
 #include "services/payroll_tax/state_tax_import.hpp"
 #include "services/payroll_tax/tax_file_readers.hpp"
 #include "support/tax_file_fixtures.hpp"
+#include "support/time_bound.hpp"
 #include "util/base64.hpp"
 #include "util/workbook.hpp"
 
@@ -196,7 +197,7 @@ TEST(TaxFileReaders, OneMegabyteOfNoiseReadsQuickly) {
     (void)pt::decode_base64_text(noise);
     (void)pt::read_tax_table_workbook(std::span(reinterpret_cast<const std::uint8_t*>(noise.data()), noise.size()),
                                       "ky", 2026);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, qv::test::time_bound(std::chrono::seconds(1)));
     EXPECT_TRUE(f.tax_type.has_value());
 }
 

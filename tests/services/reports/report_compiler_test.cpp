@@ -10,6 +10,7 @@
 #include "json/json.hpp"
 #include "models/ledger/report_query.hpp"
 #include "services/reports/report_compiler.hpp"
+#include "support/time_bound.hpp"
 
 namespace qv {
 namespace {
@@ -188,13 +189,7 @@ TEST(ReportCompiler, AMegabyteOfInputReadsAndCompilesWellUnderASecond) {
         const auto q = reports::compile_report_query(report_query_from(*text));
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(q.refusal, "");
-        // The sanitizers slow the compiler several times over; the bound is
-        // about the algorithm (no quadratic work), not the instrumentation.
-#if defined(__SANITIZE_ADDRESS__)
-        EXPECT_LT(took, std::chrono::seconds(10));
-#else
-        EXPECT_LT(took, std::chrono::seconds(1));
-#endif
+        EXPECT_LT(took, test::time_bound(std::chrono::seconds(1)));
     }
 }
 
