@@ -13,6 +13,7 @@ void register_payroll_commands(lib::CommandRegistry& registry);
 namespace payroll_detail {
 void register_employee_commands(lib::CommandRegistry& registry);
 void register_garnishment_commands(lib::CommandRegistry& registry);
+void register_withholding_reclass_commands(lib::CommandRegistry& registry);
 }  // namespace payroll_detail
 
 }  // namespace qv::commands

@@ -1,0 +1,70 @@
+// The state side of one paycheck: the primary state, the state tables it
+// needs, the state income tax across work states and the employer's state
+// unemployment tax (SUTA). The per-state formula is
+// payroll::state_withholding_for_state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app_error.hpp"
+#include "models/payroll/employee.hpp"
+#include "models/payroll/paycheck.hpp"
+#include "services/payroll/state_withholding.hpp"
+
+namespace qv::db {
+class Database;
+}
+
+namespace qv::payroll_tax {
+
+// The paycheck's work state, else the employee's work state, else the home
+// state, each only when not blank after trimming (the text itself is kept
+// untrimmed); "XX" when none is set.
+std::string paycheck_primary_state(const models::Employee& e, const models::PayrollInput& in);
+
+// Hours times the base rate plus each fringe rate paid as cash.
+double allocation_cash_pay(const models::WageAllocationInput& a);
+
+// The newest active table (with its brackets) of the primary state and of
+// every allocation's work state, keyed by the code as written; a state
+// without an active table is left out. A Georgia 2026 table at 4.99 % is
+// replaced, for pay dates before "2026-05-11", by the figures in force until
+// then (5.19 %); the stored table is not changed. A failed read is returned.
+Result<payroll::StateTaxTables> collect_paycheck_state_tables(db::Database& db, const models::Employee& e,
+                                                              const models::PayrollInput& in,
+                                                              std::string_view pay_date);
+
+// The Georgia adjustment above, on one loaded table.
+void adjust_georgia_table(models::StateTaxTable& t, std::string_view pay_date);
+
+// The employee's state filing status text mapped to a filing status; no
+// text or an unknown one gives the federal filing status.
+models::FilingStatus state_filing_status_of(const models::Employee& e);
+
+// The state income tax of the paycheck, rounded to cents: the federal
+// taxable wages go to the primary state, or, when an allocation names a work
+// state, each allocation's cash pay goes to its state and the rest to the
+// primary state. An exempt employee is withheld only for other states, with
+// no reduction or extra; otherwise a CT employee's reduced withholding comes
+// off (not below 0) and the extra withholding is added.
+double paycheck_state_tax(const payroll::StateTaxTables& tables, const models::Employee& e,
+                          const models::PayrollInput& in, double federal_taxable_wages);
+
+// The employer's rate notice in force for a state and year.
+struct SutaRateInForce {
+    double rate = 0.027;        // fraction
+    double wage_base = 7000.0;  // dollars per employee and year
+};
+
+// The notice of the state with the highest tax year not after `tax_year`;
+// without one, 2.7 % of the first 7000. "XX" or a blank state matches none.
+Result<SutaRateInForce> employer_suta_rate_in_force(db::Database& db, std::string_view state_code,
+                                                    std::int32_t tax_year);
+
+// The employer's SUTA on the paycheck's FICA wages, rounded to cents; 0 when
+// exempt or once the year's wages reached the wage base.
+double employer_suta_amount(const SutaRateInForce& rate, bool suta_exempt, double fica_wages, double ytd_fica_wages);
+
+}  // namespace qv::payroll_tax
