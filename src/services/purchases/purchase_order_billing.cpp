@@ -26,14 +26,14 @@ namespace qv::purchases {
 
 namespace {
 
-const models::PurchaseOrderLineItem* find_order_line(const models::PurchaseOrder& order, std::int64_t line_id) {
+const models::PurchaseOrderLineItem* find_billed_order_line(const models::PurchaseOrder& order, std::int64_t line_id) {
     for (const auto& l : order.line_items)
         if (l.id && *l.id == line_id) return &l;
     return nullptr;
 }
 
 // The account every bill line of the order goes to.
-Result<std::int64_t> order_bill_account(db::Database& db, std::int64_t vendor_id) {
+Result<std::int64_t> po_bill_account(db::Database& db, std::int64_t vendor_id) {
     auto vendor = load_vendor(db, vendor_id);
     if (!vendor) return fail(vendor.error());
     if (vendor->default_expense_account_id) return *vendor->default_expense_account_id;
@@ -43,7 +43,7 @@ Result<std::int64_t> order_bill_account(db::Database& db, std::int64_t vendor_id
 }
 
 // The pairs to bill: the request's, or the whole unbilled order.
-std::vector<models::BillFromOrderLine> billing_selection(const models::PurchaseOrder& order,
+std::vector<models::BillFromOrderLine> po_billing_selection(const models::PurchaseOrder& order,
                                                          const models::BillFromOrderRequest& req) {
     if (!req.lines.empty()) return req.lines;
     std::vector<models::BillFromOrderLine> all;
@@ -54,26 +54,26 @@ std::vector<models::BillFromOrderLine> billing_selection(const models::PurchaseO
     return all;
 }
 
-struct OrderBillPlan {
+struct PoBillPlan {
     models::Bill bill;
     std::vector<models::BillFromOrderLine> billed;   // pairs above 0, in selection order
 };
 
-Result<OrderBillPlan> plan_order_bill(db::Database& db, const models::PurchaseOrder& order,
+Result<PoBillPlan> plan_po_bill(db::Database& db, const models::PurchaseOrder& order,
                                       const models::BillFromOrderRequest& req) {
-    const auto selection = billing_selection(order, req);
+    const auto selection = po_billing_selection(order, req);
     bool any = false;
     for (const auto& p : selection) any = any || p.quantity > 0;
     if (!any) return fail(AppError::validation("There is nothing left to bill on this purchase order."));
-    auto account = order_bill_account(db, order.vendor_id);
+    auto account = po_bill_account(db, order.vendor_id);
     if (!account) return fail(account.error());
 
-    OrderBillPlan plan;
+    PoBillPlan plan;
     std::map<std::int64_t, double> asked;
     double subtotal = 0.0;
     for (const auto& p : selection) {
         if (!(p.quantity > 0)) continue;
-        const auto* line = find_order_line(order, p.line_item_id);
+        const auto* line = find_billed_order_line(order, p.line_item_id);
         if (!line) return fail(AppError::validation("That line is not on this purchase order"));
         double& sum = asked[p.line_item_id];
         sum += p.quantity;
@@ -123,7 +123,7 @@ Result<OrderBillPlan> plan_order_bill(db::Database& db, const models::PurchaseOr
 
 // The writes of a bill from an order, in one transaction.
 Result<std::int64_t> record_bill_from_order(db::Database& db, const models::PurchaseOrder& order,
-                                            OrderBillPlan plan, bool receive) {
+                                            PoBillPlan plan, bool receive) {
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
         // Drawn here, so a bill numbered meanwhile cannot make this one collide.
         auto number = repo::compute_next_bill_number(c);
@@ -178,7 +178,7 @@ Result<std::int64_t> bill_purchase_order_lines(db::Database& db, const models::B
         if (!order) return fail(order.error());
         if (order->status == models::PurchaseOrderStatus::Cancelled)
             return fail(AppError::validation("This purchase order was cancelled; it cannot be billed."));
-        auto plan = plan_order_bill(db, *order, req);
+        auto plan = plan_po_bill(db, *order, req);
         if (!plan) return fail(plan.error());
         return record_bill_from_order(db, *order, std::move(*plan), req.receive);
     });

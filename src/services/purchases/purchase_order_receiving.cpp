@@ -14,16 +14,16 @@ namespace qv::purchases {
 
 namespace {
 
-struct ReceivedLine {
+struct PoReceivedLine {
     std::int64_t order_id = 0;
     double quantity = 0.0;
     double received = 0.0;
     std::optional<std::int64_t> product_id;
 };
 
-DbResult<ReceivedLine> read_received_line(const db::Stmt& st) {
+DbResult<PoReceivedLine> read_po_received_line(const db::Stmt& st) {
     rows::RowReader r(st);
-    ReceivedLine l;
+    PoReceivedLine l;
     l.order_id = r.integer(0);
     l.received = r.real(1);
     l.quantity = r.real(2);
@@ -32,9 +32,9 @@ DbResult<ReceivedLine> read_received_line(const db::Stmt& st) {
 }
 
 // The checks of every item before the receipt writes anything.
-Result<std::map<std::int64_t, ReceivedLine>> check_receipt_items(db::Connection& c,
+Result<std::map<std::int64_t, PoReceivedLine>> check_po_receipt_items(db::Connection& c,
                                                                  const models::ReceiveItemsRequest& req) {
-    std::map<std::int64_t, ReceivedLine> lines;
+    std::map<std::int64_t, PoReceivedLine> lines;
     std::map<std::int64_t, double> asked;
     for (const auto& item : req.items) {
         auto found = lines.find(item.line_item_id);
@@ -42,7 +42,7 @@ Result<std::map<std::int64_t, ReceivedLine>> check_receipt_items(db::Connection&
             auto line = rows::mapped(c.query_row(
                 "SELECT purchase_order_id, COALESCE(received_quantity, 0), quantity, product_id "
                 "FROM purchase_order_line_items WHERE id = ?1",
-                read_received_line, item.line_item_id));
+                read_po_received_line, item.line_item_id));
             if (!line) return fail(line.error());
             if (line->order_id != req.purchase_order_id)
                 return fail(AppError::validation("That line is not on this purchase order"));
@@ -60,7 +60,7 @@ Result<std::map<std::int64_t, ReceivedLine>> check_receipt_items(db::Connection&
 }
 
 // Received when everything ordered arrived, partial when anything did.
-Status recompute_order_status(db::Connection& c, std::int64_t order_id) {
+Status recompute_po_status(db::Connection& c, std::int64_t order_id) {
     auto sums = rows::mapped(c.query_row(
         "SELECT COALESCE(SUM(quantity), 0), COALESCE(SUM(received_quantity), 0) FROM purchase_order_line_items "
         "WHERE purchase_order_id = ?1",
@@ -84,7 +84,7 @@ Status recompute_order_status(db::Connection& c, std::int64_t order_id) {
 
 Result<std::int64_t> receive_purchase_order_items_tx(db::Database& db, const models::ReceiveItemsRequest& req) {
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
-        auto lines = check_receipt_items(c, req);
+        auto lines = check_po_receipt_items(c, req);
         if (!lines) return fail(lines.error());
         if (auto w = rows::written(c.execute(
                 "INSERT INTO purchase_order_receipts (purchase_order_id, receipt_date, received_by, notes) "
@@ -111,7 +111,7 @@ Result<std::int64_t> receive_purchase_order_items_tx(db::Database& db, const mod
             const auto& line = lines->at(item.line_item_id);
             if (line.product_id) stock.emplace_back(*line.product_id, item.quantity_received);
         }
-        if (auto s = recompute_order_status(c, req.purchase_order_id); !s) return fail(s.error());
+        if (auto s = recompute_po_status(c, req.purchase_order_id); !s) return fail(s.error());
         for (const auto& [product, quantity] : stock) {
             auto moved = items::adjust_product_stock(db, product, "purchase", quantity, std::string("purchase_order"),
                                                      req.purchase_order_id, std::nullopt);

@@ -22,38 +22,38 @@ namespace {
 
 constexpr std::int32_t kDefaultBillDueDays = 30;
 
-std::optional<std::string> trimmed_end_date(const std::optional<std::string>& text) {
+std::optional<std::string> recurring_end_date_or_none(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
     const auto t = util::trim_blanks(*text);
     if (t.empty()) return std::nullopt;
     return std::string(t);
 }
 
-AppError step_leaves_calendar(const models::RecurringBill& r) {
+AppError recurring_step_out_of_range(const models::RecurringBill& r) {
     return AppError::validation("The recurring bill \"" + r.name + "\" can't step on from " + r.next_run_date +
                                 ": its next bill would fall outside the years 0 to 9999. Repeat it less often.");
 }
 
-AppError due_leaves_calendar(const models::RecurringBill& r, std::int64_t days) {
+AppError recurring_due_out_of_range(const models::RecurringBill& r, std::int64_t days) {
     return AppError::validation("The recurring bill \"" + r.name + "\" can't be due " + std::to_string(days) +
                                 " days after " + r.next_run_date +
                                 ": that falls outside the years 0 to 9999. Enter fewer days until due.");
 }
 
-std::int32_t days_until_due(const models::RecurringBill& r, const models::Vendor& vendor) {
+std::int32_t recurring_due_days(const models::RecurringBill& r, const models::Vendor& vendor) {
     if (r.due_days) return *r.due_days;
     if (vendor.payment_terms) return *vendor.payment_terms;
     return kDefaultBillDueDays;
 }
 
 // The due date of a bill dated `run`, none outside the calendar.
-std::optional<std::string> due_date_after(const dates::CivilDate& run, std::int64_t days) {
+std::optional<std::string> recurring_due_date(const dates::CivilDate& run, std::int64_t days) {
     auto due = dates::add_days(run, days);
     if (!due) return std::nullopt;
     return dates::format_civil_date(*due);
 }
 
-std::vector<models::BillLineItem> normalized_lines(const std::vector<models::BillLineItem>& lines) {
+std::vector<models::BillLineItem> recurring_template_lines(const std::vector<models::BillLineItem>& lines) {
     std::vector<models::BillLineItem> out = lines;
     for (std::size_t i = 0; i < out.size(); ++i) {
         out[i].id.reset();
@@ -66,14 +66,14 @@ std::vector<models::BillLineItem> normalized_lines(const std::vector<models::Bil
 }
 
 // The bill one raise stores (its number is drawn inside the transaction).
-models::Bill raised_bill(const models::RecurringBill& r, const std::string& due_date) {
+models::Bill recurring_raised_bill(const models::RecurringBill& r, const std::string& due_date) {
     models::Bill b;
     b.vendor_id = r.vendor_id;
     b.currency_code.clear();
     b.exchange_rate = 0.0;
     b.bill_date = r.next_run_date;
     b.due_date = due_date;
-    b.line_items = normalized_lines(r.lines);
+    b.line_items = recurring_template_lines(r.lines);
     double sum = 0.0;
     for (const auto& l : b.line_items) sum += l.line_total;
     b.subtotal = round_cents(sum);
@@ -88,7 +88,7 @@ models::Bill raised_bill(const models::RecurringBill& r, const std::string& due_
 
 // The schedule as stored now: its next date and whether it is due on `as_of`
 // (none: no due test). None when it moved on from `expected_next`.
-Result<bool> schedule_still_at(db::Connection& c, const models::RecurringBill& r, std::string_view expected_next,
+Result<bool> recurring_schedule_still_at(db::Connection& c, const models::RecurringBill& r, std::string_view expected_next,
                                std::optional<std::string_view> as_of) {
     auto now = repo::load_recurring_bill_row(c, *r.id);
     if (!now) return fail(now.error());
@@ -98,7 +98,7 @@ Result<bool> schedule_still_at(db::Connection& c, const models::RecurringBill& r
 }
 
 // One raise; none when the schedule moved on (or stopped being due) meanwhile.
-Result<std::optional<models::RecurringBillRunResult>> raise_once(db::Database& db, const models::RecurringBill& r,
+Result<std::optional<models::RecurringBillRunResult>> raise_recurring_once(db::Database& db, const models::RecurringBill& r,
                                                                   std::optional<std::string_view> as_of) {
     if (!r.id) return fail(AppError::validation("Recurring bill id required"));
     // An unreadable stored template reads as no lines; a raise would post a
@@ -114,20 +114,20 @@ Result<std::optional<models::RecurringBillRunResult>> raise_once(db::Database& d
     std::int64_t days = 0;
     if (r.due_days) days = *r.due_days;
     else if (!vendor) return fail(vendor.error());
-    else days = days_until_due(r, *vendor);
+    else days = recurring_due_days(r, *vendor);
     const auto run = dates::parse_civil_date(r.next_run_date);
     if (!run) return fail(AppError::validation("\"" + r.name + "\" has an unreadable next date"));
-    const auto due = due_date_after(*run, days);
-    if (!due) return fail(due_leaves_calendar(r, days));
+    const auto due = recurring_due_date(*run, days);
+    if (!due) return fail(recurring_due_out_of_range(r, days));
     const auto next = ledger::step_recurring_date(r.frequency, r.next_run_date, r.interval_count);
-    if (!next) return fail(step_leaves_calendar(r));
-    models::Bill bill = raised_bill(r, *due);
+    if (!next) return fail(recurring_step_out_of_range(r));
+    models::Bill bill = recurring_raised_bill(r, *due);
     bill.bill_number = "BILL-0000";  // stands in for the checks; drawn below
     if (auto refusal = validate_bill(bill)) return fail(AppError::validation(*refusal));
 
     using Raised = std::optional<models::RecurringBillRunResult>;
     return db::with_transaction(db, [&](db::Connection& c) -> Result<Raised> {
-        auto still = schedule_still_at(c, r, r.next_run_date, as_of);
+        auto still = recurring_schedule_still_at(c, r, r.next_run_date, as_of);
         if (!still) return fail(still.error());
         if (!*still) return Raised{};
         auto number = repo::compute_next_bill_number(c);
@@ -166,7 +166,7 @@ Status validate_recurring_bill(db::Database& db, const models::RecurringBill& r)
     auto vendor = load_vendor(db, r.vendor_id);
     if (!vendor) return fail(AppError::validation("Choose the vendor the bill comes from"));
     if (auto c = parse_calendar_date_field(r.next_run_date, "Next bill date"); !c) return c;
-    if (const auto end = trimmed_end_date(r.end_date))
+    if (const auto end = recurring_end_date_or_none(r.end_date))
         if (auto c = parse_calendar_date_field(*end, "End date"); !c) return c;
     if (r.interval_count < 1) return fail(AppError::validation("Repeat every 1 or more periods"));
     if (r.lines.empty()) return fail(AppError::validation("A recurring bill needs at least one line"));
@@ -174,14 +174,14 @@ Status validate_recurring_bill(db::Database& db, const models::RecurringBill& r)
         if (l.account_id < 1 || util::trim_blanks(l.description).empty())
             return fail(AppError::validation("Every line needs an account and a description"));
     if (r.due_days && *r.due_days < 0) return fail(AppError::validation("Days until due cannot be negative"));
-    if (!ledger::step_recurring_date(r.frequency, r.next_run_date, r.interval_count)) return fail(step_leaves_calendar(r));
-    const std::int64_t days = days_until_due(r, *vendor);
-    if (!due_date_after(*dates::parse_civil_date(r.next_run_date), days)) return fail(due_leaves_calendar(r, days));
+    if (!ledger::step_recurring_date(r.frequency, r.next_run_date, r.interval_count)) return fail(recurring_step_out_of_range(r));
+    const std::int64_t days = recurring_due_days(r, *vendor);
+    if (!recurring_due_date(*dates::parse_civil_date(r.next_run_date), days)) return fail(recurring_due_out_of_range(r, days));
     return {};
 }
 
 std::string build_recurring_template_data(const std::vector<models::BillLineItem>& lines) {
-    return repo::recurring_bill_template_text(normalized_lines(lines));
+    return repo::recurring_bill_template_text(recurring_template_lines(lines));
 }
 
 Result<models::RecurringBill> insert_recurring_bill(db::Database& db, const models::RecurringBill& r) {
@@ -194,7 +194,7 @@ Result<models::RecurringBill> insert_recurring_bill(db::Database& db, const mode
             "due_days, reference_number, notes, tax_amount, template_data, is_active) "
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
             std::string(util::trim_blanks(r.name)), r.vendor_id, models::recurring_frequency_word(r.frequency),
-            r.interval_count, r.next_run_date, trimmed_end_date(r.end_date), r.due_days, r.reference_number, r.notes,
+            r.interval_count, r.next_run_date, recurring_end_date_or_none(r.end_date), r.due_days, r.reference_number, r.notes,
             r.tax_amount, template_data, r.is_active));
         !w)
         return fail(w.error());
@@ -212,7 +212,7 @@ Result<models::RecurringBill> update_recurring_bill_row(db::Database& db, const 
         "next_run_date = ?5, end_date = ?6, due_days = ?7, reference_number = ?8, notes = ?9, tax_amount = ?10, "
         "template_data = ?11, is_active = ?12, updated_at = datetime('now') WHERE id = ?13",
         std::string(util::trim_blanks(r.name)), r.vendor_id, models::recurring_frequency_word(r.frequency),
-        r.interval_count, r.next_run_date, trimmed_end_date(r.end_date), r.due_days, r.reference_number, r.notes,
+        r.interval_count, r.next_run_date, recurring_end_date_or_none(r.end_date), r.due_days, r.reference_number, r.notes,
         r.tax_amount, template_data, r.is_active, *r.id);
     if (!changed) return fail(AppError::from_sqlite(changed.error()));
     if (*changed == 0) return fail(AppError::not_found("Recurring bill " + std::to_string(*r.id) + " not found"));
@@ -229,7 +229,7 @@ Status delete_recurring_bill_tx(db::Database& db, std::int64_t id) {
 }
 
 Result<models::RecurringBillRunResult> generate_recurring_bill(db::Database& db, const models::RecurringBill& r) {
-    auto raised = raise_once(db, r, std::nullopt);
+    auto raised = raise_recurring_once(db, r, std::nullopt);
     if (!raised) return fail(raised.error());
     if (!*raised)
         return fail(AppError::validation("\"" + r.name +
@@ -257,7 +257,7 @@ Result<std::vector<models::RecurringBillRunResult>> run_due_recurring_bills(db::
             auto r = fetch_recurring_bill(db, *listed.id);
             if (!r) return fail(r.error());
             if (!recurring_bill_is_due(*r, as_of)) break;
-            auto raised = raise_once(db, *r, as_of);
+            auto raised = raise_recurring_once(db, *r, as_of);
             if (!raised) return fail(raised.error());
             // Another run raised this period first: read the schedule again.
             if (*raised) runs.push_back(std::move(**raised));

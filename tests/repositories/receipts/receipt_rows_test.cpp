@@ -13,7 +13,7 @@ namespace {
 
 using models::ReceiptStatus;
 
-class ReceiptStore : public ::testing::Test {
+class ScannedReceiptStore : public ::testing::Test {
 protected:
     test::PurchasesCompany co;
 
@@ -24,7 +24,7 @@ protected:
     }
 };
 
-TEST_F(ReceiptStore, NewReceiptIsPendingWithoutMimeType) {
+TEST_F(ScannedReceiptStore, NewReceiptIsPendingWithoutMimeType) {
     const auto id = upload();
     auto r = repo::load_receipt_record(co.db(), id);
     ASSERT_TRUE(r) << r.error().message();
@@ -39,7 +39,7 @@ TEST_F(ReceiptStore, NewReceiptIsPendingWithoutMimeType) {
     EXPECT_EQ(format_app_error(missing.error()), "Not found: Receipt 424242 not found");
 }
 
-TEST_F(ReceiptStore, StoredStatusTextsReadAndCount) {
+TEST_F(ScannedReceiptStore, StoredStatusTextsReadAndCount) {
     struct ReceiptStatusCase {
         const char* stored;
         ReceiptStatus reads;
@@ -59,7 +59,7 @@ TEST_F(ReceiptStore, StoredStatusTextsReadAndCount) {
     }
 }
 
-TEST_F(ReceiptStore, StatusAndUpdateWriteWhatTheyAreGiven) {
+TEST_F(ScannedReceiptStore, StatusAndUpdateWriteWhatTheyAreGiven) {
     const auto vendor = co.vendor("Diner");
     const auto bill = co.bill(co.bill_record(vendor, "BILL-0001", 12,
                                              {test::PurchasesCompany::bill_line(co.account("5000"), 12)}));
@@ -91,7 +91,7 @@ TEST_F(ReceiptStore, StatusAndUpdateWriteWhatTheyAreGiven) {
               "Validation error: Receipt ID required");
 }
 
-TEST_F(ReceiptStore, DeleteGivesThePathAndRefusesAMissingRow) {
+TEST_F(ScannedReceiptStore, DeleteGivesThePathAndRefusesAMissingRow) {
     const auto id = upload();
     upload();
     auto path = repo::delete_receipt_record(co.db(), id);

@@ -75,7 +75,7 @@ TEST(PurchaseOrderStore, CreateWithAFailingLineStoresNothing) {
 }
 
 // Receives `qty` of the order's first line.
-void receive_first(PurchaseOrdersCompany& co, std::int64_t order, double qty, std::size_t position = 0) {
+void po_store_receive_first(PurchaseOrdersCompany& co, std::int64_t order, double qty, std::size_t position = 0) {
     models::ReceiveItemsRequest r;
     r.purchase_order_id = order;
     r.receipt_date = "2026-03-05";
@@ -107,7 +107,7 @@ TEST(PurchaseOrderStore, UpdateKeepsWhatWasReceivedOrBilled) {
         const auto v = co.vendor("Acme");
         const auto id = co.order(co.order_record(
             v, "PO-0001", {PurchaseOrdersCompany::po_line("Bolts", 10, 2), PurchaseOrdersCompany::po_line("Nuts", 3, 1)}));
-        receive_first(co, id, c.received);
+        po_store_receive_first(co, id, c.received);
         co.exec("UPDATE purchase_order_line_items SET billed_quantity = " + std::to_string(c.billed) +
                 " WHERE description = 'Bolts'");
         auto o = co.stored_order(id);
@@ -161,7 +161,7 @@ TEST(PurchaseOrderStore, DeleteRefusesAnOrderWithReceipts) {
     const auto v = co.vendor("Acme");
     const auto kept = co.order(co.order_record(v, "PO-0001", {PurchaseOrdersCompany::po_line("Bolts", 10, 2)}));
     const auto gone = co.order(co.order_record(v, "PO-0002", {PurchaseOrdersCompany::po_line("Nuts", 1, 1)}));
-    receive_first(co, kept, 1);
+    po_store_receive_first(co, kept, 1);
     auto r = purchases::delete_purchase_order_row(co.db(), kept);
     ASSERT_FALSE(r);
     EXPECT_EQ(format_app_error(r.error()),
@@ -181,7 +181,7 @@ TEST(PurchaseOrderStore, ListsFilterAndOrderAsStored) {
     const auto b = co.order(co.order_record(acme, "PO-0002", {}, 0, "2026-03-01"));
     const auto c = co.order(co.order_record(bolt, "PO-0003", {PurchaseOrdersCompany::po_line("C", 2, 1)}, 0, "2026-02-01"));
     ASSERT_TRUE(purchases::set_purchase_order_status(co.db(), b, PurchaseOrderStatus::Draft));
-    receive_first(co, c, 2);  // received
+    po_store_receive_first(co, c, 2);  // received
 
     auto all = purchases::list_purchase_order_summaries(co.db(), {});
     ASSERT_TRUE(all);
