@@ -16,6 +16,7 @@
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "services/purchases/bills.hpp"
+#include "services/purchases/generated_bill_checks.hpp"
 #include "services/purchases/purchase_order_receiving.hpp"
 #include "services/purchases/purchase_orders.hpp"
 #include "services/purchases/quantity_text.hpp"
@@ -116,8 +117,7 @@ Result<PoBillPlan> plan_po_bill(db::Database& db, const models::PurchaseOrder& o
     b.status = models::BillStatus::Unpaid;
     b.currency_code.clear();  // the home currency at rate 1
     b.exchange_rate = 0.0;
-    b.bill_number = "BILL-0000";  // stands in for validate_bill; drawn inside the transaction
-    if (auto refusal = validate_bill(b)) return fail(AppError::validation(*refusal));
+    if (auto v = validate_generated_bill(b); !v) return fail(v.error());
     return plan;
 }
 

@@ -10,6 +10,7 @@
 #include "repositories/rows/collect.hpp"
 #include "services/ledger/recurring_journal_schedule.hpp"
 #include "services/purchases/bills.hpp"
+#include "services/purchases/generated_bill_checks.hpp"
 #include "services/purchases/vendors.hpp"
 #include "util/dates.hpp"
 #include "util/field_checks.hpp"
@@ -122,8 +123,7 @@ Result<std::optional<models::RecurringBillRunResult>> raise_recurring_once(db::D
     const auto next = ledger::step_recurring_date(r.frequency, r.next_run_date, r.interval_count);
     if (!next) return fail(recurring_step_out_of_range(r));
     models::Bill bill = recurring_raised_bill(r, *due);
-    bill.bill_number = "BILL-0000";  // stands in for the checks; drawn below
-    if (auto refusal = validate_bill(bill)) return fail(AppError::validation(*refusal));
+    if (auto v = validate_generated_bill(bill); !v) return fail(v.error());
 
     using Raised = std::optional<models::RecurringBillRunResult>;
     return db::with_transaction(db, [&](db::Connection& c) -> Result<Raised> {

@@ -157,6 +157,12 @@ TEST_F(PoBilling, ClosedPeriodOrCancelledOrderChangesNothing) {
     EXPECT_EQ(co.snapshot(), before);
 
     co.close_through("2000-01-01");
+    auto bad_date = request({}, true);
+    bad_date.bill_date = "2026-02-30";
+    before = co.snapshot();
+    expect_refused(purchases::bill_purchase_order_lines(co.db(), bad_date),
+                   "Validation error: Bill date must be a valid date in YYYY-MM-DD format", before);
+
     ASSERT_TRUE(purchases::set_purchase_order_status(co.db(), order, PurchaseOrderStatus::Cancelled));
     before = co.snapshot();
     expect_refused(purchases::bill_purchase_order_lines(co.db(), request({}, false)),
