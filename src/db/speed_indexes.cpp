@@ -21,6 +21,10 @@ constexpr const char* kSpeedIndexes[] = {
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_open_due ON invoices(status, due_date)",
     // The vendor list likewise sums the open balances of each vendor's bills.
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_vendor_open ON bills(vendor_id, status, balance_due)",
+    // A bill's stock step sums the movements already referring to it; without
+    // this every new bill reads the whole stock history.
+    "CREATE INDEX IF NOT EXISTS qv_perf_stock_adjustments_reference ON stock_adjustments(reference_type, "
+    "reference_id)",
 };
 
 }  // namespace

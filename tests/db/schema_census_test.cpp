@@ -372,6 +372,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_invoices_customer_open\n"
               "index qv_perf_invoices_date\n"
               "index qv_perf_invoices_open_due\n"
+              "index qv_perf_stock_adjustments_reference\n"
               "table qv_perf_ledger_day_totals\n"
               "table qv_perf_ledger_month_totals\n"
               "trigger qv_perf_ledger_entry_added\n"

@@ -5,6 +5,8 @@ namespace qv::commands {
 void register_purchases_commands(lib::CommandRegistry& registry) {
     purchases_detail::register_vendor_commands(registry);
     purchases_detail::register_bill_commands(registry);
+    purchases_detail::register_purchase_order_commands(registry);
+    purchases_detail::register_recurring_bill_commands(registry);
 }
 
 }  // namespace qv::commands

@@ -1,0 +1,37 @@
+#include "models/receipts/receipt.hpp"
+
+#include <string>
+
+#include "json/record.hpp"
+
+namespace qv::models {
+
+QV_JSON_RECORD(Receipt, field("id", &Self::id), field("file_name", &Self::file_name),
+               field("original_name", &Self::original_name), field("file_path", &Self::file_path),
+               field("file_size", &Self::file_size), field("mime_type", &Self::mime_type),
+               field("status", &Self::status), field("vendor_name", &Self::vendor_name),
+               field("amount", &Self::amount), field("receipt_date", &Self::receipt_date),
+               field("category", &Self::category), field("notes", &Self::notes), field("bill_id", &Self::bill_id),
+               field("created_at", &Self::created_at), field("updated_at", &Self::updated_at));
+
+ReceiptStatus parse_receipt_status(std::string_view stored) {
+    std::string word(stored);
+    for (char& c : word)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (word == "reviewed") return ReceiptStatus::Reviewed;
+    if (word == "processed") return ReceiptStatus::Processed;
+    if (word == "discarded") return ReceiptStatus::Discarded;
+    return ReceiptStatus::Pending;
+}
+
+std::string_view receipt_status_word(ReceiptStatus status) {
+    switch (status) {
+        case ReceiptStatus::Reviewed: return "reviewed";
+        case ReceiptStatus::Processed: return "processed";
+        case ReceiptStatus::Discarded: return "discarded";
+        case ReceiptStatus::Pending: break;
+    }
+    return "pending";
+}
+
+}  // namespace qv::models
