@@ -10,6 +10,8 @@ std::string trimmed_label(std::string_view text) { return std::string(util::trim
 
 }  // namespace
 
+GivingLabels default_giving_labels() { return GivingLabels{}; }
+
 std::string label_or_default(std::string_view text, std::string_view builtin) {
     const auto t = util::trim_unicode_space(text);
     return std::string(t.empty() ? builtin : t);

@@ -6,10 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "models/labels/giving_labels.hpp"
 #include "models/labels/invoice_labels.hpp"
+#include "models/sales/sales_notices.hpp"  // GivingLabels
 
 namespace qv::models {
+
+// The built-in giving wording (a default-made GivingLabels).
+GivingLabels default_giving_labels();
 
 // `text` trimmed of Unicode White_Space at both ends, or `builtin` when that
 // leaves nothing.

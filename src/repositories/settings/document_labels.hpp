@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "app_error.hpp"
-#include "models/labels/giving_labels.hpp"
 #include "models/labels/invoice_labels.hpp"
+#include "models/sales/sales_notices.hpp"  // GivingLabels
 
 namespace qv::db {
 class Database;
