@@ -27,15 +27,8 @@ void draw_logo(PdfLayer layer, const std::optional<std::string>& logo_path, floa
     if (!not_blank(logo_path) || !layer.doc) return;
     const auto logo = read_logo_image(*logo_path);
     if (!logo) return;
-    const double w = logo->width;
-    const double h = logo->height;
-    double by_width = w * 25.4 / 45.0;
-    const double by_height = h * 25.4 / 20.0;
-    if (std::isnan(by_width)) by_width = by_height;
-    const double dpi = std::max(by_width, by_height);
-    const auto printed_w = static_cast<float>(w * 25.4 / dpi);
-    const auto printed_h = static_cast<float>(h * 25.4 / dpi);
-    layer.doc->image(layer, *logo, 190.0f - printed_w, y - printed_h + 4.0f, static_cast<float>(dpi));
+    const auto at = place_logo(logo->width, logo->height, y);
+    layer.doc->image(layer, *logo, at.x_mm, at.y_mm, at.dpi);
 }
 
 }  // namespace

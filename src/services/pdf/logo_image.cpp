@@ -2,6 +2,8 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -74,6 +76,22 @@ std::optional<RgbImage> decode_logo_bytes(std::span<const std::uint8_t> bytes) {
     }
     g_object_unref(loader);
     return out;
+}
+
+LogoPlacement place_logo(std::uint32_t width_px, std::uint32_t height_px, float y) {
+    const double w = width_px;
+    const double h = height_px;
+    double by_width = w * 25.4 / 45.0;
+    const double by_height = h * 25.4 / 20.0;
+    if (std::isnan(by_width)) by_width = by_height;
+    const double dpi = std::max(by_width, by_height);
+    LogoPlacement p;
+    p.dpi = static_cast<float>(dpi);
+    p.width_mm = static_cast<float>(w * 25.4 / dpi);
+    p.height_mm = static_cast<float>(h * 25.4 / dpi);
+    p.x_mm = 190.0f - p.width_mm;
+    p.y_mm = y - p.height_mm + 4.0f;
+    return p;
 }
 
 std::optional<RgbImage> read_logo_image(const std::string& path) {
