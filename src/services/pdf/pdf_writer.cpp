@@ -63,7 +63,13 @@ PdfDocument::PdfDocument(std::string_view title) {
     status_ = status;
     if (!doc) return;
     HPDF_SetCompressionMode(doc, HPDF_COMP_ALL);
-    const auto win_title = to_win_ansi(title);
+    // The information title is PDFDocEncoding, which agrees with WinAnsi on
+    // ASCII and Latin-1 only.
+    auto win_title = to_win_ansi(title);
+    for (auto& ch : win_title) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (u >= 0x80 && u <= 0x9F) ch = '?';
+    }
     HPDF_SetInfoAttr(doc, HPDF_INFO_TITLE, win_title.c_str());
     HPDF_SetInfoAttr(doc, HPDF_INFO_PRODUCER, "Quorvane");
     regular_ = {HPDF_GetFont(doc, "Helvetica", "WinAnsiEncoding"), false};

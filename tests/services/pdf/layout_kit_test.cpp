@@ -179,6 +179,35 @@ TEST(PdfLayoutKit, LogoSizeAndPlacement) {
     EXPECT_FALSE(decode_logo_bytes(std::vector<std::uint8_t>(svg.begin(), svg.end())));
 }
 
+// The other logo formats are recognised by their content, whatever the name.
+TEST(PdfLayoutKit, LogoFormatsByContent) {
+    GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 6, 3);
+    gdk_pixbuf_fill(pb, 0x336699FF);
+    for (const char* type : {"jpeg", "bmp", "tiff"}) {
+        gchar* buf = nullptr;
+        gsize size = 0;
+        ASSERT_TRUE(gdk_pixbuf_save_to_buffer(pb, &buf, &size, type, nullptr, nullptr)) << type;
+        std::vector<std::uint8_t> bytes(buf, buf + size);
+        g_free(buf);
+        auto img = decode_logo_bytes(bytes);
+        ASSERT_TRUE(img) << type;
+        EXPECT_EQ(img->width, 6u) << type;
+        EXPECT_EQ(img->height, 3u) << type;
+        bytes.resize(bytes.size() / 3);  // a cut file does not decode
+        if (std::string(type) != "bmp") {
+            EXPECT_FALSE(decode_logo_bytes(bytes)) << type;
+        }
+    }
+    g_object_unref(pb);
+    // GIF: a 1 x 1 image written out by hand.
+    const std::vector<std::uint8_t> gif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                                           0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00,
+                                           0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    auto g = decode_logo_bytes(gif);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->pixels, (std::vector<std::uint8_t>{255, 0, 0}));
+}
+
 TEST(PdfLayoutKit, LogoFileLimitIsEightMebibytes) {
     test::TempDir dir;
     auto png = kit_png(4, 4, 0xFF0000FF);
