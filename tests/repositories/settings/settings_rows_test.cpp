@@ -148,7 +148,7 @@ TEST(InvoiceLabelsReset, DeletesTheStoredSetAndAnswersTheBuiltInOne) {
     company.exec(
         "INSERT INTO document_labels (document_type, labels) VALUES ('invoice', '{\"title\":\"BILL\"}'), "
         "('giving', '{}')");
-    auto r = reset_invoice_labels(company.db());
+    auto r = clear_invoice_labels(company.db());
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, qv::models::default_invoice_labels());
     auto g = qv::db::lock_connection(company.db());
@@ -156,7 +156,7 @@ TEST(InvoiceLabelsReset, DeletesTheStoredSetAndAnswersTheBuiltInOne) {
                              [](qv::db::Stmt& st) { return st.get_text(0); });
     EXPECT_EQ(left, "giving");
     // Nothing stored: still fine.
-    EXPECT_TRUE(reset_invoice_labels(company.db()));
+    EXPECT_TRUE(clear_invoice_labels(company.db()));
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+// The card-payment link of an invoice that documents print ("Pay online:").
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "app_error.hpp"
+#include "models/sales/sales_receipt.hpp"  // InvoicePaymentLink
+
+namespace qv::db {
+class Database;
+}
+
+namespace qv::repo {
+
+// The invoice's newest link (by created_at) whose status is 'active' and whose
+// expires_at is NULL or later than datetime('now') (compared as text, UTC);
+// none when no link qualifies. A failing statement is a database error.
+Result<std::optional<models::InvoicePaymentLink>> load_active_payment_link(db::Database& db,
+                                                                           std::int64_t invoice_id);
+
+}  // namespace qv::repo

@@ -1,0 +1,131 @@
+#include "services/pdf/pdf_files.hpp"
+
+#include <fcntl.h>
+#include <locale.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "services/pdf/utf8_walk.hpp"
+#include "util/uuid.hpp"
+
+extern char** environ;
+
+namespace qv::pdf {
+
+namespace {
+
+std::mutex g_opener_mutex;
+FileOpener g_opener;
+
+std::string os_error_text(int err) { return std::strerror(err); }
+
+// Runs "xdg-open {path}" (no shell) and waits for it: it hands the file to the
+// desktop's default program and ends.
+std::expected<void, std::string> open_with_xdg_open(const std::string& path) {
+    std::string program = "xdg-open";
+    std::string arg = path;
+    char* argv[] = {program.data(), arg.data(), nullptr};
+    pid_t pid = 0;
+    if (int err = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ); err != 0) {
+        return std::unexpected(os_error_text(err));
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return std::unexpected(os_error_text(errno));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::unexpected(fmt::format("xdg-open ended with status {}", WIFEXITED(status) ? WEXITSTATUS(status) : -1));
+    }
+    return {};
+}
+
+locale_t preview_name_locale() {
+    static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+bool keeps_in_preview_name(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    if (c < 170 || c == 0xFFFD) return false;
+    const auto loc = preview_name_locale();
+    return loc && iswalnum_l(static_cast<wint_t>(c), loc) != 0;
+}
+
+}  // namespace
+
+std::expected<void, std::string> write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const std::string temp = fmt::format("{}.{}.part", path, new_uuid_v4().substr(0, 8));
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return std::unexpected(os_error_text(errno));
+    std::size_t done = 0;
+    int err = 0;
+    while (done < bytes.size()) {
+        const auto n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err == 0 && std::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+    if (err != 0) {
+        ::unlink(temp.c_str());
+        return std::unexpected(os_error_text(err));
+    }
+    return {};
+}
+
+FileOpener install_file_opener(FileOpener opener) {
+    std::lock_guard lock(g_opener_mutex);
+    auto previous = std::move(g_opener);
+    g_opener = std::move(opener);
+    return previous;
+}
+
+std::string sanitize_preview_name(std::string_view name) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < name.size()) {
+        const auto cp = next_code_point(name, pos);
+        if (keeps_in_preview_name(cp.value)) out += name.substr(pos, cp.length);
+        else out += '-';
+        pos += cp.length;
+    }
+    return out;
+}
+
+std::string temporary_folder() {
+    const char* dir = std::getenv("TMPDIR");
+    return dir && *dir ? std::string(dir) : std::string("/tmp");
+}
+
+std::expected<void, std::string> preview_file_helper(std::span<const std::uint8_t> bytes, std::string_view name) {
+    auto folder = temporary_folder();
+    if (!folder.empty() && folder.back() == '/') folder.pop_back();
+    const auto path = fmt::format("{}/quorvane-{}.pdf", folder, sanitize_preview_name(name));
+    if (auto w = write_file_replacing(path, bytes); !w) {
+        return std::unexpected("Could not write the preview file: " + w.error());
+    }
+    FileOpener opener;
+    {
+        std::lock_guard lock(g_opener_mutex);
+        opener = g_opener;
+    }
+    auto opened = opener ? opener(path) : open_with_xdg_open(path);
+    if (!opened) return std::unexpected("Could not open a PDF viewer: " + opened.error());
+    return {};
+}
+
+}  // namespace qv::pdf

@@ -1,0 +1,84 @@
+// The thin PDF writer under every document: one libhpdf document with pages of
+// any size in millimetres, the two built-in fonts Helvetica and
+// Helvetica-Bold, text placed by its baseline start, grey lines, RGB images,
+// the graphics state with a translation, and the bytes out. Text is UTF-8;
+// it is set in WinAnsi (see to_win_ansi) because the built-in fonts cover
+// nothing else. Positions are millimetres from the bottom-left corner.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app_error.hpp"
+
+namespace qv::pdf {
+
+inline constexpr float kPointsPerMm = 2.834646f;
+
+class PdfDocument;
+
+// A page to draw on (its one content layer).
+struct PdfLayer {
+    PdfDocument* doc = nullptr;
+    void* page = nullptr;  // HPDF_Page
+};
+
+// A built-in font of the document.
+struct PdfFont {
+    void* font = nullptr;  // HPDF_Font
+    bool bold = false;
+};
+
+// 8-bit RGB pixels, rows top to bottom, 3 bytes per pixel.
+struct RgbImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+// `text` (UTF-8) in the WinAnsi encoding of the built-in fonts: ASCII and
+// Latin-1 as they are, the 27 extra characters of the 0x80-0x9F range ("€",
+// "—", curly quotes, ...) to their codes, a tab to a space, and every other
+// character (controls, other scripts, ill-formed bytes) to "?".
+std::string to_win_ansi(std::string_view text);
+
+class PdfDocument {
+public:
+    // A document titled `title` (the PDF information title) with no page yet.
+    explicit PdfDocument(std::string_view title);
+    ~PdfDocument();
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
+
+    PdfLayer add_page(float width_mm, float height_mm);
+    PdfFont font(bool bold) const { return bold ? bold_ : regular_; }
+    std::size_t page_count() const { return pages_.size(); }
+    PdfLayer page(std::size_t index) { return {this, pages_.at(index)}; }
+
+    void text(PdfLayer layer, PdfFont font, float size_pt, float x_mm, float y_mm, std::string_view text);
+    // A straight line in the stroke colour (0..1 components), `width_pt` wide.
+    void line(PdfLayer layer, float x1_mm, float y1_mm, float x2_mm, float y2_mm, float r, float g, float b,
+              float width_pt);
+    // The image with its bottom-left corner at (x, y), printed at `dpi`
+    // (width_px × 25.4 / dpi millimetres wide).
+    void image(PdfLayer layer, const RgbImage& img, float x_mm, float y_mm, float dpi);
+    void save_state(PdfLayer layer);
+    void restore_state(PdfLayer layer);
+    void translate(PdfLayer layer, float dx_pt, float dy_pt);
+
+    // The whole document as bytes; a writer failure is the validation error
+    // "Failed to save PDF: {}" with the writer's error text.
+    Result<std::vector<std::uint8_t>> bytes();
+
+private:
+    void* doc_ = nullptr;     // HPDF_Doc
+    void* status_ = nullptr;  // HPDF_STATUS*: the first writer error, 0 while none
+    PdfFont regular_;
+    PdfFont bold_;
+    std::vector<void*> pages_;
+};
+
+}  // namespace qv::pdf

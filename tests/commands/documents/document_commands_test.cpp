@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "lib/app_state.hpp"
+#include "services/pdf/pdf_files.hpp"
+#include "support/dispatch_call.hpp"
+#include "support/document_company.hpp"
+#include "support/temp_dir.hpp"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_doc_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class DocumentCommands : public ::testing::Test {
+protected:
+    test::DocumentCompany books;
+    lib::AppState state;
+    test::TempDir tmp;
+    std::mutex opened_mutex;
+    std::vector<std::string> opened;
+    std::string opener_failure;
+    std::string old_tmpdir;
+    bool had_tmpdir = false;
+
+    void SetUp() override {
+        state.database = books.company.shared();
+        if (const char* t = std::getenv("TMPDIR")) {
+            had_tmpdir = true;
+            old_tmpdir = t;
+        }
+        ::setenv("TMPDIR", tmp.path().c_str(), 1);
+        pdf::install_file_opener([this](const std::string& path) -> std::expected<void, std::string> {
+            std::lock_guard lock(opened_mutex);
+            if (!opener_failure.empty()) return std::unexpected(opener_failure);
+            opened.push_back(path);
+            return {};
+        });
+    }
+    void TearDown() override {
+        pdf::install_file_opener({});
+        if (had_tmpdir) ::setenv("TMPDIR", old_tmpdir.c_str(), 1);
+        else ::unsetenv("TMPDIR");
+    }
+    lib::CommandReply call(std::string_view name, const std::string& args) {
+        return test::dispatch_and_wait(state, name, args);
+    }
+    static std::string path_arg(const fs::path& p) { return "\"" + p.string() + "\""; }
+};
+
+TEST_F(DocumentCommands, GenerateAndSaveInvoice) {
+    const auto id = books.invoice("INV-7", books.acme);
+    auto generated = call("generate_invoice_pdf", "{\"invoiceId\":" + std::to_string(id) + "}");
+    ASSERT_TRUE(generated.ok) << generated.body;
+    EXPECT_EQ(generated.body.rfind("[37,80,68,70,", 0), 0u) << generated.body.substr(0, 40);
+
+    const auto target = tmp / "out.pdf";
+    std::ofstream(target) << "an older, longer file that must be replaced completely";
+    auto saved = call("save_invoice_pdf",
+                      "{\"invoiceId\":" + std::to_string(id) + ",\"filePath\":" + path_arg(target) + "}");
+    ASSERT_TRUE(saved.ok) << saved.body;
+    EXPECT_EQ(saved.body, "null");
+    EXPECT_EQ(read_doc_file(target).rfind("%PDF", 0), 0u);
+    EXPECT_EQ(fs::directory_iterator(tmp.path()) == fs::directory_iterator(), false);
+    std::size_t files = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(tmp.path())) ++files;
+    EXPECT_EQ(files, 1u) << "no temporary file is left beside the target";
+
+    auto nowhere = call("save_invoice_pdf", "{\"invoiceId\":" + std::to_string(id) + ",\"filePath\":" +
+                                                path_arg(tmp / "missing" / "out.pdf") + "}");
+    EXPECT_FALSE(nowhere.ok);
+    EXPECT_EQ(nowhere.body, "Failed to save PDF: No such file or directory");
+    EXPECT_FALSE(fs::exists(tmp / "missing"));
+
+    if (::geteuid() != 0) {  // permissions do not bind the superuser
+        const auto locked = tmp / "locked";
+        fs::create_directory(locked);
+        std::ofstream(locked / "keep.pdf") << "old content";
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+        auto refused = call("save_invoice_pdf", "{\"invoiceId\":" + std::to_string(id) + ",\"filePath\":" +
+                                                    path_arg(locked / "keep.pdf") + "}");
+        fs::permissions(locked, fs::perms::owner_all);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.body.rfind("Failed to save PDF: ", 0), 0u) << refused.body;
+        EXPECT_EQ(read_doc_file(locked / "keep.pdf"), "old content");
+    }
+}
+
+TEST_F(DocumentCommands, UnknownDocumentsAnswerNotFoundAndWriteNothing) {
+    struct MissingCase {
+        std::string name, args, answer;
+    };
+    const auto file = path_arg(tmp / "x.pdf");
+    for (const auto& c : std::vector<MissingCase>{
+             {"generate_invoice_pdf", "{\"invoiceId\":999}", "Not found: Invoice 999 not found"},
+             {"save_invoice_pdf", "{\"invoiceId\":999,\"filePath\":" + file + "}", "Not found: Invoice 999 not found"},
+             {"preview_invoice_pdf", "{\"invoiceId\":999}", "Not found: Invoice 999 not found"},
+             {"preview_credit_memo_pdf", "{\"creditId\":999}", "Not found: credit 999 not found"},
+             {"save_credit_memo_pdf", "{\"creditId\":999,\"filePath\":" + file + "}", "Not found: credit 999 not found"},
+         }) {
+        auto r = call(c.name, c.args);
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_EQ(r.body, c.answer) << c.name;
+    }
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(DocumentCommands, PreviewsUseOneSanitisedNameInTheTemporaryFolder) {
+    const auto id = books.invoice("INV/2026 #7", books.acme);
+    const auto args = "{\"invoiceId\":" + std::to_string(id) + "}";
+    const auto expected = tmp / "quorvane-invoice-INV-2026--7.pdf";
+
+    // A link placed at the preview's name is replaced, never written through.
+    std::ofstream(tmp / "victim.txt") << "keep me";
+    fs::create_symlink(tmp / "victim.txt", expected);
+    ASSERT_TRUE(call("preview_invoice_pdf", args).ok);
+    ASSERT_TRUE(call("preview_invoice_pdf", args).ok);
+    EXPECT_EQ(opened, (std::vector<std::string>{expected.string(), expected.string()}));
+    EXPECT_FALSE(fs::is_symlink(expected));
+    EXPECT_EQ(read_doc_file(expected).rfind("%PDF", 0), 0u);
+    EXPECT_EQ(read_doc_file(tmp / "victim.txt"), "keep me");
+
+    books.exec("INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount) "
+               "VALUES ('CC-12/7', 1, '2026-04-02', 5)");
+    const auto credit = books.last_id("customer_credits");
+    ASSERT_TRUE(call("preview_credit_memo_pdf", "{\"creditId\":" + std::to_string(credit) + "}").ok);
+    EXPECT_TRUE(fs::exists(tmp / "quorvane-credit-memo-CC-12-7.pdf"));
+    auto saved = call("save_credit_memo_pdf", "{\"creditId\":" + std::to_string(credit) +
+                                                  ",\"filePath\":" + path_arg(tmp / "memo.pdf") + "}");
+    EXPECT_TRUE(saved.ok) << saved.body;
+    EXPECT_EQ(read_doc_file(tmp / "memo.pdf").rfind("%PDF", 0), 0u);
+
+    opener_failure = "no desktop";
+    auto refused = call("preview_invoice_pdf", args);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.body, "Could not open a PDF viewer: no desktop");
+
+    ::setenv("TMPDIR", (tmp / "gone").c_str(), 1);
+    opener_failure.clear();
+    auto unwritable = call("preview_invoice_pdf", args);
+    EXPECT_EQ(unwritable.body, "Could not write the preview file: No such file or directory");
+}
+
+TEST(PreviewFileName, KeepsLettersAndDigitsOfEveryScript) {
+    EXPECT_EQ(pdf::sanitize_preview_name("estimate-EST-1004"), "estimate-EST-1004");
+    EXPECT_EQ(pdf::sanitize_preview_name("estimate-Q 7/2026"), "estimate-Q-7-2026");
+    EXPECT_EQ(pdf::sanitize_preview_name("Stra\xC3\x9F" "e 5"), "Stra\xC3\x9F" "e-5");
+    EXPECT_EQ(pdf::sanitize_preview_name("a_b.c\xC2\xA9\xE2\x82\xAC"), "a_b-c--");
+    EXPECT_EQ(pdf::sanitize_preview_name("\xD0\x9A\xD0\xB8\xD1\x97\xD0\xB2\xD9\xA3"), "\xD0\x9A\xD0\xB8\xD1\x97\xD0\xB2\xD9\xA3");
+    EXPECT_EQ(pdf::sanitize_preview_name(""), "");
+    EXPECT_EQ(pdf::sanitize_preview_name("../x"), "---x");
+}
+
+// A write that fails at its last step (the rename) leaves what was at the
+// path and no temporary file.
+TEST(PreviewFileName, FailedReplaceLeavesTheOldEntry) {
+    test::TempDir dir;
+    fs::create_directory(dir / "taken");
+    std::ofstream(dir / "taken" / "inside.txt") << "old";
+    const std::vector<std::uint8_t> bytes{'%', 'P', 'D', 'F'};
+    auto r = pdf::write_file_replacing((dir / "taken").string(), bytes);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(read_doc_file(dir / "taken" / "inside.txt"), "old");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1u);
+}
+
+}  // namespace
+}  // namespace qv
