@@ -1,11 +1,13 @@
 // Reading a PDF back for the document tests: page sizes, each word's text,
 // font, size and position in millimetres (from the bottom-left corner, the
 // position being the baseline start, estimated from poppler's box), the
-// page's whole text, and the pages saved as PNG pictures for a reader's look.
+// page's whole text, and, when the environment names a folder in
+// QV_PDF_PAGES_DIR, the pages saved there as PNG pictures for a reader's look.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -83,8 +85,9 @@ inline PdfRead read_pdf(const std::vector<std::uint8_t>& bytes, const std::strin
             w.y_mm = (rect.height() - bb.bottom()) / kPt + 0.21 * w.size / kPt;
             p.words.push_back(std::move(w));
         }
-        if (!save_as.empty()) {
-            const std::filesystem::path dir = std::filesystem::path(QV_PDF_PAGES_DIR) / save_as;
+        const char* pages_dir = std::getenv("QV_PDF_PAGES_DIR");
+        if (!save_as.empty() && pages_dir && *pages_dir) {
+            const std::filesystem::path dir = std::filesystem::path(pages_dir) / save_as;
             std::filesystem::create_directories(dir);
             auto img = renderer.render_page(page.get(), 100, 100);
             img.save((dir / ("page-" + std::to_string(i + 1) + ".png")).string(), "png");
