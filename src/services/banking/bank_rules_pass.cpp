@@ -1,0 +1,91 @@
+// The bank rules pass over the transactions waiting for review.
+#include <string>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "models/banking/bank_rule.hpp"
+#include "models/banking/bank_transaction.hpp"
+#include "repositories/banking/bank_transaction_rows.hpp"
+#include "services/banking/bank_categorize.hpp"
+#include "services/banking/bank_rule_fit.hpp"
+#include "services/banking/bank_rules.hpp"
+#include "util/text_case.hpp"
+
+namespace qv::banking {
+
+namespace {
+
+struct ActiveRule {
+    const models::BankRule* rule;
+    LoweredRuleText pattern;
+};
+
+// The request an auto-posting rule makes; its payee only when it names
+// neither a vendor nor a customer.
+models::CategorizeTransactionRequest rule_request(const models::BankRule& rule, std::int64_t transaction_id) {
+    models::CategorizeTransactionRequest req;
+    req.bank_transaction_id = transaction_id;
+    req.category_account_id = rule.category_account_id;
+    req.customer_id = rule.customer_id;
+    req.vendor_id = rule.vendor_id;
+    req.memo = rule.memo;
+    req.class_id = rule.class_id;
+    if (!rule.vendor_id && !rule.customer_id) req.payee = rule.payee;
+    return req;
+}
+
+}  // namespace
+
+Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Database& db,
+                                                                     std::optional<std::int64_t> bank_account_id) {
+    models::BankRuleApplyResult out;
+    auto rules = load_bank_rules(db);
+    if (!rules) return fail(rules.error());
+    std::vector<ActiveRule> active;
+    for (const models::BankRule& r : *rules)
+        if (r.is_active) active.push_back({&r, lower_rule_text(r)});
+    if (active.empty()) return out;
+
+    DbResult<std::vector<repo::RuleCandidate>> candidates = [&] {
+        auto g = db::lock_connection(db);
+        auto st = g->prepare(repo::kRuleCandidateSelect);
+        if (!st) return DbResult<std::vector<repo::RuleCandidate>>(std::unexpected(st.error()));
+        if (auto b = st->bind_all(bank_account_id); !b)
+            return DbResult<std::vector<repo::RuleCandidate>>(std::unexpected(b.error()));
+        return repo::read_rule_candidate_transaction_rows(*st);
+    }();
+    if (!candidates) return fail(AppError::from_sqlite(candidates.error()));
+
+    for (const auto& [id, account, description, amount, date] : *candidates) {
+        const std::string lowered = util::to_lower_utf8(description);
+        const ActiveRule* fit = nullptr;
+        for (const ActiveRule& a : active)
+            if (rule_fits_lowered(*a.rule, a.pattern, account, lowered, amount)) {
+                fit = &a;
+                break;
+            }
+        if (!fit) continue;
+        const models::BankRule& rule = *fit->rule;
+        {
+            auto g = db::lock_connection(db);
+            if (auto r = g->execute("UPDATE bank_transactions SET bank_rule_id = ?1 WHERE id = ?2", *rule.id, id); !r)
+                return fail(AppError::from_sqlite(r.error()));
+        }
+        if (!rule.auto_post) {
+            ++out.suggested;
+            continue;
+        }
+        auto posted = categorize_transaction(db, rule_request(rule, id));
+        if (!posted) {
+            out.failed.push_back(date + " " + description + ": " + format_app_error(posted.error()));
+            continue;
+        }
+        ++out.categorized;
+        auto g = db::lock_connection(db);
+        if (auto r = g->execute("UPDATE bank_rules SET times_applied = times_applied + 1 WHERE id = ?1", *rule.id); !r)
+            return fail(AppError::from_sqlite(r.error()));
+    }
+    return out;
+}
+
+}  // namespace qv::banking
