@@ -12,29 +12,42 @@ namespace {
 constexpr std::string_view kOfxElements[] = {"TRNTYPE", "DTPOSTED", "TRNAMT", "FITID",   "CHECKNUM", "NAME",
                                              "MEMO",    "ACCTID",   "ACCTTYPE", "ORG",   "DTSTART",  "DTEND"};
 
-std::string open_tag(std::string_view name) { return "<" + std::string(name) + ">"; }
-std::string end_tag(std::string_view name) { return "</" + std::string(name) + ">"; }
+constexpr std::size_t kOfxElementCount = sizeof kOfxElements / sizeof kOfxElements[0];
 
-// Closes one element throughout `text` in a single pass.
-std::string close_ofx_element(std::string text, std::string_view name) {
-    const std::string open = open_tag(name);
-    const std::string close = end_tag(name);
-    if (text.find(open) == std::string::npos || text.find(close) != std::string::npos) return text;
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    std::size_t pos = 0;
-    for (;;) {
-        const std::size_t at = text.find(open, pos);
-        if (at == std::string::npos) break;
-        const std::size_t value_start = at + open.size();
-        std::size_t value_end = text.find_first_of("<\n\r", value_start);
-        if (value_end == std::string::npos) value_end = text.size();
-        out.append(text, pos, value_end - pos);
-        out += close;
-        pos = value_end;
+// "<name>" or "</name>", in a buffer of its own for the short names the
+// reader takes (a long name goes to the heap).
+class OfxTag {
+public:
+    OfxTag(std::string_view name, bool end) {
+        if (name.size() + 3 > sizeof short_) {
+            long_ = std::string(end ? "</" : "<") + std::string(name) + ">";
+            return;
+        }
+        short_[size_++] = '<';
+        if (end) short_[size_++] = '/';
+        for (char c : name) short_[size_++] = c;
+        short_[size_++] = '>';
     }
-    out.append(text, pos, std::string::npos);
-    return out;
+    std::string_view view() const { return long_.empty() ? std::string_view(short_, size_) : std::string_view(long_); }
+
+private:
+    char short_[40];
+    std::size_t size_ = 0;
+    std::string long_;
+};
+
+// The element of kOfxElements whose open (or, with `end`, end) tag starts at
+// `at`, if any.
+std::optional<std::size_t> ofx_element_at(std::string_view text, std::size_t at, bool& end) {
+    std::size_t i = at + 1;
+    end = i < text.size() && text[i] == '/';
+    if (end) ++i;
+    for (std::size_t k = 0; k < kOfxElementCount; ++k) {
+        const std::string_view name = kOfxElements[k];
+        if (text.compare(i, name.size(), name) == 0 && i + name.size() < text.size() && text[i + name.size()] == '>')
+            return k;
+    }
+    return std::nullopt;
 }
 
 std::string ofx_transaction_refusal(std::size_t n, std::string_view what, std::string_view value) {
@@ -51,11 +64,11 @@ std::optional<std::string> normalized_ofx_fact(std::string_view text, std::strin
 }  // namespace
 
 std::optional<std::string> extract_ofx_tag(std::string_view text, std::string_view name) {
-    const std::string open = open_tag(name);
-    const std::size_t at = text.find(open);
+    const OfxTag open(name, false);
+    const std::size_t at = text.find(open.view());
     if (at == std::string_view::npos) return std::nullopt;
-    const std::size_t start = at + open.size();
-    const std::size_t end = text.find(end_tag(name), start);
+    const std::size_t start = at + open.view().size();
+    const std::size_t end = text.find(OfxTag(name, true).view(), start);
     if (end == std::string_view::npos) return std::nullopt;
     const std::string_view value = util::trim_unicode_space(text.substr(start, end - start));
     if (value.empty()) return std::nullopt;
@@ -73,9 +86,41 @@ std::string normalize_ofx_date(std::string_view value) {
 }
 
 std::string close_ofx_elements(std::string_view content) {
-    std::string text(content);
-    for (std::string_view name : kOfxElements) text = close_ofx_element(std::move(text), name);
-    return text;
+    // Closing the elements one after another gives the same text as closing
+    // them all at once: an end tag is put where a value stops, at a "<" or a
+    // line break, so it never falls inside another element's value. Two
+    // passes: which elements have open tags and no end tag, then the copy.
+    bool has_open[kOfxElementCount] = {};
+    bool has_end[kOfxElementCount] = {};
+    for (std::size_t at = content.find('<'); at != std::string_view::npos; at = content.find('<', at + 1)) {
+        bool end = false;
+        if (auto k = ofx_element_at(content, at, end)) (end ? has_end : has_open)[*k] = true;
+    }
+    bool any = false;
+    bool to_close[kOfxElementCount] = {};
+    for (std::size_t k = 0; k < kOfxElementCount; ++k) any |= to_close[k] = has_open[k] && !has_end[k];
+    if (!any) return std::string(content);
+
+    std::string out;
+    out.reserve(content.size() + content.size() / 4);
+    std::size_t copied = 0;
+    for (std::size_t at = content.find('<'); at != std::string_view::npos;) {
+        bool end = false;
+        const auto k = ofx_element_at(content, at, end);
+        if (!k || end || !to_close[*k]) {
+            at = content.find('<', at + 1);
+            continue;
+        }
+        const std::size_t value_start = at + kOfxElements[*k].size() + 2;
+        std::size_t value_end = content.find_first_of("<\n\r", value_start);
+        if (value_end == std::string_view::npos) value_end = content.size();
+        out.append(content.substr(copied, value_end - copied));
+        out += OfxTag(kOfxElements[*k], true).view();
+        copied = value_end;
+        at = value_end < content.size() && content[value_end] == '<' ? value_end : content.find('<', value_end);
+    }
+    out.append(content.substr(copied));
+    return out;
 }
 
 StatementReadResult parse_ofx_statement(std::string_view content) {

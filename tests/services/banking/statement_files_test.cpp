@@ -133,6 +133,11 @@ TEST(StatementFiles, OfxAccountFactsAndColumnMap) {
     EXPECT_EQ(r.statement.start_date.value_or("-"), "2024-01-01");
     EXPECT_EQ(r.statement.end_date.value_or("-"), "2024-01-31");
 
+    // Elements with an end tag somewhere stay as they are; the others are
+    // closed where their value stops (a tag, a line break or the end).
+    EXPECT_EQ(banking::close_ofx_elements("<TRNAMT>5\r\n<NAME>X<MEMO>m</MEMO><MEMO>n<DTUSER>1<FITID>9"),
+              "<TRNAMT>5</TRNAMT>\r\n<NAME>X</NAME><MEMO>m</MEMO><MEMO>n<DTUSER>1<FITID>9</FITID>");
+
     const auto m = banking::map_csv_statement_columns("transaction date,post date,narrative,withdrawals,deposits,"
                                                       "check #,notes,type");
     EXPECT_EQ(m.date, 0u);
