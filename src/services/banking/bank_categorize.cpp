@@ -47,7 +47,7 @@ Status claim_for_review(db::Connection& c, std::int64_t bank_transaction_id) {
 }
 
 // " ({memo})" for a memo that is not blank once trimmed, else nothing.
-std::string memo_suffix(const std::optional<std::string>& memo) {
+std::string categorize_memo_suffix(const std::optional<std::string>& memo) {
     if (!memo) return {};
     const std::string_view m = util::trim_unicode_space(*memo);
     if (m.empty()) return {};
@@ -125,7 +125,7 @@ Result<std::int64_t> categorize_transaction(db::Database& db, const models::Cate
     }
     const std::string description = (name.empty() ? ctx->description
                                                   : name + std::string(kCategorizeDash) + ctx->description) +
-                                    memo_suffix(request.memo);
+                                    categorize_memo_suffix(request.memo);
     models::JournalEntry je = bank_posting(request.bank_transaction_id, *ctx, description, amount);
     std::optional<CategoryChoice> category;
     if (request.splits.empty())
@@ -171,7 +171,7 @@ Result<std::pair<std::int64_t, bool>> categorize_as_transfer(db::Database& db,
     if (!(amount >= 0.005)) return fail(categorize_invalid("This transaction has no amount to transfer."));
 
     const std::string description =
-        (ctx->amount > 0 ? "Transfer from " : "Transfer to ") + other->name + memo_suffix(request.memo);
+        (ctx->amount > 0 ? "Transfer from " : "Transfer to ") + other->name + categorize_memo_suffix(request.memo);
     models::JournalEntry je = bank_posting(request.bank_transaction_id, *ctx, description, amount);
     models::JournalEntryLine line;
     line.account_id = other->ledger_account_id;

@@ -19,7 +19,7 @@ namespace {
 AppError rule_invalid(std::string_view m) { return AppError::validation(std::string(m)); }
 
 // Trimmed text, none when blank.
-std::optional<std::string> trimmed_or_null(const std::optional<std::string>& s) {
+std::optional<std::string> rule_text_or_null(const std::optional<std::string>& s) {
     if (!s) return std::nullopt;
     const std::string_view t = util::trim_unicode_space(*s);
     if (t.empty()) return std::nullopt;
@@ -99,8 +99,8 @@ Result<std::int64_t> upsert_bank_rule(db::Database& db, const models::BankRule& 
     if (auto r = check_bank_rule(g.conn(), rule); !r) return fail(r.error());
     const std::string name(util::trim_unicode_space(rule.name));
     const std::string match_text(util::trim_unicode_space(rule.match_text));
-    const auto payee = trimmed_or_null(rule.payee);
-    const auto memo = trimmed_or_null(rule.memo);
+    const auto payee = rule_text_or_null(rule.payee);
+    const auto memo = rule_text_or_null(rule.memo);
     if (!rule.id) {
         auto r = g->execute(
             "INSERT INTO bank_rules (name, priority, bank_account_id, direction, match_type, match_text, amount_min, "

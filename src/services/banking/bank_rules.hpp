@@ -57,8 +57,9 @@ Status remove_bank_rule(db::Database& db, std::int64_t rule_id);
 // is stored on the transaction (bank_rule_id); an auto-posting rule then
 // categorizes it (times_applied + 1 on success; a refusal becomes one line
 // "{date} {description}: {error as shown}" of `failed` and the pass goes on),
-// another counts as suggested. A failed bank_rule_id or times_applied write
-// ends the pass with its error; what was done before stays.
+// another counts as suggested. The writes are committed in chunks of a few
+// hundred transactions; a failed bank_rule_id or times_applied write ends the
+// pass with its error, undoing its chunk (earlier chunks stay).
 Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Database& db,
                                                                      std::optional<std::int64_t> bank_account_id);
 

@@ -15,6 +15,9 @@ namespace qv::banking {
 
 namespace {
 
+// Fitting transactions written per database transaction.
+constexpr std::size_t kRulePassChunk = 200;
+
 struct ActiveRule {
     const models::BankRule* rule;
     LoweredRuleText pattern;
@@ -56,34 +59,52 @@ Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Databas
     }();
     if (!candidates) return fail(AppError::from_sqlite(candidates.error()));
 
-    for (const auto& [id, account, description, amount, date] : *candidates) {
-        const std::string lowered = util::to_lower_utf8(description);
-        const ActiveRule* fit = nullptr;
-        for (const ActiveRule& a : active)
-            if (rule_fits_lowered(*a.rule, a.pattern, account, lowered, amount)) {
-                fit = &a;
-                break;
+    // The writes go in chunks of kRulePassChunk fitting transactions, each
+    // one database transaction (a commit per row would cost a disk flush
+    // each); an auto-posting is its own savepoint in it, so a refused one
+    // undoes only itself. Other writers wait at most one chunk.
+    const auto& rows = *candidates;
+    std::size_t next = 0;
+    while (next < rows.size()) {
+        auto chunk = db::with_transaction(db, [&](db::Connection& c) -> Status {
+            std::size_t fitted = 0;
+            for (; next < rows.size() && fitted < kRulePassChunk; ++next) {
+                const auto& [id, account, description, amount, date] = rows[next];
+                const std::string lowered = util::to_lower_utf8(description);
+                const ActiveRule* fit = nullptr;
+                for (const ActiveRule& a : active)
+                    if (rule_fits_lowered(*a.rule, a.pattern, account, lowered, amount)) {
+                        fit = &a;
+                        break;
+                    }
+                if (!fit) continue;
+                ++fitted;
+                const models::BankRule& rule = *fit->rule;
+                if (auto r = c.execute("UPDATE bank_transactions SET bank_rule_id = ?1 WHERE id = ?2", *rule.id, id);
+                    !r)
+                    return fail(AppError::from_sqlite(r.error()));
+                if (!rule.auto_post) {
+                    ++out.suggested;
+                    continue;
+                }
+                if (auto r = c.exec_batch("SAVEPOINT qv_rule_post"); !r) return fail(AppError::from_sqlite(r.error()));
+                auto posted = categorize_transaction(db, rule_request(rule, id));
+                if (!posted) {
+                    if (auto r = c.exec_batch("ROLLBACK TO qv_rule_post; RELEASE qv_rule_post"); !r)
+                        return fail(AppError::from_sqlite(r.error()));
+                    out.failed.push_back(date + " " + description + ": " + format_app_error(posted.error()));
+                    continue;
+                }
+                if (auto r = c.execute("UPDATE bank_rules SET times_applied = times_applied + 1 WHERE id = ?1",
+                                       *rule.id);
+                    !r)
+                    return fail(AppError::from_sqlite(r.error()));
+                if (auto r = c.exec_batch("RELEASE qv_rule_post"); !r) return fail(AppError::from_sqlite(r.error()));
+                ++out.categorized;
             }
-        if (!fit) continue;
-        const models::BankRule& rule = *fit->rule;
-        {
-            auto g = db::lock_connection(db);
-            if (auto r = g->execute("UPDATE bank_transactions SET bank_rule_id = ?1 WHERE id = ?2", *rule.id, id); !r)
-                return fail(AppError::from_sqlite(r.error()));
-        }
-        if (!rule.auto_post) {
-            ++out.suggested;
-            continue;
-        }
-        auto posted = categorize_transaction(db, rule_request(rule, id));
-        if (!posted) {
-            out.failed.push_back(date + " " + description + ": " + format_app_error(posted.error()));
-            continue;
-        }
-        ++out.categorized;
-        auto g = db::lock_connection(db);
-        if (auto r = g->execute("UPDATE bank_rules SET times_applied = times_applied + 1 WHERE id = ?1", *rule.id); !r)
-            return fail(AppError::from_sqlite(r.error()));
+            return {};
+        });
+        if (!chunk) return fail(chunk.error());
     }
     return out;
 }

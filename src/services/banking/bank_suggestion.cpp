@@ -35,7 +35,7 @@ constexpr std::string_view kSuggestionHistorySql =
     "AND jel.account_id NOT IN (SELECT ledger_account_id FROM bank_accounts WHERE ledger_account_id IS NOT NULL) "
     "ORDER BY prev.transaction_date DESC, prev.id DESC LIMIT 1";
 
-models::BankCategorySuggestion from_rule(const models::BankRule& rule) {
+models::BankCategorySuggestion suggestion_from_rule(const models::BankRule& rule) {
     models::BankCategorySuggestion s;
     s.category_account_id = rule.category_account_id;
     s.category_account_name = rule.category_account_name.value_or("");
@@ -73,7 +73,7 @@ Result<std::optional<models::BankCategorySuggestion>> suggest_category(db::Datab
     if (!rules) return fail(rules.error());
     for (const models::BankRule& rule : *rules)
         if (rule_matches_transaction(rule, txn->bank_account_id, txn->description, txn->amount))
-            return std::optional(from_rule(rule));
+            return std::optional(suggestion_from_rule(rule));
 
     auto ctx = load_bank_transaction_context(db, bank_transaction_id);
     if (!ctx) return fail(ctx.error());

@@ -9,7 +9,7 @@ namespace qv::banking {
 
 namespace {
 
-bool has(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool csv_has(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 bool csv_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -33,14 +33,14 @@ std::vector<std::string> split_csv_cells(std::string_view line) {
     return cells;
 }
 
-std::string ascii_lower(std::string_view text) {
+std::string csv_ascii_lower(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 
-std::string two_digits(std::string_view digits) {
+std::string csv_two_digits(std::string_view digits) {
     return digits.size() == 1 ? "0" + std::string(digits) : std::string(digits);
 }
 
@@ -62,8 +62,8 @@ std::optional<std::string> month_first_date(std::string_view s) {
                 if (!sep_at(sep2)) continue;
                 const std::size_t year = sep2 + 1;
                 if (!(digit_at(year) && digit_at(year + 1) && digit_at(year + 2) && digit_at(year + 3))) continue;
-                return std::string(s.substr(year, 4)) + "-" + two_digits(s.substr(start, mlen)) + "-" +
-                       two_digits(s.substr(day, dlen));
+                return std::string(s.substr(year, 4)) + "-" + csv_two_digits(s.substr(start, mlen)) + "-" +
+                       csv_two_digits(s.substr(day, dlen));
             }
         }
     }
@@ -99,13 +99,13 @@ std::string csv_line_refusal(std::size_t line, std::string_view what, std::strin
            std::string(cell) + "\". Fix that line in the file (or remove it) and upload it again.";
 }
 
-const std::string* cell_at(const std::vector<std::string>& cells, const std::optional<std::size_t>& column) {
+const std::string* csv_cell_at(const std::vector<std::string>& cells, const std::optional<std::size_t>& column) {
     if (!column || *column >= cells.size()) return nullptr;
     return &cells[*column];
 }
 
-std::optional<std::string> optional_cell(const std::vector<std::string>& cells, const std::optional<std::size_t>& c) {
-    const std::string* v = cell_at(cells, c);
+std::optional<std::string> csv_optional_cell(const std::vector<std::string>& cells, const std::optional<std::size_t>& c) {
+    const std::string* v = csv_cell_at(cells, c);
     if (!v) return std::nullopt;
     return *v;
 }
@@ -118,7 +118,7 @@ struct CsvRowOutcome {
 
 CsvRowOutcome read_csv_row(const std::vector<std::string>& cells, const CsvStatementColumns& map, std::size_t line) {
     CsvRowOutcome out;
-    const std::string* date_cell = cell_at(cells, map.date);
+    const std::string* date_cell = csv_cell_at(cells, map.date);
     if (!date_cell) return out;
     const std::string date = normalize_csv_date(*date_cell);
     if (date.empty()) return out;
@@ -129,15 +129,15 @@ CsvRowOutcome read_csv_row(const std::vector<std::string>& cells, const CsvState
     double amount = 0.0;
     const std::string* bad_amount = nullptr;
     if (map.amount) {
-        const std::string* cell = cell_at(cells, map.amount);
+        const std::string* cell = csv_cell_at(cells, map.amount);
         if (!cell) return out;
         auto v = parse_statement_amount(*cell);
         if (!v) bad_amount = cell;
         else if (*v == 0.0) return out;
         else amount = *v;
     } else {
-        const std::string* withdrawal_cell = cell_at(cells, map.withdrawal);
-        const std::string* deposit_cell = cell_at(cells, map.deposit);
+        const std::string* withdrawal_cell = csv_cell_at(cells, map.withdrawal);
+        const std::string* deposit_cell = csv_cell_at(cells, map.deposit);
         const std::optional<double> withdrawal =
             withdrawal_cell ? parse_statement_amount(*withdrawal_cell) : std::optional<double>(0.0);
         const std::optional<double> deposit =
@@ -159,11 +159,11 @@ CsvRowOutcome read_csv_row(const std::vector<std::string>& cells, const CsvState
     models::ParsedTransaction t;
     t.date = date;
     t.amount = amount;
-    const std::string* description = cell_at(cells, map.description);
+    const std::string* description = csv_cell_at(cells, map.description);
     t.description = description ? *description : std::string("Unknown");
-    t.memo = optional_cell(cells, map.memo);
-    t.check_number = optional_cell(cells, map.check_number);
-    t.transaction_type = optional_cell(cells, map.transaction_type);
+    t.memo = csv_optional_cell(cells, map.memo);
+    t.check_number = csv_optional_cell(cells, map.check_number);
+    t.transaction_type = csv_optional_cell(cells, map.transaction_type);
     out.transaction = std::move(t);
     return out;
 }
@@ -175,15 +175,15 @@ CsvStatementColumns map_csv_statement_columns(std::string_view lower_first_line)
     const std::vector<std::string> cells = split_csv_cells(lower_first_line);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const std::string_view c = cells[i];
-        if (has(c, "date") && !has(c, "post")) m.date = i;
-        else if (has(c, "post") && has(c, "date")) m.posted_date = i;
-        else if (c == "amount" || has(c, "transaction amount")) m.amount = i;
+        if (csv_has(c, "date") && !csv_has(c, "post")) m.date = i;
+        else if (csv_has(c, "post") && csv_has(c, "date")) m.posted_date = i;
+        else if (c == "amount" || csv_has(c, "transaction amount")) m.amount = i;
         else if (c == "credit") m.deposit = i;
-        else if (c == "debit" || has(c, "withdrawal")) m.withdrawal = i;
-        else if (has(c, "deposit")) m.deposit = i;
-        else if (has(c, "description") || has(c, "narrative")) m.description = i;
+        else if (c == "debit" || csv_has(c, "withdrawal")) m.withdrawal = i;
+        else if (csv_has(c, "deposit")) m.deposit = i;
+        else if (csv_has(c, "description") || csv_has(c, "narrative")) m.description = i;
         else if (c == "memo" || c == "notes") m.memo = i;
-        else if (has(c, "check") && (has(c, "num") || has(c, "slip") || has(c, "#"))) m.check_number = i;
+        else if (csv_has(c, "check") && (csv_has(c, "num") || csv_has(c, "slip") || csv_has(c, "#"))) m.check_number = i;
         else if (c == "type" || c == "transaction type") m.transaction_type = i;
     }
     if (!m.date) m.date = m.posted_date;
@@ -207,9 +207,9 @@ StatementReadResult parse_csv_statement(std::string_view content) {
         if (lf == std::string_view::npos) break;
         pos = lf + 1;
     }
-    const std::string first = ascii_lower(lines.front());
-    const bool header = has(first, "date") || has(first, "amount") || has(first, "description") ||
-                        has(first, "transaction");
+    const std::string first = csv_ascii_lower(lines.front());
+    const bool header = csv_has(first, "date") || csv_has(first, "amount") || csv_has(first, "description") ||
+                        csv_has(first, "transaction");
     const CsvStatementColumns map = map_csv_statement_columns(first);
     if (!map.date) {
         out.error = "The CSV file's first line names no date column, so no line can be imported. Add a header with a "

@@ -43,7 +43,7 @@ Status check_import_list(const std::vector<models::ParsedTransaction>& list) {
     return {};
 }
 
-Result<bool> already_stored(db::Connection& c, std::int64_t bank_account_id, const models::ParsedTransaction& t) {
+Result<bool> statement_line_stored(db::Connection& c, std::int64_t bank_account_id, const models::ParsedTransaction& t) {
     auto one = [](db::Stmt&) -> DbResult<int> { return 1; };
     auto found = t.transaction_id
                      ? c.query_optional(kDuplicateByIdSql, one, bank_account_id, *t.transaction_id)
@@ -69,7 +69,7 @@ Result<models::BankImportResult> import_statement_transactions(db::Database& db,
     auto stored = db::with_transaction(db, [&](db::Connection& c) -> Status {
         if (auto r = db::require_row(c, "bank_accounts", bank_account_id, "Bank account"); !r) return r;
         for (const auto& t : transactions) {
-            auto dup = already_stored(c, bank_account_id, t);
+            auto dup = statement_line_stored(c, bank_account_id, t);
             if (!dup) return fail(dup.error());
             if (*dup) {
                 ++out.duplicates_skipped;

@@ -15,7 +15,7 @@ namespace {
 // Amounts this size or more lose cents in a double.
 constexpr double kStatementAmountLimit = 1e13;
 
-bool ends_with_lower(std::string_view name, std::string_view suffix) {
+bool statement_name_ends_with(std::string_view name, std::string_view suffix) {
     if (name.size() < suffix.size()) return false;
     const std::string_view tail = name.substr(name.size() - suffix.size());
     for (std::size_t i = 0; i < tail.size(); ++i) {
@@ -26,10 +26,10 @@ bool ends_with_lower(std::string_view name, std::string_view suffix) {
     return true;
 }
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool statement_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Removes every occurrence of `what` from `text`.
-void erase_all(std::string& text, std::string_view what) {
+void erase_every_statement_sign(std::string& text, std::string_view what) {
     std::string out;
     out.reserve(text.size());
     std::size_t pos = 0;
@@ -46,10 +46,10 @@ void erase_all(std::string& text, std::string_view what) {
 }  // namespace
 
 StatementReadResult parse_bank_statement(std::string_view content, std::string_view filename) {
-    if (ends_with_lower(filename, ".ofx") || ends_with_lower(filename, ".qfx")) return parse_ofx_statement(content);
+    if (statement_name_ends_with(filename, ".ofx") || statement_name_ends_with(filename, ".qfx")) return parse_ofx_statement(content);
     if (content.find("<OFX>") != std::string_view::npos || content.find("<ofx>") != std::string_view::npos)
         return parse_ofx_statement(content);
-    if (ends_with_lower(filename, ".csv")) return parse_csv_statement(content);
+    if (statement_name_ends_with(filename, ".csv")) return parse_csv_statement(content);
     if (content.find("OFXHEADER") != std::string_view::npos || content.find("<OFX") != std::string_view::npos)
         return parse_ofx_statement(content);
     return parse_csv_statement(content);
@@ -64,17 +64,17 @@ std::optional<double> read_plain_decimal(std::string_view text) {
     }
     const std::size_t number_start = i;
     std::size_t digits = 0;
-    while (i < text.size() && is_ascii_digit(text[i])) ++i, ++digits;
+    while (i < text.size() && statement_digit(text[i])) ++i, ++digits;
     if (i < text.size() && text[i] == '.') {
         ++i;
-        while (i < text.size() && is_ascii_digit(text[i])) ++i, ++digits;
+        while (i < text.size() && statement_digit(text[i])) ++i, ++digits;
     }
     if (digits == 0) return std::nullopt;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
         std::size_t exponent_digits = 0;
-        while (i < text.size() && is_ascii_digit(text[i])) ++i, ++exponent_digits;
+        while (i < text.size() && statement_digit(text[i])) ++i, ++exponent_digits;
         if (exponent_digits == 0) return std::nullopt;
     }
     if (i != text.size()) return std::nullopt;
@@ -91,10 +91,10 @@ std::optional<double> read_plain_decimal(std::string_view text) {
 
 std::optional<double> parse_statement_amount(std::string_view cell) {
     std::string rest(util::trim_unicode_space(cell));
-    erase_all(rest, "$");
-    erase_all(rest, "\xC2\xA3");      // £
-    erase_all(rest, "\xE2\x82\xAC");  // €
-    erase_all(rest, ",");
+    erase_every_statement_sign(rest, "$");
+    erase_every_statement_sign(rest, "\xC2\xA3");      // £
+    erase_every_statement_sign(rest, "\xE2\x82\xAC");  // €
+    erase_every_statement_sign(rest, ",");
     const std::string_view trimmed = util::trim_unicode_space(rest);
     if (trimmed.empty()) return 0.0;
     if (trimmed.size() >= 2 && trimmed.front() == '(' && trimmed.back() == ')') {
