@@ -27,12 +27,14 @@ struct CandidateLine {
 };
 
 // The entry first (driven by the date index over the 15-day window), then
-// its lines on the bank's ledger account. Nearest date first; entry and line
-// id only break ties so the order is the same on every run.
+// its lines through the entry index: the "+" keeps the planner off the
+// account index, which on a long history holds every line of the bank.
+// Nearest date first; entry and line id only break ties so the order is the
+// same on every run.
 constexpr std::string_view kMatchCandidateSql =
     "SELECT je.id, je.entry_date, je.description, jel.debit_amount, jel.credit_amount "
     "FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id "
-    "WHERE je.entry_date BETWEEN date(?1, '-7 days') AND date(?1, '+7 days') AND jel.account_id = ?2 "
+    "WHERE je.entry_date BETWEEN date(?1, '-7 days') AND date(?1, '+7 days') AND +jel.account_id = ?2 "
     "ORDER BY ABS(julianday(je.entry_date) - julianday(?1)), je.id, jel.id";
 
 // The entries some transaction of the bank account is matched to, read once
