@@ -14,13 +14,16 @@
 // cases here over the same fixture.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -348,6 +351,244 @@ void BM_VoidRegisterCheck(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_VoidRegisterCheck)->Unit(benchmark::kMillisecond);
+
+
+// ---- Statement import, rules, matching and categorizing ----
+// Statements of N transactions in 2024 (OFX 1.x with unclosed leaf elements,
+// and CSV), descriptions "MERCHANT 000".."MERCHANT 199" so that half the lines
+// fit one of the 100 rules "MERCHANT 000".."MERCHANT 099" (10 auto-post to
+// rent, 50 limited to their account). The 25,000 and 50,000 imports go to
+// two fresh bank accounts of the fixture's company; matching and
+// categorizing run on the fixture's account with its 200,000 ledger lines.
+
+constexpr int kStatementRules = 100;
+
+std::string statement_desc(int t) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "MERCHANT %03d #%d", t % 200, t);
+    return buf;
+}
+double statement_amount(int t) { return (t % 5 == 0 ? 1.0 : -1.0) * (3.0 + (t % 7919) / 100.0); }
+
+// Day `n` as OFX writes it: "YYYYMMDD".
+std::string ofx_day(int n) {
+    std::string d = day(n);
+    std::erase(d, '-');
+    return d;
+}
+
+std::string ofx_statement(int n) {
+    std::string out = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX>\n<BANKMSGSRSV1><STMTTRNRS><STMTRS>\n"
+                      "<BANKACCTFROM><BANKID>121000248<ACCTID>555\n<ACCTTYPE>CHECKING\n</BANKACCTFROM>\n"
+                      "<BANKTRANLIST>\n<DTSTART>20240101\n<DTEND>20241231\n";
+    for (int t = 0; t < n; ++t) {
+        char block[256];
+        const double a = statement_amount(t);
+        std::snprintf(block, sizeof block,
+                      "<STMTTRN>\n<TRNTYPE>%s\n<DTPOSTED>%s120000.000[-5:EST]\n<TRNAMT>%.2f\n<FITID>OFX%07d\n"
+                      "<NAME>%s\n<MEMO>CARD 4321\n</STMTTRN>\n",
+                      a > 0 ? "CREDIT" : "DEBIT", ofx_day(730 + t * 365 / n).c_str(), a, t, statement_desc(t).c_str());
+        out += block;
+    }
+    return out + "</BANKTRANLIST>\n</STMTRS></STMTTRNRS></BANKMSGSRSV1>\n</OFX>\n";
+}
+
+std::string csv_statement(int n) {
+    std::string out = "Date,Description,Amount,Memo\n";
+    for (int t = 0; t < n; ++t) {
+        const std::string d = day(730 + t * 365 / n);  // YYYY-MM-DD
+        char row[128];
+        std::snprintf(row, sizeof row, "%s/%s/%s,%s,%.2f,card\n", d.substr(5, 2).c_str(), d.substr(8, 2).c_str(),
+                      d.substr(0, 4).c_str(), statement_desc(t).c_str(), statement_amount(t));
+        out += row;
+    }
+    return out;
+}
+
+// A JSON string literal of `text` (the files hold no control characters but
+// line feeds, and no quotes or backslashes).
+std::string json_string(const std::string& text) {
+    std::string out = "\"";
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out + "\"";
+}
+
+struct StatementFixture {
+    std::int64_t bank25 = 0, bank50 = 0;
+    std::string ofx25, ofx50, csv25, csv50;
+    std::string list25, list50;  // the transactions arrays of parse_bank_file's replies
+};
+
+StatementFixture& statement_fixture() {
+    static StatementFixture* s = [] {
+        auto* sf = new StatementFixture;
+        auto& f = fixture();
+        {
+            auto g = qv::db::lock_connection(*f.state.database);
+            auto& c = g.conn();
+            check(c.exec_batch("BEGIN").has_value(), "begin statements");
+            for (const char* n : {"1091", "1092"})
+                check(c.execute("INSERT INTO accounts (account_number, name, account_type_id) VALUES (?1, ?2, 1)", n,
+                                std::string("Import ") + n)
+                          .has_value(),
+                      "import ledger");
+            auto bank = [&](const char* name, const char* number) {
+                check(c.execute("INSERT INTO bank_accounts (name, account_type, ledger_account_id) SELECT ?1, "
+                                "'checking', id FROM accounts WHERE account_number = ?2",
+                                name, number)
+                          .has_value(),
+                      "import bank");
+                return c.last_insert_rowid();
+            };
+            sf->bank25 = bank("Import 25k", "1091");
+            sf->bank50 = bank("Import 50k", "1092");
+            for (int r = 0; r < kStatementRules; ++r) {
+                char text[32];
+                std::snprintf(text, sizeof text, "MERCHANT %03d ", r);
+                const bool limited = r % 2 == 0;  // 50 limited to an account
+                check(c.execute("INSERT INTO bank_rules (name, priority, bank_account_id, match_text, "
+                                "category_account_id, auto_post) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                                std::string("Rule ") + text, 100 + r % 10,
+                                limited ? std::optional<std::int64_t>(r % 4 == 0 ? sf->bank50 : sf->bank25)
+                                        : std::nullopt,
+                                std::string(text), r % 10 == 3 ? f.rent : f.wages, r % 10 == 3)
+                          .has_value(),
+                      "rule");
+            }
+            check(c.exec_batch("COMMIT").has_value(), "commit statements");
+        }
+        sf->ofx25 = ofx_statement(25'000);
+        sf->ofx50 = ofx_statement(50'000);
+        sf->csv25 = csv_statement(25'000);
+        sf->csv50 = csv_statement(50'000);
+        auto list_of = [](const std::string& file, const char* name) {
+            auto r = call("parse_bank_file", "{\"content\":" + json_string(file) + ",\"filename\":\"" + name + "\"}");
+            if (!r.ok) std::fprintf(stderr, "parse: %s\n", r.body.substr(0, 300).c_str());
+            check(r.ok, "parse for import");
+            const std::size_t at = r.body.find("\"transactions\":") + 15;
+            return r.body.substr(at, r.body.size() - at - 1);
+        };
+        sf->list25 = list_of(sf->ofx25, "s.ofx");
+        sf->list50 = list_of(sf->ofx50, "s.ofx");
+        return sf;
+    }();
+    return *s;
+}
+
+void parse_case(benchmark::State& state, const std::string& file, const char* name) {
+    const std::string args = "{\"content\":" + json_string(file) + ",\"filename\":\"" + name + "\"}";
+    run(state, "parse_bank_file", args);
+    state.counters["file_MB"] = static_cast<double>(file.size()) / 1e6;
+}
+void BM_ParseOfx25k(benchmark::State& state) { parse_case(state, statement_fixture().ofx25, "s.ofx"); }
+BENCHMARK(BM_ParseOfx25k)->Unit(benchmark::kMillisecond);
+void BM_ParseOfx50k(benchmark::State& state) { parse_case(state, statement_fixture().ofx50, "s.ofx"); }
+BENCHMARK(BM_ParseOfx50k)->Unit(benchmark::kMillisecond);
+void BM_ParseCsv25k(benchmark::State& state) { parse_case(state, statement_fixture().csv25, "s.csv"); }
+BENCHMARK(BM_ParseCsv25k)->Unit(benchmark::kMillisecond);
+void BM_ParseCsv50k(benchmark::State& state) { parse_case(state, statement_fixture().csv50, "s.csv"); }
+BENCHMARK(BM_ParseCsv50k)->Unit(benchmark::kMillisecond);
+
+// One import, timed once; the counters give what it did.
+void import_case(benchmark::State& state, std::int64_t bank, const std::string& list) {
+    const std::string args = "{\"bankAccountId\":" + std::to_string(bank) + ",\"transactions\":" + list + "}";
+    std::string body;
+    for (auto _ : state) {
+        auto r = call("import_bank_transactions", args);
+        if (!r.ok) {
+            state.SkipWithError(r.body.c_str());
+            return;
+        }
+        body = r.body;
+    }
+    auto number_after = [&](const char* key) {
+        const std::size_t at = body.find(key);
+        return at == std::string::npos ? -1.0 : std::atof(body.c_str() + at + std::strlen(key));
+    };
+    state.counters["imported"] = number_after("\"imported\":");
+    state.counters["duplicates"] = number_after("\"duplicates_skipped\":");
+    state.counters["auto_posted"] = number_after("\"categorized\":");
+    state.counters["suggested"] = number_after("\"suggested\":");
+}
+void BM_ImportFresh25k(benchmark::State& state) {
+    import_case(state, statement_fixture().bank25, statement_fixture().list25);
+}
+BENCHMARK(BM_ImportFresh25k)->Unit(benchmark::kMillisecond)->Iterations(1);
+void BM_ImportFresh50k(benchmark::State& state) {
+    import_case(state, statement_fixture().bank50, statement_fixture().list50);
+}
+BENCHMARK(BM_ImportFresh50k)->Unit(benchmark::kMillisecond)->Iterations(1);
+void BM_ImportDuplicates50k(benchmark::State& state) {
+    import_case(state, statement_fixture().bank50, statement_fixture().list50);
+}
+BENCHMARK(BM_ImportDuplicates50k)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The pass over the lines still waiting after the 50,000 import.
+void BM_ApplyRules50k(benchmark::State& state) {
+    run(state, "apply_bank_rules", "{\"bankAccountId\":" + std::to_string(statement_fixture().bank50) + "}");
+}
+BENCHMARK(BM_ApplyRules50k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 1,000 random transactions of the fixture's account, one call each.
+void BM_FindMatches1000(benchmark::State& state) {
+    auto& f = fixture();
+    std::vector<std::int64_t> ids;
+    {
+        auto g = qv::db::lock_connection(*f.state.database);
+        auto r = g->query_all("SELECT id FROM bank_transactions WHERE bank_account_id = ?1 ORDER BY id",
+                              [](qv::db::Stmt& s) { return s.get_int64(0); }, f.bank_id);
+        check(r.has_value(), "ids");
+        ids = *r;
+    }
+    std::vector<double> ms;
+    std::uint64_t seed = 12345;
+    for (auto _ : state) {
+        ms.clear();
+        for (int i = 0; i < 1000; ++i) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            const std::int64_t id = ids[(seed >> 33) % ids.size()];
+            const auto t0 = std::chrono::steady_clock::now();
+            auto r = call("find_transaction_matches", "{\"transactionId\":" + std::to_string(id) + "}");
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            if (!r.ok) {
+                state.SkipWithError(r.body.c_str());
+                return;
+            }
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    double sum = 0;
+    for (double v : ms) sum += v;
+    state.counters["mean_ms"] = sum / static_cast<double>(ms.size());
+    state.counters["p95_ms"] = ms[ms.size() * 95 / 100];
+}
+BENCHMARK(BM_FindMatches1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+std::int64_t open_fixture_line(double sign) {
+    auto& f = fixture();
+    auto g = qv::db::lock_connection(*f.state.database);
+    auto r = g->query_row("SELECT id FROM bank_transactions WHERE bank_account_id = ?1 AND reconciliation_status = "
+                          "'unreconciled' AND amount * ?2 > 0 ORDER BY id DESC LIMIT 1",
+                          [](qv::db::Stmt& s) { return s.get_int64(0); }, f.bank_id, sign);
+    check(r.has_value(), "open line");
+    return *r;
+}
+
+void BM_CategorizeOnce(benchmark::State& state) {
+    const std::int64_t id = open_fixture_line(-1);
+    run(state, "categorize_bank_transaction", "{\"request\":{\"bank_transaction_id\":" + std::to_string(id) +
+                                                  ",\"category_account_id\":" + std::to_string(fixture().rent) + "}}");
+}
+BENCHMARK(BM_CategorizeOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_TransferOnce(benchmark::State& state) {
+    const std::int64_t id = open_fixture_line(-1);
+    run(state, "categorize_bank_transfer", "{\"request\":{\"bank_transaction_id\":" + std::to_string(id) +
+                                               ",\"other_bank_account_id\":" + std::to_string(fixture().half_bank_id) +
+                                               "}}");
+}
+BENCHMARK(BM_TransferOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -20,7 +20,10 @@ namespace qv::commands {
 // set_reconciliation_notes and get_reconciliation_summary;
 // create_bank_register_entry, update_bank_register_entry,
 // get_bank_register_entry, get_bank_register, get_register_payees,
-// get_last_register_entry_for_payee and void_check.
+// get_last_register_entry_for_payee and void_check; parse_bank_file,
+// import_bank_transactions, find_transaction_matches, suggest_bank_category,
+// categorize_bank_transfer, categorize_bank_transaction, get_bank_rules,
+// save_bank_rule, delete_bank_rule and apply_bank_rules.
 void register_banking_commands(lib::CommandRegistry& registry);
 
 namespace banking_detail {
@@ -28,6 +31,7 @@ void register_bank_account_commands(lib::CommandRegistry& registry);
 void register_bank_transaction_commands(lib::CommandRegistry& registry);
 void register_reconciliation_commands(lib::CommandRegistry& registry);
 void register_register_entry_commands(lib::CommandRegistry& registry);
+void register_statement_commands(lib::CommandRegistry& registry);
 }  // namespace banking_detail
 
 }  // namespace qv::commands

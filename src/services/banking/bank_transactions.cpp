@@ -160,7 +160,8 @@ Result<TransferPosting> post_transfer_and_match_counterpart(db::Database& db, co
                                                             const models::CategorizeTransferRequest& request,
                                                             std::string_view source_date, double source_amount) {
     return db::with_transaction(db, [&](db::Connection& c) -> Result<TransferPosting> {
-        auto posted = ledger::post_new_journal_entry(db, entry);
+        // A clashing "BC-" number is drawn again inside the transaction.
+        auto posted = ledger::post_new_journal_entry(db, entry, ledger::PostOptions{"BC-"});
         if (!posted) return fail(posted.error());
         TransferPosting out{*posted, false};
         if (auto r = match_bank_transaction_row(db, request.bank_transaction_id, *posted); !r) return fail(r.error());

@@ -1,0 +1,26 @@
+// The rule test with its lower-casing done once: the rules pass lowers each
+// rule's text and each transaction's description once instead of once per
+// pair. rule_matches_transaction is these two with the lowering in between.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qv::models {
+struct BankRule;
+}
+
+namespace qv::banking {
+
+// A rule's match_text trimmed and lower-cased.
+struct LoweredRuleText {
+    std::string text;
+};
+LoweredRuleText lower_rule_text(const models::BankRule& rule);
+
+// rule_matches_transaction on a description already lower-cased.
+bool rule_fits_lowered(const models::BankRule& rule, const LoweredRuleText& pattern, std::int64_t bank_account_id,
+                       std::string_view lowered_description, double amount);
+
+}  // namespace qv::banking

@@ -1,0 +1,66 @@
+// Bank rules (table bank_rules): the store, the test of one rule against one
+// transaction, and the rules pass that records the first fitting rule on each
+// waiting transaction and categorizes it at once when the rule auto-posts.
+// No operation writes an audit row.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app_error.hpp"
+
+namespace qv::db {
+class Database;
+}
+namespace qv::models {
+struct BankRule;
+struct BankRuleApplyResult;
+}  // namespace qv::models
+
+namespace qv::banking {
+
+// Every rule, active or retired, by priority then id, with its display
+// names.
+Result<std::vector<models::BankRule>> load_bank_rules(db::Database& db);
+
+// Whether `rule` fits a transaction of `bank_account_id` described
+// `description` (empty when missing) for the signed `amount` (positive: money
+// in). In order: the rule is active; its bank account, when it names one, is
+// the transaction's; direction "in" needs an amount above 0, "out" below 0;
+// the size |amount| is within amount_min/amount_max give or take half a cent;
+// the lower-cased description contains, starts with (after leading blanks) or
+// equals (trimmed) the trimmed, lower-cased match_text.
+bool rule_matches_transaction(const models::BankRule& rule, std::int64_t bank_account_id,
+                              std::string_view description, double amount);
+
+// Saves a rule (insert without id, update with one; the rule's id back).
+// Validation refusals, first failing wins: "Give the rule a name", "Enter the
+// text the bank's description has to contain", "Direction must be money in,
+// money out, or either", "Match must be contains, starts with, or is exactly",
+// "The smallest amount is more than the largest", "Amounts are sizes — enter
+// them without a minus; the direction says which way", "Name either a vendor
+// or a customer, not both", a category that is a bank account's ledger
+// account, "Choose the account the rule categorizes to". Name, match text,
+// payee and memo are stored trimmed (payee and memo NULL when blank);
+// times_applied is never written. An unknown id: NotFound "Bank rule {id} not
+// found".
+Result<std::int64_t> upsert_bank_rule(db::Database& db, const models::BankRule& rule);
+
+// Clears the rule from its transactions and deletes it, in one transaction.
+// An unknown id changes nothing and is no error.
+Status remove_bank_rule(db::Database& db, std::int64_t rule_id);
+
+// The rules pass over the unreconciled transactions of `bank_account_id`
+// (every account when none), by date then id: the first active rule that fits
+// is stored on the transaction (bank_rule_id); an auto-posting rule then
+// categorizes it (times_applied + 1 on success; a refusal becomes one line
+// "{date} {description}: {error as shown}" of `failed` and the pass goes on),
+// another counts as suggested. The writes are committed in chunks of a few
+// hundred transactions; a failed bank_rule_id or times_applied write ends the
+// pass with its error, undoing its chunk (earlier chunks stay).
+Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Database& db,
+                                                                     std::optional<std::int64_t> bank_account_id);
+
+}  // namespace qv::banking

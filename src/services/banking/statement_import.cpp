@@ -1,0 +1,97 @@
+#include "services/banking/statement_import.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
+#include "models/banking/bank_import.hpp"
+#include "models/banking/bank_transaction.hpp"
+#include "services/banking/bank_rules.hpp"
+#include "services/banking/statement_files.hpp"
+#include "util/uuid.hpp"
+
+namespace qv::banking {
+
+namespace {
+
+// The unary "+" keeps the planner off the account index: the bank's id, or
+// the date, narrows far better than the account on a long history.
+constexpr std::string_view kDuplicateByIdSql =
+    "SELECT 1 FROM bank_transactions WHERE +bank_account_id = ?1 AND transaction_id = ?2";
+constexpr std::string_view kDuplicateByTextSql =
+    "SELECT 1 FROM bank_transactions WHERE +bank_account_id = ?1 AND transaction_date = ?2 AND amount = ?3 "
+    "AND description = ?4";
+constexpr std::string_view kInsertImportedSql =
+    "INSERT INTO bank_transactions (bank_account_id, transaction_id, transaction_date, description, "
+    "original_description, amount, transaction_type, check_number, memo, reconciliation_status, import_batch_id) "
+    "VALUES (?1, ?2, ?3, ?4, ?4, ?5, ?6, ?7, ?8, 'unreconciled', ?9)";
+
+constexpr double kImportAmountLimit = 1e13;
+
+// Every transaction can be stored as a real day and an exact amount.
+Status check_import_list(const std::vector<models::ParsedTransaction>& list) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto& t = list[i];
+        const std::string head =
+            "Transaction " + std::to_string(i + 1) + " (" + t.date + ", \"" + t.description + "\") has ";
+        if (!is_real_statement_day(t.date))
+            return fail(AppError::validation(head + "a date that isn't a real day. Nothing was imported."));
+        if (!std::isfinite(t.amount) || std::fabs(t.amount) >= kImportAmountLimit)
+            return fail(AppError::validation(head + "an amount that can't be stored. Nothing was imported."));
+    }
+    return {};
+}
+
+Result<bool> statement_line_stored(db::Connection& c, std::int64_t bank_account_id, const models::ParsedTransaction& t) {
+    auto one = [](db::Stmt&) -> DbResult<int> { return 1; };
+    auto found = t.transaction_id
+                     ? c.query_optional(kDuplicateByIdSql, one, bank_account_id, *t.transaction_id)
+                     : c.query_optional(kDuplicateByTextSql, one, bank_account_id, t.date, t.amount, t.description);
+    if (!found) return fail(AppError::from_sqlite(found.error()));
+    return found->has_value();
+}
+
+}  // namespace
+
+Result<models::ParsedStatement> read_bank_statement_file(std::string_view content, std::string_view filename) {
+    StatementReadResult r = parse_bank_statement(content, filename);
+    if (!r.ok()) return fail(AppError::validation(std::move(r.error)));
+    return std::move(r.statement);
+}
+
+Result<models::BankImportResult> import_statement_transactions(db::Database& db, std::int64_t bank_account_id,
+                                                               const std::vector<models::ParsedTransaction>& transactions) {
+    if (auto r = check_import_list(transactions); !r) return fail(r.error());
+    models::BankImportResult out;
+    out.total_transactions = static_cast<std::int64_t>(transactions.size());
+    out.batch_id = new_uuid_v4();
+    auto stored = db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto r = db::require_row(c, "bank_accounts", bank_account_id, "Bank account"); !r) return r;
+        for (const auto& t : transactions) {
+            auto dup = statement_line_stored(c, bank_account_id, t);
+            if (!dup) return fail(dup.error());
+            if (*dup) {
+                ++out.duplicates_skipped;
+                continue;
+            }
+            auto ins = c.execute(kInsertImportedSql, bank_account_id, t.transaction_id, t.date, t.description, t.amount,
+                                 t.transaction_type, t.check_number, t.memo, out.batch_id);
+            if (!ins) return fail(AppError::from_sqlite(ins.error()));
+            ++out.imported;
+        }
+        // A failure here leaves the stored rows standing: the time of the
+        // last import is a convenience.
+        (void)c.execute("UPDATE bank_accounts SET last_synced_at = datetime('now'), updated_at = datetime('now') "
+                        "WHERE id = ?1",
+                        bank_account_id);
+        return {};
+    });
+    if (!stored) return fail(stored.error());
+    auto pass = apply_bank_rules_to_transactions(db, bank_account_id);
+    if (pass) out.rules = std::move(*pass);
+    else out.rules.failed.push_back("Bank rules stopped: " + format_app_error(pass.error()));
+    return out;
+}
+
+}  // namespace qv::banking

@@ -1,0 +1,42 @@
+// Statement files into a bank account: reading a file for the preview, and
+// storing its transactions without duplicates, then the bank rules pass.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "app_error.hpp"
+
+namespace qv::db {
+class Database;
+}
+namespace qv::models {
+struct BankImportResult;
+struct ParsedStatement;
+struct ParsedTransaction;
+}  // namespace qv::models
+
+namespace qv::banking {
+
+// parse_bank_statement as a service: a refused file is a Validation error
+// with the reader's message (which names the first bad line or block).
+Result<models::ParsedStatement> read_bank_statement_file(std::string_view content, std::string_view filename);
+
+// Stores `transactions` as unreconciled rows of the bank account under one
+// new batch id, skipping those the account already holds (same bank
+// transaction id when one is given, an empty one included; else same date,
+// exactly the same amount and exactly the same description), also among the
+// list itself. Refused before anything is written: a transaction (counted
+// from 1) whose date is no real "YYYY-MM-DD" day or whose amount is not
+// finite or is 1e13 or more in size (Validation "Transaction {n} ({date},
+// "{description}") has ... Nothing was imported."), an unknown bank account
+// (NotFound "Bank account {id} not found"). The checks, inserts and the
+// account's last_synced_at are one transaction: a failure stores nothing.
+// After the commit the rules pass runs over the account; a pass that stops
+// leaves "Bank rules stopped: {error}" as the one line of rules.failed and
+// the import's result stands.
+Result<models::BankImportResult> import_statement_transactions(db::Database& db, std::int64_t bank_account_id,
+                                                               const std::vector<models::ParsedTransaction>& transactions);
+
+}  // namespace qv::banking

@@ -1,0 +1,180 @@
+// The OFX and QFX reader. No std::expected: compiled by the fuzz build.
+#include <string>
+
+#include "services/banking/statement_files.hpp"
+#include "util/unicode_space.hpp"
+
+namespace qv::banking {
+
+namespace {
+
+// The elements the reader takes, in the order they are closed.
+constexpr std::string_view kOfxElements[] = {"TRNTYPE", "DTPOSTED", "TRNAMT", "FITID",   "CHECKNUM", "NAME",
+                                             "MEMO",    "ACCTID",   "ACCTTYPE", "ORG",   "DTSTART",  "DTEND"};
+
+constexpr std::size_t kOfxElementCount = sizeof kOfxElements / sizeof kOfxElements[0];
+
+// "<name>" or "</name>", in a buffer of its own for the short names the
+// reader takes (a long name goes to the heap).
+class OfxTag {
+public:
+    OfxTag(std::string_view name, bool end) {
+        if (name.size() + 3 > sizeof short_) {
+            long_ = std::string(end ? "</" : "<") + std::string(name) + ">";
+            return;
+        }
+        short_[size_++] = '<';
+        if (end) short_[size_++] = '/';
+        for (char c : name) short_[size_++] = c;
+        short_[size_++] = '>';
+    }
+    std::string_view view() const { return long_.empty() ? std::string_view(short_, size_) : std::string_view(long_); }
+
+private:
+    char short_[40];
+    std::size_t size_ = 0;
+    std::string long_;
+};
+
+// The element of kOfxElements whose open (or, with `end`, end) tag starts at
+// `at`, if any.
+std::optional<std::size_t> ofx_element_at(std::string_view text, std::size_t at, bool& end) {
+    std::size_t i = at + 1;
+    end = i < text.size() && text[i] == '/';
+    if (end) ++i;
+    for (std::size_t k = 0; k < kOfxElementCount; ++k) {
+        const std::string_view name = kOfxElements[k];
+        if (text.compare(i, name.size(), name) == 0 && i + name.size() < text.size() && text[i + name.size()] == '>')
+            return k;
+    }
+    return std::nullopt;
+}
+
+std::string ofx_transaction_refusal(std::size_t n, std::string_view what, std::string_view value) {
+    return "Transaction " + std::to_string(n) + " of the OFX file has " + std::string(what) + " that can't be read: \"" +
+           std::string(value) + "\". Fix it in the file and upload it again.";
+}
+
+std::optional<std::string> normalized_ofx_fact(std::string_view text, std::string_view name) {
+    auto v = extract_ofx_tag(text, name);
+    if (v) *v = normalize_ofx_date(*v);
+    return v;
+}
+
+}  // namespace
+
+std::optional<std::string> extract_ofx_tag(std::string_view text, std::string_view name) {
+    const OfxTag open(name, false);
+    const std::size_t at = text.find(open.view());
+    if (at == std::string_view::npos) return std::nullopt;
+    const std::size_t start = at + open.view().size();
+    const std::size_t end = text.find(OfxTag(name, true).view(), start);
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string_view value = util::trim_unicode_space(text.substr(start, end - start));
+    if (value.empty()) return std::nullopt;
+    return std::string(value);
+}
+
+std::string normalize_ofx_date(std::string_view value) {
+    std::string digits;
+    for (char c : value) {
+        if (c >= '0' && c <= '9') digits += c;
+        if (digits.size() == 8) break;
+    }
+    if (digits.size() < 8) return std::string(value);
+    return digits.substr(0, 4) + "-" + digits.substr(4, 2) + "-" + digits.substr(6, 2);
+}
+
+std::string close_ofx_elements(std::string_view content) {
+    // Closing the elements one after another gives the same text as closing
+    // them all at once: an end tag is put where a value stops, at a "<" or a
+    // line break, so it never falls inside another element's value. Two
+    // passes: which elements have open tags and no end tag, then the copy.
+    bool has_open[kOfxElementCount] = {};
+    bool has_end[kOfxElementCount] = {};
+    for (std::size_t at = content.find('<'); at != std::string_view::npos; at = content.find('<', at + 1)) {
+        bool end = false;
+        if (auto k = ofx_element_at(content, at, end)) (end ? has_end : has_open)[*k] = true;
+    }
+    bool any = false;
+    bool to_close[kOfxElementCount] = {};
+    for (std::size_t k = 0; k < kOfxElementCount; ++k) any |= to_close[k] = has_open[k] && !has_end[k];
+    if (!any) return std::string(content);
+
+    std::string out;
+    out.reserve(content.size() + content.size() / 4);
+    std::size_t copied = 0;
+    for (std::size_t at = content.find('<'); at != std::string_view::npos;) {
+        bool end = false;
+        const auto k = ofx_element_at(content, at, end);
+        if (!k || end || !to_close[*k]) {
+            at = content.find('<', at + 1);
+            continue;
+        }
+        const std::size_t value_start = at + kOfxElements[*k].size() + 2;
+        std::size_t value_end = content.find_first_of("<\n\r", value_start);
+        if (value_end == std::string_view::npos) value_end = content.size();
+        out.append(content.substr(copied, value_end - copied));
+        out += OfxTag(kOfxElements[*k], true).view();
+        copied = value_end;
+        at = value_end < content.size() && content[value_end] == '<' ? value_end : content.find('<', value_end);
+    }
+    out.append(content.substr(copied));
+    return out;
+}
+
+StatementReadResult parse_ofx_statement(std::string_view content) {
+    StatementReadResult out;
+    if (content.find("<STMTTRN>") == std::string_view::npos && content.find("<stmttrn>") != std::string_view::npos) {
+        out.error = "This OFX file writes its tags in lower case, which can't be read.";
+        return out;
+    }
+    const std::string text = close_ofx_elements(content);
+    models::ParsedStatement& s = out.statement;
+    s.account_id = extract_ofx_tag(text, "ACCTID");
+    s.account_type = extract_ofx_tag(text, "ACCTTYPE");
+    s.institution_name = extract_ofx_tag(text, "ORG");
+    s.start_date = normalized_ofx_fact(text, "DTSTART");
+    s.end_date = normalized_ofx_fact(text, "DTEND");
+
+    constexpr std::string_view kOpen = "<STMTTRN>";
+    constexpr std::string_view kClose = "</STMTTRN>";
+    std::size_t pos = 0;
+    std::size_t block_number = 0;
+    for (;;) {
+        const std::size_t start = text.find(kOpen, pos);
+        if (start == std::string::npos) break;
+        const std::size_t close = text.find(kClose, start);
+        if (close == std::string::npos) break;
+        const std::size_t end = close + kClose.size();
+        pos = end;
+        ++block_number;
+        const std::string_view block = std::string_view(text).substr(start, end - start);
+        auto posted = extract_ofx_tag(block, "DTPOSTED");
+        auto amount_text = extract_ofx_tag(block, "TRNAMT");
+        if (!posted || !amount_text) continue;
+        models::ParsedTransaction t;
+        t.date = normalize_ofx_date(*posted);
+        if (!is_real_statement_day(t.date)) {
+            out.error = ofx_transaction_refusal(block_number, "a date", *posted);
+            break;
+        }
+        const auto amount = read_plain_decimal(*amount_text);
+        if (!amount) {
+            out.error = ofx_transaction_refusal(block_number, "an amount", *amount_text);
+            break;
+        }
+        t.amount = *amount;
+        t.transaction_id = extract_ofx_tag(block, "FITID");
+        t.memo = extract_ofx_tag(block, "MEMO");
+        auto name = extract_ofx_tag(block, "NAME");
+        t.description = name ? *name : t.memo ? *t.memo : std::string("Unknown");
+        t.check_number = extract_ofx_tag(block, "CHECKNUM");
+        t.transaction_type = extract_ofx_tag(block, "TRNTYPE");
+        s.transactions.push_back(std::move(t));
+    }
+    if (!out.ok()) out.statement = {};
+    return out;
+}
+
+}  // namespace qv::banking

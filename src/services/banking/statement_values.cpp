@@ -1,0 +1,110 @@
+// The format choice of a statement file and the value readers its two
+// readers share (numbers, days). No std::expected: compiled by the fuzz build.
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "services/banking/statement_files.hpp"
+#include "util/dates.hpp"
+#include "util/unicode_space.hpp"
+
+namespace qv::banking {
+
+namespace {
+
+// Amounts this size or more lose cents in a double.
+constexpr double kStatementAmountLimit = 1e13;
+
+bool statement_name_ends_with(std::string_view name, std::string_view suffix) {
+    if (name.size() < suffix.size()) return false;
+    const std::string_view tail = name.substr(name.size() - suffix.size());
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        char c = tail[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != suffix[i]) return false;
+    }
+    return true;
+}
+
+bool statement_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Removes every occurrence of `what` from `text`.
+void erase_every_statement_sign(std::string& text, std::string_view what) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t at = text.find(what, pos);
+        if (at == std::string::npos) break;
+        out.append(text, pos, at - pos);
+        pos = at + what.size();
+    }
+    out.append(text, pos, std::string::npos);
+    text = std::move(out);
+}
+
+}  // namespace
+
+StatementReadResult parse_bank_statement(std::string_view content, std::string_view filename) {
+    if (statement_name_ends_with(filename, ".ofx") || statement_name_ends_with(filename, ".qfx")) return parse_ofx_statement(content);
+    if (content.find("<OFX>") != std::string_view::npos || content.find("<ofx>") != std::string_view::npos)
+        return parse_ofx_statement(content);
+    if (statement_name_ends_with(filename, ".csv")) return parse_csv_statement(content);
+    if (content.find("OFXHEADER") != std::string_view::npos || content.find("<OFX") != std::string_view::npos)
+        return parse_ofx_statement(content);
+    return parse_csv_statement(content);
+}
+
+std::optional<double> read_plain_decimal(std::string_view text) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t number_start = i;
+    std::size_t digits = 0;
+    while (i < text.size() && statement_digit(text[i])) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && statement_digit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        std::size_t exponent_digits = 0;
+        while (i < text.size() && statement_digit(text[i])) ++i, ++exponent_digits;
+        if (exponent_digits == 0) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+    // from_chars takes no leading "+" and no lone leading "."; the grammar
+    // above already holds, so a "0" in front changes nothing of the value.
+    std::string body(text.substr(number_start));
+    if (body.front() == '.') body.insert(body.begin(), '0');
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+    if (ec != std::errc() || end != body.data() + body.size()) return std::nullopt;
+    if (!std::isfinite(value) || std::fabs(value) >= kStatementAmountLimit) return std::nullopt;
+    return negative ? -value : value;
+}
+
+std::optional<double> parse_statement_amount(std::string_view cell) {
+    std::string rest(util::trim_unicode_space(cell));
+    erase_every_statement_sign(rest, "$");
+    erase_every_statement_sign(rest, "\xC2\xA3");      // £
+    erase_every_statement_sign(rest, "\xE2\x82\xAC");  // €
+    erase_every_statement_sign(rest, ",");
+    const std::string_view trimmed = util::trim_unicode_space(rest);
+    if (trimmed.empty()) return 0.0;
+    if (trimmed.size() >= 2 && trimmed.front() == '(' && trimmed.back() == ')') {
+        auto inner = read_plain_decimal(util::trim_unicode_space(trimmed.substr(1, trimmed.size() - 2)));
+        if (!inner) return std::nullopt;
+        return -*inner;
+    }
+    return read_plain_decimal(trimmed);
+}
+
+bool is_real_statement_day(std::string_view date) { return dates::parse_civil_date(date).has_value(); }
+
+}  // namespace qv::banking

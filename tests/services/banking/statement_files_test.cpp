@@ -1,0 +1,177 @@
+// Statement file readers: the format choice, OFX 1.x and 2.x blocks, CSV
+// headers, columns, quoting, dates and amounts, the refusals of files that
+// can't be read fully (with the line or block they name), and the time taken
+// by a large statement.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "services/banking/statement_files.hpp"
+
+using namespace qv;
+
+namespace {
+
+// "date amount description type=… id=… memo=… check=…" per transaction,
+// joined by " | "; or "refused: {message}".
+std::string statement_summary(const banking::StatementReadResult& r) {
+    if (!r.ok()) return "refused: " + r.error;
+    std::string out;
+    auto opt = [](const char* key, const std::optional<std::string>& v) {
+        return v ? std::string(" ") + key + "=" + *v : std::string();
+    };
+    for (const auto& t : r.statement.transactions) {
+        char amount[64];
+        std::snprintf(amount, sizeof amount, "%.17g", t.amount);
+        if (!out.empty()) out += " | ";
+        out += t.date + " " + amount + " " + t.description + opt("type", t.transaction_type) +
+               opt("id", t.transaction_id) + opt("memo", t.memo) + opt("check", t.check_number);
+    }
+    return out;
+}
+
+struct StatementCase {
+    const char* name;
+    std::string content;
+    std::string filename;
+    std::string expected;
+};
+
+const std::string kOfx1Block =
+    "OFXHEADER:100\nDATA:OFXSGML\n<OFX>\n<BANKTRANLIST>\n<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>20240115\n"
+    "<TRNAMT>-45.00\n<FITID>A1\n<NAME>COFFEE SHOP\n</STMTTRN>\n</BANKTRANLIST>\n</OFX>\n";
+
+std::string ofx_block(const std::string& inner) { return "<OFX><STMTTRN>" + inner + "</STMTTRN></OFX>"; }
+
+}  // namespace
+
+TEST(StatementFiles, ReadsEachFormatAndRefusesWhatItCannotReadFully) {
+    const std::string csv_fix = ". Fix that line in the file (or remove it) and upload it again.";
+    const std::string ofx_fix = ". Fix it in the file and upload it again.";
+    const std::vector<StatementCase> cases = {
+        {"OFX 1.x unclosed", kOfx1Block, "january.ofx", "2024-01-15 -45 COFFEE SHOP type=DEBIT id=A1"},
+        {"QFX by name whatever the content", kOfx1Block, "STATEMENT.QFX", "2024-01-15 -45 COFFEE SHOP type=DEBIT id=A1"},
+        {"OFX 2.x closed and trimmed",
+         "<?xml version=\"1.0\"?><OFX><STMTTRN><TRNTYPE> DEBIT </TRNTYPE><DTPOSTED>20240115</DTPOSTED>"
+         "<TRNAMT> -45.00 </TRNAMT><FITID>A1</FITID><NAME>  COFFEE SHOP </NAME></STMTTRN></OFX>",
+         "x.ofx", "2024-01-15 -45 COFFEE SHOP type=DEBIT id=A1"},
+        {"export.csv holding <OFX> is OFX", kOfx1Block, "export.csv", "2024-01-15 -45 COFFEE SHOP type=DEBIT id=A1"},
+        {"export.csv holding only OFXHEADER is CSV", "OFXHEADER:100\n1/15/2024,Coffee,-4.50\n", "export.csv",
+         "2024-01-15 -4.5 Coffee"},
+        {"OFXHEADER without a .csv name is OFX (no blocks)", "OFXHEADER:100\nDATA\n", "statement.txt", ""},
+        {"NAME and MEMO", ofx_block("<DTPOSTED>20240102<TRNAMT>5<NAME>Shop<MEMO>card 1"), "a.ofx",
+         "2024-01-02 5 Shop memo=card 1"},
+        {"MEMO only", ofx_block("<DTPOSTED>20240102<TRNAMT>5<MEMO>card 1"), "a.ofx", "2024-01-02 5 card 1 memo=card 1"},
+        {"neither NAME nor MEMO", ofx_block("<DTPOSTED>20240102<TRNAMT>+5.5e1<CHECKNUM>1001"), "a.ofx",
+         "2024-01-02 55 Unknown check=1001"},
+        {"DTPOSTED with time and zone", ofx_block("<DTPOSTED>20240115120000.000[-5:EST]<TRNAMT>1"), "a.ofx",
+         "2024-01-15 1 Unknown"},
+        {"blocks without DTPOSTED or TRNAMT are skipped",
+         ofx_block("<TRNAMT>1") + ofx_block("<DTPOSTED>20240101") + ofx_block("<DTPOSTED>20240103<TRNAMT>.5"),
+         "a.ofx", "2024-01-03 0.5 Unknown"},
+        {"OFX amount with a separator",
+         ofx_block("<DTPOSTED>20240101<TRNAMT>1") + ofx_block("<DTPOSTED>20240102<TRNAMT>1,234.56"), "a.ofx",
+         "refused: Transaction 2 of the OFX file has an amount that can't be read: \"1,234.56\"" + ofx_fix},
+        {"OFX 7-digit date", ofx_block("<DTPOSTED>2024011<TRNAMT>1"), "a.ofx",
+         "refused: Transaction 1 of the OFX file has a date that can't be read: \"2024011\"" + ofx_fix},
+        {"OFX date that is no day", ofx_block("<DTPOSTED>20241340<TRNAMT>1"), "a.ofx",
+         "refused: Transaction 1 of the OFX file has a date that can't be read: \"20241340\"" + ofx_fix},
+        {"OFX infinity", ofx_block("<DTPOSTED>20240101<TRNAMT>inf"), "a.ofx",
+         "refused: Transaction 1 of the OFX file has an amount that can't be read: \"inf\"" + ofx_fix},
+        {"OFX lower-case tags", "<ofx><stmttrn><dtposted>20240101<trnamt>1</stmttrn></ofx>", "a.ofx",
+         "refused: This OFX file writes its tags in lower case, which can't be read."},
+        {"OFX without blocks is empty", "<OFX><BANKACCTFROM><ACCTID>99</BANKACCTFROM></OFX>", "a.ofx", ""},
+        {"CSV with header", "Date,Description,Amount\n01/15/2024,Coffee,-4.50\n", "x.csv", "2024-01-15 -4.5 Coffee"},
+        {"CSV debit and credit columns",
+         "Posting Date,Description,Debit,Credit\r\n1/2/2024,Fee,5.00,\r\n1/3/2024,Refund,,12.00\r\n1/4/2024,None,,\r\n",
+         "x.csv", "2024-01-02 -5 Fee | 2024-01-03 12 Refund"},
+        {"CSV amount forms",
+         "Date,Description,Amount\n2024-01-05T00:00:00,A,(12.50)\n20240106,B,\"$1,200.00\"\n1/7/2024,C,0.00\n"
+         "01-08-2024 10:30,D,\xE2\x82\xAC" "3\n1/9/2024,E,\n",
+         "x.csv", "2024-01-05 -12.5 A | 2024-01-06 1200 B | 2024-01-08 3 D"},
+        {"CSV without header uses columns 0, 1, 2 and keeps the first line", "1/15/2024,Coffee,-4.50\n1/16/2024,Tea,2\n",
+         "x.csv", "2024-01-15 -4.5 Coffee | 2024-01-16 2 Tea"},
+        {"CSV quoted comma in header and row",
+         "Date,\"Payee, Name\",Description,Amount,Memo\n1/2/2024,\"Smith, John\",Rent,-900,\"May, June\"\n", "x.csv",
+         "2024-01-02 -900 Rent memo=May, June"},
+        {"CSV short and blank lines skipped", "Date,Description,Amount\n\n   \nlonely\n1/2/2024,A,1\n", "x.csv",
+         "2024-01-02 1 A"},
+        {"CSV empty", "", "x.csv", ""},
+        {"CSV two-digit year",
+         "Date,Description,Amount\n1/2/2024,A,1\n12/31/24,B,2\n", "x.csv",
+         "refused: Line 3 of the CSV file has a date that can't be read: \"12/31/24\"" + csv_fix},
+        {"CSV month first, no such month", "Date,Description,Amount\n13/40/2024,B,2\n", "x.csv",
+         "refused: Line 2 of the CSV file has a date that can't be read: \"13/40/2024\"" + csv_fix},
+        {"CSV total line", "Date,Description,Amount\n1/2/2024,A,1\nTotal,,1\n", "x.csv",
+         "refused: Line 3 of the CSV file has a date that can't be read: \"Total\"" + csv_fix},
+        {"CSV amount that is no number", "Date,Description,Amount\n1/2/2024,A,abc\n", "x.csv",
+         "refused: Line 2 of the CSV file has an amount that can't be read: \"abc\"" + csv_fix},
+        {"CSV withdrawal that is no number", "Date,Description,Withdrawal,Deposit\n1/2/2024,A,1O.00,\n", "x.csv",
+         "refused: Line 2 of the CSV file has an amount that can't be read: \"1O.00\"" + csv_fix},
+        {"CSV amount too large to hold cents", "Date,Description,Amount\n1/2/2024,A,10000000000000\n", "x.csv",
+         "refused: Line 2 of the CSV file has an amount that can't be read: \"10000000000000\"" + csv_fix},
+        {"CSV header with an amount and no date", "Description,Amount\nCoffee,-4.50\n", "x.csv",
+         "refused: The CSV file's first line names no date column, so no line can be imported. Add a header with a "
+         "Date column."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(statement_summary(banking::parse_bank_statement(c.content, c.filename)), c.expected) << c.name;
+}
+
+TEST(StatementFiles, OfxAccountFactsAndColumnMap) {
+    const auto r = banking::parse_bank_statement(
+        "<OFX><ORG>First Bank</ORG><ACCTID>12345<ACCTTYPE>CHECKING<DTSTART>20240101<DTEND>20240131120000" +
+            ofx_block("<DTPOSTED>20240110<TRNAMT>-1"),
+        "s.qfx");
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.statement.account_id.value_or("-"), "12345");
+    EXPECT_EQ(r.statement.account_type.value_or("-"), "CHECKING");
+    EXPECT_EQ(r.statement.institution_name.value_or("-"), "First Bank");
+    EXPECT_EQ(r.statement.start_date.value_or("-"), "2024-01-01");
+    EXPECT_EQ(r.statement.end_date.value_or("-"), "2024-01-31");
+
+    // Elements with an end tag somewhere stay as they are; the others are
+    // closed where their value stops (a tag, a line break or the end).
+    EXPECT_EQ(banking::close_ofx_elements("<TRNAMT>5\r\n<NAME>X<MEMO>m</MEMO><MEMO>n<DTUSER>1<FITID>9"),
+              "<TRNAMT>5</TRNAMT>\r\n<NAME>X</NAME><MEMO>m</MEMO><MEMO>n<DTUSER>1<FITID>9</FITID>");
+
+    const auto m = banking::map_csv_statement_columns("transaction date,post date,narrative,withdrawals,deposits,"
+                                                      "check #,notes,type");
+    EXPECT_EQ(m.date, 0u);
+    EXPECT_EQ(m.posted_date, 1u);
+    EXPECT_EQ(m.description, 2u);
+    EXPECT_EQ(m.withdrawal, 3u);
+    EXPECT_EQ(m.deposit, 4u);
+    EXPECT_EQ(m.check_number, 5u);
+    EXPECT_EQ(m.memo, 6u);
+    EXPECT_EQ(m.transaction_type, 7u);
+    EXPECT_FALSE(m.amount);
+    // Only a posted date: it stands for the date.
+    EXPECT_EQ(banking::map_csv_statement_columns("posted date,amount,description").date, 0u);
+}
+
+// Closing the OFX 1.x elements is one pass per element: a statement of tens
+// of thousands of unclosed blocks reads in well under a second.
+TEST(StatementFiles, LargeUnclosedOfxReadsInLinearTime) {
+    std::string ofx = "OFXHEADER:100\n<OFX><BANKTRANLIST>\n";
+    constexpr int kBlocks = 60'000;  // about 9 MB
+    for (int i = 0; i < kBlocks; ++i) {
+        char block[200];
+        std::snprintf(block, sizeof block,
+                      "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>202401%02d120000\n<TRNAMT>-%d.25\n<FITID>F%08d\n"
+                      "<NAME>MERCHANT %d\n<MEMO>CARD PURCHASE\n</STMTTRN>\n",
+                      1 + i % 28, i % 500, i, i % 97);
+        ofx += block;
+    }
+    ofx += "</BANKTRANLIST></OFX>\n";
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = banking::parse_bank_statement(ofx, "big.ofx");
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.statement.transactions.size(), static_cast<std::size_t>(kBlocks));
+    EXPECT_EQ(r.statement.transactions.back().transaction_id.value_or(""), "F00059999");
+    EXPECT_LT(ms.count(), 3000) << "reading " << ofx.size() << " bytes took " << ms.count() << " ms";
+}
