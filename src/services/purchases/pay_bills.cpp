@@ -11,6 +11,7 @@
 #include "json/json.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/purchases/bill_rows.hpp"
+#include "repositories/purchases/open_bill_rows.hpp"
 #include "repositories/purchases/vendor_payment_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
@@ -30,27 +31,21 @@ namespace qv::purchases {
 
 namespace {
 
-// One open bill with the figures its discount offer needs.
+// One open bill with the vendor terms its discount offer needs.
 struct PayableBillRow {
     models::PayableBill bill;
-    std::string currency_code;
     double subtotal = 0.0;
     std::optional<double> percent;
     std::optional<std::int32_t> days;
 };
 
-DbResult<PayableBillRow> read_payable_bill_row(const db::Stmt& st) {
+// read_open_bill_row, then 9 subtotal, 10 discount_percent, 11 discount_days.
+DbResult<PayableBillRow> read_payable_bill_row(const db::Stmt& st, std::string_view home) {
+    auto bill = repo::read_open_bill_row(st, home);
+    if (!bill) return std::unexpected(bill.error());
     rows::RowReader r(st);
     PayableBillRow row;
-    row.bill.id = r.integer(0);
-    row.bill.bill_number = r.text(1);
-    row.bill.vendor_id = r.integer(2);
-    row.bill.vendor_name = r.text(3);
-    row.bill.bill_date = r.text(4);
-    row.bill.due_date = r.text(5);
-    row.bill.total = r.real(6);
-    row.bill.balance_due = r.real(7);
-    row.currency_code = r.text(8);
+    row.bill = std::move(*bill);
     row.subtotal = r.opt_real(9).value_or(0.0);
     row.percent = r.opt_real(10);
     row.days = r.opt_int32(11);
@@ -146,15 +141,13 @@ Result<std::vector<models::PayableBill>> list_bills_to_pay(db::Database& db, std
             "FROM bills b JOIN vendors v ON v.id = b.vendor_id "
             "WHERE b.status NOT IN ('paid', 'void', 'draft') AND b.balance_due > 0.005 "
             "AND (?1 IS NULL OR b.vendor_id = ?1) ORDER BY b.due_date, v.company_name, b.id",
-            [](const db::Stmt& st) { return read_payable_bill_row(st); }, vendor_id));
+            [&](const db::Stmt& st) { return read_payable_bill_row(st, home); }, vendor_id));
     }();
     if (!rows_read) return fail(rows_read.error());
     std::vector<models::PayableBill> out;
     out.reserve(rows_read->size());
     for (auto& row : *rows_read) {
-        if (is_foreign_currency(row.currency_code, home)) {
-            row.bill.foreign_currency = row.currency_code;
-        } else {
+        if (!row.bill.foreign_currency) {
             // A bill date that cannot be read gives no offer rather than
             // failing the whole list.
             auto offer = detail::discount_offer_from_terms(row.bill.balance_due, row.subtotal, false,
