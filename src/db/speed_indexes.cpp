@@ -25,6 +25,16 @@ constexpr const char* kSpeedIndexes[] = {
     // this every new bill reads the whole stock history.
     "CREATE INDEX IF NOT EXISTS qv_perf_stock_adjustments_reference ON stock_adjustments(reference_type, "
     "reference_id)",
+    // Reading a bill's payments asks of each whether another row voids it;
+    // refreshing a bill's figures sums the vendor credits applied to it; the
+    // pay-bills run counts the uses of a check number on its bank account. Each
+    // would otherwise read every payment or application once per row.
+    "CREATE INDEX IF NOT EXISTS qv_perf_bill_payments_voids ON bill_payments(voids_payment_id)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_credit_applications_bill ON vendor_credit_applications(bill_id)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_bill_payments_check_number ON bill_payments(bank_account_id, "
+    "TRIM(reference_number)) WHERE payment_method = 'check'",
+    // A vendor payment's lines are the bill payments that name it.
+    "CREATE INDEX IF NOT EXISTS qv_perf_bill_payments_vendor_payment ON bill_payments(vendor_payment_id)",
 };
 
 }  // namespace

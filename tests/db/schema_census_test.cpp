@@ -368,7 +368,11 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
     const auto opened = objects(g.conn());
     EXPECT_EQ(missing_from(steps, opened), "") << "schema objects missing after open";
     EXPECT_EQ(missing_from(opened, steps),
+              "index qv_perf_bill_payments_check_number\n"
+              "index qv_perf_bill_payments_vendor_payment\n"
+              "index qv_perf_bill_payments_voids\n"
               "index qv_perf_bills_vendor_open\n"
+              "index qv_perf_credit_applications_bill\n"
               "index qv_perf_invoices_customer_open\n"
               "index qv_perf_invoices_date\n"
               "index qv_perf_invoices_open_due\n"

@@ -114,7 +114,10 @@ DbResult<models::Bill> read_bill_header(const db::Stmt& st, rows::ColumnLookup& 
     return r.finish(std::move(b));
 }
 
-DbResult<models::BillPayment> read_bill_payment(const db::Stmt& st, rows::ColumnLookup& cols) {
+
+}  // namespace
+
+DbResult<models::BillPayment> read_bill_payment_row(const db::Stmt& st, rows::ColumnLookup& cols) {
     cols.resolve(st);
     rows::RowReader r(st);
     models::BillPayment p;
@@ -135,7 +138,7 @@ DbResult<models::BillPayment> read_bill_payment(const db::Stmt& st, rows::Column
     return r.finish(std::move(p));
 }
 
-}  // namespace
+rows::ColumnLookup bill_payment_columns() { return rows::ColumnLookup(kBillPaymentColNames); }
 
 Result<models::Bill> load_bill(db::Connection& conn, std::int64_t id) {
     rows::ColumnLookup cols(kBillColNames);
@@ -276,7 +279,7 @@ Result<std::vector<models::BillPayment>> fetch_bill_payments(db::Connection& con
     return rows::mapped(conn.query_all(
         "SELECT bp.*, EXISTS (SELECT 1 FROM bill_payments v WHERE v.voids_payment_id = bp.id) AS voided "
         "FROM bill_payments bp WHERE bp.bill_id = ?1 ORDER BY bp.payment_date DESC, bp.id DESC",
-        [&](const db::Stmt& st) { return read_bill_payment(st, cols); }, bill_id));
+        [&](const db::Stmt& st) { return read_bill_payment_row(st, cols); }, bill_id));
 }
 
 Result<std::optional<std::pair<std::int64_t, std::string>>> bill_payment_vendor_label(db::Connection& conn,

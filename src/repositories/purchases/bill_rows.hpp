@@ -12,6 +12,7 @@
 
 #include "app_error.hpp"
 #include "db/db_error.hpp"
+#include "repositories/rows/column.hpp"
 #include "models/purchases/bill.hpp"
 
 namespace qv::db {
@@ -65,6 +66,14 @@ Result<std::int64_t> count_bill_payments(db::Connection& conn, std::int64_t bill
 // Refuses a bill with payment rows (Validation "Cannot delete bill with
 // existing payments. Mark as void instead."), else deletes its lines and row.
 Status delete_bill_rows(db::Connection& conn, std::int64_t bill_id);
+
+// One bill_payments row read by column name (ASCII case ignored): id,
+// bill_id, payment_date, amount, payment_method, reference_number,
+// bank_account_id, notes, discount_amount (NULL reads 0), journal_entry_id,
+// created_at, vendor_payment_id, voids_payment_id, voided (non-zero is true).
+// `cols` comes from bill_payment_columns() and is kept for the statement.
+DbResult<models::BillPayment> read_bill_payment_row(const db::Stmt& st, rows::ColumnLookup& cols);
+rows::ColumnLookup bill_payment_columns();
 
 // The bill's payment rows, newest payment date first, then highest id;
 // `voided` is true when another row voids the payment.

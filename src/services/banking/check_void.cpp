@@ -12,6 +12,9 @@
 #include "services/ledger/journal_entries.hpp"
 #include "services/ledger/period_guard.hpp"
 #include "services/ledger/posting.hpp"
+#include "services/purchases/bill_payments.hpp"
+#include "services/purchases/bills.hpp"
+#include "services/purchases/vendor_payments.hpp"
 #include "util/field_checks.hpp"
 #include "util/text.hpp"
 
@@ -41,6 +44,58 @@ Result<std::int64_t> void_register_check(db::Database& db, const models::VoidChe
         (void)ledger::write_audit_log(db, "journal_entries", request.id, ledger::kAuditUpdate, std::string("{}"),
                                       json::write(values));
         return *reversal;
+    });
+}
+
+// A single bill payment's check. The refusals, the guard and the void share
+// one transaction, so two voids at once cannot both pass.
+Result<std::int64_t> void_bill_payment_check(db::Database& db, const models::VoidCheck& request) {
+    return db::with_transaction(db, [&]() -> Result<std::int64_t> {
+        auto payment = purchases::load_bill_payment(db, request.id);
+        if (!payment) return fail(payment.error());
+        if (payment->vendor_payment_id)
+            return fail(AppError::validation(
+                "This is part of a check that paid several bills. Void that check from Pay Bills."));
+        if (payment->voids_payment_id || payment->amount < 0)
+            return fail(AppError::validation("This row already records a void."));
+        if (payment->voided) return fail(AppError::validation("This payment has already been voided."));
+        auto bill = purchases::load_bill(db, payment->bill_id);
+        if (!bill) return fail(bill.error());
+        if (bill->status == models::BillStatus::Void)
+            return fail(AppError::validation("Bill " + bill->bill_number +
+                                             " was voided, which already refunded this payment."));
+        auto posting = find_bill_payment_posting(db, request.id);
+        if (!posting) return fail(posting.error());
+        if (!*posting) return fail(AppError::validation("This payment has no posting to void."));
+        const std::string label = bill_payment_void_label(payment->payment_method, payment->reference_number,
+                                                          payment->payment_date, bill->bill_number);
+        if (auto g = ensure_entry_voidable(db, **posting, request.void_date, label); !g) return fail(g.error());
+        return purchases::void_bill_payment_posting(db, *payment, **posting, label, bill->vendor_id,
+                                                    request.void_date, request.memo);
+    });
+}
+
+// A vendor payment's check, with every bill payment it made.
+Result<std::int64_t> void_vendor_payment_check(db::Database& db, const models::VoidCheck& request) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        auto vp = purchases::load_vendor_payment(db, request.id);
+        if (!vp) return fail(vp.error());
+        if (vp->voided_at) return fail(AppError::validation("This check has already been voided."));
+        const std::string label =
+            (vp->check_number ? "Check #" + *vp->check_number : vp->payment_number) + " to " + vp->vendor_name;
+        if (!vp->journal_entry_id) return fail(AppError::validation("This payment has no posting to void."));
+        auto voided_bill = c.query_optional(
+            "SELECT b.bill_number FROM bill_payments p JOIN bills b ON b.id = p.bill_id "
+            "WHERE p.vendor_payment_id = ?1 AND b.status = 'void' LIMIT 1",
+            [](db::Stmt& st) { return st.get_text(0); }, request.id);
+        if (!voided_bill) return fail(AppError::from_sqlite(voided_bill.error()));
+        if (*voided_bill)
+            return fail(AppError::validation("Bill " + **voided_bill + " was voided after " + label +
+                                             " paid it, which already refunded that part."));
+        if (auto g = ensure_entry_voidable(db, *vp->journal_entry_id, request.void_date, label); !g)
+            return fail(g.error());
+        return purchases::void_vendor_payment_posting(db, *vp->journal_entry_id, request.void_date, request.memo,
+                                                      request.id, label, vp->lines);
     });
 }
 
@@ -99,12 +154,8 @@ Result<std::int64_t> apply_check_void(db::Database& db, const models::VoidCheck&
     // closed period.
     if (auto d = parse_calendar_date_field(request.void_date, "Void date"); !d) return fail(d.error());
     if (request.kind == "register") return void_register_check(db, request);
-    if (request.kind == "bill_payment")
-        return fail(AppError::validation(
-            "Voiding the check of a bill payment isn't available yet: bill payments can't be voided in this version."));
-    if (request.kind == "vendor_payment")
-        return fail(AppError::validation(
-            "Voiding a vendor payment's check isn't available yet: vendor payments can't be voided in this version."));
+    if (request.kind == "bill_payment") return void_bill_payment_check(db, request);
+    if (request.kind == "vendor_payment") return void_vendor_payment_check(db, request);
     return fail(AppError::validation("Unknown kind of check: " + request.kind));
 }
 

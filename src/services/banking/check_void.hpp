@@ -34,8 +34,17 @@ namespace qv::banking {
 // the "journal_entries" audit row {"by": reversal, "voided": date} are one
 // transaction: a failure anywhere leaves nothing posted.
 //
-// "bill_payment" and "vendor_payment" are refused for now (Validation, saying
-// so) until bill payments and vendor payments with their void postings exist.
+// "bill_payment": refused for a payment of a vendor payment ("This is part of
+// a check that paid several bills. Void that check from Pay Bills."), a
+// voiding row ("This row already records a void."), a voided payment ("This
+// payment has already been voided."), a payment of a void bill ("Bill {n} was
+// voided, which already refunded this payment.") and one without a posting
+// ("This payment has no posting to void."); then the guard and
+// purchases::void_bill_payment_posting. "vendor_payment": refused when voided
+// ("This check has already been voided."), without a posting, or when a bill
+// it paid was voided since ("Bill {n} was voided after {label} paid it, which
+// already refunded that part."); then the guard and
+// purchases::void_vendor_payment_posting. Each in one transaction.
 Result<std::int64_t> apply_check_void(db::Database& db, const models::VoidCheck& request);
 
 // The guard of every kind, in this order: the entry exists; it has no

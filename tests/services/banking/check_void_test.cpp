@@ -92,9 +92,9 @@ TEST(CheckVoid, RefusalsChangeNothing) {
     for (const auto& c : cases)
         EXPECT_EQ(refusal_text(banking::apply_check_void(b.db(), c.request)), c.expected) << c.request.void_date;
     for (const char* kind : {"bill_payment", "vendor_payment"})
-        EXPECT_NE(refusal_text(banking::apply_check_void(b.db(), void_request(kind, 1, "2024-03-10")))
-                      .find("isn't available yet"),
-                  std::string::npos);
+        EXPECT_EQ(refusal_text(banking::apply_check_void(b.db(), void_request(kind, 9999, "2024-03-10"))),
+                  "Not found: Bill payment 9999 not found")
+            << kind;
 
     // A closed period, then a finalized reconciliation (a draft one does not block).
     b.close_through("2024-03-31");
