@@ -9,7 +9,9 @@
 #include "models/sales/sales_lines.hpp"
 #include "services/invoices/invoice_changes.hpp"
 #include "services/invoices/invoice_payments.hpp"
+#include "services/invoices/invoice_store.hpp"
 #include "services/invoices/invoice_time.hpp"
+#include "services/invoices/late_fees.hpp"
 #include "services/invoices/new_invoice.hpp"
 #include "support/invoice_company.hpp"
 
@@ -107,6 +109,35 @@ TEST(PaymentRemoval, RefusalsInOrder) {
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().message().find("deleting a payment"), std::string::npos) << r.error().message();
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM payments"), 5);
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(InvoiceOrderBy, KnownKeysOnlyAndAscOnlyForAsc) {
+    const std::pair<std::string_view, std::string_view> keys[] = {{"total", "i.total"}, {"number", "i.invoice_number"}};
+    EXPECT_EQ(invoices::order_by_clause(std::string("total"), std::string("AsC"), keys, "i.invoice_date DESC", "i.id"),
+              "\n ORDER BY i.total ASC, i.id ASC");
+    EXPECT_EQ(invoices::order_by_clause(std::string("total"), std::string("ascending"), keys, "d", "i.id"),
+              "\n ORDER BY i.total DESC, i.id DESC");
+    EXPECT_EQ(invoices::order_by_clause(std::string("Total"), std::nullopt, keys, "i.invoice_date DESC, i.id DESC", "i.id"),
+              "\n ORDER BY i.invoice_date DESC, i.id DESC");
+}
+
+TEST(InvoiceLateFeeRemoval, TakingBackTheOnlyOpenAmountMarksPaid) {
+    InvoiceCompany co;
+    auto inv = invoices::save_new_invoice(
+        co.db(), co.record(models::InvoiceStatus::Sent, {InvoiceCompany::item("Work", 1, 100)}));
+    ASSERT_TRUE(inv);
+    co.exec("UPDATE invoices SET late_fee_amount = 5, late_fee_applied_at = '2026-04-01', total = 105, "
+            "balance_due = 5, amount_paid = 100, status = 'overdue'");
+    ASSERT_TRUE(invoices::remove_invoice_late_fee(co.db(), *inv->id));
+    EXPECT_EQ(co.scalar_text("SELECT status || ' ' || total || ' ' || balance_due || ' ' || "
+                             "COALESCE(late_fee_applied_at, 'none') FROM invoices"),
+              "paid 100.0 0.0 none");
 }
 
 }  // namespace
