@@ -310,9 +310,20 @@ Result<std::int64_t> post_voided_invoice_refund(db::Database& db, const models::
     const std::string memo = "Refund for voided Invoice " + inv.invoice_number;
     auto receivable = account_id_for_default_number(db, "1100");
     if (!receivable) return fail(receivable.error());
+    // At the invoice's rate, as its payments relieved the receivable (1.0 at home).
+    auto rate = require_usable_exchange_rate("Invoice " + inv.invoice_number, inv.exchange_rate);
+    if (!rate) return fail(rate.error());
     models::JournalEntry e = invoice_frame(dates::local_today(), memo, "refund", inv.id);
-    e.lines.push_back(invoice_entry_line(*receivable, to_cents(refund_amount), memo));
-    for (const auto& [account, amount] : totals) e.lines.push_back(invoice_entry_line(account, -to_cents(amount), memo));
+    std::int64_t credited = 0;
+    std::vector<std::int64_t> credits;
+    for (const auto& t : totals) {
+        credits.push_back(to_cents(t.second * *rate));
+        credited += credits.back();
+    }
+    // The receivable side equals the credits, so rounding per account never unbalances the entry.
+    e.lines.push_back(invoice_entry_line(*receivable, credited, memo));
+    for (std::size_t i = 0; i < totals.size(); ++i)
+        e.lines.push_back(invoice_entry_line(totals[i].first, -credits[i], memo));
     number_lines(e);
     std::erase_if(e.lines, [](const models::JournalEntryLine& l) {
         return std::fabs(l.debit_amount) < kInvoicePostingZero && std::fabs(l.credit_amount) < kInvoicePostingZero;

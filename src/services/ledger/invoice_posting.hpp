@@ -66,7 +66,10 @@ Result<std::int64_t> post_late_fee_entry(db::Database& db, const models::Invoice
 // invoice's payments not yet voided (a deposited payment: the deposit's bank
 // ledger account; undeposited: 1050; a bank account: its ledger account;
 // else 1010), the part of the refund no payment explains to 1010. A voided
-// payment is never refunded again. Lines within 0.005 of zero are dropped.
+// payment is never refunded again. Amounts are converted at the invoice's
+// exchange rate (as its payments relieved the receivable), each account's
+// credit to cents, and the receivable debit is their sum. Lines within 0.005
+// of zero are dropped.
 Result<std::int64_t> post_voided_invoice_refund(db::Database& db, const models::Invoice& invoice,
                                                 double refund_amount);
 

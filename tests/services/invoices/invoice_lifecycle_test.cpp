@@ -117,6 +117,11 @@ TEST_F(InvoiceLife, ForeignPaymentBooksTheExchangeDifference) {
     EXPECT_EQ(co.scalar_text("SELECT description FROM journal_entry_lines WHERE credit_amount = 4"),
               "Exchange difference on Payment for Invoice " + saved->invoice_number +
                   " (EUR at 1.100000, settled at 1.120000)");
+    // The void refunds at the invoice's rate, as the payment relieved the receivable.
+    ASSERT_TRUE(invoices::void_existing_invoice(co.db(), *saved->id));
+    const auto refund = co.scalar_int("SELECT id FROM journal_entries WHERE source_type = 'refund'");
+    EXPECT_EQ(co.entry_lines(refund), (std::vector<std::string>{"1100:220.00:0.00", "1010:0.00:220.00"}));
+    EXPECT_EQ(co.balance(co.account("1100")), 0.0);
 }
 
 TEST_F(InvoiceLife, DraftIsSentAndPostedBeforeItsPayment) {
