@@ -1,0 +1,15 @@
+// The front end's invoice and invoice payment commands.
+#pragma once
+
+namespace qv::lib {
+class CommandRegistry;
+}
+
+namespace qv::commands {
+
+// Registers get_invoices, get_invoice, create_invoice, update_invoice,
+// delete_invoice, void_invoice, record_payment, get_invoice_payments and
+// get_customer_payments.
+void register_invoice_commands(lib::CommandRegistry& registry);
+
+}  // namespace qv::commands

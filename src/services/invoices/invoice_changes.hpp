@@ -1,0 +1,50 @@
+// The changes of an existing invoice that the commands and the LAN host run:
+// the input check of a new or edited invoice, saving an edit, and voiding.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app_error.hpp"
+
+namespace qv::db {
+class Database;
+}
+namespace qv::models {
+struct Invoice;
+}
+
+namespace qv::invoices {
+
+// None when the record may go on; otherwise the first refusal's text, in
+// order: (update only) "Validation error: Invoice number cannot be empty";
+// invoice date, then due date, a real "YYYY-MM-DD" day ("Validation error:
+// Invoice date must be a valid date in YYYY-MM-DD format" ...); subtotal, tax
+// amount, total, amount paid, balance due, discount amount below 0 "...
+// cannot be negative"; discount percent outside 0..100 "Validation error:
+// Discount percent must be between 0 and 100"; no line "Invoice must have at
+// least one line item" (bare); per line N: description blank "Line item {N}
+// description cannot be empty", quantity not above 0 "Line item {N} quantity
+// must be greater than zero", unit price below 0 "Line item {N} unit price
+// cannot be negative".
+std::optional<std::string> validate_invoice(const models::Invoice& invoice, bool is_update);
+
+// Saves an edited invoice over the stored one: the line, currency, freight
+// and totals rules of a new invoice, then in one transaction (joining the
+// caller's) the load of the stored invoice (NotFound "Invoice {id} not
+// found"; a void one is refused "Invoice {n} is void and can't be changed."),
+// the number check, the stored late fee kept (and added to the total), and
+// the rewrite with its stock, posting, tax and balance. No id: Validation
+// "Invoice ID required". Gives the record as saved.
+Result<models::Invoice> update_existing_invoice(db::Database& db, models::Invoice invoice);
+
+// Voids the invoice in one transaction (joining the caller's): NotFound for an
+// unknown id; an invoice already void succeeds with nothing changed; refused
+// while a received payment that paid it waits in Undeposited Funds ("Payment
+// {receipt} paid this invoice and is still waiting in Undeposited Funds.
+// Deposit it first, or remove {receipt} and record it again without this
+// invoice."). Gives the invoice as it was before the void.
+Result<models::Invoice> void_existing_invoice(db::Database& db, std::int64_t invoice_id);
+
+}  // namespace qv::invoices

@@ -1,0 +1,38 @@
+// Bringing an invoice's journal entry and its collected-tax rows in line with
+// what the invoice now says. Both run inside the caller's transaction and
+// rely on it to undo the steps already taken when a later one fails.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "app_error.hpp"
+
+namespace qv::db {
+class Database;
+}
+
+namespace qv::invoices {
+
+// An invoice is posted while its status is sent, viewed, partial, paid or
+// overdue. Posts a first entry (and links it), leaves an entry whose date and
+// posting (keys and locations) are unchanged alone, or reverses the changed
+// entry ("Reversal of Invoice {n}"), unlinks it and posts anew. A draft or
+// void invoice with an entry: kept while the invoice has payment rows, else
+// reversed and unlinked. Gives the id of a newly posted entry, none when no
+// entry was posted. Posted entries are never edited.
+Result<std::optional<std::int64_t>> sync_invoice_journal_entry(db::Database& db, std::int64_t invoice_id);
+
+// Rewrites the invoice's sales_tax_collected rows, one per jurisdiction of
+// the rates of its lines (a taxed line without a rate is stamped with the
+// invoice's, else the customer's, else the default rate), with the taxed
+// freight; an unposted invoice has none.
+Status record_invoice_sales_tax(db::Database& db, std::int64_t invoice_id);
+
+Status link_invoice_journal_entry(db::Database& db, std::int64_t invoice_id, std::int64_t entry_id);
+Status unlink_invoice_journal_entry(db::Database& db, std::int64_t invoice_id);
+
+// Every payments row of the invoice (voided and returning rows included).
+Result<std::int64_t> count_invoice_payments(db::Database& db, std::int64_t invoice_id);
+
+}  // namespace qv::invoices
