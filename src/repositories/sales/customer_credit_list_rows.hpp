@@ -16,6 +16,16 @@ namespace qv::repo {
 inline constexpr const char* kCustomerCreditNameSql =
     "COALESCE(NULLIF(c.company_name,''), TRIM(COALESCE(c.first_name,'')||' '||COALESCE(c.last_name,'')))";
 
+// The SELECT list and FROM clause read_customer_credit_row reads, without a
+// WHERE clause or an order: the caller adds its own.
+inline constexpr const char* kCustomerCreditSelectSql =
+    "SELECT cc.id, cc.credit_number, cc.customer_id, "
+    "COALESCE(NULLIF(c.company_name,''), TRIM(COALESCE(c.first_name,'')||' '||COALESCE(c.last_name,''))), "
+    "cc.credit_date, cc.amount, cc.applied_amount, cc.income_account_id, cc.status, cc.notes, cc.journal_entry_id, "
+    "cc.created_at, cc.updated_at, COALESCE(cc.refunded_amount, 0), cc.refund_account_id, cc.refund_date, "
+    "cc.refund_method, cc.refund_reference, COALESCE(cc.is_write_off, 0), COALESCE(cc.tax_amount, 0), "
+    "cc.voided_at, cc.location_id FROM customer_credits cc JOIN customers c ON c.id = cc.customer_id";
+
 // One credit by position: 0 id, 1 credit_number, 2 customer_id, 3 the name,
 // 4 credit_date, 5 amount, 6 applied_amount, 7 income_account_id, 8 status,
 // 9 notes, 10 journal_entry_id, 11 created_at, 12 updated_at,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "services/banking/statement_files.hpp"
+#include "support/time_bound.hpp"
 
 using namespace qv;
 
@@ -173,5 +174,5 @@ TEST(StatementFiles, LargeUnclosedOfxReadsInLinearTime) {
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(r.statement.transactions.size(), static_cast<std::size_t>(kBlocks));
     EXPECT_EQ(r.statement.transactions.back().transaction_id.value_or(""), "F00059999");
-    EXPECT_LT(ms.count(), 3000) << "reading " << ofx.size() << " bytes took " << ms.count() << " ms";
+    EXPECT_LT(ms, qv::test::time_bound(std::chrono::milliseconds(3000))) << "reading " << ofx.size() << " bytes took " << ms.count() << " ms";
 }
