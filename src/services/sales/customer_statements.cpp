@@ -83,6 +83,10 @@ Result<models::CustomerStatement> build_customer_statement(db::Database& db, std
     return s;
 }
 
+double statement_past_due_30(const models::StatementAging& aging) {
+    return round_cents(aging.days_31_60 + aging.days_61_90 + aging.over_90);
+}
+
 Result<std::vector<models::StatementCustomerRow>> statement_customers_for_period(db::Database& db,
                                                                                 std::string_view start_date,
                                                                                 std::string_view end_date) {
@@ -114,7 +118,7 @@ Result<std::vector<models::StatementCustomerRow>> statement_customers_for_period
         row.opening_balance = s->opening_balance;
         row.closing_balance = s->closing_balance;
         row.activity = s->lines.size();
-        row.past_due_30 = round_cents(s->aging.days_31_60 + s->aging.days_61_90 + s->aging.over_90);
+        row.past_due_30 = statement_past_due_30(s->aging);
         listed.push_back({util::unicode_lower(row.customer_name), std::move(row)});
     }
     std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) { return a.lowered < b.lowered; });

@@ -13,6 +13,7 @@ class Database;
 }
 namespace qv::models {
 struct CustomerStatement;
+struct StatementAging;
 struct StatementCustomerRow;
 }  // namespace qv::models
 
@@ -32,6 +33,9 @@ namespace qv::sales {
 //     credit still on account (both as they stand today).
 Result<models::CustomerStatement> build_customer_statement(db::Database& db, std::int64_t customer_id,
                                                           std::string_view start_date, std::string_view end_date);
+
+// The 31-60, 61-90 and over-90 buckets summed, rounded to cents once.
+double statement_past_due_30(const models::StatementAging& aging);
 
 // Every customer with a non-draft, non-void invoice, a received payment or a
 // credit dated on or before `end_date`, whose statement for the period has a
