@@ -36,10 +36,15 @@ constexpr std::string_view kStatementPaymentsSql =
     "SELECT p.id, p.payment_date, p.amount, i.invoice_number, p.payment_method, p.reference_number, "
     "p.returns_payment_id IS NOT NULL FROM payments p JOIN invoices i ON i.id = p.invoice_id "
     "WHERE i.customer_id = ?1 AND i.status <> 'void' AND p.received_payment_id IS NULL";
+// The invoice lists of all the customer's received payments come from one
+// pass over payments (payments has no index on received_payment_id, so a
+// subquery per received payment would scan the table once for each).
 constexpr std::string_view kStatementReceivedSql =
     "SELECT rp.id, rp.payment_date, rp.amount, rp.receipt_number, rp.payment_method, rp.reference_number, "
-    "(SELECT GROUP_CONCAT(i.invoice_number, ', ') FROM payments p JOIN invoices i ON i.id = p.invoice_id "
-    "WHERE p.received_payment_id = rp.id) FROM received_payments rp WHERE rp.customer_id = ?1";
+    "l.invoices FROM received_payments rp LEFT JOIN (SELECT p.received_payment_id AS rp_id, "
+    "GROUP_CONCAT(i.invoice_number, ', ') AS invoices FROM payments p JOIN invoices i ON i.id = p.invoice_id "
+    "WHERE p.received_payment_id IN (SELECT id FROM received_payments WHERE customer_id = ?1) "
+    "GROUP BY p.received_payment_id) l ON l.rp_id = rp.id WHERE rp.customer_id = ?1";
 constexpr std::string_view kStatementBouncedSql =
     "SELECT id, bounced_at, amount, receipt_number, reference_number FROM received_payments "
     "WHERE customer_id = ?1 AND bounced_at IS NOT NULL";

@@ -133,6 +133,20 @@ TEST_F(CustomerStatementBooks, SameDayOrderBouncesAndEmptyCustomers) {
               "2026-02-04 Payment PMT-1001 [Check 1234, on account] 0.00 25.00 35.00\n"
               "2026-02-09 Returned check PMT-1001 [Check 1234 returned unpaid] 25.00 0.00 60.00\n");
 
+    // A received payment applied to two invoices names both.
+    const std::int64_t two = customer("Two");
+    const std::int64_t ia = invoice(two, "TA", "2026-02-01", 10, "2026-02-01", 0, "paid");
+    const std::int64_t ib = invoice(two, "TB", "2026-02-01", 10, "2026-02-01", 0, "paid");
+    co.exec("INSERT INTO received_payments (receipt_number, customer_id, payment_date, amount, payment_method, "
+            "reference_number) VALUES ('PMT-2000', " + s(two) + ", '2026-02-02', 20, 'check', '77')");
+    const std::string rp = s(co.scalar_int("SELECT MAX(id) FROM received_payments"));
+    co.exec("INSERT INTO payments (invoice_id, payment_date, amount, received_payment_id) VALUES (" + s(ia) +
+            ", '2026-02-02', 10, " + rp + "), (" + s(ib) + ", '2026-02-02', 10, " + rp + ")");
+    const auto paid_two = statement(two, "2026-02-02", "2026-02-02");
+    ASSERT_EQ(paid_two.lines.size(), 1u);
+    const std::string detail = paid_two.lines[0].detail.value_or("");
+    EXPECT_TRUE(detail == "Check 77, on TA, TB" || detail == "Check 77, on TB, TA") << detail;
+
     const auto none = statement(customer("Nobody"), "2026-02-01", "2026-02-01");
     EXPECT_TRUE(none.lines.empty());
     EXPECT_EQ(none.opening_balance + none.closing_balance + none.unapplied_credits + none.aging.current +
