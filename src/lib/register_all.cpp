@@ -27,6 +27,7 @@ void register_purchases_commands(lib::CommandRegistry& registry);
 void register_payroll_commands(lib::CommandRegistry& registry);
 void register_document_commands(lib::CommandRegistry& registry);
 void register_invoice_commands(lib::CommandRegistry& registry);
+void register_sales_receipt_commands(lib::CommandRegistry& registry);
 }  // namespace qv::commands
 
 namespace qv::lib {
@@ -52,6 +53,7 @@ void register_all_commands(CommandRegistry& registry) {
     commands::register_payroll_commands(registry);
     commands::register_document_commands(registry);
     commands::register_invoice_commands(registry);
+    commands::register_sales_receipt_commands(registry);
 }
 
 }  // namespace qv::lib

@@ -30,6 +30,10 @@ QV_JSON_RECORD(SalesReceipt, field("id", &Self::id), field("receipt_number", &Se
                field("bank_account_name", &Self::bank_account_name, defaulted),
                field("deposit_number", &Self::deposit_number, defaulted));
 
+QV_JSON_RECORD(SalesReceiptFilter, field("customer_id", &Self::customer_id, defaulted),
+               field("start_date", &Self::start_date, defaulted), field("end_date", &Self::end_date, defaulted),
+               field("include_void", &Self::include_void, defaulted));
+
 QV_JSON_RECORD(InvoicePaymentLink, field("id", &Self::id), field("invoice_id", &Self::invoice_id),
                field("stripe_payment_link_id", &Self::stripe_payment_link_id),
                field("stripe_payment_intent_id", &Self::stripe_payment_intent_id),

@@ -59,6 +59,16 @@ struct SalesReceipt {
 };
 QV_JSON_RECORD_DECLARE(SalesReceipt);
 
+// The sales receipt list's filter. Every field may be left off; an empty
+// start or end date sets no bound; voided receipts only with include_void.
+struct SalesReceiptFilter {
+    std::optional<std::int64_t> customer_id;
+    std::optional<std::string> start_date;
+    std::optional<std::string> end_date;
+    bool include_void = false;
+};
+QV_JSON_RECORD_DECLARE(SalesReceiptFilter);
+
 // One card-payment link of an invoice, a row of invoice_payment_links
 // (written only). `currency` is lower case ("usd" by default); `status` is
 // "active" while the link can be used.

@@ -1,0 +1,50 @@
+// The figures of giving statements and gift receipts: a donor of a period, one
+// gift, and one donor's statement of giving (keys in declaration order).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "json/declare.hpp"
+
+namespace qv::models {
+
+// One donor who gave in the period.
+struct GivingDonor {
+    std::int64_t customer_id = 0;
+    std::string customer_name;         // empty when the customer has no name
+    std::optional<std::string> email;  // none when blank
+    std::int64_t gift_count = 0;
+    double total = 0;                  // as SQLite sums the gifts
+};
+QV_JSON_RECORD_DECLARE(GivingDonor);
+
+// One gift: a sales receipt or a payment on an invoice (a pledge).
+struct GivingGift {
+    std::string source_type;  // "sales_receipt" or "payment"
+    std::int64_t source_id = 0;
+    std::string date;
+    double amount = 0;
+    std::string document_number;  // receipt number, or the paid invoice's number
+    std::optional<std::string> reference;
+    std::optional<std::string> description;
+    std::optional<std::string> income_account;  // none for payments
+};
+QV_JSON_RECORD_DECLARE(GivingGift);
+
+// One donor's gifts of a period (a gift receipt: one gift, its own day).
+struct GivingStatement {
+    std::int64_t customer_id = 0;
+    std::string customer_name;
+    std::optional<std::string> email;  // none when blank
+    std::vector<std::string> address_lines;
+    std::string start_date;
+    std::string end_date;
+    std::vector<GivingGift> gifts;
+    double total = 0;
+};
+QV_JSON_RECORD_DECLARE(GivingStatement);
+
+}  // namespace qv::models

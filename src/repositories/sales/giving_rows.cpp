@@ -1,0 +1,104 @@
+#include "repositories/sales/giving_rows.hpp"
+
+#include <string>
+#include <utility>
+
+#include "db/connection.hpp"
+#include "models/sales/giving.hpp"
+#include "models/sales/sales_receipt.hpp"
+#include "repositories/rows/collect.hpp"
+#include "repositories/rows/row_reader.hpp"
+#include "repositories/sales/customer_name_sql.hpp"
+#include "util/unicode_space.hpp"
+
+namespace qv::repo {
+
+namespace {
+
+constexpr std::string_view kGivingGiftsSql =
+    "SELECT 'sales_receipt', r.id, r.receipt_date, r.amount, r.receipt_number, r.reference_number, r.memo, a.name "
+    "FROM sales_receipts r LEFT JOIN accounts a ON a.id = r.income_account_id "
+    "WHERE r.customer_id = ?1 AND r.voided_at IS NULL AND r.receipt_date >= ?2 AND r.receipt_date <= ?3 "
+    "UNION ALL "
+    "SELECT 'payment', p.id, p.payment_date, p.amount, i.invoice_number, p.reference_number, "
+    "'Payment on invoice ' || i.invoice_number, NULL "
+    "FROM payments p JOIN invoices i ON i.id = p.invoice_id "
+    "WHERE i.customer_id = ?1 AND p.voided_at IS NULL AND p.payment_date >= ?2 AND p.payment_date <= ?3 "
+    "ORDER BY 3, 2";
+
+constexpr std::string_view kPaymentLinkColumnsSql =
+    "SELECT id, invoice_id, stripe_payment_link_id, stripe_payment_intent_id, link_url, amount, currency, status, "
+    "expires_at, created_at FROM invoice_payment_links WHERE invoice_id = ?1";
+
+}  // namespace
+
+DbResult<models::GivingDonor> read_giving_donor_row(const db::Stmt& st) {
+    rows::RowReader r(st);
+    models::GivingDonor d;
+    d.customer_id = r.integer(0);
+    d.customer_name = r.text(1);
+    d.email = r.opt_text(2);
+    if (d.email && util::trim_unicode_space(*d.email).empty()) d.email.reset();
+    d.gift_count = r.integer(3);
+    d.total = r.real(4);
+    return r.finish(std::move(d));
+}
+
+DbResult<models::GivingGift> read_giving_gift_row(const db::Stmt& st) {
+    rows::RowReader r(st);
+    models::GivingGift g;
+    g.source_type = r.text(0);
+    g.source_id = r.integer(1);
+    g.date = r.text(2);
+    g.amount = r.real(3);
+    g.document_number = r.text(4);
+    g.reference = r.opt_text(5);
+    g.description = r.opt_text(6);
+    g.income_account = r.opt_text(7);
+    return r.finish(std::move(g));
+}
+
+DbResult<models::InvoicePaymentLink> read_payment_link_row(const db::Stmt& st) {
+    rows::RowReader r(st);
+    models::InvoicePaymentLink l;
+    l.id = r.integer(0);
+    l.invoice_id = r.integer(1);
+    l.stripe_payment_link_id = r.opt_text(2);
+    l.stripe_payment_intent_id = r.opt_text(3);
+    l.link_url = r.text(4);
+    l.amount = r.real(5);
+    l.currency = r.opt_text(6).value_or("usd");
+    l.status = r.opt_text(7).value_or("active");
+    l.expires_at = r.opt_text(8);
+    l.created_at = r.opt_text(9);
+    return r.finish(std::move(l));
+}
+
+Result<std::vector<models::GivingDonor>> query_giving_donors(db::Connection& conn, std::string_view start,
+                                                            std::string_view end) {
+    std::string sql = "SELECT c.id, ";
+    sql += kCustomerListedNameSql;
+    sql +=
+        ", c.email, COUNT(*), COALESCE(SUM(g.amount), 0) FROM ("
+        "SELECT customer_id, amount FROM sales_receipts WHERE voided_at IS NULL AND receipt_date >= ?1 "
+        "AND receipt_date <= ?2 "
+        "UNION ALL SELECT i.customer_id, p.amount FROM payments p JOIN invoices i ON i.id = p.invoice_id "
+        "WHERE p.voided_at IS NULL AND p.payment_date >= ?1 AND p.payment_date <= ?2"
+        ") g JOIN customers c ON c.id = g.customer_id GROUP BY c.id ORDER BY 5 DESC, 2";
+    return rows::mapped(conn.query_all(sql, &read_giving_donor_row, start, end));
+}
+
+Result<std::vector<models::GivingGift>> query_giving_gifts(db::Connection& conn, std::int64_t customer_id,
+                                                          std::string_view start, std::string_view end) {
+    return rows::mapped(conn.query_all(kGivingGiftsSql, &read_giving_gift_row, customer_id, start, end));
+}
+
+Result<std::optional<models::InvoicePaymentLink>> load_active_payment_link(db::Connection& conn,
+                                                                          std::int64_t invoice_id) {
+    std::string sql(kPaymentLinkColumnsSql);
+    sql += " AND status = 'active' AND (expires_at IS NULL OR expires_at > datetime('now')) "
+           "ORDER BY created_at DESC LIMIT 1";
+    return rows::mapped(conn.query_optional(sql, &read_payment_link_row, invoice_id));
+}
+
+}  // namespace qv::repo

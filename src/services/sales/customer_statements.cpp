@@ -1,0 +1,131 @@
+#include "services/sales/customer_statements.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "db/connection.hpp"
+#include "models/sales/statement.hpp"
+#include "repositories/rows/collect.hpp"
+#include "repositories/rows/row_reader.hpp"
+#include "services/sales/statement_lines.hpp"
+#include "services/sales/statement_texts.hpp"
+#include "util/field_checks.hpp"
+#include "util/money.hpp"
+#include "util/unicode_lower.hpp"
+
+namespace qv::sales {
+
+namespace {
+
+// The period walk over lines already sorted.
+void walk_statement(models::CustomerStatement& s, const std::vector<StatementWorkLine>& lines) {
+    double opening = 0;
+    double balance = 0;
+    bool started = false;
+    for (const StatementWorkLine& l : lines) {
+        if (l.date < s.start_date) {
+            opening += l.amount;
+            continue;
+        }
+        if (l.date > s.end_date) break;
+        if (!started) {
+            balance = round_cents(opening);
+            started = true;
+        }
+        balance = round_cents(balance + l.amount);
+        models::StatementLine out;
+        out.date = l.date;
+        out.kind = l.kind;
+        out.number = l.number;
+        out.detail = l.detail;
+        out.charge = l.amount > 0 ? round_cents(l.amount) : 0.0;
+        out.credit = l.amount < 0 ? round_cents(-l.amount) : 0.0;
+        out.balance = balance;
+        s.lines.push_back(std::move(out));
+    }
+    s.opening_balance = round_cents(opening);
+    s.closing_balance = s.lines.empty() ? s.opening_balance : s.lines.back().balance;
+}
+
+}  // namespace
+
+Result<models::CustomerStatement> build_customer_statement(db::Database& db, std::int64_t customer_id,
+                                                          std::string_view start_date, std::string_view end_date) {
+    if (auto c = parse_calendar_date_field(start_date, "Start date"); !c) return fail(c.error());
+    if (auto c = parse_calendar_date_field(end_date, "End date"); !c) return fail(c.error());
+    if (start_date > end_date) return fail(AppError::validation("The statement starts after it ends"));
+    auto customer = customer_address_lines(db, customer_id);
+    if (!customer) return fail(customer.error());
+
+    models::CustomerStatement s;
+    s.customer_id = customer_id;
+    s.customer_name = std::move(customer->name);
+    s.email = std::move(customer->email);
+    s.address_lines = std::move(customer->lines);
+    s.start_date = std::string(start_date);
+    s.end_date = std::string(end_date);
+    {
+        auto g = db::lock_connection(db);
+        auto lines = collect_statement_lines(g.conn(), customer_id);
+        if (!lines) return fail(lines.error());
+        sort_statement_lines(*lines);
+        walk_statement(s, *lines);
+    }
+    auto g = db::lock_connection(db);
+    auto aging = read_statement_aging(g.conn(), customer_id, end_date);
+    if (!aging) return fail(aging.error());
+    s.aging = *aging;
+    auto credit = customer_unapplied_credit_as_of(g.conn(), customer_id, end_date);
+    if (!credit) return fail(credit.error());
+    s.unapplied_credits = round_cents(*credit);
+    return s;
+}
+
+double statement_past_due_30(const models::StatementAging& aging) {
+    return round_cents(aging.days_31_60 + aging.days_61_90 + aging.over_90);
+}
+
+Result<std::vector<models::StatementCustomerRow>> statement_customers_for_period(db::Database& db,
+                                                                                std::string_view start_date,
+                                                                                std::string_view end_date) {
+    std::vector<std::int64_t> candidates;
+    {
+        auto g = db::lock_connection(db);
+        auto ids = rows::mapped(g.conn().query_all(
+            "SELECT customer_id FROM invoices WHERE status NOT IN ('draft', 'void') AND invoice_date <= ?1 "
+            "UNION SELECT customer_id FROM received_payments WHERE payment_date <= ?1 "
+            "UNION SELECT customer_id FROM customer_credits WHERE credit_date <= ?1",
+            [](const db::Stmt& st) { return rows::read_integer(st, 0); }, end_date));
+        if (!ids) return fail(ids.error());
+        candidates = std::move(*ids);
+    }
+    struct Listed {
+        std::string lowered;
+        models::StatementCustomerRow row;
+    };
+    std::vector<Listed> listed;
+    for (std::int64_t id : candidates) {
+        auto s = build_customer_statement(db, id, start_date, end_date);
+        if (!s) return fail(s.error());
+        if (s->lines.empty() && std::fabs(s->opening_balance) < 0.005 && std::fabs(s->closing_balance) < 0.005)
+            continue;
+        models::StatementCustomerRow row;
+        row.customer_id = id;
+        row.customer_name = s->customer_name;
+        row.email = non_blank_email(s->email);
+        row.opening_balance = s->opening_balance;
+        row.closing_balance = s->closing_balance;
+        row.activity = s->lines.size();
+        row.past_due_30 = statement_past_due_30(s->aging);
+        listed.push_back({util::unicode_lower(row.customer_name), std::move(row)});
+    }
+    std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) { return a.lowered < b.lowered; });
+    std::vector<models::StatementCustomerRow> out;
+    out.reserve(listed.size());
+    for (Listed& l : listed) out.push_back(std::move(l.row));
+    return out;
+}
+
+}  // namespace qv::sales

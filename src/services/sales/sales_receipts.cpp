@@ -1,0 +1,200 @@
+#include "services/sales/sales_receipts.hpp"
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "db/connection.hpp"
+#include "models/sales/customer_contact.hpp"
+#include "models/sales/sales_receipt.hpp"
+#include "repositories/rows/collect.hpp"
+#include "repositories/rows/row_reader.hpp"
+#include "repositories/sales/sales_receipt_rows.hpp"
+#include "services/banking/bank_accounts.hpp"
+#include "services/ledger/default_accounts.hpp"
+#include "services/sales/sales_receipt_store.hpp"
+#include "services/sales/tax_rates.hpp"
+#include "util/dates.hpp"
+#include "util/money.hpp"
+#include "util/unicode_space.hpp"
+
+namespace qv::sales {
+
+namespace {
+
+struct ReceiptCustomer {
+    std::string name;
+    bool tax_exempt = false;
+};
+
+Result<ReceiptCustomer> read_receipt_customer(db::Database& db, std::int64_t id) {
+    auto g = db::lock_connection(db);
+    auto row = g.conn().query_optional(
+        "SELECT COALESCE(NULLIF(TRIM(company_name), ''), NULLIF(TRIM(COALESCE(first_name, '') || ' ' || "
+        "COALESCE(last_name, '')), ''), ''), COALESCE(tax_exempt, 0) FROM customers WHERE id = ?1",
+        [](const db::Stmt& st) -> DbResult<ReceiptCustomer> {
+            rows::RowReader r(st);
+            ReceiptCustomer c{r.text(0), r.nonzero_flag(1)};
+            return r.finish(std::move(c));
+        },
+        id);
+    // Any failure of this read is reported as the missing customer.
+    if (!row || !*row) return fail(AppError::not_found("customer " + std::to_string(id) + " not found"));
+    return std::move(**row);
+}
+
+// Blank (or only white space) becomes absent; anything else stays as sent.
+std::optional<std::string> receipt_text_or_none(const std::optional<std::string>& text) {
+    if (!text || util::trim_unicode_space(*text).empty()) return std::nullopt;
+    return text;
+}
+
+const models::TaxRate* active_rate(const std::vector<models::TaxRate>& rates, const std::optional<std::int64_t>& id) {
+    if (!id) return nullptr;
+    for (const models::TaxRate& r : rates) {
+        if (r.id == id) return &r;
+    }
+    return nullptr;
+}
+
+// Line checks and amounts; the receipt's tax and amount become the sums.
+Status price_receipt_lines(models::SalesReceipt& r, const std::vector<models::TaxRate>& rates, bool exempt) {
+    double net = 0;
+    double tax = 0;
+    std::size_t n = 0;
+    for (models::SalesReceiptLine& l : r.lines) {
+        ++n;
+        if (!(l.quantity > 0) || !std::isfinite(l.unit_price))
+            return fail(AppError::validation("Line " + std::to_string(n) +
+                                             " needs a quantity above zero and a price."));
+        l.description = std::string(util::trim_unicode_space(l.description));
+        if (l.description.empty())
+            return fail(AppError::validation("Line " + std::to_string(n) + " needs a description."));
+        l.amount = round_cents(l.quantity * l.unit_price);
+        const models::TaxRate* rate = active_rate(rates, l.tax_rate_id);
+        l.tax_amount = (rate && !exempt) ? round_cents(l.amount * rate->rate / 100.0) : 0.0;
+        net += l.amount;
+        tax += l.tax_amount;
+    }
+    r.tax_amount = round_cents(tax);
+    r.amount = round_cents(r.tax_amount + net);
+    return {};
+}
+
+// The income account of a service or product whose account exists; none otherwise.
+Result<std::optional<std::int64_t>> item_income_account(db::Database& db, std::string_view table, std::int64_t id) {
+    auto g = db::lock_connection(db);
+    const std::string sql = "SELECT i.income_account_id FROM " + std::string(table) +
+                            " i JOIN accounts a ON a.id = i.income_account_id WHERE i.id = ?1";
+    return rows::mapped(g.conn().query_optional(sql, [](const db::Stmt& st) { return rows::read_integer(st, 0); }, id));
+}
+
+Result<std::int64_t> line_income_account(db::Database& db, const models::SalesReceiptLine& l,
+                                         std::int64_t receipt_account) {
+    if (l.income_account_id && *l.income_account_id > 0) return *l.income_account_id;
+    std::optional<std::int64_t> found;
+    if (l.service_id) {
+        auto a = item_income_account(db, "services", *l.service_id);
+        if (!a) return fail(a.error());
+        found = *a;
+    } else if (l.product_id) {
+        auto a = item_income_account(db, "products", *l.product_id);
+        if (!a) return fail(a.error());
+        found = *a;
+    }
+    return found ? *found : receipt_account;
+}
+
+Result<std::vector<ReceiptIncomePosting>> income_groups(db::Database& db, models::SalesReceipt& r) {
+    std::vector<ReceiptIncomePosting> groups;
+    if (r.lines.empty()) {
+        groups.push_back({r.class_id, r.location_id, r.income_account_id, r.amount});
+        return groups;
+    }
+    for (models::SalesReceiptLine& l : r.lines) {
+        if (!l.location_id) l.location_id = r.location_id;
+        auto account = line_income_account(db, l, r.income_account_id);
+        if (!account) return fail(account.error());
+        const std::optional<std::int64_t> cls = l.class_id ? l.class_id : r.class_id;
+        ReceiptIncomePosting* group = nullptr;
+        for (ReceiptIncomePosting& g : groups) {
+            if (g.account_id == *account && g.class_id == cls && g.location_id == l.location_id) group = &g;
+        }
+        if (!group) group = &groups.emplace_back(ReceiptIncomePosting{cls, l.location_id, *account, 0.0});
+        group->amount += l.amount;
+    }
+    return groups;
+}
+
+}  // namespace
+
+Result<models::SalesReceipt> create_receipt(db::Database& db, const models::SalesReceipt& given) {
+    models::SalesReceipt r = given;
+    if (r.customer_id <= 0) return fail(AppError::validation("Choose who the money came from"));
+    if (!dates::parse_civil_date(r.receipt_date)) return fail(AppError::validation("A valid date is required"));
+    auto customer = read_receipt_customer(db, r.customer_id);
+    if (!customer) return fail(customer.error());
+
+    std::vector<models::TaxRate> rates;
+    if (!r.lines.empty()) {
+        auto active = list_active_tax_rates(db);
+        if (!active) return fail(active.error());
+        rates = std::move(*active);
+        if (auto p = price_receipt_lines(r, rates, customer->tax_exempt); !p) return fail(p.error());
+    } else {
+        r.tax_amount = 0;
+        if (r.income_account_id < 1) return fail(AppError::validation("Choose the income account this belongs to"));
+    }
+    if (!(r.amount > 0)) return fail(AppError::validation("Amount must be greater than zero"));
+    r.amount = round_cents(r.amount);
+    r.payment_method = receipt_text_or_none(r.payment_method);
+    r.reference_number = receipt_text_or_none(r.reference_number);
+    r.memo = receipt_text_or_none(r.memo);
+
+    return db::with_transaction(db, [&]() -> Result<models::SalesReceipt> {
+        // Default accounts resolve inside the transaction: a refused posting
+        // also undoes the reactivation of a retired built-in account.
+        if (r.income_account_id < 1) {
+            auto income = ledger::account_id_for_default_number(db, "4000");
+            if (!income) return fail(income.error());
+            r.income_account_id = *income;
+        }
+        auto deposit = r.bank_account_id ? banking::bank_ledger_account_id(db, *r.bank_account_id)
+                                         : ledger::account_id_for_default_number(db, "1050");
+        if (!deposit) return fail(deposit.error());
+        auto income = income_groups(db, r);
+        if (!income) return fail(income.error());
+        std::optional<std::int64_t> tax_account;
+        if (r.tax_amount > 0.005) {
+            auto t = ledger::account_id_for_default_number(db, "2200");
+            if (!t) return fail(t.error());
+            tax_account = *t;
+        }
+        const ReceiptBooking booking{r, customer->name, *deposit, *income, tax_account, rates, customer->tax_exempt};
+        return create_sales_receipt_tx(db, booking);
+    });
+}
+
+Result<std::vector<models::SalesReceipt>> list_receipts(db::Database& db, const models::SalesReceiptFilter& filter) {
+    auto g = db::lock_connection(db);
+    return repo::query_sales_receipts(g.conn(), filter);
+}
+
+Status void_receipt(db::Database& db, std::int64_t id) {
+    // Fails an unknown id before the transaction is opened.
+    if (auto first = load_sales_receipt(db, id); !first) return fail(first.error());
+    return db::with_transaction(db, [&]() -> Status {
+        // The row as it is now, under this transaction: a void or a deposit
+        // made by another caller since the read above is seen here.
+        auto r = load_sales_receipt(db, id);
+        if (!r) return fail(r.error());
+        if (r->voided_at) return {};
+        if (r->deposit_number)
+            return fail(AppError::validation("This receipt was taken to the bank in deposit " + *r->deposit_number +
+                                             ". Delete that deposit first, then void the receipt."));
+        return void_sales_receipt_tx(db, id, r->receipt_number, r->journal_entry_id, r->lines);
+    });
+}
+
+}  // namespace qv::sales

@@ -1,0 +1,221 @@
+#include "services/sales/statement_lines.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "db/connection.hpp"
+#include "models/sales/statement.hpp"
+#include "repositories/rows/collect.hpp"
+#include "repositories/rows/row_reader.hpp"
+#include "services/sales/statement_texts.hpp"
+#include "util/money.hpp"
+#include "util/unicode_space.hpp"
+
+namespace qv::sales {
+
+namespace {
+
+bool statement_blank(const std::optional<std::string>& s) { return !s || util::trim_unicode_space(*s).empty(); }
+
+StatementWorkLine work_line(std::string date, const char* kind, std::string number, std::int64_t id, double amount,
+                            int rank) {
+    StatementWorkLine l;
+    l.date = std::move(date);
+    l.kind = kind;
+    l.number = std::move(number);
+    l.source_id = id;
+    l.amount = amount;
+    l.rank = rank;
+    return l;
+}
+
+constexpr std::string_view kStatementInvoicesSql =
+    "SELECT id, invoice_number, invoice_date, total, due_date FROM invoices "
+    "WHERE customer_id = ?1 AND status NOT IN ('draft', 'void')";
+constexpr std::string_view kStatementPaymentsSql =
+    "SELECT p.id, p.payment_date, p.amount, i.invoice_number, p.payment_method, p.reference_number, "
+    "p.returns_payment_id IS NOT NULL FROM payments p JOIN invoices i ON i.id = p.invoice_id "
+    "WHERE i.customer_id = ?1 AND i.status <> 'void' AND p.received_payment_id IS NULL";
+// The invoice lists of all the customer's received payments come from one
+// pass over payments (payments has no index on received_payment_id, so a
+// subquery per received payment would scan the table once for each).
+constexpr std::string_view kStatementReceivedSql =
+    "SELECT rp.id, rp.payment_date, rp.amount, rp.receipt_number, rp.payment_method, rp.reference_number, "
+    "l.invoices FROM received_payments rp LEFT JOIN (SELECT p.received_payment_id AS rp_id, "
+    "GROUP_CONCAT(i.invoice_number, ', ') AS invoices FROM payments p JOIN invoices i ON i.id = p.invoice_id "
+    "WHERE p.received_payment_id IN (SELECT id FROM received_payments WHERE customer_id = ?1) "
+    "GROUP BY p.received_payment_id) l ON l.rp_id = rp.id WHERE rp.customer_id = ?1";
+constexpr std::string_view kStatementBouncedSql =
+    "SELECT id, bounced_at, amount, receipt_number, reference_number FROM received_payments "
+    "WHERE customer_id = ?1 AND bounced_at IS NOT NULL";
+constexpr std::string_view kStatementVoidedSql =
+    "SELECT p.id, DATE(p.voided_at), p.amount, rp.receipt_number, i.invoice_number FROM payments p "
+    "JOIN received_payments rp ON rp.id = p.received_payment_id JOIN invoices i ON i.id = p.invoice_id "
+    "WHERE rp.customer_id = ?1 AND p.voided_at IS NOT NULL AND p.returns_payment_id IS NULL "
+    "AND NOT EXISTS (SELECT 1 FROM payments r WHERE r.returns_payment_id = p.id)";
+constexpr std::string_view kStatementCreditsSql =
+    "SELECT cc.id, cc.credit_date, cc.amount, cc.credit_number, cc.notes, COALESCE(cc.is_write_off, 0) = 1 "
+    "FROM customer_credits cc WHERE cc.customer_id = ?1 AND COALESCE(cc.status, '') <> 'void' "
+    "AND NOT EXISTS (SELECT 1 FROM received_payments rp WHERE rp.credit_id = cc.id)";
+constexpr std::string_view kStatementRefundsSql =
+    "SELECT id, COALESCE(refund_date, credit_date), refunded_amount, credit_number, refund_method, "
+    "refund_reference FROM customer_credits WHERE customer_id = ?1 AND COALESCE(refunded_amount, 0) > 0.005";
+
+}  // namespace
+
+DbResult<StatementWorkLine> statement_invoice_line(const db::Stmt& st) {
+    rows::RowReader r(st);
+    const std::int64_t id = r.integer(0);
+    std::string number = r.text(1);
+    std::string date = r.text(2);
+    const double total = r.real(3);
+    const std::string due = r.text(4);
+    auto l = work_line(std::move(date), "Invoice", std::move(number), id, total, kRankInvoice);
+    l.detail = "Due " + due;
+    return r.finish(std::move(l));
+}
+
+DbResult<StatementWorkLine> statement_payment_line(const db::Stmt& st) {
+    rows::RowReader r(st);
+    const std::int64_t id = r.integer(0);
+    std::string date = r.text(1);
+    const double amount = r.real(2);
+    std::string invoice = r.text(3);
+    const auto method = payment_method_text(r.opt_text(4), r.opt_text(5));
+    const bool returning = r.nonzero_flag(6);
+    StatementWorkLine l;
+    if (returning) {
+        l = work_line(std::move(date), "Returned check", invoice, id, -amount, kRankReturnedCheck);
+        l.detail = method ? *method + " returned unpaid" : std::string("Returned unpaid");
+    } else {
+        l = work_line(std::move(date), "Payment", invoice, id, -amount, kRankPayment);
+        l.detail = method ? *method + ", on " + invoice : "On " + invoice;
+    }
+    return r.finish(std::move(l));
+}
+
+DbResult<StatementWorkLine> statement_received_payment_line(const db::Stmt& st) {
+    rows::RowReader r(st);
+    const std::int64_t id = r.integer(0);
+    std::string date = r.text(1);
+    const double amount = r.real(2);
+    std::string number = r.text(3);
+    const auto method = payment_method_text(r.opt_text(4), r.opt_text(5));
+    const auto invoices = r.opt_text(6);
+    auto l = work_line(std::move(date), "Payment", std::move(number), id, -amount, kRankPayment);
+    const std::string on = (invoices && !invoices->empty()) ? "on " + *invoices : std::string("on account");
+    l.detail = method ? *method + ", " + on : on;
+    return r.finish(std::move(l));
+}
+
+DbResult<StatementWorkLine> statement_returned_check_line(const db::Stmt& st) {
+    rows::RowReader r(st);
+    const std::int64_t id = r.integer(0);
+    std::string date = r.text(1);
+    const double amount = r.real(2);
+    std::string number = r.text(3);
+    const auto reference = r.opt_text(4);
+    auto l = work_line(std::move(date), "Returned check", std::move(number), id, amount, kRankReturnedCheck);
+    l.detail = statement_blank(reference) ? std::string("Returned unpaid") : "Check " + *reference + " returned unpaid";
+    return r.finish(std::move(l));
+}
+
+DbResult<StatementWorkLine> statement_voided_payment_line(const db::Stmt& st) {
+    rows::RowReader r(st);
+    const std::int64_t id = r.integer(0);
+    std::string date = r.text(1);
+    const double amount = r.real(2);
+    std::string number = r.text(3);
+    const std::string invoice = r.text(4);
+    auto l = work_line(std::move(date), "Refund", std::move(number), id, amount, kRankRefund);
+    l.detail = "Refunded when " + invoice + " was voided";
+    return r.finish(std::move(l));
+}
+
+DbResult<StatementWorkLine> statement_credit_line(const db::Stmt& st) {
+    rows::RowReader r(st);
+    const std::int64_t id = r.integer(0);
+    std::string date = r.text(1);
+    const double amount = r.real(2);
+    std::string number = r.text(3);
+    auto notes = r.opt_text(4);
+    const bool write_off = r.nonzero_flag(5);
+    auto l = work_line(std::move(date), write_off ? "Write-off" : "Credit", std::move(number), id, -amount,
+                       kRankCredit);
+    if (!statement_blank(notes)) l.detail = std::move(notes);
+    return r.finish(std::move(l));
+}
+
+DbResult<StatementWorkLine> statement_refund_line(const db::Stmt& st) {
+    rows::RowReader r(st);
+    const std::int64_t id = r.integer(0);
+    std::string date = r.text(1);
+    const double amount = r.real(2);
+    std::string number = r.text(3);
+    const auto method = payment_method_text(r.opt_text(4), r.opt_text(5));
+    auto l = work_line(std::move(date), "Refund", std::move(number), id, amount, kRankRefund);
+    l.detail = paid_back_text(method);
+    return r.finish(std::move(l));
+}
+
+Result<std::vector<StatementWorkLine>> collect_statement_lines(db::Connection& conn, std::int64_t customer_id) {
+    using Reader = DbResult<StatementWorkLine> (*)(const db::Stmt&);
+    const std::pair<std::string_view, Reader> queries[] = {
+        {kStatementInvoicesSql, &statement_invoice_line},
+        {kStatementPaymentsSql, &statement_payment_line},
+        {kStatementReceivedSql, &statement_received_payment_line},
+        {kStatementBouncedSql, &statement_returned_check_line},
+        {kStatementVoidedSql, &statement_voided_payment_line},
+        {kStatementCreditsSql, &statement_credit_line},
+        {kStatementRefundsSql, &statement_refund_line},
+    };
+    std::vector<StatementWorkLine> out;
+    for (const auto& [sql, read] : queries) {
+        auto part = rows::mapped(conn.query_all(sql, read, customer_id));
+        if (!part) return fail(part.error());
+        for (auto& l : *part) out.push_back(std::move(l));
+    }
+    return out;
+}
+
+void sort_statement_lines(std::vector<StatementWorkLine>& lines) {
+    std::stable_sort(lines.begin(), lines.end(), [](const StatementWorkLine& a, const StatementWorkLine& b) {
+        if (a.date != b.date) return a.date < b.date;
+        if (a.rank != b.rank) return a.rank < b.rank;
+        return a.source_id < b.source_id;
+    });
+}
+
+Result<models::StatementAging> read_statement_aging(db::Connection& conn, std::int64_t customer_id,
+                                                    std::string_view end_date) {
+    return rows::mapped(conn.query_row(
+        "SELECT COALESCE(SUM(CASE WHEN julianday(?2) - julianday(due_date) <= 0 THEN balance_due END), 0), "
+        "COALESCE(SUM(CASE WHEN julianday(?2) - julianday(due_date) BETWEEN 1 AND 30 THEN balance_due END), 0), "
+        "COALESCE(SUM(CASE WHEN julianday(?2) - julianday(due_date) BETWEEN 31 AND 60 THEN balance_due END), 0), "
+        "COALESCE(SUM(CASE WHEN julianday(?2) - julianday(due_date) BETWEEN 61 AND 90 THEN balance_due END), 0), "
+        "COALESCE(SUM(CASE WHEN julianday(?2) - julianday(due_date) > 90 THEN balance_due END), 0) "
+        "FROM invoices WHERE customer_id = ?1 AND status NOT IN ('draft', 'void', 'paid') AND balance_due > 0.005 "
+        "AND invoice_date <= ?2",
+        [](const db::Stmt& st) -> DbResult<models::StatementAging> {
+            rows::RowReader r(st);
+            models::StatementAging a;
+            a.current = round_cents(r.real(0));
+            a.days_1_30 = round_cents(r.real(1));
+            a.days_31_60 = round_cents(r.real(2));
+            a.days_61_90 = round_cents(r.real(3));
+            a.over_90 = round_cents(r.real(4));
+            return r.finish(a);
+        },
+        customer_id, end_date));
+}
+
+Result<double> customer_unapplied_credit_as_of(db::Connection& conn, std::int64_t customer_id,
+                                               std::string_view end_date) {
+    return rows::mapped(conn.query_row(
+        "SELECT COALESCE(SUM(amount - applied_amount - COALESCE(refunded_amount, 0)), 0) FROM customer_credits "
+        "WHERE customer_id = ?1 AND credit_date <= ?2 AND COALESCE(status, '') <> 'void' "
+        "AND amount - applied_amount - COALESCE(refunded_amount, 0) > 0.005",
+        [](const db::Stmt& st) { return rows::read_real(st, 0); }, customer_id, end_date));
+}
+
+}  // namespace qv::sales

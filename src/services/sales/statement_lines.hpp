@@ -1,0 +1,78 @@
+// The working lines of a customer statement: one signed line per document
+// row of the customer's history, read from the rows of the statement's
+// queries, their order, and the two figures read as of the end date (aging of
+// open invoices and credit still on account).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app_error.hpp"
+#include "db/db_error.hpp"
+
+namespace qv::db {
+class Connection;
+class Database;
+class Stmt;
+}  // namespace qv::db
+namespace qv::models {
+struct StatementAging;
+}
+
+namespace qv::sales {
+
+// Ranks order the lines of one day: returned checks, invoices, payments,
+// credits and write-offs, refunds.
+inline constexpr int kRankReturnedCheck = 0;
+inline constexpr int kRankInvoice = 1;
+inline constexpr int kRankPayment = 2;
+inline constexpr int kRankCredit = 3;
+inline constexpr int kRankRefund = 4;
+
+struct StatementWorkLine {
+    std::string date;
+    std::string kind;
+    std::string number;
+    std::optional<std::string> detail;
+    std::int64_t source_id = 0;
+    double amount = 0;  // signed: positive raises what the customer owes
+    int rank = 0;
+};
+
+// Row readers, one per statement query (positions as the queries select):
+// invoice        id, invoice_number, invoice_date, total, due_date
+// payment        id, payment_date, amount, invoice_number, method, reference, returning flag
+// received       id, payment_date, amount, receipt_number, method, reference, invoice list
+// returned check id, bounced_at, amount, receipt_number, reference
+// voided payment id, voiding day, amount, receipt_number, invoice_number
+// credit         id, credit_date, amount, credit_number, notes, write-off flag
+// refund         id, refund (else credit) date, refunded_amount, credit_number, method, reference
+DbResult<StatementWorkLine> statement_invoice_line(const db::Stmt& st);
+DbResult<StatementWorkLine> statement_payment_line(const db::Stmt& st);
+DbResult<StatementWorkLine> statement_received_payment_line(const db::Stmt& st);
+DbResult<StatementWorkLine> statement_returned_check_line(const db::Stmt& st);
+DbResult<StatementWorkLine> statement_voided_payment_line(const db::Stmt& st);
+DbResult<StatementWorkLine> statement_credit_line(const db::Stmt& st);
+DbResult<StatementWorkLine> statement_refund_line(const db::Stmt& st);
+
+// Every working line of the customer's history (seven queries, no date
+// filter), unsorted. The caller holds the connection lock.
+Result<std::vector<StatementWorkLine>> collect_statement_lines(db::Connection& conn, std::int64_t customer_id);
+
+// Stable: by date (bytes), then rank, then source id, all ascending.
+void sort_statement_lines(std::vector<StatementWorkLine>& lines);
+
+// Present balances of the customer's open invoices dated on or before
+// `end_date`, bucketed by days past due at `end_date`, each rounded to cents.
+Result<models::StatementAging> read_statement_aging(db::Connection& conn, std::int64_t customer_id,
+                                                    std::string_view end_date);
+
+// What remains today (unapplied, unrefunded) of the customer's credits dated on
+// or before `end_date`, not void; unrounded.
+Result<double> customer_unapplied_credit_as_of(db::Connection& conn, std::int64_t customer_id,
+                                               std::string_view end_date);
+
+}  // namespace qv::sales
