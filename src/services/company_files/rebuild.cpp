@@ -216,6 +216,7 @@ TableCopyOutcome copy_table(sqlite3* db, const std::string& table, const Rebuild
             break;
         }
         ++attempts;
+        if (limits.attempts_made) ++*limits.attempts_made;
         auto r = copy_in_transaction(db, range_sql, std::pair{a, b});
         if (r.rc == SQLITE_OK) {
             out.rows += r.changes;

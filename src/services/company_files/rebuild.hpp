@@ -23,6 +23,8 @@ namespace qv::company_files {
 struct RebuildLimits {
     std::size_t max_attempts = 20000;
     std::size_t max_lost_parts = 200;
+    // When set, receives the range attempts made over all tables (benchmarks).
+    std::size_t* attempts_made = nullptr;
 };
 
 // Creates a new company database at `out_path` (refused when anything exists

@@ -114,6 +114,11 @@ TEST(RebuildDatabase, AnythingAtThePathIsRefusedAndLeftAlone) {
 TEST(RebuildDatabase, SoundCompanyIsCopiedWholeIntoOneSelfContainedFile) {
     RebuildCompany company;
     auto db = company.open();
+    {
+        // A column only the current schema has (the open file lacks it) takes its default.
+        auto g = db::lock_connection(*db);
+        ASSERT_TRUE(g->exec_batch("DROP TRIGGER trg_classes_row_version; ALTER TABLE classes DROP COLUMN row_version"));
+    }
     const auto digest_before = test::table_digest(*db);
     const fs::path out = company.out("it's rebuilt.db");
     auto r = rebuild_database(*db, out.string());
@@ -132,7 +137,9 @@ TEST(RebuildDatabase, SoundCompanyIsCopiedWholeIntoOneSelfContainedFile) {
     EXPECT_FALSE(rebuilt.contains("only_in_open_file"));
     for (const auto& [name, text] : rebuilt) {
         ASSERT_TRUE(source.contains(name)) << name;
-        EXPECT_EQ(text, source.at(name)) << name;
+        if (name != "classes") {
+            EXPECT_EQ(text, source.at(name)) << name;
+        }
     }
     EXPECT_EQ(r->tables_copied, rebuilt.size());
     EXPECT_EQ(r->rows_copied, total_rows(company.path(), rebuilt));
@@ -141,6 +148,9 @@ TEST(RebuildDatabase, SoundCompanyIsCopiedWholeIntoOneSelfContainedFile) {
     ASSERT_TRUE(c);
     EXPECT_EQ((*c)->query_row("PRAGMA journal_mode", [](db::Stmt& st) { return st.get_text(0); }).value_or(""),
               "delete");
+    EXPECT_EQ((*c)->query_row("SELECT COUNT(*) FROM classes WHERE row_version = 0 AND name IN ('Alpha', 'Beta', 'Gamma')",
+                              [](db::Stmt& st) { return st.get_int64(0); }).value_or(0),
+              3);
     EXPECT_EQ((*c)->query_row("SELECT seq FROM sqlite_sequence WHERE name = 'audit_log'",
                               [](db::Stmt& st) { return st.get_int64(0); }).value_or(0),
               900);
