@@ -337,6 +337,11 @@ std::expected<models::RebuildReport, std::string> rebuild_database(db::Database&
             setup_failure = "Could not prepare the rebuild: " + f.message;
         } else {
             for (const auto& t : *tables) {
+                // The derived "qv_perf_" tables hold no figure of their own:
+                // the new file's triggers fill them as the journal lines are
+                // copied (true to the rows that were saved), so a copy of the
+                // open file's would clash with them, or count lost rows.
+                if (t.starts_with("qv_perf_")) continue;
                 auto outcome = copy_table(raw, t, limits);
                 if (outcome.counted) {
                     ++report.tables_copied;

@@ -36,6 +36,13 @@ public:
             "INSERT INTO audit_log (id, table_name, record_id, action, old_values) "
             "SELECT i, 'probe', i, 'update', substr(hex(zeroblob(450)), 1, 900) FROM n;"
             "INSERT INTO classes (name) VALUES ('Alpha'), ('Beta'), ('Gamma');"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+            "INSERT INTO journal_entries (id, entry_number, entry_date) SELECT i, 'JE-' || i, "
+            "'2026-01-' || printf('%02d', 1 + i % 28) FROM n;"
+            "INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) "
+            "SELECT je.id, a.id, 10.25, 0 FROM journal_entries je, (SELECT MIN(id) AS id FROM accounts) a;"
+            "INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) "
+            "SELECT je.id, a.id, 0, 10.25 FROM journal_entries je, (SELECT MAX(id) AS id FROM accounts) a;"
             "CREATE TABLE only_in_open_file (x INTEGER);"
             "INSERT INTO only_in_open_file VALUES (1);"
             "INSERT INTO audit_log (id, table_name, record_id, action) VALUES (900, 'probe', 900, 'insert');"
@@ -135,14 +142,16 @@ TEST(RebuildDatabase, SoundCompanyIsCopiedWholeIntoOneSelfContainedFile) {
     const auto source = table_contents(company.path());
     const auto rebuilt = table_contents(out);
     EXPECT_FALSE(rebuilt.contains("only_in_open_file"));
+    std::map<std::string, std::string> copied;  // the derived qv_perf_ tables are refilled, not copied
     for (const auto& [name, text] : rebuilt) {
+        if (!name.starts_with("qv_perf_")) copied[name] = text;
         ASSERT_TRUE(source.contains(name)) << name;
         if (name != "classes") {
             EXPECT_EQ(text, source.at(name)) << name;
         }
     }
-    EXPECT_EQ(r->tables_copied, rebuilt.size());
-    EXPECT_EQ(r->rows_copied, total_rows(company.path(), rebuilt));
+    EXPECT_EQ(r->tables_copied, copied.size());
+    EXPECT_EQ(r->rows_copied, total_rows(company.path(), copied));
 
     auto c = db::Connection::open(out.string(), db::Connection::default_flags());
     ASSERT_TRUE(c);
