@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential g++ cmake ninja-build ccache mold pkg-config git
   libsqlite3-dev sqlite3 nlohmann-json3-dev libfmt-dev libssl-dev libargon2-dev
-  libcurl4-openssl-dev libhpdf-dev libgdk-pixbuf-2.0-dev libpoppler-cpp-dev libzip-dev libpugixml-dev
+  libcurl4-openssl-dev libhpdf-dev libgdk-pixbuf-2.0-dev libpoppler-cpp-dev libzip-dev zlib1g-dev libpugixml-dev
   libfreexl-dev libbrotli-dev brotli uuid-dev libre2-dev libicu-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev

@@ -172,6 +172,11 @@ void Writer::string(std::string_view s) {
     append_quoted(out_, s);
 }
 
+void Writer::raw_value(std::string_view json_text) {
+    before_value();
+    out_.append(json_text);
+}
+
 void Writer::begin_object() {
     before_value();
     out_.push_back('{');

@@ -32,6 +32,8 @@ public:
     void u64(std::uint64_t n);
     void f64(double d);
     void string(std::string_view s);
+    // A value already written as complete JSON text (trusted, not checked).
+    void raw_value(std::string_view json_text);
 
     void begin_object();
     // A member key (escaped as a string); the next call writes its value.

@@ -1,0 +1,68 @@
+// Spreadsheet and text files, the export screen's tables, CSV of one table
+// and the whole-company JSON export. None of them changes the database.
+#include <string>
+#include <vector>
+
+#include "commands/company_files/register.hpp"
+#include "json/raw_json.hpp"
+#include "lib/command_binding.hpp"
+#include "models/company_files/maintenance_records.hpp"
+#include "services/exports/data_export.hpp"
+#include "services/exports/ods.hpp"
+#include "services/exports/table_export.hpp"
+
+namespace qv::commands::company_files_detail {
+
+namespace {
+
+using Failable = std::expected<void, std::string>;
+
+Failable write_ods_file(lib::Arg<"path", std::string> path, lib::Arg<"sheetName", std::string> sheet,
+                        lib::Arg<"rows", std::vector<models::OdsRow>> rows) {
+    return exports::write_ods_file(*path, *sheet, *rows);
+}
+
+Failable write_text_file(lib::Arg<"path", std::string> path, lib::Arg<"content", std::string> content) {
+    return exports::write_text_file(*path, *content);
+}
+
+std::vector<models::TableSummary> get_export_summary(db::Database& db) { return exports::export_summary(db); }
+
+std::expected<std::vector<models::TableSummary>, std::string> get_exportable_tables(db::Database& db) {
+    return exports::exportable_tables(db);
+}
+
+std::expected<std::string, std::string> save_csv_export(db::Database& db, lib::Arg<"tableName", std::string> table,
+                                                        lib::Arg<"filePath", std::string> path) {
+    return exports::save_csv_export(db, *table, *path);
+}
+
+std::expected<std::string, std::string> export_table_csv(db::Database& db,
+                                                         lib::Arg<"tableName", std::string> table) {
+    return exports::export_table_csv(db, *table);
+}
+
+std::expected<std::string, std::string> save_json_export(db::Database& db, lib::Arg<"filePath", std::string> path) {
+    return exports::save_json_export(db, *path);
+}
+
+std::expected<json::RawJson, std::string> export_data_json(db::Database& db) {
+    auto doc = exports::build_data_export(db, false, dates::now_instant());
+    if (!doc) return std::unexpected(doc.error());
+    return json::RawJson{std::move(*doc)};
+}
+
+}  // namespace
+
+void register_export_commands(lib::CommandRegistry& r) {
+    lib::add_command(r, "write_ods_file", &write_ods_file);
+    lib::add_command(r, "write_text_file", &write_text_file);
+    lib::add_command(r, "get_export_summary", &get_export_summary);
+    lib::add_command(r, "get_exportable_tables", &get_exportable_tables);
+    lib::add_command(r, "save_csv_export", &save_csv_export);
+    lib::add_command(r, "export_table_csv", &export_table_csv);
+    lib::add_command(r, "save_json_export", &save_json_export);
+    lib::add_command(r, "export_data_json", &export_data_json);
+}
+
+}  // namespace qv::commands::company_files_detail

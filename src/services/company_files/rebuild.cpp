@@ -1,0 +1,370 @@
+#include "services/company_files/rebuild.hpp"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "services/company_files/database_health.hpp"
+
+namespace qv::company_files {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The outcome of one statement on the open connection, run without the
+// statement cache: the copy statements name the attached schema, and no
+// cached statement may outlive the detach.
+struct RebuildStepResult {
+    int rc = SQLITE_OK;  // extended result code of the failure, SQLITE_OK on success
+    std::string message;
+    std::int64_t changes = 0;
+};
+
+bool is_damage_code(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+class UncachedStmt {
+public:
+    UncachedStmt(sqlite3* db, const std::string& sql) : db_(db) {
+        rc_ = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st_, nullptr);
+    }
+    ~UncachedStmt() { sqlite3_finalize(st_); }
+    UncachedStmt(const UncachedStmt&) = delete;
+    UncachedStmt& operator=(const UncachedStmt&) = delete;
+
+    bool prepared() const { return rc_ == SQLITE_OK && st_ != nullptr; }
+    sqlite3_stmt* get() const { return st_; }
+    RebuildStepResult failure() const {
+        return {sqlite3_extended_errcode(db_), sqlite3_errmsg(db_), 0};
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* st_ = nullptr;
+    int rc_ = SQLITE_OK;
+};
+
+RebuildStepResult run_plain(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    RebuildStepResult r;
+    if (rc != SQLITE_OK) {
+        r.rc = sqlite3_extended_errcode(db);
+        if (r.rc == SQLITE_OK) r.rc = rc;
+        r.message = err ? err : sqlite3_errmsg(db);
+    }
+    sqlite3_free(err);
+    return r;
+}
+
+// One copy statement (with an optional rowid range) in its own immediate
+// transaction; a failed statement or commit is rolled back.
+RebuildStepResult copy_in_transaction(sqlite3* db, const std::string& sql, std::optional<std::pair<std::int64_t, std::int64_t>> range) {
+    if (auto b = run_plain(db, "BEGIN IMMEDIATE"); b.rc != SQLITE_OK) {
+        if (is_damage_code(b.rc)) b.rc = SQLITE_ERROR;  // a failing BEGIN is never damage
+        return b;
+    }
+    RebuildStepResult out;
+    {
+        UncachedStmt st(db, sql);
+        if (!st.prepared()) {
+            out = st.failure();
+        } else {
+            if (range) {
+                sqlite3_bind_int64(st.get(), 1, range->first);
+                sqlite3_bind_int64(st.get(), 2, range->second);
+            }
+            int rc = sqlite3_step(st.get());
+            while (rc == SQLITE_ROW) rc = sqlite3_step(st.get());
+            if (rc != SQLITE_DONE) out = st.failure();
+            else out.changes = sqlite3_changes64(db);
+        }
+    }
+    if (out.rc == SQLITE_OK) {
+        auto c = run_plain(db, "COMMIT");
+        if (c.rc == SQLITE_OK) return out;
+        out = c;
+    }
+    if (!sqlite3_get_autocommit(db)) (void)run_plain(db, "ROLLBACK");
+    if (out.rc == SQLITE_OK) out.rc = SQLITE_ERROR;
+    return out;
+}
+
+// The column names of `table` in `schema`; none when the read fails (the
+// failure text then in `error`).
+std::vector<std::string> table_columns(sqlite3* db, const std::string& table, const char* schema,
+                                       std::optional<std::string>& error) {
+    std::vector<std::string> names;
+    UncachedStmt st(db, "SELECT name FROM pragma_table_info(?1, ?2)");
+    if (!st.prepared()) {
+        error = st.failure().message;
+        return names;
+    }
+    sqlite3_bind_text(st.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st.get(), 2, schema, -1, SQLITE_STATIC);
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        const auto* t = sqlite3_column_text(st.get(), 0);
+        names.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+    }
+    if (rc != SQLITE_DONE) {
+        error = st.failure().message;
+        names.clear();
+    }
+    return names;
+}
+
+std::optional<std::int64_t> rowid_bound(sqlite3* db, const std::string& sql) {
+    UncachedStmt st(db, sql);
+    if (!st.prepared()) return std::nullopt;
+    if (sqlite3_step(st.get()) != SQLITE_ROW) return std::nullopt;
+    if (sqlite3_column_type(st.get(), 0) == SQLITE_NULL) return std::nullopt;
+    return sqlite3_column_int64(st.get(), 0);
+}
+
+std::string quoted_name(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string whole_table_lost(const std::string& why) { return "the whole table (" + why + ")"; }
+
+// What one table's copy adds to the report.
+struct TableCopyOutcome {
+    bool counted = false;   // the copy ran to its end
+    bool reported = false;  // skipped silently when false and not counted
+    std::int64_t rows = 0;
+    std::vector<std::string> lost;
+};
+
+std::int64_t midpoint_toward_zero(std::int64_t lo, std::int64_t hi) {
+    __extension__ using Wide = __int128;
+    return static_cast<std::int64_t>((static_cast<Wide>(lo) + static_cast<Wide>(hi)) / 2);
+}
+
+TableCopyOutcome copy_table(sqlite3* db, const std::string& table, const RebuildLimits& limits) {
+    TableCopyOutcome out;
+    std::optional<std::string> error;
+    auto target_columns = table_columns(db, table, "rebuilt", error);
+    if (error) {
+        out.reported = true;
+        out.lost = {whole_table_lost("Could not read " + table + ": " + *error)};
+        return out;
+    }
+    std::optional<std::string> ignored;
+    const auto source_columns = table_columns(db, table, "main", ignored);
+    std::string column_list;
+    for (const auto& c : target_columns) {
+        bool shared = false;
+        for (const auto& s : source_columns) shared = shared || s == c;
+        if (!shared) continue;
+        if (!column_list.empty()) column_list += ", ";
+        column_list += quoted_name(c);
+    }
+    if (column_list.empty()) return out;  // a table the open file lacks stays empty
+
+    const std::string q = quoted_name(table);
+    const std::string copy_sql =
+        "INSERT INTO rebuilt." + q + " (" + column_list + ") SELECT " + column_list + " FROM main." + q;
+    auto whole = copy_in_transaction(db, copy_sql, std::nullopt);
+    if (whole.rc == SQLITE_OK) {
+        out.counted = true;
+        out.reported = true;
+        out.rows = whole.changes;
+        return out;
+    }
+    if (!is_damage_code(whole.rc)) {
+        out.reported = true;
+        out.lost = {whole_table_lost("Copying " + table + " failed: " + whole.message)};
+        return out;
+    }
+
+    out.counted = true;
+    out.reported = true;
+    const auto lowest = rowid_bound(db, "SELECT MIN(rowid) FROM main." + q);
+    const auto highest = rowid_bound(db, "SELECT MAX(rowid) FROM main." + q);
+    if (!lowest && !highest) {
+        out.lost = {"the whole table"};
+        return out;
+    }
+    const std::int64_t lo = lowest.value_or(1);
+    const std::int64_t hi = highest.value_or(INT64_MAX);
+    if (hi < lo) return out;
+
+    const std::string range_sql = copy_sql + " WHERE rowid BETWEEN ?1 AND ?2";
+    std::vector<std::pair<std::int64_t, std::int64_t>> work{{lo, hi}};
+    std::size_t attempts = 0;
+    while (!work.empty()) {
+        const auto [a, b] = work.back();
+        work.pop_back();
+        if (a > b) continue;
+        if (attempts >= limits.max_attempts) {
+            out.lost.push_back("rows " + std::to_string(a) + " to " + std::to_string(b) +
+                               " and beyond, not searched further");
+            break;
+        }
+        ++attempts;
+        if (limits.attempts_made) ++*limits.attempts_made;
+        auto r = copy_in_transaction(db, range_sql, std::pair{a, b});
+        if (r.rc == SQLITE_OK) {
+            out.rows += r.changes;
+        } else if (is_damage_code(r.rc)) {
+            if (a == b) {
+                out.lost.push_back("row " + std::to_string(a));
+            } else if (out.lost.size() >= limits.max_lost_parts) {
+                out.lost.push_back("rows " + std::to_string(a) + " to " + std::to_string(b) +
+                                   ", not searched further");
+            } else {
+                const std::int64_t mid = midpoint_toward_zero(a, b);
+                work.emplace_back(mid + 1, b);
+                work.emplace_back(a, mid);
+            }
+        } else {
+            TableCopyOutcome failed;
+            failed.reported = true;
+            failed.lost = {whole_table_lost("Copying " + table + " failed: " + r.message)};
+            return failed;
+        }
+    }
+    return out;
+}
+
+// Raises the new file's AUTOINCREMENT counters to the open file's, so ids of
+// deleted rows are not handed out again. A failure leaves them as the copy set
+// them (a damaged counter table is no reason to lose the rebuild).
+void carry_sequence_counters(sqlite3* db) {
+    static const char* const kSequenceSql =
+        "UPDATE rebuilt.sqlite_sequence AS r SET seq = m.seq FROM main.sqlite_sequence AS m "
+        "WHERE m.name = r.name AND m.seq > r.seq";
+    static const char* const kMissingSequenceSql =
+        "INSERT INTO rebuilt.sqlite_sequence (name, seq) SELECT m.name, m.seq FROM main.sqlite_sequence AS m "
+        "WHERE m.name IN (SELECT name FROM rebuilt.sqlite_master WHERE type = 'table') "
+        "AND m.name NOT IN (SELECT name FROM rebuilt.sqlite_sequence)";
+    if (rowid_bound(db, "SELECT COUNT(*) FROM rebuilt.sqlite_master WHERE name = 'sqlite_sequence'").value_or(0) == 0) {
+        return;
+    }
+    (void)copy_in_transaction(db, kSequenceSql, std::nullopt);
+    (void)copy_in_transaction(db, kMissingSequenceSql, std::nullopt);
+}
+
+void remove_rebuilt_files(const std::string& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    fs::remove(path + "-wal", ec);
+    fs::remove(path + "-shm", ec);
+}
+
+// Steps 2 and 3: the new file with the current schema and no rows; the list
+// of its tables in name order.
+std::expected<std::vector<std::string>, std::string> prepare_new_file(const std::string& out_path) {
+    auto created = db::open_company_database(out_path);
+    if (!created) return std::unexpected("Could not create the rebuilt file: " + created.error().message);
+    std::shared_ptr<db::Database> fresh = std::move(*created);
+    auto g = db::lock_connection(*fresh);
+    auto tables = g->query_all(
+        "SELECT name FROM sqlite_master\n"
+        "    WHERE type = 'table' AND name NOT LIKE 'sqlite_%'\n"
+        "    ORDER BY name",
+        [](db::Stmt& st) { return st.get_text(0); });
+    if (!tables) return std::unexpected(tables.error().message);
+    if (auto r = g->exec_batch("PRAGMA foreign_keys = OFF"); !r) {
+        return std::unexpected("Could not prepare the rebuilt file: " + r.error().message);
+    }
+    for (const auto& t : *tables) {
+        if (auto r = g->exec_batch("DELETE FROM " + quoted_name(t)); !r) {
+            return std::unexpected("Could not clear " + t + " in the rebuilt file: " + r.error().message);
+        }
+    }
+    return std::move(*tables);
+}
+
+// Step 10: the new file's own connection switches it to DELETE journal mode
+// (a restore copies the main file only), then runs the full check.
+void check_new_file(const std::string& out_path, models::RebuildReport& report) {
+    auto c = db::open_configured_connection(out_path);
+    if (!c) {
+        report.integrity_ok = false;
+        report.integrity_messages = {c.error().message};
+        return;
+    }
+    (void)(*c)->exec_batch("PRAGMA journal_mode = DELETE");
+    auto health = run_health_check(**c, "PRAGMA integrity_check", "full");
+    report.integrity_ok = health.ok;
+    report.integrity_messages = std::move(health.messages);
+}
+
+}  // namespace
+
+std::expected<models::RebuildReport, std::string> rebuild_database(db::Database& db, const std::string& out_path,
+                                                                   const RebuildLimits& limits) {
+    std::error_code ec;
+    const auto status = fs::symlink_status(out_path, ec);
+    if (out_path.empty() || (!ec && status.type() != fs::file_type::not_found) ||
+        (ec && ec != std::errc::no_such_file_or_directory)) {
+        return std::unexpected(
+            std::string("That file already exists. Choose a new name — a rebuild must not write over anything."));
+    }
+    auto tables = prepare_new_file(out_path);
+    if (!tables) return std::unexpected(tables.error());
+
+    models::RebuildReport report;
+    report.path = out_path;
+    std::optional<std::string> setup_failure;
+    {
+        auto g = db::lock_connection(db);
+        sqlite3* raw = g->raw();
+        std::string quoted_path;
+        for (char c : out_path) {
+            if (c == '\'') quoted_path += '\'';
+            quoted_path += c;
+        }
+        const std::string attach = "ATTACH DATABASE '" + quoted_path + "' AS rebuilt";
+        if (auto a = run_plain(raw, attach.c_str()); a.rc != SQLITE_OK) {
+            setup_failure = "Could not open the rebuilt file: " + a.message;
+        } else if (auto f = run_plain(raw, "PRAGMA foreign_keys = OFF"); f.rc != SQLITE_OK) {
+            setup_failure = "Could not prepare the rebuild: " + f.message;
+        } else {
+            for (const auto& t : *tables) {
+                // The derived "qv_perf_" tables hold no figure of their own:
+                // the new file's triggers fill them as the journal lines are
+                // copied (true to the rows that were saved), so a copy of the
+                // open file's would clash with them, or count lost rows.
+                if (t.starts_with("qv_perf_")) continue;
+                auto outcome = copy_table(raw, t, limits);
+                if (outcome.counted) {
+                    ++report.tables_copied;
+                    report.rows_copied += outcome.rows;
+                }
+                if (!outcome.lost.empty()) {
+                    report.damaged.push_back({t, outcome.counted ? outcome.rows : 0, std::move(outcome.lost)});
+                }
+            }
+            carry_sequence_counters(raw);
+        }
+    }
+    {
+        auto g = db::lock_connection(db);
+        (void)run_plain(g->raw(), "DETACH DATABASE rebuilt");
+        (void)run_plain(g->raw(), "PRAGMA foreign_keys = ON");
+    }
+    if (setup_failure) {
+        remove_rebuilt_files(out_path);
+        return std::unexpected(std::move(*setup_failure));
+    }
+    check_new_file(out_path, report);
+    return report;
+}
+
+}  // namespace qv::company_files

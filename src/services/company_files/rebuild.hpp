@@ -1,0 +1,41 @@
+// Rebuilding the open company into a new file: every row that can still be
+// read is copied table by table into a fresh company database; unreadable rows
+// are searched out by halving row-id ranges and reported as lost parts. The
+// open company's database is only read, never changed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "models/company_files/maintenance_records.hpp"
+
+namespace qv::db {
+class Database;
+}
+
+namespace qv::company_files {
+
+// Per-table bounds of the range search: range attempts (the whole-table
+// attempt not counted), and the lost parts after which damaged ranges are
+// recorded as they are instead of being split.
+struct RebuildLimits {
+    std::size_t max_attempts = 20000;
+    std::size_t max_lost_parts = 200;
+    // When set, receives the range attempts made over all tables (benchmarks).
+    std::size_t* attempts_made = nullptr;
+};
+
+// Creates a new company database at `out_path` (refused when anything exists
+// there), empties it, and copies the open company's rows into it under the
+// connection lock, each copy statement in its own "BEGIN IMMEDIATE" ...
+// "COMMIT". Damage is a failure whose primary code is SQLITE_CORRUPT or
+// SQLITE_NOTADB; other copy failures lose the table whole. Afterwards the open
+// connection has foreign keys on and no "rebuilt" schema, the new file is in
+// DELETE journal mode with no "-wal" beside it, and its AUTOINCREMENT counters
+// are at least the open file's. Failures: the texts of the preparation steps.
+std::expected<models::RebuildReport, std::string> rebuild_database(db::Database& db, const std::string& out_path,
+                                                                   const RebuildLimits& limits = {});
+
+}  // namespace qv::company_files

@@ -1,0 +1,230 @@
+#include "services/company_files/rebuild.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "db/connection.hpp"
+#include "support/company_template.hpp"
+#include "support/page_damage.hpp"
+#include "support/table_digest.hpp"
+#include "support/temp_dir.hpp"
+#include "support/time_bound.hpp"
+
+namespace qv::company_files {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A company whose audit_log holds rows 4..800 of about 900 bytes (four to a
+// page, so rows 500-503 share one), set up and closed before any damage.
+class RebuildCompany {
+public:
+    RebuildCompany() : path_(dir_ / "books.db") {
+        test::copy_company_template(path_);
+        auto d = db::open_company_database(path_.string());
+        EXPECT_TRUE(d) << d.error().message;
+        if (!d) return;
+        auto g = db::lock_connection(**d);
+        auto r = g->exec_batch(
+            "DELETE FROM audit_log;"
+            "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 800) "
+            "INSERT INTO audit_log (id, table_name, record_id, action, old_values) "
+            "SELECT i, 'probe', i, 'update', substr(hex(zeroblob(450)), 1, 900) FROM n;"
+            "INSERT INTO classes (name) VALUES ('Alpha'), ('Beta'), ('Gamma');"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+            "INSERT INTO journal_entries (id, entry_number, entry_date) SELECT i, 'JE-' || i, "
+            "'2026-01-' || printf('%02d', 1 + i % 28) FROM n;"
+            "INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) "
+            "SELECT je.id, a.id, 10.25, 0 FROM journal_entries je, (SELECT MIN(id) AS id FROM accounts) a;"
+            "INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) "
+            "SELECT je.id, a.id, 0, 10.25 FROM journal_entries je, (SELECT MAX(id) AS id FROM accounts) a;"
+            "CREATE TABLE only_in_open_file (x INTEGER);"
+            "INSERT INTO only_in_open_file VALUES (1);"
+            "INSERT INTO audit_log (id, table_name, record_id, action) VALUES (900, 'probe', 900, 'insert');"
+            "DELETE FROM audit_log WHERE id = 900;");
+        EXPECT_TRUE(r) << r.error().message;
+    }
+
+    std::shared_ptr<db::Database> open() {
+        auto d = db::open_company_database(path_.string());
+        EXPECT_TRUE(d) << d.error().message;
+        return d ? std::move(*d) : nullptr;
+    }
+
+    const fs::path& path() const { return path_; }
+    fs::path out(const std::string& name) const { return dir_ / name; }
+
+private:
+    test::TempDir dir_;
+    fs::path path_;
+};
+
+std::map<std::string, std::string> table_contents(const fs::path& file) {
+    std::map<std::string, std::string> out;
+    auto c = db::Connection::open(file.string(), db::Connection::read_only_flags());
+    EXPECT_TRUE(c);
+    if (!c) return out;
+    auto names = (*c)->query_all("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
+                                 [](db::Stmt& st) { return st.get_text(0); });
+    for (const auto& n : *names) {
+        std::string text;
+        auto st = (*c)->prepare("SELECT * FROM \"" + n + "\"");
+        if (!st) continue;
+        while (st->step().value_or(false)) {
+            for (int i = 0; i < st->column_count(); ++i) {
+                text += std::to_string(static_cast<int>(st->column_type(i))) + ":" + std::string(st->text_view(i)) + "|";
+            }
+            text += "\n";
+        }
+        out[n] = std::move(text);
+    }
+    return out;
+}
+
+std::int64_t total_rows(const fs::path& file, const std::map<std::string, std::string>& tables) {
+    auto c = db::Connection::open(file.string(), db::Connection::read_only_flags());
+    EXPECT_TRUE(c);
+    std::int64_t rows = 0;
+    for (const auto& [name, text] : tables) {
+        (void)text;
+        rows += (*c)->query_row("SELECT COUNT(*) FROM \"" + name + "\"", [](db::Stmt& st) { return st.get_int64(0); })
+                    .value_or(0);
+    }
+    return rows;
+}
+
+void expect_connection_restored(db::Database& db) {
+    auto g = db::lock_connection(db);
+    EXPECT_EQ(g->query_row("PRAGMA foreign_keys", [](db::Stmt& st) { return st.get_int64(0); }).value_or(-1), 1);
+    auto names = g->query_all("PRAGMA database_list", [](db::Stmt& st) { return st.get_text(1); });
+    ASSERT_TRUE(names);
+    for (const auto& n : *names) EXPECT_NE(n, "rebuilt");
+}
+
+TEST(RebuildDatabase, AnythingAtThePathIsRefusedAndLeftAlone) {
+    RebuildCompany company;
+    auto db = company.open();
+    const fs::path taken = company.out("taken.db");
+    { std::ofstream(taken.string()).flush(); }
+    auto r = rebuild_database(*db, taken.string());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "That file already exists. Choose a new name — a rebuild must not write over anything.");
+    EXPECT_EQ(fs::file_size(taken), 0u);
+    expect_connection_restored(*db);
+}
+
+TEST(RebuildDatabase, SoundCompanyIsCopiedWholeIntoOneSelfContainedFile) {
+    RebuildCompany company;
+    auto db = company.open();
+    {
+        // A column only the current schema has (the open file lacks it) takes its default.
+        auto g = db::lock_connection(*db);
+        ASSERT_TRUE(g->exec_batch("DROP TRIGGER trg_classes_row_version; ALTER TABLE classes DROP COLUMN row_version"));
+    }
+    const auto digest_before = test::table_digest(*db);
+    const fs::path out = company.out("it's rebuilt.db");
+    auto r = rebuild_database(*db, out.string());
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->path, out.string());
+    EXPECT_TRUE(r->damaged.empty());
+    EXPECT_TRUE(r->integrity_ok);
+    EXPECT_TRUE(r->integrity_messages.empty());
+    expect_connection_restored(*db);
+    EXPECT_EQ(test::table_digest(*db), digest_before);
+    db.reset();
+
+    EXPECT_FALSE(fs::exists(out.string() + "-wal"));
+    const auto source = table_contents(company.path());
+    const auto rebuilt = table_contents(out);
+    EXPECT_FALSE(rebuilt.contains("only_in_open_file"));
+    std::map<std::string, std::string> copied;  // the derived qv_perf_ tables are refilled, not copied
+    for (const auto& [name, text] : rebuilt) {
+        if (!name.starts_with("qv_perf_")) copied[name] = text;
+        ASSERT_TRUE(source.contains(name)) << name;
+        if (name != "classes") {
+            EXPECT_EQ(text, source.at(name)) << name;
+        }
+    }
+    EXPECT_EQ(r->tables_copied, copied.size());
+    EXPECT_EQ(r->rows_copied, total_rows(company.path(), copied));
+
+    auto c = db::Connection::open(out.string(), db::Connection::default_flags());
+    ASSERT_TRUE(c);
+    EXPECT_EQ((*c)->query_row("PRAGMA journal_mode", [](db::Stmt& st) { return st.get_text(0); }).value_or(""),
+              "delete");
+    EXPECT_EQ((*c)->query_row("SELECT COUNT(*) FROM classes WHERE row_version = 0 AND name IN ('Alpha', 'Beta', 'Gamma')",
+                              [](db::Stmt& st) { return st.get_int64(0); }).value_or(0),
+              3);
+    EXPECT_EQ((*c)->query_row("SELECT seq FROM sqlite_sequence WHERE name = 'audit_log'",
+                              [](db::Stmt& st) { return st.get_int64(0); }).value_or(0),
+              900);
+}
+
+TEST(RebuildDatabase, UnreadableRowsAreSearchedOutAndTheRestIsCopied) {
+    RebuildCompany company;
+    const auto page = test::leaf_page_holding(company.path(), "audit_log", 500);
+    ASSERT_FALSE(page.rowids.empty());
+    test::junk_row_contents(company.path(), page.pageno);
+    const auto classes = test::table_leaf_pages(company.path(), "classes");
+    ASSERT_EQ(classes.size(), 1u);  // the root is the only page: MIN and MAX fail with it
+    test::junk_whole_page(company.path(), classes[0].pageno);
+
+    auto db = company.open();
+    const auto digest_before = test::table_digest(*db);
+    const auto started = std::chrono::steady_clock::now();
+    auto r = rebuild_database(*db, company.out("rebuilt.db").string());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, test::time_bound(std::chrono::seconds(3)));
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ(r->damaged.size(), 2u);
+    EXPECT_EQ(r->damaged[0].table, "audit_log");
+    std::vector<std::string> expected;
+    for (auto id : page.rowids) expected.push_back("row " + std::to_string(id));
+    EXPECT_EQ(r->damaged[0].damaged_ranges, expected);
+    EXPECT_EQ(r->damaged[0].rows_copied, 797 - static_cast<std::int64_t>(page.rowids.size()));
+    EXPECT_EQ(r->damaged[1], (models::DamagedTable{"classes", 0, {"the whole table"}}));
+    EXPECT_TRUE(r->integrity_ok);
+    expect_connection_restored(*db);
+    EXPECT_EQ(test::table_digest(*db), digest_before);
+}
+
+TEST(RebuildDatabase, LostPartAndAttemptLimitsStopTheSearch) {
+    RebuildCompany company;
+    for (std::int64_t id : {500, 600}) {
+        test::junk_row_contents(company.path(), test::leaf_page_holding(company.path(), "audit_log", id).pageno);
+    }
+    auto db = company.open();
+    {
+        auto r = rebuild_database(*db, company.out("parts.db").string(), RebuildLimits{20000, 2});
+        ASSERT_TRUE(r) << r.error();
+        ASSERT_EQ(r->damaged.size(), 1u);
+        const auto& parts = r->damaged[0].damaged_ranges;
+        // Two parts are searched out; later damaged ranges are kept whole.
+        ASSERT_GE(parts.size(), 3u);
+        EXPECT_EQ(parts[0], "row 500");
+        EXPECT_EQ(parts[1], "row 501");
+        bool kept_whole = false;
+        for (std::size_t i = 2; i < parts.size(); ++i) {
+            const bool range = parts[i].starts_with("rows ") && parts[i].ends_with(", not searched further");
+            EXPECT_TRUE(range || parts[i].starts_with("row ")) << parts[i];
+            kept_whole = kept_whole || range;
+        }
+        EXPECT_TRUE(kept_whole);
+    }
+    {
+        auto r = rebuild_database(*db, company.out("attempts.db").string(), RebuildLimits{3, 200});
+        ASSERT_TRUE(r) << r.error();
+        ASSERT_EQ(r->damaged.size(), 1u);
+        const auto& parts = r->damaged[0].damaged_ranges;
+        ASSERT_FALSE(parts.empty());
+        EXPECT_TRUE(parts.back().ends_with(" and beyond, not searched further")) << parts.back();
+    }
+    expect_connection_restored(*db);
+}
+
+}  // namespace
+}  // namespace qv::company_files
