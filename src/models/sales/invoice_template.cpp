@@ -13,6 +13,4 @@ QV_JSON_RECORD(InvoiceTemplate, field("line_items", &Self::line_items), field("n
                field("terms", &Self::terms), field("footer", &Self::footer),
                field("discount_percent", &Self::discount_percent), field("tax_rate_id", &Self::tax_rate_id));
 
-GivingLabels default_giving_labels() { return GivingLabels{}; }
-
 }  // namespace qv::models

@@ -34,7 +34,4 @@ struct InvoiceTemplate {
 };
 QV_JSON_RECORD_DECLARE(InvoiceTemplate);
 
-// A new set of the six built-in giving texts.
-GivingLabels default_giving_labels();
-
 }  // namespace qv::models

@@ -9,6 +9,7 @@
 #include "json/record.hpp"
 #include "models/labels/invoice_labels.hpp"
 #include "models/sales/giving.hpp"
+#include "models/labels/label_cleaning.hpp"
 #include "models/sales/invoice_template.hpp"
 #include "models/sales/sales_notices.hpp"
 #include "models/sales/sales_receipt.hpp"
