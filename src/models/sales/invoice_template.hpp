@@ -11,8 +11,6 @@
 
 namespace qv::models {
 
-struct GivingLabels;
-
 // One line of the template. Required: description (may be empty), quantity,
 // unit_price.
 struct InvoiceTemplateLineItem {
