@@ -35,6 +35,9 @@ constexpr const char* kSpeedIndexes[] = {
     "TRIM(reference_number)) WHERE payment_method = 'check'",
     // A vendor payment's lines are the bill payments that name it.
     "CREATE INDEX IF NOT EXISTS qv_perf_bill_payments_vendor_payment ON bill_payments(vendor_payment_id)",
+    // A customer statement reads the invoice payments each received payment
+    // made; without this every statement reads the whole payments table.
+    "CREATE INDEX IF NOT EXISTS qv_perf_payments_received_payment ON payments(received_payment_id)",
 };
 
 }  // namespace

@@ -376,6 +376,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_invoices_customer_open\n"
               "index qv_perf_invoices_date\n"
               "index qv_perf_invoices_open_due\n"
+              "index qv_perf_payments_received_payment\n"
               "index qv_perf_stock_adjustments_reference\n"
               "table qv_perf_ledger_day_totals\n"
               "table qv_perf_ledger_month_totals\n"
