@@ -25,6 +25,8 @@ void register_payroll_tax_commands(lib::CommandRegistry& registry);
 void register_report_builder_commands(lib::CommandRegistry& registry);
 void register_purchases_commands(lib::CommandRegistry& registry);
 void register_payroll_commands(lib::CommandRegistry& registry);
+void register_hosting_commands(lib::CommandRegistry& registry);
+void register_client_commands(lib::CommandRegistry& registry);
 }  // namespace qv::commands
 
 namespace qv::lib {
@@ -48,6 +50,8 @@ void register_all_commands(CommandRegistry& registry) {
     commands::register_report_builder_commands(registry);
     commands::register_purchases_commands(registry);
     commands::register_payroll_commands(registry);
+    commands::register_hosting_commands(registry);
+    commands::register_client_commands(registry);
 }
 
 }  // namespace qv::lib
