@@ -7,6 +7,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,7 +38,12 @@ int accept_any_certificate(int, X509_STORE_CTX*) { return 1; }
 
 void ensure_tls_ready() {
     static std::once_flag once;
-    std::call_once(once, [] { OPENSSL_init_ssl(0, nullptr); });
+    std::call_once(once, [] {
+        OPENSSL_init_ssl(0, nullptr);
+        // A write to a connection the peer closed must fail with EPIPE, not
+        // end the program.
+        (void)::signal(SIGPIPE, SIG_IGN);
+    });
 }
 
 TlsConfig::~TlsConfig() { SSL_CTX_free(ctx_); }

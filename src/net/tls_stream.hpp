@@ -30,7 +30,8 @@ namespace qv::net {
 using TlsClock = std::chrono::steady_clock;
 
 // Installs the TLS library's process-wide defaults once per process (any
-// thread; later calls do nothing).
+// thread; later calls do nothing), and ignores SIGPIPE so that writing to a
+// closed connection is an error, not the end of the program.
 void ensure_tls_ready();
 
 // A shared TLS configuration (SSL_CTX).
