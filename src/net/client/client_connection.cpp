@@ -115,6 +115,16 @@ std::expected<HostConnection, std::string> connect_to_host(std::string_view addr
 
     const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return std::unexpected(unreachable_text(address, client_os_error(errno), port));
+    if (timeouts.source_ip && family == AF_INET) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        if (inet_pton(AF_INET, timeouts.source_ip->c_str(), &local.sin_addr) != 1 ||
+            ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            const int e = errno;
+            ::close(fd);
+            return std::unexpected(unreachable_text(address, client_os_error(e), port));
+        }
+    }
     if (auto e = connect_within(fd, reinterpret_cast<sockaddr*>(&target), target_len, timeouts.connect)) {
         ::close(fd);
         return std::unexpected(unreachable_text(address, *e, port));

@@ -26,6 +26,9 @@ struct ClientTimeouts {
     std::chrono::milliseconds connect{10'000};     // TCP connect, in all
     std::chrono::milliseconds handshake_io{15'000};  // each read/write until the welcome
     std::chrono::milliseconds session_io{60'000};  // each read/write after the welcome
+    // The local IPv4 address to connect from (load tests spread clients over
+    // 127.0.0.x); none: the system's choice.
+    std::optional<std::string> source_ip;
 };
 
 struct HostConnection {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -79,7 +80,10 @@ std::optional<HostProfile> load_host_profile(const std::filesystem::path& data_d
 std::expected<void, std::string> save_host_profile(const std::filesystem::path& data_dir, const HostProfile& p) {
     const std::string text = profile_text(p);
     const auto target = data_dir / kHostProfileFile;
-    const auto temp = data_dir / (std::string(kHostProfileFile) + ".tmp");
+    // A temporary name of this write's own, so that two writers never share one.
+    static std::atomic<std::uint64_t> writes{0};
+    const auto temp = data_dir / (std::string(kHostProfileFile) + ".tmp-" + std::to_string(::getpid()) + "-" +
+                                  std::to_string(writes.fetch_add(1)));
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return std::unexpected(profile_os_error(errno));
     (void)::fchmod(fd, 0600);
