@@ -10,11 +10,15 @@ namespace qv::boundary {
 void register_lookup_handlers(RemoteHandlerBinder& binder);
 void register_session_handlers(RemoteHandlerBinder& binder);
 void register_admin_handlers(RemoteHandlerBinder& binder);
+void register_books_handlers(RemoteHandlerBinder& binder);
+void register_books_register_handlers(RemoteHandlerBinder& binder);
 
 void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_lookup_handlers(binder);
     register_session_handlers(binder);
     register_admin_handlers(binder);
+    register_books_handlers(binder);
+    register_books_register_handlers(binder);
 }
 
 }  // namespace qv::boundary

@@ -217,6 +217,18 @@ template <>
 struct Param<const ActiveCompanyDir&> : StateParam<const ActiveCompanyDir, &get_active_dir> {};
 template <>
 struct Param<const DataRoot&> : StateParam<const DataRoot, &get_data_root> {};
+// The whole managed state, for the hosting commands that hand the open
+// company and the held password to the host's threads.
+template <>
+struct Param<AppState&> {
+    using Stored = AppState*;
+    static std::optional<std::string> fetch(const CommandCall& call, const json::CommandArgs&,
+                                            std::optional<Stored>& out) {
+        out.emplace(&call.state);
+        return std::nullopt;
+    }
+    static AppState& pass(std::optional<Stored>& s) { return **s; }
+};
 
 // The parameter list of a callable.
 template <class F>

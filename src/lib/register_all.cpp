@@ -28,6 +28,8 @@ void register_payroll_commands(lib::CommandRegistry& registry);
 void register_document_commands(lib::CommandRegistry& registry);
 void register_invoice_commands(lib::CommandRegistry& registry);
 void register_sales_receipt_commands(lib::CommandRegistry& registry);
+void register_hosting_commands(lib::CommandRegistry& registry);
+void register_client_commands(lib::CommandRegistry& registry);
 }  // namespace qv::commands
 
 namespace qv::lib {
@@ -54,6 +56,8 @@ void register_all_commands(CommandRegistry& registry) {
     commands::register_document_commands(registry);
     commands::register_invoice_commands(registry);
     commands::register_sales_receipt_commands(registry);
+    commands::register_hosting_commands(registry);
+    commands::register_client_commands(registry);
 }
 
 }  // namespace qv::lib

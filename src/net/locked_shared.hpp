@@ -27,6 +27,14 @@ public:
         return v;
     }
 
+    // Drops the object when it is still `expected`; true when it was.
+    bool clear_if(const std::shared_ptr<T>& expected) {
+        std::lock_guard lock(mutex_);
+        if (value_ != expected) return false;
+        value_.reset();
+        return true;
+    }
+
 private:
     mutable std::mutex mutex_;
     std::shared_ptr<T> value_;

@@ -1,0 +1,85 @@
+// The client machine's side of working in a hosted company: the saved host
+// profile "remote-host.json", pairing, sign-in, and the relay of one command
+// at a time over the signed-in connection. The device token stays in the
+// profile file: nothing here hands it to a caller other than the sign-in.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "json/declare.hpp"
+#include "json/value.hpp"
+#include "net/client/client_connection.hpp"
+
+namespace qv::net {
+
+class ClientState;
+
+inline constexpr const char* kHostProfileFile = "remote-host.json";
+
+struct HostProfile {
+    std::string address;
+    std::string fingerprint;
+    std::string device_token;
+    std::string last_login;  // empty until the first sign-in
+};
+
+// What the front end sees of the profile: no token.
+struct HostProfileView {
+    std::string address;
+    std::string fingerprint;
+    std::string last_login;
+};
+QV_JSON_RECORD_DECLARE(HostProfileView);
+
+struct SignInResult {
+    std::string display_name;
+    std::string address;
+};
+QV_JSON_RECORD_DECLARE(SignInResult);
+
+struct ClientStatus {
+    bool connected = false;
+    std::optional<std::string> display_name;
+    std::optional<std::string> address;
+};
+QV_JSON_RECORD_DECLARE(ClientStatus);
+
+// Missing, unreadable or malformed: none (address, fingerprint and token
+// must be texts; last_login may be absent).
+std::optional<HostProfile> load_host_profile(const std::filesystem::path& data_dir);
+// Keys address, fingerprint, device_token, last_login; two-space indent; no
+// trailing newline; mode 0600; written to a temporary file and renamed over.
+// The OS error's text on failure.
+std::expected<void, std::string> save_host_profile(const std::filesystem::path& data_dir, const HostProfile& p);
+HostProfileView view_of(const HostProfile& p);
+
+// Trimmed; ":46600" appended when there is no ':'.
+std::string normalize_host_address(std::string_view typed);
+
+std::expected<HostProfileView, std::string> pair_with_host(const std::filesystem::path& data_dir,
+                                                           std::string_view address, std::string_view code,
+                                                           std::string_view device_name,
+                                                           const ClientTimeouts& timeouts = {});
+
+std::expected<SignInResult, std::string> sign_in_to_host(const std::filesystem::path& data_dir, ClientState& state,
+                                                         std::string_view login, std::string_view password,
+                                                         const ClientTimeouts& timeouts = {});
+
+inline constexpr std::string_view kNotConnectedText = "Not connected to a host. Sign in first.";
+
+// One relayed command: {"ok": value} or {"err": {"code", "message"}}; no
+// session: kNotConnectedText. A `transport` outcome ends the session.
+std::expected<json::Value, std::string> relay_command(ClientState& state, std::string_view command, json::Value args);
+
+ClientStatus client_status_of(const std::filesystem::path& data_dir, ClientState& state);
+// Closes the session (if any).
+void disconnect_client(ClientState& state);
+// Closes the session, then removes the profile (absent: nothing to do).
+std::expected<void, std::string> forget_host(const std::filesystem::path& data_dir, ClientState& state);
+
+}  // namespace qv::net

@@ -1,0 +1,69 @@
+// One admitted connection of the LAN host, from TLS set-up to its end.
+//
+// Before the welcome the session reads exactly one greeting: a frame of at
+// most HostTimings::greeting_frame_limit bytes, and the TLS handshake plus
+// that greeting must arrive within greeting_deadline in all (a peer that
+// trickles bytes cannot hold its slot). Any failure there ends the session
+// silently; an unreadable greeting is refused without a log row.
+//   pair  -> the pairing window's proof check, a device row, the token once;
+//            the connection then ends.
+//   hello -> device, throttle, user (one Argon2id verification always), grants;
+//            welcome and the request loop, or a refusal.
+// Every pairing and sign-in outcome and every end of a signed-in session is
+// written to the access log.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "boundary/session_actor.hpp"
+#include "net/host/connection_limits.hpp"
+#include "net/host/host_context.hpp"
+
+namespace qv::db {
+class Database;
+}
+
+namespace qv::net {
+
+class TlsStream;
+
+// What one session thread receives; the socket and the slot are its own.
+struct SessionContext {
+    std::shared_ptr<HostShared> host;
+    int fd = -1;
+    std::string address;  // the peer's IP text, without port
+    std::unique_ptr<ConnectionSlot> slot;
+};
+
+// Runs the session to its end and closes the socket.
+void host_session(SessionContext ctx);
+
+// One access-log row (absent values NULL), then the 180-day purge. Both
+// statements' failures are ignored.
+void write_access_log(db::Database& db, std::string_view event, const std::optional<std::string>& login,
+                      const std::optional<std::string>& display_name, const std::optional<std::string>& device_name,
+                      const std::optional<std::string>& address, const std::optional<std::string>& detail);
+
+// The signed-in user's rights as stored now: none when the user is missing,
+// inactive, or cannot be read. Administrators get every area in both sets;
+// others their grants (write implies read; unknown areas give nothing).
+std::optional<boundary::SessionActor> current_actor(db::Database& db, std::int64_t user_id,
+                                                    const std::string& display_name);
+
+// The fixed Argon2id hash checked for logins that do not exist, so that such
+// a sign-in costs what a wrong password costs.
+extern const char* const kDummyPasswordHash;
+
+// The refusal of a request by a user an administrator turned off.
+inline constexpr std::string_view kUserTurnedOffText =
+    "Your sign-in to this host has been turned off. Ask an administrator.";
+
+// The request loop after the welcome (host_session calls it).
+void serve_signed_in(HostShared& host, TlsStream& stream, const boundary::SessionActor& signed_in,
+                     std::int64_t device_id, const std::string& address);
+
+}  // namespace qv::net

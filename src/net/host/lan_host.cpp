@@ -1,0 +1,221 @@
+#include "net/host/lan_host.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <thread>
+
+#include "db/company_files.hpp"
+#include "net/host/host_session.hpp"
+#include "net/identity.hpp"
+#include "net/tls_stream.hpp"
+#include "util/random_bytes.hpp"
+
+namespace qv::net {
+
+namespace {
+
+std::string host_os_error(int e) { return std::string(std::strerror(e)) + " (os error " + std::to_string(e) + ")"; }
+
+// Linux keeps 15 characters of a thread name; longer names are cut there.
+void name_this_thread(std::string_view name) {
+    const std::string cut(name.substr(0, 15));
+    (void)pthread_setname_np(pthread_self(), cut.c_str());
+}
+
+std::optional<std::string> peer_address_text(const sockaddr_storage& addr) {
+    char buf[INET6_ADDRSTRLEN] = {};
+    if (addr.ss_family == AF_INET) {
+        const auto* a = reinterpret_cast<const sockaddr_in*>(&addr);
+        if (!inet_ntop(AF_INET, &a->sin_addr, buf, sizeof buf)) return std::nullopt;
+        return std::string(buf);
+    }
+    if (addr.ss_family == AF_INET6) {
+        const auto* a = reinterpret_cast<const sockaddr_in6*>(&addr);
+        if (!inet_ntop(AF_INET6, &a->sin6_addr, buf, sizeof buf)) return std::nullopt;
+        return std::string(buf);
+    }
+    return std::nullopt;
+}
+
+void run_session_thread(SessionContext ctx) {
+    name_this_thread("quoracct-host-session");
+    const std::shared_ptr<HostShared> host = ctx.host;
+    host_session(std::move(ctx));  // closes the socket and gives the slot back when it returns
+    host->thread_ended();
+}
+
+void host_accept_loop(int listener, std::shared_ptr<HostShared> host) {
+    name_this_thread("quoracct-host-accept");
+    while (!host->stop.load()) {
+        sockaddr_storage addr{};
+        socklen_t len = sizeof addr;
+        const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR) continue;
+            std::this_thread::sleep_for(host->timings.accept_pause);
+            continue;
+        }
+        const auto address = peer_address_text(addr);
+        if (!address) {
+            ::close(fd);
+            std::this_thread::sleep_for(host->timings.accept_pause);
+            continue;
+        }
+        auto slot = host->limits->admit(*address, host->now());
+        if (!slot) {
+            ::close(fd);  // refused before any TLS byte, unlogged
+            continue;
+        }
+        SessionContext ctx{host, fd, *address, std::move(slot)};
+        host->thread_starting();
+        try {
+            std::thread(run_session_thread, std::move(ctx)).detach();
+        } catch (const std::system_error&) {
+            host->thread_ended();
+            // A context not moved into a thread is dropped here: slot back, socket closed.
+            if (ctx.fd >= 0) ::close(ctx.fd);
+        }
+    }
+    ::close(listener);
+    host->accept_ended();
+}
+
+}  // namespace
+
+LanHost::~LanHost() { stop(); }
+
+std::string LanHost::begin_pairing() {
+    std::uint32_t n[3];
+    if (!util::random_bytes(n, sizeof n)) return {};
+    char display[16];
+    std::snprintf(display, sizeof display, "%03u %03u %03u", n[0] % 1000, n[1] % 1000, n[2] % 1000);
+    PairingWindow window{db::normalize_pairing_code(display), shared_->now() + shared_->timings.pairing_lifetime, 3};
+    std::lock_guard lock(shared_->pairing->mutex);
+    shared_->pairing->window = std::move(window);
+    return display;
+}
+
+void LanHost::cancel_pairing() {
+    std::lock_guard lock(shared_->pairing->mutex);
+    shared_->pairing->window.reset();
+}
+
+void LanHost::stop() { shared_->request_stop(); }
+
+bool LanHost::stop_and_wait(std::chrono::milliseconds limit) {
+    stop();
+    return shared_->wait_until_idle(limit);
+}
+
+std::expected<std::shared_ptr<LanHost>, std::string> start_lan_host(HostStartOptions options) {
+    ensure_tls_ready();
+    auto identity = load_or_create_host_identity(options.folder);
+    if (!identity) return std::unexpected(identity.error());
+    std::string fingerprint = format_host_fingerprint(identity->cert_der);
+    auto tls = make_server_tls(identity->cert_der, identity->key_der);
+    if (!tls) return std::unexpected(tls.error());
+
+    const std::string bind_text = "0.0.0.0:" + std::to_string(options.port);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return std::unexpected("could not bind " + bind_text + ": " + host_os_error(errno));
+    int one = 1;
+    (void)::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(options.port);
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 128) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return std::unexpected("could not bind " + bind_text + ": " + host_os_error(e));
+    }
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    sockaddr_in local{};
+    socklen_t len = sizeof local;
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return std::unexpected(host_os_error(e));
+    }
+
+    auto shared = std::make_shared<HostShared>();
+    shared->db = std::move(options.db);
+    shared->session_key = options.session_key;
+    shared->tls = std::move(*tls);
+    shared->cert_der = std::move(identity->cert_der);
+    shared->limits = std::make_shared<ConnectionLimits>(options.limits);
+    shared->timings = options.timings;
+    if (options.now) shared->now = std::move(options.now);
+    shared->accept_started();
+    try {
+        std::thread(host_accept_loop, fd, shared).detach();
+    } catch (const std::system_error& e) {
+        shared->accept_ended();
+        ::close(fd);
+        return std::unexpected(host_os_error(e.code().value()));
+    }
+    return std::make_shared<LanHost>(std::move(fingerprint), ntohs(local.sin_port), std::move(shared));
+}
+
+std::optional<std::string> lan_address_probe() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return std::nullopt;
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(80);
+    remote.sin_addr.s_addr = htonl(0x08080808);  // a routable public address; nothing is sent to it
+    std::optional<std::string> out;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0) {
+        int rc;
+        do rc = ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote);
+        while (rc != 0 && errno == EINTR);
+        sockaddr_in local{};
+        socklen_t len = sizeof local;
+        char buf[INET_ADDRSTRLEN] = {};
+        if (rc == 0 && ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) == 0 &&
+            inet_ntop(AF_INET, &local.sin_addr, buf, sizeof buf))
+            out = std::string(buf);
+    }
+    ::close(fd);
+    return out;
+}
+
+bool is_tailscale_interface(std::string_view name, std::uint32_t address) {
+    if (name.size() < 2) return false;
+    if ((address >> 24) != 100 || ((address >> 22) & 0x3) != 1) return false;
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower.find("tailscale") != std::string::npos || lower.starts_with("utun") || lower.starts_with("tun") ||
+           lower.starts_with("wg");
+}
+
+std::optional<std::string> tailscale_address() {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return std::nullopt;
+    std::optional<std::string> out;
+    for (ifaddrs* i = list; i && !out; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !i->ifa_name) continue;
+        const auto* a = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
+        if (!is_tailscale_interface(i->ifa_name, ntohl(a->sin_addr.s_addr))) continue;
+        char buf[INET_ADDRSTRLEN] = {};
+        if (inet_ntop(AF_INET, &a->sin_addr, buf, sizeof buf)) out = std::string(buf);
+    }
+    ::freeifaddrs(list);
+    return out;
+}
+
+}  // namespace qv::net

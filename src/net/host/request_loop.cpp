@@ -1,0 +1,123 @@
+// The signed-in session's request loop. Checks on every request, in this
+// order: the device is still paired, the user is still active (rights read
+// afresh), the request is readable, then the command frame of
+// boundary/remote_call.hpp (known command, access, maintenance gate, handler
+// under the actor's audit scope), with the host's held password in this
+// thread's credential slot around it. Every frame read gets one reply.
+#include <fmt/format.h>
+
+#include "boundary/maintenance.hpp"
+#include "boundary/messages.hpp"
+#include "boundary/remote_call.hpp"
+#include "db/connection.hpp"
+#include "json/json.hpp"
+#include "net/host/host_session.hpp"
+#include "net/tls_stream.hpp"
+#include "services/crypto/credential_slot.hpp"
+
+namespace qv::net {
+
+namespace {
+
+// Reads of one request frame: the first read waits without limit (an idle
+// session stays open), every later one at most `per_read` once bytes came.
+class RequestFrameStream final : public boundary::ByteStream {
+public:
+    RequestFrameStream(TlsStream& s, std::chrono::milliseconds per_read) : stream_(s), per_read_(per_read) {
+        stream_.set_read_timeout(std::nullopt);
+    }
+    bool read_some(char* buf, std::size_t size, std::size_t& got, std::string& error) override {
+        const bool ok = stream_.read_some(buf, size, got, error);
+        if (ok && got > 0) stream_.set_read_timeout(per_read_);
+        return ok;
+    }
+    bool write_all(const char* data, std::size_t size, std::string& error) override {
+        return stream_.write_all(data, size, error);
+    }
+    bool flush(std::string& error) override { return stream_.flush(error); }
+
+private:
+    TlsStream& stream_;
+    std::chrono::milliseconds per_read_;
+};
+
+bool device_revoked(db::Database& db, std::int64_t device_id) {
+    auto g = db::lock_connection(db);
+    auto r = g->query_optional("SELECT revoked FROM paired_devices WHERE id = ?1",
+                               [](db::Stmt& st) { return st.get_int64(0); }, device_id);
+    return !r || !*r || **r != 0;
+}
+
+// The id of a request frame, or 0 when it cannot be read as one.
+std::uint64_t request_id_of(std::string_view body) {
+    auto r = json::read_text_unique_keys<boundary::BoundaryRequest>(body);
+    return r ? r->id : 0;
+}
+
+// Writes the reply; an answer too large for one frame is replaced by an
+// `internal` refusal with the same id, so the session goes on. False when
+// the connection failed.
+bool send_reply(TlsStream& stream, const boundary::BoundaryReply& reply) {
+    const std::string text = boundary::write_boundary_reply(reply);
+    auto e = boundary::write_frame(stream, text);
+    if (!e) return true;
+    if (e->kind != boundary::FrameError::Kind::TooLarge) return false;
+    const boundary::BoundaryReply refusal{
+        reply.id, boundary::boundary_error(
+                      std::string(boundary::codes::kInternal),
+                      fmt::format("The answer to this request is too large to send over the network ({} bytes). Ask "
+                                  "for less at once, or do it on the host machine.",
+                                  text.size()))};
+    return !boundary::write_frame(stream, boundary::write_boundary_reply(refusal));
+}
+
+}  // namespace
+
+void serve_signed_in(HostShared& host, TlsStream& stream, const boundary::SessionActor& signed_in,
+                     std::int64_t device_id, const std::string& address) {
+    db::Database& db = *host.db;
+    std::optional<std::string> end_detail;
+    const boundary::MaintenanceQuestion maintenance = [&db](const boundary::SessionActor& a) {
+        return boundary::maintenance_block(db, a);
+    };
+    std::string body;
+    for (;;) {
+        {
+            RequestFrameStream reader(stream, host.timings.request_read_timeout);
+            if (boundary::read_frame(reader, body)) break;
+        }
+        if (device_revoked(db, device_id)) {
+            (void)boundary::write_frame(
+                stream, boundary::write_boundary_reply({request_id_of(body), boundary::device_revoked_error()}));
+            end_detail = "the machine's pairing was revoked";
+            break;
+        }
+        const auto actor = signed_in.user_id ? current_actor(db, *signed_in.user_id, signed_in.display_name)
+                                             : std::optional<boundary::SessionActor>{};
+        if (!actor) {
+            (void)boundary::write_frame(
+                stream, boundary::write_boundary_reply(
+                            {request_id_of(body), boundary::static_boundary_error(boundary::codes::kNotPermitted,
+                                                                                  kUserTurnedOffText)}));
+            end_detail = "the user was deactivated";
+            break;
+        }
+        auto request = json::read_text_unique_keys<boundary::BoundaryRequest>(body);
+        boundary::BoundaryReply reply;
+        if (!request) {
+            reply = {0, boundary::invalid_request_error(request.error().message())};
+        } else {
+            reply.id = request->id;
+            std::optional<crypto::CredentialSlotScope> credential;
+            if (host.session_key) credential.emplace(*host.session_key);
+            auto answer = boundary::run_remote_command(*actor, db, request->command, std::move(request->args),
+                                                       maintenance);
+            if (answer) reply.outcome = std::move(*answer);
+            else reply.outcome = std::move(answer.error());
+        }
+        if (!send_reply(stream, reply)) break;
+    }
+    write_access_log(db, "signed_out", std::nullopt, signed_in.display_name, std::nullopt, address, end_detail);
+}
+
+}  // namespace qv::net

@@ -1,0 +1,106 @@
+// The ledger's remote handlers through the remote frame (lookup, access,
+// maintenance gate, handler) on a migrated company.
+#include <gtest/gtest.h>
+
+#include "support/remote_harness.hpp"
+
+namespace qv {
+namespace {
+
+using boundary::kAllAreas;
+using test::RemoteHarness;
+
+std::int64_t books_count(RemoteHarness& h, const std::string& sql) {
+    auto g = db::lock_connection(h.db());
+    auto n = g->query_row(sql, [](db::Stmt& st) { return st.get_int64(0); });
+    return n ? *n : -1;
+}
+
+TEST(BooksHandlers, AccountsAreCreatedUpdatedUnderLeasesAndRowVersionsAndDeleted) {
+    RemoteHarness h;
+    const auto writer = RemoteHarness::user(kAllAreas, kAllAreas, false, "Wri Ter", 5);
+    const auto other = RemoteHarness::user(kAllAreas, kAllAreas, false, "Oth Er", 6);
+    auto created = h.ok(writer, "create_account",
+                        R"({"account":{"account_number":"6991","name":"Misc","account_type_id":15}})");
+    ASSERT_TRUE(created.find("id")) << json::write(created);
+    const auto id = static_cast<std::int64_t>(*created.find("id")->unsigned_if());
+    EXPECT_EQ(books_count(h, "SELECT COUNT(*) FROM accounts WHERE account_number = '6991' AND created_by = 'Wri Ter'"), 1);
+    const auto version = books_count(h, "SELECT row_version FROM accounts WHERE id = " + std::to_string(id));
+
+    EXPECT_EQ(h.err(writer, "create_account", R"({"account":{"account_number":"","name":"","account_type_id":15}})").code,
+              "validation");
+    EXPECT_EQ(h.err(writer, "update_account", R"({"account":{"account_number":"6991","name":"M","account_type_id":15}})")
+                  .message,
+              "Account ID required");
+
+    const std::string update = R"({"account":{"id":)" + std::to_string(id) +
+                               R"(,"account_number":"6991","name":"Misc 2","account_type_id":15},"expected_row_version":)";
+    h.ok(other, "acquire_lease", R"({"table":"accounts","id":)" + std::to_string(id) + "}");
+    EXPECT_EQ(h.err(writer, "update_account", update + std::to_string(version) + "}").code, "record_busy");
+    h.ok(other, "release_lease", R"({"table":"accounts","id":)" + std::to_string(id) + "}");
+    EXPECT_EQ(h.err(writer, "update_account", update + std::to_string(version + 7) + "}").code, "stale");
+    auto updated = h.ok(writer, "update_account", update + std::to_string(version) + "}");
+    EXPECT_EQ(*updated.find("name")->string_if(), "Misc 2");
+    EXPECT_TRUE(h.ok(writer, "delete_account", R"({"id":)" + std::to_string(id) + "}").is_null());
+    EXPECT_EQ(books_count(h, "SELECT COUNT(*) FROM accounts WHERE account_number = '6991'"), 0);
+    EXPECT_GT(h.ok(writer, "list_account_types").size(), 5u);
+}
+
+TEST(BooksHandlers, JournalEntriesPeriodsOpeningBalancesAndAssets) {
+    RemoteHarness h;
+    const auto writer = RemoteHarness::user(kAllAreas, kAllAreas, false, "Wri Ter", 5);
+    const auto cash = books_count(h, "SELECT id FROM accounts WHERE account_number = '1010'");
+    const auto sales = books_count(h, "SELECT id FROM accounts WHERE account_number = '4000'");
+    const std::string lines = R"([{"account_id":)" + std::to_string(cash) +
+                              R"(,"debit_amount":12.5,"line_order":1},{"account_id":)" + std::to_string(sales) +
+                              R"(,"credit_amount":12.5,"line_order":2}])";
+    auto id = h.ok(writer, "create_journal_entry",
+                   R"({"entry":{"entry_number":"R-1","entry_date":"2026-03-02","is_posted":true,"lines":)" + lines + "}}");
+    ASSERT_TRUE(id.unsigned_if());
+    const std::string eid = std::to_string(*id.unsigned_if());
+    EXPECT_EQ(books_count(h, "SELECT COUNT(*) FROM journal_entries WHERE id = " + eid + " AND created_by = 'Wri Ter'"), 1);
+    auto entry = h.ok(writer, "get_journal_entry", R"({"id":)" + eid + "}");
+    EXPECT_EQ(entry.find("lines")->size(), 2u);
+    EXPECT_EQ(h.ok(writer, "list_journal_entries", R"({"filter":{"date_from":"2026-03-01","date_to":"2026-03-31"}})").size(), 1u);
+    EXPECT_TRUE(h.ok(writer, "update_journal_entry",
+                     R"({"entry":{"id":)" + eid +
+                         R"(,"entry_number":"R-1","entry_date":"2026-03-03","is_posted":true,"lines":)" + lines + "}}")
+                    .is_null());
+    auto rev = h.ok(writer, "reverse_journal_entry", R"({"entry_id":)" + eid + R"(,"date":"2026-03-05","memo":null})");
+    EXPECT_TRUE(rev.unsigned_if());
+    EXPECT_EQ(h.err(writer, "create_journal_entry",
+                    R"({"entry":{"entry_number":"R-2","entry_date":"2026-03-02","is_posted":true,"lines":[]}})")
+                  .code,
+              "validation");
+
+    EXPECT_TRUE(h.ok(writer, "period_closed_through").is_null());
+    EXPECT_TRUE(h.ok(writer, "close_period_through", R"({"date":"2026-03-31"})").is_null());
+    EXPECT_EQ(*h.ok(writer, "period_closed_through").string_if(), "2026-03-31");
+    EXPECT_EQ(h.err(writer, "create_journal_entry",
+                    R"({"entry":{"entry_number":"R-3","entry_date":"2026-03-02","is_posted":true,"lines":)" + lines + "}}")
+                  .code,
+              "validation");
+    EXPECT_TRUE(h.ok(writer, "reopen_period", R"({"date":null})").is_null());
+
+    EXPECT_TRUE(h.ok(writer, "get_opening_balances").is_object());
+    EXPECT_TRUE(h.ok(writer, "list_recurring_journal_entries").is_array());
+    EXPECT_TRUE(h.ok(writer, "list_fixed_assets").is_array());
+    const std::string asset = R"({"asset":{"name":"Van","asset_account_id":)" +
+                              std::to_string(books_count(h, "SELECT id FROM accounts WHERE account_number = '1500'")) +
+                              R"(,"accumulated_account_id":)" +
+                              std::to_string(books_count(h, "SELECT id FROM accounts WHERE account_number = '1510'")) +
+                              R"(,"expense_account_id":)" +
+                              std::to_string(books_count(h, "SELECT id FROM accounts WHERE account_number = '6600'")) +
+                              R"(,"acquired_date":"2026-01-02","in_service_date":"2026-01-02","cost":24000,"useful_life_months":60}})";
+    EXPECT_GT(h.ok(writer, "get_depreciation_schedule", asset).size(), 10u);
+    EXPECT_TRUE(h.ok(writer, "save_fixed_asset", asset).unsigned_if());
+    EXPECT_EQ(h.ok(writer, "list_fixed_assets").size(), 1u);
+
+    // A books reader may look but not post.
+    const auto reader = RemoteHarness::user(boundary::area_bit(boundary::Area::Books), boundary::kNoAreas);
+    EXPECT_EQ(h.err(reader, "post_depreciation", R"({"through_date":"2026-02-28"})").message,
+              "You can look at books, but not change it.");
+}
+
+}  // namespace
+}  // namespace qv
