@@ -34,6 +34,8 @@ QV_JSON_RECORD(SalesReceiptFilter, field("customer_id", &Self::customer_id, defa
                field("start_date", &Self::start_date, defaulted), field("end_date", &Self::end_date, defaulted),
                field("include_void", &Self::include_void, defaulted));
 
+QV_JSON_RECORD_NAMED(SalesReceiptListArgs, "ReceiptListArgs", field("filter", &Self::filter, defaulted));
+
 QV_JSON_RECORD(InvoicePaymentLink, field("id", &Self::id), field("invoice_id", &Self::invoice_id),
                field("stripe_payment_link_id", &Self::stripe_payment_link_id),
                field("stripe_payment_intent_id", &Self::stripe_payment_intent_id),

@@ -69,6 +69,14 @@ struct SalesReceiptFilter {
 };
 QV_JSON_RECORD_DECLARE(SalesReceiptFilter);
 
+// Remote get_sales_receipts, named "ReceiptListArgs" in its messages (the
+// receipts store's list has a record of the same name): a missing filter, or
+// an empty object, is the filter with every field none.
+struct SalesReceiptListArgs {
+    SalesReceiptFilter filter;
+};
+QV_JSON_RECORD_DECLARE(SalesReceiptListArgs);
+
 // One card-payment link of an invoice, a row of invoice_payment_links
 // (written only). `currency` is lower case ("usd" by default); `status` is
 // "active" while the link can be used.

@@ -20,6 +20,7 @@
 #include "models/purchases/purchase_args.hpp"
 #include "models/sales/customer_credit.hpp"
 #include "models/sales/payment_args.hpp"
+#include "models/sales/sales_receipt.hpp"
 
 namespace qv::models {
 namespace {
@@ -130,6 +131,10 @@ TEST(RemoteArgs, RecordTable) {
         {&read_args<IssueCustomerCreditArgs>, R"({"credit":{"credit_number":"CM-1","customer_id":3}})",
          "err missing field `credit_date`"},
         {&read_args<IssueCustomerCreditArgs>, R"({})", "err missing field `credit`"},
+        {&read_args<SalesReceiptListArgs>, R"({})",
+         R"(ok {"filter":{"customer_id":null,"start_date":null,"end_date":null,"include_void":false}})"},
+        {&read_args<SalesReceiptListArgs>, R"({"filter":{"customer_id":4,"include_void":true}})",
+         R"(ok {"filter":{"customer_id":4,"start_date":null,"end_date":null,"include_void":true}})"},
         {&read_args<ApplyCustomerCreditArgs>, R"({"credit_id":1,"invoice_id":2})", "err missing field `amount`"},
         {&read_args<PaymentArgs>, R"({"payment":{"invoice_id":3,"payment_date":"2026-02-01","amount":10}})",
          R"(ok {"payment":{"id":null,"invoice_id":3,"payment_date":"2026-02-01","amount":10.0,"payment_method":null,"reference_number":null,"notes":null,"bank_account_id":null,"to_undeposited_funds":false,"deposit_id":null,"deposit_number":null,"journal_entry_id":null,"created_at":null,"voided_at":null,"received_payment_id":null,"returns_payment_id":null,"returned":false}})"},
