@@ -71,5 +71,6 @@ if [ "${QV_SKIP_SANITIZE:-0}" != "1" ]; then
         -DQV_BUILD_GUI=OFF -DQV_BUILD_BENCH=OFF -DQV_FUZZ=OFF -DQV_WERROR="$WERROR"
   stage sanitizer-build cmake --build "$ASAN_DIR" -j "$JOBS" --target quorvane_tests
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
+    LSAN_OPTIONS=suppressions="$ROOT/tests/lsan.supp" \
     stage sanitizer-tests ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$JOBS"
 fi
