@@ -31,6 +31,7 @@
 #include "db/connection.hpp"
 #include "lib/app_state.hpp"
 #include "lib/dispatch.hpp"
+#include "support/bench_fixture.hpp"
 
 namespace {
 
@@ -52,12 +53,6 @@ struct Fixture {
 
 constexpr int kHalfEntries = 100'000;
 
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "fixture: %s failed\n", what);
-        std::abort();
-    }
-}
 
 // Day `n` from 2022-01-01 as "YYYY-MM-DD".
 std::string day(int n) {
@@ -89,21 +84,21 @@ Fixture& fixture() {
         fx->dir = std::filesystem::temp_directory_path() / ("quorvane-banking-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(fx->dir);
         auto db = qv::db::open_company_database((fx->dir / "accounting.db").string());
-        check(db.has_value(), "open");
+        qv::bench::fixture_check(db.has_value(), "open");
         fx->state.database = *db;
         auto g = qv::db::lock_connection(**db);
         auto& c = g.conn();
         auto id_of = [&](const char* number) {
             auto r = c.query_row("SELECT id FROM accounts WHERE account_number = ?1",
                                  [](qv::db::Stmt& s) { return s.get_int64(0); }, number);
-            check(r.has_value(), number);
+            qv::bench::fixture_check(r.has_value(), number);
             return *r;
         };
         const auto checking = id_of("1010"), sales = id_of("4000"), expense = id_of("6500");
         fx->rent = id_of("6200");
         fx->wages = id_of("6000");
-        check(c.exec_batch("BEGIN").has_value(), "begin");
-        check(c.execute("INSERT INTO bank_accounts (name, account_type, ledger_account_id) VALUES ('Operating', "
+        qv::bench::fixture_check(c.exec_batch("BEGIN").has_value(), "begin");
+        qv::bench::fixture_check(c.execute("INSERT INTO bank_accounts (name, account_type, ledger_account_id) VALUES ('Operating', "
                         "'checking', ?1)",
                         checking)
                   .has_value(),
@@ -117,7 +112,7 @@ Fixture& fixture() {
             const bool register_entry = e % 10 == 0;
             const bool reversal = e % 100 == 1;  // voids the register entry just before it
             const std::string payee = "Vendor " + std::to_string(e % 700);
-            check(c.execute("INSERT INTO journal_entries (entry_number, entry_date, description, is_posted, "
+            qv::bench::fixture_check(c.execute("INSERT INTO journal_entries (entry_number, entry_date, description, is_posted, "
                             "source_type, source_id, reverses_entry_id) VALUES (?1, ?2, ?3, 1, ?4, ?5, ?6)",
                             "B-" + std::to_string(e), entry_date(e),
                             register_entry ? "Check #" + std::to_string(e) + " \xE2\x80\x94 " + payee
@@ -132,7 +127,7 @@ Fixture& fixture() {
             const std::int64_t entry_id = c.last_insert_rowid();
             if (register_entry) {
                 last_register_entry = entry_id;
-                check(c.execute("INSERT INTO bank_register_details (journal_entry_id, bank_account_id, entry_type, "
+                qv::bench::fixture_check(c.execute("INSERT INTO bank_register_details (journal_entry_id, bank_account_id, entry_type, "
                                 "payee, check_number) VALUES (?1, ?2, ?3, ?4, ?5)",
                                 entry_id, fx->bank_id, entry_amount(e) > 0 ? "deposit" : "check", payee,
                                 std::to_string(e))
@@ -140,13 +135,13 @@ Fixture& fixture() {
                       "details");
             }
             const double a = entry_amount(e);
-            check(c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
+            qv::bench::fixture_check(c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
                             "credit_amount, line_order) VALUES (?1, ?2, ?3, ?4, 1)",
                             entry_id, checking, a > 0 ? a : 0.0, a < 0 ? -a : 0.0)
                       .has_value(),
                   "bank line");
             bank_lines.push_back(c.last_insert_rowid());
-            check(c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
+            qv::bench::fixture_check(c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
                             "credit_amount, line_order) VALUES (?1, ?2, ?3, ?4, 2)",
                             entry_id, a > 0 ? sales : expense, a < 0 ? -a : 0.0, a > 0 ? a : 0.0)
                       .has_value(),
@@ -154,27 +149,27 @@ Fixture& fixture() {
         }
         // The second account: 100,000 one-line entries on 1020.
         const auto savings = id_of("1020");
-        check(c.execute("INSERT INTO bank_accounts (name, account_type, ledger_account_id) VALUES ('Half', "
+        qv::bench::fixture_check(c.execute("INSERT INTO bank_accounts (name, account_type, ledger_account_id) VALUES ('Half', "
                         "'savings', ?1)",
                         savings)
                   .has_value(),
               "half account");
         fx->half_bank_id = c.last_insert_rowid();
         for (int e = 0; e < kHalfEntries; ++e) {
-            check(c.execute("INSERT INTO journal_entries (entry_number, entry_date, description, is_posted) VALUES "
+            qv::bench::fixture_check(c.execute("INSERT INTO journal_entries (entry_number, entry_date, description, is_posted) VALUES "
                             "(?1, ?2, 'Half entry', 1)",
                             "H-" + std::to_string(e), day(e * kDays / kHalfEntries))
                       .has_value(),
                   "half entry");
             const std::int64_t entry_id = c.last_insert_rowid();
             const double a = entry_amount(e);
-            check(c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
+            qv::bench::fixture_check(c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
                             "credit_amount, line_order) VALUES (?1, ?2, ?3, ?4, 1), (?1, ?5, ?4, ?3, 2)",
                             entry_id, savings, a > 0 ? a : 0.0, a < 0 ? -a : 0.0, a > 0 ? sales : expense)
                       .has_value(),
                   "half lines");
         }
-        check(c.exec_batch("UPDATE accounts SET current_balance = COALESCE((SELECT SUM(debit_amount - credit_amount) "
+        qv::bench::fixture_check(c.exec_batch("UPDATE accounts SET current_balance = COALESCE((SELECT SUM(debit_amount - credit_amount) "
                            "FROM journal_entry_lines WHERE account_id = accounts.id), 0)")
                   .has_value(),
               "balances");
@@ -184,7 +179,7 @@ Fixture& fixture() {
         for (int t = 0; t < kBankTransactions; ++t) {
             const std::string description =
                 (t % 50 == 0 ? "COFFEE SHOP " : t % 7 == 0 ? "ACH PAYROLL " : "POS PURCHASE ") + std::to_string(t);
-            check(c.execute("INSERT INTO bank_transactions (bank_account_id, transaction_id, transaction_date, "
+            qv::bench::fixture_check(c.execute("INSERT INTO bank_transactions (bank_account_id, transaction_id, transaction_date, "
                             "description, amount, reconciliation_status, payee) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
                             fx->bank_id, "FIT" + std::to_string(t), day(t * kDays / kBankTransactions), description,
                             entry_amount(t), states[t % 10], t % 3 ? "Vendor " + std::to_string(t % 400) : "")
@@ -198,7 +193,7 @@ Fixture& fixture() {
             const double beginning = balance;
             for (int e = first; e <= last; ++e)
                 if (e % 39 != 0) balance += entry_amount(e);
-            check(c.execute("INSERT INTO bank_reconciliations (bank_account_id, statement_date, "
+            qv::bench::fixture_check(c.execute("INSERT INTO bank_reconciliations (bank_account_id, statement_date, "
                             "statement_ending_balance, beginning_balance, status, finalized_at) VALUES "
                             "(?1, ?2, ?3, ?4, 'finalized', datetime('now'))",
                             fx->bank_id, entry_date(last), balance, beginning)
@@ -207,7 +202,7 @@ Fixture& fixture() {
             const std::int64_t rec = c.last_insert_rowid();
             for (int e = first; e <= last; ++e)
                 if (e % 39 != 0)
-                    check(c.execute("INSERT INTO bank_reconciliation_items (reconciliation_id, journal_entry_line_id) "
+                    qv::bench::fixture_check(c.execute("INSERT INTO bank_reconciliation_items (reconciliation_id, journal_entry_line_id) "
                                     "VALUES (?1, ?2)",
                                     rec, bank_lines[e])
                               .has_value(),
@@ -215,15 +210,15 @@ Fixture& fixture() {
         }
         // The open draft: statement at the end of the history, nothing ticked
         // yet, so that it finalizes with a difference of 0.
-        check(c.execute("INSERT INTO bank_reconciliations (bank_account_id, statement_date, statement_ending_balance, "
+        qv::bench::fixture_check(c.execute("INSERT INTO bank_reconciliations (bank_account_id, statement_date, statement_ending_balance, "
                         "beginning_balance, status) VALUES (?1, ?2, ?3, ?3, 'draft')",
                         fx->bank_id, day(kDays - 1), balance)
                   .has_value(),
               "draft");
         fx->draft_id = c.last_insert_rowid();
         fx->tick_line = bank_lines[kEntries - 7];
-        check(c.exec_batch("COMMIT").has_value(), "commit");
-        check(c.exec_batch("ANALYZE").has_value(), "analyze");
+        qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
+        qv::bench::fixture_check(c.exec_batch("ANALYZE").has_value(), "analyze");
         return fx;
     }();
     return *f;
@@ -427,14 +422,14 @@ StatementFixture& statement_fixture() {
         {
             auto g = qv::db::lock_connection(*f.state.database);
             auto& c = g.conn();
-            check(c.exec_batch("BEGIN").has_value(), "begin statements");
+            qv::bench::fixture_check(c.exec_batch("BEGIN").has_value(), "begin statements");
             for (const char* n : {"1091", "1092"})
-                check(c.execute("INSERT INTO accounts (account_number, name, account_type_id) VALUES (?1, ?2, 1)", n,
+                qv::bench::fixture_check(c.execute("INSERT INTO accounts (account_number, name, account_type_id) VALUES (?1, ?2, 1)", n,
                                 std::string("Import ") + n)
                           .has_value(),
                       "import ledger");
             auto bank = [&](const char* name, const char* number) {
-                check(c.execute("INSERT INTO bank_accounts (name, account_type, ledger_account_id) SELECT ?1, "
+                qv::bench::fixture_check(c.execute("INSERT INTO bank_accounts (name, account_type, ledger_account_id) SELECT ?1, "
                                 "'checking', id FROM accounts WHERE account_number = ?2",
                                 name, number)
                           .has_value(),
@@ -447,7 +442,7 @@ StatementFixture& statement_fixture() {
                 char text[32];
                 std::snprintf(text, sizeof text, "MERCHANT %03d ", r);
                 const bool limited = r % 2 == 0;  // 50 limited to an account
-                check(c.execute("INSERT INTO bank_rules (name, priority, bank_account_id, match_text, "
+                qv::bench::fixture_check(c.execute("INSERT INTO bank_rules (name, priority, bank_account_id, match_text, "
                                 "category_account_id, auto_post) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
                                 std::string("Rule ") + text, 100 + r % 10,
                                 limited ? std::optional<std::int64_t>(r % 4 == 0 ? sf->bank50 : sf->bank25)
@@ -456,7 +451,7 @@ StatementFixture& statement_fixture() {
                           .has_value(),
                       "rule");
             }
-            check(c.exec_batch("COMMIT").has_value(), "commit statements");
+            qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit statements");
         }
         sf->ofx25 = ofx_statement(25'000);
         sf->ofx50 = ofx_statement(50'000);
@@ -465,7 +460,7 @@ StatementFixture& statement_fixture() {
         auto list_of = [](const std::string& file, const char* name) {
             auto r = call("parse_bank_file", "{\"content\":" + json_string(file) + ",\"filename\":\"" + name + "\"}");
             if (!r.ok) std::fprintf(stderr, "parse: %s\n", r.body.substr(0, 300).c_str());
-            check(r.ok, "parse for import");
+            qv::bench::fixture_check(r.ok, "parse for import");
             const std::size_t at = r.body.find("\"transactions\":") + 15;
             return r.body.substr(at, r.body.size() - at - 1);
         };
@@ -538,7 +533,7 @@ void BM_FindMatches1000(benchmark::State& state) {
         auto g = qv::db::lock_connection(*f.state.database);
         auto r = g->query_all("SELECT id FROM bank_transactions WHERE bank_account_id = ?1 ORDER BY id",
                               [](qv::db::Stmt& s) { return s.get_int64(0); }, f.bank_id);
-        check(r.has_value(), "ids");
+        qv::bench::fixture_check(r.has_value(), "ids");
         ids = *r;
     }
     std::vector<double> ms;
@@ -571,7 +566,7 @@ std::int64_t open_fixture_line(double sign) {
     auto r = g->query_row("SELECT id FROM bank_transactions WHERE bank_account_id = ?1 AND reconciliation_status = "
                           "'unreconciled' AND amount * ?2 > 0 ORDER BY id DESC LIMIT 1",
                           [](qv::db::Stmt& s) { return s.get_int64(0); }, f.bank_id, sign);
-    check(r.has_value(), "open line");
+    qv::bench::fixture_check(r.has_value(), "open line");
     return *r;
 }
 

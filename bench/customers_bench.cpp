@@ -21,6 +21,7 @@
 #include "db/connection.hpp"
 #include "lib/app_state.hpp"
 #include "lib/dispatch.hpp"
+#include "support/bench_fixture.hpp"
 
 namespace {
 
@@ -33,12 +34,6 @@ struct Fixture {
     std::int64_t contact_customer = 0;  // a customer with two contacts
 };
 
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "fixture: %s failed\n", what);
-        std::abort();
-    }
-}
 
 const char* const kLast[] = {"Smith", "Jones", "Garcia", "Smithers", "Brown", "Miller", "Davis", "Wilson",
                              "Moore", "Taylor", "Anderson", "Thomas", "Jackson", "White", "Harris", "Martin"};
@@ -51,18 +46,18 @@ Fixture& fixture() {
         fx->dir = std::filesystem::temp_directory_path() / ("quorvane-customers-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(fx->dir);
         auto db = qv::db::open_company_database((fx->dir / "accounting.db").string());
-        check(db.has_value(), "open");
+        qv::bench::fixture_check(db.has_value(), "open");
         fx->state.database = *db;
         auto g = qv::db::lock_connection(**db);
         auto& c = g.conn();
-        check(c.exec_batch("BEGIN").has_value(), "begin");
+        qv::bench::fixture_check(c.exec_batch("BEGIN").has_value(), "begin");
         std::mt19937 rng(11);
         for (int i = 0; i < kCustomers; ++i) {
             const bool business = i % 2 == 0;
             const std::string last = kLast[rng() % std::size(kLast)];
             const std::string first = kFirst[rng() % std::size(kFirst)];
             const std::string company = business ? last + " & Sons " + std::to_string(i) : std::string();
-            check(c.execute("INSERT INTO customers (customer_number, company_name, first_name, last_name, email, "
+            qv::bench::fixture_check(c.execute("INSERT INTO customers (customer_number, company_name, first_name, last_name, email, "
                             "phone, is_active) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
                             "C-" + std::to_string(i), business ? std::optional<std::string>(company) : std::nullopt,
                             first, last + std::to_string(i), first + "." + std::to_string(i) + "@example.com",
@@ -72,7 +67,7 @@ Fixture& fixture() {
             const std::int64_t id = c.last_insert_rowid();
             if (i % 3 == 0) {
                 for (int k = 0; k < 2; ++k)
-                    check(c.execute("INSERT INTO customer_contacts (customer_id, name, email, is_primary) "
+                    qv::bench::fixture_check(c.execute("INSERT INTO customer_contacts (customer_id, name, email, is_primary) "
                                     "VALUES (?1, ?2, ?3, ?4)",
                                     id, std::string(kFirst[(i + k) % std::size(kFirst)]) + " " + last,
                                     "contact" + std::to_string(k) + "@example.com", k == 0 ? 1 : 0)
@@ -86,13 +81,13 @@ Fixture& fixture() {
             const std::string status = kStatus[rng() % std::size(kStatus)];
             const double total = 50.0 + static_cast<double>(rng() % 500000) / 100.0;
             const double balance = status == "paid" || status == "void" ? 0.0 : status == "partial" ? total / 2 : total;
-            check(c.execute("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, "
+            qv::bench::fixture_check(c.execute("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, "
                             "subtotal, total, balance_due) VALUES (?1, ?2, '2025-03-01', '2025-03-31', ?3, ?4, ?4, ?5)",
                             "INV-" + std::to_string(n), customer, status, total, balance)
                       .has_value(),
                   "invoice");
         }
-        check(c.exec_batch("COMMIT").has_value(), "commit");
+        qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
         return fx;
     }();
     return *f;

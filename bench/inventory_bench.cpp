@@ -22,6 +22,7 @@
 #include "lib/app_state.hpp"
 #include "lib/dispatch.hpp"
 #include "util/dates.hpp"
+#include "support/bench_fixture.hpp"
 
 namespace {
 
@@ -32,12 +33,6 @@ struct Fixture {
     std::string year_back;
 };
 
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "fixture: %s failed\n", what);
-        std::abort();
-    }
-}
 
 // Day n (0..729) of the two years before today, as SQL.
 constexpr const char* kDayExpr = "date('now', '-730 days', '+' || (%s) || ' days')";
@@ -54,11 +49,11 @@ Fixture& fixture() {
         fx->dir = std::filesystem::temp_directory_path() / ("quorvane-inventory-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(fx->dir);
         auto db = qv::db::open_company_database((fx->dir / "accounting.db").string());
-        check(db.has_value(), "open");
+        qv::bench::fixture_check(db.has_value(), "open");
         fx->state.database = *db;
         auto g = qv::db::lock_connection(**db);
         auto& c = g.conn();
-        auto run = [&](const std::string& sql, const char* what) { check(c.exec_batch(sql).has_value(), what); };
+        auto run = [&](const std::string& sql, const char* what) { qv::bench::fixture_check(c.exec_batch(sql).has_value(), what); };
         const std::string seq = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ";
         run("BEGIN", "begin");
         run("INSERT INTO customers (id, company_name) VALUES (1, 'Bench customer');"
@@ -101,7 +96,7 @@ Fixture& fixture() {
         run("ANALYZE", "analyze");
         fx->today = qv::dates::local_today();
         auto back = c.query_row("SELECT date('now', 'localtime', '-1 year')", [](qv::db::Stmt& s) { return s.get_text(0); });
-        check(back.has_value(), "year back");
+        qv::bench::fixture_check(back.has_value(), "year back");
         fx->year_back = *back;
         return fx;
     }();

@@ -21,6 +21,7 @@
 #include "lib/app_state.hpp"
 #include "support/dispatch_call.hpp"
 #include "util/dates.hpp"
+#include "support/bench_fixture.hpp"
 
 namespace {
 
@@ -33,12 +34,6 @@ struct CommandFixture {
     std::int64_t journal_lines = 0;
 };
 
-void cmd_check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "fixture: %s failed\n", what);
-        std::abort();
-    }
-}
 
 std::string cmd_days_from_today(std::int64_t offset) {
     const auto today = qv::dates::parse_civil_date(qv::dates::local_today());
@@ -48,7 +43,7 @@ std::string cmd_days_from_today(std::int64_t offset) {
 std::int64_t account_id(qv::db::Connection& c, const char* number) {
     auto r = c.query_row("SELECT id FROM accounts WHERE account_number = ?1",
                          [](const qv::db::Stmt& st) { return st.get_int64(0); }, std::string(number));
-    cmd_check(r.has_value(), number);
+    qv::bench::fixture_check(r.has_value(), number);
     return *r;
 }
 
@@ -58,15 +53,15 @@ CommandFixture& fixture() {
         fx->dir = std::filesystem::temp_directory_path() / ("quorvane-invoice-cmd-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(fx->dir);
         auto db = qv::db::open_company_database((fx->dir / "accounting.db").string());
-        cmd_check(db.has_value(), "open");
+        qv::bench::fixture_check(db.has_value(), "open");
         fx->state.database = *db;
         auto g = qv::db::lock_connection(**db);
         auto& c = g.conn();
         const std::int64_t ar = account_id(c, "1100"), sales = account_id(c, "4000"), tax = account_id(c, "2200");
-        cmd_check(c.exec_batch("BEGIN").has_value(), "begin");
+        qv::bench::fixture_check(c.exec_batch("BEGIN").has_value(), "begin");
         std::mt19937 rng(31);
         for (int i = 0; i < kCmdCustomers; ++i)
-            cmd_check(c.execute("INSERT INTO customers (company_name) VALUES (?1)",
+            qv::bench::fixture_check(c.execute("INSERT INTO customers (company_name) VALUES (?1)",
                                 "Customer " + std::to_string(rng() % 100000) + " " + std::to_string(i))
                           .has_value(),
                       "customer");
@@ -76,7 +71,7 @@ CommandFixture& fixture() {
             const std::string status = statuses[rng() % std::size(statuses)];
             const std::int64_t age = static_cast<std::int64_t>(rng() % 730);
             const std::string date = cmd_days_from_today(-age), due = cmd_days_from_today(30 - age);
-            cmd_check(c.execute("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status) "
+            qv::bench::fixture_check(c.execute("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status) "
                                 "VALUES (?1, ?2, ?3, ?4, ?5)",
                                 "B-" + std::to_string(1000 + n), customer, date, due, status)
                           .has_value(),
@@ -87,7 +82,7 @@ CommandFixture& fixture() {
             for (int k = 0; k < line_count; ++k) {
                 const double price = 5.0 + static_cast<double>(rng() % 20000) / 100.0;
                 subtotal += price;
-                cmd_check(c.execute("INSERT INTO invoice_line_items (invoice_id, line_order, description, quantity, "
+                qv::bench::fixture_check(c.execute("INSERT INTO invoice_line_items (invoice_id, line_order, description, quantity, "
                                     "unit_price, line_total) VALUES (?1, ?2, 'Item', 1, ?3, ?3)",
                                     id, k, price)
                               .has_value(),
@@ -96,13 +91,13 @@ CommandFixture& fixture() {
             const double t = static_cast<double>(static_cast<std::int64_t>(subtotal * 5 + 0.5)) / 100.0;
             const double total = subtotal + t;
             const double balance = status == "paid" || status == "void" ? 0.0 : total;
-            cmd_check(c.execute("UPDATE invoices SET subtotal = ?1, tax_amount = ?2, total = ?3, balance_due = ?4 "
+            qv::bench::fixture_check(c.execute("UPDATE invoices SET subtotal = ?1, tax_amount = ?2, total = ?3, balance_due = ?4 "
                                 "WHERE id = ?5",
                                 subtotal, t, total, balance, id)
                           .has_value(),
                       "totals");
             if (status == "draft" || status == "void") continue;
-            cmd_check(c.execute("INSERT INTO journal_entries (entry_number, entry_date, description, source_type, "
+            qv::bench::fixture_check(c.execute("INSERT INTO journal_entries (entry_number, entry_date, description, source_type, "
                                 "source_id, is_posted) VALUES (?1, ?2, ?3, 'invoice', ?4, 1)",
                                 "JE-B" + std::to_string(n), date, "Invoice B-" + std::to_string(1000 + n), id)
                           .has_value(),
@@ -112,17 +107,17 @@ CommandFixture& fixture() {
                 {ar, {total, 0}}, {sales, {0, subtotal}}, {tax, {0, t}}};
             int order = 1;
             for (const auto& [account, amounts] : lines) {
-                cmd_check(c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
+                qv::bench::fixture_check(c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
                                     "credit_amount, line_order) VALUES (?1, ?2, ?3, ?4, ?5)",
                                     entry, account, amounts.first, amounts.second, order++)
                               .has_value(),
                           "entry line");
                 ++fx->journal_lines;
             }
-            cmd_check(c.execute("UPDATE invoices SET journal_entry_id = ?1 WHERE id = ?2", entry, id).has_value(),
+            qv::bench::fixture_check(c.execute("UPDATE invoices SET journal_entry_id = ?1 WHERE id = ?2", entry, id).has_value(),
                       "link");
         }
-        cmd_check(c.exec_batch("COMMIT").has_value(), "commit");
+        qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
         return fx;
     }();
     return *f;
@@ -140,7 +135,7 @@ std::string new_invoice_args(double price, const std::string& date) {
 // A new posted invoice; its reply body (the Invoice JSON).
 std::string created(double price, const std::string& date = "2026-06-01") {
     auto r = qv::bench::call_command(fixture().state, "create_invoice", new_invoice_args(price, date));
-    cmd_check(r.ok, r.body.c_str());
+    qv::bench::fixture_check(r.ok, r.body.c_str());
     return r.body;
 }
 

@@ -22,6 +22,7 @@
 #include "repositories/sales/invoice_loader.hpp"
 #include "repositories/sales/invoice_rows.hpp"
 #include "util/dates.hpp"
+#include "support/bench_fixture.hpp"
 
 namespace {
 
@@ -35,12 +36,6 @@ struct InvoiceFixture {
     std::int64_t lines = 0;
 };
 
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "fixture: %s failed\n", what);
-        std::abort();
-    }
-}
 
 const char* const kInvLast[] = {"Smith", "Jones", "Garcia", "Brown", "Miller", "Davis", "Wilson", "Moore"};
 const char* const kInvStatus[] = {"draft", "sent", "paid", "paid", "void", "partial", "overdue", "viewed"};
@@ -56,16 +51,16 @@ InvoiceFixture& fixture() {
         fx->dir = std::filesystem::temp_directory_path() / ("quorvane-invoices-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(fx->dir);
         auto db = qv::db::open_company_database((fx->dir / "accounting.db").string());
-        check(db.has_value(), "open");
+        qv::bench::fixture_check(db.has_value(), "open");
         fx->db = *db;
         auto g = qv::db::lock_connection(*fx->db);
         auto& c = g.conn();
-        check(c.exec_batch("BEGIN").has_value(), "begin");
+        qv::bench::fixture_check(c.exec_batch("BEGIN").has_value(), "begin");
         std::mt19937 rng(29);
         for (int i = 0; i < kBenchCustomers; ++i) {
             const std::string last = kInvLast[rng() % std::size(kInvLast)];
             const bool business = i % 2 == 0;
-            check(c.execute("INSERT INTO customers (company_name, first_name, last_name) VALUES (?1, ?2, ?3)",
+            qv::bench::fixture_check(c.execute("INSERT INTO customers (company_name, first_name, last_name) VALUES (?1, ?2, ?3)",
                             business ? std::optional<std::string>(last + " Supply " + std::to_string(i)) : std::nullopt,
                             "Ann", last + std::to_string(i))
                       .has_value(),
@@ -78,7 +73,7 @@ InvoiceFixture& fixture() {
             const int line_count = 1 + static_cast<int>(rng() % 6);
             double subtotal = 0;
             const std::string date = days_from_today(-age), due = days_from_today(30 - age);
-            check(c.execute("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status) "
+            qv::bench::fixture_check(c.execute("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status) "
                             "VALUES (?1, ?2, ?3, ?4, ?5)",
                             "INV-" + std::to_string(1000 + n), customer, date, due, status)
                       .has_value(),
@@ -88,7 +83,7 @@ InvoiceFixture& fixture() {
                 const double price = 5.0 + static_cast<double>(rng() % 20000) / 100.0;
                 const double qty = 1 + static_cast<double>(rng() % 5);
                 subtotal += price * qty;
-                check(c.execute("INSERT INTO invoice_line_items (invoice_id, line_order, description, quantity, "
+                qv::bench::fixture_check(c.execute("INSERT INTO invoice_line_items (invoice_id, line_order, description, quantity, "
                                 "unit_price, line_total, attributes) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
                                 id, k, "Item " + std::to_string(k), qty, price, price * qty,
                                 k == 0 ? std::optional<std::string>(R"([{"label":"Size","value":"L"}])")
@@ -98,15 +93,15 @@ InvoiceFixture& fixture() {
                 ++fx->lines;
             }
             const double balance = status == "paid" || status == "void" ? 0.0 : subtotal;
-            check(c.execute("UPDATE invoices SET subtotal = ?1, total = ?1, balance_due = ?2 WHERE id = ?3", subtotal,
+            qv::bench::fixture_check(c.execute("UPDATE invoices SET subtotal = ?1, total = ?1, balance_due = ?2 WHERE id = ?3", subtotal,
                             balance, id)
                       .has_value(),
                   "totals");
             if (line_count == 6 && n > kBenchInvoices / 2 && !fx->some_invoice) fx->some_invoice = id;
         }
-        check(c.exec_batch("COMMIT").has_value(), "commit");
+        qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
         auto marked = qv::repo::mark_overdue_invoices(c, qv::dates::local_today());
-        check(marked.has_value(), "first overdue refresh");
+        qv::bench::fixture_check(marked.has_value(), "first overdue refresh");
         std::fprintf(stderr, "fixture: first overdue refresh marked %lld invoices\n",
                      static_cast<long long>(*marked));
         return fx;

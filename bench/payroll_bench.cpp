@@ -18,6 +18,7 @@
 #include "db/connection.hpp"
 #include "lib/app_state.hpp"
 #include "support/dispatch_call.hpp"
+#include "support/bench_fixture.hpp"
 
 namespace {
 
@@ -29,12 +30,6 @@ struct PayrollFixture {
     std::int64_t sample_employee = 0;
 };
 
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "fixture: %s failed\n", what);
-        std::abort();
-    }
-}
 
 PayrollFixture& fixture() {
     static PayrollFixture* f = [] {
@@ -42,14 +37,14 @@ PayrollFixture& fixture() {
         fx->dir = std::filesystem::temp_directory_path() / ("quorvane-payroll-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(fx->dir);
         auto db = qv::db::open_company_database((fx->dir / "accounting.db").string());
-        check(db.has_value(), "open");
+        qv::bench::fixture_check(db.has_value(), "open");
         fx->state.database = *db;
         auto g = qv::db::lock_connection(**db);
         auto& c = g.conn();
-        check(c.exec_batch("BEGIN").has_value(), "begin");
-        check(c.exec_batch("INSERT INTO classes (id, name) VALUES (1, 'A'), (2, 'B'), (3, 'C')").has_value(), "classes");
+        qv::bench::fixture_check(c.exec_batch("BEGIN").has_value(), "begin");
+        qv::bench::fixture_check(c.exec_batch("INSERT INTO classes (id, name) VALUES (1, 'A'), (2, 'B'), (3, 'C')").has_value(), "classes");
         for (int i = 0; i < kEmployees; ++i) {
-            check(c.execute("INSERT INTO employees (employee_number, first_name, last_name, email, pay_rate, "
+            qv::bench::fixture_check(c.execute("INSERT INTO employees (employee_number, first_name, last_name, email, pay_rate, "
                             "is_active, pto_balance, class_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 40, 1)",
                             "E-" + std::to_string(i), "First" + std::to_string(i % 97),
                             "Last" + std::to_string(i), "e" + std::to_string(i) + "@example.com", 50000.0 + i,
@@ -59,22 +54,22 @@ PayrollFixture& fixture() {
             const std::int64_t id = c.last_insert_rowid();
             if (i == kEmployees / 2) fx->sample_employee = id;
             for (int k = 0; k < 2; ++k)
-                check(c.execute("INSERT INTO employee_pay_lines (employee_id, class_id, sort_order) VALUES (?1, ?2, ?3)",
+                qv::bench::fixture_check(c.execute("INSERT INTO employee_pay_lines (employee_id, class_id, sort_order) VALUES (?1, ?2, ?3)",
                                 id, std::int64_t{2 + k}, std::int64_t{k})
                           .has_value(),
                       "pay line");
             for (int k = 0; k < 20; ++k)
-                check(c.execute("INSERT INTO pto_ledger (employee_id, entry_date, leave_type, kind, hours, "
+                qv::bench::fixture_check(c.execute("INSERT INTO pto_ledger (employee_id, entry_date, leave_type, kind, hours, "
                                 "balance_after) VALUES (?1, '2025-06-01', ?2, 'adjustment', 2, 40)",
                                 id, k % 2 ? "sick" : "vacation")
                           .has_value(),
                       "pto row");
         }
-        check(c.exec_batch("UPDATE encryption_settings SET encryption_enabled = 1, key_salt = "
+        qv::bench::fixture_check(c.exec_batch("UPDATE encryption_settings SET encryption_enabled = 1, key_salt = "
                            "'c2FsdHNhbHRzYWx0c2FsdA', key_hash = '$argon2id$stand-in' WHERE id = 1")
                   .has_value(),
               "encryption");
-        check(c.exec_batch("COMMIT").has_value(), "commit");
+        qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
         fx->state.session_key.set("bench password");
         return fx;
     }();

@@ -17,19 +17,14 @@
 #include "services/payroll_tax/default_tax_tables.hpp"
 #include "services/payroll_tax/tax_file_readers.hpp"
 #include "support/tax_file_fixtures.hpp"
+#include "support/bench_fixture.hpp"
 
 namespace {
 
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "fixture: %s failed\n", what);
-        std::abort();
-    }
-}
 
 std::filesystem::path temp_dir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "qv-bench-XXXXXX").string();
-    check(mkdtemp(pattern.data()) != nullptr, "mkdtemp");
+    qv::bench::fixture_check(mkdtemp(pattern.data()) != nullptr, "mkdtemp");
     return pattern;
 }
 
@@ -46,9 +41,9 @@ void BM_SeedBuiltinTables(benchmark::State& state) {
         state.PauseTiming();
         const auto dir = temp_dir();
         auto db = qv::db::open_company_database((dir / "accounting.db").string());
-        check(db.has_value(), "open");
+        qv::bench::fixture_check(db.has_value(), "open");
         state.ResumeTiming();
-        check(qv::payroll_tax::seed_builtin_tax_tables(**db).has_value(), "seed");
+        qv::bench::fixture_check(qv::payroll_tax::seed_builtin_tax_tables(**db).has_value(), "seed");
         state.PauseTiming();
         db->reset();
         std::filesystem::remove_all(dir);
@@ -68,7 +63,7 @@ void BM_ParseCsv50k(benchmark::State& state) {
     }
     for (auto _ : state) {
         auto f = qv::payroll_tax::read_tax_table_csv(text, "CA", 2026);
-        check(f.rows.size() == 50'000, "csv rows");
+        qv::bench::fixture_check(f.rows.size() == 50'000, "csv rows");
         benchmark::DoNotOptimize(f);
     }
 }
@@ -78,7 +73,7 @@ void BM_ParseXlsx50k(benchmark::State& state) {
     const auto bytes = qv::test::make_xlsx(bracket_rows(50'000));
     for (auto _ : state) {
         auto f = qv::payroll_tax::read_tax_table_workbook(bytes, "CA", 2026);
-        check(f.rows.size() == 50'000, "xlsx rows");
+        qv::bench::fixture_check(f.rows.size() == 50'000, "xlsx rows");
         benchmark::DoNotOptimize(f);
     }
 }
@@ -88,7 +83,7 @@ void BM_ParseOds50k(benchmark::State& state) {
     const auto bytes = qv::test::make_ods(bracket_rows(50'000));
     for (auto _ : state) {
         auto f = qv::payroll_tax::read_tax_table_workbook(bytes, "CA", 2026);
-        check(f.rows.size() == 50'000, "ods rows");
+        qv::bench::fixture_check(f.rows.size() == 50'000, "ods rows");
         benchmark::DoNotOptimize(f);
     }
 }
@@ -103,7 +98,7 @@ void BM_ParsePdf200Pages(benchmark::State& state) {
     const auto bytes = qv::test::make_text_pdf(pages);
     for (auto _ : state) {
         auto f = qv::payroll_tax::read_tax_table_pdf(bytes, "CA", 2026);
-        check(!f.rows.empty(), "pdf rows");
+        qv::bench::fixture_check(!f.rows.empty(), "pdf rows");
         benchmark::DoNotOptimize(f);
     }
 }
@@ -112,10 +107,10 @@ BENCHMARK(BM_ParsePdf200Pages)->Unit(benchmark::kMillisecond);
 void BM_LocalTaxSummary(benchmark::State& state) {
     const auto dir = temp_dir();
     auto db = qv::db::open_company_database((dir / "accounting.db").string());
-    check(db.has_value(), "open");
+    qv::bench::fixture_check(db.has_value(), "open");
     {
         auto g = qv::db::lock_connection(**db);
-        check(g->exec_batch(
+        qv::bench::fixture_check(g->exec_batch(
                    "BEGIN;"
                    "INSERT INTO employees (id, first_name, last_name, pay_rate) VALUES (1, 'A', 'B', 1);"
                    "INSERT INTO local_tax_definitions (name) VALUES ('City'), ('County'), ('School');"
@@ -133,7 +128,7 @@ void BM_LocalTaxSummary(benchmark::State& state) {
     }
     for (auto _ : state) {
         auto rows = qv::repo::local_tax_summary(**db, "2026-01-01", "2026-12-31");
-        check(rows.has_value() && rows->size() == 3, "summary");
+        qv::bench::fixture_check(rows.has_value() && rows->size() == 3, "summary");
         benchmark::DoNotOptimize(rows);
     }
     db->reset();

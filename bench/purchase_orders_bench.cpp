@@ -22,6 +22,7 @@
 #include "db/connection.hpp"
 #include "lib/app_state.hpp"
 #include "support/dispatch_call.hpp"
+#include "support/bench_fixture.hpp"
 
 namespace {
 
@@ -36,18 +37,7 @@ struct PoFixture {
     std::int64_t cogs = 0;
 };
 
-void po_check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "fixture: %s failed\n", what);
-        std::abort();
-    }
-}
 
-std::string po_day_of_2025(int n) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "2025-%02d-%02d", 1 + n % 12, 1 + n % 28);
-    return buf;
-}
 
 PoFixture& po_fixture() {
     static PoFixture* f = [] {
@@ -55,22 +45,22 @@ PoFixture& po_fixture() {
         fx->dir = std::filesystem::temp_directory_path() / ("quorvane-po-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(fx->dir);
         auto db = qv::db::open_company_database((fx->dir / "accounting.db").string());
-        po_check(db.has_value(), "open");
+        qv::bench::fixture_check(db.has_value(), "open");
         fx->state.database = *db;
         auto g = qv::db::lock_connection(**db);
         auto& c = g.conn();
         auto cogs = c.query_row("SELECT id FROM accounts WHERE account_number = '5000'",
                                 [](qv::db::Stmt& s) { return s.get_int64(0); });
-        po_check(cogs.has_value(), "5000");
+        qv::bench::fixture_check(cogs.has_value(), "5000");
         fx->cogs = *cogs;
-        po_check(c.exec_batch("BEGIN").has_value(), "begin");
+        qv::bench::fixture_check(c.exec_batch("BEGIN").has_value(), "begin");
         for (int i = 0; i < kPoVendors; ++i)
-            po_check(c.execute("INSERT INTO vendors (vendor_number, company_name) VALUES (?1, ?2)",
+            qv::bench::fixture_check(c.execute("INSERT INTO vendors (vendor_number, company_name) VALUES (?1, ?2)",
                                "V-" + std::to_string(10000 + i), "Vendor " + std::to_string(i))
                          .has_value(),
                      "vendor");
         for (int i = 0; i < 200; ++i)
-            po_check(c.execute("INSERT INTO products (name, quantity_on_hand, track_inventory) VALUES (?1, 0, 1)",
+            qv::bench::fixture_check(c.execute("INSERT INTO products (name, quantity_on_hand, track_inventory) VALUES (?1, 0, 1)",
                                "Part " + std::to_string(i))
                          .has_value(),
                      "product");
@@ -81,8 +71,8 @@ PoFixture& po_fixture() {
             const int lines = 1 + static_cast<int>(rng() % 20);
             const bool received = receipts < kReceipts && n % 4 != 3;
             const char* status = received ? (n % 2 ? "received" : "partial") : (n % 8 == 3 ? "draft" : "sent");
-            const std::string date = po_day_of_2025(n);
-            po_check(c.execute("INSERT INTO purchase_orders (po_number, vendor_id, order_date, status, subtotal, "
+            const std::string date = qv::bench::day_of_2025(n);
+            qv::bench::fixture_check(c.execute("INSERT INTO purchase_orders (po_number, vendor_id, order_date, status, subtotal, "
                                "tax_amount, total) VALUES (?1, ?2, ?3, ?4, ?5, 0, ?5)",
                                "PO-" + std::to_string(100000 + n), vendor, date, std::string(status), 10.0 * lines)
                          .has_value(),
@@ -90,7 +80,7 @@ PoFixture& po_fixture() {
             const std::int64_t order = c.last_insert_rowid();
             std::int64_t receipt = 0;
             if (received) {
-                po_check(c.execute("INSERT INTO purchase_order_receipts (purchase_order_id, receipt_date) VALUES "
+                qv::bench::fixture_check(c.execute("INSERT INTO purchase_order_receipts (purchase_order_id, receipt_date) VALUES "
                                    "(?1, ?2)",
                                    order, date)
                              .has_value(),
@@ -100,21 +90,21 @@ PoFixture& po_fixture() {
             }
             for (int l = 0; l < lines; ++l) {
                 const double got = received ? (n % 2 ? 5.0 : 2.0) : 0.0;
-                po_check(c.execute("INSERT INTO purchase_order_line_items (purchase_order_id, product_id, description, "
+                qv::bench::fixture_check(c.execute("INSERT INTO purchase_order_line_items (purchase_order_id, product_id, description, "
                                    "quantity, unit_price, received_quantity, line_total, line_order) "
                                    "VALUES (?1, ?2, 'Part', 5, 2, ?3, 10, ?4)",
                                    order, 1 + static_cast<std::int64_t>(rng() % 200), got, l)
                              .has_value(),
                          "line");
                 if (received)
-                    po_check(c.execute("INSERT INTO purchase_order_receipt_items (receipt_id, line_item_id, "
+                    qv::bench::fixture_check(c.execute("INSERT INTO purchase_order_receipt_items (receipt_id, line_item_id, "
                                        "quantity_received) VALUES (?1, ?2, ?3)",
                                        receipt, c.last_insert_rowid(), got)
                                  .has_value(),
                              "receipt item");
             }
         }
-        po_check(c.exec_batch("COMMIT").has_value(), "commit");
+        qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
         std::fprintf(stderr, "fixture: %d vendors, %d orders, %d receipts\n", kPoVendors, kOrders, receipts);
         return fx;
     }();
@@ -221,17 +211,5 @@ BENCHMARK(BM_DueRecurringBills)->Unit(benchmark::kMillisecond)->Iterations(1)->R
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    const auto start = std::chrono::steady_clock::now();
-    (void)po_fixture();
-    std::fprintf(stderr, "fixture built in %.1f s\n",
-                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (!std::getenv("QV_BENCH_KEEP")) {
-        std::error_code ec;
-        std::filesystem::remove_all(po_fixture().dir, ec);
-    }
-    return 0;
+    return qv::bench::run_with_fixture(argc, argv, [] { return po_fixture().dir; });
 }

@@ -22,6 +22,7 @@
 #include "lib/app_state.hpp"
 #include "services/purchases/form_1099.hpp"
 #include "support/dispatch_call.hpp"
+#include "support/bench_fixture.hpp"
 
 namespace {
 
@@ -35,18 +36,7 @@ struct PurchasesFixture {
     std::int64_t expense = 0, utilities = 0, bank = 0;
 };
 
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "fixture: %s failed\n", what);
-        std::abort();
-    }
-}
 
-std::string day_of_2025(int n) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "2025-%02d-%02d", 1 + n % 12, 1 + n % 28);
-    return buf;
-}
 
 PurchasesFixture& fixture() {
     static PurchasesFixture* f = [] {
@@ -54,26 +44,26 @@ PurchasesFixture& fixture() {
         fx->dir = std::filesystem::temp_directory_path() / ("quorvane-purchases-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(fx->dir);
         auto db = qv::db::open_company_database((fx->dir / "accounting.db").string());
-        check(db.has_value(), "open");
+        qv::bench::fixture_check(db.has_value(), "open");
         fx->state.database = *db;
         auto g = qv::db::lock_connection(**db);
         auto& c = g.conn();
         auto id_of = [&](const char* number) {
             auto r = c.query_row("SELECT id FROM accounts WHERE account_number = ?1",
                                  [](qv::db::Stmt& s) { return s.get_int64(0); }, std::string(number));
-            check(r.has_value(), number);
+            qv::bench::fixture_check(r.has_value(), number);
             return *r;
         };
         fx->expense = id_of("6400");
         fx->utilities = id_of("6300");
         const std::int64_t checking = id_of("1010");
-        check(c.execute("INSERT INTO bank_accounts (name, account_type, ledger_account_id) VALUES ('Operating', "
+        qv::bench::fixture_check(c.execute("INSERT INTO bank_accounts (name, account_type, ledger_account_id) VALUES ('Operating', "
                         "'checking', ?1)", checking).has_value(), "bank");
         fx->bank = c.last_insert_rowid();
-        check(c.exec_batch("BEGIN").has_value(), "begin");
+        qv::bench::fixture_check(c.exec_batch("BEGIN").has_value(), "begin");
         std::mt19937 rng(25);
         for (int i = 0; i < kVendors; ++i)
-            check(c.execute("INSERT INTO vendors (vendor_number, company_name, contact_name, email, is_1099_eligible, "
+            qv::bench::fixture_check(c.execute("INSERT INTO vendors (vendor_number, company_name, contact_name, email, is_1099_eligible, "
                             "is_active) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
                             "V-" + std::to_string(10000 + i), "Vendor " + std::to_string(i),
                             "Contact " + std::to_string(i % 97), "ap" + std::to_string(i) + "@example.com",
@@ -90,8 +80,8 @@ PurchasesFixture& fixture() {
             const bool is_void = n % 60 == 5;
             const char* status = is_void ? "void" : kind <= 1 ? "paid" : kind == 2 ? "partial" : "unpaid";
             const double paid = is_void ? 0.0 : kind <= 1 ? total : kind == 2 ? total / 2 : 0.0;
-            const std::string date = day_of_2025(n);
-            check(c.execute("INSERT INTO bills (bill_number, vendor_id, bill_date, due_date, status, subtotal, total, "
+            const std::string date = qv::bench::day_of_2025(n);
+            qv::bench::fixture_check(c.execute("INSERT INTO bills (bill_number, vendor_id, bill_date, due_date, status, subtotal, total, "
                             "amount_paid, balance_due) VALUES (?1, ?2, ?3, ?3, ?4, ?5, ?5, ?6, ?7)",
                             "BILL-" + std::to_string(100000 + n), vendor, date, std::string(status), total, paid,
                             total - paid)
@@ -99,7 +89,7 @@ PurchasesFixture& fixture() {
                   "bill");
             const std::int64_t bill = c.last_insert_rowid();
             for (int l = 0; l < lines; ++l)
-                check(c.execute("INSERT INTO bill_line_items (bill_id, account_id, description, quantity, unit_price, "
+                qv::bench::fixture_check(c.execute("INSERT INTO bill_line_items (bill_id, account_id, description, quantity, unit_price, "
                                 "line_total, line_order) VALUES (?1, ?2, 'Supplies', 1, ?3, ?3, ?4)",
                                 bill, l % 2 ? fx->utilities : fx->expense, line_total, l)
                           .has_value(),
@@ -108,16 +98,16 @@ PurchasesFixture& fixture() {
                 // Paid bills get two payments now and then, so the count reaches 60,000.
                 const int parts = (kind == 0 && n % 4 == 0) ? 2 : 1;
                 for (int p = 0; p < parts && payments < kPayments; ++p, ++payments)
-                    check(c.execute("INSERT INTO bill_payments (bill_id, payment_date, amount, payment_method, "
+                    qv::bench::fixture_check(c.execute("INSERT INTO bill_payments (bill_id, payment_date, amount, payment_method, "
                                     "bank_account_id) VALUES (?1, ?2, ?3, 'check', ?4)",
                                     bill, date, paid / parts, fx->bank)
                               .has_value(),
                           "payment");
             }
         }
-        check(c.execute("INSERT OR REPLACE INTO form_1099_accounts (account_id) VALUES (?1)", fx->expense).has_value(),
+        qv::bench::fixture_check(c.execute("INSERT OR REPLACE INTO form_1099_accounts (account_id) VALUES (?1)", fx->expense).has_value(),
               "1099 account");
-        check(c.exec_batch("COMMIT").has_value(), "commit");
+        qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
         std::fprintf(stderr, "fixture: %d vendors, %d bills, %d payments\n", kVendors, kBills, payments);
         return fx;
     }();
@@ -215,17 +205,5 @@ QV_PURCHASES_BENCH(BM_Report1099Selected);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    const auto start = std::chrono::steady_clock::now();
-    (void)fixture();
-    std::fprintf(stderr, "fixture built in %.1f s\n",
-                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (!std::getenv("QV_BENCH_KEEP")) {
-        std::error_code ec;
-        std::filesystem::remove_all(fixture().dir, ec);
-    }
-    return 0;
+    return qv::bench::run_with_fixture(argc, argv, [] { return fixture().dir; });
 }

@@ -26,6 +26,7 @@
 #include "services/sales/giving.hpp"
 #include "support/dispatch_call.hpp"
 #include "util/dates.hpp"
+#include "support/bench_fixture.hpp"
 
 namespace {
 
@@ -43,12 +44,6 @@ struct FiguresFixture {
     std::int64_t product = 0;
 };
 
-void fig_check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "fixture: %s failed\n", what);
-        std::abort();
-    }
-}
 
 std::string fig_day(std::int64_t offset) {
     static const auto start = *qv::dates::parse_civil_date("2023-01-01");
@@ -61,20 +56,20 @@ FiguresFixture& fixture() {
         fx->dir = std::filesystem::temp_directory_path() / ("quorvane-figures-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(fx->dir);
         auto db = qv::db::open_company_database((fx->dir / "accounting.db").string());
-        fig_check(db.has_value(), "open");
+        qv::bench::fixture_check(db.has_value(), "open");
         fx->state.database = *db;
         auto g = qv::db::lock_connection(**db);
         auto& c = g.conn();
-        fig_check(c.exec_batch("BEGIN").has_value(), "begin");
+        qv::bench::fixture_check(c.exec_batch("BEGIN").has_value(), "begin");
         std::mt19937 rng(31);
         // Any customer but the two measured ones.
         auto customer_of = [&]() -> std::int64_t { return 3 + static_cast<std::int64_t>(rng() % (kFigCustomers - 2)); };
         for (int i = 0; i < kFigCustomers; ++i)
-            fig_check(c.execute("INSERT INTO customers (company_name, email) VALUES (?1, ?2)",
+            qv::bench::fixture_check(c.execute("INSERT INTO customers (company_name, email) VALUES (?1, ?2)",
                                 "Customer " + std::to_string(i), "c" + std::to_string(i) + "@example.com")
                           .has_value(),
                       "customer");
-        fig_check(c.exec_batch("INSERT INTO tax_jurisdictions (name) VALUES ('State');"
+        qv::bench::fixture_check(c.exec_batch("INSERT INTO tax_jurisdictions (name) VALUES ('State');"
                                "INSERT INTO tax_rates (name, rate, is_active, jurisdiction_id) VALUES ('R8', 8, 1, 1);"
                                "INSERT INTO products (name, income_account_id, track_inventory, quantity_on_hand) "
                                "VALUES ('Widget', (SELECT id FROM accounts WHERE account_number = '4000'), 1, 1e9)")
@@ -90,7 +85,7 @@ FiguresFixture& fixture() {
             const std::int64_t day = static_cast<std::int64_t>(rng() % 1095);
             const double total = 10.0 + static_cast<double>(rng() % 100000) / 100.0;
             const std::string status = statuses[rng() % std::size(statuses)];
-            fig_check(c.execute("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, "
+            qv::bench::fixture_check(c.execute("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, "
                                 "subtotal, total, balance_due) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7)",
                                 "INV-" + std::to_string(1000 + n), who, fig_day(day), fig_day(day + 30), status,
                                 total, status == "paid" || status == "void" ? 0.0 : total)
@@ -99,7 +94,7 @@ FiguresFixture& fixture() {
         }
         for (int n = 0; n < kFigPayments; ++n) {
             const std::int64_t invoice = n < 150 ? 1 + n % 300 : 301 + static_cast<std::int64_t>(rng() % (kFigInvoices - 300));
-            fig_check(c.execute("INSERT INTO payments (invoice_id, payment_date, amount, payment_method, "
+            qv::bench::fixture_check(c.execute("INSERT INTO payments (invoice_id, payment_date, amount, payment_method, "
                                 "reference_number) VALUES (?1, ?2, ?3, 'check', ?4)",
                                 invoice, fig_day(static_cast<std::int64_t>(rng() % 1095)),
                                 5.0 + static_cast<double>(rng() % 20000) / 100.0, std::to_string(n))
@@ -107,7 +102,7 @@ FiguresFixture& fixture() {
                       "payment");
         }
         for (int n = 0; n < kFigReceived; ++n)
-            fig_check(c.execute("INSERT INTO received_payments (receipt_number, customer_id, payment_date, amount, "
+            qv::bench::fixture_check(c.execute("INSERT INTO received_payments (receipt_number, customer_id, payment_date, amount, "
                                 "payment_method) VALUES (?1, ?2, ?3, ?4, 'cash')",
                                 "PMT-" + std::to_string(1000 + n),
                                 n < 30 ? std::int64_t{1} : customer_of(),
@@ -116,7 +111,7 @@ FiguresFixture& fixture() {
                           .has_value(),
                       "received payment");
         for (int n = 0; n < kFigCredits; ++n)
-            fig_check(c.execute("INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount) "
+            qv::bench::fixture_check(c.execute("INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount) "
                                 "VALUES (?1, ?2, ?3, ?4)",
                                 "CM-" + std::to_string(1000 + n), n < 20 ? std::int64_t{1} : customer_of(),
                                 fig_day(static_cast<std::int64_t>(rng() % 1095)),
@@ -124,7 +119,7 @@ FiguresFixture& fixture() {
                           .has_value(),
                       "credit");
         for (int n = 0; n < kFigReceipts; ++n)
-            fig_check(c.execute("INSERT INTO sales_receipts (receipt_number, customer_id, receipt_date, amount, "
+            qv::bench::fixture_check(c.execute("INSERT INTO sales_receipts (receipt_number, customer_id, receipt_date, amount, "
                                 "income_account_id, memo) VALUES (?1, ?2, ?3, ?4, "
                                 "(SELECT id FROM accounts WHERE account_number = '4200'), 'Gift')",
                                 "SR-" + std::to_string(1000 + n),
@@ -133,9 +128,9 @@ FiguresFixture& fixture() {
                                 5.0 + static_cast<double>(rng() % 30000) / 100.0)
                           .has_value(),
                       "sales receipt");
-        fig_check(c.exec_batch("COMMIT").has_value(), "commit");
+        qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
         // As a company file reopened later: the fixture's pages back in the main file, not the WAL.
-        fig_check(c.exec_batch("PRAGMA wal_checkpoint(TRUNCATE)").has_value(), "checkpoint");
+        qv::bench::fixture_check(c.exec_batch("PRAGMA wal_checkpoint(TRUNCATE)").has_value(), "checkpoint");
         return fx;
     }();
     return *f;
@@ -218,17 +213,5 @@ QV_FIGURES_BENCH(BM_GivingStatement300Gifts);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    const auto start = std::chrono::steady_clock::now();
-    (void)fixture();
-    std::fprintf(stderr, "fixture built in %.1f s\n",
-                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (!std::getenv("QV_BENCH_KEEP")) {
-        std::error_code ec;
-        std::filesystem::remove_all(fixture().dir, ec);
-    }
-    return 0;
+    return qv::bench::run_with_fixture(argc, argv, [] { return fixture().dir; });
 }

@@ -19,6 +19,7 @@
 #include "services/ledger/classes.hpp"
 #include "services/ledger/currencies.hpp"
 #include "services/sales_tax/liability.hpp"
+#include "support/bench_fixture.hpp"
 
 namespace {
 
@@ -27,12 +28,6 @@ struct Fixture {
     std::shared_ptr<qv::db::Database> db;
 };
 
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "fixture: %s failed\n", what);
-        std::abort();
-    }
-}
 
 // Day n (0..727) of 2023-2024 as "YYYY-MM-DD", in SQL.
 constexpr const char* kDay = "date('2023-01-01', '+' || (%s %% 728) || ' days')";
@@ -49,7 +44,7 @@ Fixture& fixture() {
         fx->dir = std::filesystem::temp_directory_path() / ("quorvane-sales-tax-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(fx->dir);
         auto db = qv::db::open_company_database((fx->dir / "accounting.db").string());
-        check(db.has_value(), "open");
+        qv::bench::fixture_check(db.has_value(), "open");
         fx->db = *db;
         auto g = qv::db::lock_connection(*fx->db);
         const std::string sql =
@@ -86,7 +81,7 @@ Fixture& fixture() {
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
             "INSERT INTO classes (id, name, parent_id) SELECT i, 'Class ' || i, CASE WHEN i <= 400 THEN NULL ELSE i - 400 END FROM n;"
             "COMMIT;";
-        check(g->exec_batch(sql).has_value(), "bulk insert");
+        qv::bench::fixture_check(g->exec_batch(sql).has_value(), "bulk insert");
         return fx;
     }();
     return *f;
@@ -94,41 +89,41 @@ Fixture& fixture() {
 
 void BM_SalesTaxReportQuarter(benchmark::State& s) {
     auto& db = *fixture().db;
-    for (auto _ : s) check(qv::sales_tax::build_sales_tax_report(db, "2024-04-01", "2024-06-30").has_value(), "report");
+    for (auto _ : s) qv::bench::fixture_check(qv::sales_tax::build_sales_tax_report(db, "2024-04-01", "2024-06-30").has_value(), "report");
 }
 BENCHMARK(BM_SalesTaxReportQuarter)->Unit(benchmark::kMillisecond);
 
 void BM_SalesTaxReportYear(benchmark::State& s) {
     auto& db = *fixture().db;
-    for (auto _ : s) check(qv::sales_tax::build_sales_tax_report(db, "2024-01-01", "2024-12-31").has_value(), "report");
+    for (auto _ : s) qv::bench::fixture_check(qv::sales_tax::build_sales_tax_report(db, "2024-01-01", "2024-12-31").has_value(), "report");
 }
 BENCHMARK(BM_SalesTaxReportYear)->Unit(benchmark::kMillisecond);
 
 void BM_FilingDraftQuarter(benchmark::State& s) {
     auto& db = *fixture().db;
     for (auto _ : s)
-        check(qv::sales_tax::draft_sales_tax_filing(db, 7, "2024-04-01", "2024-06-30").has_value(), "draft");
+        qv::bench::fixture_check(qv::sales_tax::draft_sales_tax_filing(db, 7, "2024-04-01", "2024-06-30").has_value(), "draft");
 }
 BENCHMARK(BM_FilingDraftQuarter)->Unit(benchmark::kMillisecond);
 
 void BM_UpcomingFilings(benchmark::State& s) {
     auto& db = *fixture().db;
-    for (auto _ : s) check(qv::sales_tax::list_upcoming_sales_tax_filings(db, 30, "2024-12-01").has_value(), "upcoming");
+    for (auto _ : s) qv::bench::fixture_check(qv::sales_tax::list_upcoming_sales_tax_filings(db, 30, "2024-12-01").has_value(), "upcoming");
 }
 BENCHMARK(BM_UpcomingFilings)->Unit(benchmark::kMillisecond);
 
 void BM_ExchangeRateForDate(benchmark::State& s) {
     auto& db = *fixture().db;
     for (auto _ : s) {
-        check(qv::ledger::exchange_rate_for_date(db, "F7", "USD", "1992-06-30").has_value(), "direct");
-        check(qv::ledger::exchange_rate_for_date(db, "USD", "F7", "1992-06-30").has_value(), "inverse");
+        qv::bench::fixture_check(qv::ledger::exchange_rate_for_date(db, "F7", "USD", "1992-06-30").has_value(), "direct");
+        qv::bench::fixture_check(qv::ledger::exchange_rate_for_date(db, "USD", "F7", "1992-06-30").has_value(), "inverse");
     }
 }
 BENCHMARK(BM_ExchangeRateForDate)->Unit(benchmark::kMicrosecond);
 
 void BM_ClassList(benchmark::State& s) {
     auto& db = *fixture().db;
-    for (auto _ : s) check(qv::ledger::list_classes(db, {}).has_value(), "classes");
+    for (auto _ : s) qv::bench::fixture_check(qv::ledger::list_classes(db, {}).has_value(), "classes");
 }
 BENCHMARK(BM_ClassList)->Unit(benchmark::kMillisecond);
 

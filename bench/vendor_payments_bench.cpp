@@ -22,6 +22,7 @@
 #include "lib/app_state.hpp"
 #include "services/purchases/bill_payment_expenses.hpp"
 #include "support/dispatch_call.hpp"
+#include "support/bench_fixture.hpp"
 
 namespace {
 
@@ -38,31 +39,20 @@ struct PayablesFixture {
     std::vector<std::int64_t> paid_bills;
 };
 
-void require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "fixture: %s failed\n", what);
-        std::abort();
-    }
-}
 
-std::string day_in_2025(int n) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "2025-%02d-%02d", 1 + n % 12, 1 + n % 28);
-    return buf;
-}
 
 // A bill of two lines (expense and utilities) of `half` each; gives its id.
 std::int64_t insert_two_line_bill(qv::db::Connection& c, const PayablesFixture& fx, const std::string& number,
                                   std::int64_t vendor, const std::string& date, double half, const char* status,
                                   double paid) {
-    require(c.execute("INSERT INTO bills (bill_number, vendor_id, bill_date, due_date, status, subtotal, total, "
+    qv::bench::fixture_check(c.execute("INSERT INTO bills (bill_number, vendor_id, bill_date, due_date, status, subtotal, total, "
                       "amount_paid, balance_due) VALUES (?1, ?2, ?3, ?3, ?4, ?5, ?5, ?6, ?7)",
                       number, vendor, date, std::string(status), 2 * half, paid, 2 * half - paid)
                 .has_value(),
             "bill");
     const std::int64_t bill = c.last_insert_rowid();
     for (int l = 0; l < 2; ++l)
-        require(c.execute("INSERT INTO bill_line_items (bill_id, account_id, description, quantity, unit_price, "
+        qv::bench::fixture_check(c.execute("INSERT INTO bill_line_items (bill_id, account_id, description, quantity, unit_price, "
                           "line_total, line_order) VALUES (?1, ?2, 'Supplies', 1, ?3, ?3, ?4)",
                           bill, l ? fx.utilities : fx.expense, half, l)
                     .has_value(),
@@ -76,35 +66,35 @@ PayablesFixture& fixture() {
         fx->dir = std::filesystem::temp_directory_path() / ("quorvane-payables-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(fx->dir);
         auto db = qv::db::open_company_database((fx->dir / "accounting.db").string());
-        require(db.has_value(), "open");
+        qv::bench::fixture_check(db.has_value(), "open");
         fx->state.database = *db;
         auto g = qv::db::lock_connection(**db);
         auto& c = g.conn();
         auto id_of = [&](const char* number) {
             auto r = c.query_row("SELECT id FROM accounts WHERE account_number = ?1",
                                  [](qv::db::Stmt& s) { return s.get_int64(0); }, std::string(number));
-            require(r.has_value(), number);
+            qv::bench::fixture_check(r.has_value(), number);
             return *r;
         };
         fx->expense = id_of("6400");
         fx->utilities = id_of("6300");
-        require(c.execute("INSERT INTO bank_accounts (name, account_type, ledger_account_id) VALUES ('Operating', "
+        qv::bench::fixture_check(c.execute("INSERT INTO bank_accounts (name, account_type, ledger_account_id) VALUES ('Operating', "
                           "'checking', ?1)", id_of("1010")).has_value(), "bank");
         fx->bank = c.last_insert_rowid();
-        require(c.exec_batch("BEGIN").has_value(), "begin");
+        qv::bench::fixture_check(c.exec_batch("BEGIN").has_value(), "begin");
         for (int i = 0; i < kPayVendors; ++i)
-            require(c.execute("INSERT INTO vendors (vendor_number, company_name, discount_percent, discount_days, "
+            qv::bench::fixture_check(c.execute("INSERT INTO vendors (vendor_number, company_name, discount_percent, discount_days, "
                               "is_active) VALUES (?1, ?2, 2, 10, 1)",
                               "V-" + std::to_string(10000 + i), "Vendor " + std::to_string(i))
                         .has_value(),
                     "vendor");
         for (int n = 0; n < kOpenBills; ++n)
-            (void)insert_two_line_bill(c, *fx, "OPEN-" + std::to_string(n), 1 + n % kPayVendors, day_in_2025(n),
+            (void)insert_two_line_bill(c, *fx, "OPEN-" + std::to_string(n), 1 + n % kPayVendors, qv::bench::day_of_2025(n),
                                        50.0 + n % 400, "unpaid", 0.0);
         for (int p = 0; p < kVendorPayments; ++p) {
             const std::int64_t vendor = 1 + p % kPayVendors;
-            const std::string date = day_in_2025(p);
-            require(c.execute("INSERT INTO vendor_payments (payment_number, vendor_id, payment_date, amount, "
+            const std::string date = qv::bench::day_of_2025(p);
+            qv::bench::fixture_check(c.execute("INSERT INTO vendor_payments (payment_number, vendor_id, payment_date, amount, "
                               "discount_total, payment_method, check_number, bank_account_id) VALUES (?1, ?2, ?3, "
                               "300, 0, 'check', ?4, ?5)",
                               "BP-" + std::to_string(1000 + p), vendor, date, std::to_string(5000 + p), fx->bank)
@@ -115,7 +105,7 @@ PayablesFixture& fixture() {
                 const auto bill = insert_two_line_bill(c, *fx, "PAID-" + std::to_string(p * 3 + b), vendor, date,
                                                        50.0, "paid", 100.0);
                 fx->paid_bills.push_back(bill);
-                require(c.execute("INSERT INTO bill_payments (bill_id, payment_date, amount, payment_method, "
+                qv::bench::fixture_check(c.execute("INSERT INTO bill_payments (bill_id, payment_date, amount, payment_method, "
                                   "reference_number, bank_account_id, vendor_payment_id) VALUES (?1, ?2, 100, "
                                   "'check', ?3, ?4, ?5)",
                                   bill, date, std::to_string(5000 + p), fx->bank, vp)
@@ -124,19 +114,19 @@ PayablesFixture& fixture() {
             }
         }
         for (int k = 0; k < kCredits; ++k) {
-            require(c.execute("INSERT INTO vendor_credits (credit_number, vendor_id, credit_date, amount, "
+            qv::bench::fixture_check(c.execute("INSERT INTO vendor_credits (credit_number, vendor_id, credit_date, amount, "
                               "applied_amount, expense_account_id, status) VALUES (?1, ?2, ?3, 25, 0, ?4, 'open')",
-                              "VC-" + std::to_string(100000 + k), 1 + k % kPayVendors, day_in_2025(k), fx->expense)
+                              "VC-" + std::to_string(100000 + k), 1 + k % kPayVendors, qv::bench::day_of_2025(k), fx->expense)
                         .has_value(),
                     "credit");
             if (k % 2 == 0)
-                require(c.execute("INSERT INTO vendor_credit_lines (credit_id, description, quantity, unit_cost, "
+                qv::bench::fixture_check(c.execute("INSERT INTO vendor_credit_lines (credit_id, description, quantity, unit_cost, "
                                   "account_id, amount) VALUES (?1, 'Returned', 1, 25, ?2, 25)",
                                   c.last_insert_rowid(), fx->expense)
                             .has_value(),
                         "credit line");
         }
-        require(c.exec_batch("COMMIT").has_value(), "commit");
+        qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
         std::fprintf(stderr, "fixture: %d vendors, %d open bills, %d vendor payments, %d credits\n", kPayVendors,
                      kOpenBills, kVendorPayments, kCredits);
         return fx;
@@ -216,17 +206,5 @@ BENCHMARK(BM_Apportion60000Payments)->Unit(benchmark::kMillisecond)->Iterations(
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    const auto start = std::chrono::steady_clock::now();
-    (void)fixture();
-    std::fprintf(stderr, "fixture built in %.1f s\n",
-                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (!std::getenv("QV_BENCH_KEEP")) {
-        std::error_code ec;
-        std::filesystem::remove_all(fixture().dir, ec);
-    }
-    return 0;
+    return qv::bench::run_with_fixture(argc, argv, [] { return fixture().dir; });
 }

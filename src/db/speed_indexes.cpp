@@ -37,7 +37,20 @@ constexpr const char* kSpeedIndexes[] = {
     "CREATE INDEX IF NOT EXISTS qv_perf_bill_payments_vendor_payment ON bill_payments(vendor_payment_id)",
     // A customer statement reads the invoice payments each received payment
     // made; without this every statement reads the whole payments table.
-    "CREATE INDEX IF NOT EXISTS qv_perf_payments_received_payment ON payments(received_payment_id)",
+    // Partial: most payments belong to no received payment, and an index over
+    // those NULLs lured the planner into walking them for "IS NULL" tests
+    // instead of going through the customer's invoices. (An earlier build made
+    // a full index under the old name; it is dropped at open.)
+    "DROP INDEX IF EXISTS qv_perf_payments_received_payment",
+    "CREATE INDEX IF NOT EXISTS qv_perf_payments_of_received_payment ON payments(received_payment_id) "
+    "WHERE received_payment_id IS NOT NULL",
+    // Statements: a customer's credit memos, whether a received payment used
+    // a credit, and whether a payment was returned.
+    "CREATE INDEX IF NOT EXISTS qv_perf_customer_credits_customer ON customer_credits(customer_id)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_received_payments_credit ON received_payments(credit_id) "
+    "WHERE credit_id IS NOT NULL",
+    "CREATE INDEX IF NOT EXISTS qv_perf_payments_returns ON payments(returns_payment_id) "
+    "WHERE returns_payment_id IS NOT NULL",
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -45,6 +46,8 @@ void ensure_tls_ready() {
         (void)::signal(SIGPIPE, SIG_IGN);
     });
 }
+
+void release_tls_thread_state() { OPENSSL_thread_stop(); }
 
 TlsConfig::~TlsConfig() { SSL_CTX_free(ctx_); }
 

@@ -34,6 +34,12 @@ using TlsClock = std::chrono::steady_clock;
 // closed connection is an error, not the end of the program.
 void ensure_tls_ready();
 
+// Frees the calling thread's TLS library state (error queue, random
+// generator) now rather than at thread exit. A thread that reports its end to
+// someone waiting calls this first, so that once the wait is over nothing of
+// it is left to be freed behind the waiter's back.
+void release_tls_thread_state();
+
 // A shared TLS configuration (SSL_CTX).
 class TlsConfig {
 public:

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "support/lan_fixture.hpp"
+#include "support/time_bound.hpp"
 
 namespace qv {
 namespace {
@@ -123,7 +124,7 @@ TEST(LanLoad, ThirtyClientsLoseNothingAcknowledged) {
     std::printf("lan load: %d clients x %d commands in %.2f s (%.0f commands/s), %zu entries\n", kClients, kCommands,
                 seconds, kClients * kCommands / seconds, acked.size());
     EXPECT_TRUE(failures.empty()) << failures.size() << " failures, first: " << failures.front();
-    EXPECT_LT(seconds, 120.0);
+    EXPECT_LT(std::chrono::duration<double>(seconds), test::time_bound(std::chrono::duration<double>(120.0)));
 
     std::set<std::int64_t> unique(acked.begin(), acked.end());
     EXPECT_EQ(unique.size(), acked.size());

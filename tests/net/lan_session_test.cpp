@@ -11,6 +11,7 @@
 #include "net/host/host_session.hpp"
 #include "net/identity.hpp"
 #include "net/pairing_proof.hpp"
+#include "support/time_bound.hpp"
 #include "services/auth/password_hash.hpp"
 #include "support/lan_fixture.hpp"
 
@@ -325,8 +326,8 @@ TEST(LanHosting, StoppingEndsSignedInSessionsAtOnce) {
     lan.host->stop();
     EXPECT_TRUE(LanFixture::eventually(
         [&] { return lan.count("SELECT COUNT(*) FROM access_log WHERE event = 'signed_out'") == 2; },
-        std::chrono::milliseconds(1000)));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
+        test::time_bound(std::chrono::milliseconds(1000))));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, test::time_bound(std::chrono::milliseconds(1000)));
     EXPECT_EQ(LanFixture::err_code(lan.relay("list_accounts")), "transport");
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "json/declare.hpp"
+
 namespace qv::models {
 
 // One block of hours of a paycheck (prevailing-wage work on a project). A
@@ -27,6 +29,9 @@ struct WageAllocationInput {
     double other_fringe_rate = 0.0;
     bool other_fringe_as_cash = false;
 };
+// Read only: `hours` and `base_rate` required, the fringe rates and flags
+// default to 0 / false when missing (null is refused), the first three none.
+QV_JSON_RECORD_DECLARE(WageAllocationInput);
 
 // The inputs of one paycheck (18 fields). `ytd_fica_wages` are the
 // employee's FICA wages of the calendar year before this paycheck.
@@ -50,6 +55,11 @@ struct PayrollInput {
     bool supplemental_flat = false;         // bonus and commission withheld at the flat 22 %
     bool off_cycle = false;
 };
+// Read only (the pay-run editor's row): `regular_hours`, `overtime_hours`,
+// `bonus`, `commission`, `reimbursements` and `ytd_gross_wages` required;
+// every other number defaults to 0, the list to empty, the flags to false.
+// In the array form `work_state` (position 15) must be there.
+QV_JSON_RECORD_DECLARE(PayrollInput);
 
 // One paycheck (a `payroll_items` row), fields in the stored record order.
 struct PayrollItem {

@@ -27,6 +27,34 @@ QV_JSON_RECORD(SplitArgs, field("payroll_item_id", &Self::payroll_item_id),
                field("splits", &Self::splits, defaulted));
 QV_JSON_RECORD(VoidPaycheckArgs, field("pay_run_id", &Self::pay_run_id), field("employee_id", &Self::employee_id),
                field("reason", &Self::reason));
+QV_JSON_RECORD(WageAllocationInput, field("project_id", &Self::project_id),
+               field("description", &Self::description), field("work_state", &Self::work_state),
+               field("hours", &Self::hours), field("base_rate", &Self::base_rate),
+               field("health_welfare_rate", &Self::health_welfare_rate, defaulted),
+               field("health_welfare_as_cash", &Self::health_welfare_as_cash, defaulted),
+               field("pension_rate", &Self::pension_rate, defaulted),
+               field("pension_as_cash", &Self::pension_as_cash, defaulted),
+               field("training_rate", &Self::training_rate, defaulted),
+               field("training_as_cash", &Self::training_as_cash, defaulted),
+               field("other_fringe_rate", &Self::other_fringe_rate, defaulted),
+               field("other_fringe_as_cash", &Self::other_fringe_as_cash, defaulted));
+QV_JSON_RECORD(PayrollInput, field("regular_hours", &Self::regular_hours),
+               field("overtime_hours", &Self::overtime_hours),
+               field("double_time_hours", &Self::double_time_hours, defaulted), field("bonus", &Self::bonus),
+               field("commission", &Self::commission), field("tips", &Self::tips, defaulted),
+               field("cash_tips", &Self::cash_tips, defaulted), field("reimbursements", &Self::reimbursements),
+               field("advance_amount", &Self::advance_amount, defaulted),
+               field("advance_repayment", &Self::advance_repayment, defaulted),
+               field("ytd_gross_wages", &Self::ytd_gross_wages),
+               field("ytd_fica_wages", &Self::ytd_fica_wages, defaulted),
+               field("vacation_hours", &Self::vacation_hours, defaulted),
+               field("sick_hours", &Self::sick_hours, defaulted),
+               field("wage_allocations", &Self::wage_allocations, defaulted),
+               field("work_state", &Self::work_state),
+               field("supplemental_flat", &Self::supplemental_flat, defaulted),
+               field("off_cycle", &Self::off_cycle, defaulted));
+QV_JSON_RECORD(PayrollItemArgs, field("pay_run_id", &Self::pay_run_id), field("employee_id", &Self::employee_id),
+               field("input", &Self::input));
 QV_JSON_RECORD(RemoveItemArgs, field("pay_run_id", &Self::pay_run_id), field("employee_id", &Self::employee_id));
 QV_JSON_RECORD(StubArgs, field("pay_run_id", &Self::pay_run_id), field("employee_id", &Self::employee_id));
 QV_JSON_RECORD(RehireArgs, field("employee_id", &Self::employee_id), field("hire_date", &Self::hire_date));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "json/declare.hpp"
+#include "models/payroll/paycheck.hpp"
 
 namespace qv::models {
 
@@ -99,5 +100,13 @@ struct NewHireReportedArgs {
     std::optional<std::string> reported_on;  // none: today
 };
 QV_JSON_RECORD_DECLARE(NewHireReportedArgs);
+
+// update_payroll_item: one employee's paycheck inputs of a pay run.
+struct PayrollItemArgs {
+    std::int64_t pay_run_id = 0;   // required
+    std::int64_t employee_id = 0;  // required
+    PayrollInput input;            // required
+};
+QV_JSON_RECORD_DECLARE(PayrollItemArgs);
 
 }  // namespace qv::models

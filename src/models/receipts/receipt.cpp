@@ -14,6 +14,16 @@ QV_JSON_RECORD(Receipt, field("id", &Self::id), field("file_name", &Self::file_n
                field("category", &Self::category), field("notes", &Self::notes), field("bill_id", &Self::bill_id),
                field("created_at", &Self::created_at), field("updated_at", &Self::updated_at));
 
+// Absent or null filter fields read as none, so an empty object or a short
+// array is the filter of every receipt.
+QV_JSON_RECORD(ReceiptFilter, field("status", &Self::status, defaulted),
+               field("vendor_name", &Self::vendor_name, defaulted), field("date_from", &Self::date_from, defaulted),
+               field("date_to", &Self::date_to, defaulted));
+QV_JSON_RECORD(ReceiptListArgs, field("filter", &Self::filter, defaulted));
+QV_JSON_RECORD(ReceiptArgs, field("receipt", &Self::receipt));
+QV_JSON_RECORD(UploadReceiptArgs, field("original_name", &Self::original_name),
+               field("mime_type", &Self::mime_type, defaulted));
+
 ReceiptStatus parse_receipt_status(std::string_view stored) {
     std::string word(stored);
     for (char& c : word)

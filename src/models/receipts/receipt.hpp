@@ -32,6 +32,36 @@ struct Receipt {
 };
 QV_JSON_RECORD_DECLARE(Receipt);
 
+// The receipt list's filter; each given field narrows the list (status equal,
+// vendor name containing the text, receipt date on or after / on or before).
+struct ReceiptFilter {
+    std::optional<std::string> status;
+    std::optional<std::string> vendor_name;
+    std::optional<std::string> date_from;
+    std::optional<std::string> date_to;
+};
+QV_JSON_RECORD_DECLARE(ReceiptFilter);
+
+// The host's get_receipts: no filter lists every receipt. (The sales
+// receipts' list record of the same message name is SalesReceiptListArgs.)
+struct ReceiptListArgs {
+    std::optional<ReceiptFilter> filter;
+};
+QV_JSON_RECORD_DECLARE(ReceiptListArgs);
+
+// The host's update_receipt.
+struct ReceiptArgs {
+    Receipt receipt;  // required
+};
+QV_JSON_RECORD_DECLARE(ReceiptArgs);
+
+// The host's upload_receipt; the file's bytes travel beside this record.
+struct UploadReceiptArgs {
+    std::string original_name;  // required: the user's file name
+    std::optional<std::string> mime_type;
+};
+QV_JSON_RECORD_DECLARE(UploadReceiptArgs);
+
 // A stored status text, ASCII case ignored: "reviewed", "processed",
 // "discarded"; any other text reads as pending. Never fails.
 ReceiptStatus parse_receipt_status(std::string_view stored);

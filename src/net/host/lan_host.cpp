@@ -51,6 +51,7 @@ void run_session_thread(SessionContext ctx) {
     name_this_thread("quoracct-host-session");
     const std::shared_ptr<HostShared> host = ctx.host;
     host_session(std::move(ctx));  // closes the socket and gives the slot back when it returns
+    release_tls_thread_state();    // before the end is reported: a waiter may be the process's exit
     host->thread_ended();
 }
 

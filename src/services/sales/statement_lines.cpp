@@ -37,8 +37,7 @@ constexpr std::string_view kStatementPaymentsSql =
     "p.returns_payment_id IS NOT NULL FROM payments p JOIN invoices i ON i.id = p.invoice_id "
     "WHERE i.customer_id = ?1 AND i.status <> 'void' AND p.received_payment_id IS NULL";
 // The invoice lists of all the customer's received payments come from one
-// pass over payments (payments has no index on received_payment_id, so a
-// subquery per received payment would scan the table once for each).
+// pass over their payments rather than a subquery per received payment.
 constexpr std::string_view kStatementReceivedSql =
     "SELECT rp.id, rp.payment_date, rp.amount, rp.receipt_number, rp.payment_method, rp.reference_number, "
     "l.invoices FROM received_payments rp LEFT JOIN (SELECT p.received_payment_id AS rp_id, "

@@ -18,6 +18,7 @@
 #include "models/payroll_tax/remote_tax_table_args.hpp"
 #include "models/projects/project_records.hpp"
 #include "models/purchases/purchase_args.hpp"
+#include "models/receipts/receipt.hpp"
 #include "models/sales/customer_credit.hpp"
 #include "models/sales/payment_args.hpp"
 #include "models/sales/sales_receipt.hpp"
@@ -144,6 +145,37 @@ TEST(RemoteArgs, RecordTable) {
          R"(ok {"vendor_id":1,"start_date":"2026-01-01","end_date":"2026-01-31","basis":null})"},
         {&read_args<VendorExpenseArgs>, R"([1,"2026-01-01"])",
          "err invalid length 2, expected struct VendorExpenseArgs with 4 elements"},
+        // Payroll item inputs: six required numbers, the rest defaulted; the
+        // first missing required key named in declaration order.
+        {&read_args<PayrollInput>,
+         R"({"regular_hours":40,"overtime_hours":0,"bonus":0,"commission":0,"reimbursements":0,"ytd_gross_wages":0})",
+         R"(ok {"regular_hours":40.0,"overtime_hours":0.0,"double_time_hours":0.0,"bonus":0.0,"commission":0.0,"tips":0.0,"cash_tips":0.0,"reimbursements":0.0,"advance_amount":0.0,"advance_repayment":0.0,"ytd_gross_wages":0.0,"ytd_fica_wages":0.0,"vacation_hours":0.0,"sick_hours":0.0,"wage_allocations":[],"work_state":null,"supplemental_flat":false,"off_cycle":false})"},
+        {&read_args<PayrollInput>, R"({"overtime_hours":0,"commission":0,"reimbursements":0,"ytd_gross_wages":0})",
+         "err missing field `regular_hours`"},
+        {&read_args<PayrollInput>,
+         R"({"regular_hours":40,"overtime_hours":0,"commission":0,"reimbursements":0,"ytd_gross_wages":0})",
+         "err missing field `bonus`"},
+        {&read_args<PayrollInput>,
+         R"({"regular_hours":1,"overtime_hours":0,"bonus":0,"commission":0,"reimbursements":0,"ytd_gross_wages":0,"tips":null})",
+         "err invalid type: null, expected f64"},
+        {&read_args<PayrollInput>,
+         R"({"regular_hours":1,"overtime_hours":0,"bonus":0,"commission":0,"reimbursements":0,"ytd_gross_wages":0,"supplemental_flat":null})",
+         "err invalid type: null, expected a boolean"},
+        {&read_args<PayrollInput>, R"([1,0,0,0,0,0,0,0,0,0,0,0,0,0,[]])",
+         "err invalid length 15, expected struct PayrollInput with 18 elements"},
+        {&read_args<WageAllocationInput>, R"({"hours":8,"base_rate":42.5})",
+         R"(ok {"project_id":null,"description":null,"work_state":null,"hours":8.0,"base_rate":42.5,"health_welfare_rate":0.0,"health_welfare_as_cash":false,"pension_rate":0.0,"pension_as_cash":false,"training_rate":0.0,"training_as_cash":false,"other_fringe_rate":0.0,"other_fringe_as_cash":false})"},
+        {&read_args<WageAllocationInput>, R"({"hours":8})", "err missing field `base_rate`"},
+        {&read_args<WageAllocationInput>, R"([null,null,null,8])",
+         "err invalid length 4, expected struct WageAllocationInput with 13 elements"},
+        {&read_args<PayrollItemArgs>, R"({"pay_run_id":1,"employee_id":2})", "err missing field `input`"},
+        // Scanned receipts.
+        {&read_args<ReceiptListArgs>, R"({})", R"(ok {"filter":null})"},
+        {&read_args<ReceiptListArgs>, R"({"filter":{"vendor_name":"Ace"}})",
+         R"(ok {"filter":{"status":null,"vendor_name":"Ace","date_from":null,"date_to":null}})"},
+        {&read_args<ReceiptArgs>, R"({})", "err missing field `receipt`"},
+        {&read_args<UploadReceiptArgs>, R"({"mime_type":"image/png"})", "err missing field `original_name`"},
+        {&read_args<UploadReceiptArgs>, R"(["r.png"])", R"(ok {"original_name":"r.png","mime_type":null})"},
         {&read_args<MileageRate>, R"({"effective_date":"2026-01-01","rate_per_mile":0.7})",
          R"(ok {"id":null,"effective_date":"2026-01-01","rate_per_mile":0.7,"rate_type":"standard","notes":null,"created_at":null})"},
         {&read_args<MileageRate>, R"({"effective_date":"2026-01-01","rate_per_mile":0.7,"rate_type":null})",
