@@ -142,6 +142,7 @@ void register_invoice_commands(lib::CommandRegistry& r) {
     lib::add_command(r, "record_payment", &record_payment);
     lib::add_command(r, "get_invoice_payments", &get_invoice_payments);
     lib::add_command(r, "get_customer_payments", &get_customer_payments);
+    register_recurring_invoice_commands(r);
 }
 
 }  // namespace qv::commands

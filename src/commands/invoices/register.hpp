@@ -12,4 +12,10 @@ namespace qv::commands {
 // get_customer_payments.
 void register_invoice_commands(lib::CommandRegistry& registry);
 
+// Registers the nine recurring invoice commands (get_recurring_invoices,
+// get_due_recurring_invoices, get/create/update/delete_recurring_invoice,
+// preview_recurring_invoice, generate_single_recurring_invoice,
+// process_recurring_invoices).
+void register_recurring_invoice_commands(lib::CommandRegistry& registry);
+
 }  // namespace qv::commands

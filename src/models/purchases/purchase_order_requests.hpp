@@ -88,7 +88,7 @@ struct PurchaseOrderArgs {
 QV_JSON_RECORD_DECLARE(PurchaseOrderArgs);
 
 struct PurchaseOrderListArgs {
-    std::optional<PurchaseOrderFilter> filter;  // absent: every order
+    PurchaseOrderFilter filter;  // defaulted: missing is the empty filter (every order); null is refused
 };
 QV_JSON_RECORD_DECLARE(PurchaseOrderListArgs);
 

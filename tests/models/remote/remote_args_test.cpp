@@ -18,7 +18,9 @@
 #include "models/payroll_tax/remote_tax_table_args.hpp"
 #include "models/projects/project_records.hpp"
 #include "models/purchases/purchase_args.hpp"
+#include "models/purchases/purchase_order_requests.hpp"
 #include "models/receipts/receipt.hpp"
+#include "models/sales/recurring_invoice.hpp"
 #include "models/sales/customer_credit.hpp"
 #include "models/sales/payment_args.hpp"
 #include "models/sales/sales_receipt.hpp"
@@ -169,6 +171,44 @@ TEST(RemoteArgs, RecordTable) {
         {&read_args<WageAllocationInput>, R"([null,null,null,8])",
          "err invalid length 4, expected struct WageAllocationInput with 13 elements"},
         {&read_args<PayrollItemArgs>, R"({"pay_run_id":1,"employee_id":2})", "err missing field `input`"},
+        // Recurring invoices and the two list filters.
+        {&read_args<RecurringInvoice>, R"({"customer_id":3,"start_date":"2026-01-01","next_run_date":"2026-02-01","template_data":"x"})",
+         R"(ok {"id":null,"customer_id":3,"customer_name":null,"frequency":"monthly","interval_count":1,"start_date":"2026-01-01","end_date":null,"next_run_date":"2026-02-01","last_run_date":null,"template_data":"x","auto_send":false,"is_active":true,"created_at":null,"updated_at":null})"},
+        {&read_args<RecurringInvoice>, R"({"customer_id":3,"next_run_date":"2026-02-01"})", "err missing field `start_date`"},
+        {&read_args<RecurringInvoice>,
+         R"({"customer_id":3,"start_date":"a","next_run_date":"b","template_data":"x","frequency":"Monthly"})",
+         "err unknown variant `Monthly`, expected one of `weekly`, `biweekly`, `monthly`, `quarterly`, `yearly`"},
+        {&read_args<RecurringInvoice>,
+         R"({"customer_id":3,"start_date":"a","next_run_date":"b","template_data":"x","frequency":{"yearly":null},"interval_count":2})",
+         R"(ok {"id":null,"customer_id":3,"customer_name":null,"frequency":"yearly","interval_count":2,"start_date":"a","end_date":null,"next_run_date":"b","last_run_date":null,"template_data":"x","auto_send":false,"is_active":true,"created_at":null,"updated_at":null})"},
+        {&read_args<RecurringInvoice>,
+         R"({"customer_id":3,"start_date":"a","next_run_date":"b","template_data":"x","interval_count":2.5})",
+         "err invalid type: floating point `2.5`, expected i32"},
+        {&read_args<RecurringInvoice>,
+         R"({"customer_id":3,"start_date":"a","next_run_date":"b","template_data":"x","interval_count":3000000000})",
+         "err invalid value: integer `3000000000`, expected i32"},
+        {&read_args<RecurringInvoice>, R"([null,3,null,"monthly",1,"a",null,"b",null,"x",false,true,null])",
+         "err invalid length 13, expected struct RecurringInvoice with 14 elements"},
+        {&read_args<RecurringArgs>, R"([{"customer_id":3,"start_date":"a","next_run_date":"b","template_data":"x"}])",
+         R"(ok {"recurring":{"id":null,"customer_id":3,"customer_name":null,"frequency":"monthly","interval_count":1,"start_date":"a","end_date":null,"next_run_date":"b","last_run_date":null,"template_data":"x","auto_send":false,"is_active":true,"created_at":null,"updated_at":null},"expected_row_version":null})"},
+        {&read_args<RecurringInvoiceFilter>, R"({"due_only":true})",
+         R"(ok {"customer_id":null,"is_active":null,"due_only":true})"},
+        {&read_args<RecurringInvoiceFilter>, R"({"is_active":"yes"})",
+         "err invalid type: string \"yes\", expected a boolean"},
+        {&read_args<RecurringInvoiceFilter>, R"([null,null])",
+         "err invalid length 2, expected struct RecurringInvoiceFilter with 3 elements"},
+        {&read_args<RecurringListArgs>, R"({})", R"(ok {"filter":{"customer_id":null,"is_active":null,"due_only":null}})"},
+        {&read_args<RecurringListArgs>, R"({"filter":null})",
+         "err invalid type: null, expected struct RecurringInvoiceFilter"},
+        {&read_args<RecurringListArgs>, R"([{},{}])", "err invalid length 2, expected fewer elements in array"},
+        {&read_args<PurchaseOrderListArgs>, R"({})",
+         R"(ok {"filter":{"vendor_id":null,"status":null,"date_from":null,"date_to":null}})"},
+        {&read_args<PurchaseOrderListArgs>, R"({"filter":null})",
+         "err invalid type: null, expected struct PurchaseOrderFilter"},
+        {&read_args<PurchaseOrderFilter>, R"([null,null,null,null])",
+         R"(ok {"vendor_id":null,"status":null,"date_from":null,"date_to":null})"},
+        {&read_args<PurchaseOrderFilter>, R"([null,null,null])",
+         "err invalid length 3, expected struct PurchaseOrderFilter with 4 elements"},
         // Scanned receipts.
         {&read_args<ReceiptListArgs>, R"({})", R"(ok {"filter":null})"},
         {&read_args<ReceiptListArgs>, R"({"filter":{"vendor_name":"Ace"}})",
