@@ -232,3 +232,15 @@ describe('vendor and bill stores', () => {
     expect(store.payments).toEqual([{ id: 11, amount: 107 }])
   })
 })
+
+describe('expenses routes', () => {
+  it('a bill id is a number, so /bills/pay never opens a bill page', async () => {
+    const { createMemoryHistory, createRouter } = await import('vue-router')
+    const { routeRecords } = await import('../src/router/index')
+    const router = createRouter({ history: createMemoryHistory(), routes: routeRecords() })
+    expect(router.resolve('/bills/12').name).toBe('bill-detail')
+    expect(router.resolve('/bills/12/edit').name).toBe('bill-edit')
+    expect(router.resolve('/bills/pay').name).not.toBe('bill-detail')
+    expect([router.resolve('/vendors/subcontractors').name, router.resolve('/vendors/7').name]).toEqual(['subcontractors', 'vendor-detail'])
+  })
+})

@@ -141,8 +141,8 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/bills', name: 'bills', title: 'Bills & Expenses', view: () => import('../views/expenses/BillListView.vue') },
   { path: '/bills/pay', name: 'pay-bills', title: 'Pay Bills', view: null }, // PayBillsView
   { path: '/bills/new', name: 'bill-new', title: 'New Bill', view: () => import('../views/expenses/BillFormView.vue') },
-  { path: '/bills/:id', name: 'bill-detail', title: 'Bill Details', view: () => import('../views/expenses/BillDetailView.vue') },
-  { path: '/bills/:id/edit', name: 'bill-edit', title: 'Edit Bill', view: () => import('../views/expenses/BillFormView.vue') },
+  { path: '/bills/:id(\\d+)', name: 'bill-detail', title: 'Bill Details', view: () => import('../views/expenses/BillDetailView.vue') },
+  { path: '/bills/:id(\\d+)/edit', name: 'bill-edit', title: 'Edit Bill', view: () => import('../views/expenses/BillFormView.vue') },
   { path: '/recurring-invoices', name: 'recurring-invoices', title: 'Recurring Invoices', view: null }, // RecurringInvoiceListView
   { path: '/recurring-invoices/new', name: 'recurring-invoice-new', title: 'New Recurring Invoice', view: null }, // RecurringInvoiceFormView
   { path: '/recurring-invoices/:id', name: 'recurring-invoice-detail', title: 'Recurring Invoice Details', view: null }, // RecurringInvoiceDetailView
