@@ -36,8 +36,6 @@ check = Checks()
 
 
 def screenshot(wd, folder, name, view):
-    if os.environ.get("QV_E2E_NOSHOT"):
-        return
     finish_first_run(wd)
     shown = js(wd, f"return !!$('[data-view=\"{view}\"]') && !$('[data-view=welcome-setup]');")
     check(shown, f"the {name} screenshot shows its view alone")
@@ -175,7 +173,6 @@ choose($('select[name=line_account]', row), '6300 - '); fill($('input[name=line_
         screenshot(wd, shots, "bills", "bills")
         bill_id = js(wd, f"return $('[data-bill=\"{bill_no}\"] a').getAttribute('href').split('/').pop();")
 
-        js(wd, "$$('[data-vendor]').length;")
         goto(wd, "/vendors", "vendors")
         settle(wd, "return !!$('[data-vendor=\"Acme Paper Supply\"]');", "the vendor list")
         js(wd, "$('[data-vendor=\"Acme Paper Supply\"] a').click();")
@@ -299,8 +296,6 @@ choose($('select[name=line_account]', row), '6300 - '); fill($('input[name=line_
         screenshot(wd, shots, "subcontractors", "subcontractors")
     except HarnessError as e:
         check(False, f"harness: {e}")
-        if driver and os.environ.get("QV_E2E_LOG"):
-            print(driver.output()[-4000:])
     except Exception:  # noqa: BLE001 - report and fail
         traceback.print_exc()
         check(False, "unexpected error")
