@@ -61,6 +61,17 @@ describe('page script window.__QUORVANE__.invoke', () => {
     await expect(shell.invoke('as_error', {})).rejects.toBe('Validation error: Name is required')
   })
 
+  it('reads the shell marks on message texts: U+0001 a result, U+0002 a failure', async () => {
+    const { shell } = loadPageScript(async (m) => {
+      if (m.name === 'list') throw new Error('\u0001[{"id":1,"name":"Ops \\u0002"}]')
+      if (m.name === 'none') throw new Error('\u0001null')
+      throw new Error('\u0002Validation error: \u0001 Name is required')
+    })
+    await expect(shell.invoke('list', {})).resolves.toEqual([{ id: 1, name: 'Ops \u0002' }])
+    await expect(shell.invoke('none', {})).resolves.toBeNull()
+    await expect(shell.invoke('save', {})).rejects.toBe('Validation error: \u0001 Name is required')
+  })
+
   it('refuses arguments without a JSON form before sending anything', async () => {
     const { shell, posted } = loadPageScript(async () => 'null')
     const cyclic: Record<string, unknown> = {}

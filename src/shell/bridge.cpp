@@ -20,7 +20,6 @@ namespace {
 
 WebKitWebView* g_view = nullptr;      // the main view; calls from elsewhere are refused
 GtkWindow* g_window = nullptr;        // its window, parent of what the shell opens
-JSCContext* g_reply_context = nullptr;  // holds the reply values; main thread only
 
 gboolean run_boxed(gpointer p) {
     (*static_cast<std::function<void()>*>(p))();
@@ -35,14 +34,15 @@ void on_main_thread(std::function<void()> fn) {
                                free_boxed);
 }
 
+// Every answer travels as the reply's message text, marked "\x01" for a result
+// (its JSON text follows) and "\x02" for a failure (its text follows); the
+// page script (bridge.js) takes the mark off. A reply value would need a
+// JSCValue of a JavaScript context in this process, and the web view reads
+// such a value after the call returns, off this thread: with several replies
+// in flight that corrupted the heap and ended the program.
 void settle_now(WebKitScriptMessageReply* reply, const lib::CommandReply& r) {
-    if (r.ok) {
-        JSCValue* value = jsc_value_new_string(g_reply_context, r.body.c_str());
-        webkit_script_message_reply_return_value(reply, value);
-        g_object_unref(value);
-    } else {
-        webkit_script_message_reply_return_error_message(reply, r.body.c_str());
-    }
+    const std::string marked = (r.ok ? "\x01" : "\x02") + r.body;
+    webkit_script_message_reply_return_error_message(reply, marked.c_str());
     webkit_script_message_reply_unref(reply);
 }
 
@@ -157,7 +157,6 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 }  // namespace
 
 void bridge_install(WebKitUserContentManager* ucm, lib::AppState& state, const PackageInfo& package) {
-    if (g_reply_context == nullptr) g_reply_context = jsc_context_new();
     WebKitUserScript* script =
         webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

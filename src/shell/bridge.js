@@ -34,12 +34,18 @@
     } catch (e) {
       return Promise.reject(failureText(e));
     }
+    // The shell answers through the reply's message text: "\u0001" and the
+    // result's JSON text, or "\u0002" and the failure text. Any other text is
+    // a failure the web view itself reported.
     return Promise.resolve(sent).then(
       function (reply) {
         return typeof reply === 'string' ? JSON.parse(reply) : reply;
       },
       function (err) {
-        return Promise.reject(failureText(err));
+        var text = failureText(err);
+        if (text.charAt(0) === '\u0001') return JSON.parse(text.slice(1));
+        if (text.charAt(0) === '\u0002') return Promise.reject(text.slice(1));
+        return Promise.reject(text);
       });
   }
 

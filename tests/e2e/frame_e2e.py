@@ -92,7 +92,8 @@ def table_paths():
             if not m:
                 continue
             path, title = m.group(1), (m.group(3) or "").replace("\\'", "'")
-            example = re.sub(r":[A-Za-z]+", "1", re.sub(r"/:[A-Za-z]+\?", "", path))
+            # A parameter may carry a pattern, as in ":id(\\d+)"; the example fills in 1.
+            example = re.sub(r":[A-Za-z]+(?:\([^)]*\))?", "1", re.sub(r"/:[A-Za-z]+\?", "", path))
             rows.append((path, example, title, "view: null" not in line and "redirect" not in line))
     return rows
 

@@ -128,21 +128,21 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/budgets/:id', name: 'budget-detail', title: 'Budget Details', view: null }, // BudgetDetailView
   { path: '/budgets/:id/edit', name: 'budget-edit', title: 'Edit Budget', view: null }, // BudgetFormView
   { path: '/settings/tax-jurisdictions', name: 'tax-jurisdictions', title: 'Tax Jurisdictions', view: () => import('../views/settings/TaxJurisdictionsView.vue') },
-  { path: '/vendors', name: 'vendors', title: 'Vendors', view: null }, // VendorListView
-  { path: '/vendors/subcontractors', name: 'subcontractors', title: 'Subcontractors', view: null }, // SubcontractorView
-  { path: '/vendors/new', name: 'vendor-new', title: 'New Vendor', view: null }, // VendorFormView
-  { path: '/vendors/:id', name: 'vendor-detail', title: 'Vendor Details', view: null }, // VendorDetailView
-  { path: '/vendors/:id/edit', name: 'vendor-edit', title: 'Edit Vendor', view: null }, // VendorFormView
+  { path: '/vendors', name: 'vendors', title: 'Vendors', view: () => import('../views/expenses/VendorListView.vue') },
+  { path: '/vendors/subcontractors', name: 'subcontractors', title: 'Subcontractors', view: () => import('../views/expenses/SubcontractorView.vue') },
+  { path: '/vendors/new', name: 'vendor-new', title: 'New Vendor', view: () => import('../views/expenses/VendorFormView.vue') },
+  { path: '/vendors/:id', name: 'vendor-detail', title: 'Vendor Details', view: () => import('../views/expenses/VendorDetailView.vue') },
+  { path: '/vendors/:id/edit', name: 'vendor-edit', title: 'Edit Vendor', view: () => import('../views/expenses/VendorFormView.vue') },
   { path: '/receipts', name: 'receipts', title: 'Receipts', view: null }, // ReceiptListView
   { path: '/purchase-orders', name: 'purchase-orders', title: 'Purchase Orders', view: null }, // PurchaseOrderListView
   { path: '/purchase-orders/new', name: 'purchase-order-new', title: 'New Purchase Order', view: null }, // PurchaseOrderFormView
   { path: '/purchase-orders/:id', name: 'purchase-order-detail', title: 'Purchase Order Details', view: null }, // PurchaseOrderDetailView
   { path: '/purchase-orders/:id/edit', name: 'purchase-order-edit', title: 'Edit Purchase Order', view: null }, // PurchaseOrderFormView
-  { path: '/bills', name: 'bills', title: 'Bills & Expenses', view: null }, // BillListView
+  { path: '/bills', name: 'bills', title: 'Bills & Expenses', view: () => import('../views/expenses/BillListView.vue') },
   { path: '/bills/pay', name: 'pay-bills', title: 'Pay Bills', view: null }, // PayBillsView
-  { path: '/bills/new', name: 'bill-new', title: 'New Bill', view: null }, // BillFormView
-  { path: '/bills/:id', name: 'bill-detail', title: 'Bill Details', view: null }, // BillDetailView
-  { path: '/bills/:id/edit', name: 'bill-edit', title: 'Edit Bill', view: null }, // BillFormView
+  { path: '/bills/new', name: 'bill-new', title: 'New Bill', view: () => import('../views/expenses/BillFormView.vue') },
+  { path: '/bills/:id(\\d+)', name: 'bill-detail', title: 'Bill Details', view: () => import('../views/expenses/BillDetailView.vue') },
+  { path: '/bills/:id(\\d+)/edit', name: 'bill-edit', title: 'Edit Bill', view: () => import('../views/expenses/BillFormView.vue') },
   { path: '/recurring-invoices', name: 'recurring-invoices', title: 'Recurring Invoices', view: null }, // RecurringInvoiceListView
   { path: '/recurring-invoices/new', name: 'recurring-invoice-new', title: 'New Recurring Invoice', view: null }, // RecurringInvoiceFormView
   { path: '/recurring-invoices/:id', name: 'recurring-invoice-detail', title: 'Recurring Invoice Details', view: null }, // RecurringInvoiceDetailView
