@@ -15,7 +15,7 @@
 namespace qv::commands {
 namespace {
 
-constexpr const char* kRightPassword = "correct horse";
+constexpr const char* kEncryptionTestPassword = "correct horse";
 
 class EncryptionCommandsTest : public test::CompanyCommandsTest {
 protected:
@@ -45,7 +45,7 @@ protected:
 
 struct EncryptionLifecycleCase {
     const char* label;
-    bool start_on;       // enabled with kRightPassword first (key held)
+    bool start_on;       // enabled with kEncryptionTestPassword first (key held)
     bool start_key_empty;  // the program restarted after that: nothing held
     const char* command;
     const char* args;
@@ -75,26 +75,26 @@ TEST_F(EncryptionCommandsTest, LifecycleRepliesRowAndSessionKey) {
         {"verify while off", false, false, "verify_encryption_password", R"({"password":"correct horse"})", false,
          "Encryption not enabled", false, std::nullopt},
         {"status while on", true, false, "get_encryption_status", "{}", true,
-         R"({"enabled":true,"algorithm":"aes-256-gcm","key_set":true})", true, kRightPassword},
+         R"({"enabled":true,"algorithm":"aes-256-gcm","key_set":true})", true, kEncryptionTestPassword},
         {"wrong current password, short new one", true, false, "change_encryption_password",
          R"({"currentPassword":"wrong horse","newPassword":"short"})", false, "Invalid password", true,
-         kRightPassword},
+         kEncryptionTestPassword},
         {"right current password, short new one", true, false, "change_encryption_password",
          R"({"currentPassword":"correct horse","newPassword":"short"})", false,
-         "New password must be at least 8 characters", true, kRightPassword},
+         "New password must be at least 8 characters", true, kEncryptionTestPassword},
         {"change", true, false, "change_encryption_password",
          R"({"currentPassword":"correct horse","newPassword":"battery staple"})", true, "null", true,
          "battery staple"},
         {"verify after a restart", true, true, "verify_encryption_password", R"({"password":"correct horse"})", true,
-         "true", true, kRightPassword},
+         "true", true, kEncryptionTestPassword},
         {"verify with a wrong password", true, true, "verify_encryption_password", R"({"password":"wrong horse"})",
          false, "Invalid password", true, std::nullopt},
         {"disable with a wrong password", true, false, "disable_encryption", R"({"password":"wrong horse"})", false,
-         "Invalid password", true, kRightPassword},
+         "Invalid password", true, kEncryptionTestPassword},
         {"disable", true, false, "disable_encryption", R"({"password":"correct horse"})", true, "null", false,
          std::nullopt},
         {"enable while on", true, false, "enable_encryption", R"({"password":"another password"})", false,
-         "Encryption is already on. Change its password instead.", true, kRightPassword},
+         "Encryption is already on. Change its password instead.", true, kEncryptionTestPassword},
     };
     // One enable gives the salt and hash every "on" case starts from, so
     // each case pays only for its own command's Argon2 work.
@@ -115,7 +115,7 @@ TEST_F(EncryptionCommandsTest, LifecycleRepliesRowAndSessionKey) {
         state.session_key.clear();
         if (c.start_on) {
             fresh.exec(on_row_sql);
-            if (!c.start_key_empty) state.session_key.set(kRightPassword);
+            if (!c.start_key_empty) state.session_key.set(kEncryptionTestPassword);
         }
         const auto before = test::table_digest(fresh.db());
         auto r = call(c.command, c.args);
@@ -169,8 +169,8 @@ TEST_F(EncryptionCommandsTest, SealingAndOpeningOneValue) {
         std::string password, ciphertext, reply_prefix;
     };
     const std::vector<OpenCase> refusals = {
-        {kRightPassword, "ENC:" + body, "Invalid ciphertext format: "},
-        {kRightPassword, "AAAAAAAAAAAAAAA=", "Invalid ciphertext: too short"},  // 11 bytes
+        {kEncryptionTestPassword, "ENC:" + body, "Invalid ciphertext format: "},
+        {kEncryptionTestPassword, "AAAAAAAAAAAAAAA=", "Invalid ciphertext: too short"},  // 11 bytes
         {"wrong horse", body, "Decryption failed - invalid password or corrupted data"},
     };
     for (const auto& c : refusals) {
