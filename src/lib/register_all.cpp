@@ -30,6 +30,9 @@ void register_invoice_commands(lib::CommandRegistry& registry);
 void register_sales_receipt_commands(lib::CommandRegistry& registry);
 void register_hosting_commands(lib::CommandRegistry& registry);
 void register_client_commands(lib::CommandRegistry& registry);
+void register_encryption_commands(lib::CommandRegistry& registry);
+void register_attachment_commands(lib::CommandRegistry& registry);
+void register_audit_commands(lib::CommandRegistry& registry);
 }  // namespace qv::commands
 
 namespace qv::lib {
@@ -58,6 +61,9 @@ void register_all_commands(CommandRegistry& registry) {
     commands::register_sales_receipt_commands(registry);
     commands::register_hosting_commands(registry);
     commands::register_client_commands(registry);
+    commands::register_encryption_commands(registry);
+    commands::register_attachment_commands(registry);
+    commands::register_audit_commands(registry);
 }
 
 }  // namespace qv::lib

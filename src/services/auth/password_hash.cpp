@@ -87,15 +87,23 @@ std::expected<std::string_view, std::string> phc_algorithm(std::string_view s) {
 
 }  // namespace
 
+std::expected<std::string, std::string> hash_password_with_salt(std::string_view password,
+                                                                std::span<const std::uint8_t> salt) {
+    std::string encoded(argon2_encodedlen(kPasses, kMemoryKiB, kLanes, static_cast<std::uint32_t>(salt.size()),
+                                          kHashBytes, Argon2_id),
+                        '\0');
+    const int rc = argon2id_hash_encoded(kPasses, kMemoryKiB, kLanes, password.data(), password.size(), salt.data(),
+                                         salt.size(), kHashBytes, encoded.data(), encoded.size());
+    if (rc != ARGON2_OK) return std::unexpected(std::string(argon2_error_message(rc)));
+    encoded.resize(encoded.find('\0'));  // the library writes a terminated string into the buffer
+    return encoded;
+}
+
 std::expected<std::string, std::string> hash_password(std::string_view password) {
     std::array<unsigned char, kSaltBytes> salt{};
     if (auto drawn = util::random_bytes(salt.data(), salt.size()); !drawn) return std::unexpected(drawn.error());
-    std::string encoded(argon2_encodedlen(kPasses, kMemoryKiB, kLanes, kSaltBytes, kHashBytes, Argon2_id), '\0');
-    const int rc = argon2id_hash_encoded(kPasses, kMemoryKiB, kLanes, password.data(), password.size(), salt.data(),
-                                         salt.size(), kHashBytes, encoded.data(), encoded.size());
+    auto encoded = hash_password_with_salt(password, salt);
     OPENSSL_cleanse(salt.data(), salt.size());
-    if (rc != ARGON2_OK) return std::unexpected(std::string(argon2_error_message(rc)));
-    encoded.resize(encoded.find('\0'));  // the library writes a terminated string into the buffer
     return encoded;
 }
 

@@ -6,7 +6,9 @@
 // milliseconds and about 19 MiB; call it outside the connection lock.
 #pragma once
 
+#include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,12 @@ namespace qv::auth {
 // The PHC string of `password`. Fails (with the library's or the random
 // source's text) only when no salt can be drawn or the library refuses.
 std::expected<std::string, std::string> hash_password(std::string_view password);
+
+// The same PHC string over a salt the caller drew (for a salt that must also
+// be kept elsewhere, as the encryption settings do). `salt` must be 8 bytes
+// or more; fails with the library's text.
+std::expected<std::string, std::string> hash_password_with_salt(std::string_view password,
+                                                                std::span<const std::uint8_t> salt);
 
 enum class PasswordCheck {
     Match,
