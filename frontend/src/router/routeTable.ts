@@ -57,7 +57,7 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/settings/mileage-rates', name: 'mileage-rates', title: 'Mileage Rates', view: null }, // MileageRatesView
   { path: '/ledger/accounts', name: 'chart-of-accounts', title: 'Chart of Accounts', view: () => import('../views/ledger/ChartOfAccountsView.vue') },
   { path: '/ledger/journal-entries', name: 'journal-entries', title: 'Journal Entries', view: () => import('../views/ledger/JournalEntryListView.vue') },
-  { path: '/ledger/fixed-assets', name: 'fixed-assets', title: 'Fixed Assets', view: null }, // FixedAssetsView
+  { path: '/ledger/fixed-assets', name: 'fixed-assets', title: 'Fixed Assets', view: () => import('../views/ledger/FixedAssetsView.vue') },
   { path: '/ledger/recurring-entries', name: 'recurring-journal-entries', title: 'Recurring Entries', view: () => import('../views/ledger/RecurringJournalEntriesView.vue') },
   { path: '/ledger/journal-entries/new', name: 'journal-entry-new', title: 'New Journal Entry', view: () => import('../views/ledger/JournalEntryFormView.vue') },
   { path: '/ledger/journal-entries/:id/edit', name: 'journal-entry-edit', title: 'Edit Journal Entry', view: () => import('../views/ledger/JournalEntryFormView.vue') },
@@ -148,7 +148,7 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/recurring-invoices/:id', name: 'recurring-invoice-detail', title: 'Recurring Invoice Details', view: null }, // RecurringInvoiceDetailView
   { path: '/recurring-invoices/:id/edit', name: 'recurring-invoice-edit', title: 'Edit Recurring Invoice', view: null }, // RecurringInvoiceFormView
   { path: '/settings', name: 'settings', title: 'Settings', view: null }, // SettingsView
-  { path: '/settings/opening-balances', name: 'opening-balances', title: 'Opening Balances', view: null }, // OpeningBalancesView
+  { path: '/settings/opening-balances', name: 'opening-balances', title: 'Opening Balances', view: () => import('../views/settings/OpeningBalancesView.vue') },
   { path: '/settings/export', name: 'export-backup', title: 'Export & Backup', view: null }, // ExportBackupView
   { path: '/settings/encryption', name: 'encryption-settings', title: 'Data Encryption', view: null }, // EncryptionSettingsView
   { path: '/settings/password', name: 'password-settings', title: 'App Password', view: null }, // PasswordSettingsView

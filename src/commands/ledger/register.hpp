@@ -13,13 +13,16 @@ namespace qv::commands {
 // delete_account, get_journal_entry, get_journal_entries,
 // create_journal_entry, update_journal_entry, reverse_journal_entry,
 // get_period_closed_through, close_period_through, reopen_period and
-// get_trial_balance.
+// get_trial_balance, and the opening-balance commands get_opening_balances,
+// set_opening_balance, add_opening_invoice, add_opening_bill and
+// close_opening_balance_equity.
 void register_ledger_commands(lib::CommandRegistry& registry);
 
 namespace ledger_detail {
 void register_account_commands(lib::CommandRegistry& registry);
 void register_journal_commands(lib::CommandRegistry& registry);
 void register_period_commands(lib::CommandRegistry& registry);
+void register_opening_commands(lib::CommandRegistry& registry);
 }  // namespace ledger_detail
 
 }  // namespace qv::commands

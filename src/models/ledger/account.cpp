@@ -46,6 +46,10 @@ QV_JSON_RECORD(OpeningBalanceArgs,
                field("date", &Self::date),
                field("amount", &Self::amount));
 
+QV_JSON_RECORD(CloseEquityArgs,
+               field("date", &Self::date),
+               field("to_account_id", &Self::to_account_id));
+
 QV_JSON_RECORD(OpeningDocumentRow,
                field("id", &Self::id),
                field("number", &Self::number),

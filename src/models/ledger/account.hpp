@@ -72,6 +72,14 @@ struct OpeningBalanceArgs {
 };
 QV_JSON_RECORD_DECLARE(OpeningBalanceArgs);
 
+// Remote close_opening_balance_equity: the day of the move and the equity
+// account that takes the balance.
+struct CloseEquityArgs {
+    std::string date;               // required, "%Y-%m-%d"
+    std::int64_t to_account_id = 0; // required
+};
+QV_JSON_RECORD_DECLARE(CloseEquityArgs);
+
 // An open invoice or bill entered as an opening balance (written only), as the
 // opening-balance document queries read it.
 struct OpeningDocumentRow {

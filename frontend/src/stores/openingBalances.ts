@@ -1,0 +1,120 @@
+// The opening-balances page: what the overview command answers, the start
+// date it proposes, which accounts each step offers, and the texts it shows.
+import { formatMoney } from './ledgerFormat'
+
+export interface OpeningAccountRow {
+  account_id: number
+  account_number: string
+  name: string
+  category?: string
+  amount: number
+  date?: string
+  journal_entry_id?: number
+}
+
+export interface OpeningDocumentRow {
+  id: number
+  number: string
+  party: string
+  date: string
+  due_date?: string
+  amount: number
+  balance_due: number
+}
+
+export interface OpeningBalances {
+  as_of: string | null
+  accounts: OpeningAccountRow[]
+  invoices: OpeningDocumentRow[]
+  bills: OpeningDocumentRow[]
+  equity_balance: number
+  equity_account_id: number
+}
+
+export interface OpeningAccountOption {
+  id: number
+  account_number: string
+  name: string
+  category?: string | null
+  system_role?: string | null
+  is_active: boolean
+}
+
+export interface OpeningBankAccount {
+  id: number
+  name: string
+  account_type?: string | null
+  ledger_account_id?: number | null
+  is_active: boolean
+}
+
+/** December 31 of the calendar year before the one holding `today` ("%Y-%m-%d"). */
+export function defaultStartDate(today: string): string {
+  const year = Number.parseInt(today.slice(0, 4), 10)
+  return `${(Number.isFinite(year) ? year : new Date().getFullYear()) - 1}-12-31`
+}
+
+/** The start date shown: the reply's `as_of` when set, else the default. */
+export function proposedStartDate(asOf: string | null | undefined, today: string): string {
+  return asOf || defaultStartDate(today)
+}
+
+/** The map of amounts being entered after a load: the reply's figures over
+ * what was typed (figures typed for accounts not in the reply stay). */
+export function mergeAmounts(typed: Readonly<Record<number, number | null>>, rows: ReadonlyArray<OpeningAccountRow>):
+  Record<number, number | null> {
+  const out: Record<number, number | null> = { ...typed }
+  for (const r of rows) out[r.account_id] = r.amount
+  return out
+}
+
+const NOT_IN_STEP_5 = new Set(['accounts_receivable', 'accounts_payable', 'undeposited_funds', 'opening_balance_equity'])
+
+function bankLedgerIds(banks: ReadonlyArray<OpeningBankAccount>): Set<number> {
+  return new Set(banks.map((b) => b.ledger_account_id).filter((id): id is number => typeof id === 'number'))
+}
+
+/** The rows of step 5: figures entered for accounts that are not a bank account's. */
+export function otherAccountRows(rows: ReadonlyArray<OpeningAccountRow>, banks: ReadonlyArray<OpeningBankAccount>):
+  OpeningAccountRow[] {
+  const banked = bankLedgerIds(banks)
+  return rows.filter((r) => !banked.has(r.account_id))
+}
+
+/** The accounts step 5 offers: active, not a bank account's, and none of the
+ * receivables, payables, undeposited funds or Opening Balance Equity. */
+export function otherAccountChoices(accounts: ReadonlyArray<OpeningAccountOption>,
+  banks: ReadonlyArray<OpeningBankAccount>): OpeningAccountOption[] {
+  const banked = bankLedgerIds(banks)
+  return accounts.filter((a) => a.is_active && !banked.has(a.id) && !NOT_IN_STEP_5.has(a.system_role ?? ''))
+}
+
+/** The targets of the move: equity accounts other than Opening Balance Equity. */
+export function equityTargets(accounts: ReadonlyArray<OpeningAccountOption>, equityAccountId: number):
+  OpeningAccountOption[] {
+  return accounts.filter((a) => a.category === 'equity' && a.id !== equityAccountId)
+}
+
+/** Whether there is anything to move (more than half a cent either way). */
+export function hasEquityToMove(balance: number): boolean {
+  return Math.abs(balance) > 0.005
+}
+
+/** "{balance_due} still owed", or "Paid" when nothing is left. */
+export function owedText(row: Pick<OpeningDocumentRow, 'balance_due'>): string {
+  return row.balance_due > 0.005 ? `${formatMoney(row.balance_due)} still owed` : 'Paid'
+}
+
+/** A typed number text: trimmed, or null when empty. */
+export function documentNumber(text: string): string | null {
+  const t = text.trim()
+  return t === '' ? null : t
+}
+
+export function bankBalanceLabel(accountType: string | null | undefined): string {
+  return accountType === 'credit_card' ? 'Owed on the card' : 'Balance'
+}
+
+export function moveQuestion(balance: number): string {
+  return `Move ${formatMoney(balance)} out of Opening Balance Equity? Do this once everything above is entered and agrees.`
+}
