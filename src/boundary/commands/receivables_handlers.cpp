@@ -60,7 +60,9 @@ RemoteResult receivables_null(Status s) {
     return json::Value();
 }
 
-void announce(db::Database& db, std::string_view table, std::int64_t id) { ledger::announce_row_change(db, table, id); }
+void announce_receivable(db::Database& db, std::string_view table, std::int64_t id) {
+    ledger::announce_row_change(db, table, id);
+}
 
 RemoteResult remote_open_invoices_for_payment(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::CustomerIdArgs>(args);
@@ -73,8 +75,8 @@ RemoteResult remote_receive_customer_payment(const SessionActor&, db::Database& 
     if (!a) return std::unexpected(std::move(a.error()));
     auto r = remote(received_payments::receive_customer_payment(db, a->payment));
     if (!r) return std::unexpected(std::move(r.error()));
-    for (const auto& line : r->lines) announce(db, kReceivablesInvoices, line.invoice_id);
-    if (r->credit_id) announce(db, kReceivablesCredits, *r->credit_id);
+    for (const auto& line : r->lines) announce_receivable(db, kReceivablesInvoices, line.invoice_id);
+    if (r->credit_id) announce_receivable(db, kReceivablesCredits, *r->credit_id);
     return record_result(*r);
 }
 
@@ -98,7 +100,7 @@ RemoteResult remote_delete_received_payment(const SessionActor&, db::Database& d
     if (!before) return std::unexpected(std::move(before.error()));
     auto done = receivables_null(received_payments::delete_received_payment(db, a->id));
     if (done)
-        for (const auto& line : before->lines) announce(db, kReceivablesInvoices, line.invoice_id);
+        for (const auto& line : before->lines) announce_receivable(db, kReceivablesInvoices, line.invoice_id);
     return done;
 }
 
@@ -107,8 +109,8 @@ RemoteResult remote_record_returned_check(const SessionActor&, db::Database& db,
     if (!a) return std::unexpected(std::move(a.error()));
     auto r = remote(returned_checks::record_returned_check(db, a->request));
     if (!r) return std::unexpected(std::move(r.error()));
-    for (std::int64_t id : r->reopened_invoice_ids) announce(db, kReceivablesInvoices, id);
-    if (r->fee_invoice_id) announce(db, kReceivablesInvoices, *r->fee_invoice_id);
+    for (std::int64_t id : r->reopened_invoice_ids) announce_receivable(db, kReceivablesInvoices, id);
+    if (r->fee_invoice_id) announce_receivable(db, kReceivablesInvoices, *r->fee_invoice_id);
     return record_result(*r);
 }
 
@@ -128,7 +130,7 @@ RemoteResult remote_refund_customer_credit(const SessionActor&, db::Database& db
     auto a = read_remote_args<models::RefundCustomerCreditArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     auto done = receivables_null(credits::refund_customer_credit_balance(db, a->refund));
-    if (done) announce(db, kReceivablesCredits, a->refund.credit_id);
+    if (done) announce_receivable(db, kReceivablesCredits, a->refund.credit_id);
     return done;
 }
 
@@ -146,8 +148,8 @@ RemoteResult remote_apply_customer_credit(const SessionActor&, db::Database& db,
     if (!a) return std::unexpected(std::move(a.error()));
     auto done = receivables_null(credits::apply_customer_credit(db, a->credit_id, a->invoice_id, a->amount));
     if (done) {
-        announce(db, kReceivablesCredits, a->credit_id);
-        announce(db, kReceivablesInvoices, a->invoice_id);
+        announce_receivable(db, kReceivablesCredits, a->credit_id);
+        announce_receivable(db, kReceivablesInvoices, a->invoice_id);
     }
     return done;
 }
@@ -158,8 +160,8 @@ RemoteResult remote_apply_customer_credits(const SessionActor&, db::Database& db
     auto done = receivables_null(invoices::apply_customer_credits_tx(db, a->uses, a->customer_id));
     if (done)
         for (const auto& use : a->uses) {
-            announce(db, kReceivablesInvoices, use.invoice_id);
-            announce(db, kReceivablesCredits, use.credit_id);
+            announce_receivable(db, kReceivablesInvoices, use.invoice_id);
+            announce_receivable(db, kReceivablesCredits, use.credit_id);
         }
     return done;
 }
@@ -168,7 +170,7 @@ RemoteResult remote_void_customer_credit(const SessionActor&, db::Database& db, 
     auto a = read_remote_args<models::CreditIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     auto done = receivables_null(credits::void_credit_memo(db, a->credit_id));
-    if (done) announce(db, kReceivablesCredits, a->credit_id);
+    if (done) announce_receivable(db, kReceivablesCredits, a->credit_id);
     return done;
 }
 
@@ -177,8 +179,8 @@ RemoteResult remote_write_off_invoice(const SessionActor&, db::Database& db, jso
     if (!a) return std::unexpected(std::move(a.error()));
     auto id = remote(write_offs::write_off_invoice_balance(db, a->request));
     if (!id) return std::unexpected(std::move(id.error()));
-    announce(db, kReceivablesInvoices, a->request.invoice_id);
-    announce(db, kReceivablesCredits, *id);
+    announce_receivable(db, kReceivablesInvoices, a->request.invoice_id);
+    announce_receivable(db, kReceivablesCredits, *id);
     return integer_result(*id);
 }
 
@@ -192,7 +194,7 @@ RemoteResult remote_reverse_write_off(const SessionActor&, db::Database& db, jso
         rows && *rows)
         invoice = **rows;
     auto done = receivables_null(write_offs::reverse_bad_debt_write_off(db, a->credit_id));
-    if (done && invoice) announce(db, kReceivablesInvoices, *invoice);
+    if (done && invoice) announce_receivable(db, kReceivablesInvoices, *invoice);
     return done;
 }
 

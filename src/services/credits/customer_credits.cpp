@@ -23,7 +23,7 @@ namespace qv::credits {
 
 namespace {
 
-const models::TaxRate* active_rate(const std::vector<models::TaxRate>& rates, std::optional<std::int64_t> id) {
+const models::TaxRate* credit_line_rate(const std::vector<models::TaxRate>& rates, std::optional<std::int64_t> id) {
     if (!id) return nullptr;
     for (const auto& r : rates)
         if (r.id && *r.id == *id) return &r;
@@ -32,7 +32,7 @@ const models::TaxRate* active_rate(const std::vector<models::TaxRate>& rates, st
 
 // The income account of a service or product line when it names an account
 // that still exists; none otherwise.
-Result<std::optional<std::int64_t>> item_income_account(db::Database& db, const char* table, std::int64_t id) {
+Result<std::optional<std::int64_t>> credit_item_income_account(db::Database& db, const char* table, std::int64_t id) {
     auto g = db::lock_connection(db);
     auto r = rows::mapped(g->query_optional(
         std::string("SELECT i.income_account_id FROM ") + table +
@@ -53,16 +53,16 @@ Status price_credit_line(db::Database& db, models::CustomerCreditLine& line, std
     if (line.restock && !line.product_id)
         return fail(AppError::validation("\"" + line.description + "\": only a product can go back into stock."));
     line.amount = round_cents(line.quantity * line.unit_price);
-    const auto* rate = active_rate(rates, line.tax_rate_id);
+    const auto* rate = credit_line_rate(rates, line.tax_rate_id);
     line.tax_amount = rate && !exempt ? round_cents(line.amount * rate->rate / 100.0) : 0.0;
     if (!line.income_account_id) {
         std::optional<std::int64_t> found;
         if (line.service_id) {
-            auto a = item_income_account(db, "services", *line.service_id);
+            auto a = credit_item_income_account(db, "services", *line.service_id);
             if (!a) return fail(a.error());
             found = *a;
         } else if (line.product_id) {
-            auto a = item_income_account(db, "products", *line.product_id);
+            auto a = credit_item_income_account(db, "products", *line.product_id);
             if (!a) return fail(a.error());
             found = *a;
         }
@@ -236,7 +236,7 @@ Result<std::int64_t> insert_customer_credit_tx(db::Database& db, const models::C
                     l.restock, l.location_id));
                 !i)
                 return fail(i.error());
-            const auto* rate = exempt ? nullptr : active_rate(rates, l.tax_rate_id);
+            const auto* rate = exempt ? nullptr : credit_line_rate(rates, l.tax_rate_id);
             if (!rate || !rate->jurisdiction_id) continue;
             auto it = std::find_if(by_jurisdiction.begin(), by_jurisdiction.end(),
                                    [&](const Jurisdiction& j) { return j.id == *rate->jurisdiction_id; });

@@ -32,7 +32,7 @@ namespace {
 
 constexpr std::string_view kReceiptAuditTable = "received_payments";
 
-std::optional<std::string> trimmed_or_none(const std::optional<std::string>& text) {
+std::optional<std::string> receipt_text_or_none(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
     const auto t = util::trim_blanks(*text);
     if (t.empty()) return std::nullopt;
@@ -86,7 +86,7 @@ Result<std::vector<invoices::ReceivedApplication>> accepted_applications(db::Dat
     return accepted;
 }
 
-Result<std::int64_t> deposit_account(db::Database& db, const models::NewReceivedPayment& p) {
+Result<std::int64_t> receipt_deposit_account(db::Database& db, const models::NewReceivedPayment& p) {
     if (p.to_undeposited_funds) return ledger::account_id_for_default_number(db, "1050");
     if (p.bank_account_id) return banking::bank_ledger_account_id(db, *p.bank_account_id);
     return ledger::account_id_for_default_number(db, "1010");
@@ -145,7 +145,7 @@ Result<models::ReceivedPayment> receive_customer_payment(db::Database& db, const
         if (total > amount + 0.005)
             return fail(AppError::validation(
                 fmt::format("The invoices take {:.2f}, more than the {:.2f} received", total, amount)));
-        auto deposit = deposit_account(db, p);
+        auto deposit = receipt_deposit_account(db, p);
         if (!deposit) return fail(deposit.error());
         auto receivable = ledger::account_id_for_default_number(db, "1100");
         if (!receivable) return fail(receivable.error());
@@ -155,8 +155,8 @@ Result<models::ReceivedPayment> receive_customer_payment(db::Database& db, const
         b.payment_date = p.payment_date;
         b.amount = amount;
         b.payment_method = p.payment_method.value_or("");
-        b.reference_number = trimmed_or_none(p.reference_number);
-        b.notes = trimmed_or_none(p.notes);
+        b.reference_number = receipt_text_or_none(p.reference_number);
+        b.notes = receipt_text_or_none(p.notes);
         b.to_undeposited_funds = p.to_undeposited_funds;
         if (!p.to_undeposited_funds) b.bank_account_id = p.bank_account_id;
         b.applications = std::move(*accepted);

@@ -42,11 +42,11 @@ namespace {
 constexpr std::string_view kReturnAuditTable = "returned_checks";
 constexpr std::string_view kReturnFeeServiceCode = "RETURNED-CHECK";
 
-double fee_amount(double fee) { return std::isfinite(fee) ? round_cents(std::max(fee, 0.0)) : 0.0; }
+double returned_check_fee(double fee) { return std::isfinite(fee) ? round_cents(std::max(fee, 0.0)) : 0.0; }
 
 json::Value finite_or_null(double x) { return std::isfinite(x) ? json::Value(x) : json::Value(); }
 
-models::JournalEntryLine return_line(std::int64_t account, double debit, double credit, const std::string& memo,
+models::JournalEntryLine returned_check_line(std::int64_t account, double debit, double credit, const std::string& memo,
                                      int order) {
     models::JournalEntryLine l;
     l.account_id = account;
@@ -57,7 +57,7 @@ models::JournalEntryLine return_line(std::int64_t account, double debit, double 
     return l;
 }
 
-Status known_kind(std::string_view kind) {
+Status returned_check_kind(std::string_view kind) {
     if (kind == "received_payment" || kind == "payment") return {};
     return fail(AppError::validation("Unknown payment kind: " + std::string(kind)));
 }
@@ -148,7 +148,7 @@ Status settle_payment(db::Database& db, std::int64_t id, ReturnedCheckBooking& b
     return {};
 }
 
-Result<std::int64_t> fee_service(db::Database& db, double fee) {
+Result<std::int64_t> returned_check_fee_service(db::Database& db, double fee) {
     auto found = items::load_service_by_code(db, kReturnFeeServiceCode);
     if (!found) return fail(found.error());
     if (*found && (*found)->id) return *(*found)->id;
@@ -163,8 +163,8 @@ Result<std::int64_t> fee_service(db::Database& db, double fee) {
     return items::insert_service(db, s);
 }
 
-Result<models::Invoice> fee_invoice(db::Database& db, const ReturnedCheckBooking& b) {
-    auto service = fee_service(db, b.customer_fee);
+Result<models::Invoice> returned_check_fee_invoice(db::Database& db, const ReturnedCheckBooking& b) {
+    auto service = returned_check_fee_service(db, b.customer_fee);
     if (!service) return fail(service.error());
     auto due = invoices::invoice_due_date(db, b.customer_id, b.return_date);
     if (!due) return fail(due.error());
@@ -223,12 +223,12 @@ Result<models::ReturnCheckResult> record_returned_check_tx(db::Database& db, con
     e.source_type = received ? "returned_received_payment" : "returned_check";
     e.source_id = b.source_id;
     e.is_posted = true;
-    e.lines.push_back(return_line(b.receivable_account_id, amount, 0, b.memo, 1));
-    e.lines.push_back(return_line(b.bank_ledger_account_id, 0, amount, b.memo, 2));
+    e.lines.push_back(returned_check_line(b.receivable_account_id, amount, 0, b.memo, 1));
+    e.lines.push_back(returned_check_line(b.bank_ledger_account_id, 0, amount, b.memo, 2));
     if (b.fee_account_id) {
         const std::string fee_memo = "Bank fee for returned " + b.check_description;
-        e.lines.push_back(return_line(*b.fee_account_id, b.bank_fee, 0, fee_memo, 3));
-        e.lines.push_back(return_line(b.bank_ledger_account_id, 0, b.bank_fee, fee_memo, 4));
+        e.lines.push_back(returned_check_line(*b.fee_account_id, b.bank_fee, 0, fee_memo, 3));
+        e.lines.push_back(returned_check_line(b.bank_ledger_account_id, 0, b.bank_fee, fee_memo, 4));
     }
     auto entry = ledger::post_new_journal_entry(db, e, {.generated_number_prefix = "JE-"});
     if (!entry) return fail(entry.error());
@@ -269,7 +269,7 @@ Result<models::ReturnCheckResult> record_returned_check_tx(db::Database& db, con
     for (std::int64_t invoice : out.reopened_invoice_ids)
         if (auto r = invoices::refresh_invoice_balance(db, invoice); !r) return fail(r.error());
     if (b.customer_fee > 0.005) {
-        auto inv = fee_invoice(db, b);
+        auto inv = returned_check_fee_invoice(db, b);
         if (!inv) return fail(inv.error());
         out.fee_invoice_id = inv->id;
         out.fee_invoice_number = inv->invoice_number;
@@ -288,9 +288,9 @@ Result<models::ReturnCheckResult> record_returned_check_tx(db::Database& db, con
 Result<models::ReturnCheckResult> record_returned_check(db::Database& db, const models::ReturnCheck& request) {
     if (auto d = parse_calendar_date_field(request.return_date, "Return date"); !d) return fail(d.error());
     ReturnedCheckBooking b;
-    b.bank_fee = fee_amount(request.bank_fee);
-    b.customer_fee = fee_amount(request.customer_fee);
-    if (auto k = known_kind(request.source_type); !k) return fail(k.error());
+    b.bank_fee = returned_check_fee(request.bank_fee);
+    b.customer_fee = returned_check_fee(request.customer_fee);
+    if (auto k = returned_check_kind(request.source_type); !k) return fail(k.error());
     b.source_type = request.source_type;
     b.source_id = request.source_id;
     b.return_date = request.return_date;
@@ -322,7 +322,7 @@ Result<models::ReturnCheckResult> record_returned_check(db::Database& db, const 
 }
 
 Status undo_returned_check(db::Database& db, std::string_view source_type, std::int64_t source_id) {
-    if (auto k = known_kind(source_type); !k) return k;
+    if (auto k = returned_check_kind(source_type); !k) return k;
     const bool received = source_type == "received_payment";
     auto done = db::with_transaction(db, [&](db::Connection& conn) -> Status {
         if (!received) {

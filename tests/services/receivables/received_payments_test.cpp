@@ -61,7 +61,7 @@ TEST_F(ReceivedPayments, ChecksTheApplicationsInOrder) {
     auto [eur, neur] = co.sent(100);
     co.exec("UPDATE invoices SET currency_code = 'EUR' WHERE id = " + std::to_string(eur));
     const std::int64_t credit = co.plain_credit("CM-1", 60);
-    struct RefusalCase {
+    struct ReceiptRefusalCase {
         models::NewReceivedPayment p;
         std::string message;
     };
@@ -69,7 +69,7 @@ TEST_F(ReceivedPayments, ChecksTheApplicationsInOrder) {
     with_credit.credit_uses = {{credit, a, 60}};
     auto negative_use = co.payment(50, {{a, 50}});
     negative_use.credit_uses = {{credit, a, -0.01}};
-    const RefusalCase cases[] = {
+    const ReceiptRefusalCase cases[] = {
         {co.payment(0.004), "Payment amount must be positive"},
         {co.payment(100, {{a, 10}, {a, 20}}), "The same invoice is listed twice"},
         {co.payment(100, {{a, -1}}), "An amount applied to an invoice can't be negative"},
