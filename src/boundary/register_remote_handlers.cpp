@@ -13,6 +13,7 @@ void register_admin_handlers(RemoteHandlerBinder& binder);
 void register_books_handlers(RemoteHandlerBinder& binder);
 void register_books_register_handlers(RemoteHandlerBinder& binder);
 void register_opening_document_handlers(RemoteHandlerBinder& binder);
+void register_receivables_handlers(RemoteHandlerBinder& binder);
 
 void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_lookup_handlers(binder);
@@ -21,6 +22,7 @@ void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_books_handlers(binder);
     register_books_register_handlers(binder);
     register_opening_document_handlers(binder);
+    register_receivables_handlers(binder);
 }
 
 }  // namespace qv::boundary

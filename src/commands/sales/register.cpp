@@ -5,6 +5,8 @@ namespace qv::commands {
 void register_sales_commands(lib::CommandRegistry& registry) {
     sales_detail::register_customer_commands(registry);
     sales_detail::register_contact_commands(registry);
+    sales_detail::register_received_payment_commands(registry);
+    sales_detail::register_customer_credit_commands(registry);
 }
 
 }  // namespace qv::commands
