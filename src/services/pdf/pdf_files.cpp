@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -25,6 +28,9 @@ namespace {
 
 std::mutex g_opener_mutex;
 FileOpener g_opener;
+
+std::mutex g_preview_folder_mutex;
+std::optional<std::string> g_preview_folder;  // guarded by g_preview_folder_mutex
 
 std::string os_error_text(int err) { return std::strerror(err); }
 
@@ -60,11 +66,21 @@ bool keeps_in_preview_name(char32_t c) {
     return loc && iswalnum_l(static_cast<wint_t>(c), loc) != 0;
 }
 
-}  // namespace
+// A folder made by this run that is still ours: a real folder (no link),
+// owned by this user, with no rights for anyone else.
+bool is_private_folder(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
 
-std::expected<void, std::string> write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes) {
+void remove_preview_folder_at_exit() { remove_preview_folder(); }
+
+// write_file_replacing with the new file's mode (before the umask).
+std::expected<void, std::string> write_replacing_with_mode(const std::string& path, std::span<const std::uint8_t> bytes,
+                                                           mode_t mode) {
     const std::string temp = fmt::format("{}.{}.part", path, new_uuid_v4().substr(0, 8));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0) return std::unexpected(os_error_text(errno));
     std::size_t done = 0;
     int err = 0;
@@ -85,6 +101,12 @@ std::expected<void, std::string> write_file_replacing(const std::string& path, s
         return std::unexpected(os_error_text(err));
     }
     return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes) {
+    return write_replacing_with_mode(path, bytes, 0666);
 }
 
 FileOpener install_file_opener(FileOpener opener) {
@@ -111,11 +133,33 @@ std::string temporary_folder() {
     return dir && *dir ? std::string(dir) : std::string("/tmp");
 }
 
+std::expected<std::string, std::string> preview_folder() {
+    std::lock_guard lock(g_preview_folder_mutex);
+    if (g_preview_folder && is_private_folder(*g_preview_folder)) return *g_preview_folder;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string base = runtime && *runtime ? std::string(runtime) : temporary_folder();
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    std::string pattern = base + "/quorvane-preview-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return std::unexpected(os_error_text(errno));  // mode 0700
+    static std::once_flag at_exit_once;
+    std::call_once(at_exit_once, [] { std::atexit(&remove_preview_folder_at_exit); });
+    g_preview_folder = pattern;
+    return pattern;
+}
+
+void remove_preview_folder() {
+    std::lock_guard lock(g_preview_folder_mutex);
+    if (!g_preview_folder) return;
+    std::error_code ec;
+    if (is_private_folder(*g_preview_folder)) std::filesystem::remove_all(*g_preview_folder, ec);  // links not followed
+    g_preview_folder.reset();
+}
+
 std::expected<void, std::string> preview_file_helper(std::span<const std::uint8_t> bytes, std::string_view name) {
-    auto folder = temporary_folder();
-    if (!folder.empty() && folder.back() == '/') folder.pop_back();
-    const auto path = fmt::format("{}/quorvane-{}.pdf", folder, sanitize_preview_name(name));
-    if (auto w = write_file_replacing(path, bytes); !w) {
+    auto folder = preview_folder();
+    if (!folder) return std::unexpected("Could not write the preview file: " + folder.error());
+    const auto path = fmt::format("{}/quorvane-{}.pdf", *folder, sanitize_preview_name(name));
+    if (auto w = write_replacing_with_mode(path, bytes, 0600); !w) {
         return std::unexpected("Could not write the preview file: " + w.error());
     }
     FileOpener opener;

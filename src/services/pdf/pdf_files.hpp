@@ -1,6 +1,6 @@
 // Writing a finished PDF where the user or the desktop wants it: a file the
-// user chose, or a preview file in the temporary folder opened with the
-// desktop's default program.
+// user chose, or a preview file in this run's private preview folder opened
+// with the desktop's default program.
 //
 // Both write the bytes to a new temporary file beside the target (created
 // exclusively, so no link placed there is followed) and rename it onto the
@@ -34,9 +34,22 @@ std::string sanitize_preview_name(std::string_view name);
 // The temporary folder: TMPDIR when set and not empty, else "/tmp".
 std::string temporary_folder();
 
-// Writes "quorvane-{sanitised name}.pdf" in the temporary folder (replacing an
-// earlier preview of that name) and opens it. "Could not write the preview
-// file: {error}" / "Could not open a PDF viewer: {error}".
+// This run's private preview folder, made on first use (mode 0700) as a new
+// uniquely named folder under XDG_RUNTIME_DIR when that is set and not empty,
+// else under temporary_folder(); another user can neither read the previews
+// nor plant a file or link among them. The folder is checked on each call
+// (a real folder of this user, closed to others) and made afresh when it is
+// gone or was replaced. Removed with its files by remove_preview_folder(),
+// which also runs when the program ends. The failure's text otherwise.
+std::expected<std::string, std::string> preview_folder();
+
+// Removes the preview folder with its files; the next preview makes a new
+// one. Files the desktop's viewer still shows stay open for it.
+void remove_preview_folder();
+
+// Writes "quorvane-{sanitised name}.pdf" (mode 0600) in the preview folder,
+// replacing an earlier preview of that name, and opens it. "Could not write
+// the preview file: {error}" / "Could not open a PDF viewer: {error}".
 std::expected<void, std::string> preview_file_helper(std::span<const std::uint8_t> bytes, std::string_view name);
 
 }  // namespace qv::pdf

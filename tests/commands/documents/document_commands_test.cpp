@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ protected:
     std::string opener_failure;
     std::string old_tmpdir;
     bool had_tmpdir = false;
+    std::optional<std::string> old_runtime;
 
     void SetUp() override {
         state.database = books.company.shared();
@@ -44,6 +46,9 @@ protected:
             old_tmpdir = t;
         }
         ::setenv("TMPDIR", tmp.path().c_str(), 1);
+        if (const char* r = std::getenv("XDG_RUNTIME_DIR")) old_runtime = r;
+        ::unsetenv("XDG_RUNTIME_DIR");  // the private preview folder is made under TMPDIR
+        pdf::remove_preview_folder();
         pdf::install_file_opener([this](const std::string& path) -> std::expected<void, std::string> {
             std::lock_guard lock(opened_mutex);
             if (!opener_failure.empty()) return std::unexpected(opener_failure);
@@ -53,6 +58,8 @@ protected:
     }
     void TearDown() override {
         pdf::install_file_opener({});
+        pdf::remove_preview_folder();
+        if (old_runtime) ::setenv("XDG_RUNTIME_DIR", old_runtime->c_str(), 1);
         if (had_tmpdir) ::setenv("TMPDIR", old_tmpdir.c_str(), 1);
         else ::unsetenv("TMPDIR");
     }
@@ -120,10 +127,13 @@ TEST_F(DocumentCommands, UnknownDocumentsAnswerNotFoundAndWriteNothing) {
     EXPECT_TRUE(opened.empty());
 }
 
-TEST_F(DocumentCommands, PreviewsUseOneSanitisedNameInTheTemporaryFolder) {
+TEST_F(DocumentCommands, PreviewsUseOneSanitisedNameInThePrivateFolder) {
     const auto id = books.invoice("INV/2026 #7", books.acme);
     const auto args = "{\"invoiceId\":" + std::to_string(id) + "}";
-    const auto expected = tmp / "quorvane-invoice-INV-2026--7.pdf";
+    const auto folder = pdf::preview_folder();
+    ASSERT_TRUE(folder) << folder.error();
+    EXPECT_EQ(fs::path(*folder).parent_path(), tmp.path());
+    const auto expected = fs::path(*folder) / "quorvane-invoice-INV-2026--7.pdf";
 
     // A link placed at the preview's name is replaced, never written through.
     std::ofstream(tmp / "victim.txt") << "keep me";
@@ -139,7 +149,7 @@ TEST_F(DocumentCommands, PreviewsUseOneSanitisedNameInTheTemporaryFolder) {
                "VALUES ('CC-12/7', 1, '2026-04-02', 5)");
     const auto credit = books.last_id("customer_credits");
     ASSERT_TRUE(call("preview_credit_memo_pdf", "{\"creditId\":" + std::to_string(credit) + "}").ok);
-    EXPECT_TRUE(fs::exists(tmp / "quorvane-credit-memo-CC-12-7.pdf"));
+    EXPECT_TRUE(fs::exists(fs::path(*folder) / "quorvane-credit-memo-CC-12-7.pdf"));
     auto saved = call("save_credit_memo_pdf", "{\"creditId\":" + std::to_string(credit) +
                                                   ",\"filePath\":" + path_arg(tmp / "memo.pdf") + "}");
     EXPECT_TRUE(saved.ok) << saved.body;
@@ -150,6 +160,7 @@ TEST_F(DocumentCommands, PreviewsUseOneSanitisedNameInTheTemporaryFolder) {
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.body, "Could not open a PDF viewer: no desktop");
 
+    pdf::remove_preview_folder();  // the next preview makes a new folder, under a TMPDIR that is gone
     ::setenv("TMPDIR", (tmp / "gone").c_str(), 1);
     opener_failure.clear();
     auto unwritable = call("preview_invoice_pdf", args);
