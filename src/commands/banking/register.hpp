@@ -23,7 +23,10 @@ namespace qv::commands {
 // get_last_register_entry_for_payee and void_check; parse_bank_file,
 // import_bank_transactions, find_transaction_matches, suggest_bank_category,
 // categorize_bank_transfer, categorize_bank_transaction, get_bank_rules,
-// save_bank_rule, delete_bank_rule and apply_bank_rules.
+// save_bank_rule, delete_bank_rule and apply_bank_rules; get_check_alignment,
+// save_check_alignment, save_check_alignment_test_pdf, save_check_pdf,
+// get_register_checks_to_print, print_register_checks and
+// save_vendor_checks_pdf.
 void register_banking_commands(lib::CommandRegistry& registry);
 
 namespace banking_detail {
@@ -32,6 +35,7 @@ void register_bank_transaction_commands(lib::CommandRegistry& registry);
 void register_reconciliation_commands(lib::CommandRegistry& registry);
 void register_register_entry_commands(lib::CommandRegistry& registry);
 void register_statement_commands(lib::CommandRegistry& registry);
+void register_check_printing_commands(lib::CommandRegistry& registry);
 }  // namespace banking_detail
 
 }  // namespace qv::commands
