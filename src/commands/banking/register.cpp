@@ -9,6 +9,7 @@ void register_banking_commands(lib::CommandRegistry& registry) {
     banking_detail::register_register_entry_commands(registry);
     banking_detail::register_statement_commands(registry);
     banking_detail::register_deposit_commands(registry);
+    banking_detail::register_check_printing_commands(registry);
 }
 
 }  // namespace qv::commands

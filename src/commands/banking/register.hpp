@@ -25,7 +25,10 @@ namespace qv::commands {
 // categorize_bank_transfer, categorize_bank_transaction, get_bank_rules,
 // save_bank_rule, delete_bank_rule and apply_bank_rules; get_undeposited_items,
 // create_deposit, get_deposits, get_deposit, delete_deposit,
-// preview_deposit_slip_pdf and save_deposit_slip_pdf.
+// preview_deposit_slip_pdf and save_deposit_slip_pdf; get_check_alignment,
+// save_check_alignment, save_check_alignment_test_pdf, save_check_pdf,
+// get_register_checks_to_print, print_register_checks and
+// save_vendor_checks_pdf.
 void register_banking_commands(lib::CommandRegistry& registry);
 
 namespace banking_detail {
@@ -35,6 +38,7 @@ void register_reconciliation_commands(lib::CommandRegistry& registry);
 void register_register_entry_commands(lib::CommandRegistry& registry);
 void register_statement_commands(lib::CommandRegistry& registry);
 void register_deposit_commands(lib::CommandRegistry& registry);
+void register_check_printing_commands(lib::CommandRegistry& registry);
 }  // namespace banking_detail
 
 }  // namespace qv::commands

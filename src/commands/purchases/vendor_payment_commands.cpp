@@ -48,7 +48,7 @@ void register_vendor_payment_commands(lib::CommandRegistry& r) {
     lib::add_command(r, "get_vendor_payments", &get_vendor_payments);
     lib::add_command(r, "get_vendor_payment", &get_vendor_payment);
     lib::add_command(r, "delete_vendor_payment", &delete_vendor_payment);
-    // save_vendor_checks_pdf is registered with the check documents it prints.
+    // save_vendor_checks_pdf is registered with the check printing commands.
 }
 
 }  // namespace qv::commands::purchases_detail

@@ -104,13 +104,17 @@ Result<models::VendorPayment> load_vendor_payment(db::Connection& conn, std::int
                                     [](const db::Stmt& st) { return read_vendor_payment_row(st); }, id);
     if (!head || !*head) return fail(AppError::not_found(missing));
     models::VendorPayment p = std::move(**head);
-    auto lines = rows::mapped(conn.query_all(
-        std::string(kVendorPaymentLineSelectSql) +
-            "WHERE p.vendor_payment_id = ?1 AND p.voids_payment_id IS NULL ORDER BY b.bill_date, p.id",
-        [](const db::Stmt& st) { return read_vendor_payment_line_row(st); }, id));
+    auto lines = load_vendor_payment_lines(conn, id);
     if (!lines) return fail(lines.error());
     p.lines = std::move(*lines);
     return p;
+}
+
+Result<std::vector<models::VendorPaymentLine>> load_vendor_payment_lines(db::Connection& conn, std::int64_t id) {
+    return rows::mapped(conn.query_all(
+        std::string(kVendorPaymentLineSelectSql) +
+            "WHERE p.vendor_payment_id = ?1 AND p.voids_payment_id IS NULL ORDER BY b.bill_date, p.id",
+        [](const db::Stmt& st) { return read_vendor_payment_line_row(st); }, id));
 }
 
 Result<std::string> next_vendor_payment_number(db::Connection& conn) {

@@ -42,6 +42,9 @@ Result<std::vector<models::VendorPayment>> list_vendor_payments(db::Connection& 
 // One payment with its lines; no row (or an unreadable one): NotFound "Bill
 // payment {id} not found".
 Result<models::VendorPayment> load_vendor_payment(db::Connection& conn, std::int64_t id);
+// The bills payment `id` paid (rows voiding another left out), by bill date
+// then row id; a database error otherwise.
+Result<std::vector<models::VendorPaymentLine>> load_vendor_payment_lines(db::Connection& conn, std::int64_t id);
 
 // "BP-" and one more than the largest number after "BP-", 1000 when none.
 Result<std::string> next_vendor_payment_number(db::Connection& conn);

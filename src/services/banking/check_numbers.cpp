@@ -38,6 +38,45 @@ std::optional<HighestCheckNumber> highest_check_number(const std::vector<std::st
     return best;
 }
 
+std::string next_padded_number(std::uint64_t value, std::size_t width) {
+    std::string digits = std::to_string(value + 1);
+    if (value == std::numeric_limits<std::uint64_t>::max()) digits = "18446744073709551616";
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    return digits;
+}
+
+Result<std::optional<std::string>> next_check_number(db::Database& db, std::int64_t bank_account_id) {
+    auto g = db::lock_connection(db);
+    const auto read_text = [](db::Stmt& st) { return st.get_text(0); };
+    // The register's checks add the digits right after "Check #" (its first
+    // seven characters); LIKE ignores ASCII case as the description reader does.
+    static constexpr std::string_view kUsedCheckNumberSql[] = {
+        "SELECT check_number FROM payroll_items WHERE check_number IS NOT NULL AND check_bank_account_id = ?1",
+        "SELECT old_check_number FROM paycheck_reissues WHERE bank_account_id = ?1",
+        "SELECT reference_number FROM bill_payments WHERE reference_number IS NOT NULL AND bank_account_id = ?1 "
+        "AND payment_method = 'check'",
+        "SELECT substr(description, 8) FROM journal_entries WHERE source_type = 'bank_register' AND "
+        "source_id = ?1 AND description LIKE 'Check #%'",
+    };
+    std::vector<std::string> used;
+    for (std::size_t i = 0; i < std::size(kUsedCheckNumberSql); ++i) {
+        auto rows = g->query_all(kUsedCheckNumberSql[i], read_text, bank_account_id);
+        if (!rows) return fail(AppError::from_sqlite(rows.error()));
+        for (auto& t : *rows) {
+            if (i + 1 == std::size(kUsedCheckNumberSql)) {
+                std::size_t n = 0;
+                while (n < t.size() && t[n] >= '0' && t[n] <= '9') ++n;
+                if (n == 0) continue;
+                t.resize(n);
+            }
+            used.push_back(std::move(t));
+        }
+    }
+    const auto best = highest_check_number(used);
+    if (!best) return std::optional<std::string>{};
+    return std::optional<std::string>(next_padded_number(best->value, best->width));
+}
+
 Result<bool> check_number_in_use(db::Database& db, std::int64_t bank_account_id, std::string_view number,
                                  std::int64_t journal_entry_id) {
     const std::string trimmed(util::trim_blanks(number));

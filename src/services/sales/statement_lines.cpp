@@ -32,10 +32,12 @@ StatementWorkLine work_line(std::string date, const char* kind, std::string numb
 constexpr std::string_view kStatementInvoicesSql =
     "SELECT id, invoice_number, invoice_date, total, due_date FROM invoices "
     "WHERE customer_id = ?1 AND status NOT IN ('draft', 'void')";
+// The unary "+" keeps SQLite from reading every unlinked payment through the
+// received-payment index; the customer's invoices lead instead.
 constexpr std::string_view kStatementPaymentsSql =
     "SELECT p.id, p.payment_date, p.amount, i.invoice_number, p.payment_method, p.reference_number, "
     "p.returns_payment_id IS NOT NULL FROM payments p JOIN invoices i ON i.id = p.invoice_id "
-    "WHERE i.customer_id = ?1 AND i.status <> 'void' AND p.received_payment_id IS NULL";
+    "WHERE i.customer_id = ?1 AND i.status <> 'void' AND +p.received_payment_id IS NULL";
 // The invoice lists of all the customer's received payments come from one
 // pass over their payments rather than a subquery per received payment.
 constexpr std::string_view kStatementReceivedSql =

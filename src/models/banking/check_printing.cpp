@@ -1,0 +1,16 @@
+#include "models/banking/check_printing.hpp"
+
+#include "json/record.hpp"
+
+namespace qv::models {
+
+QV_JSON_RECORD(CheckAlignment,
+               field("offset_right", &Self::offset_right),
+               field("offset_down", &Self::offset_down),
+               field("print_labels", &Self::print_labels, defaulted));
+
+QV_JSON_RECORD(PrintedRegisterCheck,
+               field("journal_entry_id", &Self::journal_entry_id),
+               field("check_number", &Self::check_number));
+
+}  // namespace qv::models

@@ -1,0 +1,32 @@
+// Check printing records. Where checks land on the user's printer: every check mark is moved
+// `offset_right` inches to the right and `offset_down` inches down (negative:
+// left, up), and `print_labels` adds the captions and lines of a blank check
+// (off for pre-printed stock). Stored in row 1 of check_print_settings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "json/declare.hpp"
+
+namespace qv::models {
+
+// Read from an object whose two offsets are required numbers and whose
+// print_labels may be left out (false), or from an array of two or three
+// values in that order; written as {"offset_right","offset_down","print_labels"}.
+struct CheckAlignment {
+    double offset_right = 0.0;  // inches
+    double offset_down = 0.0;   // inches
+    bool print_labels = false;  // missing = false
+    bool operator==(const CheckAlignment&) const = default;
+};
+QV_JSON_RECORD_DECLARE(CheckAlignment);
+
+// One register check of a printed batch, in print order (written only).
+struct PrintedRegisterCheck {
+    std::int64_t journal_entry_id = 0;
+    std::string check_number;  // "" when the check carries none
+};
+QV_JSON_RECORD_DECLARE(PrintedRegisterCheck);
+
+}  // namespace qv::models
