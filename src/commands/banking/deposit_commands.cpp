@@ -11,6 +11,8 @@
 #include "lib/command_binding.hpp"
 #include "models/banking/deposit.hpp"
 #include "services/banking/deposits.hpp"
+#include "services/pdf/deposit_slip_pdf.hpp"
+#include "services/pdf/pdf_files.hpp"
 
 namespace qv::commands::banking_detail {
 
@@ -39,24 +41,24 @@ Result<models::Deposit> get_deposit(db::Database& db, lib::Arg<"id", std::int64_
 
 Status delete_deposit(db::Database& db, lib::Arg<"id", std::int64_t> id) { return banking::remove_deposit(db, *id); }
 
-// The slip's PDF is built by the deposit slip builder of the documents
-// area, which this branch does not have yet: both commands read the deposit
-// (so an unknown id answers "Not found: deposit {id} not found") and then
-// answer that the slip cannot be made. Wired to build_deposit_slip_pdf,
-// pdf::preview_file_helper (name "deposit-{deposit_number}") and
-// pdf::write_file_replacing ("Failed to save PDF: {error}") when it lands.
-SlipReply slip_not_ready(db::Database& db, std::int64_t id) {
-    auto d = banking::load_deposit(db, id);
-    if (!d) return std::unexpected(format_app_error(d.error()));
-    return std::unexpected(std::string("The deposit slip cannot be printed in this version yet."));
+// The slip: the deposit is read first (an unknown id answers "Not found:
+// deposit {id} not found"), then its PDF is built. The preview goes through
+// the shared preview routine as "deposit-{number}" (its two failure texts as
+// they are); a save replaces the file at `filePath` whole or not at all.
+SlipReply preview_deposit_slip_pdf(db::Database& db, lib::Arg<"id", std::int64_t> id) {
+    auto deposit = banking::load_deposit(db, *id);
+    if (!deposit) return std::unexpected(format_app_error(deposit.error()));
+    auto bytes = pdf::compose_deposit_slip_pdf(db, *deposit);
+    if (!bytes) return std::unexpected(format_app_error(bytes.error()));
+    return pdf::preview_file_helper(*bytes, "deposit-" + deposit->deposit_number);
 }
-
-SlipReply preview_deposit_slip_pdf(db::Database& db, lib::Arg<"id", std::int64_t> id) { return slip_not_ready(db, *id); }
 
 SlipReply save_deposit_slip_pdf(db::Database& db, lib::Arg<"id", std::int64_t> id,
                                 lib::Arg<"filePath", std::string> path) {
-    (void)path;
-    return slip_not_ready(db, *id);
+    auto bytes = pdf::build_deposit_slip_pdf(db, *id);
+    if (!bytes) return std::unexpected(format_app_error(bytes.error()));
+    if (auto w = pdf::write_file_replacing(*path, *bytes); !w) return std::unexpected("Failed to save PDF: " + w.error());
+    return {};
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // the list's limit.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "lib/app_state.hpp"
 #include "support/deposit_books.hpp"
 #include "support/dispatch_call.hpp"
+#include "support/preview_env.hpp"
+#include "support/temp_dir.hpp"
 
 namespace qv {
 namespace {
@@ -56,8 +59,28 @@ TEST_F(DepositCommands, CreateListDeleteWithAuditRows) {
     EXPECT_NE(one.body.find("\"items\":[{\"id\":"), std::string::npos) << one.body;
     EXPECT_EQ(call("get_deposit", R"({"id":999})").body, "Not found: deposit 999 not found");
 
-    // The slip waits for its PDF builder; an unknown deposit is still named.
+    // The slip: previewed as "deposit-{number}", saved whole, and an unknown
+    // deposit or a folder that is not there named in the answer.
+    {
+        test::TempDir tmp;
+        test::PreviewEnv env(tmp.path().string());
+        auto shown = call("preview_deposit_slip_pdf", "{\"id\":" + std::to_string(id) + "}");
+        ASSERT_TRUE(shown.ok) << shown.body;
+        ASSERT_EQ(env.opened().size(), 1u);
+        EXPECT_TRUE(env.opened()[0].ends_with("/quorvane-deposit-DEP-1000.pdf")) << env.opened()[0];
+        const std::string saved_path = (tmp.path() / "slip.pdf").string();
+        auto saved = call("save_deposit_slip_pdf",
+                          "{\"id\":" + std::to_string(id) + ",\"filePath\":\"" + saved_path + "\"}");
+        ASSERT_TRUE(saved.ok) << saved.body;
+        EXPECT_GT(std::filesystem::file_size(saved_path), 500u);
+        auto nowhere = call("save_deposit_slip_pdf", "{\"id\":" + std::to_string(id) + ",\"filePath\":\"" +
+                                                         (tmp.path() / "none" / "slip.pdf").string() + "\"}");
+        EXPECT_FALSE(nowhere.ok);
+        EXPECT_TRUE(nowhere.body.starts_with("Failed to save PDF: ")) << nowhere.body;
+    }
     EXPECT_EQ(call("preview_deposit_slip_pdf", R"({"id":999})").body, "Not found: deposit 999 not found");
+    EXPECT_EQ(call("save_deposit_slip_pdf", R"({"id":999,"filePath":"/tmp/x.pdf"})").body,
+              "Not found: deposit 999 not found");
 
     auto deleted = call("delete_deposit", "{\"id\":" + std::to_string(id) + "}");
     ASSERT_TRUE(deleted.ok) << deleted.body;
