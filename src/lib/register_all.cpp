@@ -30,6 +30,7 @@ void register_invoice_commands(lib::CommandRegistry& registry);
 void register_sales_receipt_commands(lib::CommandRegistry& registry);
 void register_hosting_commands(lib::CommandRegistry& registry);
 void register_client_commands(lib::CommandRegistry& registry);
+void register_accountant_commands(lib::CommandRegistry& registry);
 }  // namespace qv::commands
 
 namespace qv::lib {
@@ -58,6 +59,7 @@ void register_all_commands(CommandRegistry& registry) {
     commands::register_sales_receipt_commands(registry);
     commands::register_hosting_commands(registry);
     commands::register_client_commands(registry);
+    commands::register_accountant_commands(registry);
 }
 
 }  // namespace qv::lib
