@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qv::accountant::ContainerParts parts;
     qv::models::Manifest copy;
     if (qv::accountant::read_copy_header(bytes, copy, parts) != qv::accountant::HeaderVerdict::NotOfKind) {
-        if (parts.header.size() + parts.salt.size() + parts.nonce.size() + parts.sealed.size() != size) __builtin_trap();
+        const std::size_t total = parts.header.size() + parts.salt.size() + parts.nonce.size() + parts.sealed.size();
+        if (total != size) __builtin_trap();
     }
     qv::models::ChangesManifest changes;
     if (qv::accountant::read_changes_header(bytes, changes, parts) != qv::accountant::HeaderVerdict::NotOfKind) {

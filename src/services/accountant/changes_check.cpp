@@ -78,7 +78,9 @@ std::optional<std::string> money_problem(const models::SentEntry& entry) {
     lines.reserve(entry.lines.size());
     for (const auto& l : entry.lines) {
         for (double amount : {l.debit, l.credit}) {
-            if (!amount_within_limit(amount)) return fmt::format("It has an amount that can't be posted ({:.2f}).", amount);
+            if (!amount_within_limit(amount)) {
+                return fmt::format("It has an amount that can't be posted ({:.2f}).", amount);
+            }
         }
         models::JournalEntryLine jl;
         jl.debit_amount = l.debit;

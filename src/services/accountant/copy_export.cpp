@@ -122,7 +122,9 @@ Result<models::Manifest> prepare_copy(const fs::path& staging, const std::string
         "SELECT ?1, entry_number, id, datetime('now') FROM journal_entries WHERE source_type = 'accountant'",
         copy_id);
     if (!held) return fail(AppError::from_sqlite(held.error()));
-    if (auto j = c.exec_batch("PRAGMA journal_mode = DELETE; VACUUM;"); !j) return fail(AppError::from_sqlite(j.error()));
+    if (auto j = c.exec_batch("PRAGMA journal_mode = DELETE; VACUUM;"); !j) {
+        return fail(AppError::from_sqlite(j.error()));
+    }
     auto version = c.query_row("PRAGMA user_version", [](const db::Stmt& st) { return db::read_int64(st, 0); });
     if (!version) return fail(AppError::from_sqlite(version.error()));
     m.schema_version = *version;
@@ -188,8 +190,8 @@ Result<models::Manifest> export_accountant_copy(db::Database& db, const fs::path
     if (!written) return fail(std::move(written.error()));
 
     auto guard = db::lock_connection(db);
-    auto rec = guard->execute("INSERT INTO accountant_copies_sent (copy_id, exported_at) VALUES (?1, ?2)", made->copy_id,
-                              made->manifest.exported_at);
+    auto rec = guard->execute("INSERT INTO accountant_copies_sent (copy_id, exported_at) VALUES (?1, ?2)",
+                              made->copy_id, made->manifest.exported_at);
     if (!rec) return fail(AppError::from_sqlite(rec.error()));
     return std::move(made->manifest);
 }
