@@ -49,28 +49,38 @@ std::expected<crypto::FieldKey, std::string> derive_passphrase_key(std::string_v
     return std::unexpected(fmt::format("Could not derive the key: {}", reason));
 }
 
-std::expected<std::string, std::monostate> seal_payload(const crypto::FieldKey& key, std::string_view nonce,
-                                                        std::string_view payload, std::string_view aad) {
+namespace {
+
+// Seals `payload` into `dest` (payload.size() + 16 bytes: ciphertext, then tag).
+bool seal_into(const crypto::FieldKey& key, std::string_view nonce, std::string_view payload, std::string_view aad,
+               unsigned char* dest) {
     if (nonce.size() != kContainerNonceBytes || payload.size() > static_cast<std::size_t>(INT_MAX) ||
         aad.size() > static_cast<std::size_t>(INT_MAX)) {
-        return std::unexpected(std::monostate{});
+        return false;
     }
     ContainerCtx ctx(EVP_CIPHER_CTX_new());
-    std::string out(payload.size() + kContainerTagBytes, '\0');
-    auto* cipher = reinterpret_cast<unsigned char*>(out.data());
     int n = 0;
     int tail = 0;
-    const bool ok =
-        ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kContainerNonceBytes), nullptr) == 1 &&
-        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.bytes.data(), ubytes(nonce)) == 1 &&
-        (aad.empty() || EVP_EncryptUpdate(ctx.get(), nullptr, &n, ubytes(aad), static_cast<int>(aad.size())) == 1) &&
-        (payload.empty() ||
-         EVP_EncryptUpdate(ctx.get(), cipher, &n, ubytes(payload), static_cast<int>(payload.size())) == 1) &&
-        EVP_EncryptFinal_ex(ctx.get(), cipher + (payload.empty() ? 0 : n), &tail) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kContainerTagBytes),
-                            cipher + payload.size()) == 1;
-    if (!ok) return std::unexpected(std::monostate{});
+    return ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+           EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kContainerNonceBytes), nullptr) ==
+               1 &&
+           EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.bytes.data(), ubytes(nonce)) == 1 &&
+           (aad.empty() || EVP_EncryptUpdate(ctx.get(), nullptr, &n, ubytes(aad), static_cast<int>(aad.size())) == 1) &&
+           (payload.empty() ||
+            EVP_EncryptUpdate(ctx.get(), dest, &n, ubytes(payload), static_cast<int>(payload.size())) == 1) &&
+           EVP_EncryptFinal_ex(ctx.get(), dest + (payload.empty() ? 0 : n), &tail) == 1 &&
+           EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kContainerTagBytes),
+                               dest + payload.size()) == 1;
+}
+
+}  // namespace
+
+std::expected<std::string, std::monostate> seal_payload(const crypto::FieldKey& key, std::string_view nonce,
+                                                        std::string_view payload, std::string_view aad) {
+    std::string out(payload.size() + kContainerTagBytes, '\0');
+    if (!seal_into(key, nonce, payload, aad, reinterpret_cast<unsigned char*>(out.data()))) {
+        return std::unexpected(std::monostate{});
+    }
     return out;
 }
 
@@ -146,11 +156,15 @@ std::expected<std::string, std::string> seal_container(std::string_view magic, s
     const std::string_view nonce(fresh.data() + kSaltBytes, kContainerNonceBytes);
     auto key = derive_passphrase_key(passphrase, salt);
     if (!key) return std::unexpected(std::move(key.error()));
-    auto sealed = seal_payload(*key, nonce, payload, aad);
-    if (!sealed) return std::unexpected(std::string("Encryption failed."));
     out.append(salt);
     out.append(nonce);
-    out.append(*sealed);
+    // The ciphertext and tag go straight into the file's buffer: one
+    // allocation at the final size, no second copy of a large payload.
+    const std::size_t at = out.size();
+    out.resize(at + payload.size() + kContainerTagBytes);
+    if (!seal_into(*key, nonce, payload, aad, reinterpret_cast<unsigned char*>(out.data()) + at)) {
+        return std::unexpected(std::string("Encryption failed."));
+    }
     return out;
 }
 
