@@ -34,6 +34,7 @@ void register_encryption_commands(lib::CommandRegistry& registry);
 void register_attachment_commands(lib::CommandRegistry& registry);
 void register_audit_commands(lib::CommandRegistry& registry);
 void register_file_commands(lib::CommandRegistry& registry);
+void register_accountant_commands(lib::CommandRegistry& registry);
 }  // namespace qv::commands
 
 namespace qv::lib {
@@ -66,6 +67,7 @@ void register_all_commands(CommandRegistry& registry) {
     commands::register_attachment_commands(registry);
     commands::register_audit_commands(registry);
     commands::register_file_commands(registry);
+    commands::register_accountant_commands(registry);
 }
 
 }  // namespace qv::lib
