@@ -8,6 +8,7 @@ QV_JSON_RECORD(CheckAlignment,
                field("offset_right", &Self::offset_right),
                field("offset_down", &Self::offset_down),
                field("print_labels", &Self::print_labels, defaulted));
+QV_JSON_RECORD(AlignmentArgs, field("alignment", &Self::alignment));
 
 QV_JSON_RECORD(PrintedRegisterCheck,
                field("journal_entry_id", &Self::journal_entry_id),

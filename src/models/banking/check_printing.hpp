@@ -22,6 +22,12 @@ struct CheckAlignment {
 };
 QV_JSON_RECORD_DECLARE(CheckAlignment);
 
+// The remote save_check_alignment.
+struct AlignmentArgs {
+    CheckAlignment alignment;  // required
+};
+QV_JSON_RECORD_DECLARE(AlignmentArgs);
+
 // One register check of a printed batch, in print order (written only).
 struct PrintedRegisterCheck {
     std::int64_t journal_entry_id = 0;

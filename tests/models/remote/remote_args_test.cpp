@@ -9,6 +9,7 @@
 #include "json/json.hpp"
 #include "models/admin/user_admin_args.hpp"
 #include "models/attachments/attachment_args.hpp"
+#include "models/banking/check_printing.hpp"
 #include "models/banking/remote_banking_args.hpp"
 #include "models/ledger/remote_books_args.hpp"
 #include "models/ledger/remote_currency_args.hpp"
@@ -209,6 +210,9 @@ TEST(RemoteArgs, RecordTable) {
          R"(ok {"vendor_id":null,"status":null,"date_from":null,"date_to":null})"},
         {&read_args<PurchaseOrderFilter>, R"([null,null,null])",
          "err invalid length 3, expected struct PurchaseOrderFilter with 4 elements"},
+        {&read_args<AlignmentArgs>, R"({"alignment":{"offset_right":0.1,"offset_down":-0.05}})",
+         R"(ok {"alignment":{"offset_right":0.1,"offset_down":-0.05,"print_labels":false}})"},
+        {&read_args<AlignmentArgs>, R"({"alignment":{"offset_right":0.1}})", "err missing field `offset_down`"},
         // Scanned receipts.
         {&read_args<ReceiptListArgs>, R"({})", R"(ok {"filter":null})"},
         {&read_args<ReceiptListArgs>, R"({"filter":{"vendor_name":"Ace"}})",
