@@ -9,12 +9,17 @@ namespace qv::commands {
 
 // Registers get_customers, get_customer, create_customer, update_customer,
 // set_customer_payment_terms, delete_customer, get_customer_contacts,
-// create_customer_contact, update_customer_contact and delete_customer_contact.
+// create_customer_contact, update_customer_contact and delete_customer_contact;
+// the estimate, sales-order, customer-merge, freight-tax and payment-removal
+// commands.
 void register_sales_commands(lib::CommandRegistry& registry);
 
 namespace sales_detail {
 void register_customer_commands(lib::CommandRegistry& registry);
 void register_contact_commands(lib::CommandRegistry& registry);
+void register_estimate_commands(lib::CommandRegistry& registry);
+void register_sales_order_commands(lib::CommandRegistry& registry);
+void register_customer_merge_commands(lib::CommandRegistry& registry);
 }  // namespace sales_detail
 
 }  // namespace qv::commands
