@@ -12,6 +12,7 @@ void register_session_handlers(RemoteHandlerBinder& binder);
 void register_admin_handlers(RemoteHandlerBinder& binder);
 void register_books_handlers(RemoteHandlerBinder& binder);
 void register_books_register_handlers(RemoteHandlerBinder& binder);
+void register_sales_document_handlers(RemoteHandlerBinder& binder);
 
 void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_lookup_handlers(binder);
@@ -19,6 +20,7 @@ void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_admin_handlers(binder);
     register_books_handlers(binder);
     register_books_register_handlers(binder);
+    register_sales_document_handlers(binder);
 }
 
 }  // namespace qv::boundary

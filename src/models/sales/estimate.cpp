@@ -18,6 +18,8 @@ QV_JSON_RECORD(Estimate, field("id", &Self::id), field("estimate_number", &Self:
 QV_JSON_RECORD(EstimateArgs, field("estimate", &Self::estimate),
                field("expected_row_version", &Self::expected_row_version, defaulted));
 
+QV_JSON_RECORD(EstimateIdArgs, field("estimate_id", &Self::estimate_id));
+
 QV_JSON_RECORD(EstimateFilter, field("status", &Self::status), field("customer_id", &Self::customer_id),
                field("date_from", &Self::date_from), field("date_to", &Self::date_to),
                field("search", &Self::search), field("page", &Self::page), field("per_page", &Self::per_page));

@@ -47,6 +47,12 @@ struct EstimateArgs {
 };
 QV_JSON_RECORD_DECLARE(EstimateArgs);
 
+// convert_estimate_to_invoice / render_estimate_pdf of the LAN host (1 element).
+struct EstimateIdArgs {
+    std::int64_t estimate_id = 0;  // required
+};
+QV_JSON_RECORD_DECLARE(EstimateIdArgs);
+
 // The estimate list filter (7 fields, all optional; the array form needs all
 // 7). The list applies status (exact text), customer_id, page and per_page;
 // date_from, date_to and search are read and do not narrow it.
