@@ -15,6 +15,7 @@ void register_books_register_handlers(RemoteHandlerBinder& binder);
 void register_opening_document_handlers(RemoteHandlerBinder& binder);
 void register_receivables_handlers(RemoteHandlerBinder& binder);
 void register_deposit_handlers(RemoteHandlerBinder& binder);
+void register_sales_document_handlers(RemoteHandlerBinder& binder);
 
 void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_lookup_handlers(binder);
@@ -25,6 +26,7 @@ void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_opening_document_handlers(binder);
     register_receivables_handlers(binder);
     register_deposit_handlers(binder);
+    register_sales_document_handlers(binder);
 }
 
 }  // namespace qv::boundary

@@ -11,7 +11,8 @@ namespace qv::commands {
 // set_customer_payment_terms, delete_customer, get_customer_contacts,
 // create_customer_contact, update_customer_contact and delete_customer_contact;
 // the received-payment, returned-check, customer credit and write-off
-// commands.
+// commands; the estimate, sales-order, customer-merge, freight-tax and
+// payment-removal commands.
 void register_sales_commands(lib::CommandRegistry& registry);
 
 namespace sales_detail {
@@ -19,6 +20,9 @@ void register_customer_commands(lib::CommandRegistry& registry);
 void register_contact_commands(lib::CommandRegistry& registry);
 void register_received_payment_commands(lib::CommandRegistry& registry);
 void register_customer_credit_commands(lib::CommandRegistry& registry);
+void register_estimate_commands(lib::CommandRegistry& registry);
+void register_sales_order_commands(lib::CommandRegistry& registry);
+void register_customer_merge_commands(lib::CommandRegistry& registry);
 }  // namespace sales_detail
 
 }  // namespace qv::commands

@@ -104,8 +104,16 @@ Result<std::optional<double>> freight_tax_rate_for_customer(db::Database& db, st
     if (!chosen) return std::optional<double>{};
     for (const auto& r : *rates) {
         if (r.id != chosen) continue;
-        if (!r.jurisdiction_id || !sales_tax::jurisdiction_freight_taxable(db, *r.jurisdiction_id))
-            return std::optional<double>{};
+        if (!r.jurisdiction_id) return std::optional<double>{};
+        // A jurisdiction row that is gone taxes no freight; a failing read is
+        // the error (dropping it would under-charge tax).
+        auto g = db::lock_connection(db);
+        auto taxed = g->query_optional(
+            "SELECT COALESCE(freight_taxable, 0) FROM tax_jurisdictions WHERE id = ?1",
+            [](db::Stmt& st) { return st.column_type(0) == db::ColumnType::Integer && st.get_int64(0) == 1; },
+            *r.jurisdiction_id);
+        if (!taxed) return fail(AppError::from_sqlite(taxed.error()));
+        if (!*taxed || !**taxed) return std::optional<double>{};
         return std::optional<double>(r.rate);
     }
     return std::optional<double>{};

@@ -65,6 +65,14 @@ std::optional<std::string> load_period_closed_through(db::Database& db) {
     return load_period_closed_through(g.conn());
 }
 
+Result<std::optional<std::string>> read_period_closed_through(db::Connection& conn) {
+    auto r = conn.query_optional("SELECT period_closed_through FROM company_settings WHERE id = 1",
+                                 [](db::Stmt& st) { return st.get_optional_text(0); });
+    if (!r) return fail(AppError::from_sqlite(r.error()));
+    if (!*r || !**r || (**r)->empty()) return std::optional<std::string>{};
+    return std::move(**r);
+}
+
 bool date_is_closed(std::string_view date, const std::optional<std::string>& closed_through) {
     return closed_through && date <= std::string_view(*closed_through);
 }

@@ -27,6 +27,11 @@ std::string_view closed_period_action(const std::optional<std::string>& source_t
 std::optional<std::string> load_period_closed_through(db::Database& db);
 std::optional<std::string> load_period_closed_through(db::Connection& conn);
 
+// The same date for checks that must fail closed: a database failure is the
+// database error instead of none (no row, NULL and an empty text still give
+// none).
+Result<std::optional<std::string>> read_period_closed_through(db::Connection& conn);
+
 // True when the books are closed and `date` sorts on or before the date.
 bool date_is_closed(std::string_view date, const std::optional<std::string>& closed_through);
 

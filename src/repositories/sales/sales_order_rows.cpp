@@ -1,0 +1,201 @@
+#include "repositories/sales/sales_order_rows.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include <fmt/format.h>
+
+#include "db/connection.hpp"
+#include "repositories/rows/collect.hpp"
+#include "repositories/rows/row_reader.hpp"
+#include "repositories/sales/customer_name_sql.hpp"
+#include "util/money.hpp"
+
+namespace qv::repo {
+
+namespace {
+
+models::SalesOrderStatus listed_sales_order_status(std::string_view stored) {
+    using S = models::SalesOrderStatus;
+    if (stored == "partially_invoiced") return S::PartiallyInvoiced;
+    if (stored == "closed") return S::Closed;
+    if (stored == "cancelled") return S::Cancelled;
+    return S::Open;
+}
+
+// The sort column of a list key; none for any other text (exact match).
+std::optional<std::string_view> sales_order_sort_column(const std::optional<std::string>& key) {
+    if (!key) return std::nullopt;
+    static constexpr std::pair<std::string_view, std::string_view> kSalesOrderSorts[] = {
+        {"number", "so.order_number COLLATE NATURALSORT"}, {"date", "so.order_date"},
+        {"customer", "customer_name COLLATE NOCASE"},      {"status", "so.status"},
+        {"total", "so.total"},                             {"left", "uninvoiced_total"},
+    };
+    for (const auto& [k, col] : kSalesOrderSorts)
+        if (*key == k) return col;
+    return std::nullopt;
+}
+
+bool ascending_word(const std::optional<std::string>& dir) {
+    if (!dir || dir->size() != 3) return false;
+    std::string lower;
+    for (char ch : *dir) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return lower == "asc";
+}
+
+}  // namespace
+
+std::string_view sales_order_status_word(models::SalesOrderStatus status) {
+    using S = models::SalesOrderStatus;
+    switch (status) {
+        case S::PartiallyInvoiced: return "partially_invoiced";
+        case S::Closed: return "closed";
+        case S::Cancelled: return "cancelled";
+        case S::Open: break;
+    }
+    return "open";
+}
+
+DbResult<models::SalesOrderSummary> read_sales_order_list_row(const db::Stmt& st) {
+    rows::RowReader r(st);
+    models::SalesOrderSummary row;
+    row.id = r.integer(0);
+    row.order_number = r.text(1);
+    row.customer_id = r.integer(2);
+    row.customer_name = r.opt_text(3).value_or("");
+    row.order_date = r.text(4);
+    row.expected_date = r.opt_text(5);
+    row.status = listed_sales_order_status(r.opt_text(6).value_or(""));
+    row.total = r.real(7);
+    row.uninvoiced_total = r.money(8);
+    return r.finish(std::move(row));
+}
+
+DbResult<std::string> next_sales_order_number(db::Connection& conn) {
+    auto count = conn.query_row("SELECT COUNT(*) FROM sales_orders", [](db::Stmt& st) { return st.get_int64(0); });
+    std::int64_t n = (count ? *count : 0) + 1001;
+    for (;; ++n) {
+        std::string candidate = fmt::format("SO-{:04d}", n);
+        auto used = conn.query_row("SELECT COUNT(*) FROM sales_orders WHERE order_number = ?1",
+                                   [](db::Stmt& st) { return st.get_int64(0); }, candidate);
+        if (!used) return std::unexpected(used.error());
+        if (*used == 0) return candidate;
+    }
+}
+
+DbResult<std::int64_t> insert_sales_order_row(db::Connection& conn, const models::SalesOrder& o) {
+    auto r = conn.execute(
+        "INSERT INTO sales_orders (order_number, customer_id, estimate_id, project_id, order_date, expected_date, "
+        "status, customer_po_number, subtotal, tax_amount, discount_percent, discount_amount, total, notes, terms, "
+        "ship_via, freight_amount, bill_to, ship_to) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)",
+        o.order_number, o.customer_id, o.estimate_id, o.project_id, o.order_date, o.expected_date,
+        sales_order_status_word(o.status), o.customer_po_number, o.subtotal, o.tax_amount, o.discount_percent,
+        o.discount_amount, o.total, o.notes, o.terms, o.ship_via, o.freight_amount, o.bill_to, o.ship_to);
+    if (!r) return std::unexpected(r.error());
+    return conn.last_insert_rowid();
+}
+
+DbResult<std::int64_t> update_sales_order_row(db::Connection& conn, const models::SalesOrder& o) {
+    return conn.execute(
+        "UPDATE sales_orders SET order_number = ?1, customer_id = ?2, project_id = ?3, order_date = ?4, "
+        "expected_date = ?5, customer_po_number = ?6, subtotal = ?7, tax_amount = ?8, discount_percent = ?9, "
+        "discount_amount = ?10, total = ?11, notes = ?12, terms = ?13, ship_via = ?14, freight_amount = ?15, "
+        "bill_to = ?16, ship_to = ?17, updated_at = datetime('now') WHERE id = ?18",
+        o.order_number, o.customer_id, o.project_id, o.order_date, o.expected_date, o.customer_po_number, o.subtotal,
+        o.tax_amount, o.discount_percent, o.discount_amount, o.total, o.notes, o.terms, o.ship_via, o.freight_amount,
+        o.bill_to, o.ship_to, o.id);
+}
+
+DbResult<void> insert_sales_order_line_rows(db::Connection& conn, std::int64_t order_id,
+                                            const std::vector<models::SalesOrderLineItem>& lines,
+                                            const std::vector<std::optional<std::string>>& attributes_json) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& l = lines[i];
+        auto r = conn.execute(
+            "INSERT INTO sales_order_line_items (sales_order_id, product_id, line_order, description, attributes, "
+            "quantity, quantity_invoiced, unit_price, discount_percent, tax_rate_id, tax_amount, line_total, "
+            "service_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)",
+            order_id, l.product_id, static_cast<std::int64_t>(i), l.description,
+            i < attributes_json.size() ? attributes_json[i] : std::nullopt, l.quantity, l.quantity_invoiced,
+            l.unit_price, l.discount_percent, l.tax_rate_id, l.tax_amount, l.line_total, l.service_id);
+        if (!r) return std::unexpected(r.error());
+    }
+    return {};
+}
+
+DbResult<std::int64_t> delete_sales_order_lines(db::Connection& conn, std::int64_t order_id) {
+    return conn.execute("DELETE FROM sales_order_line_items WHERE sales_order_id = ?1", order_id);
+}
+
+DbResult<std::int64_t> delete_sales_order_row(db::Connection& conn, std::int64_t order_id) {
+    return conn.execute("DELETE FROM sales_orders WHERE id = ?1", order_id);
+}
+
+DbResult<std::int64_t> set_sales_order_status_row(db::Connection& conn, std::int64_t order_id,
+                                                  models::SalesOrderStatus status) {
+    return conn.execute("UPDATE sales_orders SET status = ?1, updated_at = datetime('now') WHERE id = ?2",
+                        sales_order_status_word(status), order_id);
+}
+
+DbResult<std::int64_t> add_quantity_invoiced(db::Connection& conn, std::int64_t line_id, double quantity) {
+    return conn.execute(
+        "UPDATE sales_order_line_items SET quantity_invoiced = MIN(quantity, quantity_invoiced + ?1) WHERE id = ?2",
+        quantity, line_id);
+}
+
+DbResult<std::vector<std::int64_t>> fetch_sales_order_invoice_ids(db::Connection& conn, std::int64_t order_id) {
+    return conn.query_all("SELECT id FROM invoices WHERE sales_order_id = ?1 ORDER BY invoice_date, id",
+                          [](db::Stmt& st) { return st.get_int64(0); }, order_id);
+}
+
+DbResult<std::vector<std::pair<std::int64_t, std::string>>> fetch_sales_order_invoice_refs(db::Connection& conn,
+                                                                                          std::int64_t order_id) {
+    return conn.query_all(
+        "SELECT id, invoice_number FROM invoices WHERE sales_order_id = ?1 ORDER BY invoice_date, id",
+        [](db::Stmt& st) { return std::pair<std::int64_t, std::string>(st.get_int64(0), st.get_text(1)); },
+        order_id);
+}
+
+DbResult<void> retire_cancelled_order_number(db::Connection& conn, std::int64_t order_id) {
+    auto number = conn.query_row("SELECT order_number FROM sales_orders WHERE id = ?1",
+                                 [](db::Stmt& st) { return st.get_text(0); }, order_id);
+    if (!number) return std::unexpected(number.error());
+    std::string candidate = *number + "-CANCELLED";
+    for (std::int64_t n = 2;; ++n) {
+        auto used = conn.query_row("SELECT COUNT(*) FROM sales_orders WHERE order_number = ?1",
+                                   [](db::Stmt& st) { return st.get_int64(0); }, candidate);
+        if (!used) return std::unexpected(used.error());
+        if (*used == 0) break;
+        candidate = *number + "-CANCELLED" + std::to_string(n);
+    }
+    auto r = conn.execute(
+        "UPDATE sales_orders SET order_number = ?1, external_ref = NULL, updated_at = datetime('now') WHERE id = ?2",
+        candidate, order_id);
+    if (!r) return std::unexpected(r.error());
+    return {};
+}
+
+Result<std::vector<models::SalesOrderSummary>> query_sales_order_list(db::Connection& conn,
+                                                                      const models::SalesOrderFilter& filter) {
+    std::string sql = "SELECT so.id, so.order_number, so.customer_id, ";
+    sql += kCustomerDisplayNameSql;
+    sql += " AS customer_name, so.order_date, so.expected_date, so.status, so.total, "
+           "COALESCE((SELECT SUM((li.quantity - li.quantity_invoiced) * li.unit_price * "
+           "(1 - li.discount_percent / 100.0) + CASE WHEN li.quantity > 0 THEN COALESCE(li.tax_amount, 0) * "
+           "(li.quantity - li.quantity_invoiced) / li.quantity ELSE 0 END) "
+           "FROM sales_order_line_items li WHERE li.sales_order_id = so.id), 0) AS uninvoiced_total "
+           "FROM sales_orders so JOIN customers c ON c.id = so.customer_id WHERE 1=1 "
+           "AND (?1 IS NULL OR so.customer_id = ?1)";
+    if (filter.open_only) sql += " AND so.status IN ('open','partially_invoiced')";
+    if (auto column = sales_order_sort_column(filter.sort_by)) {
+        const std::string_view dir = ascending_word(filter.sort_dir) ? "ASC" : "DESC";
+        sql += fmt::format(" ORDER BY {} {}, so.id {}", *column, dir, dir);
+    } else {
+        sql += " ORDER BY so.order_date DESC, so.id DESC";
+    }
+    return rows::mapped(
+        conn.query_all(sql, [](db::Stmt& st) { return read_sales_order_list_row(st); }, filter.customer_id));
+}
+
+}  // namespace qv::repo

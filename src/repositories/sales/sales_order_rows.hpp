@@ -1,0 +1,70 @@
+// Rows of sales orders: the list reader and query, the statements of the
+// order store (row, lines, status, invoiced quantities, the retired number of
+// a cancelled order) and the invoices made from an order. Every function runs
+// on a connection whose lock the caller holds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app_error.hpp"
+#include "db/db_error.hpp"
+#include "models/sales/sales_order_args.hpp"
+
+namespace qv::db {
+class Connection;
+class Stmt;
+}  // namespace qv::db
+
+namespace qv::repo {
+
+std::string_view sales_order_status_word(models::SalesOrderStatus status);
+
+// One row of the list query by position: id, order_number, customer_id,
+// customer_name (NULL: ""), order_date, expected_date, status (unknown: open),
+// total, uninvoiced_total (rounded to cents).
+DbResult<models::SalesOrderSummary> read_sales_order_list_row(const db::Stmt& st);
+
+// The first free "SO-" number (counter written with at least four digits)
+// from the count of orders + 1001 upward. A failing count counts as 0.
+DbResult<std::string> next_sales_order_number(db::Connection& conn);
+
+// The order row's 19 stored columns; its new id.
+DbResult<std::int64_t> insert_sales_order_row(db::Connection& conn, const models::SalesOrder& order);
+// The header columns of an update (not status, estimate_id, external_ref),
+// updated_at now. Rows changed.
+DbResult<std::int64_t> update_sales_order_row(db::Connection& conn, const models::SalesOrder& order);
+// Each line in list order with line_order = its position (from 0), the stored
+// form of its attributes given per line (same order). The first failure stops.
+DbResult<void> insert_sales_order_line_rows(db::Connection& conn, std::int64_t order_id,
+                                            const std::vector<models::SalesOrderLineItem>& lines,
+                                            const std::vector<std::optional<std::string>>& attributes_json);
+DbResult<std::int64_t> delete_sales_order_lines(db::Connection& conn, std::int64_t order_id);
+DbResult<std::int64_t> delete_sales_order_row(db::Connection& conn, std::int64_t order_id);
+
+// "UPDATE sales_orders SET status = ?1, updated_at = datetime('now') WHERE id = ?2".
+DbResult<std::int64_t> set_sales_order_status_row(db::Connection& conn, std::int64_t order_id,
+                                                  models::SalesOrderStatus status);
+// quantity_invoiced = MIN(quantity, quantity_invoiced + quantity).
+DbResult<std::int64_t> add_quantity_invoiced(db::Connection& conn, std::int64_t line_id, double quantity);
+
+// Invoices naming the order, oldest invoice_date first, then id.
+DbResult<std::vector<std::int64_t>> fetch_sales_order_invoice_ids(db::Connection& conn, std::int64_t order_id);
+DbResult<std::vector<std::pair<std::int64_t, std::string>>> fetch_sales_order_invoice_refs(db::Connection& conn,
+                                                                                          std::int64_t order_id);
+
+// The order's number becomes "{n}-CANCELLED" (then "-CANCELLED2", "3", ... while
+// taken), external_ref is cleared and updated_at set. An unknown id is a
+// database error ("Query returned no rows").
+DbResult<void> retire_cancelled_order_number(db::Connection& conn, std::int64_t order_id);
+
+// The list: customer_id and open_only narrow it; the six sort keys (exact),
+// "asc" in any case ascending, ties by so.id in the same direction; default
+// newest order_date first. Orders without their customer row are left out.
+Result<std::vector<models::SalesOrderSummary>> query_sales_order_list(db::Connection& conn,
+                                                                      const models::SalesOrderFilter& filter);
+
+}  // namespace qv::repo

@@ -1,0 +1,174 @@
+#include "services/sales/sales_order_invoicing.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "models/items/product.hpp"
+#include "models/items/service.hpp"
+#include "models/sales/invoice.hpp"
+#include "models/sales/sales_order_args.hpp"
+#include "repositories/sales/invoice_loader.hpp"
+#include "repositories/sales/sales_order_rows.hpp"
+#include "services/invoices/invoice_time.hpp"
+#include "services/invoices/new_invoice.hpp"
+#include "services/items/products.hpp"
+#include "services/items/service_items.hpp"
+#include "services/sales/tax_rates.hpp"
+#include "util/money.hpp"
+
+namespace qv::sales {
+
+namespace {
+
+constexpr double kOrderQuantityTolerance = 0.0005;
+
+double remaining_quantity(const models::SalesOrderLineItem& l) {
+    return std::max(0.0, l.quantity - l.quantity_invoiced);
+}
+
+// A product or service that no longer exists counts as taxable; a database
+// failure is the error (dropping it would under-charge tax).
+Result<bool> order_line_taxable(db::Database& db, const models::InvoiceLineItem& line) {
+    if (line.product_id) {
+        auto p = items::load_product(db, *line.product_id);
+        if (p) return p->is_taxable;
+        if (p.error().kind() == AppError::Kind::NotFound) return true;
+        return fail(p.error());
+    }
+    if (line.service_id) {
+        auto s = items::load_service(db, *line.service_id);
+        if (s) return s->is_taxable;
+        if (s.error().kind() == AppError::Kind::NotFound) return true;
+        return fail(s.error());
+    }
+    return true;
+}
+
+Status apply_default_tax(db::Database& db, std::int64_t customer_id, std::vector<models::InvoiceLineItem>& lines) {
+    for (const auto& l : lines)
+        if (l.tax_rate_id || std::fabs(l.tax_amount) >= 0.005) return {};
+    auto rate = customer_default_tax_rate(db, customer_id);
+    if (!rate) return fail(rate.error());
+    if (!*rate) return {};
+    for (auto& l : lines) {
+        auto taxable = order_line_taxable(db, l);
+        if (!taxable) return fail(taxable.error());
+        if (!*taxable) continue;
+        l.tax_rate_id = (*rate)->id;
+        l.tax_amount = round_cents((1.0 - l.discount_percent / 100.0) * (l.quantity * l.unit_price) *
+                                   (*rate)->rate / 100.0);
+    }
+    return {};
+}
+
+struct OrderPick {
+    std::int64_t line_id = 0;
+    double quantity = 0;
+};
+
+Result<models::Invoice> invoice_order_in_transaction(db::Database& db, db::Connection& c,
+                                                     const models::InvoiceFromOrderRequest& request) {
+    auto order = repo::load_sales_order_on(c, request.sales_order_id);
+    if (!order) return fail(order.error());
+    if (order->status == models::SalesOrderStatus::Cancelled)
+        return fail(AppError::validation("This order was cancelled; it cannot be invoiced."));
+
+    std::vector<OrderPick> picks;
+    if (request.lines.empty()) {
+        for (const auto& l : order->line_items)
+            if (l.id && remaining_quantity(l) > kOrderQuantityTolerance) picks.push_back({*l.id, remaining_quantity(l)});
+        if (picks.empty()) return fail(AppError::validation("There is nothing left to invoice on this order."));
+    } else {
+        for (const auto& r : request.lines) picks.push_back({r.sales_order_line_item_id, r.quantity});
+    }
+
+    models::Invoice invoice;
+    for (const auto& pick : picks) {
+        auto it = std::find_if(order->line_items.begin(), order->line_items.end(),
+                               [&](const models::SalesOrderLineItem& l) { return l.id == pick.line_id; });
+        if (it == order->line_items.end())
+            return fail(AppError::validation("That line is not on this sales order"));
+        if (!(pick.quantity > 0)) continue;
+        const double left = remaining_quantity(*it);
+        if (pick.quantity - left > kOrderQuantityTolerance)
+            return fail(AppError::validation(
+                "Cannot invoice " + shortest_quantity_text(pick.quantity) + " of \"" + it->description +
+                "\" \u2014 only " + shortest_quantity_text(left) + " of the " + shortest_quantity_text(it->quantity) +
+                " ordered is still uninvoiced. Change the order if the customer wants more."));
+        models::InvoiceLineItem line;
+        line.product_id = it->product_id;
+        line.service_id = it->service_id;
+        line.tax_rate_id = it->tax_rate_id;
+        line.description = it->description;
+        line.attributes = it->attributes;
+        line.unit_price = it->unit_price;
+        line.discount_percent = it->discount_percent;
+        line.line_order = it->line_order;
+        line.quantity = pick.quantity;
+        line.sales_order_line_item_id = it->id;
+        line.tax_amount = it->quantity > 0 ? round_cents(pick.quantity / it->quantity * it->tax_amount) : 0.0;
+        line.line_total = 0;
+        invoice.line_items.push_back(std::move(line));
+    }
+    if (invoice.line_items.empty()) return fail(AppError::validation("No quantities were selected to invoice."));
+    if (auto s = apply_default_tax(db, order->customer_id, invoice.line_items); !s) return fail(s.error());
+
+    std::string due_date;
+    if (request.due_date) {
+        due_date = *request.due_date;
+    } else {
+        auto due = invoices::invoice_due_date(db, order->customer_id, request.invoice_date);
+        if (!due) return fail(due.error());
+        due_date = std::move(*due);
+    }
+    invoice.customer_id = order->customer_id;
+    invoice.project_id = order->project_id;
+    invoice.notes = order->notes;
+    invoice.terms = order->terms;
+    invoice.ship_via = order->ship_via;
+    invoice.customer_po_number = order->customer_po_number;
+    invoice.expected_date = order->expected_date;
+    invoice.bill_to = order->bill_to;
+    invoice.ship_to = order->ship_to;
+    invoice.discount_percent = order->discount_percent;
+    invoice.freight_amount = order->freight_amount;
+    invoice.sales_order_id = order->id;
+    invoice.invoice_number = request.invoice_number.value_or("");
+    invoice.invoice_date = request.invoice_date;
+    invoice.due_date = std::move(due_date);
+    invoice.status = models::InvoiceStatus::Sent;
+    invoice.currency_code.clear();
+    invoice.exchange_rate = 0;
+
+    auto saved = invoices::save_new_invoice(db, std::move(invoice));
+    if (!saved) return saved;
+    for (const auto& pick : picks) {
+        if (!(pick.quantity > 0)) continue;
+        if (auto r = repo::add_quantity_invoiced(c, pick.line_id, pick.quantity); !r)
+            return fail(AppError::from_sqlite(r.error()));
+    }
+    auto reloaded = repo::load_sales_order_on(c, request.sales_order_id);
+    if (!reloaded) return fail(reloaded.error());
+    if (auto s = repo::set_sales_order_status_row(c, request.sales_order_id, invoices::sales_order_progress(*reloaded));
+        !s)
+        return fail(AppError::from_sqlite(s.error()));
+    return saved;
+}
+
+}  // namespace
+
+std::string shortest_quantity_text(double quantity) {
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, quantity, std::chars_format::fixed);
+    if (r.ec != std::errc()) return std::to_string(quantity);
+    return std::string(buf, r.ptr);
+}
+
+Result<models::Invoice> invoice_from_sales_order(db::Database& db, const models::InvoiceFromOrderRequest& request) {
+    return db::with_transaction(db, [&](db::Connection& c) { return invoice_order_in_transaction(db, c, request); });
+}
+
+}  // namespace qv::sales

@@ -1,0 +1,36 @@
+// Invoicing a sales order: the chosen quantities (or everything still open)
+// become a new invoice, the order's lines count them as invoiced and the
+// order's status follows, all in one transaction.
+#pragma once
+
+#include <string>
+
+#include "app_error.hpp"
+
+namespace qv::db {
+class Database;
+}
+namespace qv::models {
+struct Invoice;
+struct InvoiceFromOrderRequest;
+}  // namespace qv::models
+
+namespace qv::sales {
+
+// A quantity in its shortest decimal form without exponent (3, 2.5, 0.125).
+std::string shortest_quantity_text(double quantity);
+
+// In one transaction, on the order as read inside it: NotFound "Sales order
+// {id} not found"; cancelled "This order was cancelled; it cannot be
+// invoiced."; an empty request with nothing open "There is nothing left to
+// invoice on this order."; a line of another order "That line is not on this
+// sales order"; more than is left (beyond 0.0005) "Cannot invoice {q} of
+// "{description}" — only {left} of the {ordered} ordered is still
+// uninvoiced. Change the order if the customer wants more."; nothing above 0
+// "No quantities were selected to invoice."; then the customer's default tax
+// when the lines carry none, the invoice stored and posted by
+// save_new_invoice, the quantities raised (capped at the ordered quantity)
+// and the status recomputed. A failure anywhere leaves no invoice.
+Result<models::Invoice> invoice_from_sales_order(db::Database& db, const models::InvoiceFromOrderRequest& request);
+
+}  // namespace qv::sales

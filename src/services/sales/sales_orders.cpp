@@ -1,0 +1,179 @@
+#include "services/sales/sales_orders.hpp"
+
+#include <utility>
+
+#include "db/connection.hpp"
+#include "models/sales/sales_order_args.hpp"
+#include "repositories/sales/invoice_loader.hpp"
+#include "repositories/sales/sales_order_rows.hpp"
+#include "services/invoices/new_invoice.hpp"
+#include "util/money.hpp"
+#include "util/unicode_space.hpp"
+
+namespace qv::sales {
+
+namespace {
+
+double order_line_net(const models::SalesOrderLineItem& l) {
+    return (1.0 - l.discount_percent / 100.0) * (l.quantity * l.unit_price);
+}
+
+std::unexpected<AppError> order_db_failure(const DbError& e) { return fail(AppError::from_sqlite(e)); }
+
+Status store_sales_order_lines(db::Connection& c, std::int64_t order_id,
+                               const std::vector<models::SalesOrderLineItem>& lines) {
+    std::vector<std::optional<std::string>> attributes;
+    attributes.reserve(lines.size());
+    for (const auto& l : lines) attributes.push_back(invoices::line_attributes_json(l.attributes));
+    if (auto r = repo::insert_sales_order_line_rows(c, order_id, lines, attributes); !r) return order_db_failure(r.error());
+    return {};
+}
+
+Result<models::SalesOrder> load_order_for_change(db::Connection& c, std::int64_t id) {
+    return repo::load_sales_order_on(c, id);
+}
+
+}  // namespace
+
+Status validate_sales_order_lines(const std::vector<models::SalesOrderLineItem>& lines) {
+    if (lines.empty()) return fail(AppError::validation("A sales order needs at least one line"));
+    double sum = 0;
+    for (const auto& l : lines) {
+        if (!(l.quantity > 0))
+            return fail(AppError::validation("Every line on a sales order needs a quantity greater than zero. To "
+                                             "show an allowance, use a negative unit price."));
+        sum += order_line_net(l) + l.tax_amount;
+    }
+    if (sum < -0.005)
+        return fail(AppError::validation(
+            "The allowances on this order come to more than the goods, so it totals less than nothing."));
+    return {};
+}
+
+void compute_sales_order_totals(models::SalesOrder& order) {
+    double subtotal = 0, tax = 0;
+    for (auto& l : order.line_items) {
+        const double net = round_cents(l.quantity * l.unit_price * (1.0 - l.discount_percent / 100.0));
+        l.tax_amount = round_cents(l.tax_amount);
+        l.line_total = round_cents(net + l.tax_amount);
+        subtotal += net;
+        tax += l.tax_amount;
+    }
+    order.subtotal = round_cents(subtotal);
+    order.tax_amount = round_cents(tax);
+    order.discount_amount = round_cents(order.discount_percent / 100.0 * order.subtotal);
+    order.total = round_cents(order.subtotal - order.discount_amount + order.freight_amount + order.tax_amount);
+}
+
+Result<models::SalesOrder> insert_sales_order(db::Database& db, models::SalesOrder order) {
+    if (auto s = validate_sales_order_lines(order.line_items); !s) return fail(s.error());
+    compute_sales_order_totals(order);
+    for (auto& l : order.line_items) l.quantity_invoiced = 0;
+    order.status = models::SalesOrderStatus::Open;
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<models::SalesOrder> {
+        if (util::trim_unicode_space(order.order_number).empty()) {
+            auto number = repo::next_sales_order_number(c);
+            if (!number) return order_db_failure(number.error());
+            order.order_number = std::move(*number);
+        }
+        auto id = repo::insert_sales_order_row(c, order);
+        if (!id) return order_db_failure(id.error());
+        if (auto s = store_sales_order_lines(c, *id, order.line_items); !s) return fail(s.error());
+        return repo::load_sales_order_on(c, *id);
+    });
+}
+
+Result<models::SalesOrder> update_existing_sales_order(db::Database& db, models::SalesOrder order) {
+    if (!order.id) return fail(AppError::validation("Sales order ID required"));
+    const std::int64_t id = *order.id;
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<models::SalesOrder> {
+        auto stored = load_order_for_change(c, id);
+        if (!stored) return fail(stored.error());
+        for (const auto& l : stored->line_items) {
+            if (l.quantity_invoiced > 0)
+                return fail(AppError::validation(
+                    "This order has already been partly invoiced, so its lines can no longer be changed. Edit the "
+                    "invoice instead, or cancel the remaining quantity."));
+        }
+        if (auto s = validate_sales_order_lines(order.line_items); !s) return fail(s.error());
+        compute_sales_order_totals(order);
+        // Nothing is invoiced on an order that may still change, whatever the
+        // client sent: an invoiced quantity without an invoice would hide goods.
+        for (auto& l : order.line_items) l.quantity_invoiced = 0;
+        if (auto u = repo::update_sales_order_row(c, order); !u) return order_db_failure(u.error());
+        if (auto d = repo::delete_sales_order_lines(c, id); !d) return order_db_failure(d.error());
+        if (auto s = store_sales_order_lines(c, id, order.line_items); !s) return fail(s.error());
+        return repo::load_sales_order_on(c, id);
+    });
+}
+
+Status cancel_existing_sales_order(db::Database& db, std::int64_t id) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        auto order = load_order_for_change(c, id);
+        if (!order) return fail(order.error());
+        if (order->status == models::SalesOrderStatus::Closed)
+            return fail(AppError::validation("This order is fully invoiced, so there is nothing left to cancel."));
+        if (auto s = repo::set_sales_order_status_row(c, id, models::SalesOrderStatus::Cancelled); !s)
+            return order_db_failure(s.error());
+        if (auto r = repo::retire_cancelled_order_number(c, id); !r) return order_db_failure(r.error());
+        return {};
+    });
+}
+
+Status delete_existing_sales_order(db::Database& db, std::int64_t id) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        auto order = load_order_for_change(c, id);
+        if (!order) return fail(order.error());
+        double invoiced = 0;
+        for (const auto& l : order->line_items) invoiced += l.quantity_invoiced;
+        auto invoices = repo::fetch_sales_order_invoice_ids(c, id);
+        if (!invoices) return order_db_failure(invoices.error());
+        if (invoiced > 0 || !invoices->empty())
+            return fail(AppError::validation("Order " + order->order_number +
+                                             " has been invoiced, so it stays as part of that history. Use Cancel "
+                                             "Remainder to abandon what is left; that also frees the order number "
+                                             "for a corrected import."));
+        if (auto d = repo::delete_sales_order_row(c, id); !d) return order_db_failure(d.error());
+        return {};
+    });
+}
+
+Status close_existing_sales_order(db::Database& db, std::int64_t id) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        auto order = load_order_for_change(c, id);
+        if (!order) return fail(order.error());
+        switch (order->status) {
+            case models::SalesOrderStatus::Closed: return {};
+            case models::SalesOrderStatus::Cancelled:
+                return fail(AppError::validation("This order was cancelled; there is nothing to close."));
+            case models::SalesOrderStatus::Open:
+            case models::SalesOrderStatus::PartiallyInvoiced: break;
+        }
+        if (auto s = repo::set_sales_order_status_row(c, id, models::SalesOrderStatus::Closed); !s)
+            return order_db_failure(s.error());
+        return {};
+    });
+}
+
+Result<std::vector<models::SalesOrderSummary>> query_sales_orders(db::Database& db,
+                                                                  const models::SalesOrderFilter& filter) {
+    auto g = db::lock_connection(db);
+    return repo::query_sales_order_list(g.conn(), filter);
+}
+
+Result<std::vector<std::int64_t>> sales_order_invoice_ids(db::Database& db, std::int64_t order_id) {
+    auto g = db::lock_connection(db);
+    auto r = repo::fetch_sales_order_invoice_ids(g.conn(), order_id);
+    if (!r) return order_db_failure(r.error());
+    return std::move(*r);
+}
+
+Result<std::vector<std::pair<std::int64_t, std::string>>> sales_order_invoice_refs(db::Database& db,
+                                                                                  std::int64_t order_id) {
+    auto g = db::lock_connection(db);
+    auto r = repo::fetch_sales_order_invoice_refs(g.conn(), order_id);
+    if (!r) return order_db_failure(r.error());
+    return std::move(*r);
+}
+
+}  // namespace qv::sales

@@ -1,0 +1,69 @@
+// Sales orders: the line checks and totals, the store (create, change, list,
+// the invoices made from an order) and the services that cancel, close short
+// or delete an order. Orders post nothing; invoicing an order is in
+// sales_order_invoicing.hpp. Every check of a stored order is made on the
+// order as read inside the transaction that writes it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app_error.hpp"
+
+namespace qv::db {
+class Database;
+}
+namespace qv::models {
+struct SalesOrder;
+struct SalesOrderFilter;
+struct SalesOrderLineItem;
+struct SalesOrderSummary;
+}  // namespace qv::models
+
+namespace qv::sales {
+
+// Validation, in order: no lines "A sales order needs at least one line"; a
+// quantity not above 0 "Every line on a sales order needs a quantity greater
+// than zero. To show an allowance, use a negative unit price."; lines summing
+// below -0.005 "The allowances on this order come to more than the goods, so
+// it totals less than nothing."
+Status validate_sales_order_lines(const std::vector<models::SalesOrderLineItem>& lines);
+
+// Line nets, taxes and totals and the order's subtotal, tax, discount and
+// total (freight included), every step rounded to cents.
+void compute_sales_order_totals(models::SalesOrder& order);
+
+// Checks, totals, a free "SO-" number when the number is blank, status open
+// with nothing invoiced, the row and its lines, in one transaction (joining
+// the caller's). Gives the stored order as read back.
+Result<models::SalesOrder> insert_sales_order(db::Database& db, models::SalesOrder order);
+
+// "Sales order ID required" before anything is read; then in one
+// transaction: NotFound, "This order has already been partly invoiced, so
+// its lines can no longer be changed. Edit the invoice instead, or cancel the
+// remaining quantity.", the line checks; the header rewritten (not status or
+// estimate link) and the lines replaced with nothing invoiced. Gives the
+// order as read back.
+Result<models::SalesOrder> update_existing_sales_order(db::Database& db, models::SalesOrder order);
+
+// A closed order: "This order is fully invoiced, so there is nothing left to
+// cancel."; else cancelled with its number retired ("{n}-CANCELLED", ...).
+Status cancel_existing_sales_order(db::Database& db, std::int64_t id);
+// Refused once anything was invoiced or an invoice names the order: "Order
+// {n} has been invoiced, so it stays as part of that history. Use Cancel
+// Remainder to abandon what is left; that also frees the order number for a
+// corrected import."; else deleted with its lines.
+Status delete_existing_sales_order(db::Database& db, std::int64_t id);
+// Open or partially invoiced: closed; closed: unchanged; cancelled: "This
+// order was cancelled; there is nothing to close."
+Status close_existing_sales_order(db::Database& db, std::int64_t id);
+
+Result<std::vector<models::SalesOrderSummary>> query_sales_orders(db::Database& db,
+                                                                  const models::SalesOrderFilter& filter);
+Result<std::vector<std::int64_t>> sales_order_invoice_ids(db::Database& db, std::int64_t order_id);
+Result<std::vector<std::pair<std::int64_t, std::string>>> sales_order_invoice_refs(db::Database& db,
+                                                                                  std::int64_t order_id);
+
+}  // namespace qv::sales

@@ -1,0 +1,253 @@
+// The estimate commands through the real dispatch: numbering and totals,
+// the form checks in order, the expiry sweep on the local date, the list,
+// audit rows, all-or-nothing writes, the conversion to an invoice (once per
+// live invoice) and the estimate document.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/sales_company.hpp"
+#include "support/temp_dir.hpp"
+#include "util/dates.hpp"
+
+namespace qv::commands {
+namespace {
+
+std::string local_day(std::int64_t offset) {
+    auto today = dates::parse_civil_date(dates::local_today());
+    return dates::format_civil_date(*dates::add_days(*today, offset));
+}
+
+class EstimateCommandsTest : public test::SalesCommandsTest {
+protected:
+    std::int64_t acme = 0;
+    void SetUp() override {
+        SalesCommandsTest::SetUp();
+        acme = customer("Acme");
+    }
+    // A minimal estimate: one line of 2 x 50 for Acme.
+    std::string estimate_json(const std::string& extra = "", const std::string& lines = "") {
+        return R"({"estimate":{"estimate_number":"","customer_id":)" + std::to_string(acme) +
+               R"(,"estimate_date":"2026-03-02","line_items":)" +
+               (lines.empty() ? std::string(R"([{"description":"Consulting","quantity":2,"unit_price":50}])") : lines) +
+               extra + "}}";
+    }
+    std::string audit(const std::string& action, const std::string& column) {
+        return company.scalar_text("SELECT " + column + " FROM audit_log WHERE table_name = 'estimates' AND action = '" +
+                                   action + "' ORDER BY id DESC LIMIT 1");
+    }
+    std::string status_of(std::int64_t id) {
+        return company.scalar_text("SELECT status FROM estimates WHERE id = " + std::to_string(id));
+    }
+};
+
+TEST_F(EstimateCommandsTest, CreateNumbersPastUsedNumbersRecomputesTotalsAndAudits) {
+    company.exec("INSERT INTO estimates (estimate_number, customer_id, estimate_date) VALUES ('EST-1000', 1, '2026-01-01')");
+    const std::string reply = ok(
+        "create_estimate",
+        estimate_json(R"(,"discount_percent":5,"subtotal":999,"total":1)",
+                      R"([{"description":"Design","quantity":2,"unit_price":50,"discount_percent":10,"tax_amount":4.5,)"
+                      R"("attributes":[{"label":"Color","value":"Red"},{"label":" ","value":""}]}])"));
+    EXPECT_NE(reply.find(R"("estimate_number":"EST-1001")"), std::string::npos) << reply;
+    EXPECT_NE(reply.find(R"("subtotal":90.0,"tax_amount":4.5,"discount_amount":4.5,"discount_percent":5.0,"total":90.0)"),
+              std::string::npos)
+        << reply;
+    EXPECT_NE(reply.find(R"("estimate_id":2,)"), std::string::npos) << reply;
+    EXPECT_NE(reply.find(R"("line_total":94.5)"), std::string::npos) << reply;
+    EXPECT_EQ(company.scalar_int("SELECT next_estimate_number FROM company_settings WHERE id = 1"), 1002);
+    EXPECT_EQ(company.scalar_text("SELECT attributes FROM estimate_line_items"), R"([{"label":"Color","value":"Red"}])");
+    EXPECT_EQ(audit("INSERT", "new_values"), R"({"estimate_number":"EST-1001","status":"draft"})");
+
+    // Read back: the line keeps its attribute; unrounded totals stay unrounded.
+    const std::string read = ok("get_estimate", R"({"id":2})");
+    EXPECT_NE(read.find(R"("attributes":[{"label":"Color","value":"Red"}])"), std::string::npos) << read;
+    ok("create_estimate", estimate_json("", R"([{"description":"a","unit_price":0.333},{"description":"b","unit_price":0.333},)"
+                                            R"({"description":"c","unit_price":0.333}])"));
+    EXPECT_EQ(company.scalar_text("SELECT printf('%.6f', subtotal) FROM estimates WHERE id = 3"), "0.999000");
+}
+
+TEST_F(EstimateCommandsTest, FormAndServiceChecksAnswerInOrder) {
+    struct EstimateRefusalCase {
+        const char* command;
+        std::string args;
+        const char* text;
+    } const cases[] = {
+        {"update_estimate", R"({"estimate":{"id":1,"estimate_number":"   ","customer_id":1,"estimate_date":"2026-02-30",)"
+                            R"("line_items":[]}})",
+         "Validation error: Estimate number cannot be empty"},
+        {"create_estimate", estimate_json().replace(estimate_json().find("2026-03-02"), 10, "2026-02-30"),
+         "Validation error: Estimate date must be a valid date in YYYY-MM-DD format"},
+        {"create_estimate", estimate_json().replace(estimate_json().find("2026-03-02"), 10, "2026/03/02"),
+         "Validation error: Estimate date must be in YYYY-MM-DD format"},
+        {"create_estimate", estimate_json(R"(,"expiry_date":"1899-12-31")"),
+         "Validation error: Expiry date must be a valid date in YYYY-MM-DD format"},
+        {"create_estimate", estimate_json(R"(,"tax_amount":-1,"total":-1)"), "Validation error: Tax amount cannot be negative"},
+        {"create_estimate", estimate_json(R"(,"discount_percent":100.5)"),
+         "Validation error: Discount percent must be between 0 and 100"},
+        {"create_estimate", estimate_json("", "[]"), "Estimate must have at least one line item"},
+        {"create_estimate", estimate_json("", R"([{"description":"ok"},{"description":" ","quantity":0}])"),
+         "Validation error: Line item 2 description cannot be empty"},
+        {"create_estimate", estimate_json("", R"([{"description":"ok"},{"description":"x","quantity":0}])"),
+         "Validation error: Line item 2 quantity must be greater than zero"},
+        {"create_estimate", estimate_json("", R"([{"description":"x","unit_price":-10}])"),
+         "Validation error: Line item 1 unit price cannot be negative"},
+        {"update_estimate", R"({"estimate":{"estimate_number":"E-9","customer_id":1,"estimate_date":"2026-03-02",)"
+                            R"("line_items":[{"description":"x"}]}})",
+         "Validation error: Estimate ID required"},
+        {"update_estimate", R"({"estimate":{"id":77,"estimate_number":"E-9","customer_id":1,"estimate_date":"2026-03-02",)"
+                            R"("line_items":[{"description":"x"}]}})",
+         "Not found: Estimate 77 not found"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(refused(c.command, c.args), c.text) << c.command << " " << c.args;
+    const std::string no_customer = R"({"estimate":{"estimate_number":"","customer_id":0,"estimate_date":"2026-03-02",)"
+                                    R"("line_items":[{"description":"x"}]}})";
+    EXPECT_EQ(refused("create_estimate", no_customer), "Validation error: Customer is required");
+    const std::string voided = refused("create_estimate", estimate_json(R"(,"status":"void")"));
+    EXPECT_NE(voided.find("invalid args `estimate` for command `create_estimate`"), std::string::npos) << voided;
+    EXPECT_NE(voided.find("unknown variant `void`"), std::string::npos) << voided;
+    EXPECT_EQ(count("estimates"), 0);
+    EXPECT_EQ(count("audit_log", "table_name = 'estimates'"), 0);
+    EXPECT_EQ(company.scalar_int("SELECT next_estimate_number FROM company_settings WHERE id = 1"), 1000);
+}
+
+TEST_F(EstimateCommandsTest, AFailingLineLeavesNoEstimateAndNoNumberUsed) {
+    // A product that does not exist fails the line's foreign key.
+    EXPECT_EQ(refused("create_estimate", estimate_json("", R"([{"description":"ok"},{"description":"x","product_id":999}])"))
+                  .rfind("Database error: ", 0),
+              0u);
+    EXPECT_EQ(count("estimates"), 0);
+    EXPECT_EQ(count("estimate_line_items"), 0);
+    EXPECT_EQ(company.scalar_int("SELECT next_estimate_number FROM company_settings WHERE id = 1"), 1000);
+
+    ok("create_estimate", estimate_json());
+    const std::string bad_update = R"({"estimate":{"id":1,"estimate_number":"EST-1000","customer_id":1,)"
+                                   R"("estimate_date":"2026-03-02","line_items":[{"description":"x","product_id":999}]}})";
+    EXPECT_EQ(refused("update_estimate", bad_update).rfind("Database error: ", 0), 0u);
+    EXPECT_EQ(count("estimate_line_items", "estimate_id = 1 AND description = 'Consulting'"), 1);
+    EXPECT_EQ(count("audit_log", "table_name = 'estimates' AND action = 'UPDATE'"), 0);
+}
+
+TEST_F(EstimateCommandsTest, ReadsExpireOpenEstimatesPastTheirLocalExpiryDate) {
+    struct ExpiryCase {
+        const char* status;
+        std::string expiry;
+        const char* after;
+    } const cases[] = {
+        {"sent", local_day(-1), "expired"},   {"draft", local_day(-1), "expired"}, {"draft", local_day(0), "draft"},
+        {"accepted", local_day(-1), "accepted"}, {"draft", "", "draft"},
+    };
+    std::int64_t id = 0;
+    for (const auto& c : cases) {
+        ++id;
+        company.exec("INSERT INTO estimates (estimate_number, customer_id, estimate_date, expiry_date, status) VALUES "
+                     "('Q-" + std::to_string(id) + "', 1, '2026-01-01', '" + c.expiry + "', '" + c.status + "')");
+        const std::string read = ok("get_estimate", R"({"id":)" + std::to_string(id) + "}");
+        EXPECT_NE(read.find(std::string(R"("status":")") + c.after + "\""), std::string::npos) << c.status << " " << c.expiry;
+        EXPECT_EQ(status_of(id), c.after);
+    }
+    // The list sweeps every estimate before it filters: a sent one past its date is no longer "sent".
+    company.exec("INSERT INTO estimates (estimate_number, customer_id, estimate_date, expiry_date, status) VALUES "
+                 "('Q-9', 1, '2026-01-01', '" + local_day(-3) + "', 'sent')");
+    EXPECT_EQ(ok("get_estimates", R"({"filter":{"status":"sent"}})"), "[]");
+    EXPECT_EQ(status_of(6), "expired");
+    EXPECT_EQ(refused("get_estimate", R"({"id":99})"), "Not found: Estimate 99 not found");
+}
+
+TEST_F(EstimateCommandsTest, ListFiltersExactlyPagesAndNamesNamelessCustomersEmpty) {
+    company.exec("INSERT INTO customers (company_name) VALUES (NULL)");
+    company.exec("INSERT INTO estimates (estimate_number, customer_id, estimate_date, status, total) VALUES "
+                 "('A', 1, '2026-01-05', 'draft', 10), ('B', 2, '2026-01-05', 'odd', 20), ('C', 1, '2026-02-01', 'sent', 5)");
+    EXPECT_EQ(ok("get_estimates", R"({"filter":{}})"),
+              R"([{"id":3,"estimate_number":"C","customer_id":1,"customer_name":"Acme","estimate_date":"2026-02-01",)"
+              R"("expiry_date":null,"status":"sent","total":5.0},)"
+              R"({"id":2,"estimate_number":"B","customer_id":2,"customer_name":"","estimate_date":"2026-01-05",)"
+              R"("expiry_date":null,"status":"draft","total":20.0},)"
+              R"({"id":1,"estimate_number":"A","customer_id":1,"customer_name":"Acme","estimate_date":"2026-01-05",)"
+              R"("expiry_date":null,"status":"draft","total":10.0}])");
+    EXPECT_EQ(ok("get_estimates", R"({"filter":{"status":"Draft"}})"), "[]");
+    EXPECT_EQ(ok("get_estimates", R"({"filter":{"search":"zzz","date_from":"2030-01-01"}})"),
+              ok("get_estimates", R"({"filter":{}})"));
+    EXPECT_EQ(ok("get_estimates", R"({"filter":{"per_page":0,"page":2}})").substr(0, 8), R"([{"id":2)");
+    EXPECT_EQ(ok("get_estimates", R"({"filter":{"customer_id":1,"per_page":1,"page":2}})").substr(0, 8), R"([{"id":1)");
+}
+
+TEST_F(EstimateCommandsTest, UpdateKeepsConversionFieldsAndDeleteAuditsOnlyRealRows) {
+    ok("create_estimate", estimate_json());
+    company.exec("UPDATE estimates SET status = 'converted', converted_at = '2026-03-03 10:00:00' WHERE id = 1");
+    const std::string saved =
+        ok("update_estimate", R"({"estimate":{"id":1,"estimate_number":"Q-1","customer_id":1,"estimate_date":"2026-03-02",)"
+                              R"("status":"draft","line_items":[{"description":"New","quantity":3,"unit_price":10}]}})");
+    EXPECT_NE(saved.find(R"("total":30.0)"), std::string::npos) << saved;
+    EXPECT_EQ(status_of(1), "draft");
+    EXPECT_EQ(company.scalar_text("SELECT converted_at FROM estimates WHERE id = 1"), "2026-03-03 10:00:00");
+    EXPECT_EQ(company.scalar_text("SELECT group_concat(description) FROM estimate_line_items"), "New");
+    EXPECT_EQ(audit("UPDATE", "old_values"), R"({"estimate_number":"EST-1000","status":"converted"})");
+    EXPECT_EQ(audit("UPDATE", "new_values"), R"({"estimate_number":"Q-1","status":"draft"})");
+
+    EXPECT_EQ(ok("delete_estimate", R"({"id":42})"), "null");
+    EXPECT_EQ(count("audit_log", "table_name = 'estimates' AND action = 'DELETE'"), 0);
+    EXPECT_EQ(ok("delete_estimate", R"({"id":1})"), "null");
+    EXPECT_EQ(count("estimate_line_items"), 0);
+    EXPECT_EQ(audit("DELETE", "old_values"), R"({"estimate_number":"Q-1","status":"draft"})");
+}
+
+TEST_F(EstimateCommandsTest, ConversionMakesOneLiveDraftInvoiceAndAuditsTheStatus) {
+    company.exec("UPDATE customers SET payment_terms = 15 WHERE id = 1");
+    ok("create_estimate",
+       estimate_json(R"(,"status":"accepted","notes":"Thanks","terms":"Net 15","footer":"Bye")",
+                     R"([{"description":"A","quantity":2,"unit_price":50},{"description":"B","unit_price":25}])"));
+    const std::string invoice = ok("convert_to_invoice", R"({"estimateId":1})");
+    EXPECT_NE(invoice.find(R"("estimate_id":1,)"), std::string::npos) << invoice;
+    EXPECT_NE(invoice.find(R"("invoice_date":")" + local_day(0) + R"(","due_date":")" + local_day(15) + R"(","status":"draft")"),
+              std::string::npos)
+        << invoice;
+    EXPECT_NE(invoice.find(R"("total":125.0,"amount_paid":0.0,"balance_due":125.0)"), std::string::npos) << invoice;
+    EXPECT_NE(invoice.find(R"("notes":"Thanks","terms":"Net 15")"), std::string::npos) << invoice;
+    EXPECT_EQ(count("invoice_line_items"), 2);
+    EXPECT_EQ(status_of(1), "converted");
+    EXPECT_EQ(company.scalar_int("SELECT converted_to_invoice_id FROM estimates WHERE id = 1"),
+              company.scalar_int("SELECT id FROM invoices"));
+    EXPECT_EQ(audit("UPDATE", "old_values"), R"({"status":"accepted"})");
+    EXPECT_EQ(audit("UPDATE", "new_values"), R"({"status":"Converted"})");
+
+    // A second conversion while that invoice lives is refused and changes nothing.
+    const std::string number = company.scalar_text("SELECT invoice_number FROM invoices");
+    EXPECT_EQ(refused("convert_to_invoice", R"({"estimateId":1})"),
+              "Validation error: This estimate was already converted to invoice " + number +
+                  ". Open that invoice, or void it first if the estimate should be invoiced again.");
+    EXPECT_EQ(count("invoices"), 1);
+    // Once that invoice is void, the estimate converts again.
+    company.exec("UPDATE invoices SET status = 'void'");
+    ok("convert_to_invoice", R"({"estimateId":1})");
+    EXPECT_EQ(count("invoices"), 2);
+    EXPECT_EQ(refused("convert_to_invoice", R"({"estimateId":5})"), "Not found: Estimate 5 not found");
+}
+
+TEST_F(EstimateCommandsTest, ARefusedConversionLeavesNoInvoiceAndTheEstimateAsItWas) {
+    ok("create_estimate", estimate_json(R"(,"status":"sent")"));
+    // The invoice row is stored before its lines fail: both must roll back.
+    company.exec("CREATE TEMP TRIGGER refuse_invoice_lines BEFORE INSERT ON invoice_line_items "
+                 "BEGIN SELECT RAISE(ABORT, 'line refused'); END");
+    const std::string refusal = refused("convert_to_invoice", R"({"estimateId":1})");
+    EXPECT_NE(refusal.find("line refused"), std::string::npos) << refusal;
+    EXPECT_EQ(count("invoices"), 0);
+    EXPECT_EQ(count("journal_entries"), 0);
+    EXPECT_EQ(status_of(1), "sent");
+    EXPECT_EQ(count("audit_log", "table_name = 'estimates' AND action = 'UPDATE'"), 0);
+}
+
+TEST_F(EstimateCommandsTest, DocumentCommandsBuildFromTheStoredEstimate) {
+    ok("create_estimate", estimate_json());
+    EXPECT_EQ(ok("generate_estimate_pdf", R"({"estimateId":1})").substr(0, 13), "[37,80,68,70,");
+    EXPECT_EQ(refused("generate_estimate_pdf", R"({"estimateId":3})"), "Not found: Estimate 3 not found");
+    test::TempDir dir;
+    const std::string missing = (dir.path() / "no-such-folder" / "e.pdf").string();
+    const std::string r = refused("save_estimate_pdf", R"({"estimateId":1,"filePath":")" + missing + "\"}");
+    EXPECT_EQ(r.rfind("Failed to save PDF: ", 0), 0u) << r;
+    const std::string saved = (dir.path() / "e.pdf").string();
+    EXPECT_EQ(ok("save_estimate_pdf", R"({"estimateId":1,"filePath":")" + saved + "\"}"), "null");
+    EXPECT_TRUE(std::filesystem::exists(saved));
+}
+
+}  // namespace
+}  // namespace qv::commands
