@@ -103,6 +103,26 @@ TEST_F(CustomerMergeCommandsTest, RefusalsComeFirstAndChangeNothing) {
     EXPECT_EQ(ok("merge_customers", merge_args()), "null");
 }
 
+TEST_F(CustomerMergeCommandsTest, AFailureInsideTheMergeLeavesBothCustomersAsTheyWere) {
+    invoice_for(dup, "I-1", "2026-01-02");
+    company.exec("INSERT INTO customer_contacts (customer_id, name, is_primary) VALUES (" + std::to_string(dup) +
+                 ", 'Pat', 1)");
+    // The moves run before the retirement: a refused retirement must undo them.
+    company.exec("CREATE TEMP TRIGGER refuse_retirement BEFORE UPDATE OF is_active ON customers "
+                 "BEGIN SELECT RAISE(ABORT, 'retirement refused'); END");
+    const std::string r = refused("merge_customers", merge_args());
+    EXPECT_NE(r.find("retirement refused"), std::string::npos) << r;
+    EXPECT_EQ(count("invoices", "customer_id = " + std::to_string(dup)), 1);
+    EXPECT_EQ(count("customer_contacts", "customer_id = " + std::to_string(dup) + " AND is_primary = 1"), 1);
+    EXPECT_EQ(count("customers", "is_active = 0"), 0);
+    EXPECT_EQ(company.scalar_text("SELECT COALESCE(notes, '-') FROM customers WHERE id = " + std::to_string(dup)), "-");
+    EXPECT_EQ(count("audit_log", "table_name = 'customers'"), 0);
+    // Without a primary of its own the survivor takes the moved primary as it is.
+    company.exec("DROP TRIGGER refuse_retirement");
+    EXPECT_EQ(ok("merge_customers", merge_args()), "null");
+    EXPECT_EQ(count("customer_contacts", "customer_id = " + std::to_string(keep) + " AND is_primary = 1"), 1);
+}
+
 TEST_F(CustomerMergeCommandsTest, AFailingCheckReadRefusesTheMerge) {
     // A company file whose closed-through date cannot be read must not merge as if never closed.
     company.exec("ALTER TABLE company_settings RENAME COLUMN period_closed_through TO closed_through_gone");

@@ -223,6 +223,16 @@ TEST_F(EstimateCommandsTest, ConversionMakesOneLiveDraftInvoiceAndAuditsTheStatu
     EXPECT_EQ(refused("convert_to_invoice", R"({"estimateId":5})"), "Not found: Estimate 5 not found");
 }
 
+TEST_F(EstimateCommandsTest, AnExpiredEstimateConvertsAndAuditsItsExpiredStatus) {
+    ok("create_estimate", estimate_json(R"(,"status":"sent","expiry_date":")" + local_day(-2) + "\""));
+    ok("get_estimate", R"({"id":1})");
+    EXPECT_EQ(status_of(1), "expired");
+    ok("convert_to_invoice", R"({"estimateId":1})");
+    EXPECT_EQ(status_of(1), "converted");
+    EXPECT_EQ(count("invoices"), 1);
+    EXPECT_EQ(audit("UPDATE", "old_values"), R"({"status":"expired"})");
+}
+
 TEST_F(EstimateCommandsTest, ARefusedConversionLeavesNoInvoiceAndTheEstimateAsItWas) {
     ok("create_estimate", estimate_json(R"(,"status":"sent")"));
     // The invoice row is stored before its lines fail: both must roll back.

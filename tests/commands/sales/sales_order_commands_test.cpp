@@ -107,6 +107,7 @@ TEST_F(SalesOrderCommandsTest, ListShowsWhatIsLeftSortsAndFilters) {
         {R"({"sort_by":"number","sort_dir":"ascending"})", R"([{"id":1,)"},
         {R"({"sort_by":"left","sort_dir":"asc"})", R"([{"id":2,)"},
         {R"({"sort_by":"Left","sort_dir":"asc"})", R"([{"id":1,)"},
+        {R"({"sort_by":"bogus"})", R"([{"id":1,)"},  // unknown key: date descending
         {R"({"open_only":true})", R"([{"id":1,)"},
         {R"({"customer_id":2})", R"([{"id":2,)"},
     };
@@ -168,6 +169,20 @@ TEST_F(SalesOrderCommandsTest, AFailedInvoiceLeavesTheOrderUninvoiced) {
     const std::string r = refused("create_invoice_from_sales_order", invoice(order));
     EXPECT_EQ(r.rfind("Validation error: The books are closed through 2026-03-31", 0), 0u) << r;
     EXPECT_EQ(count("invoices"), 0);
+    EXPECT_EQ(company.scalar_text("SELECT quantity_invoiced FROM sales_order_line_items"), "0.0");
+    EXPECT_EQ(order_field(order, "status"), "open");
+}
+
+TEST_F(SalesOrderCommandsTest, AFailureAfterTheInvoiceIsSavedLeavesNoInvoice) {
+    const auto order = create(order_json());
+    // The invoice is stored before the order's quantities are raised: both must roll back.
+    company.exec("CREATE TEMP TRIGGER refuse_invoiced_quantity BEFORE UPDATE OF quantity_invoiced ON "
+                 "sales_order_line_items BEGIN SELECT RAISE(ABORT, 'quantity refused'); END");
+    const std::string r = refused("create_invoice_from_sales_order", invoice(order));
+    EXPECT_NE(r.find("quantity refused"), std::string::npos) << r;
+    EXPECT_EQ(count("invoices"), 0);
+    EXPECT_EQ(count("invoice_line_items"), 0);
+    EXPECT_EQ(count("journal_entries"), 0);
     EXPECT_EQ(company.scalar_text("SELECT quantity_invoiced FROM sales_order_line_items"), "0.0");
     EXPECT_EQ(order_field(order, "status"), "open");
 }
