@@ -109,6 +109,7 @@ void register_settings_commands(lib::CommandRegistry& registry) {
     lib::add_command(registry, "get_app_settings", &get_app_settings);
     lib::add_command(registry, "update_app_settings", &update_app_settings);
     register_tax_rate_commands(registry);
+    register_label_commands(registry);
 }
 
 }  // namespace qv::commands

@@ -41,4 +41,8 @@ void register_settings_commands(lib::CommandRegistry& registry);
 // called by register_settings_commands.
 void register_tax_rate_commands(lib::CommandRegistry& registry);
 
+// get/update/reset_invoice_labels and get/update/reset_giving_labels
+// (label_commands.cpp); called by register_settings_commands.
+void register_label_commands(lib::CommandRegistry& registry);
+
 }  // namespace qv::commands

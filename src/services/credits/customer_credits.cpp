@@ -1,5 +1,6 @@
 #include "services/credits/customer_credits.hpp"
 
+#include <algorithm>
 #include <fmt/format.h>
 
 #include <tuple>
