@@ -1,0 +1,144 @@
+// Customer statements and donors' giving documents: the figures, and their
+// PDFs shown through the shared preview routine or saved to a file the user
+// chose (replaced whole or not at all: "Failed to save PDF: {error}").
+// Nothing here stores anything. The e-mail commands come with the e-mail area.
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "commands/sales/register.hpp"
+#include "lib/command_binding.hpp"
+#include "models/sales/giving.hpp"
+#include "models/sales/statement.hpp"
+#include "services/pdf/pdf_files.hpp"
+#include "services/pdf/statement_documents.hpp"
+#include "services/sales/customer_statements.hpp"
+#include "services/sales/giving.hpp"
+
+namespace qv::commands::sales_detail {
+
+namespace {
+
+using DocumentReply = std::expected<void, std::string>;
+using CountReply = std::expected<std::int64_t, std::string>;
+
+template <class T>
+std::unexpected<std::string> refusal(const Result<T>& r) {
+    return std::unexpected(format_app_error(r.error()));
+}
+
+DocumentReply save_document(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    if (auto w = pdf::write_file_replacing(path, bytes); !w) return std::unexpected("Failed to save PDF: " + w.error());
+    return {};
+}
+
+Result<std::vector<models::StatementCustomerRow>> get_statement_customers(db::Database& db,
+                                                                          lib::Arg<"startDate", std::string> start,
+                                                                          lib::Arg<"endDate", std::string> end) {
+    return sales::statement_customers_for_period(db, *start, *end);
+}
+
+Result<models::CustomerStatement> get_customer_statement(db::Database& db, lib::Arg<"customerId", std::int64_t> id,
+                                                         lib::Arg<"startDate", std::string> start,
+                                                         lib::Arg<"endDate", std::string> end) {
+    return sales::build_customer_statement(db, *id, *start, *end);
+}
+
+DocumentReply preview_customer_statement_pdf(db::Database& db, lib::Arg<"customerId", std::int64_t> id,
+                                             lib::Arg<"startDate", std::string> start,
+                                             lib::Arg<"endDate", std::string> end) {
+    auto statement = sales::build_customer_statement(db, *id, *start, *end);
+    if (!statement) return refusal(statement);
+    auto bytes = pdf::build_statement_pdf(db, *statement);
+    if (!bytes) return refusal(bytes);
+    return pdf::preview_file_helper(*bytes, "statement-" + std::to_string(*id) + "-" + *end);
+}
+
+DocumentReply save_customer_statements_pdf(db::Database& db, lib::Arg<"customerIds", std::vector<std::int64_t>> ids,
+                                           lib::Arg<"startDate", std::string> start,
+                                           lib::Arg<"endDate", std::string> end,
+                                           lib::Arg<"filePath", std::string> path) {
+    auto bytes = pdf::build_customer_statements_pdf(db, *ids, *start, *end);
+    if (!bytes) return refusal(bytes);
+    return save_document(*path, *bytes);
+}
+
+Result<std::vector<models::GivingDonor>> get_giving_donors(db::Database& db, lib::Arg<"startDate", std::string> start,
+                                                           lib::Arg<"endDate", std::string> end) {
+    return sales::list_giving_donors(db, *start, *end);
+}
+
+Result<models::GivingStatement> get_giving_statement(db::Database& db, lib::Arg<"customerId", std::int64_t> id,
+                                                     lib::Arg<"startDate", std::string> start,
+                                                     lib::Arg<"endDate", std::string> end) {
+    return sales::build_giving_statement(db, *id, *start, *end);
+}
+
+Result<std::vector<std::uint8_t>> giving_statement_bytes(db::Database& db, std::int64_t id, const std::string& start,
+                                                         const std::string& end) {
+    auto statement = sales::build_giving_statement(db, id, start, end);
+    if (!statement) return fail(statement.error());
+    return pdf::build_giving_pdf(db, *statement, false);
+}
+
+DocumentReply preview_giving_statement_pdf(db::Database& db, lib::Arg<"customerId", std::int64_t> id,
+                                           lib::Arg<"startDate", std::string> start,
+                                           lib::Arg<"endDate", std::string> end) {
+    auto bytes = giving_statement_bytes(db, *id, *start, *end);
+    if (!bytes) return refusal(bytes);
+    return pdf::preview_file_helper(*bytes, "giving-" + std::to_string(*id) + "-" + *start);
+}
+
+DocumentReply save_giving_statement_pdf(db::Database& db, lib::Arg<"customerId", std::int64_t> id,
+                                        lib::Arg<"startDate", std::string> start,
+                                        lib::Arg<"endDate", std::string> end,
+                                        lib::Arg<"filePath", std::string> path) {
+    auto bytes = giving_statement_bytes(db, *id, *start, *end);
+    if (!bytes) return refusal(bytes);
+    return save_document(*path, *bytes);
+}
+
+CountReply preview_giving_batch_pdf(db::Database& db, lib::Arg<"startDate", std::string> start,
+                                    lib::Arg<"endDate", std::string> end) {
+    auto batch = pdf::build_giving_statements_pdf(db, *start, *end);
+    if (!batch) return refusal(batch);
+    if (auto shown = pdf::preview_file_helper(batch->pdf, "giving-statements-" + *start + "-" + *end); !shown)
+        return std::unexpected(shown.error());
+    return static_cast<std::int64_t>(batch->count);
+}
+
+CountReply save_giving_batch_pdf(db::Database& db, lib::Arg<"startDate", std::string> start,
+                                 lib::Arg<"endDate", std::string> end, lib::Arg<"filePath", std::string> path) {
+    auto batch = pdf::build_giving_statements_pdf(db, *start, *end);
+    if (!batch) return refusal(batch);
+    if (auto saved = save_document(*path, batch->pdf); !saved) return std::unexpected(saved.error());
+    return static_cast<std::int64_t>(batch->count);
+}
+
+DocumentReply preview_gift_receipt_pdf(db::Database& db, lib::Arg<"sourceType", std::string> type,
+                                       lib::Arg<"sourceId", std::int64_t> id) {
+    auto receipt = sales::build_gift_receipt(db, *type, *id);
+    if (!receipt) return refusal(receipt);
+    auto bytes = pdf::build_giving_pdf(db, *receipt, true);
+    if (!bytes) return refusal(bytes);
+    return pdf::preview_file_helper(*bytes, "receipt-of-giving-" + *type + "-" + std::to_string(*id));
+}
+
+}  // namespace
+
+void register_statement_commands(lib::CommandRegistry& r) {
+    lib::add_command(r, "get_statement_customers", &get_statement_customers);
+    lib::add_command(r, "get_customer_statement", &get_customer_statement);
+    lib::add_command(r, "preview_customer_statement_pdf", &preview_customer_statement_pdf);
+    lib::add_command(r, "save_customer_statements_pdf", &save_customer_statements_pdf);
+    lib::add_command(r, "get_giving_donors", &get_giving_donors);
+    lib::add_command(r, "get_giving_statement", &get_giving_statement);
+    lib::add_command(r, "preview_giving_statement_pdf", &preview_giving_statement_pdf);
+    lib::add_command(r, "save_giving_statement_pdf", &save_giving_statement_pdf);
+    lib::add_command(r, "preview_giving_batch_pdf", &preview_giving_batch_pdf);
+    lib::add_command(r, "save_giving_batch_pdf", &save_giving_batch_pdf);
+    lib::add_command(r, "preview_gift_receipt_pdf", &preview_gift_receipt_pdf);
+}
+
+}  // namespace qv::commands::sales_detail
