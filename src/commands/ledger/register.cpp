@@ -7,6 +7,7 @@ void register_ledger_commands(lib::CommandRegistry& registry) {
     ledger_detail::register_journal_commands(registry);
     ledger_detail::register_period_commands(registry);
     ledger_detail::register_opening_commands(registry);
+    ledger_detail::register_nonprofit_chart_command(registry);
 }
 
 }  // namespace qv::commands

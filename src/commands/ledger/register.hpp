@@ -15,7 +15,7 @@ namespace qv::commands {
 // get_period_closed_through, close_period_through, reopen_period and
 // get_trial_balance, and the opening-balance commands get_opening_balances,
 // set_opening_balance, add_opening_invoice, add_opening_bill and
-// close_opening_balance_equity.
+// close_opening_balance_equity; apply_nonprofit_chart.
 void register_ledger_commands(lib::CommandRegistry& registry);
 
 namespace ledger_detail {
@@ -23,6 +23,7 @@ void register_account_commands(lib::CommandRegistry& registry);
 void register_journal_commands(lib::CommandRegistry& registry);
 void register_period_commands(lib::CommandRegistry& registry);
 void register_opening_commands(lib::CommandRegistry& registry);
+void register_nonprofit_chart_command(lib::CommandRegistry& registry);
 }  // namespace ledger_detail
 
 }  // namespace qv::commands
