@@ -14,6 +14,10 @@ namespace qv::repo {
 
 namespace {
 
+constexpr std::string_view kRecurringInvoiceColNames[] = {
+    "frequency", "id", "customer_id", "interval_count", "start_date", "end_date", "next_run_date", "last_run_date", "template_data", "auto_send", "is_active", "created_at", "updated_at", "customer_name",
+};
+
 std::string recurring_schedule_select_sql() {
     return "SELECT ri.*, " + std::string(kCustomerDisplayNameSql) +
            " AS customer_name FROM recurring_invoices ri JOIN customers c ON c.id = ri.customer_id";
@@ -37,31 +41,34 @@ DbResult<models::RecurringInvoiceListEntry> read_recurring_invoice_list_row(cons
     return r.finish(std::move(e));
 }
 
-DbResult<models::RecurringInvoice> read_recurring_invoice_row(const db::Stmt& st) {
+DbResult<models::RecurringInvoice> read_recurring_invoice_row(const db::Stmt& st, rows::ColumnLookup& cols) {
     rows::RowReader r(st);
-    const auto col = [&st](std::string_view name) { return rows::Column::named(rows::find_column(st, name), name); };
+    cols.resolve(st);
     models::RecurringInvoice ri;
-    const std::string frequency = r.text(col("frequency"));
-    ri.id = r.integer(col("id"));
-    ri.customer_id = r.integer(col("customer_id"));
+    const std::string frequency = r.text(cols[0]);
+    ri.id = r.integer(cols[1]);
+    ri.customer_id = r.integer(cols[2]);
     ri.frequency = rows::parse_recurrence_frequency(frequency);
-    ri.interval_count = r.int32(col("interval_count"));
-    ri.start_date = r.text(col("start_date"));
-    ri.end_date = r.opt_text(col("end_date"));
-    ri.next_run_date = r.text(col("next_run_date"));
-    ri.last_run_date = r.opt_text(col("last_run_date"));
-    ri.template_data = r.text(col("template_data"));
-    ri.auto_send = r.int32_is_one(col("auto_send"));
-    ri.is_active = r.int32_is_one(col("is_active"));
-    ri.created_at = r.opt_text(col("created_at"));
-    ri.updated_at = r.opt_text(col("updated_at"));
-    ri.customer_name = r.opt_text(col("customer_name"));
+    ri.interval_count = r.int32(cols[3]);
+    ri.start_date = r.text(cols[4]);
+    ri.end_date = r.opt_text(cols[5]);
+    ri.next_run_date = r.text(cols[6]);
+    ri.last_run_date = r.opt_text(cols[7]);
+    ri.template_data = r.text(cols[8]);
+    ri.auto_send = r.int32_is_one(cols[9]);
+    ri.is_active = r.int32_is_one(cols[10]);
+    ri.created_at = r.opt_text(cols[11]);
+    ri.updated_at = r.opt_text(cols[12]);
+    ri.customer_name = r.opt_text(cols[13]);
     return r.finish(std::move(ri));
 }
 
 Result<models::RecurringInvoice> load_recurring_invoice(db::Connection& conn, std::int64_t id) {
     const std::string not_found = "Recurring invoice " + std::to_string(id) + " not found";
-    auto row = conn.query_optional(recurring_schedule_select_sql() + " WHERE ri.id = ?1", read_recurring_invoice_row, id);
+    rows::ColumnLookup cols(kRecurringInvoiceColNames);
+    auto row = conn.query_optional(
+        recurring_schedule_select_sql() + " WHERE ri.id = ?1",
+        [&cols](const db::Stmt& st) { return read_recurring_invoice_row(st, cols); }, id);
     if (!row || !*row) return fail(AppError::not_found(not_found));
     return std::move(**row);
 }
@@ -81,10 +88,12 @@ Result<std::vector<models::RecurringInvoiceListEntry>> fetch_recurring_invoices(
 
 Result<std::vector<models::RecurringInvoice>> select_due_recurring_invoices(db::Connection& conn,
                                                                            std::string_view today) {
+    rows::ColumnLookup cols(kRecurringInvoiceColNames);
     return rows::mapped(conn.query_all(recurring_schedule_select_sql() +
                                            " WHERE ri.is_active = 1 AND ri.next_run_date <= ?1 AND "
                                            "(ri.end_date IS NULL OR ri.end_date >= ?1) ORDER BY ri.next_run_date ASC",
-                                       read_recurring_invoice_row, today));
+                                       [&cols](const db::Stmt& st) { return read_recurring_invoice_row(st, cols); },
+                                       today));
 }
 
 Result<std::int64_t> insert_recurring_invoice(db::Connection& conn, const models::RecurringInvoice& r) {

@@ -12,6 +12,7 @@
 #include "app_error.hpp"
 #include "db/db_error.hpp"
 #include "models/sales/recurring_invoice.hpp"
+#include "repositories/rows/column.hpp"
 
 namespace qv::db {
 class Connection;
@@ -25,8 +26,9 @@ namespace qv::repo {
 // ri.auto_send, ri.is_active. An unknown frequency word reads monthly.
 DbResult<models::RecurringInvoiceListEntry> read_recurring_invoice_list_row(const db::Stmt& st);
 // By name, strictly (a missing column fails the row): every column of
-// recurring_invoices plus `customer_name`.
-DbResult<models::RecurringInvoice> read_recurring_invoice_row(const db::Stmt& st);
+// recurring_invoices plus `customer_name`. `cols` is resolved on the first
+// row of the statement and reused for the rest.
+DbResult<models::RecurringInvoice> read_recurring_invoice_row(const db::Stmt& st, rows::ColumnLookup& cols);
 
 // One schedule with its customer's name; any failure (an unknown id, a
 // missing customer row, a failing statement) is NotFound

@@ -60,6 +60,7 @@ struct BuiltRecurringInvoice {
     models::Invoice invoice;
     std::optional<double> rate;  // the template's active rate, percent
     bool auto_send = false;      // the company sends recurring invoices
+    std::string preview_number;  // invoice_prefix followed by next_invoice_number
 };
 
 Result<BuiltRecurringInvoice> build_recurring_invoice(db::Database& db, const models::RecurringInvoice& schedule,
@@ -79,6 +80,7 @@ Result<BuiltRecurringInvoice> build_recurring_invoice(db::Database& db, const mo
 
     BuiltRecurringInvoice out;
     out.auto_send = company->auto_send_recurring_invoices;
+    out.preview_number = company->invoice_prefix + std::to_string(company->next_invoice_number);
     models::Invoice& inv = out.invoice;
     inv.customer_id = schedule.customer_id;
     inv.customer_name = schedule.customer_name;
@@ -224,9 +226,7 @@ Result<models::Invoice> build_recurring_preview(db::Database& db, const models::
                                                 std::string_view today) {
     auto built = build_recurring_invoice(db, schedule, today);
     if (!built) return fail(built.error());
-    auto company = settings::load_company_settings(db);
-    if (!company) return fail(company.error());
-    built->invoice.invoice_number = company->invoice_prefix + std::to_string(company->next_invoice_number);
+    built->invoice.invoice_number = built->preview_number;
     return std::move(built->invoice);
 }
 
