@@ -1,4 +1,5 @@
 #include "db/company_files.hpp"
+#include "util/replace_file.hpp"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -58,31 +59,10 @@ fs::path resolve_data_dir() {
 fs::path company_dir(const fs::path& data_dir, std::string_view id) { return data_dir / "companies" / fs::path(id); }
 
 Status write_file(const fs::path& path, std::span<const char> bytes) {
-    const fs::path tmp = path.parent_path() / (path.filename().string() + ".tmp-" + std::to_string(::getpid()));
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(AppError::from_io(errno));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int e = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return fail(AppError::from_io(e));
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int e = errno;
-        ::unlink(tmp.c_str());
-        return fail(AppError::from_io(e));
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(tmp.c_str());
-        return fail(AppError::from_io(e));
-    }
+    util::ReplaceFileOptions options;
+    options.mode = 0644;
+    auto written = util::replace_file(path, std::string_view(bytes.data(), bytes.size()), options);
+    if (!written) return fail(AppError::from_io(written.error()));
     return {};
 }
 

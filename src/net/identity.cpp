@@ -1,4 +1,5 @@
 #include "net/identity.hpp"
+#include "util/replace_file.hpp"
 
 #include <fcntl.h>
 #include <openssl/bn.h>
@@ -131,37 +132,11 @@ std::expected<std::vector<std::uint8_t>, std::string> read_identity_file(const s
 // failure. A reader never sees a half-written file.
 std::expected<void, std::string> write_identity_file(const std::filesystem::path& target,
                                                      std::span<const std::uint8_t> bytes, mode_t mode) {
-    std::filesystem::path tmp = target;
-    tmp += ".tmp";
-    (void)::unlink(tmp.c_str());
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) return std::unexpected(os_error_text(errno));
-    auto fail_with = [&](int err) -> std::expected<void, std::string> {
-        ::close(fd);
-        (void)::unlink(tmp.c_str());
-        return std::unexpected(os_error_text(err));
-    };
-    if (::fchmod(fd, mode) != 0) return fail_with(errno);  // whatever the umask said
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail_with(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) return fail_with(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        (void)::unlink(tmp.c_str());
-        return std::unexpected(os_error_text(err));
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        (void)::unlink(tmp.c_str());
-        return std::unexpected(os_error_text(err));
-    }
+    util::ReplaceFileOptions options;
+    options.mode = mode;
+    options.exact_mode = true;
+    auto written = util::replace_file(target, bytes, options);
+    if (!written) return std::unexpected(os_error_text(written.error()));
     return {};
 }
 

@@ -1,4 +1,5 @@
 #include "shell/window_state.hpp"
+#include "util/replace_file.hpp"
 
 #include "json/json.hpp"
 #include "json/record.hpp"
@@ -106,18 +107,11 @@ void save_window_state(const fs::path& file, std::string_view label, const Windo
     StateFile states = read_state_file(file).value_or(StateFile{});
     states[std::string(label)] = s;
     const std::string text = json::write(states);
-    const fs::path tmp = file.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            std::fprintf(stderr, "Could not save the window state to %s\n", file.c_str());
-            return;
-        }
+    auto written = util::replace_file(file, text);
+    if (!written) {
+        std::fprintf(stderr, "Could not save the window state to %s: %s\n", file.c_str(),
+                     std::generic_category().message(written.error()).c_str());
     }
-    fs::rename(tmp, file, ec);
-    if (ec) std::fprintf(stderr, "Could not save the window state to %s: %s\n", file.c_str(), ec.message().c_str());
 }
 
 void track_window_state(GtkWindow* window, fs::path file, std::string label, int min_width, int min_height) {

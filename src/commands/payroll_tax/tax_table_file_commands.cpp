@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/payroll_tax/register.hpp"
+#include "util/text.hpp"
 #include "lib/command_binding.hpp"
 #include "models/payroll_tax/tax_table_file.hpp"
 #include "repositories/payroll_tax/state_tax_table_rows.hpp"
@@ -25,9 +26,7 @@ std::expected<ParsedTaxTableFile, std::string> parse_state_tax_file(lib::Arg<"co
                                                                    lib::Arg<"filename", std::string> filename,
                                                                    lib::Arg<"stateCode", std::string> code,
                                                                    lib::Arg<"taxYear", std::int32_t> year) {
-    std::string name = *filename;
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string name = util::ascii_lower(*filename);
     if (name.size() < 4) return std::unexpected(std::string(kUnsupportedFile));
     if (name.ends_with(".csv")) return payroll_tax::read_tax_table_csv(*content, *code, *year);
     const bool workbook = name.ends_with(".xlsx") || name.ends_with(".xls") || name.ends_with(".ods");

@@ -1,4 +1,5 @@
 #include "models/purchases/bill.hpp"
+#include "util/text.hpp"
 
 #include "json/record.hpp"
 
@@ -87,9 +88,7 @@ QV_JSON_RECORD(BillPayment,
                field("voided", &Self::voided, defaulted));
 
 BillStatus parse_bill_status(std::string_view stored) {
-    std::string word(stored);
-    for (char& c : word)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string word = util::ascii_lower(stored);
     if (word == "partial") return BillStatus::Partial;
     if (word == "paid") return BillStatus::Paid;
     if (word == "void") return BillStatus::Void;

@@ -1,4 +1,5 @@
 #include "models/purchases/purchase_order.hpp"
+#include "util/text.hpp"
 
 #include "json/record.hpp"
 
@@ -41,9 +42,7 @@ QV_JSON_RECORD(PurchaseOrder,
                field("line_items", &Self::line_items, defaulted));
 
 PurchaseOrderStatus parse_purchase_order_status(std::string_view stored) {
-    std::string word(stored);
-    for (char& c : word)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string word = util::ascii_lower(stored);
     if (word == "sent") return PurchaseOrderStatus::Sent;
     if (word == "partial") return PurchaseOrderStatus::Partial;
     if (word == "received") return PurchaseOrderStatus::Received;

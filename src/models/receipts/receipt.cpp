@@ -1,4 +1,5 @@
 #include "models/receipts/receipt.hpp"
+#include "util/text.hpp"
 
 #include <string>
 
@@ -25,9 +26,7 @@ QV_JSON_RECORD(UploadReceiptArgs, field("original_name", &Self::original_name),
                field("mime_type", &Self::mime_type, defaulted));
 
 ReceiptStatus parse_receipt_status(std::string_view stored) {
-    std::string word(stored);
-    for (char& c : word)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string word = util::ascii_lower(stored);
     if (word == "reviewed") return ReceiptStatus::Reviewed;
     if (word == "processed") return ReceiptStatus::Processed;
     if (word == "discarded") return ReceiptStatus::Discarded;

@@ -1,4 +1,5 @@
 #include "net/client/client_service.hpp"
+#include "util/replace_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -80,35 +81,12 @@ std::optional<HostProfile> load_host_profile(const std::filesystem::path& data_d
 std::expected<void, std::string> save_host_profile(const std::filesystem::path& data_dir, const HostProfile& p) {
     const std::string text = profile_text(p);
     const auto target = data_dir / kHostProfileFile;
-    // A temporary name of this write's own, so that two writers never share one.
-    static std::atomic<std::uint64_t> writes{0};
-    const auto temp = data_dir / (std::string(kHostProfileFile) + ".tmp-" + std::to_string(::getpid()) + "-" +
-                                  std::to_string(writes.fetch_add(1)));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return std::unexpected(profile_os_error(errno));
-    (void)::fchmod(fd, 0600);
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int e = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return std::unexpected(profile_os_error(e));
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int e = errno;
-        ::unlink(temp.c_str());
-        return std::unexpected(profile_os_error(e));
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(temp.c_str());
-        return std::unexpected(profile_os_error(e));
-    }
+    // The profile names a host this computer trusts: private to this user.
+    util::ReplaceFileOptions options;
+    options.mode = 0600;
+    options.exact_mode = true;
+    auto written = util::replace_file(target, text, options);
+    if (!written) return std::unexpected(profile_os_error(written.error()));
     return {};
 }
 

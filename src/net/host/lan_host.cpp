@@ -1,4 +1,5 @@
 #include "net/host/lan_host.hpp"
+#include "util/text.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -197,9 +198,7 @@ std::optional<std::string> lan_address_probe() {
 bool is_tailscale_interface(std::string_view name, std::uint32_t address) {
     if (name.size() < 2) return false;
     if ((address >> 24) != 100 || ((address >> 22) & 0x3) != 1) return false;
-    std::string lower(name);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = util::ascii_lower(name);
     return lower.find("tailscale") != std::string::npos || lower.starts_with("utun") || lower.starts_with("tun") ||
            lower.starts_with("wg");
 }

@@ -1,4 +1,5 @@
 #include "repositories/banking/bank_account_rows.hpp"
+#include "util/text.hpp"
 
 #include <string>
 
@@ -30,12 +31,7 @@ public:
     MappingColumns() : rows::ColumnLookup(kMappingNames) {}
 };
 
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+using util::ascii_lower;
 
 DbResult<models::SimplefinAccountMapping> read_mapping_row(const db::Stmt& st, MappingColumns& cols) {
     cols.resolve(st);

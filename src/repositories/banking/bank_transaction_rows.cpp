@@ -1,4 +1,5 @@
 #include "repositories/banking/bank_transaction_rows.hpp"
+#include "util/text.hpp"
 
 #include "db/connection.hpp"
 #include "repositories/rows/collect.hpp"
@@ -44,9 +45,7 @@ BankTransactionColumns::BankTransactionColumns() : rows::ColumnLookup(kTxnNames)
 
 models::ReconciliationStatus parse_reconciliation_status(std::string_view stored) {
     using S = models::ReconciliationStatus;
-    std::string t(stored);
-    for (char& c : t)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string t = util::ascii_lower(stored);
     if (t == "matched") return S::Matched;
     if (t == "reconciled") return S::Reconciled;
     if (t == "excluded") return S::Excluded;

@@ -1,4 +1,5 @@
 #include "repositories/payroll_tax/state_tax_table_rows.hpp"
+#include "util/text.hpp"
 
 #include <string>
 
@@ -93,9 +94,7 @@ DbResult<void> bind_table_columns(db::Stmt& st, const std::string& code, const m
 }  // namespace
 
 models::StateTaxType parse_state_tax_type(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = util::ascii_lower(text);
     if (lower == "no_tax") return models::StateTaxType::NoTax;
     if (lower == "bracketed") return models::StateTaxType::Bracketed;
     if (lower == "federal_percentage") return models::StateTaxType::FederalPercentage;

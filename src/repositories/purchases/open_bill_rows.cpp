@@ -10,13 +10,6 @@ namespace qv::repo {
 
 namespace {
 
-bool same_currency_code(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -32,7 +25,7 @@ DbResult<models::OpenBillEntry> read_open_bill_row(const db::Stmt& st, std::stri
     e.due_date = r.text(5);
     e.total = r.real(6);
     e.balance_due = r.real(7);
-    if (!util::trim_blanks(code).empty() && !same_currency_code(code, home_currency))
+    if (!util::trim_blanks(code).empty() && !util::ascii_iequal(code, home_currency))
         e.foreign_currency = std::move(code);
     return r.finish(std::move(e));
 }

@@ -1,19 +1,12 @@
 #include "repositories/rows/column.hpp"
+#include "util/text.hpp"
 
 #include "db/statement.hpp"
 
 namespace qv::rows {
 
 namespace {
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    }
-    return true;
-}
+bool same_name(std::string_view a, std::string_view b) { return util::ascii_iequal(a, b); }
 }  // namespace
 
 int find_column(const db::Stmt& st, std::string_view name) {

@@ -1,4 +1,5 @@
 #include "repositories/sales/invoice_rows.hpp"
+#include "util/text.hpp"
 
 #include <utility>
 
@@ -73,17 +74,6 @@ std::string_view invoice_sort_column(const std::optional<std::string>& sort_by) 
     return {};
 }
 
-bool invoice_ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 models::InvoiceStatus parse_invoice_status(std::string_view stored) {
@@ -142,7 +132,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
     if (column.empty()) {
         q.append(" ORDER BY i.invoice_date DESC, i.id DESC");
     } else {
-        const bool asc = filter.sort_dir && invoice_ascii_iequal(*filter.sort_dir, "asc");
+        const bool asc = filter.sort_dir && util::ascii_iequal(*filter.sort_dir, "asc");
         const std::string_view dir = asc ? " ASC" : " DESC";
         q.append(" ORDER BY ");
         q.append(column);
@@ -236,7 +226,7 @@ DbResult<models::OpenInvoiceForPayment> read_open_invoice_row(const db::Stmt& st
     row.due_date = r.text(3);
     row.total = r.real(4);
     row.balance_due = r.real(5);
-    if (!util::trim_unicode_space(code).empty() && !invoice_ascii_iequal(code, home_currency))
+    if (!util::trim_unicode_space(code).empty() && !util::ascii_iequal(code, home_currency))
         row.foreign_currency = std::move(code);
     return r.finish(std::move(row));
 }

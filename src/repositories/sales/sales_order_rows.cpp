@@ -1,4 +1,5 @@
 #include "repositories/sales/sales_order_rows.hpp"
+#include "util/text.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -37,10 +38,7 @@ std::optional<std::string_view> sales_order_sort_column(const std::optional<std:
 }
 
 bool ascending_word(const std::optional<std::string>& dir) {
-    if (!dir || dir->size() != 3) return false;
-    std::string lower;
-    for (char ch : *dir) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return lower == "asc";
+    return dir && util::ascii_iequal(*dir, "asc");
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "repositories/settings/settings_rows.hpp"
+#include "repositories/rows/row_reader.hpp"
+#include "util/text.hpp"
 
 #include <algorithm>
 
@@ -123,6 +125,18 @@ Status save_company_settings(db::Database& db, const models::CompanySettings& s)
                             std::max(s.late_fee_repeat_days, 0));
     if (!r) return fail(AppError::from_sqlite(r.error()));
     return {};
+}
+
+std::string home_currency_code(db::Database& db) {
+    auto g = db::lock_connection(db);
+    auto r = g->query_optional("SELECT currency_code FROM company_settings WHERE id = 1",
+                               [](const db::Stmt& st) { return rows::read_opt_text(st, 0); });
+    if (r && *r && **r && !util::trim_blanks(***r).empty()) return ***r;
+    return "USD";
+}
+
+bool is_foreign_currency(std::string_view code, std::string_view home) {
+    return !util::trim_blanks(code).empty() && !util::ascii_iequal(code, home);
 }
 
 }  // namespace qv::settings

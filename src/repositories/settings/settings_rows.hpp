@@ -2,6 +2,9 @@
 // app_settings (row id 1). Each call holds the connection lock for its run.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "app_error.hpp"
 #include "db/db_error.hpp"
 #include "models/settings/company_settings.hpp"
@@ -32,5 +35,13 @@ DbResult<models::CompanySettings> read_company_settings_row(db::Stmt& st);
 // as 0. A missing row 1 is not an error (nothing changes). Failures go through
 // AppError::from_sqlite.
 Status save_company_settings(db::Database& db, const models::CompanySettings& s);
+
+// The company's currency_code; "USD" when the settings cannot be read or it
+// is blank.
+std::string home_currency_code(db::Database& db);
+
+// True when `code`, trimmed, is not blank and, as stored, differs from `home`
+// (ASCII case ignored; different lengths differ).
+bool is_foreign_currency(std::string_view code, std::string_view home);
 
 }  // namespace qv::settings

@@ -1,4 +1,5 @@
 #include "services/accountant/file_io.hpp"
+#include "util/replace_file.hpp"
 
 #include <atomic>
 #include <cerrno>
@@ -42,29 +43,11 @@ fs::path partial_path_for(const fs::path& target, std::string_view extension) {
 }
 
 Status write_through_partial(const fs::path& target, std::string_view extension, std::string_view bytes) {
-    const fs::path partial = partial_path_for(target, extension);
-    std::error_code ignored;
-    auto write = [&]() -> Status {
-        AccountantFile f(std::fopen(partial.c_str(), "wb"));
-        if (!f) return fail(AppError::from_io(errno));
-        if (g_fail_partial_write.exchange(false)) return fail(AppError::from_io(ENOSPC));
-        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) {
-            return fail(AppError::from_io(errno ? errno : EIO));
-        }
-        if (std::fflush(f.get()) != 0) return fail(AppError::from_io(errno ? errno : EIO));
-        if (std::fclose(f.release()) != 0) return fail(AppError::from_io(errno ? errno : EIO));
-        return {};
-    };
-    if (auto w = write(); !w) {
-        fs::remove(partial, ignored);
-        return w;
-    }
-    std::error_code ec;
-    fs::rename(partial, target, ec);
-    if (ec) {
-        fs::remove(partial, ignored);
-        return fail(AppError::from_io(ec));
-    }
+    util::ReplaceFileOptions options;
+    options.temp = partial_path_for(target, extension);
+    if (g_fail_partial_write.exchange(false)) options.inject_write_error = ENOSPC;
+    auto written = util::replace_file(target, bytes, options);
+    if (!written) return fail(AppError::from_io(written.error()));
     return {};
 }
 

@@ -1,4 +1,5 @@
 #include "services/attachments/attachment_store.hpp"
+#include "util/text.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -106,10 +107,7 @@ bool attachment_path_trusted(db::Database& db, const std::string& file_path) {
 
 std::optional<std::string> mime_type_for_extension(std::string_view name) {
     const std::size_t dot = name.rfind('.');
-    std::string ext(dot == std::string_view::npos ? name : name.substr(dot + 1));
-    for (char& c : ext) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string ext = util::ascii_lower(dot == std::string_view::npos ? name : name.substr(dot + 1));
     for (const AttachmentMimeEntry& e : kAttachmentMimeTypes) {
         if (e.extension == ext) return std::string(e.mime);
     }

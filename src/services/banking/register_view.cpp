@@ -61,17 +61,7 @@ bool blank_text(const std::optional<std::string>& s) { return !s || util::trim_b
 
 bool contains_paycheck_ascii_nocase(std::string_view s) {
     constexpr std::string_view kNeedle = "paycheck #";
-    if (s.size() < kNeedle.size()) return false;
-    for (std::size_t i = 0; i + kNeedle.size() <= s.size(); ++i) {
-        bool hit = true;
-        for (std::size_t k = 0; k < kNeedle.size() && hit; ++k) {
-            char c = s[i + k];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            hit = c == kNeedle[k];
-        }
-        if (hit) return true;
-    }
-    return false;
+    return util::ascii_lower(s).find(kNeedle) != std::string::npos;
 }
 
 bool payroll_source(const std::optional<std::string>& t) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "services/banking/statement_files.hpp"
+#include "util/text.hpp"
 #include "util/unicode_space.hpp"
 
 namespace qv::banking {
@@ -31,13 +32,6 @@ std::vector<std::string> split_csv_cells(std::string_view line) {
     }
     cells.emplace_back(util::trim_unicode_space(cell));
     return cells;
-}
-
-std::string csv_ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 std::string csv_two_digits(std::string_view digits) {
@@ -207,7 +201,7 @@ StatementReadResult parse_csv_statement(std::string_view content) {
         if (lf == std::string_view::npos) break;
         pos = lf + 1;
     }
-    const std::string first = csv_ascii_lower(lines.front());
+    const std::string first = util::ascii_lower(lines.front());
     const bool header = csv_has(first, "date") || csv_has(first, "amount") || csv_has(first, "description") ||
                         csv_has(first, "transaction");
     const CsvStatementColumns map = map_csv_statement_columns(first);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "services/banking/statement_files.hpp"
+#include "util/text.hpp"
 #include "util/dates.hpp"
 #include "util/unicode_space.hpp"
 
@@ -17,13 +18,7 @@ constexpr double kStatementAmountLimit = 1e13;
 
 bool statement_name_ends_with(std::string_view name, std::string_view suffix) {
     if (name.size() < suffix.size()) return false;
-    const std::string_view tail = name.substr(name.size() - suffix.size());
-    for (std::size_t i = 0; i < tail.size(); ++i) {
-        char c = tail[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != suffix[i]) return false;
-    }
-    return true;
+    return util::ascii_lower(name.substr(name.size() - suffix.size())) == suffix;
 }
 
 bool statement_digit(char c) { return c >= '0' && c <= '9'; }

@@ -1,4 +1,5 @@
 #include "services/company_files/database_health.hpp"
+#include "util/text.hpp"
 
 #include <array>
 #include <utility>
@@ -12,18 +13,10 @@ namespace {
 constexpr std::array<std::string_view, 4> kIndexProblemPhrases = {
     "missing from index", "wrong # of entries in index", "non-unique entry in index", "entry out of order"};
 
-std::string lower_ascii_letters(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 }  // namespace
 
 bool is_index_problem(std::string_view message) {
-    const std::string lower = lower_ascii_letters(message);
+    const std::string lower = util::ascii_lower(message);
     for (std::string_view phrase : kIndexProblemPhrases) {
         if (lower.find(phrase) != std::string::npos) return true;
     }

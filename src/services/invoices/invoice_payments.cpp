@@ -1,4 +1,5 @@
 #include "services/invoices/invoice_payments.hpp"
+#include "repositories/settings/settings_rows.hpp"
 
 #include <cmath>
 
@@ -32,22 +33,6 @@
 namespace qv::invoices {
 
 namespace {
-
-bool payment_ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
-std::string payment_home_currency(db::Database& db) {
-    auto g = db::lock_connection(db);
-    auto r = g->query_optional("SELECT currency_code FROM company_settings WHERE id = 1",
-                               [](const db::Stmt& st) { return rows::read_opt_text(st, 0); });
-    if (r && *r && **r && !util::trim_blanks(***r).empty()) return ***r;
-    return "USD";
-}
 
 models::JournalEntryLine payment_line(std::int64_t account, double debit, double credit, std::string memo) {
     models::JournalEntryLine l;
@@ -101,8 +86,8 @@ Result<std::int64_t> post_invoice_payment(db::Database& db, models::Invoice& inv
     auto ri = ledger::require_usable_exchange_rate("Invoice " + inv.invoice_number, inv.exchange_rate);
     if (!ri) return fail(ri.error());
     double rp = inv.exchange_rate;
-    const std::string home = payment_home_currency(db);
-    if (!util::trim_blanks(inv.currency_code).empty() && !payment_ascii_iequal(inv.currency_code, home)) {
+    const std::string home = settings::home_currency_code(db);
+    if (settings::is_foreign_currency(inv.currency_code, home)) {
         auto rate = ledger::exchange_rate_for_date(db, inv.currency_code, home, p.payment_date);
         if (rate && rate->rate > 0) rp = rate->rate;
     }

@@ -1,4 +1,5 @@
 #include "services/invoices/invoice_store.hpp"
+#include "util/text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -25,8 +26,7 @@ namespace {
 
 bool store_ascii_asc(const std::optional<std::string>& dir) {
     if (!dir || dir->size() != 3) return false;
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower((*dir)[0]) == 'a' && lower((*dir)[1]) == 's' && lower((*dir)[2]) == 'c';
+    return util::ascii_iequal(*dir, "asc");
 }
 
 Status move_line_stock(db::Database& db, const models::InvoiceLineItem& l, std::string_view type, double change,

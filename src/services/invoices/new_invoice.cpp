@@ -1,4 +1,5 @@
 #include "services/invoices/new_invoice.hpp"
+#include "repositories/settings/settings_rows.hpp"
 
 #include <cmath>
 
@@ -29,26 +30,6 @@
 
 namespace qv::invoices {
 
-namespace {
-
-bool invoice_ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
-std::string invoice_home_currency(db::Database& db) {
-    auto g = db::lock_connection(db);
-    auto r = g->query_optional("SELECT currency_code FROM company_settings WHERE id = 1",
-                               [](const db::Stmt& st) { return rows::read_opt_text(st, 0); });
-    if (r && *r && **r && !util::trim_blanks(***r).empty()) return ***r;
-    return "USD";
-}
-
-}  // namespace
-
 Status validate_invoice_lines(const models::Invoice& inv) {
     if (inv.customer_id == 0) return fail(AppError::validation("Customer is required"));
     if (inv.line_items.empty()) return fail(AppError::validation("At least one line item is required"));
@@ -67,9 +48,9 @@ Status validate_invoice_lines(const models::Invoice& inv) {
 }
 
 Status resolve_invoice_currency(db::Database& db, models::Invoice& inv) {
-    const std::string home = invoice_home_currency(db);
+    const std::string home = settings::home_currency_code(db);
     if (util::trim_blanks(inv.currency_code).empty()) inv.currency_code = home;
-    if (invoice_ascii_iequal(inv.currency_code, home)) {
+    if (!settings::is_foreign_currency(inv.currency_code, home)) {
         inv.exchange_rate = 1.0;
         return {};
     }

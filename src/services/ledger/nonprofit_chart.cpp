@@ -1,4 +1,5 @@
 #include "services/ledger/nonprofit_chart.hpp"
+#include "util/text.hpp"
 
 #include <array>
 #include <optional>
@@ -71,12 +72,7 @@ std::string account_audit_values(const models::Account& a) {
     return json::write(v);
 }
 
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+using util::ascii_lower;
 
 const models::Account* account_with_role(const std::vector<models::Account>& accounts, std::string_view role) {
     for (const auto& a : accounts)

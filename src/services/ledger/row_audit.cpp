@@ -1,4 +1,5 @@
 #include "services/ledger/row_audit.hpp"
+#include "util/text.hpp"
 
 #include "boundary/news_log.hpp"
 
@@ -25,9 +26,7 @@ constexpr std::array<std::string_view, 9> kMasked{"ssn",      "social_security",
 
 bool is_masked(std::string_view name) {
     if (name == "tax_id_type") return false;
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = util::ascii_lower(name);
     return std::any_of(kMasked.begin(), kMasked.end(),
                        [&](std::string_view m) { return lower.find(m) != std::string::npos; });
 }

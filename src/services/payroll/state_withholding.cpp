@@ -1,4 +1,5 @@
 #include "services/payroll/state_withholding.hpp"
+#include "util/text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -19,13 +20,6 @@ std::string withholding_upper(std::string_view s) {
     std::string out(s);
     for (char& c : out)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
-std::string withholding_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 
@@ -85,7 +79,7 @@ std::vector<models::StateTaxBracket> brackets_with_status(const std::vector<mode
                                                           std::string_view key) {
     std::vector<models::StateTaxBracket> out;
     for (const auto& b : all)
-        if (withholding_lower(b.filing_status) == key) out.push_back(b);
+        if (util::ascii_lower(b.filing_status) == key) out.push_back(b);
     return out;
 }
 

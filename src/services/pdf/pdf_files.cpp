@@ -1,4 +1,5 @@
 #include "services/pdf/pdf_files.hpp"
+#include "util/replace_file.hpp"
 
 #include <fcntl.h>
 #include <locale.h>
@@ -79,27 +80,10 @@ void remove_preview_folder_at_exit() { remove_preview_folder(); }
 // write_file_replacing with the new file's mode (before the umask).
 std::expected<void, std::string> write_replacing_with_mode(const std::string& path, std::span<const std::uint8_t> bytes,
                                                            mode_t mode) {
-    const std::string temp = fmt::format("{}.{}.part", path, new_uuid_v4().substr(0, 8));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd < 0) return std::unexpected(os_error_text(errno));
-    std::size_t done = 0;
-    int err = 0;
-    while (done < bytes.size()) {
-        const auto n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && std::rename(temp.c_str(), path.c_str()) != 0) err = errno;
-    if (err != 0) {
-        ::unlink(temp.c_str());
-        return std::unexpected(os_error_text(err));
-    }
+    util::ReplaceFileOptions options;
+    options.mode = mode;
+    auto written = util::replace_file(path, bytes, options);
+    if (!written) return std::unexpected(os_error_text(written.error()));
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "db/connection.hpp"
+#include "repositories/settings/settings_rows.hpp"
 #include "models/ledger/currency_location_service.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/purchases/bill_payment_rows.hpp"
@@ -26,8 +27,6 @@ namespace {
 
 constexpr double kPaymentNoAmount = 0.005;
 
-char ascii_lower_of(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 models::JournalEntryLine payment_line(std::int64_t account, double debit, double credit, std::string description,
                                       std::int32_t order) {
     models::JournalEntryLine l;
@@ -43,30 +42,14 @@ models::JournalEntryLine payment_line(std::int64_t account, double debit, double
 // bill's own rate when the bill is in the home currency or no rate above 0 is
 // on file (a failed lookup is not reported).
 double settlement_rate(db::Database& db, const models::Bill& bill, std::string_view date, double bill_rate) {
-    const std::string home = home_currency_code(db);
-    if (!is_foreign_currency(bill.currency_code, home)) return bill_rate;
+    const std::string home = settings::home_currency_code(db);
+    if (!settings::is_foreign_currency(bill.currency_code, home)) return bill_rate;
     auto rate = ledger::exchange_rate_for_date(db, bill.currency_code, home, date);
     if (rate && rate->rate > 0) return rate->rate;
     return bill_rate;
 }
 
 }  // namespace
-
-std::string home_currency_code(db::Database& db) {
-    auto g = db::lock_connection(db);
-    auto r = g->query_optional("SELECT currency_code FROM company_settings WHERE id = 1",
-                               [](const db::Stmt& st) { return rows::read_opt_text(st, 0); });
-    if (r && *r && **r && !util::trim_blanks(***r).empty()) return ***r;
-    return "USD";
-}
-
-bool is_foreign_currency(std::string_view code, std::string_view home) {
-    if (util::trim_blanks(code).empty()) return false;
-    if (code.size() != home.size()) return true;
-    for (std::size_t i = 0; i < code.size(); ++i)
-        if (ascii_lower_of(code[i]) != ascii_lower_of(home[i])) return true;
-    return false;
-}
 
 Result<std::int64_t> apply_bill_payment(db::Database& db, const models::BillPayment& payment,
                                         const models::Bill& bill) {

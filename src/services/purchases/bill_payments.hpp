@@ -24,14 +24,6 @@ class Database;
 
 namespace qv::purchases {
 
-// The company's currency_code; "USD" when the settings cannot be read or it
-// is blank.
-std::string home_currency_code(db::Database& db);
-
-// True when `code`, trimmed, is not blank and, as stored, differs from `home`
-// (ASCII case ignored; different lengths differ).
-bool is_foreign_currency(std::string_view code, std::string_view home);
-
 // The checks that read no data, as display texts: the payment date under the
 // label "Payment date" ("Validation error: Payment date cannot be empty", "...
 // must be in YYYY-MM-DD format", "... must be a valid date in YYYY-MM-DD

@@ -1,4 +1,5 @@
 #include "services/purchases/bills.hpp"
+#include "repositories/settings/settings_rows.hpp"
 
 #include <cmath>
 #include <map>
@@ -28,24 +29,6 @@ namespace {
 
 constexpr std::string_view kBillTable = "bills";
 constexpr double kNoAmount = 0.005;
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-// The company's currency_code; "USD" when it cannot be read or is blank.
-std::string bill_home_currency(db::Database& db) {
-    auto g = db::lock_connection(db);
-    auto r = g->query_optional("SELECT currency_code FROM company_settings WHERE id = 1",
-                               [](const db::Stmt& st) { return rows::read_opt_text(st, 0); });
-    if (r && *r && **r && !util::trim_blanks(***r).empty()) return ***r;
-    return "USD";
-}
 
 // Reverses the bill's linked entry ("{verb} Bill {n}") and unlinks it.
 Status reverse_and_unlink(db::Database& db, db::Connection& conn, const models::Bill& bill, std::string_view verb) {
@@ -117,9 +100,9 @@ std::optional<std::string> validate_bill(const models::Bill& b) {
 }
 
 Status resolve_bill_exchange_rate(db::Database& db, models::Bill& bill) {
-    const std::string home = bill_home_currency(db);
+    const std::string home = settings::home_currency_code(db);
     if (util::trim_blanks(bill.currency_code).empty()) bill.currency_code = home;
-    if (ascii_iequal(bill.currency_code, home)) {
+    if (!settings::is_foreign_currency(bill.currency_code, home)) {
         bill.exchange_rate = 1.0;
         return {};
     }

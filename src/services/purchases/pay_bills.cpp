@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "db/connection.hpp"
+#include "repositories/settings/settings_rows.hpp"
 #include "json/json.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/purchases/bill_rows.hpp"
@@ -81,7 +82,7 @@ Result<std::vector<PayBillsGroup>> group_bills_to_pay(db::Connection& conn, cons
         if (!bill) return fail(AppError::validation("Bill " + std::to_string(item.bill_id) + " no longer exists"));
         if (bill->status == models::BillStatus::Void)
             return fail(AppError::validation("Bill " + bill->bill_number + " is void"));
-        if (is_foreign_currency(bill->currency_code, home))
+        if (settings::is_foreign_currency(bill->currency_code, home))
             return fail(AppError::validation("Bill " + bill->bill_number + " is in " + bill->currency_code +
                                              ". Pay it from the bill, so the exchange difference posts."));
         const double settles = round_cents(amount + discount);
@@ -132,7 +133,7 @@ std::string bill_list_of(const PayBillsGroup& g) {
 }  // namespace
 
 Result<std::vector<models::PayableBill>> list_bills_to_pay(db::Database& db, std::optional<std::int64_t> vendor_id) {
-    const std::string home = home_currency_code(db);
+    const std::string home = settings::home_currency_code(db);
     Result<std::vector<PayableBillRow>> rows_read = [&] {
         auto g = db::lock_connection(db);
         return rows::mapped(g->query_all(
@@ -231,7 +232,7 @@ Result<std::vector<std::int64_t>> write_vendor_payments_tx(db::Database& db, con
 
 Result<std::vector<models::VendorPayment>> run_pay_bills(db::Database& db, const models::PayBills& request) {
     if (auto d = parse_calendar_date_field(request.payment_date, "Payment date"); !d) return fail(d.error());
-    const std::string home = home_currency_code(db);
+    const std::string home = settings::home_currency_code(db);
     const std::string method = request.payment_method.value_or("check");
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::vector<models::VendorPayment>> {
         auto groups = group_bills_to_pay(c, request, home);

@@ -1,4 +1,5 @@
 #include "services/purchases/purchase_orders.hpp"
+#include "util/text.hpp"
 
 #include <algorithm>
 #include <map>
@@ -155,9 +156,7 @@ Status set_purchase_order_status(db::Database& db, std::int64_t id, models::Purc
 }
 
 Result<models::PurchaseOrderStatus> read_purchase_order_status_text(std::string_view text) {
-    std::string word(text);
-    for (char& ch : word)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    const std::string word = util::ascii_lower(text);
     for (auto s : {models::PurchaseOrderStatus::Draft, models::PurchaseOrderStatus::Sent,
                    models::PurchaseOrderStatus::Partial, models::PurchaseOrderStatus::Received,
                    models::PurchaseOrderStatus::Cancelled})

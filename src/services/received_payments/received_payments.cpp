@@ -1,4 +1,5 @@
 #include "services/received_payments/received_payments.hpp"
+#include "repositories/settings/settings_rows.hpp"
 
 #include <fmt/format.h>
 
@@ -60,7 +61,7 @@ Result<std::vector<invoices::ReceivedApplication>> accepted_applications(db::Dat
             return fail(AppError::validation("Invoice " + n +
                                              " is still a draft. Send it, or record the payment on the invoice itself."));
         if (inv->status == models::InvoiceStatus::Void) return fail(AppError::validation("Invoice " + n + " is void"));
-        if (purchases::is_foreign_currency(inv->currency_code, home))
+        if (settings::is_foreign_currency(inv->currency_code, home))
             return fail(AppError::validation("Invoice " + n + " is in " + inv->currency_code +
                                              ". Record its payment on the invoice, so the exchange difference posts."));
         if (a > inv->balance_due + 0.005)
@@ -124,7 +125,7 @@ Result<std::vector<models::ReceivedPayment>> get_received_payments(db::Database&
 
 Result<std::vector<models::OpenInvoiceForPayment>> get_open_invoices_for_payment(db::Database& db,
                                                                                  std::int64_t customer_id) {
-    const std::string home = purchases::home_currency_code(db);
+    const std::string home = settings::home_currency_code(db);
     auto g = db::lock_connection(db);
     return repo::fetch_open_invoices_for_payment(g.conn(), customer_id, home);
 }
@@ -136,7 +137,7 @@ Result<models::ReceivedPayment> receive_customer_payment(db::Database& db, const
     auto stored = db::with_transaction(db, [&](db::Connection& conn) -> Result<models::ReceivedPayment> {
         auto customer = sales::customer_address_lines(db, p.customer_id);
         if (!customer) return fail(AppError::validation("Choose the customer who paid"));
-        const std::string home = purchases::home_currency_code(db);
+        const std::string home = settings::home_currency_code(db);
         auto accepted = accepted_applications(db, p, home);
         if (!accepted) return fail(accepted.error());
         double total = 0;
