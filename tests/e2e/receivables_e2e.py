@@ -34,8 +34,10 @@ from ledger_e2e import finish_first_run, goto, invoke, js, settle, take_message 
 check = Checks()
 
 
-def screenshot(wd, folder, name, view):
+def screenshot(wd, folder, name, view, scroll_to=None):
     finish_first_run(wd)
+    if scroll_to:
+        js(wd, "const e = $(arguments[0]); if (e) e.scrollIntoView({block: 'start'});", scroll_to)
     shown = js(wd, f"return !!$('[data-view=\"{view}\"]') && !$('[data-view=welcome-setup]');")
     check(shown, f"the {name} screenshot shows its view alone")
     wd.execute_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
@@ -129,7 +131,7 @@ return [r.querySelector('[data-test=deposited]').textContent.trim(), getComputed
         check(voided[0] == "Voided" and "line-through" in voided[1] and voided[2] and not voided[3],
               f"the voided row reads Voided, its amount struck through, dimmed and without Void ({voided})")
         check(voided[4] == "2 receipts · $26.63", f"the summary reads 2 receipts · $26.63 ({voided[4]})")
-        screenshot(wd, shots, "sales-receipts", "sales-receipts")
+        screenshot(wd, shots, "sales-receipts", "sales-receipts", "[data-test=receipt-summary]")
 
         # --- 3. receive payment ------------------------------------------------------
         goto(wd, "/sales/receive-payment", "receive-payment")
@@ -153,7 +155,7 @@ return [r.querySelector('[data-test=deposited]').textContent.trim(), getComputed
               f"Payments received lists PMT-1000 with both invoices ({listed})")
         left = settle(wd, "const v = $$('input[name=row_payment]').map(i => i.value); return v.length === 1 ? v : null;", "the one invoice still owed")
         check(left == ["0"], f"the paid invoice leaves the table and the other waits with 0 ({left})")
-        screenshot(wd, shots, "receive-payment-recorded", "receive-payment")
+        screenshot(wd, shots, "receive-payment-recorded", "receive-payment", "[data-test=payments-received]")
 
         # --- 4. customer statements ----------------------------------------------------
         goto(wd, "/sales/statements", "customer-statements")
@@ -182,11 +184,27 @@ return [r.querySelector('[data-test=deposited]').textContent.trim(), getComputed
         check(donor[2] == "1" and donor[3] == "$26.63", f"the donor has 1 gift of $26.63, the voided one not counted ({donor})")
         screenshot(wd, shots, "giving-statements", "giving-statements")
 
-        # --- the customer credits screen renders ---------------------------------------------
+        # --- customer credits: issue one, apply it, no more Void ---------------------------------
         goto(wd, "/sales/customer-credits", "customer-credits")
         settle(wd, "return $$('select[name=customer_id] option').length > 2;", "the credit form's customers")
         check(js(wd, "return document.title;") == "Customer Credits - Quorvane", "the credits screen has its page title")
+        js(wd, "choose($('select[name=customer_id]'), 'Acme Supply'); fill($('input[name=amount]'), '25'); fill($('input[name=notes]'), 'Damaged box');")
+        settle(wd, "return !$('[data-test=issue-credit]').disabled;", "the Issue Credit button")
+        js(wd, "$('[data-test=issue-credit]').click();")
+        settle(wd, "return $$('[data-credit]').length === 1;", "the new credit in the list")
+        row = cells(wd, "[data-credit]")
+        check(row[0].startswith("CC-") and row[1] == "Acme Supply" and row[4] == "$25.00" and row[5] == "open" and "Void" in row[6],
+              f"the credit is listed open with $25.00 remaining and Void offered ({row})")
+        js(wd, "$('[data-credit] [data-test=apply]').click();")
+        settle(wd, "return !!$('[data-test=apply-row]') && $$('select[name=apply_invoice] option').length === 2;", "the apply row with the open invoice")
+        offered = js(wd, "return [$$('select[name=apply_invoice] option')[1].textContent.trim(), $('input[name=apply_amount]').value];")
+        check(offered == ["INV-1001 — $200.00 due", "25"], f"the apply row offers the open invoice and the remaining amount ({offered})")
+        js(wd, "choose($('select[name=apply_invoice]'), 'INV-1001');")
         screenshot(wd, shots, "customer-credits", "customer-credits")
+        js(wd, "$('[data-test=apply-credit]').click();")
+        settle(wd, "return !$('[data-test=apply-row]') && $('[data-credit] [data-test=remaining]').textContent.trim() === '$0.00';", "the applied credit")
+        row = cells(wd, "[data-credit]")
+        check(row[4] == "$0.00" and "Void" not in row[6] and "Apply" not in row[6], f"an applied credit has nothing left and offers no Void ({row})")
     except HarnessError as e:
         check(False, f"harness: {e}")
     except Exception:  # noqa: BLE001 - report and fail
