@@ -205,6 +205,28 @@ return [r.querySelector('[data-test=deposited]').textContent.trim(), getComputed
         settle(wd, "return !$('[data-test=apply-row]') && $('[data-credit] [data-test=remaining]').textContent.trim() === '$0.00';", "the applied credit")
         row = cells(wd, "[data-credit]")
         check(row[4] == "$0.00" and "Void" not in row[6] and "Apply" not in row[6], f"an applied credit has nothing left and offers no Void ({row})")
+
+        # --- a returned check on the received payment, and its undo ------------------------------
+        goto(wd, "/sales/receive-payment?customer=" + str(acme), "receive-payment")
+        settle(wd, "return !!$('[data-payment=\"PMT-1000\"] [data-test=returned-check]');", "PMT-1000 with Returned check")
+        js(wd, "$('[data-payment=\"PMT-1000\"] [data-test=returned-check]').click();")
+        text = settle(wd, "const d = $('[data-test=return-check-dialog] p'); return d ? d.textContent.trim() : null;", "the returned-check dialog")
+        check(text.startswith("PMT-1000 for $500.00 from Acme Supply came back unpaid."), f"the dialog names the payment ({text[:60]})")
+        js(wd, "fill($('input[name=customer_fee]'), '25');")
+        settle(wd, "return !!$('[data-test=customer-fee-note]');", "the customer-fee note")
+        screenshot(wd, shots, "receive-payment-returned-check", "receive-payment")
+        js(wd, "$('[data-test=record-return]').click();")
+        message = take_message(wd)
+        check(message.startswith("The returned-check fee was billed on invoice INV-"), f"the fee invoice is named ({message})")
+        back = settle(wd, "const r = $('[data-payment=\"PMT-1000\"]'); return r && r.querySelector('[data-test=undo-return]') ? r.textContent.replace(/\\s+/g, ' ') : null;",
+                      "the returned payment with Undo return")
+        check("Returned by the bank" in back, f"the payment reads returned by the bank ({back})")
+        owed = js(wd, "return $$('[data-invoice]').map(r => r.dataset.invoice);")
+        check("INV-1000" in owed and "INV-1001" in owed, f"the invoices it paid are owed again ({owed})")
+        js(wd, "$('[data-payment=\"PMT-1000\"] [data-test=undo-return]').click();")
+        question = take_message(wd)
+        check(question.startswith("Undo the return of PMT-1000?"), f"undo asks first ({question[:40]})")
+        settle(wd, "const r = $('[data-payment=\"PMT-1000\"]'); return r && !r.querySelector('[data-test=undo-return]');", "the undone return")
     except HarnessError as e:
         check(False, f"harness: {e}")
     except Exception:  # noqa: BLE001 - report and fail
