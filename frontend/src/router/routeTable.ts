@@ -109,11 +109,11 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/reports/custom-transactions', name: 'custom-transactions', title: 'Custom Transaction Report', view: null }, // CustomTransactionReportView
   { path: '/reports/builder', name: 'report-builder', title: 'Custom Report Builder', view: null }, // ReportBuilderView
   { path: '/reports/payroll-summary', name: 'payroll-summary', title: 'Payroll Summary by Employee', view: null }, // PayrollSummaryView
-  { path: '/sales/receipts', name: 'sales-receipts', title: 'Sales Receipts', view: null }, // SalesReceiptsView
-  { path: '/sales/giving-statements', name: 'giving-statements', title: 'Giving Statements', view: null }, // GivingStatementsView
-  { path: '/sales/receive-payment', name: 'receive-payment', title: 'Receive Payment', view: null }, // ReceivePaymentView
-  { path: '/sales/statements', name: 'customer-statements', title: 'Customer Statements', view: null }, // CustomerStatementsView
-  { path: '/sales/customer-credits', name: 'customer-credits', title: 'Customer Credits', view: null }, // CustomerCreditsView
+  { path: '/sales/receipts', name: 'sales-receipts', title: 'Sales Receipts', view: () => import('../views/receivables/SalesReceiptsView.vue') },
+  { path: '/sales/giving-statements', name: 'giving-statements', title: 'Giving Statements', view: () => import('../views/receivables/GivingStatementsView.vue') },
+  { path: '/sales/receive-payment', name: 'receive-payment', title: 'Receive Payment', view: () => import('../views/receivables/ReceivePaymentView.vue') },
+  { path: '/sales/statements', name: 'customer-statements', title: 'Customer Statements', view: () => import('../views/receivables/CustomerStatementsView.vue') },
+  { path: '/sales/customer-credits', name: 'customer-credits', title: 'Customer Credits', view: () => import('../views/receivables/CustomerCreditsView.vue') },
   { path: '/expenses/vendor-credits', name: 'vendor-credits', title: 'Vendor Credits', view: null }, // VendorCreditsView
   { path: '/expenses/recurring-bills', name: 'recurring-bills', title: 'Recurring Bills', view: null }, // RecurringBillsView
   { path: '/reports/expense-by-vendor', name: 'expense-by-vendor', title: 'Expense by Vendor', view: null }, // ExpenseByVendorView

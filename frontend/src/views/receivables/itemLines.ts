@@ -1,0 +1,153 @@
+// Item lines of the sales-receipt and customer-credit forms: the item picks,
+// the per-line amount and tax, the rounded totals and the lines as sent.
+// Money is rounded to cents with the one money rule (halves away from zero);
+// a field that is not a number counts as 0.
+import { roundCents } from '../../composables/useMoneyFormat'
+
+/** An item choice: "" for none, "p:{id}" for a product, "s:{id}" for a service. */
+export type ItemChoice = string
+
+export interface ItemLine {
+  item: ItemChoice
+  description: string
+  quantity: number | string
+  unit_price: number | string
+  tax_rate_id: number | null
+  /** Credits only: goods that came back and can be sold again (product lines). */
+  restock?: boolean
+}
+
+export interface TaxRateRow {
+  id: number
+  name: string
+  rate: number
+  is_default?: boolean
+  is_active?: boolean
+}
+
+export interface ProductRow {
+  id: number
+  name: string
+  unit_price?: number | null
+  is_taxable?: boolean
+  track_inventory?: boolean
+}
+
+export interface ServiceRow {
+  id: number
+  name: string
+  default_price?: number | null
+}
+
+export function blankItemLine(withRestock = false): ItemLine {
+  const line: ItemLine = { item: '', description: '', quantity: 1, unit_price: 0, tax_rate_id: null }
+  if (withRestock) line.restock = false
+  return line
+}
+
+/** A number from a field value; 0 for anything that is not a finite number. */
+export function fieldNumber(value: unknown): number {
+  if (typeof value === 'number') return Number.isFinite(value) ? value : 0
+  if (typeof value === 'string' && value.trim() !== '') {
+    const n = Number(value)
+    return Number.isFinite(n) ? n : 0
+  }
+  return 0
+}
+
+/** The item's kind and id: {kind: 'p'|'s', id} or null for no item. */
+export function parseItem(item: ItemChoice): { kind: 'p' | 's'; id: number } | null {
+  const m = /^([ps]):(\d+)$/.exec(item)
+  return m ? { kind: m[1] as 'p' | 's', id: Number(m[2]) } : null
+}
+
+export interface LineFigures {
+  amount: number
+  tax: number
+}
+
+/** amount = round(quantity × price); tax = round(amount × rate ÷ 100), rate 0 without a tax rate. */
+export function lineFigures(line: ItemLine, rates: TaxRateRow[]): LineFigures {
+  const amount = roundCents(fieldNumber(line.quantity) * fieldNumber(line.unit_price))
+  const rate = line.tax_rate_id === null ? 0 : (rates.find((r) => r.id === line.tax_rate_id)?.rate ?? 0)
+  return { amount, tax: roundCents((amount * fieldNumber(rate)) / 100) }
+}
+
+export interface ItemTotals {
+  subtotal: number
+  tax: number
+  total: number
+}
+
+/** Subtotal and tax are the rounded sums of the lines; total = round(subtotal + tax). */
+export function itemTotals(lines: ItemLine[], rates: TaxRateRow[]): ItemTotals {
+  let amounts = 0
+  let taxes = 0
+  for (const l of lines) {
+    const f = lineFigures(l, rates)
+    amounts += f.amount
+    taxes += f.tax
+  }
+  const subtotal = roundCents(amounts)
+  const tax = roundCents(taxes)
+  return { subtotal, tax, total: roundCents(subtotal + tax) }
+}
+
+/** Every line has a non-blank description and a quantity above 0, and there is at least one. */
+export function linesComplete(lines: ItemLine[]): boolean {
+  return lines.length > 0 && lines.every((l) => l.description.trim() !== '' && fieldNumber(l.quantity) > 0)
+}
+
+/**
+ * Sets a line after its item was picked. A product gives its name, its price
+ * and, when taxable, the active default rate (none otherwise); with restock
+ * lines it also sets restock to whether the product tracks inventory. A
+ * service gives its name and default price and keeps the tax rate; it clears
+ * restock. No item leaves the line as it is.
+ */
+export function pickItem(line: ItemLine, products: ProductRow[], services: ServiceRow[], rates: TaxRateRow[]): void {
+  const pick = parseItem(line.item)
+  if (!pick) return
+  if (pick.kind === 'p') {
+    const p = products.find((x) => x.id === pick.id)
+    if (!p) return
+    line.description = p.name
+    line.unit_price = p.unit_price ?? 0
+    const dflt = rates.find((r) => r.is_default && r.is_active !== false)
+    line.tax_rate_id = p.is_taxable !== false && dflt ? dflt.id : null
+    if (line.restock !== undefined) line.restock = !!p.track_inventory
+  } else {
+    const s = services.find((x) => x.id === pick.id)
+    if (!s) return
+    line.description = s.name
+    line.unit_price = s.default_price ?? 0
+    if (line.restock !== undefined) line.restock = false
+  }
+}
+
+export interface SentItemLine {
+  product_id: number | null
+  service_id: number | null
+  description: string
+  quantity: number
+  unit_price: number
+  tax_rate_id: number | null
+}
+
+/** The line as the commands take it: product or service id from the item, trimmed description, numbers. */
+export function sentItemLine(line: ItemLine): SentItemLine {
+  const pick = parseItem(line.item)
+  return {
+    product_id: pick?.kind === 'p' ? pick.id : null,
+    service_id: pick?.kind === 's' ? pick.id : null,
+    description: line.description.trim(),
+    quantity: fieldNumber(line.quantity),
+    unit_price: fieldNumber(line.unit_price),
+    tax_rate_id: line.tax_rate_id,
+  }
+}
+
+/** Only the active tax rates. */
+export function activeRates(rates: TaxRateRow[] | null | undefined): TaxRateRow[] {
+  return (rates ?? []).filter((r) => r.is_active !== false)
+}
