@@ -9,6 +9,9 @@ import {
   productListFilter, productMargin, stockAdjustment, stockStatus, valuationSettled, emptyProduct, type Product,
 } from '../src/views/sales/productInventory'
 import { formatCurrency } from '../src/composables/useMoneyFormat'
+import {
+  emptyService, INITIAL_SERVICE_STATUS, quickEntryTip, serviceForSave, serviceListFilter, serviceSaveRefusal,
+} from '../src/views/sales/serviceViews'
 
 type SalesListsImpl = (name: string, args: Record<string, unknown>) => Promise<unknown>
 function stubSalesListsShell(impl: SalesListsImpl) {
@@ -223,5 +226,28 @@ describe('inventory valuation', () => {
       'Nothing to post — the books already agree.',
       'Nothing to post — the books already agree.',
     ])
+  })
+})
+
+describe('service views', () => {
+  it('the select starts at Active Only, matching the first load; each choice filters as named', () => {
+    expect(INITIAL_SERVICE_STATUS).toBe('active')
+    expect(serviceListFilter('', INITIAL_SERVICE_STATUS, 200)).toEqual({ per_page: 200, is_active: true })
+    expect(serviceListFilter(' cons ', 'all', 200)).toEqual({ per_page: 200, search: 'cons' })
+    expect(serviceListFilter('', 'inactive', 400)).toEqual({ per_page: 400, is_active: false })
+  })
+
+  it('a blank name is refused before sending; a blank code is left for the program to number', () => {
+    expect(serviceSaveRefusal({ name: '  ' })).toBe('Please enter a service name')
+    expect(serviceSaveRefusal({ name: 'Design' })).toBeNull()
+    const saved = serviceForSave({ ...emptyService(), name: 'Design', code: '  ' })
+    expect([saved.code, saved.default_price, saved.is_taxable, saved.is_active, saved.income_account_id]).toEqual([null, 0, true, true, null])
+  })
+
+  it.each([
+    ['CONS', 'When adding line items to an invoice or estimate, type the service code CONS to quickly add this service.'],
+    [null, 'When adding line items to an invoice or estimate, type the service code (set a code first) to quickly add this service.'],
+  ])('the tip for code %s', (code, tip) => {
+    expect(quickEntryTip(code)).toBe(tip)
   })
 })

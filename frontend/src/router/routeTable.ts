@@ -40,10 +40,10 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/inventory/new', name: 'product-new', title: 'New Product', view: () => import('../views/sales/ProductFormView.vue') },
   { path: '/inventory/:id', name: 'product-detail', title: 'Product Details', view: () => import('../views/sales/ProductDetailView.vue') },
   { path: '/inventory/:id/edit', name: 'product-edit', title: 'Edit Product', view: () => import('../views/sales/ProductFormView.vue') },
-  { path: '/services', name: 'services', title: 'Services', view: null }, // ServiceListView
-  { path: '/services/new', name: 'service-new', title: 'New Service', view: null }, // ServiceFormView
-  { path: '/services/:id', name: 'service-detail', title: 'Service Details', view: null }, // ServiceDetailView
-  { path: '/services/:id/edit', name: 'service-edit', title: 'Edit Service', view: null }, // ServiceFormView
+  { path: '/services', name: 'services', title: 'Services', view: () => import('../views/sales/ServiceListView.vue') },
+  { path: '/services/new', name: 'service-new', title: 'New Service', view: () => import('../views/sales/ServiceFormView.vue') },
+  { path: '/services/:id', name: 'service-detail', title: 'Service Details', view: () => import('../views/sales/ServiceDetailView.vue') },
+  { path: '/services/:id/edit', name: 'service-edit', title: 'Edit Service', view: () => import('../views/sales/ServiceFormView.vue') },
   { path: '/projects', name: 'projects', title: 'Projects', view: null }, // ProjectListView
   { path: '/projects/new', name: 'project-new', title: 'New Project', view: null }, // ProjectFormView
   { path: '/projects/:id', name: 'project-detail', title: 'Project Details', view: null }, // ProjectDetailView
