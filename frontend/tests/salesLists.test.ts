@@ -1,11 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import {
-  customerDeleteNotice, customerDeleteQuestion, customerFigures, customerForSave, customerHeading, customerListFilter, emptyCustomer,
+  customerDeleteNotice, customerDeleteQuestion, customerFigures, customerForForm, customerForSave, customerHeading, customerListFilter, emptyCustomer,
   hasMoreRows, mergeCandidates, mergePreviewLines, promptNewContact, relatedStatusTone, useCustomerStore, type CustomerRow,
 } from '../src/stores/customer'
 import {
-  adjustmentLabel, changeText, defaultValuationDate, postedText, postValuationQuestion, productForSave, productListFigures,
+  adjustmentLabel, changeText, defaultValuationDate, postedText, postValuationQuestion, productForForm, productForSave, productListFigures,
   productListFilter, productMargin, stockAdjustment, stockStatus, valuationSettled, emptyProduct, type Product,
 } from '../src/views/sales/productInventory'
 import { formatCurrency } from '../src/composables/useMoneyFormat'
@@ -177,6 +177,13 @@ describe('stock adjustments', () => {
   it('a blank SKU is sent as null and cleared numbers as 0', () => {
     const saved = productForSave({ ...emptyProduct(), name: 'Bolt', sku: ' ', cost_price: '' as unknown as number })
     expect([saved.sku, saved.cost_price, saved.unit_of_measure, saved.track_inventory]).toEqual([null, 0, 'each', true])
+  })
+
+  it('links a loaded record leaves out are null in the form, so their pickers show none', () => {
+    const { vendor_id: _v, income_account_id: _i, ...loaded } = { ...emptyProduct(), name: 'Bolt', expense_account_id: 9 }
+    const form = productForForm(loaded as Product)
+    expect([form.vendor_id, form.income_account_id, form.expense_account_id]).toEqual([null, null, 9])
+    expect(customerForForm({ ...emptyCustomer(), tax_rate_id: undefined }).tax_rate_id).toBeNull()
   })
 })
 

@@ -92,6 +92,11 @@ export function emptyCustomer(): Customer {
   }
 }
 
+/** A loaded customer as the form edits it: an absent jurisdiction is null, so its picker shows "None". */
+export function customerForForm(reply: Customer): Customer {
+  return { ...reply, tax_rate_id: reply.tax_rate_id ?? null }
+}
+
 /** The form as the commands take it: a cleared number field is sent as null; list-only fields are dropped. */
 export function customerForSave(form: Customer): Customer {
   const copy: Customer = { ...form }

@@ -55,14 +55,24 @@ export function emptyProduct(): Product {
   return {
     name: '', sku: '', description: '', unit_price: 0, cost_price: 0, track_inventory: true, quantity_on_hand: 0,
     reorder_point: 0, reorder_quantity: 0, unit_of_measure: 'each', is_taxable: true, is_service: false, is_active: true,
+    vendor_id: null, income_account_id: null, expense_account_id: null, asset_account_id: null,
   }
+}
+
+const PRODUCT_LINKS = ['vendor_id', 'income_account_id', 'expense_account_id', 'asset_account_id'] as const
+
+/** A loaded product as the form edits it: the links the reply leaves out are null, so their pickers show "none". */
+export function productForForm(reply: Product): Product {
+  const copy: Product = { ...reply }
+  for (const key of PRODUCT_LINKS) if (copy[key] === undefined) copy[key] = null
+  return copy
 }
 
 /** The form as `create_product` / `update_product` take it: a blank SKU or cleared id is sent as null. */
 export function productForSave(form: Product): Product {
   const copy: Product = { ...form }
   if ((copy.sku ?? '').trim() === '') copy.sku = null
-  for (const key of ['vendor_id', 'income_account_id', 'expense_account_id', 'asset_account_id'] as const) {
+  for (const key of PRODUCT_LINKS) {
     const v = copy[key] as unknown
     if (v === '' || v === undefined) copy[key] = null
   }
