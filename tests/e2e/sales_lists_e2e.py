@@ -18,7 +18,8 @@ page:
   says so and afterwards the books already carry it; a 51-character SKU is
   refused with the program's text;
 - a service saved without a code is listed as SVC-0001;
-- each of the thirteen routes opens by deep link under its page title.
+- each of the thirteen routes opens by deep link under its page title;
+- under the nonprofit entity type the list reads Donors and Add Donor.
 A screenshot of each view is saved in the given folder.
 
     python3 sales_lists_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
@@ -308,6 +309,17 @@ def routes_part(wd):
     check(not missing, f"the sidebar links the lists ({missing})")
 
 
+def nonprofit_part(wd, shots):
+    settings = ok(invoke(wd, "get_company_settings", {}), "get_company_settings")
+    settings["entity_type"] = "nonprofit"
+    ok(invoke(wd, "update_company_settings", {"settings": settings}), "update_company_settings")
+    goto(wd, "/customers", "customers")
+    shown = settle(wd, "const h = $('[data-view=customers] h1').textContent.trim(); return h === 'Donors' ? "
+                       "[h, $('[data-test=add-customer]').textContent.trim(), document.title] : null;", "the nonprofit wording")
+    check(shown == ["Donors", "Add Donor", "Donors - Quorvane"], f"a nonprofit reads Donors, Add Donor and the title Donors ({shown})")
+    screenshot(wd, shots, "donors", "customers")
+
+
 def run(binary, shots):
     os.makedirs(shots, exist_ok=True)
     sandbox = Sandbox()
@@ -324,6 +336,7 @@ def run(binary, shots):
             except HarnessError as e:
                 check(False, f"harness in {part.__name__}: {e}")
         routes_part(wd)
+        nonprofit_part(wd, shots)
     except HarnessError as e:
         check(False, f"harness: {e}")
     except Exception:  # noqa: BLE001 - report and fail
