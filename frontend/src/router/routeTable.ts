@@ -19,10 +19,10 @@ export interface RouteRow {
 
 export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/', name: 'dashboard', title: 'Dashboard', view: null }, // DashboardView
-  { path: '/customers', name: 'customers', title: 'Customers', view: null }, // CustomerListView
-  { path: '/customers/new', name: 'customer-new', title: 'New Customer', view: null }, // CustomerFormView
-  { path: '/customers/:id', name: 'customer-detail', title: 'Customer Details', view: null }, // CustomerDetailView
-  { path: '/customers/:id/edit', name: 'customer-edit', title: 'Edit Customer', view: null }, // CustomerFormView
+  { path: '/customers', name: 'customers', title: 'Customers', view: () => import('../views/sales/CustomerListView.vue') },
+  { path: '/customers/new', name: 'customer-new', title: 'New Customer', view: () => import('../views/sales/CustomerFormView.vue') },
+  { path: '/customers/:id', name: 'customer-detail', title: 'Customer Details', view: () => import('../views/sales/CustomerDetailView.vue') },
+  { path: '/customers/:id/edit', name: 'customer-edit', title: 'Edit Customer', view: () => import('../views/sales/CustomerFormView.vue') },
   { path: '/invoices', name: 'invoices', title: 'Invoices', view: null }, // InvoiceListView
   { path: '/invoices/new', name: 'invoice-new', title: 'New Invoice', view: null }, // InvoiceFormView
   { path: '/invoices/:id', name: 'invoice-detail', title: 'Invoice Details', view: null }, // InvoiceDetailView
@@ -35,15 +35,15 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/estimates/new', name: 'estimate-new', title: 'New Estimate', view: null }, // EstimateFormView
   { path: '/estimates/:id', name: 'estimate-detail', title: 'Estimate Details', view: null }, // EstimateDetailView
   { path: '/estimates/:id/edit', name: 'estimate-edit', title: 'Edit Estimate', view: null }, // EstimateFormView
-  { path: '/inventory', name: 'inventory', title: 'Inventory', view: null }, // ProductListView
-  { path: '/inventory/valuation', name: 'inventory-valuation', title: 'Inventory Valuation', view: null }, // InventoryValuationView
-  { path: '/inventory/new', name: 'product-new', title: 'New Product', view: null }, // ProductFormView
-  { path: '/inventory/:id', name: 'product-detail', title: 'Product Details', view: null }, // ProductDetailView
-  { path: '/inventory/:id/edit', name: 'product-edit', title: 'Edit Product', view: null }, // ProductFormView
-  { path: '/services', name: 'services', title: 'Services', view: null }, // ServiceListView
-  { path: '/services/new', name: 'service-new', title: 'New Service', view: null }, // ServiceFormView
-  { path: '/services/:id', name: 'service-detail', title: 'Service Details', view: null }, // ServiceDetailView
-  { path: '/services/:id/edit', name: 'service-edit', title: 'Edit Service', view: null }, // ServiceFormView
+  { path: '/inventory', name: 'inventory', title: 'Inventory', view: () => import('../views/sales/ProductListView.vue') },
+  { path: '/inventory/valuation', name: 'inventory-valuation', title: 'Inventory Valuation', view: () => import('../views/sales/InventoryValuationView.vue') },
+  { path: '/inventory/new', name: 'product-new', title: 'New Product', view: () => import('../views/sales/ProductFormView.vue') },
+  { path: '/inventory/:id', name: 'product-detail', title: 'Product Details', view: () => import('../views/sales/ProductDetailView.vue') },
+  { path: '/inventory/:id/edit', name: 'product-edit', title: 'Edit Product', view: () => import('../views/sales/ProductFormView.vue') },
+  { path: '/services', name: 'services', title: 'Services', view: () => import('../views/sales/ServiceListView.vue') },
+  { path: '/services/new', name: 'service-new', title: 'New Service', view: () => import('../views/sales/ServiceFormView.vue') },
+  { path: '/services/:id', name: 'service-detail', title: 'Service Details', view: () => import('../views/sales/ServiceDetailView.vue') },
+  { path: '/services/:id/edit', name: 'service-edit', title: 'Edit Service', view: () => import('../views/sales/ServiceFormView.vue') },
   { path: '/projects', name: 'projects', title: 'Projects', view: null }, // ProjectListView
   { path: '/projects/new', name: 'project-new', title: 'New Project', view: null }, // ProjectFormView
   { path: '/projects/:id', name: 'project-detail', title: 'Project Details', view: null }, // ProjectDetailView

@@ -1,0 +1,45 @@
+// The pure rules of the service list, form and detail page.
+import type { Service } from '../../stores/service'
+
+/** A new service form's values; the account and tax rate stay unset (the form has no fields for them). */
+export function emptyService(): Service {
+  return { code: '', name: '', description: '', default_price: 0, income_account_id: null, tax_rate_id: null, is_taxable: true, is_active: true }
+}
+
+export type ServiceStatusChoice = 'all' | 'active' | 'inactive'
+
+/** The status select's choice on opening: what the first load lists. */
+export const INITIAL_SERVICE_STATUS: ServiceStatusChoice = 'active'
+
+/** The list filter: `search` when not blank, `is_active` for Active Only / Inactive Only, always `per_page`. */
+export function serviceListFilter(search: string, status: ServiceStatusChoice, perPage: number): Record<string, unknown> {
+  const filter: Record<string, unknown> = { per_page: perPage }
+  if (search.trim() !== '') filter.search = search.trim()
+  if (status === 'active') filter.is_active = true
+  else if (status === 'inactive') filter.is_active = false
+  return filter
+}
+
+/** The service as the commands take it: a blank code is sent as null so the program numbers it. */
+export function serviceForSave(form: Service): Service {
+  const copy: Service = { ...form }
+  if ((copy.code ?? '').trim() === '') copy.code = null
+  if (typeof copy.default_price !== 'number' || !Number.isFinite(copy.default_price)) copy.default_price = 0
+  return copy
+}
+
+/** The refusal before saving, or null: a name blank after trimming is refused here. */
+export function serviceSaveRefusal(form: Pick<Service, 'name'>): string | null {
+  return (form.name ?? '').trim() === '' ? 'Please enter a service name' : null
+}
+
+/** The quick-entry tip of the detail page. */
+export function quickEntryTip(code: string | null | undefined): string {
+  const shown = (code ?? '').trim() !== '' ? code : '(set a code first)'
+  return `When adding line items to an invoice or estimate, type the service code ${shown} to quickly add this service.`
+}
+
+/** The date part of a stored time stamp ("2026-03-03 10:00:00" -> "2026-03-03"). */
+export function stampDate(stamp: string | null | undefined): string {
+  return (stamp ?? '').slice(0, 10)
+}
