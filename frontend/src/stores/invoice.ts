@@ -272,3 +272,21 @@ export function invoiceStatusTone(status: string | null | undefined): string {
   const tones: Record<string, string> = { draft: 'grey', sent: 'blue', viewed: 'purple', partial: 'yellow', paid: 'green', overdue: 'red', void: 'void' }
   return tones[status ?? ''] ?? 'grey'
 }
+
+/** The line under the currency select: null for the company's own currency; grey with a rate, amber without. */
+export function currencyNote(currency: string, companyCurrency: string, rate: number | null): { tone: 'grey' | 'amber'; text: string } | null {
+  if (!currency || currency === companyCurrency) return null
+  if (rate !== null && rate > 0) {
+    return { tone: 'grey', text: `Converted at ${rate.toFixed(6)} ${companyCurrency} per ${currency} for the ledger. Totals below are in ${currency}.` }
+  }
+  return {
+    tone: 'amber',
+    text: `No ${currency} to ${companyCurrency} rate on file for this date — add one under Settings → Currencies, or this invoice cannot be saved.`,
+  }
+}
+
+/** The "remember" tick's text. */
+export function rememberTermsText(customerName: string | null | undefined, days: number): string {
+  const who = (customerName ?? '').trim() !== '' ? String(customerName).trim() : 'this customer'
+  return `Remember ${who} as ${termsName(days)} for future invoices`
+}
