@@ -162,7 +162,7 @@ def run(binary, shots):
         check(summary == ["$290.00", "$21.03", "$311.03"], f"the editor sums the lines, tax rounded per line ({summary})")
         remember = text_of(wd, "label.check")
         check(remember is not None and remember.startswith("Remember Harbor Books as Net 30"), f"the remember tick names the customer ({remember})")
-        js(wd, "$('[data-view=invoice-form]').scrollIntoView({ block: 'start' });")
+        js(wd, "document.activeElement?.blur(); $('[data-view=invoice-form] h1').scrollIntoView({ block: 'end' });")
         screenshot(wd, shots, "invoice-form", "invoice-form")
         js(wd, "$('[data-test=line-items-editor]').scrollIntoView({ block: 'center' });")
         screenshot(wd, shots, "invoice-form-lines", "invoice-form")
@@ -176,6 +176,18 @@ def run(binary, shots):
         heading = text_of(wd, "[data-test=invoice-count]")
         check(heading == "1 invoices | Outstanding: $311.03", f"the heading counts the rows and sums what is owed ({heading})")
         screenshot(wd, shots, "invoice-list", "invoices")
+
+        # --- editing opens at custom terms, and a save keeps the due date --------
+        goto(wd, f"/invoices/{invoice_id}/edit", "invoice-form")
+        settle(wd, "return $$('[data-line]').length === 2;", "the invoice's lines in the edit form")
+        terms = js(wd, "return [$('select[name=payment_terms]').selectedOptions[0].textContent.trim(), !!$('input[name=remember_terms]')];")
+        check(terms == ["Custom (set due date)", False], f"an edit starts at custom terms without the remember tick ({terms})")
+        check(text_of(wd, "h1") == "Edit Invoice" and text_of(wd, "[data-test=save-invoice]") == "Update Invoice", "the edit form's heading and button")
+        js(wd, "$('[data-test=save-invoice]').click();")
+        settle(wd, "return !!$('[data-view=invoices]') && $$('[data-invoice]').length === 1;", "the list after the update", timeout=15)
+        again = ok(invoke(wd, "get_invoice", {"id": invoice_id}), "get_invoice")
+        check(again["due_date"] == created["due_date"] and abs(again["total"] - 311.03) < 0.005,
+              f"saving the edit keeps the due date and the total ({again['due_date']}, {again['total']})")
 
         # --- a negative unit price is refused, the form keeps what was typed --
         goto(wd, "/invoices/new", "invoice-form")

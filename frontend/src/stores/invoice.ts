@@ -185,7 +185,7 @@ export function dueDateFor(invoiceDate: string, terms: TermsChoice): string | nu
 /** A new invoice's record on local calendar day `today`. */
 export function newInvoiceForm(today: string, currency = 'USD'): Invoice {
   return {
-    invoice_number: '', customer_id: 0, invoice_date: today, due_date: datePlusDays(today, 30), status: 'draft',
+    invoice_number: '', customer_id: 0, project_id: null, tax_rate_id: null, invoice_date: today, due_date: datePlusDays(today, 30), status: 'draft',
     subtotal: 0, tax_amount: 0, discount_amount: 0, discount_percent: 0, total: 0, amount_paid: 0, balance_due: 0,
     freight_amount: 0, late_fee_amount: 0, reminder_count: 0, notes: '', terms: '', ship_via: '', customer_po_number: '',
     expected_date: '', bill_to: '', ship_to: '', footer: '', line_items: [], currency_code: currency, exchange_rate: 1,
