@@ -5,8 +5,10 @@ drives the invoice form, list and page the way a person would, reading every
 result back from the screen and checking the books through the bridge:
 - a new invoice of two lines (a picked service and a typed line) with a tax
   rate is listed with its total and balance;
+- an edit opens at custom terms without the remember tick, and saving it
+  keeps the due date;
 - a negative unit price is refused with the command's text in the banner and
-  the typed lines are kept;
+  the typed lines are kept; taxing a line for a tax-exempt customer warns;
 - a draft shows Mark Sent and Record Payment but not Write Off;
 - a partial payment to a bank account shows in Payment History and lowers
   the Balance Due;
@@ -18,7 +20,7 @@ result back from the screen and checking the books through the bridge:
 - voiding the invoice (and the fee invoice) ends its number in "-VOID", marks
   the payments "Reversed by void" and brings 1100 in the trial balance back
   to what it was before the invoice.
-A screenshot of the form, the list, the page, each dialog and the print view
+A screenshot of the form, the item picker, the list, the page, each dialog and the print view
 is saved in the given folder.
 
     python3 invoices_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
@@ -98,8 +100,9 @@ def refresh_page(wd, what, condition):
     settle(wd, condition, what, timeout=15)
 
 
-def fill_new_invoice(wd, customer, lines):
-    """Fills the open new-invoice form; `lines` are (service name or None, description, qty, price, rate text)."""
+def fill_new_invoice(wd, customer, lines, shots=None):
+    """Fills the open new-invoice form; `lines` are (service name or None, description, qty, price, rate text).
+    With `shots`, the item picker is photographed (and its Products tab looked at) on the first pick."""
     settle(wd, "return $$('select[name=customer_id] option').length > 1;", "the customers in the form")
     js(wd, "choose($('select[name=customer_id]'), arguments[0]);", customer)
     for _ in lines:
@@ -107,8 +110,15 @@ def fill_new_invoice(wd, customer, lines):
     settle(wd, f"return $$('[data-line]').length === {len(lines)};", "the invoice lines")
     for i, (service, description, qty, price, rate) in enumerate(lines):
         if service:
-            js(wd, f"$('[data-test=item-button-{i}]').click();")
+            js(wd, f"const b = $('[data-test=item-button-{i}]'); b.scrollIntoView({{ block: 'center' }}); b.click();")
             settle(wd, "return !!$('[data-test=item-picker]') && $$('.picker-row').length > 0;", "the item picker's services")
+            if shots:
+                js(wd, "byText('.picker-tabs button', 'Products').click();")
+                empty = settle(wd, "const p = $('[data-test=item-picker] .empty'); return p ? p.textContent.trim() : null;", "the products tab")
+                check(empty == "No products found", f"the Products tab has nothing to offer ({empty})")
+                js(wd, "byText('.picker-tabs button', 'Services').click();")
+                settle(wd, "return $$('.picker-row').length > 0;", "the services tab again")
+                screenshot(wd, shots, "item-picker", "invoice-form")
             js(wd, "$$('.picker-row').find(r => r.textContent.includes(arguments[0])).click();", service)
             settle(wd, f"return !$('[data-test=item-picker]') && $('[data-line=\"{i}\"] input[name=line_description]').value !== '';",
                    "the picked service on the line")
@@ -146,6 +156,8 @@ def run(binary, shots):
         ok(invoke(wd, "create_service", {"service": {
             "name": "Bookkeeping", "code": "BK-1", "description": "Monthly bookkeeping", "default_price": 120,
             "is_active": True}}), "create_service")
+        ok(invoke(wd, "create_customer", {"customer": {
+            "company_name": "Pine School", "tax_exempt": True, "is_active": True}}), "create_customer (tax exempt)")
         ok(invoke(wd, "create_tax_rate", {"rate": {"name": "Metro Tax", "rate": 7.25, "is_active": True}}), "create_tax_rate")
         ar_before = receivables(wd)
 
@@ -157,7 +169,7 @@ def run(binary, shots):
         fill_new_invoice(wd, "Harbor Books", [
             ("Bookkeeping", None, "2", None, "Metro Tax"),
             (None, "Year-end review", None, "50", "Metro Tax"),
-        ])
+        ], shots)
         summary = [text_of(wd, "[data-test=editor-subtotal]"), text_of(wd, "[data-test=editor-tax]"), text_of(wd, "[data-test=editor-total]")]
         check(summary == ["$290.00", "$21.03", "$311.03"], f"the editor sums the lines, tax rounded per line ({summary})")
         remember = text_of(wd, "label.check")
@@ -191,7 +203,7 @@ def run(binary, shots):
 
         # --- a negative unit price is refused, the form keeps what was typed --
         goto(wd, "/invoices/new", "invoice-form")
-        fill_new_invoice(wd, "Harbor Books", [
+        fill_new_invoice(wd, "Pine School", [
             (None, "Setup", None, "100", None),
             (None, "Under-quote credit", None, "-10", None),
         ])
@@ -202,6 +214,11 @@ def run(binary, shots):
         check(banner == "Validation error: Line item 2 unit price cannot be negative", f"the banner shows the command's text ({banner})")
         kept = js(wd, "return [$('[data-line=\"1\"] input[name=line_description]').value, $('[data-line=\"1\"] input[name=line_price]').value];")
         check(kept == ["Under-quote credit", "-10"], f"the form keeps the typed line ({kept})")
+        check(not js(wd, "return !!$('[data-test=tax-exempt-warning]');"), "no tax-exempt warning while nothing is taxed")
+        js(wd, "choose($('[data-line=\"0\"] select[name=line_tax_rate]'), 'Metro Tax');")
+        warning = settle(wd, "const w = $('[data-test=tax-exempt-warning]'); return w ? w.textContent.trim() : null;", "the tax-exempt warning")
+        check(warning.startswith("This customer is marked tax exempt, but this invoice charges sales tax."),
+              f"taxing a line for a tax-exempt customer warns ({warning[:60]})")
         screenshot(wd, shots, "invoice-form-refused", "invoice-form")
         check(len(ok(invoke(wd, "get_invoices", {"filter": {"per_page": 10}}), "get_invoices")) == 1, "nothing was saved")
 
