@@ -23,10 +23,10 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/customers/new', name: 'customer-new', title: 'New Customer', view: () => import('../views/sales/CustomerFormView.vue') },
   { path: '/customers/:id', name: 'customer-detail', title: 'Customer Details', view: () => import('../views/sales/CustomerDetailView.vue') },
   { path: '/customers/:id/edit', name: 'customer-edit', title: 'Edit Customer', view: () => import('../views/sales/CustomerFormView.vue') },
-  { path: '/invoices', name: 'invoices', title: 'Invoices', view: null }, // InvoiceListView
-  { path: '/invoices/new', name: 'invoice-new', title: 'New Invoice', view: null }, // InvoiceFormView
-  { path: '/invoices/:id', name: 'invoice-detail', title: 'Invoice Details', view: null }, // InvoiceDetailView
-  { path: '/invoices/:id/edit', name: 'invoice-edit', title: 'Edit Invoice', view: null }, // InvoiceFormView
+  { path: '/invoices', name: 'invoices', title: 'Invoices', view: () => import('../views/invoices/InvoiceListView.vue') },
+  { path: '/invoices/new', name: 'invoice-new', title: 'New Invoice', view: () => import('../views/invoices/InvoiceFormView.vue') },
+  { path: '/invoices/:id', name: 'invoice-detail', title: 'Invoice Details', view: () => import('../views/invoices/InvoiceDetailView.vue') },
+  { path: '/invoices/:id/edit', name: 'invoice-edit', title: 'Edit Invoice', view: () => import('../views/invoices/InvoiceFormView.vue') },
   { path: '/sales-orders', name: 'sales-orders', title: 'Sales Orders', view: null }, // SalesOrderListView
   { path: '/sales-orders/new', name: 'sales-order-new', title: 'New Sales Order', view: null }, // SalesOrderFormView
   { path: '/sales-orders/:id', name: 'sales-order-detail', title: 'Sales Order', view: null }, // SalesOrderDetailView

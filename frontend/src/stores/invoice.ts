@@ -185,7 +185,7 @@ export function dueDateFor(invoiceDate: string, terms: TermsChoice): string | nu
 /** A new invoice's record on local calendar day `today`. */
 export function newInvoiceForm(today: string, currency = 'USD'): Invoice {
   return {
-    invoice_number: '', customer_id: 0, invoice_date: today, due_date: datePlusDays(today, 30), status: 'draft',
+    invoice_number: '', customer_id: 0, project_id: null, tax_rate_id: null, invoice_date: today, due_date: datePlusDays(today, 30), status: 'draft',
     subtotal: 0, tax_amount: 0, discount_amount: 0, discount_percent: 0, total: 0, amount_paid: 0, balance_due: 0,
     freight_amount: 0, late_fee_amount: 0, reminder_count: 0, notes: '', terms: '', ship_via: '', customer_po_number: '',
     expected_date: '', bill_to: '', ship_to: '', footer: '', line_items: [], currency_code: currency, exchange_rate: 1,
@@ -271,4 +271,22 @@ export const INVOICE_STATUSES: ReadonlyArray<[string, string]> = [
 export function invoiceStatusTone(status: string | null | undefined): string {
   const tones: Record<string, string> = { draft: 'grey', sent: 'blue', viewed: 'purple', partial: 'yellow', paid: 'green', overdue: 'red', void: 'void' }
   return tones[status ?? ''] ?? 'grey'
+}
+
+/** The line under the currency select: null for the company's own currency; grey with a rate, amber without. */
+export function currencyNote(currency: string, companyCurrency: string, rate: number | null): { tone: 'grey' | 'amber'; text: string } | null {
+  if (!currency || currency === companyCurrency) return null
+  if (rate !== null && rate > 0) {
+    return { tone: 'grey', text: `Converted at ${rate.toFixed(6)} ${companyCurrency} per ${currency} for the ledger. Totals below are in ${currency}.` }
+  }
+  return {
+    tone: 'amber',
+    text: `No ${currency} to ${companyCurrency} rate on file for this date — add one under Settings → Currencies, or this invoice cannot be saved.`,
+  }
+}
+
+/** The "remember" tick's text. */
+export function rememberTermsText(customerName: string | null | undefined, days: number): string {
+  const who = (customerName ?? '').trim() !== '' ? String(customerName).trim() : 'this customer'
+  return `Remember ${who} as ${termsName(days)} for future invoices`
 }

@@ -1,0 +1,162 @@
+// What the printed invoice shows: the company header lines, the bill-to and
+// ship-to blocks, the discount column, the totals rows and the status. Shared
+// by the invoice page's print view (and usable by other printed sales documents).
+import type { InvoiceLabels } from '../../composables/useInvoiceLabels'
+
+export interface PrintCompany {
+  company_name?: string | null
+  address_line1?: string | null
+  address_line2?: string | null
+  city?: string | null
+  state?: string | null
+  postal_code?: string | null
+  country?: string | null
+  phone?: string | null
+  email?: string | null
+  website?: string | null
+  [key: string]: unknown
+}
+
+export interface PrintCustomer {
+  company_name?: string | null
+  first_name?: string | null
+  last_name?: string | null
+  display_name?: string | null
+  email?: string | null
+  phone?: string | null
+  billing_address_line1?: string | null
+  billing_address_line2?: string | null
+  billing_city?: string | null
+  billing_state?: string | null
+  billing_postal_code?: string | null
+  billing_country?: string | null
+  shipping_same_as_billing?: boolean | null
+  shipping_contact_name?: string | null
+  shipping_address_line1?: string | null
+  shipping_address_line2?: string | null
+  shipping_city?: string | null
+  shipping_state?: string | null
+  shipping_postal_code?: string | null
+  tax_exempt?: boolean | null
+  [key: string]: unknown
+}
+
+export interface PrintInvoice {
+  invoice_number: string
+  customer_name?: string | null
+  status: string
+  subtotal: number
+  discount_amount: number
+  freight_amount: number
+  tax_amount: number
+  total: number
+  amount_paid: number
+  balance_due: number
+  bill_to?: string | null
+  ship_to?: string | null
+  line_items: Array<{ discount_percent?: number | null }>
+  [key: string]: unknown
+}
+
+const text = (s: string | null | undefined) => (s ?? '').trim()
+const set = (s: string | null | undefined) => text(s) !== ''
+
+/** "{city}, {state}, {postal_code}" of the parts that are set; "" when none is. */
+export function placeLine(city?: string | null, state?: string | null, postal?: string | null): string {
+  return [city, state, postal].filter(set).map((s) => text(s)).join(', ')
+}
+
+/** A country line: null when empty or "US"/"USA" (any case). */
+export function shownCountry(country: string | null | undefined): string | null {
+  const c = text(country)
+  return c === '' || /^(us|usa)$/i.test(c) ? null : c
+}
+
+/** The company's header lines under its name: address, place, country, phone, e-mail, website (each when set). */
+export function companyLines(c: PrintCompany): string[] {
+  return [c.address_line1, c.address_line2, placeLine(c.city, c.state, c.postal_code), shownCountry(c.country), c.phone, c.email, c.website]
+    .filter(set).map((s) => text(s))
+}
+
+/** A text block's lines: trimmed, empty ones left out. */
+export function blockLines(block: string | null | undefined): string[] {
+  return (block ?? '').split(/\r?\n/).map((l) => l.trim()).filter((l) => l !== '')
+}
+
+export interface BillToBlock {
+  name: string
+  attention: string | null
+  lines: string[]
+}
+
+/**
+ * The bill-to block. The invoice's own `bill_to` lines replace everything
+ * (the first styled as the name, no "Attn:" line); else the customer's name,
+ * the attention name, the billing address, phone and e-mail.
+ */
+export function billToBlock(invoice: PrintInvoice, customer: PrintCustomer | null, attentionName: string | null): BillToBlock {
+  const own = blockLines(invoice.bill_to)
+  if (own.length > 0) return { name: own[0], attention: null, lines: own.slice(1) }
+  const person = [customer?.first_name, customer?.last_name].filter(set).map((s) => text(s)).join(' ')
+  const name = set(customer?.company_name) ? text(customer?.company_name) : person !== '' ? person : text(invoice.customer_name)
+  let attention = text(attentionName)
+  if (attention === '' && set(customer?.company_name) && person !== '') attention = person
+  const lines: string[] = []
+  if (customer) {
+    lines.push(
+      ...[customer.billing_address_line1, customer.billing_address_line2,
+        placeLine(customer.billing_city, customer.billing_state, customer.billing_postal_code), shownCountry(customer.billing_country)]
+        .filter(set).map((s) => text(s)),
+    )
+    if (set(customer.phone)) lines.push(`Phone: ${text(customer.phone)}`)
+    if (set(customer.email)) lines.push(text(customer.email))
+  }
+  return { name, attention: attention === '' ? null : attention, lines }
+}
+
+/** The ship-to block's lines; empty when the block is not printed. */
+export function shipToLines(invoice: PrintInvoice, customer: PrintCustomer | null): string[] {
+  const own = blockLines(invoice.ship_to)
+  if (own.length > 0) return own
+  if (!customer || customer.shipping_same_as_billing || !set(customer.shipping_address_line1)) return []
+  return [customer.shipping_contact_name, customer.shipping_address_line1, customer.shipping_address_line2,
+    placeLine(customer.shipping_city, customer.shipping_state, customer.shipping_postal_code)].filter(set).map((s) => text(s))
+}
+
+/** Whether the items table has the Disc column: some line has a discount. */
+export function hasDiscountColumn(invoice: PrintInvoice): boolean {
+  return invoice.line_items.some((l) => Number(l.discount_percent) > 0)
+}
+
+export interface TotalsRow {
+  label: string
+  amount: number
+  minus?: boolean
+  strong?: boolean
+}
+
+/** The totals rows in print order. */
+export function totalsRows(invoice: PrintInvoice, customer: PrintCustomer | null, labels: InvoiceLabels): TotalsRow[] {
+  const rows: TotalsRow[] = [{ label: labels.subtotal, amount: invoice.subtotal }]
+  if (Number(invoice.discount_amount) > 0) rows.push({ label: 'Discount', amount: invoice.discount_amount, minus: true })
+  if (Number(invoice.freight_amount) !== 0) rows.push({ label: 'Freight', amount: invoice.freight_amount })
+  const exempt = Number(invoice.tax_amount) <= 0.005 && customer?.tax_exempt === true
+  rows.push({ label: exempt ? 'Tax (exempt)' : 'Tax', amount: invoice.tax_amount })
+  rows.push({ label: labels.total, amount: invoice.total, strong: true })
+  if (Number(invoice.amount_paid) > 0) {
+    rows.push({ label: labels.amount_paid, amount: invoice.amount_paid, minus: true })
+    rows.push({ label: labels.balance_due, amount: invoice.balance_due, strong: true })
+  }
+  return rows
+}
+
+/** The status row of the header: "PAID", "VOID", or none. */
+export function printedStatus(status: string): 'PAID' | 'VOID' | null {
+  return status === 'paid' ? 'PAID' : status === 'void' ? 'VOID' : null
+}
+
+/** The quantity as printed: up to four decimals, US English. */
+export function printedQty(q: unknown): string {
+  const n = Number(q)
+  return Number.isFinite(n) ? n.toLocaleString('en-US', { maximumFractionDigits: 4 }) : ''
+}
