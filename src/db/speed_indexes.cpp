@@ -51,6 +51,10 @@ constexpr const char* kSpeedIndexes[] = {
     "WHERE credit_id IS NOT NULL",
     "CREATE INDEX IF NOT EXISTS qv_perf_payments_returns ON payments(returns_payment_id) "
     "WHERE returns_payment_id IS NOT NULL",
+    // Estimates: the list's page in date order, and the expiry sweep each
+    // list runs first (open estimates whose date has passed).
+    "CREATE INDEX IF NOT EXISTS qv_perf_estimates_date ON estimates(estimate_date, id)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_estimates_open_expiry ON estimates(status, expiry_date)",
 };
 
 }  // namespace
