@@ -76,10 +76,10 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/settings/state-tax-tables', name: 'state-tax-tables', title: 'State Tax Tables', view: null }, // StateTaxTablesView
   { path: '/settings/local-taxes', name: 'local-taxes', title: 'Local Taxes', view: null }, // LocalTaxesView
   { path: '/settings/currencies', name: 'currencies', title: 'Currencies', view: () => import('../views/settings/CurrenciesView.vue') },
-  { path: '/banking/accounts', name: 'bank-accounts', title: 'Bank Accounts', view: null }, // BankAccountListView
-  { path: '/banking/accounts/new', name: 'bank-account-new', title: 'Add Bank Account', view: null }, // BankAccountFormView
-  { path: '/banking/accounts/:id/edit', name: 'bank-account-edit', title: 'Edit Bank Account', view: null }, // BankAccountFormView
-  { path: '/banking/accounts/:id/transactions', name: 'bank-transactions', title: 'Account Transactions', view: null }, // BankAccountTransactionsView
+  { path: '/banking/accounts', name: 'bank-accounts', title: 'Bank Accounts', view: () => import('../views/banking/BankAccountListView.vue') },
+  { path: '/banking/accounts/new', name: 'bank-account-new', title: 'Add Bank Account', view: () => import('../views/banking/BankAccountFormView.vue') },
+  { path: '/banking/accounts/:id/edit', name: 'bank-account-edit', title: 'Edit Bank Account', view: () => import('../views/banking/BankAccountFormView.vue') },
+  { path: '/banking/accounts/:id/transactions', name: 'bank-transactions', title: 'Account Transactions', view: () => import('../views/banking/BankAccountTransactionsView.vue') },
   { path: '/banking/accounts/:id/import', name: 'bank-import', title: 'Import Transactions', view: null }, // ImportTransactionsView
   { path: '/banking/rules', name: 'bank-rules', title: 'Bank Rules', view: null }, // BankRulesView
   { path: '/banking/deposits', name: 'deposits', title: 'Make Deposit', view: null }, // DepositsView
