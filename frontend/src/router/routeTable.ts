@@ -83,10 +83,10 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/banking/accounts/:id/import', name: 'bank-import', title: 'Import Transactions', view: null }, // ImportTransactionsView
   { path: '/banking/rules', name: 'bank-rules', title: 'Bank Rules', view: null }, // BankRulesView
   { path: '/banking/deposits', name: 'deposits', title: 'Make Deposit', view: null }, // DepositsView
-  { path: '/banking/register', name: 'bank-register-shortcut', title: 'Register', view: null }, // RegisterShortcutView
-  { path: '/banking/reconcile', name: 'bank-reconcile-shortcut', title: 'Reconcile', view: null }, // RegisterShortcutView
-  { path: '/banking/accounts/:id/register', name: 'bank-register', title: 'Bank Register', view: null }, // BankRegisterView
-  { path: '/banking/accounts/:id/checks/:entryId?', name: 'register-check', title: 'Write Checks', view: null }, // RegisterCheckView
+  { path: '/banking/register', name: 'bank-register-shortcut', title: 'Register', view: () => import('../views/banking/RegisterShortcutView.vue') },
+  { path: '/banking/reconcile', name: 'bank-reconcile-shortcut', title: 'Reconcile', view: () => import('../views/banking/RegisterShortcutView.vue') },
+  { path: '/banking/accounts/:id/register', name: 'bank-register', title: 'Bank Register', view: () => import('../views/banking/BankRegisterView.vue') },
+  { path: '/banking/accounts/:id/checks/:entryId?', name: 'register-check', title: 'Write Checks', view: () => import('../views/banking/RegisterCheckView.vue') },
   { path: '/banking/accounts/:id/reconcile', name: 'bank-reconcile', title: 'Bank Feed', view: null }, // ReconciliationView
   { path: '/banking/accounts/:id/statement-reconciliation', name: 'bank-statement-reconciliation', title: 'Bank Reconciliation', view: null }, // StatementReconciliationView
   { path: '/banking/reconciliations/:reconciliationId/report', name: 'bank-reconciliation-report', title: 'Reconciliation Report', view: null }, // ReconciliationReportView

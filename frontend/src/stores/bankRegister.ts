@@ -339,3 +339,24 @@ export function shortcutAccount(ids: number[], remembered: string | null): numbe
 /** The register opens with the newest rows only; these need every row loaded. */
 export const REGISTER_FIRST_LOAD = 1000
 export const REGISTER_PAGE = 200
+
+// ---- printing ----------------------------------------------------------------
+
+export interface CheckToPrint {
+  journal_entry_id: number
+  date: string
+  payee?: string | null
+  amount: number
+  reference?: string | null
+}
+
+export interface PrintedCheck {
+  journal_entry_id: number
+  check_number: string
+}
+
+/** The queued checks of the register, oldest first (rows arrive newest first). */
+export function printQueue(rows: RegisterRow[]): CheckToPrint[] {
+  return rows.filter((r) => r.to_print && !r.voided).reverse()
+    .map((r) => ({ journal_entry_id: r.journal_entry_id, date: r.date, payee: r.payee, amount: r.payment, reference: r.reference }))
+}
