@@ -52,6 +52,11 @@ def register_rows(wd):
     return js(wd, "return $$('[data-test=register-table] tbody tr').map(r => ({id: r.dataset.row, cells: [...r.cells].map(c => c.textContent.replace(/\\s+/g, ' ').trim())}));")
 
 
+def set_date(wd, selector, us_date):
+    """Types a date into a date field the way a person does: text, then leaving the field."""
+    js(wd, "const i = $(arguments[0]); fill(i, arguments[1]); i.dispatchEvent(new Event('blur'));", selector, us_date)
+
+
 def open_register(wd, bank_id):
     goto(wd, f"/banking/accounts/{bank_id}/register", "bank-register")
     settle(wd, "const c = $('[data-test=count-line]'); return c && /entries/.test(c.textContent) && $$('select[name=category_account] option').length > 2;",
@@ -132,6 +137,40 @@ fill($('input[name=split_amount]', b), '39.99');
         check(page[0] == "Check #1001" and page[1] == "One Hundred and 00/100 Dollars" and page[2] == ["60", "40"],
               f"the check reopens with its two lines and the amount in words ({page})")
         screenshot(wd, shots, "write-checks", "register-check")
+
+        # --- 5. reconcile to a statement ------------------------------------------------
+        goto(wd, f"/banking/accounts/{bank_id}/statement-reconciliation", "statement-reconciliation")
+        settle(wd, "return !!$('[data-test=start-reconciliation]');", "the Start Reconciliation button")
+        js(wd, "$('[data-test=start-reconciliation]').click();")
+        js(wd, "$('[data-test=begin]').click();")
+        refusal = settle(wd, "const e = $('[data-test=error]'); return e ? e.textContent.trim() : null;", "the empty-form refusal")
+        check(refusal == "Enter the statement date and ending balance.", f"Begin needs a date and a balance ({refusal})")
+        set_date(wd, "[data-test=new-reconciliation] .date-input input", datetime.date.today().strftime("%m/%d/%Y"))
+        js(wd, "fill($('input[name=ending_balance]'), '250');")
+        js(wd, "$('[data-test=begin]').click();")
+        settle(wd, "return $$('[data-test=worksheet-table] tbody tr').length === 2;", "the worksheet's two lines")
+        diff = text(wd, "[data-test=difference]")
+        check(diff == "$250.00" and js(wd, "return $('[data-test=finalize]').disabled;"), f"nothing ticked leaves the difference and blocks Finalize ({diff})")
+        js(wd, "$$('[data-test=worksheet-table] tbody tr').find(r => r.textContent.includes('$250.00')).querySelector('input[name=cleared]').click();")
+        diff = settle(wd, "const d = $('[data-test=difference]').textContent.trim(); return d === '$0.00' ? d : null;", "the difference at zero")
+        check(diff == "$0.00" and not js(wd, "return $('[data-test=finalize]').disabled;"), "ticking the deposit brings the difference to $0.00")
+        screenshot(wd, shots, "reconciliation-worksheet", "statement-reconciliation")
+        js(wd, "$('[data-test=finalize]').click();")
+        tie = settle(wd, "const t = $('[data-test=tie-line]'); return t ? t.textContent.trim() : null;", "the reconciliation report")
+        check(tie == "Adjusted bank balance ties to the book balance.", f"the report ties to the books ({tie})")
+        outstanding = js(wd, "return byText('h3', 'Outstanding checks').textContent.trim();")
+        check(outstanding == "Outstanding checks (1)", f"the uncleared check is outstanding ({outstanding})")
+        screenshot(wd, shots, "reconciliation-report", "reconciliation-report")
+        goto(wd, f"/banking/accounts/{bank_id}/statement-reconciliation", "statement-reconciliation")
+        settle(wd, "return !!$('[data-test=reopen]');", "the Reopen action")
+        screenshot(wd, shots, "reconciliation-history", "statement-reconciliation")
+        js(wd, "$('[data-test=reopen]').click();")
+        asked = take_message(wd)
+        check(asked.startswith("Reopen the reconciliation for the statement dated "), f"Reopen asks first ({asked[:60]})")
+        ticks = settle(wd, "const b = $$('[data-test=worksheet-table] input[name=cleared]'); return b.length === 2 ? b.map(x => x.checked) : null;", "the reopened draft")
+        check(sorted(ticks) == [False, True], f"the reopened draft keeps its tick ({ticks})")
+        js(wd, "$('[data-test=finalize]').click();")
+        settle(wd, "return !!$('[data-test=tie-line]');", "the report again")
 
         # --- 6. void the check from the register ----------------------------------------
         open_register(wd, bank_id)

@@ -88,8 +88,8 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/banking/accounts/:id/register', name: 'bank-register', title: 'Bank Register', view: () => import('../views/banking/BankRegisterView.vue') },
   { path: '/banking/accounts/:id/checks/:entryId?', name: 'register-check', title: 'Write Checks', view: () => import('../views/banking/RegisterCheckView.vue') },
   { path: '/banking/accounts/:id/reconcile', name: 'bank-reconcile', title: 'Bank Feed', view: null }, // ReconciliationView
-  { path: '/banking/accounts/:id/statement-reconciliation', name: 'bank-statement-reconciliation', title: 'Bank Reconciliation', view: null }, // StatementReconciliationView
-  { path: '/banking/reconciliations/:reconciliationId/report', name: 'bank-reconciliation-report', title: 'Reconciliation Report', view: null }, // ReconciliationReportView
+  { path: '/banking/accounts/:id/statement-reconciliation', name: 'bank-statement-reconciliation', title: 'Bank Reconciliation', view: () => import('../views/banking/StatementReconciliationView.vue') },
+  { path: '/banking/reconciliations/:reconciliationId/report', name: 'bank-reconciliation-report', title: 'Reconciliation Report', view: () => import('../views/banking/ReconciliationReportView.vue') },
   { path: '/banking/simplefin', name: 'simplefin-setup', title: 'SimpleFIN Setup', view: null }, // SimplefinSetupView
   { path: '/reports', name: 'reports', title: 'Reports', view: null }, // ReportsIndexView
   { path: '/reports/profit-loss', name: 'profit-loss', title: 'Profit & Loss', view: null }, // ProfitLossView
