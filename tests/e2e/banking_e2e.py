@@ -52,6 +52,33 @@ def register_rows(wd):
     return js(wd, "return $$('[data-test=register-table] tbody tr').map(r => ({id: r.dataset.row, cells: [...r.cells].map(c => c.textContent.replace(/\\s+/g, ' ').trim())}));")
 
 
+STATEMENT = "Date,Description,Amount\n12/01/2026,COFFEE SHOP,-4.50\n12/02/2026,RENT PAYMENT,-1200.00\n12/03/2026,CLIENT DEPOSIT,500.00\n"
+BAD_STATEMENT = "Date,Description,Amount\n12/05/2026,BOOKS,-20.00\n13/45/2026,LUNCH,-12.00\n"
+
+
+def drop_file(wd, name, content):
+    """Drops one file on the import wizard's drop zone, as dragging it there does."""
+    js(wd, """
+const file = new File([arguments[1]], arguments[0], { type: 'text/csv' });
+const ev = new Event('drop', { bubbles: true, cancelable: true });
+Object.defineProperty(ev, 'dataTransfer', { value: { files: [file], types: ['Files'] } });
+$('[data-test=drop-zone]').dispatchEvent(ev);
+""", name, content)
+
+
+def dismiss_message(wd):
+    """Answers the in-app question with Cancel and returns its text."""
+    text = settle(wd, "const d = $('[data-dialog] .dialog-message'); return d ? d.textContent : null;", "a question to the user")
+    js(wd, "byText('[data-dialog] button', 'Cancel').click();")
+    return text
+
+
+def import_statement(wd, bank_id, name, content):
+    goto(wd, f"/banking/accounts/{bank_id}/import", "bank-import")
+    settle(wd, "return !!$('[data-test=drop-zone]');", "the drop zone")
+    drop_file(wd, name, content)
+
+
 def set_date(wd, selector, us_date):
     """Types a date into a date field the way a person does: text, then leaving the field."""
     js(wd, "const i = $(arguments[0]); fill(i, arguments[1]); i.dispatchEvent(new Event('blur'));", selector, us_date)
@@ -182,6 +209,84 @@ fill($('input[name=split_amount]', b), '39.99');
         actions = js(wd, f"return [!!$('[data-row=\"{check_id}\"] [data-test=print-row]'), !!$('[data-row=\"{check_id}\"] [data-test=void-row]')];")
         check(actions == [False, False], f"a voided row offers neither Print nor Void ({actions})")
         screenshot(wd, shots, "register-voided", "bank-register")
+
+        # --- 3. statement import through the wizard ---------------------------------------
+        import_statement(wd, bank_id, "statement.csv", STATEMENT)
+        settle(wd, "return !!$('[data-test=review]');", "the Review step")
+        review = js(wd, "return [$('[data-test=found]').textContent.trim(), $('[data-test=net]').textContent.trim(), $$('[data-test=parsed-line]').length];")
+        check(review == ["Found 3 transactions", "Net: -$704.50", 3], f"Review shows the lines and the net ({review})")
+        screenshot(wd, shots, "import-review", "bank-import")
+        js(wd, "$('[data-test=import]').click();")
+        imported = settle(wd, "const e = $('[data-test=imported]'); return e ? e.textContent.trim() : null;", "the Complete step")
+        check(imported == "3", f"Complete shows Successfully imported: 3 ({imported})")
+        screenshot(wd, shots, "import-complete", "bank-import")
+        js(wd, "$('[data-test=import-more]').click();")
+        drop_file(wd, "statement.csv", STATEMENT)
+        settle(wd, "return !!$('[data-test=review]');", "the Review step again")
+        js(wd, "$('[data-test=import]').click();")
+        dups = settle(wd, "const e = $('[data-test=duplicates]'); return e ? [e.textContent.trim(), $('[data-test=imported]').textContent.trim()] : null;", "the duplicates line")
+        check(dups == ["3", "0"], f"importing it again skips the 3 as duplicates ({dups})")
+        import_statement(wd, bank_id, "bad.csv", BAD_STATEMENT)
+        refusal = settle(wd, "const e = $('[data-test=error]'); return e ? e.textContent.trim() : null;", "the refusal of the bad file")
+        check(refusal.startswith("Failed to parse file: ") and "Line 3" in refusal and not js(wd, "return !!$('[data-test=review]');"),
+              f"a bad date on line 3 is refused naming the line and stays on Upload ({refusal})")
+        screenshot(wd, shots, "import-refused", "bank-import")
+        drop_file(wd, "notes.txt", "hello")
+        refusal = settle(wd, "const e = $('[data-test=error]'); return e && e.textContent.includes('OFX') ? e.textContent.trim() : null;", "the refusal of a text file")
+        check(refusal == "Please upload an OFX, QFX, or CSV file", f"a .txt file is refused before anything is sent ({refusal})")
+        goto(wd, f"/banking/accounts/{bank_id}/transactions", "bank-transactions")
+        count = settle(wd, "const c = $('[data-test=line-count]'); return c && $$('[data-test=bank-line]').length ? [c.textContent.trim(), $$('[data-test=bank-line]').length] : null;", "the account's lines")
+        check(count == ["3", 3], f"the transactions page lists only the 3 imported lines ({count})")
+        screenshot(wd, shots, "bank-transactions", "bank-transactions")
+
+        # --- 4. a bank rule, run now -------------------------------------------------------
+        goto(wd, "/banking/rules", "bank-rules")
+        settle(wd, "return !!byText('.empty', 'No rules yet');", "the empty rules table")
+        js(wd, "$('[data-test=new-rule]').click();")
+        settle(wd, "return $$('select[name=rule_account] option').length > 1;", "the rule editor's accounts")
+        js(wd, """
+fill($('input[name=rule_name]'), 'Office rent'); fill($('input[name=match_text]'), 'RENT');
+choose($('select[name=rule_account]'), '6'); $('input[name=auto_post]').click();
+""")
+        screenshot(wd, shots, "bank-rule-editor", "bank-rules")
+        js(wd, "$('[data-test=save-rule]').click();")
+        settle(wd, "return !$('[data-test=rule-editor]') && !!$('[data-rule=\"Office rent\"]');", "the rule in the table")
+        when = js(wd, "return $('[data-rule=\"Office rent\"]').cells[2].textContent.trim();")
+        check(when == "Money out whose description contains “RENT”", f"the rule reads in words ({when})")
+        js(wd, "$('[data-test=run-rules]').click();")
+        line = settle(wd, "const e = $('[data-test=run-result]'); return e ? e.textContent.trim() : null;", "the run's result line")
+        check(line == "1 line categorized.", f"the run says what it did ({line})")
+        used = settle(wd, "const u = $('[data-rule=\"Office rent\"] [data-test=used]').textContent.trim(); return u !== '0' ? u : null;", "the use count")
+        check(used == "1", f"the rules table shows Used 1 ({used})")
+        screenshot(wd, shots, "bank-rules", "bank-rules")
+
+        # --- 7. Make Deposit from Undeposited Funds ----------------------------------------
+        accounts = ok(invoke(wd, "get_accounts", {}), "get_accounts")
+        income = next(a for a in accounts if a["account_number"].startswith("4"))
+        customer = ok(invoke(wd, "create_customer", {"customer": {"company_name": "Hillside Church", "is_active": True}}), "create_customer")
+        customer_id = customer["id"] if isinstance(customer, dict) else customer
+        ok(invoke(wd, "create_sales_receipt", {"receipt": {
+            "customer_id": customer_id, "receipt_date": today, "amount": 300, "income_account_id": income["id"],
+            "payment_method": "check", "reference_number": "5521",
+            "lines": [{"description": "Event tickets", "quantity": 1, "unit_price": 300, "amount": 300}]}}), "create_sales_receipt")
+        goto(wd, "/banking/deposits", "deposits")
+        settle(wd, "return $$('[data-test=items-table] tbody tr').length === 1;", "the undeposited receipt")
+        js(wd, "$('[data-test=add-fee]').click();")
+        settle(wd, "return !!$('[data-test=fee-line]');", "the fee line")
+        js(wd, "choose($('select[name=fee_account]'), '6'); fill($('input[name=fee_amount]'), '300');")
+        check(js(wd, "return $('[data-test=record-deposit]').disabled;"), "a fee of the whole 300.00 disables Record Deposit")
+        js(wd, "fill($('input[name=fee_amount]'), '9');")
+        net = js(wd, "return [$('[data-test=net]').textContent.trim(), $('[data-test=record-deposit]').disabled];")
+        check(net == ["$291.00", False], f"300.00 less a 9.00 fee nets 291.00 ({net})")
+        screenshot(wd, shots, "make-deposit", "deposits")
+        js(wd, "$('[data-test=record-deposit]').click();")
+        asked = dismiss_message(wd)
+        check(" recorded: $291.00 to Operating. Open the deposit slip?" in asked, f"the deposit is recorded and the slip offered ({asked})")
+        row = settle(wd, "const r = $('[data-test=deposits-table] tbody tr'); return r ? [...r.cells].map(c => c.textContent.replace(/\\s+/g, ' ').trim()) : null;", "the deposit in the table")
+        check(row[2] == "Operating" and row[4] == "1" and row[5].startswith("$291.00") and "after $9.00 fees" in row[5],
+              f"the Deposits table lists it ({row})")
+        check(js(wd, "return !!$('[data-test=no-items]');"), "the receipt left Undeposited Funds")
+        screenshot(wd, shots, "deposits", "deposits")
     except HarnessError as e:
         check(False, f"harness: {e}")
     except Exception:  # noqa: BLE001 - report and fail

@@ -80,9 +80,9 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/banking/accounts/new', name: 'bank-account-new', title: 'Add Bank Account', view: () => import('../views/banking/BankAccountFormView.vue') },
   { path: '/banking/accounts/:id/edit', name: 'bank-account-edit', title: 'Edit Bank Account', view: () => import('../views/banking/BankAccountFormView.vue') },
   { path: '/banking/accounts/:id/transactions', name: 'bank-transactions', title: 'Account Transactions', view: () => import('../views/banking/BankAccountTransactionsView.vue') },
-  { path: '/banking/accounts/:id/import', name: 'bank-import', title: 'Import Transactions', view: null }, // ImportTransactionsView
-  { path: '/banking/rules', name: 'bank-rules', title: 'Bank Rules', view: null }, // BankRulesView
-  { path: '/banking/deposits', name: 'deposits', title: 'Make Deposit', view: null }, // DepositsView
+  { path: '/banking/accounts/:id/import', name: 'bank-import', title: 'Import Transactions', view: () => import('../views/banking/ImportTransactionsView.vue') },
+  { path: '/banking/rules', name: 'bank-rules', title: 'Bank Rules', view: () => import('../views/banking/BankRulesView.vue') },
+  { path: '/banking/deposits', name: 'deposits', title: 'Make Deposit', view: () => import('../views/banking/DepositsView.vue') },
   { path: '/banking/register', name: 'bank-register-shortcut', title: 'Register', view: () => import('../views/banking/RegisterShortcutView.vue') },
   { path: '/banking/reconcile', name: 'bank-reconcile-shortcut', title: 'Reconcile', view: () => import('../views/banking/RegisterShortcutView.vue') },
   { path: '/banking/accounts/:id/register', name: 'bank-register', title: 'Bank Register', view: () => import('../views/banking/BankRegisterView.vue') },
