@@ -165,6 +165,24 @@ fill($('input[name=split_amount]', b), '39.99');
               f"the check reopens with its two lines and the amount in words ({page})")
         screenshot(wd, shots, "write-checks", "register-check")
 
+        # the print dialog over the one check (cancelled: nothing is printed)
+        open_register(wd, bank_id)
+        js(wd, f"$('[data-row=\"{check_id}\"] [data-test=print-row]').click();")
+        summary = settle(wd, "const s = $('[data-test=print-summary]'); return s ? s.textContent.trim() : null;", "the print dialog")
+        check(summary == "1 check, $100.00", f"the print dialog counts the ticked check ({summary})")
+        js(wd, "$('input[name=print_check]').click();")
+        check(js(wd, "return $('[data-test=print-checks]').disabled;"), "with nothing ticked Print is disabled")
+        screenshot(wd, shots, "print-checks", "bank-register")
+        js(wd, "byText('[data-test=print-checks-dialog] button', 'Cancel').click();")
+        # sorting by Payment hides the balance and says so
+        js(wd, "byText('[data-test=register-table] th button', 'Payment').click();")
+        line = settle(wd, "const c = $('[data-test=count-line]').textContent.trim(); return c.includes('sorted') ? c : null;", "the sorted count line")
+        check(line == "2 entries · sorted by payment, so the running balance is hidden" and not js(wd, "return !!byText('[data-test=register-table] th', 'Balance');"),
+              f"sorting by Payment hides the Balance column and says so ({line})")
+        js(wd, "fill($('input[name=register_search]'), '$250.00');")
+        found = settle(wd, "const r = $$('[data-test=register-table] tbody tr'); return r.length === 1 ? r[0].cells[2].textContent.trim() : null;", "the amount search")
+        check(found == "Walk-in sale", f"searching $250.00 finds the deposit by its amount ({found})")
+
         # --- 5. reconcile to a statement ------------------------------------------------
         goto(wd, f"/banking/accounts/{bank_id}/statement-reconciliation", "statement-reconciliation")
         settle(wd, "return !!$('[data-test=start-reconciliation]');", "the Start Reconciliation button")
@@ -246,7 +264,7 @@ fill($('input[name=split_amount]', b), '39.99');
         settle(wd, "return $$('select[name=rule_account] option').length > 1;", "the rule editor's accounts")
         js(wd, """
 fill($('input[name=rule_name]'), 'Office rent'); fill($('input[name=match_text]'), 'RENT');
-choose($('select[name=rule_account]'), '6'); $('input[name=auto_post]').click();
+choose($('select[name=rule_account]'), '6200 - '); $('input[name=auto_post]').click();
 """)
         screenshot(wd, shots, "bank-rule-editor", "bank-rules")
         js(wd, "$('[data-test=save-rule]').click();")
@@ -273,7 +291,9 @@ choose($('select[name=rule_account]'), '6'); $('input[name=auto_post]').click();
         settle(wd, "return $$('[data-test=items-table] tbody tr').length === 1;", "the undeposited receipt")
         js(wd, "$('[data-test=add-fee]').click();")
         settle(wd, "return !!$('[data-test=fee-line]');", "the fee line")
-        js(wd, "choose($('select[name=fee_account]'), '6'); fill($('input[name=fee_amount]'), '300');")
+        fee_account = js(wd, "const s = $('select[name=fee_account]'); return s.options[s.selectedIndex].textContent.trim();")
+        check(fee_account == "6700 - Bank Fees", f"a new fee line offers the bank-fee account by its name ({fee_account})")
+        js(wd, "fill($('input[name=fee_amount]'), '300');")
         check(js(wd, "return $('[data-test=record-deposit]').disabled;"), "a fee of the whole 300.00 disables Record Deposit")
         js(wd, "fill($('input[name=fee_amount]'), '9');")
         net = js(wd, "return [$('[data-test=net]').textContent.trim(), $('[data-test=record-deposit]').disabled];")
