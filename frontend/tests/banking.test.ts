@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest'
+import { afterEach, describe, expect, it, vi } from 'vitest'
 import { formatCurrency } from '../src/composables/useMoneyFormat'
 import {
   amountInWords, blankSplit, countLine, exportFileName, exportRows, rowMatches, shortcutAccount, sortRows, splitStatus,
@@ -9,7 +9,7 @@ import {
   newRule, type FeeLine, type UndepositedItem,
 } from '../src/stores/bankStatements'
 import { isBalanced, reopenableId, shownBalance, clearedLabels, tieLine, type Reconciliation } from '../src/stores/bankReconciliation'
-import { keptLedgerAccount, openingBalanceFailure, postsOpeningBalance } from '../src/stores/bankAccounts'
+import { emptyBankAccount, keptLedgerAccount, openingBalanceFailure, postsOpeningBalance, submitBankAccount } from '../src/stores/bankAccounts'
 
 describe('amount in words', () => {
   it.each([
@@ -181,5 +181,41 @@ describe('bank account form', () => {
     expect(keptLedgerAccount(chart, 'credit_card', 1)).toBe(0)
     expect(keptLedgerAccount(chart, 'credit_card', 2)).toBe(2)
     expect(openingBalanceFailure('Closed period.')).toContain("wasn't posted: Closed period. Set it under")
+  })
+})
+
+describe('a new bank account whose opening balance is refused', () => {
+  afterEach(() => vi.unstubAllGlobals())
+  it('becomes an edit of the created account, and the retry posts only the opening balance', async () => {
+    let refuse = true
+    const invoke = vi.fn(async (name: string, _args?: unknown) => {
+      if (name === 'create_bank_account') return { id: 41 }
+      if (name === 'set_opening_balance' && refuse) throw new Error('The books are closed through 2025-12-31.')
+      return null
+    })
+    vi.stubGlobal('window', { __QUORVANE__: { invoke } })
+    const form = { ...emptyBankAccount(), name: 'Operating', ledger_account_id: 5, current_balance: 1200 }
+    const first = await submitBankAccount({ editingId: 0, openingPending: false }, form, '2025-12-31')
+    expect(first.state).toEqual({ editingId: 41, openingPending: true })
+    expect(first.error).toBe(openingBalanceFailure('The books are closed through 2025-12-31.'))
+    refuse = false
+    const retry = await submitBankAccount(first.state, form, '2025-12-31')
+    expect(retry.error).toBeNull()
+    expect(invoke.mock.calls.map((c) => c[0])).toEqual(['create_bank_account', 'set_opening_balance', 'set_opening_balance'])
+    expect(invoke.mock.calls[2][1]).toEqual({ accountId: 5, date: '2025-12-31', amount: 1200 })
+  })
+  it.each([[0.004, ['create_bank_account']], [0.01, ['create_bank_account', 'set_opening_balance']]])('balance %s sends %j', async (balance, calls) => {
+    const invoke = vi.fn(async (name: string) => (name === 'create_bank_account' ? { id: 2 } : null))
+    vi.stubGlobal('window', { __QUORVANE__: { invoke } })
+    const out = await submitBankAccount({ editingId: 0, openingPending: false }, { ...emptyBankAccount(), name: 'A', ledger_account_id: 3, current_balance: balance }, '2025-12-31')
+    expect(out.error).toBeNull()
+    expect(invoke.mock.calls.map((c) => c[0])).toEqual(calls)
+  })
+  it('without a ledger account sends nothing', async () => {
+    const invoke = vi.fn()
+    vi.stubGlobal('window', { __QUORVANE__: { invoke } })
+    const out = await submitBankAccount({ editingId: 0, openingPending: false }, emptyBankAccount(), '2025-12-31')
+    expect(out.error).toBe('Please select a ledger account')
+    expect(invoke).not.toHaveBeenCalled()
   })
 })

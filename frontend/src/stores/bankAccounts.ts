@@ -167,3 +167,49 @@ export const STATUS_BADGE: Readonly<Record<string, string>> = {
   reconciled: 'green',
   excluded: 'grey',
 }
+
+/** Where the bank account form stands: editing an account (0: new), and whether its opening balance still has to post. */
+export interface BankFormState {
+  editingId: number
+  openingPending: boolean
+}
+
+/**
+ * Saves the bank account form. A new account is created and then, when its
+ * balance is above half a cent, its opening balance is posted. When that
+ * second step is refused the account exists, so the form turns into an edit of
+ * it with the opening balance still pending; the next submit posts only the
+ * opening balance and never creates a second account. Answers the new state
+ * and the error text (null when everything was saved).
+ */
+export async function submitBankAccount(state: BankFormState, form: BankAccount, openingDate: string): Promise<{ state: BankFormState; error: string | null }> {
+  const ledger = Number(form.ledger_account_id)
+  if (!ledger) return { state, error: 'Please select a ledger account' }
+  const postOpening = async (): Promise<string | null> => {
+    try {
+      await invokeCommand('set_opening_balance', { accountId: ledger, date: openingDate, amount: Number(form.current_balance) })
+      return null
+    } catch (e) {
+      return openingBalanceFailure(errorText(e))
+    }
+  }
+  try {
+    if (state.openingPending) {
+      const error = await postOpening()
+      return { state: error ? state : { ...state, openingPending: false }, error }
+    }
+    if (state.editingId) {
+      await invokeCommand('update_bank_account', { account: { ...form, ledger_account_id: ledger } })
+      return { state, error: null }
+    }
+    const created = await invokeCommand<BankAccount>('create_bank_account', {
+      account: { ...form, ledger_account_id: ledger, current_balance: Number(form.current_balance) || 0 },
+    })
+    const next = { editingId: created.id ?? 0, openingPending: false }
+    if (!postsOpeningBalance(form.current_balance)) return { state: next, error: null }
+    const error = await postOpening()
+    return { state: error ? { ...next, openingPending: true } : next, error }
+  } catch (e) {
+    return { state, error: errorText(e) }
+  }
+}
