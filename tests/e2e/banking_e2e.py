@@ -86,7 +86,7 @@ def set_date(wd, selector, us_date):
 
 def open_register(wd, bank_id):
     goto(wd, f"/banking/accounts/{bank_id}/register", "bank-register")
-    settle(wd, "const c = $('[data-test=count-line]'); return c && /entries/.test(c.textContent) && $$('select[name=category_account] option').length > 2;",
+    settle(wd, "return (!!$('[data-test=register-table] tbody tr') || !!byText('.empty', 'No activity yet')) && $$('select[name=category_account] option').length > 2;",
            "the register's rows and accounts")
 
 
@@ -156,6 +156,7 @@ fill($('input[name=split_amount]', b), '39.99');
         check(check_row["cells"][5] == "$100.00" and deposit_row["cells"][6] == "$250.00",
               f"the rows show payment 100.00 and deposit 250.00 ({check_row['cells']}, {deposit_row['cells']})")
         check(rows[0]["cells"][8] == "$150.00", f"the running balance after both is 150.00 ({rows[0]['cells']})")
+        js(wd, "$('[data-test=register-table]').scrollIntoView();")
         screenshot(wd, shots, "register", "bank-register")
         check_id = check_row["id"]
         js(wd, f"$('[data-row=\"{check_id}\"]').click();")
@@ -226,6 +227,7 @@ fill($('input[name=split_amount]', b), '39.99');
         settle(wd, f"return !$('[data-test=void-check-dialog]') && !!$('[data-row=\"{check_id}\"] [data-test=void-tag]');", "the VOID tag")
         actions = js(wd, f"return [!!$('[data-row=\"{check_id}\"] [data-test=print-row]'), !!$('[data-row=\"{check_id}\"] [data-test=void-row]')];")
         check(actions == [False, False], f"a voided row offers neither Print nor Void ({actions})")
+        js(wd, "$('[data-test=register-table]').scrollIntoView();")
         screenshot(wd, shots, "register-voided", "bank-register")
 
         # --- 3. statement import through the wizard ---------------------------------------
@@ -307,6 +309,19 @@ choose($('select[name=rule_account]'), '6200 - '); $('input[name=auto_post]').cl
               f"the Deposits table lists it ({row})")
         check(js(wd, "return !!$('[data-test=no-items]');"), "the receipt left Undeposited Funds")
         screenshot(wd, shots, "deposits", "deposits")
+
+        # --- the shortcuts and a new check on the check face ------------------------------
+        goto(wd, "/banking/register", "bank-register")
+        check(js(wd, "return location.pathname;") == f"/banking/accounts/{bank_id}/register", "the Register shortcut opens the remembered account's register")
+        goto(wd, f"/banking/accounts/{bank_id}/checks", "register-check")
+        settle(wd, "return $('[data-test=check-heading]').textContent.trim() === 'Write a check';", "a new check")
+        js(wd, "fill($('input[name=amount]'), '1234.56');")
+        words = settle(wd, "const w = $('[data-test=amount-words]').textContent.trim(); return w ? w : null;", "the amount in words")
+        check(words == "One Thousand Two Hundred Thirty-Four and 56/100 Dollars" and text(wd, "[data-test=position]") == "New",
+              f"a new check reads its amount in words ({words})")
+        screenshot(wd, shots, "write-checks-new", "register-check")
+        goto(wd, "/banking/reconcile", "statement-reconciliation")
+        check(js(wd, "return location.pathname;") == f"/banking/accounts/{bank_id}/statement-reconciliation", "the Reconcile shortcut opens the account's reconciliation")
     except HarnessError as e:
         check(False, f"harness: {e}")
     except Exception:  # noqa: BLE001 - report and fail

@@ -42,12 +42,12 @@ export interface BankLine {
 }
 
 export const ACCOUNT_TYPES: ReadonlyArray<{ value: BankAccountType; form: string; list: string; symbol: string }> = [
-  { value: 'checking', form: 'Checking Account', list: 'Checking', symbol: '🏦' },
-  { value: 'savings', form: 'Savings Account', list: 'Savings', symbol: '🐖' },
-  { value: 'credit_card', form: 'Credit Card', list: 'Credit Card', symbol: '💳' },
-  { value: 'loan', form: 'Loan', list: 'Loan', symbol: '📄' },
-  { value: 'investment', form: 'Investment Account', list: 'Investment', symbol: '📈' },
-  { value: 'other', form: 'Other', list: 'Other', symbol: '💼' },
+  { value: 'checking', form: 'Checking Account', list: 'Checking', symbol: 'bank' },
+  { value: 'savings', form: 'Savings Account', list: 'Savings', symbol: 'package' },
+  { value: 'credit_card', form: 'Credit Card', list: 'Credit Card', symbol: 'receipt' },
+  { value: 'loan', form: 'Loan', list: 'Loan', symbol: 'file' },
+  { value: 'investment', form: 'Investment Account', list: 'Investment', symbol: 'chart' },
+  { value: 'other', form: 'Other', list: 'Other', symbol: 'book' },
 ]
 
 /** The list's label of a type; an unknown type shows as stored. */
@@ -55,8 +55,9 @@ export function typeLabel(type: string): string {
   return ACCOUNT_TYPES.find((t) => t.value === type)?.list ?? type
 }
 
+/** The name of the small symbol (an AppIcon) the list shows for a type. */
 export function typeSymbol(type: string): string {
-  return ACCOUNT_TYPES.find((t) => t.value === type)?.symbol ?? '🏦'
+  return ACCOUNT_TYPES.find((t) => t.value === type)?.symbol ?? 'bank'
 }
 
 /** Cards and loans are what the company owes; every other type is an asset. */
