@@ -76,20 +76,20 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/settings/state-tax-tables', name: 'state-tax-tables', title: 'State Tax Tables', view: null }, // StateTaxTablesView
   { path: '/settings/local-taxes', name: 'local-taxes', title: 'Local Taxes', view: null }, // LocalTaxesView
   { path: '/settings/currencies', name: 'currencies', title: 'Currencies', view: () => import('../views/settings/CurrenciesView.vue') },
-  { path: '/banking/accounts', name: 'bank-accounts', title: 'Bank Accounts', view: null }, // BankAccountListView
-  { path: '/banking/accounts/new', name: 'bank-account-new', title: 'Add Bank Account', view: null }, // BankAccountFormView
-  { path: '/banking/accounts/:id/edit', name: 'bank-account-edit', title: 'Edit Bank Account', view: null }, // BankAccountFormView
-  { path: '/banking/accounts/:id/transactions', name: 'bank-transactions', title: 'Account Transactions', view: null }, // BankAccountTransactionsView
-  { path: '/banking/accounts/:id/import', name: 'bank-import', title: 'Import Transactions', view: null }, // ImportTransactionsView
-  { path: '/banking/rules', name: 'bank-rules', title: 'Bank Rules', view: null }, // BankRulesView
-  { path: '/banking/deposits', name: 'deposits', title: 'Make Deposit', view: null }, // DepositsView
-  { path: '/banking/register', name: 'bank-register-shortcut', title: 'Register', view: null }, // RegisterShortcutView
-  { path: '/banking/reconcile', name: 'bank-reconcile-shortcut', title: 'Reconcile', view: null }, // RegisterShortcutView
-  { path: '/banking/accounts/:id/register', name: 'bank-register', title: 'Bank Register', view: null }, // BankRegisterView
-  { path: '/banking/accounts/:id/checks/:entryId?', name: 'register-check', title: 'Write Checks', view: null }, // RegisterCheckView
+  { path: '/banking/accounts', name: 'bank-accounts', title: 'Bank Accounts', view: () => import('../views/banking/BankAccountListView.vue') },
+  { path: '/banking/accounts/new', name: 'bank-account-new', title: 'Add Bank Account', view: () => import('../views/banking/BankAccountFormView.vue') },
+  { path: '/banking/accounts/:id/edit', name: 'bank-account-edit', title: 'Edit Bank Account', view: () => import('../views/banking/BankAccountFormView.vue') },
+  { path: '/banking/accounts/:id/transactions', name: 'bank-transactions', title: 'Account Transactions', view: () => import('../views/banking/BankAccountTransactionsView.vue') },
+  { path: '/banking/accounts/:id/import', name: 'bank-import', title: 'Import Transactions', view: () => import('../views/banking/ImportTransactionsView.vue') },
+  { path: '/banking/rules', name: 'bank-rules', title: 'Bank Rules', view: () => import('../views/banking/BankRulesView.vue') },
+  { path: '/banking/deposits', name: 'deposits', title: 'Make Deposit', view: () => import('../views/banking/DepositsView.vue') },
+  { path: '/banking/register', name: 'bank-register-shortcut', title: 'Register', view: () => import('../views/banking/RegisterShortcutView.vue') },
+  { path: '/banking/reconcile', name: 'bank-reconcile-shortcut', title: 'Reconcile', view: () => import('../views/banking/RegisterShortcutView.vue') },
+  { path: '/banking/accounts/:id/register', name: 'bank-register', title: 'Bank Register', view: () => import('../views/banking/BankRegisterView.vue') },
+  { path: '/banking/accounts/:id/checks/:entryId?', name: 'register-check', title: 'Write Checks', view: () => import('../views/banking/RegisterCheckView.vue') },
   { path: '/banking/accounts/:id/reconcile', name: 'bank-reconcile', title: 'Bank Feed', view: null }, // ReconciliationView
-  { path: '/banking/accounts/:id/statement-reconciliation', name: 'bank-statement-reconciliation', title: 'Bank Reconciliation', view: null }, // StatementReconciliationView
-  { path: '/banking/reconciliations/:reconciliationId/report', name: 'bank-reconciliation-report', title: 'Reconciliation Report', view: null }, // ReconciliationReportView
+  { path: '/banking/accounts/:id/statement-reconciliation', name: 'bank-statement-reconciliation', title: 'Bank Reconciliation', view: () => import('../views/banking/StatementReconciliationView.vue') },
+  { path: '/banking/reconciliations/:reconciliationId/report', name: 'bank-reconciliation-report', title: 'Reconciliation Report', view: () => import('../views/banking/ReconciliationReportView.vue') },
   { path: '/banking/simplefin', name: 'simplefin-setup', title: 'SimpleFIN Setup', view: null }, // SimplefinSetupView
   { path: '/reports', name: 'reports', title: 'Reports', view: null }, // ReportsIndexView
   { path: '/reports/profit-loss', name: 'profit-loss', title: 'Profit & Loss', view: null }, // ProfitLossView

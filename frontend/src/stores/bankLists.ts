@@ -1,0 +1,78 @@
+import { invokeCommand } from '../bridge/invoke'
+import { isExpenseAccount, isRevenueAccount } from '../composables/accountKinds'
+import type { BankAccount } from './bankAccounts'
+import type { CustomerLite, VendorLite } from './bankRegister'
+
+// The side lists the register and the Write Checks page load: a failed class
+// or location read gives an empty list (those areas may not be set up).
+
+export interface Named {
+  id: number
+  name: string
+}
+
+export interface ChartRow {
+  id: number
+  account_number: string
+  name: string
+  category?: string | null
+  account_type_id?: number | null
+  is_active?: boolean
+}
+
+export async function quietList<T>(name: string, args: Record<string, unknown>): Promise<T[]> {
+  try {
+    return await invokeCommand<T[]>(name, args)
+  } catch {
+    return []
+  }
+}
+
+export function loadTracking(): Promise<[Named[], Named[]]> {
+  return Promise.all([
+    quietList<Named>('get_classes', { filter: { is_active: true } }),
+    quietList<Named>('get_locations', { filter: { is_active: true } }),
+  ])
+}
+
+export interface RegisterLists {
+  bankAccounts: BankAccount[]
+  accounts: ChartRow[]
+  vendors: VendorLite[]
+  customers: CustomerLite[]
+}
+
+/** The bank accounts, chart, vendors and active customers; the chart and bank accounts must load. */
+export async function loadRegisterLists(): Promise<RegisterLists> {
+  const [bankAccounts, accounts, vendors, customers] = await Promise.all([
+    invokeCommand<BankAccount[]>('get_bank_accounts'),
+    invokeCommand<ChartRow[]>('get_accounts'),
+    quietList<VendorLite>('get_vendors', { filter: { is_active: true } }),
+    quietList<CustomerLite>('get_customers', { filter: { is_active: true } }),
+  ])
+  return { bankAccounts, accounts, vendors, customers }
+}
+
+/** The other-side accounts of an entry: not the bank's own account; no expenses for a deposit, no revenue otherwise. */
+export function categoryChoices(accounts: ChartRow[], bankLedgerId: number | null | undefined, deposit: boolean): ChartRow[] {
+  return accounts.filter((a) => a.id !== bankLedgerId && a.is_active !== false && (deposit ? !isExpenseAccount(a) : !isRevenueAccount(a)))
+}
+
+export async function payeeNames(): Promise<string[]> {
+  try {
+    return await invokeCommand<string[]>('get_register_payees')
+  } catch {
+    return []
+  }
+}
+
+export async function nextCheckNumber(bankAccountId: number): Promise<string | null> {
+  try {
+    const n = await invokeCommand<string | null>('get_next_check_number', { bankAccountId })
+    return n === null || n === undefined ? null : String(n)
+  } catch {
+    return null
+  }
+}
+
+export const customerName = (c: CustomerLite) => c.display_name || c.company_name || `#${c.id}`

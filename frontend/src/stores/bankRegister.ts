@@ -1,0 +1,362 @@
+import { roundCents } from '../composables/useMoneyFormat'
+import type { ExportRow } from '../composables/useReportExport'
+
+// The check book's own rules: the amount in words on a check face, the split
+// lines' status, and the register's search, sort, count line and export rows.
+
+export interface SplitLine {
+  account_id: number | null
+  amount: number
+  class_id: number | null
+  location_id: number | null
+  memo: string
+}
+
+export interface RegisterEntry {
+  bank_account_id: number
+  entry_type: string
+  date: string
+  amount: number
+  category_account_id?: number | null
+  transfer_to_bank_account_id?: number | null
+  payee?: string | null
+  vendor_id?: number | null
+  customer_id?: number | null
+  memo?: string | null
+  reference?: string | null
+  class_id?: number | null
+  location_id?: number | null
+  splits?: SplitLine[]
+  payee_address?: string | null
+  to_print?: boolean
+}
+
+export interface RegisterEntryDetail {
+  journal_entry_id: number
+  entry: RegisterEntry
+  voided: boolean
+  reconciled: boolean
+  printed_at?: string | null
+  transfer_account_name?: string | null
+}
+
+export interface RegisterRow {
+  journal_entry_id: number
+  entry_number?: string
+  date: string
+  reference?: string | null
+  payee?: string | null
+  memo?: string | null
+  description: string
+  category: string
+  payment: number
+  deposit: number
+  cleared: boolean
+  balance: number
+  voided: boolean
+  to_print: boolean
+  entry_type?: string | null
+  source_type?: string | null
+  source_id?: number | null
+  document_kind: string
+  document_id: number
+  vendor_name?: string | null
+  customer_name?: string | null
+}
+
+// ---- amount in words -------------------------------------------------------
+
+const UNITS = ['', 'One', 'Two', 'Three', 'Four', 'Five', 'Six', 'Seven', 'Eight', 'Nine', 'Ten', 'Eleven', 'Twelve',
+  'Thirteen', 'Fourteen', 'Fifteen', 'Sixteen', 'Seventeen', 'Eighteen', 'Nineteen']
+const TENS = ['', '', 'Twenty', 'Thirty', 'Forty', 'Fifty', 'Sixty', 'Seventy', 'Eighty', 'Ninety']
+const SCALES = ['', 'Thousand', 'Million', 'Billion']
+
+function groupWords(n: number): string {
+  const parts: string[] = []
+  const hundreds = Math.floor(n / 100)
+  const rest = n % 100
+  if (hundreds > 0) parts.push(`${UNITS[hundreds]} Hundred`)
+  if (rest >= 20) parts.push(TENS[Math.floor(rest / 10)] + (rest % 10 ? `-${UNITS[rest % 10]}` : ''))
+  else if (rest > 0) parts.push(UNITS[rest])
+  return parts.join(' ')
+}
+
+/** The amount as a check writes it: 1234.56 → "One Thousand Two Hundred Thirty-Four and 56/100". */
+export function amountInWords(amount: number): string {
+  const cents = Math.round(amount * 100)
+  const dollars = Math.floor(cents / 100)
+  const cc = String(cents - dollars * 100).padStart(2, '0')
+  if (dollars === 0) return `Zero and ${cc}/100`
+  const groups: string[] = []
+  let rest = dollars
+  for (let i = 0; i < SCALES.length && rest > 0; i++) {
+    const g = rest % 1000
+    if (g > 0) groups.unshift(groupWords(g) + (SCALES[i] ? ` ${SCALES[i]}` : ''))
+    rest = Math.floor(rest / 1000)
+  }
+  return `${groups.join(' ')} and ${cc}/100`
+}
+
+// ---- split lines -------------------------------------------------------------
+
+export function blankSplit(amount = 0): SplitLine {
+  return { account_id: null, amount, class_id: null, location_id: null, memo: '' }
+}
+
+export interface SplitStatus {
+  sum: number
+  remaining: number
+  text: string
+  balanced: boolean
+}
+
+export function splitStatus(lines: SplitLine[], total: number): SplitStatus {
+  const sum = roundCents(lines.reduce((s, l) => s + (Number(l.amount) || 0), 0))
+  const remaining = roundCents((Number(total) || 0) - sum)
+  const balanced = Math.abs(remaining) < 0.005
+  const text = balanced ? 'Adds up' : remaining > 0 ? `${remaining.toFixed(2)} left to assign` : `${Math.abs(remaining).toFixed(2)} too much`
+  return { sum, remaining, text, balanced }
+}
+
+/** Splits that may be recorded: at least `min` lines, each with an account and a size of at least 0.005, adding up to the amount. */
+export function splitsRecordable(lines: SplitLine[], amount: number, min = 2): boolean {
+  if (lines.length < min) return false
+  if (!lines.every((l) => l.account_id && Math.abs(Number(l.amount) || 0) >= 0.005)) return false
+  return splitStatus(lines, amount).balanced
+}
+
+/** The split lines as sent: empty choices null, memo trimmed or null. */
+export function splitPayload(lines: SplitLine[]): SplitLine[] {
+  return lines.map((l) => ({
+    account_id: l.account_id || null,
+    amount: Number(l.amount) || 0,
+    class_id: l.class_id || null,
+    location_id: l.location_id || null,
+    memo: (l.memo ?? '').trim() === '' ? (null as unknown as string) : l.memo.trim(),
+  }))
+}
+
+// ---- register rows -----------------------------------------------------------
+
+/** The memo a row shows: its memo for register entries, else its memo or its description. */
+export function shownMemo(r: RegisterRow): string {
+  if (r.source_type === 'bank_register') return r.memo ?? ''
+  return r.memo || r.description || ''
+}
+
+/** True when the search text matches the row (text, or an amount within half a cent). */
+export function rowMatches(r: RegisterRow, search: string): boolean {
+  const q = search.trim().toLowerCase()
+  if (q === '') return true
+  const text = [r.reference, r.payee, shownMemo(r), r.category, r.description, r.vendor_name, r.customer_name]
+    .filter((p) => p).join(' ').toLowerCase()
+  if (text.includes(q)) return true
+  const n = Number(q.replace(/[$,]/g, ''))
+  return Number.isFinite(n) && n > 0 && (Math.abs(r.payment - n) < 0.005 || Math.abs(r.deposit - n) < 0.005)
+}
+
+export type ShowChoice = 'all' | 'payments' | 'deposits' | 'checks' | 'uncleared' | 'to_print'
+
+export interface RegisterFilter {
+  search: string
+  from: string
+  to: string
+  show: ShowChoice
+}
+
+export function filterActive(f: RegisterFilter): boolean {
+  return f.search.trim() !== '' || f.from !== '' || f.to !== '' || f.show !== 'all'
+}
+
+export function rowShown(r: RegisterRow, f: RegisterFilter): boolean {
+  if (f.from && r.date < f.from) return false
+  if (f.to && r.date > f.to) return false
+  switch (f.show) {
+    case 'payments': if (!(r.payment > 0)) return false; break
+    case 'deposits': if (!(r.deposit > 0)) return false; break
+    case 'checks': if (!(r.entry_type === 'check' || (!!r.reference && r.payment > 0))) return false; break
+    case 'uncleared': if (r.cleared) return false; break
+    case 'to_print': if (!r.to_print) return false; break
+  }
+  return rowMatches(r, f.search)
+}
+
+export type SortKey = 'date' | 'num' | 'payee' | 'memo' | 'category' | 'payment' | 'deposit'
+export const SORT_LABELS: Readonly<Record<SortKey, string>> = {
+  date: 'Date', num: 'Num', payee: 'Payee', memo: 'Memo', category: 'Category', payment: 'Payment', deposit: 'Deposit',
+}
+
+/** The direction a newly chosen column starts with. */
+export function firstDirection(key: SortKey): 'asc' | 'desc' {
+  return key === 'payee' || key === 'memo' || key === 'category' || key === 'num' ? 'asc' : 'desc'
+}
+
+function sortValue(r: RegisterRow, key: SortKey): number | string {
+  switch (key) {
+    case 'num': { const n = Number(r.reference); return Number.isFinite(n) ? n : 0 }
+    case 'payee': return (r.payee ?? '').toLowerCase()
+    case 'memo': return shownMemo(r).toLowerCase()
+    case 'category': return (r.category ?? '').toLowerCase()
+    case 'payment': return r.payment
+    case 'deposit': return r.deposit
+    default: return 0
+  }
+}
+
+/** Rows in the chosen order; by date the program's order (newest first), reversed for ascending. */
+export function sortRows(rows: RegisterRow[], key: SortKey, dir: 'asc' | 'desc'): RegisterRow[] {
+  if (key === 'date') return dir === 'desc' ? [...rows] : [...rows].reverse()
+  const sign = dir === 'asc' ? 1 : -1
+  return [...rows].sort((a, b) => {
+    const x = sortValue(a, key)
+    const y = sortValue(b, key)
+    return x < y ? -sign : x > y ? sign : 0
+  })
+}
+
+export function countLine(shown: RegisterRow[], total: number, filtered: boolean, key: SortKey,
+  money: (n: number) => string, loadedNewest = false): string {
+  let line: string
+  if (!filtered) line = `${total} entries`
+  else {
+    const live = shown.filter((r) => !r.voided)
+    const pay = roundCents(live.reduce((s, r) => s + r.payment, 0))
+    const dep = roundCents(live.reduce((s, r) => s + r.deposit, 0))
+    line = `${shown.length} of ${total} entries · payments ${money(pay)} · deposits ${money(dep)}`
+  }
+  if (key !== 'date') line += ` · sorted by ${SORT_LABELS[key].toLowerCase()}, so the running balance is hidden`
+  if (loadedNewest) line += ' · newest 1,000 loaded'
+  return line
+}
+
+/** The void request of a row, or null when it cannot be voided. */
+export function voidTarget(r: RegisterRow): { kind: 'register' | 'bill_payment' | 'vendor_payment'; id: number } | null {
+  if (r.voided || !(r.payment > 0)) return null
+  if (r.document_kind === 'register') return { kind: 'register', id: r.journal_entry_id }
+  if (r.source_type === 'bill_payment' && r.source_id) return { kind: 'bill_payment', id: r.source_id }
+  if (r.source_type === 'vendor_payment' && r.source_id) return { kind: 'vendor_payment', id: r.source_id }
+  return null
+}
+
+/** Where a row opens and the row's hint. */
+export function rowTarget(r: RegisterRow, accountId: number): { path: string; hint: string } {
+  const id = r.document_id
+  switch (r.document_kind) {
+    case 'register':
+      return { path: `/banking/accounts/${accountId}/checks/${r.journal_entry_id}`, hint: r.entry_type === 'check' ? 'Open this check' : 'Open this entry' }
+    case 'bill': if (id) return { path: `/bills/${id}`, hint: 'Open the bill this paid' }; break
+    case 'invoice': if (id) return { path: `/invoices/${id}`, hint: 'Open the invoice this paid' }; break
+    case 'pay_run': if (id) return { path: `/payroll/runs/${id}`, hint: 'Open the pay run' }; break
+    case 'vendor': if (id) return { path: `/vendors/${id}`, hint: 'Open the vendor' }; break
+    case 'customer': if (id) return { path: `/customers/${id}`, hint: 'Open the customer' }; break
+  }
+  return { path: `/ledger/journal-entries/${r.journal_entry_id}/edit`, hint: 'Open the journal entry' }
+}
+
+export function typeWord(t: string | null | undefined): string {
+  return t === 'withdrawal' ? 'withdrawal' : t === 'transfer' ? 'transfer out' : t === 'transfer_in' ? 'transfer in' : ''
+}
+
+/** The export file name: the account name with runs of other characters than letters, digits, "_" and "-" as "-". */
+export function exportFileName(accountName: string, ext: 'csv' | 'ods'): string {
+  return `${accountName.replace(/[^A-Za-z0-9_-]+/g, '-')}-register.${ext}`
+}
+
+const two = (n: number) => (n ? n.toFixed(2) : '')
+
+export function exportRows(accountName: string, rows: RegisterRow[], byDate: boolean): ExportRow[] {
+  const out: ExportRow[] = [
+    { cells: [`${accountName} — Register`], bold: true },
+    { cells: [], bold: false },
+    { cells: ['Date', 'Num', 'Payee', 'Memo', 'Category', 'Payment', 'Deposit', 'Cleared', 'Balance'], bold: true },
+  ]
+  for (const r of rows) {
+    out.push({
+      cells: [r.date, r.to_print ? 'To print' : (r.reference ?? ''), (r.voided ? 'VOID ' : '') + (r.payee ?? ''), shownMemo(r),
+        r.category ?? '', two(r.payment), two(r.deposit), r.cleared ? 'Yes' : '', byDate ? r.balance.toFixed(2) : ''],
+      bold: false,
+    })
+  }
+  return out
+}
+
+// ---- parties -----------------------------------------------------------------
+
+export interface VendorLite {
+  id: number
+  company_name: string
+  address_line1?: string | null
+  address_line2?: string | null
+  city?: string | null
+  state?: string | null
+  postal_code?: string | null
+  is_active?: boolean
+}
+
+export interface CustomerLite {
+  id: number
+  display_name?: string | null
+  company_name?: string | null
+}
+
+/** The vendor's address lines for a window envelope; null when there are none. */
+export function vendorAddress(v: VendorLite | null | undefined): string | null {
+  if (!v) return null
+  const statePostal = [v.state, v.postal_code].filter((p) => p && p.trim()).join(' ')
+  const city = [v.city, statePostal].filter((p) => p && p.trim()).join(', ')
+  const lines = [v.address_line1, v.address_line2, city].filter((l) => l && l.trim())
+  return lines.length ? lines.join('\n') : null
+}
+
+/** Payees used before and every vendor's company name, without repeats. */
+export function payeeList(used: string[], vendors: VendorLite[]): string[] {
+  return [...new Set([...used, ...vendors.map((v) => v.company_name)].filter((p) => p))]
+}
+
+export function partyOf(entry: { vendor_id?: number | null; customer_id?: number | null }): string {
+  return entry.vendor_id ? `v:${entry.vendor_id}` : entry.customer_id ? `c:${entry.customer_id}` : ''
+}
+
+export function partyIds(party: string): { vendor_id: number | null; customer_id: number | null } {
+  const id = Number(party.slice(2)) || null
+  return { vendor_id: party.startsWith('v:') ? id : null, customer_id: party.startsWith('c:') ? id : null }
+}
+
+export function vendorByName(vendors: VendorLite[], payee: string): VendorLite | undefined {
+  const p = payee.trim().toLowerCase()
+  return p ? vendors.find((v) => v.company_name.toLowerCase() === p) : undefined
+}
+
+export const REMEMBERED_ACCOUNT_KEY = 'register:last-account'
+
+/** The account a shortcut opens: the remembered one when still listed, else the only one. */
+export function shortcutAccount(ids: number[], remembered: string | null): number | null {
+  const r = Number(remembered)
+  if (Number.isInteger(r) && r > 0 && ids.includes(r)) return r
+  return ids.length === 1 ? ids[0] : null
+}
+
+/** The register opens with the newest rows only; these need every row loaded. */
+export const REGISTER_FIRST_LOAD = 1000
+export const REGISTER_PAGE = 200
+
+// ---- printing ----------------------------------------------------------------
+
+export interface CheckToPrint {
+  journal_entry_id: number
+  date: string
+  payee?: string | null
+  amount: number
+  reference?: string | null
+}
+
+export interface PrintedCheck {
+  journal_entry_id: number
+  check_number: string
+}
+
+/** The queued checks of the register, oldest first (rows arrive newest first). */
+export function printQueue(rows: RegisterRow[]): CheckToPrint[] {
+  return rows.filter((r) => r.to_print && !r.voided).reverse()
+    .map((r) => ({ journal_entry_id: r.journal_entry_id, date: r.date, payee: r.payee, amount: r.payment, reference: r.reference }))
+}

@@ -1,0 +1,204 @@
+import { formatCurrency, roundCents } from '../composables/useMoneyFormat'
+
+// Statement import, bank rules and deposits: the rules of what the three
+// screens accept and the sentences they show.
+
+export interface ParsedTransaction {
+  transaction_id?: string | null
+  date: string
+  description: string
+  amount: number
+  transaction_type?: string | null
+  check_number?: string | null
+  memo?: string | null
+}
+
+export interface ParsedStatement {
+  transactions: ParsedTransaction[]
+  start_date?: string | null
+  end_date?: string | null
+}
+
+export interface RulePass {
+  categorized: number
+  suggested: number
+  failed: string[]
+}
+
+export interface ImportResult {
+  total_transactions: number
+  imported: number
+  duplicates_skipped: number
+  errors: string[]
+  rules?: RulePass | null
+}
+
+/** A statement file is taken by its name's last extension: .ofx, .qfx or .csv, any case. */
+export function acceptedStatementFile(name: string): boolean {
+  const dot = name.lastIndexOf('.')
+  if (dot < 0) return false
+  return ['.ofx', '.qfx', '.csv'].includes(name.slice(dot).toLowerCase())
+}
+
+export function selectedNet(lines: ParsedTransaction[], selected: Set<number>): number {
+  return roundCents(lines.reduce((s, l, i) => (selected.has(i) ? s + l.amount : s), 0))
+}
+
+// ---- bank rules ----------------------------------------------------------------
+
+export interface BankRule {
+  id?: number
+  name: string
+  priority: number
+  bank_account_id?: number | null
+  bank_account_name?: string | null
+  direction: 'in' | 'out' | 'any' | string
+  match_type: 'contains' | 'starts_with' | 'equals' | string
+  match_text: string
+  amount_min?: number | null
+  amount_max?: number | null
+  category_account_id: number
+  category_account_name?: string | null
+  vendor_id?: number | null
+  customer_id?: number | null
+  payee?: string | null
+  party_name?: string | null
+  memo?: string | null
+  class_id?: number | null
+  auto_post: boolean
+  is_active: boolean
+  times_applied: number
+}
+
+export function newRule(): BankRule {
+  return {
+    name: '', priority: 100, bank_account_id: null, direction: 'out', match_type: 'contains', match_text: '',
+    amount_min: null, amount_max: null, category_account_id: 0, vendor_id: null, customer_id: null, payee: '',
+    memo: '', class_id: null, auto_post: false, is_active: true, times_applied: 0,
+  }
+}
+
+const bound = (v: unknown): v is number => v !== null && v !== undefined && v !== '' && Number.isFinite(Number(v))
+
+/** The rule in words: Money out whose description contains “RENT”, at most $50.00. */
+export function ruleInWords(r: BankRule): string {
+  const who = r.direction === 'in' ? 'Money in' : r.direction === 'out' ? 'Money out' : 'Any line'
+  const how = r.match_type === 'equals' ? 'is' : r.match_type === 'starts_with' ? 'starts with' : 'contains'
+  let s = `${who} whose description ${how} “${r.match_text}”`
+  const lo = bound(r.amount_min)
+  const hi = bound(r.amount_max)
+  if (lo && hi) s += `, ${formatCurrency(Number(r.amount_min))}–${formatCurrency(Number(r.amount_max))}`
+  else if (lo) s += `, at least ${formatCurrency(Number(r.amount_min))}`
+  else if (hi) s += `, at most ${formatCurrency(Number(r.amount_max))}`
+  return s
+}
+
+export function ruleDoes(r: BankRule): string {
+  if (!r.is_active) return 'Off'
+  return r.auto_post ? 'Categorizes' : 'Fills in for review'
+}
+
+export type PartyKind = 'name' | 'vendor' | 'customer'
+
+export function partyKind(r: BankRule): PartyKind {
+  return r.vendor_id ? 'vendor' : r.customer_id ? 'customer' : 'name'
+}
+
+/** The rule as saved: empty bounds null, only the chosen kind of party kept. */
+export function rulePayload(r: BankRule, kind: PartyKind): BankRule {
+  const num = (v: unknown) => (bound(v) ? Number(v) : null)
+  return {
+    ...r,
+    bank_account_id: r.bank_account_id || null,
+    class_id: r.class_id || null,
+    amount_min: num(r.amount_min),
+    amount_max: num(r.amount_max),
+    vendor_id: kind === 'vendor' ? r.vendor_id || null : null,
+    customer_id: kind === 'customer' ? r.customer_id || null : null,
+    payee: kind === 'name' ? r.payee || null : null,
+  }
+}
+
+/** The line after "Run rules now". */
+export function ruleRunLine(p: RulePass): string {
+  const parts: string[] = []
+  if (p.categorized) parts.push(`${p.categorized} ${p.categorized === 1 ? 'line' : 'lines'} categorized`)
+  if (p.suggested) parts.push(`${p.suggested} filled in for review`)
+  if (p.failed?.length) parts.push(`${p.failed.length} couldn't be posted (${p.failed[0]})`)
+  return parts.length ? parts.join('; ') + '.' : 'No unreviewed bank lines match a rule.'
+}
+
+// ---- deposits ------------------------------------------------------------------
+
+export interface UndepositedItem {
+  source_type: string
+  source_id: number
+  date: string
+  payer?: string | null
+  notes?: string | null
+  document_number?: string | null
+  payment_method?: string | null
+  reference?: string | null
+  amount: number
+}
+
+export interface Deposit {
+  id: number
+  deposit_number: string
+  deposit_date: string
+  bank_account_name: string
+  memo?: string | null
+  item_count: number
+  total: number
+  fee_total: number
+}
+
+export interface FeeLine {
+  account_id: number | null
+  amount: number
+  memo: string
+}
+
+export const itemKey = (i: UndepositedItem) => `${i.source_type}:${i.source_id}`
+
+export function methodLabel(m: string | null | undefined): string {
+  if (!m) return ''
+  return ({ check: 'Check', cash: 'Cash', credit_card: 'Card', bank_transfer: 'Transfer' } as Record<string, string>)[m] ?? m
+}
+
+export interface DepositFigures {
+  gross: number
+  fees: number
+  net: number
+}
+
+export function depositFigures(items: UndepositedItem[], selected: Set<string>, fees: FeeLine[]): DepositFigures {
+  const gross = roundCents(items.reduce((s, i) => (selected.has(itemKey(i)) ? s + i.amount : s), 0))
+  const feeTotal = roundCents(fees.reduce((s, f) => (Number(f.amount) > 0 ? s + Number(f.amount) : s), 0))
+  return { gross, fees: feeTotal, net: roundCents(gross - feeTotal) }
+}
+
+export function depositRecordable(bankAccountId: number | null, selectedCount: number, fees: FeeLine[], net: number): boolean {
+  return !!bankAccountId && selectedCount > 0 && fees.every((f) => !(Number(f.amount) > 0) || !!f.account_id) && net > 0
+}
+
+export const FEE_ACCOUNT_KEY = 'deposit:fee-account'
+const FEE_WORDS = ['merchant', 'card', 'bank charge', 'bank fee', 'processing']
+
+/** The account a new fee line starts with: the remembered one while offered, else the first fee-like name. */
+export function defaultFeeAccount(choices: { id?: number | null; name: string }[], remembered: string | null): number | null {
+  const r = Number(remembered)
+  if (r > 0 && choices.some((c) => c.id === r)) return r
+  const hit = choices.find((c) => FEE_WORDS.some((w) => c.name.toLowerCase().includes(w)))
+  return hit?.id ?? null
+}
+
+export function feePayload(fees: FeeLine[]): { account_id: number; amount: number; memo: string | null }[] {
+  return fees
+    .filter((f) => Number(f.amount) > 0 && f.account_id)
+    .map((f) => ({ account_id: f.account_id as number, amount: Number(f.amount), memo: f.memo.trim() === '' ? null : f.memo.trim() }))
+}
+
+export function deleteDepositQuestion(d: Deposit): string {
+  return `Delete ${d.deposit_number} (${formatCurrency(d.total)})? Its posting is reversed and the ${d.item_count} item${d.item_count === 1 ? '' : 's'} go back to Undeposited Funds to be deposited again.`
+}

@@ -1,0 +1,221 @@
+import { afterEach, describe, expect, it, vi } from 'vitest'
+import { formatCurrency } from '../src/composables/useMoneyFormat'
+import {
+  amountInWords, blankSplit, countLine, exportFileName, exportRows, rowMatches, shortcutAccount, sortRows, splitStatus,
+  splitsRecordable, voidTarget, type RegisterRow, type SplitLine,
+} from '../src/stores/bankRegister'
+import {
+  acceptedStatementFile, defaultFeeAccount, depositFigures, depositRecordable, feePayload, ruleInWords, ruleRunLine,
+  newRule, type FeeLine, type UndepositedItem,
+} from '../src/stores/bankStatements'
+import { isBalanced, reopenableId, shownBalance, clearedLabels, tieLine, type Reconciliation } from '../src/stores/bankReconciliation'
+import { emptyBankAccount, keptLedgerAccount, openingBalanceFailure, postsOpeningBalance, submitBankAccount } from '../src/stores/bankAccounts'
+
+describe('amount in words', () => {
+  it.each([
+    [1234.56, 'One Thousand Two Hundred Thirty-Four and 56/100'],
+    [0.5, 'Zero and 50/100'],
+    [2000000, 'Two Million and 00/100'],
+    [19.07, 'Nineteen and 07/100'],
+    [1000001.1, 'One Million One and 10/100'],
+    [40, 'Forty and 00/100'],
+    [3000000999.99, 'Three Billion Nine Hundred Ninety-Nine and 99/100'],
+  ])('%s reads %s', (amount, words) => {
+    expect(amountInWords(amount)).toBe(words)
+  })
+})
+
+const lines = (...amounts: number[]): SplitLine[] => amounts.map((a, i) => ({ ...blankSplit(a), account_id: 10 + i }))
+
+describe('split lines status', () => {
+  it.each([
+    [[60, 40], 100, 'Adds up', true],
+    [[60, 39.99], 100, '0.01 left to assign', false],
+    [[120, 0], 100, '20.00 too much', false],
+    [[0.1, 0.2], 0.3, 'Adds up', true],
+    [[150, -50], 100, 'Adds up', true],
+  ])('%j of %s: %s', (amounts, total, text, ok) => {
+    expect(splitStatus(lines(...amounts), total).text).toBe(text)
+    expect(splitsRecordable(lines(...amounts), total)).toBe(ok && amounts.every((a) => a !== 0))
+  })
+  it('needs an account on every line and two lines', () => {
+    expect(splitsRecordable([{ ...blankSplit(60), account_id: 1 }, blankSplit(40)], 100)).toBe(false)
+    expect(splitsRecordable(lines(100), 100)).toBe(false)
+  })
+})
+
+function row(p: Partial<RegisterRow>): RegisterRow {
+  return {
+    journal_entry_id: 1, date: '2026-01-01', description: '', category: '', payment: 0, deposit: 0, cleared: false, balance: 0,
+    voided: false, to_print: false, document_kind: 'register', document_id: 0, source_type: 'bank_register', ...p,
+  }
+}
+
+describe('register search, sort and count line', () => {
+  it.each([
+    ['1,042', row({ payment: 1042 }), true],
+    ['$1,042.00', row({ deposit: 1042 }), true],
+    ['1,042', row({ memo: 'invoice 1,042 part' }), true],
+    ['1,042', row({ payment: 1042.01 }), false],
+    ['rent', row({ category: '6100 - Rent' }), true],
+    ['acme', row({ vendor_name: 'ACME Inc' }), true],
+  ])('"%s" matching %#', (q, r, hit) => {
+    expect(rowMatches(r, q)).toBe(hit)
+  })
+  it('sorting by payment hides the balance and says so', () => {
+    const rows = [row({ journal_entry_id: 1, payment: 5 }), row({ journal_entry_id: 2, payment: 50 }), row({ journal_entry_id: 3, payment: 20 })]
+    expect(sortRows(rows, 'payment', 'desc').map((r) => r.journal_entry_id)).toEqual([2, 3, 1])
+    expect(sortRows(rows, 'date', 'asc').map((r) => r.journal_entry_id)).toEqual([3, 2, 1])
+    expect(countLine(rows, 3, false, 'payment', formatCurrency)).toBe('3 entries · sorted by payment, so the running balance is hidden')
+    expect(countLine(rows, 3, false, 'date', formatCurrency)).toBe('3 entries')
+    expect(countLine(rows.slice(0, 2), 3, true, 'date', formatCurrency, true)).toBe('2 of 3 entries · payments $55.00 · deposits $0.00 · newest 1,000 loaded')
+  })
+  it('a voided row offers no void', () => {
+    expect(voidTarget(row({ payment: 10 }))).toEqual({ kind: 'register', id: 1 })
+    expect(voidTarget(row({ payment: 10, voided: true }))).toBeNull()
+    expect(voidTarget(row({ deposit: 10 }))).toBeNull()
+    expect(voidTarget(row({ payment: 10, document_kind: 'bill', source_type: 'bill_payment', source_id: 7 }))).toEqual({ kind: 'bill_payment', id: 7 })
+  })
+  it.each([
+    ['Operating', 'csv', 'Operating-register.csv'],
+    ['Main St. Checking (old)', 'ods', 'Main-St-Checking-old--register.ods'],
+    ['a_b-c  d', 'csv', 'a_b-c-d-register.csv'],
+  ] as const)('export file of %s', (name, ext, file) => {
+    expect(exportFileName(name, ext)).toBe(file)
+  })
+  it('export rows drop the balance when not sorted by date', () => {
+    const rows = exportRows('Ops', [row({ reference: '1001', payee: 'X', voided: true, payment: 100, balance: -100, cleared: true })], false)
+    expect(rows[0]).toEqual({ cells: ['Ops — Register'], bold: true })
+    expect(rows[3].cells).toEqual(['2026-01-01', '1001', 'VOID X', '', '', '100.00', '', 'Yes', ''])
+  })
+  it.each([
+    [[3, 5], '5', 5],
+    [[3, 5], '9', null],
+    [[3], '9', 3],
+    [[3], null, 3],
+  ])('shortcut of %j remembering %s opens %s', (ids, remembered, want) => {
+    expect(shortcutAccount(ids, remembered)).toBe(want)
+  })
+})
+
+describe('bank rules in words', () => {
+  it.each([
+    [{ direction: 'out', match_text: 'RENT', amount_max: 50 }, 'Money out whose description contains “RENT”, at most $50.00'],
+    [{ direction: 'in', match_type: 'equals', match_text: 'X', amount_min: 10 }, 'Money in whose description is “X”, at least $10.00'],
+    [{ direction: 'any', match_type: 'starts_with', match_text: 'SQ', amount_min: 1, amount_max: 2 }, 'Any line whose description starts with “SQ”, $1.00–$2.00'],
+  ])('%j', (p, words) => {
+    expect(ruleInWords({ ...newRule(), ...p })).toBe(words)
+  })
+  it.each([
+    [{ categorized: 1, suggested: 0, failed: [] }, '1 line categorized.'],
+    [{ categorized: 2, suggested: 3, failed: ['closed'] }, "2 lines categorized; 3 filled in for review; 1 couldn't be posted (closed)."],
+    [{ categorized: 0, suggested: 0, failed: [] }, 'No unreviewed bank lines match a rule.'],
+  ])('run result %j', (p, line) => {
+    expect(ruleRunLine(p)).toBe(line)
+  })
+})
+
+describe('deposits', () => {
+  const items: UndepositedItem[] = [
+    { source_type: 'payment', source_id: 1, date: '2026-01-01', amount: 200 },
+    { source_type: 'receipt', source_id: 2, date: '2026-01-02', amount: 100 },
+  ]
+  const all = new Set(['payment:1', 'receipt:2'])
+  it.each([
+    [[{ account_id: 9, amount: 9, memo: '' }], 291, true],
+    [[{ account_id: 9, amount: 300, memo: '' }], 0, false],
+    [[{ account_id: null, amount: 0, memo: '' }], 300, true],
+    [[{ account_id: null, amount: 5, memo: '' }], 295, false],
+  ])('fees %j give net %s', (fees: FeeLine[], net, ok) => {
+    const f = depositFigures(items, all, fees)
+    expect(f.net).toBe(net)
+    expect(depositRecordable(3, 2, fees, f.net)).toBe(ok)
+  })
+  it('sends only the fee lines with an amount and an account', () => {
+    expect(feePayload([{ account_id: null, amount: 0, memo: '' }, { account_id: 4, amount: 9, memo: ' card ' }])).toEqual([{ account_id: 4, amount: 9, memo: 'card' }])
+  })
+  it.each([
+    ['7', 7],
+    ['99', 8],
+    [null, 8],
+  ])('remembered fee account %s gives %s', (remembered, want) => {
+    const choices = [{ id: 7, name: 'Office' }, { id: 8, name: 'Merchant Fees' }]
+    expect(defaultFeeAccount(choices, remembered)).toBe(want)
+  })
+})
+
+describe('statement import files', () => {
+  it.each([['x.txt', false], ['X.OFX', true], ['a.b.qfx', true], ['bank.csv', true], ['csv', false]])('%s', (name, ok) => {
+    expect(acceptedStatementFile(name)).toBe(ok)
+  })
+})
+
+describe('reconciliation', () => {
+  it.each([[0.004, true], [-0.004, true], [0.005, false], [0, true]])('difference %s balanced %s', (d, ok) => {
+    expect(isBalanced(d)).toBe(ok)
+  })
+  it('only the latest finalized, by date then id, may be reopened', () => {
+    const r = (id: number, statement_date: string, status = 'finalized') =>
+      ({ id, statement_date, status, bank_account_id: 1, statement_ending_balance: 0, beginning_balance: 0, owed_orientation: false }) as Reconciliation
+    expect(reopenableId([r(1, '2026-01-31'), r(2, '2026-02-28'), r(3, '2026-03-31', 'draft')])).toBe(2)
+    expect(reopenableId([r(5, '2026-02-28'), r(4, '2026-02-28')])).toBe(5)
+    expect(reopenableId([r(3, '2026-03-31', 'draft')])).toBeNull()
+  })
+  it('a liability shows its balances flipped and its own labels', () => {
+    expect(formatCurrency(shownBalance(-500, true))).toBe('$500.00')
+    expect(shownBalance(-500, false)).toBe(-500)
+    expect(clearedLabels(true)).toEqual({ deposits: 'Payments made', payments: 'Charges' })
+  })
+  it('the tie-out line', () => {
+    expect(tieLine(1000, 990, formatCurrency)).toEqual({ ok: false, text: 'Off by $10.00 — investigate unrecorded items.' })
+    expect(tieLine(1000, 1000.004, formatCurrency).ok).toBe(true)
+  })
+})
+
+describe('bank account form', () => {
+  it.each([[0.004, false], [0.01, true], [-20, true], [0, false]])('opening balance %s posts %s', (amount, posts) => {
+    expect(postsOpeningBalance(amount)).toBe(posts)
+  })
+  it('switching to a card clears an asset ledger account', () => {
+    const chart = [{ id: 1, account_number: '1010', name: 'Checking', category: 'asset' }, { id: 2, account_number: '2100', name: 'Card', category: 'Liability' }]
+    expect(keptLedgerAccount(chart, 'credit_card', 1)).toBe(0)
+    expect(keptLedgerAccount(chart, 'credit_card', 2)).toBe(2)
+    expect(openingBalanceFailure('Closed period.')).toContain("wasn't posted: Closed period. Set it under")
+  })
+})
+
+describe('a new bank account whose opening balance is refused', () => {
+  afterEach(() => vi.unstubAllGlobals())
+  it('becomes an edit of the created account, and the retry posts only the opening balance', async () => {
+    let refuse = true
+    const invoke = vi.fn(async (name: string, _args?: unknown) => {
+      if (name === 'create_bank_account') return { id: 41 }
+      if (name === 'set_opening_balance' && refuse) throw new Error('The books are closed through 2025-12-31.')
+      return null
+    })
+    vi.stubGlobal('window', { __QUORVANE__: { invoke } })
+    const form = { ...emptyBankAccount(), name: 'Operating', ledger_account_id: 5, current_balance: 1200 }
+    const first = await submitBankAccount({ editingId: 0, openingPending: false }, form, '2025-12-31')
+    expect(first.state).toEqual({ editingId: 41, openingPending: true })
+    expect(first.error).toBe(openingBalanceFailure('The books are closed through 2025-12-31.'))
+    refuse = false
+    const retry = await submitBankAccount(first.state, form, '2025-12-31')
+    expect(retry.error).toBeNull()
+    expect(invoke.mock.calls.map((c) => c[0])).toEqual(['create_bank_account', 'set_opening_balance', 'set_opening_balance'])
+    expect(invoke.mock.calls[2][1]).toEqual({ accountId: 5, date: '2025-12-31', amount: 1200 })
+  })
+  it.each([[0.004, ['create_bank_account']], [0.01, ['create_bank_account', 'set_opening_balance']]])('balance %s sends %j', async (balance, calls) => {
+    const invoke = vi.fn(async (name: string) => (name === 'create_bank_account' ? { id: 2 } : null))
+    vi.stubGlobal('window', { __QUORVANE__: { invoke } })
+    const out = await submitBankAccount({ editingId: 0, openingPending: false }, { ...emptyBankAccount(), name: 'A', ledger_account_id: 3, current_balance: balance }, '2025-12-31')
+    expect(out.error).toBeNull()
+    expect(invoke.mock.calls.map((c) => c[0])).toEqual(calls)
+  })
+  it('without a ledger account sends nothing', async () => {
+    const invoke = vi.fn()
+    vi.stubGlobal('window', { __QUORVANE__: { invoke } })
+    const out = await submitBankAccount({ editingId: 0, openingPending: false }, emptyBankAccount(), '2025-12-31')
+    expect(out.error).toBe('Please select a ledger account')
+    expect(invoke).not.toHaveBeenCalled()
+  })
+})

@@ -1,0 +1,343 @@
+"""End-to-end test of the banking screens in the real program.
+
+Starts `quorvane --automation` under a private Xvfb with a fresh company and
+drives the Banking screens the way a person would, reading every check back
+from the page:
+- a bank account "Operating" on ledger account 1010 added from the form is
+  listed with its balance;
+- in its register a check of 100.00 split 60.00/40.00 and a deposit of 250.00
+  show as payment and deposit with a running balance of 150.00; the check
+  reopens on the Write Checks page with its two lines and the amount in words;
+- a CSV statement dropped on the import wizard's drop zone is reviewed and
+  imported (3 lines); importing it again skips the 3 as duplicates; a CSV with
+  a bad date on line 3 is refused naming the line and imports nothing;
+- a bank rule run over the imported lines says what it did and counts its use;
+- a reconciliation ticked to a zero difference is finalized, its report ties
+  to the books, and "Reopen" brings the draft back with its ticks;
+- voiding the check from the register tags the row VOID with no Print or Void;
+- Make Deposit deposits an undeposited sales receipt and lists the deposit.
+A screenshot of each view is saved in the given folder.
+
+    python3 banking_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
+"""
+import datetime
+import os
+import sys
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import Checks, HarnessError, Sandbox, WebDriver, Xvfb  # noqa: E402
+import ledger_e2e  # noqa: E402
+from ledger_e2e import goto, invoke, js, settle, take_message  # noqa: E402
+
+check = Checks()
+ledger_e2e.check = check  # the shared screenshot helper reports into these checks
+
+
+def screenshot(wd, folder, name, view):
+    ledger_e2e.screenshot(wd, folder, name, view)
+
+
+def ok(answer, what):
+    if "err" in answer:
+        raise HarnessError(f"{what}: {answer['err']}")
+    return answer["ok"]
+
+
+def text(wd, selector):
+    return js(wd, "const e = $(arguments[0]); return e ? e.textContent.replace(/\\s+/g, ' ').trim() : null;", selector)
+
+
+def register_rows(wd):
+    return js(wd, "return $$('[data-test=register-table] tbody tr').map(r => ({id: r.dataset.row, cells: [...r.cells].map(c => c.textContent.replace(/\\s+/g, ' ').trim())}));")
+
+
+STATEMENT = "Date,Description,Amount\n12/01/2026,COFFEE SHOP,-4.50\n12/02/2026,RENT PAYMENT,-1200.00\n12/03/2026,CLIENT DEPOSIT,500.00\n"
+BAD_STATEMENT = "Date,Description,Amount\n12/05/2026,BOOKS,-20.00\n13/45/2026,LUNCH,-12.00\n"
+
+
+def drop_file(wd, name, content):
+    """Drops one file on the import wizard's drop zone, as dragging it there does."""
+    js(wd, """
+const file = new File([arguments[1]], arguments[0], { type: 'text/csv' });
+const ev = new Event('drop', { bubbles: true, cancelable: true });
+Object.defineProperty(ev, 'dataTransfer', { value: { files: [file], types: ['Files'] } });
+$('[data-test=drop-zone]').dispatchEvent(ev);
+""", name, content)
+
+
+def dismiss_message(wd):
+    """Answers the in-app question with Cancel and returns its text."""
+    text = settle(wd, "const d = $('[data-dialog] .dialog-message'); return d ? d.textContent : null;", "a question to the user")
+    js(wd, "byText('[data-dialog] button', 'Cancel').click();")
+    return text
+
+
+def import_statement(wd, bank_id, name, content):
+    goto(wd, f"/banking/accounts/{bank_id}/import", "bank-import")
+    settle(wd, "return !!$('[data-test=drop-zone]');", "the drop zone")
+    drop_file(wd, name, content)
+
+
+def set_date(wd, selector, us_date):
+    """Types a date into a date field the way a person does: text, then leaving the field."""
+    js(wd, "const i = $(arguments[0]); fill(i, arguments[1]); i.dispatchEvent(new Event('blur'));", selector, us_date)
+
+
+def open_register(wd, bank_id):
+    goto(wd, f"/banking/accounts/{bank_id}/register", "bank-register")
+    settle(wd, "return (!!$('[data-test=register-table] tbody tr') || !!byText('.empty', 'No activity yet')) && $$('select[name=category_account] option').length > 2;",
+           "the register's rows and accounts")
+
+
+def run(binary, shots):
+    os.makedirs(shots, exist_ok=True)
+    sandbox = Sandbox()
+    xvfb = driver = None
+    try:
+        xvfb = Xvfb()
+        driver = WebDriver(sandbox.env(xvfb.display))
+        driver.start(binary)
+        driver.set_script_timeout(15000)
+        wd = driver
+        today = datetime.date.today().isoformat()
+
+        # --- 1. a bank account from the form ------------------------------------
+        goto(wd, "/banking/accounts", "bank-accounts")
+        settle(wd, "return !!$('[data-test=no-accounts]');", "the empty account list")
+        screenshot(wd, shots, "bank-accounts-empty", "bank-accounts")
+        goto(wd, "/banking/accounts/new", "bank-account-form")
+        check(js(wd, "return document.title;") == "Add Bank Account - Quorvane", "the form has its page title")
+        settle(wd, "return $$('select[name=ledger_account_id] option').length > 1;", "the ledger account choices")
+        js(wd, "fill($('input[name=name]'), 'Operating');")
+        js(wd, "$('[data-test=save-bank-account]').click();")
+        refusal = settle(wd, "const e = $('[data-test=error]'); return e ? e.textContent.trim() : null;", "the missing ledger account")
+        check(refusal == "Please select a ledger account", f"no ledger account is refused ({refusal})")
+        js(wd, "fill($('input[name=institution_name]'), 'First Local Bank'); choose($('select[name=ledger_account_id]'), '1010 - ');")
+        screenshot(wd, shots, "bank-account-form", "bank-account-form")
+        js(wd, "$('[data-test=save-bank-account]').click();")
+        settle(wd, "return !!$('[data-view=bank-accounts]') && !!$('[data-bank-account=Operating]');", "the new account on the list")
+        balance = text(wd, "[data-bank-account=Operating] [data-test=balance]")
+        check(balance == "$0.00", f"the account is listed with its balance ({balance})")
+        bank_id = int(js(wd, "return $('[data-bank-account=Operating] [data-test=account-name]').getAttribute('href').split('/')[3];"))
+        screenshot(wd, shots, "bank-accounts", "bank-accounts")
+
+        # --- 2. the register: a split check and a deposit --------------------------
+        open_register(wd, bank_id)
+        js(wd, "$('[data-type=check]').click();")
+        js(wd, "fill($('input[name=amount]'), '100'); fill($('input[name=payee]'), 'Acme Office Supply'); fill($('input[name=check_number]'), '1001');")
+        js(wd, "choose($('select[name=category_account]'), '6');")
+        js(wd, "$('[data-test=split]').click();")
+        settle(wd, "return $$('[data-split]').length === 2;", "two split lines")
+        js(wd, """
+const a = $('[data-split="0"]'), b = $('[data-split="1"]');
+fill($('input[name=split_amount]', a), '60');
+const sb = $('select[name=split_account]', b); sb.selectedIndex = $('select[name=split_account]', a).selectedIndex + 1; sb.dispatchEvent(new Event('change', { bubbles: true }));
+fill($('input[name=split_amount]', b), '39.99');
+""")
+        status = text(wd, "[data-test=split-status]")
+        disabled = js(wd, "return $('[data-test=record]').disabled;")
+        check(status == "0.01 left to assign" and disabled, f"60.00 + 39.99 leaves 0.01 and blocks recording ({status}, {disabled})")
+        js(wd, "fill($('input[name=split_amount]', $('[data-split=\"1\"]')), '40');")
+        status = text(wd, "[data-test=split-status]")
+        check(status == "Adds up" and not js(wd, "return $('[data-test=record]').disabled;"), f"60.00 + 40.00 adds up ({status})")
+        screenshot(wd, shots, "register-entry", "bank-register")
+        js(wd, "$('[data-test=record]').click();")
+        settle(wd, "return $$('[data-test=register-table] tbody tr').length === 1;", "the check in the register")
+        js(wd, "$('[data-type=deposit]').click();")
+        js(wd, "fill($('input[name=amount]'), '250'); fill($('input[name=payee]'), 'Walk-in sale');")
+        settle(wd, "return $$('select[name=category_account] option').length > 2;", "the deposit accounts")
+        js(wd, "choose($('select[name=category_account]'), '4');")
+        js(wd, "$('[data-test=record]').click();")
+        settle(wd, "return $$('[data-test=register-table] tbody tr').length === 2;", "the deposit in the register")
+        rows = register_rows(wd)
+        check_row = next(r for r in rows if "Acme Office Supply" in r["cells"][2])
+        deposit_row = next(r for r in rows if "Walk-in sale" in r["cells"][2])
+        check(check_row["cells"][5] == "$100.00" and deposit_row["cells"][6] == "$250.00",
+              f"the rows show payment 100.00 and deposit 250.00 ({check_row['cells']}, {deposit_row['cells']})")
+        check(rows[0]["cells"][8] == "$150.00", f"the running balance after both is 150.00 ({rows[0]['cells']})")
+        js(wd, "$('[data-test=register-table]').scrollIntoView();")
+        screenshot(wd, shots, "register", "bank-register")
+        check_id = check_row["id"]
+        js(wd, f"$('[data-row=\"{check_id}\"]').click();")
+        settle(wd, "return !!$('[data-view=register-check]') && $$('[data-split]').length === 2;", "the check on the Write Checks page")
+        page = js(wd, "return [$('[data-test=check-heading]').textContent.trim(), $('[data-test=amount-words]').textContent.trim(), $$('input[name=split_amount]').map(i => i.value)];")
+        check(page[0] == "Check #1001" and page[1] == "One Hundred and 00/100 Dollars" and page[2] == ["60", "40"],
+              f"the check reopens with its two lines and the amount in words ({page})")
+        screenshot(wd, shots, "write-checks", "register-check")
+
+        # the print dialog over the one check (cancelled: nothing is printed)
+        open_register(wd, bank_id)
+        js(wd, f"$('[data-row=\"{check_id}\"] [data-test=print-row]').click();")
+        summary = settle(wd, "const s = $('[data-test=print-summary]'); return s ? s.textContent.trim() : null;", "the print dialog")
+        check(summary == "1 check, $100.00", f"the print dialog counts the ticked check ({summary})")
+        js(wd, "$('input[name=print_check]').click();")
+        check(js(wd, "return $('[data-test=print-checks]').disabled;"), "with nothing ticked Print is disabled")
+        screenshot(wd, shots, "print-checks", "bank-register")
+        js(wd, "byText('[data-test=print-checks-dialog] button', 'Cancel').click();")
+        # sorting by Payment hides the balance and says so
+        js(wd, "byText('[data-test=register-table] th button', 'Payment').click();")
+        line = settle(wd, "const c = $('[data-test=count-line]').textContent.trim(); return c.includes('sorted') ? c : null;", "the sorted count line")
+        check(line == "2 entries · sorted by payment, so the running balance is hidden" and not js(wd, "return !!byText('[data-test=register-table] th', 'Balance');"),
+              f"sorting by Payment hides the Balance column and says so ({line})")
+        js(wd, "fill($('input[name=register_search]'), '$250.00');")
+        found = settle(wd, "const r = $$('[data-test=register-table] tbody tr'); return r.length === 1 ? r[0].cells[2].textContent.trim() : null;", "the amount search")
+        check(found == "Walk-in sale", f"searching $250.00 finds the deposit by its amount ({found})")
+
+        # --- 5. reconcile to a statement ------------------------------------------------
+        goto(wd, f"/banking/accounts/{bank_id}/statement-reconciliation", "statement-reconciliation")
+        settle(wd, "return !!$('[data-test=start-reconciliation]');", "the Start Reconciliation button")
+        js(wd, "$('[data-test=start-reconciliation]').click();")
+        js(wd, "$('[data-test=begin]').click();")
+        refusal = settle(wd, "const e = $('[data-test=error]'); return e ? e.textContent.trim() : null;", "the empty-form refusal")
+        check(refusal == "Enter the statement date and ending balance.", f"Begin needs a date and a balance ({refusal})")
+        set_date(wd, "[data-test=new-reconciliation] .date-input input", datetime.date.today().strftime("%m/%d/%Y"))
+        js(wd, "fill($('input[name=ending_balance]'), '250');")
+        js(wd, "$('[data-test=begin]').click();")
+        settle(wd, "return $$('[data-test=worksheet-table] tbody tr').length === 2;", "the worksheet's two lines")
+        diff = text(wd, "[data-test=difference]")
+        check(diff == "$250.00" and js(wd, "return $('[data-test=finalize]').disabled;"), f"nothing ticked leaves the difference and blocks Finalize ({diff})")
+        js(wd, "$$('[data-test=worksheet-table] tbody tr').find(r => r.textContent.includes('$250.00')).querySelector('input[name=cleared]').click();")
+        diff = settle(wd, "const d = $('[data-test=difference]').textContent.trim(); return d === '$0.00' ? d : null;", "the difference at zero")
+        check(diff == "$0.00" and not js(wd, "return $('[data-test=finalize]').disabled;"), "ticking the deposit brings the difference to $0.00")
+        screenshot(wd, shots, "reconciliation-worksheet", "statement-reconciliation")
+        js(wd, "$('[data-test=finalize]').click();")
+        tie = settle(wd, "const t = $('[data-test=tie-line]'); return t ? t.textContent.trim() : null;", "the reconciliation report")
+        check(tie == "Adjusted bank balance ties to the book balance.", f"the report ties to the books ({tie})")
+        outstanding = js(wd, "return byText('h3', 'Outstanding checks').textContent.trim();")
+        check(outstanding == "Outstanding checks (1)", f"the uncleared check is outstanding ({outstanding})")
+        screenshot(wd, shots, "reconciliation-report", "reconciliation-report")
+        goto(wd, f"/banking/accounts/{bank_id}/statement-reconciliation", "statement-reconciliation")
+        settle(wd, "return !!$('[data-test=reopen]');", "the Reopen action")
+        screenshot(wd, shots, "reconciliation-history", "statement-reconciliation")
+        js(wd, "$('[data-test=reopen]').click();")
+        asked = take_message(wd)
+        check(asked.startswith("Reopen the reconciliation for the statement dated "), f"Reopen asks first ({asked[:60]})")
+        ticks = settle(wd, "const b = $$('[data-test=worksheet-table] input[name=cleared]'); return b.length === 2 ? b.map(x => x.checked) : null;", "the reopened draft")
+        check(sorted(ticks) == [False, True], f"the reopened draft keeps its tick ({ticks})")
+        js(wd, "$('[data-test=finalize]').click();")
+        settle(wd, "return !!$('[data-test=tie-line]');", "the report again")
+
+        # --- 6. void the check from the register ----------------------------------------
+        open_register(wd, bank_id)
+        js(wd, f"$('[data-row=\"{check_id}\"] [data-test=void-row]').click();")
+        settle(wd, "return !!$('[data-test=void-check-dialog]');", "the void dialog")
+        screenshot(wd, shots, "void-check", "bank-register")
+        js(wd, "byText('[data-test=void-check-dialog] button', 'Void check').click();")
+        settle(wd, f"return !$('[data-test=void-check-dialog]') && !!$('[data-row=\"{check_id}\"] [data-test=void-tag]');", "the VOID tag")
+        actions = js(wd, f"return [!!$('[data-row=\"{check_id}\"] [data-test=print-row]'), !!$('[data-row=\"{check_id}\"] [data-test=void-row]')];")
+        check(actions == [False, False], f"a voided row offers neither Print nor Void ({actions})")
+        js(wd, "$('[data-test=register-table]').scrollIntoView();")
+        screenshot(wd, shots, "register-voided", "bank-register")
+
+        # --- 3. statement import through the wizard ---------------------------------------
+        import_statement(wd, bank_id, "statement.csv", STATEMENT)
+        settle(wd, "return !!$('[data-test=review]');", "the Review step")
+        review = js(wd, "return [$('[data-test=found]').textContent.trim(), $('[data-test=net]').textContent.trim(), $$('[data-test=parsed-line]').length];")
+        check(review == ["Found 3 transactions", "Net: -$704.50", 3], f"Review shows the lines and the net ({review})")
+        screenshot(wd, shots, "import-review", "bank-import")
+        js(wd, "$('[data-test=import]').click();")
+        imported = settle(wd, "const e = $('[data-test=imported]'); return e ? e.textContent.trim() : null;", "the Complete step")
+        check(imported == "3", f"Complete shows Successfully imported: 3 ({imported})")
+        screenshot(wd, shots, "import-complete", "bank-import")
+        js(wd, "$('[data-test=import-more]').click();")
+        drop_file(wd, "statement.csv", STATEMENT)
+        settle(wd, "return !!$('[data-test=review]');", "the Review step again")
+        js(wd, "$('[data-test=import]').click();")
+        dups = settle(wd, "const e = $('[data-test=duplicates]'); return e ? [e.textContent.trim(), $('[data-test=imported]').textContent.trim()] : null;", "the duplicates line")
+        check(dups == ["3", "0"], f"importing it again skips the 3 as duplicates ({dups})")
+        import_statement(wd, bank_id, "bad.csv", BAD_STATEMENT)
+        refusal = settle(wd, "const e = $('[data-test=error]'); return e ? e.textContent.trim() : null;", "the refusal of the bad file")
+        check(refusal.startswith("Failed to parse file: ") and "Line 3" in refusal and not js(wd, "return !!$('[data-test=review]');"),
+              f"a bad date on line 3 is refused naming the line and stays on Upload ({refusal})")
+        screenshot(wd, shots, "import-refused", "bank-import")
+        drop_file(wd, "notes.txt", "hello")
+        refusal = settle(wd, "const e = $('[data-test=error]'); return e && e.textContent.includes('OFX') ? e.textContent.trim() : null;", "the refusal of a text file")
+        check(refusal == "Please upload an OFX, QFX, or CSV file", f"a .txt file is refused before anything is sent ({refusal})")
+        goto(wd, f"/banking/accounts/{bank_id}/transactions", "bank-transactions")
+        count = settle(wd, "const c = $('[data-test=line-count]'); return c && $$('[data-test=bank-line]').length ? [c.textContent.trim(), $$('[data-test=bank-line]').length] : null;", "the account's lines")
+        check(count == ["3", 3], f"the transactions page lists only the 3 imported lines ({count})")
+        screenshot(wd, shots, "bank-transactions", "bank-transactions")
+
+        # --- 4. a bank rule, run now -------------------------------------------------------
+        goto(wd, "/banking/rules", "bank-rules")
+        settle(wd, "return !!byText('.empty', 'No rules yet');", "the empty rules table")
+        js(wd, "$('[data-test=new-rule]').click();")
+        settle(wd, "return $$('select[name=rule_account] option').length > 1;", "the rule editor's accounts")
+        js(wd, """
+fill($('input[name=rule_name]'), 'Office rent'); fill($('input[name=match_text]'), 'RENT');
+choose($('select[name=rule_account]'), '6200 - '); $('input[name=auto_post]').click();
+""")
+        screenshot(wd, shots, "bank-rule-editor", "bank-rules")
+        js(wd, "$('[data-test=save-rule]').click();")
+        settle(wd, "return !$('[data-test=rule-editor]') && !!$('[data-rule=\"Office rent\"]');", "the rule in the table")
+        when = js(wd, "return $('[data-rule=\"Office rent\"]').cells[2].textContent.trim();")
+        check(when == "Money out whose description contains “RENT”", f"the rule reads in words ({when})")
+        js(wd, "$('[data-test=run-rules]').click();")
+        line = settle(wd, "const e = $('[data-test=run-result]'); return e ? e.textContent.trim() : null;", "the run's result line")
+        check(line == "1 line categorized.", f"the run says what it did ({line})")
+        used = settle(wd, "const u = $('[data-rule=\"Office rent\"] [data-test=used]').textContent.trim(); return u !== '0' ? u : null;", "the use count")
+        check(used == "1", f"the rules table shows Used 1 ({used})")
+        screenshot(wd, shots, "bank-rules", "bank-rules")
+
+        # --- 7. Make Deposit from Undeposited Funds ----------------------------------------
+        accounts = ok(invoke(wd, "get_accounts", {}), "get_accounts")
+        income = next(a for a in accounts if a["account_number"].startswith("4"))
+        customer = ok(invoke(wd, "create_customer", {"customer": {"company_name": "Hillside Church", "is_active": True}}), "create_customer")
+        customer_id = customer["id"] if isinstance(customer, dict) else customer
+        ok(invoke(wd, "create_sales_receipt", {"receipt": {
+            "customer_id": customer_id, "receipt_date": today, "amount": 300, "income_account_id": income["id"],
+            "payment_method": "check", "reference_number": "5521",
+            "lines": [{"description": "Event tickets", "quantity": 1, "unit_price": 300, "amount": 300}]}}), "create_sales_receipt")
+        goto(wd, "/banking/deposits", "deposits")
+        settle(wd, "return $$('[data-test=items-table] tbody tr').length === 1;", "the undeposited receipt")
+        js(wd, "$('[data-test=add-fee]').click();")
+        settle(wd, "return !!$('[data-test=fee-line]');", "the fee line")
+        fee_account = js(wd, "const s = $('select[name=fee_account]'); return s.options[s.selectedIndex].textContent.trim();")
+        check(fee_account == "6700 - Bank Fees", f"a new fee line offers the bank-fee account by its name ({fee_account})")
+        js(wd, "fill($('input[name=fee_amount]'), '300');")
+        check(js(wd, "return $('[data-test=record-deposit]').disabled;"), "a fee of the whole 300.00 disables Record Deposit")
+        js(wd, "fill($('input[name=fee_amount]'), '9');")
+        net = js(wd, "return [$('[data-test=net]').textContent.trim(), $('[data-test=record-deposit]').disabled];")
+        check(net == ["$291.00", False], f"300.00 less a 9.00 fee nets 291.00 ({net})")
+        screenshot(wd, shots, "make-deposit", "deposits")
+        js(wd, "$('[data-test=record-deposit]').click();")
+        asked = dismiss_message(wd)
+        check(" recorded: $291.00 to Operating. Open the deposit slip?" in asked, f"the deposit is recorded and the slip offered ({asked})")
+        row = settle(wd, "const r = $('[data-test=deposits-table] tbody tr'); return r ? [...r.cells].map(c => c.textContent.replace(/\\s+/g, ' ').trim()) : null;", "the deposit in the table")
+        check(row[2] == "Operating" and row[4] == "1" and row[5].startswith("$291.00") and "after $9.00 fees" in row[5],
+              f"the Deposits table lists it ({row})")
+        check(js(wd, "return !!$('[data-test=no-items]');"), "the receipt left Undeposited Funds")
+        screenshot(wd, shots, "deposits", "deposits")
+
+        # --- the shortcuts and a new check on the check face ------------------------------
+        goto(wd, "/banking/register", "bank-register")
+        check(js(wd, "return location.pathname;") == f"/banking/accounts/{bank_id}/register", "the Register shortcut opens the remembered account's register")
+        goto(wd, f"/banking/accounts/{bank_id}/checks", "register-check")
+        settle(wd, "return $('[data-test=check-heading]').textContent.trim() === 'Write a check';", "a new check")
+        js(wd, "fill($('input[name=amount]'), '1234.56');")
+        words = settle(wd, "const w = $('[data-test=amount-words]').textContent.trim(); return w ? w : null;", "the amount in words")
+        check(words == "One Thousand Two Hundred Thirty-Four and 56/100 Dollars" and text(wd, "[data-test=position]") == "New",
+              f"a new check reads its amount in words ({words})")
+        screenshot(wd, shots, "write-checks-new", "register-check")
+        goto(wd, "/banking/reconcile", "statement-reconciliation")
+        check(js(wd, "return location.pathname;") == f"/banking/accounts/{bank_id}/statement-reconciliation", "the Reconcile shortcut opens the account's reconciliation")
+    except HarnessError as e:
+        check(False, f"harness: {e}")
+    except Exception:  # noqa: BLE001 - report and fail
+        traceback.print_exc()
+        check(False, "unexpected error")
+    finally:
+        if driver:
+            driver.close()
+        if xvfb:
+            xvfb.close()
+        sandbox.close()
+    return check.report()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        print(__doc__)
+        sys.exit(2)
+    sys.exit(run(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])))
