@@ -6,6 +6,7 @@ void register_payroll_commands(lib::CommandRegistry& registry) {
     payroll_detail::register_employee_commands(registry);
     payroll_detail::register_garnishment_commands(registry);
     payroll_detail::register_withholding_reclass_commands(registry);
+    payroll_detail::register_check_number_commands(registry);
 }
 
 }  // namespace qv::commands

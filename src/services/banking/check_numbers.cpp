@@ -63,6 +63,7 @@ Result<std::optional<std::string>> next_check_number(db::Database& db, std::int6
         auto rows = g->query_all(kUsedCheckNumberSql[i], read_text, bank_account_id);
         if (!rows) return fail(AppError::from_sqlite(rows.error()));
         for (auto& t : *rows) {
+            if (i == 2) t = std::string(util::trim_blanks(t));  // bill payments' references are typed text
             if (i + 1 == std::size(kUsedCheckNumberSql)) {
                 std::size_t n = 0;
                 while (n < t.size() && t[n] >= '0' && t[n] <= '9') ++n;

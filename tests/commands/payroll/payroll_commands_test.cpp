@@ -113,4 +113,23 @@ TEST_F(PayrollCommands, GarnishmentsAndAdvanceBalance) {
     EXPECT_EQ(ok("get_advance_balance", "{\"employeeId\":999}"), "0.0");
 }
 
+TEST_F(PayrollCommands, NextCheckNumberOfABankAccount) {
+    auto exec = [&](const std::string& sql) {
+        auto g = qv::db::lock_connection(company.db());
+        ASSERT_TRUE(g->exec_batch(sql)) << sql;
+    };
+    exec("INSERT INTO bank_accounts (id, name, ledger_account_id) SELECT 7, 'Operating', id FROM accounts "
+         "WHERE account_number = '1010'");
+    exec("INSERT INTO bank_accounts (id, name, ledger_account_id) SELECT 8, 'Savings', id FROM accounts "
+         "WHERE account_number = '1010'");
+    exec("INSERT INTO vendors (id, company_name) VALUES (1, 'V')");
+    exec("INSERT INTO bills (id, bill_number, vendor_id, bill_date, due_date) VALUES (1, 'B1', 1, '2026-01-01', "
+         "'2026-01-31')");
+    exec("INSERT INTO bill_payments (bill_id, payment_date, amount, payment_method, reference_number, bank_account_id) "
+         "VALUES (1, '2026-01-02', 5, 'check', ' 120 ', 7), (1, '2026-01-03', 5, 'check', '0099', 7)");
+    EXPECT_EQ(ok("get_next_check_number", "{\"bankAccountId\":7}"), "\"121\"");
+    EXPECT_EQ(ok("get_next_check_number", "{\"bankAccountId\":8}"), "null");
+    EXPECT_NE(refused("get_next_check_number", "{}").find("bankAccountId"), std::string::npos);
+}
+
 }  // namespace
