@@ -1,0 +1,215 @@
+// The rules of the shared line-items grid (invoices, estimates, sales orders):
+// number entry, the line recompute, item picks, the summary, and the picker's
+// filters. Every function answers new values and never changes what it was
+// given, so the grid can hand its parent a new list after each change.
+import { roundCents } from '../../composables/useMoneyFormat'
+
+export interface LineAttribute {
+  label: string
+  value: string
+}
+
+/** One line of the grid. Fields the grid does not change (location, sales-order links, …) are kept as they came. */
+export interface EditorLine {
+  id?: number
+  line_order: number
+  product_id?: number | null
+  service_id?: number | null
+  description: string
+  quantity: number
+  unit_price: number
+  discount_percent: number
+  tax_rate_id?: number | null
+  tax_amount: number
+  class_id?: number | null
+  line_total: number
+  attributes?: LineAttribute[]
+  [other: string]: unknown
+}
+
+export interface EditorTaxRate {
+  id: number
+  name: string
+  rate: number // percent: 7.25 = 7.25 %
+  is_active?: boolean
+}
+
+export interface EditorService {
+  id: number
+  name: string
+  code?: string | null
+  description?: string | null
+  default_price?: number | null
+  is_active?: boolean
+}
+
+export interface EditorProduct {
+  id: number
+  name: string
+  sku?: string | null
+  description?: string | null
+  unit_price?: number | null
+  track_inventory?: boolean
+  quantity_on_hand?: number | null
+  is_service?: boolean
+  is_active?: boolean
+}
+
+/** The four typed number fields of a line. */
+export type NumberField = 'quantity' | 'unit_price' | 'discount_percent' | 'tax_amount'
+
+export const CREDIT_LINE_HELP =
+  'To credit an amount back — an estimated cost that came in under the quote — enter a negative unit price on its own line. '
+  + 'That adjusts what is charged; it doesn\'t return goods to stock.'
+
+/** A new line at position `order` (from 1). */
+export function newEditorLine(order: number): EditorLine {
+  return { line_order: order, description: '', quantity: 1, unit_price: 0, discount_percent: 0, tax_amount: 0, line_total: 0, attributes: [] }
+}
+
+const DECIMAL = /^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$/
+
+/**
+ * One keystroke's reading of a number field: the trimmed text; empty is 0;
+ * "-", ".", "-." and any text ending in a point are incomplete (null: change
+ * nothing); otherwise a finite decimal number, and anything else is null too.
+ */
+export function readNumberEntry(text: string): number | null {
+  const t = (text ?? '').trim()
+  if (t === '') return 0
+  if (t === '-' || t === '.' || t === '-.' || t.endsWith('.')) return null
+  if (!DECIMAL.test(t)) return null
+  const n = Number(t)
+  return Number.isFinite(n) ? n : null
+}
+
+const num = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : Number(v) || 0)
+
+/**
+ * The line with its tax and total worked out again. The tax follows the
+ * line's rate (rounded to cents, halves away from zero, as the invoice
+ * commands round it) unless `taxTyped`: a tax amount typed by hand stands.
+ * The line total is gross − discount + tax, not rounded.
+ */
+export function recomputeLine(line: EditorLine, rates: EditorTaxRate[], taxTyped = false): EditorLine {
+  const gross = num(line.quantity) * num(line.unit_price)
+  const discount = (gross * num(line.discount_percent)) / 100
+  let tax = num(line.tax_amount)
+  if (!taxTyped && line.tax_rate_id !== null && line.tax_rate_id !== undefined) {
+    const rate = rates.find((r) => r.id === line.tax_rate_id)
+    if (rate) tax = roundCents(((gross - discount) * num(rate.rate)) / 100)
+  }
+  return { ...line, tax_amount: tax, line_total: gross - discount + tax }
+}
+
+/**
+ * The line after typing `text` into `field`; null when the keystroke changes
+ * nothing (incomplete text, no number, or a negative quantity).
+ */
+export function enterNumber(line: EditorLine, field: NumberField, text: string, rates: EditorTaxRate[]): EditorLine | null {
+  const value = readNumberEntry(text)
+  if (value === null) return null
+  if (field === 'quantity' && value < 0) return null
+  return recomputeLine({ ...line, [field]: value }, rates, field === 'tax_amount')
+}
+
+/** Choosing a rate sets it and recomputes the tax; "No tax" (null) clears it and keeps the tax amount. */
+export function chooseTaxRate(line: EditorLine, rateId: number | null, rates: EditorTaxRate[]): EditorLine {
+  return recomputeLine({ ...line, tax_rate_id: rateId }, rates, rateId === null)
+}
+
+/** A service pick: its description (else name) and default price; quantity, discount, rate, class and details stay. */
+export function pickService(line: EditorLine, service: EditorService, rates: EditorTaxRate[]): EditorLine {
+  const description = (service.description ?? '').trim() !== '' ? String(service.description) : service.name
+  return recomputeLine({ ...line, service_id: service.id, product_id: null, description, unit_price: num(service.default_price) }, rates)
+}
+
+/** A product pick: its description (else name) and unit price; the rest of the line stays. */
+export function pickProduct(line: EditorLine, product: EditorProduct, rates: EditorTaxRate[]): EditorLine {
+  const description = (product.description ?? '').trim() !== '' ? String(product.description) : product.name
+  return recomputeLine({ ...line, product_id: product.id, service_id: null, description, unit_price: num(product.unit_price) }, rates)
+}
+
+/** The list without line `index`, renumbered 1..n in list order. */
+export function removeLine(lines: EditorLine[], index: number): EditorLine[] {
+  return lines.filter((_, i) => i !== index).map((l, i) => ({ ...l, line_order: i + 1 }))
+}
+
+/** The list with a new line at its end. */
+export function addLine(lines: EditorLine[]): EditorLine[] {
+  return [...lines, newEditorLine(lines.length + 1)]
+}
+
+/** The line with an empty detail appended. */
+export function addDetail(line: EditorLine): EditorLine {
+  return { ...line, attributes: [...(line.attributes ?? []), { label: '', value: '' }] }
+}
+
+/** The line without detail `index`. */
+export function removeDetail(line: EditorLine, index: number): EditorLine {
+  return { ...line, attributes: (line.attributes ?? []).filter((_, i) => i !== index) }
+}
+
+/** The line with detail `index`'s `key` set to `text`. */
+export function setDetail(line: EditorLine, index: number, key: 'label' | 'value', text: string): EditorLine {
+  return { ...line, attributes: (line.attributes ?? []).map((a, i) => (i === index ? { ...a, [key]: text } : a)) }
+}
+
+export interface LineSummary {
+  subtotal: number
+  totalTax: number
+  total: number
+}
+
+/** Subtotal (net of line discounts), tax and total over the lines, none rounded. */
+export function summarize(lines: EditorLine[]): LineSummary {
+  let subtotal = 0
+  let totalTax = 0
+  for (const l of lines) {
+    const gross = num(l.quantity) * num(l.unit_price)
+    subtotal += gross - (gross * num(l.discount_percent)) / 100
+    totalTax += num(l.tax_amount)
+  }
+  return { subtotal, totalTax, total: subtotal + totalTax }
+}
+
+/** What the item button shows: null for "Select...", else the tag and the code/SKU (else the name). */
+export function itemLabel(line: EditorLine, services: EditorService[], products: EditorProduct[]): { tag: 'S' | 'P'; text: string } | null {
+  if (line.service_id !== null && line.service_id !== undefined) {
+    const s = services.find((x) => x.id === line.service_id)
+    return { tag: 'S', text: s ? ((s.code ?? '').trim() !== '' ? String(s.code) : s.name) : `#${line.service_id}` }
+  }
+  if (line.product_id !== null && line.product_id !== undefined) {
+    const p = products.find((x) => x.id === line.product_id)
+    return { tag: 'P', text: p ? ((p.sku ?? '').trim() !== '' ? String(p.sku) : p.name) : `#${line.product_id}` }
+  }
+  return null
+}
+
+const has = (field: string | null | undefined, needle: string) => (field ?? '').toLowerCase().includes(needle)
+
+/** Services whose name or code holds `search`, ignoring case. */
+export function filterServices(services: EditorService[], search: string): EditorService[] {
+  const q = search.trim().toLowerCase()
+  return services.filter((s) => q === '' || has(s.name, q) || has(s.code, q))
+}
+
+/** Products (not flagged `is_service`) whose name or SKU holds `search`, ignoring case. */
+export function filterProducts(products: EditorProduct[], search: string): EditorProduct[] {
+  const q = search.trim().toLowerCase()
+  return products.filter((p) => p.is_service !== true && (q === '' || has(p.name, q) || has(p.sku, q)))
+}
+
+/** The amber Qty warning of a tracked product line ordered beyond its stock; null when none. */
+export function stockWarning(line: EditorLine, products: EditorProduct[]): string | null {
+  if (line.product_id === null || line.product_id === undefined) return null
+  const p = products.find((x) => x.id === line.product_id)
+  if (!p || !p.track_inventory) return null
+  const onHand = num(p.quantity_on_hand)
+  return num(line.quantity) > onHand ? `Only ${onHand} in stock — this will oversell` : null
+}
+
+/** The Tax select's text of a rate. */
+export function rateOptionText(rate: EditorTaxRate): string {
+  return `${rate.name} (${rate.rate}%)`
+}

@@ -1,0 +1,274 @@
+import { defineStore } from 'pinia'
+import { computed, ref, type Ref } from 'vue'
+import { invokeCommand } from '../bridge/invoke'
+import { toIsoDate } from '../composables/useDates'
+import type { EditorLine } from '../components/sales/lineItems'
+import { createEntityStore } from './entityStore'
+
+// The invoice store and the rules of the invoice form that do not need the screen.
+
+export type InvoiceLine = EditorLine
+
+export interface Invoice {
+  id?: number
+  invoice_number: string
+  customer_id: number
+  customer_name?: string | null
+  project_id?: number | null
+  tax_rate_id?: number | null
+  invoice_date: string
+  due_date: string
+  status: string
+  subtotal: number
+  tax_amount: number
+  discount_amount: number
+  discount_percent: number
+  total: number
+  amount_paid: number
+  balance_due: number
+  freight_amount: number
+  late_fee_amount: number
+  late_fee_applied_at?: string | null
+  reminder_count: number
+  notes: string
+  terms: string
+  ship_via: string
+  customer_po_number: string
+  expected_date: string
+  bill_to: string
+  ship_to: string
+  footer: string
+  line_items: InvoiceLine[]
+  currency_code: string
+  exchange_rate: number
+  [other: string]: unknown
+}
+
+/** A row of the invoice list. */
+export interface InvoiceListRow {
+  id: number
+  invoice_number: string
+  customer_id: number
+  customer_name: string
+  invoice_date: string
+  due_date: string
+  status: string
+  total: number
+  balance_due: number
+}
+
+/** A payment of an invoice, as `get_invoice_payments` answers it. */
+export interface InvoicePayment {
+  id?: number
+  invoice_id: number
+  payment_date: string
+  amount: number
+  payment_method: string
+  reference_number?: string | null
+  notes?: string | null
+  bank_account_id?: number | null
+  to_undeposited_funds?: boolean
+  voided_at?: string | null
+  deposit_id?: number | null
+  deposit_number?: string | null
+  returned?: boolean
+  returns_payment_id?: number | null
+  received_payment_id?: number | null
+}
+
+export const useInvoiceStore = defineStore('invoice', () => {
+  const defaultFilter = { per_page: 100 }
+  const base = createEntityStore<Invoice>(
+    { list: 'get_invoices', get: 'get_invoice', create: 'create_invoice', update: 'update_invoice', remove: 'delete_invoice' },
+    'invoice',
+    defaultFilter,
+  )
+  const invoices = base.items as unknown as Ref<InvoiceListRow[]>
+  const payments = ref<InvoicePayment[]>([])
+
+  const totalOutstanding = computed(() => {
+    try {
+      return outstandingOf(invoices.value)
+    } catch (e) {
+      console.error('Error computing totalOutstanding:', e)
+      return 0
+    }
+  })
+
+  /** Records `payment`; the paid invoice (when it is the current one) and the list are loaded again. */
+  async function recordPayment(payment: Record<string, unknown>): Promise<unknown> {
+    try {
+      const answer = await invokeCommand('record_payment', { payment })
+      const current = base.currentItem.value
+      if (current?.id !== undefined && current.id === payment.invoice_id) await base.fetchItem(current.id)
+      await base.fetchItems({ ...defaultFilter })
+      return answer
+    } catch (e) {
+      base.error.value = String(e)
+      throw e
+    }
+  }
+
+  async function fetchPayments(invoiceId: number): Promise<void> {
+    try {
+      payments.value = await invokeCommand<InvoicePayment[]>('get_invoice_payments', { invoiceId })
+    } catch (e) {
+      base.error.value = String(e)
+      throw e
+    }
+  }
+
+  return {
+    invoices,
+    currentInvoice: base.currentItem,
+    payments,
+    loading: base.loading,
+    error: base.error,
+    totalOutstanding,
+    fetchInvoices: (filter: Record<string, unknown> = { ...defaultFilter }) => base.fetchItems(filter),
+    fetchInvoice: (id: number) => base.fetchItem(id),
+    createInvoice: (invoice: Partial<Invoice>, extra: Record<string, unknown> = {}) => base.create<Invoice>(invoice, extra),
+    updateInvoice: (invoice: Partial<Invoice>) => base.update<Invoice>(invoice),
+    deleteInvoice: (id: number) => base.remove(id),
+    recordPayment,
+    fetchPayments,
+  }
+})
+
+/** The sum of `balance_due` over invoices with a status that is neither paid nor void. */
+export function outstandingOf(rows: Array<{ status?: string | null; balance_due: number }>): number {
+  let sum = 0
+  for (const r of rows) {
+    if (!r.status || r.status === 'paid' || r.status === 'void') continue
+    const b = Number(r.balance_due)
+    if (!Number.isFinite(b)) throw new Error(`balance_due of an invoice is not a number: ${String(r.balance_due)}`)
+    sum += b
+  }
+  return sum
+}
+
+/** A calendar date `days` after `iso` ("YYYY-MM-DD"); `iso` itself when it is no date. */
+export function datePlusDays(iso: string, days: number): string {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(iso ?? '')
+  if (!m) return iso
+  return toIsoDate(new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3]) + days))
+}
+
+/** The payment-terms choice: a number of days, or custom. */
+export type TermsChoice = number | 'custom'
+
+export const TERMS_CHOICES: ReadonlyArray<[TermsChoice, string]> = [
+  [0, 'Due on Receipt'], [7, 'Net 7'], [15, 'Net 15'], [30, 'Net 30'], [45, 'Net 45'], [60, 'Net 60'], [90, 'Net 90'],
+  ['custom', 'Custom (set due date)'],
+]
+
+/** The name of a number of days of terms: "Due on Receipt" or "Net N". */
+export function termsName(days: number): string {
+  return days === 0 ? 'Due on Receipt' : `Net ${days}`
+}
+
+/**
+ * The form state an open starts with. A new invoice takes Net 30 and remembers
+ * it for the customer; an edit starts at custom with "remember" off, so opening
+ * and saving an old invoice keeps its due date and the customer's terms.
+ */
+export function initialTerms(editing: boolean): { terms: TermsChoice; remember: boolean } {
+  return editing ? { terms: 'custom', remember: false } : { terms: 30, remember: true }
+}
+
+/** The due date for a terms choice; null when it is left to the user (custom, or no invoice date). */
+export function dueDateFor(invoiceDate: string, terms: TermsChoice): string | null {
+  if (terms === 'custom' || !/^\d{4}-\d{2}-\d{2}$/.test(invoiceDate ?? '')) return null
+  return datePlusDays(invoiceDate, terms)
+}
+
+/** A new invoice's record on local calendar day `today`. */
+export function newInvoiceForm(today: string, currency = 'USD'): Invoice {
+  return {
+    invoice_number: '', customer_id: 0, invoice_date: today, due_date: datePlusDays(today, 30), status: 'draft',
+    subtotal: 0, tax_amount: 0, discount_amount: 0, discount_percent: 0, total: 0, amount_paid: 0, balance_due: 0,
+    freight_amount: 0, late_fee_amount: 0, reminder_count: 0, notes: '', terms: '', ship_via: '', customer_po_number: '',
+    expected_date: '', bill_to: '', ship_to: '', footer: '', line_items: [], currency_code: currency, exchange_rate: 1,
+  }
+}
+
+const num = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : Number(v) || 0)
+
+/** The record's figures from the editor's subtotal and tax, none rounded (freight is the commands' part). */
+export function withFormTotals(form: Invoice, subtotal: number, totalTax: number): Invoice {
+  const discount = (subtotal * num(form.discount_percent)) / 100
+  const total = subtotal - discount + totalTax
+  return { ...form, subtotal, tax_amount: totalTax, discount_amount: discount, total, balance_due: total - num(form.amount_paid) }
+}
+
+/** The save's first refusal, or null. */
+export function invoiceSaveRefusal(form: Invoice): string | null {
+  if (!form.customer_id) return 'Please select a customer'
+  if (form.line_items.length === 0) return 'Please add at least one line item'
+  return null
+}
+
+/** Whether freight is charged, taxed, and the counted lines mix taxed and untaxed ones. */
+export function mixesTaxedLines(form: Invoice, freightTaxed: boolean): boolean {
+  if (num(form.freight_amount) === 0 || !freightTaxed) return false
+  const counted = form.line_items.filter((l) => (l.description ?? '').trim() !== '' && Math.abs(num(l.line_total)) > 0.005)
+  const taxed = counted.filter((l) => num(l.tax_amount) > 0.005).length
+  return taxed > 0 && taxed < counted.length
+}
+
+export const MIXED_FREIGHT_WARNING =
+  'This invoice mixes taxable and untaxed lines. Some states split freight tax between them; Quorvane taxes the whole freight charge. '
+  + 'Check with your accountant if that applies to you.'
+
+export interface TimeEntryHandOff {
+  customer_id?: number
+  line_items?: InvoiceLine[]
+  time_entry_ids: number[]
+}
+
+/** The time-tracking hand-off text read as JSON; null when it is missing or unreadable. */
+export function readTimeEntryHandOff(text: string | null): TimeEntryHandOff | null {
+  if (text === null || text === '') return null
+  let data: unknown
+  try {
+    data = JSON.parse(text)
+  } catch {
+    return null
+  }
+  if (typeof data !== 'object' || data === null || Array.isArray(data)) return null
+  const d = data as Record<string, unknown>
+  const out: TimeEntryHandOff = { time_entry_ids: [] }
+  if (typeof d.customer_id === 'number' && Number.isFinite(d.customer_id)) out.customer_id = d.customer_id
+  if (Array.isArray(d.line_items) && d.line_items.length > 0) out.line_items = d.line_items as InvoiceLine[]
+  if (Array.isArray(d.time_entry_ids)) out.time_entry_ids = d.time_entry_ids.filter((x): x is number => typeof x === 'number' && Number.isFinite(x))
+  return out
+}
+
+/** The list filter of a fetch: search and status only when set, the page size, and a chosen sort. */
+export function invoiceListFilter(search: string, status: string, perPage: number, sortBy: string | null, sortDir: string): Record<string, unknown> {
+  const filter: Record<string, unknown> = {}
+  if (search.trim() !== '') filter.search = search.trim()
+  if (status !== '') filter.status = status
+  filter.per_page = perPage
+  if (sortBy) {
+    filter.sort_by = sortBy
+    filter.sort_dir = sortDir
+  }
+  return filter
+}
+
+/** The rows shown: void invoices only with "Show voided" or the void filter. */
+export function shownInvoices<T extends { status: string }>(rows: T[], showVoided: boolean, status: string): T[] {
+  return showVoided || status === 'void' ? rows : rows.filter((r) => r.status !== 'void')
+}
+
+export const INVOICE_STATUSES: ReadonlyArray<[string, string]> = [
+  ['', 'All Statuses'], ['draft', 'Draft'], ['sent', 'Sent'], ['partial', 'Partially Paid'], ['paid', 'Paid'], ['overdue', 'Overdue'],
+  ['void', 'Void'],
+]
+
+/** The badge colour of an invoice status. */
+export function invoiceStatusTone(status: string | null | undefined): string {
+  const tones: Record<string, string> = { draft: 'grey', sent: 'blue', viewed: 'purple', partial: 'yellow', paid: 'green', overdue: 'red', void: 'void' }
+  return tones[status ?? ''] ?? 'grey'
+}
