@@ -3,32 +3,15 @@ import { invokeCommand } from '../bridge/invoke'
 import { roundCents } from '../composables/useMoneyFormat'
 import { parseIsoDate, toIsoDate } from '../composables/useDates'
 import { createEntityStore } from './entityStore'
+import type { EditorLine, LineAttribute } from '../components/sales/lineItems'
 
 // The estimate (quote) store and the pure rules of the estimate screens.
 
 /** A line detail printed under the description. */
-export interface LineDetail {
-  label: string
-  value: string
-}
+export type LineDetail = LineAttribute
 
 /** One priced line of an estimate, sales order or invoice, as the line editor keeps it. */
-export interface DocumentLine {
-  id?: number
-  line_order: number
-  product_id?: number | null
-  service_id?: number | null
-  description: string
-  quantity: number
-  unit_price: number
-  discount_percent: number
-  tax_rate_id?: number | null
-  tax_amount: number
-  class_id?: number | null
-  line_total: number
-  attributes?: LineDetail[] | null
-  [key: string]: unknown
-}
+export type DocumentLine = EditorLine
 
 export type EstimateStatus = 'draft' | 'sent' | 'accepted' | 'rejected' | 'converted' | 'expired' | 'void'
 

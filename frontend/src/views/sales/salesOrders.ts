@@ -4,7 +4,7 @@ import type { DocumentLine } from '../../stores/estimate'
 
 export type SalesOrderStatus = 'open' | 'partially_invoiced' | 'closed' | 'cancelled'
 
-export interface SalesOrderLine extends DocumentLine {
+export type SalesOrderLine = DocumentLine & {
   quantity_invoiced?: number | null
 }
 
