@@ -11,8 +11,11 @@ need are made through the command bridge.
   and Invoice Now 10; invoicing 4 shows Invoiced 4, Remaining 6, "Partly
   Invoiced" and Left to Invoice $30.00 in the list; "Cancel Remainder"
   renames it SO-1001-CANCELLED with the Cancelled badge;
+- the edit forms open by deep link with the stored estimate and order; a
+  never-invoiced order is deleted from its page after the question;
 - converting the accepted estimate opens the invoice list, which holds the new
-  draft invoice.
+  draft invoice (read through the command while the invoice list screen is
+  not in the build).
 A screenshot of each view is saved in the given folder.
 
     python3 sales_documents_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
@@ -149,6 +152,16 @@ def run(binary, shots):
         screenshot(wd, shots, "estimate-detail", "estimate-detail")
         estimate_path = js(wd, "return location.pathname;")
 
+        # --- the edit form by deep link holds the stored estimate ---------------
+        goto(wd, estimate_path + "/edit", "estimate-form")
+        settle(wd, "return $$('[data-line]').length === 1 && $('select[name=customer_id]').selectedIndex > 0;", "the stored estimate in the form")
+        form = js(wd, """const s = $('select[name=customer_id]');
+return [document.title, $('[data-view=estimate-form] h1').textContent.trim(), s.options[s.selectedIndex].textContent.trim(),
+        $('[data-line="0"] input[name=line_quantity]').value, $('[data-test=form-total]').textContent.trim(),
+        $('[data-test=save-estimate]').textContent.trim()];""")
+        check(form == ["Edit Estimate - Quorvane", "Edit Estimate", "Harbor Bakery", "2", "$100.00", "Update Estimate"],
+              f"the edit form opens by deep link with the estimate's customer, line and total ({form})")
+
         # --- a sales order of 10 x 5.00 from the form -----------------------
         goto(wd, "/sales-orders", "sales-orders")
         check(js(wd, "return document.title;") == "Sales Orders - Quorvane", "the sales-order list has its page title")
@@ -204,6 +217,25 @@ def run(binary, shots):
         check(js(wd, "return [!!$('[data-test=invoice-card]'), !!$('input[name=invoice_now]'), !!$('[data-test=close-short]')];")
               == [False, False, False], "a cancelled order offers no invoicing and no Close Short")
         screenshot(wd, shots, "sales-order-cancelled", "sales-order-detail")
+
+        # --- a second order: edited by deep link, then deleted ------------------
+        customer_id = ok(invoke(wd, "get_customers", {"filter": {"is_active": True}}), "get_customers")[0]["id"]
+        second = ok(invoke(wd, "create_sales_order", {"order": {
+            "order_number": "", "customer_id": customer_id, "order_date": "2026-03-02",
+            "line_items": [{"line_order": 1, "description": "Cupcakes", "quantity": 24, "unit_price": 2.5}]}}), "create_sales_order")
+        check(second["order_number"] == "SO-1002", f"the next blank number is SO-1002 ({second['order_number']})")
+        goto(wd, f"/sales-orders/{second['id']}/edit", "sales-order-form")
+        settle(wd, "return $$('[data-line]').length === 1 && $('[data-view=sales-order-form] h1').textContent.trim() !== 'Edit ';", "the stored order in the form")
+        form = js(wd, "return [document.title, $('[data-view=sales-order-form] h1').textContent.trim(), $('[data-test=order-value]').textContent.trim(), $('[data-test=save-sales-order]').textContent.trim()];")
+        check(form == ["Edit Sales Order - Quorvane", "Edit SO-1002", "Order value: $60.00", "Save Changes"],
+              f"the order's edit form opens by deep link ({form})")
+        goto(wd, f"/sales-orders/{second['id']}", "sales-order-detail")
+        settle(wd, "return !!$('[data-test=delete-order]');", "Delete Order on a never-invoiced order")
+        js(wd, "$('[data-test=delete-order]').click();")
+        question = take_message(wd)
+        check(question.startswith("Delete order SO-1002?\n\nNothing has been invoiced from it"), f"Delete Order asks first ({question!r})")
+        settle(wd, "return !!$('[data-view=sales-orders]') && !!$('[data-order=\"SO-1001-CANCELLED\"]');", "the list after deleting")
+        check(js(wd, "return !$('[data-order=\"SO-1002\"]');") is True, "the deleted order is gone from the list")
 
         # --- convert the accepted estimate ---------------------------------------
         goto(wd, estimate_path, "estimate-detail")
