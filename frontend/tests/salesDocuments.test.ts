@@ -76,6 +76,22 @@ describe('estimate form', () => {
   })
 })
 
+describe('new documents take local calendar dates in every time zone', () => {
+  const salesDocTz = process.env.TZ
+  afterEach(() => {
+    process.env.TZ = salesDocTz
+  })
+
+  it.each(['America/Los_Angeles', 'Pacific/Kiritimati', 'Pacific/Pago_Pago', 'UTC'])('in %s', (tz) => {
+    process.env.TZ = tz
+    // 30 days across the US clock change (8 March 2026) and across a year end.
+    expect(emptyEstimate('2026-03-01').expiry_date).toBe('2026-03-31')
+    expect(emptyEstimate('2026-03-08').expiry_date).toBe('2026-04-07')
+    expect(emptyEstimate('2026-12-31').expiry_date).toBe('2027-01-30')
+    expect(emptySalesOrder('2026-03-08').order_date).toBe('2026-03-08')
+  })
+})
+
 describe('estimate store', () => {
   beforeEach(() => setActivePinia(createPinia()))
 

@@ -149,7 +149,15 @@ def run(binary, shots):
         shown = buttons(wd)
         check(status == "Accepted" and not [b for b in shown if b.startswith("Mark")] and "Convert to Invoice" in shown,
               f"Mark Accepted shows Accepted, no Mark buttons, and still Convert to Invoice ({shown})")
+        printed = js(wd, "const p = $('[data-test=estimate-print]'); return p ? p.textContent.replace(/\\s+/g, '') : '';")
+        check(all(t.replace(" ", "") in printed for t in ["ESTIMATE", "Estimate # EST-1000", "Status ACCEPTED", "PREPARED FOR Harbor Bakery",
+                                                          "Cake Design 2 $50.00 $100.00", "Total $100.00"]),
+              f"the printed estimate holds its title, status row, customer, line and total ({printed})")
         screenshot(wd, shots, "estimate-detail", "estimate-detail")
+        # The print-only page, brought on screen for its picture and put back.
+        js(wd, "$('[data-view=estimate-detail] .print-only').style.cssText = 'position: fixed; left: 0; top: 0; z-index: 1000; background: #fff; height: 100vh; overflow: auto;';")
+        screenshot(wd, shots, "estimate-printed", "estimate-detail")
+        js(wd, "$('[data-view=estimate-detail] .print-only').style.cssText = '';")
         estimate_path = js(wd, "return location.pathname;")
 
         # --- the edit form by deep link holds the stored estimate ---------------
