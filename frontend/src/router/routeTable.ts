@@ -27,14 +27,14 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/invoices/new', name: 'invoice-new', title: 'New Invoice', view: () => import('../views/invoices/InvoiceFormView.vue') },
   { path: '/invoices/:id', name: 'invoice-detail', title: 'Invoice Details', view: () => import('../views/invoices/InvoiceDetailView.vue') },
   { path: '/invoices/:id/edit', name: 'invoice-edit', title: 'Edit Invoice', view: () => import('../views/invoices/InvoiceFormView.vue') },
-  { path: '/sales-orders', name: 'sales-orders', title: 'Sales Orders', view: null }, // SalesOrderListView
-  { path: '/sales-orders/new', name: 'sales-order-new', title: 'New Sales Order', view: null }, // SalesOrderFormView
-  { path: '/sales-orders/:id', name: 'sales-order-detail', title: 'Sales Order', view: null }, // SalesOrderDetailView
-  { path: '/sales-orders/:id/edit', name: 'sales-order-edit', title: 'Edit Sales Order', view: null }, // SalesOrderFormView
-  { path: '/estimates', name: 'estimates', title: 'Estimates', view: null }, // EstimateListView
-  { path: '/estimates/new', name: 'estimate-new', title: 'New Estimate', view: null }, // EstimateFormView
-  { path: '/estimates/:id', name: 'estimate-detail', title: 'Estimate Details', view: null }, // EstimateDetailView
-  { path: '/estimates/:id/edit', name: 'estimate-edit', title: 'Edit Estimate', view: null }, // EstimateFormView
+  { path: '/sales-orders', name: 'sales-orders', title: 'Sales Orders', view: () => import('../views/sales/SalesOrderListView.vue') },
+  { path: '/sales-orders/new', name: 'sales-order-new', title: 'New Sales Order', view: () => import('../views/sales/SalesOrderFormView.vue') },
+  { path: '/sales-orders/:id', name: 'sales-order-detail', title: 'Sales Order', view: () => import('../views/sales/SalesOrderDetailView.vue') },
+  { path: '/sales-orders/:id/edit', name: 'sales-order-edit', title: 'Edit Sales Order', view: () => import('../views/sales/SalesOrderFormView.vue') },
+  { path: '/estimates', name: 'estimates', title: 'Estimates', view: () => import('../views/sales/EstimateListView.vue') },
+  { path: '/estimates/new', name: 'estimate-new', title: 'New Estimate', view: () => import('../views/sales/EstimateFormView.vue') },
+  { path: '/estimates/:id', name: 'estimate-detail', title: 'Estimate Details', view: () => import('../views/sales/EstimateDetailView.vue') },
+  { path: '/estimates/:id/edit', name: 'estimate-edit', title: 'Edit Estimate', view: () => import('../views/sales/EstimateFormView.vue') },
   { path: '/inventory', name: 'inventory', title: 'Inventory', view: () => import('../views/sales/ProductListView.vue') },
   { path: '/inventory/valuation', name: 'inventory-valuation', title: 'Inventory Valuation', view: () => import('../views/sales/InventoryValuationView.vue') },
   { path: '/inventory/new', name: 'product-new', title: 'New Product', view: () => import('../views/sales/ProductFormView.vue') },

@@ -22,6 +22,8 @@ void register_received_payment_commands(lib::CommandRegistry& registry);
 void register_customer_credit_commands(lib::CommandRegistry& registry);
 void register_estimate_commands(lib::CommandRegistry& registry);
 void register_sales_order_commands(lib::CommandRegistry& registry);
+// generate_, save_ and preview_sales_order_pdf.
+void register_sales_order_pdf_commands(lib::CommandRegistry& registry);
 void register_customer_merge_commands(lib::CommandRegistry& registry);
 // Customer statements, giving statements and gift receipts (figures and PDFs).
 void register_statement_commands(lib::CommandRegistry& registry);

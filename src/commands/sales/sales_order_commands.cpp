@@ -1,7 +1,7 @@
 // The sales-order commands (synchronous, on the window's thread): list, read,
 // create, change, cancel the remainder, delete, close short, invoice, and the
-// invoices made from an order. The PDF commands are registered with the
-// sales list screens.
+// invoices made from an order. The document commands (PDF bytes, save,
+// preview) are in sales_order_pdf_commands.cpp.
 #include <cstdint>
 #include <string>
 #include <utility>
