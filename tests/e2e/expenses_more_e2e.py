@@ -217,6 +217,7 @@ def credit_flow(wd, shots, birch_bill):
     js(wd, "$('[data-test=apply-open]').click();")
     settle(wd, "return !!$('[data-test=apply-panel]') && $$('select[name=apply_bill] option').length > 1;", "the apply panel with the open bill")
     js(wd, "choose($('select[name=apply_bill]'), 'BIRCH-1'); fill($('input[name=apply_amount]'), '30');")
+    js(wd, "$('[data-test=apply-panel]').scrollIntoView();")
     screenshot(wd, shots, "vendor-credit-apply", "vendor-credits")
     js(wd, "$('[data-test=apply-submit]').click();")
     left = settle(wd, "const r = $('[data-test=credits-table] tr[data-credit] [data-test=remaining]'); return !$('[data-test=apply-panel]') && r && r.textContent.trim() === '$70.00' ? r.textContent.trim() : null;",
@@ -229,6 +230,7 @@ def credit_flow(wd, shots, birch_bill):
     refusal = take_message(wd)
     check(refusal == "Failed to record the refund: Validation error: Only 70.00 of this credit is still outstanding — 30.00 has been applied to bills and 0.00 already refunded.",
           f"refunding 80.00 of 70.00 is refused ({refusal})")
+    js(wd, "$('[data-test=credits-table]').scrollIntoView();")
     screenshot(wd, shots, "vendor-credits", "vendor-credits")
     check(bill_status(wd, birch_bill) == ["Partial", "$45.00"], "the bill's balance drops by the 30.00 applied")
 
