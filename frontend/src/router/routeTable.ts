@@ -114,8 +114,8 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/sales/receive-payment', name: 'receive-payment', title: 'Receive Payment', view: () => import('../views/receivables/ReceivePaymentView.vue') },
   { path: '/sales/statements', name: 'customer-statements', title: 'Customer Statements', view: () => import('../views/receivables/CustomerStatementsView.vue') },
   { path: '/sales/customer-credits', name: 'customer-credits', title: 'Customer Credits', view: () => import('../views/receivables/CustomerCreditsView.vue') },
-  { path: '/expenses/vendor-credits', name: 'vendor-credits', title: 'Vendor Credits', view: null }, // VendorCreditsView
-  { path: '/expenses/recurring-bills', name: 'recurring-bills', title: 'Recurring Bills', view: null }, // RecurringBillsView
+  { path: '/expenses/vendor-credits', name: 'vendor-credits', title: 'Vendor Credits', view: () => import('../views/expenses/VendorCreditsView.vue') },
+  { path: '/expenses/recurring-bills', name: 'recurring-bills', title: 'Recurring Bills', view: () => import('../views/expenses/RecurringBillsView.vue') },
   { path: '/reports/expense-by-vendor', name: 'expense-by-vendor', title: 'Expense by Vendor', view: null }, // ExpenseByVendorView
   { path: '/reports/income-by-customer', name: 'income-by-customer', title: 'Income by Customer', view: null }, // IncomeByCustomerView
   { path: '/reports/workers-comp', name: 'workers-comp-report', title: 'Workers\' Comp Payroll', view: null }, // WorkersCompReportView
@@ -134,12 +134,12 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/vendors/:id', name: 'vendor-detail', title: 'Vendor Details', view: () => import('../views/expenses/VendorDetailView.vue') },
   { path: '/vendors/:id/edit', name: 'vendor-edit', title: 'Edit Vendor', view: () => import('../views/expenses/VendorFormView.vue') },
   { path: '/receipts', name: 'receipts', title: 'Receipts', view: null }, // ReceiptListView
-  { path: '/purchase-orders', name: 'purchase-orders', title: 'Purchase Orders', view: null }, // PurchaseOrderListView
-  { path: '/purchase-orders/new', name: 'purchase-order-new', title: 'New Purchase Order', view: null }, // PurchaseOrderFormView
-  { path: '/purchase-orders/:id', name: 'purchase-order-detail', title: 'Purchase Order Details', view: null }, // PurchaseOrderDetailView
-  { path: '/purchase-orders/:id/edit', name: 'purchase-order-edit', title: 'Edit Purchase Order', view: null }, // PurchaseOrderFormView
+  { path: '/purchase-orders', name: 'purchase-orders', title: 'Purchase Orders', view: () => import('../views/expenses/PurchaseOrderListView.vue') },
+  { path: '/purchase-orders/new', name: 'purchase-order-new', title: 'New Purchase Order', view: () => import('../views/expenses/PurchaseOrderFormView.vue') },
+  { path: '/purchase-orders/:id', name: 'purchase-order-detail', title: 'Purchase Order Details', view: () => import('../views/expenses/PurchaseOrderDetailView.vue') },
+  { path: '/purchase-orders/:id/edit', name: 'purchase-order-edit', title: 'Edit Purchase Order', view: () => import('../views/expenses/PurchaseOrderFormView.vue') },
   { path: '/bills', name: 'bills', title: 'Bills & Expenses', view: () => import('../views/expenses/BillListView.vue') },
-  { path: '/bills/pay', name: 'pay-bills', title: 'Pay Bills', view: null }, // PayBillsView
+  { path: '/bills/pay', name: 'pay-bills', title: 'Pay Bills', view: () => import('../views/expenses/PayBillsView.vue') },
   { path: '/bills/new', name: 'bill-new', title: 'New Bill', view: () => import('../views/expenses/BillFormView.vue') },
   { path: '/bills/:id(\\d+)', name: 'bill-detail', title: 'Bill Details', view: () => import('../views/expenses/BillDetailView.vue') },
   { path: '/bills/:id(\\d+)/edit', name: 'bill-edit', title: 'Edit Bill', view: () => import('../views/expenses/BillFormView.vue') },

@@ -3,12 +3,15 @@
 // billing end to end, and the asynchronous recurring commands.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "json/json.hpp"
 #include "lib/app_state.hpp"
 #include "support/dispatch_call.hpp"
+#include "support/preview_env.hpp"
 #include "support/purchases_company.hpp"
+#include "support/temp_dir.hpp"
 
 namespace qv::test {
 namespace {
@@ -105,6 +108,31 @@ TEST_F(PurchaseOrderCommands, RecurringBillsCreateRaiseAndList) {
     EXPECT_NE(ok("list_recurring_bills").find(R"("last_run_date":"2020-02-01")"), std::string::npos);
     EXPECT_EQ(ok("delete_recurring_bill", R"({"id":)" + id + "}"), "null");
     EXPECT_EQ(ok("list_recurring_bills"), "[]");
+}
+
+TEST_F(PurchaseOrderCommands, DocumentCommandsRenderSaveAndPreviewTheStoredOrder) {
+    const std::string id = ok("create_purchase_order", order_json("PO/7"));
+    EXPECT_EQ(ok("generate_purchase_order_pdf", R"({"orderId":)" + id + "}").substr(0, 13), "[37,80,68,70,");
+    EXPECT_EQ(refused("generate_purchase_order_pdf", R"({"orderId":99})"), "Not found: Purchase order 99 not found");
+
+    TempDir dir;
+    const std::string missing = (dir.path() / "no-such-folder" / "po.pdf").string();
+    const std::string r = refused("save_purchase_order_pdf", R"({"orderId":)" + id + R"(,"filePath":")" + missing + "\"}");
+    EXPECT_EQ(r.rfind("Failed to save PDF: ", 0), 0u) << r;
+    const std::string saved = (dir.path() / "po.pdf").string();
+    EXPECT_EQ(refused("save_purchase_order_pdf", R"({"orderId":99,"filePath":")" + saved + "\"}"),
+              "Not found: Purchase order 99 not found");
+    EXPECT_FALSE(std::filesystem::exists(saved));
+    EXPECT_EQ(ok("save_purchase_order_pdf", R"({"orderId":)" + id + R"(,"filePath":")" + saved + "\"}"), "null");
+    EXPECT_GT(std::filesystem::file_size(saved), 500u);
+
+    PreviewEnv env(dir.path().string());
+    EXPECT_EQ(refused("preview_purchase_order_pdf", R"({"orderId":99})"), "Not found: Purchase order 99 not found");
+    EXPECT_TRUE(env.opened().empty());
+    EXPECT_EQ(ok("preview_purchase_order_pdf", R"({"orderId":)" + id + "}"), "null");
+    ASSERT_EQ(env.opened().size(), 1u);
+    EXPECT_EQ(std::filesystem::path(env.opened()[0]).filename().string(), "quorvane-po-PO-7.pdf");
+    EXPECT_TRUE(std::filesystem::exists(env.opened()[0]));
 }
 
 }  // namespace

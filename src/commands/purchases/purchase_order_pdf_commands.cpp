@@ -1,0 +1,53 @@
+// The purchase order document commands: the bytes, a file the user chose, and
+// a preview opened with the desktop's PDF viewer. Nothing is written when the
+// order or its vendor cannot be read.
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "commands/purchases/register.hpp"
+#include "lib/command_binding.hpp"
+#include "services/pdf/document_builders.hpp"
+#include "services/pdf/pdf_files.hpp"
+#include "services/purchases/purchase_orders.hpp"
+
+namespace qv::commands::purchases_detail {
+
+namespace {
+
+using PoDocReply = std::expected<void, std::string>;
+
+Result<std::vector<std::uint8_t>> generate_purchase_order_pdf(db::Database& db,
+                                                              lib::Arg<"orderId", std::int64_t> id) {
+    return pdf::build_purchase_order_pdf(db, *id);
+}
+
+PoDocReply save_purchase_order_pdf(db::Database& db, lib::Arg<"orderId", std::int64_t> id,
+                                   lib::Arg<"filePath", std::string> path) {
+    auto built = pdf::build_purchase_order_pdf(db, *id);
+    if (!built) return std::unexpected(format_app_error(built.error()));
+    if (auto w = pdf::write_file_replacing(*path, *built); !w) {
+        return std::unexpected("Failed to save PDF: " + w.error());
+    }
+    return {};
+}
+
+// The preview is named "po-{po_number}" (po-PO-0007), made safe by the helper.
+PoDocReply preview_purchase_order_pdf(db::Database& db, lib::Arg<"orderId", std::int64_t> id) {
+    auto order = purchases::load_purchase_order(db, *id);
+    if (!order) return std::unexpected(format_app_error(order.error()));
+    auto built = pdf::build_purchase_order_pdf(db, *id);
+    if (!built) return std::unexpected(format_app_error(built.error()));
+    return pdf::preview_file_helper(*built, "po-" + order->po_number);
+}
+
+}  // namespace
+
+void register_purchase_order_pdf_commands(lib::CommandRegistry& r) {
+    lib::add_command(r, "generate_purchase_order_pdf", &generate_purchase_order_pdf);
+    lib::add_command(r, "save_purchase_order_pdf", &save_purchase_order_pdf);
+    lib::add_command(r, "preview_purchase_order_pdf", &preview_purchase_order_pdf);
+}
+
+}  // namespace qv::commands::purchases_detail
