@@ -127,6 +127,18 @@ fill($('textarea[name=notes]'), 'Thank you for your business.');
     screenshot(wd, shots, "recurring-invoice-generated", "recurring-invoice-detail")
     invoice_id = js(wd, "return $('[data-test=generated-link]').getAttribute('href').split('/').pop();")
 
+    # --- editing reads the stored template back and saves the change ------
+    js(wd, "$('[data-test=edit]').click();")
+    settle(wd, "return !!$('[data-view=recurring-invoice-form]') && $$('[data-line]').length === 2 && $('input[name=line_description]').value !== '';",
+           "the stored schedule in the form")
+    kept = js(wd, "return [$('h1').textContent.trim(), $$('input[name=line_description]').map(i => i.value), $('input[name=discount_percent]').value, $('[data-test=form-totals] [data-test=total]').textContent.trim()];")
+    check(kept == ["Edit Recurring Invoice", ["Monthly cleaning plan", "Records storage"], "10", "$121.50"],
+          f"the edit form holds the stored lines, discount and rate ({kept})")
+    js(wd, "fill($('input[name=interval_count]'), '3'); $('[data-test=save-recurring]').click();")
+    settle(wd, "return !!$('[data-view=recurring-invoices]') && !!$('[data-test=recurring-table] tbody tr');", "the list after the update")
+    frequency = js(wd, "return $('[data-test=recurring-table] tbody tr').cells[1].textContent.trim();")
+    check(frequency == "Every 3 months", f"the updated schedule reads Every 3 months ({frequency})")
+
     wd.navigate(f"quorvane://localhost/invoices/{invoice_id}")
     time.sleep(1.0)
     if js(wd, "return document.title;") == "Invoice Details - Quorvane":
