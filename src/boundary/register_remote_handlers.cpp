@@ -16,6 +16,7 @@ void register_opening_document_handlers(RemoteHandlerBinder& binder);
 void register_receivables_handlers(RemoteHandlerBinder& binder);
 void register_deposit_handlers(RemoteHandlerBinder& binder);
 void register_sales_document_handlers(RemoteHandlerBinder& binder);
+void register_collection_handlers(RemoteHandlerBinder& binder);
 
 void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_lookup_handlers(binder);
@@ -27,6 +28,7 @@ void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_receivables_handlers(binder);
     register_deposit_handlers(binder);
     register_sales_document_handlers(binder);
+    register_collection_handlers(binder);
 }
 
 }  // namespace qv::boundary

@@ -143,11 +143,11 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/bills/new', name: 'bill-new', title: 'New Bill', view: () => import('../views/expenses/BillFormView.vue') },
   { path: '/bills/:id(\\d+)', name: 'bill-detail', title: 'Bill Details', view: () => import('../views/expenses/BillDetailView.vue') },
   { path: '/bills/:id(\\d+)/edit', name: 'bill-edit', title: 'Edit Bill', view: () => import('../views/expenses/BillFormView.vue') },
-  { path: '/recurring-invoices', name: 'recurring-invoices', title: 'Recurring Invoices', view: null }, // RecurringInvoiceListView
-  { path: '/recurring-invoices/new', name: 'recurring-invoice-new', title: 'New Recurring Invoice', view: null }, // RecurringInvoiceFormView
-  { path: '/recurring-invoices/:id', name: 'recurring-invoice-detail', title: 'Recurring Invoice Details', view: null }, // RecurringInvoiceDetailView
-  { path: '/recurring-invoices/:id/edit', name: 'recurring-invoice-edit', title: 'Edit Recurring Invoice', view: null }, // RecurringInvoiceFormView
-  { path: '/settings', name: 'settings', title: 'Settings', view: null }, // SettingsView
+  { path: '/recurring-invoices', name: 'recurring-invoices', title: 'Recurring Invoices', view: () => import('../views/receivables/RecurringInvoiceListView.vue') },
+  { path: '/recurring-invoices/new', name: 'recurring-invoice-new', title: 'New Recurring Invoice', view: () => import('../views/receivables/RecurringInvoiceFormView.vue') },
+  { path: '/recurring-invoices/:id', name: 'recurring-invoice-detail', title: 'Recurring Invoice Details', view: () => import('../views/receivables/RecurringInvoiceDetailView.vue') },
+  { path: '/recurring-invoices/:id/edit', name: 'recurring-invoice-edit', title: 'Edit Recurring Invoice', view: () => import('../views/receivables/RecurringInvoiceFormView.vue') },
+  { path: '/settings', name: 'settings', title: 'Settings', view: () => import('../views/settings/SettingsView.vue') },
   { path: '/settings/opening-balances', name: 'opening-balances', title: 'Opening Balances', view: () => import('../views/settings/OpeningBalancesView.vue') },
   { path: '/settings/export', name: 'export-backup', title: 'Export & Backup', view: null }, // ExportBackupView
   { path: '/settings/encryption', name: 'encryption-settings', title: 'Data Encryption', view: null }, // EncryptionSettingsView

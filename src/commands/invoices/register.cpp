@@ -143,6 +143,7 @@ void register_invoice_commands(lib::CommandRegistry& r) {
     lib::add_command(r, "get_invoice_payments", &get_invoice_payments);
     lib::add_command(r, "get_customer_payments", &get_customer_payments);
     register_recurring_invoice_commands(r);
+    register_late_fee_commands(r);
 }
 
 }  // namespace qv::commands

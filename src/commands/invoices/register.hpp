@@ -18,4 +18,10 @@ void register_invoice_commands(lib::CommandRegistry& registry);
 // process_recurring_invoices).
 void register_recurring_invoice_commands(lib::CommandRegistry& registry);
 
+// Registers the five late-fee and reminder-list commands
+// (process_pending_late_fees, apply_invoice_late_fee,
+// get_invoices_needing_late_fees, waive_invoice_late_fees,
+// get_invoices_needing_reminders).
+void register_late_fee_commands(lib::CommandRegistry& registry);
+
 }  // namespace qv::commands

@@ -1,6 +1,8 @@
 #include "repositories/sales/recurring_invoice_rows.hpp"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "db/connection.hpp"
@@ -75,15 +77,20 @@ Result<models::RecurringInvoice> load_recurring_invoice(db::Connection& conn, st
 
 Result<std::vector<models::RecurringInvoiceListEntry>> fetch_recurring_invoices(
     db::Connection& conn, const models::RecurringInvoiceFilter& filter, std::string_view today) {
-    std::string sql = "SELECT ri.id, ri.customer_id, " + std::string(kCustomerDisplayNameSql) +
-                      ", ri.frequency, ri.interval_count, ri.next_run_date, ri.last_run_date, ri.auto_send, "
-                      "ri.is_active FROM recurring_invoices ri JOIN customers c ON c.id = ri.customer_id WHERE 1=1";
-    if (filter.customer_id) sql += " AND ri.customer_id = ?1";
-    if (filter.is_active) sql += " AND ri.is_active = ?2";
-    if (filter.due_only.value_or(false)) sql += " AND ri.next_run_date <= ?3";
-    sql += " ORDER BY ri.next_run_date ASC";
-    const std::int64_t active = filter.is_active.value_or(false) ? 1 : 0;
-    return rows::mapped(conn.query_all(sql, read_recurring_invoice_list_row, filter.customer_id, active, today));
+    // The statement names all three parameters whatever the filter holds (a
+    // null one is no condition): SQLite refuses a binding past the highest
+    // parameter a statement names, so a text that left ?3 out failed every
+    // list but the due one.
+    const std::string sql = "SELECT ri.id, ri.customer_id, " + std::string(kCustomerDisplayNameSql) +
+                            ", ri.frequency, ri.interval_count, ri.next_run_date, ri.last_run_date, ri.auto_send, "
+                            "ri.is_active FROM recurring_invoices ri JOIN customers c ON c.id = ri.customer_id "
+                            "WHERE (?1 IS NULL OR ri.customer_id = ?1) AND (?2 IS NULL OR ri.is_active = ?2) "
+                            "AND (?3 IS NULL OR ri.next_run_date <= ?3) ORDER BY ri.next_run_date ASC";
+    std::optional<std::int64_t> active;
+    if (filter.is_active) active = *filter.is_active ? 1 : 0;
+    std::optional<std::string_view> due_by;
+    if (filter.due_only.value_or(false)) due_by = today;
+    return rows::mapped(conn.query_all(sql, read_recurring_invoice_list_row, filter.customer_id, active, due_by));
 }
 
 Result<std::vector<models::RecurringInvoice>> select_due_recurring_invoices(db::Connection& conn,

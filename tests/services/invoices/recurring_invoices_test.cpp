@@ -263,6 +263,42 @@ TEST_F(RecurringInvoiceCommands, KeepsSchedulesWithTheirDefaultsAndChecks) {
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM recurring_invoices"), 1);
 }
 
+TEST_F(RecurringInvoiceCommands, ListsByEachFilterAndTheirMix) {
+    const auto march = schedule("2025-03-01", worked_template(rate_id));
+    const auto paused = schedule("2025-04-01", worked_template(rate_id), false);
+    const auto future = schedule("2099-01-01", worked_template(rate_id));
+    co.exec("INSERT INTO customers (company_name) VALUES ('Second Street Bakery')");
+    const auto other = co.scalar_int("SELECT MAX(id) FROM customers");
+    const auto theirs = schedule("2025-03-20", worked_template(rate_id));
+    co.exec("UPDATE recurring_invoices SET customer_id = " + std::to_string(other) + " WHERE id = " +
+            std::to_string(theirs));
+
+    const std::string mine = std::to_string(co.customer_id);
+    struct RecurringListCase {
+        std::string filter;
+        std::vector<std::int64_t> ids;  // in next-run order
+    };
+    const RecurringListCase cases[] = {
+        {"{}", {march, theirs, paused, future}},
+        {R"({"is_active":true})", {march, theirs, future}},
+        {R"({"is_active":false})", {paused}},
+        {R"({"customer_id":)" + std::to_string(other) + "}", {theirs}},
+        {R"({"customer_id":)" + mine + R"(,"is_active":true})", {march, future}},
+        {R"({"due_only":true})", {march, theirs, paused}},
+        {R"({"customer_id":)" + mine + R"(,"is_active":true,"due_only":true})", {march}},
+        {R"({"customer_id":null,"is_active":null,"due_only":false})", {march, theirs, paused, future}},
+    };
+    for (const auto& c : cases) {
+        auto r = call("get_recurring_invoices", R"({"filter":)" + c.filter + "}");
+        ASSERT_TRUE(r.ok) << c.filter << " " << r.body;
+        auto v = json::parse(r.body);
+        ASSERT_TRUE(v && v->array_if()) << r.body;
+        std::vector<std::int64_t> ids;
+        for (const auto& row : *v->array_if()) ids.push_back(std::stoll(json::write(*row.find("id"))));
+        EXPECT_EQ(ids, c.ids) << c.filter;
+    }
+}
+
 TEST_F(RecurringInvoiceCommands, DueListUsesTheLocalDay) {
     const std::string today = dates::local_today();
     const auto tomorrow = dates::format_civil_date(*dates::add_days(*dates::parse_civil_date(today), 1));

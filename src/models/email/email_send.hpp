@@ -1,0 +1,37 @@
+// The request handed to a document e-mail sender and what the sender answers.
+// States a user can fix (e-mail not set up, no address, an SMTP failure) come
+// back as success false with a message, not as errors.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "json/declare.hpp"
+
+namespace qv::models {
+
+// One document to e-mail. An absent subject or body means the sender words it
+// from the template of `entity_type` ("invoice", "estimate", "credit_memo",
+// "payment_reminder").
+struct SendEmailRequest {
+    std::string entity_type;
+    std::int64_t entity_id = 0;
+    std::string recipient_email;
+    std::optional<std::string> recipient_name;
+    std::optional<std::string> subject;
+    std::optional<std::string> body_html;
+    std::optional<std::string> body_text;
+    bool attach_pdf = false;
+};
+QV_JSON_RECORD_DECLARE(SendEmailRequest);
+
+// The outcome of one send: `log_id` is the e-mail log row written, if any.
+struct EmailSendResult {
+    bool success = false;
+    std::string message;
+    std::optional<std::int64_t> log_id;
+};
+QV_JSON_RECORD_DECLARE(EmailSendResult);
+
+}  // namespace qv::models

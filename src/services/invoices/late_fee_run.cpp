@@ -1,0 +1,104 @@
+#include "services/invoices/late_fee_run.hpp"
+
+#include <mutex>
+#include <optional>
+
+#include "db/connection.hpp"
+#include "json/json.hpp"
+#include "json/value.hpp"
+#include "models/sales/collection_runs.hpp"
+#include "models/sales/invoice.hpp"
+#include "models/settings/company_settings.hpp"
+#include "repositories/sales/invoice_rows.hpp"
+#include "repositories/settings/settings_rows.hpp"
+#include "services/ledger/audit_log.hpp"
+#include "util/dates.hpp"
+#include "util/money.hpp"
+
+namespace qv::invoices {
+
+namespace {
+
+// One late-fee run at a time in the process, so two runs never select and
+// charge the same invoice twice. Held for the whole run, never across a
+// database lock of another run.
+std::mutex& late_fee_run_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::string late_fee_audit_values(double amount) {
+    json::Value v = json::Value::object();
+    v.set("late_fee_amount", json::Value(amount));
+    return json::write(v);
+}
+
+// The invoice's late fees as stored (0 when none or unreadable).
+double stored_late_fee_amount(db::Database& db, std::int64_t invoice_id) {
+    auto g = db::lock_connection(db);
+    auto r = g->query_optional("SELECT COALESCE(late_fee_amount, 0) FROM invoices WHERE id = ?1",
+                               [](const db::Stmt& st) { return st.get_double(0); }, invoice_id);
+    return r && *r ? **r : 0.0;
+}
+
+}  // namespace
+
+std::string today_string() { return dates::local_today(); }
+
+Result<std::vector<models::Invoice>> invoices_due_for_late_fee(db::Database& db, std::string_view as_of) {
+    auto day = parse_iso_date(as_of);
+    if (!day) return fail(day.error());
+    auto settings = settings::load_company_settings(db);
+    if (!settings) return fail(settings.error());
+    const std::int64_t repeat = settings->late_fee_repeat_days < 1 ? 0 : settings->late_fee_repeat_days;
+    Result<std::vector<models::Invoice>> found = [&] {
+        auto g = db::lock_connection(db);
+        return repo::fetch_late_fee_candidates(g.conn(), *day, settings->late_fee_grace_days, repeat);
+    }();
+    if (!found) return found;
+    // Without a repeat interval an invoice carries one fee at most.
+    if (repeat == 0) std::erase_if(*found, [](const models::Invoice& inv) { return inv.late_fee_applied_at.has_value(); });
+    return found;
+}
+
+Result<models::LateFeeResult> charge_invoice_late_fee(db::Database& db, std::int64_t invoice_id,
+                                                      std::string_view date) {
+    const double before = stored_late_fee_amount(db, invoice_id);
+    auto charged = apply_late_fee(db, invoice_id, date);
+    if (!charged) return charged;
+    (void)ledger::write_audit_log(db, "invoices", invoice_id, ledger::kAuditUpdate, late_fee_audit_values(before),
+                                  late_fee_audit_values(round_cents(before + charged->late_fee_amount)));
+    return charged;
+}
+
+Result<models::LateFeeRunResult> apply_due_late_fees(db::Database& db, std::string_view as_of) {
+    std::lock_guard run(late_fee_run_mutex());
+    auto settings = settings::load_company_settings(db);
+    if (!settings) return fail(settings.error());
+    models::LateFeeRunResult out;
+    if (!settings->late_fee_enabled) return out;
+    auto day = parse_iso_date(as_of);
+    if (!day) return fail(day.error());
+    auto due = invoices_due_for_late_fee(db, *day);
+    if (!due) return fail(due.error());
+    double total = 0;
+    for (const models::Invoice& inv : *due) {
+        auto charged = charge_invoice_late_fee(db, inv.id.value_or(0), *day);
+        if (!charged) {
+            out.skipped.push_back(inv.invoice_number + ": " + format_app_error(charged.error()));
+            continue;
+        }
+        total += charged->late_fee_amount;
+        out.results.push_back(std::move(*charged));
+    }
+    out.processed = due->size();
+    out.applied = out.results.size();
+    out.total_fees_applied = round_cents(total);
+    return out;
+}
+
+Result<models::LateFeeRunResult> run_pending_late_fees(db::Database& db) {
+    return apply_due_late_fees(db, today_string());
+}
+
+}  // namespace qv::invoices
