@@ -145,6 +145,18 @@ TEST_F(CollectionRuns, TwoRunsAtOnceChargeEachInvoiceOnce) {
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entries WHERE source_type = 'late_fee'"), 6);
 }
 
+TEST_F(CollectionRuns, TwoChargesOfOneInvoiceAtOnceChargeOnce) {
+    const auto inv = open_invoice(100, "2026-02-01");
+    late_fees("flat", 10);
+    std::atomic<int> charged{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 4; ++t)
+        callers.emplace_back([&] { charged += invoices::charge_invoice_late_fee(co.db(), *inv.id, "2026-03-01").has_value(); });
+    for (auto& t : callers) t.join();
+    EXPECT_EQ(charged.load(), 1);
+    EXPECT_EQ(stored(*inv.id).late_fee_amount, 10.0);
+}
+
 TEST_F(CollectionRuns, WaiverReversesEveryOpenFeeEntry) {
     const auto inv = open_invoice(100, "2026-02-01");
     late_fees("flat", 10, 0, 1);
