@@ -19,9 +19,10 @@ namespace qv::invoices {
 
 namespace {
 
-// One late-fee run at a time in the process, so two runs never select and
-// charge the same invoice twice. Held for the whole run, never across a
-// database lock of another run.
+// One late-fee run or single charge at a time in the process: apply_late_fee
+// checks and charges under separate holds of the connection lock, so two
+// callers could otherwise both pass the checks and charge one invoice twice.
+// Held for a whole run; the connection lock is still taken per step.
 std::mutex& late_fee_run_mutex() {
     static std::mutex m;
     return m;
@@ -39,6 +40,16 @@ double stored_late_fee_amount(db::Database& db, std::int64_t invoice_id) {
     auto r = g->query_optional("SELECT COALESCE(late_fee_amount, 0) FROM invoices WHERE id = ?1",
                                [](const db::Stmt& st) { return st.get_double(0); }, invoice_id);
     return r && *r ? **r : 0.0;
+}
+
+// The charge and its audit row; the caller holds late_fee_run_mutex().
+Result<models::LateFeeResult> charge_with_audit(db::Database& db, std::int64_t invoice_id, std::string_view date) {
+    const double before = stored_late_fee_amount(db, invoice_id);
+    auto charged = apply_late_fee(db, invoice_id, date);
+    if (!charged) return charged;
+    (void)ledger::write_audit_log(db, "invoices", invoice_id, ledger::kAuditUpdate, late_fee_audit_values(before),
+                                  late_fee_audit_values(round_cents(before + charged->late_fee_amount)));
+    return charged;
 }
 
 }  // namespace
@@ -63,12 +74,8 @@ Result<std::vector<models::Invoice>> invoices_due_for_late_fee(db::Database& db,
 
 Result<models::LateFeeResult> charge_invoice_late_fee(db::Database& db, std::int64_t invoice_id,
                                                       std::string_view date) {
-    const double before = stored_late_fee_amount(db, invoice_id);
-    auto charged = apply_late_fee(db, invoice_id, date);
-    if (!charged) return charged;
-    (void)ledger::write_audit_log(db, "invoices", invoice_id, ledger::kAuditUpdate, late_fee_audit_values(before),
-                                  late_fee_audit_values(round_cents(before + charged->late_fee_amount)));
-    return charged;
+    std::lock_guard one(late_fee_run_mutex());
+    return charge_with_audit(db, invoice_id, date);
 }
 
 Result<models::LateFeeRunResult> apply_due_late_fees(db::Database& db, std::string_view as_of) {
@@ -83,7 +90,7 @@ Result<models::LateFeeRunResult> apply_due_late_fees(db::Database& db, std::stri
     if (!due) return fail(due.error());
     double total = 0;
     for (const models::Invoice& inv : *due) {
-        auto charged = charge_invoice_late_fee(db, inv.id.value_or(0), *day);
+        auto charged = charge_with_audit(db, inv.id.value_or(0), *day);
         if (!charged) {
             out.skipped.push_back(inv.invoice_number + ": " + format_app_error(charged.error()));
             continue;

@@ -49,7 +49,8 @@ Result<std::vector<models::Invoice>> invoices_due_for_late_fee(db::Database& db,
 
 // apply_late_fee, then one audit row for the invoice ("UPDATE", old and new
 // {"late_fee_amount": ...}) once the charge has committed; a failed audit
-// insert is reported on standard error and the charge stands.
+// insert is reported on standard error and the charge stands. Waits for a
+// late-fee run (or another charge) of this process to end first.
 Result<models::LateFeeResult> charge_invoice_late_fee(db::Database& db, std::int64_t invoice_id,
                                                       std::string_view date);
 

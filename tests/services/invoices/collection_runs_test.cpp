@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,6 +144,18 @@ TEST_F(CollectionRuns, TwoRunsAtOnceChargeEachInvoiceOnce) {
     for (auto& t : runs) t.join();
     EXPECT_EQ(applied.load(), 6u);
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entries WHERE source_type = 'late_fee'"), 6);
+}
+
+TEST_F(CollectionRuns, TwoChargesOfOneInvoiceAtOnceChargeOnce) {
+    const auto inv = open_invoice(100, "2026-02-01");
+    late_fees("flat", 10);
+    std::atomic<int> charged{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 4; ++t)
+        callers.emplace_back([&] { charged += invoices::charge_invoice_late_fee(co.db(), *inv.id, "2026-03-01").has_value(); });
+    for (auto& t : callers) t.join();
+    EXPECT_EQ(charged.load(), 1);
+    EXPECT_EQ(stored(*inv.id).late_fee_amount, 10.0);
 }
 
 TEST_F(CollectionRuns, WaiverReversesEveryOpenFeeEntry) {
@@ -331,6 +344,26 @@ TEST_F(ReminderRuns, OutcomesThatChangeNothing) {
     auto one = invoices::send_invoice_reminder(co.db(), *inv.id, fake(), "2026-03-01");
     ASSERT_TRUE(one);
     EXPECT_TRUE(one->success);
+}
+
+TEST_F(ReminderRuns, TwoRunsAtOnceRemindEachInvoiceOnce) {
+    for (int i = 0; i < 4; ++i) open_invoice(100, "2026-03-10");
+    std::mutex sent_lock;
+    std::atomic<int> sends{0};
+    const invoices::ReminderSender counting = [&](const models::SendEmailRequest& r) -> Result<models::EmailSendResult> {
+        std::lock_guard hold(sent_lock);
+        ++sends;
+        models::EmailSendResult out;
+        out.success = true;
+        out.message = "Emailed to " + r.recipient_email;
+        return out;
+    };
+    std::vector<std::thread> runs;
+    for (int t = 0; t < 2; ++t)
+        runs.emplace_back([&] { (void)invoices::run_pending_reminders(co.db(), counting, "2026-03-01"); });
+    for (auto& t : runs) t.join();
+    EXPECT_EQ(sends.load(), 4);
+    EXPECT_EQ(co.scalar_int("SELECT SUM(reminder_count) FROM invoices"), 4);
 }
 
 TEST_F(ReminderRuns, AnErrorForOneInvoiceIsItsFailedOutcome) {
