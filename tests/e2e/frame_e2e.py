@@ -6,7 +6,9 @@ under a private Xvfb, through WebKitWebDriver:
   "Get Started" stays disabled for a blank name; saving renames the company;
   every path of the route table renders in the frame (a built screen, or the
   empty main area) with its page title and without a console error, except
-  failures of commands that are not built yet; then an app password is set;
+  failures of commands that are not built yet and the logged "Not found" of
+  a deep link to record 1 (a new company holds none); an alert such a screen
+  raises is answered; then an app password is set;
 - second start: the lock screen shows (no set-up); a command called from the
   page is refused by the program while locked; a wrong password shows
   "Incorrect password"; the right one opens the frame and the command works.
@@ -134,6 +136,12 @@ def navigate_route_table(wd):
             rendered = wd.execute("const m = document.querySelector('#app main[data-route]');"
                                   "return m.children.length > 0;")
             check(rendered, f"{example} renders its screen")
+            # A screen that cannot load record 1 may say so in an alert: answer it.
+            for _ in range(5):
+                if not wd.execute("const b = document.querySelector('[data-dialog] .btn-primary');"
+                                  "if (b) b.click(); return !!b;"):
+                    break
+                time.sleep(0.1)
         else:
             empty = wd.execute("const m = document.querySelector('#app main[data-route]');"
                                "return m.textContent.trim() === '';")
@@ -141,7 +149,7 @@ def navigate_route_table(wd):
                 check(False, f"{example}: a path without a built screen shows an empty main area")
     errors = wd.execute("return window.__frameErrors;") or []
     # Side loads of commands that are not built yet fail quietly to the console.
-    real = [e for e in errors if not re.search(r"Command [a-z0-9_]+ not found", e)]
+    real = [e for e in errors if not re.search(r"Command [a-z0-9_]+ not found|Not found: [A-Za-z ]+ 1 not found", e)]
     check(real == [], f"navigating {len(rows)} paths ({built} built screens) writes no console error ({real[:5]})")
 
 

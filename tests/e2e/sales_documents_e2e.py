@@ -21,6 +21,7 @@ A screenshot of each view is saved in the given folder.
     python3 sales_documents_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
 import base64
+import json
 import os
 import sys
 import time
@@ -257,8 +258,8 @@ return [document.title, $('[data-view=estimate-form] h1').textContent.trim(), s.
         check(len(drafts) == 1 and abs(drafts[0]["total"] - 100) < 0.005, f"the conversion made one draft invoice of $100.00 ({drafts})")
         if js(wd, "return !!$('[data-view=invoices]');"):
             number = drafts[0]["invoice_number"]
-            shown = settle(wd, "return $$('[data-view=invoices] tbody tr').some(r => r.textContent.includes(arguments[0]));",
-                           "the draft invoice in the invoice list", 10) if number else False
+            shown = settle(wd, "return $$('[data-view=invoices] tbody tr').some(r => r.textContent.includes("
+                           + json.dumps(number) + "));", "the draft invoice in the invoice list", 10) if number else False
             check(shown, f"the invoice list shows the new draft invoice {number}")
         else:
             print("     the invoice list screen is not in this build; the draft was read through the command")
