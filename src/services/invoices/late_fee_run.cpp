@@ -19,19 +19,13 @@ namespace qv::invoices {
 
 namespace {
 
-// One late-fee run or single charge at a time in the process: apply_late_fee
-// checks and charges under separate holds of the connection lock, so two
-// callers could otherwise both pass the checks and charge one invoice twice.
-// Held for a whole run; the connection lock is still taken per step.
+// One late-fee run or single charge at a time in the process, so a run
+// never charges invoices it selected while another run charges the same
+// ones (they would come back to it as refusals). Held for a whole run; the
+// connection lock is taken per invoice.
 std::mutex& late_fee_run_mutex() {
     static std::mutex m;
     return m;
-}
-
-std::string late_fee_audit_values(double amount) {
-    json::Value v = json::Value::object();
-    v.set("late_fee_amount", json::Value(amount));
-    return json::write(v);
 }
 
 // The invoice's late fees as stored (0 when none or unreadable).
@@ -42,19 +36,37 @@ double stored_late_fee_amount(db::Database& db, std::int64_t invoice_id) {
     return r && *r ? **r : 0.0;
 }
 
-// The charge and its audit row; the caller holds late_fee_run_mutex().
+struct ChargeWithBefore {
+    double before = 0;  // the invoice's late fees before this charge
+    models::LateFeeResult charge;
+};
+
+// The charge and, once it has committed, its audit row; the caller holds
+// late_fee_run_mutex(). The fees before are read in the charge's transaction,
+// so the audit row's old value is the one the charge added to.
 Result<models::LateFeeResult> charge_with_audit(db::Database& db, std::int64_t invoice_id, std::string_view date) {
-    const double before = stored_late_fee_amount(db, invoice_id);
-    auto charged = apply_late_fee(db, invoice_id, date);
-    if (!charged) return charged;
+    auto charged = db::with_transaction(db, [&]() -> Result<ChargeWithBefore> {
+        const double before = stored_late_fee_amount(db, invoice_id);
+        auto charge = apply_late_fee(db, invoice_id, date);
+        if (!charge) return fail(charge.error());
+        return ChargeWithBefore{before, std::move(*charge)};
+    });
+    if (!charged) return fail(charged.error());
+    const double before = charged->before;
     (void)ledger::write_audit_log(db, "invoices", invoice_id, ledger::kAuditUpdate, late_fee_audit_values(before),
-                                  late_fee_audit_values(round_cents(before + charged->late_fee_amount)));
-    return charged;
+                                  late_fee_audit_values(round_cents(before + charged->charge.late_fee_amount)));
+    return std::move(charged->charge);
 }
 
 }  // namespace
 
 std::string today_string() { return dates::local_today(); }
+
+std::string late_fee_audit_values(double amount) {
+    json::Value v = json::Value::object();
+    v.set("late_fee_amount", json::Value(amount));
+    return json::write(v);
+}
 
 Result<std::vector<models::Invoice>> invoices_due_for_late_fee(db::Database& db, std::string_view as_of) {
     auto day = parse_iso_date(as_of);

@@ -26,6 +26,9 @@ namespace qv::invoices {
 // The computer's local date, "%Y-%m-%d".
 std::string today_string();
 
+// The audit values of an invoice's late fees: compact {"late_fee_amount": amount}.
+std::string late_fee_audit_values(double amount);
+
 // The date of a late fee, waiver or run: trimmed, a real "%Y-%m-%d" day,
 // written back zero-padded; else Validation "'{text}' isn't a date
 // (YYYY-MM-DD)." quoting the text as sent. The same function as

@@ -6,8 +6,6 @@
 #include <fmt/format.h>
 
 #include "db/connection.hpp"
-#include "json/json.hpp"
-#include "json/value.hpp"
 #include "models/sales/collection_runs.hpp"
 #include "models/sales/invoice.hpp"
 #include "repositories/sales/invoice_loader.hpp"
@@ -34,38 +32,36 @@ std::optional<AppError> waiver_refusal(const models::Invoice& inv) {
     return std::nullopt;
 }
 
-std::string waiver_audit_values(double amount) {
-    json::Value v = json::Value::object();
-    v.set("late_fee_amount", json::Value(amount));
-    return json::write(v);
-}
-
 }  // namespace
 
 Result<models::LateFeeWaiveResult> waive_late_fees(db::Database& db, std::int64_t invoice_id, std::string_view date) {
     auto day = parse_iso_date(date);
     if (!day) return fail(day.error());
-    auto inv = repo::load_invoice(db, invoice_id);
-    if (!inv) return fail(inv.error());
-    if (auto refusal = waiver_refusal(*inv)) return fail(std::move(*refusal));
-    auto entries = open_late_fee_entries(db, invoice_id);
-    if (!entries) return fail(entries.error());
-    const std::string memo = "Late fee waived - Invoice " + inv->invoice_number;
-    // The reversals and the invoice change commit together or not at all.
-    auto done = db::with_transaction(db, [&]() -> Status {
+    // The checks, the entries to reverse and the change are one transaction:
+    // a fee charged meanwhile is either among the reversed entries or not yet
+    // on the invoice. Gives the invoice as it was before the waiver.
+    auto before = db::with_transaction(db, [&]() -> Result<models::Invoice> {
+        auto inv = repo::load_invoice(db, invoice_id);
+        if (!inv) return fail(inv.error());
+        if (auto refusal = waiver_refusal(*inv)) return fail(std::move(*refusal));
+        auto entries = open_late_fee_entries(db, invoice_id);
+        if (!entries) return fail(entries.error());
+        const std::string memo = "Late fee waived - Invoice " + inv->invoice_number;
         for (std::int64_t entry : *entries)
             if (auto r = ledger::post_reversing_entry(db, entry, *day, memo); !r) return fail(r.error());
-        return remove_invoice_late_fee(db, invoice_id);
+        if (auto r = remove_invoice_late_fee(db, invoice_id); !r) return fail(r.error());
+        return inv;
     });
-    if (!done) return fail(done.error());
+    if (!before) return fail(before.error());
+    const models::Invoice& inv = *before;
     (void)ledger::write_audit_log(db, "invoices", invoice_id, ledger::kAuditUpdate,
-                                  waiver_audit_values(inv->late_fee_amount), waiver_audit_values(0));
+                                  late_fee_audit_values(inv.late_fee_amount), late_fee_audit_values(0));
     auto after = repo::load_invoice(db, invoice_id);
     if (!after) return fail(after.error());
     models::LateFeeWaiveResult out;
     out.invoice_id = invoice_id;
-    out.invoice_number = inv->invoice_number;
-    out.amount_waived = inv->late_fee_amount;
+    out.invoice_number = inv.invoice_number;
+    out.amount_waived = inv.late_fee_amount;
     out.new_balance_due = after->balance_due;
     return out;
 }

@@ -15,13 +15,13 @@ struct LateFeeWaiveResult;
 
 namespace qv::invoices {
 
-// Reads the date (parse_iso_date) and the invoice, then refuses (validation,
-// nothing changed) an invoice whose late fees are 0.005 or less "Invoice {n}
-// has no late fee to waive.", a void one "A void invoice's late fees were
-// reversed with it.", and one owing less than its fees "Invoice {n} owes
-// {balance} but carries {fees} of late fees — some of the fees have been
-// paid. Refund or credit the customer for those instead.". Then, in one
-// transaction (joining the caller's), reverses every late-fee entry no entry
+// Reads the date (parse_iso_date); then, in one transaction (joining the
+// caller's), reads the invoice and refuses (validation, nothing changed) an
+// invoice whose late fees are 0.005 or less "Invoice {n} has no late fee to
+// waive.", a void one "A void invoice's late fees were reversed with it.",
+// and one owing less than its fees "Invoice {n} owes {balance} but carries
+// {fees} of late fees — some of the fees have been paid. Refund or credit the
+// customer for those instead.", then reverses every late-fee entry no entry
 // reverses yet, dated `date` and described "Late fee waived - Invoice {n}"
 // (the closed-period guard refuses a closed date), and takes the fees off the
 // invoice's total and balance (paid when nothing else is owed). After the

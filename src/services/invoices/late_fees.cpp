@@ -28,45 +28,57 @@ double late_fee_for_balance(std::string_view type, double base, double value) {
     return 0.0;
 }
 
+bool invoice_owes_nothing(const models::Invoice& inv) {
+    using S = models::InvoiceStatus;
+    return inv.status == S::Draft || inv.status == S::Paid || inv.status == S::Void || inv.balance_due <= 0.005;
+}
+
 Result<models::LateFeeResult> apply_late_fee(db::Database& db, std::int64_t invoice_id, std::string_view date) {
     auto fee_date = parse_late_fee_date(date);
     if (!fee_date) return fail(fee_date.error());
-    auto inv = repo::load_invoice(db, invoice_id);
-    if (!inv) return fail(inv.error());
-    auto settings = settings::load_company_settings(db);
-    if (!settings) return fail(settings.error());
-    if (!settings->late_fee_enabled) return fail(AppError::validation("Late fees are not enabled"));
-    using S = models::InvoiceStatus;
-    if (inv->status == S::Draft || inv->status == S::Paid || inv->status == S::Void || inv->balance_due <= 0.005)
-        return fail(AppError::validation("Invoice " + inv->invoice_number +
-                                         " has nothing overdue to charge a late fee on."));
-    if (*fee_date < inv->invoice_date)
-        return fail(AppError::validation("A late fee can't be dated before the invoice (" + inv->invoice_date + ")."));
-    if (inv->late_fee_applied_at) {
-        if (settings->late_fee_repeat_days < 1)
-            return fail(AppError::validation("Late fee already applied to this invoice"));
-        const std::string& last = *inv->late_fee_applied_at;
-        auto last_date = dates::parse_civil_date(std::string_view(last).substr(0, std::min<std::size_t>(10, last.size())));
-        if (!last_date) return fail(AppError::validation("Unreadable late fee date '" + last + "'."));
-        auto next = dates::add_days(*last_date, settings->late_fee_repeat_days);
-        if (!next) return fail(AppError::validation("Unreadable late fee date '" + last + "'."));
-        const std::string next_text = dates::format_civil_date(*next);
-        if (next_text > *fee_date)
-            return fail(AppError::validation("The next late fee on invoice " + inv->invoice_number +
-                                             " can be charged from " + next_text + "."));
-    }
-    // One rounding to cents, so the row, the entry and later payments agree.
-    const double fee = round_cents(late_fee_for_balance(
-        settings->late_fee_type, std::max(inv->balance_due - inv->late_fee_amount, 0.0), settings->late_fee_value));
-    if (fee <= 0) return fail(AppError::validation("Late fee amount is zero"));
-    if (auto c = charge_late_fee(db, invoice_id, fee, *fee_date, *inv); !c) return fail(c.error());
-    models::LateFeeResult out;
-    out.invoice_id = invoice_id;
-    out.invoice_number = inv->invoice_number;
-    out.customer_name = inv->customer_name.value_or("");
-    out.late_fee_amount = fee;
-    out.new_balance_due = round_cents(inv->balance_due + fee);
-    return out;
+    // The checks read what the charge relies on (the invoice's state and
+    // balance, its last fee, the settings), so they and the charge are one
+    // transaction: no payment, void or waiver comes between them.
+    return db::with_transaction(db, [&]() -> Result<models::LateFeeResult> {
+        auto inv = repo::load_invoice(db, invoice_id);
+        if (!inv) return fail(inv.error());
+        auto settings = settings::load_company_settings(db);
+        if (!settings) return fail(settings.error());
+        if (!settings->late_fee_enabled) return fail(AppError::validation("Late fees are not enabled"));
+        if (invoice_owes_nothing(*inv))
+            return fail(AppError::validation("Invoice " + inv->invoice_number +
+                                             " has nothing overdue to charge a late fee on."));
+        if (*fee_date < inv->invoice_date)
+            return fail(
+                AppError::validation("A late fee can't be dated before the invoice (" + inv->invoice_date + ")."));
+        if (inv->late_fee_applied_at) {
+            if (settings->late_fee_repeat_days < 1)
+                return fail(AppError::validation("Late fee already applied to this invoice"));
+            const std::string& last = *inv->late_fee_applied_at;
+            auto last_date =
+                dates::parse_civil_date(std::string_view(last).substr(0, std::min<std::size_t>(10, last.size())));
+            if (!last_date) return fail(AppError::validation("Unreadable late fee date '" + last + "'."));
+            auto next = dates::add_days(*last_date, settings->late_fee_repeat_days);
+            if (!next) return fail(AppError::validation("Unreadable late fee date '" + last + "'."));
+            const std::string next_text = dates::format_civil_date(*next);
+            if (next_text > *fee_date)
+                return fail(AppError::validation("The next late fee on invoice " + inv->invoice_number +
+                                                 " can be charged from " + next_text + "."));
+        }
+        // One rounding to cents, so the row, the entry and later payments agree.
+        const double fee = round_cents(late_fee_for_balance(settings->late_fee_type,
+                                                            std::max(inv->balance_due - inv->late_fee_amount, 0.0),
+                                                            settings->late_fee_value));
+        if (fee <= 0) return fail(AppError::validation("Late fee amount is zero"));
+        if (auto c = charge_late_fee(db, invoice_id, fee, *fee_date, *inv); !c) return fail(c.error());
+        models::LateFeeResult out;
+        out.invoice_id = invoice_id;
+        out.invoice_number = inv->invoice_number;
+        out.customer_name = inv->customer_name.value_or("");
+        out.late_fee_amount = fee;
+        out.new_balance_due = round_cents(inv->balance_due + fee);
+        return out;
+    });
 }
 
 Result<std::int64_t> charge_late_fee(db::Database& db, std::int64_t invoice_id, double fee, std::string_view date,

@@ -28,6 +28,10 @@ Result<std::string> parse_late_fee_date(std::string_view text);
 // "flat": the value; "percent": base x value / 100 to cents; any other: 0.
 double late_fee_for_balance(std::string_view type, double base, double value);
 
+// True for an invoice nothing can be charged or reminded on: draft, paid,
+// void, or a balance of 0.005 or less.
+bool invoice_owes_nothing(const models::Invoice& invoice);
+
 // Charges one late fee dated `date` on the invoice, after these checks (each
 // a validation error, nothing written): the date; late fees switched off
 // "Late fees are not enabled" (checked before the invoice's state); a draft,
@@ -37,7 +41,8 @@ double late_fee_for_balance(std::string_view type, double base, double value);
 // fee already applied to this invoice", or one too recent "The next late fee
 // on invoice {n} can be charged from {date}."; a fee of zero "Late fee
 // amount is zero". The fee (rounded to cents) is computed on the balance less
-// the fees already charged.
+// the fees already charged. The checks after the date and the charge are one
+// transaction (joining the caller's).
 Result<models::LateFeeResult> apply_late_fee(db::Database& db, std::int64_t invoice_id, std::string_view date);
 
 // The fee on the invoice row and its entry, in one transaction (joining the

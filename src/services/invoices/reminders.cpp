@@ -47,11 +47,6 @@ std::vector<std::int32_t> reminder_day_counts(std::string_view text) {
     return out;
 }
 
-bool nothing_owed(const models::Invoice& inv) {
-    using S = models::InvoiceStatus;
-    return inv.status == S::Draft || inv.status == S::Paid || inv.status == S::Void || inv.balance_due <= 0.005;
-}
-
 }  // namespace
 
 Result<std::vector<models::Invoice>> invoices_due_for_reminder(db::Database& db, std::string_view today) {
@@ -98,7 +93,7 @@ Result<models::ReminderResult> send_invoice_reminder(db::Database& db, std::int6
     if (!inv) return fail(inv.error());
     auto settings = settings::load_company_settings(db);
     if (!settings) return fail(settings.error());
-    if (nothing_owed(*inv))
+    if (invoice_owes_nothing(*inv))
         return unsent_reminder_outcome(*inv, "Invoice " + inv->invoice_number + " has nothing owed to remind about.");
     auto customer = sales::load_customer(db, inv->customer_id);
     if (!customer) return fail(customer.error());

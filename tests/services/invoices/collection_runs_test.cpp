@@ -3,8 +3,11 @@
 // invoice, one audit row per change, waivers that reverse every open fee
 // entry or change nothing, and the reminder schedule with a fake sender.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,8 +19,10 @@
 #include "repositories/sales/invoice_loader.hpp"
 #include "services/invoices/late_fee_run.hpp"
 #include "services/invoices/late_fee_waiver.hpp"
+#include "services/invoices/late_fees.hpp"
 #include "services/invoices/new_invoice.hpp"
 #include "services/invoices/reminders.hpp"
+#include "db/connection.hpp"
 #include "support/invoice_company.hpp"
 
 namespace qv::test {
@@ -53,6 +58,39 @@ protected:
                               "audit_log WHERE table_name = 'invoices' AND record_id = " +
                               std::to_string(invoice_id) + " ORDER BY id DESC LIMIT 1");
     }
+};
+
+// Another writer of the company file: `change` runs once, on a second
+// connection, at the moment the company's own connection begins its first
+// transaction while this object lives. What a service read before that
+// moment is stale afterwards; what it reads inside the transaction is not.
+class WriterAtFirstBegin {
+public:
+    WriterAtFirstBegin(db::Database& db, std::function<void(db::Database&)> change)
+        : raw_(db.unlocked_connection().raw()), change_(std::move(change)) {
+        auto other = db::open_company_database(sqlite3_db_filename(raw_, "main"));
+        EXPECT_TRUE(other) << (other ? "" : other.error().message);
+        if (other) other_ = *other;
+        sqlite3_trace_v2(raw_, SQLITE_TRACE_STMT, &on_statement, this);
+    }
+    ~WriterAtFirstBegin() { sqlite3_trace_v2(raw_, 0, nullptr, nullptr); }
+    WriterAtFirstBegin(const WriterAtFirstBegin&) = delete;
+    WriterAtFirstBegin& operator=(const WriterAtFirstBegin&) = delete;
+    bool wrote() const { return wrote_; }
+
+private:
+    static int on_statement(unsigned, void* self, void*, void* sql) {
+        auto* me = static_cast<WriterAtFirstBegin*>(self);
+        if (!me->wrote_ && me->other_ && std::string_view(static_cast<const char*>(sql)) == "BEGIN") {
+            me->wrote_ = true;
+            me->change_(*me->other_);
+        }
+        return 0;
+    }
+    sqlite3* raw_;
+    std::function<void(db::Database&)> change_;
+    std::shared_ptr<db::Database> other_;
+    bool wrote_ = false;
 };
 
 TEST(LateFeeAmount, TypeValueAndBase) {
@@ -156,6 +194,58 @@ TEST_F(CollectionRuns, TwoChargesOfOneInvoiceAtOnceChargeOnce) {
     for (auto& t : callers) t.join();
     EXPECT_EQ(charged.load(), 1);
     EXPECT_EQ(stored(*inv.id).late_fee_amount, 10.0);
+}
+
+// The checks of a charge and the charge are one transaction: an invoice paid
+// by another writer as the charge starts is refused, not charged.
+TEST_F(CollectionRuns, ChargeChecksTheInvoiceInsideItsTransaction) {
+    const auto inv = open_invoice(100, "2026-02-01");
+    late_fees("flat", 10);
+    const std::string id = std::to_string(*inv.id);
+    Result<models::LateFeeResult> charged = fail(AppError::validation("not run"));
+    {
+        WriterAtFirstBegin payer(co.db(), [&](db::Database& other) {
+            auto g = db::lock_connection(other);
+            ASSERT_TRUE(g->exec_batch("UPDATE invoices SET amount_paid = total, balance_due = 0, status = 'paid' "
+                                      "WHERE id = " + id));
+        });
+        charged = invoices::charge_invoice_late_fee(co.db(), *inv.id, "2026-03-01");
+        ASSERT_TRUE(payer.wrote());
+    }
+    ASSERT_FALSE(charged) << "charged " << charged->late_fee_amount << " on a paid invoice";
+    EXPECT_EQ(format_app_error(charged.error()),
+              "Validation error: Invoice " + inv.invoice_number + " has nothing overdue to charge a late fee on.");
+    const auto after = stored(*inv.id);
+    EXPECT_EQ(after.late_fee_amount, 0.0);
+    EXPECT_EQ(after.balance_due, 0.0);
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entries WHERE source_type = 'late_fee'"), 0);
+}
+
+// The waiver reads the fees and their entries inside its transaction: a fee
+// charged by another writer as the waiver starts is waived with the others,
+// never taken off the invoice with its entry left standing.
+TEST_F(CollectionRuns, WaiverReversesAFeeChargedAsItStarts) {
+    const auto inv = open_invoice(100, "2026-02-01");
+    late_fees("flat", 10, 0, 1);
+    ASSERT_TRUE(invoices::charge_invoice_late_fee(co.db(), *inv.id, "2026-03-01"));
+    Result<models::LateFeeWaiveResult> w = fail(AppError::validation("not run"));
+    {
+        WriterAtFirstBegin charger(co.db(), [&](db::Database& other) {
+            auto second = invoices::charge_invoice_late_fee(other, *inv.id, "2026-03-05");
+            ASSERT_TRUE(second) << format_app_error(second.error());
+        });
+        w = invoices::waive_late_fees(co.db(), *inv.id, "2026-04-01");
+        ASSERT_TRUE(charger.wrote());
+    }
+    ASSERT_TRUE(w) << format_app_error(w.error());
+    EXPECT_EQ(w->amount_waived, 20.0);
+    EXPECT_EQ(w->new_balance_due, 100.0);
+    EXPECT_EQ(stored(*inv.id).late_fee_amount, 0.0);
+    auto open = invoices::open_late_fee_entries(co.db(), *inv.id);
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(open->empty()) << open->size() << " late-fee entries left standing";
+    EXPECT_EQ(last_audit(*inv.id), R"(UPDATE {"late_fee_amount":20.0} -> {"late_fee_amount":0.0})");
+    co.expect_receivables_identity();
 }
 
 TEST_F(CollectionRuns, WaiverReversesEveryOpenFeeEntry) {
