@@ -40,7 +40,14 @@ std::expected<void, int> replace_with(const std::filesystem::path& target, const
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, options.mode);
     if (fd < 0) return std::unexpected(errno);
     int err = 0;
-    if (options.exact_mode && ::fchmod(fd, options.mode) != 0) err = errno;
+    // A file that is replaced keeps its permission bits: a private file stays
+    // private when its content is written again.
+    struct stat old {};
+    if (options.exact_mode) {
+        if (::fchmod(fd, options.mode) != 0) err = errno;
+    } else if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (::fchmod(fd, old.st_mode & 07777) != 0) err = errno;
+    }
     if (err == 0) err = options.inject_write_error;
     if (err == 0) err = write_all(fd, data, size);
     if (err == 0 && ::fsync(fd) != 0) err = errno;

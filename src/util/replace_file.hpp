@@ -12,8 +12,10 @@
 namespace qv::util {
 
 struct ReplaceFileOptions {
-    // Mode of the new file. The umask applies unless `exact_mode` is set
-    // (keys and private profiles must be 0600 whatever the umask says).
+    // Mode of a new file. The umask applies unless `exact_mode` is set (keys
+    // and private profiles must be 0600 whatever the umask says). Without
+    // `exact_mode`, an existing regular file at the target keeps its own
+    // permission bits.
     mode_t mode = 0666;
     bool exact_mode = false;
     // The temporary file. Empty: a name of this write's own beside the target

@@ -57,6 +57,31 @@ TEST_F(ReplaceFile, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(missing.error(), ENOENT);
 }
 
+// Replacing a file writes its content again: who may read it does not change.
+TEST_F(ReplaceFile, ReplacedFileKeepsItsPermissions) {
+    struct ModeCase {
+        const char* name;
+        bool exists;
+        mode_t old_mode, expected;
+    } const cases[] = {{"private.pdf", true, 0600, 0600},
+                       {"shared.pdf", true, 0664, 0664},
+                       {"new.pdf", false, 0, 0644}};
+    const mode_t old_mask = ::umask(022);
+    for (const auto& c : cases) {
+        const auto target = dir_ / c.name;
+        if (c.exists) {
+            std::ofstream(target) << "old";
+            fs::permissions(target, static_cast<fs::perms>(c.old_mode));
+        }
+        EXPECT_TRUE(qv::util::replace_file(target, std::string_view("new"))) << c.name;
+        EXPECT_EQ(read_text(target), "new") << c.name;
+        struct stat st {};
+        EXPECT_EQ(::stat(target.c_str(), &st), 0) << c.name;
+        EXPECT_EQ(st.st_mode & 0777, c.expected) << c.name;
+    }
+    ::umask(old_mask);
+}
+
 TEST_F(ReplaceFile, ExactModeIgnoresUmaskAndGivenTemporaryIsNotFollowed) {
     const auto target = dir_ / "key.der";
     const auto decoy = dir_ / "decoy";
