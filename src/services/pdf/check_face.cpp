@@ -68,8 +68,6 @@ std::vector<std::string> check_address_lines(std::string_view text) {
     return lines;
 }
 
-bool check_text_filled(const std::optional<std::string>& s) { return s && !s->empty(); }
-
 }  // namespace
 
 std::string amount_in_words(double amount) {
@@ -118,9 +116,9 @@ std::string format_check_date(std::string_view text) {
 std::string city_state_zip(const std::optional<std::string>& city, const std::optional<std::string>& state,
                            const std::optional<std::string>& postal_code) {
     std::string out;
-    if (check_text_filled(city)) out = *city;
-    if (check_text_filled(state)) out += out.empty() ? *state : ", " + *state;
-    if (check_text_filled(postal_code)) out += out.empty() ? *postal_code : " " + *postal_code;
+    if (text_filled(city)) out = *city;
+    if (text_filled(state)) out += out.empty() ? *state : ", " + *state;
+    if (text_filled(postal_code)) out += out.empty() ? *postal_code : " " + *postal_code;
     return out;
 }
 

@@ -16,8 +16,6 @@ namespace qv::pdf {
 
 namespace {
 
-bool credit_text_filled(const std::optional<std::string>& s) { return s && !s->empty(); }
-
 // "Void" for a voided credit, "Used" when nothing of it remains, else "Open".
 std::string credit_status_word(const models::CustomerCredit& c, double remaining) {
     if (c.voided_at || c.status == "void") return "Void";
@@ -44,7 +42,7 @@ Result<PdfBytes> compose_credit_memo_pdf(db::Database& db, const models::Custome
     const auto& code = company.currency_code;
     begin_line_table(layout);
     if (credit.lines.empty()) {
-        const std::string description = credit_text_filled(credit.notes) ? *credit.notes : "Credit";
+        const std::string description = text_filled(credit.notes) ? *credit.notes : "Credit";
         draw_line_item(layout, description, {}, code, 1.0, credit.amount, credit.amount);
     } else {
         for (const auto& line : credit.lines) {
@@ -71,7 +69,7 @@ Result<PdfBytes> compose_credit_memo_pdf(db::Database& db, const models::Custome
     draw_totals_block(layout, totals);
     layout.y -= 6.0f;
 
-    if (!credit.lines.empty() && credit_text_filled(credit.notes)) draw_labeled_note(layout, "Notes:", *credit.notes);
+    if (!credit.lines.empty() && text_filled(credit.notes)) draw_labeled_note(layout, "Notes:", *credit.notes);
     return finish_pdf_document(std::move(layout), std::nullopt);
 }
 

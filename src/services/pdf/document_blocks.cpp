@@ -12,8 +12,6 @@ namespace qv::pdf {
 
 namespace {
 
-bool text_not_blank(const std::optional<std::string>& s) { return s && !util::trim_unicode_space(*s).empty(); }
-
 bool is_space_cp(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||

@@ -10,12 +10,6 @@
 
 namespace qv::pdf {
 
-namespace {
-
-bool estimate_text_filled(const std::optional<std::string>& s) { return s && !s->empty(); }
-
-}  // namespace
-
 Result<PdfBytes> compose_estimate_pdf(db::Database& db, const EstimateDocument& est, const models::Customer& customer,
                                       const models::CompanySettings& company) {
     auto layout = start_pdf_document(fmt::format("Estimate {}", est.estimate_number));
@@ -24,7 +18,7 @@ Result<PdfBytes> compose_estimate_pdf(db::Database& db, const EstimateDocument& 
     draw_title_lines(layout, "ESTIMATE", est.estimate_number);
 
     std::vector<DetailRow> details{{"Estimate Date:", est.estimate_date}};
-    if (estimate_text_filled(est.expiry_date)) details.push_back({"Valid Until:", *est.expiry_date});
+    if (text_filled(est.expiry_date)) details.push_back({"Valid Until:", *est.expiry_date});
     details.push_back({"Status:", estimate_status_text(est.status)});
     const auto layer = current_pdf_layer(layout);
     const float top = layout.y;
@@ -49,8 +43,8 @@ Result<PdfBytes> compose_estimate_pdf(db::Database& db, const EstimateDocument& 
     draw_totals_block(layout, totals);
     layout.y -= 6.0f;
 
-    if (estimate_text_filled(est.notes)) draw_labeled_note(layout, "Notes:", *est.notes);
-    if (estimate_text_filled(est.terms)) draw_labeled_note(layout, "Terms:", *est.terms);
+    if (text_filled(est.notes)) draw_labeled_note(layout, "Notes:", *est.notes);
+    if (text_filled(est.terms)) draw_labeled_note(layout, "Terms:", *est.terms);
     return finish_pdf_document(std::move(layout), est.footer);
 }
 

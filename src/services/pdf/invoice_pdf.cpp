@@ -17,16 +17,10 @@
 #include "services/pdf/document_blocks.hpp"
 #include "services/pdf/text_measure.hpp"
 #include "services/sales/customers.hpp"
-#include "util/unicode_space.hpp"
 
 namespace qv::pdf {
 
 namespace {
-
-bool invoice_text_filled(const std::optional<std::string>& s) { return s && !s->empty(); }
-bool invoice_text_not_blank(const std::optional<std::string>& s) {
-    return s && !util::trim_unicode_space(*s).empty();
-}
 
 std::string colon(std::string_view label) { return fmt::format("{}:", label); }
 
@@ -53,20 +47,20 @@ Result<PdfBytes> compose_invoice_pdf(db::Database& db, const models::Invoice& in
     draw_title_lines(layout, labels.title, inv.invoice_number);
 
     std::vector<DetailRow> details{{colon(labels.date), inv.invoice_date}, {colon(labels.due_date), inv.due_date}};
-    if (invoice_text_filled(inv.customer_po_number)) details.push_back({"Your PO:", *inv.customer_po_number});
-    if (invoice_text_filled(inv.expected_date)) details.push_back({"Expected:", *inv.expected_date});
-    if (invoice_text_filled(inv.ship_via)) details.push_back({"Ship Via:", *inv.ship_via});
+    if (text_filled(inv.customer_po_number)) details.push_back({"Your PO:", *inv.customer_po_number});
+    if (text_filled(inv.expected_date)) details.push_back({"Expected:", *inv.expected_date});
+    if (text_filled(inv.ship_via)) details.push_back({"Ship Via:", *inv.ship_via});
     details.push_back({"Status:", invoice_status_text(inv.status)});
 
     const auto layer = current_pdf_layer(layout);
     const float top = layout.y;
     const float y_details = draw_detail_rows(layout, details);
-    const float y_ship = invoice_text_not_blank(inv.ship_to)
+    const float y_ship = text_not_blank(inv.ship_to)
                              ? draw_address_text_block(layer, layout.font_bold, layout.font_regular, 76.0f, top,
                                                        colon(labels.ship_to), *inv.ship_to)
                              : draw_ship_to_block(layer, layout.font_bold, layout.font_regular,
                                                   colon(labels.ship_to), top, customer);
-    const float y_bill = invoice_text_not_blank(inv.bill_to)
+    const float y_bill = text_not_blank(inv.bill_to)
                              ? draw_address_text_block(layer, layout.font_bold, layout.font_regular, 20.0f, top,
                                                        colon(labels.bill_to), *inv.bill_to)
                              : draw_customer_block(db, layer, layout.font_bold, layout.font_regular, top,
@@ -106,11 +100,11 @@ Result<PdfBytes> compose_invoice_pdf(db::Database& db, const models::Invoice& in
     }
     layout.y -= 6.0f;
 
-    if (invoice_text_filled(inv.notes)) draw_labeled_note(layout, colon(labels.notes), *inv.notes);
-    if (invoice_text_filled(inv.terms)) draw_labeled_note(layout, colon(labels.terms), *inv.terms);
+    if (text_filled(inv.notes)) draw_labeled_note(layout, colon(labels.notes), *inv.notes);
+    if (text_filled(inv.terms)) draw_labeled_note(layout, colon(labels.terms), *inv.terms);
 
     std::optional<std::string> footer;
-    if (invoice_text_not_blank(inv.footer)) footer = inv.footer;
+    if (text_not_blank(inv.footer)) footer = inv.footer;
     else if (!labels.footer.empty()) footer = labels.footer;
     return finish_pdf_document(std::move(layout), footer);
 }

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "services/pdf/text_measure.hpp"
+#include "util/unicode_space.hpp"
 
 namespace qv::pdf {
 
@@ -15,9 +16,11 @@ namespace {
 constexpr float kA4WidthMm = 210.0f;
 constexpr float kA4HeightMm = 297.0f;
 
-bool filled(const std::optional<std::string>& s) { return s && !s->empty(); }
-
 }  // namespace
+
+bool text_filled(const std::optional<std::string>& s) { return s && !s->empty(); }
+
+bool text_not_blank(const std::optional<std::string>& s) { return s && !util::trim_unicode_space(*s).empty(); }
 
 void draw_text(PdfLayer layer, PdfFont font, float size_pt, float x_mm, float y_mm, std::string_view text) {
     if (layer.doc) layer.doc->text(layer, font, size_pt, x_mm, y_mm, text);
@@ -77,9 +80,9 @@ std::string tax_line_label(bool exempt, double tax_amount) {
 
 std::string city_state_postal_line(const std::optional<std::string>& city, const std::optional<std::string>& state,
                                    const std::optional<std::string>& postal_code) {
-    std::string line = filled(city) ? *city : std::string();
-    if (filled(state)) line += (line.empty() ? "" : ", ") + *state;
-    if (filled(postal_code)) line += (line.empty() ? "" : " ") + *postal_code;
+    std::string line = text_filled(city) ? *city : std::string();
+    if (text_filled(state)) line += (line.empty() ? "" : ", ") + *state;
+    if (text_filled(postal_code)) line += (line.empty() ? "" : " ") + *postal_code;
     return line;
 }
 

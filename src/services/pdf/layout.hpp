@@ -71,6 +71,11 @@ float draw_wrapped_lines(PdfLayer layer, PdfFont font, std::string_view text, fl
 
 // ---- texts -----------------------------------------------------------------
 
+// True when `s` holds at least one byte (a text of blanks counts).
+bool text_filled(const std::optional<std::string>& s);
+// True when `s` holds something besides Unicode white space (util::trim_unicode_space).
+bool text_not_blank(const std::optional<std::string>& s);
+
 // Symbol ("USD" "$", "EUR" "€", "GBP" "£", "CAD" "C$", "AUD" "A$"; any other
 // text "$") and the amount with two decimals, no grouping: "$1234.50",
 // "$-5.00". An amount that rounds to zero prints without a sign.

@@ -18,13 +18,10 @@ namespace qv::pdf {
 
 namespace {
 
-bool not_blank(const std::optional<std::string>& s) { return s && !util::trim_unicode_space(*s).empty(); }
-bool not_empty(const std::optional<std::string>& s) { return s && !s->empty(); }
-
 // The logo placed so that it fits 45 × 20 mm with its right edge on 190 mm
 // and its top 4 mm above `y`.
 void draw_logo(PdfLayer layer, const std::optional<std::string>& logo_path, float y) {
-    if (!not_blank(logo_path) || !layer.doc) return;
+    if (!text_not_blank(logo_path) || !layer.doc) return;
     const auto logo = read_logo_image(*logo_path);
     if (!logo) return;
     const auto at = place_logo(logo->width, logo->height, y);
@@ -43,13 +40,13 @@ float draw_company_header(PdfLayer layer, PdfFont bold, PdfFont regular, const m
         cur -= 4.5f;
     };
     if (company.address_line1) line(*company.address_line1);
-    if (not_empty(company.address_line2)) line(*company.address_line2);
+    if (text_filled(company.address_line2)) line(*company.address_line2);
     if (auto place = city_state_postal_line(company.city, company.state, company.postal_code); !place.empty()) {
         line(place);
     }
     if (company.phone) line(fmt::format("Phone: {}", *company.phone));
     if (company.email) line(fmt::format("Email: {}", *company.email));
-    if (not_empty(company.tax_id)) line(fmt::format("Tax ID: {}", *company.tax_id));
+    if (text_filled(company.tax_id)) line(fmt::format("Tax ID: {}", *company.tax_id));
     return cur;
 }
 
@@ -88,7 +85,7 @@ float draw_customer_block(db::Database& db, PdfLayer layer, PdfFont bold, PdfFon
     y = draw_wrapped_lines(layer, bold, label, x, y, width) - 0.5f;
     const std::string person(util::trim_unicode_space(
         fmt::format("{} {}", customer.first_name.value_or(""), customer.last_name.value_or(""))));
-    if (not_empty(customer.company_name)) {
+    if (text_filled(customer.company_name)) {
         y = draw_wrapped_lines(layer, regular, *customer.company_name, x, y, width);
         std::string attention = person;
         if (customer.id) {
@@ -105,14 +102,14 @@ float draw_customer_block(db::Database& db, PdfLayer layer, PdfFont bold, PdfFon
         y = draw_wrapped_lines(layer, regular, person, x, y, width);
     }
     if (customer.billing_address_line1) y = draw_wrapped_lines(layer, regular, *customer.billing_address_line1, x, y, width);
-    if (not_empty(customer.billing_address_line2)) {
+    if (text_filled(customer.billing_address_line2)) {
         y = draw_wrapped_lines(layer, regular, *customer.billing_address_line2, x, y, width);
     }
     y = draw_wrapped_lines(layer, regular,
                            city_state_postal_line(customer.billing_city, customer.billing_state,
                                                   customer.billing_postal_code),
                            x, y, width);
-    if (not_blank(customer.phone)) y = draw_wrapped_lines(layer, regular, fmt::format("Phone: {}", *customer.phone), x, y, width);
+    if (text_not_blank(customer.phone)) y = draw_wrapped_lines(layer, regular, fmt::format("Phone: {}", *customer.phone), x, y, width);
     if (customer.email) y = draw_wrapped_lines(layer, regular, *customer.email, x, y, width);
     return y;
 }

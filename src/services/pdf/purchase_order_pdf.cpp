@@ -13,14 +13,10 @@
 #include "services/pdf/document_blocks.hpp"
 #include "services/pdf/document_builders.hpp"
 #include "services/purchases/vendors.hpp"
-#include "util/unicode_space.hpp"
 
 namespace qv::pdf {
 
 namespace {
-
-bool po_text_filled(const std::optional<std::string>& s) { return s && !s->empty(); }
-bool po_text_not_blank(const std::optional<std::string>& s) { return s && !util::trim_unicode_space(*s).empty(); }
 
 float draw_vendor_block(PdfLayout& layout, float y, const models::Vendor& v) {
     const auto layer = current_pdf_layer(layout);
@@ -29,18 +25,18 @@ float draw_vendor_block(PdfLayout& layout, float y, const models::Vendor& v) {
     constexpr float w = 52.0f;
     y = draw_wrapped_lines(layer, layout.font_bold, "Vendor:", x, y, w) - 0.5f;
     y = draw_wrapped_lines(layer, regular, v.company_name, x, y, w);
-    if (po_text_not_blank(v.address_line1)) y = draw_wrapped_lines(layer, regular, *v.address_line1, x, y, w);
-    if (po_text_not_blank(v.address_line2)) y = draw_wrapped_lines(layer, regular, *v.address_line2, x, y, w);
+    if (text_not_blank(v.address_line1)) y = draw_wrapped_lines(layer, regular, *v.address_line1, x, y, w);
+    if (text_not_blank(v.address_line2)) y = draw_wrapped_lines(layer, regular, *v.address_line2, x, y, w);
     y = draw_wrapped_lines(layer, regular, city_state_postal_line(v.city, v.state, v.postal_code), x, y, w);
-    if (po_text_not_blank(v.phone)) y = draw_wrapped_lines(layer, regular, fmt::format("Phone: {}", *v.phone), x, y, w);
-    if (po_text_not_blank(v.email)) y = draw_wrapped_lines(layer, regular, *v.email, x, y, w);
+    if (text_not_blank(v.phone)) y = draw_wrapped_lines(layer, regular, fmt::format("Phone: {}", *v.phone), x, y, w);
+    if (text_not_blank(v.email)) y = draw_wrapped_lines(layer, regular, *v.email, x, y, w);
     return y;
 }
 
 float draw_delivery_block(PdfLayout& layout, float y, const models::PurchaseOrder& po,
                           const models::CompanySettings& company) {
     const auto layer = current_pdf_layer(layout);
-    if (po_text_not_blank(po.shipping_address)) {
+    if (text_not_blank(po.shipping_address)) {
         return draw_address_text_block(layer, layout.font_bold, layout.font_regular, 76.0f, y, "Ship To:",
                                        *po.shipping_address);
     }
@@ -48,7 +44,7 @@ float draw_delivery_block(PdfLayout& layout, float y, const models::PurchaseOrde
     constexpr float w = 50.0f;
     y = draw_wrapped_lines(layer, layout.font_bold, "Ship To:", x, y, w) - 0.5f;
     y = draw_wrapped_lines(layer, layout.font_regular, company.company_name, x, y, w);
-    if (po_text_not_blank(company.address_line1)) {
+    if (text_not_blank(company.address_line1)) {
         y = draw_wrapped_lines(layer, layout.font_regular, *company.address_line1, x, y, w);
     }
     return draw_wrapped_lines(layer, layout.font_regular,
@@ -65,8 +61,8 @@ Result<PdfBytes> compose_purchase_order_pdf(const models::PurchaseOrder& po, con
     const float y0 = draw_title_lines(layout, "PURCHASE ORDER", po.po_number);
 
     std::vector<DetailRow> details{{"Order Date:", po.order_date}};
-    if (po_text_filled(po.expected_date)) details.push_back({"Expected:", *po.expected_date});
-    if (po_text_filled(po.shipping_method)) details.push_back({"Ship Method:", *po.shipping_method});
+    if (text_filled(po.expected_date)) details.push_back({"Expected:", *po.expected_date});
+    if (text_filled(po.shipping_method)) details.push_back({"Ship Method:", *po.shipping_method});
     details.push_back({"Status:", purchase_order_status_text(po.status)});
     const float yd = draw_detail_rows(layout, details);
     const float yv = draw_vendor_block(layout, y0, vendor);
@@ -77,7 +73,7 @@ Result<PdfBytes> compose_purchase_order_pdf(const models::PurchaseOrder& po, con
     begin_line_table(layout);
     for (const auto& line : po.line_items) {
         std::vector<std::string> extra;
-        if (po_text_filled(line.vendor_item_number)) extra.push_back("Vendor part #: " + *line.vendor_item_number);
+        if (text_filled(line.vendor_item_number)) extra.push_back("Vendor part #: " + *line.vendor_item_number);
         for (auto& a : models::format_line_attributes(line.attributes)) extra.push_back(std::move(a));
         draw_line_item(layout, line.description, extra, code, line.quantity, line.unit_price, line.line_total);
     }
@@ -90,8 +86,8 @@ Result<PdfBytes> compose_purchase_order_pdf(const models::PurchaseOrder& po, con
     layout.y -= 6.0f;
 
     // Only an empty text is left out: a note of blanks still prints its label.
-    if (po_text_filled(po.notes)) draw_labeled_note(layout, "Notes:", *po.notes);
-    if (po_text_filled(po.terms)) draw_labeled_note(layout, "Terms:", *po.terms);
+    if (text_filled(po.notes)) draw_labeled_note(layout, "Notes:", *po.notes);
+    if (text_filled(po.terms)) draw_labeled_note(layout, "Terms:", *po.terms);
     return finish_pdf_document(std::move(layout), std::nullopt);
 }
 

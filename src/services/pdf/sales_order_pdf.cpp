@@ -12,16 +12,8 @@
 #include "services/pdf/document_blocks.hpp"
 #include "services/pdf/document_builders.hpp"
 #include "services/sales/customers.hpp"
-#include "util/unicode_space.hpp"
 
 namespace qv::pdf {
-
-namespace {
-
-bool order_text_filled(const std::optional<std::string>& s) { return s && !s->empty(); }
-bool order_text_not_blank(const std::optional<std::string>& s) { return s && !util::trim_unicode_space(*s).empty(); }
-
-}  // namespace
 
 Result<PdfBytes> compose_sales_order_pdf(db::Database& db, const models::SalesOrder& order,
                                          const models::Customer& customer, const models::CompanySettings& company) {
@@ -31,20 +23,20 @@ Result<PdfBytes> compose_sales_order_pdf(db::Database& db, const models::SalesOr
     draw_title_lines(layout, "SALES ORDER", order.order_number);
 
     std::vector<DetailRow> details{{"Order Date:", order.order_date}};
-    if (order_text_filled(order.expected_date)) details.push_back({"Expected:", *order.expected_date});
-    if (order_text_filled(order.customer_po_number)) details.push_back({"Your PO:", *order.customer_po_number});
-    if (order_text_filled(order.ship_via)) details.push_back({"Ship Via:", *order.ship_via});
+    if (text_filled(order.expected_date)) details.push_back({"Expected:", *order.expected_date});
+    if (text_filled(order.customer_po_number)) details.push_back({"Your PO:", *order.customer_po_number});
+    if (text_filled(order.ship_via)) details.push_back({"Ship Via:", *order.ship_via});
     details.push_back({"Status:", sales_order_status_text(order.status)});
 
     const auto layer = current_pdf_layer(layout);
     const float top = layout.y;
     const float y_details = draw_detail_rows(layout, details);
-    const float y_ship = order_text_not_blank(order.ship_to)
+    const float y_ship = text_not_blank(order.ship_to)
                              ? draw_address_text_block(layer, layout.font_bold, layout.font_regular, 76.0f, top,
                                                        "Ship To:", *order.ship_to)
                              : draw_ship_to_block(layer, layout.font_bold, layout.font_regular, "Ship To:", top,
                                                   customer);
-    const float y_bill = order_text_not_blank(order.bill_to)
+    const float y_bill = text_not_blank(order.bill_to)
                              ? draw_address_text_block(layer, layout.font_bold, layout.font_regular, 20.0f, top,
                                                        "Bill To:", *order.bill_to)
                              : draw_customer_block(db, layer, layout.font_bold, layout.font_regular, top, "Bill To:",
@@ -71,8 +63,8 @@ Result<PdfBytes> compose_sales_order_pdf(db::Database& db, const models::SalesOr
     layout.y -= 6.0f;
 
     // Only an empty text is left out: a note of blanks still prints its label.
-    if (order_text_filled(order.notes)) draw_labeled_note(layout, "Notes:", *order.notes);
-    if (order_text_filled(order.terms)) draw_labeled_note(layout, "Terms:", *order.terms);
+    if (text_filled(order.notes)) draw_labeled_note(layout, "Notes:", *order.notes);
+    if (text_filled(order.terms)) draw_labeled_note(layout, "Terms:", *order.terms);
     return finish_pdf_document(std::move(layout), std::nullopt);
 }
 
