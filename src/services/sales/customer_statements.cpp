@@ -61,12 +61,16 @@ Status check_statement_period(std::string_view start_date, std::string_view end_
 
 // The customers with a non-draft, non-void invoice, a received payment or a
 // credit dated on or before `end_date`, in id order. The caller holds the lock.
+// The unary "+" keeps SQLite from reaching most invoices one by one through
+// the date index: a scan of the table is many times faster for a usual period.
 Result<std::vector<std::int64_t>> statement_candidates(db::Connection& conn, std::string_view end_date) {
-    return rows::mapped(conn.query_all(
-        "SELECT customer_id FROM invoices WHERE status NOT IN ('draft', 'void') AND invoice_date <= ?1 "
+    auto ids = rows::mapped(conn.query_all(
+        "SELECT customer_id FROM invoices WHERE status NOT IN ('draft', 'void') AND +invoice_date <= ?1 "
         "UNION SELECT customer_id FROM received_payments WHERE payment_date <= ?1 "
-        "UNION SELECT customer_id FROM customer_credits WHERE credit_date <= ?1 ORDER BY 1",
+        "UNION SELECT customer_id FROM customer_credits WHERE credit_date <= ?1",
         [](const db::Stmt& st) { return rows::read_integer(st, 0); }, end_date));
+    if (ids) std::sort(ids->begin(), ids->end());
+    return ids;
 }
 
 // What the list reads of every customer, under one lock hold.
@@ -149,6 +153,7 @@ Result<std::vector<models::StatementCustomerRow>> statement_customers_for_period
         models::StatementCustomerRow row;
     };
     std::vector<Listed> listed;
+    listed.reserve(reads->candidates.size());
     for (std::int64_t id : reads->candidates) {
         models::CustomerStatement s;
         s.start_date = std::string(start_date);

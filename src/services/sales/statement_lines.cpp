@@ -53,11 +53,13 @@ std::string scoped_sql(std::string_view sql, std::string_view customer_test) {
 constexpr std::string_view kStatementInvoicesSql =
     "SELECT id, invoice_number, invoice_date, total, due_date, customer_id FROM invoices "
     "WHERE customer_id {customer} AND status NOT IN ('draft', 'void')";
-// The unary "+" keeps SQLite from reading every unlinked payment through the
-// received-payment index; the customer's invoices lead instead.
+// The invoices lead (CROSS JOIN keeps them outer): the customer's through
+// the customer index, or all of them in table order, each with its payments
+// through the invoice index. The unary "+" keeps SQLite from reading every
+// unlinked payment through the received-payment index instead.
 constexpr std::string_view kStatementPaymentsSql =
     "SELECT p.id, p.payment_date, p.amount, i.invoice_number, p.payment_method, p.reference_number, "
-    "p.returns_payment_id IS NOT NULL, i.customer_id FROM payments p JOIN invoices i ON i.id = p.invoice_id "
+    "p.returns_payment_id IS NOT NULL, i.customer_id FROM invoices i CROSS JOIN payments p ON p.invoice_id = i.id "
     "WHERE i.customer_id {customer} AND i.status <> 'void' AND +p.received_payment_id IS NULL";
 // The invoice lists of all the customer's received payments come from one
 // pass over their payments rather than a subquery per received payment.
