@@ -205,8 +205,7 @@ QV_FIGURES_BENCH(BM_CreateSalesReceipt);
 QV_FIGURES_BENCH(BM_ListSalesReceiptsOneMonth);
 QV_FIGURES_BENCH(BM_ListSalesReceiptsNoFilter);
 QV_FIGURES_BENCH(BM_CustomerStatement500Documents);
-// One statement per candidate (every customer with a document by the end date): one run only.
-BENCHMARK(BM_StatementCustomersOneMonth)->Unit(benchmark::kMillisecond)->Iterations(1);
+QV_FIGURES_BENCH(BM_StatementCustomersOneMonth);
 QV_FIGURES_BENCH(BM_GivingDonorsOneYear);
 QV_FIGURES_BENCH(BM_GivingStatement300Gifts);
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "db/connection.hpp"
 #include "models/sales/statement.hpp"
@@ -49,13 +51,67 @@ void walk_statement(models::CustomerStatement& s, const std::vector<StatementWor
     s.closing_balance = s.lines.empty() ? s.opening_balance : s.lines.back().balance;
 }
 
+// The dates of a statement, checked as the header says.
+Status check_statement_period(std::string_view start_date, std::string_view end_date) {
+    if (auto c = parse_calendar_date_field(start_date, "Start date"); !c) return fail(c.error());
+    if (auto c = parse_calendar_date_field(end_date, "End date"); !c) return fail(c.error());
+    if (start_date > end_date) return fail(AppError::validation("The statement starts after it ends"));
+    return {};
+}
+
+// The customers with a non-draft, non-void invoice, a received payment or a
+// credit dated on or before `end_date`, in id order. The caller holds the lock.
+// The unary "+" keeps SQLite from reaching most invoices one by one through
+// the date index: a scan of the table is many times faster for a usual period.
+Result<std::vector<std::int64_t>> statement_candidates(db::Connection& conn, std::string_view end_date) {
+    auto ids = rows::mapped(conn.query_all(
+        "SELECT customer_id FROM invoices WHERE status NOT IN ('draft', 'void') AND +invoice_date <= ?1 "
+        "UNION SELECT customer_id FROM received_payments WHERE payment_date <= ?1 "
+        "UNION SELECT customer_id FROM customer_credits WHERE credit_date <= ?1",
+        [](const db::Stmt& st) { return rows::read_integer(st, 0); }, end_date));
+    if (ids) std::sort(ids->begin(), ids->end());
+    return ids;
+}
+
+// What the list reads of every customer, under one lock hold.
+struct StatementListReads {
+    std::vector<std::int64_t> candidates;
+    std::unordered_map<std::int64_t, CustomerAddress> customers;
+    StatementLinesByCustomer lines;
+    std::unordered_map<std::int64_t, models::StatementAging> aging;
+};
+
+// The candidates, then (when there is one) the period check, every customer's
+// name and e-mail (a missing candidate fails, the first in id order), lines
+// and aging. No candidate: the candidates alone.
+Result<StatementListReads> read_statement_list(db::Database& db, std::string_view start_date,
+                                               std::string_view end_date) {
+    auto g = db::lock_connection(db);
+    StatementListReads out;
+    auto ids = statement_candidates(g.conn(), end_date);
+    if (!ids) return fail(ids.error());
+    out.candidates = std::move(*ids);
+    if (out.candidates.empty()) return out;
+    if (auto ok = check_statement_period(start_date, end_date); !ok) return fail(ok.error());
+    auto customers = all_customer_addresses(g.conn());
+    if (!customers) return fail(customers.error());
+    for (std::int64_t id : out.candidates)
+        if (!customers->contains(id)) return fail(customer_not_found(id));
+    out.customers = std::move(*customers);
+    auto lines = collect_all_statement_lines(g.conn());
+    if (!lines) return fail(lines.error());
+    out.lines = std::move(*lines);
+    auto aging = read_all_statement_aging(g.conn(), end_date);
+    if (!aging) return fail(aging.error());
+    out.aging = std::move(*aging);
+    return out;
+}
+
 }  // namespace
 
 Result<models::CustomerStatement> build_customer_statement(db::Database& db, std::int64_t customer_id,
                                                           std::string_view start_date, std::string_view end_date) {
-    if (auto c = parse_calendar_date_field(start_date, "Start date"); !c) return fail(c.error());
-    if (auto c = parse_calendar_date_field(end_date, "End date"); !c) return fail(c.error());
-    if (start_date > end_date) return fail(AppError::validation("The statement starts after it ends"));
+    if (auto ok = check_statement_period(start_date, end_date); !ok) return fail(ok.error());
     auto customer = customer_address_lines(db, customer_id);
     if (!customer) return fail(customer.error());
 
@@ -90,35 +146,36 @@ double statement_past_due_30(const models::StatementAging& aging) {
 Result<std::vector<models::StatementCustomerRow>> statement_customers_for_period(db::Database& db,
                                                                                 std::string_view start_date,
                                                                                 std::string_view end_date) {
-    std::vector<std::int64_t> candidates;
-    {
-        auto g = db::lock_connection(db);
-        auto ids = rows::mapped(g.conn().query_all(
-            "SELECT customer_id FROM invoices WHERE status NOT IN ('draft', 'void') AND invoice_date <= ?1 "
-            "UNION SELECT customer_id FROM received_payments WHERE payment_date <= ?1 "
-            "UNION SELECT customer_id FROM customer_credits WHERE credit_date <= ?1",
-            [](const db::Stmt& st) { return rows::read_integer(st, 0); }, end_date));
-        if (!ids) return fail(ids.error());
-        candidates = std::move(*ids);
-    }
+    auto reads = read_statement_list(db, start_date, end_date);
+    if (!reads) return fail(reads.error());
     struct Listed {
         std::string lowered;
         models::StatementCustomerRow row;
     };
     std::vector<Listed> listed;
-    for (std::int64_t id : candidates) {
-        auto s = build_customer_statement(db, id, start_date, end_date);
-        if (!s) return fail(s.error());
-        if (s->lines.empty() && std::fabs(s->opening_balance) < 0.005 && std::fabs(s->closing_balance) < 0.005)
+    listed.reserve(reads->candidates.size());
+    for (std::int64_t id : reads->candidates) {
+        models::CustomerStatement s;
+        s.start_date = std::string(start_date);
+        s.end_date = std::string(end_date);
+        std::vector<StatementWorkLine> none;
+        const auto found = reads->lines.find(id);
+        std::vector<StatementWorkLine>& lines = found != reads->lines.end() ? found->second : none;
+        sort_statement_lines(lines);
+        walk_statement(s, lines);
+        if (s.lines.empty() && std::fabs(s.opening_balance) < 0.005 && std::fabs(s.closing_balance) < 0.005)
             continue;
+        const CustomerAddress& customer = reads->customers.at(id);
         models::StatementCustomerRow row;
         row.customer_id = id;
-        row.customer_name = s->customer_name;
-        row.email = non_blank_email(s->email);
-        row.opening_balance = s->opening_balance;
-        row.closing_balance = s->closing_balance;
-        row.activity = s->lines.size();
-        row.past_due_30 = statement_past_due_30(s->aging);
+        row.customer_name = customer.name;
+        row.email = non_blank_email(customer.email);
+        row.opening_balance = s.opening_balance;
+        row.closing_balance = s.closing_balance;
+        row.activity = s.lines.size();
+        const auto aging = reads->aging.find(id);
+        row.past_due_30 =
+            statement_past_due_30(aging != reads->aging.end() ? aging->second : models::StatementAging{});
         listed.push_back({util::unicode_lower(row.customer_name), std::move(row)});
     }
     std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) { return a.lowered < b.lowered; });

@@ -40,9 +40,16 @@ double statement_past_due_30(const models::StatementAging& aging);
 // Every customer with a non-draft, non-void invoice, a received payment or a
 // credit dated on or before `end_date`, whose statement for the period has a
 // line or an opening or closing balance of at least 0.005 either way; sorted
-// stably by the full Unicode lower-case of the name, compared byte by byte.
-// The first failing statement fails the whole list; with no candidate the
-// dates are not checked. Each statement holds the lock only for itself.
+// stably by the full Unicode lower-case of the name, compared byte by byte
+// (equal names in customer id order). Each row's figures, name and e-mail are
+// those of build_customer_statement for that customer: the same line queries
+// over all customers at once, sorted and walked the same way, and the same
+// aging. With no candidate the dates are not checked; otherwise the first
+// failure fails the list: the dates as build_customer_statement checks them,
+// then a candidate without a customer row (NotFound "Customer {id} not found",
+// the lowest such id), then any read. A fixed number of whole-table queries,
+// all under one hold of the connection lock (one consistent read); the walk
+// runs after the lock is released.
 Result<std::vector<models::StatementCustomerRow>> statement_customers_for_period(db::Database& db,
                                                                                 std::string_view start_date,
                                                                                 std::string_view end_date);

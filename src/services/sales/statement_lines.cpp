@@ -1,6 +1,7 @@
 #include "services/sales/statement_lines.hpp"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "db/connection.hpp"
@@ -29,38 +30,103 @@ StatementWorkLine work_line(std::string date, const char* kind, std::string numb
     return l;
 }
 
+// Each statement query is written once for one customer and for all of them.
+// `{customer}` follows every column that names the customer and becomes the
+// customer test: "= ?1" (the customer id) for one customer, "IS NOT NULL" for
+// all (the columns are NOT NULL, so every row). Each line query selects the
+// customer column last, after the columns its row reader reads.
+constexpr std::string_view kCustomerMark = "{customer}";
+constexpr std::string_view kOneCustomer = "= ?1";
+constexpr std::string_view kAllCustomers = "IS NOT NULL";
+
+std::string scoped_sql(std::string_view sql, std::string_view customer_test) {
+    std::string out;
+    for (std::size_t at = 0;;) {
+        const std::size_t mark = sql.find(kCustomerMark, at);
+        out += sql.substr(at, mark - at);
+        if (mark == std::string_view::npos) return out;
+        out += customer_test;
+        at = mark + kCustomerMark.size();
+    }
+}
+
 constexpr std::string_view kStatementInvoicesSql =
-    "SELECT id, invoice_number, invoice_date, total, due_date FROM invoices "
-    "WHERE customer_id = ?1 AND status NOT IN ('draft', 'void')";
-// The unary "+" keeps SQLite from reading every unlinked payment through the
-// received-payment index; the customer's invoices lead instead.
+    "SELECT id, invoice_number, invoice_date, total, due_date, customer_id FROM invoices "
+    "WHERE customer_id {customer} AND status NOT IN ('draft', 'void')";
+// The invoices lead (CROSS JOIN keeps them outer): the customer's through
+// the customer index, or all of them in table order, each with its payments
+// through the invoice index. The unary "+" keeps SQLite from reading every
+// unlinked payment through the received-payment index instead.
 constexpr std::string_view kStatementPaymentsSql =
     "SELECT p.id, p.payment_date, p.amount, i.invoice_number, p.payment_method, p.reference_number, "
-    "p.returns_payment_id IS NOT NULL FROM payments p JOIN invoices i ON i.id = p.invoice_id "
-    "WHERE i.customer_id = ?1 AND i.status <> 'void' AND +p.received_payment_id IS NULL";
+    "p.returns_payment_id IS NOT NULL, i.customer_id FROM invoices i CROSS JOIN payments p ON p.invoice_id = i.id "
+    "WHERE i.customer_id {customer} AND i.status <> 'void' AND +p.received_payment_id IS NULL";
 // The invoice lists of all the customer's received payments come from one
 // pass over their payments rather than a subquery per received payment.
 constexpr std::string_view kStatementReceivedSql =
     "SELECT rp.id, rp.payment_date, rp.amount, rp.receipt_number, rp.payment_method, rp.reference_number, "
-    "l.invoices FROM received_payments rp LEFT JOIN (SELECT p.received_payment_id AS rp_id, "
+    "l.invoices, rp.customer_id FROM received_payments rp LEFT JOIN (SELECT p.received_payment_id AS rp_id, "
     "GROUP_CONCAT(i.invoice_number, ', ') AS invoices FROM payments p JOIN invoices i ON i.id = p.invoice_id "
-    "WHERE p.received_payment_id IN (SELECT id FROM received_payments WHERE customer_id = ?1) "
-    "GROUP BY p.received_payment_id) l ON l.rp_id = rp.id WHERE rp.customer_id = ?1";
+    "WHERE p.received_payment_id IN (SELECT id FROM received_payments WHERE customer_id {customer}) "
+    "GROUP BY p.received_payment_id) l ON l.rp_id = rp.id WHERE rp.customer_id {customer}";
 constexpr std::string_view kStatementBouncedSql =
-    "SELECT id, bounced_at, amount, receipt_number, reference_number FROM received_payments "
-    "WHERE customer_id = ?1 AND bounced_at IS NOT NULL";
+    "SELECT id, bounced_at, amount, receipt_number, reference_number, customer_id FROM received_payments "
+    "WHERE customer_id {customer} AND bounced_at IS NOT NULL";
 constexpr std::string_view kStatementVoidedSql =
-    "SELECT p.id, DATE(p.voided_at), p.amount, rp.receipt_number, i.invoice_number FROM payments p "
+    "SELECT p.id, DATE(p.voided_at), p.amount, rp.receipt_number, i.invoice_number, rp.customer_id FROM payments p "
     "JOIN received_payments rp ON rp.id = p.received_payment_id JOIN invoices i ON i.id = p.invoice_id "
-    "WHERE rp.customer_id = ?1 AND p.voided_at IS NOT NULL AND p.returns_payment_id IS NULL "
+    "WHERE rp.customer_id {customer} AND p.voided_at IS NOT NULL AND p.returns_payment_id IS NULL "
     "AND NOT EXISTS (SELECT 1 FROM payments r WHERE r.returns_payment_id = p.id)";
 constexpr std::string_view kStatementCreditsSql =
-    "SELECT cc.id, cc.credit_date, cc.amount, cc.credit_number, cc.notes, COALESCE(cc.is_write_off, 0) = 1 "
-    "FROM customer_credits cc WHERE cc.customer_id = ?1 AND COALESCE(cc.status, '') <> 'void' "
+    "SELECT cc.id, cc.credit_date, cc.amount, cc.credit_number, cc.notes, COALESCE(cc.is_write_off, 0) = 1, "
+    "cc.customer_id FROM customer_credits cc WHERE cc.customer_id {customer} AND COALESCE(cc.status, '') <> 'void' "
     "AND NOT EXISTS (SELECT 1 FROM received_payments rp WHERE rp.credit_id = cc.id)";
 constexpr std::string_view kStatementRefundsSql =
     "SELECT id, COALESCE(refund_date, credit_date), refunded_amount, credit_number, refund_method, "
-    "refund_reference FROM customer_credits WHERE customer_id = ?1 AND COALESCE(refunded_amount, 0) > 0.005";
+    "refund_reference, customer_id FROM customer_credits "
+    "WHERE customer_id {customer} AND COALESCE(refunded_amount, 0) > 0.005";
+
+// One row per open invoice: its bucket (0 current, 1 1-30, 2 31-60, 3 61-90,
+// 4 over 90 days past due at the end date ?1; NULL for none), its present
+// balance and its customer. Rows in id order, so both scopes add in one order;
+// here the customer test of one customer is "= ?2".
+constexpr std::string_view kStatementAgingSql =
+    "SELECT CASE WHEN julianday(?1) - julianday(due_date) <= 0 THEN 0 "
+    "WHEN julianday(?1) - julianday(due_date) BETWEEN 1 AND 30 THEN 1 "
+    "WHEN julianday(?1) - julianday(due_date) BETWEEN 31 AND 60 THEN 2 "
+    "WHEN julianday(?1) - julianday(due_date) BETWEEN 61 AND 90 THEN 3 "
+    "WHEN julianday(?1) - julianday(due_date) > 90 THEN 4 END, balance_due, customer_id "
+    "FROM invoices WHERE customer_id {customer} AND status NOT IN ('draft', 'void', 'paid') "
+    "AND balance_due > 0.005 AND invoice_date <= ?1 ORDER BY id";
+constexpr std::string_view kOneCustomerAging = "= ?2";
+
+// The five bucket sums of one customer, before rounding.
+struct AgingSums {
+    double bucket[5] = {0, 0, 0, 0, 0};
+};
+
+// Adds the current aging row to `sums`.
+DbResult<void> add_aging_row(AgingSums& sums, const db::Stmt& st) {
+    rows::RowReader r(st);
+    const auto bucket = r.opt_int32(0);
+    const double balance = r.real(1);
+    if (r.failed()) return std::unexpected(*r.error());
+    if (bucket && *bucket >= 0 && *bucket < 5) sums.bucket[*bucket] += balance;
+    return {};
+}
+
+models::StatementAging rounded_aging(const AgingSums& sums) {
+    models::StatementAging a;
+    a.current = round_cents(sums.bucket[0]);
+    a.days_1_30 = round_cents(sums.bucket[1]);
+    a.days_31_60 = round_cents(sums.bucket[2]);
+    a.days_61_90 = round_cents(sums.bucket[3]);
+    a.over_90 = round_cents(sums.bucket[4]);
+    return a;
+}
+
+// The customer id a scoped row ends with.
+DbResult<std::int64_t> row_customer(const db::Stmt& st) { return rows::read_integer(st, st.column_count() - 1); }
 
 }  // namespace
 
@@ -159,22 +225,50 @@ DbResult<StatementWorkLine> statement_refund_line(const db::Stmt& st) {
     return r.finish(std::move(l));
 }
 
+namespace {
+
+using LineReader = DbResult<StatementWorkLine> (*)(const db::Stmt&);
+struct LineQuery {
+    std::string_view sql;
+    LineReader read;
+};
+// In this order: it settles the order of lines that sort equal.
+constexpr LineQuery kLineQueries[] = {
+    {kStatementInvoicesSql, &statement_invoice_line},
+    {kStatementPaymentsSql, &statement_payment_line},
+    {kStatementReceivedSql, &statement_received_payment_line},
+    {kStatementBouncedSql, &statement_returned_check_line},
+    {kStatementVoidedSql, &statement_voided_payment_line},
+    {kStatementCreditsSql, &statement_credit_line},
+    {kStatementRefundsSql, &statement_refund_line},
+};
+
+}  // namespace
+
 Result<std::vector<StatementWorkLine>> collect_statement_lines(db::Connection& conn, std::int64_t customer_id) {
-    using Reader = DbResult<StatementWorkLine> (*)(const db::Stmt&);
-    const std::pair<std::string_view, Reader> queries[] = {
-        {kStatementInvoicesSql, &statement_invoice_line},
-        {kStatementPaymentsSql, &statement_payment_line},
-        {kStatementReceivedSql, &statement_received_payment_line},
-        {kStatementBouncedSql, &statement_returned_check_line},
-        {kStatementVoidedSql, &statement_voided_payment_line},
-        {kStatementCreditsSql, &statement_credit_line},
-        {kStatementRefundsSql, &statement_refund_line},
-    };
     std::vector<StatementWorkLine> out;
-    for (const auto& [sql, read] : queries) {
-        auto part = rows::mapped(conn.query_all(sql, read, customer_id));
+    for (const LineQuery& q : kLineQueries) {
+        auto part = rows::mapped(conn.query_all(scoped_sql(q.sql, kOneCustomer), q.read, customer_id));
         if (!part) return fail(part.error());
         for (auto& l : *part) out.push_back(std::move(l));
+    }
+    return out;
+}
+
+Result<StatementLinesByCustomer> collect_all_statement_lines(db::Connection& conn) {
+    StatementLinesByCustomer out;
+    for (const LineQuery& q : kLineQueries) {
+        auto read = rows::mapped(rows::query_fold(
+            conn, scoped_sql(q.sql, kAllCustomers), &out,
+            [&q](StatementLinesByCustomer* by, db::Stmt& st) -> DbResult<void> {
+                auto customer = row_customer(st);
+                if (!customer) return std::unexpected(customer.error());
+                auto line = q.read(st);
+                if (!line) return std::unexpected(line.error());
+                (*by)[*customer].push_back(std::move(*line));
+                return {};
+            }));
+        if (!read) return fail(read.error());
     }
     return out;
 }
@@ -189,25 +283,29 @@ void sort_statement_lines(std::vector<StatementWorkLine>& lines) {
 
 Result<models::StatementAging> read_statement_aging(db::Connection& conn, std::int64_t customer_id,
                                                     std::string_view end_date) {
-    return rows::mapped(conn.query_row(
-        "SELECT COALESCE(SUM(CASE WHEN julianday(?2) - julianday(due_date) <= 0 THEN balance_due END), 0), "
-        "COALESCE(SUM(CASE WHEN julianday(?2) - julianday(due_date) BETWEEN 1 AND 30 THEN balance_due END), 0), "
-        "COALESCE(SUM(CASE WHEN julianday(?2) - julianday(due_date) BETWEEN 31 AND 60 THEN balance_due END), 0), "
-        "COALESCE(SUM(CASE WHEN julianday(?2) - julianday(due_date) BETWEEN 61 AND 90 THEN balance_due END), 0), "
-        "COALESCE(SUM(CASE WHEN julianday(?2) - julianday(due_date) > 90 THEN balance_due END), 0) "
-        "FROM invoices WHERE customer_id = ?1 AND status NOT IN ('draft', 'void', 'paid') AND balance_due > 0.005 "
-        "AND invoice_date <= ?2",
-        [](const db::Stmt& st) -> DbResult<models::StatementAging> {
-            rows::RowReader r(st);
-            models::StatementAging a;
-            a.current = round_cents(r.real(0));
-            a.days_1_30 = round_cents(r.real(1));
-            a.days_31_60 = round_cents(r.real(2));
-            a.days_61_90 = round_cents(r.real(3));
-            a.over_90 = round_cents(r.real(4));
-            return r.finish(a);
+    auto sums = rows::mapped(rows::query_fold(
+        conn, scoped_sql(kStatementAgingSql, kOneCustomerAging), AgingSums{},
+        [](AgingSums& acc, db::Stmt& st) { return add_aging_row(acc, st); }, end_date, customer_id));
+    if (!sums) return fail(sums.error());
+    return rounded_aging(*sums);
+}
+
+Result<std::unordered_map<std::int64_t, models::StatementAging>> read_all_statement_aging(db::Connection& conn,
+                                                                                       std::string_view end_date) {
+    using Sums = std::unordered_map<std::int64_t, AgingSums>;
+    auto sums = rows::mapped(rows::query_fold(
+        conn, scoped_sql(kStatementAgingSql, kAllCustomers), Sums{},
+        [](Sums& by, db::Stmt& st) -> DbResult<void> {
+            auto customer = row_customer(st);
+            if (!customer) return std::unexpected(customer.error());
+            return add_aging_row(by[*customer], st);
         },
-        customer_id, end_date));
+        end_date));
+    if (!sums) return fail(sums.error());
+    std::unordered_map<std::int64_t, models::StatementAging> out;
+    out.reserve(sums->size());
+    for (const auto& [customer, s] : *sums) out.emplace(customer, rounded_aging(s));
+    return out;
 }
 
 Result<double> customer_unapplied_credit_as_of(db::Connection& conn, std::int64_t customer_id,

@@ -1,13 +1,16 @@
 // The working lines of a customer statement: one signed line per document
 // row of the customer's history, read from the rows of the statement's
 // queries, their order, and the two figures read as of the end date (aging of
-// open invoices and credit still on account).
+// open invoices and credit still on account). The lines and the aging are
+// read for one customer or, by the same queries with the customer test opened
+// up, for every customer at once.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app_error.hpp"
@@ -62,13 +65,30 @@ DbResult<StatementWorkLine> statement_refund_line(const db::Stmt& st);
 // filter), unsorted. The caller holds the connection lock.
 Result<std::vector<StatementWorkLine>> collect_statement_lines(db::Connection& conn, std::int64_t customer_id);
 
+// The working lines of every customer, by customer id (customers without a
+// line are absent), unsorted: the same seven queries over all customers. Once
+// sorted, a customer's lines are exactly those collect_statement_lines gives
+// for that customer, in the same order: the queries are read in the same
+// order, and within one query no two lines share date, rank and source id.
+// The caller holds the connection lock.
+using StatementLinesByCustomer = std::unordered_map<std::int64_t, std::vector<StatementWorkLine>>;
+Result<StatementLinesByCustomer> collect_all_statement_lines(db::Connection& conn);
+
 // Stable: by date (bytes), then rank, then source id, all ascending.
 void sort_statement_lines(std::vector<StatementWorkLine>& lines);
 
 // Present balances of the customer's open invoices dated on or before
-// `end_date`, bucketed by days past due at `end_date`, each rounded to cents.
+// `end_date`, bucketed by days past due at `end_date` (0 and less current,
+// 1-30, 31-60, 61-90, over 90; a fractional day between two buckets counts in
+// none), added up in invoice id order, each bucket rounded to cents.
 Result<models::StatementAging> read_statement_aging(db::Connection& conn, std::int64_t customer_id,
                                                     std::string_view end_date);
+
+// The same aging for every customer with such an invoice, by customer id (the
+// others are all zero); each figure equals read_statement_aging's for that
+// customer, bit for bit (same rows, same order of addition).
+Result<std::unordered_map<std::int64_t, models::StatementAging>> read_all_statement_aging(db::Connection& conn,
+                                                                                       std::string_view end_date);
 
 // What remains today (unapplied, unrefunded) of the customer's credits dated on
 // or before `end_date`, not void; unrounded.

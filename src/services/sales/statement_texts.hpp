@@ -7,13 +7,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app_error.hpp"
 
 namespace qv::db {
+class Connection;
 class Database;
-}
+}  // namespace qv::db
 
 namespace qv::sales {
 
@@ -26,6 +28,13 @@ struct CustomerAddress {
 
 // Reads customer `id` under the connection lock; NotFound "Customer {id} not found".
 Result<CustomerAddress> customer_address_lines(db::Database& db, std::int64_t id);
+
+// Every customer's address as customer_address_lines reads it, by id, in one
+// query. The caller holds the connection lock.
+Result<std::unordered_map<std::int64_t, CustomerAddress>> all_customer_addresses(db::Connection& conn);
+
+// NotFound "Customer {id} not found".
+AppError customer_not_found(std::int64_t id);
 
 // "Cash", "Check", "Card", "Transfer" for the four known methods; with a
 // reference not blank after trimming "{label} {reference}" or, for an unknown

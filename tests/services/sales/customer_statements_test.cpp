@@ -1,7 +1,10 @@
 // Customer statements and the statement run's customer list, on documents
 // written with plain SQL.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,9 +13,57 @@
 #include "models/sales/statement.hpp"
 #include "services/sales/customer_statements.hpp"
 #include "support/ledger_company.hpp"
+#include "util/unicode_lower.hpp"
 
 namespace qv::test {
 namespace {
+
+// A listed row as text, figures in hexadecimal floating point (every bit).
+std::string row_text(const models::StatementCustomerRow& r) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "|%a|%a|%llu|%a", r.opening_balance, r.closing_balance,
+                  static_cast<unsigned long long>(r.activity), r.past_due_30);
+    return std::to_string(r.customer_id) + "|" + r.customer_name + "|" + r.email.value_or("<none>") + buf + "\n";
+}
+
+// The list as one statement per candidate gives it: the candidates, each
+// customer's full statement, the rule for being listed, the stable sort by
+// the Unicode lower-case of the name.
+std::string list_from_statements(LedgerCompany& co, const char* from, const char* to) {
+    std::vector<std::int64_t> candidates;
+    {
+        auto g = db::lock_connection(co.db());
+        auto ids = g->query_all(
+            "SELECT customer_id FROM invoices WHERE status NOT IN ('draft', 'void') AND invoice_date <= ?1 "
+            "UNION SELECT customer_id FROM received_payments WHERE payment_date <= ?1 "
+            "UNION SELECT customer_id FROM customer_credits WHERE credit_date <= ?1",
+            [](db::Stmt& st) { return st.get_int64(0); }, std::string(to));
+        EXPECT_TRUE(ids);
+        if (ids) candidates = *ids;
+    }
+    std::sort(candidates.begin(), candidates.end());
+    std::vector<std::pair<std::string, models::StatementCustomerRow>> listed;
+    for (std::int64_t id : candidates) {
+        auto st = sales::build_customer_statement(co.db(), id, from, to);
+        EXPECT_TRUE(st) << id;
+        if (!st) continue;
+        if (st->lines.empty() && std::fabs(st->opening_balance) < 0.005 && std::fabs(st->closing_balance) < 0.005)
+            continue;
+        models::StatementCustomerRow r;
+        r.customer_id = id;
+        r.customer_name = st->customer_name;
+        r.email = st->email;
+        r.opening_balance = st->opening_balance;
+        r.closing_balance = st->closing_balance;
+        r.activity = st->lines.size();
+        r.past_due_30 = sales::statement_past_due_30(st->aging);
+        listed.emplace_back(util::unicode_lower(r.customer_name), r);
+    }
+    std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string out;
+    for (const auto& l : listed) out += row_text(l.second);
+    return out;
+}
 
 class CustomerStatementBooks : public ::testing::Test {
 protected:
@@ -228,6 +279,150 @@ TEST_F(CustomerStatementBooks, WhoGetsAStatementAndInWhichOrder) {
     auto empty = sales::statement_customers_for_period(co.db(), "x", "1999-01-01");
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->empty());
+}
+
+// Every kind of document the statement reads, before, inside and after
+// February 2026, for customers whose names sort only by their Unicode
+// lower-case; the list must give, row for row and bit for bit, what each
+// customer's own statement gives, and list the customers the old per-customer
+// rule lists.
+TEST_F(CustomerStatementBooks, ListEqualsEachCustomersOwnStatement) {
+    auto exec = [&](const std::string& sql) { co.exec(sql); };
+    auto last = [&](const char* table) { return s(co.scalar_int(std::string("SELECT MAX(id) FROM ") + table)); };
+
+    // Invoices of every status; a direct payment; a payment on a void invoice.
+    const std::int64_t emile = customer("\xc3\x89MILE LTD", "emile@example.com");
+    invoice(emile, "E-1", "2025-12-01", 100, "2025-12-31", 100);              // 31-60 days at the end of February
+    invoice(emile, "E-2", "2025-10-01", 50.004, "2025-10-31", 50.004, "overdue");  // over 90
+    invoice(emile, "E-3", "2025-11-15", 7.5, "2025-12-15", 7.5, "partial");   // 61-90
+    const std::int64_t e4 = invoice(emile, "E-4", "2026-02-10", 80, "2026-03-12", 30, "partial");
+    exec("INSERT INTO payments (invoice_id, payment_date, amount, payment_method, reference_number) VALUES (" +
+         s(e4) + ", '2026-02-15', 50, 'credit_card', '4242')");
+    invoice(emile, "E-5", "2026-02-11", 999, "2026-03-11", 999, "draft");
+    const std::int64_t e6 = invoice(emile, "E-6", "2026-02-12", 40, "2026-03-12", 0, "void");
+    exec("INSERT INTO payments (invoice_id, payment_date, amount) VALUES (" + s(e6) + ", '2026-02-12', 40)");
+    const std::int64_t e7 = invoice(emile, "E-7", "2026-03-05", 60, "2026-04-04", 0, "paid");
+    exec("INSERT INTO payments (invoice_id, payment_date, amount, payment_method) VALUES (" + s(e7) +
+         ", '2026-03-06', 60, 'cash')");
+
+    // Received payments: one on account, one applied to two invoices, one bounced.
+    const std::int64_t apple1 = customer("apple Farm");  // no e-mail
+    exec("INSERT INTO received_payments (receipt_number, customer_id, payment_date, amount, payment_method) "
+         "VALUES ('RP-1', " + s(apple1) + ", '2026-02-03', 40, 'cash')");
+    const std::int64_t a1 = invoice(apple1, "AF-1", "2026-01-20", 15, "2026-02-19", 0, "paid");
+    const std::int64_t a2 = invoice(apple1, "AF-2", "2026-02-01", 25.25, "2026-03-03", 0, "paid");
+    exec("INSERT INTO received_payments (receipt_number, customer_id, payment_date, amount, payment_method, "
+         "reference_number) VALUES ('RP-2', " + s(apple1) + ", '2026-02-04', 40.25, 'check', '101')");
+    exec("INSERT INTO payments (invoice_id, payment_date, amount, received_payment_id) VALUES (" + s(a1) +
+         ", '2026-02-04', 15, " + last("received_payments") + "), (" + s(a2) + ", '2026-02-04', 25.25, " +
+         last("received_payments") + ")");
+    const std::int64_t apple2 = customer("Apple farm", " \t ");
+    const std::int64_t b1 = invoice(apple2, "AB-1", "2026-01-02", 25, "2026-01-02", 25);
+    exec("INSERT INTO received_payments (receipt_number, customer_id, payment_date, amount, payment_method, "
+         "reference_number, bounced_at) VALUES ('RP-3', " + s(apple2) + ", '2026-01-20', 25, 'check', '55', "
+         "'2026-02-09')");
+    exec("INSERT INTO payments (invoice_id, payment_date, amount, received_payment_id) VALUES (" + s(b1) +
+         ", '2026-01-20', 25, " + last("received_payments") + ")");
+
+    // A payment voided with its invoice; a direct payment returned unpaid; a
+    // direct payment and a received payment of one day with the same id.
+    const std::int64_t voids = customer("Voided Ventures", "v@example.com");
+    const std::int64_t v1 = invoice(voids, "VV-1", "2026-01-10", 60, "2026-02-09", 60, "void");
+    exec("INSERT INTO received_payments (receipt_number, customer_id, payment_date, amount, payment_method) "
+         "VALUES ('RP-4', " + s(voids) + ", '2026-01-15', 60, 'bank_transfer')");
+    exec("INSERT INTO payments (invoice_id, payment_date, amount, received_payment_id, voided_at) VALUES (" +
+         s(v1) + ", '2026-01-15', 60, " + last("received_payments") + ", '2026-02-20 10:30:00')");
+    const std::int64_t v2 = invoice(voids, "VV-2", "2026-02-02", 30.333, "2026-02-02", 30.333, "overdue");
+    exec("INSERT INTO payments (invoice_id, payment_date, amount, payment_method, reference_number) VALUES (" +
+         s(v2) + ", '2026-02-05', 30.333, 'check', '77')");
+    exec("INSERT INTO payments (invoice_id, payment_date, amount, returns_payment_id) VALUES (" + s(v2) +
+         ", '2026-02-08', -30.333, " + last("payments") + ")");
+    exec("INSERT INTO payments (id, invoice_id, payment_date, amount) VALUES (9000, " + s(v2) +
+         ", '2026-02-21', 0.005)");
+    exec("INSERT INTO received_payments (id, receipt_number, customer_id, payment_date, amount) VALUES (9000, "
+         "'RP-5', " + s(voids) + ", '2026-02-21', 0.015)");
+
+    // Credits: plain, write-off, void, refunded, behind a received payment, after the period.
+    const std::int64_t credits = customer("Credit Corner", "cc@example.com");
+    invoice(credits, "CC-1", "2025-12-20", 200, "2026-01-19", 200);
+    exec("INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount, notes) VALUES "
+         "('CR-1', " + s(credits) + ", '2026-02-02', 30, 'Returned goods')");
+    exec("INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount, is_write_off) VALUES "
+         "('WO-1', " + s(credits) + ", '2026-02-14', 12.5, 1)");
+    exec("INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount, status) VALUES "
+         "('CR-V', " + s(credits) + ", '2026-02-16', 99, 'void')");
+    exec("INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount, refunded_amount, "
+         "refund_date, refund_method, refund_reference) VALUES ('CR-2', " + s(credits) +
+         ", '2026-01-10', 40, 15, '2026-02-18', 'bank_transfer', 'T-9')");
+    exec("INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount) VALUES ('CR-RP', " +
+         s(credits) + ", '2026-02-19', 5)");
+    exec("INSERT INTO received_payments (receipt_number, customer_id, payment_date, amount, credit_id) VALUES "
+         "('RP-6', " + s(credits) + ", '2026-02-19', 5, " + last("customer_credits") + ")");
+    exec("INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount) VALUES ('CR-3', " +
+         s(credits) + ", '2026-03-02', 8)");
+
+    // Settled before February with nothing in it: a candidate left out.
+    const std::int64_t quiet = customer("Quiet Co", "q@example.com");
+    const std::int64_t q1 = invoice(quiet, "Q-1", "2026-01-05", 20, "2026-01-05", 0, "paid");
+    exec("INSERT INTO payments (invoice_id, payment_date, amount) VALUES (" + s(q1) + ", '2026-01-06', 20)");
+    // Only documents after February, or only a draft (with a payment on it): no candidate.
+    const std::int64_t later = customer("Later Ltd");
+    exec("INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount) VALUES ('CR-L', " +
+         s(later) + ", '2026-03-10', 5)");
+    const std::int64_t drafty = customer("Drafty");
+    const std::int64_t d1 = invoice(drafty, "D-1", "2026-02-03", 10, "2026-02-03", 10, "draft");
+    exec("INSERT INTO payments (invoice_id, payment_date, amount) VALUES (" + s(d1) + ", '2026-02-04', 10)");
+    // An opening balance and activity only after the period.
+    const std::int64_t after = customer("\xc3\xa9" "cole du Nord", "  ecole@example.com ");
+    const std::int64_t n1 = invoice(after, "N-1", "2025-11-05", 45.675, "2025-12-05", 45.675);
+    exec("INSERT INTO payments (invoice_id, payment_date, amount) VALUES (" + s(n1) + ", '2026-03-03', 20)");
+    // A person without a company name (blank), and a Greek name.
+    co.exec("INSERT INTO customers (company_name, first_name, last_name, email) VALUES ('  ', 'Zo\xc3\xab', "
+            "'\xc3\x85" "berg', 'zoe@example.com')");
+    const std::int64_t zoe = co.scalar_int("SELECT MAX(id) FROM customers");
+    invoice(zoe, "Z-1", "2026-02-27", 12.345, "2026-03-29", 12.345);
+    const std::int64_t omega = customer("\xce\xa9mega", "o@example.com");
+    invoice(omega, "O-1", "2026-02-28", 1, "2026-02-28", 1);
+
+    struct Period {
+        const char* from;
+        const char* to;
+    };
+    const Period periods[] = {{"2026-02-01", "2026-02-28"}, {"2026-02-09", "2026-02-09"},
+                              {"2026-01-01", "2026-12-31"}, {"2025-01-01", "2025-12-31"},
+                              {"2026-03-01", "2026-03-31"}};
+    for (const Period& p : periods) {
+        auto rows = sales::statement_customers_for_period(co.db(), p.from, p.to);
+        ASSERT_TRUE(rows) << p.from << ": " << format_app_error(rows.error());
+        std::string text;
+        for (const auto& r : *rows) text += row_text(r);
+        EXPECT_EQ(text, list_from_statements(co, p.from, p.to)) << p.from << " to " << p.to;
+    }
+
+    auto february = sales::statement_customers_for_period(co.db(), "2026-02-01", "2026-02-28");
+    ASSERT_TRUE(february);
+    std::string order;
+    for (const auto& r : *february) order += r.customer_name + "|";
+    EXPECT_EQ(order,
+              "apple Farm|Apple farm|Credit Corner|Voided Ventures|Zo\xc3\xab \xc3\x85" "berg|"
+              "\xc3\xa9" "cole du Nord|\xc3\x89MILE LTD|\xce\xa9mega|");
+    ASSERT_EQ(february->size(), 8u);
+    EXPECT_FALSE((*february)[0].email);
+    EXPECT_FALSE((*february)[1].email);
+    EXPECT_EQ((*february)[5].email, "  ecole@example.com ");
+    EXPECT_EQ((*february)[5].activity, 0u);
+    EXPECT_DOUBLE_EQ((*february)[6].past_due_30, 157.50);  // 100 + 7.50 + 50.00
+}
+
+TEST_F(CustomerStatementBooks, ListFailsOnACandidateWithoutItsCustomer) {
+    invoice(customer("Here"), "H-1", "2026-02-02", 5, "2026-02-02", 5);
+    co.exec("PRAGMA foreign_keys = OFF");
+    invoice(9999, "GONE-1", "2026-02-02", 5, "2026-02-02", 5);
+    co.exec("PRAGMA foreign_keys = ON");
+    auto rows = sales::statement_customers_for_period(co.db(), "2026-02-01", "2026-02-28");
+    ASSERT_FALSE(rows);
+    EXPECT_EQ(format_app_error(rows.error()), "Not found: Customer 9999 not found");
+    EXPECT_EQ(refusal(9999, "2026-02-01", "2026-02-28"), "Not found: Customer 9999 not found");
 }
 
 }  // namespace
