@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import {
-  customerDeleteNotice, customerDeleteQuestion, customerFigures, customerForForm, customerForSave, customerHeading, customerListFilter, emptyCustomer,
+  CUSTOMER_PAGE, customerDeleteNotice, customerDeleteQuestion, customerFigures, customerForForm, customerForSave, customerHeading, customerListFilter, emptyCustomer,
   hasMoreRows, mergeCandidates, mergePreviewLines, promptNewContact, relatedStatusTone, useCustomerStore, type CustomerRow,
 } from '../src/stores/customer'
 import {
@@ -69,6 +69,18 @@ describe('customer list rules', () => {
     expect(customerDeleteNotice(outcome)).toBe(
       'Deleted 2. 1 could not be deleted because they have invoices or other history — deactivate those instead.')
     expect(invoke.mock.calls.map((c) => c[0])).toEqual(['delete_customer', 'delete_customer', 'delete_customer', 'get_customers'])
+    expect(invoke.mock.calls[3][1]).toEqual({ filter: { per_page: CUSTOMER_PAGE } })
+  })
+
+  it('the reload after a save asks for one page, not every customer', async () => {
+    setActivePinia(createPinia())
+    const invoke = stubSalesListsShell(async (name, args) => (name === 'get_customers' ? [] : { ...(args.customer as object), id: 7 }))
+    const store = useCustomerStore()
+    await store.createCustomer(emptyCustomer())
+    await store.updateCustomer({ ...emptyCustomer(), id: 7 })
+    await store.fetchCustomers()
+    const loads = invoke.mock.calls.filter((c) => c[0] === 'get_customers').map((c) => c[1])
+    expect(loads).toEqual(Array(3).fill({ filter: { per_page: CUSTOMER_PAGE } }))
   })
 })
 

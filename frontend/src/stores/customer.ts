@@ -65,6 +65,8 @@ export const useCustomerStore = defineStore('customer', () => {
   const base = createEntityStore<Customer>(
     { list: 'get_customers', get: 'get_customer', create: 'create_customer', update: 'update_customer', remove: 'delete_customer' },
     'customer',
+    // The reload after a change asks for one page, never the whole book of customers.
+    { per_page: CUSTOMER_PAGE },
   )
   return {
     // The list holds list rows (`get_customers`), the current record a whole customer.
@@ -72,7 +74,7 @@ export const useCustomerStore = defineStore('customer', () => {
     currentCustomer: base.currentItem,
     loading: base.loading,
     error: base.error,
-    fetchCustomers: (filter: Record<string, unknown> = {}) => base.fetchItems(filter),
+    fetchCustomers: (filter?: Record<string, unknown>) => base.fetchItems(filter),
     fetchCustomer: (id: number) => base.fetchItem(id),
     createCustomer: (customer: Customer) => base.create<Customer>(customer),
     updateCustomer: (customer: Customer) => base.update<Customer>(customer),
