@@ -374,11 +374,14 @@ def take_message(wd, timeout=10):
 
 
 def answer_question(wd, accept, timeout=10):
-    """The text of the in-app question shown, answered with OK or Cancel; waits for it to close."""
+    """The text of the in-app question shown, answered with OK or Cancel. Waits
+    until the question is gone: no dialog, or the next message in its place
+    (a save that the answer allowed can report at once)."""
     text = settle(wd, "const d = $('[data-dialog] .dialog-message'); return d ? d.textContent : null;",
                   "a question to the user", timeout)
     js(wd, "byText('[data-dialog] button', arguments[0]).click();", "OK" if accept else "Cancel")
-    settle(wd, "return !$('[data-dialog]');", "the question to close")
+    wait_until("the question to close", lambda: js(
+        wd, "const d = $('[data-dialog] .dialog-message'); return !d || d.textContent !== arguments[0];", text), timeout)
     return text
 
 
