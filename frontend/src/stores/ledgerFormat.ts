@@ -1,7 +1,7 @@
 // Display helpers of the ledger screens: money to cents (halves away from
 // zero), civil dates written "%Y-%m-%d" in local time, and the short US date.
 // Rounding, currency text and local dates come from the shared composables.
-import { formatCurrency, roundCents } from '../composables/useMoneyFormat'
+import { fieldNumber, formatCurrency, roundCents } from '../composables/useMoneyFormat'
 import { firstOfNextMonth as nextMonthStart, formatDay, previousMonth, toIsoDate as isoDate, todayIso } from '../composables/useDates'
 import { fiscalYearRange } from '../composables/useFiscalYear'
 import { ask, notify } from '../composables/dialogs'
@@ -12,8 +12,7 @@ export { errorText } from '../composables/errorText'
 /** US currency text after the money rounding: $1,234.50, -$1,234.50; a missing or
  * non-numeric amount shows as $0.00. */
 export function formatMoney(amount: unknown): string {
-  const n = typeof amount === 'number' ? amount : typeof amount === 'string' && amount.trim() !== '' ? Number(amount) : 0
-  return formatCurrency(Number.isFinite(n) ? n : 0)
+  return formatCurrency(fieldNumber(amount))
 }
 
 function parts(text: string): [number, number, number] | null {
