@@ -20,6 +20,8 @@ describe('amount in words', () => {
     [1000001.1, 'One Million One and 10/100'],
     [40, 'Forty and 00/100'],
     [3000000999.99, 'Three Billion Nine Hundred Ninety-Nine and 99/100'],
+    [1.005, 'One and 01/100'],
+    [2.675, 'Two and 68/100'],
   ])('%s reads %s', (amount, words) => {
     expect(amountInWords(amount)).toBe(words)
   })

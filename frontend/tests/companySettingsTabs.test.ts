@@ -36,6 +36,7 @@ describe('reminder bullets', () => {
 describe('manual action results', () => {
   it.each([
     [{ applied: 1, total_fees_applied: 3, skipped: [] }, 'Applied late fees to 1 invoice(s). Total fees: $3.00.'],
+    [{ applied: 1, total_fees_applied: 2.675, skipped: [] }, 'Applied late fees to 1 invoice(s). Total fees: $2.68.'],
     [{ applied: 0, total_fees_applied: 0, skipped: [] }, 'No invoices required late fees as of 03/15/2026.'],
     [{ applied: 2, total_fees_applied: 27.5, skipped: ['INV-1002: in a closed period', 'INV-1007: disputed'] },
       'Applied late fees to 2 invoice(s). Total fees: $27.50. Not charged: INV-1002: in a closed period; INV-1007: disputed'],

@@ -1,10 +1,14 @@
 import { afterEach, describe, expect, it } from 'vitest'
 import {
+  addDays,
+  endOfPreviousYear,
   firstOfNextMonth,
+  formatDay,
   formatLongDate,
   isoToUsDate,
   parseIsoDate,
   parseTypedDate,
+  previousMonth,
   toIsoDate,
 } from '../src/composables/useDates'
 
@@ -22,6 +26,8 @@ describe('calendar dates are never shifted by the time zone', () => {
     expect(toIsoDate(d)).toBe('2026-03-05')
     expect(formatLongDate('2026-03-05')).toBe('March 5, 2026')
     expect(formatLongDate('2026-01-01T00:00:00Z')).toBe('January 1, 2026')
+    expect(formatDay('2026-03-05')).toBe('Mar 5, 2026')
+    expect(addDays('2026-03-07', 2)).toBe('2026-03-09')
     // Local late evening is still the local day.
     expect(toIsoDate(new Date(2026, 11, 31, 23, 59))).toBe('2026-12-31')
   })
@@ -41,6 +47,37 @@ describe('date helpers', () => {
     ['', '1970-02-01'],
   ])('firstOfNextMonth(%j) = %s', (from, want) => {
     expect(firstOfNextMonth(from)).toBe(want)
+  })
+
+  it.each([
+    ['2026-12-15', 30, '2027-01-14'],
+    ['2028-02-28', 1, '2028-02-29'],
+    ['2026-03-01', -1, '2026-02-28'],
+    ['2026-01-31', 0, '2026-01-31'],
+    ['', 30, ''],
+    ['03/05/2026', 1, '03/05/2026'],
+  ])('addDays(%j, %d) = %j', (from, days, want) => {
+    expect(addDays(from, days)).toBe(want)
+  })
+
+  it.each([
+    ['2026-01-15', '2025-12-01', '2025-12-31', '2025-12-31'],
+    ['2026-03-31', '2026-02-01', '2026-02-28', '2025-12-31'],
+    ['2028-03-05', '2028-02-01', '2028-02-29', '2027-12-31'],
+    ['2026-12-01', '2026-11-01', '2026-11-30', '2025-12-31'],
+  ])('on %s the month before runs %s to %s and the year before ended %s', (today, from, to, yearEnd) => {
+    expect(previousMonth(today)).toEqual({ from, to })
+    expect(endOfPreviousYear(today)).toBe(yearEnd)
+  })
+
+  it.each([
+    ['2026-12-31', 'Dec 31, 2026'],
+    ['2026-03-03 10:00:00', 'Mar 3, 2026'],
+    ['', ''],
+    [null, ''],
+    ['soon', 'soon'],
+  ])('formatDay(%j) = %j', (text, want) => {
+    expect(formatDay(text)).toBe(want)
   })
 
   it('writes long dates in US English with options', () => {

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest'
-import { formatCurrency, formatQty, moneyEqual, roundCents, sameCents, toCents, withinAmountLimit } from '../src/composables/useMoneyFormat'
+import {
+  fieldNumber, formatCurrency, formatPlainAmount, formatQty, moneyEqual, roundCents, roundToDecimals, sameCents, toCents, withinAmountLimit,
+} from '../src/composables/useMoneyFormat'
 
 describe('roundCents (halves away from zero, as the program rounds)', () => {
   it.each([
@@ -29,6 +31,20 @@ describe('roundCents (halves away from zero, as the program rounds)', () => {
   })
 })
 
+describe('roundToDecimals (the money rule at other decimal places)', () => {
+  it.each([
+    [1.2345, 3, 1.235],
+    [-1.2345, 3, -1.235],
+    [1234.5, 0, 1235],
+    [-0.5, 0, -1],
+    [-0.4, 0, 0],
+    [2.675, 2, 2.68],
+    [0.0004, 3, 0],
+  ])('%s at %d decimals -> %s', (x, d, want) => {
+    expect(Object.is(roundToDecimals(x, d), want)).toBe(true)
+  })
+})
+
 describe('formatCurrency', () => {
   it.each([
     [1234.5, '$1,234.50'],
@@ -53,6 +69,40 @@ describe('formatCurrency', () => {
   it('puts an unusable currency code before the amount', () => {
     expect(formatCurrency(1234.5, 'not-a-code')).toBe('not-a-code1,234.50')
     expect(formatCurrency(-2.675, 'not-a-code')).toBe('-not-a-code2.68')
+  })
+})
+
+describe('formatPlainAmount (two decimals after the money rounding)', () => {
+  it.each([
+    [1.005, '1.01'],
+    [2.675, '2.68'],
+    [-2.675, '-2.68'],
+    [1234.5, '1234.50'],
+    [10 - 8.955, '1.05'],
+    [0.1 + 0.2, '0.30'],
+    [-0.004, '0.00'],
+    [-1e-13, '0.00'],
+  ])('%s -> %s', (amount, want) => {
+    expect(formatPlainAmount(amount)).toBe(want)
+  })
+})
+
+describe('fieldNumber (a field or record value as a number)', () => {
+  it.each([
+    [5, 5],
+    [-2.5, -2.5],
+    ['12.5', 12.5],
+    [' 7 ', 7],
+    ['', 0],
+    ['  ', 0],
+    ['abc', 0],
+    [null, 0],
+    [undefined, 0],
+    [Number.NaN, 0],
+    [Number.POSITIVE_INFINITY, 0],
+    ['1e400', 0],
+  ])('%j -> %s', (value, want) => {
+    expect(fieldNumber(value)).toBe(want)
   })
 })
 

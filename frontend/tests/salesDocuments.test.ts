@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import {
-  addCalendarDays, convertQuestion, emptyEstimate, estimateActions, estimateBadge, estimateFileName, estimateFormError,
+  convertQuestion, emptyEstimate, estimateActions, estimateBadge, estimateFileName, estimateFormError,
   estimateTotals, lineDetailLine, printedEstimateStatus, showMoreEstimates, useEstimateStore,
 } from '../src/stores/estimate'
 import {
@@ -9,6 +9,7 @@ import {
   salesOrderBadge, salesOrderFormError, startingInvoiceNow, type SalesOrderLine,
 } from '../src/views/sales/salesOrders'
 import { billingLines, companyLines, customerPrintName } from '../src/views/sales/printBlocks'
+import { addDays } from '../src/composables/useDates'
 
 type SalesDocImpl = (name: string, args: Record<string, unknown>) => Promise<unknown>
 function stubSalesDocShell(impl: SalesDocImpl) {
@@ -53,8 +54,8 @@ describe('estimate form', () => {
 
   it('a new estimate is dated today and expires 30 local calendar days later, across month and year ends', () => {
     expect(emptyEstimate('2026-03-10')).toMatchObject({ estimate_date: '2026-03-10', expiry_date: '2026-04-09', status: 'draft', customer_id: 0 })
-    expect(addCalendarDays('2026-12-15', 30)).toBe('2027-01-14')
-    expect(addCalendarDays('2026-02-01', 30)).toBe('2026-03-03')
+    expect(addDays('2026-12-15', 30)).toBe('2027-01-14')
+    expect(addDays('2026-02-01', 30)).toBe('2026-03-03')
   })
 
   it('refuses a missing customer first, then missing lines', () => {

@@ -205,6 +205,7 @@ describe('margin', () => {
     [10, 7.01, '2.99', '29.9', false],
     [3, 1, '2.00', '66.7', true],
     [0, 5, '-5.00', '0.0', false],
+    [10, 8.955, '1.05', '10.5', false],
   ])('price %d, cost %d: profit %s, %s %%', (price, cost, profit, percent, good) => {
     expect(productMargin(price, cost)).toEqual({ profit, percent, good })
   })

@@ -26,26 +26,9 @@ import sys
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Checks, HarnessError, Sandbox, WebDriver, Xvfb  # noqa: E402
-import ledger_e2e  # noqa: E402
-from ledger_e2e import goto, invoke, js, settle, take_message  # noqa: E402
+from harness import (HarnessError, Sandbox, WebDriver, Xvfb, answer_question, check, goto, invoke,  # noqa: E402
+                     js, ok, screenshot, set_date, settle, take_message, text_of)
 
-check = Checks()
-ledger_e2e.check = check  # the shared screenshot helper reports into these checks
-
-
-def screenshot(wd, folder, name, view):
-    ledger_e2e.screenshot(wd, folder, name, view)
-
-
-def ok(answer, what):
-    if "err" in answer:
-        raise HarnessError(f"{what}: {answer['err']}")
-    return answer["ok"]
-
-
-def text(wd, selector):
-    return js(wd, "const e = $(arguments[0]); return e ? e.textContent.replace(/\\s+/g, ' ').trim() : null;", selector)
 
 
 def register_rows(wd):
@@ -66,22 +49,10 @@ $('[data-test=drop-zone]').dispatchEvent(ev);
 """, name, content)
 
 
-def dismiss_message(wd):
-    """Answers the in-app question with Cancel and returns its text."""
-    text = settle(wd, "const d = $('[data-dialog] .dialog-message'); return d ? d.textContent : null;", "a question to the user")
-    js(wd, "byText('[data-dialog] button', 'Cancel').click();")
-    return text
-
-
 def import_statement(wd, bank_id, name, content):
     goto(wd, f"/banking/accounts/{bank_id}/import", "bank-import")
     settle(wd, "return !!$('[data-test=drop-zone]');", "the drop zone")
     drop_file(wd, name, content)
-
-
-def set_date(wd, selector, us_date):
-    """Types a date into a date field the way a person does: text, then leaving the field."""
-    js(wd, "const i = $(arguments[0]); fill(i, arguments[1]); i.dispatchEvent(new Event('blur'));", selector, us_date)
 
 
 def open_register(wd, bank_id):
@@ -117,7 +88,7 @@ def run(binary, shots):
         screenshot(wd, shots, "bank-account-form", "bank-account-form")
         js(wd, "$('[data-test=save-bank-account]').click();")
         settle(wd, "return !!$('[data-view=bank-accounts]') && !!$('[data-bank-account=Operating]');", "the new account on the list")
-        balance = text(wd, "[data-bank-account=Operating] [data-test=balance]")
+        balance = text_of(wd, "[data-bank-account=Operating] [data-test=balance]")
         check(balance == "$0.00", f"the account is listed with its balance ({balance})")
         bank_id = int(js(wd, "return $('[data-bank-account=Operating] [data-test=account-name]').getAttribute('href').split('/')[3];"))
         screenshot(wd, shots, "bank-accounts", "bank-accounts")
@@ -135,11 +106,11 @@ fill($('input[name=split_amount]', a), '60');
 const sb = $('select[name=split_account]', b); sb.selectedIndex = $('select[name=split_account]', a).selectedIndex + 1; sb.dispatchEvent(new Event('change', { bubbles: true }));
 fill($('input[name=split_amount]', b), '39.99');
 """)
-        status = text(wd, "[data-test=split-status]")
+        status = text_of(wd, "[data-test=split-status]")
         disabled = js(wd, "return $('[data-test=record]').disabled;")
         check(status == "0.01 left to assign" and disabled, f"60.00 + 39.99 leaves 0.01 and blocks recording ({status}, {disabled})")
         js(wd, "fill($('input[name=split_amount]', $('[data-split=\"1\"]')), '40');")
-        status = text(wd, "[data-test=split-status]")
+        status = text_of(wd, "[data-test=split-status]")
         check(status == "Adds up" and not js(wd, "return $('[data-test=record]').disabled;"), f"60.00 + 40.00 adds up ({status})")
         screenshot(wd, shots, "register-entry", "bank-register")
         js(wd, "$('[data-test=record]').click();")
@@ -195,7 +166,7 @@ fill($('input[name=split_amount]', b), '39.99');
         js(wd, "fill($('input[name=ending_balance]'), '250');")
         js(wd, "$('[data-test=begin]').click();")
         settle(wd, "return $$('[data-test=worksheet-table] tbody tr').length === 2;", "the worksheet's two lines")
-        diff = text(wd, "[data-test=difference]")
+        diff = text_of(wd, "[data-test=difference]")
         check(diff == "$250.00" and js(wd, "return $('[data-test=finalize]').disabled;"), f"nothing ticked leaves the difference and blocks Finalize ({diff})")
         js(wd, "$$('[data-test=worksheet-table] tbody tr').find(r => r.textContent.includes('$250.00')).querySelector('input[name=cleared]').click();")
         diff = settle(wd, "const d = $('[data-test=difference]').textContent.trim(); return d === '$0.00' ? d : null;", "the difference at zero")
@@ -302,7 +273,7 @@ choose($('select[name=rule_account]'), '6200 - '); $('input[name=auto_post]').cl
         check(net == ["$291.00", False], f"300.00 less a 9.00 fee nets 291.00 ({net})")
         screenshot(wd, shots, "make-deposit", "deposits")
         js(wd, "$('[data-test=record-deposit]').click();")
-        asked = dismiss_message(wd)
+        asked = answer_question(wd, accept=False)
         check(" recorded: $291.00 to Operating. Open the deposit slip?" in asked, f"the deposit is recorded and the slip offered ({asked})")
         row = settle(wd, "const r = $('[data-test=deposits-table] tbody tr'); return r ? [...r.cells].map(c => c.textContent.replace(/\\s+/g, ' ').trim()) : null;", "the deposit in the table")
         check(row[2] == "Operating" and row[4] == "1" and row[5].startswith("$291.00") and "after $9.00 fees" in row[5],
@@ -317,7 +288,7 @@ choose($('select[name=rule_account]'), '6200 - '); $('input[name=auto_post]').cl
         settle(wd, "return $('[data-test=check-heading]').textContent.trim() === 'Write a check';", "a new check")
         js(wd, "fill($('input[name=amount]'), '1234.56');")
         words = settle(wd, "const w = $('[data-test=amount-words]').textContent.trim(); return w ? w : null;", "the amount in words")
-        check(words == "One Thousand Two Hundred Thirty-Four and 56/100 Dollars" and text(wd, "[data-test=position]") == "New",
+        check(words == "One Thousand Two Hundred Thirty-Four and 56/100 Dollars" and text_of(wd, "[data-test=position]") == "New",
               f"a new check reads its amount in words ({words})")
         screenshot(wd, shots, "write-checks-new", "register-check")
         goto(wd, "/banking/reconcile", "statement-reconciliation")

@@ -21,37 +21,14 @@ A screenshot of each view is saved in the given folder.
 
     python3 expenses_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
-import base64
 import datetime
 import os
 import sys
-import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Checks, HarnessError, Sandbox, WebDriver, Xvfb  # noqa: E402
-from ledger_e2e import finish_first_run, goto, invoke, js, settle, take_message  # noqa: E402
-
-check = Checks()
-
-
-def screenshot(wd, folder, name, view):
-    finish_first_run(wd)
-    shown = js(wd, f"return !!$('[data-view=\"{view}\"]') && !$('[data-view=welcome-setup]');")
-    check(shown, f"the {name} screenshot shows its view alone")
-    wd.execute_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
-    time.sleep(0.3)
-    data = wd.request("GET", wd.s("/screenshot"))
-    path = os.path.join(folder, name + ".png")
-    with open(path, "wb") as f:
-        f.write(base64.b64decode(data))
-    print(f"     screenshot {path}")
-
-
-def ok(answer, what):
-    if "err" in answer:
-        raise HarnessError(f"{what}: {answer['err']}")
-    return answer["ok"]
+from harness import (HarnessError, Sandbox, WebDriver, Xvfb, check, goto, invoke, js, ok,  # noqa: E402
+                     screenshot, settle, take_message)
 
 
 def chart_balance(wd, number):

@@ -29,21 +29,9 @@ import sys
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Checks, HarnessError, Sandbox, WebDriver, Xvfb  # noqa: E402
-from ledger_e2e import goto, invoke, js, settle, take_message  # noqa: E402
-import expenses_e2e  # noqa: E402
-from expenses_e2e import ok, screenshot  # noqa: E402
+from harness import (HarnessError, Sandbox, WebDriver, Xvfb, answer_question, check, goto, invoke,  # noqa: E402
+                     js, ok, screenshot, settle, take_message)
 
-check = Checks()
-expenses_e2e.check = check
-
-
-def answer_cancel(wd):
-    """Answers the in-app question on screen with Cancel; its text."""
-    text = settle(wd, "const d = $('[data-dialog] .dialog-message'); return d ? d.textContent : null;", "a question")
-    js(wd, "byText('[data-dialog] button', 'Cancel').click();")
-    settle(wd, "return !$('[data-dialog]');", "the question to close")
-    return text
 
 
 def make_bill(wd, vendor, number, amount, account, today):
@@ -163,7 +151,7 @@ def pay_flow(wd, shots, acme, birch, expense, today):
     check(js(wd, "return !$('[data-test=pay-selected]').disabled;"), "Pay Selected Bills is enabled")
     screenshot(wd, shots, "pay-bills", "pay-bills")
     js(wd, "$('[data-test=pay-selected]').click();")
-    asked = answer_cancel(wd)
+    asked = answer_question(wd, accept=False)
     check(asked == "2 payments recorded. Print the 2 checks now?", f"paying asks to print the two checks ({asked})")
     settle(wd, "return $$('[data-test=vendor-payments] tbody tr').length === 2;", "the two payments listed")
     rows = payment_rows(wd)

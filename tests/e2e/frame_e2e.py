@@ -17,8 +17,6 @@ folder given as the second argument (default: ./e2e-screenshots).
 
     python3 frame_e2e.py PATH_TO_QUORVANE [SCREENSHOT_DIR]
 """
-import base64
-import json
 import os
 import re
 import sys
@@ -26,22 +24,14 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Checks, HarnessError, Sandbox, WebDriver, Xvfb, wait_until  # noqa: E402
+from harness import (HarnessError, Sandbox, WebDriver, Xvfb, check, invoke, screenshot, text_of,  # noqa: E402
+                     wait_until)
 
 ROUTE_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "frontend", "src", "router",
                            "routeTable.ts")
 LOCKED_TEXT = "Quorvane is locked. Enter the app password on the lock screen to continue."
 PASSWORD = "s3cret-pass"
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
-
-check = Checks()
-
-
-def invoke(wd, name, args=None):
-    script = ("const [name, args, done] = arguments;"
-              "window.__QUORVANE__.invoke(name, args === null ? undefined : args)"
-              ".then(r => done({ok: r === undefined ? null : r}), e => done({err: String(e)}));")
-    return wd.execute_async(script, [name, args])
 
 
 def find(wd, css):
@@ -62,22 +52,6 @@ def type_into(wd, css, text):
     el = wait_until(f"element {css}", lambda: find(wd, css), 10)
     wd.request("POST", wd.s(f"/element/{el}/clear"), {})
     wd.request("POST", wd.s(f"/element/{el}/value"), {"text": text})
-
-
-def text_of(wd, css):
-    return wd.execute("const el = document.querySelector(arguments[0]); return el ? el.textContent.trim() : null;",
-                      [css])
-
-
-def screenshot(wd, folder, name):
-    # Let the view paint what the DOM now holds before it is captured.
-    wd.execute_async("const done = arguments[0];"
-                     "requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 300)));")
-    os.makedirs(folder, exist_ok=True)
-    path = os.path.join(folder, name)
-    with open(path, "wb") as f:
-        f.write(base64.b64decode(wd.request("GET", wd.s("/screenshot"))))
-    print(f"     screenshot {path}")
 
 
 def frame_route(wd):
@@ -168,7 +142,7 @@ def first_start(driver, binary, shots):
     check(driver.execute(disabled) is True, "Get Started is disabled while the name is empty")
     type_into(driver, "[data-view=welcome-setup] input[placeholder='Your Company Name']", "   ")
     check(driver.execute(disabled) is True, "Get Started stays disabled for a blank name")
-    screenshot(driver, shots, "first-run-setup.png")
+    screenshot(driver, shots, "first-run-setup")
     type_into(driver, "[data-view=welcome-setup] input[placeholder='Your Company Name']", "Acme Widgets LLC")
     type_into(driver, "[data-view=welcome-setup] input[placeholder='City']", "Springfield")
     click(driver, "[data-view=welcome-setup] button[type=submit]")
@@ -188,7 +162,7 @@ def first_start(driver, binary, shots):
     navigate_route_table(driver)
     driver.execute(GO, ["/"])
     wait_until("the frame on /", lambda: frame_route(driver) == "/", 10)
-    screenshot(driver, shots, "frame.png")
+    screenshot(driver, shots, "frame")
 
     # The sidebar lists built screens only, leads to them and marks the one shown.
     built = {p for p, _, _, has_view in table_paths() if has_view}
@@ -202,7 +176,7 @@ def first_start(driver, binary, shots):
         current = driver.execute("const a = document.querySelector('nav.sidebar a[aria-current=page]');"
                                  "return a ? a.getAttribute('href') : null;")
         check(current == links[0], f"the sidebar marks the current page ({current})")
-        screenshot(driver, shots, "frame-with-screen.png")
+        screenshot(driver, shots, "frame-with-screen")
 
     enabled = invoke(driver, "enable_app_password", {"password": PASSWORD, "hint": "the usual one"})
     check(enabled == {"ok": None}, f"enable_app_password succeeds ({enabled})")
@@ -236,7 +210,7 @@ def second_start(driver, binary, shots):
           "a wrong password shows Incorrect password")
     check(driver.execute("return document.querySelector('#app-password').value;") == "",
           "the field is cleared after a wrong password")
-    screenshot(driver, shots, "lock-screen.png")
+    screenshot(driver, shots, "lock-screen")
     check(invoke(driver, "get_company_settings", {}) == {"err": LOCKED_TEXT}, "still locked after a wrong password")
 
     type_into(driver, "#app-password", PASSWORD)
@@ -246,7 +220,7 @@ def second_start(driver, binary, shots):
     settings = invoke(driver, "get_company_settings", {})
     check((settings.get("ok") or {}).get("company_name") == "Acme Widgets LLC",
           "commands answer again once unlocked")
-    screenshot(driver, shots, "frame-after-unlock.png")
+    screenshot(driver, shots, "frame-after-unlock")
     driver.stop()
 
 

@@ -4,7 +4,12 @@ Used by the end-to-end tests and the start-up benchmark. Standard library only.
 Every wait is bounded, and everything started here is stopped again, even when
 a check fails: Xvfb and WebKitWebDriver (with the program it starts) each run
 in a process group of their own, which is killed on exit.
+
+The second half holds the page helpers every window test drives the screens
+with (scripts in the page, the command bridge, dialogs, screenshots). They
+report into `check`, the one set of checks of the running test script.
 """
+import base64
 import json
 import os
 import shutil
@@ -237,3 +242,164 @@ class Checks:
             print(f"{len(self.failed)} check(s) failed:\n  " + "\n  ".join(self.failed))
         print(f"{self.passed} passed, {len(self.failed)} failed")
         return 1 if self.failed or self.passed == 0 else 0
+
+
+# --- page helpers shared by the window tests -----------------------------------
+
+check = Checks()  # one test script runs per process: every helper and the script report here
+
+# Page-side helpers: find by selector and visible text, fill inputs the way
+# typing does (input and change events), tick a box, pick select options by
+# their text, type an ISO day into a date field (as MM/DD/YYYY, then leave the
+# field), and the trimmed cells of a table's body rows.
+HELPERS = r"""
+const $ = (s, root = document) => root.querySelector(s);
+const $$ = (s, root = document) => [...root.querySelectorAll(s)];
+const byText = (sel, text, root = document) => $$(sel, root).find(e => e.textContent.trim().startsWith(text));
+const fill = (el, value) => {
+  el.value = value;
+  el.dispatchEvent(new Event('input', { bubbles: true }));
+  el.dispatchEvent(new Event('change', { bubbles: true }));
+};
+const tick = (el, on) => { if (el.checked !== on) el.click(); };
+const choose = (el, text) => {
+  const o = [...el.options].find(o => o.textContent.trim().startsWith(text));
+  if (!o) throw new Error('no option ' + text);
+  el.value = o.value;
+  el.dispatchEvent(new Event('change', { bubbles: true }));
+};
+const typeDate = (field, iso) => {
+  const [y, m, d] = iso.split('-');
+  const input = $('input', field);
+  fill(input, `${m}/${d}/${y}`);
+  input.dispatchEvent(new Event('blur'));
+};
+const rows = (sel) => $$(sel + ' tbody tr').map(r => [...r.cells].map(c => c.textContent.trim()));
+"""
+
+# The name the first-run set-up gives each new test company.
+TEST_COMPANY = "E2E Test Co"
+
+_first_visit = True
+
+
+def js(wd, body, *args):
+    """Runs `body` in the page after HELPERS; `arguments` are `args`."""
+    return wd.execute(HELPERS + body, list(args))
+
+
+def invoke(wd, name, args=None):
+    """Calls a command through the page's bridge: {"ok": reply} or {"err": text}.
+    `args` None calls it without arguments. The program rejects with a string;
+    a rejection of another kind also carries its JavaScript `type`."""
+    script = ("const [name, args, done] = arguments;"
+              "window.__QUORVANE__.invoke(name, args === null ? undefined : args)"
+              ".then(r => done({ok: r === undefined ? null : r}),"
+              " e => done(typeof e === 'string' ? {err: e} : {err: String(e), type: typeof e}));")
+    return wd.execute_async(script, [name, args])
+
+
+def ok(answer, what):
+    """The reply of an `invoke` answer; a rejection fails the script with `what`."""
+    if "err" in answer:
+        raise HarnessError(f"{what}: {answer['err']}")
+    return answer["ok"]
+
+
+def settle(wd, condition_js, what, timeout=10):
+    """Waits until the page script `condition_js` returns a true value; returns it."""
+    return wait_until(what, lambda: js(wd, condition_js), timeout)
+
+
+def text_of(wd, selector):
+    """The text of the first element matching `selector` as a person reads it
+    (runs of white space as one space, trimmed), or None when there is none."""
+    return js(wd, "const e = $(arguments[0]); return e ? e.textContent.replace(/\\s+/g, ' ').trim() : null;", selector)
+
+
+def set_date(wd, selector, us_date):
+    """Types a date into a date field the way a person does: text, then leaving the field."""
+    js(wd, "const i = $(arguments[0]); fill(i, arguments[1]); i.dispatchEvent(new Event('blur'));", selector, us_date)
+
+
+def finish_first_run(wd, wait=0.0):
+    """Completes the first-run set-up when a new company shows it over the frame.
+    It appears once the company's settings are read, so the first visit waits
+    up to `wait` seconds for it; later checks only look."""
+    deadline = time.monotonic() + wait
+    while not js(wd, "return !!$('[data-view=welcome-setup]');"):
+        if time.monotonic() >= deadline:
+            return
+        time.sleep(0.1)
+    js(wd, "fill($(\"[data-view=welcome-setup] input[placeholder='Your Company Name']\"), arguments[0]);", TEST_COMPANY)
+    settle(wd, "return !$('[data-view=welcome-setup] button[type=submit]').disabled;", "the set-up to accept the name")
+    js(wd, "$('[data-view=welcome-setup] button[type=submit]').click();")
+    settle(wd, "return !$('[data-view=welcome-setup]');", "the set-up to close")
+    print("     completed the first-run set-up")
+
+
+def goto(wd, path, view):
+    """Opens `path` in the program and waits for the screen `view` (its data-view)."""
+    global _first_visit
+    wd.navigate("quorvane://localhost" + path)
+    wait_until(f"the {view} view", lambda: js(wd, f"return !!$('[data-view=\"{view}\"]');"), 15)
+    finish_first_run(wd, 5.0 if _first_visit else 0.0)
+    _first_visit = False
+
+
+def take_message(wd, timeout=10):
+    """The text of the message or question shown to the user, answered with OK.
+    Handles the web view's own dialog and the in-app dialog alike."""
+    def probe():
+        try:
+            text = wd.request("GET", wd.s("/alert/text"), timeout=5)
+            wd.request("POST", wd.s("/alert/accept"), {}, timeout=5)
+            return ("native", text)
+        except HarnessError:
+            pass
+        try:
+            text = js(wd, "const d = $('[data-dialog] .dialog-message'); return d ? d.textContent : null;")
+        except HarnessError as e:
+            # A web view dialog that opened between the two probes is closed by
+            # the driver on the script call, which answers with its text.
+            body = str(e).partition(": HTTP 500: ")[2]
+            if "unexpected alert open" not in body:
+                raise
+            return ("native", json.loads(body)["value"]["data"]["text"])
+        if text is not None:
+            js(wd, "byText('[data-dialog] button', 'OK').click();")
+            return ("in-app", text)
+        return None
+    return wait_until("a message to the user", probe, timeout)[1]
+
+
+def answer_question(wd, accept, timeout=10):
+    """The text of the in-app question shown, answered with OK or Cancel. Waits
+    until the question is gone: no dialog, or the next message in its place
+    (a save that the answer allowed can report at once)."""
+    text = settle(wd, "const d = $('[data-dialog] .dialog-message'); return d ? d.textContent : null;",
+                  "a question to the user", timeout)
+    js(wd, "byText('[data-dialog] button', arguments[0]).click();", "OK" if accept else "Cancel")
+    wait_until("the question to close", lambda: js(
+        wd, "const d = $('[data-dialog] .dialog-message'); return !d || d.textContent !== arguments[0];", text), timeout)
+    return text
+
+
+def screenshot(wd, folder, name, view=None, scroll_to=None):
+    """Saves the window as `folder`/`name`.png once the page has painted.
+    With `view`, first completes a first-run set-up left open and checks that
+    the screen `view` is shown alone; `scroll_to` scrolls an element to the top."""
+    os.makedirs(folder, exist_ok=True)
+    if view is not None:
+        finish_first_run(wd)
+        if scroll_to:
+            js(wd, "const e = $(arguments[0]); if (e) e.scrollIntoView({block: 'start'});", scroll_to)
+        shown = js(wd, f"return !!$('[data-view=\"{view}\"]') && !$('[data-view=welcome-setup]');")
+        check(shown, f"the {name} screenshot shows its view alone")
+    # Under load the snapshot can lag the page: let two frames paint first.
+    wd.execute_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+    time.sleep(0.3)
+    path = os.path.join(folder, name + ".png")
+    with open(path, "wb") as f:
+        f.write(base64.b64decode(wd.request("GET", wd.s("/screenshot"))))
+    print(f"     screenshot {path}")

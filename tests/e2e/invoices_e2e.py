@@ -25,18 +25,15 @@ is saved in the given folder.
 
     python3 invoices_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
-import base64
 import datetime
 import os
 import sys
-import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Checks, HarnessError, Sandbox, WebDriver, Xvfb  # noqa: E402
-from ledger_e2e import finish_first_run, goto, invoke, js, settle, take_message  # noqa: E402
+from harness import (HarnessError, Sandbox, WebDriver, Xvfb, check, goto, invoke, js, ok,  # noqa: E402
+                     screenshot, settle, take_message, text_of)
 
-check = Checks()
 
 # The @media print rules of the page applied to the screen, so the print view
 # can be read and photographed without a printer.
@@ -57,34 +54,11 @@ return rules.length;
 """
 
 
-def screenshot(wd, folder, name, view):
-    finish_first_run(wd)
-    shown = js(wd, f"return !!$('[data-view=\"{view}\"]') && !$('[data-view=welcome-setup]');")
-    check(shown, f"the {name} screenshot shows its view alone")
-    wd.execute_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
-    time.sleep(0.3)
-    data = wd.request("GET", wd.s("/screenshot"))
-    path = os.path.join(folder, name + ".png")
-    with open(path, "wb") as f:
-        f.write(base64.b64decode(data))
-    print(f"     screenshot {path}")
-
-
-def ok(answer, what):
-    if "err" in answer:
-        raise HarnessError(f"{what}: {answer['err']}")
-    return answer["ok"]
-
-
 def receivables(wd):
     """1100's debit less credit in today's trial balance (0 when the account has no row)."""
     tb = ok(invoke(wd, "get_trial_balance", {"asOfDate": datetime.date.today().isoformat()}), "get_trial_balance")
     row = next((e for e in tb["entries"] if e["account_number"] == "1100"), None)
     return round((row["debit_balance"] - row["credit_balance"]) if row else 0.0, 2)
-
-
-def text_of(wd, selector):
-    return js(wd, "const e = $(arguments[0]); return e ? e.textContent.trim() : null;", selector)
 
 
 def invoice_row(wd, number):

@@ -17,116 +17,14 @@ A screenshot of each view is saved in the given folder.
 
     python3 ledger_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
-import base64
-import json
 import os
 import sys
 import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Checks, HarnessError, Sandbox, WebDriver, Xvfb, wait_until  # noqa: E402
-
-check = Checks()
-first_visit = True
-
-# Page-side helpers: find by selector and visible text, fill inputs the way
-# typing does (input and change events), pick select options by their text.
-HELPERS = r"""
-const $ = (s, root = document) => root.querySelector(s);
-const $$ = (s, root = document) => [...root.querySelectorAll(s)];
-const byText = (sel, text, root = document) => $$(sel, root).find(e => e.textContent.trim().startsWith(text));
-const fill = (el, value) => {
-  el.value = value;
-  el.dispatchEvent(new Event('input', { bubbles: true }));
-  el.dispatchEvent(new Event('change', { bubbles: true }));
-};
-const choose = (el, text) => {
-  const o = [...el.options].find(o => o.textContent.trim().startsWith(text));
-  if (!o) throw new Error('no option ' + text);
-  el.value = o.value;
-  el.dispatchEvent(new Event('change', { bubbles: true }));
-};
-"""
-
-
-def js(wd, body, *args):
-    return wd.execute(HELPERS + body, list(args))
-
-
-def invoke(wd, name, args=None):
-    script = ("const [name, args, done] = arguments;"
-              "window.__QUORVANE__.invoke(name, args === null ? undefined : args)"
-              ".then(r => done({ok: r === undefined ? null : r}), e => done({err: String(e)}));")
-    return wd.execute_async(script, [name, args])
-
-
-def finish_first_run(wd, wait=0.0):
-    """Completes the first-run set-up when a new company shows it over the frame.
-    It appears once the company's settings are read, so the first visit waits
-    up to `wait` seconds for it; later checks only look."""
-    deadline = time.monotonic() + wait
-    while not js(wd, "return !!$('[data-view=welcome-setup]');"):
-        if time.monotonic() >= deadline:
-            return
-        time.sleep(0.1)
-    js(wd, "fill($(\"[data-view=welcome-setup] input[placeholder='Your Company Name']\"), 'Ledger Test Co');")
-    settle(wd, "return !$('[data-view=welcome-setup] button[type=submit]').disabled;", "the set-up to accept the name")
-    js(wd, "$('[data-view=welcome-setup] button[type=submit]').click();")
-    settle(wd, "return !$('[data-view=welcome-setup]');", "the set-up to close")
-    print("     completed the first-run set-up")
-
-
-def goto(wd, path, view):
-    wd.navigate("quorvane://localhost" + path)
-    wait_until(f"the {view} view", lambda: js(wd, f"return !!$('[data-view=\"{view}\"]');"), 15)
-    global first_visit
-    finish_first_run(wd, 5.0 if first_visit else 0.0)
-    first_visit = False
-
-
-def settle(wd, condition_js, what, timeout=10):
-    return wait_until(what, lambda: js(wd, condition_js), timeout)
-
-
-def take_message(wd, timeout=10):
-    """The text of the message or question shown to the user, answered with OK.
-    Handles the web view's own dialog and the in-app dialog alike."""
-    def probe():
-        try:
-            text = wd.request("GET", wd.s("/alert/text"), timeout=5)
-            wd.request("POST", wd.s("/alert/accept"), {}, timeout=5)
-            return ("native", text)
-        except HarnessError:
-            pass
-        try:
-            text = js(wd, "const d = $('[data-dialog] .dialog-message'); return d ? d.textContent : null;")
-        except HarnessError as e:
-            # A web view dialog that opened between the two probes is closed by
-            # the driver on the script call, which answers with its text.
-            body = str(e).partition(": HTTP 500: ")[2]
-            if "unexpected alert open" not in body:
-                raise
-            return ("native", json.loads(body)["value"]["data"]["text"])
-        if text is not None:
-            js(wd, "byText('[data-dialog] button', 'OK').click();")
-            return ("in-app", text)
-        return None
-    return wait_until("a message to the user", probe, timeout)[1]
-
-
-def screenshot(wd, folder, name, view):
-    finish_first_run(wd)
-    shown = js(wd, f"return !!$('[data-view=\"{view}\"]') && !$('[data-view=welcome-setup]');")
-    check(shown, f"the {name} screenshot shows its view alone")
-    # Under load the snapshot can lag the page: let two frames paint first.
-    wd.execute_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
-    time.sleep(0.3)
-    data = wd.request("GET", wd.s("/screenshot"))
-    path = os.path.join(folder, name + ".png")
-    with open(path, "wb") as f:
-        f.write(base64.b64decode(data))
-    print(f"     screenshot {path}")
+from harness import (HarnessError, Sandbox, WebDriver, Xvfb, check, goto, invoke, js, screenshot,  # noqa: E402
+                     settle, take_message)
 
 
 def fill_entry(wd, date, description, lines):

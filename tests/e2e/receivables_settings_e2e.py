@@ -18,7 +18,6 @@ A screenshot of each view is saved in the given folder.
 
     python3 receivables_settings_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
-import base64
 import datetime
 import os
 import sys
@@ -26,44 +25,8 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Checks, HarnessError, Sandbox, WebDriver, Xvfb, wait_until  # noqa: E402
-from ledger_e2e import finish_first_run, goto, invoke, js, settle, take_message  # noqa: E402
-
-check = Checks()
-
-
-def screenshot(wd, folder, name, view, scroll_to=None):
-    finish_first_run(wd)
-    if scroll_to:
-        js(wd, "const e = $(arguments[0]); if (e) e.scrollIntoView({block: 'start'});", scroll_to)
-    shown = js(wd, f"return !!$('[data-view=\"{view}\"]') && !$('[data-view=welcome-setup]');")
-    check(shown, f"the {name} screenshot shows its view alone")
-    wd.execute_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
-    time.sleep(0.3)
-    data = wd.request("GET", wd.s("/screenshot"))
-    path = os.path.join(folder, name + ".png")
-    with open(path, "wb") as f:
-        f.write(base64.b64decode(data))
-    print(f"     screenshot {path}")
-
-
-def ok(answer, what):
-    if "err" in answer:
-        raise HarnessError(f"{what}: {answer['err']}")
-    return answer["ok"]
-
-
-def answer_question(wd, accept, timeout=10):
-    """The text of the in-app question shown, answered with OK or Cancel."""
-    text = wait_until("a question to the user",
-                      lambda: js(wd, "const d = $('[data-dialog] .dialog-message'); return d ? d.textContent : null;"), timeout)
-    js(wd, "byText('[data-dialog] button', arguments[0]).click();", "OK" if accept else "Cancel")
-    settle(wd, "return !$('[data-dialog]');", "the question to close")
-    return text
-
-
-def text_of(wd, selector):
-    return js(wd, "const e = $(arguments[0]); return e ? e.textContent.replace(/\\s+/g, ' ').trim() : null;", selector)
+from harness import (Sandbox, WebDriver, Xvfb, answer_question, check, goto, invoke, js, ok,  # noqa: E402
+                     screenshot, settle, take_message, text_of, wait_until)
 
 
 def money(text):

@@ -30,22 +30,9 @@ import sys
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Checks, HarnessError, Sandbox, WebDriver, Xvfb, wait_until  # noqa: E402
-import ledger_e2e  # noqa: E402
-from ledger_e2e import goto, invoke, js, settle, take_message  # noqa: E402
+from harness import (HarnessError, Sandbox, WebDriver, Xvfb, check, goto, invoke, js, ok,  # noqa: E402
+                     screenshot, settle, take_message, wait_until)
 
-check = Checks()
-ledger_e2e.check = check  # the shared screenshot helper reports into this script's checks
-
-
-def screenshot(wd, folder, name, view):
-    ledger_e2e.screenshot(wd, folder, name, view)
-
-
-def ok(answer, what):
-    if "err" in answer:
-        raise HarnessError(f"{what}: {answer['err']}")
-    return answer["ok"]
 
 
 def click_later(wd, selector):

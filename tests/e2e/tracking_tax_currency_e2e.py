@@ -22,107 +22,14 @@ Screenshots go to SCREENSHOT_DIR/{tracking,sales-tax,currency}/.
 
     python3 tracking_tax_currency_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
-import base64
 import datetime
-import json
 import os
 import sys
-import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Checks, HarnessError, Sandbox, WebDriver, Xvfb, wait_until  # noqa: E402
-
-check = Checks()
-first_visit = True
-
-# Page-side helpers: find by selector and visible text, fill inputs the way
-# typing does, pick select options by their text, type a date into a date
-# field (MM/DD/YYYY, then leave the field), and the rows of a table.
-HELPERS = r"""
-const $ = (s, root = document) => root.querySelector(s);
-const $$ = (s, root = document) => [...root.querySelectorAll(s)];
-const byText = (sel, text, root = document) => $$(sel, root).find(e => e.textContent.trim().startsWith(text));
-const fill = (el, value) => {
-  el.value = value;
-  el.dispatchEvent(new Event('input', { bubbles: true }));
-  el.dispatchEvent(new Event('change', { bubbles: true }));
-};
-const tick = (el, on) => { if (el.checked !== on) el.click(); };
-const choose = (el, text) => {
-  const o = [...el.options].find(o => o.textContent.trim().startsWith(text));
-  if (!o) throw new Error('no option ' + text);
-  el.value = o.value;
-  el.dispatchEvent(new Event('change', { bubbles: true }));
-};
-const typeDate = (field, iso) => {
-  const [y, m, d] = iso.split('-');
-  const input = $('input', field);
-  fill(input, `${m}/${d}/${y}`);
-  input.dispatchEvent(new Event('blur'));
-};
-const rows = (sel) => $$(sel + ' tbody tr').map(r => [...r.cells].map(c => c.textContent.trim()));
-"""
-
-
-def js(wd, body, *args):
-    return wd.execute(HELPERS + body, list(args))
-
-
-def invoke(wd, name, args=None):
-    script = ("const [name, args, done] = arguments;"
-              "window.__QUORVANE__.invoke(name, args === null ? undefined : args)"
-              ".then(r => done({ok: r === undefined ? null : r}), e => done({err: String(e)}));")
-    return wd.execute_async(script, [name, args])
-
-
-def settle(wd, condition_js, what, timeout=10):
-    return wait_until(what, lambda: js(wd, condition_js), timeout)
-
-
-def finish_first_run(wd, wait=0.0):
-    """Completes the first-run set-up when the new company shows it."""
-    deadline = time.monotonic() + wait
-    while not js(wd, "return !!$('[data-view=welcome-setup]');"):
-        if time.monotonic() >= deadline:
-            return
-        time.sleep(0.1)
-    js(wd, "fill($(\"[data-view=welcome-setup] input[placeholder='Your Company Name']\"), 'Tracking Test Co');")
-    settle(wd, "return !$('[data-view=welcome-setup] button[type=submit]').disabled;", "the set-up to accept the name")
-    js(wd, "$('[data-view=welcome-setup] button[type=submit]').click();")
-    settle(wd, "return !$('[data-view=welcome-setup]');", "the set-up to close")
-    print("     completed the first-run set-up")
-
-
-def goto(wd, path, view):
-    global first_visit
-    wd.navigate("quorvane://localhost" + path)
-    wait_until(f"the {view} view", lambda: js(wd, f"return !!$('[data-view=\"{view}\"]');"), 15)
-    finish_first_run(wd, 5.0 if first_visit else 0.0)
-    first_visit = False
-
-
-def take_message(wd, timeout=10):
-    """The text of the in-app message or question, answered with OK."""
-    def probe():
-        text = js(wd, "const d = $('[data-dialog] .dialog-message'); return d ? d.textContent : null;")
-        if text is not None:
-            js(wd, "byText('[data-dialog] button', 'OK').click();")
-            return ("in-app", text)
-        return None
-    return wait_until("a message to the user", probe, timeout)[1]
-
-
-def screenshot(wd, folder, name, view):
-    os.makedirs(folder, exist_ok=True)
-    shown = js(wd, f"return !!$('[data-view=\"{view}\"]') && !$('[data-view=welcome-setup]');")
-    check(shown, f"the {name} screenshot shows its view")
-    wd.execute_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
-    time.sleep(0.3)
-    path = os.path.join(folder, name + ".png")
-    with open(path, "wb") as f:
-        f.write(base64.b64decode(wd.request("GET", wd.s("/screenshot"))))
-    print(f"     screenshot {path}")
+from harness import (HarnessError, Sandbox, WebDriver, Xvfb, check, goto, invoke, js, screenshot,  # noqa: E402
+                     settle, take_message)
 
 
 def us_day(d):

@@ -21,22 +21,13 @@ import sys
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Checks, HarnessError, Sandbox, WebDriver, Xvfb, wait_until  # noqa: E402
+from harness import HarnessError, Sandbox, WebDriver, Xvfb, check, invoke, wait_until  # noqa: E402
 
 # A command that always exists: the window shell's own application info.
 EXISTING_COMMAND = "shell:app_info"
 
 CSP = ("default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
        "connect-src 'self' https:; font-src 'self' data:")
-
-check = Checks()
-
-
-def invoke(wd, name, args=None):
-    script = ("const [name, args, done] = arguments;"
-              "window.__QUORVANE__.invoke(name, args === null ? undefined : args)"
-              ".then(r => done({ok: r === undefined ? null : r}), e => done({err: e, type: typeof e}));")
-    return wd.execute_async(script, [name, args])
 
 
 def mounted(wd):
@@ -119,7 +110,7 @@ def run(binary):
         check(refused.get("err", "").startswith("Only web, mail and phone addresses can be opened"),
               f"the shell opens no local files for the page ({refused})")
         unknown = invoke(driver, "no_such_command", {"someKey": 1})
-        check(unknown == {"err": "Command no_such_command not found", "type": "string"},
+        check(unknown == {"err": "Command no_such_command not found"},
               f"an unknown name rejects with its text unchanged ({unknown})")
 
         # The data directory of this run.

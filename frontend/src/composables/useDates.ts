@@ -37,11 +37,43 @@ export function firstOfNextMonth(text: string): string {
   return m >= 12 ? `${pad(y + 1, 4)}-01-01` : `${pad(y, 4)}-${pad(m + 1)}-01`
 }
 
+/** The first and last day of the month before the one holding the date text
+ * `today` (in January: December of the year before). */
+export function previousMonth(today: string): { from: string; to: string } {
+  const [y, m] = isoParts(today)
+  return { from: toIsoDate(new Date(y, m - 2, 1)), to: toIsoDate(new Date(y, m - 1, 0)) }
+}
+
+/** December 31 of the year before the one holding the date text `today`. */
+export function endOfPreviousYear(today: string): string {
+  return `${pad(isoParts(today)[0] - 1, 4)}-12-31`
+}
+
 /** The date in US English, by default "March 5, 2026"; "" for an empty date. */
 export function formatLongDate(text: string | null | undefined, options?: Intl.DateTimeFormatOptions): string {
   if (!text) return ''
   const opts = options ?? { year: 'numeric', month: 'long', day: 'numeric' }
   return parseIsoDate(text).toLocaleDateString('en-US', opts)
+}
+
+const SHORT_DAY: Intl.DateTimeFormatOptions = { month: 'short', day: 'numeric', year: 'numeric' }
+
+/** A stored calendar day as "Mar 5, 2026", read from the text's first ten
+ * characters and never shifted by the time zone; "" for an empty text, and a
+ * text that is no "YYYY-MM-DD" day unchanged. */
+export function formatDay(text: string | null | undefined): string {
+  if (!text) return ''
+  const day = text.slice(0, 10)
+  return /^\d{4}-\d{2}-\d{2}$/.test(day) ? formatLongDate(day, SHORT_DAY) : text
+}
+
+/** The calendar day `days` after the "YYYY-MM-DD" day `iso` (before it when
+ * negative), counted in local days; `iso` unchanged when it is no such day. */
+export function addDays(iso: string, days: number): string {
+  if (!/^\d{4}-\d{2}-\d{2}$/.test(iso ?? '')) return iso
+  const date = parseIsoDate(iso)
+  date.setDate(date.getDate() + days)
+  return toIsoDate(date)
 }
 
 /** A stored date text as the field shows it, "MM/DD/YYYY"; "" unless it has three parts. */
@@ -69,5 +101,5 @@ export function parseTypedDate(text: string): string | null {
 }
 
 export function useDates() {
-  return { toIsoDate, todayIso, firstOfNextMonth, parseIsoDate, formatLongDate }
+  return { toIsoDate, todayIso, firstOfNextMonth, parseIsoDate, formatLongDate, formatDay, addDays, previousMonth, endOfPreviousYear }
 }

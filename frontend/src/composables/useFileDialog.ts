@@ -1,4 +1,5 @@
 import { invokeCommand } from '../bridge/invoke'
+import { errorText } from './errorText'
 
 // Native file dialogs and printing, one dialog at a time: a call made while a
 // dialog is open returns the empty answer at once.
@@ -43,7 +44,7 @@ export function printView(): Promise<void> {
       if (answer === 'viewer') window.alert(VIEWER_NOTICE)
     } catch (e) {
       console.error('print_view failed:', e)
-      window.alert(`Printing failed: ${String(e)}`)
+      window.alert(`Printing failed: ${errorText(e)}`)
     }
   })
 }

@@ -11,11 +11,19 @@ function halfAwayFromZero(x: number): number {
   return x < 0 ? -Math.round(-x) : Math.round(x)
 }
 
+/** `amount` rounded to `decimals` places (0 or more) by the money rule: halves
+ * away from zero after dropping the binary representation error; never -0.
+ * For currencies with other than two decimals. */
+export function roundToDecimals(amount: number, decimals: number): number {
+  const f = 10 ** decimals
+  const scaled = halfAwayFromZero(amount * f * 1e9) / 1e9
+  const r = halfAwayFromZero(scaled) / f
+  return r === 0 ? 0 : r
+}
+
 /** `amount` rounded to cents, halves away from zero; never -0. */
 export function roundCents(amount: number): number {
-  const cents = halfAwayFromZero(amount * 100 * 1e9) / 1e9
-  const r = halfAwayFromZero(cents) / 100
-  return r === 0 ? 0 : r
+  return roundToDecimals(amount, 2)
 }
 
 /** Two amounts are the same money when they differ by less than half a cent. */
@@ -57,6 +65,15 @@ export function sameCents(a: Iterable<number>, b: Iterable<number>): boolean {
   return centsTotal(a) === centsTotal(b)
 }
 
+/**
+ * The amount after the money rounding as plain text with exactly two decimals,
+ * no grouping and no currency sign, for texts that put their own "$" or none:
+ * 1.005 -> "1.01", 1234.5 -> "1234.50", -2.675 -> "-2.68"; never "-0.00".
+ */
+export function formatPlainAmount(amount: number): string {
+  return roundCents(amount).toFixed(2)
+}
+
 /** A number from a number or a numeric text; null for anything else. */
 function toNumber(value: unknown): number | null {
   if (typeof value === 'number') return Number.isFinite(value) ? value : null
@@ -65,6 +82,12 @@ function toNumber(value: unknown): number | null {
     return Number.isFinite(n) ? n : null
   }
   return null
+}
+
+/** A number from a field or record value: a finite number, or a numeric text;
+ * 0 for anything else (blank, NaN, Infinity, null). */
+export function fieldNumber(value: unknown): number {
+  return toNumber(value) ?? 0
 }
 
 const formatters = new Map<string, Intl.NumberFormat | null>()
@@ -118,5 +141,7 @@ export function formatQty(value: unknown): string {
 }
 
 export function useMoneyFormat() {
-  return { formatCurrency, format: formatCurrency, formatQty, roundCents, toCents, centsTotal, sameCents, withinAmountLimit }
+  return {
+    formatCurrency, format: formatCurrency, formatPlainAmount, formatQty, roundCents, toCents, centsTotal, sameCents, withinAmountLimit,
+  }
 }

@@ -1,6 +1,7 @@
 import { computed, ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { readStored, writeStored } from './storage'
+import { errorText } from './errorText'
 
 export interface UpdateInfo {
   current_version: string
@@ -29,7 +30,7 @@ async function check(): Promise<UpdateInfo | null> {
     checkError.value = null
     return answer
   } catch (e) {
-    checkError.value = String(e)
+    checkError.value = errorText(e)
     return null
   } finally {
     checking.value = false

@@ -1,6 +1,7 @@
 import { defineStore } from 'pinia'
 import { computed, ref } from 'vue'
 import { shellInvoke } from '../bridge/shell'
+import { errorText } from '../composables/errorText'
 
 // The app-lock store: mirrors the program's lock state and runs the six
 // app-password commands. They always run on this machine (client mode
@@ -41,7 +42,7 @@ export const useAuthStore = defineStore('auth', () => {
       const s = await shellInvoke<AuthStatus>('get_auth_status')
       status.value = { is_enabled: !!s.is_enabled, is_authenticated: !!s.is_authenticated, hint: s.hint ?? null }
     } catch (e) {
-      error.value = String(e)
+      error.value = errorText(e)
       status.value = { ...UNREADABLE_STATUS }
     } finally {
       loading.value = false
@@ -61,7 +62,7 @@ export const useAuthStore = defineStore('auth', () => {
       error.value = 'Incorrect password'
       return false
     } catch (e) {
-      error.value = String(e)
+      error.value = errorText(e)
       return false
     } finally {
       loading.value = false
@@ -73,7 +74,7 @@ export const useAuthStore = defineStore('auth', () => {
       await shellInvoke(name, args)
       error.value = null
     } catch (e) {
-      error.value = String(e)
+      error.value = errorText(e)
       throw e
     } finally {
       await fetchStatus()
@@ -90,7 +91,7 @@ export const useAuthStore = defineStore('auth', () => {
     try {
       await shellInvoke('lock_app')
     } catch (e) {
-      error.value = String(e)
+      error.value = errorText(e)
     }
     await fetchStatus()
   }

@@ -1,5 +1,8 @@
 import { invokeCommand } from '../bridge/invoke'
-import { todayIso } from '../composables/useDates'
+import { endOfPreviousYear, formatDay, todayIso } from '../composables/useDates'
+import { errorText } from '../composables/errorText'
+
+export { errorText }
 
 // Bank accounts as the Banking screens read and write them, the six account
 // types and which side of the chart each links to, and the bank lines of an
@@ -98,7 +101,7 @@ export function emptyBankAccount(): BankAccount {
 
 /** December 31 of the year before `today`. */
 export function defaultOpeningDate(today: string = todayIso()): string {
-  return `${Number(today.slice(0, 4)) - 1}-12-31`
+  return endOfPreviousYear(today)
 }
 
 /** An opening balance posts only when it is set and above half a cent in size. */
@@ -114,17 +117,7 @@ export function openingBalanceFailure(error: string): string {
 
 /** "Dec 5, 2026" from a date or date-time text; "Never" when unset. */
 export function syncedLabel(when: string | null | undefined): string {
-  if (!when) return 'Never'
-  const [y, m, d] = when.slice(0, 10).split('-').map((p) => Number(p))
-  if (!y || !m || !d) return when
-  return new Date(y, m - 1, d).toLocaleDateString('en-US', { month: 'short', day: 'numeric', year: 'numeric' })
-}
-
-/** Calendar date as "Jan 5, 2026" without any time-zone shift. */
-export const shortDate = syncedLabel
-
-export function errorText(e: unknown): string {
-  return e instanceof Error ? e.message : String(e)
+  return when ? formatDay(when) : 'Never'
 }
 
 export function fetchBankAccounts(): Promise<BankAccount[]> {

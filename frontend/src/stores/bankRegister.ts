@@ -1,4 +1,4 @@
-import { roundCents } from '../composables/useMoneyFormat'
+import { formatPlainAmount, roundCents, toCents } from '../composables/useMoneyFormat'
 import type { ExportRow } from '../composables/useReportExport'
 
 // The check book's own rules: the amount in words on a check face, the split
@@ -81,9 +81,10 @@ function groupWords(n: number): string {
   return parts.join(' ')
 }
 
-/** The amount as a check writes it: 1234.56 → "One Thousand Two Hundred Thirty-Four and 56/100". */
+/** The amount as a check writes it: 1234.56 → "One Thousand Two Hundred Thirty-Four and 56/100".
+ * The cents are those of the money rounding, as the saved and printed amount has them. */
 export function amountInWords(amount: number): string {
-  const cents = Math.round(amount * 100)
+  const cents = toCents(amount)
   const dollars = Math.floor(cents / 100)
   const cc = String(cents - dollars * 100).padStart(2, '0')
   if (dollars === 0) return `Zero and ${cc}/100`
@@ -114,7 +115,7 @@ export function splitStatus(lines: SplitLine[], total: number): SplitStatus {
   const sum = roundCents(lines.reduce((s, l) => s + (Number(l.amount) || 0), 0))
   const remaining = roundCents((Number(total) || 0) - sum)
   const balanced = Math.abs(remaining) < 0.005
-  const text = balanced ? 'Adds up' : remaining > 0 ? `${remaining.toFixed(2)} left to assign` : `${Math.abs(remaining).toFixed(2)} too much`
+  const text = balanced ? 'Adds up' : remaining > 0 ? `${formatPlainAmount(remaining)} left to assign` : `${formatPlainAmount(-remaining)} too much`
   return { sum, remaining, text, balanced }
 }
 
@@ -262,7 +263,7 @@ export function exportFileName(accountName: string, ext: 'csv' | 'ods'): string 
   return `${accountName.replace(/[^A-Za-z0-9_-]+/g, '-')}-register.${ext}`
 }
 
-const two = (n: number) => (n ? n.toFixed(2) : '')
+const two = (n: number) => (n ? formatPlainAmount(n) : '')
 
 export function exportRows(accountName: string, rows: RegisterRow[], byDate: boolean): ExportRow[] {
   const out: ExportRow[] = [
@@ -273,7 +274,7 @@ export function exportRows(accountName: string, rows: RegisterRow[], byDate: boo
   for (const r of rows) {
     out.push({
       cells: [r.date, r.to_print ? 'To print' : (r.reference ?? ''), (r.voided ? 'VOID ' : '') + (r.payee ?? ''), shownMemo(r),
-        r.category ?? '', two(r.payment), two(r.deposit), r.cleared ? 'Yes' : '', byDate ? r.balance.toFixed(2) : ''],
+        r.category ?? '', two(r.payment), two(r.deposit), r.cleared ? 'Yes' : '', byDate ? formatPlainAmount(r.balance) : ''],
       bold: false,
     })
   }

@@ -1,9 +1,10 @@
 import { defineStore } from 'pinia'
 import { ref, type Ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
-import { roundCents } from '../composables/useMoneyFormat'
-import { toIsoDate } from '../composables/useDates'
+import { fieldNumber, roundCents } from '../composables/useMoneyFormat'
+import { addDays } from '../composables/useDates'
 import { createEntityStore } from './entityStore'
+import { errorText } from '../composables/errorText'
 
 // The bill area store and the rules and figures of the bill screens.
 
@@ -98,7 +99,7 @@ export const useBillStore = defineStore('bill', () => {
     try {
       return await work()
     } catch (e) {
-      base.error.value = String(e)
+      base.error.value = errorText(e)
       throw e
     }
   }
@@ -146,13 +147,6 @@ export const useBillStore = defineStore('bill', () => {
   }
 })
 
-/** A calendar date `days` after `iso` ("YYYY-MM-DD"); `iso` unchanged when it is no date. */
-export function addDays(iso: string, days: number): string {
-  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(iso ?? '')
-  if (!m) return iso
-  return toIsoDate(new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3]) + days))
-}
-
 /** Whole days from `from` to `to`; null when either is no date. */
 export function daysBetween(from: string, to: string): number | null {
   const a = /^(\d{4})-(\d{2})-(\d{2})$/.exec(from ?? '')
@@ -178,24 +172,22 @@ export function newBillForm(today: string, vendorId = 0): Bill {
   }
 }
 
-const num = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : Number(v) || 0)
-
 /** A line's total: quantity × unit price, rounded to cents (2.5 × 3.333 → 8.33). */
 export function lineTotal(quantity: unknown, unitPrice: unknown): number {
-  return roundCents(num(quantity) * num(unitPrice))
+  return roundCents(fieldNumber(quantity) * fieldNumber(unitPrice))
 }
 
 /** Subtotal (sum of line totals), total (subtotal + tax) and balance due (total − paid), in place. */
 export function recomputeTotals(bill: Bill): Bill {
-  bill.subtotal = roundCents(bill.line_items.reduce((s, l) => s + num(l.line_total), 0))
-  bill.total = roundCents(bill.subtotal + num(bill.tax_amount))
-  bill.balance_due = roundCents(bill.total - num(bill.amount_paid))
+  bill.subtotal = roundCents(bill.line_items.reduce((s, l) => s + fieldNumber(l.line_total), 0))
+  bill.total = roundCents(bill.subtotal + fieldNumber(bill.tax_amount))
+  bill.balance_due = roundCents(bill.total - fieldNumber(bill.amount_paid))
   return bill
 }
 
 /** A line that nothing was entered in: no account, no description, no amount. */
 export function isBlankLine(line: BillLine): boolean {
-  return !(line.account_id > 0) && (line.description ?? '').trim() === '' && num(line.line_total) === 0 && num(line.unit_price) === 0
+  return !(line.account_id > 0) && (line.description ?? '').trim() === '' && fieldNumber(line.line_total) === 0 && fieldNumber(line.unit_price) === 0
 }
 
 export type SaveLines = { ok: true; lines: BillLine[] } | { ok: false; message: string }
@@ -253,7 +245,7 @@ const open = (b: BillSummary) => b.status !== 'paid' && b.status !== 'void'
 export function billFigures(bills: BillSummary[], today: string): BillFigures {
   const weekEnd = addDays(today, 7)
   const monthStart = today.slice(0, 8) + '01'
-  const sum = (list: BillSummary[], pick: (b: BillSummary) => number) => roundCents(list.reduce((s, b) => s + num(pick(b)), 0))
+  const sum = (list: BillSummary[], pick: (b: BillSummary) => number) => roundCents(list.reduce((s, b) => s + fieldNumber(pick(b)), 0))
   const unpaid = bills.filter(open)
   return {
     totalUnpaid: sum(unpaid, (b) => b.balance_due),
@@ -280,7 +272,7 @@ export function recurringDueText(n: number): string {
 
 /** The amount to pay after taking `discount` off `balanceDue`. */
 export function discountedAmount(balanceDue: number, discount: number): number {
-  return roundCents(num(balanceDue) - num(discount))
+  return roundCents(fieldNumber(balanceDue) - fieldNumber(discount))
 }
 
 /** The bank accounts a payment can come from for `method`: card accounts for a card payment when there are any. */

@@ -1,4 +1,5 @@
 import { ref } from 'vue'
+import { errorText } from '../composables/errorText'
 
 // The loading flag and last error a store keeps for its command calls.
 // `running` sets `loading` for the call, clears `error` first, keeps a failure
@@ -14,7 +15,7 @@ export function createCallState() {
     try {
       return await work()
     } catch (e) {
-      error.value = String(e)
+      error.value = errorText(e)
       throw e
     } finally {
       loading.value = false

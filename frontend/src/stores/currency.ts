@@ -2,6 +2,7 @@ import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { createCallState } from './callState'
+import { roundToDecimals } from '../composables/useMoneyFormat'
 
 // Currencies and exchange rates, for the Currencies screen and for any screen
 // that writes an amount in another currency or converts between currencies.
@@ -93,15 +94,6 @@ function standardDecimals(code: string): number {
   }
 }
 
-/** `x` rounded to `d` decimals, halves away from zero, after dropping the
- * binary representation error (1.005 rounds to 1.01 at 2 decimals). */
-function roundDecimals(x: number, d: number): number {
-  const f = 10 ** d
-  const scaled = Math.round(Math.abs(x) * f * 1e9) / 1e9
-  const r = (Math.sign(x) * Math.round(scaled)) / f
-  return r === 0 ? 0 : r
-}
-
 /**
  * `amount` as US-English currency text in `code`: with the listed currency's
  * decimal places, or the code's standard decimals when it is not listed.
@@ -111,7 +103,7 @@ function roundDecimals(x: number, d: number): number {
 export function formatInCurrency(amount: number, code: string, currencies: CurrencyListEntry[]): string {
   const listed = currencies.find((c) => c.code === code)
   const decimals = listed ? listed.decimal_places : standardDecimals(code)
-  const value = roundDecimals(Number.isFinite(amount) ? amount : 0, decimals)
+  const value = roundToDecimals(Number.isFinite(amount) ? amount : 0, decimals)
   try {
     return new Intl.NumberFormat('en-US', {
       style: 'currency', currency: code, minimumFractionDigits: decimals, maximumFractionDigits: decimals,

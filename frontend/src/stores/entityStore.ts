@@ -1,6 +1,7 @@
 import { ref, type Ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { createCallState } from './callState'
+import { errorText } from '../composables/errorText'
 
 // The common part of the list-and-form stores: one kind of record, its list
 // and its current record, and the five commands behind them. Used inside a
@@ -70,7 +71,7 @@ export function createEntityStore<T>(commands: EntityCommands, entityArg: string
         await invokeCommand(commands.remove, { id })
         result.deleted += 1
       } catch (e) {
-        result.failed.push({ id, error: String(e) })
+        result.failed.push({ id, error: errorText(e) })
       }
     }
     await fetchItems(filterCopy())

@@ -1,9 +1,10 @@
 import { defineStore } from 'pinia'
 import { invokeCommand } from '../bridge/invoke'
 import { roundCents } from '../composables/useMoneyFormat'
-import { parseIsoDate, toIsoDate } from '../composables/useDates'
+import { addDays } from '../composables/useDates'
 import { createEntityStore } from './entityStore'
 import type { EditorLine, LineAttribute } from '../components/sales/lineItems'
+import { errorText } from '../composables/errorText'
 
 // The estimate (quote) store and the pure rules of the estimate screens.
 
@@ -53,7 +54,7 @@ export const useEstimateStore = defineStore('estimate', () => {
       await base.fetchItems({ per_page: ESTIMATE_PAGE_SIZE })
       return invoice
     } catch (e) {
-      base.error.value = e instanceof Error ? e.message : String(e)
+      base.error.value = errorText(e)
       throw e
     }
   }
@@ -72,17 +73,10 @@ export const useEstimateStore = defineStore('estimate', () => {
   }
 })
 
-/** The local calendar date `days` after the "YYYY-MM-DD" date `from`. */
-export function addCalendarDays(from: string, days: number): string {
-  const d = parseIsoDate(from)
-  d.setDate(d.getDate() + days)
-  return toIsoDate(d)
-}
-
 /** A new estimate's values: dated `today` (local), expiring 30 days later. */
 export function emptyEstimate(today: string): Estimate {
   return {
-    estimate_number: '', customer_id: 0, estimate_date: today, expiry_date: addCalendarDays(today, 30), status: 'draft',
+    estimate_number: '', customer_id: 0, estimate_date: today, expiry_date: addDays(today, 30), status: 'draft',
     subtotal: 0, tax_amount: 0, discount_amount: 0, discount_percent: 0, total: 0, notes: '', terms: '', footer: '',
     line_items: [],
   }

@@ -1,9 +1,11 @@
 import { defineStore } from 'pinia'
 import { computed, ref, type Ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
-import { toIsoDate } from '../composables/useDates'
+import { addDays } from '../composables/useDates'
 import type { EditorLine } from '../components/sales/lineItems'
 import { createEntityStore } from './entityStore'
+import { errorText } from '../composables/errorText'
+import { fieldNumber } from '../composables/useMoneyFormat'
 
 // The invoice store and the rules of the invoice form that do not need the screen.
 
@@ -104,7 +106,7 @@ export const useInvoiceStore = defineStore('invoice', () => {
       await base.fetchItems({ ...defaultFilter })
       return answer
     } catch (e) {
-      base.error.value = String(e)
+      base.error.value = errorText(e)
       throw e
     }
   }
@@ -113,7 +115,7 @@ export const useInvoiceStore = defineStore('invoice', () => {
     try {
       payments.value = await invokeCommand<InvoicePayment[]>('get_invoice_payments', { invoiceId })
     } catch (e) {
-      base.error.value = String(e)
+      base.error.value = errorText(e)
       throw e
     }
   }
@@ -147,13 +149,6 @@ export function outstandingOf(rows: Array<{ status?: string | null; balance_due:
   return sum
 }
 
-/** A calendar date `days` after `iso` ("YYYY-MM-DD"); `iso` itself when it is no date. */
-export function datePlusDays(iso: string, days: number): string {
-  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(iso ?? '')
-  if (!m) return iso
-  return toIsoDate(new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3]) + days))
-}
-
 /** The payment-terms choice: a number of days, or custom. */
 export type TermsChoice = number | 'custom'
 
@@ -179,26 +174,24 @@ export function initialTerms(editing: boolean): { terms: TermsChoice; remember: 
 /** The due date for a terms choice; null when it is left to the user (custom, or no invoice date). */
 export function dueDateFor(invoiceDate: string, terms: TermsChoice): string | null {
   if (terms === 'custom' || !/^\d{4}-\d{2}-\d{2}$/.test(invoiceDate ?? '')) return null
-  return datePlusDays(invoiceDate, terms)
+  return addDays(invoiceDate, terms)
 }
 
 /** A new invoice's record on local calendar day `today`. */
 export function newInvoiceForm(today: string, currency = 'USD'): Invoice {
   return {
-    invoice_number: '', customer_id: 0, project_id: null, tax_rate_id: null, invoice_date: today, due_date: datePlusDays(today, 30), status: 'draft',
+    invoice_number: '', customer_id: 0, project_id: null, tax_rate_id: null, invoice_date: today, due_date: addDays(today, 30), status: 'draft',
     subtotal: 0, tax_amount: 0, discount_amount: 0, discount_percent: 0, total: 0, amount_paid: 0, balance_due: 0,
     freight_amount: 0, late_fee_amount: 0, reminder_count: 0, notes: '', terms: '', ship_via: '', customer_po_number: '',
     expected_date: '', bill_to: '', ship_to: '', footer: '', line_items: [], currency_code: currency, exchange_rate: 1,
   }
 }
 
-const num = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : Number(v) || 0)
-
 /** The record's figures from the editor's subtotal and tax, none rounded (freight is the commands' part). */
 export function withFormTotals(form: Invoice, subtotal: number, totalTax: number): Invoice {
-  const discount = (subtotal * num(form.discount_percent)) / 100
+  const discount = (subtotal * fieldNumber(form.discount_percent)) / 100
   const total = subtotal - discount + totalTax
-  return { ...form, subtotal, tax_amount: totalTax, discount_amount: discount, total, balance_due: total - num(form.amount_paid) }
+  return { ...form, subtotal, tax_amount: totalTax, discount_amount: discount, total, balance_due: total - fieldNumber(form.amount_paid) }
 }
 
 /** The save's first refusal, or null. */
@@ -210,9 +203,9 @@ export function invoiceSaveRefusal(form: Invoice): string | null {
 
 /** Whether freight is charged, taxed, and the counted lines mix taxed and untaxed ones. */
 export function mixesTaxedLines(form: Invoice, freightTaxed: boolean): boolean {
-  if (num(form.freight_amount) === 0 || !freightTaxed) return false
-  const counted = form.line_items.filter((l) => (l.description ?? '').trim() !== '' && Math.abs(num(l.line_total)) > 0.005)
-  const taxed = counted.filter((l) => num(l.tax_amount) > 0.005).length
+  if (fieldNumber(form.freight_amount) === 0 || !freightTaxed) return false
+  const counted = form.line_items.filter((l) => (l.description ?? '').trim() !== '' && Math.abs(fieldNumber(l.line_total)) > 0.005)
+  const taxed = counted.filter((l) => fieldNumber(l.tax_amount) > 0.005).length
   return taxed > 0 && taxed < counted.length
 }
 

@@ -1,5 +1,5 @@
 import { invokeCommand } from '../bridge/invoke'
-import { centsTotal, withinAmountLimit } from '../composables/useMoneyFormat'
+import { centsTotal, fieldNumber, withinAmountLimit } from '../composables/useMoneyFormat'
 
 // Journal entries: the list's labels and totals, the form's lines with their
 // balance rule, and the records the form saves.
@@ -52,13 +52,8 @@ export function isEditable(e: Pick<JournalEntry, 'source_type'>): boolean {
   return !e.source_type || e.source_type === 'bank_register' || e.source_type === 'adjustment'
 }
 
-function amount(v: unknown): number {
-  const n = typeof v === 'number' ? v : typeof v === 'string' && v.trim() !== '' ? Number(v) : 0
-  return Number.isFinite(n) ? n : 0
-}
-
 function toCentsOf(v: unknown): number {
-  return centsTotal([amount(v)])
+  return centsTotal([fieldNumber(v)])
 }
 
 /** The two amounts of a line; an empty amount (a cleared number field) counts as 0. */
@@ -70,8 +65,8 @@ export interface Amounts {
 /** The totals in whole cents, each line rounded to cents on its own as the program posts it. */
 export function lineCents(lines: ReadonlyArray<Amounts>): { debits: number; credits: number } {
   return {
-    debits: centsTotal(lines.map((l) => amount(l.debit_amount))),
-    credits: centsTotal(lines.map((l) => amount(l.credit_amount))),
+    debits: centsTotal(lines.map((l) => fieldNumber(l.debit_amount))),
+    credits: centsTotal(lines.map((l) => fieldNumber(l.credit_amount))),
   }
 }
 
@@ -101,7 +96,7 @@ export function outOfBalanceBy(lines: ReadonlyArray<Amounts>): number {
 
 /** Every amount of the lines is within the program's amount limit. */
 export function amountsWithinLimit(lines: ReadonlyArray<Amounts>): boolean {
-  return lines.every((l) => withinAmountLimit(amount(l.debit_amount)) && withinAmountLimit(amount(l.credit_amount)))
+  return lines.every((l) => withinAmountLimit(fieldNumber(l.debit_amount)) && withinAmountLimit(fieldNumber(l.credit_amount)))
 }
 
 export interface FormLine {
@@ -169,8 +164,8 @@ export function entryFromForm(
       id: stored ? (l.id ?? null) : null,
       account_id: Number(l.account_id),
       description: l.description === '' ? null : l.description,
-      debit_amount: amount(l.debit_amount),
-      credit_amount: amount(l.credit_amount),
+      debit_amount: fieldNumber(l.debit_amount),
+      credit_amount: fieldNumber(l.credit_amount),
       line_order: l.line_order,
       class_id: l.class_id ?? null,
       location_id: l.location_id ?? null,
@@ -186,8 +181,8 @@ export function formLines(entry: JournalEntry): FormLine[] {
       id: l.id ?? null,
       account_id: l.account_id ?? '',
       description: l.description ?? '',
-      debit_amount: amount(l.debit_amount),
-      credit_amount: amount(l.credit_amount),
+      debit_amount: fieldNumber(l.debit_amount),
+      credit_amount: fieldNumber(l.credit_amount),
       line_order: l.line_order,
       class_id: l.class_id ?? null,
       location_id: l.location_id ?? null,

@@ -1,6 +1,7 @@
 // The opening-balances page: what the overview command answers, the start
 // date it proposes, which accounts each step offers, and the texts it shows.
 import { formatMoney } from './ledgerFormat'
+import { endOfPreviousYear, todayIso } from '../composables/useDates'
 
 export interface OpeningAccountRow {
   account_id: number
@@ -50,8 +51,7 @@ export interface OpeningBankAccount {
 
 /** December 31 of the calendar year before the one holding `today` ("%Y-%m-%d"). */
 export function defaultStartDate(today: string): string {
-  const year = Number.parseInt(today.slice(0, 4), 10)
-  return `${(Number.isFinite(year) ? year : new Date().getFullYear()) - 1}-12-31`
+  return endOfPreviousYear(/^\d{4}/.test(today) ? today : todayIso())
 }
 
 /** The start date shown: the reply's `as_of` when set, else the default. */

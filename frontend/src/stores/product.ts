@@ -1,6 +1,7 @@
 import { defineStore } from 'pinia'
 import { invokeCommand } from '../bridge/invoke'
 import { createEntityStore } from './entityStore'
+import { errorText } from '../composables/errorText'
 
 // The product store: goods sold and, when tracked, kept in stock.
 
@@ -46,7 +47,7 @@ export const useProductStore = defineStore('product', () => {
     try {
       answer = await invokeCommand<Product>('adjust_stock', { productId, quantityChange, adjustmentType, notes })
     } catch (e) {
-      base.error.value = String(e)
+      base.error.value = errorText(e)
       throw e
     }
     await base.fetchItems({})

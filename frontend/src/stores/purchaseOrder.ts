@@ -1,8 +1,9 @@
 import { defineStore } from 'pinia'
 import { ref, type Ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
-import { roundCents } from '../composables/useMoneyFormat'
+import { fieldNumber, roundCents } from '../composables/useMoneyFormat'
 import { createEntityStore } from './entityStore'
+import { errorText } from '../composables/errorText'
 
 // The purchase order area store and the rules and figures of the order screens.
 
@@ -98,7 +99,7 @@ export const usePurchaseOrderStore = defineStore('purchaseOrder', () => {
     try {
       return await work()
     } catch (e) {
-      base.error.value = e instanceof Error ? e.message : String(e)
+      base.error.value = errorText(e)
       throw e
     }
   }
@@ -166,8 +167,6 @@ export const usePurchaseOrderStore = defineStore('purchaseOrder', () => {
   }
 })
 
-const num = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : Number(v) || 0)
-
 /** The words the form's Status select offers; the others are reached by receiving. */
 export const PO_FORM_STATUSES: ReadonlyArray<[string, string]> = [['draft', 'Draft'], ['sent', 'Sent'], ['cancelled', 'Cancelled']]
 export const PO_FILTER_STATUSES: ReadonlyArray<[string, string]> = [
@@ -187,7 +186,7 @@ export interface PoFigures { draft: number; sent: number; partial: number; openV
 export function poFigures(orders: PurchaseOrderSummary[]): PoFigures {
   const count = (s: string) => orders.filter((o) => o.status === s).length
   const open = orders.filter((o) => o.status === 'sent' || o.status === 'partial')
-  return { draft: count('draft'), sent: count('sent'), partial: count('partial'), openValue: roundCents(open.reduce((t, o) => t + num(o.total), 0)) }
+  return { draft: count('draft'), sent: count('sent'), partial: count('partial'), openValue: roundCents(open.reduce((t, o) => t + fieldNumber(o.total), 0)) }
 }
 
 /** Whether an order's expected date has passed on `today` while goods are still awaited. */
@@ -197,29 +196,29 @@ export function poLate(o: { expected_date?: string | null; status: string }, tod
 
 /** Whether everything ordered has arrived (the "Received" column turns green). */
 export function fullyReceived(received: unknown, ordered: unknown): boolean {
-  return num(received) >= num(ordered)
+  return fieldNumber(received) >= fieldNumber(ordered)
 }
 
 /** Whole percentage received over all lines; 0 when nothing is ordered (3.333 of 10 → 33). */
 export function itemsReceivedPercent(lines: PurchaseOrderLineItem[]): number {
-  const ordered = lines.reduce((t, l) => t + num(l.quantity), 0)
+  const ordered = lines.reduce((t, l) => t + fieldNumber(l.quantity), 0)
   if (ordered <= 0) return 0
-  return Math.round((lines.reduce((t, l) => t + num(l.received_quantity), 0) / ordered) * 100)
+  return Math.round((lines.reduce((t, l) => t + fieldNumber(l.received_quantity), 0) / ordered) * 100)
 }
 
 /** The quantity of a line not billed yet (never below 0). */
 export function leftToBill(line: PurchaseOrderLineItem): number {
-  return Math.max(0, num(line.quantity) - num(line.billed_quantity))
+  return Math.max(0, fieldNumber(line.quantity) - fieldNumber(line.billed_quantity))
 }
 
 /** The quantity of a line not received yet (never below 0). */
 export function leftToReceive(line: PurchaseOrderLineItem): number {
-  return Math.max(0, num(line.quantity) - num(line.received_quantity))
+  return Math.max(0, fieldNumber(line.quantity) - fieldNumber(line.received_quantity))
 }
 
 /** A line has something left to bill when more than 0.0005 of it is unbilled. */
 export function hasLeftToBill(line: PurchaseOrderLineItem): boolean {
-  return num(line.quantity) - num(line.billed_quantity) > 0.0005
+  return fieldNumber(line.quantity) - fieldNumber(line.billed_quantity) > 0.0005
 }
 
 /** Whether the detail page offers "Create Bill". */
@@ -249,14 +248,14 @@ export function newPoForm(today: string, vendorId = 0): PurchaseOrder {
 
 /** The unit price a chosen product brings: its cost price, or its sales price when it has none. */
 export function productUnitPrice(p: { cost_price?: number | null; unit_price?: number | null }): number {
-  return p.cost_price !== null && p.cost_price !== undefined ? num(p.cost_price) : num(p.unit_price)
+  return p.cost_price !== null && p.cost_price !== undefined ? fieldNumber(p.cost_price) : fieldNumber(p.unit_price)
 }
 
 /** Line totals (quantity × unit price, not rounded here), subtotal and total, in place. */
 export function recomputePoTotals(order: PurchaseOrder): PurchaseOrder {
-  for (const l of order.line_items) l.line_total = num(l.quantity) * num(l.unit_price)
-  order.subtotal = order.line_items.reduce((t, l) => t + num(l.line_total), 0)
-  order.total = order.subtotal + num(order.tax_amount)
+  for (const l of order.line_items) l.line_total = fieldNumber(l.quantity) * fieldNumber(l.unit_price)
+  order.subtotal = order.line_items.reduce((t, l) => t + fieldNumber(l.line_total), 0)
+  order.total = order.subtotal + fieldNumber(order.tax_amount)
   return order
 }
 
@@ -282,7 +281,7 @@ export function poForSave(order: PurchaseOrder): PurchaseOrder {
 export function receiveRequest(
   orderId: number, date: string, receivedBy: string, notes: string, quantities: { line_item_id: number; quantity: number }[],
 ): ReceiveRequest | null {
-  const items = quantities.filter((q) => num(q.quantity) > 0).map((q) => ({ line_item_id: q.line_item_id, quantity_received: num(q.quantity) }))
+  const items = quantities.filter((q) => fieldNumber(q.quantity) > 0).map((q) => ({ line_item_id: q.line_item_id, quantity_received: fieldNumber(q.quantity) }))
   if (items.length === 0) return null
   const request: ReceiveRequest = { purchase_order_id: orderId, receipt_date: date, items }
   if (receivedBy.trim() !== '') request.received_by = receivedBy.trim()

@@ -1,6 +1,7 @@
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
+import { errorText } from '../composables/errorText'
 
 // The recurring-invoice store: schedules that make a new invoice for one
 // customer from a template kept as JSON text, the list of the due ones, and
@@ -79,7 +80,7 @@ export const useRecurringInvoiceStore = defineStore('recurringInvoice', () => {
     try {
       recurringInvoices.value = await invokeCommand<RecurringInvoiceRow[]>('get_recurring_invoices', { filter })
     } catch (e) {
-      error.value = String(e)
+      error.value = errorText(e)
       throw e
     } finally {
       loading.value = false
@@ -94,7 +95,7 @@ export const useRecurringInvoiceStore = defineStore('recurringInvoice', () => {
       currentRecurring.value = record
       return record
     } catch (e) {
-      error.value = String(e)
+      error.value = errorText(e)
       throw e
     } finally {
       loading.value = false
@@ -106,7 +107,7 @@ export const useRecurringInvoiceStore = defineStore('recurringInvoice', () => {
     try {
       dueInvoices.value = await invokeCommand<RecurringInvoiceRow[]>('get_due_recurring_invoices')
     } catch (e) {
-      error.value = String(e)
+      error.value = errorText(e)
     }
   }
 
@@ -116,7 +117,7 @@ export const useRecurringInvoiceStore = defineStore('recurringInvoice', () => {
     try {
       answer = await work()
     } catch (e) {
-      error.value = String(e)
+      error.value = errorText(e)
       throw e
     }
     await fetchRecurringInvoices({}).catch(() => undefined)

@@ -3,7 +3,7 @@ import { ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { createCallState } from './callState'
 import { roundCents } from '../composables/useMoneyFormat'
-import { toIsoDate } from '../composables/useDates'
+import { previousMonth, toIsoDate } from '../composables/useDates'
 
 // Sales tax: jurisdictions, collected tax, filings and their payment, the
 // sales tax report and the upcoming deadlines, for the Tax Jurisdictions,
@@ -135,9 +135,8 @@ export interface DateRange {
 
 /** From the first to the last day of the month before the one holding `today`. */
 export function lastMonthRange(today: Date): DateRange {
-  const y = today.getFullYear()
-  const m = today.getMonth()
-  return { start: toIsoDate(new Date(y, m - 1, 1)), end: toIsoDate(new Date(y, m, 0)) }
+  const { from, to } = previousMonth(toIsoDate(today))
+  return { start: from, end: to }
 }
 
 /** The calendar quarter before the one holding `today` (in January to March:

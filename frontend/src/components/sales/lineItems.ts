@@ -2,7 +2,7 @@
 // number entry, the line recompute, item picks, the summary, and the picker's
 // filters. Every function answers new values and never changes what it was
 // given, so the grid can hand its parent a new list after each change.
-import { roundCents } from '../../composables/useMoneyFormat'
+import { fieldNumber, roundCents } from '../../composables/useMoneyFormat'
 
 export interface LineAttribute {
   label: string
@@ -83,8 +83,6 @@ export function readNumberEntry(text: string): number | null {
   return Number.isFinite(n) ? n : null
 }
 
-const num = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : Number(v) || 0)
-
 /**
  * The line with its tax and total worked out again. The tax follows the
  * line's rate (rounded to cents, halves away from zero, as the invoice
@@ -92,12 +90,12 @@ const num = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v)
  * The line total is gross − discount + tax, not rounded.
  */
 export function recomputeLine(line: EditorLine, rates: EditorTaxRate[], taxTyped = false): EditorLine {
-  const gross = num(line.quantity) * num(line.unit_price)
-  const discount = (gross * num(line.discount_percent)) / 100
-  let tax = num(line.tax_amount)
+  const gross = fieldNumber(line.quantity) * fieldNumber(line.unit_price)
+  const discount = (gross * fieldNumber(line.discount_percent)) / 100
+  let tax = fieldNumber(line.tax_amount)
   if (!taxTyped && line.tax_rate_id !== null && line.tax_rate_id !== undefined) {
     const rate = rates.find((r) => r.id === line.tax_rate_id)
-    if (rate) tax = roundCents(((gross - discount) * num(rate.rate)) / 100)
+    if (rate) tax = roundCents(((gross - discount) * fieldNumber(rate.rate)) / 100)
   }
   return { ...line, tax_amount: tax, line_total: gross - discount + tax }
 }
@@ -121,13 +119,13 @@ export function chooseTaxRate(line: EditorLine, rateId: number | null, rates: Ed
 /** A service pick: its description (else name) and default price; quantity, discount, rate, class and details stay. */
 export function pickService(line: EditorLine, service: EditorService, rates: EditorTaxRate[]): EditorLine {
   const description = (service.description ?? '').trim() !== '' ? String(service.description) : service.name
-  return recomputeLine({ ...line, service_id: service.id, product_id: null, description, unit_price: num(service.default_price) }, rates)
+  return recomputeLine({ ...line, service_id: service.id, product_id: null, description, unit_price: fieldNumber(service.default_price) }, rates)
 }
 
 /** A product pick: its description (else name) and unit price; the rest of the line stays. */
 export function pickProduct(line: EditorLine, product: EditorProduct, rates: EditorTaxRate[]): EditorLine {
   const description = (product.description ?? '').trim() !== '' ? String(product.description) : product.name
-  return recomputeLine({ ...line, product_id: product.id, service_id: null, description, unit_price: num(product.unit_price) }, rates)
+  return recomputeLine({ ...line, product_id: product.id, service_id: null, description, unit_price: fieldNumber(product.unit_price) }, rates)
 }
 
 /** The list without line `index`, renumbered 1..n in list order. */
@@ -166,9 +164,9 @@ export function summarize(lines: EditorLine[]): LineSummary {
   let subtotal = 0
   let totalTax = 0
   for (const l of lines) {
-    const gross = num(l.quantity) * num(l.unit_price)
-    subtotal += gross - (gross * num(l.discount_percent)) / 100
-    totalTax += num(l.tax_amount)
+    const gross = fieldNumber(l.quantity) * fieldNumber(l.unit_price)
+    subtotal += gross - (gross * fieldNumber(l.discount_percent)) / 100
+    totalTax += fieldNumber(l.tax_amount)
   }
   return { subtotal, totalTax, total: subtotal + totalTax }
 }
@@ -205,8 +203,8 @@ export function stockWarning(line: EditorLine, products: EditorProduct[]): strin
   if (line.product_id === null || line.product_id === undefined) return null
   const p = products.find((x) => x.id === line.product_id)
   if (!p || !p.track_inventory) return null
-  const onHand = num(p.quantity_on_hand)
-  return num(line.quantity) > onHand ? `Only ${onHand} in stock — this will oversell` : null
+  const onHand = fieldNumber(p.quantity_on_hand)
+  return fieldNumber(line.quantity) > onHand ? `Only ${onHand} in stock — this will oversell` : null
 }
 
 /** The Tax select's text of a rate. */

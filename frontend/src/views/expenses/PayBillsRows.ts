@@ -1,4 +1,4 @@
-import { roundCents } from '../../composables/useMoneyFormat'
+import { fieldNumber, roundCents } from '../../composables/useMoneyFormat'
 
 // The rules of the Pay Bills table: which rows show, choosing, discounts, the
 // enabling rule, the summary line and the request a run sends.
@@ -34,7 +34,6 @@ export interface VendorPayment {
   lines: VendorPaymentLine[]
 }
 
-const num = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : Number(v) || 0)
 const plural = (n: number, word: string) => `${n} ${word}${n === 1 ? '' : 's'}`
 
 export const PAY_METHODS: ReadonlyArray<[string, string]> = [
@@ -72,7 +71,7 @@ export function setChosen(r: PayRow, chosen: boolean): void {
   if (isForeign(r)) return
   r.chosen = chosen
   r.discount = 0
-  r.amount = chosen ? num(r.bill.balance_due) : 0
+  r.amount = chosen ? fieldNumber(r.bill.balance_due) : 0
 }
 
 /** The header box's click: every shown, non-foreign row to the opposite of the box's ticked state. */
@@ -83,28 +82,28 @@ export function toggleAll(shown: PayRow[]): void {
 
 /** A typed discount: the amount becomes the balance due less it, at least 0, to the cent. */
 export function setDiscount(r: PayRow, discount: number): void {
-  r.discount = num(discount)
-  r.amount = roundCents(Math.max(0, num(r.bill.balance_due) - r.discount))
+  r.discount = fieldNumber(discount)
+  r.amount = roundCents(Math.max(0, fieldNumber(r.bill.balance_due) - r.discount))
 }
 
 /** The offer's button text, when the bill has an offer still available and no discount is entered; else null. */
 export function offerText(r: PayRow, money: (n: number) => string): string | null {
   const o = r.bill.discount
-  if (!r.chosen || !o || !o.still_available || num(r.discount) !== 0) return null
+  if (!r.chosen || !o || !o.still_available || fieldNumber(r.discount) !== 0) return null
   return `Take ${o.percent}% (${money(o.amount)}) by ${o.pay_by}`
 }
 
 /** Takes the offer: its amount as the discount, the rounded balance less it as the amount. */
 export function takeOffer(r: PayRow): void {
   if (!r.bill.discount) return
-  r.discount = num(r.bill.discount.amount)
-  r.amount = roundCents(num(r.bill.balance_due) - r.discount)
+  r.discount = fieldNumber(r.bill.discount.amount)
+  r.amount = roundCents(fieldNumber(r.bill.balance_due) - r.discount)
 }
 
 export const chosenRows = (rows: PayRow[]) => rows.filter((r) => r.chosen)
 
 export function payTotal(rows: PayRow[]): number {
-  return roundCents(chosenRows(rows).reduce((t, r) => t + num(r.amount), 0))
+  return roundCents(chosenRows(rows).reduce((t, r) => t + fieldNumber(r.amount), 0))
 }
 
 /** "3 bills · 2 checks" (or "payments" for a method other than check); one payment per vendor. */
@@ -118,7 +117,7 @@ export function paySummary(rows: PayRow[], method: string): string {
 export function canPay(rows: PayRow[]): boolean {
   const chosen = chosenRows(rows)
   if (chosen.length === 0) return false
-  const each = chosen.every((r) => num(r.amount) >= 0 && num(r.discount) >= 0 && num(r.amount) + num(r.discount) <= num(r.bill.balance_due) + 0.005)
+  const each = chosen.every((r) => fieldNumber(r.amount) >= 0 && fieldNumber(r.discount) >= 0 && fieldNumber(r.amount) + fieldNumber(r.discount) <= fieldNumber(r.bill.balance_due) + 0.005)
   return each && payTotal(rows) > 0
 }
 
@@ -134,7 +133,7 @@ export function payRequest(rows: PayRow[], p: PayPanel) {
     payment_method: p.method,
     first_check_number: check === '' ? null : check,
     memo: memo === '' ? null : memo,
-    bills: chosenRows(rows).map((r) => ({ bill_id: r.bill.id, amount: num(r.amount), discount: num(r.discount) })),
+    bills: chosenRows(rows).map((r) => ({ bill_id: r.bill.id, amount: fieldNumber(r.amount), discount: fieldNumber(r.discount) })),
   }
 }
 

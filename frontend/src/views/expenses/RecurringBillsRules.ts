@@ -1,4 +1,4 @@
-import { roundCents } from '../../composables/useMoneyFormat'
+import { fieldNumber, roundCents } from '../../composables/useMoneyFormat'
 import type { BillLine } from '../../stores/bill'
 
 // The rules of the Recurring Bills screen: ended and due schedules, the
@@ -20,8 +20,6 @@ export interface RecurringBill {
 }
 
 export interface RaisedBill { bill_id: number; bill_number: string; name: string; bill_date: string; total: number }
-
-const num = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : Number(v) || 0)
 
 /** Ended: it has an end date and its next run date is after it. */
 export function scheduleEnded(r: Pick<RecurringBill, 'end_date' | 'next_run_date'>): boolean {
@@ -50,7 +48,7 @@ export function editCopy(r: RecurringBill): RecurringBill {
 /** The one-line amount field: its label, or null when the schedule has several lines. */
 export function amountLabel(r: RecurringBill): 'Amount' | 'Unit price' | null {
   if (r.lines.length !== 1) return null
-  return num(r.lines[0].quantity) === 1 ? 'Amount' : 'Unit price'
+  return fieldNumber(r.lines[0].quantity) === 1 ? 'Amount' : 'Unit price'
 }
 
 /** What a save sends: end date null when empty, each line total quantity × unit price to the cent. */
@@ -58,7 +56,7 @@ export function scheduleForSave(r: RecurringBill): RecurringBill {
   return {
     ...r,
     end_date: (r.end_date ?? '') === '' ? null : r.end_date,
-    lines: r.lines.map((l) => ({ ...l, line_total: roundCents(num(l.quantity) * num(l.unit_price)) })),
+    lines: r.lines.map((l) => ({ ...l, line_total: roundCents(fieldNumber(l.quantity) * fieldNumber(l.unit_price)) })),
   }
 }
 

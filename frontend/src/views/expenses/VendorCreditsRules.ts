@@ -1,5 +1,6 @@
 import { invokeCommand } from '../../bridge/invoke'
-import { roundCents } from '../../composables/useMoneyFormat'
+import { fieldNumber, roundCents } from '../../composables/useMoneyFormat'
+import { errorText } from '../../composables/errorText'
 
 // The rules of the Vendor Credits screen: what is left of a credit, which
 // actions a row offers, itemised credits and the credit number proposal.
@@ -21,18 +22,16 @@ export interface VendorCredit {
   lines?: VendorCreditLine[]
 }
 
-const num = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : Number(v) || 0)
-
 /** What is left of a credit: 0 once void, else amount − applied − refunded. */
 export function creditRemaining(c: VendorCredit): number {
   if (c.status === 'void') return 0
-  return num(c.amount) - num(c.applied_amount) - num(c.refunded_amount)
+  return fieldNumber(c.amount) - fieldNumber(c.applied_amount) - fieldNumber(c.refunded_amount)
 }
 
 /** The actions a credit row offers. */
 export function creditActions(c: VendorCredit): { apply: boolean; refund: boolean; void: boolean } {
   const left = creditRemaining(c) > 0.005
-  const voidable = !!c.is_prepayment && c.status !== 'void' && num(c.applied_amount) < 0.005 && num(c.refunded_amount) < 0.005
+  const voidable = !!c.is_prepayment && c.status !== 'void' && fieldNumber(c.applied_amount) < 0.005 && fieldNumber(c.refunded_amount) < 0.005
   return { apply: left, refund: left, void: voidable }
 }
 
@@ -43,7 +42,7 @@ export function creditLinesText(c: VendorCredit, qty: (n: number) => string): st
 
 export const blankCreditLine = (): VendorCreditLine => ({ product_id: null, description: '', quantity: 1, unit_cost: 0 })
 
-export const creditLineAmount = (l: VendorCreditLine) => roundCents(num(l.quantity) * num(l.unit_cost))
+export const creditLineAmount = (l: VendorCreditLine) => roundCents(fieldNumber(l.quantity) * fieldNumber(l.unit_cost))
 
 export function itemisedTotal(lines: VendorCreditLine[]): number {
   return roundCents(lines.reduce((t, l) => t + creditLineAmount(l), 0))
@@ -52,8 +51,8 @@ export function itemisedTotal(lines: VendorCreditLine[]): number {
 /** "Record Credit" is offered: a vendor, and either itemised lines that all read or a plain amount above 0. */
 export function canRecordCredit(vendorId: number | '', itemised: boolean, amount: number, lines: VendorCreditLine[]): boolean {
   if (vendorId === '' || !(vendorId > 0)) return false
-  if (!itemised) return num(amount) > 0
-  return itemisedTotal(lines) > 0 && lines.every((l) => l.description.trim() !== '' && num(l.quantity) > 0)
+  if (!itemised) return fieldNumber(amount) > 0
+  return itemisedTotal(lines) > 0 && lines.every((l) => l.description.trim() !== '' && fieldNumber(l.quantity) > 0)
 }
 
 /** The proposed credit number: "VC-" and the last six digits of the clock in milliseconds. */
@@ -63,7 +62,7 @@ export function creditNumber(nowMs: number): string {
 
 /** Whether a failure is the store refusing a credit number already used. */
 export function isDuplicateNumber(e: unknown): boolean {
-  const text = e instanceof Error ? e.message : String(e)
+  const text = errorText(e)
   return /UNIQUE constraint failed/i.test(text) && /credit_number/.test(text)
 }
 

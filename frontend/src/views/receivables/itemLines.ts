@@ -2,7 +2,9 @@
 // the per-line amount and tax, the rounded totals and the lines as sent.
 // Money is rounded to cents with the one money rule (halves away from zero);
 // a field that is not a number counts as 0.
-import { roundCents } from '../../composables/useMoneyFormat'
+import { fieldNumber, roundCents } from '../../composables/useMoneyFormat'
+
+export { fieldNumber }
 
 /** An item choice: "" for none, "p:{id}" for a product, "s:{id}" for a service. */
 export type ItemChoice = string
@@ -45,15 +47,6 @@ export function blankItemLine(withRestock = false): ItemLine {
   return line
 }
 
-/** A number from a field value; 0 for anything that is not a finite number. */
-export function fieldNumber(value: unknown): number {
-  if (typeof value === 'number') return Number.isFinite(value) ? value : 0
-  if (typeof value === 'string' && value.trim() !== '') {
-    const n = Number(value)
-    return Number.isFinite(n) ? n : 0
-  }
-  return 0
-}
 
 /** The item's kind and id: {kind: 'p'|'s', id} or null for no item. */
 export function parseItem(item: ItemChoice): { kind: 'p' | 's'; id: number } | null {

@@ -2,6 +2,7 @@
 // the form's schedule and template, the template's JSON text, the form's
 // display totals and the item pick. No page needed.
 import type { RecurringInvoice } from '../../stores/recurringInvoice'
+import { fieldNumber } from '../../composables/useMoneyFormat'
 
 const UNITS: Readonly<Record<string, string>> = {
   weekly: 'weeks', biweekly: 'bi-weeks', monthly: 'months', quarterly: 'quarters', yearly: 'years',
@@ -120,13 +121,11 @@ export interface FormTotals {
   total: number
 }
 
-const n = (x: unknown) => (Number.isFinite(Number(x)) ? Number(x) : 0)
-
 /** Display figures, none rounded: tax is on the subtotal less the discount; no rate, no tax. */
 export function formTotals(lines: TemplateLine[], discountPercent: number, ratePercent: number | null): FormTotals {
-  const subtotal = lines.reduce((s, l) => s + n(l.quantity) * n(l.unit_price), 0)
-  const discount = (subtotal * n(discountPercent)) / 100
-  const tax = ratePercent === null ? 0 : ((subtotal - discount) * n(ratePercent)) / 100
+  const subtotal = lines.reduce((s, l) => s + fieldNumber(l.quantity) * fieldNumber(l.unit_price), 0)
+  const discount = (subtotal * fieldNumber(discountPercent)) / 100
+  const tax = ratePercent === null ? 0 : ((subtotal - discount) * fieldNumber(ratePercent)) / 100
   return { subtotal, discount, tax, total: subtotal - discount + tax }
 }
 

@@ -1,7 +1,7 @@
 // The rules of the statement and giving-statement screens: the period
 // buttons (local calendar), the rows shown, the suggested file names and the
 // texts of the batch e-mails.
-import { toIsoDate, todayIso } from '../../composables/useDates'
+import { previousMonth, toIsoDate, todayIso } from '../../composables/useDates'
 import { roundCents } from '../../composables/useMoneyFormat'
 
 const EPS = 0.005
@@ -13,8 +13,7 @@ function ymd(text: string): [number, number, number] {
 
 /** First and last day of the month before the one holding `today`. */
 export function lastMonth(today: string = todayIso()): { from: string; to: string } {
-  const [y, m] = ymd(today)
-  return { from: toIsoDate(new Date(y, m - 2, 1)), to: toIsoDate(new Date(y, m - 1, 0)) }
+  return previousMonth(today)
 }
 
 /** The first of this month to today. */

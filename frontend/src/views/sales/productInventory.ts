@@ -1,7 +1,7 @@
 // The pure rules of the product list, form and detail and of the inventory
 // valuation screen: stock status, the list's figures, stock changes, the
 // margin, and the valuation's default date and post question.
-import { roundCents } from '../../composables/useMoneyFormat'
+import { formatPlainAmount, roundCents } from '../../composables/useMoneyFormat'
 import { toIsoDate } from '../../composables/useDates'
 
 export interface Product {
@@ -159,12 +159,12 @@ export function quantityText(q: number): string {
 
 export interface Margin { profit: string; percent: string; good: boolean }
 
-/** The margin: price − cost to two decimals, its share of the price to one decimal, good from 30 %. */
+/** The margin: price − cost to two decimals after the money rounding, its share of the price to one decimal, good from 30 %. */
 export function productMargin(price: number, cost: number): Margin {
   const profit = price - cost
   const percent = price > 0 ? (profit / price) * 100 : 0
   const rounded = Math.round(percent * 10) / 10
-  return { profit: profit.toFixed(2), percent: rounded.toFixed(1), good: rounded >= 30 }
+  return { profit: formatPlainAmount(profit), percent: rounded.toFixed(1), good: rounded >= 30 }
 }
 
 /** The valuation date on opening: the last day of the previous month, a local calendar date. */

@@ -1,6 +1,7 @@
 // The pure rules of the sales-order screens: badges, the order value, what is
 // left to invoice on each line, the invoicing request, and the questions.
 import type { DocumentLine } from '../../stores/estimate'
+import { fieldNumber } from '../../composables/useMoneyFormat'
 
 export type SalesOrderStatus = 'open' | 'partially_invoiced' | 'closed' | 'cancelled'
 
@@ -70,16 +71,14 @@ export function salesOrderBadge(status: string): { label: string; tone: string }
   return SO_BADGES[status] ?? { label: status, tone: 'grey' }
 }
 
-const num = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : Number(v) || 0)
-
 /** The form's order value: each line's quantity at its price less its discount; tax and freight are not in it. */
 export function orderValue(lines: Pick<DocumentLine, 'quantity' | 'unit_price' | 'discount_percent'>[]): number {
-  return lines.reduce((sum, l) => sum + num(l.quantity) * num(l.unit_price) * (1 - num(l.discount_percent) / 100), 0)
+  return lines.reduce((sum, l) => sum + fieldNumber(l.quantity) * fieldNumber(l.unit_price) * (1 - fieldNumber(l.discount_percent) / 100), 0)
 }
 
 /** What is still to invoice on a line, never below 0. */
 export function remainingQty(line: Pick<SalesOrderLine, 'quantity' | 'quantity_invoiced'>): number {
-  return Math.max(0, num(line.quantity) - num(line.quantity_invoiced))
+  return Math.max(0, fieldNumber(line.quantity) - fieldNumber(line.quantity_invoiced))
 }
 
 /** Open or partly invoiced: the order can still be invoiced, closed short or cancelled. */
@@ -97,15 +96,15 @@ export function startingInvoiceNow(lines: SalesOrderLine[]): Record<number, numb
 /** The request lines of "Create Invoice": the lines with an Invoice Now quantity above 0. */
 export function invoiceRequestLines(lines: SalesOrderLine[], now: Record<number, number>) {
   return lines
-    .filter((l) => typeof l.id === 'number' && num(now[l.id]) > 0)
-    .map((l) => ({ sales_order_line_item_id: l.id as number, quantity: num(now[l.id as number]) }))
+    .filter((l) => typeof l.id === 'number' && fieldNumber(now[l.id]) > 0)
+    .map((l) => ({ sales_order_line_item_id: l.id as number, quantity: fieldNumber(now[l.id as number]) }))
 }
 
 export const NOTHING_TO_INVOICE = 'Enter a quantity to invoice on at least one line.'
 
 /** Delete Order is offered while the order is not closed, no invoice names it and nothing on it is invoiced. */
 export function canDeleteOrder(order: Pick<SalesOrder, 'status' | 'line_items'>, refs: InvoiceRef[]): boolean {
-  return order.status !== 'closed' && refs.length === 0 && order.line_items.every((l) => num(l.quantity_invoiced) <= 0)
+  return order.status !== 'closed' && refs.length === 0 && order.line_items.every((l) => fieldNumber(l.quantity_invoiced) <= 0)
 }
 
 /** The form's refusal before saving, or null when it may be sent. */
@@ -136,5 +135,5 @@ export function salesOrderFileName(orderNumber: string): string {
 
 /** The list's "Left to Invoice" cell: the amount in amber when above 0, "—" otherwise. */
 export function leftToInvoice(uninvoiced: number): { owed: boolean; amount: number } {
-  return { owed: num(uninvoiced) > 0, amount: num(uninvoiced) }
+  return { owed: fieldNumber(uninvoiced) > 0, amount: fieldNumber(uninvoiced) }
 }
