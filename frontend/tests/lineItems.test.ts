@@ -206,6 +206,21 @@ describe('sales stores', () => {
     expect(store.error).toMatch(/greater than zero/)
   })
 
+  it('a recorded payment whose reload fails still resolves with the answer', async () => {
+    let reloads = 0
+    stubLinesShell(async (name) => {
+      if (name === 'record_payment') return { id: 9 }
+      if (name === 'get_invoice' && reloads++ > 0) throw 'Database error: database is locked'
+      return name === 'get_invoice' ? { id: 3, status: 'sent' } : []
+    })
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    const store = useInvoiceStore()
+    await store.fetchInvoice(3)
+    await expect(store.recordPayment({ invoice_id: 3, amount: 60 })).resolves.toEqual({ id: 9 })
+    expect(warn.mock.calls[0]).toEqual(['Failed to reload after recording a payment:', 'Database error: database is locked'])
+    warn.mockRestore()
+  })
+
   it('the service and product stores send the named keys', async () => {
     const invoke = stubLinesShell(async (name) => (name === 'get_products' || name === 'get_services' ? [] : { id: 1 }))
     await useServiceStore().fetchServiceByCode('CONS')

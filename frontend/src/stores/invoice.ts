@@ -99,16 +99,23 @@ export const useInvoiceStore = defineStore('invoice', () => {
 
   /** Records `payment`; the paid invoice (when it is the current one) and the list are loaded again. */
   async function recordPayment(payment: Record<string, unknown>): Promise<unknown> {
+    let answer: unknown
     try {
-      const answer = await invokeCommand('record_payment', { payment })
-      const current = base.currentItem.value
-      if (current?.id !== undefined && current.id === payment.invoice_id) await base.fetchItem(current.id)
-      await base.fetchItems({ ...defaultFilter })
-      return answer
+      answer = await invokeCommand('record_payment', { payment })
     } catch (e) {
       base.error.value = errorText(e)
       throw e
     }
+    // The payment is recorded: a reload that fails is logged, never reported
+    // as a failed payment (the user would record it a second time).
+    try {
+      const current = base.currentItem.value
+      if (current?.id !== undefined && current.id === payment.invoice_id) await base.fetchItem(current.id)
+      await base.fetchItems({ ...defaultFilter })
+    } catch (e) {
+      console.warn('Failed to reload after recording a payment:', errorText(e))
+    }
+    return answer
   }
 
   async function fetchPayments(invoiceId: number): Promise<void> {
