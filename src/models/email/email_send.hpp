@@ -13,7 +13,10 @@ namespace qv::models {
 
 // One document to e-mail. An absent subject or body means the sender words it
 // from the template of `entity_type` ("invoice", "estimate", "credit_memo",
-// "payment_reminder").
+// "payment_reminder"; a request read from a caller is checked against the
+// first three by the sending command). Read from JSON, `entity_type`,
+// `entity_id`, `recipient_email` and `attach_pdf` are required and the
+// array form has all eight elements.
 struct SendEmailRequest {
     std::string entity_type;
     std::int64_t entity_id = 0;
@@ -25,6 +28,13 @@ struct SendEmailRequest {
     bool attach_pdf = false;
 };
 QV_JSON_RECORD_DECLARE(SendEmailRequest);
+
+// The address a test message of the e-mail settings goes to (checked by the
+// command like a document's recipient).
+struct TestEmailRequest {
+    std::string recipient_email;
+};
+QV_JSON_RECORD_DECLARE(TestEmailRequest);
 
 // The outcome of one send: `log_id` is the e-mail log row written, if any.
 struct EmailSendResult {
