@@ -8,6 +8,7 @@ import { rowsToCsv } from '../src/composables/useReportExport'
 import { threshold1099 } from '../src/composables/useTaxRules'
 import { isExpenseAccount, isRevenueAccount } from '../src/composables/accountKinds'
 import { useDocumentLocation } from '../src/composables/useDocumentLocation'
+import { useDocumentPdf } from '../src/composables/useDocumentPdf'
 
 function fakeStorage(initial: Record<string, string> = {}) {
   const data = new Map(Object.entries(initial))
@@ -126,5 +127,30 @@ describe('credits, sizes, CSV and rules', () => {
     expect(loc.applyTo([{ location_id: 3, q: 1 }])).toEqual([{ q: 1 }])
     loc.pick(5)
     expect(loc.applyTo([{}, { location_id: 1 }])).toEqual([{ location_id: 5 }, { location_id: 5 }])
+  })
+})
+
+describe('useDocumentPdf', () => {
+  it('previews and saves with the document\'s args, reports failures with the page\'s prefix, skips a cancelled save', async () => {
+    let savePath: string | null = '/tmp/Q-7.pdf'
+    const invoke = vi.fn(async (name: string) => {
+      if (name === 'save_file_parented') return savePath
+      if (name === 'preview_quote_pdf') throw 'Not found: Quote 7 not found'
+      return null
+    })
+    vi.stubGlobal('window', { __QUORVANE__: { invoke } })
+    const reported: string[] = []
+    const pdf = useDocumentPdf({ preview: 'preview_quote_pdf', save: 'save_quote_pdf' }, () => ({ quoteId: 7 }),
+      (text) => { reported.push(text) })
+    const running = pdf.preview()
+    expect([pdf.previewing.value, pdf.saving.value, pdf.busy.value]).toEqual([true, false, true])
+    await running
+    expect(pdf.busy.value).toBe(false)
+    await pdf.save('Q-7.pdf', 'Failed to save the quote')
+    savePath = null
+    await pdf.save('Q-7.pdf', 'Failed to save the quote')
+    expect(reported).toEqual(['Failed to open the preview: Not found: Quote 7 not found'])
+    const saves = invoke.mock.calls.filter((c) => c[0] === 'save_quote_pdf').map((c) => c[1])
+    expect(saves).toEqual([{ quoteId: 7, filePath: '/tmp/Q-7.pdf' }])
   })
 })

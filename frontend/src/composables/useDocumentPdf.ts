@@ -1,0 +1,51 @@
+import { computed, ref } from 'vue'
+import { invokeCommand } from '../bridge/invoke'
+import { errorText } from './errorText'
+import { saveFile } from './useFileDialog'
+
+// The Preview and save-as-PDF actions of one document page. `args` names the
+// document for both commands (the save adds `filePath`); a failure is handed
+// to `report` as "{failure}: {command's text}". A cancelled save dialog does
+// nothing. `previewing` and `saving` tell which action runs, `busy` either.
+
+export interface DocumentPdfCommands {
+  preview: string
+  save: string
+}
+
+const PDF_FILTERS = [{ name: 'PDF', extensions: ['pdf'] }]
+
+export function useDocumentPdf(
+  commands: DocumentPdfCommands,
+  args: () => Record<string, unknown>,
+  report: (text: string) => unknown,
+) {
+  const previewing = ref(false)
+  const saving = ref(false)
+  const busy = computed(() => previewing.value || saving.value)
+
+  async function preview(failure = 'Failed to open the preview'): Promise<void> {
+    previewing.value = true
+    try {
+      await invokeCommand(commands.preview, args())
+    } catch (e) {
+      await report(`${failure}: ${errorText(e)}`)
+    } finally {
+      previewing.value = false
+    }
+  }
+
+  async function save(fileName: string, failure: string): Promise<void> {
+    saving.value = true
+    try {
+      const path = await saveFile(fileName, PDF_FILTERS)
+      if (path) await invokeCommand(commands.save, { ...args(), filePath: path })
+    } catch (e) {
+      await report(`${failure}: ${errorText(e)}`)
+    } finally {
+      saving.value = false
+    }
+  }
+
+  return { previewing, saving, busy, preview, save }
+}
