@@ -133,7 +133,7 @@ describe('credits, sizes, CSV and rules', () => {
 describe('useDocumentPdf', () => {
   it('previews and saves with the document\'s args, reports failures with the page\'s prefix, skips a cancelled save', async () => {
     let savePath: string | null = '/tmp/Q-7.pdf'
-    const invoke = vi.fn(async (name: string) => {
+    const invoke = vi.fn(async (name: string, _args?: Record<string, unknown>) => {
       if (name === 'save_file_parented') return savePath
       if (name === 'preview_quote_pdf') throw 'Not found: Quote 7 not found'
       return null

@@ -2,6 +2,7 @@
 // the per-line amount and tax, the rounded totals and the lines as sent.
 // Money is rounded to cents with the one money rule (halves away from zero);
 // a field that is not a number counts as 0.
+import { invokeCommand } from '../../bridge/invoke'
 import { fieldNumber, roundCents } from '../../composables/useMoneyFormat'
 
 export { fieldNumber }
@@ -143,4 +144,14 @@ export function sentItemLine(line: ItemLine): SentItemLine {
 /** Only the active tax rates. */
 export function activeRates(rates: TaxRateRow[] | null | undefined): TaxRateRow[] {
   return (rates ?? []).filter((r) => r.is_active !== false)
+}
+
+/** What an itemized form picks from: the active products, services and tax rates; a list that fails to load is empty. */
+export async function loadItemPickers(): Promise<{ products: ProductRow[]; services: ServiceRow[]; rates: TaxRateRow[] }> {
+  const [p, s, r] = await Promise.all([
+    invokeCommand<ProductRow[]>('get_products', { filter: { is_active: true } }).catch(() => [] as ProductRow[]),
+    invokeCommand<ServiceRow[]>('get_services', { filter: { is_active: true } }).catch(() => [] as ServiceRow[]),
+    invokeCommand<TaxRateRow[]>('get_tax_rates').catch(() => [] as TaxRateRow[]),
+  ])
+  return { products: p ?? [], services: s ?? [], rates: activeRates(r) }
 }
