@@ -11,11 +11,15 @@
 #include "models/attachments/attachment_args.hpp"
 #include "models/banking/check_printing.hpp"
 #include "models/banking/remote_banking_args.hpp"
+#include "models/email/email_settings.hpp"
+#include "models/import/import_profile.hpp"
 #include "models/ledger/remote_books_args.hpp"
 #include "models/ledger/remote_currency_args.hpp"
 #include "models/mileage/mileage_records.hpp"
 #include "models/payroll/payroll_args.hpp"
+#include "models/payroll/direct_deposit_settings.hpp"
 #include "models/payroll/payroll_enums.hpp"
+#include "models/payroll/payroll_requests.hpp"
 #include "models/payroll_tax/remote_tax_table_args.hpp"
 #include "models/projects/project_records.hpp"
 #include "models/purchases/purchase_args.hpp"
@@ -25,6 +29,7 @@
 #include "models/sales/customer_credit.hpp"
 #include "models/sales/payment_args.hpp"
 #include "models/sales/sales_receipt.hpp"
+#include "models/settings/payment_settings.hpp"
 
 namespace qv::models {
 namespace {
@@ -86,6 +91,37 @@ TEST(RemoteArgs, RecordTable) {
         {&read_args<DirectDepositRequest>, R"({})", "err missing field `pay_run_id`"},
         {&read_args<SplitArgs>, R"({"payroll_item_id":7})", R"(ok {"payroll_item_id":7,"splits":[]})"},
         {&read_args<SplitArgs>, R"({"payroll_item_id":7,"splits":[{"class_id":1}]})", "err missing field `hours`"},
+        {&read_args<TerminateArgs>, R"({"request":{"employee_id":3,"termination_date":"2026-11-30"}})",
+         R"(ok {"request":{"employee_id":3,"termination_date":"2026-11-30","final_pay_date":null,"pay_out_vacation":false,"reason":null}})"},
+        {&read_args<TerminateArgs>, R"([[3,"2026-11-30"]])",
+         R"(ok {"request":{"employee_id":3,"termination_date":"2026-11-30","final_pay_date":null,"pay_out_vacation":false,"reason":null}})"},
+        {&read_args<TerminateArgs>, R"({"request":{"employee_id":3}})", "err missing field `termination_date`"},
+        {&read_args<TerminateArgs>, R"([[3,"2026-11-30"],1])", "err invalid length 2, expected fewer elements in array"},
+        {&read_args<ReissueArgs>, R"({"request":[9,3,"1044","2026-12-10",null]})",
+         R"(ok {"request":{"pay_run_id":9,"employee_id":3,"new_check_number":"1044","date":"2026-12-10","reason":null}})"},
+        {&read_args<ReissueArgs>, R"({})", "err missing field `request`"},
+        {&read_args<ReissueArgs>, R"({"request":{"pay_run_id":9,"employee_id":3,"date":"2026-12-10"}})",
+         "err missing field `new_check_number`"},
+        {&read_args<DirectDepositSettingsArgs>, R"({})", "err missing field `settings`"},
+        {&read_args<DirectDepositSettingsArgs>, R"([])", "err invalid length 0, expected struct SettingsArgs with 1 element"},
+        {&read_args<DirectDepositSettingsArgs>,
+         R"({"settings":[null,"011000015","B","C","1","1","C","payroll",false,null,"123",null,"savings"]})",
+         R"(ok {"settings":{"bank_account_id":null,"odfi_routing":"011000015","odfi_name":"B","company_name":"C","company_identification":"1","immediate_origin":"1","immediate_origin_name":"C","entry_description":"payroll","balanced":false,"offset_routing":null,"offset_account_last_four":null,"offset_account_type":"savings","complete":false}})"},
+        // Settings and imports.
+        {&read_args<EmailSettingsArgs>, R"({"settings":{"id":1,"smtp_port":587,"smtp_encryption":"tls","is_configured":true}})",
+         R"(ok {"settings":{"id":1,"smtp_host":null,"smtp_port":587,"smtp_username":null,"smtp_password":null,"smtp_encryption":"tls","from_email":null,"from_name":null,"reply_to_email":null,"is_configured":true,"created_at":null,"updated_at":null}})"},
+        {&read_args<EmailSettingsArgs>, R"({"settings":{"id":1,"smtp_port":587,"is_configured":true}})",
+         "err missing field `smtp_encryption`"},
+        {&read_args<EmailSettingsArgs>, R"("settings")", "err invalid type: string \"settings\", expected struct SettingsArgs"},
+        {&read_args<PaymentSettingsArgs>, R"({"settings":{"id":1,"stripe_enabled":false,"stripe_secret_key":null}})",
+         R"(ok {"settings":{"id":1,"stripe_enabled":false,"stripe_publishable_key":null,"stripe_secret_key":null,"stripe_webhook_secret":null,"payment_instructions":null,"stripe_payout_account_id":null,"created_at":null,"updated_at":null}})"},
+        {&read_args<PaymentSettingsArgs>, R"({"settings":{"id":1}})", "err missing field `stripe_enabled`"},
+        {&read_args<PaymentSettingsArgs>, R"({"settings":null})", "err invalid type: null, expected struct PaymentSettings"},
+        {&read_args<ProfileArgs>, R"({"profile":[7,"Shop",["Order","invoice"],null,null,null]})",
+         R"(ok {"profile":{"id":7,"name":"Shop","spec":{"group_by":"Order","kind":"invoice","kind_column":null,"kind_values":[],"header_fields":[],"line_fields":[],"create_missing_customers":false,"create_missing_products":false},"created_at":null,"updated_at":null,"last_used_at":null}})"},
+        {&read_args<ProfileArgs>, R"({"profile":{"name":"Shop"}})", "err missing field `spec`"},
+        {&read_args<ProfileArgs>, R"({"profile":{"name":"Shop","spec":{"group_by":"Order","kind":"Invoice"}}})",
+         "err unknown variant `Invoice`, expected one of `invoice`, `sales_order`, `purchase_order`"},
         // Books.
         {&read_args<AuditArgs>, R"({"filter":{}})",
          R"(ok {"filter":{"table_name":null,"record_id":null,"action":null,"date_from":null,"date_to":null,"limit":null}})"},
