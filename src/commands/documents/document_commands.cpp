@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/documents/pdf_replies.hpp"
 #include "commands/documents/register.hpp"
 #include "lib/command_binding.hpp"
 #include "models/sales/customer_credit.hpp"
@@ -14,27 +15,10 @@
 #include "repositories/sales/customer_credit_loader.hpp"
 #include "repositories/sales/invoice_loader.hpp"
 #include "services/pdf/document_builders.hpp"
-#include "services/pdf/pdf_files.hpp"
 
 namespace qv::commands {
 
 namespace {
-
-using DocReply = std::expected<void, std::string>;
-
-// Writes built bytes to the user's file: "Failed to save PDF: {OS text}".
-DocReply save_built_pdf(Result<pdf::PdfBytes> built, const std::string& path) {
-    if (!built) return std::unexpected(format_app_error(built.error()));
-    if (auto w = pdf::write_file_replacing(path, *built); !w) {
-        return std::unexpected("Failed to save PDF: " + w.error());
-    }
-    return {};
-}
-
-DocReply preview_built_pdf(Result<pdf::PdfBytes> built, const std::string& name) {
-    if (!built) return std::unexpected(format_app_error(built.error()));
-    return pdf::preview_file_helper(*built, name);
-}
 
 Result<std::vector<std::uint8_t>> generate_invoice_pdf(db::Database& db, lib::Arg<"invoiceId", std::int64_t> id) {
     return pdf::build_invoice_pdf(db, *id);

@@ -6,40 +6,31 @@
 #include <string>
 #include <vector>
 
+#include "commands/documents/pdf_replies.hpp"
 #include "commands/purchases/register.hpp"
 #include "lib/command_binding.hpp"
 #include "services/pdf/document_builders.hpp"
-#include "services/pdf/pdf_files.hpp"
 #include "services/purchases/purchase_orders.hpp"
 
 namespace qv::commands::purchases_detail {
 
 namespace {
 
-using PoDocReply = std::expected<void, std::string>;
-
 Result<std::vector<std::uint8_t>> generate_purchase_order_pdf(db::Database& db,
                                                               lib::Arg<"orderId", std::int64_t> id) {
     return pdf::build_purchase_order_pdf(db, *id);
 }
 
-PoDocReply save_purchase_order_pdf(db::Database& db, lib::Arg<"orderId", std::int64_t> id,
-                                   lib::Arg<"filePath", std::string> path) {
-    auto built = pdf::build_purchase_order_pdf(db, *id);
-    if (!built) return std::unexpected(format_app_error(built.error()));
-    if (auto w = pdf::write_file_replacing(*path, *built); !w) {
-        return std::unexpected("Failed to save PDF: " + w.error());
-    }
-    return {};
+DocReply save_purchase_order_pdf(db::Database& db, lib::Arg<"orderId", std::int64_t> id,
+                                 lib::Arg<"filePath", std::string> path) {
+    return save_built_pdf(pdf::build_purchase_order_pdf(db, *id), *path);
 }
 
 // The preview is named "po-{po_number}" (po-PO-0007), made safe by the helper.
-PoDocReply preview_purchase_order_pdf(db::Database& db, lib::Arg<"orderId", std::int64_t> id) {
+DocReply preview_purchase_order_pdf(db::Database& db, lib::Arg<"orderId", std::int64_t> id) {
     auto order = purchases::load_purchase_order(db, *id);
     if (!order) return std::unexpected(format_app_error(order.error()));
-    auto built = pdf::build_purchase_order_pdf(db, *id);
-    if (!built) return std::unexpected(format_app_error(built.error()));
-    return pdf::preview_file_helper(*built, "po-" + order->po_number);
+    return preview_built_pdf(pdf::build_purchase_order_pdf(db, *id), "po-" + order->po_number);
 }
 
 }  // namespace

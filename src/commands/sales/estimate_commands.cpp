@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "commands/documents/pdf_replies.hpp"
 #include "commands/sales/register.hpp"
 #include "lib/command_binding.hpp"
 #include "models/sales/estimate.hpp"
 #include "models/sales/invoice.hpp"
 #include "services/pdf/estimate_document.hpp"
-#include "services/pdf/pdf_files.hpp"
 #include "services/sales/estimates.hpp"
 
 namespace qv::commands::sales_detail {
@@ -19,7 +19,6 @@ namespace qv::commands::sales_detail {
 namespace {
 
 using EstimateReply = std::expected<models::Estimate, std::string>;
-using EstimateDocReply = std::expected<void, std::string>;
 
 EstimateReply estimate_replied(Result<models::Estimate> r) {
     if (!r) return std::unexpected(format_app_error(r.error()));
@@ -55,22 +54,15 @@ Result<std::vector<std::uint8_t>> generate_estimate_pdf(db::Database& db, lib::A
     return pdf::build_estimate_pdf(db, *id);
 }
 
-EstimateDocReply save_estimate_pdf(db::Database& db, lib::Arg<"estimateId", std::int64_t> id,
-                                   lib::Arg<"filePath", std::string> path) {
-    auto built = pdf::build_estimate_pdf(db, *id);
-    if (!built) return std::unexpected(format_app_error(built.error()));
-    if (auto w = pdf::write_file_replacing(*path, *built); !w) {
-        return std::unexpected("Failed to save PDF: " + w.error());
-    }
-    return {};
+DocReply save_estimate_pdf(db::Database& db, lib::Arg<"estimateId", std::int64_t> id,
+                           lib::Arg<"filePath", std::string> path) {
+    return save_built_pdf(pdf::build_estimate_pdf(db, *id), *path);
 }
 
-EstimateDocReply preview_estimate_pdf(db::Database& db, lib::Arg<"estimateId", std::int64_t> id) {
+DocReply preview_estimate_pdf(db::Database& db, lib::Arg<"estimateId", std::int64_t> id) {
     auto estimate = sales::load_estimate(db, *id);
     if (!estimate) return std::unexpected(format_app_error(estimate.error()));
-    auto built = pdf::build_estimate_pdf(db, *id);
-    if (!built) return std::unexpected(format_app_error(built.error()));
-    return pdf::preview_file_helper(*built, "estimate-" + estimate->estimate_number);
+    return preview_built_pdf(pdf::build_estimate_pdf(db, *id), "estimate-" + estimate->estimate_number);
 }
 
 }  // namespace

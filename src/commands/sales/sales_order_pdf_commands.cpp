@@ -7,44 +7,32 @@
 #include <string>
 #include <vector>
 
+#include "commands/documents/pdf_replies.hpp"
 #include "commands/sales/register.hpp"
 #include "lib/command_binding.hpp"
 #include "repositories/sales/invoice_loader.hpp"
 #include "services/pdf/document_builders.hpp"
-#include "services/pdf/pdf_files.hpp"
 
 namespace qv::commands::sales_detail {
 
 namespace {
-
-using SalesOrderDocReply = std::expected<void, std::string>;
 
 // [37, 80, 68, 70, ...]: one number per byte, in file order.
 Result<std::vector<std::uint8_t>> generate_sales_order_pdf(db::Database& db, lib::Arg<"orderId", std::int64_t> id) {
     return pdf::build_sales_order_pdf(db, *id);
 }
 
-// Renders first, so an unknown order never touches the file. The write goes
-// to a temporary file beside the target that is renamed onto it: a failed
-// write leaves an earlier file at the path as it was.
-SalesOrderDocReply save_sales_order_pdf(db::Database& db, lib::Arg<"orderId", std::int64_t> id,
-                                        lib::Arg<"filePath", std::string> path) {
-    auto built = pdf::build_sales_order_pdf(db, *id);
-    if (!built) return std::unexpected(format_app_error(built.error()));
-    if (auto written = pdf::write_file_replacing(*path, *built); !written) {
-        return std::unexpected("Failed to save PDF: " + written.error());
-    }
-    return {};
+// Renders first, so an unknown order never touches the file.
+DocReply save_sales_order_pdf(db::Database& db, lib::Arg<"orderId", std::int64_t> id,
+                              lib::Arg<"filePath", std::string> path) {
+    return save_built_pdf(pdf::build_sales_order_pdf(db, *id), *path);
 }
 
-// The preview is named after the order ("so-{order_number}"); the helper's
-// own failure texts are answered unchanged, without a kind prefix.
-SalesOrderDocReply preview_sales_order_pdf(db::Database& db, lib::Arg<"orderId", std::int64_t> id) {
+// The preview is named after the order ("so-{order_number}").
+DocReply preview_sales_order_pdf(db::Database& db, lib::Arg<"orderId", std::int64_t> id) {
     auto order = repo::load_sales_order(db, *id);
     if (!order) return std::unexpected(format_app_error(order.error()));
-    auto built = pdf::build_sales_order_pdf(db, *id);
-    if (!built) return std::unexpected(format_app_error(built.error()));
-    return pdf::preview_file_helper(*built, "so-" + order->order_number);
+    return preview_built_pdf(pdf::build_sales_order_pdf(db, *id), "so-" + order->order_number);
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#include "commands/documents/pdf_replies.hpp"
+
+#include "services/pdf/pdf_files.hpp"
+
+namespace qv::commands {
+
+DocReply save_built_pdf(Result<std::vector<std::uint8_t>> built, const std::string& path) {
+    if (!built) return std::unexpected(format_app_error(built.error()));
+    if (auto w = pdf::write_file_replacing(path, *built); !w) {
+        return std::unexpected("Failed to save PDF: " + w.error());
+    }
+    return {};
+}
+
+DocReply preview_built_pdf(Result<std::vector<std::uint8_t>> built, const std::string& name) {
+    if (!built) return std::unexpected(format_app_error(built.error()));
+    return pdf::preview_file_helper(*built, name);
+}
+
+}  // namespace qv::commands
