@@ -8,7 +8,7 @@ import {
   canDeleteOrder, cancelRemainderQuestion, emptySalesOrder, invoiceRequestLines, isLiveOrder, orderValue, remainingQty,
   salesOrderBadge, salesOrderFormError, startingInvoiceNow, type SalesOrderLine,
 } from '../src/views/sales/salesOrders'
-import { billingLines, companyLines, customerPrintName } from '../src/views/sales/printBlocks'
+import { billingLines, companyLines, customerPrintName } from '../src/components/sales/invoicePrint'
 import { addDays } from '../src/composables/useDates'
 
 type SalesDocImpl = (name: string, args: Record<string, unknown>) => Promise<unknown>

@@ -1,6 +1,7 @@
-// What the printed invoice shows: the company header lines, the bill-to and
-// ship-to blocks, the discount column, the totals rows and the status. Shared
-// by the invoice page's print view (and usable by other printed sales documents).
+// What the printed sales documents show: the company header lines, the
+// customer's name and billing lines, the bill-to and ship-to blocks, the
+// discount column, the totals rows and the status. Used by the printed invoice
+// and the printed estimate.
 import type { InvoiceLabels } from '../../composables/useInvoiceLabels'
 
 export interface PrintCompany {
@@ -72,10 +73,27 @@ export function shownCountry(country: string | null | undefined): string | null 
   return c === '' || /^(us|usa)$/i.test(c) ? null : c
 }
 
-/** The company's header lines under its name: address, place, country, phone, e-mail, website (each when set). */
-export function companyLines(c: PrintCompany): string[] {
+/** The company's header lines under its name: address, place, country, phone, e-mail, website (each when set); none without a company. */
+export function companyLines(c: PrintCompany | null | undefined): string[] {
+  if (!c) return []
   return [c.address_line1, c.address_line2, placeLine(c.city, c.state, c.postal_code), shownCountry(c.country), c.phone, c.email, c.website]
     .filter(set).map((s) => text(s))
+}
+
+const personName = (c: PrintCustomer | null | undefined) => [c?.first_name, c?.last_name].filter(set).map((s) => text(s)).join(' ')
+
+/** The customer's printed name: the company name, else first and last name, else `fallback`. */
+export function customerPrintName(c: PrintCustomer | null | undefined, fallback = ''): string {
+  if (set(c?.company_name)) return text(c?.company_name)
+  const person = personName(c)
+  return person !== '' ? person : fallback
+}
+
+/** The customer's billing address lines (each when set), the country left out when it is the US. */
+export function billingLines(c: PrintCustomer | null | undefined): string[] {
+  if (!c) return []
+  return [c.billing_address_line1, c.billing_address_line2, placeLine(c.billing_city, c.billing_state, c.billing_postal_code),
+    shownCountry(c.billing_country)].filter(set).map((s) => text(s))
 }
 
 /** A text block's lines: trimmed, empty ones left out. */
@@ -97,17 +115,12 @@ export interface BillToBlock {
 export function billToBlock(invoice: PrintInvoice, customer: PrintCustomer | null, attentionName: string | null): BillToBlock {
   const own = blockLines(invoice.bill_to)
   if (own.length > 0) return { name: own[0], attention: null, lines: own.slice(1) }
-  const person = [customer?.first_name, customer?.last_name].filter(set).map((s) => text(s)).join(' ')
-  const name = set(customer?.company_name) ? text(customer?.company_name) : person !== '' ? person : text(invoice.customer_name)
+  const name = customerPrintName(customer, text(invoice.customer_name))
+  const person = personName(customer)
   let attention = text(attentionName)
   if (attention === '' && set(customer?.company_name) && person !== '') attention = person
-  const lines: string[] = []
+  const lines = billingLines(customer)
   if (customer) {
-    lines.push(
-      ...[customer.billing_address_line1, customer.billing_address_line2,
-        placeLine(customer.billing_city, customer.billing_state, customer.billing_postal_code), shownCountry(customer.billing_country)]
-        .filter(set).map((s) => text(s)),
-    )
     if (set(customer.phone)) lines.push(`Phone: ${text(customer.phone)}`)
     if (set(customer.email)) lines.push(text(customer.email))
   }
@@ -124,8 +137,8 @@ export function shipToLines(invoice: PrintInvoice, customer: PrintCustomer | nul
 }
 
 /** Whether the items table has the Disc column: some line has a discount. */
-export function hasDiscountColumn(invoice: PrintInvoice): boolean {
-  return invoice.line_items.some((l) => Number(l.discount_percent) > 0)
+export function hasDiscountColumn(doc: { line_items: Array<{ discount_percent?: number | null }> }): boolean {
+  return doc.line_items.some((l) => Number(l.discount_percent) > 0)
 }
 
 export interface TotalsRow {

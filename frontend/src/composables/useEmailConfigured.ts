@@ -1,0 +1,33 @@
+import { ref } from 'vue'
+import { invokeCommand } from '../bridge/invoke'
+
+// Whether outgoing e-mail is set up, for a document page's Send Email button.
+// Until `check` has answered (or when it fails) e-mail counts as not set up;
+// `whenConfigured` then shows the notice through `report` instead of opening
+// the send dialog.
+
+export const EMAIL_NOT_CONFIGURED = 'Email is not configured. Please configure SMTP settings in Settings > Email first.'
+
+export function useEmailConfigured(report: (text: string) => unknown) {
+  const configured = ref(false)
+
+  /** Reads the e-mail settings; a failure is logged and leaves e-mail not set up. */
+  async function check(): Promise<void> {
+    try {
+      configured.value = (await invokeCommand<{ is_configured?: boolean }>('get_email_settings'))?.is_configured === true
+    } catch (e) {
+      console.error('Failed to check email settings:', e)
+    }
+  }
+
+  /** Runs `open` when e-mail is set up, else reports EMAIL_NOT_CONFIGURED. */
+  async function whenConfigured(open: () => void): Promise<void> {
+    if (!configured.value) {
+      await report(EMAIL_NOT_CONFIGURED)
+      return
+    }
+    open()
+  }
+
+  return { configured, check, whenConfigured }
+}
