@@ -13,6 +13,7 @@ import {
   calendarYear, donorFooter, emailGivingAllQuestion, givingFileName, lastMonth, shownStatementRows, statementsFileName, thisMonth,
   type StatementCustomer,
 } from '../src/views/receivables/statements'
+import { customerFromQuery } from '../src/views/receivables/routeCustomer'
 
 const rates: TaxRateRow[] = [
   { id: 1, name: 'State 8.25%', rate: 8.25, is_default: true, is_active: true },
@@ -271,5 +272,19 @@ describe('statements and giving statements', () => {
     expect(emailGivingAllQuestion(2, 1, 'A', 'B')).toBe('Email 2 statements for A to B? 1 donor has no email address and will be listed to print.')
     expect(donorFooter([{ customer_id: 1, customer_name: 'A', gift_count: 2, total: 0.1 }, { customer_id: 2, customer_name: 'B', gift_count: 1, total: 0.2 }]))
       .toEqual({ label: '2 donors', gifts: 3, total: 0.3 })
+  })
+})
+
+describe('the customer a page is opened for', () => {
+  it.each([
+    ['a whole number above 0', { customer: '42' }, 42],
+    ['no ?customer=', {}, null],
+    ['empty', { customer: '' }, null],
+    ['0', { customer: '0' }, null],
+    ['a fraction', { customer: '1.5' }, null],
+    ['no number', { customer: 'abc' }, null],
+    ['negative', { customer: '-3' }, null],
+  ])('%s', (_name, query, expected) => {
+    expect(customerFromQuery(query)).toBe(expected)
   })
 })

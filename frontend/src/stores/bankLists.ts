@@ -1,7 +1,7 @@
 import { invokeCommand } from '../bridge/invoke'
 import { isExpenseAccount, isRevenueAccount } from '../composables/accountKinds'
 import type { BankAccount } from './bankAccounts'
-import type { CustomerLite, VendorLite } from './bankRegister'
+import type { CustomerLite, RegisterEntry, RegisterEntryDetail, VendorLite } from './bankRegister'
 
 // The side lists the register and the Write Checks page load: a failed class
 // or location read gives an empty list (those areas may not be set up).
@@ -73,6 +73,24 @@ export async function nextCheckNumber(bankAccountId: number): Promise<string | n
   } catch {
     return null
   }
+}
+
+/**
+ * The last entry to this payee (by name, or by vendor when one is given) that
+ * goes the same way as the one being written — a deposit for a deposit, a
+ * payment for a payment; null when there is none or the read fails. `deposit`
+ * is asked when the answer arrives, so a type changed meanwhile counts.
+ */
+export async function lastEntryForPayee(payee: string, vendorId: number | null, deposit: () => boolean): Promise<RegisterEntry | null> {
+  let found: RegisterEntryDetail | null = null
+  try {
+    found = await invokeCommand<RegisterEntryDetail | null>('get_last_register_entry_for_payee', { payee: payee.trim() || null, vendorId })
+  } catch {
+    return null
+  }
+  const e = found?.entry
+  if (!e || (e.entry_type === 'deposit') !== deposit()) return null
+  return e
 }
 
 export const customerName = (c: CustomerLite) => c.display_name || c.company_name || `#${c.id}`

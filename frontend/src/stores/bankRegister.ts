@@ -104,6 +104,11 @@ export function blankSplit(amount = 0): SplitLine {
   return { account_id: null, amount, class_id: null, location_id: null, memo: '' }
 }
 
+/** An entry's stored split lines as the editor holds them: a missing class or location as null, a missing memo as ''. */
+export function entrySplitLines(splits: readonly SplitLine[]): SplitLine[] {
+  return splits.map((s) => ({ account_id: s.account_id, amount: s.amount, class_id: s.class_id ?? null, location_id: s.location_id ?? null, memo: s.memo ?? '' }))
+}
+
 export interface SplitStatus {
   sum: number
   remaining: number

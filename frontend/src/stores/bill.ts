@@ -4,7 +4,7 @@ import { invokeCommand } from '../bridge/invoke'
 import { fieldNumber, roundCents } from '../composables/useMoneyFormat'
 import { addDays } from '../composables/useDates'
 import { createEntityStore } from './entityStore'
-import { errorText } from '../composables/errorText'
+import { keptCalls } from './keptCalls'
 
 // The bill area store and the rules and figures of the bill screens.
 
@@ -95,32 +95,20 @@ export const useBillStore = defineStore('bill', () => {
   )
   const payments = ref<BillPayment[]>([])
 
-  async function kept<R>(work: () => Promise<R>): Promise<R> {
-    try {
-      return await work()
-    } catch (e) {
-      base.error.value = errorText(e)
-      throw e
-    }
-  }
+  const { kept, loadingWhile } = keptCalls(base.loading, base.error)
 
   function getNextBillNumber(): Promise<string> {
     return kept(() => invokeCommand<string>('get_next_bill_number'))
   }
 
-  async function recordPayment(payment: BillPayment): Promise<unknown> {
-    base.loading.value = true
-    try {
-      return await kept(async () => {
-        const result = await invokeCommand('record_bill_payment', { payment })
-        const current = base.currentItem.value
-        if (current && current.id !== undefined) await base.fetchItem(current.id)
-        await base.fetchItems({})
-        return result
-      })
-    } finally {
-      base.loading.value = false
-    }
+  function recordPayment(payment: BillPayment): Promise<unknown> {
+    return loadingWhile(async () => {
+      const result = await invokeCommand('record_bill_payment', { payment })
+      const current = base.currentItem.value
+      if (current && current.id !== undefined) await base.fetchItem(current.id)
+      await base.fetchItems({})
+      return result
+    })
   }
 
   function fetchPayments(billId: number): Promise<void> {

@@ -3,7 +3,7 @@ import { ref, type Ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { fieldNumber, roundCents } from '../composables/useMoneyFormat'
 import { createEntityStore } from './entityStore'
-import { errorText } from '../composables/errorText'
+import { keptCalls } from './keptCalls'
 
 // The purchase order area store and the rules and figures of the order screens.
 
@@ -95,14 +95,7 @@ export const usePurchaseOrderStore = defineStore('purchaseOrder', () => {
   const receipts = ref<PurchaseOrderReceipt[]>([])
   let lastFilter: Record<string, unknown> = {}
 
-  async function kept<R>(work: () => Promise<R>): Promise<R> {
-    try {
-      return await work()
-    } catch (e) {
-      base.error.value = errorText(e)
-      throw e
-    }
-  }
+  const { kept, loadingWhile } = keptCalls(base.loading, base.error)
 
   function fetchPurchaseOrders(filter: Record<string, unknown> = {}): Promise<void> {
     lastFilter = { ...filter }
@@ -111,15 +104,6 @@ export const usePurchaseOrderStore = defineStore('purchaseOrder', () => {
 
   function getNextPoNumber(): Promise<string> {
     return kept(() => invokeCommand<string>('get_next_po_number'))
-  }
-
-  async function loadingWhile<R>(work: () => Promise<R>): Promise<R> {
-    base.loading.value = true
-    try {
-      return await kept(work)
-    } finally {
-      base.loading.value = false
-    }
   }
 
   /** Receives goods; reloads the open order and the list; answers the command's result. */
