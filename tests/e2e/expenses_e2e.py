@@ -24,11 +24,9 @@ A screenshot of each view is saved in the given folder.
 import datetime
 import os
 import sys
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (HarnessError, Sandbox, WebDriver, Xvfb, check, goto, invoke, js, ok,  # noqa: E402
-                     screenshot, settle, take_message)
+from harness import check, goto, invoke, js, main, ok, screenshot, settle, take_message  # noqa: E402
 
 
 def chart_balance(wd, number):
@@ -66,31 +64,22 @@ if (arguments[3]) fill($('input[name=line_price]', row), String(arguments[3]));
     js(wd, "fill($('input[name=tax_amount]'), arguments[0]);", str(tax))
 
 
-def run(binary, shots):
-    os.makedirs(shots, exist_ok=True)
-    sandbox = Sandbox()
-    xvfb = driver = None
-    try:
-        xvfb = Xvfb()
-        driver = WebDriver(sandbox.env(xvfb.display))
-        driver.start(binary)
-        driver.set_script_timeout(15000)
-        wd = driver
-        today = datetime.date.today()
+def scenario(wd, shots):
+    today = datetime.date.today()
 
-        # --- set-up through the commands: a checking account to pay from ----
-        goto(wd, "/vendors", "vendors")
-        accounts = ok(invoke(wd, "get_accounts", {}), "get_accounts")
-        checking = next(a for a in accounts if a["account_number"] == "1010")
-        ok(invoke(wd, "create_bank_account", {"account": {
-            "name": "Operating Checking", "account_type": "checking", "ledger_account_id": checking["id"],
-            "current_balance": 0, "is_active": True}}), "create_bank_account")
-        ap_before, bank_before = chart_balance(wd, "2000"), chart_balance(wd, "1010")
+    # --- set-up through the commands: a checking account to pay from ----
+    goto(wd, "/vendors", "vendors")
+    accounts = ok(invoke(wd, "get_accounts", {}), "get_accounts")
+    checking = next(a for a in accounts if a["account_number"] == "1010")
+    ok(invoke(wd, "create_bank_account", {"account": {
+        "name": "Operating Checking", "account_type": "checking", "ledger_account_id": checking["id"],
+        "current_balance": 0, "is_active": True}}), "create_bank_account")
+    ap_before, bank_before = chart_balance(wd, "2000"), chart_balance(wd, "1010")
 
-        # --- a vendor from the form -----------------------------------------
-        goto(wd, "/vendors/new", "vendor-form")
-        check(js(wd, "return document.title;") == "New Vendor - Quorvane", "the vendor form has its page title")
-        js(wd, """
+    # --- a vendor from the form -----------------------------------------
+    goto(wd, "/vendors/new", "vendor-form")
+    check(js(wd, "return document.title;") == "New Vendor - Quorvane", "the vendor form has its page title")
+    js(wd, """
 fill($('input[name=company_name]'), 'Acme Paper Supply');
 fill($('input[name=contact_name]'), 'Dana Reyes');
 fill($('input[name=payment_terms]'), '30');
@@ -98,195 +87,180 @@ fill($('input[name=discount_percent]'), '2');
 fill($('input[name=discount_days]'), '10');
 fill($('input[name=city]'), 'Albany'); choose($('select[name=state]'), 'New York');
 """)
-        screenshot(wd, shots, "vendor-form", "vendor-form")
-        js(wd, "$('[data-test=save-vendor]').click();")
-        settle(wd, "return !!$('[data-view=vendors]') && !!$('[data-vendor=\"Acme Paper Supply\"]');", "the new vendor in the list")
-        row = js(wd, "return [...$('[data-vendor=\"Acme Paper Supply\"]').cells].map(c => c.textContent.trim());")
-        check(row[1].startswith("Acme Paper Supply") and row[2] == "Dana Reyes" and row[5] == "$0.00" and row[6] == "Active",
-              f"the vendor is listed with Balance Due $0.00 ({row})")
+    screenshot(wd, shots, "vendor-form", "vendor-form")
+    js(wd, "$('[data-test=save-vendor]').click();")
+    settle(wd, "return !!$('[data-view=vendors]') && !!$('[data-vendor=\"Acme Paper Supply\"]');", "the new vendor in the list")
+    row = js(wd, "return [...$('[data-vendor=\"Acme Paper Supply\"]').cells].map(c => c.textContent.trim());")
+    check(row[1].startswith("Acme Paper Supply") and row[2] == "Dana Reyes" and row[5] == "$0.00" and row[6] == "Active",
+          f"the vendor is listed with Balance Due $0.00 ({row})")
 
-        # --- the bill form: a quick vendor sets the due date by its terms -----
-        goto(wd, "/bills/new", "bill-form")
-        settle(wd, "return $('input[name=bill_number]').value !== '';", "the next bill number")
-        js(wd, "$('[data-test=quick-vendor]').click();")
-        settle(wd, "return !!$('[data-test=quick-vendor-dialog]');", "the quick vendor dialog")
-        js(wd, "$('[data-test=add-vendor]').click();")
-        empty = settle(wd, "const e = $('[data-test=quick-vendor-error]'); return e ? e.textContent.trim() : null;", "the empty-name text")
-        check(empty == "Enter the vendor’s name.", f"the quick vendor needs a name ({empty})")
-        js(wd, "fill($('input[name=quick_name]'), 'Quickline Couriers'); fill($('input[name=quick_terms]'), '15'); $('[data-test=add-vendor]').click();")
-        bill_date = js(wd, "return $('input[name=bill_date]').value;")
-        want_due = (datetime.date.fromisoformat(bill_date) + datetime.timedelta(days=15)).isoformat()
-        picked = settle(wd, f"const s = $('select[name=vendor_id]'); return !$('[data-test=quick-vendor-dialog]') && $('input[name=due_date]').value === '{want_due}' ? s.options[s.selectedIndex].textContent.trim() : null;",
-                        "the quick vendor selected with its terms")
-        check(picked == "Quickline Couriers", f"the quick vendor is selected and its 15 days set the due date ({picked}, {want_due})")
+    # --- the bill form: a quick vendor sets the due date by its terms -----
+    goto(wd, "/bills/new", "bill-form")
+    settle(wd, "return $('input[name=bill_number]').value !== '';", "the next bill number")
+    js(wd, "$('[data-test=quick-vendor]').click();")
+    settle(wd, "return !!$('[data-test=quick-vendor-dialog]');", "the quick vendor dialog")
+    js(wd, "$('[data-test=add-vendor]').click();")
+    empty = settle(wd, "const e = $('[data-test=quick-vendor-error]'); return e ? e.textContent.trim() : null;", "the empty-name text")
+    check(empty == "Enter the vendor’s name.", f"the quick vendor needs a name ({empty})")
+    js(wd, "fill($('input[name=quick_name]'), 'Quickline Couriers'); fill($('input[name=quick_terms]'), '15'); $('[data-test=add-vendor]').click();")
+    bill_date = js(wd, "return $('input[name=bill_date]').value;")
+    want_due = (datetime.date.fromisoformat(bill_date) + datetime.timedelta(days=15)).isoformat()
+    picked = settle(wd, f"const s = $('select[name=vendor_id]'); return !$('[data-test=quick-vendor-dialog]') && $('input[name=due_date]').value === '{want_due}' ? s.options[s.selectedIndex].textContent.trim() : null;",
+                    "the quick vendor selected with its terms")
+    check(picked == "Quickline Couriers", f"the quick vendor is selected and its 15 days set the due date ({picked}, {want_due})")
 
-        # --- a half-filled line stops the save and keeps every line ----------
-        fill_bill(wd, "Acme Paper Supply", [("6400 - ", "Copy paper", 60), ("", "", 40)], 7)
-        js(wd, "$('[data-test=save-bill]').click();")
-        refusal = take_message(wd)
-        check(refusal == "Line 2 needs an account and a description.", f"a half-filled line stops the save ({refusal})")
-        kept = js(wd, "return [$$('[data-line]').length, $('[data-test=total]').textContent.trim(), !!$('[data-view=bill-form]')];")
-        check(kept == [2, "$107.00", True], f"the form keeps both lines and its total after the refusal ({kept})")
+    # --- a half-filled line stops the save and keeps every line ----------
+    fill_bill(wd, "Acme Paper Supply", [("6400 - ", "Copy paper", 60), ("", "", 40)], 7)
+    js(wd, "$('[data-test=save-bill]').click();")
+    refusal = take_message(wd)
+    check(refusal == "Line 2 needs an account and a description.", f"a half-filled line stops the save ({refusal})")
+    kept = js(wd, "return [$$('[data-line]').length, $('[data-test=total]').textContent.trim(), !!$('[data-view=bill-form]')];")
+    check(kept == [2, "$107.00", True], f"the form keeps both lines and its total after the refusal ({kept})")
 
-        # --- the bill of 60 + 40 + 7 tax --------------------------------------
-        js(wd, """
+    # --- the bill of 60 + 40 + 7 tax --------------------------------------
+    js(wd, """
 const row = $('[data-line="1"]');
 choose($('select[name=line_account]', row), '6300 - '); fill($('input[name=line_description]', row), 'Toner');
 """)
-        js(wd, "$('[data-test=add-line]').click();")  # a wholly blank third line is left out
-        due = js(wd, "return $('input[name=due_date]').value;")
-        check(due == (datetime.date.fromisoformat(bill_date) + datetime.timedelta(days=30)).isoformat(),
-              f"choosing the vendor applies its 30 days ({due})")
-        bill_no = js(wd, "return $('input[name=bill_number]').value;")
-        screenshot(wd, shots, "bill-form", "bill-form")
-        js(wd, "$('[data-test=save-bill]').click();")
-        open_bills(wd)
-        settle(wd, f"return !!$('[data-bill=\"{bill_no}\"]');", "the new bill in the list")
-        row = bill_row(wd, bill_no)
-        check(row[1] == "Acme Paper Supply" and row[4] == "Unpaid" and row[5] == "$107.00" and row[6] == "$107.00",
-              f"the bill is listed with total and balance $107.00 ({row})")
-        figures = js(wd, "return [$('[data-test=total-unpaid]').textContent.trim(), $('[data-test=due-week]').textContent.trim()];")
-        check(figures == ["$107.00", "$0.00"], f"the list's figures count the open bill ({figures})")
-        screenshot(wd, shots, "bills", "bills")
-        bill_id = js(wd, f"return $('[data-bill=\"{bill_no}\"] a').getAttribute('href').split('/').pop();")
+    js(wd, "$('[data-test=add-line]').click();")  # a wholly blank third line is left out
+    due = js(wd, "return $('input[name=due_date]').value;")
+    check(due == (datetime.date.fromisoformat(bill_date) + datetime.timedelta(days=30)).isoformat(),
+          f"choosing the vendor applies its 30 days ({due})")
+    bill_no = js(wd, "return $('input[name=bill_number]').value;")
+    screenshot(wd, shots, "bill-form", "bill-form")
+    js(wd, "$('[data-test=save-bill]').click();")
+    open_bills(wd)
+    settle(wd, f"return !!$('[data-bill=\"{bill_no}\"]');", "the new bill in the list")
+    row = bill_row(wd, bill_no)
+    check(row[1] == "Acme Paper Supply" and row[4] == "Unpaid" and row[5] == "$107.00" and row[6] == "$107.00",
+          f"the bill is listed with total and balance $107.00 ({row})")
+    figures = js(wd, "return [$('[data-test=total-unpaid]').textContent.trim(), $('[data-test=due-week]').textContent.trim()];")
+    check(figures == ["$107.00", "$0.00"], f"the list's figures count the open bill ({figures})")
+    screenshot(wd, shots, "bills", "bills")
+    bill_id = js(wd, f"return $('[data-bill=\"{bill_no}\"] a').getAttribute('href').split('/').pop();")
 
-        goto(wd, "/vendors", "vendors")
-        settle(wd, "return !!$('[data-vendor=\"Acme Paper Supply\"]');", "the vendor list")
-        js(wd, "$('[data-vendor=\"Acme Paper Supply\"] a').click();")
-        settle(wd, "return !!$('[data-test=recent-bills]');", "the vendor's recent bills")
-        page = js(wd, "return [$('[data-test=recent-bills] tbody').textContent, $('[data-test=balance-due]').textContent.trim()];")
-        check(bill_no in page[0] and "$107.00" in page[0] and page[1] == "$107.00",
-              f"the vendor's page shows the bill under Recent Bills and Balance Due $107.00 ({page})")
-        screenshot(wd, shots, "vendor-detail", "vendor-detail")
-        ap = chart_balance(wd, "2000")
-        check(ap == "$107.00 (Cr)", f"the chart shows Accounts Payable $107.00 ({ap})")
+    goto(wd, "/vendors", "vendors")
+    settle(wd, "return !!$('[data-vendor=\"Acme Paper Supply\"]');", "the vendor list")
+    js(wd, "$('[data-vendor=\"Acme Paper Supply\"] a').click();")
+    settle(wd, "return !!$('[data-test=recent-bills]');", "the vendor's recent bills")
+    page = js(wd, "return [$('[data-test=recent-bills] tbody').textContent, $('[data-test=balance-due]').textContent.trim()];")
+    check(bill_no in page[0] and "$107.00" in page[0] and page[1] == "$107.00",
+          f"the vendor's page shows the bill under Recent Bills and Balance Due $107.00 ({page})")
+    screenshot(wd, shots, "vendor-detail", "vendor-detail")
+    ap = chart_balance(wd, "2000")
+    check(ap == "$107.00 (Cr)", f"the chart shows Accounts Payable $107.00 ({ap})")
 
-        # --- pay from the list with the early-payment discount ------------------
-        open_bills(wd)
-        settle(wd, f"return !!$('[data-bill=\"{bill_no}\"] [data-test=pay]');", "the Pay action")
-        js(wd, f"$('[data-bill=\"{bill_no}\"] [data-test=pay]').click();")
-        settle(wd, "return !!$('[data-test=early-discount] input[name=take_discount]');", "the discount offer")
-        offer = js(wd, "return $('[data-test=early-discount]').textContent.replace(/\\s+/g, ' ').trim();")
-        check(offer.startswith("Take the 2% early-payment discount ($2.00)") and "Available if paid by" in offer,
-              f"the dialog offers 2% of the $100.00 before tax ({offer})")
-        js(wd, "$('input[name=take_discount]').click();")
-        amount = settle(wd, "const v = $('input[name=amount]').value; return v === '105' ? v : null;", "the discounted amount")
-        check(amount == "105", "ticking the discount sets the amount to $105.00")
-        screenshot(wd, shots, "bill-payment-dialog", "bills")
-        js(wd, "$('[data-test=record-payment]').click();")
-        settle(wd, f"return !$('[data-test=payment-dialog]') && (() => {{ const r = $('[data-bill=\"{bill_no}\"]'); return r && r.cells[4].textContent.trim() === 'Paid'; }})();",
-               "the bill marked Paid")
-        row = bill_row(wd, bill_no)
-        check(row[4] == "Paid" and row[6] == "$0.00", f"the paid bill shows Paid and balance $0.00 ({row})")
+    # --- pay from the list with the early-payment discount ------------------
+    open_bills(wd)
+    settle(wd, f"return !!$('[data-bill=\"{bill_no}\"] [data-test=pay]');", "the Pay action")
+    js(wd, f"$('[data-bill=\"{bill_no}\"] [data-test=pay]').click();")
+    settle(wd, "return !!$('[data-test=early-discount] input[name=take_discount]');", "the discount offer")
+    offer = js(wd, "return $('[data-test=early-discount]').textContent.replace(/\\s+/g, ' ').trim();")
+    check(offer.startswith("Take the 2% early-payment discount ($2.00)") and "Available if paid by" in offer,
+          f"the dialog offers 2% of the $100.00 before tax ({offer})")
+    js(wd, "$('input[name=take_discount]').click();")
+    amount = settle(wd, "const v = $('input[name=amount]').value; return v === '105' ? v : null;", "the discounted amount")
+    check(amount == "105", "ticking the discount sets the amount to $105.00")
+    screenshot(wd, shots, "bill-payment-dialog", "bills")
+    js(wd, "$('[data-test=record-payment]').click();")
+    settle(wd, f"return !$('[data-test=payment-dialog]') && (() => {{ const r = $('[data-bill=\"{bill_no}\"]'); return r && r.cells[4].textContent.trim() === 'Paid'; }})();",
+           "the bill marked Paid")
+    row = bill_row(wd, bill_no)
+    check(row[4] == "Paid" and row[6] == "$0.00", f"the paid bill shows Paid and balance $0.00 ({row})")
 
-        goto(wd, f"/bills/{bill_id}", "bill-detail")
-        settle(wd, "return !!$('[data-test=payments] tbody tr');", "the payment history")
-        hist = js(wd, "return $$('[data-test=payments] tbody tr').map(r => [...r.cells].map(c => c.textContent.trim()));")
-        check(len(hist) == 1 and hist[0][1] == "check" and hist[0][3] == "$105.00", f"the payment history lists the payment ({hist})")
-        screenshot(wd, shots, "bill-detail", "bill-detail")
+    goto(wd, f"/bills/{bill_id}", "bill-detail")
+    settle(wd, "return !!$('[data-test=payments] tbody tr');", "the payment history")
+    hist = js(wd, "return $$('[data-test=payments] tbody tr').map(r => [...r.cells].map(c => c.textContent.trim()));")
+    check(len(hist) == 1 and hist[0][1] == "check" and hist[0][3] == "$105.00", f"the payment history lists the payment ({hist})")
+    screenshot(wd, shots, "bill-detail", "bill-detail")
 
-        # --- remove the payment -------------------------------------------------
-        js(wd, "$('[data-test=remove-payment]').click();")
-        question = take_message(wd)
-        check(question.startswith("Remove this payment?"), f"removing asks first ({question[:40]})")
-        back = settle(wd, "const b = $('[data-test=balance-due]'); return b && b.textContent.trim() === '$107.00' && !$('[data-test=payments]') ? b.textContent.trim() : null;",
-                      "the balance back after removing")
-        check(back == "$107.00" and js(wd, "return $('[data-test=bill-status]').textContent.trim();") == "Unpaid",
-              "removing the payment brings the balance back to $107.00")
+    # --- remove the payment -------------------------------------------------
+    js(wd, "$('[data-test=remove-payment]').click();")
+    question = take_message(wd)
+    check(question.startswith("Remove this payment?"), f"removing asks first ({question[:40]})")
+    back = settle(wd, "const b = $('[data-test=balance-due]'); return b && b.textContent.trim() === '$107.00' && !$('[data-test=payments]') ? b.textContent.trim() : null;",
+                  "the balance back after removing")
+    check(back == "$107.00" and js(wd, "return $('[data-test=bill-status]').textContent.trim();") == "Unpaid",
+          "removing the payment brings the balance back to $107.00")
 
-        # --- pay part from the page, then void the bill --------------------------
-        js(wd, "$('[data-test=record-payment-open]').click();")
-        settle(wd, "return !!$('[data-test=payment-dialog]');", "the page's payment dialog")
-        check(js(wd, "return !!$('[data-test=record-and-print]');") is True, "a check payment offers Record & Print Check")
-        js(wd, "fill($('input[name=amount]'), '50'); fill($('input[name=reference_number]'), '1001'); $('[data-test=record-payment]').click();")
-        settle(wd, "return !$('[data-test=payment-dialog]') && $('[data-test=balance-due]').textContent.trim() === '$57.00';", "the partial payment")
-        check(chart_balance(wd, "1010") != bank_before, "the payment moved the bank's balance")
-        goto(wd, f"/bills/{bill_id}", "bill-detail")
-        settle(wd, "return !!$('[data-test=void-bill]');", "the bill page")
-        js(wd, "$('[data-test=void-bill]').click();")
-        question = take_message(wd)
-        check(question.startswith("This bill has $50.00 in payments recorded."), f"voiding names the payments ({question[:60]})")
-        status = settle(wd, "const s = $('[data-test=bill-status]'); return s && s.textContent.trim() === 'Void' ? 'Void' : null;", "the void status")
-        check(status == "Void" and not js(wd, "return !!$('[data-test=void-bill]') || !!$('[data-test=make-recurring]');"),
-              "the voided bill shows Void and offers no void or recurring")
-        ap_after, bank_after = chart_balance(wd, "2000"), chart_balance(wd, "1010")
-        check(ap_after == ap_before and bank_after == bank_before,
-              f"Accounts Payable and the bank are back to their balances ({ap_after}/{ap_before}, {bank_after}/{bank_before})")
+    # --- pay part from the page, then void the bill --------------------------
+    js(wd, "$('[data-test=record-payment-open]').click();")
+    settle(wd, "return !!$('[data-test=payment-dialog]');", "the page's payment dialog")
+    check(js(wd, "return !!$('[data-test=record-and-print]');") is True, "a check payment offers Record & Print Check")
+    js(wd, "fill($('input[name=amount]'), '50'); fill($('input[name=reference_number]'), '1001'); $('[data-test=record-payment]').click();")
+    settle(wd, "return !$('[data-test=payment-dialog]') && $('[data-test=balance-due]').textContent.trim() === '$57.00';", "the partial payment")
+    check(chart_balance(wd, "1010") != bank_before, "the payment moved the bank's balance")
+    goto(wd, f"/bills/{bill_id}", "bill-detail")
+    settle(wd, "return !!$('[data-test=void-bill]');", "the bill page")
+    js(wd, "$('[data-test=void-bill]').click();")
+    question = take_message(wd)
+    check(question.startswith("This bill has $50.00 in payments recorded."), f"voiding names the payments ({question[:60]})")
+    status = settle(wd, "const s = $('[data-test=bill-status]'); return s && s.textContent.trim() === 'Void' ? 'Void' : null;", "the void status")
+    check(status == "Void" and not js(wd, "return !!$('[data-test=void-bill]') || !!$('[data-test=make-recurring]');"),
+          "the voided bill shows Void and offers no void or recurring")
+    ap_after, bank_after = chart_balance(wd, "2000"), chart_balance(wd, "1010")
+    check(ap_after == ap_before and bank_after == bank_before,
+          f"Accounts Payable and the bank are back to their balances ({ap_after}/{ap_before}, {bank_after}/{bank_before})")
 
-        # --- bulk delete: one of three has a bill ---------------------------------
-        for name in ("Spare Vendor One", "Spare Vendor Two"):
-            ok(invoke(wd, "create_vendor", {"vendor": {"company_name": name, "is_active": True}}), "create_vendor")
-        goto(wd, "/vendors", "vendors")
-        settle(wd, "return !!$('[data-vendor=\"Spare Vendor Two\"]');", "the spare vendors")
-        for name in ("Acme Paper Supply", "Spare Vendor One", "Spare Vendor Two"):
-            js(wd, "$(`[data-vendor=\"${arguments[0]}\"] input[name=select_vendor]`).click();", name)
-        bar = settle(wd, "const b = $('[data-test=selection-bar]'); return b ? b.textContent : null;", "the selection bar")
-        check("3 selected" in bar, f"the bar counts three selected ({bar.strip()})")
-        js(wd, "$('[data-test=delete-selected]').click();")
-        settle(wd, "return !!byText('.confirm-box h3', 'Delete selected vendors?');", "the bulk delete question")
-        js(wd, "byText('.confirm-box button', 'Delete').click();")
-        result = settle(wd, "const r = $('[data-test=bulk-result]'); return r ? r.textContent.trim() : null;", "the bulk delete result", timeout=15)
-        check(result == "Deleted 2. 1 could not be deleted because they have transactions — deactivate those instead.",
-              f"bulk delete reports two deleted and one kept ({result})")
-        left = js(wd, "return [$$('[data-vendor]').map(r => r.dataset.vendor), $$('input[name=select_vendor]:checked').length];")
-        check("Acme Paper Supply" in left[0] and "Spare Vendor One" not in left[0] and left[1] == 0,
-              f"the list reloads with the vendor that has a bill and nothing selected ({left})")
-        screenshot(wd, shots, "vendors", "vendors")
+    # --- bulk delete: one of three has a bill ---------------------------------
+    for name in ("Spare Vendor One", "Spare Vendor Two"):
+        ok(invoke(wd, "create_vendor", {"vendor": {"company_name": name, "is_active": True}}), "create_vendor")
+    goto(wd, "/vendors", "vendors")
+    settle(wd, "return !!$('[data-vendor=\"Spare Vendor Two\"]');", "the spare vendors")
+    for name in ("Acme Paper Supply", "Spare Vendor One", "Spare Vendor Two"):
+        js(wd, "$(`[data-vendor=\"${arguments[0]}\"] input[name=select_vendor]`).click();", name)
+    bar = settle(wd, "const b = $('[data-test=selection-bar]'); return b ? b.textContent : null;", "the selection bar")
+    check("3 selected" in bar, f"the bar counts three selected ({bar.strip()})")
+    js(wd, "$('[data-test=delete-selected]').click();")
+    settle(wd, "return !!byText('.confirm-box h3', 'Delete selected vendors?');", "the bulk delete question")
+    js(wd, "byText('.confirm-box button', 'Delete').click();")
+    result = settle(wd, "const r = $('[data-test=bulk-result]'); return r ? r.textContent.trim() : null;", "the bulk delete result", timeout=15)
+    check(result == "Deleted 2. 1 could not be deleted because they have transactions — deactivate those instead.",
+          f"bulk delete reports two deleted and one kept ({result})")
+    left = js(wd, "return [$$('[data-vendor]').map(r => r.dataset.vendor), $$('input[name=select_vendor]:checked').length];")
+    check("Acme Paper Supply" in left[0] and "Spare Vendor One" not in left[0] and left[1] == 0,
+          f"the list reloads with the vendor that has a bill and nothing selected ({left})")
+    screenshot(wd, shots, "vendors", "vendors")
 
-        # --- a bill in the closed period ------------------------------------------
-        ok(invoke(wd, "close_period_through", {"date": "2025-06-30"}), "close_period_through")
-        goto(wd, "/bills/new", "bill-form")
-        fill_bill(wd, "Quickline Couriers", [("6400 - ", "June courier", 25)], 0, date="2025-06-15")
-        js(wd, "fill($('input[name=due_date]'), '2025-07-15');")
-        closed_no = js(wd, "return $('input[name=bill_number]').value;")
-        js(wd, "$('[data-test=save-bill]').click();")
-        refusal = take_message(wd)
-        check(refusal.startswith("Error saving bill: ") and "The books are closed through 2025-06-30" in refusal,
-              f"the closed-period bill is refused with the closed-period sentence ({refusal[:140]})")
-        open_bills(wd)
-        check(bill_row(wd, closed_no) is None, "the refused bill is not listed")
+    # --- a bill in the closed period ------------------------------------------
+    ok(invoke(wd, "close_period_through", {"date": "2025-06-30"}), "close_period_through")
+    goto(wd, "/bills/new", "bill-form")
+    fill_bill(wd, "Quickline Couriers", [("6400 - ", "June courier", 25)], 0, date="2025-06-15")
+    js(wd, "fill($('input[name=due_date]'), '2025-07-15');")
+    closed_no = js(wd, "return $('input[name=bill_number]').value;")
+    js(wd, "$('[data-test=save-bill]').click();")
+    refusal = take_message(wd)
+    check(refusal.startswith("Error saving bill: ") and "The books are closed through 2025-06-30" in refusal,
+          f"the closed-period bill is refused with the closed-period sentence ({refusal[:140]})")
+    open_bills(wd)
+    check(bill_row(wd, closed_no) is None, "the refused bill is not listed")
 
-        # --- make recurring ----------------------------------------------------------
-        goto(wd, "/bills/new", "bill-form")
-        fill_bill(wd, "Quickline Couriers", [("6200 - ", "Office rent", 1200)], 0)
-        js(wd, "$('[data-test=save-bill]').click();")
-        open_bills(wd)
-        rent = js(wd, "const r = $$('[data-test=bills-table] tbody tr').find(r => r.cells[1].textContent.trim() === 'Quickline Couriers'); return r ? r.querySelector('a').getAttribute('href') : null;")
-        goto(wd, rent, "bill-detail")
-        settle(wd, "return !!$('[data-test=make-recurring]');", "Make recurring")
-        js(wd, "$('[data-test=make-recurring]').click();")
-        settle(wd, "return !!$('[data-test=make-recurring-dialog]');", "the make-recurring dialog")
-        defaults = js(wd, "return [$('input[name=recurring_name]').value, $('input[name=next_run_date]').value, $('input[name=due_days]').value];")
-        check(defaults[0] == "Quickline Couriers — Office rent" and defaults[2] == "15",
-              f"the schedule is named after vendor and line, due after the vendor's 15 days ({defaults})")
-        screenshot(wd, shots, "make-recurring-dialog", "bill-detail")
-        js(wd, "$('[data-test=save-recurring]').click();")
-        asked = take_message(wd)
-        check(asked == f"“Quickline Couriers — Office rent” will be raised {defaults[1]} and every period after. Open Recurring Bills?",
-              f"the answer's question names the next date ({asked})")
+    # --- make recurring ----------------------------------------------------------
+    goto(wd, "/bills/new", "bill-form")
+    fill_bill(wd, "Quickline Couriers", [("6200 - ", "Office rent", 1200)], 0)
+    js(wd, "$('[data-test=save-bill]').click();")
+    open_bills(wd)
+    rent = js(wd, "const r = $$('[data-test=bills-table] tbody tr').find(r => r.cells[1].textContent.trim() === 'Quickline Couriers'); return r ? r.querySelector('a').getAttribute('href') : null;")
+    goto(wd, rent, "bill-detail")
+    settle(wd, "return !!$('[data-test=make-recurring]');", "Make recurring")
+    js(wd, "$('[data-test=make-recurring]').click();")
+    settle(wd, "return !!$('[data-test=make-recurring-dialog]');", "the make-recurring dialog")
+    defaults = js(wd, "return [$('input[name=recurring_name]').value, $('input[name=next_run_date]').value, $('input[name=due_days]').value];")
+    check(defaults[0] == "Quickline Couriers — Office rent" and defaults[2] == "15",
+          f"the schedule is named after vendor and line, due after the vendor's 15 days ({defaults})")
+    screenshot(wd, shots, "make-recurring-dialog", "bill-detail")
+    js(wd, "$('[data-test=save-recurring]').click();")
+    asked = take_message(wd)
+    check(asked == f"“Quickline Couriers — Office rent” will be raised {defaults[1]} and every period after. Open Recurring Bills?",
+          f"the answer's question names the next date ({asked})")
 
-        # --- the subcontractor overview ------------------------------------------------
-        goto(wd, "/vendors/subcontractors", "subcontractors")
-        label = settle(wd, "const l = $('[data-test=threshold-label]'); return l ? l.textContent.trim() : null;", "the threshold card")
-        want = "$2,000" if today.year >= 2026 else "$600"
-        check(label == f"Over {want} (1099 Required)", f"the threshold card names {want} ({label})")
-        screenshot(wd, shots, "subcontractors", "subcontractors")
-    except HarnessError as e:
-        check(False, f"harness: {e}")
-    except Exception:  # noqa: BLE001 - report and fail
-        traceback.print_exc()
-        check(False, "unexpected error")
-    finally:
-        if driver:
-            driver.close()
-        if xvfb:
-            xvfb.close()
-        sandbox.close()
-    return check.report()
+    # --- the subcontractor overview ------------------------------------------------
+    goto(wd, "/vendors/subcontractors", "subcontractors")
+    label = settle(wd, "const l = $('[data-test=threshold-label]'); return l ? l.textContent.trim() : null;", "the threshold card")
+    want = "$2,000" if today.year >= 2026 else "$600"
+    check(label == f"Over {want} (1099 Required)", f"the threshold card names {want} ({label})")
+    screenshot(wd, shots, "subcontractors", "subcontractors")
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        print(__doc__)
-        sys.exit(2)
-    sys.exit(run(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])))
+    sys.exit(main(scenario, __doc__))

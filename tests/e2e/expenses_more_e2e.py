@@ -26,11 +26,10 @@ A screenshot of each view is saved in the given folder.
 import datetime
 import os
 import sys
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (HarnessError, Sandbox, WebDriver, Xvfb, answer_question, check, goto, invoke,  # noqa: E402
-                     js, ok, screenshot, settle, take_message)
+from harness import (answer_question, check, goto, invoke, js, main, ok, screenshot, settle,  # noqa: E402
+                     take_message)
 
 
 
@@ -248,51 +247,27 @@ def recurring_flow(wd, shots, acme, expense, today):
     check(row[1] == "Acme Paper Supply" and row[5] == "$1,200.00", f"the raised bill is in the bill list ({row})")
 
 
-def run(binary, shots):
-    os.makedirs(shots, exist_ok=True)
-    sandbox = Sandbox()
-    xvfb = driver = None
-    try:
-        xvfb = Xvfb()
-        driver = WebDriver(sandbox.env(xvfb.display))
-        driver.start(binary)
-        driver.set_script_timeout(15000)
-        wd = driver
-        today = datetime.date.today().isoformat()
+def scenario(wd, shots):
+    today = datetime.date.today().isoformat()
 
-        # --- set-up through the commands: a bank account and two vendors ----
-        goto(wd, "/purchase-orders", "purchase-orders")
-        empty = settle(wd, "const e = $('.empty'); return e && !e.textContent.startsWith('Loading') ? e.textContent.trim() : null;", "the empty list")
-        check(empty == "No purchase orders found. Create your first purchase order to get started.", f"the empty order list says so ({empty})")
-        accounts = ok(invoke(wd, "get_accounts", {}), "get_accounts")
-        checking = next(a for a in accounts if a["account_number"] == "1010")
-        expense = next(a for a in accounts if a["account_number"] == "6400")["id"]
-        ok(invoke(wd, "create_bank_account", {"account": {
-            "name": "Operating Checking", "account_type": "checking", "ledger_account_id": checking["id"],
-            "current_balance": 0, "is_active": True}}), "create_bank_account")
-        acme = ok(invoke(wd, "create_vendor", {"vendor": {"company_name": "Acme Paper Supply", "is_active": True}}), "create_vendor")
-        birch = ok(invoke(wd, "create_vendor", {"vendor": {"company_name": "Birch Office", "is_active": True}}), "create_vendor")
+    # --- set-up through the commands: a bank account and two vendors ----
+    goto(wd, "/purchase-orders", "purchase-orders")
+    empty = settle(wd, "const e = $('.empty'); return e && !e.textContent.startsWith('Loading') ? e.textContent.trim() : null;", "the empty list")
+    check(empty == "No purchase orders found. Create your first purchase order to get started.", f"the empty order list says so ({empty})")
+    accounts = ok(invoke(wd, "get_accounts", {}), "get_accounts")
+    checking = next(a for a in accounts if a["account_number"] == "1010")
+    expense = next(a for a in accounts if a["account_number"] == "6400")["id"]
+    ok(invoke(wd, "create_bank_account", {"account": {
+        "name": "Operating Checking", "account_type": "checking", "ledger_account_id": checking["id"],
+        "current_balance": 0, "is_active": True}}), "create_bank_account")
+    acme = ok(invoke(wd, "create_vendor", {"vendor": {"company_name": "Acme Paper Supply", "is_active": True}}), "create_vendor")
+    birch = ok(invoke(wd, "create_vendor", {"vendor": {"company_name": "Birch Office", "is_active": True}}), "create_vendor")
 
-        po_flow(wd, shots, acme)
-        birch_bill = pay_flow(wd, shots, acme, birch, expense, today)
-        credit_flow(wd, shots, birch_bill)
-        recurring_flow(wd, shots, acme, expense, today)
-    except HarnessError as e:
-        check(False, f"harness: {e}")
-    except Exception:  # noqa: BLE001 - report and fail
-        traceback.print_exc()
-        check(False, "unexpected error")
-    finally:
-        if driver:
-            driver.close()
-        if xvfb:
-            xvfb.close()
-        sandbox.close()
-    return check.report()
+    po_flow(wd, shots, acme)
+    birch_bill = pay_flow(wd, shots, acme, birch, expense, today)
+    credit_flow(wd, shots, birch_bill)
+    recurring_flow(wd, shots, acme, expense, today)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        print(__doc__)
-        sys.exit(2)
-    sys.exit(run(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])))
+    sys.exit(main(scenario, __doc__))

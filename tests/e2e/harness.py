@@ -7,7 +7,9 @@ in a process group of their own, which is killed on exit.
 
 The second half holds the page helpers every window test drives the screens
 with (scripts in the page, the command bridge, dialogs, screenshots). They
-report into `check`, the one set of checks of the running test script.
+report into `check`, the one set of checks of the running test script, and
+`run_scenario` and `main` run a window test's scenario on one start of the
+program.
 """
 import base64
 import json
@@ -16,8 +18,10 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
+import traceback
 import urllib.error
 import urllib.request
 
@@ -403,3 +407,43 @@ def screenshot(wd, folder, name, view=None, scroll_to=None):
     with open(path, "wb") as f:
         f.write(base64.b64decode(wd.request("GET", wd.s("/screenshot"))))
     print(f"     screenshot {path}")
+
+
+def run_scenario(binary, shots, scenario):
+    """Runs `scenario(wd, shots)` on one start of the program at `binary`, with a
+    sandbox of its own under a private X server; screenshots go to the folder
+    `shots`, created first. A harness error or any other exception out of the
+    scenario fails one check and ends it; the web driver (with the program),
+    the X server and the sandbox are stopped in every case. Returns the
+    script's exit status from check.report()."""
+    os.makedirs(shots, exist_ok=True)
+    sandbox = Sandbox()
+    xvfb = driver = None
+    try:
+        xvfb = Xvfb()
+        driver = WebDriver(sandbox.env(xvfb.display))
+        driver.start(binary)
+        driver.set_script_timeout(15000)
+        scenario(driver, shots)
+    except HarnessError as e:
+        check(False, f"harness: {e}")
+    except Exception:  # noqa: BLE001 - report and fail
+        traceback.print_exc()
+        check(False, "unexpected error")
+    finally:
+        if driver:
+            driver.close()
+        if xvfb:
+            xvfb.close()
+        sandbox.close()
+    return check.report()
+
+
+def main(scenario, doc):
+    """The command line of a window test, PATH_TO_QUORVANE SCREENSHOT_DIR: runs
+    `scenario` through run_scenario and returns the exit status; with other
+    arguments prints `doc` (the script's usage) and returns 2."""
+    if len(sys.argv) != 3:
+        print(doc)
+        return 2
+    return run_scenario(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), scenario)

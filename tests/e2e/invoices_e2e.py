@@ -28,11 +28,10 @@ is saved in the given folder.
 import datetime
 import os
 import sys
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (HarnessError, Sandbox, WebDriver, Xvfb, check, goto, invoke, js, ok,  # noqa: E402
-                     screenshot, settle, take_message, text_of)
+from harness import (HarnessError, check, goto, invoke, js, main, ok, screenshot, settle,  # noqa: E402
+                     take_message, text_of)
 
 
 # The @media print rules of the page applied to the screen, so the print view
@@ -105,233 +104,209 @@ if (arguments[4] !== null) choose($('select[name=line_tax_rate]', row), argument
 """, i, description, qty, price, rate)
 
 
-def run(binary, shots):
-    os.makedirs(shots, exist_ok=True)
-    sandbox = Sandbox()
-    xvfb = driver = None
+def scenario(wd, shots):
+
+    # --- set-up through the commands: a bank account, a customer, a service, a rate
+    goto(wd, "/invoices", "invoices")
+    accounts = ok(invoke(wd, "get_accounts", {}), "get_accounts")
+    checking = next(a for a in accounts if a["account_number"] == "1010")
+    ok(invoke(wd, "create_bank_account", {"account": {
+        "name": "Operating Checking", "account_type": "checking", "ledger_account_id": checking["id"],
+        "current_balance": 0, "is_active": True}}), "create_bank_account")
+    ok(invoke(wd, "create_customer", {"customer": {
+        "company_name": "Harbor Books", "first_name": "Ann", "last_name": "Lee", "email": "ann@harbor.test",
+        "billing_address_line1": "1 Main St", "billing_city": "Albany", "billing_state": "NY",
+        "billing_postal_code": "12207", "billing_country": "US", "is_active": True}}), "create_customer")
+    ok(invoke(wd, "create_service", {"service": {
+        "name": "Bookkeeping", "code": "BK-1", "description": "Monthly bookkeeping", "default_price": 120,
+        "is_active": True}}), "create_service")
+    ok(invoke(wd, "create_customer", {"customer": {
+        "company_name": "Pine School", "tax_exempt": True, "is_active": True}}), "create_customer (tax exempt)")
+    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "Metro Tax", "rate": 7.25, "is_active": True}}), "create_tax_rate")
+    ar_before = receivables(wd)
+
+    # --- a new invoice of two lines -------------------------------------
+    goto(wd, "/invoices/new", "invoice-form")
+    check(js(wd, "return document.title;") == "New Invoice - Quorvane", "the invoice form has its page title")
+    check(js(wd, "return $('select[name=payment_terms]').selectedOptions[0].textContent.trim();") == "Net 30",
+          "a new invoice starts at Net 30")
+    fill_new_invoice(wd, "Harbor Books", [
+        ("Bookkeeping", None, "2", None, "Metro Tax"),
+        (None, "Year-end review", None, "50", "Metro Tax"),
+    ], shots)
+    summary = [text_of(wd, "[data-test=editor-subtotal]"), text_of(wd, "[data-test=editor-tax]"), text_of(wd, "[data-test=editor-total]")]
+    check(summary == ["$290.00", "$21.03", "$311.03"], f"the editor sums the lines, tax rounded per line ({summary})")
+    remember = text_of(wd, "label.check")
+    check(remember is not None and remember.startswith("Remember Harbor Books as Net 30"), f"the remember tick names the customer ({remember})")
+    js(wd, "document.activeElement?.blur(); $('[data-view=invoice-form] h1').scrollIntoView({ block: 'end' });")
+    screenshot(wd, shots, "invoice-form", "invoice-form")
+    js(wd, "$('[data-test=line-items-editor]').scrollIntoView({ block: 'center' });")
+    screenshot(wd, shots, "invoice-form-lines", "invoice-form")
+    js(wd, "$('[data-test=save-invoice]').click();")
+    settle(wd, "return !!$('[data-view=invoices]') && $$('[data-invoice]').length === 1;", "the new invoice in the list", timeout=15)
+    created = ok(invoke(wd, "get_invoices", {"filter": {"per_page": 10}}), "get_invoices")[0]
+    number, invoice_id = created["invoice_number"], created["id"]
+    row = invoice_row(wd, number)
+    check(row is not None and row[1] == "Harbor Books" and row[5] == "$311.03" and row[6] == "$311.03",
+          f"the list shows the invoice with its total and balance ({row})")
+    heading = text_of(wd, "[data-test=invoice-count]")
+    check(heading == "1 invoices | Outstanding: $311.03", f"the heading counts the rows and sums what is owed ({heading})")
+    screenshot(wd, shots, "invoice-list", "invoices")
+
+    # --- editing opens at custom terms, and a save keeps the due date --------
+    goto(wd, f"/invoices/{invoice_id}/edit", "invoice-form")
+    settle(wd, "return $$('[data-line]').length === 2;", "the invoice's lines in the edit form")
+    terms = js(wd, "return [$('select[name=payment_terms]').selectedOptions[0].textContent.trim(), !!$('input[name=remember_terms]')];")
+    check(terms == ["Custom (set due date)", False], f"an edit starts at custom terms without the remember tick ({terms})")
+    check(text_of(wd, "h1") == "Edit Invoice" and text_of(wd, "[data-test=save-invoice]") == "Update Invoice", "the edit form's heading and button")
+    js(wd, "$('[data-test=save-invoice]').click();")
+    settle(wd, "return !!$('[data-view=invoices]') && $$('[data-invoice]').length === 1;", "the list after the update", timeout=15)
+    again = ok(invoke(wd, "get_invoice", {"id": invoice_id}), "get_invoice")
+    check(again["due_date"] == created["due_date"] and abs(again["total"] - 311.03) < 0.005,
+          f"saving the edit keeps the due date and the total ({again['due_date']}, {again['total']})")
+
+    # --- a negative unit price is refused, the form keeps what was typed --
+    goto(wd, "/invoices/new", "invoice-form")
+    fill_new_invoice(wd, "Pine School", [
+        (None, "Setup", None, "100", None),
+        (None, "Under-quote credit", None, "-10", None),
+    ])
+    check(js(wd, "return $('[data-line=\"1\"] input[name=line_price]').classList.contains('negative');") is True,
+          "a negative price shows in red")
+    js(wd, "$('[data-test=save-invoice]').click();")
+    banner = settle(wd, "const e = $('[data-test=form-error]'); return e ? e.textContent.trim() : null;", "the refusal banner")
+    check(banner == "Validation error: Line item 2 unit price cannot be negative", f"the banner shows the command's text ({banner})")
+    kept = js(wd, "return [$('[data-line=\"1\"] input[name=line_description]').value, $('[data-line=\"1\"] input[name=line_price]').value];")
+    check(kept == ["Under-quote credit", "-10"], f"the form keeps the typed line ({kept})")
+    check(not js(wd, "return !!$('[data-test=tax-exempt-warning]');"), "no tax-exempt warning while nothing is taxed")
+    js(wd, "choose($('[data-line=\"0\"] select[name=line_tax_rate]'), 'Metro Tax');")
+    warning = settle(wd, "const w = $('[data-test=tax-exempt-warning]'); return w ? w.textContent.trim() : null;", "the tax-exempt warning")
+    check(warning.startswith("This customer is marked tax exempt, but this invoice charges sales tax."),
+          f"taxing a line for a tax-exempt customer warns ({warning[:60]})")
+    screenshot(wd, shots, "invoice-form-refused", "invoice-form")
+    check(len(ok(invoke(wd, "get_invoices", {"filter": {"per_page": 10}}), "get_invoices")) == 1, "nothing was saved")
+
+    # --- the draft's page ----------------------------------------------------
+    open_page(wd, invoice_id)
+    has = lambda t: js(wd, f"return !!$('[data-test={t}]');")  # noqa: E731
+    check(text_of(wd, "[data-test=invoice-status]") == "Draft", "the new invoice is a draft")
+    check(has("mark-sent") and has("record-payment") and not has("write-off"),
+          "a draft shows Mark Sent and Record Payment but not Write Off")
+    js(wd, "$('[data-test=mark-sent]').click();")
+    refresh_page(wd, "the sent status", "return $('[data-test=invoice-status]').textContent.trim() === 'Sent';")
+    check(has("write-off") and not has("mark-sent"), "a sent invoice offers Write Off and no Mark Sent")
+
+    # --- a partial payment to the bank ----------------------------------------
+    js(wd, "$('[data-test=record-payment]').click();")
+    settle(wd, "return !!$('[data-test=record-payment-dialog]');", "the payment dialog")
+    start = js(wd, "return $('input[name=payment_amount]').value;")
+    check(start == "311.03", f"the payment starts at the balance due ({start})")
+    js(wd, "fill($('input[name=payment_amount]'), '100'); choose($('select[name=deposit_target]'), 'Operating Checking');"
+           "fill($('input[name=reference_number]'), '1042');")
+    screenshot(wd, shots, "record-payment-dialog", "invoice-detail")
+    js(wd, "$('[data-test=record-payment-submit]').click();")
+    settle(wd, "return !$('[data-test=record-payment-dialog]') && $$('[data-test=payments] tbody tr').length === 1;", "the payment in the history")
+    prow = js(wd, "return [...$('[data-test=payments] tbody tr').cells].map(c => c.textContent.trim());")
+    check(prow[2] == "1042" and prow[4] == "$100.00", f"Payment History lists the payment ({prow})")
+    refresh_page(wd, "the lower balance", "return $('[data-test=balance-due]').textContent.trim() === '$211.03';")
+    check(True, "the Balance Due is $211.03")
+    screenshot(wd, shots, "invoice-page", "invoice-detail")
+
+    # --- write off the rest -----------------------------------------------------
+    js(wd, "$('[data-test=write-off]').click();")
+    settle(wd, "return !!$('[data-test=write-off-dialog]');", "the write-off dialog")
+    check(js(wd, "return $('input[name=write_off_amount]').value;") == "211.03", "the write-off starts at what is still owed")
+    js(wd, "fill($('input[name=write_off_reason]'), 'Out of business');")
+    screenshot(wd, shots, "write-off-dialog", "invoice-detail")
+    js(wd, "$('[data-test=write-off-submit]').click();")
+    refresh_page(wd, "the paid status", "return !$('[data-test=write-off-dialog]') && $('[data-test=invoice-status]').textContent.trim() === 'Paid';")
+    check(has("written-off"), "the credits list a \"Written off\" row")
+    check(not has("record-payment") and not has("write-off"), "a paid invoice shows no Record Payment or Write Off")
+
+    # --- the print view of the paid invoice ---------------------------------------
+    js(wd, "$('[data-test=print]').click();")
     try:
-        xvfb = Xvfb()
-        driver = WebDriver(sandbox.env(xvfb.display))
-        driver.start(binary)
-        driver.set_script_timeout(15000)
-        wd = driver
-
-        # --- set-up through the commands: a bank account, a customer, a service, a rate
-        goto(wd, "/invoices", "invoices")
-        accounts = ok(invoke(wd, "get_accounts", {}), "get_accounts")
-        checking = next(a for a in accounts if a["account_number"] == "1010")
-        ok(invoke(wd, "create_bank_account", {"account": {
-            "name": "Operating Checking", "account_type": "checking", "ledger_account_id": checking["id"],
-            "current_balance": 0, "is_active": True}}), "create_bank_account")
-        ok(invoke(wd, "create_customer", {"customer": {
-            "company_name": "Harbor Books", "first_name": "Ann", "last_name": "Lee", "email": "ann@harbor.test",
-            "billing_address_line1": "1 Main St", "billing_city": "Albany", "billing_state": "NY",
-            "billing_postal_code": "12207", "billing_country": "US", "is_active": True}}), "create_customer")
-        ok(invoke(wd, "create_service", {"service": {
-            "name": "Bookkeeping", "code": "BK-1", "description": "Monthly bookkeeping", "default_price": 120,
-            "is_active": True}}), "create_service")
-        ok(invoke(wd, "create_customer", {"customer": {
-            "company_name": "Pine School", "tax_exempt": True, "is_active": True}}), "create_customer (tax exempt)")
-        ok(invoke(wd, "create_tax_rate", {"rate": {"name": "Metro Tax", "rate": 7.25, "is_active": True}}), "create_tax_rate")
-        ar_before = receivables(wd)
-
-        # --- a new invoice of two lines -------------------------------------
-        goto(wd, "/invoices/new", "invoice-form")
-        check(js(wd, "return document.title;") == "New Invoice - Quorvane", "the invoice form has its page title")
-        check(js(wd, "return $('select[name=payment_terms]').selectedOptions[0].textContent.trim();") == "Net 30",
-              "a new invoice starts at Net 30")
-        fill_new_invoice(wd, "Harbor Books", [
-            ("Bookkeeping", None, "2", None, "Metro Tax"),
-            (None, "Year-end review", None, "50", "Metro Tax"),
-        ], shots)
-        summary = [text_of(wd, "[data-test=editor-subtotal]"), text_of(wd, "[data-test=editor-tax]"), text_of(wd, "[data-test=editor-total]")]
-        check(summary == ["$290.00", "$21.03", "$311.03"], f"the editor sums the lines, tax rounded per line ({summary})")
-        remember = text_of(wd, "label.check")
-        check(remember is not None and remember.startswith("Remember Harbor Books as Net 30"), f"the remember tick names the customer ({remember})")
-        js(wd, "document.activeElement?.blur(); $('[data-view=invoice-form] h1').scrollIntoView({ block: 'end' });")
-        screenshot(wd, shots, "invoice-form", "invoice-form")
-        js(wd, "$('[data-test=line-items-editor]').scrollIntoView({ block: 'center' });")
-        screenshot(wd, shots, "invoice-form-lines", "invoice-form")
-        js(wd, "$('[data-test=save-invoice]').click();")
-        settle(wd, "return !!$('[data-view=invoices]') && $$('[data-invoice]').length === 1;", "the new invoice in the list", timeout=15)
-        created = ok(invoke(wd, "get_invoices", {"filter": {"per_page": 10}}), "get_invoices")[0]
-        number, invoice_id = created["invoice_number"], created["id"]
-        row = invoice_row(wd, number)
-        check(row is not None and row[1] == "Harbor Books" and row[5] == "$311.03" and row[6] == "$311.03",
-              f"the list shows the invoice with its total and balance ({row})")
-        heading = text_of(wd, "[data-test=invoice-count]")
-        check(heading == "1 invoices | Outstanding: $311.03", f"the heading counts the rows and sums what is owed ({heading})")
-        screenshot(wd, shots, "invoice-list", "invoices")
-
-        # --- editing opens at custom terms, and a save keeps the due date --------
-        goto(wd, f"/invoices/{invoice_id}/edit", "invoice-form")
-        settle(wd, "return $$('[data-line]').length === 2;", "the invoice's lines in the edit form")
-        terms = js(wd, "return [$('select[name=payment_terms]').selectedOptions[0].textContent.trim(), !!$('input[name=remember_terms]')];")
-        check(terms == ["Custom (set due date)", False], f"an edit starts at custom terms without the remember tick ({terms})")
-        check(text_of(wd, "h1") == "Edit Invoice" and text_of(wd, "[data-test=save-invoice]") == "Update Invoice", "the edit form's heading and button")
-        js(wd, "$('[data-test=save-invoice]').click();")
-        settle(wd, "return !!$('[data-view=invoices]') && $$('[data-invoice]').length === 1;", "the list after the update", timeout=15)
-        again = ok(invoke(wd, "get_invoice", {"id": invoice_id}), "get_invoice")
-        check(again["due_date"] == created["due_date"] and abs(again["total"] - 311.03) < 0.005,
-              f"saving the edit keeps the due date and the total ({again['due_date']}, {again['total']})")
-
-        # --- a negative unit price is refused, the form keeps what was typed --
-        goto(wd, "/invoices/new", "invoice-form")
-        fill_new_invoice(wd, "Pine School", [
-            (None, "Setup", None, "100", None),
-            (None, "Under-quote credit", None, "-10", None),
-        ])
-        check(js(wd, "return $('[data-line=\"1\"] input[name=line_price]').classList.contains('negative');") is True,
-              "a negative price shows in red")
-        js(wd, "$('[data-test=save-invoice]').click();")
-        banner = settle(wd, "const e = $('[data-test=form-error]'); return e ? e.textContent.trim() : null;", "the refusal banner")
-        check(banner == "Validation error: Line item 2 unit price cannot be negative", f"the banner shows the command's text ({banner})")
-        kept = js(wd, "return [$('[data-line=\"1\"] input[name=line_description]').value, $('[data-line=\"1\"] input[name=line_price]').value];")
-        check(kept == ["Under-quote credit", "-10"], f"the form keeps the typed line ({kept})")
-        check(not js(wd, "return !!$('[data-test=tax-exempt-warning]');"), "no tax-exempt warning while nothing is taxed")
-        js(wd, "choose($('[data-line=\"0\"] select[name=line_tax_rate]'), 'Metro Tax');")
-        warning = settle(wd, "const w = $('[data-test=tax-exempt-warning]'); return w ? w.textContent.trim() : null;", "the tax-exempt warning")
-        check(warning.startswith("This customer is marked tax exempt, but this invoice charges sales tax."),
-              f"taxing a line for a tax-exempt customer warns ({warning[:60]})")
-        screenshot(wd, shots, "invoice-form-refused", "invoice-form")
-        check(len(ok(invoke(wd, "get_invoices", {"filter": {"per_page": 10}}), "get_invoices")) == 1, "nothing was saved")
-
-        # --- the draft's page ----------------------------------------------------
-        open_page(wd, invoice_id)
-        has = lambda t: js(wd, f"return !!$('[data-test={t}]');")  # noqa: E731
-        check(text_of(wd, "[data-test=invoice-status]") == "Draft", "the new invoice is a draft")
-        check(has("mark-sent") and has("record-payment") and not has("write-off"),
-              "a draft shows Mark Sent and Record Payment but not Write Off")
-        js(wd, "$('[data-test=mark-sent]').click();")
-        refresh_page(wd, "the sent status", "return $('[data-test=invoice-status]').textContent.trim() === 'Sent';")
-        check(has("write-off") and not has("mark-sent"), "a sent invoice offers Write Off and no Mark Sent")
-
-        # --- a partial payment to the bank ----------------------------------------
-        js(wd, "$('[data-test=record-payment]').click();")
-        settle(wd, "return !!$('[data-test=record-payment-dialog]');", "the payment dialog")
-        start = js(wd, "return $('input[name=payment_amount]').value;")
-        check(start == "311.03", f"the payment starts at the balance due ({start})")
-        js(wd, "fill($('input[name=payment_amount]'), '100'); choose($('select[name=deposit_target]'), 'Operating Checking');"
-               "fill($('input[name=reference_number]'), '1042');")
-        screenshot(wd, shots, "record-payment-dialog", "invoice-detail")
-        js(wd, "$('[data-test=record-payment-submit]').click();")
-        settle(wd, "return !$('[data-test=record-payment-dialog]') && $$('[data-test=payments] tbody tr').length === 1;", "the payment in the history")
-        prow = js(wd, "return [...$('[data-test=payments] tbody tr').cells].map(c => c.textContent.trim());")
-        check(prow[2] == "1042" and prow[4] == "$100.00", f"Payment History lists the payment ({prow})")
-        refresh_page(wd, "the lower balance", "return $('[data-test=balance-due]').textContent.trim() === '$211.03';")
-        check(True, "the Balance Due is $211.03")
-        screenshot(wd, shots, "invoice-page", "invoice-detail")
-
-        # --- write off the rest -----------------------------------------------------
-        js(wd, "$('[data-test=write-off]').click();")
-        settle(wd, "return !!$('[data-test=write-off-dialog]');", "the write-off dialog")
-        check(js(wd, "return $('input[name=write_off_amount]').value;") == "211.03", "the write-off starts at what is still owed")
-        js(wd, "fill($('input[name=write_off_reason]'), 'Out of business');")
-        screenshot(wd, shots, "write-off-dialog", "invoice-detail")
-        js(wd, "$('[data-test=write-off-submit]').click();")
-        refresh_page(wd, "the paid status", "return !$('[data-test=write-off-dialog]') && $('[data-test=invoice-status]').textContent.trim() === 'Paid';")
-        check(has("written-off"), "the credits list a \"Written off\" row")
-        check(not has("record-payment") and not has("write-off"), "a paid invoice shows no Record Payment or Write Off")
-
-        # --- the print view of the paid invoice ---------------------------------------
-        js(wd, "$('[data-test=print]').click();")
-        try:
-            said = take_message(wd, timeout=3)
-            print(f"     print said: {said}")
-        except HarnessError:
-            pass
-        check(js(wd, EMULATE_PRINT) > 0, "the page has print rules")
-        shown = js(wd, """
+        said = take_message(wd, timeout=3)
+        print(f"     print said: {said}")
+    except HarnessError:
+        pass
+    check(js(wd, EMULATE_PRINT) > 0, "the page has print rules")
+    shown = js(wd, """
 const screenPart = $('[data-view=invoice-detail] .screen-only');
 const template = $('[data-test=invoice-print]');
 const r = template.getBoundingClientRect();
 return [getComputedStyle(screenPart).display, r.left >= 0 && r.width > 0, $('[data-test=print-status]')?.textContent.trim() ?? null];
 """)
-        check(shown[0] == "none" and shown[1] is True, f"printing hides the screen part and shows the template ({shown})")
-        check(shown[2] == "PAID", f"the printed paid invoice says PAID ({shown[2]})")
-        printed_bill_to = text_of(wd, "[data-test=print-bill-to]")
-        check(printed_bill_to is not None and "Harbor Books" in printed_bill_to and "Attn: Ann Lee" in printed_bill_to
-              and "Albany, NY, 12207" in printed_bill_to and "US" not in printed_bill_to.replace("Harbor", ""),
-              f"the bill-to block prints the customer with Attn and no US country ({printed_bill_to})")
-        screenshot(wd, shots, "invoice-print", "invoice-detail")
-        js(wd, "$('#e2e-print').remove();")
+    check(shown[0] == "none" and shown[1] is True, f"printing hides the screen part and shows the template ({shown})")
+    check(shown[2] == "PAID", f"the printed paid invoice says PAID ({shown[2]})")
+    printed_bill_to = text_of(wd, "[data-test=print-bill-to]")
+    check(printed_bill_to is not None and "Harbor Books" in printed_bill_to and "Attn: Ann Lee" in printed_bill_to
+          and "Albany, NY, 12207" in printed_bill_to and "US" not in printed_bill_to.replace("Harbor", ""),
+          f"the bill-to block prints the customer with Attn and no US country ({printed_bill_to})")
+    screenshot(wd, shots, "invoice-print", "invoice-detail")
+    js(wd, "$('#e2e-print').remove();")
 
-        # --- reverse the write-off ---------------------------------------------------
-        js(wd, "$('[data-test=reverse-write-off]').click();")
-        asked = take_message(wd)
-        check(asked.startswith("Reverse the $211.03 write-off? The invoice is owed again"), f"the reversal asks first ({asked})")
-        refresh_page(wd, "the owed balance", "return $('[data-test=balance-due]').textContent.trim() === '$211.03';")
-        check(has("record-payment") and has("write-off"), "after the reversal the invoice is owed again")
+    # --- reverse the write-off ---------------------------------------------------
+    js(wd, "$('[data-test=reverse-write-off]').click();")
+    asked = take_message(wd)
+    check(asked.startswith("Reverse the $211.03 write-off? The invoice is owed again"), f"the reversal asks first ({asked})")
+    refresh_page(wd, "the owed balance", "return $('[data-test=balance-due]').textContent.trim() === '$211.03';")
+    check(has("record-payment") and has("write-off"), "after the reversal the invoice is owed again")
 
-        # --- a returned check with a customer fee ------------------------------------
-        js(wd, "$('[data-test=returned-check]').click();")
-        settle(wd, "return !!$('[data-test=return-check-dialog]') && $$('select[name=fee_account] option').length > 1;", "the returned-check dialog")
-        js(wd, "fill($('input[name=bank_fee]'), '12'); fill($('input[name=customer_fee]'), '25');")
-        chosen = js(wd, "const s = $('select[name=fee_account]'); return s.selectedOptions[0].textContent.trim();")
-        check(chosen == "6700 - Bank Fees", f"the fee account is preselected by name ({chosen})")
-        note = text_of(wd, "[data-test=customer-fee-note]")
-        check(note == "Billed on a new invoice for $25.00, to Other Income.", f"the customer fee is explained ({note})")
-        screenshot(wd, shots, "returned-check-dialog", "invoice-detail")
-        js(wd, "$('[data-test=record-return]').click();")
-        said = take_message(wd, timeout=15)
-        check(said.startswith("The returned-check fee was billed on invoice ") and said.endswith("."), f"the alert names the fee invoice ({said})")
-        fee_number = said[len("The returned-check fee was billed on invoice "):-1]
-        refresh_page(wd, "the returned payment", "return !!$('[data-test=returned-tag]');")
-        check(True, "the payment shows \"Returned\"")
-        check(text_of(wd, "[data-test=balance-due]") == "$311.03", "the returned payment is owed again")
-        js(wd, "$('[data-test=undo-return]').click();")
-        asked = take_message(wd)
-        check(asked.startswith("Undo this return?"), f"undo asks first ({asked})")
-        refresh_page(wd, "the payment back", "return !$('[data-test=returned-tag]') && $('[data-test=balance-due]').textContent.trim() === '$211.03';")
-        check(True, "\"Undo return\" puts the payment back")
+    # --- a returned check with a customer fee ------------------------------------
+    js(wd, "$('[data-test=returned-check]').click();")
+    settle(wd, "return !!$('[data-test=return-check-dialog]') && $$('select[name=fee_account] option').length > 1;", "the returned-check dialog")
+    js(wd, "fill($('input[name=bank_fee]'), '12'); fill($('input[name=customer_fee]'), '25');")
+    chosen = js(wd, "const s = $('select[name=fee_account]'); return s.selectedOptions[0].textContent.trim();")
+    check(chosen == "6700 - Bank Fees", f"the fee account is preselected by name ({chosen})")
+    note = text_of(wd, "[data-test=customer-fee-note]")
+    check(note == "Billed on a new invoice for $25.00, to Other Income.", f"the customer fee is explained ({note})")
+    screenshot(wd, shots, "returned-check-dialog", "invoice-detail")
+    js(wd, "$('[data-test=record-return]').click();")
+    said = take_message(wd, timeout=15)
+    check(said.startswith("The returned-check fee was billed on invoice ") and said.endswith("."), f"the alert names the fee invoice ({said})")
+    fee_number = said[len("The returned-check fee was billed on invoice "):-1]
+    refresh_page(wd, "the returned payment", "return !!$('[data-test=returned-tag]');")
+    check(True, "the payment shows \"Returned\"")
+    check(text_of(wd, "[data-test=balance-due]") == "$311.03", "the returned payment is owed again")
+    js(wd, "$('[data-test=undo-return]').click();")
+    asked = take_message(wd)
+    check(asked.startswith("Undo this return?"), f"undo asks first ({asked})")
+    refresh_page(wd, "the payment back", "return !$('[data-test=returned-tag]') && $('[data-test=balance-due]').textContent.trim() === '$211.03';")
+    check(True, "\"Undo return\" puts the payment back")
 
-        # --- void: the invoice and the fee invoice ----------------------------------
+    # --- void: the invoice and the fee invoice ----------------------------------
+    js(wd, "$('[data-test=void-invoice]').click();")
+    asked = take_message(wd)
+    check(asked.startswith("This invoice has $100.00 in payments recorded."), f"voiding with payments asks the refund question ({asked})")
+    refresh_page(wd, "the void invoice", "return $('[data-test=invoice-number]').textContent.trim().split(/\\s/)[0].endsWith('-VOID');")
+    check(True, "the voided number ends in -VOID")
+    check(js(wd, "return $$('[data-test=reversed-by-void]').length >= 1;") is True, "the payments show \"Reversed by void\"")
+    check(not has("record-payment") and not has("void-invoice"), "a void invoice offers no payment or void")
+    screenshot(wd, shots, "invoice-void", "invoice-detail")
+    fee = next((i for i in ok(invoke(wd, "get_invoices", {"filter": {"search": fee_number, "per_page": 10}}), "get_invoices")
+                if i["invoice_number"] == fee_number), None)
+    check(fee is not None and abs(fee["total"] - 25) < 0.005, f"the fee invoice is for $25.00 ({fee})")
+    if fee:
+        open_page(wd, fee["id"])
         js(wd, "$('[data-test=void-invoice]').click();")
         asked = take_message(wd)
-        check(asked.startswith("This invoice has $100.00 in payments recorded."), f"voiding with payments asks the refund question ({asked})")
-        refresh_page(wd, "the void invoice", "return $('[data-test=invoice-number]').textContent.trim().split(/\\s/)[0].endsWith('-VOID');")
-        check(True, "the voided number ends in -VOID")
-        check(js(wd, "return $$('[data-test=reversed-by-void]').length >= 1;") is True, "the payments show \"Reversed by void\"")
-        check(not has("record-payment") and not has("void-invoice"), "a void invoice offers no payment or void")
-        screenshot(wd, shots, "invoice-void", "invoice-detail")
-        fee = next((i for i in ok(invoke(wd, "get_invoices", {"filter": {"search": fee_number, "per_page": 10}}), "get_invoices")
-                    if i["invoice_number"] == fee_number), None)
-        check(fee is not None and abs(fee["total"] - 25) < 0.005, f"the fee invoice is for $25.00 ({fee})")
-        if fee:
-            open_page(wd, fee["id"])
-            js(wd, "$('[data-test=void-invoice]').click();")
-            asked = take_message(wd)
-            check(asked.startswith("Void this invoice?"), f"voiding an unpaid invoice asks the short question ({asked})")
-            refresh_page(wd, "the void fee invoice", "return $('[data-test=invoice-status]').textContent.trim() === 'Void';")
-        ar_after = receivables(wd)
-        check(ar_after == ar_before, f"1100 in the trial balance is back to where it was ({ar_before} -> {ar_after})")
+        check(asked.startswith("Void this invoice?"), f"voiding an unpaid invoice asks the short question ({asked})")
+        refresh_page(wd, "the void fee invoice", "return $('[data-test=invoice-status]').textContent.trim() === 'Void';")
+    ar_after = receivables(wd)
+    check(ar_after == ar_before, f"1100 in the trial balance is back to where it was ({ar_before} -> {ar_after})")
 
-        # --- the list hides void invoices unless asked ----------------------------------
-        goto(wd, "/invoices", "invoices")
-        js(wd, "$('input[name=show_voided]').click();")
-        settle(wd, "return $$('[data-invoice]').length === 2;", "the voided rows")
-        heading = text_of(wd, "[data-test=invoice-count]")
-        check(heading == "2 invoices | Outstanding: $0.00", f"\"Show voided\" shows the two void invoices, owing nothing ({heading})")
-        js(wd, "$('input[name=show_voided]').click();")
-        settle(wd, "return $$('[data-invoice]').length === 0;", "the voided rows hidden")
-        check(text_of(wd, "[data-test=invoice-count]") == "0 invoices | Outstanding: $0.00" and bool(js(wd, "return !!byText('td', 'No invoices found');")),
-              "without \"Show voided\" the void invoices are hidden")
-    except HarnessError as e:
-        check(False, f"harness: {e}")
-    except Exception:  # noqa: BLE001 - report and fail
-        traceback.print_exc()
-        check(False, "unexpected error")
-    finally:
-        if driver:
-            driver.close()
-        if xvfb:
-            xvfb.close()
-        sandbox.close()
-    return check.report()
+    # --- the list hides void invoices unless asked ----------------------------------
+    goto(wd, "/invoices", "invoices")
+    js(wd, "$('input[name=show_voided]').click();")
+    settle(wd, "return $$('[data-invoice]').length === 2;", "the voided rows")
+    heading = text_of(wd, "[data-test=invoice-count]")
+    check(heading == "2 invoices | Outstanding: $0.00", f"\"Show voided\" shows the two void invoices, owing nothing ({heading})")
+    js(wd, "$('input[name=show_voided]').click();")
+    settle(wd, "return $$('[data-invoice]').length === 0;", "the voided rows hidden")
+    check(text_of(wd, "[data-test=invoice-count]") == "0 invoices | Outstanding: $0.00" and bool(js(wd, "return !!byText('td', 'No invoices found');")),
+          "without \"Show voided\" the void invoices are hidden")
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        print(__doc__)
-        sys.exit(2)
-    sys.exit(run(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])))
+    sys.exit(main(scenario, __doc__))

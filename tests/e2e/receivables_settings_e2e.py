@@ -22,11 +22,10 @@ import datetime
 import os
 import sys
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (Sandbox, WebDriver, Xvfb, answer_question, check, goto, invoke, js, ok,  # noqa: E402
-                     screenshot, settle, take_message, text_of, wait_until)
+from harness import (answer_question, check, goto, invoke, js, main, ok, screenshot, settle,  # noqa: E402
+                     take_message, text_of, wait_until)
 
 
 def money(text):
@@ -206,35 +205,13 @@ def settings(wd, shots, today):
     screenshot(wd, shots, "settings-late-fees-applied", "settings", "[data-test=manual-actions]")
 
 
-def run(binary, shots):
-    os.makedirs(shots, exist_ok=True)
-    sandbox = Sandbox()
-    xvfb = driver = None
-    try:
-        xvfb = Xvfb()
-        driver = WebDriver(sandbox.env(xvfb.display))
-        driver.start(binary)
-        driver.set_script_timeout(15000)
-        wd = driver
-        goto(wd, "/recurring-invoices", "recurring-invoices")
-        empty = settle(wd, "return byText('p', 'No recurring invoices found.') ? true : null;", "the empty list")
-        check(empty, "an empty list says so")
-        recurring_invoices(wd, shots)
-        settings(wd, shots, datetime.date.today())
-    except Exception:  # noqa: BLE001 - report and fail
-        traceback.print_exc()
-        check(False, "the run finished without an error")
-    finally:
-        if driver is not None:
-            driver.close()
-        if xvfb is not None:
-            xvfb.close()
-        sandbox.close()
-    return check.report()
+def scenario(wd, shots):
+    goto(wd, "/recurring-invoices", "recurring-invoices")
+    empty = settle(wd, "return byText('p', 'No recurring invoices found.') ? true : null;", "the empty list")
+    check(empty, "an empty list says so")
+    recurring_invoices(wd, shots)
+    settings(wd, shots, datetime.date.today())
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        print(__doc__)
-        sys.exit(2)
-    sys.exit(run(sys.argv[1], sys.argv[2]))
+    sys.exit(main(scenario, __doc__))

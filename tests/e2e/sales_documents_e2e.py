@@ -23,11 +23,9 @@ A screenshot of each view is saved in the given folder.
 import json
 import os
 import sys
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (HarnessError, Sandbox, WebDriver, Xvfb, check, goto, invoke, js, ok,  # noqa: E402
-                     screenshot, settle, take_message, text_of)
+from harness import check, goto, invoke, js, main, ok, screenshot, settle, take_message, text_of  # noqa: E402
 
 
 def buttons(wd):
@@ -65,197 +63,173 @@ return [r.querySelector('[data-test=ordered]').textContent.trim(), r.querySelect
 """)
 
 
-def run(binary, shots):
-    os.makedirs(shots, exist_ok=True)
-    sandbox = Sandbox()
-    xvfb = driver = None
-    try:
-        xvfb = Xvfb()
-        driver = WebDriver(sandbox.env(xvfb.display))
-        driver.start(binary)
-        driver.set_script_timeout(15000)
-        wd = driver
+def scenario(wd, shots):
 
-        # --- set-up through the commands: a customer and a service ---------
-        goto(wd, "/estimates", "estimates")
-        ok(invoke(wd, "create_customer", {"customer": {"company_name": "Harbor Bakery", "email": "orders@harbor.example"}}),
-           "create_customer")
-        ok(invoke(wd, "create_service", {"service": {"name": "Cake Design", "code": "CAKE", "default_price": 50}}),
-           "create_service")
-        check(js(wd, "return document.title;") == "Estimates - Quorvane", "the estimate list has its page title")
-        empty = settle(wd, "const e = $('[data-view=estimates] .empty'); return e ? e.textContent.trim() : null;", "the empty list")
-        check(empty == "No estimates yet. Create your first estimate to get started.", f"an empty company lists no estimates ({empty})")
+    # --- set-up through the commands: a customer and a service ---------
+    goto(wd, "/estimates", "estimates")
+    ok(invoke(wd, "create_customer", {"customer": {"company_name": "Harbor Bakery", "email": "orders@harbor.example"}}),
+       "create_customer")
+    ok(invoke(wd, "create_service", {"service": {"name": "Cake Design", "code": "CAKE", "default_price": 50}}),
+       "create_service")
+    check(js(wd, "return document.title;") == "Estimates - Quorvane", "the estimate list has its page title")
+    empty = settle(wd, "const e = $('[data-view=estimates] .empty'); return e ? e.textContent.trim() : null;", "the empty list")
+    check(empty == "No estimates yet. Create your first estimate to get started.", f"an empty company lists no estimates ({empty})")
 
-        # --- an estimate of 2 x 50.00 from the form ------------------------
-        js(wd, "$('[data-test=new-estimate]').click();")
-        settle(wd, "return !!$('[data-view=estimate-form]');", "the estimate form")
-        check(js(wd, "return document.title;") == "New Estimate - Quorvane", "the estimate form has its page title")
-        js(wd, "$('[data-test=save-estimate]').click();")
-        refusal = settle(wd, "const e = $('[data-view=estimate-form] .form-errors li'); return e ? e.textContent.trim() : null;",
-                         "the missing-customer refusal")
-        check(refusal == "Please select a customer", f"a form without a customer is refused ({refusal})")
-        fill_one_line(wd, "Cake Design", 2)
-        check(js(wd, "return !$('[data-view=estimate-form] .form-errors');") is True, "choosing a customer clears the refusal")
-        total = settle(wd, "const t = $('[data-test=form-total]').textContent.trim(); return t === '$100.00' ? t : null;",
-                       "the form's total of $100.00")
-        check(total == "$100.00", "2 x 50.00 totals $100.00 on the form")
-        screenshot(wd, shots, "estimate-form", "estimate-form")
-        js(wd, "$('[data-test=save-estimate]').click();")
-        settle(wd, "return !!$('[data-view=estimates]') && !!$('[data-estimate=\"EST-1000\"]');", "EST-1000 in the list")
-        row = estimate_row(wd, "EST-1000")
-        check(row[1] == "Harbor Bakery" and row[4] == "Draft" and row[5] == "$100.00",
-              f"the estimate is listed as EST-1000, Draft, for $100.00 ({row})")
-        screenshot(wd, shots, "estimate-list", "estimates")
+    # --- an estimate of 2 x 50.00 from the form ------------------------
+    js(wd, "$('[data-test=new-estimate]').click();")
+    settle(wd, "return !!$('[data-view=estimate-form]');", "the estimate form")
+    check(js(wd, "return document.title;") == "New Estimate - Quorvane", "the estimate form has its page title")
+    js(wd, "$('[data-test=save-estimate]').click();")
+    refusal = settle(wd, "const e = $('[data-view=estimate-form] .form-errors li'); return e ? e.textContent.trim() : null;",
+                     "the missing-customer refusal")
+    check(refusal == "Please select a customer", f"a form without a customer is refused ({refusal})")
+    fill_one_line(wd, "Cake Design", 2)
+    check(js(wd, "return !$('[data-view=estimate-form] .form-errors');") is True, "choosing a customer clears the refusal")
+    total = settle(wd, "const t = $('[data-test=form-total]').textContent.trim(); return t === '$100.00' ? t : null;",
+                   "the form's total of $100.00")
+    check(total == "$100.00", "2 x 50.00 totals $100.00 on the form")
+    screenshot(wd, shots, "estimate-form", "estimate-form")
+    js(wd, "$('[data-test=save-estimate]').click();")
+    settle(wd, "return !!$('[data-view=estimates]') && !!$('[data-estimate=\"EST-1000\"]');", "EST-1000 in the list")
+    row = estimate_row(wd, "EST-1000")
+    check(row[1] == "Harbor Bakery" and row[4] == "Draft" and row[5] == "$100.00",
+          f"the estimate is listed as EST-1000, Draft, for $100.00 ({row})")
+    screenshot(wd, shots, "estimate-list", "estimates")
 
-        # --- its detail: Mark Sent, then Mark Accepted -------------------------
-        js(wd, "byText('[data-estimate=\"EST-1000\"] a', 'EST-1000').click();")
-        settle(wd, "return !!$('[data-view=estimate-detail]') && !!$('[data-test=estimate-status]');", "the estimate page")
-        check(text_of(wd, "[data-test=estimate-total]") == "$100.00", "the estimate page shows the total $100.00")
-        shown = buttons(wd)
-        check("Void" not in shown and "Mark Sent" in shown and "Convert to Invoice" in shown,
-              f"a draft offers Mark Sent and Convert, and no Void ({shown})")
-        js(wd, "$('[data-test=mark-sent]').click();")
-        status = settle(wd, "const s = $('[data-test=estimate-status]').textContent.trim(); return s === 'Sent' ? s : null;", "the Sent badge")
-        check(status == "Sent" and "Mark Accepted" in buttons(wd) and "Mark Rejected" in buttons(wd),
-              f"Mark Sent shows Sent and offers Mark Accepted and Mark Rejected ({buttons(wd)})")
-        js(wd, "$('[data-test=mark-accepted]').click();")
-        status = settle(wd, "const s = $('[data-test=estimate-status]').textContent.trim(); return s === 'Accepted' ? s : null;", "the Accepted badge")
-        shown = buttons(wd)
-        check(status == "Accepted" and not [b for b in shown if b.startswith("Mark")] and "Convert to Invoice" in shown,
-              f"Mark Accepted shows Accepted, no Mark buttons, and still Convert to Invoice ({shown})")
-        printed = js(wd, "const p = $('[data-test=estimate-print]'); return p ? p.textContent.replace(/\\s+/g, '') : '';")
-        check(all(t.replace(" ", "") in printed for t in ["ESTIMATE", "Estimate # EST-1000", "Status ACCEPTED", "PREPARED FOR Harbor Bakery",
-                                                          "Cake Design 2 $50.00 $100.00", "Total $100.00"]),
-              f"the printed estimate holds its title, status row, customer, line and total ({printed})")
-        screenshot(wd, shots, "estimate-detail", "estimate-detail")
-        # The print-only page, brought on screen for its picture and put back.
-        js(wd, "$('[data-view=estimate-detail] .print-only').style.cssText = 'position: fixed; left: 0; top: 0; z-index: 1000; background: #fff; height: 100vh; overflow: auto;';")
-        screenshot(wd, shots, "estimate-printed", "estimate-detail")
-        js(wd, "$('[data-view=estimate-detail] .print-only').style.cssText = '';")
-        estimate_path = js(wd, "return location.pathname;")
+    # --- its detail: Mark Sent, then Mark Accepted -------------------------
+    js(wd, "byText('[data-estimate=\"EST-1000\"] a', 'EST-1000').click();")
+    settle(wd, "return !!$('[data-view=estimate-detail]') && !!$('[data-test=estimate-status]');", "the estimate page")
+    check(text_of(wd, "[data-test=estimate-total]") == "$100.00", "the estimate page shows the total $100.00")
+    shown = buttons(wd)
+    check("Void" not in shown and "Mark Sent" in shown and "Convert to Invoice" in shown,
+          f"a draft offers Mark Sent and Convert, and no Void ({shown})")
+    js(wd, "$('[data-test=mark-sent]').click();")
+    status = settle(wd, "const s = $('[data-test=estimate-status]').textContent.trim(); return s === 'Sent' ? s : null;", "the Sent badge")
+    check(status == "Sent" and "Mark Accepted" in buttons(wd) and "Mark Rejected" in buttons(wd),
+          f"Mark Sent shows Sent and offers Mark Accepted and Mark Rejected ({buttons(wd)})")
+    js(wd, "$('[data-test=mark-accepted]').click();")
+    status = settle(wd, "const s = $('[data-test=estimate-status]').textContent.trim(); return s === 'Accepted' ? s : null;", "the Accepted badge")
+    shown = buttons(wd)
+    check(status == "Accepted" and not [b for b in shown if b.startswith("Mark")] and "Convert to Invoice" in shown,
+          f"Mark Accepted shows Accepted, no Mark buttons, and still Convert to Invoice ({shown})")
+    printed = js(wd, "const p = $('[data-test=estimate-print]'); return p ? p.textContent.replace(/\\s+/g, '') : '';")
+    check(all(t.replace(" ", "") in printed for t in ["ESTIMATE", "Estimate # EST-1000", "Status ACCEPTED", "PREPARED FOR Harbor Bakery",
+                                                      "Cake Design 2 $50.00 $100.00", "Total $100.00"]),
+          f"the printed estimate holds its title, status row, customer, line and total ({printed})")
+    screenshot(wd, shots, "estimate-detail", "estimate-detail")
+    # The print-only page, brought on screen for its picture and put back.
+    js(wd, "$('[data-view=estimate-detail] .print-only').style.cssText = 'position: fixed; left: 0; top: 0; z-index: 1000; background: #fff; height: 100vh; overflow: auto;';")
+    screenshot(wd, shots, "estimate-printed", "estimate-detail")
+    js(wd, "$('[data-view=estimate-detail] .print-only').style.cssText = '';")
+    estimate_path = js(wd, "return location.pathname;")
 
-        # --- the edit form by deep link holds the stored estimate ---------------
-        goto(wd, estimate_path + "/edit", "estimate-form")
-        settle(wd, "return $$('[data-line]').length === 1 && $('select[name=customer_id]').selectedIndex > 0;", "the stored estimate in the form")
-        form = js(wd, """const s = $('select[name=customer_id]');
+    # --- the edit form by deep link holds the stored estimate ---------------
+    goto(wd, estimate_path + "/edit", "estimate-form")
+    settle(wd, "return $$('[data-line]').length === 1 && $('select[name=customer_id]').selectedIndex > 0;", "the stored estimate in the form")
+    form = js(wd, """const s = $('select[name=customer_id]');
 return [document.title, $('[data-view=estimate-form] h1').textContent.trim(), s.options[s.selectedIndex].textContent.trim(),
         $('[data-line="0"] input[name=line_quantity]').value, $('[data-test=form-total]').textContent.trim(),
         $('[data-test=save-estimate]').textContent.trim()];""")
-        check(form == ["Edit Estimate - Quorvane", "Edit Estimate", "Harbor Bakery", "2", "$100.00", "Update Estimate"],
-              f"the edit form opens by deep link with the estimate's customer, line and total ({form})")
+    check(form == ["Edit Estimate - Quorvane", "Edit Estimate", "Harbor Bakery", "2", "$100.00", "Update Estimate"],
+          f"the edit form opens by deep link with the estimate's customer, line and total ({form})")
 
-        # --- a sales order of 10 x 5.00 from the form -----------------------
-        goto(wd, "/sales-orders", "sales-orders")
-        check(js(wd, "return document.title;") == "Sales Orders - Quorvane", "the sales-order list has its page title")
-        js(wd, "$('[data-test=new-sales-order]').click();")
-        settle(wd, "return !!$('[data-view=sales-order-form]');", "the sales-order form")
-        js(wd, "$('[data-test=save-sales-order]').click();")
-        refusal = settle(wd, "const e = $('[data-test=form-error]'); return e ? e.textContent.trim() : null;", "the missing-customer refusal")
-        check(refusal == "Choose a customer.", f"an order without a customer is refused ({refusal})")
-        fill_one_line(wd, "Cake Design", 10)
-        check(js(wd, "return !$('[data-test=form-error]');") is True, "choosing a customer clears the order form's refusal")
-        js(wd, "fill($('[data-line=\"0\"] input[name=line_price]'), '5');")
-        value = settle(wd, "const v = $('[data-test=order-value]').textContent.trim(); return v === 'Order value: $50.00' ? v : null;",
-                       "the order value of $50.00")
-        check(value == "Order value: $50.00", "10 x 5.00 shows an order value of $50.00")
-        screenshot(wd, shots, "sales-order-form", "sales-order-form")
-        js(wd, "$('[data-test=save-sales-order]').click();")
-        settle(wd, "return !!$('[data-view=sales-order-detail]') && !!$('[data-test=order-number]');", "the new order's page")
-        check(text_of(wd, "[data-test=order-number]") == "SO-1001" and text_of(wd, "[data-test=order-status]") == "Open",
-              f"the order is SO-1001, Open ({text_of(wd, '[data-test=order-number]')})")
-        figures = line_figures(wd)
-        check(figures == ["10", "0", "10", "10"], f"the line shows Ordered 10, Remaining 10 and Invoice Now 10 ({figures})")
-        order_path = js(wd, "return location.pathname;")
+    # --- a sales order of 10 x 5.00 from the form -----------------------
+    goto(wd, "/sales-orders", "sales-orders")
+    check(js(wd, "return document.title;") == "Sales Orders - Quorvane", "the sales-order list has its page title")
+    js(wd, "$('[data-test=new-sales-order]').click();")
+    settle(wd, "return !!$('[data-view=sales-order-form]');", "the sales-order form")
+    js(wd, "$('[data-test=save-sales-order]').click();")
+    refusal = settle(wd, "const e = $('[data-test=form-error]'); return e ? e.textContent.trim() : null;", "the missing-customer refusal")
+    check(refusal == "Choose a customer.", f"an order without a customer is refused ({refusal})")
+    fill_one_line(wd, "Cake Design", 10)
+    check(js(wd, "return !$('[data-test=form-error]');") is True, "choosing a customer clears the order form's refusal")
+    js(wd, "fill($('[data-line=\"0\"] input[name=line_price]'), '5');")
+    value = settle(wd, "const v = $('[data-test=order-value]').textContent.trim(); return v === 'Order value: $50.00' ? v : null;",
+                   "the order value of $50.00")
+    check(value == "Order value: $50.00", "10 x 5.00 shows an order value of $50.00")
+    screenshot(wd, shots, "sales-order-form", "sales-order-form")
+    js(wd, "$('[data-test=save-sales-order]').click();")
+    settle(wd, "return !!$('[data-view=sales-order-detail]') && !!$('[data-test=order-number]');", "the new order's page")
+    check(text_of(wd, "[data-test=order-number]") == "SO-1001" and text_of(wd, "[data-test=order-status]") == "Open",
+          f"the order is SO-1001, Open ({text_of(wd, '[data-test=order-number]')})")
+    figures = line_figures(wd)
+    check(figures == ["10", "0", "10", "10"], f"the line shows Ordered 10, Remaining 10 and Invoice Now 10 ({figures})")
+    order_path = js(wd, "return location.pathname;")
 
-        # --- invoice 4 of the 10 -------------------------------------------------
-        js(wd, "fill($('input[name=invoice_now]'), '4');")
-        js(wd, "$('[data-test=create-invoice]').click();")
-        settle(wd, "return location.pathname.startsWith('/invoices/');", "the new invoice's page")
-        goto(wd, order_path, "sales-order-detail")
-        settle(wd, "return $('[data-test=order-status]') && $('[data-test=order-status]').textContent.trim() === 'Partly Invoiced';",
-               "the Partly Invoiced badge")
-        figures = line_figures(wd)
-        check(figures == ["10", "4", "6", "6"], f"after invoicing 4: Invoiced 4, Remaining 6, Invoice Now 6 ({figures})")
-        check(js(wd, "return !!byText('[data-test=order-invoices] a', 'View Invoice ');") is True,
-              "the order lists the invoice made from it")
-        check("Delete Order" not in buttons(wd), "an order with an invoice offers no Delete Order")
-        screenshot(wd, shots, "sales-order-detail", "sales-order-detail")
-        goto(wd, "/sales-orders", "sales-orders")
-        settle(wd, "return !!$('[data-order=\"SO-1001\"]');", "SO-1001 in the list")
-        row = order_row(wd, "SO-1001")
-        check(row[1] == "Harbor Bakery" and row[3] == "Partly Invoiced" and row[4] == "$50.00" and row[5] == "$30.00",
-              f"the list shows Partly Invoiced with $30.00 left to invoice ({row})")
-        screenshot(wd, shots, "sales-order-list", "sales-orders")
+    # --- invoice 4 of the 10 -------------------------------------------------
+    js(wd, "fill($('input[name=invoice_now]'), '4');")
+    js(wd, "$('[data-test=create-invoice]').click();")
+    settle(wd, "return location.pathname.startsWith('/invoices/');", "the new invoice's page")
+    goto(wd, order_path, "sales-order-detail")
+    settle(wd, "return $('[data-test=order-status]') && $('[data-test=order-status]').textContent.trim() === 'Partly Invoiced';",
+           "the Partly Invoiced badge")
+    figures = line_figures(wd)
+    check(figures == ["10", "4", "6", "6"], f"after invoicing 4: Invoiced 4, Remaining 6, Invoice Now 6 ({figures})")
+    check(js(wd, "return !!byText('[data-test=order-invoices] a', 'View Invoice ');") is True,
+          "the order lists the invoice made from it")
+    check("Delete Order" not in buttons(wd), "an order with an invoice offers no Delete Order")
+    screenshot(wd, shots, "sales-order-detail", "sales-order-detail")
+    goto(wd, "/sales-orders", "sales-orders")
+    settle(wd, "return !!$('[data-order=\"SO-1001\"]');", "SO-1001 in the list")
+    row = order_row(wd, "SO-1001")
+    check(row[1] == "Harbor Bakery" and row[3] == "Partly Invoiced" and row[4] == "$50.00" and row[5] == "$30.00",
+          f"the list shows Partly Invoiced with $30.00 left to invoice ({row})")
+    screenshot(wd, shots, "sales-order-list", "sales-orders")
 
-        # --- cancel the remainder ------------------------------------------------
-        goto(wd, order_path, "sales-order-detail")
-        settle(wd, "return !!$('[data-test=cancel-remainder]');", "Cancel Remainder")
-        js(wd, "$('[data-test=cancel-remainder]').click();")
-        question = take_message(wd)
-        check(question.startswith("Cancel whatever is still outstanding on this order?")
-              and "renamed SO-1001-CANCELLED" in question, f"Cancel Remainder asks first ({question!r})")
-        settle(wd, "return $('[data-test=order-number]').textContent.trim() === 'SO-1001-CANCELLED';", "the renamed order")
-        check(text_of(wd, "[data-test=order-status]") == "Cancelled", "the cancelled order shows the Cancelled badge")
-        check(js(wd, "return [!!$('[data-test=invoice-card]'), !!$('input[name=invoice_now]'), !!$('[data-test=close-short]')];")
-              == [False, False, False], "a cancelled order offers no invoicing and no Close Short")
-        screenshot(wd, shots, "sales-order-cancelled", "sales-order-detail")
+    # --- cancel the remainder ------------------------------------------------
+    goto(wd, order_path, "sales-order-detail")
+    settle(wd, "return !!$('[data-test=cancel-remainder]');", "Cancel Remainder")
+    js(wd, "$('[data-test=cancel-remainder]').click();")
+    question = take_message(wd)
+    check(question.startswith("Cancel whatever is still outstanding on this order?")
+          and "renamed SO-1001-CANCELLED" in question, f"Cancel Remainder asks first ({question!r})")
+    settle(wd, "return $('[data-test=order-number]').textContent.trim() === 'SO-1001-CANCELLED';", "the renamed order")
+    check(text_of(wd, "[data-test=order-status]") == "Cancelled", "the cancelled order shows the Cancelled badge")
+    check(js(wd, "return [!!$('[data-test=invoice-card]'), !!$('input[name=invoice_now]'), !!$('[data-test=close-short]')];")
+          == [False, False, False], "a cancelled order offers no invoicing and no Close Short")
+    screenshot(wd, shots, "sales-order-cancelled", "sales-order-detail")
 
-        # --- a second order: edited by deep link, then deleted ------------------
-        customer_id = ok(invoke(wd, "get_customers", {"filter": {"is_active": True}}), "get_customers")[0]["id"]
-        second = ok(invoke(wd, "create_sales_order", {"order": {
-            "order_number": "", "customer_id": customer_id, "order_date": "2026-03-02",
-            "line_items": [{"line_order": 1, "description": "Cupcakes", "quantity": 24, "unit_price": 2.5}]}}), "create_sales_order")
-        check(second["order_number"] == "SO-1002", f"the next blank number is SO-1002 ({second['order_number']})")
-        goto(wd, f"/sales-orders/{second['id']}/edit", "sales-order-form")
-        settle(wd, "return $$('[data-line]').length === 1 && $('[data-view=sales-order-form] h1').textContent.trim() !== 'Edit ';", "the stored order in the form")
-        form = js(wd, "return [document.title, $('[data-view=sales-order-form] h1').textContent.trim(), $('[data-test=order-value]').textContent.trim(), $('[data-test=save-sales-order]').textContent.trim()];")
-        check(form == ["Edit Sales Order - Quorvane", "Edit SO-1002", "Order value: $60.00", "Save Changes"],
-              f"the order's edit form opens by deep link ({form})")
-        goto(wd, f"/sales-orders/{second['id']}", "sales-order-detail")
-        settle(wd, "return !!$('[data-test=delete-order]');", "Delete Order on a never-invoiced order")
-        js(wd, "$('[data-test=delete-order]').click();")
-        question = take_message(wd)
-        check(question.startswith("Delete order SO-1002?\n\nNothing has been invoiced from it"), f"Delete Order asks first ({question!r})")
-        settle(wd, "return !!$('[data-view=sales-orders]') && !!$('[data-order=\"SO-1001-CANCELLED\"]');", "the list after deleting")
-        check(js(wd, "return !$('[data-order=\"SO-1002\"]');") is True, "the deleted order is gone from the list")
+    # --- a second order: edited by deep link, then deleted ------------------
+    customer_id = ok(invoke(wd, "get_customers", {"filter": {"is_active": True}}), "get_customers")[0]["id"]
+    second = ok(invoke(wd, "create_sales_order", {"order": {
+        "order_number": "", "customer_id": customer_id, "order_date": "2026-03-02",
+        "line_items": [{"line_order": 1, "description": "Cupcakes", "quantity": 24, "unit_price": 2.5}]}}), "create_sales_order")
+    check(second["order_number"] == "SO-1002", f"the next blank number is SO-1002 ({second['order_number']})")
+    goto(wd, f"/sales-orders/{second['id']}/edit", "sales-order-form")
+    settle(wd, "return $$('[data-line]').length === 1 && $('[data-view=sales-order-form] h1').textContent.trim() !== 'Edit ';", "the stored order in the form")
+    form = js(wd, "return [document.title, $('[data-view=sales-order-form] h1').textContent.trim(), $('[data-test=order-value]').textContent.trim(), $('[data-test=save-sales-order]').textContent.trim()];")
+    check(form == ["Edit Sales Order - Quorvane", "Edit SO-1002", "Order value: $60.00", "Save Changes"],
+          f"the order's edit form opens by deep link ({form})")
+    goto(wd, f"/sales-orders/{second['id']}", "sales-order-detail")
+    settle(wd, "return !!$('[data-test=delete-order]');", "Delete Order on a never-invoiced order")
+    js(wd, "$('[data-test=delete-order]').click();")
+    question = take_message(wd)
+    check(question.startswith("Delete order SO-1002?\n\nNothing has been invoiced from it"), f"Delete Order asks first ({question!r})")
+    settle(wd, "return !!$('[data-view=sales-orders]') && !!$('[data-order=\"SO-1001-CANCELLED\"]');", "the list after deleting")
+    check(js(wd, "return !$('[data-order=\"SO-1002\"]');") is True, "the deleted order is gone from the list")
 
-        # --- convert the accepted estimate ---------------------------------------
-        goto(wd, estimate_path, "estimate-detail")
-        settle(wd, "return !!$('[data-test=convert]');", "Convert to Invoice")
-        js(wd, "$('[data-test=convert]').click();")
-        question = take_message(wd)
-        check(question.startswith("Convert this estimate to an invoice?\n\nThe new invoice is created as a draft"),
-              f"converting from the page explains the draft ({question!r})")
-        settle(wd, "return location.pathname === '/invoices';", "the invoice list after converting")
-        drafts = [i for i in ok(invoke(wd, "get_invoices", {"filter": {"per_page": 100}}), "get_invoices") if i["status"] == "draft"]
-        check(len(drafts) == 1 and abs(drafts[0]["total"] - 100) < 0.005, f"the conversion made one draft invoice of $100.00 ({drafts})")
-        if js(wd, "return !!$('[data-view=invoices]');"):
-            number = drafts[0]["invoice_number"]
-            shown = settle(wd, "return $$('[data-view=invoices] tbody tr').some(r => r.textContent.includes("
-                           + json.dumps(number) + "));", "the draft invoice in the invoice list", 10) if number else False
-            check(shown, f"the invoice list shows the new draft invoice {number}")
-        else:
-            print("     the invoice list screen is not in this build; the draft was read through the command")
-        goto(wd, "/estimates", "estimates")
-        settle(wd, "return !!$('[data-estimate=\"EST-1000\"]');", "EST-1000 in the list")
-        row = estimate_row(wd, "EST-1000")
-        check(row[4] == "Converted" and "Convert" not in row[6], f"the converted estimate offers no Convert ({row})")
-    except HarnessError as e:
-        check(False, f"harness: {e}")
-    except Exception:  # noqa: BLE001 - report and fail
-        traceback.print_exc()
-        check(False, "unexpected error")
-    finally:
-        if driver:
-            driver.close()
-        if xvfb:
-            xvfb.close()
-        sandbox.close()
-    return check.report()
+    # --- convert the accepted estimate ---------------------------------------
+    goto(wd, estimate_path, "estimate-detail")
+    settle(wd, "return !!$('[data-test=convert]');", "Convert to Invoice")
+    js(wd, "$('[data-test=convert]').click();")
+    question = take_message(wd)
+    check(question.startswith("Convert this estimate to an invoice?\n\nThe new invoice is created as a draft"),
+          f"converting from the page explains the draft ({question!r})")
+    settle(wd, "return location.pathname === '/invoices';", "the invoice list after converting")
+    drafts = [i for i in ok(invoke(wd, "get_invoices", {"filter": {"per_page": 100}}), "get_invoices") if i["status"] == "draft"]
+    check(len(drafts) == 1 and abs(drafts[0]["total"] - 100) < 0.005, f"the conversion made one draft invoice of $100.00 ({drafts})")
+    if js(wd, "return !!$('[data-view=invoices]');"):
+        number = drafts[0]["invoice_number"]
+        shown = settle(wd, "return $$('[data-view=invoices] tbody tr').some(r => r.textContent.includes("
+                       + json.dumps(number) + "));", "the draft invoice in the invoice list", 10) if number else False
+        check(shown, f"the invoice list shows the new draft invoice {number}")
+    else:
+        print("     the invoice list screen is not in this build; the draft was read through the command")
+    goto(wd, "/estimates", "estimates")
+    settle(wd, "return !!$('[data-estimate=\"EST-1000\"]');", "EST-1000 in the list")
+    row = estimate_row(wd, "EST-1000")
+    check(row[4] == "Converted" and "Convert" not in row[6], f"the converted estimate offers no Convert ({row})")
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        print(__doc__)
-        sys.exit(2)
-    sys.exit(run(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])))
+    sys.exit(main(scenario, __doc__))

@@ -27,11 +27,10 @@ A screenshot of each view is saved in the given folder.
 import datetime
 import os
 import sys
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (HarnessError, Sandbox, WebDriver, Xvfb, check, goto, invoke, js, ok,  # noqa: E402
-                     screenshot, settle, take_message, wait_until)
+from harness import (HarnessError, check, goto, invoke, js, main, ok, screenshot, settle,  # noqa: E402
+                     take_message, wait_until)
 
 
 
@@ -307,39 +306,15 @@ def nonprofit_part(wd, shots):
     screenshot(wd, shots, "donors", "customers")
 
 
-def run(binary, shots):
-    os.makedirs(shots, exist_ok=True)
-    sandbox = Sandbox()
-    xvfb = driver = None
-    try:
-        xvfb = Xvfb()
-        driver = WebDriver(sandbox.env(xvfb.display))
-        driver.start(binary)
-        driver.set_script_timeout(15000)
-        wd = driver
-        for part in (customers_part, products_part, services_part):
-            try:
-                part(wd, shots)
-            except HarnessError as e:
-                check(False, f"harness in {part.__name__}: {e}")
-        routes_part(wd)
-        nonprofit_part(wd, shots)
-    except HarnessError as e:
-        check(False, f"harness: {e}")
-    except Exception:  # noqa: BLE001 - report and fail
-        traceback.print_exc()
-        check(False, "unexpected error")
-    finally:
-        if driver:
-            driver.close()
-        if xvfb:
-            xvfb.close()
-        sandbox.close()
-    return check.report()
+def scenario(wd, shots):
+    for part in (customers_part, products_part, services_part):
+        try:
+            part(wd, shots)
+        except HarnessError as e:
+            check(False, f"harness in {part.__name__}: {e}")
+    routes_part(wd)
+    nonprofit_part(wd, shots)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        print(__doc__)
-        sys.exit(2)
-    sys.exit(run(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])))
+    sys.exit(main(scenario, __doc__))

@@ -28,8 +28,7 @@ import sys
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (HarnessError, Sandbox, WebDriver, Xvfb, check, goto, invoke, js, screenshot,  # noqa: E402
-                     settle, take_message)
+from harness import HarnessError, check, goto, invoke, js, main, screenshot, settle, take_message  # noqa: E402
 
 
 def us_day(d):
@@ -440,36 +439,16 @@ window.__QUORVANE__.invoke = (name, args) => { window.__sent.push(name); return 
     screenshot(wd, shots, "exchange-rates", "currencies")
 
 
-def run(binary, shots):
-    os.makedirs(shots, exist_ok=True)
-    sandbox = Sandbox()
-    xvfb = driver = None
-    try:
-        xvfb = Xvfb()
-        driver = WebDriver(sandbox.env(xvfb.display))
-        driver.start(binary)
-        driver.set_script_timeout(15000)
-        for part in (classes_and_locations, sales_tax, currencies):
-            try:
-                part(driver, shots)
-            except HarnessError as e:
-                check(False, f"{part.__name__}: harness: {e}")
-            except Exception:  # noqa: BLE001 - report, go on with the next area
-                traceback.print_exc()
-                check(False, f"{part.__name__}: unexpected error")
-    except HarnessError as e:
-        check(False, f"harness: {e}")
-    finally:
-        if driver:
-            driver.close()
-        if xvfb:
-            xvfb.close()
-        sandbox.close()
-    return check.report()
+def scenario(wd, shots):
+    for part in (classes_and_locations, sales_tax, currencies):
+        try:
+            part(wd, shots)
+        except HarnessError as e:
+            check(False, f"{part.__name__}: harness: {e}")
+        except Exception:  # noqa: BLE001 - report, go on with the next area
+            traceback.print_exc()
+            check(False, f"{part.__name__}: unexpected error")
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        print(__doc__)
-        sys.exit(2)
-    sys.exit(run(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])))
+    sys.exit(main(scenario, __doc__))
