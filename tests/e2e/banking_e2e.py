@@ -276,6 +276,9 @@ choose($('select[name=rule_account]'), '6200 - '); $('input[name=auto_post]').cl
     check(js(wd, "return location.pathname;") == f"/banking/accounts/{bank_id}/register", "the Register shortcut opens the remembered account's register")
     goto(wd, f"/banking/accounts/{bank_id}/checks", "register-check")
     settle(wd, "return $('[data-test=check-heading]').textContent.trim() === 'Write a check';", "a new check")
+    # The heading shows at once; the blank form is set (amount 0, the next
+    # number) only once the page's lists have loaded, so wait for the number.
+    settle(wd, "return $('input[name=check_number]').value !== '';", "the next check number on the new check")
     js(wd, "fill($('input[name=amount]'), '1234.56');")
     words = settle(wd, "const w = $('[data-test=amount-words]').textContent.trim(); return w ? w : null;", "the amount in words")
     check(words == "One Thousand Two Hundred Thirty-Four and 56/100 Dollars" and text_of(wd, "[data-test=position]") == "New",
