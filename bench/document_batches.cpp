@@ -18,7 +18,7 @@
 #include "lib/app_state.hpp"
 #include "models/banking/bank_register.hpp"
 #include "services/banking/register_entries.hpp"
-#include "services/pdf/statement_documents.hpp"
+#include "services/documents/statement_documents.hpp"
 #include "support/dispatch_call.hpp"
 
 namespace {

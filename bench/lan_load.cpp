@@ -31,7 +31,7 @@
 #include "net/client_state.hpp"
 #include "net/host/lan_host.hpp"
 #include "services/crypto/session_key.hpp"
-#include "services/lan_users/company_users.hpp"
+#include "services/lan/company_users.hpp"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "db/connection.hpp"
-#include "models/labels/invoice_labels.hpp"
+#include "models/documents/invoice_labels.hpp"
 #include "models/sales/customer.hpp"
 #include "models/sales/invoice.hpp"
 #include "models/sales/sales_receipt.hpp"
 #include "models/settings/company_settings.hpp"
-#include "services/pdf/document_builders.hpp"
+#include "services/documents/document_builders.hpp"
 
 namespace {
 

@@ -44,6 +44,10 @@ trap summary EXIT
 
 stage dependencies bash scripts/install-deps.sh
 
+# The map of the code: no lower layer includes a higher one, and every
+# layer's top folders are areas of the README's table.
+stage layer-check python3 scripts/check_layers.py
+
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
 WERROR=OFF

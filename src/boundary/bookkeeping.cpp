@@ -7,7 +7,7 @@
 #include "boundary/leases.hpp"
 #include "boundary/news_log.hpp"
 #include "db/connection.hpp"
-#include "services/ledger/row_audit.hpp"
+#include "services/audit/row_audit.hpp"
 
 namespace qv::boundary {
 
@@ -44,7 +44,7 @@ void stamp_or_report(const SessionActor& actor, db::Database& db, std::string_vi
 void free_actor_leases(const SessionActor& actor, db::Database& db, std::string_view table) {
     const std::string name(table);
     const auto ids = release_session_leases(actor, db, name);
-    announce_freed_records(db.news_log(), name, ids);
+    announce_freed_records(boundary::news_log(db), name, ids);
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ std::expected<void, BoundaryError> stamp_row_author(const SessionActor& actor, d
 void record_remote_create(const SessionActor& actor, db::Database& db, std::string_view table, std::int64_t id) {
     stamp_or_report(actor, db, table, id, true);
     ledger::audit_row_change(db, table, id, true);
-    ledger::announce_row_change(db, table, id);
+    announce_row_change(db, table, id);
 }
 
 void record_remote_update(const SessionActor& actor, db::Database& db, std::string_view table, std::int64_t id) {
@@ -83,7 +83,7 @@ void record_remote_update(const SessionActor& actor, db::Database& db, std::stri
 
 void record_remote_change(const SessionActor& actor, db::Database& db, std::string_view table, std::int64_t id) {
     ledger::audit_row_change(db, table, id, false);
-    ledger::announce_row_change(db, table, id);
+    announce_row_change(db, table, id);
     free_actor_leases(actor, db, table);
 }
 

@@ -153,13 +153,15 @@ std::optional<BoundaryError> check_lease_table(const SessionActor& actor, std::s
 
 std::optional<BoundaryError> check_record_not_held(const SessionActor& actor, db::Database& db,
                                                    const std::string& table, std::int64_t id) {
-    if (auto holder = db.leases().held_by_other(table, id, identity_of(actor))) return record_busy_error(*holder);
+    if (auto holder = boundary::leases(db).held_by_other(table, id, identity_of(actor))) return record_busy_error(*holder);
     return std::nullopt;
 }
 
 std::vector<std::int64_t> release_session_leases(const SessionActor& actor, db::Database& db,
                                                  const std::string& table) {
-    return db.leases().release_all_on_table(table, identity_of(actor));
+    return boundary::leases(db).release_all_on_table(table, identity_of(actor));
 }
+
+LeaseMap& leases(db::Database& db) { return db.shared_state<LeaseMap>(); }
 
 }  // namespace qv::boundary

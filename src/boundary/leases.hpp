@@ -98,6 +98,9 @@ private:
 // not_permitted, details null).
 std::optional<BoundaryError> check_lease_table(const SessionActor& actor, std::string_view table);
 
+// The open company's lease map (one per Database, made on first use).
+LeaseMap& leases(db::Database& db);
+
 // Before an update or delete of (table, id): record_busy naming the holder
 // when another identity's lease on it is in force. The table is not checked
 // against the leasable list and no lease is taken.

@@ -32,7 +32,7 @@ std::optional<std::string> maintenance_block(const MaintenanceHold& hold, const 
 }
 
 std::optional<std::string> maintenance_block(db::Database& db, const SessionActor& actor) {
-    return maintenance_block(db.maintenance(), actor);
+    return maintenance_block(boundary::maintenance_hold(db), actor);
 }
 
 std::string still_editing_phrase(const std::vector<std::string>& names) {
@@ -51,5 +51,7 @@ std::vector<std::string> other_editors(std::vector<std::string> names, std::stri
     std::erase(names, std::string(own_name));
     return names;
 }
+
+MaintenanceHold& maintenance_hold(db::Database& db) { return db.shared_state<MaintenanceHold>(); }
 
 }  // namespace qv::boundary

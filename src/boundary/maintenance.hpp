@@ -42,6 +42,9 @@ private:
     std::optional<MaintenanceHolder> holder_;
 };
 
+// The open company's maintenance hold (one per Database, made on first use).
+MaintenanceHold& maintenance_hold(db::Database& db);
+
 // The holder's name when the books are closed by an identity other than the
 // actor's; none when they are open or the actor holds them.
 std::optional<std::string> maintenance_block(const MaintenanceHold& hold, const SessionActor& actor);

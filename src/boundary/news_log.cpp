@@ -1,5 +1,7 @@
 #include "boundary/news_log.hpp"
 
+#include "db/connection.hpp"
+
 namespace qv::boundary {
 
 std::uint64_t NewsLog::push(Notice n) {
@@ -28,6 +30,12 @@ void announce_row_change(NewsLog& log, std::string table, std::int64_t id) {
 
 void announce_freed_records(NewsLog& log, const std::string& table, const std::vector<std::int64_t>& ids) {
     for (std::int64_t id : ids) log.push(Notice{0, NoticeKind::RecordFreed, table, id, std::nullopt});
+}
+
+NewsLog& news_log(db::Database& db) { return db.shared_state<NewsLog>(); }
+
+void announce_row_change(db::Database& db, std::string_view table, std::int64_t id) {
+    announce_row_change(news_log(db), std::string(table), id);
 }
 
 }  // namespace qv::boundary

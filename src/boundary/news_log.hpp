@@ -8,7 +8,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace qv::db {
+class Database;
+}
 
 namespace qv::boundary {
 
@@ -45,8 +50,14 @@ private:
     std::uint64_t next_seq_ = 1;
 };
 
+// The open company's notice log (one per Database, made on first use).
+NewsLog& news_log(db::Database& db);
+
 // A row_changed notice for (table, id).
 void announce_row_change(NewsLog& log, std::string table, std::int64_t id);
+// The same on the open company's log, so clients refresh that record. Always
+// queued; takes only the log's own lock.
+void announce_row_change(db::Database& db, std::string_view table, std::int64_t id);
 // One record_freed notice per id, in the given order.
 void announce_freed_records(NewsLog& log, const std::string& table, const std::vector<std::int64_t>& ids);
 

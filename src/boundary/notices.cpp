@@ -22,7 +22,7 @@ bool is_maintenance_kind(NoticeKind k) { return k == NoticeKind::MaintenanceOn |
 
 }  // namespace
 
-void push_notice(db::Database& db, Notice n) { db.news_log().push(std::move(n)); }
+void push_notice(db::Database& db, Notice n) { boundary::news_log(db).push(std::move(n)); }
 
 bool notice_visible(const SessionActor& actor, const Notice& n) {
     if (is_maintenance_kind(n.kind) || actor.is_local) return true;

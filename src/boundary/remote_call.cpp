@@ -1,7 +1,7 @@
 #include "boundary/remote_call.hpp"
 
 #include "json/json.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 
 namespace qv::boundary {
 

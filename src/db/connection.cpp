@@ -5,9 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "boundary/leases.hpp"
-#include "boundary/maintenance.hpp"
-#include "boundary/news_log.hpp"
 #include "db/migrations.hpp"
 #include "db/speed_indexes.hpp"
 
@@ -142,10 +139,7 @@ bool ConnectionLock::held_by_this_thread() const {
     return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
-Database::Database(std::unique_ptr<Connection> c)
-    : conn_(std::move(c)), news_(std::make_unique<boundary::NewsLog>()),
-      leases_(std::make_unique<boundary::LeaseMap>()),
-      maintenance_(std::make_unique<boundary::MaintenanceHold>()) {}
+Database::Database(std::unique_ptr<Connection> c) : conn_(std::move(c)) {}
 Database::~Database() = default;
 
 ConnectionGuard::ConnectionGuard(Database& db) : db_(&db), conn_(&db.unlocked_connection()) {

@@ -21,12 +21,6 @@
 
 struct sqlite3;
 
-namespace qv::boundary {
-class NewsLog;
-class LeaseMap;
-class MaintenanceHold;
-}
-
 namespace qv::db {
 
 namespace detail {
@@ -182,9 +176,12 @@ private:
     Connection* conn_;
 };
 
-// The open company: the connection under its lock, and the LAN host's
-// change-notice log (its own lock; holding one never needs the other). The
-// host's leases and maintenance state join it with the host.
+// The open company: the connection under its lock, and the shared states
+// that higher layers keep per open company (the LAN host's change-notice log,
+// record leases and maintenance hold). This layer owns those states without
+// knowing their types: each is made on first use by `shared_state<T>()` and
+// lives until the Database is destroyed, before the connection closes. Each
+// state has its own lock; holding one never needs the connection lock.
 class Database {
 public:
     explicit Database(std::unique_ptr<Connection> c);
@@ -194,17 +191,32 @@ public:
 
     ConnectionLock& connection_lock() { return lock_; }
     Connection& unlocked_connection() { return *conn_; }
-    boundary::NewsLog& news_log() { return *news_; }
-    // The LAN host's record edit leases and maintenance state (each its own lock).
-    boundary::LeaseMap& leases() { return *leases_; }
-    boundary::MaintenanceHold& maintenance() { return *maintenance_; }
+
+    // The one state of type T of this company (default-made on first use).
+    // Thread-safe; the reference stays valid for the Database's lifetime.
+    template <class T>
+    T& shared_state() {
+        std::lock_guard<std::mutex> guard(states_mutex_);
+        for (auto& s : states_) {
+            if (s.type == &type_tag<T>) return *static_cast<T*>(s.state.get());
+        }
+        states_.push_back(State{&type_tag<T>, std::make_shared<T>()});
+        return *static_cast<T*>(states_.back().state.get());
+    }
 
 private:
+    template <class T>
+    static constexpr char type_tag = 0;
+    struct State {
+        const char* type;
+        std::shared_ptr<void> state;
+    };
+
     ConnectionLock lock_;
     std::unique_ptr<Connection> conn_;
-    std::unique_ptr<boundary::NewsLog> news_;
-    std::unique_ptr<boundary::LeaseMap> leases_;
-    std::unique_ptr<boundary::MaintenanceHold> maintenance_;
+    // Declared after the connection, so destroyed before it.
+    std::mutex states_mutex_;
+    std::vector<State> states_;
 };
 
 // Takes the connection lock for the calling thread.

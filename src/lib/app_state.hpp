@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "net/app_session.hpp"
+#include "services/auth/app_session.hpp"
 #include "net/client_state.hpp"
 #include "net/host_state.hpp"
 #include "net/session_key.hpp"
@@ -49,7 +49,7 @@ public:
     // The open database; null until the setup hook (or a test) installs it.
     std::shared_ptr<db::Database> database;
     net::SessionKey session_key;
-    net::AppSession app_session;
+    auth::AppSession app_session;
     net::HostState host;
     net::ClientState client;
     ActiveCompanyDir active_dir;

@@ -24,7 +24,7 @@
 //                                    format" (the label spelled from the key).
 //   lib::DateArg<"dateTo", std::optional<std::string>>  the same, may be absent.
 //   a managed state, by type (lib/app_state.hpp): db::Database&,
-//   net::SessionKey&, net::AppSession&, net::HostState&, net::ClientState&,
+//   net::SessionKey&, auth::AppSession&, net::HostState&, net::ClientState&,
 //   const lib::ActiveCompanyDir&, const lib::DataRoot&. The arguments are not
 //   looked at: a JSON key named like the state ("db") is ignored.
 // Keys are lower camel case: a key with an underscore does not compile.
@@ -197,7 +197,7 @@ struct StateParam {
 
 inline db::Database* get_database(AppState& a) { return a.database.get(); }
 inline net::SessionKey* get_session_key(AppState& a) { return &a.session_key; }
-inline net::AppSession* get_app_session(AppState& a) { return &a.app_session; }
+inline auth::AppSession* get_app_session(AppState& a) { return &a.app_session; }
 inline net::HostState* get_host(AppState& a) { return &a.host; }
 inline net::ClientState* get_client(AppState& a) { return &a.client; }
 inline const ActiveCompanyDir* get_active_dir(AppState& a) { return &a.active_dir; }
@@ -208,7 +208,7 @@ struct Param<db::Database&> : StateParam<db::Database, &get_database> {};
 template <>
 struct Param<net::SessionKey&> : StateParam<net::SessionKey, &get_session_key> {};
 template <>
-struct Param<net::AppSession&> : StateParam<net::AppSession, &get_app_session> {};
+struct Param<auth::AppSession&> : StateParam<auth::AppSession, &get_app_session> {};
 template <>
 struct Param<net::HostState&> : StateParam<net::HostState, &get_host> {};
 template <>

@@ -5,8 +5,8 @@
 
 #include "db/connection.hpp"
 #include "lib/app_state.hpp"
-#include "lib/default_data.hpp"
-#include "lib/restore.hpp"
+#include "services/company_files/default_data.hpp"
+#include "services/company_files/staged_restore.hpp"
 
 namespace qv::lib {
 
@@ -25,8 +25,8 @@ std::expected<void, std::string> setup_hook(AppState& state, const std::filesyst
     const std::filesystem::path db_path = company_dir / "accounting.db";
 
     std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(sibling_path(db_path, "restore-staged"), ec))) {
-        auto restored = apply_staged_restore(db_path);
+    if (std::filesystem::exists(std::filesystem::symlink_status(company_files::sibling_path(db_path, "restore-staged"), ec))) {
+        auto restored = company_files::apply_staged_restore(db_path);
         if (restored) stderr_line("Restore applied; the previous database is kept at " + restored->string());
         else stderr_line("Staged restore not applied: " + restored.error());
     }
@@ -34,7 +34,7 @@ std::expected<void, std::string> setup_hook(AppState& state, const std::filesyst
     auto db = db::open_company_database(db_path.string());
     if (!db) return std::unexpected("Failed to initialize database: " + db.error().message);
 
-    if (auto seeded = seed_default_data(**db); !seeded) {
+    if (auto seeded = company_files::seed_default_data(**db); !seeded) {
         stderr_line("Warning: Failed to seed default data: " + format_app_error(seeded.error()));
     }
 

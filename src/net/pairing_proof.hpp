@@ -1,5 +1,5 @@
-// Digests shared by both ends of the LAN link: the lower-case hex SHA-256
-// used for device tokens and the pairing proof.
+// Digests shared by both ends of the LAN link: the pairing proof and new
+// device tokens (their SHA-256 is util::sha256_hex).
 #pragma once
 
 #include <cstdint>
@@ -8,10 +8,6 @@
 #include <string_view>
 
 namespace qv::net {
-
-// 64 lower-case hex digits of SHA-256(bytes), high nibble first.
-std::string sha256_hex(std::span<const std::uint8_t> bytes);
-std::string sha256_hex(std::string_view text);
 
 // The pairing proof: SHA-256 over the normalised code (ASCII letters and
 // digits only, letters upper-cased) followed at once by the certificate's

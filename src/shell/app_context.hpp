@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/version.hpp"
+#include "util/version.hpp"
 
 namespace qv::shell {
 
@@ -15,7 +15,7 @@ struct EmbeddedAsset;
 
 struct PackageInfo {
     std::string product_name = "Quorvane";
-    std::string version = std::string(lib::kAppVersion);
+    std::string version = std::string(util::kAppVersion);
     std::string description = "A small business accounting application";
     std::string program_name = "quorvane";
     std::string identifier = "com.quorvane.app";

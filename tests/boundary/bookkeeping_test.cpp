@@ -7,7 +7,7 @@
 #include "boundary/notices.hpp"
 #include "db/connection.hpp"
 #include "json/json.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 #include "support/remote_harness.hpp"
 
 namespace qv::boundary {
@@ -27,7 +27,7 @@ protected:
     }
     std::vector<std::string> notices(std::uint64_t seen = 0) {
         std::vector<std::string> out;
-        for (const auto& n : h.db().news_log().since(seen).after) out.push_back(json::write(notice_json(n)));
+        for (const auto& n : boundary::news_log(h.db()).since(seen).after) out.push_back(json::write(notice_json(n)));
         return out;
     }
 
@@ -70,7 +70,7 @@ TEST_F(RemoteBookkeeping, CreateThenUpdateStampAuditAndAnnounce) {
 
 TEST_F(RemoteBookkeeping, AnUpdateFreesTheWritersLeasesOnThatTableOnly) {
     h.exec("INSERT INTO projects (name) VALUES ('p1'), ('p2'), ('p3'), ('p4'), ('p5'), ('p6'), ('p7')");
-    auto& leases = h.db().leases();
+    auto& leases = boundary::leases(h.db());
     leases.acquire("projects", 7, identity_of(x), "X");
     leases.acquire("projects", 9, identity_of(x), "X");
     leases.acquire("projects", 8, identity_of(y), "Y");
@@ -79,7 +79,7 @@ TEST_F(RemoteBookkeeping, AnUpdateFreesTheWritersLeasesOnThatTableOnly) {
         ledger::AuditScope scope(x.display_name);
         record_remote_update(x, h.db(), "projects", 7);
     }
-    const auto got = h.db().news_log().since(0).after;
+    const auto got = boundary::news_log(h.db()).since(0).after;
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(json::write(notice_json(got[0])), R"({"id":7,"kind":"row_changed","seq":1,"table":"projects"})");
     std::set<std::int64_t> freed;

@@ -68,7 +68,7 @@ TEST_F(CatchUpCommand, EachUserSeesTheAreasTheyMayRead) {
               R"({"holder":"Bob","kind":"maintenance_on","seq":3},{"kind":"maintenance_off","seq":6}],)"
               R"("seen":6,"start_over":false})");
     EXPECT_EQ(json::write(h.ok(RemoteHarness::admin(), "catch_up", "[2]")).find("attachments"), std::string::npos);
-    EXPECT_EQ(visible_notices(host, h.db().news_log(), 0).size(), 6u);
+    EXPECT_EQ(visible_notices(host, boundary::news_log(h.db()), 0).size(), 6u);
 }
 
 }  // namespace

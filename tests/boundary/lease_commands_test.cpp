@@ -14,10 +14,10 @@ using test::RemoteHarness;
 class LeaseCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        h.db().leases().set_clock([this] { return LeaseClock::time_point{} + std::chrono::seconds(1000) + elapsed; });
+        boundary::leases(h.db()).set_clock([this] { return LeaseClock::time_point{} + std::chrono::seconds(1000) + elapsed; });
     }
     void at(int seconds) { elapsed = std::chrono::seconds(seconds); }
-    std::vector<Notice> notices_after(std::uint64_t seen) { return h.db().news_log().since(seen).after; }
+    std::vector<Notice> notices_after(std::uint64_t seen) { return boundary::news_log(h.db()).since(seen).after; }
 
     RemoteHarness h;
     std::chrono::seconds elapsed{0};
@@ -72,7 +72,7 @@ TEST_F(LeaseCommands, OneUserOnTwoSessionsIsOneHolder) {
     ASSERT_TRUE(check_record_not_held(bob, h.db(), "bills", 3));
     EXPECT_EQ(check_record_not_held(bob, h.db(), "bills", 3)->code, "record_busy");
     h.ok(ann_laptop, "release_lease", R"({"table":"bills","id":3})");
-    EXPECT_EQ(h.db().leases().size(), 0u);
+    EXPECT_EQ(boundary::leases(h.db()).size(), 0u);
     at(61);
     EXPECT_FALSE(check_record_not_held(bob, h.db(), "attachments", 3));  // any table name, nothing held
 }
@@ -106,17 +106,17 @@ TEST_F(LeaseCommands, RefusalsOfTablesGrantsAndArguments) {
             EXPECT_EQ(e.message, c.message) << c.args;
         }
     }
-    EXPECT_EQ(h.db().leases().size(), 0u);
+    EXPECT_EQ(boundary::leases(h.db()).size(), 0u);
     EXPECT_TRUE(notices_after(0).empty());
 }
 
 TEST_F(LeaseCommands, TheMaintenanceGateStopsTakingButNotReleasing) {
     h.ok(ann, "acquire_lease", R"({"table":"projects","id":2})");
-    ASSERT_FALSE(h.db().maintenance().take(identity_of(bob), "Bob"));
+    ASSERT_FALSE(boundary::maintenance_hold(h.db()).take(identity_of(bob), "Bob"));
     EXPECT_EQ(h.err(ann, "acquire_lease", R"({"table":"projects","id":3})").code, "maintenance");
     EXPECT_EQ(h.err(ann, "renew_lease", R"({"table":"projects","id":2})").code, "maintenance");
     EXPECT_TRUE(h.ok(ann, "release_lease", R"({"table":"projects","id":2})").is_null());
-    EXPECT_EQ(h.db().leases().size(), 0u);
+    EXPECT_EQ(boundary::leases(h.db()).size(), 0u);
     EXPECT_EQ(json::write(h.ok(bob, "acquire_lease", R"({"table":"projects","id":3})")), R"({"ttl_seconds":60})");
 }
 

@@ -14,14 +14,14 @@ using test::RemoteHarness;
 class MaintenanceCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        h.db().leases().set_clock([this] { return LeaseClock::time_point{} + std::chrono::seconds(500) + elapsed; });
+        boundary::leases(h.db()).set_clock([this] { return LeaseClock::time_point{} + std::chrono::seconds(500) + elapsed; });
     }
     std::vector<std::string> notice_texts(std::uint64_t seen = 0) {
         std::vector<std::string> out;
-        for (const auto& n : h.db().news_log().since(seen).after) out.push_back(json::write(notice_json(n)));
+        for (const auto& n : boundary::news_log(h.db()).since(seen).after) out.push_back(json::write(notice_json(n)));
         return out;
     }
-    std::uint64_t latest() { return h.db().news_log().since(0).latest; }
+    std::uint64_t latest() { return boundary::news_log(h.db()).since(0).latest; }
 
     RemoteHarness h;
     std::chrono::seconds elapsed{0};
@@ -37,14 +37,14 @@ TEST_F(MaintenanceCommands, OthersEditingRefuseWithoutForceAndAreFreedWithIt) {
     EXPECT_EQ(h.call(bob, "enter_maintenance", "{}"),
               R"({"id":1,"err":{"code":"still_editing","message":"Ann is still editing — ask them to finish, or close with force.","details":{"holders":["Ann"]}}})");
     EXPECT_EQ(latest(), before);
-    EXPECT_EQ(h.db().leases().size(), 2u);
-    EXPECT_FALSE(h.db().maintenance().holder());
+    EXPECT_EQ(boundary::leases(h.db()).size(), 2u);
+    EXPECT_FALSE(boundary::maintenance_hold(h.db()).holder());
 
     EXPECT_TRUE(h.ok(bob, "enter_maintenance", R"({"force":true})").is_null());
     EXPECT_EQ(notice_texts(before), (std::vector<std::string>{
                                         R"({"id":7,"kind":"record_freed","seq":3,"table":"invoices"})",
                                         R"({"holder":"Bob","kind":"maintenance_on","seq":4})"}));
-    EXPECT_EQ(h.db().leases().size(), 1u);  // Bob's stays
+    EXPECT_EQ(boundary::leases(h.db()).size(), 1u);  // Bob's stays
     EXPECT_FALSE(check_record_not_held(ann, h.db(), "invoices", 7));
 
     // Ann's next change meets the gate; Bob on another machine passes it.
@@ -89,7 +89,7 @@ TEST_F(MaintenanceCommands, NamesAreSortedDeduplicatedAndWithoutTheCallersOwn) {
     EXPECT_EQ(json::write(*e.details), R"({"holders":["Ann","Bea","Cy"]})");
     elapsed = std::chrono::seconds(61);
     EXPECT_TRUE(h.ok(bob, "enter_maintenance", R"({"force":true})").is_null());
-    EXPECT_EQ(h.db().leases().size(), 3u);  // nothing in force, so nothing removed
+    EXPECT_EQ(boundary::leases(h.db()).size(), 3u);  // nothing in force, so nothing removed
 }
 
 TEST_F(MaintenanceCommands, LeavingTwiceAnnouncesOnceAndArgumentsAreChecked) {

@@ -5,7 +5,6 @@
 
 #include "boundary/news_log.hpp"
 #include "db/connection.hpp"
-#include "services/ledger/row_audit.hpp"
 
 using namespace qv::boundary;
 
@@ -41,12 +40,12 @@ TEST(NewsLog, ParallelPushesGetDistinctNumbers) {
     for (std::size_t i = 0; i < w.after.size(); ++i) EXPECT_EQ(w.after[i].seq, i + 1);
 }
 
-TEST(NewsLog, TheLedgerAnnouncesOnTheDatabasesFeed) {
+TEST(NewsLog, RowChangesAreAnnouncedOnTheDatabasesFeed) {
     auto db = qv::db::open_company_database(":memory:");
     ASSERT_TRUE(db);
-    qv::ledger::announce_row_change(**db, "journal_entries", 42);
-    announce_freed_records((*db)->news_log(), "journal_entries", {42, 43});
-    auto w = (*db)->news_log().since(0);
+    announce_row_change(**db, "journal_entries", 42);
+    announce_freed_records(qv::boundary::news_log(**db), "journal_entries", {42, 43});
+    auto w = qv::boundary::news_log(**db).since(0);
     ASSERT_EQ(w.after.size(), 3u);
     EXPECT_EQ(w.after[0].kind, NoticeKind::RowChanged);
     EXPECT_EQ(w.after[0].table, "journal_entries");

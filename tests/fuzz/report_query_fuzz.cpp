@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "json/io.hpp"
-#include "models/ledger/report_query.hpp"
+#include "models/reports/report_query.hpp"
 #include "services/reports/report_catalog.hpp"
 #include "services/reports/report_compiler.hpp"
 

@@ -8,7 +8,7 @@
 #include "db/connection.hpp"
 #include "db/migrations.hpp"
 #include "lib/app_state.hpp"
-#include "lib/restore.hpp"
+#include "services/company_files/staged_restore.hpp"
 #include "lib/setup_hook.hpp"
 #include "services/company_files/backup_files.hpp"
 #include "services/company_files/restore_staging.hpp"

@@ -1,4 +1,4 @@
-#include "lib/restore.hpp"
+#include "services/company_files/staged_restore.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,10 @@
 
 namespace qv::lib {
 namespace {
+
+using company_files::apply_staged_restore;
+using company_files::sibling_path;
+using company_files::stage_backup_for_restore;
 
 namespace fs = std::filesystem;
 

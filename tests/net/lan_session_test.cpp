@@ -11,6 +11,7 @@
 #include "net/host/host_session.hpp"
 #include "net/identity.hpp"
 #include "net/pairing_proof.hpp"
+#include "util/sha256.hpp"
 #include "support/time_bound.hpp"
 #include "services/auth/password_hash.hpp"
 #include "support/lan_fixture.hpp"
@@ -60,7 +61,7 @@ TEST(LanPairing, PairsOnceStoresOnlyTheTokenHashAndSignsIn) {
     auto profile = net::load_host_profile(lan.client_dir());
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->device_token.size(), 64u);
-    EXPECT_EQ(lan.text("SELECT token_hash FROM paired_devices"), net::sha256_hex(profile->device_token));
+    EXPECT_EQ(lan.text("SELECT token_hash FROM paired_devices"), util::sha256_hex(profile->device_token));
     EXPECT_EQ(lan.text("SELECT device_name FROM paired_devices"), "Unnamed device");
     EXPECT_EQ(lan.text("SELECT device_name FROM access_log WHERE event = 'paired'"), "   ");
 
@@ -191,14 +192,14 @@ TEST(LanRequests, AccessChecksAndMaintenanceGateOverTls) {
     boss.user_id = 1;
     boss.display_name = "Bo Ss";
     boss.is_admin = true;
-    (void)lan.db().maintenance().take(boundary::identity_of(boss), boss.display_name);
+    (void)boundary::maintenance_hold(lan.db()).take(boundary::identity_of(boss), boss.display_name);
     r = lan.relay("create_account", account);
     EXPECT_EQ(LanFixture::err_code(r), "maintenance") << json::write(r);
     r = lan.relay("acquire_lease", R"({"table":"accounts","id":1})");
     EXPECT_EQ(LanFixture::err_code(r), "maintenance");
     EXPECT_NE(lan.relay("list_accounts").find("ok"), nullptr);
     EXPECT_NE(lan.relay("catch_up", R"({"seen":0})").find("ok"), nullptr);
-    (void)lan.db().maintenance().clear();
+    (void)boundary::maintenance_hold(lan.db()).clear();
     r = lan.relay("create_account", account);
     ASSERT_NE(r.find("ok"), nullptr) << json::write(r);
     EXPECT_EQ(lan.text("SELECT created_by FROM accounts WHERE account_number = '6991'"), "Wri Ter");

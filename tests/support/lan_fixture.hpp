@@ -22,13 +22,13 @@
 
 #include "db/connection.hpp"
 #include "json/json.hpp"
-#include "models/admin/user_admin_args.hpp"
+#include "models/lan/user_admin_args.hpp"
 #include "net/client/client_service.hpp"
 #include "net/client_state.hpp"
 #include "net/host/lan_host.hpp"
 #include "net/tls_stream.hpp"
 #include "services/crypto/session_key.hpp"
-#include "services/lan_users/company_users.hpp"
+#include "services/lan/company_users.hpp"
 #include "support/company_template.hpp"
 #include "support/temp_dir.hpp"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "services/pdf/pdf_files.hpp"
+#include "services/documents/pdf_files.hpp"
 
 namespace qv::test {
 

@@ -15,8 +15,8 @@
 #include "models/sales/customer_credit.hpp"
 #include "models/sales/invoice.hpp"
 #include "models/sales/received_payment.hpp"
-#include "services/invoices/new_invoice.hpp"
-#include "services/received_payments/received_payments.hpp"
+#include "services/sales/new_invoice.hpp"
+#include "services/sales/received_payments.hpp"
 #include "support/invoice_company.hpp"
 
 namespace qv::test {

@@ -2,7 +2,7 @@
 
 #include "db/connection.hpp"
 #include "json/record.hpp"
-#include "net/app_session.hpp"
+#include "services/auth/app_session.hpp"
 #include "services/auth/auth_service.hpp"
 #include "services/crypto/field_key.hpp"
 
@@ -36,7 +36,7 @@ struct Wiped {
 
 }  // namespace
 
-AuthStatus get_auth_status(db::Database& db, net::AppSession& session) {
+AuthStatus get_auth_status(db::Database& db, auth::AppSession& session) {
     // The flag is read while the connection lock is held (connection lock
     // first), so a concurrent enable or disable cannot fall between the two.
     auto guard = db::lock_connection(db);
@@ -45,7 +45,7 @@ AuthStatus get_auth_status(db::Database& db, net::AppSession& session) {
     return AuthStatus{row->enabled, row->enabled ? session.unlocked() : true, row->hint};
 }
 
-Result<bool> unlock_app(db::Database& db, net::AppSession& session, lib::Arg<"password", std::string> password) {
+Result<bool> unlock_app(db::Database& db, auth::AppSession& session, lib::Arg<"password", std::string> password) {
     Wiped wipe{*password};
     auto verified = auth::verify_app_password(db, *password);
     if (verified) {
@@ -62,9 +62,9 @@ Result<bool> unlock_app(db::Database& db, net::AppSession& session, lib::Arg<"pa
     }
 }
 
-void lock_app(net::AppSession& session) { auth::set_app_unlocked(session, false); }
+void lock_app(auth::AppSession& session) { auth::set_app_unlocked(session, false); }
 
-Status enable_app_password(db::Database& db, net::AppSession& session, lib::Arg<"password", std::string> password,
+Status enable_app_password(db::Database& db, auth::AppSession& session, lib::Arg<"password", std::string> password,
                            lib::Arg<"hint", std::optional<std::string>> hint) {
     Wiped wipe{*password};
     auto row = auth::read_lock_row(db);
@@ -88,7 +88,7 @@ Status enable_app_password(db::Database& db, net::AppSession& session, lib::Arg<
     return {};
 }
 
-Status disable_app_password(db::Database& db, net::AppSession& session, lib::Arg<"password", std::string> password) {
+Status disable_app_password(db::Database& db, auth::AppSession& session, lib::Arg<"password", std::string> password) {
     Wiped wipe{*password};
     auto guard = db::lock_connection(db);  // the check and the update as one step
     if (auto ok = auth::verify_app_password(db, *password); !ok) return ok;
@@ -102,7 +102,7 @@ Status disable_app_password(db::Database& db, net::AppSession& session, lib::Arg
     return {};
 }
 
-Status change_app_password(db::Database& db, net::AppSession& session,
+Status change_app_password(db::Database& db, auth::AppSession& session,
                            lib::Arg<"oldPassword", std::string> old_password,
                            lib::Arg<"newPassword", std::string> new_password,
                            lib::Arg<"hint", std::optional<std::string>> hint) {

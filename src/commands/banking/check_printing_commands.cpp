@@ -17,8 +17,8 @@
 #include "services/banking/check_alignment.hpp"
 #include "services/banking/register_check_printing.hpp"
 #include "services/banking/register_view.hpp"
-#include "services/pdf/check_documents.hpp"
-#include "services/pdf/pdf_files.hpp"
+#include "services/documents/check_documents.hpp"
+#include "services/documents/pdf_files.hpp"
 
 namespace qv::commands::banking_detail {
 

@@ -11,8 +11,8 @@
 #include "lib/command_binding.hpp"
 #include "models/banking/deposit.hpp"
 #include "services/banking/deposits.hpp"
-#include "services/pdf/deposit_slip_pdf.hpp"
-#include "services/pdf/pdf_files.hpp"
+#include "services/documents/deposit_slip_pdf.hpp"
+#include "services/documents/pdf_files.hpp"
 
 namespace qv::commands::banking_detail {
 

@@ -13,7 +13,7 @@
 #include "models/banking/reconciliation.hpp"
 #include "services/banking/bank_accounts.hpp"
 #include "services/banking/bank_reconciliation.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 
 namespace qv::commands::banking_detail {
 

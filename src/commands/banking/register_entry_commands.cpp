@@ -14,7 +14,7 @@
 #include "services/banking/check_void.hpp"
 #include "services/banking/register_entries.hpp"
 #include "services/banking/register_view.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 
 namespace qv::commands::banking_detail {
 

@@ -7,9 +7,9 @@
 #include "json/raw_json.hpp"
 #include "lib/command_binding.hpp"
 #include "models/company_files/maintenance_records.hpp"
-#include "services/exports/data_export.hpp"
-#include "services/exports/ods.hpp"
-#include "services/exports/table_export.hpp"
+#include "services/company_files/data_export.hpp"
+#include "services/company_files/ods.hpp"
+#include "services/company_files/table_export.hpp"
 
 namespace qv::commands::company_files_detail {
 

@@ -1,4 +1,4 @@
-// Document commands: each builds the PDF afresh (services/pdf) and hands the
+// Document commands: each builds the PDF afresh (services/documents) and hands the
 // bytes back, to a file or to the preview. Save and preview failures answer
 // their own texts without a service-error prefix; builder failures answer the
 // service error's text ("Not found: Invoice 12 not found"). No audit rows.
@@ -14,7 +14,7 @@
 #include "models/sales/invoice.hpp"
 #include "repositories/sales/customer_credit_loader.hpp"
 #include "repositories/sales/invoice_loader.hpp"
-#include "services/pdf/document_builders.hpp"
+#include "services/documents/document_builders.hpp"
 
 namespace qv::commands {
 

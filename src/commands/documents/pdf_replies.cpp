@@ -1,6 +1,6 @@
 #include "commands/documents/pdf_replies.hpp"
 
-#include "services/pdf/pdf_files.hpp"
+#include "services/documents/pdf_files.hpp"
 
 namespace qv::commands {
 

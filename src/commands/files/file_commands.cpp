@@ -9,7 +9,7 @@
 
 #include "lib/command_binding.hpp"
 #include "services/files/read_file.hpp"
-#include "services/pdf/pdf_files.hpp"
+#include "services/documents/pdf_files.hpp"
 #include "util/base64.hpp"
 
 namespace qv::commands {

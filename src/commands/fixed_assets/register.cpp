@@ -7,10 +7,10 @@
 
 #include "lib/command_binding.hpp"
 #include "models/fixed_assets/depreciation.hpp"
-#include "models/ledger/fixed_asset.hpp"
+#include "models/fixed_assets/fixed_asset.hpp"
 #include "services/fixed_assets/disposal.hpp"
 #include "services/fixed_assets/posting.hpp"
-#include "services/fixed_assets/register.hpp"
+#include "services/fixed_assets/asset_register.hpp"
 #include "services/fixed_assets/schedule.hpp"
 
 namespace qv::commands {

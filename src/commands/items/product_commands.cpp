@@ -10,7 +10,7 @@
 #include "lib/command_binding.hpp"
 #include "models/items/inventory_valuation.hpp"
 #include "models/items/product.hpp"
-#include "services/inventory/valuation.hpp"
+#include "services/items/inventory_valuation.hpp"
 #include "services/items/products.hpp"
 #include "services/items/stock.hpp"
 

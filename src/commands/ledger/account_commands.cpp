@@ -11,7 +11,7 @@
 #include "db/connection.hpp"
 #include "lib/command_binding.hpp"
 #include "models/ledger/account.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 #include "services/ledger/chart_of_accounts.hpp"
 
 namespace qv::commands::ledger_detail {

@@ -12,7 +12,7 @@
 #include "lib/command_binding.hpp"
 #include "models/purchases/bill.hpp"
 #include "models/purchases/open_bill.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 #include "services/purchases/bill_payments.hpp"
 #include "services/purchases/bills.hpp"
 

@@ -9,7 +9,7 @@
 #include "commands/documents/pdf_replies.hpp"
 #include "commands/purchases/register.hpp"
 #include "lib/command_binding.hpp"
-#include "services/pdf/document_builders.hpp"
+#include "services/documents/document_builders.hpp"
 #include "services/purchases/purchase_orders.hpp"
 
 namespace qv::commands::purchases_detail {

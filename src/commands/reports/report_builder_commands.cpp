@@ -7,8 +7,8 @@
 
 #include "commands/reports/register.hpp"
 #include "lib/command_binding.hpp"
-#include "models/ledger/report_builder.hpp"
-#include "models/ledger/report_query.hpp"
+#include "models/reports/report_builder.hpp"
+#include "models/reports/report_query.hpp"
 #include "services/reports/report_catalog.hpp"
 #include "services/reports/report_runner.hpp"
 #include "services/reports/saved_reports.hpp"

@@ -9,10 +9,10 @@
 #include "lib/command_binding.hpp"
 #include "models/sales/customer_credit.hpp"
 #include "models/sales/received_payment.hpp"
-#include "services/credits/credit_refunds.hpp"
-#include "services/credits/customer_credits.hpp"
-#include "services/invoices/invoice_credits.hpp"
-#include "services/write_offs/write_offs.hpp"
+#include "services/sales/credit_refunds.hpp"
+#include "services/sales/customer_credits.hpp"
+#include "services/sales/invoice_credits.hpp"
+#include "services/sales/write_offs.hpp"
 
 namespace qv::commands {
 

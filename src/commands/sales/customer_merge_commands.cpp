@@ -7,8 +7,8 @@
 #include "commands/sales/register.hpp"
 #include "json/value.hpp"
 #include "lib/command_binding.hpp"
-#include "services/invoices/invoice_payments.hpp"
-#include "services/invoices/new_invoice.hpp"
+#include "services/sales/invoice_payments.hpp"
+#include "services/sales/new_invoice.hpp"
 #include "services/sales/customer_merge.hpp"
 
 namespace qv::commands::sales_detail {

@@ -11,7 +11,7 @@
 #include "lib/command_binding.hpp"
 #include "models/sales/estimate.hpp"
 #include "models/sales/invoice.hpp"
-#include "services/pdf/estimate_document.hpp"
+#include "services/documents/estimate_document.hpp"
 #include "services/sales/estimates.hpp"
 
 namespace qv::commands::sales_detail {

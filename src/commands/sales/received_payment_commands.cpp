@@ -10,8 +10,8 @@
 #include "models/sales/invoice.hpp"
 #include "models/sales/received_payment.hpp"
 #include "models/sales/return_check.hpp"
-#include "services/received_payments/received_payments.hpp"
-#include "services/returned_checks/returned_checks.hpp"
+#include "services/sales/received_payments.hpp"
+#include "services/sales/returned_checks.hpp"
 
 namespace qv::commands {
 

@@ -11,7 +11,7 @@
 #include "commands/sales/register.hpp"
 #include "lib/command_binding.hpp"
 #include "repositories/sales/invoice_loader.hpp"
-#include "services/pdf/document_builders.hpp"
+#include "services/documents/document_builders.hpp"
 
 namespace qv::commands::sales_detail {
 

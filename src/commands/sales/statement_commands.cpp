@@ -11,8 +11,8 @@
 #include "lib/command_binding.hpp"
 #include "models/sales/giving.hpp"
 #include "models/sales/statement.hpp"
-#include "services/pdf/pdf_files.hpp"
-#include "services/pdf/statement_documents.hpp"
+#include "services/documents/pdf_files.hpp"
+#include "services/documents/statement_documents.hpp"
 #include "services/sales/customer_statements.hpp"
 #include "services/sales/giving.hpp"
 

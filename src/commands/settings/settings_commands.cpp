@@ -11,7 +11,7 @@
 #include "db/connection.hpp"
 #include "json/json.hpp"
 #include "repositories/settings/settings_rows.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 #include "services/settings/company_settings_checks.hpp"
 #include "util/base64.hpp"
 

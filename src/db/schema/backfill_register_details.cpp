@@ -8,7 +8,7 @@
 
 #include "db/connection.hpp"
 #include "db/schema/steps_081_155_parts.hpp"
-#include "services/banking/register_description.hpp"
+#include "models/banking/register_description.hpp"
 
 namespace qv::db {
 

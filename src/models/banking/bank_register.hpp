@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "json/declare.hpp"
-#include "models/ledger/banking_subrecords.hpp"
+#include "models/banking/banking_subrecords.hpp"
 
 namespace qv::models {
 

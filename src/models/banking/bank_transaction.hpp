@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "json/declare.hpp"
-#include "models/ledger/banking_subrecords.hpp"
+#include "models/banking/banking_subrecords.hpp"
 
 namespace qv::models {
 

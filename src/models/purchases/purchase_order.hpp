@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "json/declare.hpp"
-#include "models/labels/line_attribute.hpp"
+#include "models/documents/line_attribute.hpp"
 #include "models/purchases/purchase_args.hpp"
 
 namespace qv::models {

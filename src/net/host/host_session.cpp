@@ -9,6 +9,7 @@
 #include "net/pairing_proof.hpp"
 #include "net/tls_stream.hpp"
 #include "services/auth/password_hash.hpp"
+#include "util/sha256.hpp"
 #include "util/unicode_space.hpp"
 
 namespace qv::net {
@@ -65,7 +66,7 @@ void pair_device(HostShared& host, TlsStream& stream, const boundary::PairGreeti
                 } else {
                     auto g = db::lock_connection(*host.db);
                     auto r = g->execute("INSERT INTO paired_devices (device_name, token_hash) VALUES (?1, ?2)", name,
-                                        sha256_hex(token));
+                                        util::sha256_hex(token));
                     if (!r) refusal = "could not record the device: " + r.error().message;
                 }
             }
@@ -133,7 +134,7 @@ std::optional<boundary::SessionActor> sign_in(HostShared& host, TlsStream& strea
         auto g = db::lock_connection(db);
         auto row = g->query_optional("SELECT id, device_name FROM paired_devices WHERE token_hash = ?1 AND revoked = 0",
                                      [](db::Stmt& st) { return DeviceRow{st.get_int64(0), st.get_text(1)}; },
-                                     sha256_hex(hello.device_token));
+                                     util::sha256_hex(hello.device_token));
         if (!row || !*row) return refuse(std::string(kDeviceNotPaired));
         device = **row;
     }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "db/db_error.hpp"
-#include "models/admin/lan_records.hpp"
+#include "models/lan/lan_records.hpp"
 
 namespace qv::db {
 class Connection;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "db/db_error.hpp"
-#include "models/ledger/report_builder.hpp"
+#include "models/reports/report_builder.hpp"
 
 namespace qv::db {
 class Connection;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app_error.hpp"
-#include "models/labels/line_attribute.hpp"
+#include "models/documents/line_attribute.hpp"
 #include "models/sales/invoice.hpp"
 #include "models/sales/sales_lines.hpp"
 

@@ -8,7 +8,7 @@
 #include "db/row_read.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "services/accountant/sent_entries.hpp"
-#include "services/ledger/accountant_copy.hpp"
+#include "services/accountant/copy_marker.hpp"
 #include "services/ledger/balance.hpp"
 #include "services/ledger/period_guard.hpp"
 #include "util/amount_limit.hpp"

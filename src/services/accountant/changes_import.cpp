@@ -7,7 +7,7 @@
 #include "models/ledger/journal_entry.hpp"
 #include "services/accountant/changes_check.hpp"
 #include "services/accountant/sent_entries.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 #include "services/ledger/entry_numbers.hpp"
 #include "services/ledger/posting.hpp"
 #include "util/unicode_space.hpp"

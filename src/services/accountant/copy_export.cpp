@@ -5,7 +5,7 @@
 
 #include "db/connection.hpp"
 #include "db/row_read.hpp"
-#include "lib/version.hpp"
+#include "util/version.hpp"
 #include "services/accountant/container.hpp"
 #include "services/accountant/copy_files.hpp"
 #include "services/accountant/file_io.hpp"
@@ -106,7 +106,7 @@ Result<models::Manifest> prepare_copy(const fs::path& staging, const std::string
         m.company_name = ***name;
     }
     m.exported_at = dates::local_now_formatted("%Y-%m-%d %H:%M");
-    m.app_version = std::string(lib::kAppVersion);
+    m.app_version = std::string(util::kAppVersion);
     auto marker = c.execute(
         "INSERT OR REPLACE INTO accountant_copy (id, company_name, exported_at, app_version, copy_id) "
         "VALUES (1, ?1, ?2, ?3, ?4)",

@@ -16,7 +16,7 @@
 #include "services/accountant/copy_files.hpp"
 #include "services/accountant/file_io.hpp"
 #include "services/company_files/backup_files.hpp"
-#include "services/ledger/accountant_copy.hpp"
+#include "services/accountant/copy_marker.hpp"
 #include "util/dates.hpp"
 #include "util/uuid.hpp"
 

@@ -5,7 +5,7 @@
 #include "db/connection.hpp"
 #include "db/row_read.hpp"
 #include "json/json.hpp"
-#include "lib/version.hpp"
+#include "util/version.hpp"
 #include "repositories/accountant/sent_entry_rows.hpp"
 #include "services/accountant/container.hpp"
 #include "services/accountant/file_io.hpp"
@@ -121,7 +121,7 @@ Result<models::ChangesManifest> export_accountant_changes(db::Database& db, cons
     manifest.copy_exported_at = marker->exported_at;
     manifest.sent_at = dates::local_now_formatted("%Y-%m-%d %H:%M");
     manifest.entry_count = entries->size();
-    manifest.app_version = std::string(lib::kAppVersion);
+    manifest.app_version = std::string(util::kAppVersion);
     models::ChangesPayload payload{*marker->copy_id, std::move(*entries)};
     auto sealed = write_changes_container(manifest, write_changes_payload(payload), passphrase);
     if (!sealed) return fail(AppError::json(std::move(sealed.error())));

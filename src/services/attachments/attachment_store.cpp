@@ -15,7 +15,7 @@
 #include "db/row_read.hpp"
 #include "json/json.hpp"
 #include "json/record.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 #include "util/uuid.hpp"
 
 namespace qv::attachments {

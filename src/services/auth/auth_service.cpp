@@ -4,7 +4,7 @@
 
 #include "db/connection.hpp"
 #include "db/row_read.hpp"
-#include "net/app_session.hpp"
+#include "services/auth/app_session.hpp"
 #include "services/auth/password_hash.hpp"
 
 namespace qv::auth {
@@ -65,7 +65,7 @@ Result<std::string> hash_app_password(std::string_view password) {
     return std::move(*hashed);
 }
 
-void set_app_unlocked(net::AppSession& session, bool unlocked) { session.set_unlocked(unlocked); }
+void set_app_unlocked(auth::AppSession& session, bool unlocked) { session.set_unlocked(unlocked); }
 
 Status check_new_password(std::string_view password) {
     if (character_count(password) < 4) return fail(AppError::validation("Password must be at least 4 characters"));

@@ -1,5 +1,5 @@
 // The app password: the stored lock row (auth_settings row 1: password_hash,
-// is_enabled, hint) and the run's unlocked flag (net::AppSession).
+// is_enabled, hint) and the run's unlocked flag (auth::AppSession).
 //
 // Lock order: the connection lock first, then the flag (an atomic, so the
 // flag never waits). Verification runs under the connection lock; hashing a
@@ -15,11 +15,10 @@
 namespace qv::db {
 class Database;
 }
-namespace qv::net {
-class AppSession;
-}
 
 namespace qv::auth {
+
+class AppSession;
 
 // What auth_settings row 1 says. `enabled` is true when is_enabled holds 1.
 struct LockRow {
@@ -46,7 +45,7 @@ Status verify_app_password(db::Database& db, std::string_view password);
 Result<std::string> hash_app_password(std::string_view password);
 
 // Stores whether the app password was given in this run.
-void set_app_unlocked(net::AppSession& session, bool unlocked);
+void set_app_unlocked(auth::AppSession& session, bool unlocked);
 
 // Fewer than 4 characters (Unicode scalar values of the UTF-8 text):
 // validation "Password must be at least 4 characters".

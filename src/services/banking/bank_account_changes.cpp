@@ -6,7 +6,7 @@
 #include "json/json.hpp"
 #include "models/banking/bank_account.hpp"
 #include "services/banking/bank_accounts.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 
 namespace qv::banking {
 

@@ -6,7 +6,7 @@
 #include "json/json.hpp"
 #include "models/banking/bank_register.hpp"
 #include "models/ledger/journal_entry.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 #include "services/ledger/entry_parties.hpp"
 #include "services/ledger/journal_edit.hpp"
 #include "services/ledger/journal_entries.hpp"

@@ -17,8 +17,8 @@
 #include "repositories/rows/collect.hpp"
 #include "repositories/sales/undeposited_rows.hpp"
 #include "services/banking/bank_accounts.hpp"
-#include "services/invoices/shared_bodies.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/banking/deposit_removal.hpp"
+#include "services/audit/audit_log.hpp"
 #include "services/ledger/chart_of_accounts.hpp"
 #include "services/ledger/default_accounts.hpp"
 #include "services/ledger/posting.hpp"
@@ -167,7 +167,7 @@ Status remove_deposit_checked_tx(db::Database& db, std::int64_t deposit_id) {
         return fail(deposit_refusal(fmt::format(
             "Deposit {} has cleared the bank in a finalized reconciliation, so it can't be deleted.", d->deposit_number)));
     }
-    if (auto r = invoices::remove_deposit_tx(db, deposit_id, d->deposit_number, d->journal_entry_id); !r) return r;
+    if (auto r = remove_deposit_tx(db, deposit_id, d->deposit_number, d->journal_entry_id); !r) return r;
     (void)ledger::write_audit_log(db, kDepositsTable, deposit_id, ledger::kAuditUpdate, std::string("{}"),
                                   std::string(R"({"action":"delete"})"));
     return {};

@@ -13,7 +13,7 @@
 #include "repositories/rows/row_reader.hpp"
 #include "services/banking/bank_reconciliation.hpp"
 #include "services/banking/reconciliation_steps.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 
 namespace qv::banking {
 

@@ -7,8 +7,8 @@
 #include "models/banking/check_printing.hpp"
 #include "services/banking/check_numbers.hpp"
 #include "services/banking/register_entries.hpp"
-#include "services/pdf/check_documents.hpp"
-#include "services/pdf/pdf_files.hpp"
+#include "services/documents/check_documents.hpp"
+#include "services/documents/pdf_files.hpp"
 #include "util/text.hpp"
 
 namespace qv::banking {

@@ -8,7 +8,7 @@
 #include "models/banking/bank_register.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/banking/register_details.hpp"
-#include "services/banking/register_description.hpp"
+#include "models/banking/register_description.hpp"
 #include "services/ledger/journal_edit.hpp"
 #include "services/ledger/journal_entries.hpp"
 #include "services/ledger/posting.hpp"

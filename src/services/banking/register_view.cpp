@@ -8,7 +8,7 @@
 #include "db/connection.hpp"
 #include "models/banking/bank_register.hpp"
 #include "services/banking/bank_accounts.hpp"
-#include "services/banking/register_description.hpp"
+#include "models/banking/register_description.hpp"
 #include "services/banking/register_entries.hpp"
 #include "util/money.hpp"
 #include "util/text.hpp"

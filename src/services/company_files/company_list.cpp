@@ -9,7 +9,7 @@
 #include "db/company_files.hpp"
 #include "db/company_registry.hpp"
 #include "db/connection.hpp"
-#include "lib/default_data.hpp"
+#include "services/company_files/default_data.hpp"
 #include "models/company_files/company_summary.hpp"
 #include "util/dates.hpp"
 #include "util/text.hpp"
@@ -42,7 +42,7 @@ std::expected<void, std::string> build_company_database(const fs::path& db_path,
     auto opened = db::open_company_database(db_path.string());
     if (!opened) return refuse(opened.error().message);
     std::shared_ptr<db::Database> company = std::move(*opened);
-    if (auto seeded = lib::seed_default_data(*company); !seeded) return refuse(format_app_error(seeded.error()));
+    if (auto seeded = company_files::seed_default_data(*company); !seeded) return refuse(format_app_error(seeded.error()));
     auto guard = db::lock_connection(*company);
     if (auto stored = guard->execute(kStoreName, name); !stored) return refuse(stored.error().message);
     return {};  // the guard, then the database, close here

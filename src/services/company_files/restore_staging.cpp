@@ -6,7 +6,7 @@
 #include "db/company_files.hpp"
 #include "db/connection.hpp"
 #include "db/migrations.hpp"
-#include "lib/restore.hpp"
+#include "services/company_files/staged_restore.hpp"
 #include "services/company_files/backup_files.hpp"
 #include "util/utf8.hpp"
 
@@ -106,7 +106,7 @@ std::expected<void, std::string> restore_database_backup(db::Database& db, const
     // An in-memory company has no file: staging beside "" would land in the
     // process's working folder.
     if (main_file.empty()) return refuse_restore("Failed to get database path: the company database has no file");
-    auto staged = lib::stage_backup_for_restore(backup, fs::path(main_file));
+    auto staged = company_files::stage_backup_for_restore(backup, fs::path(main_file));
     if (!staged) return refuse_restore(staged.error());
     return {};
 }

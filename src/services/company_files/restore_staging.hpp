@@ -1,7 +1,7 @@
 // Staging a backup for restore. The open books are never replaced while the
 // program runs: the chosen file is checked and copied beside the company
 // database as "accounting.db.restore-staged"; the next start swaps it in and
-// keeps the current database (lib/restore.hpp).
+// keeps the current database (services/company_files/staged_restore.hpp).
 #pragma once
 
 #include <expected>
@@ -21,7 +21,7 @@ namespace qv::company_files {
 // company_settings table), not damaged (CORRUPT), of a schema version this
 // program reads; it passes verify_backup_file. Then finds the open company's
 // file ("PRAGMA database_list", under the lock for that one statement) and
-// stages the copy (lib::stage_backup_for_restore). The chosen file is only
+// stages the copy (company_files::stage_backup_for_restore). The chosen file is only
 // read, never changed, moved or deleted.
 std::expected<void, std::string> restore_database_backup(db::Database& db, const std::filesystem::path& backup);
 

@@ -5,9 +5,9 @@
 
 #include "db/connection.hpp"
 #include "util/amount_limit.hpp"
-#include "models/ledger/fixed_asset.hpp"
+#include "models/fixed_assets/fixed_asset.hpp"
 #include "models/ledger/journal_entry.hpp"
-#include "repositories/ledger/fixed_asset_rows.hpp"
+#include "repositories/fixed_assets/fixed_asset_rows.hpp"
 #include "services/fixed_assets/posting.hpp"
 #include "services/fixed_assets/refusals.hpp"
 #include "services/fixed_assets/schedule.hpp"

@@ -1,9 +1,9 @@
 #include "services/fixed_assets/posting.hpp"
 
 #include "db/connection.hpp"
-#include "models/ledger/fixed_asset.hpp"
+#include "models/fixed_assets/fixed_asset.hpp"
 #include "models/ledger/journal_entry.hpp"
-#include "services/fixed_assets/register.hpp"
+#include "services/fixed_assets/asset_register.hpp"
 #include "services/fixed_assets/refusals.hpp"
 #include "services/fixed_assets/schedule.hpp"
 #include "services/ledger/posting.hpp"

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "db/connection.hpp"
-#include "models/ledger/fixed_asset.hpp"
-#include "repositories/ledger/fixed_asset_rows.hpp"
+#include "models/fixed_assets/fixed_asset.hpp"
+#include "repositories/fixed_assets/fixed_asset_rows.hpp"
 #include "util/money.hpp"
 
 namespace qv::fixed_assets {

@@ -8,7 +8,7 @@
 #include "repositories/items/item_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "services/items/stock.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 #include "util/field_checks.hpp"
 
 namespace qv::items {

@@ -9,7 +9,7 @@
 #include "repositories/items/item_rows.hpp"
 #include "repositories/ledger/currency_location_service_rows.hpp"
 #include "repositories/rows/collect.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 #include "util/field_checks.hpp"
 
 namespace qv::items {

@@ -4,7 +4,7 @@
 #include "json/json.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/ledger/journal_entry_rows.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 #include "services/ledger/journal_edit.hpp"
 #include "services/ledger/period_guard.hpp"
 #include "services/ledger/posting.hpp"

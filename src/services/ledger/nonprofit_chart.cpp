@@ -11,7 +11,7 @@
 #include "json/value.hpp"
 #include "models/ledger/account.hpp"
 #include "models/ledger/tracking_class.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 #include "services/ledger/chart_of_accounts.hpp"
 #include "services/ledger/classes.hpp"
 

@@ -14,7 +14,7 @@
 #include "repositories/ledger/account_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 #include "services/ledger/default_accounts.hpp"
 #include "services/ledger/posting.hpp"
 #include "util/field_checks.hpp"

@@ -12,7 +12,7 @@
 #include "models/purchases/bill.hpp"
 #include "models/purchases/vendor_credit.hpp"
 #include "models/sales/invoice.hpp"
-#include "services/invoices/new_invoice.hpp"
+#include "services/sales/new_invoice.hpp"
 #include "services/items/service_items.hpp"
 #include "services/ledger/default_accounts.hpp"
 #include "services/ledger/opening_balance.hpp"

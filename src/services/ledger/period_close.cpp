@@ -1,7 +1,7 @@
 #include "services/ledger/period_close.hpp"
 
 #include "db/connection.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 #include "services/ledger/period_guard.hpp"
 #include "util/field_checks.hpp"
 

@@ -15,7 +15,7 @@ namespace qv::payroll_tax {
 // Income Tax (resident)". Everything runs in one transaction: on a failure
 // nothing is kept and the error is returned, so the next start tries again.
 // A company with any table gets nothing. Called by the start-up step (through
-// lib::seed_default_data) and by company creation.
+// company_files::seed_default_data) and by company creation.
 Status seed_builtin_tax_tables(db::Database& db);
 
 }  // namespace qv::payroll_tax

@@ -7,7 +7,7 @@
 #include "repositories/payroll_tax/payroll_tax_setting_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 #include "util/money.hpp"
 
 namespace qv::payroll_tax {

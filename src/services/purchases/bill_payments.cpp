@@ -10,7 +10,7 @@
 #include "repositories/purchases/bill_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "services/banking/check_void.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 #include "services/ledger/journal_edit.hpp"
 #include "services/ledger/period_guard.hpp"
 #include "services/ledger/posting.hpp"

@@ -11,7 +11,7 @@
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "services/banking/bank_accounts.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 #include "services/ledger/default_accounts.hpp"
 #include "services/ledger/entry_numbers.hpp"
 #include "services/ledger/journal_edit.hpp"

@@ -14,7 +14,7 @@
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "services/items/stock.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 #include "services/ledger/currencies.hpp"
 #include "services/ledger/journal_edit.hpp"
 #include "services/ledger/journal_entries.hpp"

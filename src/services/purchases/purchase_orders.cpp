@@ -10,7 +10,7 @@
 #include "repositories/purchases/purchase_order_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "services/purchases/quantity_text.hpp"
-#include "services/invoices/new_invoice.hpp"
+#include "services/sales/new_invoice.hpp"
 
 namespace qv::purchases {
 

@@ -8,7 +8,7 @@
 #include "repositories/purchases/bill_payment_rows.hpp"
 #include "repositories/purchases/vendor_payment_rows.hpp"
 #include "services/banking/check_void.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 #include "services/ledger/entry_parties.hpp"
 #include "services/ledger/journal_edit.hpp"
 #include "services/ledger/period_guard.hpp"

@@ -6,7 +6,7 @@
 #include "db/connection.hpp"
 #include "json/json.hpp"
 #include "repositories/purchases/vendor_rows.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 #include "services/purchases/form_1099.hpp"
 #include "util/field_checks.hpp"
 #include "util/text.hpp"

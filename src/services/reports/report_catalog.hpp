@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "models/ledger/report_builder.hpp"
+#include "models/reports/report_builder.hpp"
 
 namespace qv::reports {
 

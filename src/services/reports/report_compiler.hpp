@@ -16,8 +16,8 @@
 #include <variant>
 #include <vector>
 
-#include "models/ledger/report_builder.hpp"
-#include "models/ledger/report_query.hpp"
+#include "models/reports/report_builder.hpp"
+#include "models/reports/report_query.hpp"
 
 namespace qv::reports {
 

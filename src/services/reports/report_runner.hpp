@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "app_error.hpp"
-#include "models/ledger/report_builder.hpp"
-#include "models/ledger/report_query.hpp"
+#include "models/reports/report_builder.hpp"
+#include "models/reports/report_query.hpp"
 
 namespace qv::db {
 class Database;

@@ -2,7 +2,7 @@
 
 #include "db/connection.hpp"
 #include "json/json.hpp"
-#include "models/ledger/report_query.hpp"
+#include "models/reports/report_query.hpp"
 #include "repositories/reports/saved_report_rows.hpp"
 #include "services/reports/report_runner.hpp"
 

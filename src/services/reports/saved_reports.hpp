@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app_error.hpp"
-#include "models/ledger/report_builder.hpp"
+#include "models/reports/report_builder.hpp"
 
 namespace qv::db {
 class Database;

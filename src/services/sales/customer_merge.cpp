@@ -7,7 +7,7 @@
 #include "json/value.hpp"
 #include "models/sales/customer.hpp"
 #include "repositories/sales/customer_rows.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 #include "services/ledger/period_guard.hpp"
 #include "util/unicode_space.hpp"
 

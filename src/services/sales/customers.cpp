@@ -4,7 +4,7 @@
 #include "json/json.hpp"
 #include "models/sales/customer.hpp"
 #include "repositories/sales/customer_rows.hpp"
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 #include "util/unicode_space.hpp"
 
 namespace qv::sales {

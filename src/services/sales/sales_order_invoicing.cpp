@@ -12,11 +12,11 @@
 #include "models/sales/sales_order_args.hpp"
 #include "repositories/sales/invoice_loader.hpp"
 #include "repositories/sales/sales_order_rows.hpp"
-#include "services/invoices/invoice_time.hpp"
-#include "services/invoices/new_invoice.hpp"
+#include "services/sales/invoice_time.hpp"
+#include "services/sales/new_invoice.hpp"
 #include "services/items/products.hpp"
 #include "services/items/service_items.hpp"
-#include "services/sales/tax_rates.hpp"
+#include "services/sales_tax/tax_rates.hpp"
 #include "util/money.hpp"
 
 namespace qv::sales {

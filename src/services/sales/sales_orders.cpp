@@ -6,7 +6,7 @@
 #include "models/sales/sales_order_args.hpp"
 #include "repositories/sales/invoice_loader.hpp"
 #include "repositories/sales/sales_order_rows.hpp"
-#include "services/invoices/new_invoice.hpp"
+#include "services/sales/new_invoice.hpp"
 #include "util/money.hpp"
 #include "util/unicode_space.hpp"
 

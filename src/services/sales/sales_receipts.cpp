@@ -14,7 +14,7 @@
 #include "services/banking/bank_accounts.hpp"
 #include "services/ledger/default_accounts.hpp"
 #include "services/sales/sales_receipt_store.hpp"
-#include "services/sales/tax_rates.hpp"
+#include "services/sales_tax/tax_rates.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
 #include "util/unicode_space.hpp"

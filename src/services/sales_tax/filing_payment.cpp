@@ -4,7 +4,7 @@
 
 #include "db/connection.hpp"
 #include "repositories/rows/row_reader.hpp"
-#include "services/ledger/tax_payment.hpp"
+#include "services/sales_tax/tax_payment.hpp"
 #include "services/sales_tax/filings.hpp"
 
 namespace qv::sales_tax {

@@ -4,7 +4,7 @@
 #include "models/sales_tax/sales_tax_filing.hpp"
 #include "repositories/sales_tax/sales_tax_rows.hpp"
 #include "services/ledger/default_accounts.hpp"
-#include "services/ledger/tax_payment.hpp"
+#include "services/sales_tax/tax_payment.hpp"
 
 namespace qv::sales_tax {
 

@@ -20,9 +20,9 @@ namespace {
 class AppPasswordTest : public ::testing::Test {
 protected:
     test::CompanyDb company;
-    std::unique_ptr<net::AppSession> session = std::make_unique<net::AppSession>();
+    std::unique_ptr<auth::AppSession> session = std::make_unique<auth::AppSession>();
 
-    void restart() { session = std::make_unique<net::AppSession>(); }
+    void restart() { session = std::make_unique<auth::AppSession>(); }
 
     std::string status() { return json::write(get_auth_status(company.db(), *session)); }
     Result<bool> unlock(std::string pw) { return unlock_app(company.db(), *session, {std::move(pw)}); }

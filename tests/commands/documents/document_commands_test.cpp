@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lib/app_state.hpp"
-#include "services/pdf/pdf_files.hpp"
+#include "services/documents/pdf_files.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/document_company.hpp"
 #include "support/temp_dir.hpp"

@@ -11,7 +11,7 @@
 
 #include "lib/app_state.hpp"
 #include "support/company_db.hpp"
-#include "services/pdf/pdf_files.hpp"
+#include "services/documents/pdf_files.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/preview_env.hpp"
 #include "support/temp_dir.hpp"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/payroll_tax/payroll_tax_support.hpp"
-#include "lib/default_data.hpp"
+#include "services/company_files/default_data.hpp"
 #include "services/payroll_tax/default_tax_tables.hpp"
 
 using qv::test::PayrollTaxCommands;
@@ -11,7 +11,7 @@ namespace {
 class BuiltinTaxTables : public PayrollTaxCommands {};
 
 TEST_F(BuiltinTaxTables, NewCompanyHoldsTheWhole2026Set) {
-    ASSERT_TRUE(qv::lib::seed_default_data(company.db()));
+    ASSERT_TRUE(qv::company_files::seed_default_data(company.db()));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM state_tax_tables WHERE tax_year = 2026 AND is_active = 1"), 51);
     EXPECT_EQ(scalar("SELECT COUNT(DISTINCT state_tax_table_id) FROM state_tax_brackets"), 28);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM state_tax_brackets"), 312);
@@ -36,14 +36,14 @@ TEST_F(BuiltinTaxTables, NewCompanyHoldsTheWhole2026Set) {
                      "GROUP BY 1, 2 HAVING MIN(bracket_order) <> 1 OR MAX(bracket_order) <> COUNT(*))"),
               0);
     // A second start writes nothing.
-    ASSERT_TRUE(qv::lib::seed_default_data(company.db()));
+    ASSERT_TRUE(qv::company_files::seed_default_data(company.db()));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM state_tax_tables"), 51);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM local_tax_definitions"), 1);
 }
 
 TEST_F(BuiltinTaxTables, AnyStoredTableKeepsTheSeedingAway) {
     company.exec("INSERT INTO state_tax_tables (state_code, tax_year, is_active) VALUES ('OR', 2019, 0)");
-    ASSERT_TRUE(qv::lib::seed_default_data(company.db()));
+    ASSERT_TRUE(qv::company_files::seed_default_data(company.db()));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM state_tax_tables"), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM local_tax_definitions"), 0);
 }

@@ -7,8 +7,8 @@
 
 #include "models/sales/invoice.hpp"
 #include "models/sales/payment_args.hpp"
-#include "services/invoices/invoice_payments.hpp"
-#include "services/invoices/new_invoice.hpp"
+#include "services/sales/invoice_payments.hpp"
+#include "services/sales/new_invoice.hpp"
 #include "support/sales_company.hpp"
 
 namespace qv::commands {

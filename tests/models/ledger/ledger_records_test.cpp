@@ -11,7 +11,7 @@
 #include "models/ledger/account.hpp"
 #include "models/ledger/budget.hpp"
 #include "models/ledger/currency_location_service.hpp"
-#include "models/ledger/fixed_asset.hpp"
+#include "models/fixed_assets/fixed_asset.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "models/ledger/ledger_args.hpp"
 #include "models/ledger/recurring_journal_entry.hpp"

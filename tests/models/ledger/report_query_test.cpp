@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
-#include "models/ledger/report_builder.hpp"
-#include "models/ledger/report_query.hpp"
+#include "models/reports/report_builder.hpp"
+#include "models/reports/report_query.hpp"
 #include "support/record_checks.hpp"
 
 namespace qv {

@@ -7,9 +7,9 @@
 
 #include "json/json.hpp"
 #include "json/record.hpp"
-#include "models/labels/invoice_labels.hpp"
+#include "models/documents/invoice_labels.hpp"
 #include "models/sales/giving.hpp"
-#include "models/labels/label_cleaning.hpp"
+#include "models/documents/label_cleaning.hpp"
 #include "models/sales/invoice_template.hpp"
 #include "models/sales/sales_notices.hpp"
 #include "models/sales/sales_receipt.hpp"

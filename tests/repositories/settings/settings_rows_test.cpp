@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "db/connection.hpp"
-#include "models/labels/invoice_labels.hpp"
-#include "repositories/settings/document_labels.hpp"
+#include "models/documents/invoice_labels.hpp"
+#include "repositories/documents/document_labels.hpp"
 #include "repositories/settings/settings_rows.hpp"
 #include "support/company_db.hpp"
 

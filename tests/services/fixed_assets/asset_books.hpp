@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "db/connection.hpp"
-#include "models/ledger/fixed_asset.hpp"
-#include "services/fixed_assets/register.hpp"
+#include "models/fixed_assets/fixed_asset.hpp"
+#include "services/fixed_assets/asset_register.hpp"
 #include "support/company_file.hpp"
 
 namespace qv::test {

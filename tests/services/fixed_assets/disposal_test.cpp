@@ -5,7 +5,7 @@
 
 #include <regex>
 
-#include "models/ledger/fixed_asset.hpp"
+#include "models/fixed_assets/fixed_asset.hpp"
 #include "services/fixed_assets/asset_books.hpp"
 #include "services/fixed_assets/posting.hpp"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "json/json.hpp"
-#include "models/ledger/fixed_asset.hpp"
+#include "models/fixed_assets/fixed_asset.hpp"
 #include "util/money.hpp"
 
 namespace qv::fixed_assets {

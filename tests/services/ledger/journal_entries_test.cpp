@@ -4,10 +4,10 @@
 #include <limits>
 #include <thread>
 
-#include "services/ledger/audit_log.hpp"
+#include "services/audit/audit_log.hpp"
 #include "services/ledger/journal_entries.hpp"
 #include "services/ledger/posting.hpp"
-#include "services/ledger/row_audit.hpp"
+#include "services/audit/row_audit.hpp"
 #include "support/ledger_company.hpp"
 
 using namespace qv;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "json/json.hpp"
-#include "models/ledger/report_query.hpp"
+#include "models/reports/report_query.hpp"
 #include "services/reports/report_compiler.hpp"
 #include "support/time_bound.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "db/connection.hpp"
 #include "json/json.hpp"
-#include "models/ledger/report_query.hpp"
+#include "models/reports/report_query.hpp"
 #include "services/reports/report_runner.hpp"
 #include "support/company_db.hpp"
 

@@ -11,7 +11,7 @@
 
 #include "db/connection.hpp"
 #include "json/value.hpp"
-#include "models/ledger/report_query.hpp"
+#include "models/reports/report_query.hpp"
 #include "services/reports/report_compiler.hpp"
 #include "services/reports/report_runner.hpp"
 #include "support/company_db.hpp"

@@ -1,0 +1,99 @@
+#include "services/audit/row_audit.hpp"
+#include "util/text.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+
+#include "db/connection.hpp"
+#include "json/json.hpp"
+#include "services/audit/audit_log.hpp"
+#include "services/ledger/program_tables.hpp"
+#include "util/utf8.hpp"
+
+namespace qv::ledger {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kLeftOut{"row_version", "created_at", "updated_at", "created_by",
+                                                   "updated_by"};
+constexpr std::array<std::string_view, 9> kMasked{"ssn",      "social_security", "routing",
+                                                  "bank_account_number", "password", "secret",
+                                                  "token",    "encrypted",       "tax_id"};
+
+bool is_masked(std::string_view name) {
+    if (name == "tax_id_type") return false;
+    const std::string lower = util::ascii_lower(name);
+    return std::any_of(kMasked.begin(), kMasked.end(),
+                       [&](std::string_view m) { return lower.find(m) != std::string::npos; });
+}
+
+// `bytes` with every byte that starts no well-formed UTF-8 sequence replaced by U+FFFD.
+std::string lossy_utf8(std::string_view bytes) {
+    if (!util::utf8_error(bytes)) return std::string(bytes);
+    std::string out;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const std::size_t len = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (len > 0 && i + len <= bytes.size() && !util::utf8_error(bytes.substr(i, len))) {
+            out.append(bytes.substr(i, len));
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string row_snapshot(const db::Stmt& st) {
+    json::Value obj = json::Value::object();
+    for (int c = 0; c < st.column_count(); ++c) {
+        const std::string_view name = st.column_name(c);
+        if (std::find(kLeftOut.begin(), kLeftOut.end(), name) != kLeftOut.end()) continue;
+        const auto type = st.column_type(c);
+        if (is_masked(name)) {
+            obj.set(name, json::Value(type == db::ColumnType::Null ? "" : "(on file)"));
+            continue;
+        }
+        switch (type) {
+            case db::ColumnType::Null: obj.set(name, json::Value()); break;
+            case db::ColumnType::Integer: obj.set(name, json::Value(st.get_int64(c))); break;
+            case db::ColumnType::Float: obj.set(name, json::Value(st.get_double(c))); break;
+            case db::ColumnType::Text: obj.set(name, json::Value(lossy_utf8(st.text_view(c)))); break;
+            case db::ColumnType::Blob: obj.set(name, json::Value("(file)")); break;
+        }
+    }
+    return json::write(obj);
+}
+
+void audit_row_change(db::Database& db, std::string_view table, std::int64_t record_id, bool inserted) {
+    if (!current_audit_user()) return;
+    if (audit_row_touched(table, record_id)) return;
+    if (!is_program_table(table)) return;
+    std::optional<std::string> snapshot;
+    {
+        auto g = db::lock_connection(db);
+        auto row = g->query_optional("SELECT * FROM " + std::string(table) + " WHERE id = ?1",
+                                     [](db::Stmt& st) { return row_snapshot(st); }, record_id);
+        if (row && *row) snapshot = std::move(**row);
+    }
+    if (!snapshot) {
+        (void)write_audit_log(db, table, record_id, kAuditDelete, std::nullopt, std::nullopt);
+        return;
+    }
+    (void)write_audit_log(db, table, record_id, inserted ? kAuditInsert : kAuditUpdate, std::nullopt, snapshot);
+}
+
+std::expected<void, std::string> audit_export(db::Database& db, std::string_view table, std::int64_t record_id,
+                                              std::string_view description) {
+    json::Value v = json::Value::object();
+    v.set("sent", json::Value(description));
+    return write_audit_log(db, table, record_id, kAuditExport, std::nullopt, json::write(v));
+}
+
+}  // namespace qv::ledger

@@ -1,0 +1,39 @@
+// The host's own audit of a record that a remote command changed, and the
+// audit of exports of sensitive data.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv::db {
+class Database;
+class Stmt;
+}  // namespace qv::db
+
+namespace qv::ledger {
+
+// The compact JSON snapshot of the current row of `st`, keys in ascending
+// order: every column under its own name except row_version, created_at,
+// updated_at, created_by and updated_by. A column whose lower-cased name
+// contains "ssn", "social_security", "routing", "bank_account_number",
+// "password", "secret", "token", "encrypted" or "tax_id" (but not exactly
+// "tax_id_type") reads "(on file)" when stored, "" when NULL. Others: NULL
+// null, integers and reals as numbers (non-finite null), text with invalid
+// UTF-8 replaced by U+FFFD, blobs "(file)".
+std::string row_snapshot(const db::Stmt& st);
+
+// After a remote insert or update of (table, id): writes "INSERT" (inserted)
+// or "UPDATE" with the row snapshot as new values, or "DELETE" without values
+// when the row cannot be read. Does nothing outside a remote command, when
+// the command's service has already audited that row, or when `table` is not
+// one of the program's tables. Never fails its caller.
+void audit_row_change(db::Database& db, std::string_view table, std::int64_t record_id, bool inserted);
+
+// An "EXPORT" row with new values {"sent": description}; the writer's result.
+std::expected<void, std::string> audit_export(db::Database& db, std::string_view table, std::int64_t record_id,
+                                              std::string_view description);
+
+}  // namespace qv::ledger

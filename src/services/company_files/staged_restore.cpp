@@ -1,0 +1,238 @@
+#include "services/company_files/staged_restore.hpp"
+
+#include <sqlite3.h>
+
+#include <optional>
+#include <system_error>
+
+#include "app_error.hpp"
+#include "db/company_files.hpp"
+#include "db/connection.hpp"
+#include "db/migrations.hpp"
+#include "util/dates.hpp"
+#include "util/uuid.hpp"
+
+namespace qv::company_files {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string os_text(const std::error_code& ec) { return AppError::from_io(ec).message(); }
+
+fs::path with_suffix(const fs::path& p, const char* suffix) {
+    fs::path out = p;
+    out += suffix;
+    return out;
+}
+
+void remove_quietly(const fs::path& p) {
+    std::error_code ec;
+    fs::remove(p, ec);
+}
+
+bool exists_quietly(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+bool is_regular_file_quietly(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(p, ec));
+}
+
+// Why the staged file is unusable: damaged or not a database (Damaged), or
+// written by a newer program whose schema the migrations would refuse (Newer).
+struct Unusable {
+    enum { Damaged, Newer } kind;
+    std::string reason;
+};
+
+// Opens the staged file read-only (nothing in it changes) and checks it,
+// then its schema version. Nothing when SQLite calls it "ok" and this
+// program can open it.
+std::optional<Unusable> verify_staged(const fs::path& staged) {
+    auto conn = db::Connection::open(staged.string(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    if (!conn) return Unusable{Unusable::Damaged, "could not be opened: " + conn.error().message};
+    auto answer = (*conn)->query_row("PRAGMA integrity_check", [](db::Stmt& st) { return st.get_text(0); });
+    if (!answer) return Unusable{Unusable::Damaged, "could not be checked: " + answer.error().message};
+    if (*answer != "ok") return Unusable{Unusable::Damaged, "integrity check reported: " + *answer};
+    auto version = (*conn)->query_row("PRAGMA user_version", [](db::Stmt& st) { return st.get_int64(0); });
+    if (!version) return Unusable{Unusable::Damaged, "could not be checked: " + version.error().message};
+    const int latest = db::latest_schema_version();
+    if (*version > latest) {
+        return Unusable{Unusable::Newer, "company file version " + std::to_string(*version) +
+                                             "; this app reads up to " + std::to_string(latest)};
+    }
+    return std::nullopt;  // the connection closes here
+}
+
+// An unused name for the older kept database: "…pre-restore-{YYYYmmdd_HHMMSS}"
+// (a number added when two restores fall in one second). Neither it nor its
+// "-wal" exists yet.
+fs::path dated_kept_path(const fs::path& db_path) {
+    const std::string stamp = "pre-restore-" + dates::local_now_formatted("%Y%m%d_%H%M%S");
+    fs::path candidate = sibling_path(db_path, stamp);
+    for (int n = 2; exists_quietly(candidate) || exists_quietly(with_suffix(candidate, "-wal")); ++n) {
+        candidate = sibling_path(db_path, stamp + "-" + std::to_string(n));
+    }
+    return candidate;
+}
+
+enum class Checkpoint { Done, Damaged, Failed };
+
+// Writes committed work still in the database's write-ahead log into the file
+// and empties the log, so that setting the file aside loses nothing. A file
+// SQLite calls damaged or not a database is reported as such: it is set aside
+// with its log as it is.
+Checkpoint checkpoint(const fs::path& db_path, std::string& error) {
+    auto conn = db::Connection::open(db_path.string(), db::Connection::default_flags());
+    if (!conn) {
+        error = conn.error().message;
+        return Checkpoint::Failed;
+    }
+    sqlite3_busy_timeout((*conn)->raw(), 5000);
+    auto busy = (*conn)->query_row("PRAGMA wal_checkpoint(TRUNCATE)", [](db::Stmt& st) { return st.get_int64(0); });
+    if (!busy) {
+        const int primary = busy.error().code & 0xff;
+        if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) return Checkpoint::Damaged;
+        error = busy.error().message;
+        return Checkpoint::Failed;
+    }
+    if (*busy != 0) {
+        error = "the database is in use by another program";
+        return Checkpoint::Failed;
+    }
+    return Checkpoint::Done;
+}
+
+}  // namespace
+
+fs::path sibling_path(const fs::path& db_path, std::string_view suffix) {
+    std::string name = db_path.filename().string();
+    if (name.empty()) name = "accounting.db";
+    name += '.';
+    name += suffix;
+    return db_path.parent_path() / name;
+}
+
+std::expected<void, std::string> stage_backup_for_restore(const fs::path& backup, const fs::path& db_path) {
+    // Copied under a temporary name, flushed, then renamed: the staged name
+    // only ever holds a whole copy.
+    const fs::path staged = sibling_path(db_path, "restore-staged");
+    const fs::path partial = sibling_path(db_path, "restore-staging-" + new_uuid_v4());
+    auto failed = [&partial](const std::string& why) {
+        remove_quietly(partial);
+        return std::unexpected("Could not stage the backup for restore: " + why);
+    };
+    std::error_code ec;
+    fs::copy_file(backup, partial, fs::copy_options::overwrite_existing, ec);
+    if (ec) return failed(os_text(ec));
+    if (auto flushed = db::flush_file_and_folder(partial); !flushed) return failed(flushed.error());
+    fs::rename(partial, staged, ec);
+    if (ec) return failed(os_text(ec));
+    return {};
+}
+
+std::expected<fs::path, std::string> apply_staged_restore(const fs::path& db_path) {
+    const fs::path staged = sibling_path(db_path, "restore-staged");
+    const fs::path kept = sibling_path(db_path, "pre-restore");
+    const fs::path db_wal = with_suffix(db_path, "-wal");
+    const fs::path kept_wal = with_suffix(kept, "-wal");
+
+    if (auto unusable = verify_staged(staged)) {
+        remove_quietly(staged);
+        // A read-only check of a WAL-mode file leaves an index and an empty
+        // log beside it; both are the check's own.
+        remove_quietly(with_suffix(staged, "-shm"));
+        remove_quietly(with_suffix(staged, "-wal"));
+        if (unusable->kind == Unusable::Newer) {
+            return std::unexpected("The staged restore was made by a newer Quorvane (" + unusable->reason +
+                                   ") and was discarded; your current data is untouched.");
+        }
+        return std::unexpected(
+            "The staged restore failed verification and was discarded; your current data is untouched. (" +
+            unusable->reason + ")");
+    }
+    remove_quietly(with_suffix(staged, "-shm"));
+    remove_quietly(with_suffix(staged, "-wal"));
+
+    bool set_aside = false;
+    bool log_moved = false;
+    std::optional<fs::path> older;
+    bool older_moved = false;
+    bool older_wal_moved = false;
+    auto put_older_back = [&] {
+        std::error_code ignored;
+        if (!older) return;
+        if (older_moved) fs::rename(*older, kept, ignored);
+        if (older_wal_moved) fs::rename(with_suffix(*older, "-wal"), kept_wal, ignored);
+    };
+    if (exists_quietly(db_path)) {
+        std::string error;
+        if (checkpoint(db_path, error) == Checkpoint::Failed) {
+            return std::unexpected("Could not set the current database aside: could not write the changes in its log "
+                                   "into the file (" +
+                                   error + ")");
+        }
+        // An older kept database is never deleted: it moves, with its log,
+        // to a dated name. Its index is only a cache and is dropped so that
+        // it is never read with the file that replaces it.
+        std::error_code ec;
+        const bool older_file = is_regular_file_quietly(kept);
+        if (older_file || exists_quietly(kept_wal)) {
+            older = dated_kept_path(db_path);
+            if (older_file) {
+                fs::rename(kept, *older, ec);
+                if (ec) return std::unexpected("Could not set the current database aside: " + os_text(ec));
+                older_moved = true;
+            }
+            if (exists_quietly(kept_wal)) {
+                fs::rename(kept_wal, with_suffix(*older, "-wal"), ec);
+                if (ec) {
+                    put_older_back();
+                    return std::unexpected("Could not set the current database aside: " + os_text(ec));
+                }
+                older_wal_moved = true;
+            }
+        }
+        remove_quietly(with_suffix(kept, "-shm"));
+
+        fs::rename(db_path, kept, ec);
+        if (ec) {
+            put_older_back();
+            return std::unexpected("Could not set the current database aside: " + os_text(ec));
+        }
+        set_aside = true;
+
+        // After a checkpoint the log is gone or empty; a log that could not be
+        // emptied (damaged file) stays with the database it belongs to.
+        if (exists_quietly(db_wal)) {
+            fs::rename(db_wal, kept_wal, ec);
+            if (ec) {
+                std::error_code ignored;
+                fs::rename(kept, db_path, ignored);
+                put_older_back();
+                return std::unexpected("Could not set the current database aside: " + os_text(ec));
+            }
+            log_moved = true;
+        }
+    } else {
+        // A log without its database would be replayed into the restored file.
+        remove_quietly(db_wal);
+    }
+    remove_quietly(with_suffix(db_path, "-shm"));
+
+    std::error_code ec;
+    fs::rename(staged, db_path, ec);
+    if (ec) {
+        std::error_code ignored;
+        if (set_aside) fs::rename(kept, db_path, ignored);
+        if (log_moved) fs::rename(kept_wal, db_wal, ignored);
+        put_older_back();
+        return std::unexpected("Could not move the restored database into place: " + os_text(ec));
+    }
+    return kept;
+}
+
+}  // namespace qv::company_files

@@ -1,0 +1,148 @@
+// Vendor checks: the face to the vendor and two vouchers of the bills paid.
+#include <fmt/format.h>
+
+#include "db/connection.hpp"
+#include "models/purchases/vendor.hpp"
+#include "models/purchases/vendor_payment.hpp"
+#include "models/settings/company_settings.hpp"
+#include "repositories/settings/settings_rows.hpp"
+#include "services/documents/check_documents.hpp"
+#include "services/documents/check_face.hpp"
+#include "services/documents/layout.hpp"
+#include "services/purchases/vendor_payments.hpp"
+#include "services/purchases/vendors.hpp"
+#include "util/unicode_space.hpp"
+
+namespace qv::pdf {
+
+namespace {
+
+// From this many bills on, the last ones fold into one "{n} more bills" row.
+constexpr std::size_t kBillVoucherFoldAt = 16;
+constexpr std::size_t kBillVoucherRowsShown = 14;
+// From this many bills on, the memo names three and counts the rest.
+constexpr std::size_t kBillMemoFoldAt = 5;
+constexpr double kShownDiscount = 0.005;
+
+std::string vendor_check_address(const models::Vendor& v) {
+    std::string out;
+    const auto add = [&out](std::string_view line) {
+        if (line.empty()) return;
+        if (!out.empty()) out += '\n';
+        out += line;
+    };
+    if (v.address_line1) add(util::trim_unicode_space(*v.address_line1));
+    if (v.address_line2) add(util::trim_unicode_space(*v.address_line2));
+    add(city_state_postal_line(v.city, v.state, v.postal_code));
+    return out;
+}
+
+std::string vendor_check_memo(const models::VendorPayment& p) {
+    if (p.memo && !util::trim_unicode_space(*p.memo).empty()) return *p.memo;
+    std::vector<std::string> refs;
+    for (const auto& l : p.lines) refs.push_back(l.vendor_reference.value_or(l.bill_number));
+    const bool fold = refs.size() >= kBillMemoFoldAt;
+    const std::size_t named = fold ? 3 : refs.size();
+    std::string out;
+    for (std::size_t i = 0; i < named; ++i) out += (i == 0 ? "" : ", ") + refs[i];
+    if (fold) out = fmt::format("{} and {} more", out, refs.size() - named);
+    return out;
+}
+
+void draw_bill_voucher(PdfLayer layer, PdfFont regular, PdfFont bold, const models::CompanySettings& company,
+                       const models::VendorPayment& p, float t) {
+    const auto& code = company.currency_code;
+    draw_horizontal_line(layer, 18, 198, t + 3);
+    draw_text(layer, bold, 10, 18, t - 2, p.vendor_name);
+    draw_text(layer, regular, 8, 18, t - 6, company.company_name);
+    draw_text_right(layer, bold, 10, 198, t - 2, fmt::format("Check No. {}", p.check_number.value_or("")));
+    draw_text_right(layer, regular, 8, 198, t - 6, p.payment_date);
+    const float head = t - 13;
+    draw_text(layer, bold, 8, 18, head, "Bill");
+    draw_text(layer, bold, 8, 48, head, "Their invoice");
+    draw_text(layer, bold, 8, 92, head, "Date");
+    draw_text_right(layer, bold, 8, 160, head, "Discount");
+    draw_text_right(layer, bold, 8, 198, head, "Paid");
+    float y = t - 17.2f;
+    const bool fold = p.lines.size() >= kBillVoucherFoldAt;
+    const std::size_t shown = fold ? kBillVoucherRowsShown : p.lines.size();
+    for (std::size_t i = 0; i < shown; ++i) {
+        const auto& l = p.lines[i];
+        draw_text(layer, regular, 8, 18, y, l.bill_number);
+        if (l.vendor_reference) draw_text(layer, regular, 8, 48, y, *l.vendor_reference);
+        draw_text(layer, regular, 8, 92, y, l.bill_date);
+        if (l.discount > kShownDiscount) draw_text_right(layer, regular, 8, 160, y, format_money(code, l.discount));
+        draw_text_right(layer, regular, 8, 198, y, format_money(code, l.amount));
+        y -= 3.8f;
+    }
+    if (fold) {
+        double discount = 0.0;
+        double paid = 0.0;
+        for (std::size_t i = shown; i < p.lines.size(); ++i) {
+            discount += p.lines[i].discount;
+            paid += p.lines[i].amount;
+        }
+        draw_text(layer, regular, 8, 18, y, fmt::format("{} more bills", p.lines.size() - shown));
+        if (discount > kShownDiscount) draw_text_right(layer, regular, 8, 160, y, format_money(code, discount));
+        draw_text_right(layer, regular, 8, 198, y, format_money(code, paid));
+        y -= 3.8f;
+    }
+    draw_horizontal_line(layer, 130, 198, y + 1.6f);
+    y -= 1.5f;
+    draw_text(layer, bold, 9, 110, y, "Check total");
+    if (p.discount_total > kShownDiscount) {
+        draw_text_right(layer, regular, 9, 160, y, format_money(code, p.discount_total));
+    }
+    draw_text_right(layer, bold, 9, 198, y, format_money(code, p.amount));
+}
+
+}  // namespace
+
+Result<CheckPdfBytes> build_vendor_checks_pdf(db::Database& db, const std::vector<std::int64_t>& ids) {
+    auto company = settings::load_company_settings(db);
+    if (!company) return fail(company.error());
+    PdfDocument doc("Vendor checks");
+    const auto regular = doc.font(false);
+    const auto bold = doc.font(true);
+    doc.add_page(kLetterWidthMm, kLetterHeightMm);
+    const auto [dx, dy] = check_alignment_offset(db);
+    const bool labels = check_labels_enabled(db);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        auto p = purchases::load_vendor_payment(db, ids[i]);
+        if (!p) return fail(p.error());
+        if (p->voided_at) {
+            return fail(AppError::business_rule(fmt::format("{} was voided, so it can't be printed.", p->payment_number)));
+        }
+        if (!p->check_number) {
+            return fail(AppError::business_rule(
+                fmt::format("{} wasn't paid by a numbered check, so there's no check to print.", p->payment_number)));
+        }
+        if (!check_amount_printable(p->amount)) {
+            return fail(AppError::validation(fmt::format(
+                "{} must be for more than zero and less than one trillion dollars.", p->payment_number)));
+        }
+        auto vendor = purchases::load_vendor(db, p->vendor_id);
+        if (!vendor) return fail(vendor.error());
+        const CheckFace face{p->amount,         p->vendor_name,  vendor_check_address(*vendor), p->payment_date,
+                             vendor_check_memo(*p), *p->check_number, labels};
+        const auto layer = i == 0 ? doc.page(0) : doc.add_page(kLetterWidthMm, kLetterHeightMm);
+        begin_check_offset(layer, dx, dy);
+        draw_check_face(layer, regular, bold, *company, face);
+        draw_bill_voucher(layer, regular, bold, *company, *p, kFirstVoucherTopMm);
+        draw_bill_voucher(layer, regular, bold, *company, *p, kSecondVoucherTopMm);
+        end_check_offset(layer);
+    }
+    return doc.bytes();
+}
+
+Status mark_vendor_payments_printed(db::Database& db, const std::vector<std::int64_t>& ids) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        for (const auto id : ids) {
+            auto w = c.execute("UPDATE vendor_payments SET printed_at = datetime('now') WHERE id = ?1", id);
+            if (!w) return fail(AppError::from_sqlite(w.error()));
+        }
+        return {};
+    });
+}
+
+}  // namespace qv::pdf

@@ -1,0 +1,126 @@
+// The statement of giving and the gift receipt.
+#include <fmt/format.h>
+
+#include "models/sales/giving.hpp"
+#include "models/sales/sales_notices.hpp"
+#include "models/settings/company_settings.hpp"
+#include "repositories/documents/document_labels.hpp"
+#include "repositories/settings/settings_rows.hpp"
+#include "services/documents/document_blocks.hpp"
+#include "services/documents/statement_documents.hpp"
+#include "services/documents/text_measure.hpp"
+#include "util/unicode_space.hpp"
+
+namespace qv::pdf {
+
+namespace {
+
+// Paragraph text wrapped to 170 mm at 10 pt, a page first whenever a line
+// would end below the margin; `after` mm more below the last line.
+void draw_giving_paragraph(PdfLayout& layout, const std::string& text, float after) {
+    const auto lines = wrap_pdf_text(text, 10, 170);
+    for (const auto& line : lines) {
+        if (layout.y - 6 < kPageBreakMm) add_pdf_page(layout);
+        draw_text(current_pdf_layer(layout), layout.font_regular, 10, 20, layout.y, line);
+        layout.y -= 5;
+    }
+    if (!lines.empty()) layout.y -= after;
+}
+
+void draw_giving_table_header(PdfLayout& layout) {
+    const auto layer = current_pdf_layer(layout);
+    const auto bold = layout.font_bold;
+    const float y = layout.y;
+    draw_horizontal_line(layer, 20, 190, y + 2);
+    draw_text(layer, bold, 10, 20, y, "Date");
+    draw_text(layer, bold, 10, 55, y, "Ref");
+    draw_text(layer, bold, 10, 85, y, "Description");
+    draw_text_right(layer, bold, 10, 190, y, "Amount");
+    draw_horizontal_line(layer, 20, 190, y - 3);
+    layout.y -= 8;
+}
+
+}  // namespace
+
+Status validate_period(std::string_view start, std::string_view end) {
+    if (start.size() >= 10 && end.size() >= 10 && start <= end) return {};
+    return fail(AppError::validation("Choose a period with a start and an end, start first"));
+}
+
+void draw_giving_body(PdfLayout& layout, const models::CompanySettings& company, const models::GivingLabels& labels,
+                      const models::GivingStatement& doc, bool receipt) {
+    const auto& code = company.currency_code;
+    const auto regular = layout.font_regular;
+    const auto bold = layout.font_bold;
+    layout.y = draw_company_header(current_pdf_layer(layout), bold, regular, company, layout.y);
+    const auto& title = receipt ? labels.receipt_title : labels.statement_title;
+    const std::string subtitle = receipt ? (doc.gifts.empty() ? std::string() : doc.gifts.front().date)
+                                         : fmt::format("{} to {}", doc.start_date, doc.end_date);
+    draw_title_lines(layout, title, subtitle);
+
+    {
+        const auto layer = current_pdf_layer(layout);
+        draw_text(layer, bold, 10, 20, layout.y, fmt::format("{}:", labels.donor));
+        layout.y -= 5;
+        draw_text(layer, regular, 10, 20, layout.y, doc.customer_name);
+        for (const auto& line : doc.address_lines) {
+            layout.y -= 4.5f;
+            draw_text(layer, regular, 10, 20, layout.y, line);
+        }
+        layout.y -= 4.5f + 6;
+    }
+    if (!labels.intro.empty()) draw_giving_paragraph(layout, labels.intro, 3);
+
+    if (layout.y - 24 < kPageBreakMm) add_pdf_page(layout);
+    draw_giving_table_header(layout);
+    for (const auto& g : doc.gifts) {
+        if (layout.y - 6 < kPageBreakMm) {
+            add_pdf_page(layout);
+            draw_giving_table_header(layout);
+        }
+        const auto layer = current_pdf_layer(layout);
+        draw_text(layer, regular, 9, 20, layout.y, g.date);
+        draw_text(layer, regular, 9, 55, layout.y, g.reference.value_or(g.document_number));
+        // A memo of white space only counts as none.
+        const bool has_memo = g.description && !util::trim_unicode_space(*g.description).empty();
+        const std::string description = has_memo ? *g.description : g.income_account.value_or("");
+        const auto wrapped = wrap_pdf_text(description, 9, 75);
+        if (!wrapped.empty()) draw_text(layer, regular, 9, 85, layout.y, wrapped.front());
+        draw_text_right(layer, regular, 9, 190, layout.y, format_money(code, g.amount));
+        layout.y -= 6;
+    }
+
+    if (layout.y - 14 < kPageBreakMm) add_pdf_page(layout);
+    {
+        const auto layer = current_pdf_layer(layout);
+        draw_horizontal_line(layer, 20, 190, layout.y + 2);
+        layout.y -= 4;
+        const auto n = doc.gifts.size();
+        draw_text(layer, regular, 10, 20, layout.y, fmt::format("{} gift{}", n, n == 1 ? "" : "s"));
+        draw_text(layer, bold, 12, 125, layout.y, "Total:");
+        draw_text_right(layer, bold, 12, 190, layout.y, format_money(code, doc.total));
+        layout.y -= 12;
+    }
+    if (!labels.acknowledgment.empty()) draw_giving_paragraph(layout, labels.acknowledgment, 4);
+    if (!labels.closing.empty()) {
+        if (layout.y - 12 < kPageBreakMm) add_pdf_page(layout);
+        const auto layer = current_pdf_layer(layout);
+        draw_text(layer, regular, 10, 20, layout.y, labels.closing);
+        layout.y -= 5;
+        draw_text(layer, bold, 10, 20, layout.y, company.company_name);
+        layout.y -= 5;
+    }
+}
+
+Result<StatementPdfBytes> build_giving_pdf(db::Database& db, const models::GivingStatement& document, bool receipt) {
+    auto company = settings::load_company_settings(db);
+    if (!company) return fail(company.error());
+    auto labels = settings::load_giving_labels(db);
+    if (!labels) return fail(labels.error());
+    const auto& title = receipt ? labels->receipt_title : labels->statement_title;
+    auto layout = start_pdf_document(fmt::format("{} \u2014 {}", title_case(title), document.customer_name));
+    draw_giving_body(layout, *company, *labels, document, receipt);
+    return finish_pdf_document(std::move(layout), std::nullopt);
+}
+
+}  // namespace qv::pdf

@@ -1,0 +1,206 @@
+// The document's pages, the line table, the totals, the notes, the footers
+// and the number texts of the layout kit.
+#include "services/documents/layout.hpp"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "services/documents/text_measure.hpp"
+#include "util/unicode_space.hpp"
+
+namespace qv::pdf {
+
+namespace {
+
+constexpr float kA4WidthMm = 210.0f;
+constexpr float kA4HeightMm = 297.0f;
+
+}  // namespace
+
+bool text_filled(const std::optional<std::string>& s) { return s && !s->empty(); }
+
+bool text_not_blank(const std::optional<std::string>& s) { return s && !util::trim_unicode_space(*s).empty(); }
+
+void draw_text(PdfLayer layer, PdfFont font, float size_pt, float x_mm, float y_mm, std::string_view text) {
+    if (layer.doc) layer.doc->text(layer, font, size_pt, x_mm, y_mm, text);
+}
+
+void draw_text_right(PdfLayer layer, PdfFont font, float size_pt, float right_mm, float y_mm, std::string_view text) {
+    draw_text(layer, font, size_pt, right_mm - pdf_text_width_mm(text, size_pt), y_mm, text);
+}
+
+void draw_text_centred(PdfLayer layer, PdfFont font, float size_pt, float y_mm, std::string_view text) {
+    draw_text(layer, font, size_pt, 105.0f - pdf_text_width_mm(text, size_pt) / 2.0f, y_mm, text);
+}
+
+void draw_horizontal_line(PdfLayer layer, float x1_mm, float x2_mm, float y_mm) {
+    if (layer.doc) layer.doc->line(layer, x1_mm, y_mm, x2_mm, y_mm, 0.6f, 0.6f, 0.6f, 0.5f);
+}
+
+float draw_wrapped_lines(PdfLayer layer, PdfFont font, std::string_view text, float x_mm, float y_mm,
+                         float width_mm) {
+    for (const auto& line : wrap_text_to_width(text, width_mm)) {
+        draw_text(layer, font, 10.0f, x_mm, y_mm, line);
+        y_mm -= 4.5f;
+    }
+    return y_mm;
+}
+
+std::string format_money(std::string_view code, double amount) {
+    std::string_view symbol = "$";
+    if (code == "EUR") symbol = "\u20AC";
+    else if (code == "GBP") symbol = "\u00A3";
+    else if (code == "CAD") symbol = "C$";
+    else if (code == "AUD") symbol = "A$";
+    auto digits = fmt::format("{:.2f}", amount);
+    if (digits == "-0.00") digits = "0.00";
+    return fmt::format("{}{}", symbol, digits);
+}
+
+std::string format_quantity(double quantity) {
+    const auto fixed = fmt::format("{:.4f}", std::fabs(quantity));
+    const auto point = fixed.find('.');
+    const std::string whole = fixed.substr(0, point);
+    std::string decimals = fixed.substr(point + 1);
+    while (!decimals.empty() && decimals.back() == '0') decimals.pop_back();
+    std::string grouped;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ',';
+        grouped += whole[i];
+    }
+    if (!decimals.empty()) grouped += "." + decimals;
+    if (quantity < 0 && grouped != "0") grouped.insert(0, "-");
+    return grouped;
+}
+
+std::string tax_line_label(bool exempt, double tax_amount) {
+    return exempt && tax_amount <= 0.005 ? "Tax (exempt):" : "Tax:";
+}
+
+std::string city_state_postal_line(const std::optional<std::string>& city, const std::optional<std::string>& state,
+                                   const std::optional<std::string>& postal_code) {
+    std::string line = text_filled(city) ? *city : std::string();
+    if (text_filled(state)) line += (line.empty() ? "" : ", ") + *state;
+    if (text_filled(postal_code)) line += (line.empty() ? "" : " ") + *postal_code;
+    return line;
+}
+
+PdfLayout start_pdf_document(std::string_view title) {
+    PdfLayout layout;
+    layout.title = std::string(title);
+    layout.document = std::make_unique<PdfDocument>(title);
+    layout.pages.push_back(layout.document->add_page(kA4WidthMm, kA4HeightMm));
+    layout.font_regular = layout.document->font(false);
+    layout.font_bold = layout.document->font(true);
+    layout.y = 270.0f;
+    layout.table_header_active = false;
+    return layout;
+}
+
+PdfLayer current_pdf_layer(const PdfLayout& layout) { return layout.pages.back(); }
+
+void add_pdf_page(PdfLayout& layout) {
+    layout.pages.push_back(layout.document->add_page(kA4WidthMm, kA4HeightMm));
+    layout.y = 282.0f;
+    if (layout.table_header_active) draw_line_table_header(layout);
+}
+
+void begin_line_table(PdfLayout& layout) {
+    if (layout.y - 24.0f < kPageBreakMm) add_pdf_page(layout);
+    layout.table_header_active = true;
+    draw_line_table_header(layout);
+}
+
+void draw_line_table_header(PdfLayout& layout) {
+    const auto layer = current_pdf_layer(layout);
+    const float y = layout.y;
+    draw_horizontal_line(layer, 20.0f, 190.0f, y + 2.0f);
+    draw_text(layer, layout.font_bold, 10.0f, 20.0f, y, "Description");
+    draw_text_right(layer, layout.font_bold, 10.0f, 130.0f, y, "Qty");
+    draw_text_right(layer, layout.font_bold, 10.0f, 158.0f, y, "Unit Price");
+    draw_text_right(layer, layout.font_bold, 10.0f, 190.0f, y, "Amount");
+    draw_horizontal_line(layer, 20.0f, 190.0f, y - 3.0f);
+    layout.y = y - 8.0f;
+}
+
+void draw_line_item(PdfLayout& layout, std::string_view description, const std::vector<std::string>& details,
+                    std::string_view currency_code, double quantity, double unit_price, double amount) {
+    const auto desc_lines = wrap_pdf_text(description, 9.0f, 85.0f);
+    std::vector<std::string> detail_lines;
+    for (const auto& d : details) {
+        for (auto& l : wrap_pdf_text(d, 8.0f, 82.5f)) detail_lines.push_back(std::move(l));
+    }
+    const float extra_desc = desc_lines.empty() ? 0.0f : static_cast<float>(desc_lines.size() - 1);
+    const float height = 5.0f + 4.0f * extra_desc + 4.0f * static_cast<float>(detail_lines.size());
+    if (layout.y - height < kPageBreakMm) add_pdf_page(layout);
+
+    const auto layer = current_pdf_layer(layout);
+    const auto regular = layout.font_regular;
+    if (!desc_lines.empty()) draw_text(layer, regular, 9.0f, 20.0f, layout.y, desc_lines.front());
+    draw_text_right(layer, regular, 9.0f, 130.0f, layout.y, format_quantity(quantity));
+    draw_text_right(layer, regular, 9.0f, 158.0f, layout.y, format_money(currency_code, unit_price));
+    draw_text_right(layer, regular, 9.0f, 190.0f, layout.y, format_money(currency_code, amount));
+    layout.y -= 5.0f;
+    for (std::size_t i = 1; i < desc_lines.size(); ++i) {
+        draw_text(layer, regular, 9.0f, 20.0f, layout.y, desc_lines[i]);
+        layout.y -= 4.0f;
+    }
+    for (const auto& l : detail_lines) {
+        draw_text(layer, regular, 8.0f, 22.5f, layout.y, l);
+        layout.y -= 4.0f;
+    }
+    if (!detail_lines.empty()) layout.y -= 1.0f;
+}
+
+float draw_rule(PdfLayout& layout) {
+    layout.table_header_active = false;
+    draw_horizontal_line(current_pdf_layer(layout), 20.0f, 190.0f, layout.y - 1.0f);
+    layout.y -= 2.0f;
+    return layout.y;
+}
+
+void draw_totals_block(PdfLayout& layout, const std::vector<TotalsRow>& rows) {
+    float height = 6.0f;
+    for (const auto& r : rows) height += r.size > 10.5f ? 8.0f : 5.0f;
+    if (layout.y - height < kPageBreakMm) add_pdf_page(layout);
+    const auto layer = current_pdf_layer(layout);
+    layout.y -= 4.0f;
+    for (const auto& r : rows) {
+        const bool large = r.size > 10.5f;
+        if (large) layout.y -= 2.0f;
+        const auto font = r.bold ? layout.font_bold : layout.font_regular;
+        draw_text(layer, font, r.size, 140.0f, layout.y, r.label);
+        draw_text_right(layer, font, r.size, 190.0f, layout.y, r.value);
+        layout.y -= large ? 6.0f : 5.0f;
+    }
+}
+
+float draw_labeled_note(PdfLayout& layout, std::string_view label, std::string_view text) {
+    if (layout.y - 12.0f < kPageBreakMm) add_pdf_page(layout);
+    draw_text(current_pdf_layer(layout), layout.font_bold, 10.0f, 20.0f, layout.y, label);
+    layout.y -= 5.0f;
+    for (const auto& line : wrap_pdf_text(text, 9.0f, 165.0f)) {
+        if (layout.y - 5.0f < kPageBreakMm) add_pdf_page(layout);
+        draw_text(current_pdf_layer(layout), layout.font_regular, 9.0f, 20.0f, layout.y, line);
+        layout.y -= 4.5f;
+    }
+    layout.y -= 3.0f;
+    return layout.y;
+}
+
+Result<std::vector<std::uint8_t>> finish_pdf_document(PdfLayout layout, const std::optional<std::string>& footer) {
+    const auto count = layout.pages.size();
+    if (count > 1) {
+        for (std::size_t i = 0; i < count; ++i) {
+            draw_text_centred(layout.pages[i], layout.font_regular, 8.0f, 10.0f,
+                              fmt::format("{} \u2014 Page {} of {}", layout.title, i + 1, count));
+        }
+    }
+    if (footer && !footer->empty()) {
+        draw_text_centred(layout.pages.back(), layout.font_regular, 8.0f, 15.0f, *footer);
+    }
+    return layout.document->bytes();
+}
+
+}  // namespace qv::pdf

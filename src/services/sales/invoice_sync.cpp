@@ -1,0 +1,158 @@
+#include "services/sales/invoice_sync.hpp"
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "db/connection.hpp"
+#include "models/ledger/journal_entry.hpp"
+#include "models/sales/customer.hpp"
+#include "models/sales/customer_contact.hpp"
+#include "models/sales/invoice.hpp"
+#include "models/sales_tax/sales_tax_filing.hpp"
+#include "repositories/rows/collect.hpp"
+#include "repositories/sales/invoice_loader.hpp"
+#include "services/sales/invoice_status.hpp"
+#include "services/sales/invoice_posting.hpp"
+#include "services/ledger/journal_edit.hpp"
+#include "services/ledger/journal_entries.hpp"
+#include "services/ledger/posting.hpp"
+#include "services/sales/customers.hpp"
+#include "services/sales_tax/tax_rates.hpp"
+#include "services/sales_tax/jurisdictions.hpp"
+#include "services/sales_tax/liability.hpp"
+#include "util/money.hpp"
+
+namespace qv::invoices {
+
+Status link_invoice_journal_entry(db::Database& db, std::int64_t invoice_id, std::int64_t entry_id) {
+    auto g = db::lock_connection(db);
+    return rows::written(g->execute("UPDATE invoices SET journal_entry_id = ?1, updated_at = datetime('now') WHERE id = ?2",
+                                    entry_id, invoice_id));
+}
+
+Status unlink_invoice_journal_entry(db::Database& db, std::int64_t invoice_id) {
+    auto g = db::lock_connection(db);
+    return rows::written(
+        g->execute("UPDATE invoices SET journal_entry_id = NULL, updated_at = datetime('now') WHERE id = ?1", invoice_id));
+}
+
+Result<std::int64_t> count_invoice_payments(db::Database& db, std::int64_t invoice_id) {
+    auto g = db::lock_connection(db);
+    return rows::mapped(g->query_row("SELECT COUNT(*) FROM payments WHERE invoice_id = ?1",
+                                     [](const db::Stmt& st) { return st.get_int64(0); }, invoice_id));
+}
+
+namespace {
+
+Status reverse_invoice_entry(db::Database& db, const models::Invoice& inv) {
+    auto rev = ledger::reverse_posted_entry(db, *inv.journal_entry_id, "Reversal of Invoice " + inv.invoice_number);
+    if (!rev) return fail(rev.error());
+    return unlink_invoice_journal_entry(db, *inv.id);
+}
+
+}  // namespace
+
+Result<std::optional<std::int64_t>> sync_invoice_journal_entry(db::Database& db, std::int64_t invoice_id) {
+    auto inv = repo::load_invoice(db, invoice_id);
+    if (!inv) return fail(inv.error());
+    const bool posted = invoice_status_posted(inv->status);
+    if (inv->journal_entry_id) {
+        if (!posted) {
+            auto n = count_invoice_payments(db, invoice_id);
+            if (!n) return fail(n.error());
+            if (*n > 0) return std::optional<std::int64_t>{};
+        } else {
+            auto current = ledger::load_journal_entry(db, *inv->journal_entry_id);
+            if (!current) return fail(current.error());
+            auto wanted = ledger::build_invoice_entry(db, *inv);
+            if (!wanted) return fail(wanted.error());
+            if (ledger::same_invoice_posting(*current, *wanted)) return std::optional<std::int64_t>{};
+        }
+        if (auto r = reverse_invoice_entry(db, *inv); !r) return fail(r.error());
+    }
+    if (!posted) return std::optional<std::int64_t>{};
+    auto fresh = repo::load_invoice(db, invoice_id);
+    if (!fresh) return fail(fresh.error());
+    if (fresh->journal_entry_id) return std::optional<std::int64_t>{};
+    auto entry = ledger::build_invoice_entry(db, *fresh);
+    if (!entry) return fail(entry.error());
+    auto id = ledger::post_journal_entry(db, *entry, {.generated_number_prefix = "JE-"});
+    if (!id) return fail(id.error());
+    if (auto l = link_invoice_journal_entry(db, invoice_id, *id); !l) return fail(l.error());
+    return std::optional<std::int64_t>(*id);
+}
+
+Status record_invoice_sales_tax(db::Database& db, std::int64_t invoice_id) {
+    {
+        auto g = db::lock_connection(db);
+        if (auto d = rows::written(g->execute("DELETE FROM sales_tax_collected WHERE invoice_id = ?1", invoice_id)); !d)
+            return d;
+    }
+    auto inv = repo::load_invoice(db, invoice_id);
+    if (!inv) return fail(inv.error());
+    if (!inv->journal_entry_id) return {};
+    auto rates = sales::list_active_tax_rates(db);
+    if (!rates) return fail(rates.error());
+    std::map<std::int64_t, std::int64_t> jurisdiction_of;
+    for (const auto& r : *rates)
+        if (r.id && r.jurisdiction_id) jurisdiction_of[*r.id] = *r.jurisdiction_id;
+    std::optional<std::int64_t> customer_rate;
+    if (auto c = sales::load_customer(db, inv->customer_id); c) customer_rate = c->tax_rate_id;
+
+    std::optional<std::int64_t> level_id = inv->tax_rate_id ? inv->tax_rate_id : customer_rate;
+    if (!level_id)
+        for (const auto& r : *rates)
+            if (r.is_default) {
+                level_id = r.id;
+                break;
+            }
+    const models::TaxRate* level = nullptr;
+    if (level_id)
+        for (const auto& r : *rates)
+            if (r.id == level_id) level = &r;
+
+    struct JurisdictionTotals {
+        double taxable = 0;
+        double tax = 0;
+    };
+    std::map<std::int64_t, JurisdictionTotals> totals;
+    for (const auto& line : inv->line_items) {
+        std::optional<std::int64_t> rate = line.tax_rate_id;
+        if (!rate && level && std::fabs(line.tax_amount) >= 0.005 && level->id && line.id) {
+            auto g = db::lock_connection(db);
+            if (auto s = rows::written(g->execute("UPDATE invoice_line_items SET tax_rate_id = ?1 WHERE id = ?2",
+                                                  *level->id, *line.id));
+                !s)
+                return s;
+            rate = level->id;
+        }
+        if (!rate) continue;
+        auto j = jurisdiction_of.find(*rate);
+        if (j == jurisdiction_of.end()) continue;
+        auto& t = totals[j->second];
+        t.taxable += std::max(line.line_total - line.tax_amount, 0.0);
+        t.tax += line.tax_amount;
+    }
+    const bool taxed = std::fabs(inv->tax_amount) >= 0.005 || inv->tax_rate_id || customer_rate;
+    if (taxed && std::fabs(inv->freight_amount) > 0.005 && level && level->id) {
+        auto j = jurisdiction_of.find(*level->id);
+        if (j != jurisdiction_of.end() && sales_tax::jurisdiction_freight_taxable(db, j->second)) {
+            auto& t = totals[j->second];
+            t.taxable += inv->freight_amount;
+            t.tax += round_cents(level->rate * inv->freight_amount / 100.0);
+        }
+    }
+    for (const auto& [jurisdiction, t] : totals) {
+        models::SalesTaxCollected row;
+        row.invoice_id = invoice_id;
+        row.jurisdiction_id = jurisdiction;
+        row.taxable_amount = t.taxable;
+        row.tax_amount = t.tax;
+        row.invoice_date = inv->invoice_date;
+        if (auto r = sales_tax::insert_sales_tax_collected(db, row); !r) return fail(r.error());
+    }
+    return {};
+}
+
+}  // namespace qv::invoices

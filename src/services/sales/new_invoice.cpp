@@ -1,0 +1,254 @@
+#include "services/sales/new_invoice.hpp"
+#include "repositories/settings/settings_rows.hpp"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "db/connection.hpp"
+#include "json/json.hpp"
+#include "models/documents/line_attribute.hpp"
+#include "models/ledger/currency_location_service.hpp"
+#include "models/sales/customer.hpp"
+#include "models/sales/customer_contact.hpp"
+#include "models/sales/invoice.hpp"
+#include "repositories/rows/collect.hpp"
+#include "repositories/rows/row_reader.hpp"
+#include "repositories/settings/document_numbers.hpp"
+#include "services/sales/invoice_balance.hpp"
+#include "services/sales/invoice_status.hpp"
+#include "services/sales/invoice_sync.hpp"
+#include "services/items/stock.hpp"
+#include "services/ledger/currencies.hpp"
+#include "services/sales/customers.hpp"
+#include "services/sales_tax/tax_rates.hpp"
+#include "services/sales_tax/jurisdictions.hpp"
+#include "util/dates.hpp"
+#include "util/field_checks.hpp"
+#include "util/money.hpp"
+#include "util/text.hpp"
+
+namespace qv::invoices {
+
+Status validate_invoice_lines(const models::Invoice& inv) {
+    if (inv.customer_id == 0) return fail(AppError::validation("Customer is required"));
+    if (inv.line_items.empty()) return fail(AppError::validation("At least one line item is required"));
+    double sum = 0;
+    for (const auto& l : inv.line_items) {
+        if (l.description.empty()) return fail(AppError::validation("Line item description is required"));
+        if (!(l.quantity > 0))
+            return fail(AppError::validation(
+                "Line item quantity must be positive. To credit an amount back, use a negative unit price."));
+        sum += (1.0 - l.discount_percent / 100.0) * (l.quantity * l.unit_price) + l.tax_amount;
+    }
+    if (sum < -0.005)
+        return fail(AppError::validation("The credit lines on this invoice come to more than the charges, so the "
+                                         "invoice totals less than nothing. Issue a credit memo instead."));
+    return {};
+}
+
+Status resolve_invoice_currency(db::Database& db, models::Invoice& inv) {
+    const std::string home = settings::home_currency_code(db);
+    if (util::trim_blanks(inv.currency_code).empty()) inv.currency_code = home;
+    if (!settings::is_foreign_currency(inv.currency_code, home)) {
+        inv.exchange_rate = 1.0;
+        return {};
+    }
+    auto rate = ledger::exchange_rate_for_date(db, inv.currency_code, home, inv.invoice_date);
+    if (!rate)
+        return fail(AppError::validation("No exchange rate on file for " + inv.currency_code + " to " + home + " on " +
+                                         inv.invoice_date + ". Add one under Settings → Currencies before invoicing in " +
+                                         inv.currency_code + "."));
+    if (!(rate->rate > 0.0))
+        return fail(AppError::validation("The " + inv.currency_code + " to " + home + " exchange rate on file is " +
+                                         fmt::format("{}", rate->rate) + ", which cannot be used."));
+    inv.exchange_rate = rate->rate;
+    return {};
+}
+
+Result<std::optional<double>> freight_tax_rate_for_customer(db::Database& db, std::int64_t customer_id,
+                                                            std::optional<std::int64_t> tax_rate_id) {
+    auto rates = sales::list_active_tax_rates(db);
+    if (!rates) return fail(rates.error());
+    std::optional<std::int64_t> chosen = tax_rate_id;
+    if (!chosen) {
+        auto c = sales::load_customer(db, customer_id);
+        if (c) chosen = c->tax_rate_id;
+        else if (c.error().kind() != AppError::Kind::NotFound) return fail(c.error());
+    }
+    if (!chosen)
+        for (const auto& r : *rates)
+            if (r.is_default) {
+                chosen = r.id;
+                break;
+            }
+    if (!chosen) return std::optional<double>{};
+    for (const auto& r : *rates) {
+        if (r.id != chosen) continue;
+        if (!r.jurisdiction_id) return std::optional<double>{};
+        // A jurisdiction row that is gone taxes no freight; a failing read is
+        // the error (dropping it would under-charge tax).
+        auto g = db::lock_connection(db);
+        auto taxed = g->query_optional(
+            "SELECT COALESCE(freight_taxable, 0) FROM tax_jurisdictions WHERE id = ?1",
+            [](db::Stmt& st) { return st.column_type(0) == db::ColumnType::Integer && st.get_int64(0) == 1; },
+            *r.jurisdiction_id);
+        if (!taxed) return fail(AppError::from_sqlite(taxed.error()));
+        if (!*taxed || !**taxed) return std::optional<double>{};
+        return std::optional<double>(r.rate);
+    }
+    return std::optional<double>{};
+}
+
+Result<double> invoice_freight_tax(db::Database& db, const models::Invoice& inv) {
+    if (std::fabs(inv.freight_amount) < 0.005) return 0.0;
+    auto rate = freight_tax_rate_for_customer(db, inv.customer_id, inv.tax_rate_id);
+    if (!rate) return fail(rate.error());
+    if (!*rate) return 0.0;
+    return round_cents(inv.freight_amount * **rate / 100.0);
+}
+
+void recalculate_invoice_totals(models::Invoice& inv, double freight_tax) {
+    double nets = 0;
+    double taxes = 0;
+    for (auto& l : inv.line_items) {
+        const double net = round_cents((1.0 - l.discount_percent / 100.0) * (l.quantity * l.unit_price));
+        l.tax_amount = round_cents(l.tax_amount);
+        l.line_total = round_cents(l.tax_amount + net);
+        nets += net;
+        taxes += l.tax_amount;
+    }
+    inv.subtotal = round_cents(nets);
+    inv.tax_amount = round_cents(freight_tax + taxes);
+    inv.discount_amount = round_cents(inv.discount_percent / 100.0 * inv.subtotal);
+    inv.total = round_cents(inv.subtotal - inv.discount_amount + inv.freight_amount + inv.tax_amount);
+    inv.balance_due = round_cents(inv.total - inv.amount_paid);
+}
+
+Status ensure_invoice_number_unique(db::Database& db, std::string_view number, std::optional<std::int64_t> exclude_id) {
+    if (util::trim_blanks(number).empty()) return {};
+    auto g = db::lock_connection(db);
+    auto n = rows::mapped(g->query_row("SELECT COUNT(*) FROM invoices WHERE invoice_number = ?1 AND id IS NOT ?2",
+                                       [](const db::Stmt& st) { return st.get_int64(0); }, number, exclude_id));
+    if (!n) return fail(n.error());
+    if (*n > 0)
+        return fail(AppError::validation("Invoice number " + std::string(number) +
+                                         " is already used by another invoice. Invoice numbers must be unique."));
+    return {};
+}
+
+std::optional<std::string> line_attributes_json(const std::vector<models::LineAttribute>& attributes) {
+    std::vector<models::LineAttribute> kept;
+    for (const auto& a : attributes)
+        if (!util::trim_blanks(a.label).empty() || !util::trim_blanks(a.value).empty()) kept.push_back(a);
+    if (kept.empty()) return std::nullopt;
+    return json::write(kept);
+}
+
+Result<std::int64_t> insert_invoice_line(db::Database& db, const models::InvoiceLineItem& l) {
+    auto g = db::lock_connection(db);
+    auto r = g->execute(
+        "INSERT INTO invoice_line_items (invoice_id, product_id, service_id, line_order, description, quantity, "
+        "unit_price, discount_percent, tax_rate_id, tax_amount, line_total, attributes, sales_order_line_item_id, "
+        "class_id, location_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)",
+        l.invoice_id, l.product_id, l.service_id, l.line_order, l.description, l.quantity, l.unit_price,
+        l.discount_percent, l.tax_rate_id, l.tax_amount, l.line_total, line_attributes_json(l.attributes),
+        l.sales_order_line_item_id, l.class_id, l.location_id);
+    if (!r) return fail(AppError::from_sqlite(r.error()));
+    return g->last_insert_rowid();
+}
+
+Result<std::int64_t> count_invoices_with_number(db::Connection& conn, std::string_view number) {
+    return rows::mapped(conn.query_row("SELECT COUNT(*) FROM invoices WHERE invoice_number = ?1",
+                                       [](const db::Stmt& st) { return st.get_int64(0); }, number));
+}
+
+Status insert_invoice(db::Database& db, models::Invoice& inv) {
+    if (inv.invoice_number.empty()) {
+        auto n = settings::next_document_number(db, settings::DocumentKind::Invoice);
+        if (!n) return fail(n.error());
+        inv.invoice_number = *n;
+    }
+    std::int64_t id = 0;
+    {
+        auto g = db::lock_connection(db);
+        auto r = g->execute(
+            "INSERT INTO invoices (invoice_number, customer_id, estimate_id, invoice_date, due_date, status, subtotal, "
+            "tax_amount, discount_amount, discount_percent, total, amount_paid, balance_due, notes, terms, footer, "
+            "project_id, sales_order_id, tax_rate_id, ship_via, freight_amount, currency_code, exchange_rate, "
+            "customer_po_number, expected_date, bill_to, ship_to) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+            "?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27)",
+            inv.invoice_number, inv.customer_id, inv.estimate_id, inv.invoice_date, inv.due_date,
+            std::string(invoice_status_word(inv.status)), inv.subtotal, inv.tax_amount, inv.discount_amount,
+            inv.discount_percent, inv.total, inv.amount_paid, inv.balance_due, inv.notes, inv.terms, inv.footer,
+            inv.project_id, inv.sales_order_id, inv.tax_rate_id, inv.ship_via, inv.freight_amount, inv.currency_code,
+            inv.exchange_rate, inv.customer_po_number, inv.expected_date, inv.bill_to, inv.ship_to);
+        if (!r) return fail(AppError::from_sqlite(r.error()));
+        id = g->last_insert_rowid();
+    }
+    inv.id = id;
+    for (auto& l : inv.line_items) {
+        l.invoice_id = id;
+        if (auto r = insert_invoice_line(db, l); !r) return fail(r.error());
+        if (l.product_id) {
+            auto s = items::adjust_product_stock(db, *l.product_id, "sale", -l.quantity, std::string("invoice"), id,
+                                                 std::nullopt);
+            if (!s) return fail(s.error());
+        }
+    }
+    auto entry = sync_invoice_journal_entry(db, id);
+    if (!entry) return fail(entry.error());
+    if (*entry) inv.journal_entry_id = **entry;
+    return record_invoice_sales_tax(db, id);
+}
+
+Result<std::string> invoice_due_date(db::Database& db, std::int64_t customer_id, std::string_view invoice_date) {
+    auto c = sales::load_customer(db, customer_id);
+    if (!c) return fail(c.error());
+    auto from = dates::parse_civil_date(invoice_date);
+    if (!from) from = dates::parse_civil_date(dates::local_today());
+    if (!from) return fail(AppError::validation("Invoice date must be a valid date in YYYY-MM-DD format"));
+    auto due = dates::add_days(*from, c->payment_terms.value_or(30));
+    if (!due) return fail(AppError::validation("Due date must be a valid date in YYYY-MM-DD format"));
+    return dates::format_civil_date(*due);
+}
+
+Result<models::Invoice> save_new_invoice(db::Database& db, models::Invoice inv) {
+    if (auto r = validate_invoice_lines(inv); !r) return fail(r.error());
+    if (auto r = parse_calendar_date_field(inv.invoice_date, "Invoice date"); !r) return fail(r.error());
+    if (auto r = resolve_invoice_currency(db, inv); !r) return fail(r.error());
+    auto freight_tax = invoice_freight_tax(db, inv);
+    if (!freight_tax) return fail(freight_tax.error());
+    // A new invoice has no payments yet: what it owes is its total.
+    inv.amount_paid = 0;
+    recalculate_invoice_totals(inv, *freight_tax);
+    const bool settle = inv.status == models::InvoiceStatus::Paid || inv.status == models::InvoiceStatus::Partial;
+    return db::with_transaction(db, [&]() -> Result<models::Invoice> {
+        if (auto u = ensure_invoice_number_unique(db, inv.invoice_number, std::nullopt); !u) return fail(u.error());
+        if (auto r = insert_invoice(db, inv); !r) return fail(r.error());
+        if (settle) {
+            auto fresh = refresh_invoice_balance(db, *inv.id);
+            if (!fresh) return fail(fresh.error());
+            inv.amount_paid = fresh->amount_paid;
+            inv.balance_due = fresh->balance_due;
+            inv.status = fresh->status;
+        }
+        return inv;
+    });
+}
+
+Result<models::Invoice> create_invoice_from_estimate_tx(db::Database& db, std::int64_t estimate_id,
+                                                        models::Invoice invoice) {
+    auto saved = save_new_invoice(db, std::move(invoice));
+    if (!saved) return saved;
+    if (!saved->id) return fail(AppError::validation("Created invoice missing ID"));
+    auto g = db::lock_connection(db);
+    auto r = g->execute(
+        "UPDATE estimates SET status = 'converted', converted_to_invoice_id = ?1, converted_at = datetime('now'), "
+        "updated_at = datetime('now') WHERE id = ?2",
+        *saved->id, estimate_id);
+    if (!r) return fail(AppError::from_sqlite(r.error()));
+    return saved;
+}
+
+}  // namespace qv::invoices

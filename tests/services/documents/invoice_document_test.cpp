@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "models/documents/invoice_labels.hpp"
+#include "models/sales/customer.hpp"
+#include "models/settings/company_settings.hpp"
+#include "repositories/documents/document_labels.hpp"
+#include "repositories/settings/settings_rows.hpp"
+#include "services/documents/document_builders.hpp"
+#include "services/sales/customers.hpp"
+#include "support/document_company.hpp"
+#include "support/pdf_pages.hpp"
+
+namespace qv::pdf {
+namespace {
+
+class InvoiceDocument : public ::testing::Test {
+protected:
+    test::DocumentCompany books;
+
+    test::PdfRead render(std::int64_t id, const std::string& save_as = {}) {
+        auto bytes = build_invoice_pdf(books.db(), id);
+        EXPECT_TRUE(bytes) << (bytes ? "" : format_app_error(bytes.error()));
+        return bytes ? test::read_pdf(*bytes, save_as) : test::PdfRead{};
+    }
+    void link(std::int64_t invoice, const std::string& url) {
+        books.exec("INSERT INTO invoice_payment_links (invoice_id, link_url, amount) VALUES (" +
+                   std::to_string(invoice) + ", '" + url + "', 27.06)");
+    }
+};
+
+TEST_F(InvoiceDocument, PrintsTheStandardInvoice) {
+    const auto id = books.invoice("INV-1001", books.acme,
+                                  "status = 'sent', due_date = '2020-01-31', discount_amount = 2.5, "
+                                  "discount_percent = 10, freight_amount = 0.004, customer_po_number = 'PO-77', "
+                                  "notes = 'Thank you for your business.', terms = 'Net 30'");
+    link(id, "https://pay.test/old");
+    books.exec("UPDATE invoice_payment_links SET created_at = '2020-01-01 00:00:00'");
+    link(id, "https://pay.test/new");
+    const auto read = render(id, "invoice");
+    ASSERT_EQ(read.pages.size(), 1u);
+    const auto& page = read.pages[0];
+    for (const std::string s : {"INVOICE", "INV-1001", "Invoice Date:", "2026-03-01", "Due Date:", "Your PO:",
+                                "PO-77", "Bill To:", "Acme Corp", "Attn: Pat Payables", "Ship To:", "Dock Manager",
+                                "400 Dock Way", "Houston, TX 77001", "Color: Red", "Discount (10%):", "-$2.50",
+                                "Tax:", "$2.06", "Total:", "$27.06", "Balance Due:", "Pay online:",
+                                "https://pay.test/new", "Notes:", "Thank you for your business.",
+                                "Terms & Conditions:", "Net 30", "Quorvane Supply Co", "Austin, TX 78701"}) {
+        EXPECT_TRUE(page.has(s)) << s << "\n" << page.text;
+    }
+    EXPECT_FALSE(page.has("Freight")) << "0.004 is no freight";
+    EXPECT_FALSE(page.has("Page 1"));
+    EXPECT_FALSE(page.has("Amount Paid"));
+    // A sent invoice past its due date prints Overdue and stays overdue.
+    EXPECT_TRUE(page.has("Overdue"));
+    EXPECT_EQ(books.text_of("SELECT status FROM invoices WHERE id = " + std::to_string(id)), "overdue");
+
+    const auto* title = page.word("INVOICE");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->font, "Helvetica-Bold");
+    EXPECT_EQ(title->size, 24);
+    const auto* ship = page.word("Dock");
+    ASSERT_NE(ship, nullptr);
+    EXPECT_NEAR(ship->x_mm, 76, 0.5);
+    const auto* widget = page.word("Widget");
+    ASSERT_NE(widget, nullptr);
+    EXPECT_NEAR(widget->x_mm, 20, 0.5);
+    EXPECT_EQ(widget->size, 9);
+}
+
+TEST_F(InvoiceDocument, PaidInvoiceHasNoPaymentLinkAndNoBalanceRow) {
+    const auto id = books.invoice("INV-1002", books.lee,
+                                  "status = 'paid', amount_paid = 27.06, balance_due = 0, tax_amount = 0, "
+                                  "freight_amount = -5, discount_amount = 1, discount_percent = 0");
+    link(id, "https://pay.test/x");
+    const auto read = render(id);
+    for (const std::string s : {"Amount Paid:", "-$27.06", "Tax (exempt):", "$0.00", "Freight:", "$-5.00",
+                                "Discount (0%):", "Paid", "Lee Park", "5 Oak Ave", "OR"}) {
+        EXPECT_TRUE(read.has(s)) << s << "\n" << read.all_text();
+    }
+    EXPECT_FALSE(read.has("Pay online"));
+    EXPECT_FALSE(read.has("Balance Due"));
+    EXPECT_FALSE(read.has("Ship To")) << "same as billing draws no ship-to block";
+    EXPECT_FALSE(read.has("Attn"));
+}
+
+TEST_F(InvoiceDocument, FreeTextAddressesReplaceTheCustomersOnes) {
+    const auto id = books.invoice("INV-1003", books.acme,
+                                  "ship_to = '  Site B\r\n\n  12 Quay  ', bill_to = 'Accounts Dept\nPO Box 9', "
+                                  "discount_amount = 3.125, discount_percent = 12.5");
+    const auto read = render(id);
+    const auto& page = read.pages[0];
+    EXPECT_TRUE(page.has("Discount (12.5%):"));
+    const auto* site = page.word("Site");
+    ASSERT_NE(site, nullptr);
+    EXPECT_NEAR(site->x_mm, 76, 0.5);
+    const auto* quay = page.word("Quay");
+    ASSERT_NE(quay, nullptr);
+    EXPECT_NEAR(site->y_mm - quay->y_mm, 4.5, 0.3) << "the blank line is skipped";
+    EXPECT_TRUE(page.has("PO Box 9"));
+    EXPECT_FALSE(page.has("Dock Manager"));
+    EXPECT_FALSE(page.has("Attn"));
+
+    // A blank ship-to text falls back to the customer's shipping address.
+    books.exec("UPDATE invoices SET ship_to = '  \n ' WHERE id = " + std::to_string(id));
+    EXPECT_TRUE(render(id).has("400 Dock Way"));
+}
+
+TEST_F(InvoiceDocument, LabelSetWordsTheInvoice) {
+    auto labels = models::default_invoice_labels();
+    labels.title = "TAX INVOICE";
+    labels.bill_to = "Sold To";
+    labels.footer = "Registered for GST";
+    labels.intro = std::string("We appreciate your order. ");
+    for (int i = 0; i < 7; ++i) labels.intro += labels.intro;  // about 3,300 characters: past page 1
+    ASSERT_TRUE(settings::save_invoice_labels(books.db(), labels));
+    const auto id = books.invoice("INV-1004", books.acme);
+    const auto read = render(id, "invoice-labels");
+    ASSERT_GE(read.pages.size(), 2u);
+    EXPECT_TRUE(read.pages[0].has("TAX INVOICE"));
+    EXPECT_TRUE(read.pages[0].has("Sold To:"));
+    EXPECT_TRUE(read.pages[0].has("Tax Invoice INV-1004 \u2014 Page 1 of " + std::to_string(read.pages.size())))
+        << read.pages[0].text;
+    EXPECT_TRUE(read.pages[1].has("We appreciate your order.")) << "the intro flows onto page 2";
+    EXPECT_TRUE(read.pages.back().has("Registered for GST"));
+    EXPECT_FALSE(read.pages[0].has("Registered for GST"));
+
+    // The invoice's own footer wins over the label's.
+    books.exec("UPDATE invoices SET footer = 'Our own footer' WHERE id = " + std::to_string(id));
+    const auto again = render(id);
+    EXPECT_TRUE(again.pages.back().has("Our own footer"));
+    EXPECT_FALSE(again.has("Registered for GST"));
+}
+
+TEST_F(InvoiceDocument, FailedReadsAreReturnedAndNothingIsWritten) {
+    auto missing = build_invoice_pdf(books.db(), 999);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(format_app_error(missing.error()), "Not found: Invoice 999 not found");
+    books.exec("PRAGMA foreign_keys = OFF");
+    const auto id = books.invoice("INV-1005", 77);
+    auto orphan = build_invoice_pdf(books.db(), id);
+    ASSERT_FALSE(orphan);
+    EXPECT_EQ(orphan.error().kind(), AppError::Kind::NotFound);
+    books.exec("PRAGMA foreign_keys = ON");
+}
+
+TEST_F(InvoiceDocument, EstimatePrintsInTheCompanyCurrency) {
+    books.exec("UPDATE company_settings SET currency_code = 'EUR' WHERE id = 1");
+    const auto invoice = books.invoice("INV-1006", books.acme, "currency_code = 'USD'");
+    EXPECT_TRUE(render(invoice).has("$27.06"));
+
+    EstimateDocument est;
+    est.estimate_number = "EST-1004";
+    est.estimate_date = "2026-02-01";
+    est.expiry_date = "2026-03-01";
+    est.status = models::EstimateStatus::Expired;
+    est.subtotal = 100;
+    est.discount_amount = 0.005;
+    est.tax_amount = 8.25;
+    est.total = 108.25;
+    est.notes = "Valid for 30 days";
+    est.footer = "";
+    est.customer_id = books.acme;
+    models::EstimateLineItem line;
+    line.description = "Consulting";
+    line.quantity = 4;
+    line.unit_price = 25;
+    line.line_total = 100;
+    est.line_items = {line};
+    auto customer = sales::load_customer(books.db(), books.acme);
+    auto company = settings::load_company_settings(books.db());
+    ASSERT_TRUE(customer && company);
+    auto bytes = compose_estimate_pdf(books.db(), est, *customer, *company);
+    ASSERT_TRUE(bytes);
+    const auto read = test::read_pdf(*bytes, "estimate");
+    for (const std::string s : {"ESTIMATE", "EST-1004", "Estimate Date:", "Valid Until:", "2026-03-01", "Expired",
+                                "\u20AC25.00", "\u20AC100.00", "\u20AC108.25", "Subtotal:", "Tax:", "Total:",
+                                "Notes:", "Valid for 30 days", "Bill To:", "Ship To:", "Consulting"}) {
+        EXPECT_TRUE(read.has(s)) << s << "\n" << read.all_text();
+    }
+    EXPECT_FALSE(read.has("Discount")) << "0.005 is no discount";
+    EXPECT_FALSE(read.has("Terms:"));
+}
+
+}  // namespace
+}  // namespace qv::pdf

@@ -1,0 +1,175 @@
+// Creating an invoice: the checks in their order, the totals, currency,
+// numbering, the posting with its collected tax (and taxed freight), the
+// due date, and a failed save that leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "models/sales/invoice.hpp"
+#include "services/sales/new_invoice.hpp"
+#include "support/invoice_company.hpp"
+
+namespace qv::test {
+namespace {
+
+using models::InvoiceStatus;
+
+class NewInvoice : public ::testing::Test {
+protected:
+    InvoiceCompany co;
+    std::int64_t jurisdiction(bool freight_taxable) {
+        co.exec(std::string("INSERT INTO tax_jurisdictions (name, tax_rate, freight_taxable) VALUES ('State', 8.25, ") +
+                (freight_taxable ? "1" : "0") + ")");
+        return co.scalar_int("SELECT MAX(id) FROM tax_jurisdictions");
+    }
+    std::int64_t rate(std::int64_t jurisdiction_id, double percent) {
+        co.exec("INSERT INTO tax_rates (name, rate, jurisdiction_id) VALUES ('R', " + std::to_string(percent) + ", " +
+                std::to_string(jurisdiction_id) + ")");
+        return co.scalar_int("SELECT MAX(id) FROM tax_rates");
+    }
+};
+
+TEST_F(NewInvoice, PostsTheSaleWithItsTaxByJurisdiction) {
+    const auto r = rate(jurisdiction(false), 8.25);
+    auto line = InvoiceCompany::item("Widget", 2, 100, 16.50);
+    line.tax_rate_id = r;
+    auto saved = invoices::save_new_invoice(co.db(), co.record(InvoiceStatus::Sent, {line}));
+    ASSERT_TRUE(saved) << saved.error().message();
+    EXPECT_EQ(saved->subtotal, 200.0);
+    EXPECT_EQ(saved->tax_amount, 16.5);
+    EXPECT_EQ(saved->total, 216.5);
+    EXPECT_EQ(saved->balance_due, 216.5);
+    ASSERT_TRUE(saved->journal_entry_id);
+    EXPECT_EQ(co.entry_lines(*saved->journal_entry_id),
+              (std::vector<std::string>{"1100:216.50:0.00", "4000:0.00:200.00", "2200:0.00:16.50"}));
+    EXPECT_EQ(co.scalar_text("SELECT description FROM journal_entries WHERE id = " +
+                             std::to_string(*saved->journal_entry_id)),
+              "Invoice " + saved->invoice_number + " - Sales");
+    EXPECT_EQ(co.scalar_text("SELECT description FROM journal_entry_lines WHERE credit_amount = 16.5"),
+              "Invoice " + saved->invoice_number + " tax");
+    EXPECT_EQ(co.scalar_text("SELECT taxable_amount || '/' || tax_amount FROM sales_tax_collected"), "200.0/16.5");
+    co.expect_receivables_identity();
+}
+
+TEST_F(NewInvoice, FreightIsTaxedOnlyWhereTheJurisdictionTaxesIt) {
+    for (const bool taxable : {true, false}) {
+        const auto r = rate(jurisdiction(taxable), 8.25);
+        auto inv = co.record(InvoiceStatus::Sent, {InvoiceCompany::item("Widget", 1, 100)});
+        inv.freight_amount = 10;
+        inv.tax_rate_id = r;
+        auto saved = invoices::save_new_invoice(co.db(), inv);
+        ASSERT_TRUE(saved) << saved.error().message();
+        EXPECT_EQ(saved->tax_amount, taxable ? 0.83 : 0.0);
+        EXPECT_EQ(co.entry_lines(*saved->journal_entry_id)[2], "4300:0.00:10.00");
+    }
+}
+
+TEST_F(NewInvoice, ChecksInOrder) {
+    struct CheckCase {
+        const char* name;
+        std::int64_t customer;
+        std::vector<models::InvoiceLineItem> lines;
+        std::string message;  // empty: passes
+    };
+    auto bad_desc = InvoiceCompany::item("", 1, 10);
+    auto bad_qty = InvoiceCompany::item("q", 0, 10);
+    const CheckCase cases[] = {
+        {"no customer", 0, {bad_desc}, "Customer is required"},
+        {"no lines", co.customer_id, {}, "At least one line item is required"},
+        {"first faulty line", co.customer_id, {bad_qty, bad_desc},
+         "Line item quantity must be positive. To credit an amount back, use a negative unit price."},
+        {"credit equals charge", co.customer_id, {InvoiceCompany::item("a", 1, 10), InvoiceCompany::item("b", 1, -10)}, ""},
+        {"credit exceeds", co.customer_id, {InvoiceCompany::item("a", 1, 9.99), InvoiceCompany::item("b", 1, -10)},
+         "The credit lines on this invoice come to more than the charges, so the invoice totals less than nothing. "
+         "Issue a credit memo instead."},
+    };
+    for (const auto& k : cases) {
+        auto inv = co.record(InvoiceStatus::Draft, k.lines);
+        inv.customer_id = k.customer;
+        auto r = invoices::validate_invoice_lines(inv);
+        if (k.message.empty()) EXPECT_TRUE(r) << k.name;
+        else {
+            ASSERT_FALSE(r) << k.name;
+            EXPECT_EQ(r.error().message(), k.message) << k.name;
+        }
+    }
+}
+
+TEST_F(NewInvoice, TotalsAndCurrency) {
+    auto inv = co.record(InvoiceStatus::Draft, {InvoiceCompany::item("a", 1, 99.99)});
+    inv.discount_percent = 10;
+    invoices::recalculate_invoice_totals(inv, 0);
+    EXPECT_EQ(inv.discount_amount, 10.0);
+    EXPECT_EQ(inv.total, 89.99);
+
+    inv.currency_code = "usd";
+    inv.exchange_rate = 3;
+    ASSERT_TRUE(invoices::resolve_invoice_currency(co.db(), inv));
+    EXPECT_EQ(inv.exchange_rate, 1.0);
+    inv.currency_code = "EUR";
+    auto r = invoices::resolve_invoice_currency(co.db(), inv);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "No exchange rate on file for EUR to USD on 2026-03-01. Add one under Settings → "
+                                   "Currencies before invoicing in EUR.");
+}
+
+TEST_F(NewInvoice, NumberingSkipsTakenNumbersAndAFailedSaveLeavesNothing) {
+    co.exec("UPDATE company_settings SET next_invoice_number = 1001 WHERE id = 1");
+    for (const char* n : {"INV-1001", "INV-1002"}) {
+        auto inv = co.record(InvoiceStatus::Draft, {InvoiceCompany::item("a", 1, 10)});
+        inv.invoice_number = n;
+        ASSERT_TRUE(invoices::save_new_invoice(co.db(), inv));
+    }
+    auto dup = co.record(InvoiceStatus::Draft, {InvoiceCompany::item("a", 1, 10)});
+    dup.invoice_number = "INV-1001";
+    auto refused = invoices::save_new_invoice(co.db(), dup);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(),
+              "Invoice number INV-1001 is already used by another invoice. Invoice numbers must be unique.");
+    dup.invoice_number = "inv-1001";
+    EXPECT_TRUE(invoices::save_new_invoice(co.db(), dup));
+
+    // Posting refused in the closed period: no row, no counter change.
+    co.close_through("2026-03-31");
+    const auto rows_before = co.scalar_int("SELECT COUNT(*) FROM invoices");
+    auto failed = invoices::save_new_invoice(co.db(), co.record(InvoiceStatus::Sent, {InvoiceCompany::item("a", 1, 10)}));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM invoices"), rows_before);
+    EXPECT_EQ(co.scalar_int("SELECT next_invoice_number FROM company_settings"), 1001);
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entries"), 0);
+    co.close_through("2000-01-01");
+
+    auto numbered = invoices::save_new_invoice(co.db(), co.record(InvoiceStatus::Draft, {InvoiceCompany::item("a", 1, 10)}));
+    ASSERT_TRUE(numbered);
+    EXPECT_EQ(numbered->invoice_number, "INV-1003");
+    EXPECT_EQ(co.scalar_int("SELECT next_invoice_number FROM company_settings"), 1004);
+}
+
+TEST_F(NewInvoice, StoredMoneyStateAndDates) {
+    auto inv = co.record(InvoiceStatus::Paid, {InvoiceCompany::item("a", 1, 50)});
+    inv.amount_paid = 50;
+    auto saved = invoices::save_new_invoice(co.db(), inv);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->amount_paid, 0.0);
+    EXPECT_EQ(saved->balance_due, 50.0);
+    EXPECT_EQ(saved->status, InvoiceStatus::Sent);
+    EXPECT_EQ(co.scalar_text("SELECT status FROM invoices WHERE id = " + std::to_string(*saved->id)), "sent");
+
+    auto bad = co.record(InvoiceStatus::Draft, {InvoiceCompany::item("a", 1, 50)}, "2026-02-30");
+    auto r = invoices::save_new_invoice(co.db(), bad);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "Invoice date must be a valid date in YYYY-MM-DD format");
+
+    EXPECT_EQ(invoices::invoice_due_date(co.db(), co.customer_id, "2026-01-15").value_or(""), "2026-02-14");
+    co.exec("UPDATE customers SET payment_terms = 0");
+    EXPECT_EQ(invoices::invoice_due_date(co.db(), co.customer_id, "2026-01-15").value_or(""), "2026-01-15");
+}
+
+TEST_F(NewInvoice, LineAttributesKeepOnlyFilledOnes) {
+    EXPECT_EQ(invoices::line_attributes_json({{" ", ""}}), std::nullopt);
+    EXPECT_EQ(invoices::line_attributes_json({{"Color", "Red"}, {"", " "}, {"", "x"}}).value_or(""),
+              R"([{"label":"Color","value":"Red"},{"label":"","value":"x"}])");
+}
+
+}  // namespace
+}  // namespace qv::test
