@@ -18,7 +18,7 @@ namespace qv::commands {
 
 namespace {
 
-using models::GeneratedRecurringInvoice;
+using models::GeneratedInvoice;
 using models::RecurringInvoice;
 using models::RecurringInvoiceFilter;
 using models::RecurringInvoiceListEntry;
@@ -72,7 +72,7 @@ Result<models::Invoice> preview_recurring_invoice(db::Database& db, lib::Arg<"id
     return invoices::build_recurring_preview(db, *schedule, dates::local_today());
 }
 
-Result<GeneratedRecurringInvoice> generate_single_recurring_invoice(db::Database& db, lib::Arg<"id", std::int64_t> id) {
+Result<GeneratedInvoice> generate_single_recurring_invoice(db::Database& db, lib::Arg<"id", std::int64_t> id) {
     Result<RecurringInvoice> schedule = [&] {
         auto g = db::lock_connection(db);
         return repo::load_recurring_invoice(g.conn(), *id);
@@ -81,7 +81,7 @@ Result<GeneratedRecurringInvoice> generate_single_recurring_invoice(db::Database
     return invoices::generate_invoice_from_recurring(db, *schedule, dates::local_today());
 }
 
-Result<std::vector<GeneratedRecurringInvoice>> process_recurring_invoices(db::Database& db) {
+Result<std::vector<GeneratedInvoice>> process_recurring_invoices(db::Database& db) {
     return invoices::process_due_recurring_invoices(db, dates::local_today());
 }
 

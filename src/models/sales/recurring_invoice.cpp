@@ -26,7 +26,7 @@ QV_JSON_RECORD(RecurringInvoiceListEntry, field("id", &Self::id), field("custome
                field("last_run_date", &Self::last_run_date), field("auto_send", &Self::auto_send),
                field("is_active", &Self::is_active));
 
-QV_JSON_RECORD(GeneratedRecurringInvoice, field("recurring_invoice_id", &Self::recurring_invoice_id),
+QV_JSON_RECORD(GeneratedInvoice, field("recurring_invoice_id", &Self::recurring_invoice_id),
                field("invoice_id", &Self::invoice_id), field("invoice_number", &Self::invoice_number),
                field("customer_name", &Self::customer_name));
 

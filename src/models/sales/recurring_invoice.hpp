@@ -71,12 +71,12 @@ struct RecurringInvoiceListEntry {
 QV_JSON_RECORD_DECLARE(RecurringInvoiceListEntry);
 
 // One invoice made from a schedule (4 keys, in this order).
-struct GeneratedRecurringInvoice {
+struct GeneratedInvoice {
     std::int64_t recurring_invoice_id = 0;
     std::int64_t invoice_id = 0;
     std::string invoice_number;
     std::string customer_name;  // "" when the schedule has none
 };
-QV_JSON_RECORD_DECLARE(GeneratedRecurringInvoice);
+QV_JSON_RECORD_DECLARE(GeneratedInvoice);
 
 }  // namespace qv::models

@@ -148,7 +148,7 @@ void email_generated_invoice(db::Database& db, const models::RecurringInvoice& s
 // Generation; with `recheck` the schedule is read again inside the
 // transaction and skipped (none given back) when it is no longer active or
 // no longer due on the date it was selected for.
-Result<std::optional<models::GeneratedRecurringInvoice>> generate_one(db::Database& db,
+Result<std::optional<models::GeneratedInvoice>> generate_one(db::Database& db,
                                                                       const models::RecurringInvoice& schedule,
                                                                       std::string_view today, bool recheck) {
     if (auto c = check_recurring_interval(schedule.interval_count); !c) return fail(c.error());
@@ -180,7 +180,7 @@ Result<std::optional<models::GeneratedRecurringInvoice>> generate_one(db::Databa
         return std::optional<models::Invoice>(std::move(*stored));
     });
     if (!saved) return fail(saved.error());
-    if (!*saved) return std::optional<models::GeneratedRecurringInvoice>();
+    if (!*saved) return std::optional<models::GeneratedInvoice>();
     const models::Invoice& stored = **saved;
     if (!stored.id) return fail(AppError::validation("Created invoice missing ID"));
 
@@ -191,12 +191,12 @@ Result<std::optional<models::GeneratedRecurringInvoice>> generate_one(db::Databa
 
     if (built->auto_send) email_generated_invoice(db, schedule, stored);
 
-    models::GeneratedRecurringInvoice g;
+    models::GeneratedInvoice g;
     g.recurring_invoice_id = schedule_id;
     g.invoice_id = *stored.id;
     g.invoice_number = stored.invoice_number;
     g.customer_name = schedule.customer_name.value_or(std::string());
-    return std::optional<models::GeneratedRecurringInvoice>(std::move(g));
+    return std::optional<models::GeneratedInvoice>(std::move(g));
 }
 
 }  // namespace
@@ -230,7 +230,7 @@ Result<models::Invoice> build_recurring_preview(db::Database& db, const models::
     return std::move(built->invoice);
 }
 
-Result<models::GeneratedRecurringInvoice> generate_invoice_from_recurring(db::Database& db,
+Result<models::GeneratedInvoice> generate_invoice_from_recurring(db::Database& db,
                                                                           const models::RecurringInvoice& schedule,
                                                                           std::string_view today) {
     auto g = generate_one(db, schedule, today, false);
@@ -238,7 +238,7 @@ Result<models::GeneratedRecurringInvoice> generate_invoice_from_recurring(db::Da
     return std::move(**g);
 }
 
-Result<std::vector<models::GeneratedRecurringInvoice>> process_due_recurring_invoices(db::Database& db,
+Result<std::vector<models::GeneratedInvoice>> process_due_recurring_invoices(db::Database& db,
                                                                                     std::string_view today) {
     std::lock_guard run(due_run_mutex());
     std::vector<models::RecurringInvoice> due;
@@ -248,7 +248,7 @@ Result<std::vector<models::GeneratedRecurringInvoice>> process_due_recurring_inv
         if (!rows) return fail(rows.error());
         due = std::move(*rows);
     }
-    std::vector<models::GeneratedRecurringInvoice> out;
+    std::vector<models::GeneratedInvoice> out;
     for (const auto& schedule : due) {
         auto g = generate_one(db, schedule, today, true);
         if (!g) {

@@ -20,7 +20,7 @@ class Database;
 namespace qv::models {
 struct Invoice;
 struct RecurringInvoice;
-struct GeneratedRecurringInvoice;
+struct GeneratedInvoice;
 }  // namespace qv::models
 
 namespace qv::invoices {
@@ -61,7 +61,7 @@ Result<models::Invoice> build_recurring_preview(db::Database& db, const models::
 // the commit, then the e-mail step when the setting is on. Refusals: the
 // interval, "Recurring invoice missing ID", the store's own, a next run past
 // the year 9999.
-Result<models::GeneratedRecurringInvoice> generate_invoice_from_recurring(db::Database& db,
+Result<models::GeneratedInvoice> generate_invoice_from_recurring(db::Database& db,
                                                                           const models::RecurringInvoice& schedule,
                                                                           std::string_view today);
 
@@ -71,7 +71,7 @@ Result<models::GeneratedRecurringInvoice> generate_invoice_from_recurring(db::Da
 // standard error and the run goes on; a schedule another run has meanwhile
 // moved on (or switched off) is skipped silently. One run at a time in the
 // process; no lock is held between two schedules.
-Result<std::vector<models::GeneratedRecurringInvoice>> process_due_recurring_invoices(db::Database& db,
+Result<std::vector<models::GeneratedInvoice>> process_due_recurring_invoices(db::Database& db,
                                                                                     std::string_view today);
 
 }  // namespace qv::invoices
