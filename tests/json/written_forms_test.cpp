@@ -398,7 +398,7 @@ std::vector<EnumRow> enum_rows() {
 
 // --- the checks ----------------------------------------------------------------
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 std::vector<std::string> sorted_keys(const RecordForm& form) {
     std::vector<std::string> keys;
@@ -463,39 +463,43 @@ void check_sample(const WrittenRow& row, const RecordForm& form, const WrittenRo
     else if (*from_tree != w.text) problems.push_back(path + ": read back from the tree as " + *from_tree);
 }
 
+// Whether the record read from `sent` is written back as `expected`.
+bool reads_as(const WrittenRow& row, const Value& sent, const Value& expected) {
+    auto taken = row.reread_tree(sent);
+    if (!taken) return false;
+    auto back = parse(*taken);
+    return back && *back == expected;
+}
+
+Value with_member(Value tree, std::string_view key, Value v) {
+    tree.set(key, std::move(v));
+    return tree;
+}
+
 // The reader's field types agree with the table: each key refuses a value of
 // the wrong kind or range, naming the type; numbers take integers; an
 // optional key may be null or left out.
 void check_reader_types(const WrittenRow& row, const RecordForm& form, std::vector<std::string>& problems) {
+    const Value& full = row.full.tree;
     for (const KeyForm& k : form.keys) {
         const std::string at = std::string(row.form) + "." + std::string(k.key);
-        Misfit m = misfit_for(k);
-        Value wrong = row.full.tree;
-        wrong.set(k.key, m.value);
-        auto refused = row.reread_tree(wrong);
+        const Misfit m = misfit_for(k);
+        auto refused = row.reread_tree(with_member(full, k.key, m.value));
         if (refused) problems.push_back(at + ": the reader takes " + write(m.value));
         else if (refused.error().find(m.message) == std::string::npos)
             problems.push_back(at + ": refused with \"" + refused.error() + "\", wanted one naming " + m.message);
-        if (k.shape == Number) {
-            Value whole = row.full.tree;
-            whole.set(k.key, Value(3));
-            auto taken = row.reread_tree(whole);
-            if (!taken || taken->find(quoted(k.key) + ":3.0") == std::string::npos)
-                problems.push_back(at + ": the integer 3 does not read as 3.0");
-        }
+        if (k.shape == Number && !reads_as(row, with_member(full, k.key, Value(3)), with_member(full, k.key, Value(3.0))))
+            problems.push_back(at + ": the integer 3 does not read as 3.0");
         if (!k.optional) continue;
-        for (bool erase : {false, true}) {
-            Value none = row.full.tree;
-            if (erase) none.erase(k.key);
-            else none.set(k.key, Value());
-            auto taken = row.reread_tree(none);
-            if (!taken || taken->find(quoted(k.key) + ":null") == std::string::npos)
-                problems.push_back(at + (erase ? ": a missing key" : ": null") + " does not read as none");
-        }
+        const Value none = with_member(full, k.key, Value());
+        if (!reads_as(row, none, none)) problems.push_back(at + ": null does not read as none");
+        Value missing = full;
+        missing.erase(k.key);
+        if (!reads_as(row, missing, none)) problems.push_back(at + ": a missing key does not read as none");
     }
 }
 
-std::string joined(const std::vector<std::string>& lines) {
+std::string problem_lines(const std::vector<std::string>& lines) {
     std::string out;
     for (const auto& l : lines) out += "\n  " + l;
     return out;
@@ -515,7 +519,7 @@ TEST(WrittenForms, EveryBusinessRecordAsItsTableGivesIt) {
         check_sample(row, form, row.full, Filling::Full, problems);
         check_sample(row, form, row.empty, Filling::Empty, problems);
         check_reader_types(row, form, problems);
-        EXPECT_TRUE(problems.empty()) << row.form << ":" << joined(problems);
+        EXPECT_TRUE(problems.empty()) << row.form << ":" << problem_lines(problems);
     }
 }
 
@@ -525,7 +529,7 @@ TEST(WrittenForms, EnumerationTextsInValueOrder) {
     for (const EnumRow& row : rows) {
         const EnumForm& form = *form_book().enums.at(row.form);
         std::vector<std::string> wanted;
-        for (std::string_view t : form.texts) wanted.push_back(quoted(t));
+        for (std::string_view t : form.texts) wanted.push_back(in_quotes(t));
         EXPECT_EQ(row.written, wanted) << row.form;
         if (!form.read) continue;
         for (const std::string& text : wanted) {

@@ -13,7 +13,7 @@ namespace qv::models {
 namespace {
 
 template <class T>
-std::string outcome(std::string_view text) {
+std::string profile_outcome(std::string_view text) {
     auto r = json::read_text<T>(text);
     return r ? "ok " + json::write(*r) : "err " + r.error().message();
 }
@@ -32,12 +32,12 @@ constexpr const char* kBareSpec =
     R"("line_fields":[],"create_missing_customers":false,"create_missing_products":false})";
 
 TEST(ImportProfileRecords, SpecStoredWithEveryKey) {
-    EXPECT_EQ(outcome<GroupedImportSpec>(R"({"group_by":"Order","kind":"invoice"})"), std::string("ok ") + kBareSpec);
-    EXPECT_EQ(outcome<GroupedImportSpec>(R"(["Order","invoice"])"), std::string("ok ") + kBareSpec);
+    EXPECT_EQ(profile_outcome<GroupedImportSpec>(R"({"group_by":"Order","kind":"invoice"})"), std::string("ok ") + kBareSpec);
+    EXPECT_EQ(profile_outcome<GroupedImportSpec>(R"(["Order","invoice"])"), std::string("ok ") + kBareSpec);
     // What was stored reads back to the same text.
-    EXPECT_EQ(outcome<GroupedImportSpec>(kBareSpec), std::string("ok ") + kBareSpec);
+    EXPECT_EQ(profile_outcome<GroupedImportSpec>(kBareSpec), std::string("ok ") + kBareSpec);
 
-    EXPECT_EQ(outcome<GroupedImportSpec>(
+    EXPECT_EQ(profile_outcome<GroupedImportSpec>(
                   R"({"group_by":"Order","kind":"sales_order","kind_column":"Type","kind_values":["SO"],)"
                   R"("line_fields":[{"field":"attributes","columns":["Size","Colour"],"as_attributes":true}]})"),
               R"(ok {"group_by":"Order","kind":"sales_order","kind_column":"Type","kind_values":["SO"],)"
@@ -52,39 +52,39 @@ TEST(ImportProfileRecords, ReadingRules) {
         const char* in;
         const char* out;  // prefix of the outcome
     } cases[] = {
-        {outcome<GroupedImportSpec>, R"({"group_by":"Order"})", "err missing field `kind`"},
-        {outcome<GroupedImportSpec>, R"({"kind":"invoice"})", "err missing field `group_by`"},
-        {outcome<GroupedImportSpec>, R"({})", "err missing field `group_by`"},
-        {outcome<GroupedImportSpec>, R"({"group_by":"Order","kind":{"purchase_order":null}})",
+        {profile_outcome<GroupedImportSpec>, R"({"group_by":"Order"})", "err missing field `kind`"},
+        {profile_outcome<GroupedImportSpec>, R"({"kind":"invoice"})", "err missing field `group_by`"},
+        {profile_outcome<GroupedImportSpec>, R"({})", "err missing field `group_by`"},
+        {profile_outcome<GroupedImportSpec>, R"({"group_by":"Order","kind":{"purchase_order":null}})",
          R"(ok {"group_by":"Order","kind":"purchase_order")"},
         {value_outcome<GroupedImportSpec>, R"({"group_by":"Order","kind":{"purchase_order":1}})",
          "err invalid type: integer `1`, expected unit"},
-        {outcome<GroupedImportSpec>, R"({"group_by":"Order","kind":"bill"})",
+        {profile_outcome<GroupedImportSpec>, R"({"group_by":"Order","kind":"bill"})",
          "err unknown variant `bill`, expected one of `invoice`, `sales_order`, `purchase_order`"},
         {value_outcome<GroupedImportSpec>, R"({"group_by":"Order","kind":null})",
          "err invalid type: null, expected string or map"},
-        {outcome<GroupedImportSpec>, R"(["Order"])",
+        {profile_outcome<GroupedImportSpec>, R"(["Order"])",
          "err invalid length 1, expected struct GroupedImportSpec with 8 elements"},
-        {outcome<FieldMapping>, R"({"field":"customer_name","columns":["First","Last"]})",
+        {profile_outcome<FieldMapping>, R"({"field":"customer_name","columns":["First","Last"]})",
          R"(ok {"field":"customer_name","columns":["First","Last"],"separator":" ","as_attributes":false})"},
-        {outcome<FieldMapping>, R"({"field":"customer_name"})", "err missing field `columns`"},
-        {outcome<FieldMapping>, R"(["notes",["A"]])", R"(ok {"field":"notes","columns":["A"],"separator":" ")"},
-        {outcome<FieldMapping>, R"({"field":"notes","columns":["A"],"separator":null})",
+        {profile_outcome<FieldMapping>, R"({"field":"customer_name"})", "err missing field `columns`"},
+        {profile_outcome<FieldMapping>, R"(["notes",["A"]])", R"(ok {"field":"notes","columns":["A"],"separator":" ")"},
+        {profile_outcome<FieldMapping>, R"({"field":"notes","columns":["A"],"separator":null})",
          "err invalid type: null, expected a string"},
-        {outcome<ImportProfile>, R"({"name":"Shop orders","spec":{"group_by":"Order","kind":"invoice"}})",
+        {profile_outcome<ImportProfile>, R"({"name":"Shop orders","spec":{"group_by":"Order","kind":"invoice"}})",
          R"(ok {"id":null,"name":"Shop orders","spec":{"group_by":"Order")"},
-        {outcome<ImportProfile>, R"({"id":2,"spec":{"group_by":"Order","kind":"invoice"}})",
+        {profile_outcome<ImportProfile>, R"({"id":2,"spec":{"group_by":"Order","kind":"invoice"}})",
          "err missing field `name`"},
-        {outcome<ImportProfile>, R"([null,"Shop orders",["Order","invoice"],null,null])",
+        {profile_outcome<ImportProfile>, R"([null,"Shop orders",["Order","invoice"],null,null])",
          "err invalid length 5, expected struct ImportProfile with 6 elements"},
-        {outcome<ImportProfile>, R"([null,"Shop orders",["Order","invoice"],null,null,null])",
+        {profile_outcome<ImportProfile>, R"([null,"Shop orders",["Order","invoice"],null,null,null])",
          R"(ok {"id":null,"name":"Shop orders")"},
-        {outcome<GroupedArgs>, R"({"content":"Order\n1\n","spec":["Order","invoice"]})",
+        {profile_outcome<GroupedArgs>, R"({"content":"Order\n1\n","spec":["Order","invoice"]})",
          R"(ok {"content":"Order\n1\n","spec":)"},
-        {outcome<GroupedArgs>, R"(["Order\n",["Order","invoice"]])", R"(ok {"content":"Order\n","spec":)"},
-        {outcome<GroupedArgs>, R"({"content":"x"})", "err missing field `spec`"},
-        {outcome<ProfileArgs>, R"({})", "err missing field `profile`"},
-        {outcome<ProfileArgs>, R"({"profile":{"name":"A","spec":{"group_by":"G","kind":"sales_order"}}})",
+        {profile_outcome<GroupedArgs>, R"(["Order\n",["Order","invoice"]])", R"(ok {"content":"Order\n","spec":)"},
+        {profile_outcome<GroupedArgs>, R"({"content":"x"})", "err missing field `spec`"},
+        {profile_outcome<ProfileArgs>, R"({})", "err missing field `profile`"},
+        {profile_outcome<ProfileArgs>, R"({"profile":{"name":"A","spec":{"group_by":"G","kind":"sales_order"}}})",
          R"(ok {"profile":{"id":null,"name":"A","spec":{"group_by":"G","kind":"sales_order")"},
     };
     for (const auto& c : cases) {

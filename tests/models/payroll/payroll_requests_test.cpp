@@ -13,7 +13,7 @@ namespace {
 
 // "ok {compact text}" or "err {message}".
 template <class T>
-std::string outcome(std::string_view text) {
+std::string payroll_request_outcome(std::string_view text) {
     auto r = json::read_text<T>(text);
     return r ? "ok " + json::write(*r) : "err " + r.error().message();
 }
@@ -37,7 +37,7 @@ TEST(PayrollRequests, TerminationRequest) {
          R"(ok {"employee_id":3,"termination_date":"2026-11-30","final_pay_date":"2026-12-04","pay_out_vacation":true,"reason":"Moved away"})"},
         {R"([3])", "err invalid length 1, expected struct TerminationRequest with 5 elements at line 1 column 3"},
     };
-    for (const auto& c : cases) EXPECT_EQ(outcome<TerminationRequest>(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(payroll_request_outcome<TerminationRequest>(c.in), c.out) << c.in;
 }
 
 TEST(PayrollRequests, ReissuePaycheck) {
@@ -56,7 +56,7 @@ TEST(PayrollRequests, ReissuePaycheck) {
         {R"([9,3,"1044","2026-12-10","Lost in the mail"])",
          R"(ok {"pay_run_id":9,"employee_id":3,"new_check_number":"1044","date":"2026-12-10","reason":"Lost in the mail"})"},
     };
-    for (const auto& c : cases) EXPECT_EQ(outcome<ReissuePaycheck>(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(payroll_request_outcome<ReissuePaycheck>(c.in), c.out) << c.in;
 }
 
 }  // namespace
