@@ -4,47 +4,25 @@
 // every field set and one with every optional field empty, written compact
 // (front-end replies) and built as a value tree (remote replies), then read
 // back through the record's reader. A second table holds the texts of the
-// enumerations these records carry.
+// enumerations these records carry. The values: json/written_form_samples.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <expected>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "json/json.hpp"
-#include "json/record.hpp"
 #include "json/written_form_check.hpp"
-#include "models/documents/line_attribute.hpp"
-#include "models/import/column_mapping.hpp"
-#include "models/items/product.hpp"
-#include "models/ledger/account.hpp"
-#include "models/ledger/dashboard.hpp"
-#include "models/ledger/recurring_frequency.hpp"
-#include "models/mileage/vehicle.hpp"
-#include "models/projects/project.hpp"
-#include "models/purchases/bill.hpp"
-#include "models/purchases/recurring_bill.hpp"
-#include "models/receipts/document_kinds.hpp"
-#include "models/reports/report_builder.hpp"
-#include "models/reports/tax_form.hpp"
-#include "models/sales/customer_credit.hpp"
-#include "models/sales/payment_args.hpp"
-#include "models/sales/recurring_invoice.hpp"
-#include "models/sales/sales_receipt.hpp"
-#include "models/sales_tax/tax_jurisdiction.hpp"
+#include "json/written_form_samples.hpp"
 
 namespace qv::json::test {
 namespace {
 
-using namespace qv::models;
-using enum Shape;
-constexpr bool opt = true;
-
 // --- the forms ---------------------------------------------------------------
 
 const std::vector<RecordForm>& record_forms() {
+    using enum Shape;
+    constexpr bool opt = true;
     static const std::vector<RecordForm> forms = {
         {"Product", 22,
          {{"id", Integer, opt}, {"sku", Text, opt}, {"name", Text}, {"description", Text, opt},
@@ -151,251 +129,6 @@ const FormBook& form_book() {
     return book;
 }
 
-// --- the values --------------------------------------------------------------
-
-CustomerCreditLine full_credit_line() {
-    return CustomerCreditLine{.id = 301, .product_id = 12, .service_id = 5, .description = "Returned lamp",
-                              .quantity = 2.0, .unit_price = 45.5, .income_account_id = 4000, .class_id = 3,
-                              .location_id = 2, .tax_rate_id = 1, .restock = true, .amount = 91.0,
-                              .tax_amount = 7.28};
-}
-
-BillLineItem full_bill_line() {
-    return BillLineItem{.id = 88, .bill_id = 21, .account_id = 6100, .account_name = "Rent", .description = "Office rent",
-                        .quantity = 1.0, .unit_price = 1800.0, .line_total = 1800.0, .line_order = 0, .class_id = 4,
-                        .location_id = 2, .product_id = 9};
-}
-
-SalesReceiptLine full_receipt_line() {
-    return SalesReceiptLine{.id = 71, .product_id = 12, .service_id = 5, .description = "Espresso beans, 1 lb",
-                            .quantity = 3.0, .unit_price = 16.25, .income_account_id = 4000, .class_id = 3,
-                            .location_id = 2, .tax_rate_id = 1, .amount = 48.75, .tax_amount = 3.9};
-}
-
-// One record of the table: its two values written both ways, and its reader.
-struct WrittenRow {
-    std::string_view form;
-    std::string record_name;    // the name the record's reader gives in its messages
-    std::size_t field_count = 0;
-    struct Written {
-        std::string text;  // compact
-        Value tree;        // built
-    } full, empty;
-    // Reads the record from text or from a tree and writes it compact again;
-    // the error is the reader's message.
-    std::function<std::expected<std::string, std::string>(std::string_view)> reread_text;
-    std::function<std::expected<std::string, std::string>(const Value&)> reread_tree;
-};
-
-template <class T>
-WrittenRow written_row(std::string_view form, const T& full, const T& empty) {
-    WrittenRow r;
-    r.form = form;
-    r.record_name = record_desc<T>().name;
-    r.field_count = record_desc<T>().fields.size();
-    r.full = {write(full), build(full)};
-    r.empty = {write(empty), build(empty)};
-    r.reread_text = [](std::string_view text) -> std::expected<std::string, std::string> {
-        auto x = read_text<T>(text);
-        if (!x) return std::unexpected(x.error().message());
-        return write(*x);
-    };
-    r.reread_tree = [](const Value& v) -> std::expected<std::string, std::string> {
-        auto x = read<T>(v);
-        if (!x) return std::unexpected(x.error().message());
-        return write(*x);
-    };
-    return r;
-}
-
-std::vector<WrittenRow> written_rows() {
-    std::vector<WrittenRow> rows;
-    rows.push_back(written_row<Product>(
-        "Product",
-        Product{.id = 41, .sku = "WD-100", .name = "Walnut desk", .description = "Solid walnut, 60 in.",
-                .category_id = 3, .unit_price = 499.5, .cost_price = 210.0, .track_inventory = true,
-                .quantity_on_hand = 12.0, .reorder_point = 4.0, .reorder_quantity = 10.0, .unit_of_measure = "each",
-                .income_account_id = 4000, .expense_account_id = 5000, .asset_account_id = 1300, .tax_rate_id = 2,
-                .vendor_id = 17, .is_taxable = true, .is_service = false, .is_active = true,
-                .created_at = "2026-01-05 09:30:00", .updated_at = "2026-02-01 10:00:00"},
-        [] {
-            Product p;
-            p.name = "Gift wrap";
-            return p;
-        }()));
-    rows.push_back(written_row<Account>(
-        "Account",
-        Account{.id = 7, .account_number = "1010", .name = "Checking", .account_type_id = 1, .parent_account_id = 6,
-                .description = "Main operating account", .is_system_account = true, .system_role = "bank",
-                .is_active = true, .current_balance = -1250.75, .account_type_name = "Bank", .category = "asset",
-                .normal_balance = "debit", .created_at = "2026-01-01 00:00:00", .updated_at = "2026-03-01 08:00:00"},
-        [] {
-            Account a;
-            a.account_number = "6100";
-            a.name = "Rent";
-            a.account_type_id = 12;
-            return a;
-        }()));
-    rows.push_back(written_row<CustomerCredit>(
-        "CustomerCredit",
-        CustomerCredit{.id = 9, .credit_number = "CM-0009", .customer_id = 14, .customer_name = "Harbor Cafe",
-                       .credit_date = "2026-02-10", .amount = 98.28, .applied_amount = 50.0,
-                       .income_account_id = 4000, .location_id = 2, .status = "partial", .notes = "Damaged in transit",
-                       .refunded_amount = 20.0, .refund_account_id = 1010, .refund_date = "2026-02-20",
-                       .refund_method = "check", .refund_reference = "1042", .journal_entry_id = 311,
-                       .created_at = "2026-02-10 12:00:00", .updated_at = "2026-02-20 09:15:00", .is_write_off = false,
-                       .lines = {full_credit_line()}, .tax_amount = 7.28, .voided_at = "2026-03-01 10:00:00"},
-        [] {
-            CustomerCredit c;
-            c.credit_number = "CM-0010";
-            c.customer_id = 14;
-            c.credit_date = "2026-02-11";
-            c.amount = 25.0;
-            c.status = "open";
-            return c;
-        }()));
-    rows.push_back(written_row<CustomerCreditLine>("CustomerCreditLine", full_credit_line(), [] {
-        CustomerCreditLine l;
-        l.description = "Goodwill";
-        l.quantity = 1.0;
-        l.unit_price = 25.0;
-        l.amount = 25.0;
-        return l;
-    }()));
-    rows.push_back(written_row<Project>(
-        "Project",
-        Project{.id = 5, .customer_id = 14, .name = "Patio remodel", .description = "Stone patio and pergola",
-                .status = ProjectStatus::OnHold, .budget_hours = 120.5, .budget_amount = 18000.0,
-                .hourly_rate = 85.0, .start_date = "2026-04-01", .end_date = "2026-06-30", .is_billable = true,
-                .customer_name = "Harbor Cafe", .total_hours = 36.25, .total_amount = 3081.25,
-                .created_at = "2026-03-20 14:00:00", .updated_at = "2026-04-02 09:00:00"},
-        [] {
-            Project p;
-            p.name = "In-house training";
-            p.status = ProjectStatus::Cancelled;
-            p.is_billable = false;
-            return p;
-        }()));
-    rows.push_back(written_row<Vehicle>(
-        "Vehicle",
-        Vehicle{.id = 3, .name = "Service van", .description = "White cargo van", .year = 2021, .make = "Ford",
-                .model = "Transit", .license_plate = "7ABC123", .odometer_start = 18250.5, .is_active = true,
-                .created_at = "2026-01-15 08:00:00"},
-        [] {
-            Vehicle v;
-            v.name = "Owner's car";
-            return v;
-        }()));
-    rows.push_back(written_row<Payment>(
-        "Payment",
-        Payment{.id = 61, .invoice_id = 1003, .payment_date = "2026-02-14", .amount = 250.0,
-                .payment_method = "check", .reference_number = "5521", .notes = "Partial payment",
-                .bank_account_id = 7, .to_undeposited_funds = true, .deposit_id = 12, .deposit_number = "DEP-0012",
-                .journal_entry_id = 402, .created_at = "2026-02-14 11:00:00", .voided_at = "2026-02-28 16:30:00",
-                .received_payment_id = 33, .returns_payment_id = 60, .returned = true},
-        [] {
-            Payment p;
-            p.invoice_id = 1004;
-            p.payment_date = "2026-02-15";
-            p.amount = 75.5;
-            return p;
-        }()));
-    rows.push_back(written_row<RecurringBill>(
-        "RecurringBill",
-        RecurringBill{.id = 4, .name = "Office rent", .vendor_id = 22, .vendor_name = "Bayside Properties",
-                      .frequency = RecurringFrequency::Biweekly, .interval_count = 2, .next_run_date = "2026-05-01",
-                      .end_date = "2027-04-30", .last_run_date = "2026-04-01", .due_days = 15,
-                      .reference_number = "LEASE-7", .notes = "Suite 200", .tax_amount = 0.0,
-                      .lines = {full_bill_line()}, .is_active = true, .total = 1800.0,
-                      .created_at = "2026-01-01 09:00:00", .updated_at = "2026-04-01 09:00:00",
-                      .template_error = std::nullopt},
-        [] {
-            RecurringBill b;
-            b.name = "Water service";
-            b.vendor_id = 23;
-            b.next_run_date = "2026-05-15";
-            return b;
-        }()));
-    rows.push_back(written_row<BillLineItem>("BillLineItem", full_bill_line(), [] {
-        BillLineItem l;
-        l.account_id = 6200;
-        l.description = "Utilities";
-        l.quantity = 1.0;
-        l.unit_price = 64.1;
-        l.line_total = 64.1;
-        return l;
-    }()));
-    rows.push_back(written_row<GeneratedInvoice>(
-        "GeneratedInvoice",
-        GeneratedInvoice{.recurring_invoice_id = 8, .invoice_id = 1051, .invoice_number = "INV-1051",
-                         .customer_name = "Harbor Cafe"},
-        GeneratedInvoice{}));
-    rows.push_back(written_row<ColumnMapping>(
-        "ColumnMapping", ColumnMapping{.source_index = 2, .source_header = "E-mail", .target_field = "email"},
-        ColumnMapping{}));
-    rows.push_back(written_row<RecentActivity>(
-        "RecentActivity",
-        RecentActivity{.activity_type = "invoice", .description = "INV-1051 - Harbor Cafe", .amount = 512.4,
-                       .date = "2026-04-02", .link = "/invoices/1051"},
-        RecentActivity{}));
-    rows.push_back(written_row<LineAttribute>("LineAttribute", LineAttribute{.label = "Color", .value = "Red"},
-                                              LineAttribute{}));
-    rows.push_back(written_row<SalesReceipt>(
-        "SalesReceipt",
-        SalesReceipt{.id = 19, .receipt_number = "SR-0019", .customer_id = 14, .receipt_date = "2026-03-03",
-                     .amount = 52.65, .income_account_id = 4000, .class_id = 3, .location_id = 2,
-                     .payment_method = "card", .reference_number = "AUTH-88", .memo = "Counter sale",
-                     .bank_account_id = 7, .deposit_id = 12, .journal_entry_id = 415,
-                     .voided_at = "2026-03-04 10:00:00", .lines = {full_receipt_line()}, .tax_amount = 3.9,
-                     .created_at = "2026-03-03 15:20:00", .customer_name = "Harbor Cafe",
-                     .income_account_name = "Sales", .class_name = "Retail", .bank_account_name = "Checking",
-                     .deposit_number = "DEP-0012"},
-        [] {
-            SalesReceipt s;
-            s.customer_id = 14;
-            s.receipt_date = "2026-03-05";
-            s.amount = 10.0;
-            s.income_account_id = 4000;
-            return s;
-        }()));
-    rows.push_back(written_row<SalesReceiptLine>("SalesReceiptLine", full_receipt_line(), [] {
-        SalesReceiptLine l;
-        l.quantity = 1.0;
-        l.unit_price = 10.0;
-        return l;
-    }()));
-    return rows;
-}
-
-// One enumeration: the texts its values are written as, in value order, and
-// its reader.
-struct EnumRow {
-    std::string_view form;
-    std::vector<std::string> written;  // each value written compact
-    std::function<std::expected<std::string, std::string>(std::string_view)> reread_text;
-};
-
-template <DeclaredEnum E>
-EnumRow enum_row(std::string_view form) {
-    EnumRow r;
-    r.form = form;
-    const std::size_t n = enum_desc<E>().names.size();
-    for (std::size_t i = 0; i < n; ++i) r.written.push_back(write(static_cast<E>(i)));
-    r.reread_text = [](std::string_view text) -> std::expected<std::string, std::string> {
-        auto e = read_text<E>(text);
-        if (!e) return std::unexpected(e.error().message());
-        return write(*e);
-    };
-    return r;
-}
-
-std::vector<EnumRow> enum_rows() {
-    return {enum_row<RecurringFrequency>("RecurringFrequency"), enum_row<ProjectStatus>("ProjectStatus"),
-            enum_row<EstimateStatus>("EstimateStatus"),         enum_row<ReceiptStatus>("ReceiptStatus"),
-            enum_row<FilingFrequency>("FilingFrequency"),       enum_row<TaxFormLineKind>("TaxFormLineKind"),
-            enum_row<ReportFieldKind>("ReportFieldKind")};
-}
-
 // --- the checks ----------------------------------------------------------------
 
 std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
@@ -421,6 +154,7 @@ struct Misfit {
 };
 
 Misfit misfit_for(const KeyForm& k) {
+    using enum Shape;
     switch (k.shape) {
         case Integer: return {Value(std::uint64_t{1} << 63), "expected i64"};
         case Int32: return {Value(std::int64_t{1} << 31), "expected i32"};
@@ -488,7 +222,8 @@ void check_reader_types(const WrittenRow& row, const RecordForm& form, std::vect
         if (refused) problems.push_back(at + ": the reader takes " + write(m.value));
         else if (refused.error().find(m.message) == std::string::npos)
             problems.push_back(at + ": refused with \"" + refused.error() + "\", wanted one naming " + m.message);
-        if (k.shape == Number && !reads_as(row, with_member(full, k.key, Value(3)), with_member(full, k.key, Value(3.0))))
+        if (k.shape == Shape::Number &&
+            !reads_as(row, with_member(full, k.key, Value(3)), with_member(full, k.key, Value(3.0))))
             problems.push_back(at + ": the integer 3 does not read as 3.0");
         if (!k.optional) continue;
         const Value none = with_member(full, k.key, Value());
@@ -506,7 +241,7 @@ std::string problem_lines(const std::vector<std::string>& lines) {
 }
 
 TEST(WrittenForms, EveryBusinessRecordAsItsTableGivesIt) {
-    const auto rows = written_rows();
+    const auto rows = models::written_form_rows();
     ASSERT_EQ(rows.size(), record_forms().size());
     for (const WrittenRow& row : rows) {
         const auto f = form_book().records.find(row.form);
@@ -524,7 +259,7 @@ TEST(WrittenForms, EveryBusinessRecordAsItsTableGivesIt) {
 }
 
 TEST(WrittenForms, EnumerationTextsInValueOrder) {
-    const auto rows = enum_rows();
+    const auto rows = models::written_enum_rows();
     ASSERT_EQ(rows.size(), enum_forms().size());
     for (const EnumRow& row : rows) {
         const EnumForm& form = *form_book().enums.at(row.form);

@@ -149,8 +149,8 @@ void email_generated_invoice(db::Database& db, const models::RecurringInvoice& s
 // transaction and skipped (none given back) when it is no longer active or
 // no longer due on the date it was selected for.
 Result<std::optional<models::GeneratedInvoice>> generate_one(db::Database& db,
-                                                                      const models::RecurringInvoice& schedule,
-                                                                      std::string_view today, bool recheck) {
+                                                             const models::RecurringInvoice& schedule,
+                                                             std::string_view today, bool recheck) {
     if (auto c = check_recurring_interval(schedule.interval_count); !c) return fail(c.error());
     auto built = build_recurring_invoice(db, schedule, today);
     if (!built) return fail(built.error());
@@ -231,15 +231,15 @@ Result<models::Invoice> build_recurring_preview(db::Database& db, const models::
 }
 
 Result<models::GeneratedInvoice> generate_invoice_from_recurring(db::Database& db,
-                                                                          const models::RecurringInvoice& schedule,
-                                                                          std::string_view today) {
+                                                                 const models::RecurringInvoice& schedule,
+                                                                 std::string_view today) {
     auto g = generate_one(db, schedule, today, false);
     if (!g) return fail(g.error());
     return std::move(**g);
 }
 
 Result<std::vector<models::GeneratedInvoice>> process_due_recurring_invoices(db::Database& db,
-                                                                                    std::string_view today) {
+                                                                             std::string_view today) {
     std::lock_guard run(due_run_mutex());
     std::vector<models::RecurringInvoice> due;
     {

@@ -62,8 +62,8 @@ Result<models::Invoice> build_recurring_preview(db::Database& db, const models::
 // interval, "Recurring invoice missing ID", the store's own, a next run past
 // the year 9999.
 Result<models::GeneratedInvoice> generate_invoice_from_recurring(db::Database& db,
-                                                                          const models::RecurringInvoice& schedule,
-                                                                          std::string_view today);
+                                                                 const models::RecurringInvoice& schedule,
+                                                                 std::string_view today);
 
 // One invoice for every schedule due on `today` (active, next run on or
 // before it, no end date or one on or after it), soonest first. A failing
@@ -72,6 +72,6 @@ Result<models::GeneratedInvoice> generate_invoice_from_recurring(db::Database& d
 // moved on (or switched off) is skipped silently. One run at a time in the
 // process; no lock is held between two schedules.
 Result<std::vector<models::GeneratedInvoice>> process_due_recurring_invoices(db::Database& db,
-                                                                                    std::string_view today);
+                                                                             std::string_view today);
 
 }  // namespace qv::invoices
