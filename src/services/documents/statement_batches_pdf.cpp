@@ -4,7 +4,7 @@
 
 #include "models/sales/giving.hpp"
 #include "models/sales/sales_notices.hpp"
-#include "models/sales/statement.hpp"
+#include "models/sales/customer_statement.hpp"
 #include "models/settings/company_settings.hpp"
 #include "repositories/documents/document_labels.hpp"
 #include "repositories/settings/settings_rows.hpp"

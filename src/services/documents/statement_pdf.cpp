@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "models/sales/statement.hpp"
+#include "models/sales/customer_statement.hpp"
 #include "models/settings/company_settings.hpp"
 #include "repositories/settings/settings_rows.hpp"
 #include "services/documents/statement_documents.hpp"

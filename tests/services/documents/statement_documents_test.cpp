@@ -8,7 +8,7 @@
 #include "models/banking/deposit.hpp"
 #include "models/sales/giving.hpp"
 #include "models/sales/sales_notices.hpp"
-#include "models/sales/statement.hpp"
+#include "models/sales/customer_statement.hpp"
 #include "repositories/documents/document_labels.hpp"
 #include "services/documents/deposit_slip_pdf.hpp"
 #include "services/documents/statement_documents.hpp"

@@ -1,7 +1,7 @@
 // The administrator's remote commands: maintenance mode and the company
 // users. The access check admits administrators only; the user services
 // hash passwords before they take the connection lock.
-#include "boundary/command_table.hpp"
+#include "boundary/remote_command_table.hpp"
 #include "boundary/leases.hpp"
 #include "boundary/maintenance.hpp"
 #include "boundary/news_log.hpp"

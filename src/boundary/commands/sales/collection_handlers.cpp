@@ -5,7 +5,7 @@
 
 #include "boundary/news_log.hpp"
 #include "boundary/bookkeeping.hpp"
-#include "boundary/command_table.hpp"
+#include "boundary/remote_command_table.hpp"
 #include "boundary/leases.hpp"
 #include "json/record.hpp"
 #include "models/sales/collection_runs.hpp"

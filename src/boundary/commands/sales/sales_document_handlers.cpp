@@ -6,7 +6,7 @@
 // The two conversions into invoices announce the source record and book the
 // new invoice as created.
 #include "boundary/bookkeeping.hpp"
-#include "boundary/command_table.hpp"
+#include "boundary/remote_command_table.hpp"
 #include "boundary/leases.hpp"
 #include "boundary/news_log.hpp"
 #include "models/ledger/ledger_args.hpp"

@@ -10,7 +10,7 @@
 #include "commands/sales/register.hpp"
 #include "lib/command_binding.hpp"
 #include "models/sales/giving.hpp"
-#include "models/sales/statement.hpp"
+#include "models/sales/customer_statement.hpp"
 #include "services/documents/pdf_files.hpp"
 #include "services/documents/statement_documents.hpp"
 #include "services/sales/customer_statements.hpp"
