@@ -12,7 +12,7 @@
 #include "services/sales/customer_statements.hpp"
 #include "services/sales/giving.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 namespace {
 
@@ -63,4 +63,4 @@ Result<GivingBatch> build_giving_statements_pdf(db::Database& db, std::string_vi
     return GivingBatch{std::move(*bytes), donors->size()};
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -10,7 +10,7 @@
 #include "services/documents/statement_documents.hpp"
 #include "services/documents/text_measure.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 namespace {
 
@@ -135,4 +135,4 @@ Result<StatementPdfBytes> build_statement_pdf(db::Database& db, const models::Cu
     return finish_pdf_document(std::move(layout), std::nullopt);
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

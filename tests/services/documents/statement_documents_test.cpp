@@ -15,7 +15,7 @@
 #include "support/document_company.hpp"
 #include "support/pdf_pages.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 namespace {
 
 class StatementDocuments : public ::testing::Test {
@@ -262,4 +262,4 @@ TEST_F(StatementDocuments, DepositSlipItemsFeesAndTotals) {
 }
 
 }  // namespace
-}  // namespace qv::pdf
+}  // namespace qv::documents
