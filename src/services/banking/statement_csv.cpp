@@ -141,6 +141,20 @@ struct CsvDataRow {
 
 bool csv_has_amount_columns(const CsvStatementColumns& m) { return m.amount || m.withdrawal || m.deposit; }
 
+// A line whose cells are separated by semicolons or tabs rather than commas
+// (more of them than commas outside quotes). Such files often write decimal
+// commas, which cut their amounts in two when read as commas.
+bool csv_line_separated_otherwise(std::string_view line) {
+    std::size_t commas = 0, others = 0;
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"') quoted = !quoted;
+        else if (!quoted && c == ',') ++commas;
+        else if (!quoted && (c == ';' || c == '\t')) ++others;
+    }
+    return others > commas;
+}
+
 }  // namespace
 
 CsvStatementColumns map_csv_statement_columns(std::string_view lower_first_line) {
@@ -197,9 +211,10 @@ StatementReadResult parse_csv_statement(std::string_view content) {
         rows.push_back({i + 1, split_csv_cells(lines[i])});
         some_row_has_cells |= rows.back().cells.size() >= 2;
     }
-    // Rows that no column map reads would all be passed over: the file is
-    // refused instead, naming its columns.
-    const bool unreadable = (header && map.guessed) || !csv_has_amount_columns(map) || (!header && !some_row_has_cells);
+    // Rows that the column map can't read would all be passed over (or, cut
+    // at decimal commas, read wrongly): the file is refused, naming its columns.
+    const bool unreadable = (header && map.guessed) || !csv_has_amount_columns(map) ||
+                            (!header && !some_row_has_cells) || csv_line_separated_otherwise(lines.front());
     if (!rows.empty() && unreadable) {
         out.error = csv_columns_refusal(lines.front());
         return out;

@@ -104,7 +104,8 @@ StatementReadResult parse_ofx_statement(std::string_view content);
 // the columns are 0 date, 1 description, 2 amount). Refused: a first line that
 // names an amount column but no date column; a file with data rows whose
 // header names no date and amount columns, or without a header and with no
-// row of two cells or more (the message names the columns found and needed);
+// row of two cells or more, or whose first line is cut by semicolons or tabs
+// rather than commas (the message names the columns found and needed);
 // dates in both orders (choose_csv_date_order); a data row whose date cell is
 // no real day once normalised, or whose amount cell is not a number.
 StatementReadResult parse_csv_statement(std::string_view content);
