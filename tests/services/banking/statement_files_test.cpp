@@ -125,6 +125,10 @@ TEST(StatementFiles, ReadsEachFormatAndRefusesWhatItCannotReadFully) {
          ofx_block("<DTPOSTED><![CDATA[20240102]]></DTPOSTED><TRNAMT>5</TRNAMT>"
                    "<NAME> <![CDATA[ EFTPOS ]]>SHOP </NAME><FITID><![CDATA[]]></FITID>"),
          "a.ofx", "2024-01-02 5 EFTPOS SHOP"},
+        {"card export with a pending row stays refused",
+         "Transaction Date,Posted Date,Card No.,Description,Category,Debit,Credit\n"
+         "01/15/2024,01/16/2024,4321,GAS,Fuel,30.00,\nPending,,4321,COFFEE,Dining,4.50,\n",
+         "x.csv", "refused: Line 3 of the CSV file has a date that can't be read: \"Pending\"" + csv_fix},
         {"OFX decimal comma stays refused", ofx_block("<DTPOSTED>20240101<TRNAMT>-200,00"), "a.ofx",
          "refused: Transaction 1 of the OFX file has an amount that can't be read: \"-200,00\"" + ofx_fix},
     };
