@@ -53,18 +53,38 @@ std::optional<std::size_t> ofx_element_at(std::string_view text, std::size_t at,
 constexpr std::string_view kCdataOpen = "<![CDATA[";
 constexpr std::string_view kCdataClose = "]]>";
 
+// The first "]]>" at or after a position, for positions asked in rising
+// order: the text is searched once however many sections open in it (an
+// unclosed "<![CDATA[" repeated must not make each "<" search to the end).
+class OfxCdataCloses {
+public:
+    explicit OfxCdataCloses(std::string_view text) : text_(text) {}
+    std::size_t at_or_after(std::size_t pos) {
+        if (known_ != std::string_view::npos && known_ >= pos) return known_;
+        if (none_left_) return std::string_view::npos;
+        known_ = text_.find(kCdataClose, pos);
+        none_left_ = known_ == std::string_view::npos;
+        return known_;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t known_ = std::string_view::npos;
+    bool none_left_ = false;
+};
+
 // Where the CDATA section opening at `at` ends (after its "]]>"); `at` itself
 // when no section opens there or it is never closed (then its "<" is markup).
-std::size_t after_ofx_cdata(std::string_view text, std::size_t at) {
+std::size_t after_ofx_cdata(std::string_view text, std::size_t at, OfxCdataCloses& closes) {
     if (text.compare(at, kCdataOpen.size(), kCdataOpen) != 0) return at;
-    const std::size_t close = text.find(kCdataClose, at + kCdataOpen.size());
+    const std::size_t close = closes.at_or_after(at + kCdataOpen.size());
     return close == std::string_view::npos ? at : close + kCdataClose.size();
 }
 
 // The next "<" at or after `from` that is not inside a CDATA section.
-std::size_t next_ofx_markup(std::string_view text, std::size_t from) {
+std::size_t next_ofx_markup(std::string_view text, std::size_t from, OfxCdataCloses& closes) {
     for (std::size_t at = text.find('<', from); at != std::string_view::npos; at = text.find('<', from)) {
-        const std::size_t after = after_ofx_cdata(text, at);
+        const std::size_t after = after_ofx_cdata(text, at, closes);
         if (after == at) return at;
         from = after;
     }
@@ -73,11 +93,11 @@ std::size_t next_ofx_markup(std::string_view text, std::size_t from) {
 
 // Where an unclosed element's value stops: the next "<", line feed or
 // carriage return outside CDATA sections, else the end of the text.
-std::size_t ofx_value_end(std::string_view text, std::size_t from) {
+std::size_t ofx_value_end(std::string_view text, std::size_t from, OfxCdataCloses& closes) {
     for (;;) {
         const std::size_t at = text.find_first_of("<\n\r", from);
         if (at == std::string_view::npos) return text.size();
-        const std::size_t after = text[at] == '<' ? after_ofx_cdata(text, at) : at;
+        const std::size_t after = text[at] == '<' ? after_ofx_cdata(text, at, closes) : at;
         if (after == at) return at;
         from = after;
     }
@@ -85,10 +105,11 @@ std::size_t ofx_value_end(std::string_view text, std::size_t from) {
 
 // `value` with each CDATA section replaced by its content.
 std::string unwrap_ofx_cdata(std::string_view value) {
+    OfxCdataCloses closes(value);
     std::string out;
     std::size_t copied = 0;
     for (std::size_t at = value.find(kCdataOpen); at != std::string_view::npos; at = value.find(kCdataOpen, copied)) {
-        const std::size_t after = after_ofx_cdata(value, at);
+        const std::size_t after = after_ofx_cdata(value, at, closes);
         if (after == at) break;
         out.append(value.substr(copied, at - copied));
         out.append(value.substr(at + kCdataOpen.size(), after - kCdataClose.size() - at - kCdataOpen.size()));
@@ -156,8 +177,9 @@ std::string close_ofx_elements(std::string_view content) {
     // passes: which elements have open tags and no end tag, then the copy.
     bool has_open[kOfxElementCount] = {};
     bool has_end[kOfxElementCount] = {};
-    for (std::size_t at = next_ofx_markup(content, 0); at != std::string_view::npos;
-         at = next_ofx_markup(content, at + 1)) {
+    OfxCdataCloses scan_closes(content);
+    for (std::size_t at = next_ofx_markup(content, 0, scan_closes); at != std::string_view::npos;
+         at = next_ofx_markup(content, at + 1, scan_closes)) {
         bool end = false;
         if (auto k = ofx_element_at(content, at, end)) (end ? has_end : has_open)[*k] = true;
     }
@@ -169,19 +191,20 @@ std::string close_ofx_elements(std::string_view content) {
     std::string out;
     out.reserve(content.size() + content.size() / 4);
     std::size_t copied = 0;
-    for (std::size_t at = next_ofx_markup(content, 0); at != std::string_view::npos;) {
+    OfxCdataCloses copy_closes(content);
+    for (std::size_t at = next_ofx_markup(content, 0, copy_closes); at != std::string_view::npos;) {
         bool end = false;
         const auto k = ofx_element_at(content, at, end);
         if (!k || end || !to_close[*k]) {
-            at = next_ofx_markup(content, at + 1);
+            at = next_ofx_markup(content, at + 1, copy_closes);
             continue;
         }
         const std::size_t value_start = at + kOfxElements[*k].size() + 2;
-        const std::size_t value_end = ofx_value_end(content, value_start);
+        const std::size_t value_end = ofx_value_end(content, value_start, copy_closes);
         out.append(content.substr(copied, value_end - copied));
         out += OfxTag(kOfxElements[*k], true).view();
         copied = value_end;
-        at = next_ofx_markup(content, value_end);
+        at = next_ofx_markup(content, value_end, copy_closes);
     }
     out.append(content.substr(copied));
     return out;

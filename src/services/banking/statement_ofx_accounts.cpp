@@ -34,9 +34,29 @@ struct OfxAccountPart {
 };
 
 bool ofx_part_has(std::string_view text, const OfxAccountPart& p, std::string_view what) {
-    const std::size_t at = text.find(what, p.begin);
-    return at != std::string_view::npos && at + what.size() <= p.end;
+    return text.substr(p.begin, p.end - p.begin).find(what) != std::string_view::npos;
 }
+
+// The next occurrence of a tag at or after a position, for positions asked
+// in rising order: each tag's search runs over the text once, however many
+// statements the file holds.
+class OfxTagCursor {
+public:
+    OfxTagCursor(std::string_view text, std::string_view tag) : text_(text), tag_(tag) {}
+    std::size_t at_or_after(std::size_t pos) {
+        if (!searched_ || (known_ != std::string_view::npos && known_ < pos)) {
+            known_ = text_.find(tag_, pos);
+            searched_ = true;
+        }
+        return known_;
+    }
+
+private:
+    std::string_view text_;
+    std::string_view tag_;
+    std::size_t known_ = std::string_view::npos;
+    bool searched_ = false;
+};
 
 // An investment transaction (a buy, a sale, income) holds an INVTRAN; its
 // cash lines are STMTTRN blocks inside INVBANKTRAN.
@@ -48,22 +68,30 @@ bool ofx_part_has_lines(std::string_view text, const OfxAccountPart& p) {
 // The statement aggregates in file order. One without its end tag runs to
 // the next statement's open tag or the end of the text.
 std::vector<OfxAccountPart> ofx_account_parts(std::string_view text) {
+    constexpr std::size_t kinds = sizeof kOfxAggregates / sizeof kOfxAggregates[0];
+    std::vector<OfxTagCursor> opens, closes;
+    for (const auto& a : kOfxAggregates) {
+        opens.emplace_back(text, a.open);
+        closes.emplace_back(text, a.close);
+    }
+    auto first_open = [&](std::size_t pos, std::size_t& kind) {
+        std::size_t at = std::string_view::npos;
+        for (std::size_t k = 0; k < kinds; ++k)
+            if (const std::size_t found = opens[k].at_or_after(pos); found < at) at = found, kind = k;
+        return at;
+    };
     std::vector<OfxAccountPart> parts;
     std::size_t pos = 0;
     for (;;) {
-        const OfxAggregate* next = nullptr;
-        std::size_t at = std::string_view::npos;
-        for (const auto& a : kOfxAggregates) {
-            const std::size_t found = text.find(a.open, pos);
-            if (found < at) at = found, next = &a;
-        }
-        if (!next) break;
-        std::size_t following = std::string_view::npos;
-        for (const auto& a : kOfxAggregates) following = std::min(following, text.find(a.open, at + next->open.size()));
-        const std::size_t close = text.find(next->close, at);
-        std::size_t end = close == std::string_view::npos ? text.size() : close + next->close.size();
+        std::size_t k = 0;
+        const std::size_t at = first_open(pos, k);
+        if (at == std::string_view::npos) break;
+        std::size_t ignored = 0;
+        const std::size_t following = first_open(at + kOfxAggregates[k].open.size(), ignored);
+        const std::size_t close = closes[k].at_or_after(at);
+        std::size_t end = close == std::string_view::npos ? text.size() : close + kOfxAggregates[k].close.size();
         if (following < end && (close == std::string_view::npos || following < close)) end = following;
-        parts.push_back({next->kind, at, end});
+        parts.push_back({kOfxAggregates[k].kind, at, end});
         pos = end;
     }
     return parts;

@@ -4,11 +4,13 @@
 // over.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "services/banking/statement_files.hpp"
+#include "support/time_bound.hpp"
 
 using namespace qv;
 
@@ -126,4 +128,24 @@ TEST(StatementOfxAccounts, ReadsTheOneAccountWithLinesAndRefusesTheRest) {
     // The institution is the file's, whichever statement is read.
     const auto r = banking::parse_bank_statement(ofx_download(card_messages("4111000043210", coffee)), "cards.ofx");
     EXPECT_EQ(r.statement.institution_name.value_or("-"), "Harbour Savings Bank");
+}
+
+// Tens of thousands of statement tags without end tags, and CDATA sections
+// that never close, are each searched for once: such a file of a few
+// megabytes is read (and refused) in well under a second.
+TEST(StatementOfxAccounts, ManyStatementsAndUnclosedSectionsReadInLinearTime) {
+    std::string many_statements = "<OFX>";
+    std::string open_sections = "<OFX><STMTTRN><DTPOSTED>20240101<TRNAMT>1<NAME>";
+    for (int i = 0; i < 200'000; ++i) {
+        many_statements += i % 2 ? "<STMTRS><STMTTRN>" : "<CCSTMTRS>";
+        open_sections += "<![CDATA[<NAME>";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const auto statements = banking::parse_bank_statement(many_statements, "a.ofx");
+    const auto sections = banking::parse_bank_statement(open_sections, "b.ofx");
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(statements.error.substr(0, 48), "This file holds statements for 100000 accounts: ");
+    EXPECT_TRUE(sections.ok()) << sections.error;
+    EXPECT_LT(ms, qv::test::time_bound(std::chrono::milliseconds(3000)))
+        << "reading " << many_statements.size() + open_sections.size() << " bytes took " << ms.count() << " ms";
 }
