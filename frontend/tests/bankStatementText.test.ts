@@ -20,7 +20,8 @@ const csv = (description: string) => `Date,Description,Amount\r\n01/15/2024,${de
 
 describe('statement file bytes to text', () => {
   it.each([
-    ['a Windows-1252 OFX 1.x file', singleByte(ofx1('1252', 'Compte d’épargne 5 €')), ofx1('1252', 'Compte d’épargne 5 €')],
+    ['a Windows-1252 OFX 1.x file', singleByte(ofx1('1252', "Compte d'épargne")), ofx1('1252', "Compte d'épargne")],
+    ['the signs only Windows-1252 has', singleByte(ofx1('1252', 'Frais 5 € d’agence')), ofx1('1252', 'Frais 5 € d’agence')],
     ['a Latin-1 OFX 2 file', singleByte(ofx2('ISO-8859-1', 'TED-CRÉDITO')), ofx2('ISO-8859-1', 'TED-CRÉDITO')],
     ['a Windows-1252 CSV saying nothing', singleByte(csv('Gebühr')), csv('Gebühr')],
     ['a UTF-8 CSV saying nothing', utf8(csv('Gebühr')), csv('Gebühr')],
