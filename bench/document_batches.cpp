@@ -101,7 +101,7 @@ void BM_CustomerStatementBatch(benchmark::State& state) {
     auto& f = batch_fixture();
     std::size_t pages = 0;
     for (auto _ : state) {
-        auto r = qv::pdf::build_customer_statements_pdf(*f.db, f.customers, "2026-01-01", "2026-12-31");
+        auto r = qv::documents::build_customer_statements_pdf(*f.db, f.customers, "2026-01-01", "2026-12-31");
         if (!r) state.SkipWithError(qv::format_app_error(r.error()).c_str());
         else pages = page_count(*r);
     }
@@ -114,7 +114,7 @@ void BM_GivingStatementBatch(benchmark::State& state) {
     std::size_t pages = 0;
     std::size_t donors = 0;
     for (auto _ : state) {
-        auto r = qv::pdf::build_giving_statements_pdf(*f.db, "2026-01-01", "2026-12-31");
+        auto r = qv::documents::build_giving_statements_pdf(*f.db, "2026-01-01", "2026-12-31");
         if (!r) {
             state.SkipWithError(qv::format_app_error(r.error()).c_str());
         } else {

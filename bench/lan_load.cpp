@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     if (!paired) return fail("pair: " + paired.error());
     auto profile = net::load_host_profile(dir / "client");
     for (int i = 0; i < kLoadClients; ++i) {
-        auto u = lan_users::add_user(*company, "load" + std::to_string(i), "Load " + std::to_string(i), kLoadPassword,
+        auto u = lan::add_user(*company, "load" + std::to_string(i), "Load " + std::to_string(i), kLoadPassword,
                                      false, {{"books", true, true}});
         if (!u) return fail("user: " + u.error().message());
     }

@@ -93,7 +93,7 @@ void BM_InvoiceThousandLinesWithLogo(benchmark::State& state) {
     const auto inv = invoice_of(1000);
     std::size_t pages_bytes = 0;
     for (auto _ : state) {
-        auto bytes = qv::pdf::compose_invoice_pdf(*fx.db, inv, fx.customer, company, fx.labels, std::nullopt);
+        auto bytes = qv::documents::compose_invoice_pdf(*fx.db, inv, fx.customer, company, fx.labels, std::nullopt);
         pages_bytes = bytes ? bytes->size() : 0;
         benchmark::DoNotOptimize(pages_bytes);
     }
@@ -106,7 +106,7 @@ void BM_TwoHundredOnePageInvoices(benchmark::State& state) {
     const auto inv = invoice_of(8);
     for (auto _ : state) {
         for (int i = 0; i < 200; ++i) {
-            auto bytes = qv::pdf::compose_invoice_pdf(*fx.db, inv, fx.customer, fx.company, fx.labels, std::nullopt);
+            auto bytes = qv::documents::compose_invoice_pdf(*fx.db, inv, fx.customer, fx.company, fx.labels, std::nullopt);
             benchmark::DoNotOptimize(bytes);
         }
     }

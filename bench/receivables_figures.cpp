@@ -21,7 +21,7 @@
 #include "db/connection.hpp"
 #include "lib/app_state.hpp"
 #include "models/sales/giving.hpp"
-#include "models/sales/statement.hpp"
+#include "models/sales/customer_statement.hpp"
 #include "services/sales/customer_statements.hpp"
 #include "services/sales/giving.hpp"
 #include "support/dispatch_call.hpp"

@@ -161,7 +161,7 @@ void BM_InvoicesDueForLateFee(benchmark::State& s) {
     auto& fx = fixture();
     std::size_t rows = 0;
     for (auto _ : s) {
-        auto r = qv::invoices::invoices_due_for_late_fee(*fx.state.database, fx.today);
+        auto r = qv::sales::invoices_due_for_late_fee(*fx.state.database, fx.today);
         if (!r) return s.SkipWithError("invoices_due_for_late_fee");
         rows = r->size();
     }
@@ -172,7 +172,7 @@ void BM_InvoicesDueForReminder(benchmark::State& s) {
     auto& fx = fixture();
     std::size_t rows = 0;
     for (auto _ : s) {
-        auto r = qv::invoices::invoices_due_for_reminder(*fx.state.database, fx.today);
+        auto r = qv::sales::invoices_due_for_reminder(*fx.state.database, fx.today);
         if (!r) return s.SkipWithError("invoices_due_for_reminder");
         rows = r->size();
     }
@@ -185,7 +185,7 @@ void BM_LateFeeRun(benchmark::State& s) {
     for (auto _ : s) {
         RunsProbe probe(fx.state);
         const auto t0 = std::chrono::steady_clock::now();
-        auto r = qv::invoices::apply_due_late_fees(*fx.state.database, fx.today);
+        auto r = qv::sales::apply_due_late_fees(*fx.state.database, fx.today);
         probe.finish(s);
         if (!r) return s.SkipWithError("apply_due_late_fees");
         applied = r->applied;
@@ -196,7 +196,7 @@ void BM_LateFeeRun(benchmark::State& s) {
 
 void BM_ReminderRun(benchmark::State& s) {
     auto& fx = fixture();
-    const qv::invoices::ReminderSender at_once =
+    const qv::sales::ReminderSender at_once =
         [](const qv::models::SendEmailRequest& r) -> qv::Result<qv::models::EmailSendResult> {
         qv::models::EmailSendResult out;
         out.success = true;
@@ -207,7 +207,7 @@ void BM_ReminderRun(benchmark::State& s) {
     for (auto _ : s) {
         RunsProbe probe(fx.state);
         const auto t0 = std::chrono::steady_clock::now();
-        auto r = qv::invoices::run_pending_reminders(*fx.state.database, at_once, fx.today);
+        auto r = qv::sales::run_pending_reminders(*fx.state.database, at_once, fx.today);
         probe.finish(s);
         if (!r) return s.SkipWithError("run_pending_reminders");
         sent = r->sent;

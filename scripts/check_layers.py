@@ -3,7 +3,9 @@
 
 Fails (exit 1, one line per fault) when
   - a file under src/db, src/models, src/repositories or src/util includes a
-    header of a higher layer (services, commands, boundary, net, shell, lib);
+    header of a higher layer: services, commands, boundary, net, shell and lib
+    are above all four, repositories is above db and models, and everything
+    but json is above util;
   - a top folder of src/models, src/repositories, src/services, src/commands
     or src/boundary/commands, or a folder of tests/ that mirrors one of them,
     is not an area of the README's table of areas.
@@ -15,7 +17,14 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LOWER = ("db", "models", "repositories", "util")
-HIGHER = ("services", "commands", "boundary", "net", "shell", "lib")
+TOP = ("services", "commands", "boundary", "net", "shell", "lib")
+# What each lower layer may not include, beside the top layers.
+ALSO_HIGHER = {
+    "db": ("repositories",),
+    "models": ("repositories",),
+    "repositories": (),
+    "util": ("db", "models", "repositories"),
+}
 AREA_LAYERS = ("models", "repositories", "services", "commands", "boundary/commands")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
@@ -46,7 +55,7 @@ def upward_includes():
                 with open(path, encoding="utf-8", errors="replace") as f:
                     for no, line in enumerate(f, 1):
                         m = INCLUDE.match(line)
-                        if m and m.group(1).split("/", 1)[0] in HIGHER:
+                        if m and m.group(1).split("/", 1)[0] in TOP + ALSO_HIGHER[layer]:
                             rel = os.path.relpath(path, ROOT)
                             faults.append(f"{rel}:{no}: {layer} includes a higher layer: {m.group(1)}")
     return faults

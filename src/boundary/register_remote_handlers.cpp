@@ -2,7 +2,7 @@
 // is one declaration and one call below; the family's file binds its
 // handlers by name with RemoteHandlerBinder::bind. Listed names no family has
 // bound yet are answered `unknown_command`.
-#include "boundary/command_table.hpp"
+#include "boundary/remote_command_table.hpp"
 
 namespace qv::boundary {
 

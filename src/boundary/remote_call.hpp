@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "boundary/command_table.hpp"
+#include "boundary/remote_command_table.hpp"
 #include "boundary/messages.hpp"
 
 namespace qv::db {

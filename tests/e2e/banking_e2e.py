@@ -10,7 +10,10 @@ from the page:
   reopens on the Write Checks page with its two lines and the amount in words;
 - a CSV statement dropped on the import wizard's drop zone is reviewed and
   imported (3 lines); importing it again skips the 3 as duplicates; a CSV with
-  a bad date on line 3 is refused naming the line and imports nothing;
+  a bad date on line 3 is refused naming the line and imports nothing; a
+  line without an amount is named as not imported; a Windows-1252 CSV keeps
+  its accented letters; an OFX download of two accounts is refused naming
+  both;
 - a bank rule run over the imported lines says what it did and counts its use;
 - a reconciliation ticked to a zero difference is finalized, its report ties
   to the books, and "Reopen" brings the draft back with its ticks;
@@ -36,6 +39,19 @@ def register_rows(wd):
 
 STATEMENT = "Date,Description,Amount\n12/01/2026,COFFEE SHOP,-4.50\n12/02/2026,RENT PAYMENT,-1200.00\n12/03/2026,CLIENT DEPOSIT,500.00\n"
 BAD_STATEMENT = "Date,Description,Amount\n12/05/2026,BOOKS,-20.00\n13/45/2026,LUNCH,-12.00\n"
+SKIPPING_STATEMENT = "Date,Description,Amount\n12/07/2026,PARKING,-6.00\n12/08/2026,CARD HOLD,\n"
+WINDOWS_STATEMENT = "Date,Description,Amount\r\n12/09/2026,Gebühr Überweisung,-2.50\r\n".encode("cp1252")
+
+
+def ofx_account(acctid, kind, line):
+    return (f"<STMTTRNRS><STMTRS><CURDEF>USD<BANKACCTFROM><BANKID>021000021<ACCTID>{acctid}<ACCTTYPE>{kind}"
+            f"</BANKACCTFROM><BANKTRANLIST><DTSTART>20261201<DTEND>20261231{line}</BANKTRANLIST></STMTRS></STMTTRNRS>\n")
+
+
+TWO_ACCOUNTS = ("OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX><BANKMSGSRSV1>\n"
+                + ofx_account("00991234", "CHECKING", "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20261210<TRNAMT>-8.00<FITID>C1<NAME>CAFE</STMTTRN>")
+                + ofx_account("00995678", "SAVINGS", "<STMTTRN><TRNTYPE>INT<DTPOSTED>20261231<TRNAMT>1.25<FITID>S1<NAME>INTEREST</STMTTRN>")
+                + "</BANKMSGSRSV1></OFX>\n")
 
 
 def drop_file(wd, name, content):
@@ -46,6 +62,16 @@ const ev = new Event('drop', { bubbles: true, cancelable: true });
 Object.defineProperty(ev, 'dataTransfer', { value: { files: [file], types: ['Files'] } });
 $('[data-test=drop-zone]').dispatchEvent(ev);
 """, name, content)
+
+
+def drop_bytes(wd, name, data):
+    """Drops one file of the given bytes on the drop zone."""
+    js(wd, """
+const file = new File([new Uint8Array(arguments[1])], arguments[0], { type: 'text/csv' });
+const ev = new Event('drop', { bubbles: true, cancelable: true });
+Object.defineProperty(ev, 'dataTransfer', { value: { files: [file], types: ['Files'] } });
+$('[data-test=drop-zone]').dispatchEvent(ev);
+""", name, list(data))
 
 
 def import_statement(wd, bank_id, name, content):
@@ -207,6 +233,25 @@ fill($('input[name=split_amount]', b), '39.99');
     js(wd, "$('[data-test=import]').click();")
     dups = settle(wd, "const e = $('[data-test=duplicates]'); return e ? [e.textContent.trim(), $('[data-test=imported]').textContent.trim()] : null;", "the duplicates line")
     check(dups == ["3", "0"], f"importing it again skips the 3 as duplicates ({dups})")
+    js(wd, "$('[data-test=import-more]').click();")
+    drop_file(wd, "pending.csv", SKIPPING_STATEMENT)
+    review = settle(wd, "const s = $('[data-test=skipped]'); return s ? [$('[data-test=found]').textContent.trim(), s.textContent.trim()] : null;",
+                    "the Review step naming the line passed over")
+    check(review == ["Found 1 transactions", "1 line was not imported: line 3 has no amount."],
+          f"a line without an amount is named as not imported ({review})")
+    screenshot(wd, shots, "import-skipped-line", "bank-import")
+    js(wd, "byText('[data-test=review] button', 'Upload Different File').click();")
+    drop_bytes(wd, "windows.csv", WINDOWS_STATEMENT)
+    described = settle(wd, "const r = $('[data-test=parsed-line]'); return r ? r.cells[2].textContent.trim() : null;", "the Windows-1252 line")
+    check(described == "Gebühr Überweisung", f"a Windows-1252 CSV keeps its accented letters ({described})")
+    js(wd, "byText('[data-test=review] button', 'Upload Different File').click();")
+    drop_file(wd, "download.qfx", TWO_ACCOUNTS)
+    refusal = settle(wd, "const e = $('[data-test=error]'); return e ? e.textContent.trim() : null;", "the refusal of two accounts")
+    check(refusal == "Failed to parse file: Validation error: This file holds statements for 2 accounts: account …1234 (checking), "
+                     "account …5678 (savings). Download one account at a time, then import it."
+          and not js(wd, "return !!$('[data-test=review]');"),
+          f"a download of two accounts is refused naming both and stays on Upload ({refusal})")
+    screenshot(wd, shots, "import-two-accounts", "bank-import")
     import_statement(wd, bank_id, "bad.csv", BAD_STATEMENT)
     refusal = settle(wd, "const e = $('[data-test=error]'); return e ? e.textContent.trim() : null;", "the refusal of the bad file")
     check(refusal.startswith("Failed to parse file: ") and "Line 3" in refusal and not js(wd, "return !!$('[data-test=review]');"),

@@ -302,7 +302,7 @@ TEST(LanRequests, RevokedDevicesAndDeactivatedUsersAreStopped) {
     // A user turned off mid-session is refused at the next request.
     ASSERT_TRUE(lan.pair().has_value());
     ASSERT_TRUE(lan.sign_in("pat").has_value());
-    ASSERT_TRUE(lan_users::set_user_active_flag(lan.db(), pat, false).has_value());
+    ASSERT_TRUE(lan::set_user_active_flag(lan.db(), pat, false).has_value());
     r = lan.relay("list_accounts");
     EXPECT_EQ(LanFixture::err_code(r), "not_permitted");
     EXPECT_EQ(LanFixture::err_message(r), net::kUserTurnedOffText);
@@ -310,9 +310,9 @@ TEST(LanRequests, RevokedDevicesAndDeactivatedUsersAreStopped) {
         return lan.count("SELECT COUNT(*) FROM access_log WHERE detail = 'the user was deactivated'") == 1;
     }));
     // Grants changed mid-session apply at once.
-    ASSERT_TRUE(lan_users::set_user_active_flag(lan.db(), pat, true).has_value());
+    ASSERT_TRUE(lan::set_user_active_flag(lan.db(), pat, true).has_value());
     ASSERT_TRUE(lan.sign_in("pat").has_value());
-    ASSERT_TRUE(lan_users::replace_user_grants(lan.db(), pat, false, {}).has_value());
+    ASSERT_TRUE(lan::replace_user_grants(lan.db(), pat, false, {}).has_value());
     EXPECT_EQ(LanFixture::err_message(lan.relay("list_accounts")), "You don't have access to books.");
 }
 

@@ -92,7 +92,7 @@ public:
     std::int64_t add_user(const std::string& login, const std::string& display,
                           std::vector<models::GrantRecord> grants, bool admin = false,
                           const std::string& password = kLanPassword) {
-        auto id = lan_users::add_user(*db_, login, display, password, admin, grants);
+        auto id = lan::add_user(*db_, login, display, password, admin, grants);
         EXPECT_TRUE(id.has_value()) << (id ? "" : id.error().message());
         return id ? *id : 0;
     }

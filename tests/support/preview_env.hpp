@@ -23,8 +23,8 @@ public:
         save("XDG_RUNTIME_DIR", old_runtime_);
         ::setenv("TMPDIR", tmpdir.c_str(), 1);
         ::unsetenv("XDG_RUNTIME_DIR");
-        pdf::remove_preview_folder();
-        pdf::install_file_opener([this](const std::string& path) -> std::expected<void, std::string> {
+        documents::remove_preview_folder();
+        documents::install_file_opener([this](const std::string& path) -> std::expected<void, std::string> {
             std::lock_guard lock(mutex_);
             if (!failure.empty()) return std::unexpected(failure);
             opened_.push_back(path);
@@ -32,8 +32,8 @@ public:
         });
     }
     ~PreviewEnv() {
-        pdf::install_file_opener({});
-        pdf::remove_preview_folder();
+        documents::install_file_opener({});
+        documents::remove_preview_folder();
         restore("TMPDIR", old_tmpdir_);
         restore("XDG_RUNTIME_DIR", old_runtime_);
     }

@@ -28,7 +28,7 @@ public:
                                               const std::string& date = "2026-03-01") {
         auto inv = record(models::InvoiceStatus::Sent, {item("Work", 1, price)}, date, "2099-12-31");
         if (customer) inv.customer_id = customer;
-        auto r = invoices::save_new_invoice(db(), inv);
+        auto r = sales::save_new_invoice(db(), inv);
         EXPECT_TRUE(r) << (r ? "" : r.error().message());
         return r ? std::pair{*r->id, r->invoice_number} : std::pair{std::int64_t{0}, std::string()};
     }
@@ -47,7 +47,7 @@ public:
         return p;
     }
     models::ReceivedPayment receive(const models::NewReceivedPayment& p) {
-        auto r = received_payments::receive_customer_payment(db(), p);
+        auto r = sales::receive_customer_payment(db(), p);
         EXPECT_TRUE(r) << (r ? "" : r.error().message());
         return r ? *r : models::ReceivedPayment{};
     }

@@ -13,8 +13,18 @@ export interface ParsedTransaction {
   memo?: string | null
 }
 
+/** A part of the file the program passed over: kind "line" (CSV) or "transaction" (OFX), and why ("no date"). */
+export interface SkippedLine {
+  kind: string
+  number: number
+  reason: string
+}
+
 export interface ParsedStatement {
   transactions: ParsedTransaction[]
+  skipped?: SkippedLine[]
+  account_id?: string | null
+  account_type?: string | null
   start_date?: string | null
   end_date?: string | null
 }
@@ -38,6 +48,15 @@ export function acceptedStatementFile(name: string): boolean {
   const dot = name.lastIndexOf('.')
   if (dot < 0) return false
   return ['.ofx', '.qfx', '.csv'].includes(name.slice(dot).toLowerCase())
+}
+
+/** "2 lines were not imported: line 5 has no date; line 9 has no amount." — empty when nothing was passed over. */
+export function skippedLinesText(skipped: SkippedLine[] | null | undefined): string {
+  if (!skipped?.length) return ''
+  const n = skipped.length
+  const kind = skipped[0].kind
+  const each = skipped.map((s) => `${s.kind} ${s.number} has ${s.reason}`).join('; ')
+  return `${n} ${kind}${n === 1 ? ' was' : 's were'} not imported: ${each}.`
 }
 
 export function selectedNet(lines: ParsedTransaction[], selected: Set<number>): number {

@@ -28,10 +28,10 @@ using CheckFileReply = std::expected<void, std::string>;
 
 // Builder failures answer the service error's text; write failures
 // `write_failure` followed by the system's text.
-CheckFileReply write_check_file(Result<pdf::CheckPdfBytes> built, const std::string& path,
+CheckFileReply write_check_file(Result<documents::CheckPdfBytes> built, const std::string& path,
                                 std::string_view write_failure) {
     if (!built) return std::unexpected(format_app_error(built.error()));
-    if (auto w = pdf::write_file_replacing(path, *built); !w) {
+    if (auto w = documents::write_file_replacing(path, *built); !w) {
         return std::unexpected(std::string(write_failure) + w.error());
     }
     return {};
@@ -45,7 +45,7 @@ Result<models::CheckAlignment> save_check_alignment(db::Database& db,
 }
 
 CheckFileReply save_check_alignment_test_pdf(db::Database& db, lib::Arg<"filePath", std::string> path) {
-    return write_check_file(pdf::build_check_alignment_test_pdf(db), *path, "Failed to save the test page: ");
+    return write_check_file(documents::build_check_alignment_test_pdf(db), *path, "Failed to save the test page: ");
 }
 
 CheckFileReply save_check_pdf(db::Database& db, lib::Arg<"payee", std::string> payee,
@@ -53,7 +53,7 @@ CheckFileReply save_check_pdf(db::Database& db, lib::Arg<"payee", std::string> p
                               lib::Arg<"amount", double> amount, lib::Arg<"date", std::string> date,
                               lib::Arg<"memo", std::string> memo, lib::Arg<"checkNumber", std::string> number,
                               lib::Arg<"filePath", std::string> path) {
-    return write_check_file(pdf::build_check_pdf(db, *payee, *address, *amount, *date, *memo, *number), *path,
+    return write_check_file(documents::build_check_pdf(db, *payee, *address, *amount, *date, *memo, *number), *path,
                             "Failed to save check PDF: ");
 }
 
@@ -74,8 +74,8 @@ Result<std::vector<models::PrintedRegisterCheck>> print_register_checks(
 // marks none.
 CheckFileReply save_vendor_checks_pdf(db::Database& db, lib::Arg<"ids", std::vector<std::int64_t>> ids,
                                       lib::Arg<"filePath", std::string> path) {
-    if (auto w = write_check_file(pdf::build_vendor_checks_pdf(db, *ids), *path, "Failed to save PDF: "); !w) return w;
-    if (auto m = pdf::mark_vendor_payments_printed(db, *ids); !m) return std::unexpected(format_app_error(m.error()));
+    if (auto w = write_check_file(documents::build_vendor_checks_pdf(db, *ids), *path, "Failed to save PDF: "); !w) return w;
+    if (auto m = documents::mark_vendor_payments_printed(db, *ids); !m) return std::unexpected(format_app_error(m.error()));
     return {};
 }
 

@@ -48,16 +48,16 @@ Status delete_deposit(db::Database& db, lib::Arg<"id", std::int64_t> id) { retur
 SlipReply preview_deposit_slip_pdf(db::Database& db, lib::Arg<"id", std::int64_t> id) {
     auto deposit = banking::load_deposit(db, *id);
     if (!deposit) return std::unexpected(format_app_error(deposit.error()));
-    auto bytes = pdf::compose_deposit_slip_pdf(db, *deposit);
+    auto bytes = documents::compose_deposit_slip_pdf(db, *deposit);
     if (!bytes) return std::unexpected(format_app_error(bytes.error()));
-    return pdf::preview_file_helper(*bytes, "deposit-" + deposit->deposit_number);
+    return documents::preview_file_helper(*bytes, "deposit-" + deposit->deposit_number);
 }
 
 SlipReply save_deposit_slip_pdf(db::Database& db, lib::Arg<"id", std::int64_t> id,
                                 lib::Arg<"filePath", std::string> path) {
-    auto bytes = pdf::build_deposit_slip_pdf(db, *id);
+    auto bytes = documents::build_deposit_slip_pdf(db, *id);
     if (!bytes) return std::unexpected(format_app_error(bytes.error()));
-    if (auto w = pdf::write_file_replacing(*path, *bytes); !w) return std::unexpected("Failed to save PDF: " + w.error());
+    if (auto w = documents::write_file_replacing(*path, *bytes); !w) return std::unexpected("Failed to save PDF: " + w.error());
     return {};
 }
 

@@ -19,35 +19,35 @@ using Failable = std::expected<void, std::string>;
 
 Failable write_ods_file(lib::Arg<"path", std::string> path, lib::Arg<"sheetName", std::string> sheet,
                         lib::Arg<"rows", std::vector<models::OdsRow>> rows) {
-    return exports::write_ods_file(*path, *sheet, *rows);
+    return company_files::write_ods_file(*path, *sheet, *rows);
 }
 
 Failable write_text_file(lib::Arg<"path", std::string> path, lib::Arg<"content", std::string> content) {
-    return exports::write_text_file(*path, *content);
+    return company_files::write_text_file(*path, *content);
 }
 
-std::vector<models::TableSummary> get_export_summary(db::Database& db) { return exports::export_summary(db); }
+std::vector<models::TableSummary> get_export_summary(db::Database& db) { return company_files::export_summary(db); }
 
 std::expected<std::vector<models::TableSummary>, std::string> get_exportable_tables(db::Database& db) {
-    return exports::exportable_tables(db);
+    return company_files::exportable_tables(db);
 }
 
 std::expected<std::string, std::string> save_csv_export(db::Database& db, lib::Arg<"tableName", std::string> table,
                                                         lib::Arg<"filePath", std::string> path) {
-    return exports::save_csv_export(db, *table, *path);
+    return company_files::save_csv_export(db, *table, *path);
 }
 
 std::expected<std::string, std::string> export_table_csv(db::Database& db,
                                                          lib::Arg<"tableName", std::string> table) {
-    return exports::export_table_csv(db, *table);
+    return company_files::export_table_csv(db, *table);
 }
 
 std::expected<std::string, std::string> save_json_export(db::Database& db, lib::Arg<"filePath", std::string> path) {
-    return exports::save_json_export(db, *path);
+    return company_files::save_json_export(db, *path);
 }
 
 std::expected<json::RawJson, std::string> export_data_json(db::Database& db) {
-    auto doc = exports::build_data_export(db, false, dates::now_instant());
+    auto doc = company_files::build_data_export(db, false, dates::now_instant());
     if (!doc) return std::unexpected(doc.error());
     return json::RawJson{std::move(*doc)};
 }

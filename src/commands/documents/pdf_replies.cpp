@@ -6,7 +6,7 @@ namespace qv::commands {
 
 DocReply save_built_pdf(Result<std::vector<std::uint8_t>> built, const std::string& path) {
     if (!built) return std::unexpected(format_app_error(built.error()));
-    if (auto w = pdf::write_file_replacing(path, *built); !w) {
+    if (auto w = documents::write_file_replacing(path, *built); !w) {
         return std::unexpected("Failed to save PDF: " + w.error());
     }
     return {};
@@ -14,7 +14,7 @@ DocReply save_built_pdf(Result<std::vector<std::uint8_t>> built, const std::stri
 
 DocReply preview_built_pdf(Result<std::vector<std::uint8_t>> built, const std::string& name) {
     if (!built) return std::unexpected(format_app_error(built.error()));
-    return pdf::preview_file_helper(*built, name);
+    return documents::preview_file_helper(*built, name);
 }
 
 }  // namespace qv::commands

@@ -37,7 +37,7 @@ std::expected<void, std::string> open_pdf_bytes(lib::Arg<"name", std::string> na
     if (bytes->size() > kMaxPreviewBytes) {
         return std::unexpected(std::string("Invalid data: the document is larger than 64 MB"));
     }
-    return pdf::preview_file_helper(*bytes, *name);
+    return documents::preview_file_helper(*bytes, *name);
 }
 
 }  // namespace

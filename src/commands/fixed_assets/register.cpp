@@ -9,7 +9,7 @@
 #include "models/fixed_assets/depreciation.hpp"
 #include "models/fixed_assets/fixed_asset.hpp"
 #include "services/fixed_assets/disposal.hpp"
-#include "services/fixed_assets/posting.hpp"
+#include "services/fixed_assets/depreciation_posting.hpp"
 #include "services/fixed_assets/asset_register.hpp"
 #include "services/fixed_assets/schedule.hpp"
 

@@ -65,13 +65,13 @@ Result<std::vector<models::StockAdjustment>> get_stock_history(db::Database& db,
 
 Result<models::InventoryValuation> get_inventory_valuation(db::Database& db,
                                                            lib::Arg<"asOfDate", std::string> as_of) {
-    return inventory::compute_inventory_valuation(db, *as_of);
+    return items::compute_inventory_valuation(db, *as_of);
 }
 
 // The new entry's id, or null when the books already agree.
 Result<std::optional<std::int64_t>> post_inventory_valuation(db::Database& db,
                                                              lib::Arg<"asOfDate", std::string> as_of) {
-    return inventory::post_inventory_valuation_entry(db, *as_of);
+    return items::post_inventory_valuation_entry(db, *as_of);
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ std::expected<std::vector<models::AccessLogEntry>, std::string> list_access_log(
 namespace {
 
 Result<std::vector<models::CompanyUser>> list_company_users(db::Database& db) {
-    return lan_users::list_users_with_grants(db);
+    return lan::list_users_with_grants(db);
 }
 
 Result<std::int64_t> create_company_user(db::Database& db, lib::Arg<"login", std::string> login,
@@ -127,23 +127,23 @@ Result<std::int64_t> create_company_user(db::Database& db, lib::Arg<"login", std
                                          lib::Arg<"password", std::string> password,
                                          lib::Arg<"isAdmin", bool> is_admin,
                                          lib::Arg<"grants", std::vector<models::GrantRecord>> grants) {
-    return lan_users::add_user(db, *login, *display_name, *password, *is_admin, *grants);
+    return lan::add_user(db, *login, *display_name, *password, *is_admin, *grants);
 }
 
 Status set_company_user_grants(db::Database& db, lib::Arg<"userId", std::int64_t> user_id,
                                lib::Arg<"isAdmin", bool> is_admin,
                                lib::Arg<"grants", std::vector<models::GrantRecord>> grants) {
-    return lan_users::replace_user_grants(db, *user_id, *is_admin, *grants);
+    return lan::replace_user_grants(db, *user_id, *is_admin, *grants);
 }
 
 Status set_company_user_active(db::Database& db, lib::Arg<"userId", std::int64_t> user_id,
                                lib::Arg<"isActive", bool> is_active) {
-    return lan_users::set_user_active_flag(db, *user_id, *is_active);
+    return lan::set_user_active_flag(db, *user_id, *is_active);
 }
 
 Status change_company_user_password(db::Database& db, lib::Arg<"userId", std::int64_t> user_id,
                                     lib::Arg<"newPassword", std::string> new_password) {
-    return lan_users::set_user_password(db, *user_id, *new_password);
+    return lan::set_user_password(db, *user_id, *new_password);
 }
 
 }  // namespace

@@ -19,47 +19,47 @@ namespace qv::commands {
 namespace {
 
 Result<std::int64_t> issue_customer_credit(db::Database& db, lib::Arg<"credit", models::CustomerCredit> credit) {
-    return credits::issue_customer_credit_tx(db, *credit);
+    return sales::issue_customer_credit_tx(db, *credit);
 }
 
 Result<models::CustomerCredit> get_customer_credit(db::Database& db, lib::Arg<"creditId", std::int64_t> id) {
-    return credits::load_customer_credit(db, *id);
+    return sales::load_customer_credit(db, *id);
 }
 
 Result<std::vector<models::CustomerCredit>> list_customer_credits(
     db::Database& db, lib::Arg<"customerId", std::optional<std::int64_t>> customer_id) {
-    return credits::fetch_customer_credits(db, *customer_id);
+    return sales::fetch_customer_credits(db, *customer_id);
 }
 
 Status void_customer_credit(db::Database& db, lib::Arg<"creditId", std::int64_t> id) {
-    return credits::void_credit_memo(db, *id);
+    return sales::void_credit_memo(db, *id);
 }
 
 Status apply_customer_credit(db::Database& db, lib::Arg<"creditId", std::int64_t> credit_id,
                              lib::Arg<"invoiceId", std::int64_t> invoice_id, lib::Arg<"amount", double> amount) {
-    return credits::apply_customer_credit(db, *credit_id, *invoice_id, *amount);
+    return sales::apply_customer_credit(db, *credit_id, *invoice_id, *amount);
 }
 
 Status apply_customer_credits(db::Database& db, lib::Arg<"customerId", std::int64_t> customer_id,
                               lib::Arg<"uses", std::vector<models::CreditUse>> uses) {
-    return invoices::apply_customer_credits_tx(db, *uses, *customer_id);
+    return sales::apply_customer_credits_tx(db, *uses, *customer_id);
 }
 
 Result<std::vector<models::InvoiceCreditRow>> get_invoice_credits(db::Database& db,
                                                                   lib::Arg<"invoiceId", std::int64_t> invoice_id) {
-    return credits::invoice_credit_applications(db, *invoice_id);
+    return sales::invoice_credit_applications(db, *invoice_id);
 }
 
 Status refund_customer_credit(db::Database& db, lib::Arg<"refund", models::CustomerCreditRefund> refund) {
-    return credits::refund_customer_credit_balance(db, *refund);
+    return sales::refund_customer_credit_balance(db, *refund);
 }
 
 Result<std::int64_t> write_off_invoice(db::Database& db, lib::Arg<"request", models::WriteOff> request) {
-    return write_offs::write_off_invoice_balance(db, *request);
+    return sales::write_off_invoice_balance(db, *request);
 }
 
 Status reverse_write_off(db::Database& db, lib::Arg<"creditId", std::int64_t> credit_id) {
-    return write_offs::reverse_bad_debt_write_off(db, *credit_id);
+    return sales::reverse_bad_debt_write_off(db, *credit_id);
 }
 
 }  // namespace

@@ -36,11 +36,11 @@ Status merge_customers(db::Database& db, lib::Arg<"survivorId", std::int64_t> su
 
 Result<std::optional<double>> freight_tax_rate(db::Database& db, lib::Arg<"customerId", std::int64_t> customer,
                                                lib::Arg<"taxRateId", std::optional<std::int64_t>> rate) {
-    return invoices::freight_tax_rate_for_customer(db, *customer, *rate);
+    return sales::freight_tax_rate_for_customer(db, *customer, *rate);
 }
 
 Status delete_payment(db::Database& db, lib::Arg<"paymentId", std::int64_t> payment) {
-    return invoices::delete_invoice_payment(db, *payment);
+    return sales::delete_invoice_payment(db, *payment);
 }
 
 }  // namespace

@@ -40,14 +40,14 @@ std::string invoice_number_total(const models::Invoice& inv) {
 
 std::string invoice_status_total(const models::Invoice& inv) {
     json::Value v = json::Value::object();
-    v.set("status", json::Value(std::string(invoices::invoice_status_word(inv.status))));
+    v.set("status", json::Value(std::string(sales::invoice_status_word(inv.status))));
     v.set("total", json::Value(inv.total));
     return json::write(v);
 }
 
 Result<std::vector<models::InvoiceListRow>> get_invoices(db::Database& db,
                                                          lib::Arg<"filter", models::InvoiceFilter> filter) {
-    return invoices::query_invoice_list(db, *filter);
+    return sales::query_invoice_list(db, *filter);
 }
 
 Result<models::Invoice> get_invoice(db::Database& db, lib::Arg<"id", std::int64_t> id) {
@@ -57,9 +57,9 @@ Result<models::Invoice> get_invoice(db::Database& db, lib::Arg<"id", std::int64_
 std::expected<models::Invoice, std::string> create_invoice(
     db::Database& db, lib::Arg<"invoice", models::Invoice> invoice,
     lib::Arg<"timeEntryIds", std::optional<std::vector<std::int64_t>>> time_entry_ids) {
-    if (auto refusal = invoices::validate_invoice(*invoice, false)) return std::unexpected(*refusal);
+    if (auto refusal = sales::validate_invoice(*invoice, false)) return std::unexpected(*refusal);
     const std::vector<std::int64_t> ids = time_entry_ids->value_or(std::vector<std::int64_t>{});
-    auto saved = invoices::save_new_invoice_with_time(db, *invoice, ids);
+    auto saved = sales::save_new_invoice_with_time(db, *invoice, ids);
     if (!saved) return std::unexpected(format_app_error(saved.error()));
     if (saved->id)
         (void)ledger::write_audit_log(db, kInvoiceAuditTable, *saved->id, ledger::kAuditInsert, std::nullopt,
@@ -69,9 +69,9 @@ std::expected<models::Invoice, std::string> create_invoice(
 
 std::expected<models::Invoice, std::string> update_invoice(db::Database& db,
                                                            lib::Arg<"invoice", models::Invoice> invoice) {
-    if (auto refusal = invoices::validate_invoice(*invoice, true)) return std::unexpected(*refusal);
+    if (auto refusal = sales::validate_invoice(*invoice, true)) return std::unexpected(*refusal);
     auto before = repo::load_invoice(db, invoice->id.value_or(0));
-    auto saved = invoices::update_existing_invoice(db, *invoice);
+    auto saved = sales::update_existing_invoice(db, *invoice);
     if (!saved) return std::unexpected(format_app_error(saved.error()));
     if (saved->id)
         (void)ledger::write_audit_log(db, kInvoiceAuditTable, *saved->id, ledger::kAuditUpdate,
@@ -81,11 +81,11 @@ std::expected<models::Invoice, std::string> update_invoice(db::Database& db,
 }
 
 std::expected<void, std::string> delete_invoice(db::Database& db, lib::Arg<"id", std::int64_t> id) {
-    auto removed = invoices::remove_invoice(db, *id);
+    auto removed = sales::remove_invoice(db, *id);
     if (!removed) {
         const AppError& e = removed.error();
-        if (e.kind() == AppError::Kind::BusinessRule && e.message() == invoices::kInvoiceDeleteRefusal)
-            return std::unexpected(std::string(invoices::kInvoiceDeleteRefusal));
+        if (e.kind() == AppError::Kind::BusinessRule && e.message() == sales::kInvoiceDeleteRefusal)
+            return std::unexpected(std::string(sales::kInvoiceDeleteRefusal));
         return std::unexpected(format_app_error(e));
     }
     (void)ledger::write_audit_log(db, kInvoiceAuditTable, *id, ledger::kAuditDelete, invoice_number_total(*removed),
@@ -94,7 +94,7 @@ std::expected<void, std::string> delete_invoice(db::Database& db, lib::Arg<"id",
 }
 
 Status void_invoice(db::Database& db, lib::Arg<"id", std::int64_t> id) {
-    auto before = invoices::void_existing_invoice(db, *id);
+    auto before = sales::void_existing_invoice(db, *id);
     if (!before) return fail(before.error());
     json::Value old_values = json::Value::object();
     old_values.set("invoice_number", json::Value(before->invoice_number));
@@ -108,8 +108,8 @@ Status void_invoice(db::Database& db, lib::Arg<"id", std::int64_t> id) {
 
 std::expected<models::Payment, std::string> record_payment(db::Database& db,
                                                            lib::Arg<"payment", models::Payment> payment) {
-    if (auto refusal = invoices::validate_payment(*payment)) return std::unexpected(*refusal);
-    auto recorded = invoices::record_invoice_payment(db, *payment);
+    if (auto refusal = sales::validate_payment(*payment)) return std::unexpected(*refusal);
+    auto recorded = sales::record_invoice_payment(db, *payment);
     if (!recorded) return std::unexpected(format_app_error(recorded.error()));
     if (recorded->id) {
         json::Value v = json::Value::object();
@@ -127,7 +127,7 @@ Result<std::vector<models::Payment>> get_invoice_payments(db::Database& db, lib:
 
 Result<std::vector<models::CustomerPaymentRow>> get_customer_payments(db::Database& db,
                                                                       lib::Arg<"customerId", std::int64_t> id) {
-    return invoices::list_customer_payment_rows(db, *id);
+    return sales::list_customer_payment_rows(db, *id);
 }
 
 }  // namespace

@@ -23,27 +23,27 @@ namespace {
 using OptionalDate = std::optional<std::string>;
 
 Result<models::LateFeeRunResult> process_pending_late_fees(db::Database& db, lib::Arg<"asOf", OptionalDate> as_of) {
-    if (*as_of) return invoices::apply_due_late_fees(db, **as_of);
-    return invoices::run_pending_late_fees(db);
+    if (*as_of) return sales::apply_due_late_fees(db, **as_of);
+    return sales::run_pending_late_fees(db);
 }
 
 Result<models::LateFeeResult> apply_invoice_late_fee(db::Database& db, lib::Arg<"invoiceId", std::int64_t> id,
                                                      lib::Arg<"asOf", OptionalDate> as_of) {
-    return invoices::charge_invoice_late_fee(db, *id, as_of->value_or(invoices::today_string()));
+    return sales::charge_invoice_late_fee(db, *id, as_of->value_or(sales::today_string()));
 }
 
 Result<std::vector<models::Invoice>> get_invoices_needing_late_fees(db::Database& db,
                                                                     lib::Arg<"asOf", OptionalDate> as_of) {
-    return invoices::invoices_due_for_late_fee(db, as_of->value_or(invoices::today_string()));
+    return sales::invoices_due_for_late_fee(db, as_of->value_or(sales::today_string()));
 }
 
 Result<models::LateFeeWaiveResult> waive_invoice_late_fees(db::Database& db, lib::Arg<"invoiceId", std::int64_t> id,
                                                            lib::Arg<"date", OptionalDate> date) {
-    return invoices::waive_late_fees(db, *id, date->value_or(invoices::today_string()));
+    return sales::waive_late_fees(db, *id, date->value_or(sales::today_string()));
 }
 
 Result<std::vector<models::Invoice>> get_invoices_needing_reminders(db::Database& db) {
-    return invoices::invoices_due_for_reminder(db, invoices::today_string());
+    return sales::invoices_due_for_reminder(db, sales::today_string());
 }
 
 }  // namespace

@@ -22,36 +22,36 @@ constexpr std::int64_t kReceiptListDefaultLimit = 200;
 
 Result<std::vector<models::OpenInvoiceForPayment>> get_open_invoices_for_payment(
     db::Database& db, lib::Arg<"customerId", std::int64_t> customer_id) {
-    return received_payments::get_open_invoices_for_payment(db, *customer_id);
+    return sales::get_open_invoices_for_payment(db, *customer_id);
 }
 
 Result<models::ReceivedPayment> receive_customer_payment(db::Database& db,
                                                          lib::Arg<"payment", models::NewReceivedPayment> payment) {
-    return received_payments::receive_customer_payment(db, *payment);
+    return sales::receive_customer_payment(db, *payment);
 }
 
 Result<std::vector<models::ReceivedPayment>> get_received_payments(
     db::Database& db, lib::Arg<"customerId", std::optional<std::int64_t>> customer_id,
     lib::Arg<"limit", std::optional<std::int64_t>> limit) {
-    return received_payments::get_received_payments(db, *customer_id, limit->value_or(kReceiptListDefaultLimit));
+    return sales::get_received_payments(db, *customer_id, limit->value_or(kReceiptListDefaultLimit));
 }
 
 Result<models::ReceivedPayment> get_received_payment(db::Database& db, lib::Arg<"id", std::int64_t> id) {
-    return received_payments::get_received_payment(db, *id);
+    return sales::get_received_payment(db, *id);
 }
 
 Status delete_received_payment(db::Database& db, lib::Arg<"id", std::int64_t> id) {
-    return received_payments::delete_received_payment(db, *id);
+    return sales::delete_received_payment(db, *id);
 }
 
 Result<models::ReturnCheckResult> record_returned_check(db::Database& db,
                                                         lib::Arg<"request", models::ReturnCheck> request) {
-    return returned_checks::record_returned_check(db, *request);
+    return sales::record_returned_check(db, *request);
 }
 
 Status undo_returned_check(db::Database& db, lib::Arg<"sourceType", std::string> source_type,
                            lib::Arg<"sourceId", std::int64_t> source_id) {
-    return returned_checks::undo_returned_check(db, *source_type, *source_id);
+    return sales::undo_returned_check(db, *source_type, *source_id);
 }
 
 }  // namespace

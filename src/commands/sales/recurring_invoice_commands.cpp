@@ -43,7 +43,7 @@ Result<RecurringInvoice> get_recurring_invoice(db::Database& db, lib::Arg<"id", 
 }
 
 Result<RecurringInvoice> create_recurring_invoice(db::Database& db, lib::Arg<"recurring", RecurringInvoice> recurring) {
-    if (auto v = invoices::validate_recurring_invoice(*recurring); !v) return fail(v.error());
+    if (auto v = sales::validate_recurring_invoice(*recurring); !v) return fail(v.error());
     auto g = db::lock_connection(db);
     auto id = repo::insert_recurring_invoice(g.conn(), *recurring);
     if (!id) return fail(id.error());
@@ -52,7 +52,7 @@ Result<RecurringInvoice> create_recurring_invoice(db::Database& db, lib::Arg<"re
 
 Result<RecurringInvoice> update_recurring_invoice(db::Database& db, lib::Arg<"recurring", RecurringInvoice> recurring) {
     if (!recurring->id) return fail(AppError::validation("Recurring invoice ID required"));
-    if (auto v = invoices::validate_recurring_invoice(*recurring); !v) return fail(v.error());
+    if (auto v = sales::validate_recurring_invoice(*recurring); !v) return fail(v.error());
     auto g = db::lock_connection(db);
     if (auto w = repo::update_recurring_invoice_row(g.conn(), *recurring); !w) return fail(w.error());
     return repo::load_recurring_invoice(g.conn(), *recurring->id);
@@ -69,7 +69,7 @@ Result<models::Invoice> preview_recurring_invoice(db::Database& db, lib::Arg<"id
         return repo::load_recurring_invoice(g.conn(), *id);
     }();
     if (!schedule) return fail(schedule.error());
-    return invoices::build_recurring_preview(db, *schedule, dates::local_today());
+    return sales::build_recurring_preview(db, *schedule, dates::local_today());
 }
 
 Result<GeneratedInvoice> generate_single_recurring_invoice(db::Database& db, lib::Arg<"id", std::int64_t> id) {
@@ -78,11 +78,11 @@ Result<GeneratedInvoice> generate_single_recurring_invoice(db::Database& db, lib
         return repo::load_recurring_invoice(g.conn(), *id);
     }();
     if (!schedule) return fail(schedule.error());
-    return invoices::generate_invoice_from_recurring(db, *schedule, dates::local_today());
+    return sales::generate_invoice_from_recurring(db, *schedule, dates::local_today());
 }
 
 Result<std::vector<GeneratedInvoice>> process_recurring_invoices(db::Database& db) {
-    return invoices::process_due_recurring_invoices(db, dates::local_today());
+    return sales::process_due_recurring_invoices(db, dates::local_today());
 }
 
 }  // namespace

@@ -56,13 +56,19 @@ QV_JSON_RECORD(ParsedTransaction,
                field("check_number", &Self::check_number),
                field("memo", &Self::memo));
 
+QV_JSON_RECORD(SkippedStatementLine,
+               field("kind", &Self::kind),
+               field("number", &Self::number),
+               field("reason", &Self::reason));
+
 QV_JSON_RECORD(ParsedStatement,
                field("account_id", &Self::account_id),
                field("account_type", &Self::account_type),
                field("institution_name", &Self::institution_name),
                field("start_date", &Self::start_date),
                field("end_date", &Self::end_date),
-               field("transactions", &Self::transactions));
+               field("transactions", &Self::transactions),
+               field("skipped", &Self::skipped));
 
 QV_JSON_RECORD(ParseFileArgs, field("content", &Self::content), field("filename", &Self::filename));
 

@@ -89,7 +89,19 @@ struct ParsedTransaction {
 };
 QV_JSON_RECORD_DECLARE(ParsedTransaction);
 
-// The result of reading one statement file. Written only.
+// A part of a statement file that was passed over, and why: `kind` "line"
+// (a CSV line, counted from 1 with the header) or "transaction" (an OFX
+// transaction block, counted from 1 in the file); `reason` completes
+// "{kind} {number} has …" ("no date", "no amount"). Written only.
+struct SkippedStatementLine {
+    std::string kind;
+    std::int64_t number = 0;
+    std::string reason;
+};
+QV_JSON_RECORD_DECLARE(SkippedStatementLine);
+
+// The result of reading one statement file: the one account statement that
+// holds lines (its account and period) and its transactions. Written only.
 struct ParsedStatement {
     std::optional<std::string> account_id;
     std::optional<std::string> account_type;
@@ -97,6 +109,7 @@ struct ParsedStatement {
     std::optional<std::string> start_date;
     std::optional<std::string> end_date;
     std::vector<ParsedTransaction> transactions;  // file order; always an array
+    std::vector<SkippedStatementLine> skipped;    // file order; always an array
 };
 QV_JSON_RECORD_DECLARE(ParsedStatement);
 

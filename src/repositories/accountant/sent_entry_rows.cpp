@@ -1,7 +1,7 @@
 #include "repositories/accountant/sent_entry_rows.hpp"
 
 #include "db/connection.hpp"
-#include "db/row_read.hpp"
+#include "repositories/rows/row_read.hpp"
 #include "models/accountant/accountant_files.hpp"
 
 namespace qv::accountant {

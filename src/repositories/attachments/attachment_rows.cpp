@@ -1,7 +1,7 @@
 #include "repositories/attachments/attachment_rows.hpp"
 
 #include "db/connection.hpp"
-#include "db/row_read.hpp"
+#include "repositories/rows/row_read.hpp"
 #include "json/record.hpp"
 
 namespace qv::attachments {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "db/connection.hpp"
-#include "db/row_read.hpp"
+#include "repositories/rows/row_read.hpp"
 
 namespace qv::settings {
 

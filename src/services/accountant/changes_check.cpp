@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "db/connection.hpp"
-#include "db/row_read.hpp"
+#include "repositories/rows/row_read.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "services/accountant/sent_entries.hpp"
 #include "services/accountant/copy_marker.hpp"

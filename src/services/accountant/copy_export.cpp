@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "db/connection.hpp"
-#include "db/row_read.hpp"
+#include "repositories/rows/row_read.hpp"
 #include "util/version.hpp"
 #include "services/accountant/container.hpp"
 #include "services/accountant/copy_files.hpp"

@@ -11,7 +11,7 @@
 #include "db/connection.hpp"
 #include "db/ledger_totals.hpp"
 #include "db/migrations.hpp"
-#include "db/row_read.hpp"
+#include "repositories/rows/row_read.hpp"
 #include "services/accountant/container.hpp"
 #include "services/accountant/copy_files.hpp"
 #include "services/accountant/file_io.hpp"

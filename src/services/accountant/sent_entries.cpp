@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "db/connection.hpp"
-#include "db/row_read.hpp"
+#include "repositories/rows/row_read.hpp"
 #include "json/json.hpp"
 #include "util/version.hpp"
 #include "repositories/accountant/sent_entry_rows.hpp"

@@ -12,7 +12,7 @@
 
 #include "db/company_files.hpp"
 #include "db/connection.hpp"
-#include "db/row_read.hpp"
+#include "repositories/rows/row_read.hpp"
 #include "json/json.hpp"
 #include "json/record.hpp"
 #include "services/audit/audit_log.hpp"

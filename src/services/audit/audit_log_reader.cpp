@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
-#include "db/row_read.hpp"
+#include "repositories/rows/row_read.hpp"
 #include "json/record.hpp"
 
 namespace qv::audit {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "db/connection.hpp"
-#include "db/row_read.hpp"
+#include "repositories/rows/row_read.hpp"
 #include "services/auth/app_session.hpp"
 #include "services/auth/password_hash.hpp"
 

@@ -51,7 +51,7 @@ Result<models::RegisterEntryDetail> load_printable_check(db::Database& db, std::
     if (d->entry.bank_account_id != bank_account_id) {
         return fail(AppError::validation(fmt::format("{} was written on another account.", label)));
     }
-    if (!pdf::check_amount_printable(d->entry.amount)) {
+    if (!documents::check_amount_printable(d->entry.amount)) {
         return fail(AppError::validation(
             fmt::format("{} must be for more than zero and less than one trillion dollars.", label)));
     }
@@ -131,9 +131,9 @@ Result<std::vector<models::PrintedRegisterCheck>> print_register_checks_to_file(
     db::Database& db, const models::PrintRegisterChecks& request, const std::string& file_path) {
     auto checks = render_register_checks(db, request);
     if (!checks) return fail(checks.error());
-    auto bytes = pdf::build_register_checks_pdf(db, *checks);
+    auto bytes = documents::build_register_checks_pdf(db, *checks);
     if (!bytes) return fail(bytes.error());
-    if (auto w = pdf::write_file_replacing(file_path, *bytes); !w) {
+    if (auto w = documents::write_file_replacing(file_path, *bytes); !w) {
         return fail(AppError::validation(fmt::format("Failed to save PDF: {}", w.error())));
     }
     std::vector<models::PrintedRegisterCheck> out;

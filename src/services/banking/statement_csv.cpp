@@ -12,8 +12,6 @@ namespace {
 
 bool csv_has(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-bool csv_digit(char c) { return c >= '0' && c <= '9'; }
-
 // Cells of one line: a double quote toggles a quoted stretch and is dropped,
 // a comma outside quotes ends a cell, every cell trimmed.
 std::vector<std::string> split_csv_cells(std::string_view line) {
@@ -34,60 +32,6 @@ std::vector<std::string> split_csv_cells(std::string_view line) {
     return cells;
 }
 
-std::string csv_two_digits(std::string_view digits) {
-    return digits.size() == 1 ? "0" + std::string(digits) : std::string(digits);
-}
-
-// Leftmost match of (\d{1,2})[/-](\d{1,2})[/-](\d{4}) as a backtracking
-// search finds it (longer month and day tried first): "YYYY-MM-DD".
-std::optional<std::string> month_first_date(std::string_view s) {
-    auto digit_at = [&](std::size_t i) { return i < s.size() && csv_digit(s[i]); };
-    auto sep_at = [&](std::size_t i) { return i < s.size() && (s[i] == '/' || s[i] == '-'); };
-    for (std::size_t start = 0; start < s.size(); ++start) {
-        if (!digit_at(start)) continue;
-        for (std::size_t mlen : {std::size_t{2}, std::size_t{1}}) {
-            if (mlen == 2 && !digit_at(start + 1)) continue;
-            const std::size_t sep1 = start + mlen;
-            if (!sep_at(sep1)) continue;
-            for (std::size_t dlen : {std::size_t{2}, std::size_t{1}}) {
-                const std::size_t day = sep1 + 1;
-                if (!digit_at(day) || (dlen == 2 && !digit_at(day + 1))) continue;
-                const std::size_t sep2 = day + dlen;
-                if (!sep_at(sep2)) continue;
-                const std::size_t year = sep2 + 1;
-                if (!(digit_at(year) && digit_at(year + 1) && digit_at(year + 2) && digit_at(year + 3))) continue;
-                return std::string(s.substr(year, 4)) + "-" + csv_two_digits(s.substr(start, mlen)) + "-" +
-                       csv_two_digits(s.substr(day, dlen));
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-// First "DDDD-DD-DD" anywhere in the cell.
-std::optional<std::string> iso_date_in(std::string_view s) {
-    if (s.size() < 10) return std::nullopt;
-    for (std::size_t i = 0; i + 10 <= s.size(); ++i) {
-        bool fits = s[i + 4] == '-' && s[i + 7] == '-';
-        constexpr std::size_t kIsoDigitAt[] = {0, 1, 2, 3, 5, 6, 8, 9};
-        for (std::size_t k : kIsoDigitAt) fits = fits && csv_digit(s[i + k]);
-        if (fits) return std::string(s.substr(i, 10));
-    }
-    return std::nullopt;
-}
-
-// The date cell normalised by the three patterns in turn, else unchanged.
-std::string normalize_csv_date(std::string_view cell) {
-    if (auto d = month_first_date(cell)) return *d;
-    if (auto d = iso_date_in(cell)) return *d;
-    bool eight_digits = cell.size() == 8;
-    for (char c : cell) eight_digits = eight_digits && csv_digit(c);
-    if (eight_digits)
-        return std::string(cell.substr(0, 4)) + "-" + std::string(cell.substr(4, 2)) + "-" +
-               std::string(cell.substr(6, 2));
-    return std::string(cell);
-}
-
 std::string csv_line_refusal(std::size_t line, std::string_view what, std::string_view cell) {
     return "Line " + std::to_string(line) + " of the CSV file has " + std::string(what) + " that can't be read: \"" +
            std::string(cell) + "\". Fix that line in the file (or remove it) and upload it again.";
@@ -104,18 +48,29 @@ std::optional<std::string> csv_optional_cell(const std::vector<std::string>& cel
     return *v;
 }
 
-// What one data row gives: a transaction, nothing (skipped) or a refusal.
+bool csv_cell_blank(const std::string* cell) { return !cell || util::trim_unicode_space(*cell).empty(); }
+
+// What one data row gives: a transaction, the reason it is passed over
+// ("no date": completes "line {n} has …"), or a refusal.
 struct CsvRowOutcome {
     std::optional<models::ParsedTransaction> transaction;
+    std::string skip_reason;
     std::string error;
 };
 
-CsvRowOutcome read_csv_row(const std::vector<std::string>& cells, const CsvStatementColumns& map, std::size_t line) {
+CsvRowOutcome skipped_csv_row(std::string reason) {
+    CsvRowOutcome out;
+    out.skip_reason = std::move(reason);
+    return out;
+}
+
+CsvRowOutcome read_csv_row(const std::vector<std::string>& cells, const CsvStatementColumns& map, std::size_t line,
+                           CsvDateOrder order) {
     CsvRowOutcome out;
     const std::string* date_cell = csv_cell_at(cells, map.date);
-    if (!date_cell) return out;
-    const std::string date = normalize_csv_date(*date_cell);
-    if (date.empty()) return out;
+    if (!date_cell) return skipped_csv_row("no date");
+    const std::string date = normalize_csv_date(*date_cell, order);
+    if (date.empty()) return skipped_csv_row("no date");
 
     // The amount first read without judging the date: a row that the amount
     // skips (zero, or both deposit and withdrawal empty) is skipped whatever
@@ -124,10 +79,10 @@ CsvRowOutcome read_csv_row(const std::vector<std::string>& cells, const CsvState
     const std::string* bad_amount = nullptr;
     if (map.amount) {
         const std::string* cell = csv_cell_at(cells, map.amount);
-        if (!cell) return out;
+        if (csv_cell_blank(cell)) return skipped_csv_row("no amount");
         auto v = parse_statement_amount(*cell);
         if (!v) bad_amount = cell;
-        else if (*v == 0.0) return out;
+        else if (*v == 0.0) return skipped_csv_row("an amount of zero");
         else amount = *v;
     } else {
         const std::string* withdrawal_cell = csv_cell_at(cells, map.withdrawal);
@@ -140,7 +95,8 @@ CsvRowOutcome read_csv_row(const std::vector<std::string>& cells, const CsvState
         else if (!withdrawal) bad_amount = withdrawal_cell;
         else if (deposit_cell && *deposit > 0) amount = *deposit;
         else if (*withdrawal > 0) amount = -*withdrawal;
-        else return out;
+        else if (csv_cell_blank(withdrawal_cell) && csv_cell_blank(deposit_cell)) return skipped_csv_row("no amount");
+        else return skipped_csv_row("no deposit or withdrawal above zero");
     }
     if (!is_real_statement_day(date)) {
         out.error = csv_line_refusal(line, "a date", *date_cell);
@@ -160,6 +116,43 @@ CsvRowOutcome read_csv_row(const std::vector<std::string>& cells, const CsvState
     t.transaction_type = csv_optional_cell(cells, map.transaction_type);
     out.transaction = std::move(t);
     return out;
+}
+
+// A file whose rows can't be read for want of columns: the first line's
+// cells as written, and the columns a statement needs.
+std::string csv_columns_refusal(std::string_view first_line) {
+    std::string found;
+    for (const std::string& cell : split_csv_cells(first_line)) {
+        if (cell.empty()) continue;
+        found += found.empty() ? "\"" : ", \"";
+        found += cell + "\"";
+    }
+    return "The CSV file's columns weren't recognised: its first line has " +
+           (found.empty() ? std::string("no column names") : found) +
+           ". A bank statement needs a date column (\"Date\" or \"Posting Date\") and an amount column "
+           "(\"Amount\", or \"Debit\" and \"Credit\"), separated by commas. Rename the columns in a spreadsheet "
+           "and save the file as CSV, then upload it again.";
+}
+
+struct CsvDataRow {
+    std::size_t line;  // counted from 1, the header included
+    std::vector<std::string> cells;
+};
+
+bool csv_has_amount_columns(const CsvStatementColumns& m) { return m.amount || m.withdrawal || m.deposit; }
+
+// A line whose cells are separated by semicolons or tabs rather than commas
+// (more of them than commas outside quotes). Such files often write decimal
+// commas, which cut their amounts in two when read as commas.
+bool csv_line_separated_otherwise(std::string_view line) {
+    std::size_t commas = 0, others = 0;
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"') quoted = !quoted;
+        else if (!quoted && c == ',') ++commas;
+        else if (!quoted && (c == ';' || c == '\t')) ++others;
+    }
+    return others > commas;
 }
 
 }  // namespace
@@ -185,6 +178,7 @@ CsvStatementColumns map_csv_statement_columns(std::string_view lower_first_line)
         m.date = 0;
         m.description = 1;
         m.amount = 2;
+        m.guessed = true;
     }
     return m;
 }
@@ -210,17 +204,46 @@ StatementReadResult parse_csv_statement(std::string_view content) {
                     "Date column.";
         return out;
     }
+    std::vector<CsvDataRow> rows;
+    bool some_row_has_cells = false;
     for (std::size_t i = header ? 1 : 0; i < lines.size(); ++i) {
         if (util::trim_unicode_space(lines[i]).empty()) continue;
-        const std::vector<std::string> cells = split_csv_cells(lines[i]);
-        if (cells.size() < 2) continue;
-        CsvRowOutcome row = read_csv_row(cells, map, i + 1);
-        if (!row.error.empty()) {
-            out.error = std::move(row.error);
+        rows.push_back({i + 1, split_csv_cells(lines[i])});
+        some_row_has_cells |= rows.back().cells.size() >= 2;
+    }
+    // Rows that the column map can't read would all be passed over (or, cut
+    // at decimal commas, read wrongly): the file is refused, naming its columns.
+    const bool unreadable = (header && map.guessed) || !csv_has_amount_columns(map) ||
+                            (!header && !some_row_has_cells) || csv_line_separated_otherwise(lines.front());
+    if (!rows.empty() && unreadable) {
+        out.error = csv_columns_refusal(lines.front());
+        return out;
+    }
+
+    std::vector<CsvDateCell> date_cells;
+    for (const auto& row : rows)
+        if (const std::string* cell = row.cells.size() >= 2 ? csv_cell_at(row.cells, map.date) : nullptr)
+            date_cells.push_back({row.line, *cell});
+    const CsvDateOrderChoice order = choose_csv_date_order(date_cells);
+    if (!order.error.empty()) {
+        out.error = order.error;
+        return out;
+    }
+
+    for (const auto& row : rows) {
+        auto& skipped = out.statement.skipped;
+        if (row.cells.size() < 2) {
+            skipped.push_back({"line", static_cast<std::int64_t>(row.line), "only one cell"});
+            continue;
+        }
+        CsvRowOutcome outcome = read_csv_row(row.cells, map, row.line, order.order);
+        if (!outcome.error.empty()) {
+            out.error = std::move(outcome.error);
             out.statement = {};
             return out;
         }
-        if (row.transaction) out.statement.transactions.push_back(std::move(*row.transaction));
+        if (outcome.transaction) out.statement.transactions.push_back(std::move(*outcome.transaction));
+        else skipped.push_back({"line", static_cast<std::int64_t>(row.line), std::move(outcome.skip_reason)});
     }
     return out;
 }

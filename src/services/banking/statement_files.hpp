@@ -1,22 +1,29 @@
 // Readers of bank statement files: OFX 1.x (SGML, leaf elements unclosed),
 // OFX 2.x (XML), QFX and CSV exports. Pure functions of the file's text and
 // name; no database, no state, no std::expected (the clang fuzz build
-// compiles these files).
+// compiles these files). The text is already decoded (the screen decodes the
+// file's bytes by its declared character set).
 //
 // A statement is read whole or not at all: a transaction whose date is not a
 // real day or whose amount is not a number refuses the file, with a message
 // naming the first such CSV line (counted from 1, the header included) or OFX
-// transaction block (counted from 1 in the file). Rows without a required
-// value (blank lines, fewer than two cells, zero amounts, blocks without
-// DTPOSTED or TRNAMT) are skipped quietly. Every transaction of an accepted
-// statement has a "YYYY-MM-DD" date naming a real day and a finite amount
-// below 1e13 in size. The time taken is linear in the size of the text.
+// transaction block (counted from 1 in the file). So does a file whose lines
+// could land in the wrong account or on the wrong day: an OFX file with lines
+// for more than one account, an investment statement, a CSV file whose date
+// and amount columns are not recognised, a CSV file whose dates read day
+// first on some lines and month first on others. Rows and blocks without a
+// required value (no date, no amount, a zero amount, a line of one cell) are
+// passed over and listed in `skipped` with the reason; blank lines are not
+// listed. Every transaction of an accepted statement has a "YYYY-MM-DD" date
+// naming a real day and a finite amount below 1e13 in size. The time taken is
+// linear in the size of the text.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "models/banking/bank_transaction.hpp"
 
@@ -41,24 +48,66 @@ struct CsvStatementColumns {
     std::optional<std::size_t> memo;
     std::optional<std::size_t> check_number;
     std::optional<std::size_t> transaction_type;
+    bool guessed = false;  // the first line named no date, posted date or amount: 0/1/2 taken
 };
+
+// The part of a closed OFX text to read, [begin, end): the one account
+// statement (STMTRS, CCSTMTRS or INVSTMTRS aggregate) holding transactions,
+// else the first bank or card statement; the whole text when it has no
+// statement aggregate. Refused (`error` set): more than one statement with
+// transactions ("This file holds statements for {n} accounts: …"), or an
+// investment statement as the one to read.
+struct OfxStatementSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::string error;
+};
+OfxStatementSpan choose_ofx_statement(std::string_view text);
+
+// The order of a CSV file's d/d/yyyy dates: decided once for the whole file.
+enum class CsvDateOrder { MonthFirst, DayFirst };
+
+// The date order of the CSV file whose date cells are given with their line
+// numbers: day first when some date's first number is above 12 (and its
+// second is not), else month first. Refused (`error` set) when other dates
+// can only be month first; the message names the first of them.
+struct CsvDateOrderChoice {
+    CsvDateOrder order = CsvDateOrder::MonthFirst;
+    std::string error;
+};
+struct CsvDateCell {
+    std::size_t line = 0;
+    std::string_view cell;
+};
+CsvDateOrderChoice choose_csv_date_order(const std::vector<CsvDateCell>& cells);
+
+// The date cell normalised to "YYYY-MM-DD" by the first of the patterns
+// (\d{1,2})[/-](\d{1,2})[/-](\d{4}) anywhere (in `order`), DDDD-DD-DD
+// anywhere, DDDDDDDD as the whole cell; else the cell unchanged.
+std::string normalize_csv_date(std::string_view cell, CsvDateOrder order);
 
 // Chooses the format, first rule that applies: a name ending ".ofx"/".qfx"
 // (any case) is OFX; content holding "<OFX>" or "<ofx>" is OFX; a name ending
 // ".csv" is CSV; content holding "OFXHEADER" or "<OFX" is OFX; else CSV.
 StatementReadResult parse_bank_statement(std::string_view content, std::string_view filename);
 
-// The OFX/QFX reader. Element names are upper case, matched exactly. Refused:
-// a file with "<stmttrn>" blocks and no "<STMTTRN>" (tags in lower case), a
+// The OFX/QFX reader. Element names are upper case, matched exactly; CDATA
+// sections in values are unwrapped. Only one account statement is read (see
+// choose_ofx_statement); its account and period are the reply's. Refused: a
+// file with "<stmttrn>" blocks and no "<STMTTRN>" (tags in lower case), a
 // block whose DTPOSTED gives no real day, a block whose TRNAMT is not a plain
-// decimal number (no separators, no currency signs).
+// decimal number (no separators, no currency signs, no decimal comma).
 StatementReadResult parse_ofx_statement(std::string_view content);
 
 // The CSV reader (see map_csv_statement_columns for the columns; a first line
 // naming none of "date", "amount", "description", "transaction" is data and
 // the columns are 0 date, 1 description, 2 amount). Refused: a first line that
-// names an amount column but no date column, a data row whose date cell is no
-// real day once normalised, or whose amount cell is not a number.
+// names an amount column but no date column; a file with data rows whose
+// header names no date and amount columns, or without a header and with no
+// row of two cells or more, or whose first line is cut by semicolons or tabs
+// rather than commas (the message names the columns found and needed);
+// dates in both orders (choose_csv_date_order); a data row whose date cell is
+// no real day once normalised, or whose amount cell is not a number.
 StatementReadResult parse_csv_statement(std::string_view content);
 
 // The column map from the first line in lower case, cut into cells like a
@@ -67,8 +116,9 @@ StatementReadResult parse_csv_statement(std::string_view content);
 // defaults 0/1/2 apply (date, description, amount).
 CsvStatementColumns map_csv_statement_columns(std::string_view lower_first_line);
 
-// The trimmed text between the first "<name>" and the first "</name>" after
-// it; none when either tag is missing or the text is empty.
+// The text between the first "<name>" and the first "</name>" after it, its
+// CDATA sections unwrapped, then trimmed; none when either tag is missing or
+// the text is empty.
 std::optional<std::string> extract_ofx_tag(std::string_view text, std::string_view name);
 
 // The ASCII digits of the value: with 8 or more, "DDDD-DD-DD" from the first
@@ -91,8 +141,8 @@ bool is_real_statement_day(std::string_view date);
 
 // OFX 1.x leaf elements closed: for each element the reader takes that has an
 // open tag and no end tag anywhere, the end tag is put after every open tag's
-// value (before the next "<", line feed or carriage return, or at the end).
-// One pass per element.
+// value (before the next "<", line feed or carriage return outside a CDATA
+// section, or at the end). One pass per element.
 std::string close_ofx_elements(std::string_view content);
 
 }  // namespace qv::banking

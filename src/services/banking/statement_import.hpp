@@ -20,7 +20,9 @@ struct ParsedTransaction;
 namespace qv::banking {
 
 // parse_bank_statement as a service: a refused file is a Validation error
-// with the reader's message (which names the first bad line or block).
+// with the reader's message (which names the first bad line or block, or
+// says why no line of the file can be taken: several accounts, an investment
+// statement, columns not recognised, dates in both orders).
 Result<models::ParsedStatement> read_bank_statement_file(std::string_view content, std::string_view filename);
 
 // Stores `transactions` as unreconciled rows of the bank account under one

@@ -50,6 +50,88 @@ std::optional<std::size_t> ofx_element_at(std::string_view text, std::size_t at,
     return std::nullopt;
 }
 
+constexpr std::string_view kCdataOpen = "<![CDATA[";
+constexpr std::string_view kCdataClose = "]]>";
+
+// The first "]]>" at or after a position, for positions asked in rising
+// order: the text is searched once however many sections open in it (an
+// unclosed "<![CDATA[" repeated must not make each "<" search to the end).
+class OfxCdataCloses {
+public:
+    explicit OfxCdataCloses(std::string_view text) : text_(text) {}
+    std::size_t at_or_after(std::size_t pos) {
+        if (known_ != std::string_view::npos && known_ >= pos) return known_;
+        if (none_left_) return std::string_view::npos;
+        known_ = text_.find(kCdataClose, pos);
+        none_left_ = known_ == std::string_view::npos;
+        return known_;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t known_ = std::string_view::npos;
+    bool none_left_ = false;
+};
+
+// Where the CDATA section opening at `at` ends (after its "]]>"); `at` itself
+// when no section opens there or it is never closed (then its "<" is markup).
+std::size_t after_ofx_cdata(std::string_view text, std::size_t at, OfxCdataCloses& closes) {
+    if (text.compare(at, kCdataOpen.size(), kCdataOpen) != 0) return at;
+    const std::size_t close = closes.at_or_after(at + kCdataOpen.size());
+    return close == std::string_view::npos ? at : close + kCdataClose.size();
+}
+
+// The next "<" at or after `from` that is not inside a CDATA section.
+std::size_t next_ofx_markup(std::string_view text, std::size_t from, OfxCdataCloses& closes) {
+    for (std::size_t at = text.find('<', from); at != std::string_view::npos; at = text.find('<', from)) {
+        const std::size_t after = after_ofx_cdata(text, at, closes);
+        if (after == at) return at;
+        from = after;
+    }
+    return std::string_view::npos;
+}
+
+// Where an unclosed element's value stops: the next "<", line feed or
+// carriage return outside CDATA sections, else the end of the text.
+std::size_t ofx_value_end(std::string_view text, std::size_t from, OfxCdataCloses& closes) {
+    for (;;) {
+        const std::size_t at = text.find_first_of("<\n\r", from);
+        if (at == std::string_view::npos) return text.size();
+        const std::size_t after = text[at] == '<' ? after_ofx_cdata(text, at, closes) : at;
+        if (after == at) return at;
+        from = after;
+    }
+}
+
+// `value` with each CDATA section replaced by its content.
+std::string unwrap_ofx_cdata(std::string_view value) {
+    OfxCdataCloses closes(value);
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t at = value.find(kCdataOpen); at != std::string_view::npos; at = value.find(kCdataOpen, copied)) {
+        const std::size_t after = after_ofx_cdata(value, at, closes);
+        if (after == at) break;
+        out.append(value.substr(copied, at - copied));
+        out.append(value.substr(at + kCdataOpen.size(), after - kCdataClose.size() - at - kCdataOpen.size()));
+        copied = after;
+    }
+    out.append(value.substr(copied));
+    return out;
+}
+
+// How many transaction blocks open before `end`: the number of the next.
+std::size_t ofx_blocks_before(std::string_view text, std::size_t end) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find("<STMTTRN>"); at != std::string_view::npos && at < end;
+         at = text.find("<STMTTRN>", at + 1))
+        ++n;
+    return n;
+}
+
+models::SkippedStatementLine skipped_ofx_block(std::size_t n, std::string reason) {
+    return {"transaction", static_cast<std::int64_t>(n), std::move(reason)};
+}
+
 std::string ofx_transaction_refusal(std::size_t n, std::string_view what, std::string_view value) {
     return "Transaction " + std::to_string(n) + " of the OFX file has " + std::string(what) + " that can't be read: \"" +
            std::string(value) + "\". Fix it in the file and upload it again.";
@@ -70,7 +152,10 @@ std::optional<std::string> extract_ofx_tag(std::string_view text, std::string_vi
     const std::size_t start = at + open.view().size();
     const std::size_t end = text.find(OfxTag(name, true).view(), start);
     if (end == std::string_view::npos) return std::nullopt;
-    const std::string_view value = util::trim_unicode_space(text.substr(start, end - start));
+    std::string_view value = text.substr(start, end - start);
+    std::string unwrapped;
+    if (value.find(kCdataOpen) != std::string_view::npos) value = unwrapped = unwrap_ofx_cdata(value);
+    value = util::trim_unicode_space(value);
     if (value.empty()) return std::nullopt;
     return std::string(value);
 }
@@ -92,7 +177,9 @@ std::string close_ofx_elements(std::string_view content) {
     // passes: which elements have open tags and no end tag, then the copy.
     bool has_open[kOfxElementCount] = {};
     bool has_end[kOfxElementCount] = {};
-    for (std::size_t at = content.find('<'); at != std::string_view::npos; at = content.find('<', at + 1)) {
+    OfxCdataCloses scan_closes(content);
+    for (std::size_t at = next_ofx_markup(content, 0, scan_closes); at != std::string_view::npos;
+         at = next_ofx_markup(content, at + 1, scan_closes)) {
         bool end = false;
         if (auto k = ofx_element_at(content, at, end)) (end ? has_end : has_open)[*k] = true;
     }
@@ -104,20 +191,20 @@ std::string close_ofx_elements(std::string_view content) {
     std::string out;
     out.reserve(content.size() + content.size() / 4);
     std::size_t copied = 0;
-    for (std::size_t at = content.find('<'); at != std::string_view::npos;) {
+    OfxCdataCloses copy_closes(content);
+    for (std::size_t at = next_ofx_markup(content, 0, copy_closes); at != std::string_view::npos;) {
         bool end = false;
         const auto k = ofx_element_at(content, at, end);
         if (!k || end || !to_close[*k]) {
-            at = content.find('<', at + 1);
+            at = next_ofx_markup(content, at + 1, copy_closes);
             continue;
         }
         const std::size_t value_start = at + kOfxElements[*k].size() + 2;
-        std::size_t value_end = content.find_first_of("<\n\r", value_start);
-        if (value_end == std::string_view::npos) value_end = content.size();
+        const std::size_t value_end = ofx_value_end(content, value_start, copy_closes);
         out.append(content.substr(copied, value_end - copied));
         out += OfxTag(kOfxElements[*k], true).view();
         copied = value_end;
-        at = value_end < content.size() && content[value_end] == '<' ? value_end : content.find('<', value_end);
+        at = next_ofx_markup(content, value_end, copy_closes);
     }
     out.append(content.substr(copied));
     return out;
@@ -129,18 +216,25 @@ StatementReadResult parse_ofx_statement(std::string_view content) {
         out.error = "This OFX file writes its tags in lower case, which can't be read.";
         return out;
     }
-    const std::string text = close_ofx_elements(content);
+    const std::string closed = close_ofx_elements(content);
+    const OfxStatementSpan span = choose_ofx_statement(closed);
+    if (!span.error.empty()) {
+        out.error = span.error;
+        return out;
+    }
+    // The account statement alone: its lines, its account and its period.
+    const std::string_view text = std::string_view(closed).substr(span.begin, span.end - span.begin);
     models::ParsedStatement& s = out.statement;
     s.account_id = extract_ofx_tag(text, "ACCTID");
     s.account_type = extract_ofx_tag(text, "ACCTTYPE");
-    s.institution_name = extract_ofx_tag(text, "ORG");
+    s.institution_name = extract_ofx_tag(closed, "ORG");
     s.start_date = normalized_ofx_fact(text, "DTSTART");
     s.end_date = normalized_ofx_fact(text, "DTEND");
 
     constexpr std::string_view kOpen = "<STMTTRN>";
     constexpr std::string_view kClose = "</STMTTRN>";
     std::size_t pos = 0;
-    std::size_t block_number = 0;
+    std::size_t block_number = ofx_blocks_before(closed, span.begin);
     for (;;) {
         const std::size_t start = text.find(kOpen, pos);
         if (start == std::string::npos) break;
@@ -149,10 +243,13 @@ StatementReadResult parse_ofx_statement(std::string_view content) {
         const std::size_t end = close + kClose.size();
         pos = end;
         ++block_number;
-        const std::string_view block = std::string_view(text).substr(start, end - start);
+        const std::string_view block = text.substr(start, end - start);
         auto posted = extract_ofx_tag(block, "DTPOSTED");
         auto amount_text = extract_ofx_tag(block, "TRNAMT");
-        if (!posted || !amount_text) continue;
+        if (!posted || !amount_text) {
+            s.skipped.push_back(skipped_ofx_block(block_number, posted ? "no amount" : "no date"));
+            continue;
+        }
         models::ParsedTransaction t;
         t.date = normalize_ofx_date(*posted);
         if (!is_real_statement_day(t.date)) {

@@ -12,7 +12,7 @@
 #include "util/base64.hpp"
 #include "util/utf8.hpp"
 
-namespace qv::exports {
+namespace qv::company_files {
 
 namespace {
 
@@ -114,4 +114,4 @@ std::expected<std::string, std::string> save_json_export(db::Database& db, std::
     return util::utf8_lossy(path);
 }
 
-}  // namespace qv::exports
+}  // namespace qv::company_files

@@ -13,7 +13,7 @@ namespace qv::db {
 class Database;
 }
 
-namespace qv::exports {
+namespace qv::company_files {
 
 // The export format's version.
 inline constexpr std::string_view kDataExportVersion = "2.0";
@@ -36,4 +36,4 @@ std::expected<std::string, std::string> build_data_export(db::Database& db, bool
 // has no extension) and answers the path. "Couldn't save {}: {}".
 std::expected<std::string, std::string> save_json_export(db::Database& db, std::string_view file_path);
 
-}  // namespace qv::exports
+}  // namespace qv::company_files

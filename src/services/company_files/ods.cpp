@@ -10,7 +10,7 @@
 #include "util/version.hpp"
 #include "util/unicode_space.hpp"
 
-namespace qv::exports {
+namespace qv::company_files {
 
 namespace {
 
@@ -329,4 +329,4 @@ std::expected<void, std::string> write_text_file(const std::string& path, std::s
     return replace_file_whole(path, content, "Failed to write file: ");
 }
 
-}  // namespace qv::exports
+}  // namespace qv::company_files

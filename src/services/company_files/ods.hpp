@@ -11,7 +11,7 @@
 
 #include "models/company_files/maintenance_records.hpp"
 
-namespace qv::exports {
+namespace qv::company_files {
 
 // XML text: & < > " ' as entities; control characters below U+0020 other
 // than tab, line feed and carriage return dropped; all else copied.
@@ -52,4 +52,4 @@ std::expected<void, std::string> write_text_file(const std::string& path, std::s
 std::expected<void, std::string> replace_file_whole(const std::string& path, std::string_view bytes,
                                                     std::string_view failure_words);
 
-}  // namespace qv::exports
+}  // namespace qv::company_files

@@ -9,7 +9,7 @@
 
 #include "app_error.hpp"
 #include "db/connection.hpp"
-#include "db/row_read.hpp"
+#include "repositories/rows/row_read.hpp"
 #include "models/company_files/backup_records.hpp"
 #include "services/company_files/backup_files.hpp"
 #include "util/text.hpp"

@@ -8,7 +8,7 @@
 #include "services/company_files/ods.hpp"
 #include "util/utf8.hpp"
 
-namespace qv::exports {
+namespace qv::company_files {
 
 namespace {
 
@@ -140,4 +140,4 @@ std::expected<std::string, std::string> save_csv_export(db::Database& db, std::s
     return util::utf8_lossy(path);
 }
 
-}  // namespace qv::exports
+}  // namespace qv::company_files

@@ -15,7 +15,7 @@ namespace qv::db {
 class Database;
 }
 
-namespace qv::exports {
+namespace qv::company_files {
 
 // Columns whose values never leave the program in an export, though the
 // column stays (readers look columns up by name): employees' social security
@@ -51,4 +51,4 @@ std::expected<std::string, std::string> export_table_csv(db::Database& db, std::
 std::expected<std::string, std::string> save_csv_export(db::Database& db, std::string_view table,
                                                         std::string_view file_path);
 
-}  // namespace qv::exports
+}  // namespace qv::company_files

@@ -1,7 +1,7 @@
 #include "services/crypto/encrypted_values.hpp"
 
 #include "db/connection.hpp"
-#include "db/row_read.hpp"
+#include "repositories/rows/row_read.hpp"
 #include "services/crypto/field_key.hpp"
 #include "services/crypto/sealed_value.hpp"
 #include "services/crypto/session_key.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
-#include "db/row_read.hpp"
+#include "repositories/rows/row_read.hpp"
 #include "json/record.hpp"
 #include "services/auth/password_hash.hpp"
 #include "services/crypto/encrypted_values.hpp"

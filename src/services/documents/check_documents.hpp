@@ -22,7 +22,7 @@ struct CompanySettings;
 struct RegisterEntryDetail;
 }  // namespace qv::models
 
-namespace qv::pdf {
+namespace qv::documents {
 
 using CheckPdfBytes = std::vector<std::uint8_t>;
 
@@ -74,4 +74,4 @@ Status mark_vendor_payments_printed(db::Database& db, const std::vector<std::int
 // range the words line can spell.
 bool check_amount_printable(double amount);
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

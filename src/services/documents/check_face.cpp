@@ -15,7 +15,7 @@
 #include "util/dates.hpp"
 #include "util/unicode_space.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 namespace {
 
@@ -184,4 +184,4 @@ void draw_check_face(PdfLayer layer, PdfFont regular, PdfFont bold, const models
     draw_text(layer, regular, 7, 148.59f, 199.898f, "AUTHORIZED SIGNATURE");
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -22,7 +22,7 @@ namespace qv::models {
 struct CompanySettings;
 }
 
-namespace qv::pdf {
+namespace qv::documents {
 
 inline constexpr float kLetterWidthMm = 215.9f;
 inline constexpr float kLetterHeightMm = 279.4f;
@@ -80,4 +80,4 @@ struct CheckFace {
 void draw_check_face(PdfLayer layer, PdfFont regular, PdfFont bold, const models::CompanySettings& company,
                      const CheckFace& face);
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -11,7 +11,7 @@
 #include "services/purchases/vendors.hpp"
 #include "util/unicode_space.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 namespace {
 
@@ -152,4 +152,4 @@ Result<CheckPdfBytes> build_register_checks_pdf(db::Database& db,
     return doc.bytes();
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -11,7 +11,7 @@
 #include "services/documents/layout.hpp"
 #include "util/dates.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 namespace {
 
@@ -101,4 +101,4 @@ Result<CheckPdfBytes> build_check_alignment_test_pdf(db::Database& db) {
     return doc.bytes();
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -13,7 +13,7 @@
 #include "services/purchases/vendors.hpp"
 #include "util/unicode_space.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 namespace {
 
@@ -145,4 +145,4 @@ Status mark_vendor_payments_printed(db::Database& db, const std::vector<std::int
     });
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

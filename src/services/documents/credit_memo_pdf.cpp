@@ -12,7 +12,7 @@
 #include "services/documents/layout.hpp"
 #include "services/sales/customers.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 namespace {
 
@@ -83,4 +83,4 @@ Result<PdfBytes> layout_credit_memo_pdf(db::Database& db, std::int64_t credit_id
     return compose_credit_memo_pdf(db, *credit, *customer, *company);
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -9,7 +9,7 @@
 #include "services/documents/layout.hpp"
 #include "services/documents/text_measure.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 namespace {
 
@@ -104,4 +104,4 @@ Result<std::vector<std::uint8_t>> compose_deposit_slip_pdf(db::Database& db, con
     return finish_pdf_document(std::move(layout), std::nullopt);
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

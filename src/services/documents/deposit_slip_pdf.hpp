@@ -13,7 +13,7 @@ namespace qv::db {
 class Database;
 }
 
-namespace qv::pdf {
+namespace qv::documents {
 
 // "Deposit {number}": the company header, "DEPOSIT SLIP", date, account and
 // item count, the items (heading repeated after a page break; a long payer
@@ -30,4 +30,4 @@ inline Result<std::vector<std::uint8_t>> build_deposit_slip_pdf(db::Database& db
     return compose_deposit_slip_pdf(db, *deposit);
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -8,7 +8,7 @@
 #include "util/text_case.hpp"
 #include "util/unicode_space.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 namespace {
 
@@ -120,4 +120,4 @@ std::string purchase_order_status_text(models::PurchaseOrderStatus s) {
     return "Draft";
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -16,7 +16,7 @@ enum class SalesOrderStatus;
 enum class PurchaseOrderStatus;
 }  // namespace qv::models
 
-namespace qv::pdf {
+namespace qv::documents {
 
 // The customer's shipping address at x 76 (50 mm wide) under `label`: the
 // contact name, the two address lines and the place line. Draws nothing and
@@ -39,4 +39,4 @@ std::string estimate_status_text(models::EstimateStatus status);
 std::string sales_order_status_text(models::SalesOrderStatus status);
 std::string purchase_order_status_text(models::PurchaseOrderStatus status);
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -29,7 +29,7 @@ struct SalesOrder;
 struct Vendor;
 }  // namespace qv::models
 
-namespace qv::pdf {
+namespace qv::documents {
 
 using PdfBytes = std::vector<std::uint8_t>;
 
@@ -81,4 +81,4 @@ Result<PdfBytes> compose_purchase_order_pdf(const models::PurchaseOrder& order, 
 // The bytes as a JSON array of numbers 0..255, in order.
 json::Value pdf_bytes_to_json(const PdfBytes& bytes);
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -7,7 +7,7 @@
 #include "services/sales/customers.hpp"
 #include "services/sales/estimates.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 Result<PdfBytes> build_estimate_pdf(db::Database& db, std::int64_t estimate_id) {
     auto estimate = sales::load_estimate(db, estimate_id);
@@ -33,4 +33,4 @@ Result<PdfBytes> build_estimate_pdf(db::Database& db, std::int64_t estimate_id) 
     return compose_estimate_pdf(db, doc, *customer, *company);
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -5,11 +5,11 @@
 
 #include "services/documents/document_builders.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 // load_estimate (with its expiry rule: NotFound "Estimate {id} not found"),
 // then the estimate's customer, then the company settings; the first failure
 // is the error. Writes nothing but the expiry.
 Result<PdfBytes> build_estimate_pdf(db::Database& db, std::int64_t estimate_id);
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

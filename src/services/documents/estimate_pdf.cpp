@@ -8,7 +8,7 @@
 #include "services/documents/document_blocks.hpp"
 #include "services/documents/document_builders.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 Result<PdfBytes> compose_estimate_pdf(db::Database& db, const EstimateDocument& est, const models::Customer& customer,
                                       const models::CompanySettings& company) {
@@ -48,4 +48,4 @@ Result<PdfBytes> compose_estimate_pdf(db::Database& db, const EstimateDocument& 
     return finish_pdf_document(std::move(layout), est.footer);
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -11,7 +11,7 @@
 #include "services/documents/text_measure.hpp"
 #include "util/unicode_space.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 namespace {
 
@@ -123,4 +123,4 @@ Result<StatementPdfBytes> build_giving_pdf(db::Database& db, const models::Givin
     return finish_pdf_document(std::move(layout), std::nullopt);
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -18,7 +18,7 @@
 #include "services/documents/text_measure.hpp"
 #include "services/sales/customers.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 namespace {
 
@@ -133,4 +133,4 @@ json::Value pdf_bytes_to_json(const PdfBytes& bytes) {
     return json::Value(std::move(out));
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

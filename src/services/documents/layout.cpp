@@ -9,7 +9,7 @@
 #include "services/documents/text_measure.hpp"
 #include "util/unicode_space.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 namespace {
 
@@ -203,4 +203,4 @@ Result<std::vector<std::uint8_t>> finish_pdf_document(PdfLayout layout, const st
     return layout.document->bytes();
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -27,7 +27,7 @@ struct CompanySettings;
 struct Customer;
 }  // namespace qv::models
 
-namespace qv::pdf {
+namespace qv::documents {
 
 inline constexpr float kPageBreakMm = 22.0f;
 
@@ -139,4 +139,4 @@ void draw_totals_block(PdfLayout& layout, const std::vector<TotalsRow>& rows);
 // pages line by line; stores and gives the new y.
 float draw_labeled_note(PdfLayout& layout, std::string_view label, std::string_view text);
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -14,7 +14,7 @@
 #include "services/sales/contacts.hpp"
 #include "util/unicode_space.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 namespace {
 
@@ -114,4 +114,4 @@ float draw_customer_block(db::Database& db, PdfLayer layer, PdfFont bold, PdfFon
     return y;
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-namespace qv::pdf {
+namespace qv::documents {
 
 namespace {
 
@@ -106,4 +106,4 @@ std::optional<RgbImage> read_logo_image(const std::string& path) {
     return decode_logo_bytes(bytes);
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -10,7 +10,7 @@
 
 #include "services/documents/pdf_writer.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 // The largest logo file read, in bytes (8 MiB).
 inline constexpr std::uintmax_t kMaxLogoBytes = 8'388'608;
@@ -41,4 +41,4 @@ constexpr std::uint8_t over_white(std::uint8_t c, std::uint8_t a) {
     return static_cast<std::uint8_t>((static_cast<unsigned>(c) * a + (255u - a) * 255u) / 255u);
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

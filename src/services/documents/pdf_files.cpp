@@ -23,7 +23,7 @@
 
 extern char** environ;
 
-namespace qv::pdf {
+namespace qv::documents {
 
 namespace {
 
@@ -156,4 +156,4 @@ std::expected<void, std::string> preview_file_helper(std::span<const std::uint8_
     return {};
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace qv::pdf {
+namespace qv::documents {
 
 // Writes `bytes` to `path` (no folder is created); the operating system's
 // text of the failure otherwise.
@@ -52,4 +52,4 @@ void remove_preview_folder();
 // the preview file: {error}" / "Could not open a PDF viewer: {error}".
 std::expected<void, std::string> preview_file_helper(std::span<const std::uint8_t> bytes, std::string_view name);
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

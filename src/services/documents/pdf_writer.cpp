@@ -6,7 +6,7 @@
 
 #include "services/documents/utf8_walk.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 namespace {
 
@@ -155,4 +155,4 @@ Result<std::vector<std::uint8_t>> PdfDocument::bytes() {
     return out;
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -14,7 +14,7 @@
 
 #include "app_error.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 inline constexpr float kPointsPerMm = 2.834646f;
 
@@ -81,4 +81,4 @@ private:
     std::vector<void*> pages_;
 };
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -14,7 +14,7 @@
 #include "services/documents/document_builders.hpp"
 #include "services/purchases/vendors.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 namespace {
 
@@ -104,4 +104,4 @@ Result<PdfBytes> build_purchase_order_pdf(db::Database& db, std::int64_t order_i
     return compose_purchase_order_pdf(*po, *vendor, *company);
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -13,7 +13,7 @@
 #include "services/documents/document_builders.hpp"
 #include "services/sales/customers.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 Result<PdfBytes> compose_sales_order_pdf(db::Database& db, const models::SalesOrder& order,
                                          const models::Customer& customer, const models::CompanySettings& company) {
@@ -78,4 +78,4 @@ Result<PdfBytes> build_sales_order_pdf(db::Database& db, std::int64_t order_id) 
     return compose_sales_order_pdf(db, *order, *customer, *company);
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

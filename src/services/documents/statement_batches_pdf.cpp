@@ -4,7 +4,7 @@
 
 #include "models/sales/giving.hpp"
 #include "models/sales/sales_notices.hpp"
-#include "models/sales/statement.hpp"
+#include "models/sales/customer_statement.hpp"
 #include "models/settings/company_settings.hpp"
 #include "repositories/documents/document_labels.hpp"
 #include "repositories/settings/settings_rows.hpp"
@@ -12,7 +12,7 @@
 #include "services/sales/customer_statements.hpp"
 #include "services/sales/giving.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 namespace {
 
@@ -63,4 +63,4 @@ Result<GivingBatch> build_giving_statements_pdf(db::Database& db, std::string_vi
     return GivingBatch{std::move(*bytes), donors->size()};
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

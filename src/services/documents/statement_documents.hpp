@@ -24,7 +24,7 @@ struct GivingLabels;
 struct GivingStatement;
 }  // namespace qv::models
 
-namespace qv::pdf {
+namespace qv::documents {
 
 using StatementPdfBytes = std::vector<std::uint8_t>;
 
@@ -67,4 +67,4 @@ struct GivingBatch {
 Result<GivingBatch> build_giving_statements_pdf(db::Database& db, std::string_view start_date,
                                                 std::string_view end_date);
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -4,13 +4,13 @@
 
 #include <fmt/format.h>
 
-#include "models/sales/statement.hpp"
+#include "models/sales/customer_statement.hpp"
 #include "models/settings/company_settings.hpp"
 #include "repositories/settings/settings_rows.hpp"
 #include "services/documents/statement_documents.hpp"
 #include "services/documents/text_measure.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 namespace {
 
@@ -135,4 +135,4 @@ Result<StatementPdfBytes> build_statement_pdf(db::Database& db, const models::Cu
     return finish_pdf_document(std::move(layout), std::nullopt);
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

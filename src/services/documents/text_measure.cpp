@@ -4,7 +4,7 @@
 
 #include "services/documents/utf8_walk.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 
 namespace {
 
@@ -101,4 +101,4 @@ std::vector<std::string> wrap_text_to_width(std::string_view text, float width_m
     return out;
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qv::pdf {
+namespace qv::documents {
 
 // One typographic point in millimetres.
 inline constexpr float kMmPerPoint = 0.352778f;
@@ -33,4 +33,4 @@ std::vector<std::string> wrap_pdf_text(std::string_view text, float size_pt, flo
 // character that would make a non-empty line wider than the width.
 std::vector<std::string> wrap_text_to_width(std::string_view text, float width_mm);
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

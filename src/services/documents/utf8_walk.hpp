@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace qv::pdf {
+namespace qv::documents {
 
 struct CodePoint {
     char32_t value = 0;
@@ -33,4 +33,4 @@ inline CodePoint next_code_point(std::string_view s, std::size_t pos) {
     return {v, n};
 }
 
-}  // namespace qv::pdf
+}  // namespace qv::documents

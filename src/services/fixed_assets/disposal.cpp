@@ -8,7 +8,7 @@
 #include "models/fixed_assets/fixed_asset.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/fixed_assets/fixed_asset_rows.hpp"
-#include "services/fixed_assets/posting.hpp"
+#include "services/fixed_assets/depreciation_posting.hpp"
 #include "services/fixed_assets/refusals.hpp"
 #include "services/fixed_assets/schedule.hpp"
 #include "services/ledger/default_accounts.hpp"

@@ -16,7 +16,7 @@
 #include "util/dates.hpp"
 #include "util/money.hpp"
 
-namespace qv::inventory {
+namespace qv::items {
 
 namespace {
 
@@ -53,7 +53,7 @@ constexpr std::string_view kProductsSql =
     "FROM products p LEFT JOIN later ON later.product_id = p.id "
     "WHERE p.track_inventory = 1 ORDER BY p.name COLLATE NOCASE, p.id";
 
-AppError db_error(const DbError& e) { return AppError::from_sqlite(e); }
+AppError valuation_db_error(const DbError& e) { return AppError::from_sqlite(e); }
 
 std::string negative_warning(const std::string& name, double qty) {
     return name + " shows " + fmt::format("{}", qty) +
@@ -105,12 +105,12 @@ Result<models::InventoryValuation> value_on(db::Database& db, std::string_view a
     models::InventoryValuation v;
     v.as_of_date = std::string(as_of_date);
     auto products = c.query_all(kProductsSql, repo::read_valuation_product_row, as_of_date);
-    if (!products) return fail(db_error(products.error()));
+    if (!products) return fail(valuation_db_error(products.error()));
     add_lines(v, *products);
 
     auto label = c.query_row("SELECT account_number, name FROM accounts WHERE id = ?1",
                              [](db::Stmt& st) { return st.get_text(0) + " " + st.get_text(1); }, *account);
-    if (!label) return fail(db_error(label.error()));
+    if (!label) return fail(valuation_db_error(label.error()));
     v.inventory_account = std::move(*label);
 
     auto balance = c.query_row(
@@ -118,12 +118,12 @@ Result<models::InventoryValuation> value_on(db::Database& db, std::string_view a
         "JOIN journal_entries je ON je.id = l.journal_entry_id "
         "WHERE l.account_id = ?1 AND je.is_posted = 1 AND je.entry_date <= ?2",
         [](db::Stmt& st) { return st.get_double(0); }, *account, as_of_date);
-    if (!balance) return fail(db_error(balance.error()));
+    if (!balance) return fail(valuation_db_error(balance.error()));
     v.ledger_balance = round_cents(*balance);
 
     auto last = c.query_row("SELECT MAX(entry_date) FROM journal_entries WHERE source_type = ?1",
                             [](db::Stmt& st) { return st.get_optional_text(0); }, kSourceType);
-    if (!last) return fail(db_error(last.error()));
+    if (!last) return fail(valuation_db_error(last.error()));
     v.last_valued_on = std::move(*last);
 
     v.difference = round_cents(v.total_value - v.ledger_balance);
@@ -189,4 +189,4 @@ Result<std::optional<std::int64_t>> post_inventory_valuation_entry(db::Database&
     });
 }
 
-}  // namespace qv::inventory
+}  // namespace qv::items

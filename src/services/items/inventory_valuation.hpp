@@ -26,7 +26,7 @@ namespace qv::models {
 struct InventoryValuation;
 }
 
-namespace qv::inventory {
+namespace qv::items {
 
 // The valuation of `as_of_date` ("YYYY-MM-DD", a real day; anything else is
 // Validation "Choose the date to value the inventory on."). Read only: the
@@ -49,4 +49,4 @@ Result<models::InventoryValuation> compute_inventory_valuation(db::Database& db,
 // the second computes after the first has committed and finds nothing to post.
 Result<std::optional<std::int64_t>> post_inventory_valuation_entry(db::Database& db, std::string_view as_of_date);
 
-}  // namespace qv::inventory
+}  // namespace qv::items

@@ -9,7 +9,7 @@
 #include "util/unicode_space.hpp"
 #include "util/utf8.hpp"
 
-namespace qv::lan_users {
+namespace qv::lan {
 
 namespace {
 
@@ -123,4 +123,4 @@ Result<std::vector<models::CompanyUser>> list_users_with_grants(db::Database& db
     return rows::mapped(repo::query_users_with_grants(g.conn()));
 }
 
-}  // namespace qv::lan_users
+}  // namespace qv::lan

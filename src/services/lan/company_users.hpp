@@ -27,7 +27,7 @@ namespace qv::db {
 class Database;
 }
 
-namespace qv::lan_users {
+namespace qv::lan {
 
 // The area's index (sales 0, purchasing 1, banking 2, payroll 3, books 4) by
 // exact, case-sensitive comparison without trimming; none for any other text.
@@ -64,4 +64,4 @@ Status set_user_password(db::Database& db, std::int64_t user_id, std::string_vie
 // its grants in area-text order.
 Result<std::vector<models::CompanyUser>> list_users_with_grants(db::Database& db);
 
-}  // namespace qv::lan_users
+}  // namespace qv::lan

@@ -86,7 +86,7 @@ Result<std::int64_t> enter_opening_invoice(db::Database& db, const models::Openi
     if (request.due_date && !util::trim_blanks(*request.due_date).empty()) {
         due_date = *request.due_date;
     } else {
-        auto due = invoices::invoice_due_date(db, request.customer_id, request.date);
+        auto due = sales::invoice_due_date(db, request.customer_id, request.date);
         if (!due) return fail(due.error());
         due_date = std::move(*due);
     }
@@ -94,7 +94,7 @@ Result<std::int64_t> enter_opening_invoice(db::Database& db, const models::Openi
 
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
         if (number) {
-            auto used = invoices::count_invoices_with_number(c, *number);
+            auto used = sales::count_invoices_with_number(c, *number);
             if (!used) return fail(used.error());
             if (*used > 0) return fail(AppError::validation("Invoice number " + *number + " is already used"));
         }
@@ -120,7 +120,7 @@ Result<std::int64_t> enter_opening_invoice(db::Database& db, const models::Openi
         line.line_order = 1;
         inv.line_items.push_back(std::move(line));
 
-        auto saved = invoices::save_new_invoice(db, std::move(inv));
+        auto saved = sales::save_new_invoice(db, std::move(inv));
         if (!saved) return fail(saved.error());
         if (!saved->id) return fail(AppError::not_found("invoice"));
         return *saved->id;

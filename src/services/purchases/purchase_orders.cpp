@@ -29,7 +29,7 @@ Status insert_po_line(db::Connection& c, std::int64_t order_id, const models::Pu
                       std::int64_t position) {
     return rows::written(c.execute(kPoLineInsertSql, order_id, l.product_id, l.description, l.quantity,
                                    l.unit_price, l.line_total, position, l.vendor_item_number,
-                                   invoices::line_attributes_json(l.attributes)));
+                                   sales::line_attributes_json(l.attributes)));
 }
 
 // The update's line steps, after the header was rewritten.
@@ -69,7 +69,7 @@ Status apply_po_line_changes(db::Connection& c, std::int64_t order_id,
                 "unit_price = ?4, line_total = ?5, line_order = ?6, vendor_item_number = ?7, attributes = ?8 "
                 "WHERE id = ?9",
                 l.product_id, l.description, l.quantity, l.unit_price, l.line_total, position, l.vendor_item_number,
-                invoices::line_attributes_json(l.attributes), *l.id));
+                sales::line_attributes_json(l.attributes), *l.id));
             !w)
             return w;
     }

@@ -21,7 +21,7 @@
 #include "util/money.hpp"
 #include "util/text.hpp"
 
-namespace qv::credits {
+namespace qv::sales {
 
 std::string credit_refund_memo(const std::string& number, const std::optional<std::string>& method,
                                const std::optional<std::string>& reference) {
@@ -128,7 +128,7 @@ Status apply_customer_credit(db::Database& db, std::int64_t credit_id, std::int6
         if (write_off) return fail(AppError::validation(number + " is a write-off, not a credit."));
         if (inv->status == models::InvoiceStatus::Draft || inv->status == models::InvoiceStatus::Void)
             return fail(AppError::validation("Invoice " + inv->invoice_number + " isn't open to take a credit."));
-        return invoices::apply_customer_credit_to_invoice(db, credit_id, invoice_id, rounded);
+        return sales::apply_customer_credit_to_invoice(db, credit_id, invoice_id, rounded);
     });
 }
 
@@ -137,4 +137,4 @@ Result<std::vector<models::InvoiceCreditRow>> invoice_credit_applications(db::Da
     return repo::fetch_invoice_credits(g.conn(), invoice_id);
 }
 
-}  // namespace qv::credits
+}  // namespace qv::sales

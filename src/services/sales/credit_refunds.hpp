@@ -20,7 +20,7 @@ struct CustomerCreditRefund;
 struct InvoiceCreditRow;
 }  // namespace qv::models
 
-namespace qv::credits {
+namespace qv::sales {
 
 // What the refund service settled before the booking.
 struct CreditRefundBooking {
@@ -67,4 +67,4 @@ Status apply_customer_credit(db::Database& db, std::int64_t credit_id, std::int6
 // then application id; empty for an unknown invoice.
 Result<std::vector<models::InvoiceCreditRow>> invoice_credit_applications(db::Database& db, std::int64_t invoice_id);
 
-}  // namespace qv::credits
+}  // namespace qv::sales

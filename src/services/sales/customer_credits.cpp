@@ -20,7 +20,7 @@
 #include "util/money.hpp"
 #include "util/text.hpp"
 
-namespace qv::credits {
+namespace qv::sales {
 
 namespace {
 
@@ -328,4 +328,4 @@ Result<models::CustomerCredit> load_customer_credit(db::Database& db, std::int64
     return repo::load_customer_credit(db, credit_id);
 }
 
-}  // namespace qv::credits
+}  // namespace qv::sales

@@ -23,7 +23,7 @@ namespace qv::models {
 struct TaxRate;
 }
 
-namespace qv::credits {
+namespace qv::sales {
 
 // A journal line with those values and nothing else (no id, entry, class,
 // location, account number or name).
@@ -74,4 +74,4 @@ Result<std::vector<models::CustomerCredit>> fetch_customer_credits(db::Database&
 // One credit with its lines; NotFound "credit {id} not found".
 Result<models::CustomerCredit> load_customer_credit(db::Database& db, std::int64_t credit_id);
 
-}  // namespace qv::credits
+}  // namespace qv::sales

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
-#include "models/sales/statement.hpp"
+#include "models/sales/customer_statement.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "services/sales/statement_lines.hpp"

@@ -53,7 +53,7 @@ std::string status_audit_values(std::string_view status) {
 Status store_estimate_lines(db::Connection& conn, models::Estimate& estimate) {
     for (auto& line : estimate.line_items) {
         line.estimate_id = estimate.id;
-        auto r = repo::insert_estimate_line_row(conn, line, invoices::line_attributes_json(line.attributes));
+        auto r = repo::insert_estimate_line_row(conn, line, sales::line_attributes_json(line.attributes));
         if (!r) return fail(AppError::from_sqlite(r.error()));
     }
     return {};
@@ -221,7 +221,7 @@ Result<models::Invoice> convert_existing_estimate(db::Database& db, std::int64_t
     auto estimate = load_estimate(db, id);
     if (!estimate) return fail(estimate.error());
     std::string today = dates::local_today();
-    auto due = invoices::invoice_due_date(db, estimate->customer_id, today);
+    auto due = sales::invoice_due_date(db, estimate->customer_id, today);
     if (!due) return fail(due.error());
     models::Invoice invoice = invoice_from_estimate(*estimate, std::move(today), std::move(*due));
     return db::with_transaction(db, [&](db::Connection& c) -> Result<models::Invoice> {
@@ -237,7 +237,7 @@ Result<models::Invoice> convert_existing_estimate(db::Database& db, std::int64_t
             return fail(AppError::validation("This estimate was already converted to invoice " + **earlier +
                                              ". Open that invoice, or void it first if the estimate should be "
                                              "invoiced again."));
-        return invoices::create_invoice_from_estimate_tx(db, id, std::move(invoice));
+        return sales::create_invoice_from_estimate_tx(db, id, std::move(invoice));
     });
 }
 

@@ -9,7 +9,7 @@
 #include "services/sales/invoice_status.hpp"
 #include "util/money.hpp"
 
-namespace qv::invoices {
+namespace qv::sales {
 
 Status save_invoice_payment_state(db::Database& db, const models::Invoice& inv) {
     if (!inv.id) return fail(AppError::validation("Invoice ID required"));
@@ -46,4 +46,4 @@ Result<models::Invoice> refresh_invoice_balance(db::Database& db, std::int64_t i
     return inv;
 }
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

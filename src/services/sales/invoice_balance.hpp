@@ -13,7 +13,7 @@ namespace qv::models {
 struct Invoice;
 }
 
-namespace qv::invoices {
+namespace qv::sales {
 
 // amount_paid = the sum of its payments rows (voided and returning rows
 // included), balance_due = total less payments less credits applied, both to
@@ -28,4 +28,4 @@ Result<models::Invoice> refresh_invoice_balance(db::Database& db, std::int64_t i
 // the status written is paid). No id: Validation "Invoice ID required".
 Status save_invoice_payment_state(db::Database& db, const models::Invoice& invoice);
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

@@ -11,7 +11,7 @@
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
 
-namespace qv::invoices {
+namespace qv::sales {
 
 std::optional<std::string> validate_invoice(const models::Invoice& inv, bool is_update) {
     auto refusal = [](const std::string& m) { return format_app_error(AppError::validation(m)); };
@@ -87,4 +87,4 @@ Result<models::Invoice> void_existing_invoice(db::Database& db, std::int64_t inv
     });
 }
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

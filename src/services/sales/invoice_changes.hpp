@@ -15,7 +15,7 @@ namespace qv::models {
 struct Invoice;
 }
 
-namespace qv::invoices {
+namespace qv::sales {
 
 // None when the record may go on; otherwise the first refusal's text, in
 // order: (update only) "Validation error: Invoice number cannot be empty";
@@ -47,4 +47,4 @@ Result<models::Invoice> update_existing_invoice(db::Database& db, models::Invoic
 // invoice."). Gives the invoice as it was before the void.
 Result<models::Invoice> void_existing_invoice(db::Database& db, std::int64_t invoice_id);
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

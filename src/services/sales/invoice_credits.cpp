@@ -11,7 +11,7 @@
 #include "services/sales/invoice_balance.hpp"
 #include "util/money.hpp"
 
-namespace qv::invoices {
+namespace qv::sales {
 
 Status apply_customer_credit_to_invoice(db::Database& db, std::int64_t credit_id, std::int64_t invoice_id,
                                         double amount) {
@@ -95,4 +95,4 @@ Status apply_customer_credits_tx(db::Database& db, std::span<const models::Credi
     });
 }
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

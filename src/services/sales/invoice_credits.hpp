@@ -14,7 +14,7 @@ namespace qv::models {
 struct CreditUse;
 }
 
-namespace qv::invoices {
+namespace qv::sales {
 
 // Applies `amount` of credit `credit_id` to the invoice, refusing (each a
 // validation error) an amount not above 0 "Apply amount must be positive", a
@@ -34,4 +34,4 @@ Status apply_customer_credit_to_invoice(db::Database& db, std::int64_t credit_id
 // refusals as "{c} on invoice {n}: {message}".
 Status apply_customer_credits_tx(db::Database& db, std::span<const models::CreditUse> uses, std::int64_t customer_id);
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

@@ -30,7 +30,7 @@
 #include "util/money.hpp"
 #include "util/text.hpp"
 
-namespace qv::invoices {
+namespace qv::sales {
 
 namespace {
 
@@ -226,4 +226,4 @@ Status delete_invoice_payment(db::Database& db, std::int64_t payment_id) {
     return {};
 }
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

@@ -20,7 +20,7 @@ struct Invoice;
 struct Payment;
 }  // namespace qv::models
 
-namespace qv::invoices {
+namespace qv::sales {
 
 // None or the first refusal's text: payment_date a real "YYYY-MM-DD" day
 // ("Validation error: Payment date ..."), then amount above 0 ("Validation
@@ -65,4 +65,4 @@ Status remove_invoice_payment(db::Database& db, const models::Payment& payment);
 // payment"); then writes its "DELETE" audit row on "payments".
 Status delete_invoice_payment(db::Database& db, std::int64_t payment_id);
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

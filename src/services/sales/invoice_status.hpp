@@ -5,7 +5,7 @@
 
 #include "models/sales/payment_args.hpp"
 
-namespace qv::invoices {
+namespace qv::sales {
 
 // "draft", "sent", "viewed", "partial", "paid", "overdue", "void".
 constexpr std::string_view invoice_status_word(models::InvoiceStatus s) {
@@ -26,4 +26,4 @@ constexpr bool invoice_status_posted(models::InvoiceStatus s) {
     return s != models::InvoiceStatus::Draft && s != models::InvoiceStatus::Void;
 }
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

@@ -20,7 +20,7 @@
 #include "services/ledger/journal_edit.hpp"
 #include "util/dates.hpp"
 
-namespace qv::invoices {
+namespace qv::sales {
 
 namespace {
 
@@ -281,4 +281,4 @@ Result<models::Invoice> remove_invoice(db::Database& db, std::int64_t invoice_id
     return db::with_transaction(db, [&]() { return delete_invoice_tx(db, invoice_id); });
 }
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

@@ -23,7 +23,7 @@ struct InvoiceLineItem;
 struct InvoiceListRow;
 }  // namespace qv::models
 
-namespace qv::invoices {
+namespace qv::sales {
 
 // The invoice list under one hold of the lock: the overdue rule for every
 // invoice (local date; a failure is ignored), then the filtered, sorted page.
@@ -73,4 +73,4 @@ Result<models::Invoice> delete_invoice_tx(db::Database& db, std::int64_t invoice
 // delete_invoice_tx in its own transaction (joining a caller's).
 Result<models::Invoice> remove_invoice(db::Database& db, std::int64_t invoice_id);
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

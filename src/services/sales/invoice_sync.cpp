@@ -23,7 +23,7 @@
 #include "services/sales_tax/liability.hpp"
 #include "util/money.hpp"
 
-namespace qv::invoices {
+namespace qv::sales {
 
 Status link_invoice_journal_entry(db::Database& db, std::int64_t invoice_id, std::int64_t entry_id) {
     auto g = db::lock_connection(db);
@@ -155,4 +155,4 @@ Status record_invoice_sales_tax(db::Database& db, std::int64_t invoice_id) {
     return {};
 }
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

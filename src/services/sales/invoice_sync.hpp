@@ -12,7 +12,7 @@ namespace qv::db {
 class Database;
 }
 
-namespace qv::invoices {
+namespace qv::sales {
 
 // An invoice is posted while its status is sent, viewed, partial, paid or
 // overdue. Posts a first entry (and links it), leaves an entry whose date and
@@ -35,4 +35,4 @@ Status unlink_invoice_journal_entry(db::Database& db, std::int64_t invoice_id);
 // Every payments row of the invoice (voided and returning rows included).
 Result<std::int64_t> count_invoice_payments(db::Database& db, std::int64_t invoice_id);
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

@@ -8,7 +8,7 @@
 #include "repositories/rows/collect.hpp"
 #include "services/sales/new_invoice.hpp"
 
-namespace qv::invoices {
+namespace qv::sales {
 
 Result<models::Invoice> save_new_invoice_with_time(db::Database& db, models::Invoice invoice,
                                                    std::span<const std::int64_t> time_entry_ids) {
@@ -69,4 +69,4 @@ Status set_sales_order_status(db::Database& db, std::int64_t order_id, models::S
                                     std::string_view(word), order_id));
 }
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

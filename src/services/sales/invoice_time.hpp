@@ -14,7 +14,7 @@ namespace qv::models {
 struct Invoice;
 }
 
-namespace qv::invoices {
+namespace qv::sales {
 
 // save_new_invoice and the marking of its time entries, in one transaction
 // (joining the caller's): neither stays without the other.
@@ -36,4 +36,4 @@ models::SalesOrderStatus sales_order_progress(const models::SalesOrder& order);
 // Stores the order's status word (updated_at now).
 Status set_sales_order_status(db::Database& db, std::int64_t order_id, models::SalesOrderStatus status);
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

@@ -15,7 +15,7 @@
 #include "util/dates.hpp"
 #include "util/money.hpp"
 
-namespace qv::invoices {
+namespace qv::sales {
 
 namespace {
 
@@ -120,4 +120,4 @@ Result<models::LateFeeRunResult> run_pending_late_fees(db::Database& db) {
     return apply_due_late_fees(db, today_string());
 }
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

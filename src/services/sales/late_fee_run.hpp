@@ -21,7 +21,7 @@ struct LateFeeResult;
 struct LateFeeRunResult;
 }  // namespace qv::models
 
-namespace qv::invoices {
+namespace qv::sales {
 
 // The computer's local date, "%Y-%m-%d".
 std::string today_string();
@@ -67,4 +67,4 @@ Result<models::LateFeeRunResult> apply_due_late_fees(db::Database& db, std::stri
 // apply_due_late_fees as of today_string().
 Result<models::LateFeeRunResult> run_pending_late_fees(db::Database& db);
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

@@ -14,7 +14,7 @@
 #include "services/audit/audit_log.hpp"
 #include "services/ledger/journal_edit.hpp"
 
-namespace qv::invoices {
+namespace qv::sales {
 
 namespace {
 
@@ -66,4 +66,4 @@ Result<models::LateFeeWaiveResult> waive_late_fees(db::Database& db, std::int64_
     return out;
 }
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

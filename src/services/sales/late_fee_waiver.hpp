@@ -13,7 +13,7 @@ namespace qv::models {
 struct LateFeeWaiveResult;
 }
 
-namespace qv::invoices {
+namespace qv::sales {
 
 // Reads the date (parse_iso_date); then, in one transaction (joining the
 // caller's), reads the invoice and refuses (validation, nothing changed) an
@@ -31,4 +31,4 @@ namespace qv::invoices {
 // again by a later run.
 Result<models::LateFeeWaiveResult> waive_late_fees(db::Database& db, std::int64_t invoice_id, std::string_view date);
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

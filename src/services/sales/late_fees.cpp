@@ -14,7 +14,7 @@
 #include "util/money.hpp"
 #include "util/text.hpp"
 
-namespace qv::invoices {
+namespace qv::sales {
 
 Result<std::string> parse_late_fee_date(std::string_view text) {
     auto d = dates::parse_civil_date(util::trim_blanks(text));
@@ -128,4 +128,4 @@ Status record_invoice_reminder(db::Database& db, std::int64_t invoice_id,
         next_reminder_date, invoice_id));
 }
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

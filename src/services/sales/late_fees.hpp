@@ -19,7 +19,7 @@ struct Invoice;
 struct LateFeeResult;
 }  // namespace qv::models
 
-namespace qv::invoices {
+namespace qv::sales {
 
 // The fee's date: trimmed, a real "%Y-%m-%d" day, written back zero-padded;
 // else Validation "'{date}' isn't a date (YYYY-MM-DD)." with the text given.
@@ -65,4 +65,4 @@ Result<std::vector<std::int64_t>> open_late_fee_entries(db::Database& db, std::i
 Status record_invoice_reminder(db::Database& db, std::int64_t invoice_id,
                                const std::optional<std::string>& next_reminder_date);
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

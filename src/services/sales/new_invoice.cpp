@@ -28,7 +28,7 @@
 #include "util/money.hpp"
 #include "util/text.hpp"
 
-namespace qv::invoices {
+namespace qv::sales {
 
 Status validate_invoice_lines(const models::Invoice& inv) {
     if (inv.customer_id == 0) return fail(AppError::validation("Customer is required"));
@@ -251,4 +251,4 @@ Result<models::Invoice> create_invoice_from_estimate_tx(db::Database& db, std::i
     return saved;
 }
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

@@ -24,7 +24,7 @@ struct InvoiceLineItem;
 struct LineAttribute;
 }  // namespace qv::models
 
-namespace qv::invoices {
+namespace qv::sales {
 
 // In order, each a validation error: no customer "Customer is required"; no
 // lines "At least one line item is required"; per line, the description
@@ -98,4 +98,4 @@ Result<models::Invoice> save_new_invoice(db::Database& db, models::Invoice invoi
 Result<models::Invoice> create_invoice_from_estimate_tx(db::Database& db, std::int64_t estimate_id,
                                                         models::Invoice invoice);
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

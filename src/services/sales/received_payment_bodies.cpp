@@ -13,7 +13,7 @@
 #include "services/ledger/entry_numbers.hpp"
 #include "services/ledger/posting.hpp"
 
-namespace qv::invoices {
+namespace qv::sales {
 
 namespace {
 
@@ -37,7 +37,7 @@ models::JournalEntryLine receipt_line(std::int64_t account, double debit, double
 
 }  // namespace
 
-Result<std::string> next_receipt_number(db::Database& db) {
+Result<std::string> next_payment_receipt_number(db::Database& db) {
     auto g = db::lock_connection(db);
     auto top = rows::mapped(g->query_row(
         "SELECT MAX(n) FROM (SELECT CAST(SUBSTR(receipt_number, 5) AS INTEGER) AS n FROM received_payments "
@@ -59,7 +59,7 @@ std::string received_payment_description(const ReceivedPaymentBooking& b, const 
 }
 
 Result<std::int64_t> receive_customer_payment_tx(db::Database& db, const ReceivedPaymentBooking& b) {
-    auto receipt = next_receipt_number(db);
+    auto receipt = next_payment_receipt_number(db);
     if (!receipt) return fail(receipt.error());
     const std::string memo = received_payment_description(b, *receipt);
     models::JournalEntry e;
@@ -202,4 +202,4 @@ Result<std::int64_t> import_received_payment_tx(db::Database& db, const Imported
     return *first;
 }
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

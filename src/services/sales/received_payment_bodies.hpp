@@ -18,7 +18,7 @@ namespace qv::db {
 class Database;
 }
 
-namespace qv::invoices {
+namespace qv::sales {
 
 // One invoice a received payment pays.
 struct ReceivedApplication {
@@ -47,7 +47,7 @@ struct ReceivedPaymentBooking {
 
 // The next receipt number: "PMT-" + one above the largest number after
 // "PMT-" among receipts and customer credits (1000 for the first).
-Result<std::string> next_receipt_number(db::Database& db);
+Result<std::string> next_payment_receipt_number(db::Database& db);
 
 // "{receipt} from {customer}[ ({reference})][: {invoice numbers}[, {rest} on account]]".
 std::string received_payment_description(const ReceivedPaymentBooking& booking, const std::string& receipt_number);
@@ -89,4 +89,4 @@ struct ImportedPayment {
 // Validation "The payment applies nothing.". Gives the first payment's id.
 Result<std::int64_t> import_received_payment_tx(db::Database& db, const ImportedPayment& payment);
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

@@ -27,7 +27,7 @@
 #include "util/money.hpp"
 #include "util/text.hpp"
 
-namespace qv::received_payments {
+namespace qv::sales {
 
 namespace {
 
@@ -41,10 +41,10 @@ std::optional<std::string> receipt_text_or_none(const std::optional<std::string>
 }
 
 // Steps 5 to 9 of the checks: the accepted applications and their total.
-Result<std::vector<invoices::ReceivedApplication>> accepted_applications(db::Database& db,
+Result<std::vector<sales::ReceivedApplication>> accepted_applications(db::Database& db,
                                                                          const models::NewReceivedPayment& p,
                                                                          const std::string& home) {
-    std::vector<invoices::ReceivedApplication> accepted;
+    std::vector<sales::ReceivedApplication> accepted;
     std::set<std::int64_t> seen;
     for (const auto& app : p.applications) {
         const double a = round_cents(app.amount);
@@ -150,7 +150,7 @@ Result<models::ReceivedPayment> receive_customer_payment(db::Database& db, const
         if (!deposit) return fail(deposit.error());
         auto receivable = ledger::account_id_for_default_number(db, "1100");
         if (!receivable) return fail(receivable.error());
-        invoices::ReceivedPaymentBooking b;
+        sales::ReceivedPaymentBooking b;
         b.customer_id = p.customer_id;
         b.customer_name = customer->name;
         b.payment_date = p.payment_date;
@@ -165,7 +165,7 @@ Result<models::ReceivedPayment> receive_customer_payment(db::Database& db, const
         b.credit_uses = p.credit_uses;
         b.deposit_account_id = *deposit;
         b.receivable_account_id = *receivable;
-        auto id = invoices::receive_customer_payment_tx(db, b);
+        auto id = sales::receive_customer_payment_tx(db, b);
         if (!id) return fail(id.error());
         return repo::load_received_payment(conn, *id);
     });
@@ -210,7 +210,7 @@ Status delete_received_payment(db::Database& db, std::int64_t id) {
                                                    &repo::read_payment_invoice_pair, id));
         if (!rows_of) return fail(rows_of.error());
         old_values = received_payment_json_text(*r);
-        return invoices::delete_received_payment_tx(db, id, r->credit_id, *rows_of);
+        return sales::delete_received_payment_tx(db, id, r->credit_id, *rows_of);
     });
     if (!done) return done;
     (void)ledger::write_audit_log(db, kReceiptAuditTable, id, ledger::kAuditDelete, old_values.value_or(""),
@@ -218,4 +218,4 @@ Status delete_received_payment(db::Database& db, std::int64_t id) {
     return {};
 }
 
-}  // namespace qv::received_payments
+}  // namespace qv::sales

@@ -26,7 +26,7 @@ struct ReceivedPayment;
 struct ReceivedPaymentLine;
 }  // namespace qv::models
 
-namespace qv::received_payments {
+namespace qv::sales {
 
 // Checks the payment (date "Payment date", amount above 0 after rounding,
 // the customer, each application in order, the credit uses, the applied
@@ -63,4 +63,4 @@ Result<std::vector<models::ReceivedPaymentLine>> received_payment_lines(db::Data
 // The receipt as compact JSON text; none when writing fails.
 std::optional<std::string> received_payment_json_text(const models::ReceivedPayment& receipt);
 
-}  // namespace qv::received_payments
+}  // namespace qv::sales

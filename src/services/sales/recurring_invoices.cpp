@@ -24,7 +24,7 @@
 #include "util/field_checks.hpp"
 #include "util/text.hpp"
 
-namespace qv::invoices {
+namespace qv::sales {
 
 namespace {
 
@@ -261,4 +261,4 @@ Result<std::vector<models::GeneratedInvoice>> process_due_recurring_invoices(db:
     return out;
 }
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

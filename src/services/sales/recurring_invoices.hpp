@@ -23,7 +23,7 @@ struct RecurringInvoice;
 struct GeneratedInvoice;
 }  // namespace qv::models
 
-namespace qv::invoices {
+namespace qv::sales {
 
 // The e-mail of an invoice made while the company setting
 // "auto_send_recurring_invoices" is on. The e-mail area installs the real
@@ -74,4 +74,4 @@ Result<models::GeneratedInvoice> generate_invoice_from_recurring(db::Database& d
 Result<std::vector<models::GeneratedInvoice>> process_due_recurring_invoices(db::Database& db,
                                                                              std::string_view today);
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

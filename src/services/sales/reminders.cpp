@@ -17,7 +17,7 @@
 #include "util/dates.hpp"
 #include "util/text.hpp"
 
-namespace qv::invoices {
+namespace qv::sales {
 
 namespace {
 
@@ -140,4 +140,4 @@ Result<models::ReminderRunResult> run_pending_reminders(db::Database& db, const 
     return out;
 }
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

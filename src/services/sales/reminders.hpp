@@ -24,7 +24,7 @@ struct SendEmailRequest;
 struct EmailSendResult;
 }  // namespace qv::models
 
-namespace qv::invoices {
+namespace qv::sales {
 
 // Sends one e-mail: success false with a message for what the user can fix
 // (not set up, an SMTP failure); an error for a failure of the program.
@@ -70,4 +70,4 @@ Result<models::ReminderResult> send_invoice_reminder(db::Database& db, std::int6
 Result<models::ReminderRunResult> run_pending_reminders(db::Database& db, const ReminderSender& sender,
                                                         std::string_view today);
 
-}  // namespace qv::invoices
+}  // namespace qv::sales

@@ -35,7 +35,7 @@
 #include "util/money.hpp"
 #include "util/text.hpp"
 
-namespace qv::returned_checks {
+namespace qv::sales {
 
 namespace {
 
@@ -92,7 +92,7 @@ Status settle_received(db::Database& db, std::int64_t id, ReturnedCheckBooking& 
     if (!bank) return fail(bank.error());
     b.bank_account_id = *bank;
     for (const auto& line : r->lines) {
-        auto p = invoices::load_payment(db, line.payment_id);
+        auto p = sales::load_payment(db, line.payment_id);
         if (!p) return fail(p.error());
         if (p->voided_at)
             return fail(AppError::validation("Invoice " + line.invoice_number + " was voided after " + n +
@@ -123,7 +123,7 @@ Status refuse_part_of_receipt(db::Database& db, const models::Payment& p) {
 
 // Fills the booking of one invoice payment.
 Status settle_payment(db::Database& db, std::int64_t id, ReturnedCheckBooking& b, std::string& customer_name) {
-    auto p = invoices::load_payment(db, id);
+    auto p = sales::load_payment(db, id);
     if (!p) return fail(p.error());
     if (auto s = refuse_part_of_receipt(db, *p); !s) return s;
     if (p->returns_payment_id || !(p->amount > 0))
@@ -166,7 +166,7 @@ Result<std::int64_t> returned_check_fee_service(db::Database& db, double fee) {
 Result<models::Invoice> returned_check_fee_invoice(db::Database& db, const ReturnedCheckBooking& b) {
     auto service = returned_check_fee_service(db, b.customer_fee);
     if (!service) return fail(service.error());
-    auto due = invoices::invoice_due_date(db, b.customer_id, b.return_date);
+    auto due = sales::invoice_due_date(db, b.customer_id, b.return_date);
     if (!due) return fail(due.error());
     models::Invoice inv;
     inv.customer_id = b.customer_id;
@@ -183,7 +183,7 @@ Result<models::Invoice> returned_check_fee_invoice(db::Database& db, const Retur
     line.unit_price = b.customer_fee;
     line.line_order = 1;
     inv.line_items.push_back(std::move(line));
-    return invoices::save_new_invoice(db, std::move(inv));
+    return sales::save_new_invoice(db, std::move(inv));
 }
 
 }  // namespace
@@ -267,7 +267,7 @@ Result<models::ReturnCheckResult> record_returned_check_tx(db::Database& db, con
         }
     }
     for (std::int64_t invoice : out.reopened_invoice_ids)
-        if (auto r = invoices::refresh_invoice_balance(db, invoice); !r) return fail(r.error());
+        if (auto r = sales::refresh_invoice_balance(db, invoice); !r) return fail(r.error());
     if (b.customer_fee > 0.005) {
         auto inv = returned_check_fee_invoice(db, b);
         if (!inv) return fail(inv.error());
@@ -328,7 +328,7 @@ Status undo_returned_check(db::Database& db, std::string_view source_type, std::
         if (!received) {
             // A row of a received payment comes back only with its receipt:
             // undoing it alone would leave the receipt's return entry behind.
-            if (auto p = invoices::load_payment(db, source_id); p)
+            if (auto p = sales::load_payment(db, source_id); p)
                 if (auto s = refuse_part_of_receipt(db, *p); !s) return s;
         }
         auto rows_of = repo::fetch_reversing_payments(conn, received, source_id);
@@ -342,13 +342,13 @@ Status undo_returned_check(db::Database& db, std::string_view source_type, std::
         if (rows_of->empty() && !bounced) return fail(AppError::validation("That check hasn't been returned."));
         for (const auto& [payment, invoice] : *rows_of) {
             (void)invoice;
-            auto p = invoices::load_payment(db, payment);
+            auto p = sales::load_payment(db, payment);
             if (!p) return fail(p.error());
             if (p->voided_at)
                 return fail(AppError::validation(
                     "An invoice the check paid has since been voided, so the return can't be undone."));
         }
-        return invoices::undo_returned_check_tx(db, *rows_of, source_type, source_id);
+        return sales::undo_returned_check_tx(db, *rows_of, source_type, source_id);
     });
     if (!done) return done;
     json::Value old_values = json::Value::object();
@@ -358,4 +358,4 @@ Status undo_returned_check(db::Database& db, std::string_view source_type, std::
     return {};
 }
 
-}  // namespace qv::returned_checks
+}  // namespace qv::sales

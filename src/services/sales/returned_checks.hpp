@@ -26,7 +26,7 @@ struct ReturnCheck;
 struct ReturnCheckResult;
 }  // namespace qv::models
 
-namespace qv::returned_checks {
+namespace qv::sales {
 
 // What the return service settled before the booking.
 struct ReturnedCheckBooking {
@@ -77,4 +77,4 @@ Result<models::Account> require_fee_account(Result<models::Account> loaded);
 // The receipt's bounced_at; none for a missing receipt.
 Result<std::optional<std::string>> received_payment_bounced_at(db::Database& db, std::int64_t received_payment_id);
 
-}  // namespace qv::returned_checks
+}  // namespace qv::sales

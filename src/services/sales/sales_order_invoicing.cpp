@@ -120,7 +120,7 @@ Result<models::Invoice> invoice_order_in_transaction(db::Database& db, db::Conne
     if (request.due_date) {
         due_date = *request.due_date;
     } else {
-        auto due = invoices::invoice_due_date(db, order->customer_id, request.invoice_date);
+        auto due = sales::invoice_due_date(db, order->customer_id, request.invoice_date);
         if (!due) return fail(due.error());
         due_date = std::move(*due);
     }
@@ -143,7 +143,7 @@ Result<models::Invoice> invoice_order_in_transaction(db::Database& db, db::Conne
     invoice.currency_code.clear();
     invoice.exchange_rate = 0;
 
-    auto saved = invoices::save_new_invoice(db, std::move(invoice));
+    auto saved = sales::save_new_invoice(db, std::move(invoice));
     if (!saved) return saved;
     for (const auto& pick : picks) {
         if (!(pick.quantity > 0)) continue;
@@ -152,7 +152,7 @@ Result<models::Invoice> invoice_order_in_transaction(db::Database& db, db::Conne
     }
     auto reloaded = repo::load_sales_order_on(c, request.sales_order_id);
     if (!reloaded) return fail(reloaded.error());
-    if (auto s = repo::set_sales_order_status_row(c, request.sales_order_id, invoices::sales_order_progress(*reloaded));
+    if (auto s = repo::set_sales_order_status_row(c, request.sales_order_id, sales::sales_order_progress(*reloaded));
         !s)
         return fail(AppError::from_sqlite(s.error()));
     return saved;

@@ -24,7 +24,7 @@ Status store_sales_order_lines(db::Connection& c, std::int64_t order_id,
                                const std::vector<models::SalesOrderLineItem>& lines) {
     std::vector<std::optional<std::string>> attributes;
     attributes.reserve(lines.size());
-    for (const auto& l : lines) attributes.push_back(invoices::line_attributes_json(l.attributes));
+    for (const auto& l : lines) attributes.push_back(sales::line_attributes_json(l.attributes));
     if (auto r = repo::insert_sales_order_line_rows(c, order_id, lines, attributes); !r) return order_db_failure(r.error());
     return {};
 }

@@ -6,7 +6,7 @@
 #include "models/email/email_send.hpp"
 #include "models/sales/collection_runs.hpp"
 #include "models/sales/giving.hpp"
-#include "models/sales/statement.hpp"
+#include "models/sales/customer_statement.hpp"
 #include "services/sales/customer_statements.hpp"
 #include "services/sales/giving.hpp"
 

@@ -24,7 +24,7 @@
 #include "util/money.hpp"
 #include "util/text.hpp"
 
-namespace qv::write_offs {
+namespace qv::sales {
 
 namespace {
 
@@ -57,8 +57,8 @@ Result<std::int64_t> write_off_invoice_tx(db::Database& db, const WriteOffBookin
     e.description = b.memo;
     e.source_type = "write_off";
     e.is_posted = true;
-    e.lines = {credits::make_journal_line(b.bad_debt_account_id, 1, b.memo, b.amount, 0),
-               credits::make_journal_line(b.receivable_account_id, 2, b.memo, 0, b.amount)};
+    e.lines = {sales::make_journal_line(b.bad_debt_account_id, 1, b.memo, b.amount, 0),
+               sales::make_journal_line(b.receivable_account_id, 2, b.memo, 0, b.amount)};
     auto entry = ledger::post_new_journal_entry(db, e, {.generated_number_prefix = "JE-"});
     if (!entry) return fail(entry.error());
     const std::string notes = b.user_memo ? "Written off: " + *b.user_memo : "Written off as a bad debt";
@@ -83,7 +83,7 @@ Result<std::int64_t> write_off_invoice_tx(db::Database& db, const WriteOffBookin
             !u)
             return fail(u.error());
     }
-    if (auto r = invoices::refresh_invoice_balance(db, b.invoice_id); !r) return fail(r.error());
+    if (auto r = sales::refresh_invoice_balance(db, b.invoice_id); !r) return fail(r.error());
     return credit_id;
 }
 
@@ -100,7 +100,7 @@ Status reverse_write_off_tx(db::Database& db, std::int64_t credit_id, std::optio
         if (auto d = rows::written(g->execute("DELETE FROM customer_credits WHERE id = ?1", credit_id)); !d) return d;
     }
     if (invoice_id)
-        if (auto r = invoices::refresh_invoice_balance(db, *invoice_id); !r) return fail(r.error());
+        if (auto r = sales::refresh_invoice_balance(db, *invoice_id); !r) return fail(r.error());
     return {};
 }
 
@@ -181,4 +181,4 @@ Status reverse_bad_debt_write_off(db::Database& db, std::int64_t credit_id) {
     return {};
 }
 
-}  // namespace qv::write_offs
+}  // namespace qv::sales

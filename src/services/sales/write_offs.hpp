@@ -20,7 +20,7 @@ namespace qv::models {
 struct WriteOff;
 }
 
-namespace qv::write_offs {
+namespace qv::sales {
 
 // What the write-off service settled before the booking.
 struct WriteOffBooking {
@@ -57,4 +57,4 @@ Result<std::int64_t> write_off_invoice_balance(db::Database& db, const models::W
 // the "DELETE" audit row.
 Status reverse_bad_debt_write_off(db::Database& db, std::int64_t credit_id);
 
-}  // namespace qv::write_offs
+}  // namespace qv::sales

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
-#include "db/row_read.hpp"
+#include "repositories/rows/row_read.hpp"
 #include "json/json.hpp"
 #include "repositories/attachments/attachment_rows.hpp"
 #include "services/attachments/attachment_store.hpp"

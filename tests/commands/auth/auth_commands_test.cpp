@@ -6,7 +6,7 @@
 #include <string>
 
 #include "db/connection.hpp"
-#include "db/row_read.hpp"
+#include "repositories/rows/row_read.hpp"
 #include "json/json.hpp"
 #include "lib/app_state.hpp"
 #include "lib/lock_gate.hpp"

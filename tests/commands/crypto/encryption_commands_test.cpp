@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
-#include "db/row_read.hpp"
+#include "repositories/rows/row_read.hpp"
 #include "services/crypto/encrypted_values.hpp"
 #include "services/crypto/session_key.hpp"
 #include "support/dispatch_call.hpp"

@@ -48,8 +48,8 @@ protected:
         ::setenv("TMPDIR", tmp.path().c_str(), 1);
         if (const char* r = std::getenv("XDG_RUNTIME_DIR")) old_runtime = r;
         ::unsetenv("XDG_RUNTIME_DIR");  // the private preview folder is made under TMPDIR
-        pdf::remove_preview_folder();
-        pdf::install_file_opener([this](const std::string& path) -> std::expected<void, std::string> {
+        documents::remove_preview_folder();
+        documents::install_file_opener([this](const std::string& path) -> std::expected<void, std::string> {
             std::lock_guard lock(opened_mutex);
             if (!opener_failure.empty()) return std::unexpected(opener_failure);
             opened.push_back(path);
@@ -57,8 +57,8 @@ protected:
         });
     }
     void TearDown() override {
-        pdf::install_file_opener({});
-        pdf::remove_preview_folder();
+        documents::install_file_opener({});
+        documents::remove_preview_folder();
         if (old_runtime) ::setenv("XDG_RUNTIME_DIR", old_runtime->c_str(), 1);
         if (had_tmpdir) ::setenv("TMPDIR", old_tmpdir.c_str(), 1);
         else ::unsetenv("TMPDIR");
@@ -130,7 +130,7 @@ TEST_F(DocumentCommands, UnknownDocumentsAnswerNotFoundAndWriteNothing) {
 TEST_F(DocumentCommands, PreviewsUseOneSanitisedNameInThePrivateFolder) {
     const auto id = books.invoice("INV/2026 #7", books.acme);
     const auto args = "{\"invoiceId\":" + std::to_string(id) + "}";
-    const auto folder = pdf::preview_folder();
+    const auto folder = documents::preview_folder();
     ASSERT_TRUE(folder) << folder.error();
     EXPECT_EQ(fs::path(*folder).parent_path(), tmp.path());
     const auto expected = fs::path(*folder) / "quorvane-invoice-INV-2026--7.pdf";
@@ -160,7 +160,7 @@ TEST_F(DocumentCommands, PreviewsUseOneSanitisedNameInThePrivateFolder) {
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.body, "Could not open a PDF viewer: no desktop");
 
-    pdf::remove_preview_folder();  // the next preview makes a new folder, under a TMPDIR that is gone
+    documents::remove_preview_folder();  // the next preview makes a new folder, under a TMPDIR that is gone
     ::setenv("TMPDIR", (tmp / "gone").c_str(), 1);
     opener_failure.clear();
     auto unwritable = call("preview_invoice_pdf", args);
@@ -168,13 +168,13 @@ TEST_F(DocumentCommands, PreviewsUseOneSanitisedNameInThePrivateFolder) {
 }
 
 TEST(PreviewFileName, KeepsLettersAndDigitsOfEveryScript) {
-    EXPECT_EQ(pdf::sanitize_preview_name("estimate-EST-1004"), "estimate-EST-1004");
-    EXPECT_EQ(pdf::sanitize_preview_name("estimate-Q 7/2026"), "estimate-Q-7-2026");
-    EXPECT_EQ(pdf::sanitize_preview_name("Stra\xC3\x9F" "e 5"), "Stra\xC3\x9F" "e-5");
-    EXPECT_EQ(pdf::sanitize_preview_name("a_b.c\xC2\xA9\xE2\x82\xAC"), "a_b-c--");
-    EXPECT_EQ(pdf::sanitize_preview_name("\xD0\x9A\xD0\xB8\xD1\x97\xD0\xB2\xD9\xA3"), "\xD0\x9A\xD0\xB8\xD1\x97\xD0\xB2\xD9\xA3");
-    EXPECT_EQ(pdf::sanitize_preview_name(""), "");
-    EXPECT_EQ(pdf::sanitize_preview_name("../x"), "---x");
+    EXPECT_EQ(documents::sanitize_preview_name("estimate-EST-1004"), "estimate-EST-1004");
+    EXPECT_EQ(documents::sanitize_preview_name("estimate-Q 7/2026"), "estimate-Q-7-2026");
+    EXPECT_EQ(documents::sanitize_preview_name("Stra\xC3\x9F" "e 5"), "Stra\xC3\x9F" "e-5");
+    EXPECT_EQ(documents::sanitize_preview_name("a_b.c\xC2\xA9\xE2\x82\xAC"), "a_b-c--");
+    EXPECT_EQ(documents::sanitize_preview_name("\xD0\x9A\xD0\xB8\xD1\x97\xD0\xB2\xD9\xA3"), "\xD0\x9A\xD0\xB8\xD1\x97\xD0\xB2\xD9\xA3");
+    EXPECT_EQ(documents::sanitize_preview_name(""), "");
+    EXPECT_EQ(documents::sanitize_preview_name("../x"), "---x");
 }
 
 // A write that fails at its last step (the rename) leaves what was at the
@@ -184,7 +184,7 @@ TEST(PreviewFileName, FailedReplaceLeavesTheOldEntry) {
     fs::create_directory(dir / "taken");
     std::ofstream(dir / "taken" / "inside.txt") << "old";
     const std::vector<std::uint8_t> bytes{'%', 'P', 'D', 'F'};
-    auto r = pdf::write_file_replacing((dir / "taken").string(), bytes);
+    auto r = documents::write_file_replacing((dir / "taken").string(), bytes);
     EXPECT_FALSE(r);
     EXPECT_EQ(read_doc_file(dir / "taken" / "inside.txt"), "old");
     std::size_t entries = 0;

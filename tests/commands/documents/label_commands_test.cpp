@@ -6,7 +6,7 @@
 #include <string>
 
 #include "db/connection.hpp"
-#include "db/row_read.hpp"
+#include "repositories/rows/row_read.hpp"
 #include "support/dispatch_call.hpp"
 
 namespace qv::commands {

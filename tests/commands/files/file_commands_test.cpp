@@ -104,7 +104,7 @@ TEST_F(FileCommands, PdfBytesGoToThePrivateFolder) {
     preview.failure = "no desktop";
     EXPECT_EQ(call("open_pdf_bytes", R"({"name":"x","dataBase64":""})").body, "Could not open a PDF viewer: no desktop");
 
-    pdf::remove_preview_folder();  // what the end of the program does
+    documents::remove_preview_folder();  // what the end of the program does
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_TRUE(fs::exists(tmp / "victim.txt"));
 }
@@ -112,10 +112,10 @@ TEST_F(FileCommands, PdfBytesGoToThePrivateFolder) {
 // A folder that was replaced by someone else's (here: opened to others) is
 // not used again; a new private one is made.
 TEST_F(FileCommands, ReplacedFolderIsNotReused) {
-    auto first = pdf::preview_folder();
+    auto first = documents::preview_folder();
     ASSERT_TRUE(first) << first.error();
     fs::permissions(*first, fs::perms::all);
-    auto second = pdf::preview_folder();
+    auto second = documents::preview_folder();
     ASSERT_TRUE(second) << second.error();
     EXPECT_NE(*first, *second);
     EXPECT_EQ(mode_of(*second), 0700u);

@@ -164,13 +164,13 @@ TEST_F(CustomerMergeCommandsTest, DeletePaymentRemovesOnePaymentOrSaysWhyNot) {
     line.quantity = 1;
     line.unit_price = 100;
     inv.line_items.push_back(line);
-    auto saved = invoices::save_new_invoice(company.db(), inv);
+    auto saved = sales::save_new_invoice(company.db(), inv);
     ASSERT_TRUE(saved) << saved.error().message();
     models::Payment pay;
     pay.invoice_id = *saved->id;
     pay.payment_date = "2026-02-10";
     pay.amount = 40;
-    auto paid = invoices::record_invoice_payment(company.db(), pay);
+    auto paid = sales::record_invoice_payment(company.db(), pay);
     ASSERT_TRUE(paid) << paid.error().message();
     company.close_through("2026-02-28");
     EXPECT_NE(refused("delete_payment", R"({"paymentId":)" + std::to_string(*paid->id) + "}").find("deleting a payment"),

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
-#include "db/row_read.hpp"
+#include "repositories/rows/row_read.hpp"
 #include "json/json.hpp"
 #include "lib/app_state.hpp"
 #include "support/company_db.hpp"

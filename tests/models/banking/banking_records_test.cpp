@@ -61,8 +61,9 @@ TEST(BankingRecords, KeysInDeclarationOrder) {
         QV_ENTRY(ApplyRulesArgs, "ApplyRulesArgs", "bank_account_id"),
         QV_ENTRY(ParsedTransaction, "ParsedTransaction", "transaction_id", "date", "description", "amount",
                  "transaction_type", "check_number", "memo"),
+        QV_ENTRY(SkippedStatementLine, "SkippedStatementLine", "kind", "number", "reason"),
         QV_ENTRY(ParsedStatement, "ParsedStatement", "account_id", "account_type", "institution_name", "start_date",
-                 "end_date", "transactions"),
+                 "end_date", "transactions", "skipped"),
         QV_ENTRY(ParseFileArgs, "ParseFileArgs", "content", "filename"),
         QV_ENTRY(CategorizeTransactionRequest, "CategorizeTransactionRequest", "bank_transaction_id",
                  "category_account_id", "customer_id", "vendor_id", "payee", "memo", "class_id", "location_id",
@@ -237,7 +238,7 @@ TEST(BankingRecords, DefaultsAndWrittenForms) {
     EXPECT_NE(json::write(t).find(R"("reconciliation_status":"excluded")"), std::string::npos);
     EXPECT_EQ(json::write(ParsedStatement{}),
               R"({"account_id":null,"account_type":null,"institution_name":null,"start_date":null,"end_date":null,)"
-              R"("transactions":[]})");
+              R"("transactions":[],"skipped":[]})");
     EXPECT_EQ(json::write(Deposit{}).substr(json::write(Deposit{}).find("\"items\"")),
               R"("items":[],"fee_total":0.0,"fees":[]})");
 }

@@ -13,7 +13,7 @@
 #include "models/sales/invoice_template.hpp"
 #include "models/sales/sales_notices.hpp"
 #include "models/sales/sales_receipt.hpp"
-#include "models/sales/statement.hpp"
+#include "models/sales/customer_statement.hpp"
 #include "support/record_checks.hpp"
 
 namespace qv::models {

@@ -117,6 +117,77 @@ TEST(StatementFiles, ReadsEachFormatAndRefusesWhatItCannotReadFully) {
         {"CSV header with an amount and no date", "Description,Amount\nCoffee,-4.50\n", "x.csv",
          "refused: The CSV file's first line names no date column, so no line can be imported. Add a header with a "
          "Date column."},
+        {"OFX 1.x CDATA values, with markup and a line break inside",
+         ofx_block("\n<DTPOSTED>20240102\n<TRNAMT>-7.10\n<NAME><![CDATA[EFTPOS 4471 <FRESH> & CO]]>\n"
+                   "<MEMO><![CDATA[TERMINAL 9\nAUCKLAND]]>\n"),
+         "a.ofx", "2024-01-02 -7.0999999999999996 EFTPOS 4471 <FRESH> & CO memo=TERMINAL 9\nAUCKLAND"},
+        {"OFX 2.x CDATA values, part of a value and the whole of one",
+         ofx_block("<DTPOSTED><![CDATA[20240102]]></DTPOSTED><TRNAMT>5</TRNAMT>"
+                   "<NAME> <![CDATA[ EFTPOS ]]>SHOP </NAME><FITID><![CDATA[]]></FITID>"),
+         "a.ofx", "2024-01-02 5 EFTPOS SHOP"},
+        {"card export with a pending row stays refused",
+         "Transaction Date,Posted Date,Card No.,Description,Category,Debit,Credit\n"
+         "01/15/2024,01/16/2024,4321,GAS,Fuel,30.00,\nPending,,4321,COFFEE,Dining,4.50,\n",
+         "x.csv", "refused: Line 3 of the CSV file has a date that can't be read: \"Pending\"" + csv_fix},
+        {"OFX decimal comma stays refused", ofx_block("<DTPOSTED>20240101<TRNAMT>-200,00"), "a.ofx",
+         "refused: Transaction 1 of the OFX file has an amount that can't be read: \"-200,00\"" + ofx_fix},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(statement_summary(banking::parse_bank_statement(c.content, c.filename)), c.expected) << c.name;
+}
+
+// What a file's reply lists as passed over: "{kind} {number} has {reason}"
+// joined by "; ", then " => " and the dates of what was read.
+std::string passed_over(const banking::StatementReadResult& r) {
+    if (!r.ok()) return "refused: " + r.error;
+    std::string out;
+    for (const auto& s : r.statement.skipped)
+        out += (out.empty() ? "" : "; ") + s.kind + " " + std::to_string(s.number) + " has " + s.reason;
+    out += " =>";
+    for (const auto& t : r.statement.transactions) out += " " + t.date;
+    return out;
+}
+
+TEST(StatementFiles, NamesEveryLineItPassesOverAndWhy) {
+    const std::vector<StatementCase> cases = {
+        {"CSV amount column",
+         "Date,Description,Amount\n1/2/2024,A,1\n,No date,2\n1/3/2024,No amount,\n1/4/2024,Zero,0.00\n\n"
+         "Page 2 of 2\n1/5/2024,B\n1/6/2024,C,3\n",
+         "x.csv",
+         "line 3 has no date; line 4 has no amount; line 5 has an amount of zero; line 7 has only one cell; "
+         "line 8 has no amount => 2024-01-02 2024-01-06"},
+        {"CSV debit and credit columns",
+         "Date,Description,Debit,Credit\n1/2/2024,A,5.00,\n1/3/2024,Neither,,\n1/4/2024,Negative,-5.00,\n",
+         "x.csv", "line 3 has no amount; line 4 has no deposit or withdrawal above zero => 2024-01-02"},
+        {"OFX blocks without a date or an amount",
+         ofx_block("<DTPOSTED>20240101<TRNAMT>1") + ofx_block("<TRNAMT>2<NAME>X") + ofx_block("<DTPOSTED>20240103") +
+             ofx_block("<NAME>Y"),
+         "a.ofx", "transaction 2 has no date; transaction 3 has no amount; transaction 4 has no date => 2024-01-01"},
+        {"a whole file read", "Date,Description,Amount\n1/2/2024,A,1\n", "x.csv", " => 2024-01-02"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(passed_over(banking::parse_bank_statement(c.content, c.filename)), c.expected) << c.name;
+}
+
+// A CSV file whose columns the reader doesn't know is refused, naming the
+// columns it found and those it needs, rather than read as no lines.
+TEST(StatementFiles, RefusesCsvColumnsItDoesNotRecognise) {
+    const std::string needs =
+        ". A bank statement needs a date column (\"Date\" or \"Posting Date\") and an amount column (\"Amount\", "
+        "or \"Debit\" and \"Credit\"), separated by commas. Rename the columns in a spreadsheet and save the file "
+        "as CSV, then upload it again.";
+    const std::string found = "refused: The CSV file's columns weren't recognised: its first line has ";
+    const std::vector<StatementCase> cases = {
+        {"semicolons with a header", "Date;Description;Amount\n15.01.2024;Coffee;-4,50\n", "x.csv",
+         found + "\"Date;Description;Amount\"" + needs},
+        {"semicolons without a header", "Buchungstag;Verwendungszweck;Betrag\n15.01.2024;Kaffee;-4,50\n", "x.csv",
+         found + "\"Buchungstag;Verwendungszweck;Betrag\"" + needs},
+        {"debit amount and credit amount",
+         "Transaction Date,Description,Debit Amount,Credit Amount\n01/15/2024,Coffee,4.50,\n", "x.csv",
+         found + "\"Transaction Date\", \"Description\", \"Debit Amount\", \"Credit Amount\"" + needs},
+        {"a header naming neither a date nor an amount", "Description,Debit Amount,Credit Amount\nCoffee,4.50,\n",
+         "x.csv", found + "\"Description\", \"Debit Amount\", \"Credit Amount\"" + needs},
+        {"the same header without rows is an empty statement", "Transaction Date,Description,Debit Amount\n\n",
+         "x.csv", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(statement_summary(banking::parse_bank_statement(c.content, c.filename)), c.expected) << c.name;

@@ -16,7 +16,7 @@
 #include "support/dispatch_call.hpp"
 #include "support/temp_dir.hpp"
 
-namespace qv::exports {
+namespace qv::company_files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -122,4 +122,4 @@ TEST_F(DataExportCompany, ASaveWaitsForTheLockThenWritesTheWholeFile) {
 }
 
 }  // namespace
-}  // namespace qv::exports
+}  // namespace qv::company_files

@@ -16,7 +16,7 @@
 #include "support/temp_dir.hpp"
 #include "util/workbook.hpp"
 
-namespace qv::exports {
+namespace qv::company_files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -146,4 +146,4 @@ TEST(OdsPackage, TextFilesAndWriteFailures) {
 }
 
 }  // namespace
-}  // namespace qv::exports
+}  // namespace qv::company_files

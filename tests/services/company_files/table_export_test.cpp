@@ -12,7 +12,7 @@
 #include "support/dispatch_call.hpp"
 #include "support/temp_dir.hpp"
 
-namespace qv::exports {
+namespace qv::company_files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -135,4 +135,4 @@ TEST_F(TableExport, SummaryAndExportableTablesCountTrueRows) {
 }
 
 }  // namespace
-}  // namespace qv::exports
+}  // namespace qv::company_files

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
-#include "db/row_read.hpp"
+#include "repositories/rows/row_read.hpp"
 #include "services/crypto/encrypted_values.hpp"
 #include "services/crypto/field_key.hpp"
 #include "services/crypto/protected_values.hpp"

@@ -12,7 +12,7 @@
 #include "support/document_company.hpp"
 #include "support/pdf_pages.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 namespace {
 
 class CheckDocuments : public ::testing::Test {
@@ -199,4 +199,4 @@ TEST_F(CheckDocuments, VendorChecksRefuseWhatCannotPrintAndMarkAllOrNothing) {
 }
 
 }  // namespace
-}  // namespace qv::pdf
+}  // namespace qv::documents

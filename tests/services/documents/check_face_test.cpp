@@ -17,7 +17,7 @@
 #include "support/pdf_streams.hpp"
 #include "support/register_books.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 namespace {
 
 TEST(CheckWords, AmountsInWordsAndFigures) {
@@ -229,4 +229,4 @@ TEST_F(RegisterCheckPages, NoEntriesGiveOneEmptyPage) {
 }
 
 }  // namespace
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -13,7 +13,7 @@
 #include "support/document_company.hpp"
 #include "support/pdf_pages.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 namespace {
 
 class InvoiceDocument : public ::testing::Test {
@@ -185,4 +185,4 @@ TEST_F(InvoiceDocument, EstimatePrintsInTheCompanyCurrency) {
 }
 
 }  // namespace
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -15,7 +15,7 @@
 #include "support/pdf_pages.hpp"
 #include "support/temp_dir.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 namespace {
 
 test::PdfRead finished(PdfLayout layout, const std::optional<std::string>& footer = std::nullopt,
@@ -275,4 +275,4 @@ TEST(PdfLayoutKit, CustomerBlockAttentionLines) {
 }
 
 }  // namespace
-}  // namespace qv::pdf
+}  // namespace qv::documents

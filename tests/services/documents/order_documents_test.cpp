@@ -8,7 +8,7 @@
 #include "support/document_company.hpp"
 #include "support/pdf_pages.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 namespace {
 
 class OrderDocuments : public ::testing::Test {
@@ -172,4 +172,4 @@ TEST_F(OrderDocuments, PurchaseOrderDocument) {
 }
 
 }  // namespace
-}  // namespace qv::pdf
+}  // namespace qv::documents

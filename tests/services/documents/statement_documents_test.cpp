@@ -8,14 +8,14 @@
 #include "models/banking/deposit.hpp"
 #include "models/sales/giving.hpp"
 #include "models/sales/sales_notices.hpp"
-#include "models/sales/statement.hpp"
+#include "models/sales/customer_statement.hpp"
 #include "repositories/documents/document_labels.hpp"
 #include "services/documents/deposit_slip_pdf.hpp"
 #include "services/documents/statement_documents.hpp"
 #include "support/document_company.hpp"
 #include "support/pdf_pages.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 namespace {
 
 class StatementDocuments : public ::testing::Test {
@@ -262,4 +262,4 @@ TEST_F(StatementDocuments, DepositSlipItemsFeesAndTotals) {
 }
 
 }  // namespace
-}  // namespace qv::pdf
+}  // namespace qv::documents

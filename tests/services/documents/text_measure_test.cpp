@@ -5,7 +5,7 @@
 
 #include "services/documents/text_measure.hpp"
 
-namespace qv::pdf {
+namespace qv::documents {
 namespace {
 
 TEST(PdfTextMeasure, WidthsPerCharacter) {
@@ -56,4 +56,4 @@ TEST(PdfTextMeasure, WrapToWidthBreaksLongWordsBetweenCharacters) {
 }
 
 }  // namespace
-}  // namespace qv::pdf
+}  // namespace qv::documents

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/fixed_assets/posting.hpp"
+#include "services/fixed_assets/depreciation_posting.hpp"
 #include "services/fixed_assets/asset_books.hpp"
 
 namespace qv::fixed_assets {

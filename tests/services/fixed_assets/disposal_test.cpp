@@ -7,7 +7,7 @@
 
 #include "models/fixed_assets/fixed_asset.hpp"
 #include "services/fixed_assets/asset_books.hpp"
-#include "services/fixed_assets/posting.hpp"
+#include "services/fixed_assets/depreciation_posting.hpp"
 
 namespace qv::fixed_assets {
 namespace {

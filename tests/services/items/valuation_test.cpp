@@ -16,7 +16,7 @@
 #include "support/company_db.hpp"
 #include "support/company_file.hpp"
 
-namespace qv::inventory {
+namespace qv::items {
 namespace {
 
 // A company file with builders for products, movements and entries.
@@ -207,4 +207,4 @@ TEST(ValuationPosting, TwoPostsStartedTogetherBookTheDifferenceOnce) {
 }
 
 }  // namespace
-}  // namespace qv::inventory
+}  // namespace qv::items

@@ -35,7 +35,7 @@ protected:
     InvoiceCompany co;
     // A posted, sent invoice of `price` dated `date`, due `due`.
     models::Invoice open_invoice(double price, const std::string& due, const std::string& date = "2026-01-01") {
-        auto saved = invoices::save_new_invoice(
+        auto saved = sales::save_new_invoice(
             co.db(), co.record(InvoiceStatus::Sent, {InvoiceCompany::item("Work", 1, price)}, date, due));
         EXPECT_TRUE(saved) << (saved ? "" : saved.error().message());
         return saved ? *saved : models::Invoice{};
@@ -100,7 +100,7 @@ TEST(LateFeeAmount, TypeValueAndBase) {
     } const cases[] = {{"percent", 1.5, 1234.56, 18.52}, {"Percent", 1.5, 1234.56, 0}, {"flat", 25, 1234.56, 25},
                        {"flat", 25, 0, 25}, {"", 5, 100, 0}};
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(invoices::compute_late_fee(c.type, c.value, c.base), c.fee) << c.type << " " << c.value;
+        EXPECT_DOUBLE_EQ(sales::compute_late_fee(c.type, c.value, c.base), c.fee) << c.type << " " << c.value;
 }
 
 TEST_F(CollectionRuns, SelectionHonoursGraceAndRepeatDays) {
@@ -113,18 +113,18 @@ TEST_F(CollectionRuns, SelectionHonoursGraceAndRepeatDays) {
             "VALUES ('LATER', " + std::to_string(co.customer_id) + ", '2026-03-16', '2026-01-01', 'sent', 10, 10), "
             "('DRAFT', " + std::to_string(co.customer_id) + ", '2026-01-01', '2026-01-01', 'draft', 10, 10)");
     late_fees("flat", 5, 5, 30);
-    EXPECT_EQ(numbers(invoices::invoices_due_for_late_fee(co.db(), "2026-03-15")),
+    EXPECT_EQ(numbers(sales::invoices_due_for_late_fee(co.db(), "2026-03-15")),
               (std::vector<std::string>{charged.invoice_number, past_grace.invoice_number}));
-    EXPECT_EQ(numbers(invoices::invoices_due_for_late_fee(co.db(), "2026-03-02")), std::vector<std::string>{});
-    EXPECT_EQ(numbers(invoices::invoices_due_for_late_fee(co.db(), "2026-03-03")),
+    EXPECT_EQ(numbers(sales::invoices_due_for_late_fee(co.db(), "2026-03-02")), std::vector<std::string>{});
+    EXPECT_EQ(numbers(sales::invoices_due_for_late_fee(co.db(), "2026-03-03")),
               std::vector<std::string>{charged.invoice_number});
     late_fees("flat", 5, 5, 0);  // one fee per invoice: never again
-    EXPECT_EQ(numbers(invoices::invoices_due_for_late_fee(co.db(), "2027-01-01")),
+    EXPECT_EQ(numbers(sales::invoices_due_for_late_fee(co.db(), "2027-01-01")),
               (std::vector<std::string>{"LATER", past_grace.invoice_number, on_grace_day.invoice_number}));
     // Listing does not look at late_fee_enabled, and reads the date strictly.
     co.exec("UPDATE company_settings SET late_fee_enabled = 0");
-    EXPECT_EQ(numbers(invoices::invoices_due_for_late_fee(co.db(), "2026-03-15")).size(), 1u);
-    auto bad = invoices::invoices_due_for_late_fee(co.db(), "03/15/2026");
+    EXPECT_EQ(numbers(sales::invoices_due_for_late_fee(co.db(), "2026-03-15")).size(), 1u);
+    auto bad = sales::invoices_due_for_late_fee(co.db(), "03/15/2026");
     ASSERT_FALSE(bad);
     EXPECT_EQ(format_app_error(bad.error()), "Validation error: '03/15/2026' isn't a date (YYYY-MM-DD).");
 }
@@ -136,17 +136,17 @@ TEST_F(CollectionRuns, RunChargesEachAndGoesOnPastARefusal) {
     // b's balance is all late fees already: a percent fee on nothing is refused.
     co.exec("UPDATE invoices SET late_fee_amount = balance_due WHERE id = " + std::to_string(*b.id));
 
-    auto off = invoices::apply_due_late_fees(co.db(), "2024-13-01");  // switched off: the date is not read
+    auto off = sales::apply_due_late_fees(co.db(), "2024-13-01");  // switched off: the date is not read
     ASSERT_TRUE(off);
     EXPECT_EQ(off->processed + off->applied + off->results.size() + off->skipped.size(), 0u);
     EXPECT_EQ(off->total_fees_applied, 0.0);
 
     late_fees("percent", 1.5);
-    auto bad = invoices::apply_due_late_fees(co.db(), "2024-13-01");
+    auto bad = sales::apply_due_late_fees(co.db(), "2024-13-01");
     ASSERT_FALSE(bad);
     EXPECT_EQ(format_app_error(bad.error()), "Validation error: '2024-13-01' isn't a date (YYYY-MM-DD).");
 
-    auto run = invoices::apply_due_late_fees(co.db(), " 2026-03-15 ");
+    auto run = sales::apply_due_late_fees(co.db(), " 2026-03-15 ");
     ASSERT_TRUE(run) << format_app_error(run.error());
     EXPECT_EQ(run->processed, 3u);
     EXPECT_EQ(run->applied, 2u);
@@ -163,7 +163,7 @@ TEST_F(CollectionRuns, RunChargesEachAndGoesOnPastARefusal) {
     co.expect_receivables_identity();
 
     // Nothing is due again the same day (no repeat): an empty run.
-    auto again = invoices::apply_due_late_fees(co.db(), "2026-03-15");
+    auto again = sales::apply_due_late_fees(co.db(), "2026-03-15");
     ASSERT_TRUE(again);
     EXPECT_EQ(again->processed, 1u);  // b, still refused
     EXPECT_EQ(again->applied, 0u);
@@ -176,7 +176,7 @@ TEST_F(CollectionRuns, TwoRunsAtOnceChargeEachInvoiceOnce) {
     std::vector<std::thread> runs;
     for (int t = 0; t < 2; ++t)
         runs.emplace_back([&] {
-            auto r = invoices::apply_due_late_fees(co.db(), "2026-03-01");
+            auto r = sales::apply_due_late_fees(co.db(), "2026-03-01");
             if (r) applied += r->applied;
         });
     for (auto& t : runs) t.join();
@@ -190,7 +190,7 @@ TEST_F(CollectionRuns, TwoChargesOfOneInvoiceAtOnceChargeOnce) {
     std::atomic<int> charged{0};
     std::vector<std::thread> callers;
     for (int t = 0; t < 4; ++t)
-        callers.emplace_back([&] { charged += invoices::charge_invoice_late_fee(co.db(), *inv.id, "2026-03-01").has_value(); });
+        callers.emplace_back([&] { charged += sales::charge_invoice_late_fee(co.db(), *inv.id, "2026-03-01").has_value(); });
     for (auto& t : callers) t.join();
     EXPECT_EQ(charged.load(), 1);
     EXPECT_EQ(stored(*inv.id).late_fee_amount, 10.0);
@@ -209,7 +209,7 @@ TEST_F(CollectionRuns, ChargeChecksTheInvoiceInsideItsTransaction) {
             ASSERT_TRUE(g->exec_batch("UPDATE invoices SET amount_paid = total, balance_due = 0, status = 'paid' "
                                       "WHERE id = " + id));
         });
-        charged = invoices::charge_invoice_late_fee(co.db(), *inv.id, "2026-03-01");
+        charged = sales::charge_invoice_late_fee(co.db(), *inv.id, "2026-03-01");
         ASSERT_TRUE(payer.wrote());
     }
     ASSERT_FALSE(charged) << "charged " << charged->late_fee_amount << " on a paid invoice";
@@ -227,21 +227,21 @@ TEST_F(CollectionRuns, ChargeChecksTheInvoiceInsideItsTransaction) {
 TEST_F(CollectionRuns, WaiverReversesAFeeChargedAsItStarts) {
     const auto inv = open_invoice(100, "2026-02-01");
     late_fees("flat", 10, 0, 1);
-    ASSERT_TRUE(invoices::charge_invoice_late_fee(co.db(), *inv.id, "2026-03-01"));
+    ASSERT_TRUE(sales::charge_invoice_late_fee(co.db(), *inv.id, "2026-03-01"));
     Result<models::LateFeeWaiveResult> w = fail(AppError::validation("not run"));
     {
         WriterAtFirstBegin charger(co.db(), [&](db::Database& other) {
-            auto second = invoices::charge_invoice_late_fee(other, *inv.id, "2026-03-05");
+            auto second = sales::charge_invoice_late_fee(other, *inv.id, "2026-03-05");
             ASSERT_TRUE(second) << format_app_error(second.error());
         });
-        w = invoices::waive_late_fees(co.db(), *inv.id, "2026-04-01");
+        w = sales::waive_late_fees(co.db(), *inv.id, "2026-04-01");
         ASSERT_TRUE(charger.wrote());
     }
     ASSERT_TRUE(w) << format_app_error(w.error());
     EXPECT_EQ(w->amount_waived, 20.0);
     EXPECT_EQ(w->new_balance_due, 100.0);
     EXPECT_EQ(stored(*inv.id).late_fee_amount, 0.0);
-    auto open = invoices::open_late_fee_entries(co.db(), *inv.id);
+    auto open = sales::open_late_fee_entries(co.db(), *inv.id);
     ASSERT_TRUE(open);
     EXPECT_TRUE(open->empty()) << open->size() << " late-fee entries left standing";
     EXPECT_EQ(last_audit(*inv.id), R"(UPDATE {"late_fee_amount":20.0} -> {"late_fee_amount":0.0})");
@@ -251,11 +251,11 @@ TEST_F(CollectionRuns, WaiverReversesAFeeChargedAsItStarts) {
 TEST_F(CollectionRuns, WaiverReversesEveryOpenFeeEntry) {
     const auto inv = open_invoice(100, "2026-02-01");
     late_fees("flat", 10, 0, 1);
-    ASSERT_TRUE(invoices::charge_invoice_late_fee(co.db(), *inv.id, "2026-03-01"));
-    ASSERT_TRUE(invoices::charge_invoice_late_fee(co.db(), *inv.id, "2026-03-02"));
+    ASSERT_TRUE(sales::charge_invoice_late_fee(co.db(), *inv.id, "2026-03-01"));
+    ASSERT_TRUE(sales::charge_invoice_late_fee(co.db(), *inv.id, "2026-03-02"));
     EXPECT_EQ(stored(*inv.id).balance_due, 120.0);
 
-    auto w = invoices::waive_late_fees(co.db(), *inv.id, " 2026-04-01");
+    auto w = sales::waive_late_fees(co.db(), *inv.id, " 2026-04-01");
     ASSERT_TRUE(w) << format_app_error(w.error());
     EXPECT_EQ(w->amount_waived, 20.0);
     EXPECT_EQ(w->new_balance_due, 100.0);
@@ -270,8 +270,8 @@ TEST_F(CollectionRuns, WaiverReversesEveryOpenFeeEntry) {
     co.expect_receivables_identity();
 
     // A fee whose entry was already reversed is not reversed again.
-    ASSERT_TRUE(invoices::charge_invoice_late_fee(co.db(), *inv.id, "2026-04-02"));
-    ASSERT_TRUE(invoices::waive_late_fees(co.db(), *inv.id, "2026-04-03"));
+    ASSERT_TRUE(sales::charge_invoice_late_fee(co.db(), *inv.id, "2026-04-02"));
+    ASSERT_TRUE(sales::waive_late_fees(co.db(), *inv.id, "2026-04-03"));
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entries WHERE reverses_entry_id IS NOT NULL"), 3);
     co.expect_receivables_identity();
 }
@@ -279,10 +279,10 @@ TEST_F(CollectionRuns, WaiverReversesEveryOpenFeeEntry) {
 TEST_F(CollectionRuns, WaiverOfABalanceThatIsOnlyTheFeePaysTheInvoice) {
     const auto inv = open_invoice(100, "2026-02-01");
     late_fees("flat", 10);
-    ASSERT_TRUE(invoices::charge_invoice_late_fee(co.db(), *inv.id, "2026-03-01"));
+    ASSERT_TRUE(sales::charge_invoice_late_fee(co.db(), *inv.id, "2026-03-01"));
     co.exec("UPDATE invoices SET amount_paid = 100, balance_due = 10, status = 'partial' WHERE id = " +
             std::to_string(*inv.id));
-    auto w = invoices::waive_late_fees(co.db(), *inv.id, "2026-04-01");
+    auto w = sales::waive_late_fees(co.db(), *inv.id, "2026-04-01");
     ASSERT_TRUE(w) << format_app_error(w.error());
     EXPECT_EQ(w->new_balance_due, 0.0);
     const auto after = stored(*inv.id);
@@ -293,7 +293,7 @@ TEST_F(CollectionRuns, WaiverOfABalanceThatIsOnlyTheFeePaysTheInvoice) {
 TEST_F(CollectionRuns, WaiverRefusalsChangeNothing) {
     const auto inv = open_invoice(100, "2026-02-01");
     late_fees("flat", 10);
-    ASSERT_TRUE(invoices::charge_invoice_late_fee(co.db(), *inv.id, "2026-03-01"));
+    ASSERT_TRUE(sales::charge_invoice_late_fee(co.db(), *inv.id, "2026-03-01"));
     const std::string n = inv.invoice_number, id = std::to_string(*inv.id);
     struct WaiveCase {
         std::string setup, date, text;
@@ -313,7 +313,7 @@ TEST_F(CollectionRuns, WaiverRefusalsChangeNothing) {
         if (!c.setup.empty()) co.exec(c.setup);
         const std::string before = co.scalar_text("SELECT total || '/' || balance_due || '/' || late_fee_amount || "
                                                   "'/' || status FROM invoices WHERE id = " + id);
-        auto w = invoices::waive_late_fees(co.db(), *inv.id, c.date);
+        auto w = sales::waive_late_fees(co.db(), *inv.id, c.date);
         ASSERT_FALSE(w) << c.text;
         EXPECT_EQ(format_app_error(w.error()), c.text);
         EXPECT_EQ(co.scalar_text("SELECT total || '/' || balance_due || '/' || late_fee_amount || '/' || status "
@@ -322,7 +322,7 @@ TEST_F(CollectionRuns, WaiverRefusalsChangeNothing) {
     }
     // A waiver dated in the closed period: the ledger's refusal, nothing reversed.
     co.close_through("2026-03-31");
-    auto closed = invoices::waive_late_fees(co.db(), *inv.id, "2026-03-15");
+    auto closed = sales::waive_late_fees(co.db(), *inv.id, "2026-03-15");
     ASSERT_FALSE(closed);
     EXPECT_EQ(closed.error().kind(), AppError::Kind::Validation) << format_app_error(closed.error());
     EXPECT_EQ(stored(*inv.id).late_fee_amount, 10.0);
@@ -343,16 +343,16 @@ TEST(ReminderSchedule, NextDateAfterEachReminder) {
         {"2026-03-12", 2, "", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(invoices::compute_next_reminder_date("2026-03-10", c.number, 3, c.after, c.today), c.next)
+        EXPECT_EQ(sales::compute_next_reminder_date("2026-03-10", c.number, 3, c.after, c.today), c.next)
             << c.today << " " << c.after;
-    EXPECT_EQ(invoices::compute_next_reminder_date("03/10/2026", 1, 3, "1", "2026-03-01"), std::nullopt);
+    EXPECT_EQ(sales::compute_next_reminder_date("03/10/2026", 1, 3, "1", "2026-03-01"), std::nullopt);
 }
 
 class ReminderRuns : public CollectionRuns {
 protected:
     std::vector<models::SendEmailRequest> sent;
     bool answer_success = true;
-    invoices::ReminderSender fake() {
+    sales::ReminderSender fake() {
         return [this](const models::SendEmailRequest& r) -> Result<models::EmailSendResult> {
             sent.push_back(r);
             models::EmailSendResult out;
@@ -371,13 +371,13 @@ protected:
 TEST_F(ReminderRuns, RunSendsAndSchedulesUntilTheScheduleIsUsedUp) {
     const auto inv = open_invoice(100, "2026-03-10");
     // Selected at once, whatever the due date: never reminded yet.
-    EXPECT_EQ(numbers(invoices::invoices_due_for_reminder(co.db(), "2026-01-01")),
+    EXPECT_EQ(numbers(sales::invoices_due_for_reminder(co.db(), "2026-01-01")),
               std::vector<std::string>{inv.invoice_number});
     const char* const days[] = {"2026-03-01", "2026-03-07", "2026-03-11", "2026-03-17", "2026-03-24"};
     const std::optional<std::string> expected[] = {"2026-03-07", "2026-03-11", "2026-03-17", "2026-03-24",
                                                    std::nullopt};
     for (std::size_t i = 0; i < std::size(days); ++i) {
-        auto run = invoices::run_pending_reminders(co.db(), fake(), days[i]);
+        auto run = sales::run_pending_reminders(co.db(), fake(), days[i]);
         ASSERT_TRUE(run) << format_app_error(run.error());
         ASSERT_EQ(run->sent, 1u) << days[i];
         EXPECT_EQ(run->results[0].message, "Reminder emailed to pay@acme.test.");
@@ -392,7 +392,7 @@ TEST_F(ReminderRuns, RunSendsAndSchedulesUntilTheScheduleIsUsedUp) {
     EXPECT_TRUE(sent[0].attach_pdf);
     EXPECT_FALSE(sent[0].subject);
     // Used up: not selected again.
-    auto after = invoices::run_pending_reminders(co.db(), fake(), "2026-06-01");
+    auto after = sales::run_pending_reminders(co.db(), fake(), "2026-06-01");
     ASSERT_TRUE(after);
     EXPECT_EQ(after->processed, 0u);
     EXPECT_EQ(sent.size(), 5u);
@@ -401,7 +401,7 @@ TEST_F(ReminderRuns, RunSendsAndSchedulesUntilTheScheduleIsUsedUp) {
 TEST_F(ReminderRuns, OutcomesThatChangeNothing) {
     const auto tiny = open_invoice(100, "2026-03-10");
     co.exec("UPDATE invoices SET balance_due = 0.004 WHERE id = " + std::to_string(*tiny.id));
-    auto run = invoices::run_pending_reminders(co.db(), fake(), "2026-03-01");
+    auto run = sales::run_pending_reminders(co.db(), fake(), "2026-03-01");
     ASSERT_TRUE(run);
     ASSERT_EQ(run->processed, 1u);
     EXPECT_EQ(run->failed, 1u);
@@ -410,15 +410,15 @@ TEST_F(ReminderRuns, OutcomesThatChangeNothing) {
 
     const auto inv = open_invoice(100, "2026-03-10");
     answer_success = false;
-    run = invoices::run_pending_reminders(co.db(), fake(), "2026-03-01");
+    run = sales::run_pending_reminders(co.db(), fake(), "2026-03-01");
     ASSERT_TRUE(run);
     EXPECT_EQ(run->failed, 1u);
     EXPECT_EQ(run->results[0].message, "SMTP said no");
     EXPECT_EQ(stored(*inv.id).reminder_count, 0);
-    EXPECT_EQ(numbers(invoices::invoices_due_for_reminder(co.db(), "2026-03-01")).size(), 1u);  // selected again
+    EXPECT_EQ(numbers(sales::invoices_due_for_reminder(co.db(), "2026-03-01")).size(), 1u);  // selected again
 
     co.exec("UPDATE customers SET email = '   '");
-    auto none = invoices::send_invoice_reminder(co.db(), *inv.id, fake(), "2026-03-01");
+    auto none = sales::send_invoice_reminder(co.db(), *inv.id, fake(), "2026-03-01");
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->success);
     EXPECT_EQ(none->message, "Acme Supply has no email address on file.");
@@ -428,10 +428,10 @@ TEST_F(ReminderRuns, OutcomesThatChangeNothing) {
     // Switched off: all zero, nothing read or sent; one reminder still goes.
     answer_success = true;
     co.exec("UPDATE customers SET email = 'a@b.test'; UPDATE company_settings SET reminder_enabled = 0");
-    auto off = invoices::run_pending_reminders(co.db(), fake(), "2026-03-01");
+    auto off = sales::run_pending_reminders(co.db(), fake(), "2026-03-01");
     ASSERT_TRUE(off);
     EXPECT_EQ(off->processed + off->sent + off->failed + off->results.size(), 0u);
-    auto one = invoices::send_invoice_reminder(co.db(), *inv.id, fake(), "2026-03-01");
+    auto one = sales::send_invoice_reminder(co.db(), *inv.id, fake(), "2026-03-01");
     ASSERT_TRUE(one);
     EXPECT_TRUE(one->success);
 }
@@ -440,7 +440,7 @@ TEST_F(ReminderRuns, TwoRunsAtOnceRemindEachInvoiceOnce) {
     for (int i = 0; i < 4; ++i) open_invoice(100, "2026-03-10");
     std::mutex sent_lock;
     std::atomic<int> sends{0};
-    const invoices::ReminderSender counting = [&](const models::SendEmailRequest& r) -> Result<models::EmailSendResult> {
+    const sales::ReminderSender counting = [&](const models::SendEmailRequest& r) -> Result<models::EmailSendResult> {
         std::lock_guard hold(sent_lock);
         ++sends;
         models::EmailSendResult out;
@@ -450,7 +450,7 @@ TEST_F(ReminderRuns, TwoRunsAtOnceRemindEachInvoiceOnce) {
     };
     std::vector<std::thread> runs;
     for (int t = 0; t < 2; ++t)
-        runs.emplace_back([&] { (void)invoices::run_pending_reminders(co.db(), counting, "2026-03-01"); });
+        runs.emplace_back([&] { (void)sales::run_pending_reminders(co.db(), counting, "2026-03-01"); });
     for (auto& t : runs) t.join();
     EXPECT_EQ(sends.load(), 4);
     EXPECT_EQ(co.scalar_int("SELECT SUM(reminder_count) FROM invoices"), 4);
@@ -463,7 +463,7 @@ TEST_F(ReminderRuns, AnErrorForOneInvoiceIsItsFailedOutcome) {
         if (r.entity_id == *first.id) return fail(AppError::database("disk I/O error"));
         return fake()(r);
     };
-    auto run = invoices::run_pending_reminders(co.db(), sender, "2026-03-01");
+    auto run = sales::run_pending_reminders(co.db(), sender, "2026-03-01");
     ASSERT_TRUE(run);
     EXPECT_EQ(run->processed, 2u);
     EXPECT_EQ(run->sent, 1u);

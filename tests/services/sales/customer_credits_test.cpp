@@ -46,15 +46,15 @@ protected:
         return c;
     }
     std::int64_t issue(const models::CustomerCredit& c) {
-        auto r = credits::issue_customer_credit_tx(co.db(), c);
+        auto r = sales::issue_customer_credit_tx(co.db(), c);
         EXPECT_TRUE(r) << (r ? "" : r.error().message());
         return r ? *r : 0;
     }
     std::string issue_refusal(const models::CustomerCredit& c) {
-        auto r = credits::issue_customer_credit_tx(co.db(), c);
+        auto r = sales::issue_customer_credit_tx(co.db(), c);
         return r ? std::string("<issued>") : r.error().message();
     }
-    models::CustomerCredit loaded(std::int64_t id) { return credits::load_customer_credit(co.db(), id).value(); }
+    models::CustomerCredit loaded(std::int64_t id) { return sales::load_customer_credit(co.db(), id).value(); }
 };
 
 TEST_F(CustomerCredits, PricesLinesWithTax) {
@@ -145,28 +145,28 @@ TEST_F(CustomerCredits, VoidReversesRestockAndTax) {
     back.restock = true;
     const auto id = issue(credit("CC-9", {back}));
     EXPECT_DOUBLE_EQ(co.real("SELECT quantity_on_hand FROM products"), 13);
-    ASSERT_TRUE(credits::void_credit_memo(co.db(), id));
+    ASSERT_TRUE(sales::void_credit_memo(co.db(), id));
     EXPECT_DOUBLE_EQ(co.real("SELECT quantity_on_hand FROM products"), 10);
     EXPECT_EQ(co.count("customer_credit_tax"), 0);
     EXPECT_EQ(co.count("customer_credit_lines"), 1);
     EXPECT_EQ(co.scalar_text("SELECT status FROM customer_credits"), "void");
     EXPECT_EQ(co.count("journal_entries", "description = 'Void credit memo CC-9'"), 1);
-    ASSERT_TRUE(credits::void_credit_memo(co.db(), id));
+    ASSERT_TRUE(sales::void_credit_memo(co.db(), id));
     EXPECT_EQ(co.count("journal_entries"), 2);
     co.expect_books_agree("voided");
 
     const auto small = issue(credit("CC-10", {}, 10));
     co.exec("UPDATE customer_credits SET applied_amount = 0.004 WHERE id = " + std::to_string(small));
-    EXPECT_TRUE(credits::void_credit_memo(co.db(), small));
+    EXPECT_TRUE(sales::void_credit_memo(co.db(), small));
     const auto used = co.plain_credit("CC-11", 10, 0.01, 2);
-    auto refused = credits::void_credit_memo(co.db(), used);
+    auto refused = sales::void_credit_memo(co.db(), used);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message(),
               "Credit CC-11 has been applied or refunded (0.01 applied, 2.00 refunded). Remove those first, then void it.");
     co.exec("UPDATE customer_credits SET is_write_off = 1 WHERE id = " + std::to_string(used));
-    EXPECT_EQ(credits::void_credit_memo(co.db(), used).error().message(),
+    EXPECT_EQ(sales::void_credit_memo(co.db(), used).error().message(),
               "This is a bad-debt write-off; reverse it from the invoice instead.");
-    EXPECT_EQ(credits::void_credit_memo(co.db(), 999).error().message(), "credit 999 not found");
+    EXPECT_EQ(sales::void_credit_memo(co.db(), 999).error().message(), "credit 999 not found");
 }
 
 TEST_F(CustomerCredits, Applications) {
@@ -177,16 +177,16 @@ TEST_F(CustomerCredits, Applications) {
     const auto mine = co.plain_credit("CC-A", 50, 30, 10, 0, "2026-03-10");
     // A list whose second use fails leaves the first unapplied.
     std::vector<models::CreditUse> uses = {{mine, a, 5}, {theirs, a, 5}};
-    auto listed = invoices::apply_customer_credits_tx(co.db(), uses, co.customer_id);
+    auto listed = sales::apply_customer_credits_tx(co.db(), uses, co.customer_id);
     ASSERT_FALSE(listed);
     EXPECT_EQ(listed.error().message(), "Credit CC-B and invoice " + na + " aren't the same customer's.");
     EXPECT_EQ(co.count("customer_credit_applications"), 0);
     uses = {{mine, a, -0.01}};
-    EXPECT_EQ(invoices::apply_customer_credits_tx(co.db(), uses, co.customer_id).error().message(),
+    EXPECT_EQ(sales::apply_customer_credits_tx(co.db(), uses, co.customer_id).error().message(),
               "CC-A on invoice " + na + ": Apply amount must be positive");
 
     auto single = [&](std::int64_t credit, std::int64_t invoice, double amount) {
-        auto s = credits::apply_customer_credit(co.db(), credit, invoice, amount);
+        auto s = sales::apply_customer_credit(co.db(), credit, invoice, amount);
         return s ? std::string("<applied>") : s.error().message();
     };
     EXPECT_EQ(single(theirs, a, 5), "Credit CC-B and invoice " + na + " aren't the same customer's.");
@@ -205,7 +205,7 @@ TEST_F(CustomerCredits, Applications) {
     co.exec("UPDATE customer_credits SET is_write_off = 1 WHERE id = " + std::to_string(fresh));
     EXPECT_EQ(single(fresh, a, 1), "CC-C is a write-off, not a credit.");
     EXPECT_EQ(single(999, a, 1), "Customer credit 999 not found");
-    auto rows = credits::invoice_credit_applications(co.db(), a);
+    auto rows = sales::invoice_credit_applications(co.db(), a);
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 1u);
     EXPECT_DOUBLE_EQ((*rows)[0].amount, 4.01);
@@ -217,7 +217,7 @@ TEST_F(CustomerCredits, Refunds) {
                       std::optional<std::string> reference = std::nullopt,
                       std::optional<std::int64_t> bank_account = std::nullopt) {
         models::CustomerCreditRefund r{credit, amount, "2026-03-15", bank_account, method, reference};
-        auto s = credits::refund_customer_credit_balance(co.db(), r);
+        auto s = sales::refund_customer_credit_balance(co.db(), r);
         return s ? std::string("<refunded>") : s.error().message();
     };
     const auto c = co.plain_credit("CC-R", 100, 30, 20);
@@ -241,8 +241,8 @@ TEST_F(CustomerCredits, Refunds) {
     const auto gone = co.plain_credit("CC-V", 100);
     co.exec("UPDATE customer_credits SET status = 'void' WHERE id = " + std::to_string(gone));
     EXPECT_EQ(refund(gone, 500), "That credit has been voided.");
-    EXPECT_EQ(credits::credit_refund_memo("C", "credit_card", "  R-17 "), "Refund of customer credit C to card (R-17)");
-    EXPECT_EQ(credits::credit_refund_memo("C", "bank_transfer", "  "), "Refund of customer credit C by transfer");
+    EXPECT_EQ(sales::credit_refund_memo("C", "credit_card", "  R-17 "), "Refund of customer credit C to card (R-17)");
+    EXPECT_EQ(sales::credit_refund_memo("C", "bank_transfer", "  "), "Refund of customer credit C by transfer");
 }
 
 TEST_F(CustomerCredits, OneCreditRefundedTwiceAtOnce) {
@@ -250,7 +250,7 @@ TEST_F(CustomerCredits, OneCreditRefundedTwiceAtOnce) {
     std::atomic<int> done{0};
     auto go = [&] {
         models::CustomerCreditRefund r{c, 30, "2026-03-15", std::nullopt, std::string("cash"), std::nullopt};
-        if (credits::refund_customer_credit_balance(co.db(), r)) ++done;
+        if (sales::refund_customer_credit_balance(co.db(), r)) ++done;
     };
     std::thread t1(go), t2(go);
     t1.join();

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
-#include "models/sales/statement.hpp"
+#include "models/sales/customer_statement.hpp"
 #include "services/sales/customer_statements.hpp"
 #include "support/ledger_company.hpp"
 #include "util/unicode_lower.hpp"

@@ -28,7 +28,7 @@ class InvoiceLife : public ::testing::Test {
 protected:
     InvoiceCompany co;
     models::Invoice sent(double price = 100, const std::string& date = "2026-03-01") {
-        auto saved = invoices::save_new_invoice(co.db(), co.record(InvoiceStatus::Sent,
+        auto saved = sales::save_new_invoice(co.db(), co.record(InvoiceStatus::Sent,
                                                                    {InvoiceCompany::item("Work", 1, price)}, date,
                                                                    "2099-12-31"));
         EXPECT_TRUE(saved) << (saved ? "" : saved.error().message());
@@ -50,27 +50,27 @@ protected:
 TEST_F(InvoiceLife, EditsRepostOnlyWhenThePostingChanges) {
     co.exec("INSERT INTO classes (name) VALUES ('East'); INSERT INTO locations (name) VALUES ('Dock')");
     auto inv = sent();
-    ASSERT_TRUE(invoices::update_existing_invoice(co.db(), inv));
+    ASSERT_TRUE(sales::update_existing_invoice(co.db(), inv));
     EXPECT_EQ(entries(), 1);
     inv.notes = "thanks";
-    ASSERT_TRUE(invoices::update_existing_invoice(co.db(), inv));
+    ASSERT_TRUE(sales::update_existing_invoice(co.db(), inv));
     EXPECT_EQ(entries(), 1);
     inv.invoice_date = "2026-03-02";
-    ASSERT_TRUE(invoices::update_existing_invoice(co.db(), inv));
+    ASSERT_TRUE(sales::update_existing_invoice(co.db(), inv));
     EXPECT_EQ(entries("description = 'Reversal of Invoice " + inv.invoice_number + "'"), 1);
     EXPECT_EQ(entries(), 3);
     inv.line_items[0].class_id = co.scalar_int("SELECT MAX(id) FROM classes");
-    ASSERT_TRUE(invoices::update_existing_invoice(co.db(), inv));
+    ASSERT_TRUE(sales::update_existing_invoice(co.db(), inv));
     EXPECT_EQ(entries(), 5);
     inv.line_items[0].location_id = co.scalar_int("SELECT MAX(id) FROM locations");
-    auto moved = invoices::update_existing_invoice(co.db(), inv);
+    auto moved = sales::update_existing_invoice(co.db(), inv);
     ASSERT_TRUE(moved);
     EXPECT_EQ(entries(), 7);
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entry_lines WHERE location_id IS NOT NULL AND journal_entry_id = " +
                             std::to_string(*moved->journal_entry_id)),
               1);
     inv.status = InvoiceStatus::Draft;
-    ASSERT_TRUE(invoices::update_existing_invoice(co.db(), inv));
+    ASSERT_TRUE(sales::update_existing_invoice(co.db(), inv));
     EXPECT_EQ(stored(*inv.id).journal_entry_id, std::nullopt);
     co.expect_receivables_identity();
 }
@@ -78,26 +78,26 @@ TEST_F(InvoiceLife, EditsRepostOnlyWhenThePostingChanges) {
 TEST_F(InvoiceLife, PaymentsPostAndRespectTheBalance) {
     const auto bank = co.bank_account("Operating", co.account("1010"));
     auto inv = sent();
-    auto over = invoices::record_invoice_payment(co.db(), payment(*inv.id, 100.02));
+    auto over = sales::record_invoice_payment(co.db(), payment(*inv.id, 100.02));
     ASSERT_FALSE(over);
     EXPECT_EQ(format_app_error(over.error()), "Validation error: Payment amount 100.02 exceeds balance due 100.00");
     auto p = payment(*inv.id, 60);
     p.bank_account_id = bank;
     p.to_undeposited_funds = true;
-    auto paid = invoices::record_invoice_payment(co.db(), p);
+    auto paid = sales::record_invoice_payment(co.db(), p);
     ASSERT_TRUE(paid) << paid.error().message();
     EXPECT_EQ(co.scalar_text("SELECT COALESCE(bank_account_id, 'null') FROM payments"), "null");
     const auto entry = co.scalar_int("SELECT id FROM journal_entries WHERE source_type = 'payment'");
     EXPECT_EQ(co.entry_lines(entry), (std::vector<std::string>{"1050:60.00:0.00", "1100:0.00:60.00"}));
     EXPECT_EQ(stored(*inv.id).status, InvoiceStatus::Partial);
-    EXPECT_TRUE(invoices::record_invoice_payment(co.db(), payment(*inv.id, 40.01)));
+    EXPECT_TRUE(sales::record_invoice_payment(co.db(), payment(*inv.id, 40.01)));
     auto after = stored(*inv.id);
     EXPECT_EQ(after.status, InvoiceStatus::Paid);
     co.expect_receivables_identity();
 
     // Removing the payments sends it back to sent.
     for (auto id : {paid->id.value(), co.scalar_int("SELECT MAX(id) FROM payments")})
-        ASSERT_TRUE(invoices::delete_invoice_payment(co.db(), id));
+        ASSERT_TRUE(sales::delete_invoice_payment(co.db(), id));
     EXPECT_EQ(stored(*inv.id).status, InvoiceStatus::Sent);
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log WHERE table_name = 'payments' AND action = 'DELETE'"), 2);
     co.expect_receivables_identity();
@@ -108,9 +108,9 @@ TEST_F(InvoiceLife, ForeignPaymentBooksTheExchangeDifference) {
             "('EUR', 'USD', 1.10, '2026-01-01'), ('EUR', 'USD', 1.12, '2026-03-05')");
     auto inv = co.record(InvoiceStatus::Sent, {InvoiceCompany::item("Work", 1, 200)});
     inv.currency_code = "EUR";
-    auto saved = invoices::save_new_invoice(co.db(), inv);
+    auto saved = sales::save_new_invoice(co.db(), inv);
     ASSERT_TRUE(saved) << saved.error().message();
-    ASSERT_TRUE(invoices::record_invoice_payment(co.db(), payment(*saved->id, 200)));
+    ASSERT_TRUE(sales::record_invoice_payment(co.db(), payment(*saved->id, 200)));
     const auto entry = co.scalar_int("SELECT id FROM journal_entries WHERE source_type = 'payment'");
     EXPECT_EQ(co.entry_lines(entry),
               (std::vector<std::string>{"1010:224.00:0.00", "1100:0.00:220.00", "4900:0.00:4.00"}));
@@ -118,17 +118,17 @@ TEST_F(InvoiceLife, ForeignPaymentBooksTheExchangeDifference) {
               "Exchange difference on Payment for Invoice " + saved->invoice_number +
                   " (EUR at 1.100000, settled at 1.120000)");
     // The void refunds at the invoice's rate, as the payment relieved the receivable.
-    ASSERT_TRUE(invoices::void_existing_invoice(co.db(), *saved->id));
+    ASSERT_TRUE(sales::void_existing_invoice(co.db(), *saved->id));
     const auto refund = co.scalar_int("SELECT id FROM journal_entries WHERE source_type = 'refund'");
     EXPECT_EQ(co.entry_lines(refund), (std::vector<std::string>{"1100:220.00:0.00", "1010:0.00:220.00"}));
     EXPECT_EQ(co.balance(co.account("1100")), 0.0);
 }
 
 TEST_F(InvoiceLife, DraftIsSentAndPostedBeforeItsPayment) {
-    auto draft = invoices::save_new_invoice(co.db(), co.record(InvoiceStatus::Draft, {InvoiceCompany::item("a", 1, 50)}));
+    auto draft = sales::save_new_invoice(co.db(), co.record(InvoiceStatus::Draft, {InvoiceCompany::item("a", 1, 50)}));
     ASSERT_TRUE(draft);
     EXPECT_EQ(entries(), 0);
-    ASSERT_TRUE(invoices::record_invoice_payment(co.db(), payment(*draft->id, 50)));
+    ASSERT_TRUE(sales::record_invoice_payment(co.db(), payment(*draft->id, 50)));
     EXPECT_EQ(entries("source_type = 'invoice'"), 1);
     EXPECT_EQ(stored(*draft->id).status, InvoiceStatus::Paid);
     co.expect_receivables_identity();
@@ -137,8 +137,8 @@ TEST_F(InvoiceLife, DraftIsSentAndPostedBeforeItsPayment) {
 TEST_F(InvoiceLife, TwoThreadsCannotOverpay) {
     auto inv = sent();
     std::atomic<int> ok{0};
-    std::thread a([&] { ok += invoices::record_invoice_payment(co.db(), payment(*inv.id, 100)).has_value(); });
-    std::thread b([&] { ok += invoices::record_invoice_payment(co.db(), payment(*inv.id, 100)).has_value(); });
+    std::thread a([&] { ok += sales::record_invoice_payment(co.db(), payment(*inv.id, 100)).has_value(); });
+    std::thread b([&] { ok += sales::record_invoice_payment(co.db(), payment(*inv.id, 100)).has_value(); });
     a.join();
     b.join();
     EXPECT_EQ(ok.load(), 1);
@@ -147,26 +147,26 @@ TEST_F(InvoiceLife, TwoThreadsCannotOverpay) {
 
 TEST_F(InvoiceLife, LateFees) {
     auto inv = sent(200);
-    auto off = invoices::apply_late_fee(co.db(), *inv.id, "2026-04-01");
+    auto off = sales::apply_late_fee(co.db(), *inv.id, "2026-04-01");
     ASSERT_FALSE(off);
     EXPECT_EQ(off.error().message(), "Late fees are not enabled");
     co.exec("UPDATE company_settings SET late_fee_enabled = 1, late_fee_type = 'percent', late_fee_value = 1.5, "
             "late_fee_repeat_days = 30");
-    auto early = invoices::apply_late_fee(co.db(), *inv.id, "2026-02-28");
+    auto early = sales::apply_late_fee(co.db(), *inv.id, "2026-02-28");
     ASSERT_FALSE(early);
     EXPECT_EQ(early.error().message(), "A late fee can't be dated before the invoice (2026-03-01).");
-    auto fee = invoices::apply_late_fee(co.db(), *inv.id, "2026-03-01");
+    auto fee = sales::apply_late_fee(co.db(), *inv.id, "2026-03-01");
     ASSERT_TRUE(fee) << fee.error().message();
     EXPECT_EQ(fee->late_fee_amount, 3.0);
     EXPECT_EQ(fee->new_balance_due, 203.0);
     EXPECT_EQ(stored(*inv.id).status, InvoiceStatus::Overdue);
     const auto entry = co.scalar_int("SELECT id FROM journal_entries WHERE source_type = 'late_fee'");
     EXPECT_EQ(co.entry_lines(entry), (std::vector<std::string>{"1100:3.00:0.00", "4200:0.00:3.00"}));
-    auto soon = invoices::apply_late_fee(co.db(), *inv.id, "2026-03-30");
+    auto soon = sales::apply_late_fee(co.db(), *inv.id, "2026-03-30");
     ASSERT_FALSE(soon);
     EXPECT_EQ(soon.error().message(),
               "The next late fee on invoice " + inv.invoice_number + " can be charged from 2026-03-31.");
-    auto second = invoices::apply_late_fee(co.db(), *inv.id, "2026-03-31");
+    auto second = sales::apply_late_fee(co.db(), *inv.id, "2026-03-31");
     ASSERT_TRUE(second);
     EXPECT_EQ(second->late_fee_amount, 3.0);  // on 200, not on 203
     co.expect_receivables_identity();
@@ -174,10 +174,10 @@ TEST_F(InvoiceLife, LateFees) {
     // A flat 10.005 fee is charged as 10.01 on the row and in the entry.
     co.exec("UPDATE company_settings SET late_fee_type = 'flat', late_fee_value = 10.005, late_fee_repeat_days = 0");
     auto other = sent(50);
-    auto flat = invoices::apply_late_fee(co.db(), *other.id, "2026-03-10");
+    auto flat = sales::apply_late_fee(co.db(), *other.id, "2026-03-10");
     ASSERT_TRUE(flat);
     EXPECT_EQ(flat->late_fee_amount, 10.01);
-    auto again = invoices::apply_late_fee(co.db(), *other.id, "2026-05-10");
+    auto again = sales::apply_late_fee(co.db(), *other.id, "2026-05-10");
     ASSERT_FALSE(again);
     EXPECT_EQ(again.error().message(), "Late fee already applied to this invoice");
     co.expect_receivables_identity();
@@ -186,7 +186,7 @@ TEST_F(InvoiceLife, LateFees) {
     co.exec("UPDATE invoices SET late_fee_applied_at = NULL");
     co.close_through("2026-03-31");
     const auto before = stored(*other.id);
-    EXPECT_FALSE(invoices::apply_late_fee(co.db(), *other.id, "2026-03-20"));
+    EXPECT_FALSE(sales::apply_late_fee(co.db(), *other.id, "2026-03-20"));
     EXPECT_EQ(stored(*other.id).total, before.total);
 }
 
@@ -200,12 +200,12 @@ TEST_F(InvoiceLife, VoidUndoesEverything) {
     auto line = InvoiceCompany::item("Widget", 2, 50, 5);
     line.product_id = product;
     line.tax_rate_id = r_j;
-    auto inv = invoices::save_new_invoice(co.db(), co.record(InvoiceStatus::Sent, {line}));
+    auto inv = sales::save_new_invoice(co.db(), co.record(InvoiceStatus::Sent, {line}));
     ASSERT_TRUE(inv) << inv.error().message();
     EXPECT_EQ(co.real("SELECT quantity_on_hand FROM products"), 8.0);
     co.exec("UPDATE company_settings SET late_fee_enabled = 1, late_fee_type = 'flat', late_fee_value = 5");
-    ASSERT_TRUE(invoices::apply_late_fee(co.db(), *inv->id, "2026-03-02"));
-    ASSERT_TRUE(invoices::record_invoice_payment(co.db(), payment(*inv->id, 60)));
+    ASSERT_TRUE(sales::apply_late_fee(co.db(), *inv->id, "2026-03-02"));
+    ASSERT_TRUE(sales::record_invoice_payment(co.db(), payment(*inv->id, 60)));
     // An ordinary credit of 30 applied 20 here; a write-off of 10.
     co.exec("INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount, applied_amount, status) "
             "VALUES ('CM-1', " + std::to_string(co.customer_id) + ", '2026-03-03', 30, 20, 'open')");
@@ -220,12 +220,12 @@ TEST_F(InvoiceLife, VoidUndoesEverything) {
     co.exec("INSERT INTO customer_credit_applications (credit_id, invoice_id, amount, applied_date) VALUES "
             "((SELECT id FROM customer_credits WHERE credit_number = 'CM-1'), " + std::to_string(*inv->id) +
             ", 20, '2026-03-03')");
-    ASSERT_TRUE(invoices::refresh_invoice_balance(co.db(), *inv->id));
+    ASSERT_TRUE(sales::refresh_invoice_balance(co.db(), *inv->id));
     co.expect_receivables_identity();
 
     co.exec("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date) VALUES ('" +
             inv->invoice_number + "-VOID', " + std::to_string(co.customer_id) + ", '2026-01-01', '2026-01-01')");
-    auto voided = invoices::void_existing_invoice(co.db(), *inv->id);
+    auto voided = sales::void_existing_invoice(co.db(), *inv->id);
     ASSERT_TRUE(voided) << voided.error().message();
     auto after = stored(*inv->id);
     EXPECT_EQ(after.invoice_number, inv->invoice_number + "-VOID2");
@@ -244,18 +244,18 @@ TEST_F(InvoiceLife, VoidUndoesEverything) {
 
     // Final: a second void changes nothing; an update is refused; so are deletion and payment removal.
     const auto count = entries();
-    ASSERT_TRUE(invoices::void_existing_invoice(co.db(), *inv->id));
+    ASSERT_TRUE(sales::void_existing_invoice(co.db(), *inv->id));
     EXPECT_EQ(entries(), count);
     auto edit = after;
     edit.status = InvoiceStatus::Sent;
-    auto refused = invoices::update_existing_invoice(co.db(), edit);
+    auto refused = sales::update_existing_invoice(co.db(), edit);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message(), "Invoice " + after.invoice_number + " is void and can't be changed.");
-    auto del = invoices::remove_invoice(co.db(), *inv->id);
+    auto del = sales::remove_invoice(co.db(), *inv->id);
     ASSERT_FALSE(del);
     EXPECT_EQ(del.error().message(),
               "Invoice " + after.invoice_number + " is void; it stays on record with its reversing entries.");
-    auto pay = invoices::delete_invoice_payment(co.db(), co.scalar_int("SELECT MAX(id) FROM payments"));
+    auto pay = sales::delete_invoice_payment(co.db(), co.scalar_int("SELECT MAX(id) FROM payments"));
     ASSERT_FALSE(pay);
     EXPECT_EQ(pay.error().message(), "The invoice this paid was voided and the payment refunded, so it can't be removed.");
 }
@@ -275,9 +275,9 @@ TEST_F(InvoiceLife, WriteOffIsReversedByTheVoid) {
             ", '2026-03-04', 100, 100, 'applied', 1, " + std::to_string(wo) + ")");
     co.exec("INSERT INTO customer_credit_applications (credit_id, invoice_id, amount, applied_date) VALUES "
             "((SELECT MAX(id) FROM customer_credits), " + std::to_string(*inv.id) + ", 100, '2026-03-04')");
-    ASSERT_TRUE(invoices::refresh_invoice_balance(co.db(), *inv.id));
+    ASSERT_TRUE(sales::refresh_invoice_balance(co.db(), *inv.id));
     co.expect_receivables_identity();
-    ASSERT_TRUE(invoices::void_existing_invoice(co.db(), *inv.id));
+    ASSERT_TRUE(sales::void_existing_invoice(co.db(), *inv.id));
     EXPECT_EQ(co.balance(co.account("6750")), 0.0);
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM customer_credits"), 0);
     EXPECT_EQ(entries("description = 'Void Invoice " + inv.invoice_number + " - write-off WO-1'"), 1);
@@ -288,19 +288,19 @@ TEST_F(InvoiceLife, DeletionOnlyOfAnUnissuedInvoice) {
     const auto product = co.tracked_product("W", 5);
     auto line = InvoiceCompany::item("Widget", 2, 10);
     line.product_id = product;
-    auto draft = invoices::save_new_invoice(co.db(), co.record(InvoiceStatus::Draft, {line}));
+    auto draft = sales::save_new_invoice(co.db(), co.record(InvoiceStatus::Draft, {line}));
     ASSERT_TRUE(draft);
     co.exec("INSERT INTO time_entries (customer_id, entry_date, duration_minutes, is_billed, invoice_id) VALUES (" +
             std::to_string(co.customer_id) + ", '2026-03-01', 60, 1, " + std::to_string(*draft->id) + ")");
     auto posted = sent();
-    auto refused = invoices::remove_invoice(co.db(), *posted.id);
+    auto refused = sales::remove_invoice(co.db(), *posted.id);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().message(), std::string(invoices::kInvoiceDeleteRefusal));
-    auto unknown = invoices::remove_invoice(co.db(), 9999);
+    EXPECT_EQ(refused.error().message(), std::string(sales::kInvoiceDeleteRefusal));
+    auto unknown = sales::remove_invoice(co.db(), 9999);
     ASSERT_FALSE(unknown);
     EXPECT_EQ(format_app_error(unknown.error()), "Not found: Invoice 9999 not found");
 
-    ASSERT_TRUE(invoices::remove_invoice(co.db(), *draft->id));
+    ASSERT_TRUE(sales::remove_invoice(co.db(), *draft->id));
     EXPECT_EQ(co.real("SELECT quantity_on_hand FROM products"), 5.0);
     EXPECT_EQ(co.scalar_text("SELECT adjustment_type FROM stock_adjustments ORDER BY id DESC LIMIT 1"), "delete");
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM time_entries WHERE is_billed = 1"), 0);
@@ -310,15 +310,15 @@ TEST_F(InvoiceLife, RefreshFollowsPaymentsAndCredits) {
     auto inv = sent(100);
     co.exec("INSERT INTO payments (invoice_id, payment_date, amount) VALUES (" + std::to_string(*inv.id) +
             ", '2026-03-05', 99.98)");
-    EXPECT_EQ(invoices::refresh_invoice_balance(co.db(), *inv.id)->status, InvoiceStatus::Partial);
+    EXPECT_EQ(sales::refresh_invoice_balance(co.db(), *inv.id)->status, InvoiceStatus::Partial);
     co.exec("UPDATE payments SET amount = 99.99");
-    EXPECT_EQ(invoices::refresh_invoice_balance(co.db(), *inv.id)->status, InvoiceStatus::Paid);
+    EXPECT_EQ(sales::refresh_invoice_balance(co.db(), *inv.id)->status, InvoiceStatus::Paid);
     co.exec("UPDATE payments SET amount = 60");
     co.exec("INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount, applied_amount, status) "
             "VALUES ('CM-2', " + std::to_string(co.customer_id) + ", '2026-03-03', 40, 40, 'applied')");
     co.exec("INSERT INTO customer_credit_applications (credit_id, invoice_id, amount, applied_date) VALUES "
             "((SELECT MAX(id) FROM customer_credits), " + std::to_string(*inv.id) + ", 40, '2026-03-03')");
-    auto r = invoices::refresh_invoice_balance(co.db(), *inv.id);
+    auto r = sales::refresh_invoice_balance(co.db(), *inv.id);
     EXPECT_EQ(r->status, InvoiceStatus::Paid);
     EXPECT_EQ(r->amount_paid, 60.0);
 }

@@ -46,7 +46,7 @@ TEST(SalesOrderProgress, FromItsLines) {
         {order_of(SalesOrderStatus::Open, {{5, 6}}), SalesOrderStatus::Closed},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(invoices::sales_order_progress(cases[i].order), cases[i].expected) << i;
+        EXPECT_EQ(sales::sales_order_progress(cases[i].order), cases[i].expected) << i;
 }
 
 TEST(SalesOrderProgress, VoidGivesBackQuantitiesNotBelowZero) {
@@ -57,16 +57,16 @@ TEST(SalesOrderProgress, VoidGivesBackQuantitiesNotBelowZero) {
             "((SELECT MAX(id) FROM sales_orders), 'Widget', 5, 2)");
     auto line = InvoiceCompany::item("Widget", 5, 10);
     line.sales_order_line_item_id = co.scalar_int("SELECT MAX(id) FROM sales_order_line_items");
-    auto inv = invoices::save_new_invoice(co.db(), co.record(models::InvoiceStatus::Sent, {line}));
+    auto inv = sales::save_new_invoice(co.db(), co.record(models::InvoiceStatus::Sent, {line}));
     ASSERT_TRUE(inv) << inv.error().message();
-    ASSERT_TRUE(invoices::void_existing_invoice(co.db(), *inv->id));
+    ASSERT_TRUE(sales::void_existing_invoice(co.db(), *inv->id));
     EXPECT_EQ(co.real("SELECT quantity_invoiced FROM sales_order_line_items"), 0.0);
     EXPECT_EQ(co.scalar_text("SELECT status FROM sales_orders"), "open");
 }
 
 TEST(PaymentRemoval, RefusalsInOrder) {
     InvoiceCompany co;
-    auto inv = invoices::save_new_invoice(
+    auto inv = sales::save_new_invoice(
         co.db(), co.record(models::InvoiceStatus::Sent, {InvoiceCompany::item("Work", 1, 100)}));
     ASSERT_TRUE(inv);
     const std::string invoice = std::to_string(*inv->id);
@@ -101,11 +101,11 @@ TEST(PaymentRemoval, RefusalsInOrder) {
         {9999, "Payment 9999 not found"},
     };
     for (const auto& k : cases) {
-        auto r = invoices::delete_invoice_payment(co.db(), k.id);
+        auto r = sales::delete_invoice_payment(co.db(), k.id);
         ASSERT_FALSE(r) << k.id;
         EXPECT_EQ(r.error().message(), k.text);
     }
-    auto r = invoices::delete_invoice_payment(co.db(), closed);
+    auto r = sales::delete_invoice_payment(co.db(), closed);
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().message().find("deleting a payment"), std::string::npos) << r.error().message();
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM payments"), 5);
@@ -119,22 +119,22 @@ namespace {
 
 TEST(InvoiceOrderBy, KnownKeysOnlyAndAscOnlyForAsc) {
     const std::pair<std::string_view, std::string_view> keys[] = {{"total", "i.total"}, {"number", "i.invoice_number"}};
-    EXPECT_EQ(invoices::order_by_clause(std::string("total"), std::string("AsC"), keys, "i.invoice_date DESC", "i.id"),
+    EXPECT_EQ(sales::order_by_clause(std::string("total"), std::string("AsC"), keys, "i.invoice_date DESC", "i.id"),
               "\n ORDER BY i.total ASC, i.id ASC");
-    EXPECT_EQ(invoices::order_by_clause(std::string("total"), std::string("ascending"), keys, "d", "i.id"),
+    EXPECT_EQ(sales::order_by_clause(std::string("total"), std::string("ascending"), keys, "d", "i.id"),
               "\n ORDER BY i.total DESC, i.id DESC");
-    EXPECT_EQ(invoices::order_by_clause(std::string("Total"), std::nullopt, keys, "i.invoice_date DESC, i.id DESC", "i.id"),
+    EXPECT_EQ(sales::order_by_clause(std::string("Total"), std::nullopt, keys, "i.invoice_date DESC, i.id DESC", "i.id"),
               "\n ORDER BY i.invoice_date DESC, i.id DESC");
 }
 
 TEST(InvoiceLateFeeRemoval, TakingBackTheOnlyOpenAmountMarksPaid) {
     InvoiceCompany co;
-    auto inv = invoices::save_new_invoice(
+    auto inv = sales::save_new_invoice(
         co.db(), co.record(models::InvoiceStatus::Sent, {InvoiceCompany::item("Work", 1, 100)}));
     ASSERT_TRUE(inv);
     co.exec("UPDATE invoices SET late_fee_amount = 5, late_fee_applied_at = '2026-04-01', total = 105, "
             "balance_due = 5, amount_paid = 100, status = 'overdue'");
-    ASSERT_TRUE(invoices::remove_invoice_late_fee(co.db(), *inv->id));
+    ASSERT_TRUE(sales::remove_invoice_late_fee(co.db(), *inv->id));
     EXPECT_EQ(co.scalar_text("SELECT status || ' ' || total || ' ' || balance_due || ' ' || "
                              "COALESCE(late_fee_applied_at, 'none') FROM invoices"),
               "paid 100.0 0.0 none");

@@ -59,11 +59,11 @@ TEST_F(InvoiceRollback, SaveUpdateVoidPaymentAndDeletion) {
     // Save: the collected-tax row is the last write.
     const std::string empty = books();
     trigger("BEFORE INSERT ON sales_tax_collected");
-    expect_forced(invoices::save_new_invoice(co.db(), record(InvoiceStatus::Sent)));
+    expect_forced(sales::save_new_invoice(co.db(), record(InvoiceStatus::Sent)));
     EXPECT_EQ(books(), empty);
     co.exec("DROP TRIGGER qv_test_forced");
 
-    auto inv = invoices::save_new_invoice(co.db(), record(InvoiceStatus::Sent));
+    auto inv = sales::save_new_invoice(co.db(), record(InvoiceStatus::Sent));
     ASSERT_TRUE(inv) << inv.error().message();
 
     // Payment: its entry is the last write.
@@ -73,10 +73,10 @@ TEST_F(InvoiceRollback, SaveUpdateVoidPaymentAndDeletion) {
     p.invoice_id = *inv->id;
     p.payment_date = "2026-03-05";
     p.amount = 40;
-    expect_forced(invoices::record_invoice_payment(co.db(), p));
+    expect_forced(sales::record_invoice_payment(co.db(), p));
     EXPECT_EQ(books(), before);
     co.exec("DROP TRIGGER qv_test_forced");
-    ASSERT_TRUE(invoices::record_invoice_payment(co.db(), p));
+    ASSERT_TRUE(sales::record_invoice_payment(co.db(), p));
 
     // Update that reposts: the balance write is the last.
     before = books();
@@ -84,23 +84,23 @@ TEST_F(InvoiceRollback, SaveUpdateVoidPaymentAndDeletion) {
     auto edit = *inv;
     edit.invoice_date = "2026-03-02";
     edit.line_items[0].quantity = 3;
-    expect_forced(invoices::update_existing_invoice(co.db(), edit));
+    expect_forced(sales::update_existing_invoice(co.db(), edit));
     EXPECT_EQ(books(), before);
     co.exec("DROP TRIGGER qv_test_forced");
 
     // Void: marking the payments voided is the last write.
     before = books();
     trigger("BEFORE UPDATE OF voided_at ON payments");
-    expect_forced(invoices::void_existing_invoice(co.db(), *inv->id));
+    expect_forced(sales::void_existing_invoice(co.db(), *inv->id));
     EXPECT_EQ(books(), before);
     co.exec("DROP TRIGGER qv_test_forced");
 
     // Deletion of a draft: the row delete is the last write.
-    auto draft = invoices::save_new_invoice(co.db(), record(InvoiceStatus::Draft));
+    auto draft = sales::save_new_invoice(co.db(), record(InvoiceStatus::Draft));
     ASSERT_TRUE(draft);
     before = books();
     trigger("BEFORE DELETE ON invoices");
-    expect_forced(invoices::remove_invoice(co.db(), *draft->id));
+    expect_forced(sales::remove_invoice(co.db(), *draft->id));
     EXPECT_EQ(books(), before);
     co.exec("DROP TRIGGER qv_test_forced");
 }

@@ -33,7 +33,7 @@ TEST_F(NewInvoice, PostsTheSaleWithItsTaxByJurisdiction) {
     const auto r = rate(jurisdiction(false), 8.25);
     auto line = InvoiceCompany::item("Widget", 2, 100, 16.50);
     line.tax_rate_id = r;
-    auto saved = invoices::save_new_invoice(co.db(), co.record(InvoiceStatus::Sent, {line}));
+    auto saved = sales::save_new_invoice(co.db(), co.record(InvoiceStatus::Sent, {line}));
     ASSERT_TRUE(saved) << saved.error().message();
     EXPECT_EQ(saved->subtotal, 200.0);
     EXPECT_EQ(saved->tax_amount, 16.5);
@@ -57,7 +57,7 @@ TEST_F(NewInvoice, FreightIsTaxedOnlyWhereTheJurisdictionTaxesIt) {
         auto inv = co.record(InvoiceStatus::Sent, {InvoiceCompany::item("Widget", 1, 100)});
         inv.freight_amount = 10;
         inv.tax_rate_id = r;
-        auto saved = invoices::save_new_invoice(co.db(), inv);
+        auto saved = sales::save_new_invoice(co.db(), inv);
         ASSERT_TRUE(saved) << saved.error().message();
         EXPECT_EQ(saved->tax_amount, taxable ? 0.83 : 0.0);
         EXPECT_EQ(co.entry_lines(*saved->journal_entry_id)[2], "4300:0.00:10.00");
@@ -86,7 +86,7 @@ TEST_F(NewInvoice, ChecksInOrder) {
     for (const auto& k : cases) {
         auto inv = co.record(InvoiceStatus::Draft, k.lines);
         inv.customer_id = k.customer;
-        auto r = invoices::validate_invoice_lines(inv);
+        auto r = sales::validate_invoice_lines(inv);
         if (k.message.empty()) EXPECT_TRUE(r) << k.name;
         else {
             ASSERT_FALSE(r) << k.name;
@@ -98,16 +98,16 @@ TEST_F(NewInvoice, ChecksInOrder) {
 TEST_F(NewInvoice, TotalsAndCurrency) {
     auto inv = co.record(InvoiceStatus::Draft, {InvoiceCompany::item("a", 1, 99.99)});
     inv.discount_percent = 10;
-    invoices::recalculate_invoice_totals(inv, 0);
+    sales::recalculate_invoice_totals(inv, 0);
     EXPECT_EQ(inv.discount_amount, 10.0);
     EXPECT_EQ(inv.total, 89.99);
 
     inv.currency_code = "usd";
     inv.exchange_rate = 3;
-    ASSERT_TRUE(invoices::resolve_invoice_currency(co.db(), inv));
+    ASSERT_TRUE(sales::resolve_invoice_currency(co.db(), inv));
     EXPECT_EQ(inv.exchange_rate, 1.0);
     inv.currency_code = "EUR";
-    auto r = invoices::resolve_invoice_currency(co.db(), inv);
+    auto r = sales::resolve_invoice_currency(co.db(), inv);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "No exchange rate on file for EUR to USD on 2026-03-01. Add one under Settings → "
                                    "Currencies before invoicing in EUR.");
@@ -118,28 +118,28 @@ TEST_F(NewInvoice, NumberingSkipsTakenNumbersAndAFailedSaveLeavesNothing) {
     for (const char* n : {"INV-1001", "INV-1002"}) {
         auto inv = co.record(InvoiceStatus::Draft, {InvoiceCompany::item("a", 1, 10)});
         inv.invoice_number = n;
-        ASSERT_TRUE(invoices::save_new_invoice(co.db(), inv));
+        ASSERT_TRUE(sales::save_new_invoice(co.db(), inv));
     }
     auto dup = co.record(InvoiceStatus::Draft, {InvoiceCompany::item("a", 1, 10)});
     dup.invoice_number = "INV-1001";
-    auto refused = invoices::save_new_invoice(co.db(), dup);
+    auto refused = sales::save_new_invoice(co.db(), dup);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message(),
               "Invoice number INV-1001 is already used by another invoice. Invoice numbers must be unique.");
     dup.invoice_number = "inv-1001";
-    EXPECT_TRUE(invoices::save_new_invoice(co.db(), dup));
+    EXPECT_TRUE(sales::save_new_invoice(co.db(), dup));
 
     // Posting refused in the closed period: no row, no counter change.
     co.close_through("2026-03-31");
     const auto rows_before = co.scalar_int("SELECT COUNT(*) FROM invoices");
-    auto failed = invoices::save_new_invoice(co.db(), co.record(InvoiceStatus::Sent, {InvoiceCompany::item("a", 1, 10)}));
+    auto failed = sales::save_new_invoice(co.db(), co.record(InvoiceStatus::Sent, {InvoiceCompany::item("a", 1, 10)}));
     ASSERT_FALSE(failed);
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM invoices"), rows_before);
     EXPECT_EQ(co.scalar_int("SELECT next_invoice_number FROM company_settings"), 1001);
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entries"), 0);
     co.close_through("2000-01-01");
 
-    auto numbered = invoices::save_new_invoice(co.db(), co.record(InvoiceStatus::Draft, {InvoiceCompany::item("a", 1, 10)}));
+    auto numbered = sales::save_new_invoice(co.db(), co.record(InvoiceStatus::Draft, {InvoiceCompany::item("a", 1, 10)}));
     ASSERT_TRUE(numbered);
     EXPECT_EQ(numbered->invoice_number, "INV-1003");
     EXPECT_EQ(co.scalar_int("SELECT next_invoice_number FROM company_settings"), 1004);
@@ -148,7 +148,7 @@ TEST_F(NewInvoice, NumberingSkipsTakenNumbersAndAFailedSaveLeavesNothing) {
 TEST_F(NewInvoice, StoredMoneyStateAndDates) {
     auto inv = co.record(InvoiceStatus::Paid, {InvoiceCompany::item("a", 1, 50)});
     inv.amount_paid = 50;
-    auto saved = invoices::save_new_invoice(co.db(), inv);
+    auto saved = sales::save_new_invoice(co.db(), inv);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->amount_paid, 0.0);
     EXPECT_EQ(saved->balance_due, 50.0);
@@ -156,18 +156,18 @@ TEST_F(NewInvoice, StoredMoneyStateAndDates) {
     EXPECT_EQ(co.scalar_text("SELECT status FROM invoices WHERE id = " + std::to_string(*saved->id)), "sent");
 
     auto bad = co.record(InvoiceStatus::Draft, {InvoiceCompany::item("a", 1, 50)}, "2026-02-30");
-    auto r = invoices::save_new_invoice(co.db(), bad);
+    auto r = sales::save_new_invoice(co.db(), bad);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "Invoice date must be a valid date in YYYY-MM-DD format");
 
-    EXPECT_EQ(invoices::invoice_due_date(co.db(), co.customer_id, "2026-01-15").value_or(""), "2026-02-14");
+    EXPECT_EQ(sales::invoice_due_date(co.db(), co.customer_id, "2026-01-15").value_or(""), "2026-02-14");
     co.exec("UPDATE customers SET payment_terms = 0");
-    EXPECT_EQ(invoices::invoice_due_date(co.db(), co.customer_id, "2026-01-15").value_or(""), "2026-01-15");
+    EXPECT_EQ(sales::invoice_due_date(co.db(), co.customer_id, "2026-01-15").value_or(""), "2026-01-15");
 }
 
 TEST_F(NewInvoice, LineAttributesKeepOnlyFilledOnes) {
-    EXPECT_EQ(invoices::line_attributes_json({{" ", ""}}), std::nullopt);
-    EXPECT_EQ(invoices::line_attributes_json({{"Color", "Red"}, {"", " "}, {"", "x"}}).value_or(""),
+    EXPECT_EQ(sales::line_attributes_json({{" ", ""}}), std::nullopt);
+    EXPECT_EQ(sales::line_attributes_json({{"Color", "Red"}, {"", " "}, {"", "x"}}).value_or(""),
               R"([{"label":"Color","value":"Red"},{"label":"","value":"x"}])");
 }
 

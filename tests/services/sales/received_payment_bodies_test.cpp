@@ -17,13 +17,13 @@ class ReceivedBodies : public ::testing::Test {
 protected:
     InvoiceCompany co;
     models::Invoice sent(double price) {
-        auto r = invoices::save_new_invoice(
+        auto r = sales::save_new_invoice(
             co.db(), co.record(models::InvoiceStatus::Sent, {InvoiceCompany::item("Work", 1, price)}));
         EXPECT_TRUE(r);
         return r ? *r : models::Invoice{};
     }
-    invoices::ReceivedPaymentBooking booking(double amount) {
-        invoices::ReceivedPaymentBooking b;
+    sales::ReceivedPaymentBooking booking(double amount) {
+        sales::ReceivedPaymentBooking b;
         b.customer_id = co.customer_id;
         b.customer_name = "Acme Supply";
         b.payment_date = "2026-03-10";
@@ -33,7 +33,7 @@ protected:
         b.receivable_account_id = co.account("1100");
         return b;
     }
-    std::string next() { return invoices::next_receipt_number(co.db()).value_or("?"); }
+    std::string next() { return sales::next_payment_receipt_number(co.db()).value_or("?"); }
 };
 
 TEST_F(ReceivedBodies, ReceiptNumbers) {
@@ -53,12 +53,12 @@ TEST_F(ReceivedBodies, DescriptionExample) {
     b.reference_number = "4471";
     b.applications = {{"INV-1001", 1, 50}, {"INV-1003", 2, 25}};
     b.unapplied = 25;
-    EXPECT_EQ(invoices::received_payment_description(b, "PMT-1004"),
+    EXPECT_EQ(sales::received_payment_description(b, "PMT-1004"),
               "PMT-1004 from Acme Supply (4471): INV-1001, INV-1003, 25.00 on account");
     b.applications.clear();
     b.reference_number.reset();
     b.unapplied = 0.005;
-    EXPECT_EQ(invoices::received_payment_description(b, "PMT-1"), "PMT-1 from Acme Supply");
+    EXPECT_EQ(sales::received_payment_description(b, "PMT-1"), "PMT-1 from Acme Supply");
 }
 
 TEST_F(ReceivedBodies, BookingRemovalAndReturnUndo) {
@@ -66,7 +66,7 @@ TEST_F(ReceivedBodies, BookingRemovalAndReturnUndo) {
     auto b = booking(100);
     b.applications = {{inv.invoice_number, *inv.id, 75}};
     b.unapplied = 25;
-    auto id = db::with_transaction(co.db(), [&] { return invoices::receive_customer_payment_tx(co.db(), b); });
+    auto id = db::with_transaction(co.db(), [&] { return sales::receive_customer_payment_tx(co.db(), b); });
     ASSERT_TRUE(id) << id.error().message();
     const auto entry = co.scalar_int("SELECT journal_entry_id FROM received_payments");
     EXPECT_EQ(co.entry_lines(entry), (std::vector<std::string>{"1010:100.00:0.00", "1100:0.00:100.00"}));
@@ -84,13 +84,13 @@ TEST_F(ReceivedBodies, BookingRemovalAndReturnUndo) {
     co.exec("UPDATE received_payments SET bounced_at = '2026-03-12'");
     co.exec("UPDATE customer_credits SET amount = 0");
     const std::pair<std::int64_t, std::int64_t> rows[] = {{ret, *inv.id}};
-    ASSERT_TRUE(invoices::undo_returned_check_tx(co.db(), rows, "received_payment", *id));
+    ASSERT_TRUE(sales::undo_returned_check_tx(co.db(), rows, "received_payment", *id));
     EXPECT_EQ(co.real("SELECT amount FROM customer_credits"), 25.0);
     EXPECT_EQ(co.scalar_text("SELECT COALESCE(bounced_at, 'none') FROM received_payments"), "none");
 
     const std::pair<std::int64_t, std::int64_t> paid[] = {{pay, *inv.id}};
     ASSERT_TRUE(db::with_transaction(co.db(), [&] {
-        return invoices::delete_received_payment_tx(co.db(), *id, co.scalar_int("SELECT id FROM customer_credits"),
+        return sales::delete_received_payment_tx(co.db(), *id, co.scalar_int("SELECT id FROM customer_credits"),
                                                     paid);
     }));
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM customer_credits"), 0);
@@ -101,24 +101,24 @@ TEST_F(ReceivedBodies, BookingRemovalAndReturnUndo) {
 TEST_F(ReceivedBodies, NothingAppliedLeavesAllOnAccount) {
     auto b = booking(50);
     b.unapplied = 50;
-    ASSERT_TRUE(invoices::receive_customer_payment_tx(co.db(), b));
+    ASSERT_TRUE(sales::receive_customer_payment_tx(co.db(), b));
     EXPECT_EQ(co.scalar_text("SELECT description FROM journal_entries"), "PMT-1000 from Acme Supply: 50.00 on account");
     EXPECT_EQ(co.real("SELECT amount FROM customer_credits"), 50.0);
 }
 
 TEST_F(ReceivedBodies, ImportRecordsEachApplication) {
-    invoices::ImportedPayment none;
+    sales::ImportedPayment none;
     none.payment_date = "2026-03-10";
     none.applications = {{1, 0.004}, {1, 0}};
-    auto refused = invoices::import_received_payment_tx(co.db(), none);
+    auto refused = sales::import_received_payment_tx(co.db(), none);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message(), "The payment applies nothing.");
 
-    invoices::ImportedPayment three = none;
+    sales::ImportedPayment three = none;
     three.external_ref = "QB-7";
     three.applications.clear();
     for (int i = 0; i < 3; ++i) three.applications.push_back({*sent(10).id, 10});
-    auto first = db::with_transaction(co.db(), [&] { return invoices::import_received_payment_tx(co.db(), three); });
+    auto first = db::with_transaction(co.db(), [&] { return sales::import_received_payment_tx(co.db(), three); });
     ASSERT_TRUE(first) << first.error().message();
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM payments WHERE to_undeposited_funds = 1"), 3);
     EXPECT_EQ(co.scalar_int("SELECT id FROM payments WHERE external_ref = 'QB-7'"), *first);

@@ -21,7 +21,7 @@ class ReceivedPayments : public ::testing::Test {
 protected:
     ReceivablesCompany co;
     std::string refusal(const models::NewReceivedPayment& p) {
-        auto r = received_payments::receive_customer_payment(co.db(), p);
+        auto r = sales::receive_customer_payment(co.db(), p);
         EXPECT_FALSE(r);
         return r ? std::string("<stored>") : r.error().message();
     }
@@ -112,12 +112,12 @@ TEST_F(ReceivedPayments, DepositAccountAndList) {
     auto banked = co.receive(p);
     EXPECT_EQ(banked.bank_account_id, bank);
     EXPECT_EQ(co.entry_lines(*banked.journal_entry_id)[0], "1020:40.00:0.00");
-    auto one = received_payments::get_received_payments(co.db(), std::nullopt, 0);
+    auto one = sales::get_received_payments(co.db(), std::nullopt, 0);
     ASSERT_TRUE(one);
     ASSERT_EQ(one->size(), 1u);
     EXPECT_EQ((*one)[0].id, banked.id);
     EXPECT_EQ((*one)[0].lines.size(), 1u);
-    auto missing = received_payments::get_received_payment(co.db(), 999);
+    auto missing = sales::get_received_payment(co.db(), 999);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message(), "Payment 999 not found");
 }
@@ -127,7 +127,7 @@ TEST_F(ReceivedPayments, RemovalRefusalsInOrder) {
     auto r = co.receive(co.payment(70, {{a, 50}}));
     const std::string id = std::to_string(r.id);
     auto refusal_of = [&] {
-        auto d = received_payments::delete_received_payment(co.db(), r.id);
+        auto d = sales::delete_received_payment(co.db(), r.id);
         return d ? std::string("<removed>") : d.error().message();
     };
     co.exec("UPDATE received_payments SET bounced_at = '2026-03-20' WHERE id = " + id);
@@ -175,7 +175,7 @@ TEST_F(ReceivedPayments, TwoPaymentsAtOnceCannotOverpayOneInvoice) {
     auto [a, na] = co.sent(100);
     std::atomic<int> stored{0};
     auto pay = [&] {
-        if (received_payments::receive_customer_payment(co.db(), co.payment(60, {{a, 60}}))) ++stored;
+        if (sales::receive_customer_payment(co.db(), co.payment(60, {{a, 60}}))) ++stored;
     };
     std::thread t1(pay), t2(pay);
     t1.join();

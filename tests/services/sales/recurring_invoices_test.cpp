@@ -70,7 +70,7 @@ TEST_F(RecurringInvoices, PreviewShowsTheTemplatesInvoiceAndStoresNothing) {
     co.exec("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, subtotal, total, "
             "balance_due) VALUES ('INV-1000', " + std::to_string(co.customer_id) +
             ", '2025-01-01', '2025-01-31', 'draft', 0, 0, 0)");
-    auto p = invoices::build_recurring_preview(co.db(), load(schedule("2025-03-01", worked_template(rate_id))),
+    auto p = sales::build_recurring_preview(co.db(), load(schedule("2025-03-01", worked_template(rate_id))),
                                                "2025-03-15");
     ASSERT_TRUE(p) << p.error().message();
     EXPECT_EQ(p->invoice_number, "INV-1000");
@@ -90,7 +90,7 @@ TEST_F(RecurringInvoices, PreviewShowsTheTemplatesInvoiceAndStoresNothing) {
     co.exec("UPDATE company_settings SET default_payment_terms = 0 WHERE id = 1");
     co.exec("UPDATE tax_rates SET is_active = 0");
     for (std::int64_t r : {rate_id, rate_id + 99}) {
-        auto q = invoices::build_recurring_preview(co.db(), load(schedule("2025-03-01", worked_template(r))),
+        auto q = sales::build_recurring_preview(co.db(), load(schedule("2025-03-01", worked_template(r))),
                                                    "2025-03-15");
         ASSERT_TRUE(q);
         EXPECT_DOUBLE_EQ(q->tax_amount, 0);
@@ -100,7 +100,7 @@ TEST_F(RecurringInvoices, PreviewShowsTheTemplatesInvoiceAndStoresNothing) {
 
 TEST_F(RecurringInvoices, GenerationStoresTheTaxAndMovesTheSchedule) {
     const auto id = schedule("2024-12-01", worked_template(rate_id));  // months behind
-    auto g = invoices::generate_invoice_from_recurring(co.db(), load(id), "2025-01-31");
+    auto g = sales::generate_invoice_from_recurring(co.db(), load(id), "2025-01-31");
     ASSERT_TRUE(g) << g.error().message();
     EXPECT_EQ(g->recurring_invoice_id, id);
     EXPECT_EQ(g->customer_name, "Acme Supply");
@@ -132,7 +132,7 @@ TEST_F(RecurringInvoices, RefusedGenerationsLeaveTheScheduleAsItWas) {
     };
     for (const auto& c : cases) {
         const auto id = schedule("2025-03-01", c.tmpl, true, nullptr, "monthly", c.interval);
-        auto g = invoices::generate_invoice_from_recurring(co.db(), load(id), "2025-03-15");
+        auto g = sales::generate_invoice_from_recurring(co.db(), load(id), "2025-03-15");
         ASSERT_FALSE(g) << c.tmpl;
         EXPECT_TRUE(g.error().message().starts_with(c.starts_with)) << g.error().message();
         EXPECT_EQ(load(id).next_run_date, "2025-03-01");
@@ -146,7 +146,7 @@ TEST_F(RecurringInvoices, AutoSendIssuesTheInvoiceEvenWithoutAnAddress) {
     co.exec("UPDATE customers SET email = '  ' WHERE id = " + std::to_string(co.customer_id));
     testing::internal::CaptureStderr();
     // Dated today, so that the issued invoice is not yet overdue.
-    auto g = invoices::generate_invoice_from_recurring(co.db(), load(schedule("2025-03-01", worked_template(rate_id))),
+    auto g = sales::generate_invoice_from_recurring(co.db(), load(schedule("2025-03-01", worked_template(rate_id))),
                                                        dates::local_today());
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(g) << g.error().message();
@@ -165,7 +165,7 @@ TEST_F(RecurringInvoices, TheDueRunTakesDueSchedulesOnceInOrder) {
     (void)schedule("2025-03-16", worked_template(rate_id));  // not yet due
 
     testing::internal::CaptureStderr();
-    auto run = invoices::process_due_recurring_invoices(co.db(), "2025-03-15");
+    auto run = sales::process_due_recurring_invoices(co.db(), "2025-03-15");
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(run) << run.error().message();
     ASSERT_EQ(run->size(), 2u);
@@ -192,8 +192,8 @@ TEST_F(RecurringInvoices, TheDueRunTakesDueSchedulesOnceInOrder) {
 TEST_F(RecurringInvoices, TwoRunsAtOnceMakeOneInvoicePerSchedule) {
     for (int i = 0; i < 6; ++i) (void)schedule("2025-03-0" + std::to_string(i + 1), worked_template(rate_id));
     std::size_t made[2] = {0, 0};
-    std::thread a([&] { made[0] = invoices::process_due_recurring_invoices(co.db(), "2025-03-15")->size(); });
-    std::thread b([&] { made[1] = invoices::process_due_recurring_invoices(co.db(), "2025-03-15")->size(); });
+    std::thread a([&] { made[0] = sales::process_due_recurring_invoices(co.db(), "2025-03-15")->size(); });
+    std::thread b([&] { made[1] = sales::process_due_recurring_invoices(co.db(), "2025-03-15")->size(); });
     a.join();
     b.join();
     EXPECT_EQ(made[0] + made[1], 6u);

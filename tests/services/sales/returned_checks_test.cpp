@@ -24,11 +24,11 @@ protected:
         return {kind, id, "2026-03-20", bank_fee, fee_account, customer_fee};
     }
     std::string refusal(const models::ReturnCheck& r) {
-        auto out = returned_checks::record_returned_check(co.db(), r);
+        auto out = sales::record_returned_check(co.db(), r);
         return out ? std::string("<returned>") : out.error().message();
     }
     std::string undo_refusal(const std::string& kind, std::int64_t id) {
-        auto out = returned_checks::undo_returned_check(co.db(), kind, id);
+        auto out = sales::undo_returned_check(co.db(), kind, id);
         return out ? std::string("<undone>") : out.error().message();
     }
     std::int64_t deposit(std::int64_t bank) {
@@ -44,7 +44,7 @@ protected:
         p.amount = amount;
         p.payment_method = "check";
         if (!reference.empty()) p.reference_number = reference;
-        auto r = invoices::record_invoice_payment(co.db(), p);
+        auto r = sales::record_invoice_payment(co.db(), p);
         EXPECT_TRUE(r) << (r ? "" : r.error().message());
         return r ? *r : p;
     }
@@ -62,7 +62,7 @@ TEST_F(ReturnedChecks, ReceivedPaymentOverTwoInvoices) {
     const auto savings = co.bank_account("Savings", co.account("1020"));
     co.exec("UPDATE received_payments SET deposit_id = " + std::to_string(deposit(savings)) +
             " WHERE id = " + std::to_string(r.id));
-    auto out = returned_checks::record_returned_check(co.db(), request("received_payment", r.id));
+    auto out = sales::record_returned_check(co.db(), request("received_payment", r.id));
     ASSERT_TRUE(out) << out.error().message();
     EXPECT_EQ(out->reopened_invoice_ids, (std::vector<std::int64_t>{a, b}));
     EXPECT_EQ(co.entry_lines(out->journal_entry_id),
@@ -74,7 +74,7 @@ TEST_F(ReturnedChecks, ReceivedPaymentOverTwoInvoices) {
     EXPECT_EQ(co.status(a), "sent");
     EXPECT_DOUBLE_EQ(co.owed(b), 200);
     EXPECT_EQ(co.scalar_text("SELECT status || ' ' || amount FROM customer_credits"), "void 0.0");
-    auto after = received_payments::get_received_payment(co.db(), r.id);
+    auto after = sales::get_received_payment(co.db(), r.id);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->bounced_at, "2026-03-20");
     EXPECT_EQ(after->lines.size(), 2u);  // reversal rows are not lines
@@ -98,7 +98,7 @@ TEST_F(ReturnedChecks, SinglePaymentWithBothFees) {
               "Charge the bank's fee to an expense account, not to the bank itself.");
     EXPECT_EQ(refusal(request("payment", *p.id, 15, 99999)), "The fee's account no longer exists");
     EXPECT_EQ(refusal(request("Received_Payment", *p.id)), "Unknown payment kind: Received_Payment");
-    auto out = returned_checks::record_returned_check(co.db(), request("payment", *p.id, 15, fee_account, 25));
+    auto out = sales::record_returned_check(co.db(), request("payment", *p.id, 15, fee_account, 25));
     ASSERT_TRUE(out) << out.error().message();
     EXPECT_EQ(co.entry_lines(out->journal_entry_id),
               (std::vector<std::string>{"1100:250.00:0.00", "1010:0.00:250.00", "6700:15.00:0.00",
@@ -126,7 +126,7 @@ TEST_F(ReturnedChecks, SinglePaymentWithBothFees) {
     EXPECT_EQ(undo_refusal("payment", *p.id), "<undone>");
     EXPECT_EQ(co.status(d), "paid");
     EXPECT_EQ(co.count("invoices", "id = " + std::to_string(*out->fee_invoice_id)), 1);
-    auto again = returned_checks::record_returned_check(co.db(), request("payment", *p.id, 0, std::nullopt, 30));
+    auto again = sales::record_returned_check(co.db(), request("payment", *p.id, 0, std::nullopt, 30));
     ASSERT_TRUE(again);
     EXPECT_EQ(co.count("services", "code = 'RETURNED-CHECK'"), 1);
     EXPECT_DOUBLE_EQ(co.owed(*again->fee_invoice_id), 30);
@@ -168,7 +168,7 @@ TEST_F(ReturnedChecks, OneCheckReturnedTwiceAtOnce) {
     auto p = paid(a, 100);
     std::atomic<int> returned{0};
     auto go = [&] {
-        if (returned_checks::record_returned_check(co.db(), request("payment", *p.id))) ++returned;
+        if (sales::record_returned_check(co.db(), request("payment", *p.id))) ++returned;
     };
     std::thread t1(go), t2(go);
     t1.join();

@@ -9,7 +9,7 @@
 #include "models/email/email_send.hpp"
 #include "models/sales/collection_runs.hpp"
 #include "models/sales/giving.hpp"
-#include "models/sales/statement.hpp"
+#include "models/sales/customer_statement.hpp"
 #include "services/sales/statement_email_runs.hpp"
 #include "support/ledger_company.hpp"
 

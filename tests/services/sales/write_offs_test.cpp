@@ -23,16 +23,16 @@ protected:
     ReceivablesCompany co;
     std::int64_t write_off(std::int64_t invoice, std::optional<double> amount = std::nullopt,
                            std::optional<std::string> memo = std::nullopt, const std::string& date = "2026-03-20") {
-        auto r = write_offs::write_off_invoice_balance(co.db(), {invoice, date, amount, memo});
+        auto r = sales::write_off_invoice_balance(co.db(), {invoice, date, amount, memo});
         EXPECT_TRUE(r) << (r ? "" : r.error().message());
         return r ? *r : 0;
     }
     std::string refusal(std::int64_t invoice, std::optional<double> amount = std::nullopt) {
-        auto r = write_offs::write_off_invoice_balance(co.db(), {invoice, "2026-03-20", amount, std::nullopt});
+        auto r = sales::write_off_invoice_balance(co.db(), {invoice, "2026-03-20", amount, std::nullopt});
         return r ? std::string("<written off>") : r.error().message();
     }
     std::string reverse(std::int64_t credit) {
-        auto r = write_offs::reverse_bad_debt_write_off(co.db(), credit);
+        auto r = sales::reverse_bad_debt_write_off(co.db(), credit);
         return r ? std::string("<reversed>") : r.error().message();
     }
 };
@@ -91,10 +91,10 @@ TEST_F(WriteOffs, Refusals) {
 TEST_F(WriteOffs, ClosedPeriodReversalIsDatedTodayAndCreditsAreListed) {
     auto [a, na] = co.sent(100);
     const auto memo_credit = co.plain_credit("CC-1", 30, 0, 0, 0, "2026-03-02");
-    ASSERT_TRUE(credits::apply_customer_credit(co.db(), memo_credit, a, 10));
+    ASSERT_TRUE(sales::apply_customer_credit(co.db(), memo_credit, a, 10));
     const auto wo = write_off(a, 50, std::nullopt, "2026-03-05");
-    ASSERT_TRUE(credits::apply_customer_credit(co.db(), memo_credit, a, 5));
-    auto rows = credits::invoice_credit_applications(co.db(), a);
+    ASSERT_TRUE(sales::apply_customer_credit(co.db(), memo_credit, a, 5));
+    auto rows = sales::invoice_credit_applications(co.db(), a);
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 3u);
     EXPECT_EQ((*rows)[0].credit_number, "CC-1");
@@ -122,10 +122,10 @@ TEST_F(WriteOffs, BooksAgreeAfterEveryStep) {
     c.customer_id = co.customer_id;
     c.credit_date = "2026-03-11";
     c.amount = 40;
-    const auto credit = credits::issue_customer_credit_tx(co.db(), c);
+    const auto credit = sales::issue_customer_credit_tx(co.db(), c);
     ASSERT_TRUE(credit);
     co.expect_books_agree("credit");
-    ASSERT_TRUE(credits::apply_customer_credit(co.db(), *credit, a, 25));
+    ASSERT_TRUE(sales::apply_customer_credit(co.db(), *credit, a, 25));
     co.expect_books_agree("application");
     const auto wo = write_off(b, 50);
     co.expect_books_agree("write-off");
@@ -133,13 +133,13 @@ TEST_F(WriteOffs, BooksAgreeAfterEveryStep) {
     co.expect_books_agree("reversal");
     auto rest = co.receive(co.payment(250, {{b, 200}}));
     co.expect_books_agree("payment with a rest on account");
-    auto returned = returned_checks::record_returned_check(co.db(), {"received_payment", rest.id, "2026-03-25", 0,
+    auto returned = sales::record_returned_check(co.db(), {"received_payment", rest.id, "2026-03-25", 0,
                                                                      std::nullopt, 0});
     ASSERT_TRUE(returned) << returned.error().message();
     co.expect_books_agree("return");
-    ASSERT_TRUE(returned_checks::undo_returned_check(co.db(), "received_payment", rest.id));
+    ASSERT_TRUE(sales::undo_returned_check(co.db(), "received_payment", rest.id));
     co.expect_books_agree("undo");
-    ASSERT_TRUE(received_payments::delete_received_payment(co.db(), first.id));
+    ASSERT_TRUE(sales::delete_received_payment(co.db(), first.id));
     co.expect_books_agree("removal");
 }
 

@@ -8,7 +8,7 @@
 
 #include "boundary/news_log.hpp"
 #include "boundary/bookkeeping.hpp"
-#include "boundary/command_table.hpp"
+#include "boundary/remote_command_table.hpp"
 #include "json/record.hpp"
 #include "models/banking/deposit.hpp"
 #include "models/ledger/ledger_args.hpp"

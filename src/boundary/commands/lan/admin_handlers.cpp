@@ -1,7 +1,7 @@
 // The administrator's remote commands: maintenance mode and the company
 // users. The access check admits administrators only; the user services
 // hash passwords before they take the connection lock.
-#include "boundary/command_table.hpp"
+#include "boundary/remote_command_table.hpp"
 #include "boundary/leases.hpp"
 #include "boundary/maintenance.hpp"
 #include "boundary/news_log.hpp"
@@ -45,14 +45,14 @@ RemoteResult remote_leave_maintenance(const SessionActor&, db::Database& db, jso
 RemoteResult remote_create_user(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::CreateUserArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto id = remote(lan_users::add_user(db, a->login, a->display_name, a->password, a->is_admin, a->grants));
+    auto id = remote(lan::add_user(db, a->login, a->display_name, a->password, a->is_admin, a->grants));
     if (!id) return std::unexpected(std::move(id.error()));
     return integer_result(*id);
 }
 
 // No arguments: `args` is not read.
 RemoteResult remote_list_users(const SessionActor&, db::Database& db, json::Value) {
-    auto users = remote(lan_users::list_users_with_grants(db));
+    auto users = remote(lan::list_users_with_grants(db));
     if (!users) return std::unexpected(std::move(users.error()));
     return record_result(*users);
 }
@@ -60,7 +60,7 @@ RemoteResult remote_list_users(const SessionActor&, db::Database& db, json::Valu
 RemoteResult remote_set_user_grants(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::SetGrantsArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto r = remote(lan_users::replace_user_grants(db, a->user_id, a->is_admin, a->grants)); !r) {
+    if (auto r = remote(lan::replace_user_grants(db, a->user_id, a->is_admin, a->grants)); !r) {
         return std::unexpected(std::move(r.error()));
     }
     return json::Value();
@@ -69,7 +69,7 @@ RemoteResult remote_set_user_grants(const SessionActor&, db::Database& db, json:
 RemoteResult remote_set_user_active(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::SetActiveArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto r = remote(lan_users::set_user_active_flag(db, a->user_id, a->is_active)); !r) {
+    if (auto r = remote(lan::set_user_active_flag(db, a->user_id, a->is_active)); !r) {
         return std::unexpected(std::move(r.error()));
     }
     return json::Value();
@@ -78,7 +78,7 @@ RemoteResult remote_set_user_active(const SessionActor&, db::Database& db, json:
 RemoteResult remote_change_user_password(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::ChangePasswordArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto r = remote(lan_users::set_user_password(db, a->user_id, a->new_password)); !r) {
+    if (auto r = remote(lan::set_user_password(db, a->user_id, a->new_password)); !r) {
         return std::unexpected(std::move(r.error()));
     }
     return json::Value();

@@ -2,7 +2,7 @@
 // the grants: company settings, the active tax rates, the tax jurisdictions,
 // the classes and the locations. They only read: no lease, no notice, and the
 // maintenance gate lets them through.
-#include "boundary/command_table.hpp"
+#include "boundary/remote_command_table.hpp"
 #include "boundary/commands/settings/company_settings_json.hpp"
 #include "db/connection.hpp"
 #include "models/ledger/currency_location_service.hpp"

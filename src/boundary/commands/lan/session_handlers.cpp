@@ -1,7 +1,7 @@
 // The remote commands every signed-in user has whatever the grants: edit
 // leases (acquire, renew, release), the change-notice poll and `describe`.
 // Notices are published only after the lease lock is released.
-#include "boundary/command_table.hpp"
+#include "boundary/remote_command_table.hpp"
 #include "boundary/leases.hpp"
 #include "boundary/maintenance.hpp"
 #include "boundary/notices.hpp"

@@ -6,7 +6,7 @@
 // release of the writer's leases) and answers.
 #include "boundary/news_log.hpp"
 #include "boundary/bookkeeping.hpp"
-#include "boundary/command_table.hpp"
+#include "boundary/remote_command_table.hpp"
 #include "boundary/leases.hpp"
 #include "db/connection.hpp"
 #include "models/ledger/account.hpp"

@@ -5,7 +5,7 @@
 // (their services write what they write), the opening balance of an account
 // announces the account.
 #include "boundary/news_log.hpp"
-#include "boundary/command_table.hpp"
+#include "boundary/remote_command_table.hpp"
 #include "json/record.hpp"
 #include "models/ledger/account.hpp"
 #include "models/fixed_assets/fixed_asset.hpp"
@@ -13,7 +13,7 @@
 #include "models/ledger/opening_balances.hpp"
 #include "models/ledger/recurring_journal_entry.hpp"
 #include "services/fixed_assets/disposal.hpp"
-#include "services/fixed_assets/posting.hpp"
+#include "services/fixed_assets/depreciation_posting.hpp"
 #include "services/fixed_assets/asset_register.hpp"
 #include "services/fixed_assets/schedule.hpp"
 #include "services/ledger/opening_balance.hpp"

@@ -3,7 +3,7 @@
 // document is announced (table "invoices" or "bills" and its id) only after
 // it was stored. The move announces nothing.
 #include "boundary/news_log.hpp"
-#include "boundary/command_table.hpp"
+#include "boundary/remote_command_table.hpp"
 #include "boundary/handler.hpp"
 #include "json/record.hpp"
 #include "models/ledger/account.hpp"

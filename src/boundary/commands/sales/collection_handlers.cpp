@@ -5,7 +5,7 @@
 
 #include "boundary/news_log.hpp"
 #include "boundary/bookkeeping.hpp"
-#include "boundary/command_table.hpp"
+#include "boundary/remote_command_table.hpp"
 #include "boundary/leases.hpp"
 #include "json/record.hpp"
 #include "models/sales/collection_runs.hpp"
@@ -27,7 +27,7 @@ RemoteResult remote_waive_invoice_late_fees(const SessionActor& actor, db::Datab
     if (!a) return std::unexpected(std::move(a.error()));
     if (auto held = check_record_not_held(actor, db, std::string(kCollectionInvoices), a->invoice_id))
         return std::unexpected(std::move(*held));
-    auto w = remote(invoices::waive_late_fees(db, a->invoice_id, a->date.value_or(invoices::today_string())));
+    auto w = remote(sales::waive_late_fees(db, a->invoice_id, a->date.value_or(sales::today_string())));
     if (!w) return std::unexpected(std::move(w.error()));
     record_remote_update(actor, db, kCollectionInvoices, a->invoice_id);
     return record_result(*w);
@@ -42,8 +42,8 @@ RemoteResult remote_process_pending_late_fees(const SessionActor&, db::Database&
         if (!read) return std::unexpected(std::move(read.error()));
         a = std::move(*read);
     }
-    const std::string as_of = a.as_of.value_or(invoices::today_string());
-    auto run = remote(invoices::apply_due_late_fees(db, as_of));
+    const std::string as_of = a.as_of.value_or(sales::today_string());
+    auto run = remote(sales::apply_due_late_fees(db, as_of));
     if (!run) return std::unexpected(std::move(run.error()));
     for (const auto& charge : run->results) announce_row_change(db, kCollectionInvoices, charge.invoice_id);
     json::Value out = record_result(*run);

@@ -7,7 +7,7 @@
 
 #include "boundary/news_log.hpp"
 #include "boundary/bookkeeping.hpp"
-#include "boundary/command_table.hpp"
+#include "boundary/remote_command_table.hpp"
 #include "db/connection.hpp"
 #include "json/record.hpp"
 #include "models/ledger/ledger_args.hpp"
@@ -68,13 +68,13 @@ void announce_receivable(db::Database& db, std::string_view table, std::int64_t 
 RemoteResult remote_open_invoices_for_payment(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::CustomerIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return receivables_record(received_payments::get_open_invoices_for_payment(db, a->customer_id));
+    return receivables_record(sales::get_open_invoices_for_payment(db, a->customer_id));
 }
 
 RemoteResult remote_receive_customer_payment(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::ReceivePaymentArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto r = remote(received_payments::receive_customer_payment(db, a->payment));
+    auto r = remote(sales::receive_customer_payment(db, a->payment));
     if (!r) return std::unexpected(std::move(r.error()));
     for (const auto& line : r->lines) announce_receivable(db, kReceivablesInvoices, line.invoice_id);
     if (r->credit_id) announce_receivable(db, kReceivablesCredits, *r->credit_id);
@@ -85,21 +85,21 @@ RemoteResult remote_received_payments(const SessionActor&, db::Database& db, jso
     auto a = read_remote_args<RemoteReceiptListArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     return receivables_record(
-        received_payments::get_received_payments(db, a->customer_id, a->limit.value_or(kRemoteReceiptDefaultLimit)));
+        sales::get_received_payments(db, a->customer_id, a->limit.value_or(kRemoteReceiptDefaultLimit)));
 }
 
 RemoteResult remote_received_payment(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return receivables_record(received_payments::get_received_payment(db, a->id));
+    return receivables_record(sales::get_received_payment(db, a->id));
 }
 
 RemoteResult remote_delete_received_payment(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto before = remote(received_payments::get_received_payment(db, a->id));
+    auto before = remote(sales::get_received_payment(db, a->id));
     if (!before) return std::unexpected(std::move(before.error()));
-    auto done = receivables_null(received_payments::delete_received_payment(db, a->id));
+    auto done = receivables_null(sales::delete_received_payment(db, a->id));
     if (done)
         for (const auto& line : before->lines) announce_receivable(db, kReceivablesInvoices, line.invoice_id);
     return done;
@@ -108,7 +108,7 @@ RemoteResult remote_delete_received_payment(const SessionActor&, db::Database& d
 RemoteResult remote_record_returned_check(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::ReturnCheckArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto r = remote(returned_checks::record_returned_check(db, a->request));
+    auto r = remote(sales::record_returned_check(db, a->request));
     if (!r) return std::unexpected(std::move(r.error()));
     for (std::int64_t id : r->reopened_invoice_ids) announce_receivable(db, kReceivablesInvoices, id);
     if (r->fee_invoice_id) announce_receivable(db, kReceivablesInvoices, *r->fee_invoice_id);
@@ -118,19 +118,19 @@ RemoteResult remote_record_returned_check(const SessionActor&, db::Database& db,
 RemoteResult remote_undo_returned_check(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::UndoReturnArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return receivables_null(returned_checks::undo_returned_check(db, a->source_type, a->source_id));
+    return receivables_null(sales::undo_returned_check(db, a->source_type, a->source_id));
 }
 
 RemoteResult remote_list_customer_credits(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::CustomerCreditListArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return receivables_record(credits::fetch_customer_credits(db, a->customer_id));
+    return receivables_record(sales::fetch_customer_credits(db, a->customer_id));
 }
 
 RemoteResult remote_refund_customer_credit(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::RefundCustomerCreditArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto done = receivables_null(credits::refund_customer_credit_balance(db, a->refund));
+    auto done = receivables_null(sales::refund_customer_credit_balance(db, a->refund));
     if (done) announce_receivable(db, kReceivablesCredits, a->refund.credit_id);
     return done;
 }
@@ -138,7 +138,7 @@ RemoteResult remote_refund_customer_credit(const SessionActor&, db::Database& db
 RemoteResult remote_issue_customer_credit(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IssueCustomerCreditArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto id = remote(credits::issue_customer_credit_tx(db, a->credit));
+    auto id = remote(sales::issue_customer_credit_tx(db, a->credit));
     if (!id) return std::unexpected(std::move(id.error()));
     record_remote_create(actor, db, kReceivablesCredits, *id);
     return integer_result(*id);
@@ -147,7 +147,7 @@ RemoteResult remote_issue_customer_credit(const SessionActor& actor, db::Databas
 RemoteResult remote_apply_customer_credit(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::ApplyCustomerCreditArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto done = receivables_null(credits::apply_customer_credit(db, a->credit_id, a->invoice_id, a->amount));
+    auto done = receivables_null(sales::apply_customer_credit(db, a->credit_id, a->invoice_id, a->amount));
     if (done) {
         announce_receivable(db, kReceivablesCredits, a->credit_id);
         announce_receivable(db, kReceivablesInvoices, a->invoice_id);
@@ -158,7 +158,7 @@ RemoteResult remote_apply_customer_credit(const SessionActor&, db::Database& db,
 RemoteResult remote_apply_customer_credits(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::ApplyCreditsArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto done = receivables_null(invoices::apply_customer_credits_tx(db, a->uses, a->customer_id));
+    auto done = receivables_null(sales::apply_customer_credits_tx(db, a->uses, a->customer_id));
     if (done)
         for (const auto& use : a->uses) {
             announce_receivable(db, kReceivablesInvoices, use.invoice_id);
@@ -170,7 +170,7 @@ RemoteResult remote_apply_customer_credits(const SessionActor&, db::Database& db
 RemoteResult remote_void_customer_credit(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::CreditIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto done = receivables_null(credits::void_credit_memo(db, a->credit_id));
+    auto done = receivables_null(sales::void_credit_memo(db, a->credit_id));
     if (done) announce_receivable(db, kReceivablesCredits, a->credit_id);
     return done;
 }
@@ -178,7 +178,7 @@ RemoteResult remote_void_customer_credit(const SessionActor&, db::Database& db, 
 RemoteResult remote_write_off_invoice(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::WriteOffArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto id = remote(write_offs::write_off_invoice_balance(db, a->request));
+    auto id = remote(sales::write_off_invoice_balance(db, a->request));
     if (!id) return std::unexpected(std::move(id.error()));
     announce_receivable(db, kReceivablesInvoices, a->request.invoice_id);
     announce_receivable(db, kReceivablesCredits, *id);
@@ -194,7 +194,7 @@ RemoteResult remote_reverse_write_off(const SessionActor&, db::Database& db, jso
             [](const db::Stmt& st) { return st.get_int64(0); }, a->credit_id);
         rows && *rows)
         invoice = **rows;
-    auto done = receivables_null(write_offs::reverse_bad_debt_write_off(db, a->credit_id));
+    auto done = receivables_null(sales::reverse_bad_debt_write_off(db, a->credit_id));
     if (done && invoice) announce_receivable(db, kReceivablesInvoices, *invoice);
     return done;
 }
@@ -202,7 +202,7 @@ RemoteResult remote_reverse_write_off(const SessionActor&, db::Database& db, jso
 RemoteResult remote_invoice_credits(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteInvoiceCreditArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return receivables_record(credits::invoice_credit_applications(db, a->invoice_id));
+    return receivables_record(sales::invoice_credit_applications(db, a->invoice_id));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 // The two conversions into invoices announce the source record and book the
 // new invoice as created.
 #include "boundary/bookkeeping.hpp"
-#include "boundary/command_table.hpp"
+#include "boundary/remote_command_table.hpp"
 #include "boundary/leases.hpp"
 #include "boundary/news_log.hpp"
 #include "models/ledger/ledger_args.hpp"
@@ -119,7 +119,7 @@ RemoteResult remote_convert_estimate_to_invoice(const SessionActor& actor, db::D
 RemoteResult remote_render_estimate_pdf(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::EstimateIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto bytes = remote(pdf::build_estimate_pdf(db, a->estimate_id));
+    auto bytes = remote(documents::build_estimate_pdf(db, a->estimate_id));
     if (!bytes) return std::unexpected(std::move(bytes.error()));
     return pdf_result_json(*bytes);
 }
@@ -200,7 +200,7 @@ RemoteResult remote_list_sales_order_invoice_refs(const SessionActor&, db::Datab
 RemoteResult remote_render_sales_order_pdf(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::OrderIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto bytes = remote(pdf::build_sales_order_pdf(db, a->order_id));
+    auto bytes = remote(documents::build_sales_order_pdf(db, a->order_id));
     if (!bytes) return std::unexpected(std::move(bytes.error()));
     return pdf_result_json(*bytes);
 }
@@ -238,7 +238,7 @@ RemoteResult remote_merge_customers(const SessionActor& actor, db::Database& db,
 RemoteResult remote_freight_tax_rate(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::FreightTaxArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto rate = remote(invoices::freight_tax_rate_for_customer(db, a->customer_id, a->tax_rate_id));
+    auto rate = remote(sales::freight_tax_rate_for_customer(db, a->customer_id, a->tax_rate_id));
     if (!rate) return std::unexpected(std::move(rate.error()));
     return *rate ? json::Value(**rate) : json::Value();
 }

@@ -38,7 +38,7 @@ protected:
         line.quantity = 1;
         line.unit_price = 100;
         inv.line_items.push_back(line);
-        ASSERT_TRUE(invoices::save_new_invoice(h.db(), inv));
+        ASSERT_TRUE(sales::save_new_invoice(h.db(), inv));
     }
 };
 

@@ -34,7 +34,7 @@ TEST(ReceivablesHandlers, PaymentsReturnsCreditsAndWriteOffs) {
     line.quantity = 1;
     line.unit_price = 100;
     inv.line_items.push_back(line);
-    ASSERT_TRUE(invoices::save_new_invoice(h.db(), inv));
+    ASSERT_TRUE(sales::save_new_invoice(h.db(), inv));
 
     EXPECT_EQ(h.ok(clerk, "get_open_invoices_for_payment", R"({"customer_id":1})").size(), 1u);
     auto receipt = h.ok(clerk, "receive_customer_payment",

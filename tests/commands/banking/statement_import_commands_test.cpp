@@ -38,7 +38,7 @@ TEST(StatementCommands, ParseThenImportTheSameTransactions) {
     StatementCommands co;
     EXPECT_EQ(co.ok("parse_bank_file", R"({"content":"","filename":"x.csv"})"),
               R"({"account_id":null,"account_type":null,"institution_name":null,"start_date":null,"end_date":null,)"
-              R"("transactions":[]})");
+              R"("transactions":[],"skipped":[]})");
     EXPECT_EQ(co.refused("parse_bank_file",
                          R"({"content":"Date,Description,Amount\n1/2/2024,A,1\n1/3/2024,B,abc\n","filename":"x.csv"})"),
               "Validation error: Line 3 of the CSV file has an amount that can't be read: \"abc\". Fix that line in "
@@ -47,7 +47,9 @@ TEST(StatementCommands, ParseThenImportTheSameTransactions) {
         co.ok("parse_bank_file", R"({"content":"<OFX><STMTTRN><DTPOSTED>20240105<TRNAMT>-9.5<FITID>X9<NAME>Fee)"
                                  R"(</STMTTRN></OFX>","filename":"s.qfx"})");
     const std::size_t at = parsed.find("\"transactions\":") + 15;
-    const std::string list = parsed.substr(at, parsed.size() - at - 1);  // without the closing brace
+    const std::size_t list_end = parsed.find(",\"skipped\":[]}");
+    ASSERT_NE(list_end, std::string::npos) << parsed;
+    const std::string list = parsed.substr(at, list_end - at);  // up to the empty list of what was passed over
     EXPECT_EQ(list, R"([{"transaction_id":"X9","date":"2024-01-05","description":"Fee","amount":-9.5,)"
                     R"("transaction_type":null,"check_number":null,"memo":null}])");
     const std::string args = "{\"bankAccountId\":" + std::to_string(co.bank_a) + ",\"transactions\":" + list + "}";

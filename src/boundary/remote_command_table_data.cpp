@@ -1,7 +1,7 @@
 // The 545 remote commands: name, access kind and area, in 17 tables in list
 // order. Data only; the lookup and the handler binding live in
 // command_table.cpp. Within a table, rows are grouped by area and kind.
-#include "boundary/command_table.hpp"
+#include "boundary/remote_command_table.hpp"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "models/sales/statement.hpp"
+#include "models/sales/customer_statement.hpp"
 
 #include "json/record.hpp"
 

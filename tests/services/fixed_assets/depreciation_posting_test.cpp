@@ -1,4 +1,4 @@
-#include "services/fixed_assets/posting.hpp"
+#include "services/fixed_assets/depreciation_posting.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

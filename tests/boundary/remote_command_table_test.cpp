@@ -1,4 +1,4 @@
-#include "boundary/command_table.hpp"
+#include "boundary/remote_command_table.hpp"
 
 #include <gtest/gtest.h>
 

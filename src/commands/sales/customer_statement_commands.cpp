@@ -10,7 +10,7 @@
 #include "commands/sales/register.hpp"
 #include "lib/command_binding.hpp"
 #include "models/sales/giving.hpp"
-#include "models/sales/statement.hpp"
+#include "models/sales/customer_statement.hpp"
 #include "services/documents/pdf_files.hpp"
 #include "services/documents/statement_documents.hpp"
 #include "services/sales/customer_statements.hpp"
@@ -29,7 +29,7 @@ std::unexpected<std::string> refusal(const Result<T>& r) {
 }
 
 DocumentReply save_document(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    if (auto w = pdf::write_file_replacing(path, bytes); !w) return std::unexpected("Failed to save PDF: " + w.error());
+    if (auto w = documents::write_file_replacing(path, bytes); !w) return std::unexpected("Failed to save PDF: " + w.error());
     return {};
 }
 
@@ -50,16 +50,16 @@ DocumentReply preview_customer_statement_pdf(db::Database& db, lib::Arg<"custome
                                              lib::Arg<"endDate", std::string> end) {
     auto statement = sales::build_customer_statement(db, *id, *start, *end);
     if (!statement) return refusal(statement);
-    auto bytes = pdf::build_statement_pdf(db, *statement);
+    auto bytes = documents::build_statement_pdf(db, *statement);
     if (!bytes) return refusal(bytes);
-    return pdf::preview_file_helper(*bytes, "statement-" + std::to_string(*id) + "-" + *end);
+    return documents::preview_file_helper(*bytes, "statement-" + std::to_string(*id) + "-" + *end);
 }
 
 DocumentReply save_customer_statements_pdf(db::Database& db, lib::Arg<"customerIds", std::vector<std::int64_t>> ids,
                                            lib::Arg<"startDate", std::string> start,
                                            lib::Arg<"endDate", std::string> end,
                                            lib::Arg<"filePath", std::string> path) {
-    auto bytes = pdf::build_customer_statements_pdf(db, *ids, *start, *end);
+    auto bytes = documents::build_customer_statements_pdf(db, *ids, *start, *end);
     if (!bytes) return refusal(bytes);
     return save_document(*path, *bytes);
 }
@@ -79,7 +79,7 @@ Result<std::vector<std::uint8_t>> giving_statement_bytes(db::Database& db, std::
                                                          const std::string& end) {
     auto statement = sales::build_giving_statement(db, id, start, end);
     if (!statement) return fail(statement.error());
-    return pdf::build_giving_pdf(db, *statement, false);
+    return documents::build_giving_pdf(db, *statement, false);
 }
 
 DocumentReply preview_giving_statement_pdf(db::Database& db, lib::Arg<"customerId", std::int64_t> id,
@@ -87,7 +87,7 @@ DocumentReply preview_giving_statement_pdf(db::Database& db, lib::Arg<"customerI
                                            lib::Arg<"endDate", std::string> end) {
     auto bytes = giving_statement_bytes(db, *id, *start, *end);
     if (!bytes) return refusal(bytes);
-    return pdf::preview_file_helper(*bytes, "giving-" + std::to_string(*id) + "-" + *start);
+    return documents::preview_file_helper(*bytes, "giving-" + std::to_string(*id) + "-" + *start);
 }
 
 DocumentReply save_giving_statement_pdf(db::Database& db, lib::Arg<"customerId", std::int64_t> id,
@@ -101,16 +101,16 @@ DocumentReply save_giving_statement_pdf(db::Database& db, lib::Arg<"customerId",
 
 CountReply preview_giving_batch_pdf(db::Database& db, lib::Arg<"startDate", std::string> start,
                                     lib::Arg<"endDate", std::string> end) {
-    auto batch = pdf::build_giving_statements_pdf(db, *start, *end);
+    auto batch = documents::build_giving_statements_pdf(db, *start, *end);
     if (!batch) return refusal(batch);
-    if (auto shown = pdf::preview_file_helper(batch->pdf, "giving-statements-" + *start + "-" + *end); !shown)
+    if (auto shown = documents::preview_file_helper(batch->pdf, "giving-statements-" + *start + "-" + *end); !shown)
         return std::unexpected(shown.error());
     return static_cast<std::int64_t>(batch->count);
 }
 
 CountReply save_giving_batch_pdf(db::Database& db, lib::Arg<"startDate", std::string> start,
                                  lib::Arg<"endDate", std::string> end, lib::Arg<"filePath", std::string> path) {
-    auto batch = pdf::build_giving_statements_pdf(db, *start, *end);
+    auto batch = documents::build_giving_statements_pdf(db, *start, *end);
     if (!batch) return refusal(batch);
     if (auto saved = save_document(*path, batch->pdf); !saved) return std::unexpected(saved.error());
     return static_cast<std::int64_t>(batch->count);
@@ -120,9 +120,9 @@ DocumentReply preview_gift_receipt_pdf(db::Database& db, lib::Arg<"sourceType", 
                                        lib::Arg<"sourceId", std::int64_t> id) {
     auto receipt = sales::build_gift_receipt(db, *type, *id);
     if (!receipt) return refusal(receipt);
-    auto bytes = pdf::build_giving_pdf(db, *receipt, true);
+    auto bytes = documents::build_giving_pdf(db, *receipt, true);
     if (!bytes) return refusal(bytes);
-    return pdf::preview_file_helper(*bytes, "receipt-of-giving-" + *type + "-" + std::to_string(*id));
+    return documents::preview_file_helper(*bytes, "receipt-of-giving-" + *type + "-" + std::to_string(*id));
 }
 
 }  // namespace

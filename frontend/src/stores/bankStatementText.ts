@@ -1,0 +1,71 @@
+// The text of a statement file from its bytes. Banks write OFX 1.x files in
+// Windows-1252 or Latin-1 (saying so in the CHARSET header line), OFX 2.x
+// files say their encoding in the XML declaration, and a CSV saved by a
+// Windows spreadsheet says nothing and is Windows-1252. The text sent to the
+// reader never holds a replacement character (U+FFFD) that the file did not.
+
+/** The TextDecoder label a file's head declares, or null when it declares none that tells anything. */
+export function declaredStatementCharset(bytes: Uint8Array): string | null {
+  // The declarations are ASCII and stand in the first lines.
+  const head = String.fromCharCode(...bytes.subarray(0, 1024))
+  const xml = /<\?xml[^>]*\bencoding\s*=\s*["']([A-Za-z0-9._:-]+)["']/i.exec(head)
+  if (xml) return usefulLabel(xml[1])
+  if (!/OFXHEADER\s*:/i.test(head)) return null
+  const encoding = /^\s*ENCODING\s*:\s*(\S+)/im.exec(head)?.[1] ?? ''
+  if (/^UTF-?8$/i.test(encoding)) return 'utf-8'
+  const charset = /^\s*CHARSET\s*:\s*(\S+)/im.exec(head)?.[1] ?? ''
+  // OFX writes Windows code pages by number ("1252").
+  if (/^\d{3,4}$/.test(charset)) return `windows-${charset}`
+  return usefulLabel(charset)
+}
+
+// ASCII and "no character set" say nothing about the bytes above 127.
+function usefulLabel(label: string): string | null {
+  if (label === '' || /^(NONE|US-?ASCII|ASCII)$/i.test(label)) return null
+  return label.toLowerCase()
+}
+
+// Windows-1252 at 0x80-0x9F (the five places it leaves empty keep their C1
+// control codes, as the web's decoder does); every other byte is its own
+// code point. Written out because some engines decode "windows-1252" as
+// Latin-1, which turns € and ’ into control codes.
+const CP1252_HIGH =
+  '\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152\u008D\u017D\u008F' +
+  '\u0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A\u0153\u009D\u017E\u0178'
+
+function decodeWindows1252(bytes: Uint8Array): string {
+  let out = ''
+  for (let i = 0; i < bytes.length; i += 8192) {
+    const chunk = Array.from(bytes.subarray(i, i + 8192), (b) => (b >= 0x80 && b < 0xa0 ? CP1252_HIGH[b - 0x80] : String.fromCharCode(b)))
+    out += chunk.join('')
+  }
+  return out
+}
+
+function decodeWith(label: string, bytes: Uint8Array): string | null {
+  try {
+    const decoder = new TextDecoder(label, { fatal: true })
+    // Latin-1 and ASCII labels name Windows-1252 on the web, as here.
+    if (decoder.encoding === 'windows-1252') return decodeWindows1252(bytes)
+    return decoder.decode(bytes)
+  } catch {
+    return null // an unknown label, or bytes that are not in that encoding
+  }
+}
+
+function byteOrderMark(bytes: Uint8Array): string | null {
+  if (bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf) return 'utf-8'
+  if (bytes[0] === 0xff && bytes[1] === 0xfe) return 'utf-16le'
+  if (bytes[0] === 0xfe && bytes[1] === 0xff) return 'utf-16be'
+  return null
+}
+
+/**
+ * The file's text: by its byte-order mark or the character set it declares, else as UTF-8 when the bytes are
+ * valid UTF-8, else as Windows-1252 (which gives every byte a character).
+ */
+export function decodeStatementBytes(bytes: Uint8Array): string {
+  const declared = byteOrderMark(bytes) ?? declaredStatementCharset(bytes)
+  const text = (declared && decodeWith(declared, bytes)) ?? decodeWith('utf-8', bytes)
+  return text ?? decodeWindows1252(bytes)
+}

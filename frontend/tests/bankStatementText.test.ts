@@ -1,0 +1,65 @@
+import { describe, expect, it } from 'vitest'
+import { declaredStatementCharset, decodeStatementBytes } from '../src/stores/bankStatementText'
+import { skippedLinesText } from '../src/stores/bankStatements'
+
+// Bytes of a text in a single-byte encoding: Latin-1 letters as their own
+// code, and the few Windows-1252 signs used here at their 1252 places.
+const CP1252_SIGNS: Record<string, number> = { '€': 0x80, '’': 0x92 }
+function singleByte(text: string): Uint8Array {
+  return Uint8Array.from([...text].map((c) => CP1252_SIGNS[c] ?? c.charCodeAt(0)))
+}
+const utf8 = (text: string) => new TextEncoder().encode(text)
+
+const ofx1 = (charset: string, name: string) =>
+  `OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\nCHARSET:${charset}\r\n` +
+  `COMPRESSION:NONE\r\n\r\n<OFX><STMTTRN><DTPOSTED>20240115<TRNAMT>-2.00<NAME>${name}</STMTTRN></OFX>\r\n`
+const ofx2 = (encoding: string, name: string) =>
+  `<?xml version="1.0" encoding="${encoding}" standalone="no"?>\n<?OFX OFXHEADER="200" VERSION="211"?>\n` +
+  `<OFX><STMTTRN><DTPOSTED>20240115</DTPOSTED><TRNAMT>10.00</TRNAMT><NAME>${name}</NAME></STMTTRN></OFX>\n`
+const csv = (description: string) => `Date,Description,Amount\r\n01/15/2024,${description},-2.50\r\n`
+
+describe('statement file bytes to text', () => {
+  it.each([
+    ['a Windows-1252 OFX 1.x file', singleByte(ofx1('1252', "Compte d'épargne")), ofx1('1252', "Compte d'épargne")],
+    ['the signs only Windows-1252 has', singleByte(ofx1('1252', 'Frais 5 € d’agence')), ofx1('1252', 'Frais 5 € d’agence')],
+    ['a Latin-1 OFX 2 file', singleByte(ofx2('ISO-8859-1', 'TED-CRÉDITO')), ofx2('ISO-8859-1', 'TED-CRÉDITO')],
+    ['a Windows-1252 CSV saying nothing', singleByte(csv('Gebühr')), csv('Gebühr')],
+    ['a UTF-8 CSV saying nothing', utf8(csv('Gebühr')), csv('Gebühr')],
+    ['a UTF-8 CSV with a byte-order mark', Uint8Array.from([0xef, 0xbb, 0xbf, ...utf8(csv('Gebühr'))]), csv('Gebühr')],
+    ['an OFX 1.x file of no character set with Latin-1 bytes', singleByte(ofx1('NONE', "Compte d'épargne")), ofx1('NONE', "Compte d'épargne")],
+    ['an OFX 2 file saying UTF-8 and written in Latin-1', singleByte(ofx2('UTF-8', 'TED-CRÉDITO')), ofx2('UTF-8', 'TED-CRÉDITO')],
+    // C3 A9 would read as "é" in UTF-8; the file says Windows-1252, which the bank wrote.
+    ['a declaration before any guess', singleByte(ofx2('windows-1252', 'PARTICIPAÃ©')), ofx2('windows-1252', 'PARTICIPAÃ©')],
+    ['a replacement character that is in the file', utf8(csv('Gebühr \uFFFD')), csv('Gebühr \uFFFD')],
+  ])('%s arrives whole', (_name, bytes, text) => {
+    expect(decodeStatementBytes(bytes)).toBe(text)
+  })
+
+  it('holds no replacement character for any byte', () => {
+    const everyByte = Uint8Array.from({ length: 256 }, (_, i) => i)
+    expect(decodeStatementBytes(everyByte)).not.toContain('\uFFFD')
+  })
+
+  it.each([
+    [ofx1('1252', 'x'), 'windows-1252'],
+    [ofx1('ISO-8859-1', 'x'), 'iso-8859-1'],
+    [ofx1('NONE', 'x'), null],
+    [ofx1('1252', 'x').replace('ENCODING:USASCII', 'ENCODING:UTF-8'), 'utf-8'],
+    [ofx2('windows-1252', 'x'), 'windows-1252'],
+    [ofx2('US-ASCII', 'x'), null],
+    [csv('CHARSET:1252'), null],
+  ])('the head of %j declares %s', (text, label) => {
+    expect(declaredStatementCharset(utf8(text))).toBe(label)
+  })
+})
+
+describe('what the program passed over', () => {
+  it.each([
+    [[], ''],
+    [[{ kind: 'line', number: 5, reason: 'no date' }, { kind: 'line', number: 9, reason: 'no amount' }],
+      '2 lines were not imported: line 5 has no date; line 9 has no amount.'],
+    [[{ kind: 'transaction', number: 3, reason: 'no amount' }], '1 transaction was not imported: transaction 3 has no amount.'],
+  ])('%j reads %j', (skipped, text) => {
+    expect(skippedLinesText(skipped)).toBe(text)
+  })
+})

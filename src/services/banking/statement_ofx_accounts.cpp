@@ -1,0 +1,167 @@
+// Which account statement of an OFX file is read. A download may hold the
+// statements of several accounts (checking and savings together, a card, an
+// investment account); only one account's lines may go into the bank account
+// the user chose. No std::expected: compiled by the fuzz build.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "services/banking/statement_files.hpp"
+#include "util/text.hpp"
+
+namespace qv::banking {
+
+namespace {
+
+enum class OfxAccountKind { Bank, Card, Investment };
+
+struct OfxAggregate {
+    std::string_view open;
+    std::string_view close;
+    OfxAccountKind kind;
+};
+
+constexpr OfxAggregate kOfxAggregates[] = {
+    {"<STMTRS>", "</STMTRS>", OfxAccountKind::Bank},
+    {"<CCSTMTRS>", "</CCSTMTRS>", OfxAccountKind::Card},
+    {"<INVSTMTRS>", "</INVSTMTRS>", OfxAccountKind::Investment},
+};
+
+struct OfxAccountPart {
+    OfxAccountKind kind;
+    std::size_t begin;
+    std::size_t end;
+};
+
+bool ofx_part_has(std::string_view text, const OfxAccountPart& p, std::string_view what) {
+    return text.substr(p.begin, p.end - p.begin).find(what) != std::string_view::npos;
+}
+
+// The next occurrence of a tag at or after a position, for positions asked
+// in rising order: each tag's search runs over the text once, however many
+// statements the file holds.
+class OfxTagCursor {
+public:
+    OfxTagCursor(std::string_view text, std::string_view tag) : text_(text), tag_(tag) {}
+    std::size_t at_or_after(std::size_t pos) {
+        if (!searched_ || (known_ != std::string_view::npos && known_ < pos)) {
+            known_ = text_.find(tag_, pos);
+            searched_ = true;
+        }
+        return known_;
+    }
+
+private:
+    std::string_view text_;
+    std::string_view tag_;
+    std::size_t known_ = std::string_view::npos;
+    bool searched_ = false;
+};
+
+// An investment transaction (a buy, a sale, income) holds an INVTRAN; its
+// cash lines are STMTTRN blocks inside INVBANKTRAN.
+bool ofx_part_has_lines(std::string_view text, const OfxAccountPart& p) {
+    return ofx_part_has(text, p, "<STMTTRN>") ||
+           (p.kind == OfxAccountKind::Investment && ofx_part_has(text, p, "<INVTRAN>"));
+}
+
+// The statement aggregates in file order. One without its end tag runs to
+// the next statement's open tag or the end of the text.
+std::vector<OfxAccountPart> ofx_account_parts(std::string_view text) {
+    constexpr std::size_t kinds = sizeof kOfxAggregates / sizeof kOfxAggregates[0];
+    std::vector<OfxTagCursor> opens, closes;
+    for (const auto& a : kOfxAggregates) {
+        opens.emplace_back(text, a.open);
+        closes.emplace_back(text, a.close);
+    }
+    auto first_open = [&](std::size_t pos, std::size_t& kind) {
+        std::size_t at = std::string_view::npos;
+        for (std::size_t k = 0; k < kinds; ++k)
+            if (const std::size_t found = opens[k].at_or_after(pos); found < at) at = found, kind = k;
+        return at;
+    };
+    std::vector<OfxAccountPart> parts;
+    std::size_t pos = 0;
+    for (;;) {
+        std::size_t k = 0;
+        const std::size_t at = first_open(pos, k);
+        if (at == std::string_view::npos) break;
+        std::size_t ignored = 0;
+        const std::size_t following = first_open(at + kOfxAggregates[k].open.size(), ignored);
+        const std::size_t close = closes[k].at_or_after(at);
+        std::size_t end = close == std::string_view::npos ? text.size() : close + kOfxAggregates[k].close.size();
+        if (following < end && (close == std::string_view::npos || following < close)) end = following;
+        parts.push_back({kOfxAggregates[k].kind, at, end});
+        pos = end;
+    }
+    return parts;
+}
+
+// "account …1234 (checking)": the last four characters of the account
+// number and the kind of account, for telling the accounts apart.
+std::string ofx_account_label(std::string_view text, const OfxAccountPart& p) {
+    const std::string_view part = text.substr(p.begin, p.end - p.begin);
+    std::string type;
+    if (p.kind == OfxAccountKind::Card) {
+        type = "credit card";
+    } else if (p.kind == OfxAccountKind::Investment) {
+        type = "investment";
+    } else {
+        const std::string written = util::ascii_lower(extract_ofx_tag(part, "ACCTTYPE").value_or("bank"));
+        type = written == "moneymrkt" ? "money market" : written == "creditline" ? "credit line" : written;
+    }
+    const auto number = extract_ofx_tag(part, "ACCTID");
+    if (!number) return "account without a number (" + type + ")";
+    const std::string_view n = *number;
+    return "account \xE2\x80\xA6" + std::string(n.substr(n.size() > 4 ? n.size() - 4 : 0)) + " (" + type + ")";
+}
+
+std::string several_accounts_refusal(std::string_view text, const std::vector<OfxAccountPart>& with_lines) {
+    std::string list;
+    for (const auto& p : with_lines) {
+        if (!list.empty()) list += ", ";
+        list += ofx_account_label(text, p);
+    }
+    return "This file holds statements for " + std::to_string(with_lines.size()) + " accounts: " + list +
+           ". Download one account at a time, then import it.";
+}
+
+constexpr std::string_view kInvestmentRefusal =
+    "This is an investment statement; only bank and card statements can be imported.";
+
+}  // namespace
+
+OfxStatementSpan choose_ofx_statement(std::string_view text) {
+    OfxStatementSpan out;
+    const std::vector<OfxAccountPart> parts = ofx_account_parts(text);
+    if (parts.empty()) {
+        out.end = text.size();
+        return out;
+    }
+    std::vector<OfxAccountPart> with_lines;
+    for (const auto& p : parts)
+        if (ofx_part_has_lines(text, p)) with_lines.push_back(p);
+    const OfxAccountPart* chosen = nullptr;
+    if (with_lines.size() > 1) {
+        out.error = several_accounts_refusal(text, with_lines);
+        return out;
+    }
+    if (with_lines.size() == 1) {
+        chosen = &with_lines.front();
+    } else {
+        for (const auto& p : parts)
+            if (p.kind != OfxAccountKind::Investment) {
+                chosen = &p;
+                break;
+            }
+    }
+    if (!chosen || chosen->kind == OfxAccountKind::Investment) {
+        out.error = std::string(kInvestmentRefusal);
+        return out;
+    }
+    out.begin = chosen->begin;
+    out.end = chosen->end;
+    return out;
+}
+
+}  // namespace qv::banking
