@@ -187,11 +187,11 @@ RegisterRow read_register_row(db::Stmt& st) {
     return row;
 }
 
-// Applies the finishing rules to one row whose running balance (unrounded,
-// after this line) is `running`.
-models::BankRegisterLine finish_register_row(RegisterRow& row, std::int64_t bank_account_id, double running) {
+// Applies the finishing rules to one row whose running balance after this
+// line, rounded to cents, is `balance`.
+models::BankRegisterLine finish_register_row(RegisterRow& row, std::int64_t bank_account_id, double balance) {
     auto& l = row.line;
-    l.balance = round_cents(running);
+    l.balance = balance;
     const std::string type = l.source_type.value_or("");
     if ((payroll_source(l.source_type) && row.line_description && contains_paycheck_ascii_nocase(*row.line_description)) ||
         row.lines_on_bank > 1) {
@@ -231,22 +231,39 @@ models::BankRegisterLine finish_register_row(RegisterRow& row, std::int64_t bank
     return std::move(l);
 }
 
+// The running balance, carried as whole cents plus what the amounts have
+// beyond them (as the ledger's day totals keep it), so that a balance started
+// from the totals and one summed line by line over the whole history are the
+// same number, and a running sum that lands on half a cent rounds the same
+// way however long the history.
+struct RegisterRunning {
+    std::int64_t cents = 0;
+    double rest = 0.0;
+
+    void add(double amount) {
+        const std::int64_t c = to_cents(amount);
+        cents += c;
+        rest += amount - from_cents(c);
+    }
+    double rounded() const { return round_cents(from_cents(cents) + rest); }
+};
+
 // Steps through `st` in register order: the first `skip` rows only move the
 // running balance, the next `take` (all when negative) are finished into
 // `out`, oldest first. Returns the rows seen.
-DbResult<std::int64_t> walk_register_rows(db::Stmt& st, std::int64_t bank_account_id, double running,
-                                              std::int64_t skip, std::int64_t take,
-                                              std::vector<models::BankRegisterLine>& out) {
+DbResult<std::int64_t> walk_register_rows(db::Stmt& st, std::int64_t bank_account_id, RegisterRunning running,
+                                          std::int64_t skip, std::int64_t take,
+                                          std::vector<models::BankRegisterLine>& out) {
     std::int64_t seen = 0;
     for (;;) {
         if (take >= 0 && seen >= skip + take) break;
         auto has = st.step();
         if (!has) return std::unexpected(has.error());
         if (!*has) break;
-        running += register_row_amount(st);
+        running.add(register_row_amount(st));
         if (seen++ < skip) continue;
         auto row = read_register_row(st);
-        out.push_back(finish_register_row(row, bank_account_id, running));
+        out.push_back(finish_register_row(row, bank_account_id, running.rounded()));
     }
     return seen;
 }
@@ -269,8 +286,8 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_by_da
     if (!st) return fail(AppError::from_sqlite(st.error()));
     if (auto b = st->bind_all(ledger, w.first_day, w.last_day); !b) return fail(AppError::from_sqlite(b.error()));
     out.reserve(static_cast<std::size_t>(w.take));
-    const double opening = static_cast<double>(w.opening_cents) / 100.0 + w.opening_rest;
-    auto seen = walk_register_rows(*st, bank_account_id, opening, w.skip, w.take, out);
+    auto seen = walk_register_rows(*st, bank_account_id, RegisterRunning{w.opening_cents, w.opening_rest}, w.skip,
+                                   w.take, out);
     if (!seen) return fail(AppError::from_sqlite(seen.error()));
     if (*seen != w.skip + w.take) return Page{};
     return Page(std::move(out));
@@ -293,7 +310,7 @@ Result<std::vector<models::BankRegisterLine>> register_page_from_lines(db::Conne
     if (!st) return fail(AppError::from_sqlite(st.error()));
     if (auto b = st->bind_all(ledger); !b) return fail(AppError::from_sqlite(b.error()));
     out.reserve(static_cast<std::size_t>(end - start));
-    auto seen = walk_register_rows(*st, bank_account_id, 0.0, start, end - start, out);
+    auto seen = walk_register_rows(*st, bank_account_id, RegisterRunning{}, start, end - start, out);
     if (!seen) return fail(AppError::from_sqlite(seen.error()));
     return out;
 }
