@@ -112,6 +112,12 @@ DbResult<std::optional<RegisterWindow>> locate_register_window(db::Connection& c
     w.skip = (*first)->before_in_day;
     w.opening_cents = (*first)->cents_before;
     w.opening_rest = (*first)->rest_before;
+    auto span = conn.query_row("SELECT TOTAL(line_count) FROM qv_perf_ledger_month_totals WHERE month >= "
+                               "substr(?1, 1, 7) AND month <= substr(?2, 1, 7)",
+                               [](db::Stmt& st) { return static_cast<std::int64_t>(st.get_double(0)); }, w.first_day,
+                               w.last_day);
+    if (!span) return std::unexpected(span.error());
+    w.company_lines_in_span = *span;
     return std::optional<RegisterWindow>(std::move(w));
 }
 

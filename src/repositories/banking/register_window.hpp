@@ -28,6 +28,10 @@ struct RegisterWindow {
     // exactly, and the sum of what the amounts have beyond their cents.
     std::int64_t opening_cents = 0;
     double opening_rest = 0.0;
+    // Lines of every account in the months from first_day's to last_day's:
+    // what reading the page's days entry by entry costs, to weigh against
+    // reading the account's own lines (line_count).
+    std::int64_t company_lines_in_span = 0;
 };
 
 // The page of at most `limit` lines (0 or below: no bound) whose newest line

@@ -141,11 +141,13 @@ std::string register_days_sql() {
 
 // Every line of the account: its lines (the account index) are the outer
 // loop, then one sort; otherwise the planner may walk every entry of the
-// company by date to skip the sort.
-std::string register_all_sql() {
+// company by date to skip the sort. With `dated`, only days ?2 through ?3:
+// the cheaper way for an account with few lines among many other entries.
+std::string register_all_sql(bool dated = false) {
     return std::string(kRegisterColumnsSql) +
            "FROM journal_entry_lines jel CROSS JOIN journal_entries je ON je.id = jel.journal_entry_id " +
-           std::string(kRegisterJoinsSql) + "WHERE jel.account_id = ?1 " + std::string(kRegisterOrderSql);
+           std::string(kRegisterJoinsSql) + "WHERE jel.account_id = ?1 " +
+           (dated ? "AND je.entry_date >= ?2 AND je.entry_date <= ?3 " : "") + std::string(kRegisterOrderSql);
 }
 
 // The signed amount of the current row (debit minus credit), without reading
@@ -282,7 +284,9 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_by_da
     const auto& w = **window;
     std::vector<models::BankRegisterLine> out;
     if (w.take == 0) return Page(std::move(out));
-    auto st = conn.prepare(register_days_sql());
+    // Entry by entry through the page's days, unless the company has more
+    // lines in those months than the account has in all.
+    auto st = conn.prepare(w.company_lines_in_span > w.line_count ? register_all_sql(true) : register_days_sql());
     if (!st) return fail(AppError::from_sqlite(st.error()));
     if (auto b = st->bind_all(ledger, w.first_day, w.last_day); !b) return fail(AppError::from_sqlite(b.error()));
     out.reserve(static_cast<std::size_t>(w.take));
