@@ -430,6 +430,43 @@ void BM_VoidRegisterCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_VoidRegisterCheck)->Unit(benchmark::kMillisecond);
 
+// ---- The deposit list at 100,000 deposits ----
+// Deposits of two items each over the three years, written with plain SQL
+// the first time a case needs them; the list shows the newest 200.
+constexpr int kDeposits = 100'000;
+
+bool deposits_fixture() {
+    static const bool built = [] {
+        auto& f = fixture();
+        auto g = qv::db::lock_connection(*f.state.database);
+        auto& c = g.conn();
+        qv::bench::fixture_check(c.exec_batch("BEGIN").has_value(), "begin deposits");
+        for (int d = 0; d < kDeposits; ++d) {
+            qv::bench::fixture_check(c.execute("INSERT INTO deposits (deposit_number, bank_account_id, deposit_date, "
+                                               "total) VALUES (?1, ?2, ?3, ?4)",
+                                               "DEP-" + std::to_string(d), f.bank_id, day(d * kDays / kDeposits),
+                                               2.0 * (10.0 + d % 97))
+                                         .has_value(),
+                                     "deposit");
+            const std::int64_t id = c.last_insert_rowid();
+            qv::bench::fixture_check(c.execute("INSERT INTO deposit_items (deposit_id, source_type, source_id, amount) "
+                                               "VALUES (?1, 'payment', ?2, ?3), (?1, 'payment', ?2 + 1, ?3)",
+                                               id, 2 * d, 10.0 + d % 97)
+                                         .has_value(),
+                                     "deposit items");
+        }
+        qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit deposits");
+        qv::bench::fixture_check(c.exec_batch("ANALYZE").has_value(), "analyze deposits");
+        return true;
+    }();
+    return built;
+}
+
+void BM_DepositsPage(benchmark::State& state) {
+    (void)deposits_fixture();
+    run(state, "get_deposits", R"({"limit":200})");
+}
+BENCHMARK(BM_DepositsPage)->Unit(benchmark::kMillisecond);
 
 // ---- Statement import, rules, matching and categorizing ----
 // Statements of N transactions in 2024 (OFX 1.x with unclosed leaf elements,

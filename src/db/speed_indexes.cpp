@@ -74,6 +74,9 @@ constexpr const char* kSpeedIndexes[] = {
     // register entry (writing or printing a check asks it).
     "CREATE INDEX IF NOT EXISTS qv_perf_register_details_check_number ON bank_register_details(bank_account_id, "
     "TRIM(check_number))",
+    // The deposit list's page (newest deposit date first, then id) from the
+    // index instead of sorting every deposit.
+    "CREATE INDEX IF NOT EXISTS qv_perf_deposits_date ON deposits(deposit_date, id)",
     // The register's reference of a vendor payment's line is the check number
     // of the vendor payment posted by that entry.
     "CREATE INDEX IF NOT EXISTS qv_perf_vendor_payments_entry ON vendor_payments(journal_entry_id, check_number) "

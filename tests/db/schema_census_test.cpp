@@ -374,6 +374,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_bills_vendor_open\n"
               "index qv_perf_credit_applications_bill\n"
               "index qv_perf_customer_credits_customer\n"
+              "index qv_perf_deposits_date\n"
               "index qv_perf_estimates_date\n"
               "index qv_perf_estimates_open_expiry\n"
               "index qv_perf_invoices_customer_open\n"
