@@ -1,16 +1,15 @@
+// The register's companions: the payee suggestions, the last entry for a
+// payee or vendor, the checks waiting to be printed (the pages themselves are
+// in register_page.cpp).
 #include "services/banking/register_view.hpp"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 
 #include "db/connection.hpp"
 #include "models/banking/bank_register.hpp"
-#include "services/banking/bank_accounts.hpp"
-#include "models/banking/register_description.hpp"
 #include "services/banking/register_entries.hpp"
-#include "util/money.hpp"
 #include "util/text.hpp"
 
 namespace qv::banking {
