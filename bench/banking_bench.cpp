@@ -12,7 +12,8 @@
 // and oldest place of the 200,000-line and the 20,000-line accounts, warm and
 // as the first call after the file is opened again; the register with limit
 // 200 and 0, the payee list, the last entry for a payee, creating a split
-// check, voiding a register check.
+// check, voiding a register check. The deposit list's newest 200 of 100,000
+// deposits (added to the company the first time that case runs).
 // The fixture is built once per run with bulk inserts
 // in one transaction, in a temporary folder. Later banking work adds its
 // cases here over the same fixture.
