@@ -6,9 +6,14 @@
 // search text, a date range), the reconciliation summary, the worksheet, one
 // tick, and finalizing. Every 10th entry is a register entry with its details
 // row (20,000), every 100th is voided by the entry after it (2,000); a second
-// account holds 100,000 lines to show that the register grows linearly. The
-// register cases: the register with limit 200 and 0, the payee list, the last
-// entry for a payee, creating a split check, voiding a register check.
+// account holds 100,000 lines to show that the register grows linearly, and
+// a third 20,000, to show that a register page does not grow with the
+// account's history. The register cases: pages of 200 at the newest, middle
+// and oldest place of the 200,000-line and the 20,000-line accounts, warm and
+// as the first call after the file is opened again; the register with limit
+// 200 and 0, the payee list, the last entry for a payee, creating a split
+// check, voiding a register check. The deposit list's newest 200 of 100,000
+// deposits (added to the company the first time that case runs).
 // The fixture is built once per run with bulk inserts
 // in one transaction, in a temporary folder. Later banking work adds its
 // cases here over the same fixture.
@@ -48,10 +53,12 @@ struct Fixture {
     std::int64_t draft_id = 0;
     std::int64_t tick_line = 0;  // an uncleared line of the draft's worksheet
     std::int64_t half_bank_id = 0;  // the account with 100,000 lines
+    std::int64_t small_bank_id = 0;  // the account with 20,000 lines
     std::int64_t rent = 0, wages = 0;
 };
 
 constexpr int kHalfEntries = 100'000;
+constexpr int kSmallEntries = 20'000;
 
 
 // Day `n` from 2022-01-01 as "YYYY-MM-DD".
@@ -168,6 +175,34 @@ Fixture& fixture() {
                             entry_id, savings, a > 0 ? a : 0.0, a < 0 ? -a : 0.0, a > 0 ? sales : expense)
                       .has_value(),
                   "half lines");
+        }
+        // The third account: 20,000 one-line entries on 1030 over the same days.
+        qv::bench::fixture_check(c.execute("INSERT INTO accounts (account_number, name, account_type_id) VALUES "
+                                           "('1030', 'Small Checking', 1)")
+                                     .has_value(),
+                                 "small ledger");
+        const auto small = id_of("1030");
+        qv::bench::fixture_check(c.execute("INSERT INTO bank_accounts (name, account_type, ledger_account_id) VALUES "
+                                           "('Small', 'checking', ?1)",
+                                           small)
+                                     .has_value(),
+                                 "small account");
+        fx->small_bank_id = c.last_insert_rowid();
+        for (int e = 0; e < kSmallEntries; ++e) {
+            qv::bench::fixture_check(c.execute("INSERT INTO journal_entries (entry_number, entry_date, description, "
+                                               "is_posted) VALUES (?1, ?2, 'Small entry', 1)",
+                                               "S-" + std::to_string(e), day(e * kDays / kSmallEntries))
+                                         .has_value(),
+                                     "small entry");
+            const std::int64_t entry_id = c.last_insert_rowid();
+            const double a = entry_amount(e);
+            qv::bench::fixture_check(c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, "
+                                               "debit_amount, credit_amount, line_order) VALUES (?1, ?2, ?3, ?4, 1), "
+                                               "(?1, ?5, ?4, ?3, 2)",
+                                               entry_id, small, a > 0 ? a : 0.0, a < 0 ? -a : 0.0,
+                                               a > 0 ? sales : expense)
+                                         .has_value(),
+                                     "small lines");
         }
         qv::bench::fixture_check(c.exec_batch("UPDATE accounts SET current_balance = COALESCE((SELECT SUM(debit_amount - credit_amount) "
                            "FROM journal_entry_lines WHERE account_id = accounts.id), 0)")
@@ -308,6 +343,55 @@ void BM_RegisterAllHalf(benchmark::State& state) {
 }
 BENCHMARK(BM_RegisterAllHalf)->Unit(benchmark::kMillisecond);
 
+// Pages of 200 lines: the newest, one at the middle of the history and the
+// oldest, on the 200,000-line and the 20,000-line accounts (warm).
+std::string page_arg(std::int64_t bank, std::int64_t offset) {
+    return "{\"bankAccountId\":" + std::to_string(bank) + ",\"limit\":200,\"offset\":" + std::to_string(offset) + "}";
+}
+void register_page_case(benchmark::State& state, bool small) {
+    const auto& f = fixture();
+    const std::int64_t lines = small ? kSmallEntries : kEntries;
+    const std::int64_t offset = state.range(0) == 0 ? 0 : state.range(0) == 1 ? lines / 2 : lines - 200;
+    run(state, "get_bank_register", page_arg(small ? f.small_bank_id : f.bank_id, offset));
+    state.counters["offset"] = static_cast<double>(offset);
+}
+void BM_RegisterPage200k(benchmark::State& state) { register_page_case(state, false); }
+BENCHMARK(BM_RegisterPage200k)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+void BM_RegisterPage20k(benchmark::State& state) { register_page_case(state, true); }
+BENCHMARK(BM_RegisterPage20k)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The same pages as the first call on a connection that has just opened the
+// file (its page cache empty; the system's file cache stays warm). The open
+// itself is not timed.
+void register_page_after_open(benchmark::State& state, bool small) {
+    const auto& f = fixture();
+    const std::int64_t lines = small ? kSmallEntries : kEntries;
+    const std::int64_t offset = state.range(0) == 0 ? 0 : state.range(0) == 1 ? lines / 2 : lines - 200;
+    for (auto _ : state) {
+        state.PauseTiming();
+        qv::lib::AppState fresh;
+        {
+            auto db = qv::db::open_company_database((f.dir / "accounting.db").string());
+            qv::bench::fixture_check(db.has_value(), "reopen");
+            fresh.database = *db;
+        }
+        state.ResumeTiming();
+        auto r = qv::bench::call_command(fresh, "get_bank_register", page_arg(small ? f.small_bank_id : f.bank_id, offset));
+        if (!r.ok) {
+            state.SkipWithError(r.body.c_str());
+            return;
+        }
+        state.PauseTiming();
+        fresh.database.reset();
+        state.ResumeTiming();
+    }
+    state.counters["offset"] = static_cast<double>(offset);
+}
+void BM_RegisterPage200kAfterOpen(benchmark::State& state) { register_page_after_open(state, false); }
+BENCHMARK(BM_RegisterPage200kAfterOpen)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond);
+void BM_RegisterPage20kAfterOpen(benchmark::State& state) { register_page_after_open(state, true); }
+BENCHMARK(BM_RegisterPage20kAfterOpen)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 void BM_RegisterPayees(benchmark::State& state) { run(state, "get_register_payees", "{}"); }
 BENCHMARK(BM_RegisterPayees)->Unit(benchmark::kMillisecond);
 
@@ -347,6 +431,43 @@ void BM_VoidRegisterCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_VoidRegisterCheck)->Unit(benchmark::kMillisecond);
 
+// ---- The deposit list at 100,000 deposits ----
+// Deposits of two items each over the three years, written with plain SQL
+// the first time a case needs them; the list shows the newest 200.
+constexpr int kDeposits = 100'000;
+
+bool deposits_fixture() {
+    static const bool built = [] {
+        auto& f = fixture();
+        auto g = qv::db::lock_connection(*f.state.database);
+        auto& c = g.conn();
+        qv::bench::fixture_check(c.exec_batch("BEGIN").has_value(), "begin deposits");
+        for (int d = 0; d < kDeposits; ++d) {
+            qv::bench::fixture_check(c.execute("INSERT INTO deposits (deposit_number, bank_account_id, deposit_date, "
+                                               "total) VALUES (?1, ?2, ?3, ?4)",
+                                               "DEP-" + std::to_string(d), f.bank_id, day(d * kDays / kDeposits),
+                                               2.0 * (10.0 + d % 97))
+                                         .has_value(),
+                                     "deposit");
+            const std::int64_t id = c.last_insert_rowid();
+            qv::bench::fixture_check(c.execute("INSERT INTO deposit_items (deposit_id, source_type, source_id, amount) "
+                                               "VALUES (?1, 'payment', ?2, ?3), (?1, 'payment', ?2 + 1, ?3)",
+                                               id, 2 * d, 10.0 + d % 97)
+                                         .has_value(),
+                                     "deposit items");
+        }
+        qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit deposits");
+        qv::bench::fixture_check(c.exec_batch("ANALYZE").has_value(), "analyze deposits");
+        return true;
+    }();
+    return built;
+}
+
+void BM_DepositsPage(benchmark::State& state) {
+    (void)deposits_fixture();
+    run(state, "get_deposits", R"({"limit":200})");
+}
+BENCHMARK(BM_DepositsPage)->Unit(benchmark::kMillisecond);
 
 // ---- Statement import, rules, matching and categorizing ----
 // Statements of N transactions in 2024 (OFX 1.x with unclosed leaf elements,

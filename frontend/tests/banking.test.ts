@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { formatCurrency } from '../src/composables/useMoneyFormat'
 import {
-  amountInWords, blankSplit, countLine, exportFileName, exportRows, rowMatches, shortcutAccount, sortRows, splitStatus,
+  amountInWords, appendRegisterPage, blankSplit, countLine, exportFileName, registerPageArgs, REGISTER_PAGE, exportRows, rowMatches, shortcutAccount, sortRows, splitStatus,
   splitsRecordable, voidTarget, type RegisterRow, type SplitLine,
 } from '../src/stores/bankRegister'
 import {
@@ -71,6 +71,18 @@ describe('register search, sort and count line', () => {
     expect(countLine(rows, 3, false, 'payment', formatCurrency)).toBe('3 entries · sorted by payment, so the running balance is hidden')
     expect(countLine(rows, 3, false, 'date', formatCurrency)).toBe('3 entries')
     expect(countLine(rows.slice(0, 2), 3, true, 'date', formatCurrency, true)).toBe('2 of 3 entries · payments $55.00 · deposits $0.00 · newest 1,000 loaded')
+  })
+  it('the register loads page after page, newest first, until a short page', () => {
+    expect(registerPageArgs(4, 0)).toEqual({ bankAccountId: 4, limit: REGISTER_PAGE, offset: 0 })
+    expect(registerPageArgs(4, 400)).toEqual({ bankAccountId: 4, limit: REGISTER_PAGE, offset: 400 })
+    const page = (from: number, n: number) => Array.from({ length: n }, (_, i) => row({ journal_entry_id: from - i }))
+    const first = appendRegisterPage([], page(1000, REGISTER_PAGE))
+    expect(first.complete).toBe(false)
+    const second = appendRegisterPage(first.rows, page(800, 30))
+    expect(second.complete).toBe(true)
+    expect(second.rows.map((r) => r.journal_entry_id).slice(REGISTER_PAGE - 1, REGISTER_PAGE + 1)).toEqual([801, 800])
+    expect(second.rows).toHaveLength(REGISTER_PAGE + 30)
+    expect(countLine(second.rows, 230, false, 'date', formatCurrency, 2400)).toBe('230 entries · newest 2,400 loaded, more as you scroll')
   })
   it('a voided row offers no void', () => {
     expect(voidTarget(row({ payment: 10 }))).toEqual({ kind: 'register', id: 1 })

@@ -55,6 +55,32 @@ constexpr const char* kSpeedIndexes[] = {
     // list runs first (open estimates whose date has passed).
     "CREATE INDEX IF NOT EXISTS qv_perf_estimates_date ON estimates(estimate_date, id)",
     "CREATE INDEX IF NOT EXISTS qv_perf_estimates_open_expiry ON estimates(status, expiry_date)",
+    // Whether an entry was reversed (the register's VOID tag, the void guard,
+    // the payee lookups) probes this instead of reading every entry; only
+    // reversals carry the column.
+    "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_reverses ON journal_entries(reverses_entry_id) "
+    "WHERE reverses_entry_id IS NOT NULL",
+    // Register entries newest first (the payee list walks it until it has its
+    // names), and those of one vendor (the last entry for a vendor).
+    "CREATE INDEX IF NOT EXISTS qv_perf_register_entries_date ON journal_entries(entry_date, id) "
+    "WHERE source_type = 'bank_register'",
+    "CREATE INDEX IF NOT EXISTS qv_perf_register_entries_vendor ON journal_entries(vendor_id, entry_date, id) "
+    "WHERE source_type = 'bank_register'",
+    // The last entry for a payee: payee (ASCII case folded), type and entry in
+    // the index, so only the few matching entries are read.
+    "CREATE INDEX IF NOT EXISTS qv_perf_register_details_payee ON bank_register_details(payee COLLATE NOCASE, "
+    "entry_type, journal_entry_id)",
+    // Whether a check number is already used on the account by another
+    // register entry (writing or printing a check asks it).
+    "CREATE INDEX IF NOT EXISTS qv_perf_register_details_check_number ON bank_register_details(bank_account_id, "
+    "TRIM(check_number))",
+    // The deposit list's page (newest deposit date first, then id) from the
+    // index instead of sorting every deposit.
+    "CREATE INDEX IF NOT EXISTS qv_perf_deposits_date ON deposits(deposit_date, id)",
+    // The register's reference of a vendor payment's line is the check number
+    // of the vendor payment posted by that entry.
+    "CREATE INDEX IF NOT EXISTS qv_perf_vendor_payments_entry ON vendor_payments(journal_entry_id, check_number) "
+    "WHERE journal_entry_id IS NOT NULL",
 };
 
 }  // namespace

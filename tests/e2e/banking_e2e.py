@@ -18,7 +18,9 @@ from the page:
 - a reconciliation ticked to a zero difference is finalized, its report ties
   to the books, and "Reopen" brings the draft back with its ticks;
 - voiding the check from the register tags the row VOID with no Print or Void;
-- Make Deposit deposits an undeposited sales receipt and lists the deposit.
+- Make Deposit deposits an undeposited sales receipt and lists the deposit;
+- a register of 230 lines opens with its newest 200 and, scrolled to the end,
+  loads the next page down to the first line's balance.
 A screenshot of each view is saved in the given folder.
 
     python3 banking_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
@@ -331,6 +333,32 @@ choose($('select[name=rule_account]'), '6200 - '); $('input[name=auto_post]').cl
     screenshot(wd, shots, "write-checks-new", "register-check")
     goto(wd, "/banking/reconcile", "statement-reconciliation")
     check(js(wd, "return location.pathname;") == f"/banking/accounts/{bank_id}/statement-reconciliation", "the Reconcile shortcut opens the account's reconciliation")
+
+    # --- 8. a long register loads its next page as it scrolls ------------------------
+    savings = next(a for a in accounts if a["account_number"] == "1020")
+    savings_bank = ok(invoke(wd, "create_bank_account", {"account": {
+        "name": "Savings", "account_type": "savings", "ledger_account_id": savings["id"], "current_balance": 0}}),
+        "create_bank_account")
+    savings_id = savings_bank["id"]
+    count = 230
+    for n in range(count):  # deposits of 1.00, 2.00, ... one a day, oldest first
+        day = (datetime.date(2026, 1, 1) + datetime.timedelta(days=n // 2)).isoformat()
+        ok(invoke(wd, "create_bank_register_entry", {"entry": {
+            "bank_account_id": savings_id, "entry_type": "deposit", "date": day, "amount": n + 1,
+            "category_account_id": income["id"]}}), "create_bank_register_entry")
+    open_register(wd, savings_id)
+    first = settle(wd, "const r = $$('[data-test=register-table] tbody tr'); return r.length ? [r.length, $('[data-test=count-line]').textContent.trim()] : null;",
+                   "the register's first page")
+    check(first == [200, "200 entries · newest 200 loaded, more as you scroll"],
+          f"the register opens with its newest page of 200 ({first})")
+    newest = js(wd, "return $('[data-test=register-table] tbody tr [data-test=running-balance]').textContent.trim();")
+    check(newest == "$26,565.00", f"the newest line's balance counts every deposit ({newest})")
+    js(wd, "$('[data-test=register-more]').scrollIntoView();")
+    settle(wd, f"return $$('[data-test=register-table] tbody tr').length === {count};", "the next page after scrolling")
+    oldest = js(wd, "const r = $$('[data-test=register-table] tbody tr'); return [r[r.length - 1].querySelector('[data-test=running-balance]').textContent.trim(), $('[data-test=count-line]').textContent.trim(), !!$('[data-test=register-more]')];")
+    check(oldest == ["$1.00", f"{count} entries", False],
+          f"scrolling past the first page loads the rest, down to the first deposit ({oldest})")
+    screenshot(wd, shots, "register-next-page", "bank-register")
 
 
 if __name__ == "__main__":

@@ -220,8 +220,10 @@ export function sortRows(rows: RegisterRow[], key: SortKey, dir: 'asc' | 'desc')
   })
 }
 
+/** The count line over the rows; `loadedNewest` says only the newest rows are
+ * loaded: true for the first load of 1,000, or how many pages brought in. */
 export function countLine(shown: RegisterRow[], total: number, filtered: boolean, key: SortKey,
-  money: (n: number) => string, loadedNewest = false): string {
+  money: (n: number) => string, loadedNewest: boolean | number = false): string {
   let line: string
   if (!filtered) line = `${total} entries`
   else {
@@ -231,7 +233,8 @@ export function countLine(shown: RegisterRow[], total: number, filtered: boolean
     line = `${shown.length} of ${total} entries · payments ${money(pay)} · deposits ${money(dep)}`
   }
   if (key !== 'date') line += ` · sorted by ${SORT_LABELS[key].toLowerCase()}, so the running balance is hidden`
-  if (loadedNewest) line += ' · newest 1,000 loaded'
+  if (typeof loadedNewest === 'number') line += ` · newest ${loadedNewest.toLocaleString('en-US')} loaded, more as you scroll`
+  else if (loadedNewest) line += ' · newest 1,000 loaded'
   return line
 }
 
@@ -344,7 +347,18 @@ export function shortcutAccount(ids: number[], remembered: string | null): numbe
 
 /** The register opens with the newest rows only; these need every row loaded. */
 export const REGISTER_FIRST_LOAD = 1000
+/** Rows per request and per step of the list as it scrolls. */
 export const REGISTER_PAGE = 200
+
+/** The arguments of the register page after `loaded` rows (newest first). */
+export function registerPageArgs(bankAccountId: number, loaded: number, size = REGISTER_PAGE): { bankAccountId: number; limit: number; offset: number } {
+  return { bankAccountId, limit: size, offset: loaded }
+}
+
+/** Appends a page to the loaded rows; a short page means the oldest row is in. */
+export function appendRegisterPage(rows: RegisterRow[], page: RegisterRow[], size = REGISTER_PAGE): { rows: RegisterRow[]; complete: boolean } {
+  return { rows: rows.concat(page), complete: page.length < size }
+}
 
 // ---- printing ----------------------------------------------------------------
 

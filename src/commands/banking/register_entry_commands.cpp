@@ -20,7 +20,9 @@ namespace qv::commands::banking_detail {
 
 namespace {
 
-// The register shows this many newest lines when the caller names no limit.
+// The register shows this many newest lines when the caller names no limit;
+// `offset` (absent: 0) skips that many newer lines, so the screen asks for
+// the next page as it scrolls.
 constexpr std::int64_t kDefaultRegisterLimit = 200;
 
 Result<std::int64_t> create_bank_register_entry(db::Database& db, lib::Arg<"entry", models::BankRegisterEntry> entry) {
@@ -48,8 +50,9 @@ Result<models::RegisterEntryDetail> get_bank_register_entry(db::Database& db,
 
 Result<std::vector<models::BankRegisterLine>> get_bank_register(db::Database& db,
                                                                 lib::Arg<"bankAccountId", std::int64_t> account,
-                                                                lib::Arg<"limit", std::optional<std::int64_t>> limit) {
-    return banking::list_bank_register(db, *account, limit->value_or(kDefaultRegisterLimit));
+                                                                lib::Arg<"limit", std::optional<std::int64_t>> limit,
+                                                                lib::Arg<"offset", std::optional<std::int64_t>> offset) {
+    return banking::list_bank_register(db, *account, limit->value_or(kDefaultRegisterLimit), offset->value_or(0));
 }
 
 Result<std::vector<std::string>> get_register_payees(db::Database& db) { return banking::list_register_payees(db); }

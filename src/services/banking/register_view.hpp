@@ -3,9 +3,9 @@
 // the last entry written for a payee; the checks waiting to be printed. All
 // only read.
 //
-// Scale: each operation reads the account's lines once, with the reversed
-// entries, the cleared lines and the other-side accounts gathered in one
-// pass each, never by a per-line lookup into an unindexed column.
+// Scale: a register page reads the entries of its own days and the opening
+// balance from the per-account totals; the payee lookups and the reversal
+// checks go through indexes (db/speed_indexes.cpp), never a whole table.
 #pragma once
 
 #include <cstdint>
@@ -25,16 +25,19 @@ struct RegisterEntryDetail;
 
 namespace qv::banking {
 
-// The register, newest first (date, then entry id, then line id, all
-// descending). Every balance is the running sum over the whole history
-// (carried unrounded, each rounded to cents for its own line); `limit` > 0
-// keeps only that many newest lines, 0 or below keeps all. An unknown bank
-// account is NotFound "bank account {id} not found".
+// A page of the register, newest first (date, then entry id, then line id,
+// all descending): at most `limit` lines (0 or below: every line) starting
+// `offset` lines (0 or below: none) after the newest. Every balance is the
+// running sum over the whole history (carried unrounded, each rounded to
+// cents for its own line), whatever the page. A page is read from its own
+// days only, its opening balance taken from the ledger's per-account totals;
+// an unknown bank account is NotFound "bank account {id} not found".
 Result<std::vector<models::BankRegisterLine>> list_bank_register(db::Database& db, std::int64_t bank_account_id,
-                                                                 std::int64_t limit);
+                                                                 std::int64_t limit, std::int64_t offset = 0);
 
 // At most 1000 payee names typed in the register, one per payee ignoring ASCII
-// case, most recently used first.
+// case, most recently used first (by the newest entry of each payee: its
+// date, then its id), each in the form of that newest entry.
 Result<std::vector<std::string>> list_register_payees(db::Database& db);
 
 // The newest check, withdrawal or deposit written for the payee (ASCII case

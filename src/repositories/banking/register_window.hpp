@@ -1,0 +1,45 @@
+// Where one page of a bank account's register lies in the account's history,
+// found from the ledger's per-account month and day totals
+// (db/ledger_totals.hpp) instead of from the lines themselves, so that a page
+// costs the same whatever the account's age.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "db/db_error.hpp"
+
+namespace qv::db {
+class Connection;
+}
+
+namespace qv::repo {
+
+// Positions count the account's journal lines in register order (entry date,
+// then entry id, then line id), 0 being the oldest line.
+struct RegisterWindow {
+    std::int64_t line_count = 0;  // every line on the account
+    std::int64_t take = 0;        // lines in the page; 0 when the offset is past the oldest line
+    std::string first_day;        // entry date of the page's oldest line
+    std::string last_day;         // entry date of the page's newest line
+    std::int64_t skip = 0;        // lines dated first_day that come before the page
+    // Debit minus credit of every line dated before first_day: the whole cents
+    // exactly, and the sum of what the amounts have beyond their cents.
+    std::int64_t opening_cents = 0;
+    double opening_rest = 0.0;
+    // Lines of every account in the months from first_day's to last_day's:
+    // what reading the page's days entry by entry costs, to weigh against
+    // reading the account's own lines (line_count).
+    std::int64_t company_lines_in_span = 0;
+};
+
+// The page of at most `limit` lines (0 or below: no bound) whose newest line
+// is `offset` lines (negative counts as 0) before the account's newest.
+// None when the totals can't answer for the account's lines (not built in
+// this file, or lines counted under the day '' of a missing entry row): the
+// caller then reads the lines. Reads the totals only, under the caller's lock.
+DbResult<std::optional<RegisterWindow>> locate_register_window(db::Connection& conn, std::int64_t ledger_account_id,
+                                                                   std::int64_t limit, std::int64_t offset);
+
+}  // namespace qv::repo
