@@ -50,7 +50,7 @@ TEST_F(ItemCommands, ProductsFromCreateToDelete) {
               "Validation error: SKU cannot exceed 50 characters");
     ok("create_product", R"({"product":{"name":"Euro","sku":"€€€€€€€€€€€€€€€€€"}})");  // 17 characters, 51 bytes
     EXPECT_EQ(refused("create_product", R"({"product":{"name":"Again","sku":"€€€€€€€€€€€€€€€€€"}})"),
-              "Database error: UNIQUE constraint failed: products.sku");
+              "Validation error: SKU €€€€€€€€€€€€€€€€€ is already used");
 
     EXPECT_EQ(refused("update_product", R"({"product":{"name":" "}})"),
               "Validation error: Product name cannot be empty");
