@@ -79,7 +79,7 @@ TEST_F(ItemCommands, StockAdjustmentsAndTheirHistory) {
     EXPECT_THAT(ok("adjust_stock", R"({"productId":2,"quantityChange":-5,"adjustmentType":"manual","notes":null})"),
                 HasSubstr(R"("quantity_on_hand":3.0)"));
     EXPECT_EQ(refused("adjust_stock", R"({"productId":9,"quantityChange":1,"adjustmentType":"manual"})"),
-              "Database error: Query returned no rows");
+              "Not found: Product 9 not found");
     EXPECT_THAT(refused("adjust_stock", R"({"productId":1,"quantityChange":1})"),
                 HasSubstr("missing required key adjustmentType"));
     EXPECT_EQ(audits("stock_adjustments"),
