@@ -1,14 +1,19 @@
 // The sales commands at the boundary, through the real dispatch: dates read
 // by the one date check, amounts in cents within the one limit, figures the
 // program derives never taken from the form, unknown ids and used numbers
-// answered in plain words, and a refusal that leaves the file as it was.
+// answered in plain words, and a refusal that leaves the file as it was; and
+// the books against the documents over random sequences of such commands.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "support/sales_company.hpp"
 #include "support/table_digest.hpp"
+#include "util/money.hpp"
 
 namespace qv::test {
 namespace {
@@ -195,6 +200,116 @@ TEST_F(SalesBoundary, UnknownIdsAndUsedNumbersAreNamed) {
     EXPECT_EQ(refused_unchanged("create_sales_order", order), "Validation error: Sales order number SO-7 is already used");
     EXPECT_EQ(refused_unchanged("update_customer", R"({"customer":{"id":999,"company_name":"Nobody"}})"),
               "Not found: Customer 999 not found");
+}
+
+// Random sequences of business commands with careless input (four-decimal
+// amounts, past and future dates, partial and tiny payments, voids, bills
+// whose total differs from their lines). After every step, accepted or
+// refused: the journal balances to the cent, Accounts Receivable is the sum of
+// the open invoices' balance due, Accounts Payable the sum of the open bills'
+// balance due, and Undeposited Funds the sum of the payments waiting for a
+// deposit.
+class BusinessBooksProperty : public SalesCommandsTest {
+protected:
+    std::int64_t acme = 0;
+    std::string vendor;
+    std::mt19937_64 rng{20261216u};
+    std::vector<std::string> invoices;
+    std::vector<std::string> bills;
+    int bill_number = 0;
+
+    void SetUp() override {
+        SalesCommandsTest::SetUp();
+        acme = customer("Acme Supply");
+        vendor = ok("create_vendor", R"({"vendor":{"company_name":"Bolt","is_active":true}})");
+    }
+    // A careless amount: up to four decimals, sometimes below a cent.
+    std::string amount(double most) {
+        std::uniform_int_distribution<int> pick(0, 9);
+        if (pick(rng) == 0) return "0.005";
+        std::uniform_real_distribution<double> d(0.0001, most);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.4f", d(rng));
+        return text;
+    }
+    std::string date() {
+        static const char* dates[] = {"2024-12-31", "2026-03-01", "2026-02-28", "2031-07-04"};
+        std::uniform_int_distribution<int> pick(0, 3);
+        return dates[pick(rng)];
+    }
+    std::string any_of(const std::vector<std::string>& ids) {
+        std::uniform_int_distribution<std::size_t> pick(0, ids.size() - 1);
+        return ids[pick(rng)];
+    }
+    std::int64_t cents_sql(const std::string& sql) {
+        auto g = db::lock_connection(company.db());
+        auto r = g->query_row(sql, [](db::Stmt& st) { return st.get_double(0); });
+        return r ? to_cents(*r) : -1;
+    }
+    void step(int n) {
+        std::uniform_int_distribution<int> op(0, 4);
+        switch (op(rng)) {
+            case 0:
+                call("create_invoice", R"({"invoice":{"invoice_number":"","customer_id":)" + std::to_string(acme) +
+                                           R"(,"invoice_date":")" + date() + R"(","due_date":"2099-12-31",)"
+                                           R"("status":"sent","freight_amount":)" + amount(5) +
+                                           R"(,"line_items":[{"description":"Work","quantity":1,"unit_price":)" +
+                                           amount(300) + "}]}}");
+                invoices.push_back(std::to_string(company.scalar_int("SELECT COALESCE(MAX(id), 0) FROM invoices")));
+                break;
+            case 1:
+            case 2:
+                if (invoices.empty()) return;
+                call("record_payment", R"({"payment":{"invoice_id":)" + any_of(invoices) + R"(,"payment_date":")" +
+                                           date() + R"(","amount":)" + amount(120) + R"(,"to_undeposited_funds":)" +
+                                           (n % 2 ? "true" : "false") + "}}");
+                break;
+            case 3:
+                if (invoices.empty()) return;
+                call("void_invoice", R"({"id":)" + any_of(invoices) + "}");
+                break;
+            default: {
+                const std::string line = amount(200), total = amount(260);
+                const std::string r = call("create_bill", R"({"bill":{"bill_number":"PB-)" +
+                                                              std::to_string(++bill_number) + R"(","vendor_id":)" + vendor +
+                                                              R"(,"bill_date":")" + date() +
+                                                              R"(","due_date":"2099-12-31","status":"unpaid","subtotal":)" +
+                                                              line + R"(,"tax_amount":0,"total":)" + total +
+                                                              R"(,"amount_paid":)" + amount(50) + R"(,"balance_due":)" +
+                                                              line + R"(,"line_items":[{"account_id":)" +
+                                                              std::to_string(company.account("6400")) +
+                                                              R"(,"description":"Parts","quantity":1,"unit_price":)" +
+                                                              line + R"(,"line_total":)" + line + R"(,"line_order":0}]}})")
+                                          .body;
+                (void)r;
+            }
+        }
+    }
+};
+
+TEST_F(BusinessBooksProperty, TheBooksAgreeWithTheDocumentsAfterEveryStep) {
+    const std::string ar = std::to_string(company.account("1100")), ap = std::to_string(company.account("2000")),
+                      waiting = std::to_string(company.account("1050"));
+    auto line_sum = [&](const std::string& account) {
+        return cents_sql("SELECT COALESCE(SUM(debit_amount - credit_amount), 0) FROM journal_entry_lines l JOIN "
+                         "journal_entries e ON e.id = l.journal_entry_id WHERE e.is_posted = 1 AND l.account_id = " +
+                         account);
+    };
+    for (int n = 0; n < 120; ++n) {
+        step(n);
+        SCOPED_TRACE("after step " + std::to_string(n));
+        EXPECT_EQ(cents_sql("SELECT COALESCE(SUM(l.debit_amount - l.credit_amount), 0) FROM journal_entry_lines l "
+                            "JOIN journal_entries e ON e.id = l.journal_entry_id WHERE e.is_posted = 1"),
+                  0);
+        EXPECT_EQ(line_sum(ar), cents_sql("SELECT COALESCE(SUM(balance_due), 0) FROM invoices WHERE status NOT IN "
+                                          "('void', 'draft')"));
+        EXPECT_EQ(-line_sum(ap), cents_sql("SELECT COALESCE(SUM(balance_due), 0) FROM bills WHERE status != 'void'"));
+        EXPECT_EQ(line_sum(waiting), cents_sql("SELECT COALESCE(SUM(amount), 0) FROM payments WHERE "
+                                               "to_undeposited_funds = 1 AND deposit_id IS NULL AND voided_at IS NULL"));
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(company.scalar_int("SELECT COUNT(*) FROM payments"), 0);
+    EXPECT_GT(company.scalar_int("SELECT COUNT(*) FROM bills"), 0);
 }
 
 }  // namespace
