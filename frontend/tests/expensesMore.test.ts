@@ -158,7 +158,7 @@ describe('Vendor Credits', () => {
     const sent: string[] = []
     const invoke = vi.fn(async (_name: string, args: { credit: { credit_number: string } }) => {
       sent.push(args.credit.credit_number)
-      if (sent.length === 1) throw 'Database error: UNIQUE constraint failed: vendor_credits.credit_number'
+      if (sent.length === 1) throw 'Validation error: Credit number VC-123456 is already used'
       return 9
     })
     vi.stubGlobal('window', { __QUORVANE__: { invoke } })

@@ -40,6 +40,12 @@ Status require_row(Connection& c, std::string_view table, const std::optional<st
     return require_row(c, table, *id, label);
 }
 
+Status require_rows(Connection& c, std::initializer_list<RowRef> refs) {
+    for (const auto& ref : refs)
+        if (auto r = require_row(c, ref.table, ref.id, ref.label); !r) return r;
+    return {};
+}
+
 Status require_unused(Connection& c, std::string_view table, std::string_view column, std::string_view value,
                       std::string_view label, std::optional<std::int64_t> except_id) {
     if (!plain_identifier(table)) return fail(bad_name(table));

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -33,6 +34,16 @@ Status require_row(Connection& c, std::string_view table, std::int64_t id, std::
 // Absent passes; a present id must pass require_row.
 Status require_row(Connection& c, std::string_view table, const std::optional<std::int64_t>& id,
                    std::string_view label);
+
+// An id a record refers to, where it must be found and how the user calls it
+// ({"accounts", line.account_id, "Account"}); an absent id is not checked.
+struct RowRef {
+    std::string_view table;
+    std::optional<std::int64_t> id;
+    std::string_view label;
+};
+// require_row for each present id in order; the first one missing answers.
+Status require_rows(Connection& c, std::initializer_list<RowRef> refs);
 
 // Validation "{label} {value} is already used" when some row of `table`
 // other than `except_id` holds `value` in `column`.

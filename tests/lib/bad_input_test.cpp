@@ -3,7 +3,9 @@
 // texts, 2^63, 1e300, a 1 MB text, control characters, impossible dates, and
 // sampled records with one field broken at a time. Each call must answer (a
 // reply or a refusal) within a time bound; a refusal must leave every table
-// as it was, and the file must pass PRAGMA integrity_check.
+// as it was, must not carry the database's own text ("constraint failed",
+// "no rows", "SQLITE", "sqlite3"), and the file must pass PRAGMA
+// integrity_check.
 //
 // Commands join by being registered. The number of calls is bounded: each
 // command gets an equal share of kCallBudget (at least its basic cases), the
@@ -43,6 +45,8 @@ constexpr std::size_t kMinPerCommand = 12;
 // command's worker uses the test's company and returning would free it.
 constexpr auto kAnswerBound = std::chrono::seconds(30);
 constexpr const char* kHole = "@@qv-bad-value@@";
+// Texts of the database library that no refusal may pass on to a user.
+constexpr const char* kDatabaseTexts[] = {"constraint failed", "no rows", "SQLITE", "sqlite3"};
 
 // Values that no argument should take badly, as JSON text.
 const std::vector<std::string>& bad_values() {
@@ -144,7 +148,57 @@ Examples examples(test::CompanyDb& company, lib::AppState& state) {
     const std::string recurring = "{\"name\":\"Rent\",\"next_run_date\":\"2026-04-01\",\"lines\":" + lines + "}";
     const std::string settings = call("get_company_settings", "{}");
     const std::string account = "{\"account_number\":\"6990\",\"name\":\"Misc\",\"account_type_id\":15}";
+    // The business records: one customer, vendor, bank account and invoice to
+    // refer to, and a well-formed record of each kind.
+    company.exec("INSERT INTO customers (company_name) VALUES ('Acme'); INSERT INTO vendors (company_name) VALUES "
+                 "('Bolt'); INSERT INTO bank_accounts (name, account_type, ledger_account_id) VALUES ('Operating', "
+                 "'checking', " + cash + ")");
+    const std::string customer = "1", vendor = "1", bank = "1";
+    const std::string invoice = "{\"invoice_number\":\"\",\"customer_id\":" + customer +
+                                ",\"invoice_date\":\"2026-03-01\",\"due_date\":\"2099-03-31\",\"status\":\"sent\","
+                                "\"freight_amount\":2.5,\"line_items\":[{\"description\":\"Work\",\"quantity\":1,"
+                                "\"unit_price\":100,\"discount_percent\":5}]}";
+    call("create_invoice", "{\"invoice\":" + invoice + "}");
+    const std::string expense = id_of("6400");
+    const std::string bill = "{\"bill_number\":\"B-1\",\"vendor_id\":" + vendor +
+                             ",\"bill_date\":\"2026-03-01\",\"due_date\":\"2099-03-31\",\"status\":\"unpaid\","
+                             "\"subtotal\":100,\"tax_amount\":0,\"total\":100,\"amount_paid\":0,\"balance_due\":100,"
+                             "\"line_items\":[{\"account_id\":" + expense + ",\"description\":\"Paper\",\"quantity\":1,"
+                             "\"unit_price\":100,\"line_total\":100,\"line_order\":0}]}";
+    const std::string order = "{\"po_number\":\"PO-1\",\"vendor_id\":" + vendor +
+                              ",\"order_date\":\"2026-03-01\",\"expected_date\":\"2026-03-09\",\"status\":\"sent\","
+                              "\"subtotal\":100,\"tax_amount\":0,\"total\":100,\"line_items\":[{\"description\":"
+                              "\"Widgets\",\"quantity\":10,\"unit_price\":10,\"received_quantity\":0,"
+                              "\"line_total\":100,\"line_order\":0}]}";
+    const std::string lines_of_sale = "[{\"description\":\"a\",\"quantity\":2,\"unit_price\":5,"
+                                      "\"discount_percent\":10}]";
+    const std::string register_check = "{\"bank_account_id\":" + bank + ",\"entry_type\":\"check\","
+                                       "\"date\":\"2026-03-05\",\"amount\":25,\"category_account_id\":" + expense +
+                                       ",\"reference\":\"1001\",\"vendor_id\":" + vendor + "}";
     return Examples{
+        {"create_invoice", "{\"invoice\":" + invoice + "}"},
+        {"update_invoice", "{\"invoice\":{\"id\":1," + invoice.substr(1) + "}"},
+        {"record_payment", "{\"payment\":{\"invoice_id\":1,\"payment_date\":\"2026-03-05\",\"amount\":10.5,"
+                           "\"bank_account_id\":" + bank + "}}"},
+        {"issue_customer_credit", "{\"credit\":{\"credit_number\":\"CC-1\",\"customer_id\":" + customer +
+                                  ",\"credit_date\":\"2026-03-05\",\"amount\":30}}"},
+        {"create_customer", "{\"customer\":{\"company_name\":\"Zed\",\"customer_number\":\"C-9\","
+                            "\"credit_limit\":500}}"},
+        {"create_vendor", "{\"vendor\":{\"company_name\":\"Volt\",\"is_active\":true,\"discount_percent\":2,"
+                          "\"discount_days\":10,\"w9_received_date\":\"2026-02-01\"}}"},
+        {"update_vendor", "{\"vendor\":{\"id\":" + vendor + ",\"company_name\":\"Bolt\",\"is_active\":true}}"},
+        {"create_product", "{\"product\":{\"name\":\"Widget\",\"sku\":\"W-1\",\"unit_price\":5,"
+                           "\"quantity_on_hand\":3,\"income_account_id\":" + sales + "}}"},
+        {"create_bill", "{\"bill\":" + bill + "}"},
+        {"create_purchase_order", "{\"order\":" + order + "}"},
+        {"create_estimate", "{\"estimate\":{\"estimate_number\":\"E-1\",\"customer_id\":" + customer +
+                            ",\"estimate_date\":\"2026-03-02\",\"line_items\":" + lines_of_sale + "}}"},
+        {"create_sales_order", "{\"order\":{\"order_number\":\"SO-1\",\"customer_id\":" + customer +
+                               ",\"order_date\":\"2026-03-02\",\"line_items\":" + lines_of_sale + "}}"},
+        {"create_sales_receipt", "{\"receipt\":{\"customer_id\":" + customer +
+                                 ",\"receipt_date\":\"2026-02-10\",\"amount\":0,\"income_account_id\":0,"
+                                 "\"lines\":[{\"description\":\"Box\",\"quantity\":1,\"unit_price\":100}]}}"},
+        {"create_bank_register_entry", "{\"entry\":" + register_check + "}"},
         {"create_journal_entry", "{\"entry\":" + entry + "}"},
         {"update_journal_entry", "{\"entry\":{\"id\":" + entry_id + "," + entry.substr(1) + "}"},
         {"reverse_journal_entry", "{\"entryId\":" + entry_id + ",\"date\":\"2026-03-05\",\"memo\":\"m\"}"},
@@ -282,6 +336,12 @@ TEST(BadInput, EveryCommandAnswersAndARefusalChangesNothing) {
             EXPECT_EQ(future.wait_for(kAnswerBound), std::future_status::ready)
                 << name << " did not answer within the bound: " << shown(c.args);
             const lib::CommandReply reply = future.get();
+            if (!reply.ok) {
+                for (const char* raw : kDatabaseTexts) {
+                    EXPECT_EQ(reply.body.find(raw), std::string::npos)
+                        << name << " answered a database text (" << shown(reply.body) << "): " << shown(c.args);
+                }
+            }
             if (verbose) std::fprintf(stderr, "  -> %s %s\n", reply.ok ? "ok" : "refused", shown(reply.body).c_str());
             if (test::total_changes(company.db()) == changes) continue;  // nothing was written
             const std::uint64_t after = test::table_digest(company.db());

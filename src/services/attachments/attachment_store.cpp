@@ -12,6 +12,7 @@
 
 #include "db/company_files.hpp"
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/rows/row_read.hpp"
 #include "json/json.hpp"
 #include "json/record.hpp"
@@ -190,7 +191,7 @@ std::expected<void, std::string> remove_attachment(db::Database& db, std::int64_
     auto file_path = db::with_transaction(db, [&](db::Connection& c) -> Result<std::string> {
         auto path = c.query_row("SELECT file_path FROM attachments WHERE id = ?1",
                                 [](db::Stmt& st) { return db::read_text(st, 0); }, id);
-        if (!path) return fail(AppError::json(path.error().message));
+        if (!path) return fail(db::not_found_or_error(path.error(), "Attachment", id));
         if (auto gone = c.execute("DELETE FROM attachments WHERE id = ?1", id); !gone)
             return fail(AppError::json(gone.error().message));
         (void)ledger::write_audit_log(db, kAttachmentsTable, id, ledger::kAuditDelete, std::string(), std::nullopt);

@@ -8,6 +8,7 @@
 #include "models/banking/bank_register.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/banking/register_details.hpp"
+#include "services/banking/register_entry_checks.hpp"
 #include "models/banking/register_description.hpp"
 #include "services/ledger/journal_edit.hpp"
 #include "services/ledger/journal_entries.hpp"
@@ -53,9 +54,11 @@ Result<std::optional<StoredRegisterDetails>> read_register_details(db::Connectio
 }  // namespace
 
 Result<std::int64_t> create_register_entry(db::Database& db, const models::BankRegisterEntry& entry) {
-    auto built = build_register_journal_entry(db, entry);
-    if (!built) return fail(built.error());
     return db::with_transaction(db, [&]() -> Result<std::int64_t> {
+        if (auto r = check_register_entry_rows(db, entry); !r) return fail(r.error());
+        auto built = build_register_journal_entry(db, entry);
+        if (!built) return fail(built.error());
+        if (auto r = check_register_check(db, entry, 0); !r) return fail(r.error());
         auto id = ledger::post_new_journal_entry(db, *built, ledger::PostOptions{"BR-"});
         if (!id) return id;
         if (auto p = ledger::set_entry_payee(db, *id, entry); !p) return fail(p.error());
@@ -77,8 +80,10 @@ Status update_register_entry(db::Database& db, std::int64_t journal_entry_id, co
         if (*voided)
             return fail(AppError::validation(
                 "This entry has been voided, so it can't be changed. Record it again if it's needed."));
+        if (auto r = check_register_entry_rows(db, entry); !r) return fail(r.error());
         auto built = build_register_journal_entry(db, entry);
         if (!built) return fail(built.error());
+        if (auto r = check_register_check(db, entry, journal_entry_id); !r) return fail(r.error());
         built->id = journal_entry_id;
         built->entry_number = stored->entry_number;
         // Lines whose account and cents did not change keep their id, and

@@ -9,6 +9,8 @@
 #include "models/banking/bank_transaction.hpp"
 #include "services/banking/bank_rules.hpp"
 #include "services/banking/statement_files.hpp"
+#include "util/amount_limit.hpp"
+#include "util/money.hpp"
 #include "util/uuid.hpp"
 
 namespace qv::banking {
@@ -27,7 +29,12 @@ constexpr std::string_view kInsertImportedSql =
     "original_description, amount, transaction_type, check_number, memo, reconciliation_status, import_batch_id) "
     "VALUES (?1, ?2, ?3, ?4, ?4, ?5, ?6, ?7, ?8, 'unreconciled', ?9)";
 
-constexpr double kImportAmountLimit = 1e13;
+// A read that found nothing of a statement: no transaction, no line it had
+// to skip, no account, institution or period.
+bool nothing_of_a_statement(const models::ParsedStatement& s) {
+    return s.transactions.empty() && s.skipped.empty() && !s.account_id && !s.account_type && !s.institution_name &&
+           !s.start_date && !s.end_date;
+}
 
 // Every transaction can be stored as a real day and an exact amount.
 Status check_import_list(const std::vector<models::ParsedTransaction>& list) {
@@ -37,7 +44,7 @@ Status check_import_list(const std::vector<models::ParsedTransaction>& list) {
             "Transaction " + std::to_string(i + 1) + " (" + t.date + ", \"" + t.description + "\") has ";
         if (!is_real_statement_day(t.date))
             return fail(AppError::validation(head + "a date that isn't a real day. Nothing was imported."));
-        if (!std::isfinite(t.amount) || std::fabs(t.amount) >= kImportAmountLimit)
+        if (!amount_within_limit(t.amount))
             return fail(AppError::validation(head + "an amount that can't be stored. Nothing was imported."));
     }
     return {};
@@ -57,12 +64,17 @@ Result<bool> statement_line_stored(db::Connection& c, std::int64_t bank_account_
 Result<models::ParsedStatement> read_bank_statement_file(std::string_view content, std::string_view filename) {
     StatementReadResult r = parse_bank_statement(content, filename);
     if (!r.ok()) return fail(AppError::validation(std::move(r.error)));
+    if (nothing_of_a_statement(r.statement))
+        return fail(AppError::validation("This file isn't a bank statement the program can read (OFX, QFX or CSV)."));
     return std::move(r.statement);
 }
 
 Result<models::BankImportResult> import_statement_transactions(db::Database& db, std::int64_t bank_account_id,
-                                                               const std::vector<models::ParsedTransaction>& transactions) {
-    if (auto r = check_import_list(transactions); !r) return fail(r.error());
+                                                               const std::vector<models::ParsedTransaction>& given) {
+    if (auto r = check_import_list(given); !r) return fail(r.error());
+    // Stored, compared with what is stored and matched in cents.
+    std::vector<models::ParsedTransaction> transactions = given;
+    for (auto& t : transactions) t.amount = round_cents(t.amount);
     models::BankImportResult out;
     out.total_transactions = static_cast<std::int64_t>(transactions.size());
     out.batch_id = new_uuid_v4();

@@ -1,14 +1,17 @@
 #include "services/items/products.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "json/json.hpp"
 #include "models/items/product.hpp"
 #include "repositories/items/item_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "services/items/stock.hpp"
 #include "services/audit/audit_log.hpp"
+#include "util/amount_limit.hpp"
 #include "util/field_checks.hpp"
 
 namespace qv::items {
@@ -38,6 +41,19 @@ Result<models::Product> stored_product(db::Connection& c, std::int64_t id) {
     return rows::found_or(repo::find_product_row(c, id), not_found_text(id));
 }
 
+// The product's SKU unused by another product and every id it names an
+// existing row: else "SKU {sku} is already used" or "{Label} {id} not found".
+Status require_product_refs(db::Connection& c, const models::Product& p) {
+    if (p.sku && !p.sku->empty())
+        if (auto r = db::require_unused(c, "products", "sku", *p.sku, "SKU", p.id); !r) return r;
+    return db::require_rows(c, {{"product_categories", p.category_id, "Product category"},
+                                {"accounts", p.income_account_id, "Income account"},
+                                {"accounts", p.expense_account_id, "Expense account"},
+                                {"accounts", p.asset_account_id, "Asset account"},
+                                {"tax_rates", p.tax_rate_id, "Tax rate"},
+                                {"vendors", p.vendor_id, "Vendor"}});
+}
+
 }  // namespace
 
 std::optional<std::string> validate_product(const models::Product& product) {
@@ -46,6 +62,13 @@ std::optional<std::string> validate_product(const models::Product& product) {
     if (product.cost_price < 0) return format_app_error(AppError::validation("Cost price cannot be negative"));
     if (product.sku)
         if (auto r = require_max_chars(*product.sku, kMaxSkuChars, "SKU"); !r) return format_app_error(r.error());
+    const std::pair<double, const char*> figures[] = {{product.unit_price, "Unit price"},
+                                                      {product.cost_price, "Cost price"},
+                                                      {product.quantity_on_hand, "Quantity on hand"},
+                                                      {product.reorder_point, "Reorder point"},
+                                                      {product.reorder_quantity, "Reorder quantity"}};
+    for (const auto& [value, label] : figures)
+        if (auto r = check_amount_limit(value, label); !r) return format_app_error(r.error());
     return std::nullopt;
 }
 
@@ -116,7 +139,8 @@ Result<std::vector<models::Product>> list_product_records(db::Database& db, cons
 }
 
 Result<models::Product> create_product_record(db::Database& db, const models::Product& product) {
-    return db::with_transaction(db, [&]() -> Result<models::Product> {
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<models::Product> {
+        if (auto r = require_product_refs(c, product); !r) return fail(r.error());
         auto id = insert_product(db, product);
         if (!id) return fail(id.error());
         (void)ledger::write_audit_log(db, "products", *id, ledger::kAuditInsert, std::nullopt, audit_values(product));
@@ -130,6 +154,7 @@ Result<models::Product> update_product_record(db::Database& db, const models::Pr
     return db::with_transaction(db, [&](db::Connection& c) -> Result<models::Product> {
         auto before = stored_product(c, id);
         if (!before) return fail(before.error());
+        if (auto r = require_product_refs(c, product); !r) return fail(r.error());
         models::Product row = product;
         if (before->track_inventory) {
             const double change = product.quantity_on_hand - before->quantity_on_hand;

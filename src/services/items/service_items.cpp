@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "json/json.hpp"
 #include "models/items/service.hpp"
 #include "models/ledger/currency_location_service.hpp"
@@ -10,6 +11,7 @@
 #include "repositories/ledger/currency_location_service_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "services/audit/audit_log.hpp"
+#include "util/amount_limit.hpp"
 #include "util/field_checks.hpp"
 
 namespace qv::items {
@@ -49,11 +51,21 @@ Result<std::string> free_service_code(db::Connection& c) {
     }
 }
 
+// The service's code unused by another service and the rows it names found:
+// "Service code SVC-1 is already used", "Income account 9 not found".
+Status require_service_rows(db::Connection& c, const models::Service& s) {
+    if (s.code && !s.code->empty())
+        if (auto r = db::require_unused(c, "services", "code", *s.code, "Service code", s.id); !r) return r;
+    return db::require_rows(c, {{"accounts", s.income_account_id, "Income account"},
+                                {"tax_rates", s.tax_rate_id, "Tax rate"}});
+}
+
 }  // namespace
 
 std::optional<std::string> validate_service(const models::Service& service) {
     if (auto r = require_non_empty(service.name, "Service name"); !r) return format_app_error(r.error());
     if (service.default_price < 0) return format_app_error(AppError::validation("Default price cannot be negative"));
+    if (auto r = check_amount_limit(service.default_price, "Default price"); !r) return format_app_error(r.error());
     return std::nullopt;
 }
 
@@ -129,6 +141,7 @@ Result<std::vector<models::ServiceSummary>> list_service_summaries(db::Database&
 
 Result<models::Service> create_service_record(db::Database& db, const models::Service& service) {
     return db::with_transaction(db, [&](db::Connection& c) -> Result<models::Service> {
+        if (auto r = require_service_rows(c, service); !r) return fail(r.error());
         auto id = insert_service(db, service);
         if (!id) return fail(id.error());
         (void)ledger::write_audit_log(db, "services", *id, ledger::kAuditInsert, std::nullopt, audit_values(service));
@@ -142,6 +155,7 @@ Result<models::Service> update_service_record(db::Database& db, const models::Se
     return db::with_transaction(db, [&](db::Connection& c) -> Result<models::Service> {
         auto before = stored_service(c, id);
         if (!before) return fail(before.error());
+        if (auto r = require_service_rows(c, service); !r) return fail(r.error());
         if (auto u = update_service_row(db, service); !u) return fail(u.error());
         (void)ledger::write_audit_log(db, "services", id, ledger::kAuditUpdate, audit_values(*before),
                                       audit_values(service));

@@ -1,6 +1,7 @@
 #include "services/items/stock.hpp"
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "json/json.hpp"
 #include "models/items/product.hpp"
 #include "repositories/items/item_rows.hpp"
@@ -8,6 +9,7 @@
 #include "repositories/rows/row_reader.hpp"
 #include "services/items/products.hpp"
 #include "services/audit/audit_log.hpp"
+#include "util/amount_limit.hpp"
 
 namespace qv::items {
 
@@ -47,7 +49,7 @@ Result<std::optional<std::int64_t>> adjust_product_stock(db::Database& db, std::
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::optional<std::int64_t>> {
         auto state = c.query_row("SELECT quantity_on_hand, track_inventory FROM products WHERE id = ?1",
                                  read_stock_state, product_id);
-        if (!state) return fail(stock_db_error(state.error()));
+        if (!state) return fail(db::not_found_or_error(state.error(), "Product", product_id));
         if (!state->tracked) return std::optional<std::int64_t>{};
         const double before = state->quantity;
         const double after = before + quantity_change;
@@ -72,6 +74,7 @@ Result<std::vector<models::StockAdjustment>> list_stock_adjustments(db::Database
 Result<models::Product> adjust_stock_by_hand(db::Database& db, std::int64_t product_id, double quantity_change,
                                              std::string_view adjustment_type,
                                              const std::optional<std::string>& notes) {
+    if (auto r = check_amount_limit(quantity_change, "Quantity change"); !r) return fail(r.error());
     return db::with_transaction(db, [&]() -> Result<models::Product> {
         auto moved = adjust_product_stock(db, product_id, adjustment_type, quantity_change, std::string("manual"),
                                           std::nullopt, notes);

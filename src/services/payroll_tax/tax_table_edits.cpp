@@ -1,6 +1,7 @@
 #include "services/payroll_tax/tax_table_edits.hpp"
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/payroll_tax/local_tax_rows.hpp"
 #include "repositories/payroll_tax/state_tax_table_rows.hpp"
 
@@ -8,12 +9,18 @@ namespace qv::payroll_tax {
 
 Status save_state_tax_brackets(db::Database& db, std::int64_t table_id,
                                const std::vector<models::StateTaxBracket>& brackets) {
-    return db::with_transaction(db, [&] { return repo::replace_state_tax_brackets(db, table_id, brackets); });
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto r = db::require_row(c, "state_tax_tables", table_id, "State tax table"); !r) return r;
+        return repo::replace_state_tax_brackets(db, table_id, brackets);
+    });
 }
 
 Status save_local_tax_brackets(db::Database& db, std::int64_t local_tax_id,
                                const std::vector<models::LocalTaxBracket>& brackets) {
-    return db::with_transaction(db, [&] { return repo::replace_local_tax_brackets(db, local_tax_id, brackets); });
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto r = db::require_row(c, "local_tax_definitions", local_tax_id, "Local tax"); !r) return r;
+        return repo::replace_local_tax_brackets(db, local_tax_id, brackets);
+    });
 }
 
 Status delete_local_tax_definition(db::Database& db, std::int64_t id) {

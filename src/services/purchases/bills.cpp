@@ -18,6 +18,7 @@
 #include "services/ledger/currencies.hpp"
 #include "services/ledger/journal_edit.hpp"
 #include "services/ledger/journal_entries.hpp"
+#include "services/purchases/bill_checks.hpp"
 #include "services/purchases/bill_posting.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
@@ -120,7 +121,10 @@ Status resolve_bill_exchange_rate(db::Database& db, models::Bill& bill) {
 
 namespace detail {
 
-Result<std::int64_t> insert_and_post_bill(db::Database& db, db::Connection& conn, const models::Bill& bill) {
+Result<std::int64_t> insert_and_post_bill(db::Database& db, db::Connection& conn, const models::Bill& given) {
+    auto checked = checked_bill(conn, given);
+    if (!checked) return fail(checked.error());
+    const models::Bill& bill = *checked;
     auto id = repo::insert_bill(conn, bill);
     if (!id) return id;
     if (bill.status != models::BillStatus::Void && std::fabs(bill.total) > kNoAmount) {
@@ -134,9 +138,12 @@ Result<std::int64_t> insert_and_post_bill(db::Database& db, db::Connection& conn
     return id;
 }
 
-Status apply_bill_update(db::Database& db, db::Connection& conn, const models::Bill& bill) {
-    auto before = repo::load_bill(conn, *bill.id);
+Status apply_bill_update(db::Database& db, db::Connection& conn, const models::Bill& given) {
+    auto before = repo::load_bill(conn, *given.id);
     if (!before) return fail(before.error());
+    auto checked = checked_bill(conn, given);
+    if (!checked) return fail(checked.error());
+    const models::Bill& bill = *checked;
     const bool was_void = before->status == models::BillStatus::Void;
     const bool sent_void = bill.status == models::BillStatus::Void;
     if (was_void && !sent_void)

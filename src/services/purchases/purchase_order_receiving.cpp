@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/purchases/purchase_order_lists.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "services/items/stock.hpp"
 #include "services/purchases/quantity_text.hpp"
+#include "util/field_checks.hpp"
 
 namespace qv::purchases {
 
@@ -84,6 +86,9 @@ Status recompute_po_status(db::Connection& c, std::int64_t order_id) {
 
 Result<std::int64_t> receive_purchase_order_items_tx(db::Database& db, const models::ReceiveItemsRequest& req) {
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        if (auto r = db::require_row(c, "purchase_orders", req.purchase_order_id, "Purchase order"); !r)
+            return fail(r.error());
+        if (auto r = parse_calendar_date_field(req.receipt_date, "Receipt date"); !r) return fail(r.error());
         auto lines = check_po_receipt_items(c, req);
         if (!lines) return fail(lines.error());
         if (auto w = rows::written(c.execute(

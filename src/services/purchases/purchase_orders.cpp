@@ -4,13 +4,19 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/purchases/purchase_order_lists.hpp"
 #include "repositories/purchases/purchase_order_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "services/purchases/quantity_text.hpp"
 #include "services/sales/new_invoice.hpp"
+#include "util/amount_limit.hpp"
+#include "util/field_checks.hpp"
+#include "util/money.hpp"
 
 namespace qv::purchases {
 
@@ -76,6 +82,40 @@ Status apply_po_line_changes(db::Connection& c, std::int64_t order_id,
     return {};
 }
 
+// The order as it is stored: its money figures rounded to cents, after its
+// dates, figures and the rows it names are checked. Refusals name the field
+// ("Order date must be a valid date in YYYY-MM-DD format", "Line 2 quantity
+// must be an amount between ...", "Vendor 9 not found", "Purchase order number
+// PO-0002 is already used").
+Result<models::PurchaseOrder> checked_purchase_order(db::Connection& c, const models::PurchaseOrder& given) {
+    models::PurchaseOrder o = given;
+    if (auto r = require_non_empty(o.po_number, "Purchase order number"); !r) return fail(r.error());
+    if (auto r = parse_calendar_date_field(o.order_date, "Order date"); !r) return fail(r.error());
+    if (o.expected_date && !util::trim_blanks(*o.expected_date).empty())
+        if (auto r = parse_calendar_date_field(*o.expected_date, "Expected date"); !r) return fail(r.error());
+    const std::pair<double*, const char*> figures[] = {
+        {&o.subtotal, "Subtotal"}, {&o.tax_amount, "Tax amount"}, {&o.total, "Total"}};
+    for (const auto& [value, label] : figures) {
+        if (auto r = check_amount_limit(*value, label); !r) return fail(r.error());
+        *value = round_cents(*value);
+    }
+    for (std::size_t i = 0; i < o.line_items.size(); ++i) {
+        auto& l = o.line_items[i];
+        const std::string n = "Line " + std::to_string(i + 1) + " ";
+        const std::pair<double*, std::string> line_figures[] = {
+            {&l.quantity, n + "quantity"}, {&l.unit_price, n + "unit price"}, {&l.line_total, n + "total"}};
+        for (const auto& [value, label] : line_figures)
+            if (auto r = check_amount_limit(*value, label); !r) return fail(r.error());
+        l.line_total = round_cents(l.line_total);
+        if (auto r = db::require_row(c, "products", l.product_id, "Product"); !r) return fail(r.error());
+    }
+    if (auto r = db::require_row(c, "vendors", o.vendor_id, "Vendor"); !r) return fail(r.error());
+    if (auto r = db::require_unused(c, "purchase_orders", "po_number", o.po_number, "Purchase order number", o.id);
+        !r)
+        return fail(r.error());
+    return o;
+}
+
 }  // namespace
 
 Result<std::string> compute_next_po_number(db::Database& db) {
@@ -88,8 +128,11 @@ Result<models::PurchaseOrder> load_purchase_order(db::Database& db, std::int64_t
     return repo::load_purchase_order(g.conn(), id);
 }
 
-Result<std::int64_t> insert_purchase_order(db::Database& db, const models::PurchaseOrder& o) {
+Result<std::int64_t> insert_purchase_order(db::Database& db, const models::PurchaseOrder& given) {
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        auto checked = checked_purchase_order(c, given);
+        if (!checked) return fail(checked.error());
+        const models::PurchaseOrder& o = *checked;
         if (auto w = rows::written(c.execute(
                 "INSERT INTO purchase_orders (po_number, vendor_id, order_date, expected_date, status, subtotal, "
                 "tax_amount, total, shipping_address, shipping_method, terms, notes, approved_by, approved_at) "
@@ -117,9 +160,13 @@ Result<std::vector<models::PurchaseOrderSummary>> list_open_purchase_order_summa
     return repo::list_open_purchase_order_summaries(g.conn());
 }
 
-Status update_purchase_order_tx(db::Database& db, const models::PurchaseOrder& o) {
-    if (!o.id) return fail(AppError::validation("Purchase order ID required"));
+Status update_purchase_order_tx(db::Database& db, const models::PurchaseOrder& given) {
+    if (!given.id) return fail(AppError::validation("Purchase order ID required"));
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto r = db::require_row(c, "purchase_orders", *given.id, "Purchase order"); !r) return r;
+        auto checked = checked_purchase_order(c, given);
+        if (!checked) return fail(checked.error());
+        const models::PurchaseOrder& o = *checked;
         if (auto w = rows::written(c.execute(
                 "UPDATE purchase_orders SET vendor_id = ?1, order_date = ?2, expected_date = ?3, status = ?4, "
                 "subtotal = ?5, tax_amount = ?6, total = ?7, shipping_address = ?8, shipping_method = ?9, "

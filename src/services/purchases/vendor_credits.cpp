@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "models/items/product.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/purchases/bill_rows.hpp"
@@ -21,6 +22,7 @@
 #include "services/ledger/entry_numbers.hpp"
 #include "services/ledger/posting.hpp"
 #include "services/purchases/bills.hpp"
+#include "util/amount_limit.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
 
@@ -158,7 +160,14 @@ Result<repo::VendorCreditFigures> credit_figures(db::Connection& conn, std::int6
 
 Result<std::int64_t> issue_vendor_credit_tx(db::Database& db, const models::VendorCredit& credit) {
     if (auto d = parse_calendar_date_field(credit.credit_date, "Credit date"); !d) return fail(d.error());
+    if (auto r = check_amount_limit(credit.amount, "Amount"); !r) return fail(r.error());
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        if (auto r = db::require_rows(c, {{"vendors", credit.vendor_id, "Vendor"},
+                                          {"accounts", credit.expense_account_id, "Expense account"}});
+            !r)
+            return fail(r.error());
+        if (auto r = db::require_unused(c, "vendor_credits", "credit_number", credit.credit_number, "Credit number"); !r)
+            return fail(r.error());
         auto payables = ledger::account_id_for_default_number(db, "2000");
         if (!payables) return fail(payables.error());
         if (credit.lines.empty()) return issue_plain(db, c, credit, *payables);

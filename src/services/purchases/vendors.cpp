@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "json/json.hpp"
 #include "repositories/purchases/vendor_rows.hpp"
 #include "services/audit/audit_log.hpp"
@@ -33,6 +34,12 @@ std::string stored_vendor_values(db::Connection& conn, std::int64_t id) {
     return before ? vendor_audit_values(before->company_name, before->email) : std::string();
 }
 
+// The vendor's expense account, when given, an existing account: else
+// NotFound "Account {id} not found".
+Status require_vendor_refs(db::Connection& c, const models::Vendor& v) {
+    return db::require_row(c, "accounts", v.default_expense_account_id, "Account");
+}
+
 }  // namespace
 
 std::optional<std::string> validate_vendor(const models::Vendor& v) {
@@ -41,6 +48,13 @@ std::optional<std::string> validate_vendor(const models::Vendor& v) {
     if (!util::trim_blanks(v.tax_id_type).empty())
         if (auto r = require_one_of(v.tax_id_type, {"ein", "ssn"}, "Tax ID type"); !r) return format_app_error(r.error());
     if (v.payment_terms && *v.payment_terms < 0) return std::string("Payment terms cannot be negative");
+    if (v.discount_percent && !(*v.discount_percent >= 0 && *v.discount_percent <= 100))
+        return format_app_error(AppError::validation("Discount percent must be between 0 and 100"));
+    if (v.discount_days && *v.discount_days < 0)
+        return format_app_error(AppError::validation("Discount days cannot be negative"));
+    if (v.w9_received_date && !util::trim_blanks(*v.w9_received_date).empty())
+        if (auto r = parse_calendar_date_field(*v.w9_received_date, "W-9 received date"); !r)
+            return format_app_error(r.error());
     return std::nullopt;
 }
 
@@ -80,6 +94,10 @@ Status delete_vendor_row(db::Database& db, std::int64_t vendor_id) {
 
 Result<std::int64_t> add_vendor(db::Database& db, const models::Vendor& vendor) {
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        if (auto r = require_vendor_refs(c, vendor); !r) return fail(r.error());
+        if (vendor.vendor_number && !vendor.vendor_number->empty())
+            if (auto r = db::require_unused(c, "vendors", "vendor_number", *vendor.vendor_number, "Vendor number"); !r)
+                return fail(r.error());
         auto id = repo::insert_vendor(c, vendor);
         if (!id) return id;
         (void)ledger::write_audit_log(db, kVendorTable, *id, ledger::kAuditInsert, std::nullopt,
@@ -91,6 +109,8 @@ Result<std::int64_t> add_vendor(db::Database& db, const models::Vendor& vendor) 
 Status change_vendor(db::Database& db, const models::Vendor& vendor) {
     if (!vendor.id) return fail(AppError::validation("Vendor ID required"));
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto r = db::require_row(c, "vendors", *vendor.id, "Vendor"); !r) return r;
+        if (auto r = require_vendor_refs(c, vendor); !r) return r;
         const std::string old_values = stored_vendor_values(c, *vendor.id);
         if (auto u = repo::update_vendor_row(c, vendor); !u) return u;
         (void)ledger::write_audit_log(db, kVendorTable, *vendor.id, ledger::kAuditUpdate, old_values,

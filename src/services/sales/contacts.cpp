@@ -3,6 +3,7 @@
 #include <string>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "models/sales/customer_contact.hpp"
 #include "repositories/sales/customer_contact_rows.hpp"
 #include "util/unicode_space.hpp"
@@ -32,6 +33,7 @@ Result<std::int64_t> insert_customer_contact(db::Database& db, const models::Cus
     if (!c) return fail(c.error());
     const std::int64_t customer_id = *contact.customer_id;
     return db::with_transaction(db, [&](db::Connection& conn) -> Result<std::int64_t> {
+        if (auto r = db::require_row(conn, "customers", customer_id, "Customer"); !r) return fail(r.error());
         if (c->is_primary) {
             if (auto cleared = repo::clear_primary_contacts(conn, customer_id); !cleared) return fail(cleared.error());
         }

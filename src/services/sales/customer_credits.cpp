@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "models/sales/customer_contact.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/sales/customer_credit_list_rows.hpp"
@@ -17,6 +18,8 @@
 #include "services/ledger/journal_edit.hpp"
 #include "services/ledger/posting.hpp"
 #include "services/sales_tax/tax_rates.hpp"
+#include "util/amount_limit.hpp"
+#include "util/field_checks.hpp"
 #include "util/money.hpp"
 #include "util/text.hpp"
 
@@ -156,7 +159,43 @@ models::JournalEntryLine make_journal_line(std::int64_t account_id, int line_ord
     return l;
 }
 
-Result<std::int64_t> issue_customer_credit_tx(db::Database& db, const models::CustomerCredit& credit) {
+namespace {
+
+// The credit's number, date and the rows it names, checked before anything is
+// priced or written: "Credit date must be a valid date in YYYY-MM-DD format",
+// "Credit number CM-1 is already used", "Customer 9 not found", "Line 2
+// product 7 not found".
+Status check_credit_request(db::Connection& c, const models::CustomerCredit& credit) {
+    if (auto r = require_non_empty(credit.credit_number, "Credit number"); !r) return r;
+    if (auto r = parse_calendar_date_field(credit.credit_date, "Credit date"); !r) return r;
+    if (auto r = check_amount_limit(credit.amount, "Amount"); !r) return r;
+    if (auto r = db::require_unused(c, "customer_credits", "credit_number", credit.credit_number, "Credit number"); !r)
+        return r;
+    if (auto r = db::require_rows(c, {{"customers", credit.customer_id, "Customer"},
+                                      {"accounts", credit.income_account_id, "Income account"},
+                                      {"locations", credit.location_id, "Location"}});
+        !r)
+        return r;
+    for (std::size_t i = 0; i < credit.lines.size(); ++i) {
+        const auto& l = credit.lines[i];
+        const std::string n = fmt::format("Line {} ", i + 1);
+        if (auto r = check_amount_limit(l.quantity, n + "quantity"); !r) return r;
+        if (auto r = check_amount_limit(l.unit_price, n + "unit price"); !r) return r;
+        const std::string product = n + "product", service = n + "service", account = n + "income account",
+                          klass = n + "class", location = n + "location", rate = n + "tax rate";
+        if (auto r = db::require_rows(c, {{"products", l.product_id, product},
+                                          {"services", l.service_id, service},
+                                          {"accounts", l.income_account_id, account},
+                                          {"classes", l.class_id, klass},
+                                          {"locations", l.location_id, location},
+                                          {"tax_rates", l.tax_rate_id, rate}});
+            !r)
+            return r;
+    }
+    return {};
+}
+
+Result<std::int64_t> issue_priced_credit(db::Database& db, const models::CustomerCredit& credit) {
     if (credit.lines.empty()) return issue_lineless_credit(db, credit);
     bool exempt = false;
     {
@@ -193,6 +232,16 @@ Result<std::int64_t> issue_customer_credit_tx(db::Database& db, const models::Cu
     if (!lines) return fail(lines.error());
     return insert_customer_credit_tx(db, priced, memo, *lines, exempt, *rates);
 }
+
+}  // namespace
+
+Result<std::int64_t> issue_customer_credit_tx(db::Database& db, const models::CustomerCredit& credit) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        if (auto r = check_credit_request(c, credit); !r) return fail(r.error());
+        return issue_priced_credit(db, credit);
+    });
+}
+
 
 Result<std::int64_t> insert_customer_credit_tx(db::Database& db, const models::CustomerCredit& c,
                                                const std::string& memo,

@@ -1,10 +1,12 @@
 #include "services/sales/customers.hpp"
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "json/json.hpp"
 #include "models/sales/customer.hpp"
 #include "repositories/sales/customer_rows.hpp"
 #include "services/audit/audit_log.hpp"
+#include "util/amount_limit.hpp"
 #include "util/unicode_space.hpp"
 
 namespace qv::sales {
@@ -24,6 +26,18 @@ bool plausible_email(std::string_view email) {
 }
 
 json::Value optional_text(const std::optional<std::string>& s) { return s ? json::Value(*s) : json::Value(); }
+
+// The customer's number unused by another customer and its tax rate an
+// existing rate: else "Customer number {n} is already used" or
+// "Tax rate {id} not found".
+Status require_customer_refs(db::Connection& c, const models::Customer& customer) {
+    if (has_text(customer.customer_number))
+        if (auto r = db::require_unused(c, "customers", "customer_number", *customer.customer_number,
+                                        "Customer number", customer.id);
+            !r)
+            return r;
+    return db::require_row(c, "tax_rates", customer.tax_rate_id, "Tax rate");
+}
 
 }  // namespace
 
@@ -69,6 +83,8 @@ std::optional<std::string> validate_customer(const models::Customer& c) {
         return format_app_error(AppError::validation("Email is not a valid email address"));
     if (c.credit_limit && *c.credit_limit < 0)
         return format_app_error(AppError::validation("Credit limit cannot be negative"));
+    if (c.credit_limit)
+        if (auto r = check_amount_limit(*c.credit_limit, "Credit limit"); !r) return format_app_error(r.error());
     if (c.payment_terms && *c.payment_terms < 0) return "Payment terms cannot be negative";
     return std::nullopt;
 }
@@ -82,6 +98,7 @@ std::string customer_audit_values(const models::Customer& c) {
 
 Result<models::Customer> add_customer(db::Database& db, const models::Customer& customer) {
     return db::with_transaction(db, [&](db::Connection& c) -> Result<models::Customer> {
+        if (auto r = require_customer_refs(c, customer); !r) return fail(r.error());
         auto id = repo::insert_customer(c, customer);
         if (!id) return fail(id.error());
         (void)ledger::write_audit_log(db, kTable, *id, ledger::kAuditInsert, std::nullopt,
@@ -96,6 +113,7 @@ Result<models::Customer> change_customer(db::Database& db, const models::Custome
     return db::with_transaction(db, [&](db::Connection& c) -> Result<models::Customer> {
         auto before = repo::load_customer(c, id);
         if (!before && before.error().kind() == AppError::Kind::NotFound) return fail(before.error());
+        if (auto r = require_customer_refs(c, customer); !r) return fail(r.error());
         // A stored row that cannot be read is overwritten; its audit keeps empty old values.
         if (auto u = repo::update_customer_row(c, customer); !u) return fail(u.error());
         (void)ledger::write_audit_log(db, kTable, id, ledger::kAuditUpdate,

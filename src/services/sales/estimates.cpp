@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "json/json.hpp"
 #include "json/value.hpp"
 #include "models/sales/estimate.hpp"
@@ -14,8 +15,10 @@
 #include "repositories/settings/document_numbers.hpp"
 #include "services/sales/new_invoice.hpp"
 #include "services/audit/audit_log.hpp"
+#include "util/amount_limit.hpp"
 #include "util/dates.hpp"
 #include "util/field_checks.hpp"
+#include "util/money.hpp"
 #include "util/unicode_space.hpp"
 
 namespace qv::sales {
@@ -140,7 +143,14 @@ Status check_estimate_lines(const models::Estimate& e) {
     if (e.customer_id == 0) return fail(AppError::validation("Customer is required"));
     if (e.line_items.empty()) return fail(AppError::validation("At least one line item is required"));
     double sum = 0;
-    for (const auto& line : e.line_items) {
+    for (std::size_t i = 0; i < e.line_items.size(); ++i) {
+        const auto& line = e.line_items[i];
+        const std::string n = fmt::format("Line item {}", i + 1);
+        if (auto r = check_amount_limit(line.quantity, n + " quantity"); !r) return r;
+        if (auto r = check_amount_limit(line.unit_price, n + " unit price"); !r) return r;
+        if (auto r = check_amount_limit(line.tax_amount, n + " tax amount"); !r) return r;
+        if (!(line.discount_percent >= 0 && line.discount_percent <= 100))
+            return fail(AppError::validation(n + " discount percent must be between 0 and 100"));
         if (line.description.empty()) return fail(AppError::validation("Line item description is required"));
         if (!(line.quantity > 0))
             return fail(AppError::validation(
@@ -156,21 +166,49 @@ Status check_estimate_lines(const models::Estimate& e) {
 void recalc_estimate_totals(models::Estimate& e) {
     double subtotal = 0, tax = 0;
     for (auto& line : e.line_items) {
-        const double net = line_net(line);
-        line.line_total = net + line.tax_amount;
+        const double net = round_cents(line_net(line));
+        line.tax_amount = round_cents(line.tax_amount);
+        line.line_total = round_cents(net + line.tax_amount);
         subtotal += net;
         tax += line.tax_amount;
     }
-    e.subtotal = subtotal;
-    e.tax_amount = tax;
-    e.discount_amount = e.discount_percent / 100.0 * subtotal;
-    e.total = subtotal - e.discount_amount + tax;
+    e.subtotal = round_cents(subtotal);
+    e.tax_amount = round_cents(tax);
+    e.discount_amount = round_cents(e.discount_percent / 100.0 * e.subtotal);
+    e.total = round_cents(e.subtotal - e.discount_amount + e.tax_amount);
 }
+
+namespace {
+
+// The estimate's number unused by another estimate and every row it names
+// found: "Estimate number E-1 is already used", "Customer 9 not found",
+// "Line item 2 product 7 not found".
+Status require_estimate_rows(db::Connection& c, const models::Estimate& e) {
+    if (!e.estimate_number.empty())
+        if (auto r = db::require_unused(c, "estimates", "estimate_number", e.estimate_number, "Estimate number", e.id);
+            !r)
+            return r;
+    if (auto r = db::require_row(c, "customers", e.customer_id, "Customer"); !r) return r;
+    for (std::size_t i = 0; i < e.line_items.size(); ++i) {
+        const auto& l = e.line_items[i];
+        const std::string n = fmt::format("Line item {}", i + 1);
+        const std::string product = n + " product", service = n + " service", rate = n + " tax rate";
+        if (auto r = db::require_rows(c, {{"products", l.product_id, product},
+                                          {"services", l.service_id, service},
+                                          {"tax_rates", l.tax_rate_id, rate}});
+            !r)
+            return r;
+    }
+    return {};
+}
+
+}  // namespace
 
 Result<models::Estimate> insert_estimate(db::Database& db, models::Estimate estimate) {
     if (auto s = check_estimate_lines(estimate); !s) return fail(s.error());
     recalc_estimate_totals(estimate);
     return db::with_transaction(db, [&](db::Connection& c) -> Result<models::Estimate> {
+        if (auto r = require_estimate_rows(c, estimate); !r) return fail(r.error());
         if (estimate.estimate_number.empty()) {
             auto number = settings::next_document_number(db, settings::DocumentKind::Estimate);
             if (!number) return fail(number.error());
@@ -208,6 +246,8 @@ Result<models::Estimate> update_existing_estimate(db::Database& db, models::Esti
     if (!estimate.id) return fail(AppError::validation("Estimate ID required"));
     const std::int64_t id = *estimate.id;
     return db::with_transaction(db, [&](db::Connection& c) -> Result<models::Estimate> {
+        if (auto r = db::require_row(c, "estimates", id, "Estimate"); !r) return fail(r.error());
+        if (auto r = require_estimate_rows(c, estimate); !r) return fail(r.error());
         auto changed = repo::update_estimate_row(c, estimate);
         if (!changed) return fail(AppError::from_sqlite(changed.error()));
         if (*changed == 0) return fail(AppError::not_found("Estimate " + std::to_string(id) + " not found"));

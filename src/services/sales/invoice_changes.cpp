@@ -6,6 +6,7 @@
 #include "models/sales/invoice.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/sales/invoice_loader.hpp"
+#include "services/sales/invoice_balance.hpp"
 #include "services/sales/invoice_store.hpp"
 #include "services/sales/new_invoice.hpp"
 #include "util/field_checks.hpp"
@@ -54,11 +55,22 @@ Result<models::Invoice> update_existing_invoice(db::Database& db, models::Invoic
         // post a receivable nobody owes.
         if (stored->status == models::InvoiceStatus::Void)
             return fail(AppError::validation("Invoice " + stored->invoice_number + " is void and can't be changed."));
+        // Only void_invoice voids: it reverses the sale entry and refunds.
+        if (inv.status == models::InvoiceStatus::Void)
+            return fail(AppError::validation("Void the invoice instead — that reverses its entry."));
+        if (auto r = require_invoice_rows(db, inv); !r) return fail(r.error());
+        // What was paid comes from the payments, never from the form.
+        inv.amount_paid = stored->amount_paid;
         inv.late_fee_amount = stored->late_fee_amount;
         inv.late_fee_applied_at = stored->late_fee_applied_at;
         inv.total = round_cents(inv.total + stored->late_fee_amount);
         inv.balance_due = round_cents(inv.total - inv.amount_paid);
         if (auto r = update_invoice_tx(db, id, inv); !r) return fail(r.error());
+        auto fresh = refresh_invoice_balance(db, id);
+        if (!fresh) return fail(fresh.error());
+        inv.amount_paid = fresh->amount_paid;
+        inv.balance_due = fresh->balance_due;
+        inv.status = fresh->status;
         return inv;
     });
 }

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "json/json.hpp"
 #include "json/value.hpp"
 #include "models/ledger/currency_location_service.hpp"
@@ -26,6 +27,7 @@
 #include "services/ledger/entry_numbers.hpp"
 #include "services/ledger/period_guard.hpp"
 #include "services/ledger/posting.hpp"
+#include "util/amount_limit.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
 #include "util/text.hpp"
@@ -124,6 +126,14 @@ Result<models::Payment> record_invoice_payment(db::Database& db, models::Payment
     return db::with_transaction(db, [&]() -> Result<models::Payment> {
         auto inv = repo::load_invoice(db, payment.invoice_id);
         if (!inv) return fail(inv.error());
+        // Stored and posted as the same cents.
+        if (auto r = check_amount_limit(payment.amount, "Payment amount"); !r) return fail(r.error());
+        payment.amount = round_cents(payment.amount);
+        if (!payment.to_undeposited_funds) {
+            auto g = db::lock_connection(db);
+            if (auto r = db::require_row(g.conn(), "bank_accounts", payment.bank_account_id, "Bank account"); !r)
+                return fail(r.error());
+        }
         if (!(payment.amount > 0)) return fail(AppError::validation("Payment amount must be positive"));
         if (inv->status == models::InvoiceStatus::Void)
             return fail(AppError::validation("Cannot record a payment against a void invoice"));

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "json/json.hpp"
 #include "models/documents/line_attribute.hpp"
 #include "models/ledger/currency_location_service.hpp"
@@ -23,6 +24,7 @@
 #include "services/sales/customers.hpp"
 #include "services/sales_tax/tax_rates.hpp"
 #include "services/sales_tax/jurisdictions.hpp"
+#include "util/amount_limit.hpp"
 #include "util/dates.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
@@ -33,8 +35,16 @@ namespace qv::sales {
 Status validate_invoice_lines(const models::Invoice& inv) {
     if (inv.customer_id == 0) return fail(AppError::validation("Customer is required"));
     if (inv.line_items.empty()) return fail(AppError::validation("At least one line item is required"));
+    if (auto r = check_amount_limit(inv.freight_amount, "Freight amount"); !r) return r;
     double sum = 0;
-    for (const auto& l : inv.line_items) {
+    for (std::size_t i = 0; i < inv.line_items.size(); ++i) {
+        const auto& l = inv.line_items[i];
+        const std::string n = "Line item " + std::to_string(i + 1);
+        if (auto r = check_amount_limit(l.quantity, n + " quantity"); !r) return r;
+        if (auto r = check_amount_limit(l.unit_price, n + " unit price"); !r) return r;
+        if (auto r = check_amount_limit(l.tax_amount, n + " tax amount"); !r) return r;
+        if (!(l.discount_percent >= 0 && l.discount_percent <= 100))
+            return fail(AppError::validation(n + " discount percent must be between 0 and 100"));
         if (l.description.empty()) return fail(AppError::validation("Line item description is required"));
         if (!(l.quantity > 0))
             return fail(AppError::validation(
@@ -101,14 +111,41 @@ Result<std::optional<double>> freight_tax_rate_for_customer(db::Database& db, st
 }
 
 Result<double> invoice_freight_tax(db::Database& db, const models::Invoice& inv) {
-    if (std::fabs(inv.freight_amount) < 0.005) return 0.0;
+    const double freight = round_cents(inv.freight_amount);
+    if (std::fabs(freight) < 0.005) return 0.0;
     auto rate = freight_tax_rate_for_customer(db, inv.customer_id, inv.tax_rate_id);
     if (!rate) return fail(rate.error());
     if (!*rate) return 0.0;
-    return round_cents(inv.freight_amount * **rate / 100.0);
+    return round_cents(freight * **rate / 100.0);
+}
+
+Status require_invoice_rows(db::Database& db, const models::Invoice& inv) {
+    auto g = db::lock_connection(db);
+    if (auto r = db::require_rows(g.conn(), {{"customers", inv.customer_id, "Customer"},
+                                             {"tax_rates", inv.tax_rate_id, "Tax rate"},
+                                             {"estimates", inv.estimate_id, "Estimate"},
+                                             {"sales_orders", inv.sales_order_id, "Sales order"},
+                                             {"projects", inv.project_id, "Project"}});
+        !r)
+        return r;
+    for (std::size_t i = 0; i < inv.line_items.size(); ++i) {
+        const auto& l = inv.line_items[i];
+        const std::string n = "Line item " + std::to_string(i + 1);
+        const std::string product = n + " product", service = n + " service", rate = n + " tax rate",
+                          klass = n + " class", location = n + " location";
+        if (auto r = db::require_rows(g.conn(), {{"products", l.product_id, product},
+                                                 {"services", l.service_id, service},
+                                                 {"tax_rates", l.tax_rate_id, rate},
+                                                 {"classes", l.class_id, klass},
+                                                 {"locations", l.location_id, location}});
+            !r)
+            return r;
+    }
+    return {};
 }
 
 void recalculate_invoice_totals(models::Invoice& inv, double freight_tax) {
+    inv.freight_amount = round_cents(inv.freight_amount);
     double nets = 0;
     double taxes = 0;
     for (auto& l : inv.line_items) {
@@ -225,6 +262,7 @@ Result<models::Invoice> save_new_invoice(db::Database& db, models::Invoice inv) 
     const bool settle = inv.status == models::InvoiceStatus::Paid || inv.status == models::InvoiceStatus::Partial;
     return db::with_transaction(db, [&]() -> Result<models::Invoice> {
         if (auto u = ensure_invoice_number_unique(db, inv.invoice_number, std::nullopt); !u) return fail(u.error());
+        if (auto r = require_invoice_rows(db, inv); !r) return fail(r.error());
         if (auto r = insert_invoice(db, inv); !r) return fail(r.error());
         if (settle) {
             auto fresh = refresh_invoice_balance(db, *inv.id);

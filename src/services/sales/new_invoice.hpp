@@ -27,7 +27,11 @@ struct LineAttribute;
 namespace qv::sales {
 
 // In order, each a validation error: no customer "Customer is required"; no
-// lines "At least one line item is required"; per line, the description
+// lines "At least one line item is required"; the freight amount and, per
+// line, its quantity, unit price and tax amount within the amount limit
+// ("Line item 2 unit price must be an amount between ..."); per line a
+// discount percent from 0 to 100 ("Line item 2 discount percent must be
+// between 0 and 100"), the description
 // (empty) "Line item description is required", then the quantity (0 or less)
 // "Line item quantity must be positive. To credit an amount back, use a
 // negative unit price."; lines summing below -0.005 "The credit lines on this
@@ -42,6 +46,12 @@ Status validate_invoice_lines(const models::Invoice& invoice);
 // less "The {cur} to {home} exchange rate on file is {rate}, which cannot be
 // used."). The rate sent is always replaced.
 Status resolve_invoice_currency(db::Database& db, models::Invoice& invoice);
+
+// Every row the invoice and its lines name found: else NotFound "Customer 9
+// not found", "Line item 2 tax rate 7 not found" (customer, tax rate,
+// estimate, sales order, project; a line's product, service, tax rate, class,
+// location). Reads only.
+Status require_invoice_rows(db::Database& db, const models::Invoice& invoice);
 
 // The tax on the freight (to cents): 0 without freight or without a rate.
 Result<double> invoice_freight_tax(db::Database& db, const models::Invoice& invoice);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "json/json.hpp"
 #include "models/sales/invoice.hpp"
 #include "models/sales/received_payment.hpp"
@@ -23,6 +24,7 @@
 #include "services/ledger/posting.hpp"
 #include "services/purchases/bill_payments.hpp"
 #include "services/sales/statement_texts.hpp"
+#include "util/amount_limit.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
 #include "util/text.hpp"
@@ -132,11 +134,15 @@ Result<std::vector<models::OpenInvoiceForPayment>> get_open_invoices_for_payment
 
 Result<models::ReceivedPayment> receive_customer_payment(db::Database& db, const models::NewReceivedPayment& p) {
     if (auto d = parse_calendar_date_field(p.payment_date, "Payment date"); !d) return fail(d.error());
+    if (auto r = check_amount_limit(p.amount, "Payment amount"); !r) return fail(r.error());
     const double amount = round_cents(p.amount);
     if (!(amount > 0)) return fail(AppError::validation("Payment amount must be positive"));
     auto stored = db::with_transaction(db, [&](db::Connection& conn) -> Result<models::ReceivedPayment> {
         auto customer = sales::customer_address_lines(db, p.customer_id);
         if (!customer) return fail(AppError::validation("Choose the customer who paid"));
+        if (!p.to_undeposited_funds)
+            if (auto r = db::require_row(conn, "bank_accounts", p.bank_account_id, "Bank account"); !r)
+                return fail(r.error());
         const std::string home = settings::home_currency_code(db);
         auto accepted = accepted_applications(db, p, home);
         if (!accepted) return fail(accepted.error());

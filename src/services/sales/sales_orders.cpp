@@ -1,12 +1,16 @@
 #include "services/sales/sales_orders.hpp"
 
+#include <string>
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "models/sales/sales_order_args.hpp"
 #include "repositories/sales/invoice_loader.hpp"
 #include "repositories/sales/sales_order_rows.hpp"
 #include "services/sales/new_invoice.hpp"
+#include "util/amount_limit.hpp"
+#include "util/field_checks.hpp"
 #include "util/money.hpp"
 #include "util/unicode_space.hpp"
 
@@ -33,12 +37,51 @@ Result<models::SalesOrder> load_order_for_change(db::Connection& c, std::int64_t
     return repo::load_sales_order_on(c, id);
 }
 
+// The order's dates, its header figures and the rows it names, and its number
+// unused by another order; the line figures are validate_sales_order_lines'.
+// "Order date must be a valid date in YYYY-MM-DD format", "Freight amount must
+// be an amount between ...", "Discount percent must be between 0 and 100",
+// "Customer 9 not found", "Line 2 product 7 not found", "Sales order number
+// SO-1 is already used".
+Status check_sales_order_header(db::Connection& c, const models::SalesOrder& o) {
+    if (auto r = parse_calendar_date_field(o.order_date, "Order date"); !r) return r;
+    if (o.expected_date && !util::trim_unicode_space(*o.expected_date).empty())
+        if (auto r = parse_calendar_date_field(*o.expected_date, "Expected date"); !r) return r;
+    if (auto r = check_amount_limit(o.freight_amount, "Freight amount"); !r) return r;
+    if (!(o.discount_percent >= 0 && o.discount_percent <= 100))
+        return fail(AppError::validation("Discount percent must be between 0 and 100"));
+    if (auto r = db::require_rows(c, {{"customers", o.customer_id, "Customer"},
+                                      {"estimates", o.estimate_id, "Estimate"},
+                                      {"projects", o.project_id, "Project"}});
+        !r)
+        return r;
+    for (std::size_t i = 0; i < o.line_items.size(); ++i) {
+        const auto& l = o.line_items[i];
+        const std::string n = "Line " + std::to_string(i + 1);
+        const std::string product = n + " product", service = n + " service", rate = n + " tax rate";
+        if (auto r = db::require_rows(c, {{"products", l.product_id, product},
+                                          {"services", l.service_id, service},
+                                          {"tax_rates", l.tax_rate_id, rate}});
+            !r)
+            return r;
+    }
+    if (util::trim_unicode_space(o.order_number).empty()) return {};
+    return db::require_unused(c, "sales_orders", "order_number", o.order_number, "Sales order number", o.id);
+}
+
 }  // namespace
 
 Status validate_sales_order_lines(const std::vector<models::SalesOrderLineItem>& lines) {
     if (lines.empty()) return fail(AppError::validation("A sales order needs at least one line"));
     double sum = 0;
-    for (const auto& l : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& l = lines[i];
+        const std::string n = "Line " + std::to_string(i + 1);
+        if (auto r = check_amount_limit(l.quantity, n + " quantity"); !r) return r;
+        if (auto r = check_amount_limit(l.unit_price, n + " unit price"); !r) return r;
+        if (auto r = check_amount_limit(l.tax_amount, n + " tax amount"); !r) return r;
+        if (!(l.discount_percent >= 0 && l.discount_percent <= 100))
+            return fail(AppError::validation(n + " discount percent must be between 0 and 100"));
         if (!(l.quantity > 0))
             return fail(AppError::validation("Every line on a sales order needs a quantity greater than zero. To "
                                              "show an allowance, use a negative unit price."));
@@ -51,6 +94,7 @@ Status validate_sales_order_lines(const std::vector<models::SalesOrderLineItem>&
 }
 
 void compute_sales_order_totals(models::SalesOrder& order) {
+    order.freight_amount = round_cents(order.freight_amount);
     double subtotal = 0, tax = 0;
     for (auto& l : order.line_items) {
         const double net = round_cents(l.quantity * l.unit_price * (1.0 - l.discount_percent / 100.0));
@@ -71,6 +115,7 @@ Result<models::SalesOrder> insert_sales_order(db::Database& db, models::SalesOrd
     for (auto& l : order.line_items) l.quantity_invoiced = 0;
     order.status = models::SalesOrderStatus::Open;
     return db::with_transaction(db, [&](db::Connection& c) -> Result<models::SalesOrder> {
+        if (auto r = check_sales_order_header(c, order); !r) return fail(r.error());
         if (util::trim_unicode_space(order.order_number).empty()) {
             auto number = repo::next_sales_order_number(c);
             if (!number) return order_db_failure(number.error());
@@ -96,6 +141,7 @@ Result<models::SalesOrder> update_existing_sales_order(db::Database& db, models:
                     "invoice instead, or cancel the remaining quantity."));
         }
         if (auto s = validate_sales_order_lines(order.line_items); !s) return fail(s.error());
+        if (auto r = check_sales_order_header(c, order); !r) return fail(r.error());
         compute_sales_order_totals(order);
         // Nothing is invoiced on an order that may still change, whatever the
         // client sent: an invoiced quantity without an invoice would hide goods.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "models/sales/customer_contact.hpp"
 #include "models/sales/sales_receipt.hpp"
 #include "repositories/rows/collect.hpp"
@@ -15,6 +16,7 @@
 #include "services/ledger/default_accounts.hpp"
 #include "services/sales/sales_receipt_store.hpp"
 #include "services/sales_tax/tax_rates.hpp"
+#include "util/amount_limit.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
 #include "util/unicode_space.hpp"
@@ -127,6 +129,38 @@ Result<std::vector<ReceiptIncomePosting>> income_groups(db::Database& db, models
     return groups;
 }
 
+// The receipt's figures inside the amount limit and every row it names found:
+// "Line 2 unit price must be an amount between ...", "Class 9 not found",
+// "Line 1 tax rate 7 not found". The bank account is checked where its ledger
+// account is read.
+Status check_receipt_request(db::Connection& c, const models::SalesReceipt& r) {
+    if (auto a = check_amount_limit(r.amount, "Amount"); !a) return a;
+    const std::optional<std::int64_t> income =
+        r.income_account_id > 0 ? std::optional<std::int64_t>(r.income_account_id) : std::nullopt;
+    if (auto a = db::require_rows(c, {{"accounts", income, "Income account"},
+                                      {"classes", r.class_id, "Class"},
+                                      {"locations", r.location_id, "Location"}});
+        !a)
+        return a;
+    for (std::size_t i = 0; i < r.lines.size(); ++i) {
+        const auto& l = r.lines[i];
+        const std::string n = "Line " + std::to_string(i + 1);
+        if (auto a = check_amount_limit(l.quantity, n + " quantity"); !a) return a;
+        if (auto a = check_amount_limit(l.unit_price, n + " unit price"); !a) return a;
+        const std::string product = n + " product", service = n + " service", account = n + " income account",
+                          klass = n + " class", location = n + " location", rate = n + " tax rate";
+        if (auto a = db::require_rows(c, {{"products", l.product_id, product},
+                                          {"services", l.service_id, service},
+                                          {"accounts", l.income_account_id, account},
+                                          {"classes", l.class_id, klass},
+                                          {"locations", l.location_id, location},
+                                          {"tax_rates", l.tax_rate_id, rate}});
+            !a)
+            return a;
+    }
+    return {};
+}
+
 }  // namespace
 
 Result<models::SalesReceipt> create_receipt(db::Database& db, const models::SalesReceipt& given) {
@@ -135,6 +169,10 @@ Result<models::SalesReceipt> create_receipt(db::Database& db, const models::Sale
     if (!dates::parse_civil_date(r.receipt_date)) return fail(AppError::validation("A valid date is required"));
     auto customer = read_receipt_customer(db, r.customer_id);
     if (!customer) return fail(customer.error());
+    {
+        auto g = db::lock_connection(db);
+        if (auto c = check_receipt_request(g.conn(), r); !c) return fail(c.error());
+    }
 
     std::vector<models::TaxRate> rates;
     if (!r.lines.empty()) {

@@ -1,6 +1,7 @@
 #include "services/sales_tax/filings.hpp"
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "models/sales_tax/sales_tax_filing.hpp"
 #include "repositories/sales_tax/sales_tax_rows.hpp"
 #include "services/ledger/default_accounts.hpp"
@@ -28,6 +29,8 @@ Status refuse_paid(db::Connection& c, std::int64_t id) {
 
 Result<std::int64_t> insert_sales_tax_filing(db::Database& db, const models::SalesTaxFiling& f) {
     auto g = db::lock_connection(db);
+    if (auto r = db::require_row(g.conn(), "tax_jurisdictions", f.jurisdiction_id, "Tax jurisdiction"); !r)
+        return fail(r.error());
     auto ins = g->execute(
         "INSERT INTO sales_tax_filings (jurisdiction_id, period_start, period_end, gross_sales, taxable_sales, "
         "exempt_sales, tax_collected, tax_due, adjustments, status, notes) "

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "models/sales_tax/sales_tax_filing.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/sales_tax/sales_tax_rows.hpp"
@@ -66,6 +67,10 @@ double floor_zero_cents(double amount) { return round_cents(std::max(amount, 0.0
 
 Result<std::int64_t> insert_sales_tax_collected(db::Database& db, const models::SalesTaxCollected& row) {
     auto g = db::lock_connection(db);
+    if (auto r = db::require_rows(g.conn(), {{"invoices", row.invoice_id, "Invoice"},
+                                             {"tax_jurisdictions", row.jurisdiction_id, "Tax jurisdiction"}});
+        !r)
+        return fail(r.error());
     auto ins = g->execute(
         "INSERT INTO sales_tax_collected (invoice_id, jurisdiction_id, taxable_amount, tax_amount, invoice_date) "
         "VALUES (?1, ?2, ?3, ?4, ?5)",

@@ -145,7 +145,7 @@ TEST_F(AttachmentCommandsTest, MissingRowsMissingFilesAndFilesOutsideTheFolder) 
     EXPECT_EQ(call("download_attachment", R"({"attachmentId":999})").body, "Attachment not found");
     auto unknown = call("delete_attachment", R"({"attachmentId":999})");
     EXPECT_FALSE(unknown.ok);
-    EXPECT_EQ(unknown.body, "Query returned no rows");
+    EXPECT_EQ(unknown.body, "Attachment 999 not found");
     EXPECT_TRUE(audit_rows(999).empty());
 
     const auto vanished = upload("gone.txt");

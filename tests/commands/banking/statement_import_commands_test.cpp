@@ -36,9 +36,8 @@ private:
 
 TEST(StatementCommands, ParseThenImportTheSameTransactions) {
     StatementCommands co;
-    EXPECT_EQ(co.ok("parse_bank_file", R"({"content":"","filename":"x.csv"})"),
-              R"({"account_id":null,"account_type":null,"institution_name":null,"start_date":null,"end_date":null,)"
-              R"("transactions":[],"skipped":[]})");
+    EXPECT_EQ(co.refused("parse_bank_file", R"({"content":"","filename":"x.csv"})"),
+              "Validation error: This file isn't a bank statement the program can read (OFX, QFX or CSV).");
     EXPECT_EQ(co.refused("parse_bank_file",
                          R"({"content":"Date,Description,Amount\n1/2/2024,A,1\n1/3/2024,B,abc\n","filename":"x.csv"})"),
               "Validation error: Line 3 of the CSV file has an amount that can't be read: \"abc\". Fix that line in "

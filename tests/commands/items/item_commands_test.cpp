@@ -50,7 +50,7 @@ TEST_F(ItemCommands, ProductsFromCreateToDelete) {
               "Validation error: SKU cannot exceed 50 characters");
     ok("create_product", R"({"product":{"name":"Euro","sku":"€€€€€€€€€€€€€€€€€"}})");  // 17 characters, 51 bytes
     EXPECT_EQ(refused("create_product", R"({"product":{"name":"Again","sku":"€€€€€€€€€€€€€€€€€"}})"),
-              "Database error: UNIQUE constraint failed: products.sku");
+              "Validation error: SKU €€€€€€€€€€€€€€€€€ is already used");
 
     EXPECT_EQ(refused("update_product", R"({"product":{"name":" "}})"),
               "Validation error: Product name cannot be empty");
@@ -79,7 +79,7 @@ TEST_F(ItemCommands, StockAdjustmentsAndTheirHistory) {
     EXPECT_THAT(ok("adjust_stock", R"({"productId":2,"quantityChange":-5,"adjustmentType":"manual","notes":null})"),
                 HasSubstr(R"("quantity_on_hand":3.0)"));
     EXPECT_EQ(refused("adjust_stock", R"({"productId":9,"quantityChange":1,"adjustmentType":"manual"})"),
-              "Database error: Query returned no rows");
+              "Not found: Product 9 not found");
     EXPECT_THAT(refused("adjust_stock", R"({"productId":1,"quantityChange":1})"),
                 HasSubstr("missing required key adjustmentType"));
     EXPECT_EQ(audits("stock_adjustments"),

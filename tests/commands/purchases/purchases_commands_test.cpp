@@ -150,7 +150,7 @@ TEST_F(PurchasesCommands, BillLifecycleThroughTheDispatch) {
     EXPECT_EQ(ok("get_next_bill_number"), R"("BILL-0100")");
     co.exec("UPDATE bills SET bill_number = 'BILL-9999' WHERE bill_number = 'bill-0099'");
     EXPECT_EQ(ok("get_next_bill_number"), R"("BILL-10000")");
-    EXPECT_NE(refused("create_bill", bill_json(v, "BILL-0007", 40)).find("Database error:"), std::string::npos);
+    EXPECT_EQ(refused("create_bill", bill_json(v, "BILL-0007", 40)), "Validation error: Bill number BILL-0007 is already used");
 
     const std::string listed = ok("get_bills", R"({"filter":{"vendor_id":1,"date_to":"2026-03-01"}})");
     EXPECT_EQ(listed.rfind(R"([{"id":1,"bill_number":"BILL-0007","vendor_id":1,"vendor_name":"Acme")", 0), 0u) << listed;

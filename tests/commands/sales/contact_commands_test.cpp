@@ -55,7 +55,7 @@ TEST_F(ContactCommandsTest, CreateTrimsTheNameAndRefusesInOrder) {
         {R"({"name":"   "})", "Validation error: A contact needs a customer"},
         {R"({"customer_id":)" + std::to_string(c) + "}",
          "invalid args `contact` for command `create_customer_contact`: missing field `name`"},
-        {R"({"customer_id":4040,"name":"Nobody"})", "Database error: FOREIGN KEY constraint failed"},
+        {R"({"customer_id":4040,"name":"Nobody"})", "Not found: Customer 4040 not found"},
     };
     for (const Case& k : cases)
         EXPECT_EQ(refused("create_customer_contact", R"({"contact":)" + k.contact + "}"), k.text) << k.contact;

@@ -58,12 +58,13 @@ TEST_F(EstimateCommandsTest, CreateNumbersPastUsedNumbersRecomputesTotalsAndAudi
     EXPECT_EQ(company.scalar_text("SELECT attributes FROM estimate_line_items"), R"([{"label":"Color","value":"Red"}])");
     EXPECT_EQ(audit("INSERT", "new_values"), R"({"estimate_number":"EST-1001","status":"draft"})");
 
-    // Read back: the line keeps its attribute; unrounded totals stay unrounded.
+    // Read back: the line keeps its attribute; totals are stored in cents, each
+    // line's net rounded before it is added, as an invoice's are.
     const std::string read = ok("get_estimate", R"({"id":2})");
     EXPECT_NE(read.find(R"("attributes":[{"label":"Color","value":"Red"}])"), std::string::npos) << read;
     ok("create_estimate", estimate_json("", R"([{"description":"a","unit_price":0.333},{"description":"b","unit_price":0.333},)"
                                             R"({"description":"c","unit_price":0.333}])"));
-    EXPECT_EQ(company.scalar_text("SELECT printf('%.6f', subtotal) FROM estimates WHERE id = 3"), "0.999000");
+    EXPECT_EQ(company.scalar_text("SELECT printf('%.6f', subtotal) FROM estimates WHERE id = 3"), "0.990000");
 }
 
 TEST_F(EstimateCommandsTest, FormAndServiceChecksAnswerInOrder) {
@@ -111,10 +112,9 @@ TEST_F(EstimateCommandsTest, FormAndServiceChecksAnswerInOrder) {
 }
 
 TEST_F(EstimateCommandsTest, AFailingLineLeavesNoEstimateAndNoNumberUsed) {
-    // A product that does not exist fails the line's foreign key.
-    EXPECT_EQ(refused("create_estimate", estimate_json("", R"([{"description":"ok"},{"description":"x","product_id":999}])"))
-                  .rfind("Database error: ", 0),
-              0u);
+    // A product that does not exist is refused by name before anything is written.
+    EXPECT_EQ(refused("create_estimate", estimate_json("", R"([{"description":"ok"},{"description":"x","product_id":999}])")),
+              "Not found: Line item 2 product 999 not found");
     EXPECT_EQ(count("estimates"), 0);
     EXPECT_EQ(count("estimate_line_items"), 0);
     EXPECT_EQ(company.scalar_int("SELECT next_estimate_number FROM company_settings WHERE id = 1"), 1000);
@@ -122,7 +122,7 @@ TEST_F(EstimateCommandsTest, AFailingLineLeavesNoEstimateAndNoNumberUsed) {
     ok("create_estimate", estimate_json());
     const std::string bad_update = R"({"estimate":{"id":1,"estimate_number":"EST-1000","customer_id":1,)"
                                    R"("estimate_date":"2026-03-02","line_items":[{"description":"x","product_id":999}]}})";
-    EXPECT_EQ(refused("update_estimate", bad_update).rfind("Database error: ", 0), 0u);
+    EXPECT_EQ(refused("update_estimate", bad_update), "Not found: Line item 1 product 999 not found");
     EXPECT_EQ(count("estimate_line_items", "estimate_id = 1 AND description = 'Consulting'"), 1);
     EXPECT_EQ(count("audit_log", "table_name = 'estimates' AND action = 'UPDATE'"), 0);
 }

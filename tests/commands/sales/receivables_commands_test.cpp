@@ -59,7 +59,7 @@ TEST_F(ReceivablesCommands, CreditsApplicationsRefundsAndWriteOffs) {
     const std::string credit = R"({"credit":{"credit_number":"CC-1","customer_id":)" + std::to_string(acme) +
                                R"(,"credit_date":"2026-03-05","amount":30}})";
     EXPECT_EQ(ok("issue_customer_credit", credit), "1");
-    EXPECT_EQ(refused("issue_customer_credit", credit).rfind("Database error: ", 0), 0u);
+    EXPECT_EQ(refused("issue_customer_credit", credit), "Validation error: Credit number CC-1 is already used");
     EXPECT_NE(ok("get_customer_credit", R"({"creditId":1})").find(R"("lines":[])"), std::string::npos);
     EXPECT_EQ(refused("get_customer_credit", R"({"creditId":7})"), "Not found: credit 7 not found");
     EXPECT_EQ(ok("apply_customer_credit", R"({"creditId":1,"invoiceId":)" + a + R"(,"amount":10})"), "null");

@@ -76,9 +76,8 @@ TEST_F(SalesOrderCommandsTest, LinesAreCheckedAndAFailingLineStoresNothing) {
          "nothing."},
     };
     for (const auto& c : cases) EXPECT_EQ(refused("create_sales_order", order_json(c.lines)), c.text) << c.lines;
-    EXPECT_EQ(refused("create_sales_order", order_json(R"([{"description":"a","quantity":1,"product_id":999}])"))
-                  .rfind("Database error: ", 0),
-              0u);
+    EXPECT_EQ(refused("create_sales_order", order_json(R"([{"description":"a","quantity":1,"product_id":999}])")),
+              "Not found: Line 1 product 999 not found");
     EXPECT_EQ(count("sales_orders"), 0);
     EXPECT_EQ(count("sales_order_line_items"), 0);
     create(order_json(R"([{"description":"a","quantity":1,"unit_price":-5},{"description":"b","quantity":1,"unit_price":10}])"));

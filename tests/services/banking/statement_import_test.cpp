@@ -54,8 +54,9 @@ TEST(StatementImport, SkipsDuplicatesAndGivesEachImportItsBatch) {
     EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM bank_transactions WHERE import_batch_id = '" + first->batch_id +
                            "' AND reconciliation_status = 'unreconciled' AND original_description = description"),
               4);
+    // Stored in cents, as it is matched and posted.
     EXPECT_EQ(b.scalar_text("SELECT printf('%.3f', amount) FROM bank_transactions WHERE description = 'Refund'"),
-              "12.345");
+              "12.350");
     // The same bank id on another account is that account's own.
     auto other = banking::import_statement_transactions(b.db(), b.bank_b, {parsed("2024-01-02", -4.5, "Coffee", "F1")});
     EXPECT_EQ(import_counts(other), "1 1 0 errors=0");

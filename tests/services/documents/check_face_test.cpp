@@ -78,6 +78,8 @@ TEST(CheckWords, DatesAndPlaceLines) {
 class RegisterCheckPages : public ::testing::Test {
 protected:
     test::RegisterBooks books;
+    // Each check of a test gets the next number: a number is written once per account.
+    int next_number = 1042;
 
     void SetUp() override {
         books.exec("UPDATE company_settings SET company_name = 'Quorvane Supply Co', address_line1 = '1 Main St', "
@@ -89,7 +91,7 @@ protected:
         auto e = books.entry("check", amount, splits.empty() ? std::optional(books.rent) : std::nullopt, "2026-03-05");
         e.payee = "Dana Lopez";
         e.memo = "March rent";
-        e.reference = "1042";
+        e.reference = std::to_string(next_number++);
         e.splits = std::move(splits);
         e.payee_address = std::move(address);
         e.vendor_id = vendor;

@@ -156,7 +156,7 @@ TEST(Stock, EveryMovementLeavesItsHistory) {
     }
     auto unknown = adjust_product_stock(file.database(), 999, "manual", 1, std::nullopt, std::nullopt, std::nullopt);
     ASSERT_FALSE(unknown);
-    EXPECT_EQ(format_app_error(unknown.error()), "Database error: Query returned no rows");
+    EXPECT_EQ(format_app_error(unknown.error()), "Not found: Product 999 not found");
 }
 
 TEST(Stock, AFailedHistoryInsertLeavesTheQuantity) {

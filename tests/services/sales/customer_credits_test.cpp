@@ -121,7 +121,7 @@ TEST_F(CustomerCredits, GroupsByAccountClassAndLocationAndChecksLines) {
     for (const auto& k : cases) EXPECT_EQ(issue_refusal(credit("CC-X", k.lines)), k.message);
     auto stranger = credit("CC-X", {line("A", 1, 1)});
     stranger.customer_id = 999;
-    EXPECT_EQ(issue_refusal(stranger), "customer 999 not found");
+    EXPECT_EQ(issue_refusal(stranger), "Customer 999 not found");
     EXPECT_EQ(co.count("customer_credits"), 1);
 }
 
@@ -132,7 +132,7 @@ TEST_F(CustomerCredits, LinelessCreditIsOneTransaction) {
     EXPECT_EQ(co.scalar_text("SELECT description || '|' || COALESCE(source_id, 'none') FROM journal_entries"),
               "Customer credit CC-1|none");
     EXPECT_EQ(issue_refusal(credit("CC-2", {}, 0.004)), "Credit amount must be positive");
-    EXPECT_NE(issue_refusal(credit("CC-1", {}, 20)).find("UNIQUE"), std::string::npos);
+    EXPECT_EQ(issue_refusal(credit("CC-1", {}, 20)), "Credit number CC-1 is already used");
     EXPECT_EQ(co.count("journal_entries"), 1);
     co.expect_books_agree("lineless");
 }

@@ -63,7 +63,7 @@ export function creditNumber(nowMs: number): string {
 /** Whether a failure is the store refusing a credit number already used. */
 export function isDuplicateNumber(e: unknown): boolean {
   const text = errorText(e)
-  return /UNIQUE constraint failed/i.test(text) && /credit_number/.test(text)
+  return /Credit number .* is already used/.test(text) || (/UNIQUE constraint failed/i.test(text) && /credit_number/.test(text))
 }
 
 /**
