@@ -267,6 +267,19 @@ export const INVOICE_STATUSES: ReadonlyArray<[string, string]> = [
   ['void', 'Void'],
 ]
 
+const INVOICE_STATUS_WORDS: Record<string, string> = {
+  draft: 'Draft', sent: 'Sent', viewed: 'Viewed', partial: 'Partially paid', paid: 'Paid', overdue: 'Overdue', void: 'Void',
+}
+
+/** An invoice status in words ("Draft", "Partially paid"); an unknown one with its first letter upper-cased. */
+export function invoiceStatusLabel(status: string | null | undefined): string {
+  const s = status ?? ''
+  return INVOICE_STATUS_WORDS[s] ?? s.charAt(0).toUpperCase() + s.slice(1).replace(/_/g, ' ')
+}
+
+/** What the form says after storing a draft. */
+export const DRAFT_SAVED_TEXT = "Saved as a draft. It isn't on the books until you send it."
+
 /** The badge colour of an invoice status. */
 export function invoiceStatusTone(status: string | null | undefined): string {
   const tones: Record<string, string> = { draft: 'grey', sent: 'blue', viewed: 'purple', partial: 'yellow', paid: 'green', overdue: 'red', void: 'void' }
