@@ -17,6 +17,16 @@ export function todayIso(): string {
   return toIsoDate(new Date())
 }
 
+/** Whole calendar days from the date text `from` to `to` (negative when `to` is earlier); null when either is no date. */
+export function calendarDaysBetween(from: string | null | undefined, to: string | null | undefined): number | null {
+  const day = (t: string | null | undefined) => {
+    const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(t ?? '')
+    return m ? Date.UTC(Number(m[1]), Number(m[2]) - 1, Number(m[3])) : Number.NaN
+  }
+  const a = day(from), b = day(to)
+  return Number.isNaN(a) || Number.isNaN(b) ? null : Math.round((b - a) / 86_400_000)
+}
+
 /** Year, month (1-12) and day of a date text; missing parts are 1970, 1, 1. */
 function isoParts(text: string): [number, number, number] {
   const [y, m, d] = (text ?? '').slice(0, 10).split('-').map((p) => Number.parseInt(p, 10))
