@@ -20,3 +20,18 @@ describe('invoice statuses and drafts in words', () => {
     expect(onlyDraftsText('Harbor Books')).toBe('Harbor Books has only draft invoices. Send one to take a payment against it.')
   })
 })
+
+describe('a refusal as the user reads it', async () => {
+  const { refusalText } = await import('../src/composables/errorText')
+  it.each([
+    ['Validation error: Account number cannot be empty', 'Account number cannot be empty'],
+    ['Business rule violation: The books are closed through 2025-06-30', 'The books are closed through 2025-06-30'],
+    ['Not found: Bill 4 not found', 'Bill 4 not found'],
+    ['Validation error: Validation error: twice', 'Validation error: twice'],
+    ["The PDF viewer couldn't be opened: no viewer", "The PDF viewer couldn't be opened: no viewer"],
+    ['Command send_email not found', 'Command send_email not found'],
+  ])('%s', (raw, shown) => {
+    expect(refusalText(raw)).toBe(shown)
+    expect(refusalText(new Error(raw))).toBe(shown)
+  })
+})

@@ -178,7 +178,7 @@ def scenario(wd, shots):
           "a negative price shows in red")
     js(wd, "$('[data-test=save-invoice]').click();")
     banner = settle(wd, "const e = $('[data-test=form-error]'); return e ? e.textContent.trim() : null;", "the refusal banner")
-    check(banner == "Validation error: Line item 2 unit price cannot be negative", f"the banner shows the command's text ({banner})")
+    check(banner == "Line item 2 unit price cannot be negative", f"the banner shows the command's text ({banner})")
     kept = js(wd, "return [$('[data-line=\"1\"] input[name=line_description]').value, $('[data-line=\"1\"] input[name=line_price]').value];")
     check(kept == ["Under-quote credit", "-10"], f"the form keeps the typed line ({kept})")
     check(not js(wd, "return !!$('[data-test=tax-exempt-warning]');"), "no tax-exempt warning while nothing is taxed")

@@ -41,3 +41,8 @@ export function overdueText(dueDate: string | null | undefined, now: Date = new 
   if (days <= 0) return 'Due today'
   return days === 1 ? '1 day overdue' : `${days} days overdue`
 }
+
+/** The panel's line when the notifications could not be loaded. */
+export function notificationsFailedText(reason: string): string {
+  return `The notifications couldn't be loaded: ${reason}`
+}
