@@ -113,3 +113,17 @@ export function parseTypedDate(text: string): string | null {
 export function useDates() {
   return { toIsoDate, todayIso, firstOfNextMonth, parseIsoDate, formatLongDate, formatDay, addDays, previousMonth, endOfPreviousYear }
 }
+
+/**
+ * A stored timestamp ("YYYY-MM-DD HH:MM:SS" in UTC, as the database writes it, or ISO text with its own zone) in
+ * local time, one form for every screen: "Mar 3, 2026, 4:05 PM". A bare date is shown as formatDay shows it.
+ */
+export function formatTimestamp(text: string | null | undefined): string {
+  if (!text) return ''
+  const t = text.trim()
+  if (/^\d{4}-\d{2}-\d{2}$/.test(t)) return formatDay(t)
+  const iso = /^\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}(:\d{2}(\.\d+)?)?$/.test(t) ? `${t.replace(' ', 'T')}Z` : t
+  const at = new Date(iso)
+  if (Number.isNaN(at.getTime())) return text
+  return at.toLocaleString('en-US', { year: 'numeric', month: 'short', day: 'numeric', hour: 'numeric', minute: '2-digit' })
+}
