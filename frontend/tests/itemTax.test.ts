@@ -58,3 +58,16 @@ describe('a taxable item picked on a sales receipt or credit line', () => {
       .toEqual([undefined, 3, null, undefined])
   })
 })
+
+describe('the item picker stays inside the window', async () => {
+  const { pickerPlacement } = await import('../src/components/sales/lineItems')
+  const view = { width: 1280, height: 800 }
+  it.each<[string, { top: number; bottom: number; left: number; width: number }, { top: number | null; bottom: number | null; left: number; width: number }]>([
+    ['room below: 4 px under the button', { top: 100, bottom: 130, left: 200, width: 120 }, { top: 134, bottom: null, left: 200, width: 320 }],
+    ['near the bottom edge: above the button', { top: 700, bottom: 730, left: 200, width: 120 }, { top: null, bottom: 104, left: 200, width: 320 }],
+    ['near the right edge: moved left to fit', { top: 100, bottom: 130, left: 1100, width: 120 }, { top: 134, bottom: null, left: 952, width: 320 }],
+    ['a wide button keeps its width', { top: 100, bottom: 130, left: 20, width: 400 }, { top: 134, bottom: null, left: 20, width: 400 }],
+  ])('%s', (_name, button, want) => {
+    expect(pickerPlacement(button, view)).toEqual(want)
+  })
+})

@@ -247,3 +247,30 @@ export function stockWarning(line: EditorLine, products: EditorProduct[]): strin
 export function rateOptionText(rate: EditorTaxRate): string {
   return `${rate.name} (${rate.rate}%)`
 }
+
+/** Where the floating item picker goes: `top` or `bottom` (px from the window's edge), `left` and `width`. */
+export interface PickerPlacement {
+  top: number | null
+  bottom: number | null
+  left: number
+  width: number
+}
+
+/** The picker's tallest size; it scrolls inside beyond that. */
+export const PICKER_MAX_HEIGHT = 360
+
+/**
+ * The picker's place for an item button at `button` (its window rectangle) in a window of `view`: 4 px below the
+ * button, left-aligned with it and at least 320 px wide, kept inside the window (8 px margin); when there is no room
+ * below and more above, it opens above the button instead.
+ */
+export function pickerPlacement(button: { top: number; bottom: number; left: number; width: number },
+  view: { width: number; height: number }): PickerPlacement {
+  const margin = 8
+  const width = Math.min(Math.max(button.width, 320), Math.max(view.width - 2 * margin, 0))
+  const left = Math.max(margin, Math.min(button.left, view.width - width - margin))
+  const below = view.height - button.bottom - 4 - margin
+  const above = button.top - 4 - margin
+  if (below < PICKER_MAX_HEIGHT && above > below) return { top: null, bottom: view.height - button.top + 4, left, width }
+  return { top: button.bottom + 4, bottom: null, left, width }
+}
