@@ -106,3 +106,18 @@ describe('date helpers', () => {
     expect(isoToUsDate('2026-03')).toBe('')
   })
 })
+
+describe('one list of US states', () => {
+  it('gives every screen the same 51 entries in the order of their names', async () => {
+    const { US_STATES } = await import('../src/composables/usStates')
+    const { US_STATES: vendorStates } = await import('../src/stores/vendor')
+    const { US_STATES: settingsStates } = await import('../src/views/settings/company/settingsRules')
+    const { US_STATES: welcomeStates } = await import('../src/components/welcomeSetup')
+    expect(US_STATES).toHaveLength(51)
+    const names = US_STATES.map(([, n]) => n)
+    expect(names).toEqual([...names].sort((a, b) => a.localeCompare(b)))
+    expect(vendorStates).toBe(US_STATES)
+    expect(settingsStates.map((s) => [s.code, s.name])).toEqual(US_STATES.map((s) => [...s]))
+    expect(welcomeStates).toEqual(US_STATES.map(([c]) => c))
+  })
+})

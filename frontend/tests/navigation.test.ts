@@ -115,3 +115,17 @@ describe('non-profit wording', () => {
     expect(wordLabel('Customers', false)).toBe('Customers')
   })
 })
+
+describe('the routed screen for another record', () => {
+  it('is a new screen at another path of its route, except where the screen follows its own parameters', async () => {
+    const { screenKey } = await import('../src/router/screenKey')
+    const cases: Array<[{ name?: string; path: string }, { name?: string; path: string }, boolean]> = [
+      [{ name: 'invoice-detail', path: '/invoices/1' }, { name: 'invoice-detail', path: '/invoices/2' }, false],
+      [{ name: 'product-detail', path: '/inventory/4' }, { name: 'product-detail', path: '/inventory/5' }, false],
+      [{ name: 'bill-edit', path: '/bills/3/edit' }, { name: 'bill-edit', path: '/bills/9/edit' }, false],
+      [{ name: 'invoices', path: '/invoices' }, { name: 'invoices', path: '/invoices' }, true],
+      [{ name: 'register-check', path: '/banking/accounts/1/checks' }, { name: 'register-check', path: '/banking/accounts/1/checks/12' }, true],
+    ]
+    for (const [a, b, same] of cases) expect(screenKey(a) === screenKey(b), `${a.path} → ${b.path}`).toBe(same)
+  })
+})

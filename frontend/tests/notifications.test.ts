@@ -29,6 +29,16 @@ describe('notifications', () => {
     ['2026-03-01', '2026-03-05T00:00:00Z', '4 days overdue'],
     ['', '2026-03-05T00:00:00Z', 'Due today'],
   ])('due %s at %s: %s', (due, now, want) => {
-    expect(overdueText(due, new Date(now))).toBe(want)
+    const at = new Date(now)
+    // Counted from the local calendar date, whatever the time zone.
+    expect(overdueText(due, new Date(at.getUTCFullYear(), at.getUTCMonth(), at.getUTCDate(), at.getUTCHours()))).toBe(want)
+  })
+
+  it('counts from the local date at either end of the day', () => {
+    for (const hour of [0, 1, 12, 23]) {
+      expect(overdueText('2026-03-04', new Date(2026, 2, 5, hour, 30)), `${hour}:30`).toBe('1 day overdue')
+      expect(overdueText('2026-03-05', new Date(2026, 2, 5, hour, 30)), `${hour}:30`).toBe('Due today')
+      expect(overdueText('2026-02-26', new Date(2026, 2, 5, hour, 59)), `${hour}:59`).toBe('7 days overdue')
+    }
   })
 })

@@ -145,3 +145,13 @@ describe('recurring invoice store', () => {
     await expect(store.generateSingle(2)).rejects.toBe('Validation error: Customer not found')
   })
 })
+
+describe('the due run\'s result', () => {
+  it('keeps the invoices made apart from the schedules whose run failed', async () => {
+    const { splitRunResults } = await import('../src/stores/recurringInvoice')
+    const made = { recurring_invoice_id: 1, invoice_id: 7, invoice_number: 'INV-1007', customer_name: 'Acme' }
+    const failed = { recurring_invoice_id: 2, invoice_id: 0, invoice_number: '', customer_name: 'Birch', error: 'Database error: disk I/O error' }
+    const plain = { recurring_invoice_id: 3, invoice_id: 8, invoice_number: 'INV-1008', customer_name: 'Cedar', error: null }
+    expect(splitRunResults([made, failed, plain])).toEqual({ made: [made, plain], failed: [failed] })
+  })
+})

@@ -35,6 +35,22 @@ BoundaryError invalid_args_error(std::string reader_message) {
 
 BoundaryError invalid_args_error(const AppError& json_failure) { return invalid_args_error(json_failure.message()); }
 
+namespace {
+
+// The display text with its kind's words once: a message a service already
+// handed back as display text ("Validation error: ...") is not prefixed again.
+std::string display_text_once(const AppError& e) {
+    std::string text = format_app_error(e);
+    const std::string& message = e.message();
+    if (text.size() > message.size()) {
+        const std::string_view lead(text.data(), text.size() - message.size());
+        if (std::string_view(message).starts_with(lead)) return message;
+    }
+    return text;
+}
+
+}  // namespace
+
 BoundaryError boundary_error_from_app_error(const AppError& e) {
     std::string_view code = codes::kInternal;
     switch (e.kind()) {
@@ -46,7 +62,7 @@ BoundaryError boundary_error_from_app_error(const AppError& e) {
         case AppError::Kind::DamagedFile:
         case AppError::Kind::Json: code = codes::kInternal; break;
     }
-    return boundary_error(std::string(code), format_app_error(e));
+    return boundary_error(std::string(code), display_text_once(e));
 }
 
 BoundaryError boundary_error_from_row_version(const ledger::RowVersionRefusal& r) {

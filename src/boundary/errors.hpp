@@ -93,7 +93,8 @@ BoundaryError invalid_args_error(const AppError& json_failure);
 // The service error under its remote code: validation -> `validation`, not
 // found -> `not_found`, business rule -> `business_rule`, every other kind
 // (database, I/O, damaged file, JSON) -> `internal`. The message is the
-// display text with its prefix ("Validation error: ..."); no details.
+// display text with its prefix ("Validation error: ..."), the prefix once even
+// when the error's own message already starts with it; no details.
 BoundaryError boundary_error_from_app_error(const AppError& e);
 
 // The ledger's row-version refusal (`stale` with {table, id, row_version}, or

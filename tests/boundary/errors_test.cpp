@@ -24,6 +24,11 @@ TEST(RemoteErrors, ServiceErrorsMapToTheirCodeWithTheFullDisplayText) {
         {AppError::database("disk I/O error"), "internal", "Database error: disk I/O error"},
         {AppError::io("No such file (os error 2)"), "internal", "IO error: No such file (os error 2)"},
         {AppError::json("missing field `x`"), "internal", "missing field `x`"},
+        // A message that is already display text keeps its words once.
+        {AppError::validation("Validation error: Account number cannot be empty"), "validation",
+         "Validation error: Account number cannot be empty"},
+        {AppError::not_found("Not found: Bill 4 not found"), "not_found", "Not found: Bill 4 not found"},
+        {AppError::validation("Not found: in a validation"), "validation", "Validation error: Not found: in a validation"},
     };
     for (const Case& c : cases) {
         const BoundaryError e = boundary_error_from_app_error(c.error);

@@ -109,7 +109,7 @@ fill($('input[name=line_price]'), '5');
     check(left == "6", f"the dialog proposes the 6 still to receive ({left})")
     js(wd, "fill($('input[name=receive_quantity]'), '7'); $('[data-test=receive-submit]').click();")
     refusal = take_message(wd)
-    check(refusal == "Error receiving items: Validation error: Cannot receive 7 items. Only 6 remaining to receive.",
+    check(refusal == "Cannot receive 7 items. Only 6 remaining to receive.",
           f"receiving 7 of the 6 left is refused ({refusal})")
     check(js(wd, "return !!$('[data-test=receive-dialog]');"), "the dialog stays open after the refusal")
     js(wd, "byText('[data-test=receive-dialog] button', 'Cancel').click();")

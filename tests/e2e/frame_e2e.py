@@ -85,7 +85,13 @@ window.addEventListener('error', e => keep('uncaught:', e.message));
 window.addEventListener('unhandledrejection', e => keep('unhandled:', String(e.reason)));
 """
 
-GO = ("history.pushState({}, '', arguments[0]); window.dispatchEvent(new PopStateEvent('popstate', {state: {}}));")
+# A history entry as the router writes one (its current path and position), so
+# a screen that moves on by itself (a record that cannot load goes back to its
+# list) finds the entry it came from.
+GO = ("const s = history.state || {};"
+      "history.pushState({back: s.current ?? null, current: arguments[0], forward: null, replaced: false,"
+      " position: (s.position ?? 0) + 1, scroll: null}, '', arguments[0]);"
+      "window.dispatchEvent(new PopStateEvent('popstate', {state: history.state}));")
 
 
 def navigate_route_table(wd):

@@ -147,10 +147,13 @@ def scenario(wd, shots):
     created = ok(invoke(wd, "get_invoices", {"filter": {"per_page": 10}}), "get_invoices")[0]
     number, invoice_id = created["invoice_number"], created["id"]
     row = invoice_row(wd, number)
-    check(row is not None and row[1] == "Harbor Books" and row[5] == "$311.03" and row[6] == "$311.03",
-          f"the list shows the invoice with its total and balance ({row})")
+    check(row is not None and row[1] == "Harbor Books" and row[4] == "Draft" and row[5] == "$311.03" and row[6] == "$311.03",
+          f"the list shows the draft with its badge, total and balance ({row})")
     heading = text_of(wd, "[data-test=invoice-count]")
-    check(heading == "1 invoices | Outstanding: $311.03", f"the heading counts the rows and sums what is owed ({heading})")
+    check(heading == "1 invoices | Outstanding: $0.00", f"the heading counts the rows; a draft is not on the books ({heading})")
+    saved = text_of(wd, "[data-test=draft-saved] span")
+    check(saved == "Saved as a draft. It isn't on the books until you send it." and bool(js(wd, "return !!$('[data-test=draft-mark-sent]');")),
+          f"the list says the invoice was stored as a draft, with Mark Sent beside it ({saved})")
     screenshot(wd, shots, "invoice-list", "invoices")
 
     # --- editing opens at custom terms, and a save keeps the due date --------
@@ -175,7 +178,7 @@ def scenario(wd, shots):
           "a negative price shows in red")
     js(wd, "$('[data-test=save-invoice]').click();")
     banner = settle(wd, "const e = $('[data-test=form-error]'); return e ? e.textContent.trim() : null;", "the refusal banner")
-    check(banner == "Validation error: Line item 2 unit price cannot be negative", f"the banner shows the command's text ({banner})")
+    check(banner == "Line item 2 unit price cannot be negative", f"the banner shows the command's text ({banner})")
     kept = js(wd, "return [$('[data-line=\"1\"] input[name=line_description]').value, $('[data-line=\"1\"] input[name=line_price]').value];")
     check(kept == ["Under-quote credit", "-10"], f"the form keeps the typed line ({kept})")
     check(not js(wd, "return !!$('[data-test=tax-exempt-warning]');"), "no tax-exempt warning while nothing is taxed")
@@ -306,6 +309,54 @@ return [getComputedStyle(screenPart).display, r.left >= 0 && r.width > 0, $('[da
     settle(wd, "return $$('[data-invoice]').length === 0;", "the voided rows hidden")
     check(text_of(wd, "[data-test=invoice-count]") == "0 invoices | Outstanding: $0.00" and bool(js(wd, "return !!byText('td', 'No invoices found');")),
           "without \"Show voided\" the void invoices are hidden")
+
+    taxable_item_on_an_invoice(wd, shots)
+
+
+def taxable_item_on_an_invoice(wd, shots):
+    """A taxable product picked for a customer taxed at 5.5 % is charged the customer's tax, on the books once sent."""
+    juris = ok(invoke(wd, "create_tax_jurisdiction", {"jurisdiction": {
+        "name": "State Five", "jurisdiction_type": "state", "state_code": "NY", "tax_rate": 5.5, "is_active": True,
+        "filing_frequency": "monthly", "freight_taxable": False}}), "create_tax_jurisdiction")
+    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "State Five Tax", "rate": 5.5, "jurisdiction_id": juris,
+                                               "is_active": True}}), "create_tax_rate (5.5 %)")
+    rate_id = next(r["id"] for r in ok(invoke(wd, "get_tax_rates", {}), "get_tax_rates") if r["name"] == "State Five Tax")
+    ok(invoke(wd, "create_customer", {"customer": {"company_name": "Lamp Buyers", "tax_rate_id": rate_id, "is_active": True}}),
+       "create_customer (taxed at 5.5 %)")
+    ok(invoke(wd, "create_product", {"product": {"name": "Desk Lamp", "sku": "LAMP-1", "unit_price": 40, "is_taxable": True,
+                                                 "track_inventory": False, "is_active": True}}), "create_product (taxable)")
+    goto(wd, "/invoices/new", "invoice-form")
+    settle(wd, "return $$('select[name=customer_id] option').length > 1;", "the customers in the form")
+    js(wd, "choose($('select[name=customer_id]'), 'Lamp Buyers');")
+    settle(wd, "return $('select[name=tax_rate_id]').selectedOptions[0].textContent.includes('State Five Tax');",
+           "the customer's jurisdiction on the invoice")
+    js(wd, "$('[data-test=add-item]').click();")
+    settle(wd, "return $$('[data-line]').length === 1;", "the invoice line")
+    js(wd, "$('[data-test=item-button-0]').click();")
+    settle(wd, "return !!$('[data-test=item-picker]');", "the item picker")
+    js(wd, "byText('.picker-tabs button', 'Products').click();")
+    settle(wd, "return $$('.picker-row').some(r => r.textContent.includes('Desk Lamp'));", "the products tab")
+    js(wd, "$$('.picker-row').find(r => r.textContent.includes('Desk Lamp')).click();")
+    line = settle(wd, """const row = $('[data-line="0"]');
+return row && $('input[name=line_tax]', row).value === '2.2'
+  ? [$('select[name=line_tax_rate]', row).selectedOptions[0].textContent.trim(), $('input[name=line_tax]', row).value] : null;""",
+                  "the line taxed at the customer's rate")
+    check(line[0].startswith("State Five Tax"), f"the picked taxable product takes the customer's rate ({line})")
+    summary = [text_of(wd, "[data-test=editor-subtotal]"), text_of(wd, "[data-test=editor-tax]"), text_of(wd, "[data-test=editor-total]")]
+    check(summary == ["$40.00", "$2.20", "$42.20"], f"the invoice charges 5.5 % on the lamp ({summary})")
+    screenshot(wd, shots, "invoice-form-taxable-item", "invoice-form")
+    js(wd, "$('[data-test=save-invoice]').click();")
+    settle(wd, "return !!$('[data-test=draft-mark-sent]');", "the saved draft's notice", timeout=15)
+    js(wd, "$('[data-test=draft-mark-sent]').click();")
+    settle(wd, "return !$('[data-test=draft-saved]') && $$('[data-invoice]').some(r => r.textContent.includes('Lamp Buyers') && r.textContent.includes('Sent'));",
+           "the invoice sent from the list", timeout=15)
+    stored = next(i for i in ok(invoke(wd, "get_invoices", {"filter": {"per_page": 50}}), "get_invoices") if i["customer_name"] == "Lamp Buyers")
+    check(abs(stored["total"] - 42.20) < 0.005, f"the stored invoice totals 42.20 ({stored['total']})")
+    today = datetime.date.today().isoformat()
+    report = ok(invoke(wd, "get_sales_tax_report", {"periodStart": today[:8] + "01", "periodEnd": today}), "get_sales_tax_report")
+    five = next((j for j in report["jurisdictions"] if j["jurisdiction_name"] == "State Five"), None)
+    check(five is not None and abs(five["total_taxable_sales"] - 40) < 0.005 and abs(five["total_tax_collected"] - 2.20) < 0.005,
+          f"the sales tax report counts 40.00 taxable and 2.20 collected ({five})")
 
 
 if __name__ == "__main__":

@@ -157,7 +157,7 @@ return [r.querySelector('[data-test=deposited]').textContent.trim(), getComputed
     js(wd, "$('[data-test=issue-credit]').click();")
     settle(wd, "return $$('[data-credit]').length === 1;", "the new credit in the list")
     row = cells(wd, "[data-credit]")
-    check(row[0].startswith("CC-") and row[1] == "Acme Supply" and row[4] == "$25.00" and row[5] == "open" and "Void" in row[6],
+    check(row[0].startswith("CC-") and row[1] == "Acme Supply" and row[4] == "$25.00" and row[5] == "Open" and "Void" in row[6],
           f"the credit is listed open with $25.00 remaining and Void offered ({row})")
     js(wd, "$('[data-credit] [data-test=apply]').click();")
     settle(wd, "return !!$('[data-test=apply-row]') && $$('select[name=apply_invoice] option').length === 2;", "the apply row with the open invoice")

@@ -164,7 +164,7 @@ std::vector<json::test::WrittenRow> written_form_rows() {
     rows.push_back(written_row<GeneratedInvoice>(
         "GeneratedInvoice",
         GeneratedInvoice{.recurring_invoice_id = 8, .invoice_id = 1051, .invoice_number = "INV-1051",
-                         .customer_name = "Harbor Cafe"},
+                         .customer_name = "Harbor Cafe", .error = "Database error: disk I/O error"},
         GeneratedInvoice{}));
     rows.push_back(written_row<ColumnMapping>(
         "ColumnMapping", ColumnMapping{.source_index = 2, .source_header = "E-mail", .target_field = "email"},

@@ -1,10 +1,9 @@
 // The first-run set-up's choices and the settings it saves.
 
-export const US_STATES: ReadonlyArray<string> = [
-  'AL', 'AK', 'AZ', 'AR', 'CA', 'CO', 'CT', 'DE', 'DC', 'FL', 'GA', 'HI', 'ID', 'IL', 'IN', 'IA', 'KS',
-  'KY', 'LA', 'ME', 'MD', 'MA', 'MI', 'MN', 'MS', 'MO', 'MT', 'NE', 'NV', 'NH', 'NJ', 'NM', 'NY', 'NC',
-  'ND', 'OH', 'OK', 'OR', 'PA', 'RI', 'SC', 'SD', 'TN', 'TX', 'UT', 'VT', 'VA', 'WA', 'WV', 'WI', 'WY',
-]
+import { US_STATES as STATE_LIST } from '../composables/usStates'
+
+/** The states' two-letter codes, in the order of their names. */
+export const US_STATES: ReadonlyArray<string> = STATE_LIST.map(([code]) => code)
 
 export const ENTITY_TYPES: ReadonlyArray<{ value: string; label: string }> = [
   { value: 'sole_proprietorship', label: 'Sole Proprietorship' },

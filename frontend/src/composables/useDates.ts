@@ -17,6 +17,16 @@ export function todayIso(): string {
   return toIsoDate(new Date())
 }
 
+/** Whole calendar days from the date text `from` to `to` (negative when `to` is earlier); null when either is no date. */
+export function calendarDaysBetween(from: string | null | undefined, to: string | null | undefined): number | null {
+  const day = (t: string | null | undefined) => {
+    const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(t ?? '')
+    return m ? Date.UTC(Number(m[1]), Number(m[2]) - 1, Number(m[3])) : Number.NaN
+  }
+  const a = day(from), b = day(to)
+  return Number.isNaN(a) || Number.isNaN(b) ? null : Math.round((b - a) / 86_400_000)
+}
+
 /** Year, month (1-12) and day of a date text; missing parts are 1970, 1, 1. */
 function isoParts(text: string): [number, number, number] {
   const [y, m, d] = (text ?? '').slice(0, 10).split('-').map((p) => Number.parseInt(p, 10))
@@ -102,4 +112,18 @@ export function parseTypedDate(text: string): string | null {
 
 export function useDates() {
   return { toIsoDate, todayIso, firstOfNextMonth, parseIsoDate, formatLongDate, formatDay, addDays, previousMonth, endOfPreviousYear }
+}
+
+/**
+ * A stored timestamp ("YYYY-MM-DD HH:MM:SS" in UTC, as the database writes it, or ISO text with its own zone) in
+ * local time, one form for every screen: "Mar 3, 2026, 4:05 PM". A bare date is shown as formatDay shows it.
+ */
+export function formatTimestamp(text: string | null | undefined): string {
+  if (!text) return ''
+  const t = text.trim()
+  if (/^\d{4}-\d{2}-\d{2}$/.test(t)) return formatDay(t)
+  const iso = /^\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}(:\d{2}(\.\d+)?)?$/.test(t) ? `${t.replace(' ', 'T')}Z` : t
+  const at = new Date(iso)
+  if (Number.isNaN(at.getTime())) return text
+  return at.toLocaleString('en-US', { year: 'numeric', month: 'short', day: 'numeric', hour: 'numeric', minute: '2-digit' })
 }

@@ -6,7 +6,7 @@ import { invokeCommand } from '../bridge/invoke'
 // `whenConfigured` then shows the notice through `report` instead of opening
 // the send dialog.
 
-export const EMAIL_NOT_CONFIGURED = 'Email is not configured. Please configure SMTP settings in Settings > Email first.'
+export const EMAIL_NOT_CONFIGURED = "Sending e-mail isn't set up in this version of Quorvane yet, so this can't be e-mailed from here. Save the PDF and attach it to a message instead."
 
 export function useEmailConfigured(report: (text: string) => unknown) {
   const configured = ref(false)

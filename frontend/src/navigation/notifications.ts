@@ -1,4 +1,5 @@
 // The header's notifications: overdue invoices and bills, pending receipts.
+import { calendarDaysBetween, toIsoDate } from '../composables/useDates'
 
 export interface OverdueInvoice {
   id: number
@@ -34,10 +35,14 @@ export function badgeText(count: number): string {
   return count > 9 ? '9+' : String(count)
 }
 
-/** Whole days from the due date (midnight UTC) to now, rounded down, as text. */
+/** Calendar days from the due date to today's local date, as text. */
 export function overdueText(dueDate: string | null | undefined, now: Date = new Date()): string {
-  const due = Date.parse(`${(dueDate ?? '').slice(0, 10)}T00:00:00Z`)
-  const days = Number.isNaN(due) ? 0 : Math.floor((now.getTime() - due) / 86_400_000)
+  const days = calendarDaysBetween(dueDate, toIsoDate(now)) ?? 0
   if (days <= 0) return 'Due today'
   return days === 1 ? '1 day overdue' : `${days} days overdue`
+}
+
+/** The panel's line when the notifications could not be loaded. */
+export function notificationsFailedText(reason: string): string {
+  return `The notifications couldn't be loaded: ${reason}`
 }

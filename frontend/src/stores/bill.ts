@@ -5,6 +5,7 @@ import { fieldNumber, roundCents } from '../composables/useMoneyFormat'
 import { addDays } from '../composables/useDates'
 import { createEntityStore } from './entityStore'
 import { keptCalls } from './keptCalls'
+import { saveThenReload } from './savedThenReload'
 
 // The bill area store and the rules and figures of the bill screens.
 
@@ -101,14 +102,17 @@ export const useBillStore = defineStore('bill', () => {
     return kept(() => invokeCommand<string>('get_next_bill_number'))
   }
 
+  /** Records the payment, then reloads the open bill and the list; a failing reload is `NotRefreshedAfterSave`. */
   function recordPayment(payment: BillPayment): Promise<unknown> {
-    return loadingWhile(async () => {
-      const result = await invokeCommand('record_bill_payment', { payment })
-      const current = base.currentItem.value
-      if (current && current.id !== undefined) await base.fetchItem(current.id)
-      await base.fetchItems({})
-      return result
-    })
+    return saveThenReload(
+      () => loadingWhile(() => invokeCommand('record_bill_payment', { payment })),
+      async () => {
+        const current = base.currentItem.value
+        if (current && current.id !== undefined) await base.fetchItem(current.id)
+        await base.fetchItems({})
+      },
+      () => base.error.value,
+    )
   }
 
   function fetchPayments(billId: number): Promise<void> {

@@ -144,11 +144,11 @@ export const useInvoiceStore = defineStore('invoice', () => {
   }
 })
 
-/** The sum of `balance_due` over invoices with a status that is neither paid nor void. */
+/** The sum of `balance_due` over invoices on the books: a status that is none of draft, paid and void. */
 export function outstandingOf(rows: Array<{ status?: string | null; balance_due: number }>): number {
   let sum = 0
   for (const r of rows) {
-    if (!r.status || r.status === 'paid' || r.status === 'void') continue
+    if (!r.status || r.status === 'draft' || r.status === 'paid' || r.status === 'void') continue
     const b = Number(r.balance_due)
     if (!Number.isFinite(b)) throw new Error(`balance_due of an invoice is not a number: ${String(r.balance_due)}`)
     sum += b
@@ -266,6 +266,19 @@ export const INVOICE_STATUSES: ReadonlyArray<[string, string]> = [
   ['', 'All Statuses'], ['draft', 'Draft'], ['sent', 'Sent'], ['partial', 'Partially Paid'], ['paid', 'Paid'], ['overdue', 'Overdue'],
   ['void', 'Void'],
 ]
+
+const INVOICE_STATUS_WORDS: Record<string, string> = {
+  draft: 'Draft', sent: 'Sent', viewed: 'Viewed', partial: 'Partially paid', paid: 'Paid', overdue: 'Overdue', void: 'Void',
+}
+
+/** An invoice status in words ("Draft", "Partially paid"); an unknown one with its first letter upper-cased. */
+export function invoiceStatusLabel(status: string | null | undefined): string {
+  const s = status ?? ''
+  return INVOICE_STATUS_WORDS[s] ?? s.charAt(0).toUpperCase() + s.slice(1).replace(/_/g, ' ')
+}
+
+/** What the form says after storing a draft. */
+export const DRAFT_SAVED_TEXT = "Saved as a draft. It isn't on the books until you send it."
 
 /** The badge colour of an invoice status. */
 export function invoiceStatusTone(status: string | null | undefined): string {

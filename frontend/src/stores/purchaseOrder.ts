@@ -4,6 +4,7 @@ import { invokeCommand } from '../bridge/invoke'
 import { fieldNumber, roundCents } from '../composables/useMoneyFormat'
 import { createEntityStore } from './entityStore'
 import { keptCalls } from './keptCalls'
+import { saveThenReload } from './savedThenReload'
 
 // The purchase order area store and the rules and figures of the order screens.
 
@@ -108,13 +109,15 @@ export const usePurchaseOrderStore = defineStore('purchaseOrder', () => {
 
   /** Receives goods; reloads the open order and the list; answers the command's result. */
   function receiveItems(request: ReceiveRequest): Promise<unknown> {
-    return loadingWhile(async () => {
-      const result = await invokeCommand('receive_purchase_order_items', { request })
-      const current = base.currentItem.value
-      if (current?.id !== undefined) await base.fetchItem(current.id)
-      await base.fetchItems(lastFilter)
-      return result
-    })
+    return saveThenReload(
+      () => loadingWhile(() => invokeCommand('receive_purchase_order_items', { request })),
+      async () => {
+        const current = base.currentItem.value
+        if (current?.id !== undefined) await base.fetchItem(current.id)
+        await base.fetchItems(lastFilter)
+      },
+      () => base.error.value,
+    )
   }
 
   function fetchReceipts(poId: number): Promise<void> {
@@ -124,12 +127,15 @@ export const usePurchaseOrderStore = defineStore('purchaseOrder', () => {
   }
 
   /** Sets the status word; reloads the open order when it is this one, then the list. */
-  function updateStatus(id: number, status: string): Promise<void> {
-    return loadingWhile(async () => {
-      await invokeCommand('update_purchase_order_status', { id, status })
-      if (base.currentItem.value?.id === id) await base.fetchItem(id)
-      await base.fetchItems(lastFilter)
-    })
+  async function updateStatus(id: number, status: string): Promise<void> {
+    await saveThenReload(
+      () => loadingWhile(() => invokeCommand('update_purchase_order_status', { id, status })),
+      async () => {
+        if (base.currentItem.value?.id === id) await base.fetchItem(id)
+        await base.fetchItems(lastFilter)
+      },
+      () => base.error.value,
+    )
   }
 
   return {

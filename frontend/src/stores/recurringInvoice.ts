@@ -46,6 +46,14 @@ export interface GeneratedInvoice {
   invoice_id: number
   invoice_number: string
   customer_name: string
+  /** Set when this schedule's run failed (no invoice was made). */
+  error?: string | null
+}
+
+/** The run's invoices made, and the schedules whose run failed. */
+export function splitRunResults(results: GeneratedInvoice[]): { made: GeneratedInvoice[]; failed: GeneratedInvoice[] } {
+  const failed = results.filter((r) => typeof r.error === 'string' && r.error !== '')
+  return { made: results.filter((r) => !failed.includes(r)), failed }
 }
 
 export interface RecurringPreviewLine {

@@ -1,6 +1,7 @@
 import { defineStore } from 'pinia'
 import { threshold1099 } from '../composables/useTaxRules'
 import { createEntityStore, type RemoveManyResult } from './entityStore'
+import { US_STATES } from '../composables/usStates'
 
 // The vendor area store and the figures the vendor screens compute.
 
@@ -171,19 +172,8 @@ export function taxYears(current: number): number[] {
   return [0, 1, 2, 3, 4].map((k) => current - k)
 }
 
-/** The 50 states and DC, ordered by name. */
-export const US_STATES: ReadonlyArray<[string, string]> = [
-  ['AL', 'Alabama'], ['AK', 'Alaska'], ['AZ', 'Arizona'], ['AR', 'Arkansas'], ['CA', 'California'], ['CO', 'Colorado'],
-  ['CT', 'Connecticut'], ['DE', 'Delaware'], ['DC', 'District of Columbia'], ['FL', 'Florida'], ['GA', 'Georgia'],
-  ['HI', 'Hawaii'], ['ID', 'Idaho'], ['IL', 'Illinois'], ['IN', 'Indiana'], ['IA', 'Iowa'], ['KS', 'Kansas'],
-  ['KY', 'Kentucky'], ['LA', 'Louisiana'], ['ME', 'Maine'], ['MD', 'Maryland'], ['MA', 'Massachusetts'],
-  ['MI', 'Michigan'], ['MN', 'Minnesota'], ['MS', 'Mississippi'], ['MO', 'Missouri'], ['MT', 'Montana'],
-  ['NE', 'Nebraska'], ['NV', 'Nevada'], ['NH', 'New Hampshire'], ['NJ', 'New Jersey'], ['NM', 'New Mexico'],
-  ['NY', 'New York'], ['NC', 'North Carolina'], ['ND', 'North Dakota'], ['OH', 'Ohio'], ['OK', 'Oklahoma'],
-  ['OR', 'Oregon'], ['PA', 'Pennsylvania'], ['RI', 'Rhode Island'], ['SC', 'South Carolina'], ['SD', 'South Dakota'],
-  ['TN', 'Tennessee'], ['TX', 'Texas'], ['UT', 'Utah'], ['VT', 'Vermont'], ['VA', 'Virginia'], ['WA', 'Washington'],
-  ['WV', 'West Virginia'], ['WI', 'Wisconsin'], ['WY', 'Wyoming'],
-]
+/** The 50 states and DC, ordered by name (the one list). */
+export { US_STATES }
 
 /** The form as the commands take it: a cleared number or date field is sent as null. */
 export function vendorForSave(form: Vendor): Vendor {

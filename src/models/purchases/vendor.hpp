@@ -73,7 +73,7 @@ struct VendorSummary {
     std::optional<std::string> email;
     std::optional<std::string> phone;
     bool is_active = false;
-    double balance_due = 0.0;  // open balance of bills neither paid nor void, unrounded
+    double balance_due = 0.0;  // what bills not void still owe less the open vendor credit, cents
 };
 QV_JSON_RECORD_DECLARE(VendorSummary);
 using VendorListItem = VendorSummary;

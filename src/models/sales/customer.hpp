@@ -80,7 +80,7 @@ struct CustomerListRow {
     std::string display_name;   // see compose_customer_display_name
     std::optional<std::string> email;
     std::optional<std::string> phone;
-    double balance_due = 0.0;   // open balance of invoices neither paid nor void, unrounded
+    double balance_due = 0.0;   // what invoices on the books (not draft, not void) still owe less open credit, cents
     bool is_active = false;     // true only for a stored 1
 };
 QV_JSON_RECORD_DECLARE(CustomerListRow);

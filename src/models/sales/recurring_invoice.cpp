@@ -28,6 +28,6 @@ QV_JSON_RECORD(RecurringInvoiceListEntry, field("id", &Self::id), field("custome
 
 QV_JSON_RECORD(GeneratedInvoice, field("recurring_invoice_id", &Self::recurring_invoice_id),
                field("invoice_id", &Self::invoice_id), field("invoice_number", &Self::invoice_number),
-               field("customer_name", &Self::customer_name));
+               field("customer_name", &Self::customer_name), field("error", &Self::error));
 
 }  // namespace qv::models

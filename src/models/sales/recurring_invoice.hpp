@@ -76,6 +76,9 @@ struct GeneratedInvoice {
     std::int64_t invoice_id = 0;
     std::string invoice_number;
     std::string customer_name;  // "" when the schedule has none
+    // Set when this schedule's run failed: the refusal's display text (no
+    // invoice was made; invoice_id 0 and invoice_number "").
+    std::optional<std::string> error;
 };
 QV_JSON_RECORD_DECLARE(GeneratedInvoice);
 

@@ -44,7 +44,9 @@ constexpr std::string_view kVendorUpdateSql =
 
 constexpr std::string_view kVendorListHead =
     "SELECT v.id, v.vendor_number, v.company_name, v.contact_name, v.email, v.phone, v.is_active, "
-    "COALESCE(SUM(b.balance_due), 0) as balance_due FROM vendors v "
+    "ROUND(COALESCE(SUM(b.balance_due), 0) - (SELECT COALESCE(SUM(vc.amount - vc.applied_amount - "
+    "COALESCE(vc.refunded_amount, 0)), 0) FROM vendor_credits vc WHERE vc.vendor_id = v.id "
+    "AND vc.status != 'void'), 2) as balance_due FROM vendors v "
     "LEFT JOIN bills b ON b.vendor_id = v.id AND b.status NOT IN ('paid', 'void')";
 
 // A blank tax id type is stored as "ein".

@@ -68,11 +68,11 @@ DbResult<models::RecurringInvoice> read_recurring_invoice_row(const db::Stmt& st
 Result<models::RecurringInvoice> load_recurring_invoice(db::Connection& conn, std::int64_t id) {
     const std::string not_found = "Recurring invoice " + std::to_string(id) + " not found";
     rows::ColumnLookup cols(kRecurringInvoiceColNames);
-    auto row = conn.query_optional(
-        recurring_schedule_select_sql() + " WHERE ri.id = ?1",
-        [&cols](const db::Stmt& st) { return read_recurring_invoice_row(st, cols); }, id);
-    if (!row || !*row) return fail(AppError::not_found(not_found));
-    return std::move(**row);
+    // A row that is missing is NotFound; one that cannot be read stays a database error.
+    return rows::found_or(conn.query_optional(recurring_schedule_select_sql() + " WHERE ri.id = ?1",
+                                              [&cols](const db::Stmt& st) { return read_recurring_invoice_row(st, cols); },
+                                              id),
+                          not_found);
 }
 
 Result<std::vector<models::RecurringInvoiceListEntry>> fetch_recurring_invoices(

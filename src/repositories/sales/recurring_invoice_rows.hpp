@@ -30,9 +30,9 @@ DbResult<models::RecurringInvoiceListEntry> read_recurring_invoice_list_row(cons
 // row of the statement and reused for the rest.
 DbResult<models::RecurringInvoice> read_recurring_invoice_row(const db::Stmt& st, rows::ColumnLookup& cols);
 
-// One schedule with its customer's name; any failure (an unknown id, a
-// missing customer row, a failing statement) is NotFound
-// "Recurring invoice {id} not found".
+// One schedule with its customer's name; an unknown id (or a missing
+// customer row) is NotFound "Recurring invoice {id} not found"; a row that
+// cannot be read or a failing statement stays a database error.
 Result<models::RecurringInvoice> load_recurring_invoice(db::Connection& conn, std::int64_t id);
 
 // The list, soonest next run first: only the customer's when given, only

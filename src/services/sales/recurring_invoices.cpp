@@ -146,8 +146,9 @@ void email_generated_invoice(db::Database& db, const models::RecurringInvoice& s
 }
 
 // Generation; with `recheck` the schedule is read again inside the
-// transaction and skipped (none given back) when it is no longer active or
-// no longer due on the date it was selected for.
+// transaction and skipped (none given back) when it is gone, no longer active
+// or no longer due on the date it was selected for; a failure to read it
+// fails this schedule's generation.
 Result<std::optional<models::GeneratedInvoice>> generate_one(db::Database& db,
                                                              const models::RecurringInvoice& schedule,
                                                              std::string_view today, bool recheck) {
@@ -171,6 +172,7 @@ Result<std::optional<models::GeneratedInvoice>> generate_one(db::Database& db,
     auto saved = db::with_transaction(db, [&](db::Connection& c) -> Result<std::optional<models::Invoice>> {
         if (recheck) {
             auto now = repo::load_recurring_invoice(c, schedule_id);
+            if (!now && now.error().kind() != AppError::Kind::NotFound) return fail(now.error());
             if (!now || !now->is_active || now->next_run_date != schedule.next_run_date)
                 return std::optional<models::Invoice>();
         }
@@ -254,6 +256,12 @@ Result<std::vector<models::GeneratedInvoice>> process_due_recurring_invoices(db:
         if (!g) {
             std::fprintf(stderr, "Failed to process recurring invoice %lld: %s\n",
                          static_cast<long long>(schedule.id.value_or(0)), format_app_error(g.error()).c_str());
+            // The run's result says which schedule failed and why.
+            models::GeneratedInvoice failed;
+            failed.recurring_invoice_id = schedule.id.value_or(0);
+            failed.customer_name = schedule.customer_name.value_or(std::string());
+            failed.error = format_app_error(g.error());
+            out.push_back(std::move(failed));
             continue;
         }
         if (*g) out.push_back(std::move(**g));

@@ -68,8 +68,9 @@ Result<models::GeneratedInvoice> generate_invoice_from_recurring(db::Database& d
 // One invoice for every schedule due on `today` (active, next run on or
 // before it, no end date or one on or after it), soonest first. A failing
 // schedule is one line "Failed to process recurring invoice {id}: {error}" on
-// standard error and the run goes on; a schedule another run has meanwhile
-// moved on (or switched off) is skipped silently. One run at a time in the
+// standard error and an entry of the result with its `error` (a failure to
+// read the schedule again included), and the run goes on; a schedule another
+// run has meanwhile moved on (or switched off, or deleted) is skipped silently. One run at a time in the
 // process; no lock is held between two schedules.
 Result<std::vector<models::GeneratedInvoice>> process_due_recurring_invoices(db::Database& db,
                                                                              std::string_view today);

@@ -21,8 +21,8 @@ namespace qv::sales {
 
 namespace {
 
-// One reminder run at a time in the process, so two runs never mail the
-// same invoice twice.
+// One reminder run or single send at a time in the process, so two of them
+// never mail the same invoice twice.
 std::mutex& reminder_run_mutex() {
     static std::mutex m;
     return m;
@@ -87,8 +87,11 @@ models::ReminderResult unsent_reminder_outcome(const models::Invoice& invoice, s
     return out;
 }
 
-Result<models::ReminderResult> send_invoice_reminder(db::Database& db, std::int64_t invoice_id,
-                                                     const ReminderSender& sender, std::string_view today) {
+namespace {
+
+// One reminder for the invoice; the caller holds the reminder run lock.
+Result<models::ReminderResult> send_reminder_holding_run_lock(db::Database& db, std::int64_t invoice_id,
+                                                              const ReminderSender& sender, std::string_view today) {
     auto inv = repo::load_invoice(db, invoice_id);
     if (!inv) return fail(inv.error());
     auto settings = settings::load_company_settings(db);
@@ -120,6 +123,19 @@ Result<models::ReminderResult> send_invoice_reminder(db::Database& db, std::int6
     return out;
 }
 
+}  // namespace
+
+Result<models::ReminderResult> send_invoice_reminder(db::Database& db, std::int64_t invoice_id,
+                                                     const ReminderSender& sender, std::string_view today) {
+    std::unique_lock run(reminder_run_mutex(), std::try_to_lock);
+    if (!run.owns_lock()) {
+        auto inv = repo::load_invoice(db, invoice_id);
+        if (!inv) return fail(inv.error());
+        return unsent_reminder_outcome(*inv, std::string(kRemindersBeingSent));
+    }
+    return send_reminder_holding_run_lock(db, invoice_id, sender, today);
+}
+
 Result<models::ReminderRunResult> run_pending_reminders(db::Database& db, const ReminderSender& sender,
                                                         std::string_view today) {
     std::lock_guard run(reminder_run_mutex());
@@ -130,7 +146,7 @@ Result<models::ReminderRunResult> run_pending_reminders(db::Database& db, const 
     auto due = invoices_due_for_reminder(db, today);
     if (!due) return fail(due.error());
     for (const models::Invoice& inv : *due) {
-        auto outcome = send_invoice_reminder(db, inv.id.value_or(0), sender, today);
+        auto outcome = send_reminder_holding_run_lock(db, inv.id.value_or(0), sender, today);
         models::ReminderResult r =
             outcome ? std::move(*outcome) : unsent_reminder_outcome(inv, format_app_error(outcome.error()));
         ++(r.success ? out.sent : out.failed);

@@ -26,6 +26,10 @@ struct EmailSendResult;
 
 namespace qv::sales {
 
+// The outcome of a single send while reminders are already going out.
+inline constexpr std::string_view kRemindersBeingSent =
+    "Payment reminders are being sent right now. This one was not sent; try again in a moment.";
+
 // Sends one e-mail: success false with a message for what the user can fix
 // (not set up, an SMTP failure); an error for a failure of the program.
 using ReminderSender = std::function<Result<models::EmailSendResult>(const models::SendEmailRequest&)>;
@@ -59,7 +63,9 @@ models::ReminderResult unsent_reminder_outcome(const models::Invoice& invoice, s
 // (count + 1, the next date from the schedule on `today`) and the outcome is
 // "Reminder emailed to {address}.". Errors: loading the invoice, the settings
 // or the customer, the sender's error, and a failure to record after the
-// e-mail went (the old next date stays, so the next run sends again).
+// e-mail went (the old next date stays, so the next run sends again). It takes
+// the reminder run's lock: while a run or another send holds it, the outcome
+// is kRemindersBeingSent with nothing sent, so two sends at once send once.
 Result<models::ReminderResult> send_invoice_reminder(db::Database& db, std::int64_t invoice_id,
                                                      const ReminderSender& sender, std::string_view today);
 

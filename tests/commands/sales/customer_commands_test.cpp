@@ -74,10 +74,12 @@ TEST_F(CustomerCommandsTest, ListAnswersRowsWithBalances) {
     customer("Retired");
     company.exec("UPDATE customers SET is_active = 0 WHERE company_name = 'Retired'");
     company.exec("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, balance_due) "
-                 "VALUES ('I-1', " + std::to_string(acme) + ", '2026-01-01', '2026-01-31', 'draft', 12.5)");
+                 "VALUES ('I-1', " + std::to_string(acme) + ", '2026-01-01', '2026-01-31', 'draft', 12.5), "
+                 "('I-2', " + std::to_string(acme) + ", '2026-01-01', '2026-01-31', 'sent', 7.5)");
+    // The draft is not on the books and owes nothing yet.
     EXPECT_EQ(ok("get_customers", R"({"filter":{"is_active":true}})"),
               R"([{"id":1,"customer_number":null,"display_name":"Acme","email":null,"phone":null,)"
-              R"("balance_due":12.5,"is_active":true}])");
+              R"("balance_due":7.5,"is_active":true}])");
     EXPECT_EQ(ok("get_customers", R"({"filter":{"is_active":false}})"),
               R"([{"id":2,"customer_number":null,"display_name":"Retired","email":null,"phone":null,)"
               R"("balance_due":0.0,"is_active":false}])");

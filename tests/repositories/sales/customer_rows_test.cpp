@@ -63,7 +63,7 @@ protected:
     }
 };
 
-TEST_F(CustomerRowsTest, ListSortsByCompanyElseLastFirstAndSumsOpenInvoices) {
+TEST_F(CustomerRowsTest, ListSortsByCompanyElseLastFirstAndSumsInvoicesOnTheBooks) {
     const auto acme = add("company_name", "'Acme'");
     add("first_name, last_name", "'Mara', 'Quill'");
     add("last_name", "'Quill'");
@@ -79,7 +79,7 @@ TEST_F(CustomerRowsTest, ListSortsByCompanyElseLastFirstAndSumsOpenInvoices) {
     EXPECT_EQ(names({}), "Quill|Zoe|Acme|beta|Pyle|Mara Quill");
     const auto rows = list({});
     ASSERT_EQ(rows.size(), 6u);
-    EXPECT_DOUBLE_EQ(rows[2].balance_due, 125.5);
+    EXPECT_DOUBLE_EQ(rows[2].balance_due, 25.5);  // the draft is not on the books
     EXPECT_DOUBLE_EQ(rows[3].balance_due, 0.0);
     EXPECT_FALSE(rows[3].is_active);
     EXPECT_TRUE(rows[2].is_active);

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -454,6 +455,42 @@ TEST_F(ReminderRuns, TwoRunsAtOnceRemindEachInvoiceOnce) {
     for (auto& t : runs) t.join();
     EXPECT_EQ(sends.load(), 4);
     EXPECT_EQ(co.scalar_int("SELECT SUM(reminder_count) FROM invoices"), 4);
+}
+
+TEST_F(ReminderRuns, TwoSendsAtOnceAndASendDuringARunSendOnce) {
+    const auto inv = open_invoice(100, "2026-03-10");
+    for (const bool during_run : {false, true}) {
+        std::atomic<int> sends{0};
+        std::atomic<bool> entered{false}, second_done{false};
+        const sales::ReminderSender slow = [&](const models::SendEmailRequest& r) -> Result<models::EmailSendResult> {
+            ++sends;
+            entered = true;
+            for (int i = 0; i < 400 && !second_done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            models::EmailSendResult out;
+            out.success = true;
+            out.message = "Emailed to " + r.recipient_email;
+            return out;
+        };
+        co.exec("UPDATE invoices SET next_reminder_date = NULL, reminder_count = 0");
+        std::thread first([&] {
+            if (during_run) (void)sales::run_pending_reminders(co.db(), slow, "2026-03-01");
+            else (void)sales::send_invoice_reminder(co.db(), *inv.id, slow, "2026-03-01");
+        });
+        for (int i = 0; i < 400 && !entered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        auto second = sales::send_invoice_reminder(co.db(), *inv.id, slow, "2026-03-01");
+        second_done = true;
+        first.join();
+        ASSERT_TRUE(second) << second.error().message();
+        EXPECT_FALSE(second->success) << during_run;
+        EXPECT_EQ(second->message, sales::kRemindersBeingSent) << during_run;
+        EXPECT_EQ(sends.load(), 1) << during_run;
+        EXPECT_EQ(co.scalar_int("SELECT reminder_count FROM invoices WHERE id = " + std::to_string(*inv.id)), 1)
+            << during_run;
+    }
+    // Once nothing else is sending, a single send goes out again.
+    auto again = sales::send_invoice_reminder(co.db(), *inv.id, fake(), "2026-03-01");
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->success) << again->message;
 }
 
 TEST_F(ReminderRuns, AnErrorForOneInvoiceIsItsFailedOutcome) {

@@ -168,9 +168,15 @@ TEST_F(RecurringInvoices, TheDueRunTakesDueSchedulesOnceInOrder) {
     auto run = sales::process_due_recurring_invoices(co.db(), "2025-03-15");
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(run) << run.error().message();
-    ASSERT_EQ(run->size(), 2u);
+    // The broken schedule's failure is part of the run's result, in its place.
+    ASSERT_EQ(run->size(), 3u);
     EXPECT_EQ((*run)[0].recurring_invoice_id, first);
-    EXPECT_EQ((*run)[1].recurring_invoice_id, later);
+    EXPECT_FALSE((*run)[0].error);
+    EXPECT_EQ((*run)[1].recurring_invoice_id, broken);
+    ASSERT_TRUE((*run)[1].error);
+    EXPECT_TRUE((*run)[1].error->starts_with("Validation error: ")) << *(*run)[1].error;
+    EXPECT_EQ((*run)[1].invoice_id, 0);
+    EXPECT_EQ((*run)[2].recurring_invoice_id, later);
     EXPECT_NE(err.find("Failed to process recurring invoice " + std::to_string(broken) + ": Validation error: "),
               std::string::npos)
         << err;
@@ -187,6 +193,26 @@ TEST_F(RecurringInvoices, TheDueRunTakesDueSchedulesOnceInOrder) {
     std::vector<std::int64_t> ids;
     for (const auto& e : *listed) ids.push_back(e.id);
     EXPECT_EQ(ids, (std::vector<std::int64_t>{ended, broken}));
+}
+
+TEST_F(RecurringInvoices, AScheduleThatCannotBeReadAgainFailsItsRunInsteadOfBeingSkipped) {
+    const auto first = schedule("2025-03-01", worked_template(rate_id));
+    const auto second = schedule("2025-03-02", worked_template(rate_id));
+    const auto deleted = schedule("2025-03-03", worked_template(rate_id));
+    // Once the first invoice is stored, the second schedule's row no longer reads and the third is gone.
+    co.exec("CREATE TRIGGER spoil_schedule AFTER INSERT ON invoices BEGIN "
+            "UPDATE recurring_invoices SET next_run_date = x'00ff' WHERE id = " + std::to_string(second) + "; "
+            "DELETE FROM recurring_invoices WHERE id = " + std::to_string(deleted) + "; END");
+    testing::internal::CaptureStderr();
+    auto run = sales::process_due_recurring_invoices(co.db(), "2025-03-15");
+    (void)testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(run) << run.error().message();
+    ASSERT_EQ(run->size(), 2u);
+    EXPECT_EQ((*run)[0].recurring_invoice_id, first);
+    EXPECT_FALSE((*run)[0].error);
+    EXPECT_EQ((*run)[1].recurring_invoice_id, second);
+    ASSERT_TRUE((*run)[1].error) << "the unreadable schedule was taken as a skip";
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM invoices"), 1);
 }
 
 TEST_F(RecurringInvoices, TwoRunsAtOnceMakeOneInvoicePerSchedule) {

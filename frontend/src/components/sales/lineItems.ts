@@ -24,6 +24,8 @@ export interface EditorLine {
   class_id?: number | null
   line_total: number
   attributes?: LineAttribute[]
+  /** Set once the user picked or cleared the line's rate; item picks then keep it. */
+  tax_rate_chosen?: boolean
   [other: string]: unknown
 }
 
@@ -40,6 +42,7 @@ export interface EditorService {
   code?: string | null
   description?: string | null
   default_price?: number | null
+  is_taxable?: boolean
   is_active?: boolean
 }
 
@@ -52,6 +55,7 @@ export interface EditorProduct {
   track_inventory?: boolean
   quantity_on_hand?: number | null
   is_service?: boolean
+  is_taxable?: boolean
   is_active?: boolean
 }
 
@@ -111,21 +115,53 @@ export function enterNumber(line: EditorLine, field: NumberField, text: string, 
   return recomputeLine({ ...line, [field]: value }, rates, field === 'tax_amount')
 }
 
-/** Choosing a rate sets it and recomputes the tax; "No tax" (null) clears it and keeps the tax amount. */
+/**
+ * Choosing a rate sets it and recomputes the tax; "No tax" (null) clears it and keeps the tax amount. Either way
+ * the line remembers that its rate was the user's choice, so a later item pick leaves it alone.
+ */
 export function chooseTaxRate(line: EditorLine, rateId: number | null, rates: EditorTaxRate[]): EditorLine {
-  return recomputeLine({ ...line, tax_rate_id: rateId }, rates, rateId === null)
+  return recomputeLine({ ...line, tax_rate_id: rateId, tax_rate_chosen: true }, rates, rateId === null)
 }
 
-/** A service pick: its description (else name) and default price; quantity, discount, rate, class and details stay. */
-export function pickService(line: EditorLine, service: EditorService, rates: EditorTaxRate[]): EditorLine {
+/**
+ * The rate an item pick gives the line: `itemRate` (the document's rate, null for none or a tax-exempt
+ * customer) when the item is taxable and the line has no rate that it got from the user; otherwise the line's own.
+ */
+export function rateAfterPick(line: EditorLine, taxable: boolean | undefined, itemRate: number | null | undefined): number | null | undefined {
+  if (line.tax_rate_id !== null && line.tax_rate_id !== undefined) return line.tax_rate_id
+  if (line.tax_rate_chosen === true || taxable === false || itemRate === null || itemRate === undefined) return line.tax_rate_id
+  return itemRate
+}
+
+/**
+ * A service pick: its description (else name) and default price; a taxable service on a line without a rate takes
+ * `itemRate`; quantity, discount, class and details stay.
+ */
+export function pickService(line: EditorLine, service: EditorService, rates: EditorTaxRate[], itemRate: number | null = null): EditorLine {
   const description = (service.description ?? '').trim() !== '' ? String(service.description) : service.name
-  return recomputeLine({ ...line, service_id: service.id, product_id: null, description, unit_price: fieldNumber(service.default_price) }, rates)
+  const taxRate = rateAfterPick(line, service.is_taxable, itemRate)
+  return recomputeLine({
+    ...line, service_id: service.id, product_id: null, description, unit_price: fieldNumber(service.default_price), tax_rate_id: taxRate,
+  }, rates)
 }
 
-/** A product pick: its description (else name) and unit price; the rest of the line stays. */
-export function pickProduct(line: EditorLine, product: EditorProduct, rates: EditorTaxRate[]): EditorLine {
+/** A product pick: its description (else name) and unit price, and the rate as for a service; the rest stays. */
+export function pickProduct(line: EditorLine, product: EditorProduct, rates: EditorTaxRate[], itemRate: number | null = null): EditorLine {
   const description = (product.description ?? '').trim() !== '' ? String(product.description) : product.name
-  return recomputeLine({ ...line, product_id: product.id, service_id: null, description, unit_price: fieldNumber(product.unit_price) }, rates)
+  const taxRate = rateAfterPick(line, product.is_taxable, itemRate)
+  return recomputeLine({
+    ...line, product_id: product.id, service_id: null, description, unit_price: fieldNumber(product.unit_price), tax_rate_id: taxRate,
+  }, rates)
+}
+
+/**
+ * The rate a taxable item takes on a document: none for a tax-exempt customer; else the document's own rate, or
+ * ("Use the default") the customer's.
+ */
+export function documentItemRate(documentRateId: number | null | undefined, customer: { tax_rate_id?: number | null; tax_exempt?: boolean } | null): number | null {
+  if (customer?.tax_exempt === true) return null
+  if (documentRateId !== null && documentRateId !== undefined) return documentRateId
+  return customer?.tax_rate_id ?? null
 }
 
 /** The list without line `index`, renumbered 1..n in list order. */
@@ -210,4 +246,31 @@ export function stockWarning(line: EditorLine, products: EditorProduct[]): strin
 /** The Tax select's text of a rate. */
 export function rateOptionText(rate: EditorTaxRate): string {
   return `${rate.name} (${rate.rate}%)`
+}
+
+/** Where the floating item picker goes: `top` or `bottom` (px from the window's edge), `left` and `width`. */
+export interface PickerPlacement {
+  top: number | null
+  bottom: number | null
+  left: number
+  width: number
+}
+
+/** The picker's tallest size; it scrolls inside beyond that. */
+export const PICKER_MAX_HEIGHT = 360
+
+/**
+ * The picker's place for an item button at `button` (its window rectangle) in a window of `view`: 4 px below the
+ * button, left-aligned with it and at least 320 px wide, kept inside the window (8 px margin); when there is no room
+ * below and more above, it opens above the button instead.
+ */
+export function pickerPlacement(button: { top: number; bottom: number; left: number; width: number },
+  view: { width: number; height: number }): PickerPlacement {
+  const margin = 8
+  const width = Math.min(Math.max(button.width, 320), Math.max(view.width - 2 * margin, 0))
+  const left = Math.max(margin, Math.min(button.left, view.width - width - margin))
+  const below = view.height - button.bottom - 4 - margin
+  const above = button.top - 4 - margin
+  if (below < PICKER_MAX_HEIGHT && above > below) return { top: null, bottom: view.height - button.top + 4, left, width }
+  return { top: button.bottom + 4, bottom: null, left, width }
 }

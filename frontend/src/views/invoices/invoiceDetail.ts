@@ -1,7 +1,7 @@
 // The rules of the invoice page that do not need the screen: which buttons a
 // state offers, what a payment row offers, the deposit target of a payment,
 // and the texts of the confirmations.
-import type { InvoicePayment } from '../../stores/invoice'
+import { invoiceStatusLabel, type InvoicePayment } from '../../stores/invoice'
 
 export interface InvoiceState {
   status: string
@@ -78,10 +78,9 @@ export function detailText(attributes: Array<{ label?: string; value?: string }>
     .join(';  ')
 }
 
-/** The status as the page shows it: first letter upper-cased. */
+/** The status as the page shows it, in words. */
 export function statusLabel(status: string | null | undefined): string {
-  const s = status ?? ''
-  return s.charAt(0).toUpperCase() + s.slice(1)
+  return invoiceStatusLabel(status)
 }
 
 /** The suggested file name of the PDF download. */

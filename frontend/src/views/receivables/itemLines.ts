@@ -18,6 +18,8 @@ export interface ItemLine {
   tax_rate_id: number | null
   /** Credits only: goods that came back and can be sold again (product lines). */
   restock?: boolean
+  /** Set once the user chose or cleared the rate; item picks then keep it. */
+  rate_chosen?: boolean
 }
 
 export interface TaxRateRow {
@@ -40,6 +42,7 @@ export interface ServiceRow {
   id: number
   name: string
   default_price?: number | null
+  is_taxable?: boolean
 }
 
 export function blankItemLine(withRestock = false): ItemLine {
@@ -93,30 +96,44 @@ export function linesComplete(lines: ItemLine[]): boolean {
 }
 
 /**
- * Sets a line after its item was picked. A product gives its name, its price
- * and, when taxable, the active default rate (none otherwise); with restock
- * lines it also sets restock to whether the product tracks inventory. A
- * service gives its name and default price and keeps the tax rate; it clears
- * restock. No item leaves the line as it is.
+ * Sets a line after its item was picked: a product gives its name and price (and, with restock lines, restock when
+ * it tracks inventory); a service its name and default price (restock cleared). The rate: a line whose rate the user
+ * chose or cleared keeps it; otherwise a taxable item on a line without a rate takes `itemRate` (null: none, as
+ * for a tax-exempt customer; undefined: the active default rate), and an item that is not taxable clears it. No
+ * item leaves the line as it is.
  */
-export function pickItem(line: ItemLine, products: ProductRow[], services: ServiceRow[], rates: TaxRateRow[]): void {
+export function pickItem(line: ItemLine, products: ProductRow[], services: ServiceRow[], rates: TaxRateRow[], itemRate?: number | null): void {
   const pick = parseItem(line.item)
   if (!pick) return
+  let taxable: boolean
   if (pick.kind === 'p') {
     const p = products.find((x) => x.id === pick.id)
     if (!p) return
     line.description = p.name
     line.unit_price = p.unit_price ?? 0
-    const dflt = rates.find((r) => r.is_default && r.is_active !== false)
-    line.tax_rate_id = p.is_taxable !== false && dflt ? dflt.id : null
+    taxable = p.is_taxable !== false
     if (line.restock !== undefined) line.restock = !!p.track_inventory
   } else {
     const s = services.find((x) => x.id === pick.id)
     if (!s) return
     line.description = s.name
     line.unit_price = s.default_price ?? 0
+    taxable = s.is_taxable !== false
     if (line.restock !== undefined) line.restock = false
   }
+  if (line.rate_chosen === true) return
+  if (!taxable) {
+    line.tax_rate_id = null
+  } else if (line.tax_rate_id === null) {
+    const dflt = rates.find((r) => r.is_default && r.is_active !== false)
+    line.tax_rate_id = itemRate === undefined ? (dflt ? dflt.id : null) : itemRate
+  }
+}
+
+/** The rate a taxable item takes on a receipt or credit: none for a tax-exempt customer, else the customer's, else the default. */
+export function customerItemRate(customer: { tax_rate_id?: number | null; tax_exempt?: boolean } | null): number | null | undefined {
+  if (customer?.tax_exempt === true) return null
+  return customer?.tax_rate_id ?? undefined
 }
 
 export interface SentItemLine {

@@ -306,3 +306,8 @@ export function returnCheckLabel(p: ReceivedPaymentRow): string {
   const ref = p.reference_number ? ` (check ${p.reference_number})` : ''
   return `${p.receipt_number}${ref} for ${formatCurrency(p.amount)} from ${p.customer_name}`
 }
+
+/** The line shown when nothing is open to pay but the customer has drafts. */
+export function onlyDraftsText(customerName: string): string {
+  return `${customerName} has only draft invoices. Send one to take a payment against it.`
+}

@@ -3,6 +3,7 @@
 // question, the next-number hints, the reminder bullets, the result texts of
 // the manual actions and of the nonprofit chart set-up. No page needed.
 import { formatPlainAmount } from '../../../composables/useMoneyFormat'
+import { US_STATES as STATE_LIST } from '../../../composables/usStates'
 
 /** The company settings record as the screen edits and saves it whole. */
 export interface CompanySettingsRecord {
@@ -82,18 +83,7 @@ export const MONTHS: ReadonlyArray<string> = [
 ]
 
 /** The 50 states and the District of Columbia, by name. */
-export const US_STATES: ReadonlyArray<{ code: string; name: string }> = [
-  ['AL', 'Alabama'], ['AK', 'Alaska'], ['AZ', 'Arizona'], ['AR', 'Arkansas'], ['CA', 'California'], ['CO', 'Colorado'],
-  ['CT', 'Connecticut'], ['DE', 'Delaware'], ['DC', 'District of Columbia'], ['FL', 'Florida'], ['GA', 'Georgia'],
-  ['HI', 'Hawaii'], ['ID', 'Idaho'], ['IL', 'Illinois'], ['IN', 'Indiana'], ['IA', 'Iowa'], ['KS', 'Kansas'],
-  ['KY', 'Kentucky'], ['LA', 'Louisiana'], ['ME', 'Maine'], ['MD', 'Maryland'], ['MA', 'Massachusetts'], ['MI', 'Michigan'],
-  ['MN', 'Minnesota'], ['MS', 'Mississippi'], ['MO', 'Missouri'], ['MT', 'Montana'], ['NE', 'Nebraska'], ['NV', 'Nevada'],
-  ['NH', 'New Hampshire'], ['NJ', 'New Jersey'], ['NM', 'New Mexico'], ['NY', 'New York'], ['NC', 'North Carolina'],
-  ['ND', 'North Dakota'], ['OH', 'Ohio'], ['OK', 'Oklahoma'], ['OR', 'Oregon'], ['PA', 'Pennsylvania'],
-  ['RI', 'Rhode Island'], ['SC', 'South Carolina'], ['SD', 'South Dakota'], ['TN', 'Tennessee'], ['TX', 'Texas'],
-  ['UT', 'Utah'], ['VT', 'Vermont'], ['VA', 'Virginia'], ['WA', 'Washington'], ['WV', 'West Virginia'],
-  ['WI', 'Wisconsin'], ['WY', 'Wyoming'],
-].map(([code, name]) => ({ code, name }))
+export const US_STATES: ReadonlyArray<{ code: string; name: string }> = STATE_LIST.map(([code, name]) => ({ code, name }))
 
 const TO_NONPROFIT =
   'Your reports will be renamed to non-profit wording: Balance Sheet becomes Statement of Financial Position, Profit & Loss '

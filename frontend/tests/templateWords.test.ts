@@ -1,0 +1,69 @@
+import { describe, expect, it } from 'vitest'
+import { readdirSync, readFileSync, statSync } from 'node:fs'
+import { join, relative } from 'node:path'
+import { formatTimestamp } from '../src/composables/useDates'
+import { statusWord } from '../src/composables/statusWords'
+
+// A template binding that shows a stored date or status as it is stored: a
+// bare field path ending in _date, _at or .date, or in .status / _status.
+const RAW_DATE = /\{\{\s*[A-Za-z_$][\w$.?]*(?:_date|_at|\.date)\s*\}\}/g
+const RAW_STATUS = /\{\{\s*[A-Za-z_$][\w$.?]*(?:\.status|_status)\s*\}\}/g
+
+// Screens not yet moved to the date formatter and the status words. The list
+// only shrinks: a file that is mended must leave it, and no other file may
+// show a raw date or status.
+const NOT_YET_WORDED = new Set([
+  'components/banking/PrintRegisterChecksDialog.vue',
+  'components/sales/InvoicePrintTemplate.vue',
+  'views/banking/BankAccountTransactionsView.vue',
+  'views/banking/BankRegisterView.vue',
+  'views/banking/DepositsView.vue',
+  'views/banking/ImportTransactionsView.vue',
+  'views/banking/ReconciliationReportView.vue',
+  'views/banking/StatementReconciliationView.vue',
+  'views/expenses/PayBillsView.vue',
+  'views/expenses/VendorCreditsView.vue',
+  'views/ledger/FixedAssetsView.vue',
+  'views/ledger/RecurringJournalEntriesView.vue',
+  'views/receivables/CustomerStatementsView.vue',
+  'views/receivables/SalesReceiptsView.vue',
+  'views/sales/EstimatePrintTemplate.vue',
+  'views/sales/InventoryValuationView.vue',
+  'views/settings/CurrenciesView.vue',
+  'views/settings/OpeningBalancesView.vue',
+  'components/shared/PartyCreditsCard.vue',
+])
+
+function vueFiles(dir: string): string[] {
+  return readdirSync(dir).flatMap((name) => {
+    const path = join(dir, name)
+    if (statSync(path).isDirectory()) return vueFiles(path)
+    return name.endsWith('.vue') ? [path] : []
+  })
+}
+
+describe('dates and statuses in words on every screen', () => {
+  it('no template shows a stored date or status raw, beyond the screens not yet moved', () => {
+    const root = join(__dirname, '../src')
+    const raw = new Map<string, string[]>()
+    for (const path of [...vueFiles(join(root, 'views')), ...vueFiles(join(root, 'components'))]) {
+      const text = readFileSync(path, 'utf8')
+      const at = text.indexOf('<template>')
+      const template = at < 0 ? '' : text.slice(at)
+      const found = [...(template.match(RAW_DATE) ?? []), ...(template.match(RAW_STATUS) ?? [])]
+      if (found.length > 0) raw.set(relative(root, path).split('\\').join('/'), found)
+    }
+    const unexpected = [...raw.entries()].filter(([file]) => !NOT_YET_WORDED.has(file))
+    expect(unexpected, 'raw bindings outside the list').toEqual([])
+    const mended = [...NOT_YET_WORDED].filter((file) => !raw.has(file))
+    expect(mended, 'mended screens still on the list').toEqual([])
+  })
+
+  it('shows timestamps in local time in one form and statuses in words', () => {
+    const stamp = formatTimestamp('2026-03-03 16:05:00')
+    expect(stamp).toMatch(/^Mar \d, 2026, \d{1,2}:\d{2} (AM|PM)$/)
+    expect(formatTimestamp('2026-03-03')).toBe('Mar 3, 2026')
+    expect(formatTimestamp('not a time')).toBe('not a time')
+    expect([statusWord('open'), statusWord('in_progress'), statusWord(''), statusWord(null)]).toEqual(['Open', 'In progress', '', ''])
+  })
+})
