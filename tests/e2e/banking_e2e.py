@@ -249,14 +249,14 @@ fill($('input[name=split_amount]', b), '39.99');
     js(wd, "byText('[data-test=review] button', 'Upload Different File').click();")
     drop_file(wd, "download.qfx", TWO_ACCOUNTS)
     refusal = settle(wd, "const e = $('[data-test=error]'); return e ? e.textContent.trim() : null;", "the refusal of two accounts")
-    check(refusal == "Failed to parse file: Validation error: This file holds statements for 2 accounts: account …1234 (checking), "
+    check(refusal == "This file holds statements for 2 accounts: account …1234 (checking), "
                      "account …5678 (savings). Download one account at a time, then import it."
           and not js(wd, "return !!$('[data-test=review]');"),
           f"a download of two accounts is refused naming both and stays on Upload ({refusal})")
     screenshot(wd, shots, "import-two-accounts", "bank-import")
     import_statement(wd, bank_id, "bad.csv", BAD_STATEMENT)
     refusal = settle(wd, "const e = $('[data-test=error]'); return e ? e.textContent.trim() : null;", "the refusal of the bad file")
-    check(refusal.startswith("Failed to parse file: ") and "Line 3" in refusal and not js(wd, "return !!$('[data-test=review]');"),
+    check("Line 3" in refusal and not refusal.startswith(("Failed", "Validation error")) and not js(wd, "return !!$('[data-test=review]');"),
           f"a bad date on line 3 is refused naming the line and stays on Upload ({refusal})")
     screenshot(wd, shots, "import-refused", "bank-import")
     drop_file(wd, "notes.txt", "hello")

@@ -215,7 +215,7 @@ def credit_flow(wd, shots, birch_bill):
     check(js(wd, "return $('input[name=refund_amount]').value;") == "70", "the refund proposes the remaining 70.00")
     js(wd, "fill($('input[name=refund_amount]'), '80'); $('[data-test=refund-submit]').click();")
     refusal = take_message(wd)
-    check(refusal == "Failed to record the refund: Validation error: Only 70.00 of this credit is still outstanding — 30.00 has been applied to bills and 0.00 already refunded.",
+    check(refusal == "Only 70.00 of this credit is still outstanding — 30.00 has been applied to bills and 0.00 already refunded.",
           f"refunding 80.00 of 70.00 is refused ({refusal})")
     js(wd, "$('[data-test=credits-table]').scrollIntoView();")
     screenshot(wd, shots, "vendor-credits", "vendor-credits")

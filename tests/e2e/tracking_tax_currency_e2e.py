@@ -330,7 +330,7 @@ def sales_tax(wd, shots):
     question = take_message(wd)
     check(question == 'Are you sure you want to delete "State X"? This action cannot be undone.', f"deleting asks first ({question})")
     alert = take_message(wd)
-    check(alert == "Failed to delete jurisdiction: Validation error: Cannot delete jurisdiction with existing filings. Deactivate it instead.",
+    check(alert == "Cannot delete jurisdiction with existing filings. Deactivate it instead.",
           f"the alert shows the command's refusal ({alert})")
     check(js(wd, "return !!$('[data-jurisdiction=\"State X\"]');") is True, "State X is still listed")
 
