@@ -13,25 +13,7 @@ const RAW_STATUS = /\{\{\s*[A-Za-z_$][\w$.?]*(?:\.status|_status)\s*\}\}/g
 // only shrinks: a file that is mended must leave it, and no other file may
 // show a raw date or status.
 const NOT_YET_WORDED = new Set([
-  'components/banking/PrintRegisterChecksDialog.vue',
   'components/sales/InvoicePrintTemplate.vue',
-  'views/banking/BankAccountTransactionsView.vue',
-  'views/banking/BankRegisterView.vue',
-  'views/banking/DepositsView.vue',
-  'views/banking/ImportTransactionsView.vue',
-  'views/banking/ReconciliationReportView.vue',
-  'views/banking/StatementReconciliationView.vue',
-  'views/expenses/PayBillsView.vue',
-  'views/expenses/VendorCreditsView.vue',
-  'views/ledger/FixedAssetsView.vue',
-  'views/ledger/RecurringJournalEntriesView.vue',
-  'views/receivables/CustomerStatementsView.vue',
-  'views/receivables/SalesReceiptsView.vue',
-  'views/sales/EstimatePrintTemplate.vue',
-  'views/sales/InventoryValuationView.vue',
-  'views/settings/CurrenciesView.vue',
-  'views/settings/OpeningBalancesView.vue',
-  'components/shared/PartyCreditsCard.vue',
 ])
 
 function vueFiles(dir: string): string[] {
