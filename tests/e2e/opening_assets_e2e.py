@@ -131,7 +131,7 @@ def scenario(wd, shots):
     js(wd, "byText('[data-test=invoice-add] button', 'Add').click();")
     settle(wd, "return $$('[data-test=opening-invoices] tbody tr').length === 1;", "the opening invoice listed")
     inv = js(wd, "return [...$('[data-test=opening-invoices] tbody tr').cells].map(c => c.textContent.trim());")
-    check(inv == ["OB-17", "Acme Supply", "2024-12-31", "$1,250.00", "$1,250.00 still owed"], f"the opening invoice is listed ({inv})")
+    check(inv == ["OB-17", "Acme Supply", "Dec 31, 2024", "$1,250.00", "$1,250.00 still owed"], f"the opening invoice is listed ({inv})")
 
     js(wd, "choose($('[data-test=bill-add] select'), 'Paper Mill'); fill($('[data-test=bill-add] input[type=number]'), '800');")
     set_date(wd, "[data-test=bill-add] .date-input input", "12/31/2024")
@@ -139,7 +139,7 @@ def scenario(wd, shots):
     js(wd, "byText('[data-test=bill-add] button', 'Add').click();")
     settle(wd, "return $$('[data-test=opening-bills] tbody tr').length === 1;", "the opening bill listed")
     bill = js(wd, "return [...$('[data-test=opening-bills] tbody tr').cells].map(c => c.textContent.trim());")
-    check(bill[1:] == ["Paper Mill", "2024-12-31", "$800.00", "$800.00 still owed"] and bill[0] != "",
+    check(bill[1:] == ["Paper Mill", "Dec 31, 2024", "$800.00", "$800.00 still owed"] and bill[0] != "",
           f"the opening bill is listed with the next bill number ({bill})")
     balance = settle(wd, "return (() => { const b = $('[data-test=equity-balance]'); return b && b.textContent.trim() === '$5,450.00' ? b.textContent.trim() : null; })();",
                      "the equity balance of 5,000 + 1,250 - 800")

@@ -399,7 +399,7 @@ choose($('select[name=decimal_places]', d), '3');
     js(wd, "byText('[data-test=rate-dialog] button', 'Save Rate').click();")
     settle(wd, "return !$('[data-test=rate-dialog]') && $$('[data-rate=\"EUR-USD\"]').length === 1;", "the rate listed")
     rate = js(wd, "return [...$('[data-rate=\"EUR-USD\"]').cells].map(c => c.textContent.trim());")
-    check(rate[:5] == ["EUR", "USD", "1.250000", date, "manual"], f"the EUR to USD rate is listed with 6 decimals ({rate})")
+    check(rate[:5] == ["EUR", "USD", "1.250000", "Mar 1, 2026", "manual"], f"the EUR to USD rate is listed with 6 decimals ({rate})")
     open_rate(wd, "EUR", "USD", "1.3", date)
     js(wd, "byText('[data-test=rate-dialog] button', 'Save Rate').click();")
     settle(wd, "return !$('[data-test=rate-dialog]') && $('[data-rate=\"EUR-USD\"]').cells[2].textContent.trim() === '1.300000';",
