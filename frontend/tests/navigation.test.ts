@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { NAV_GROUPS, activeEntry, builtGroups, initialExpanded } from '../src/navigation/navGroups'
-import { avatarInitials } from '../src/navigation/companyCard'
+import { avatarInitials, companyMenuName } from '../src/navigation/companyCard'
 import { paletteEntries, scoreEntry, searchPalette } from '../src/navigation/palette'
 import { wordLabel } from '../src/composables/useNonprofitWording'
 
@@ -127,5 +127,14 @@ describe('the routed screen for another record', () => {
       [{ name: 'register-check', path: '/banking/accounts/1/checks' }, { name: 'register-check', path: '/banking/accounts/1/checks/12' }, true],
     ]
     for (const [a, b, same] of cases) expect(screenKey(a) === screenKey(b), `${a.path} → ${b.path}`).toBe(same)
+  })
+})
+
+describe('the company menu', () => {
+  it("names the open company by its settings' name and the others by the list's", () => {
+    expect(companyMenuName({ name: 'My Company', is_active: true }, 'Acme Widgets LLC')).toBe('Acme Widgets LLC')
+    expect(companyMenuName({ name: 'Zenith', is_active: false }, 'Acme Widgets LLC')).toBe('Zenith')
+    expect(companyMenuName({ name: 'My Company', is_active: true }, '')).toBe('My Company')
+    expect(companyMenuName(null, 'Acme Widgets LLC')).toBe('Acme Widgets LLC')
   })
 })

@@ -162,6 +162,12 @@ def first_start(driver, binary, shots):
     check(wait_until("the card", lambda: text_of(driver, ".company-name") == "Acme Widgets LLC", 10),
           "the company card shows the saved name")
     check(text_of(driver, ".avatar") == "AW", "the avatar reads AW")
+    click(driver, ".company-card")
+    menu_names = "return [...document.querySelectorAll('.company-menu .menu-item span')].map((e) => e.textContent.trim());"
+    wait_until("the company menu", lambda: "Acme Widgets LLC" in (driver.execute(menu_names) or []), 10)
+    names = driver.execute(menu_names)
+    check("Acme Widgets LLC" in names and "My Company" not in names, f"the company menu names the company ({names})")
+    click(driver, ".company-card")
     check(text_of(driver, ".page-title") == "Quorvane", "the header shows the page title")
     check(find(driver, "nav.sidebar .brand") is not None and find(driver, ".company-card") is not None,
           "the sidebar shows the brand and the company card")

@@ -22,3 +22,13 @@ export function fiscalYearLabel(startMonth: number | null | undefined, now: Date
   const base = now.getMonth() + 1 >= m ? year : year - 1
   return `FY ${m > 1 ? base + 1 : base}`
 }
+
+/**
+ * The name a company goes by in the sidebar: the open company's own name from
+ * its settings (the list of companies keeps the name it was created under),
+ * else the name in the list.
+ */
+export function companyMenuName(entry: { name: string; is_active: boolean } | null | undefined, settingsName: string): string {
+  if (entry?.is_active && settingsName.trim() !== '') return settingsName
+  return entry?.name ?? settingsName
+}
