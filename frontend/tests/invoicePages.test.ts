@@ -81,6 +81,8 @@ describe('invoice page rules', () => {
 
   it('gives each payment row its actions', () => {
     expect(paymentAction(pay({ received_payment_id: 7 }), false)).toBe('part-of-larger')
+    expect(paymentAction(pay({ received_payment_id: 7, amount: 100, received_payment_amount: 120 }), false)).toBe('part-of-larger')
+    expect(paymentAction(pay({ received_payment_id: 7, amount: 100, received_payment_amount: 100 }), false)).toBe('received')
     expect(paymentAction(pay({ returns_payment_id: 1, received_payment_id: 7, amount: -60 }), false)).toBe('undo-return')
     expect(paymentAction(pay({ returned: true }), false)).toBe('none')
     expect(paymentAction(pay({ voided_at: '2026-03-02' }), false)).toBe('none')

@@ -128,7 +128,7 @@ std::vector<json::test::WrittenRow> written_form_rows() {
                 .payment_method = "check", .reference_number = "5521", .notes = "Partial payment",
                 .bank_account_id = 7, .to_undeposited_funds = true, .deposit_id = 12, .deposit_number = "DEP-0012",
                 .journal_entry_id = 402, .created_at = "2026-02-14 11:00:00", .voided_at = "2026-02-28 16:30:00",
-                .received_payment_id = 33, .returns_payment_id = 60, .returned = true},
+                .received_payment_id = 33, .returns_payment_id = 60, .returned = true, .received_payment_amount = 400.0},
         [] {
             Payment p;
             p.invoice_id = 1004;

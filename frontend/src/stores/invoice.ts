@@ -76,6 +76,8 @@ export interface InvoicePayment {
   returned?: boolean
   returns_payment_id?: number | null
   received_payment_id?: number | null
+  /** The whole received payment this row is a share of. */
+  received_payment_amount?: number | null
 }
 
 export const useInvoiceStore = defineStore('invoice', () => {

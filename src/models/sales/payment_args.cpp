@@ -17,7 +17,8 @@ QV_JSON_RECORD(Payment, field("id", &Self::id), field("invoice_id", &Self::invoi
                field("deposit_id", &Self::deposit_id, defaulted), field("deposit_number", &Self::deposit_number, defaulted),
                field("journal_entry_id", &Self::journal_entry_id), field("created_at", &Self::created_at),
                field("voided_at", &Self::voided_at, defaulted), field("received_payment_id", &Self::received_payment_id, defaulted),
-               field("returns_payment_id", &Self::returns_payment_id, defaulted), field("returned", &Self::returned, defaulted));
+               field("returns_payment_id", &Self::returns_payment_id, defaulted), field("returned", &Self::returned, defaulted),
+               field("received_payment_amount", &Self::received_payment_amount, defaulted));
 QV_JSON_RECORD(PaymentArgs, field("payment", &Self::payment));
 QV_JSON_RECORD(PaymentIdArgs, field("payment_id", &Self::payment_id));
 QV_JSON_RECORD(ApplyCustomerCreditArgs, field("credit_id", &Self::credit_id), field("invoice_id", &Self::invoice_id),

@@ -42,6 +42,9 @@ struct Payment {
     std::optional<std::int64_t> received_payment_id;  // defaults to absent
     std::optional<std::int64_t> returns_payment_id;  // defaults to absent
     bool returned = false;  // defaulted
+    // The whole received payment this payment is a share of, when it is one;
+    // more than `amount` when the rest paid other invoices or was left over.
+    std::optional<double> received_payment_amount;  // defaults to absent
 };
 QV_JSON_RECORD_DECLARE(Payment);
 

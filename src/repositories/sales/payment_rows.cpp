@@ -16,19 +16,22 @@ namespace {
 enum PaymentColName : std::size_t {
     kPayId, kPayInvoice, kPayDate, kPayAmount, kPayMethod, kPayReference, kPayNotes, kPayBank, kPayUndeposited,
     kPayDeposit, kPayDepositNumber, kPayJournal, kPayCreated, kPayVoided, kPayReceived, kPayReturns, kPayReturned,
+    kPayReceivedAmount,
 };
 constexpr std::string_view kPaymentColNames[] = {
     "id", "invoice_id", "payment_date", "amount", "payment_method", "reference_number", "notes",
     "bank_account_id", "to_undeposited_funds", "deposit_id", "deposit_number", "journal_entry_id", "created_at",
-    "voided_at", "received_payment_id", "returns_payment_id", "returned",
+    "voided_at", "received_payment_id", "returns_payment_id", "returned", "received_payment_amount",
 };
 
 constexpr std::string_view kInvoicePaymentsSql =
     "SELECT p.id, p.invoice_id, p.payment_date, p.amount, p.payment_method, p.reference_number, p.notes, "
     "p.journal_entry_id, p.created_at, p.bank_account_id, p.voided_at, p.to_undeposited_funds, p.deposit_id, "
     "d.deposit_number, p.received_payment_id, p.returns_payment_id, "
-    "EXISTS (SELECT 1 FROM payments r WHERE r.returns_payment_id = p.id) AS returned "
-    "FROM payments p LEFT JOIN deposits d ON d.id = p.deposit_id WHERE p.invoice_id = ?1 "
+    "EXISTS (SELECT 1 FROM payments r WHERE r.returns_payment_id = p.id) AS returned, "
+    "rp.amount AS received_payment_amount "
+    "FROM payments p LEFT JOIN deposits d ON d.id = p.deposit_id "
+    "LEFT JOIN received_payments rp ON rp.id = p.received_payment_id WHERE p.invoice_id = ?1 "
     "ORDER BY p.payment_date DESC, p.id DESC";
 
 // The received-payment SELECT; "{NAME}" stands for the listed-name
@@ -87,6 +90,7 @@ DbResult<models::Payment> read_invoice_payment_row(const db::Stmt& st, InvoicePa
     p.received_payment_id = r.opt_integer(cols[kPayReceived]);
     p.returns_payment_id = r.opt_integer(cols[kPayReturns]);
     p.returned = r.nonzero_flag(cols[kPayReturned]);
+    p.received_payment_amount = r.opt_real(cols[kPayReceivedAmount]);
     return r.finish(std::move(p));
 }
 

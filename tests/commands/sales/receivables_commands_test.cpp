@@ -36,6 +36,10 @@ TEST_F(ReceivablesCommands, ReceiveReturnAndUndo) {
                                        R"(,"amount":100}]}})");
     EXPECT_EQ(receipt.rfind(R"({"id":1,"receipt_number":"PMT-1000")", 0), 0u) << receipt;
     EXPECT_NE(receipt.find(R"("unapplied_amount":20)"), std::string::npos);
+    // The invoice's share names the whole payment it came from: 120 received, 100 of it here.
+    const std::string shares = ok("get_invoice_payments", R"({"invoiceId":)" + a + "}");
+    EXPECT_NE(shares.find(R"("amount":100.0,)"), std::string::npos) << shares;
+    EXPECT_NE(shares.find(R"("received_payment_amount":120.0})"), std::string::npos) << shares;
     EXPECT_NE(ok("get_received_payments", "{}").find("PMT-1000"), std::string::npos);
     EXPECT_NE(ok("get_received_payment", R"({"id":1})").find(R"("lines":[{"payment_id":)"), std::string::npos);
     EXPECT_EQ(refused("get_received_payment", R"({"id":9})"), "Not found: Payment 9 not found");

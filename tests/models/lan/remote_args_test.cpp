@@ -177,7 +177,7 @@ TEST(RemoteArgs, RecordTable) {
          R"(ok {"filter":{"customer_id":4,"start_date":null,"end_date":null,"include_void":true}})"},
         {&read_args<ApplyCustomerCreditArgs>, R"({"credit_id":1,"invoice_id":2})", "err missing field `amount`"},
         {&read_args<PaymentArgs>, R"({"payment":{"invoice_id":3,"payment_date":"2026-02-01","amount":10}})",
-         R"(ok {"payment":{"id":null,"invoice_id":3,"payment_date":"2026-02-01","amount":10.0,"payment_method":null,"reference_number":null,"notes":null,"bank_account_id":null,"to_undeposited_funds":false,"deposit_id":null,"deposit_number":null,"journal_entry_id":null,"created_at":null,"voided_at":null,"received_payment_id":null,"returns_payment_id":null,"returned":false}})"},
+         R"(ok {"payment":{"id":null,"invoice_id":3,"payment_date":"2026-02-01","amount":10.0,"payment_method":null,"reference_number":null,"notes":null,"bank_account_id":null,"to_undeposited_funds":false,"deposit_id":null,"deposit_number":null,"journal_entry_id":null,"created_at":null,"voided_at":null,"received_payment_id":null,"returns_payment_id":null,"returned":false,"received_payment_amount":null}})"},
         {&read_args<PayBillsArgs>, R"({"request":{"payment_date":"2026-02-01","bills":[{"bill_id":4,"amount":5}]}})",
          R"(ok {"request":{"payment_date":"2026-02-01","bank_account_id":null,"payment_method":null,"first_check_number":null,"memo":null,"bills":[{"bill_id":4,"amount":5.0,"discount":0.0}]}})"},
         {&read_args<VendorExpenseArgs>, R"([1,"2026-01-01","2026-01-31"])",

@@ -15,14 +15,20 @@ export function headerButtons(inv: InvoiceState): { markSent: boolean; recordPay
   return { markSent: inv.status === 'draft', recordPayment: owed && !isVoid, writeOff: owed && !isVoid && inv.status !== 'draft', void: !isVoid }
 }
 
-export type PaymentAction = 'none' | 'part-of-larger' | 'undo-return' | 'own'
+export type PaymentAction = 'none' | 'part-of-larger' | 'received' | 'undo-return' | 'own'
 
 const set = (v: unknown) => v !== null && v !== undefined
+
+/** A received payment that paid more than this row: other invoices, or money left as a credit. */
+function coversMore(p: InvoicePayment): boolean {
+  if (!set(p.received_payment_amount)) return true
+  return Math.round(Number(p.received_payment_amount) * 100) > Math.round(Number(p.amount) * 100)
+}
 
 /** The action group of a payment row; 'own' rows then offer Returned check and/or Remove. */
 export function paymentAction(p: InvoicePayment, invoiceVoid: boolean): PaymentAction {
   if (set(p.voided_at) || invoiceVoid) return 'none'
-  if (set(p.received_payment_id) && !set(p.returns_payment_id)) return 'part-of-larger'
+  if (set(p.received_payment_id) && !set(p.returns_payment_id)) return coversMore(p) ? 'part-of-larger' : 'received'
   if (set(p.returns_payment_id)) return 'undo-return'
   if (p.returned || !(Number(p.amount) > 0)) return 'none'
   return 'own'
