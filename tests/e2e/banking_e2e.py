@@ -147,6 +147,12 @@ fill($('input[name=split_amount]', b), '39.99');
     check(rows[0]["cells"][8] == "$150.00", f"the running balance after both is 150.00 ({rows[0]['cells']})")
     js(wd, "$('[data-test=register-table]').scrollIntoView();")
     screenshot(wd, shots, "register", "bank-register")
+    fits = js(wd, "const t = $('[data-test=register-table]'); const card = t.closest('.card'); const row = t.tBodies[0].rows[0];"
+                  "return {page: document.documentElement.scrollWidth <= window.innerWidth, card: getComputedStyle(card).overflowX,"
+                  " date: getComputedStyle(row.cells[0]).whiteSpace, number: getComputedStyle(row.cells[1]).whiteSpace,"
+                  " amount: getComputedStyle(row.cells[8]).whiteSpace};")
+    check(fits == {"page": True, "card": "auto", "date": "nowrap", "number": "nowrap", "amount": "nowrap"},
+          f"the register fits the window: it scrolls inside its card and dates, numbers and amounts stay on one line ({fits})")
     check_id = check_row["id"]
     js(wd, f"$('[data-row=\"{check_id}\"]').click();")
     settle(wd, "return !!$('[data-view=register-check]') && $$('[data-split]').length === 2;", "the check on the Write Checks page")
@@ -184,6 +190,10 @@ fill($('input[name=split_amount]', b), '39.99');
     js(wd, "fill($('input[name=ending_balance]'), '250');")
     js(wd, "$('[data-test=begin]').click();")
     settle(wd, "return $$('[data-test=worksheet-table] tbody tr').length === 2;", "the worksheet's two lines")
+    fits = js(wd, "const t = $('[data-test=worksheet-table]'); const row = t.tBodies[0].rows[0];"
+                  "return [getComputedStyle(t.closest('.card')).overflowX, getComputedStyle(row.cells[1]).whiteSpace,"
+                  " getComputedStyle(row.cells[2]).whiteSpace, document.documentElement.scrollWidth <= window.innerWidth];")
+    check(fits == ["auto", "nowrap", "nowrap", True], f"the statement worksheet scrolls inside its card and keeps dates and numbers on one line ({fits})")
     diff = text_of(wd, "[data-test=difference]")
     check(diff == "$250.00" and js(wd, "return $('[data-test=finalize]').disabled;"), f"nothing ticked leaves the difference and blocks Finalize ({diff})")
     js(wd, "$$('[data-test=worksheet-table] tbody tr').find(r => r.textContent.includes('$250.00')).querySelector('input[name=cleared]').click();")
@@ -331,6 +341,22 @@ choose($('select[name=rule_account]'), '6200 - '); $('input[name=auto_post]').cl
     check(words == "One Thousand Two Hundred Thirty-Four and 56/100 Dollars" and text_of(wd, "[data-test=position]") == "New",
           f"a new check reads its amount in words ({words})")
     screenshot(wd, shots, "write-checks-new", "register-check")
+    # An amount typed while the page's lists are still loading stays when they arrive:
+    # typed the moment the check face appears, before any of its lists has answered.
+    goto(wd, f"/banking/accounts/{bank_id}/register", "bank-register")
+    js(wd, "window.__early = null;"
+           "const watcher = new MutationObserver(() => {"
+           "  const input = document.querySelector('[data-view=register-check] input[name=amount]');"
+           "  if (!input || window.__early !== null) return;"
+           "  window.__early = document.querySelector('input[name=check_number]').value;"
+           "  fill(input, '250.75'); watcher.disconnect(); });"
+           "watcher.observe(document.body, { childList: true, subtree: true });")
+    js(wd, "document.getElementById('app').__vue_app__.config.globalProperties.$router.push(arguments[0]);",
+       f"/banking/accounts/{bank_id}/checks")
+    settle(wd, "return $('input[name=check_number]').value !== '';", "the lists and the next check number")
+    early = js(wd, "return window.__early;")
+    kept = js(wd, "return $('input[name=amount]').value;")
+    check(early == "" and kept == "250.75", f"an amount typed before the lists load is kept (typed with number {early!r}, then {kept!r})")
     goto(wd, "/banking/reconcile", "statement-reconciliation")
     check(js(wd, "return location.pathname;") == f"/banking/accounts/{bank_id}/statement-reconciliation", "the Reconcile shortcut opens the account's reconciliation")
 
