@@ -229,12 +229,14 @@ TEST_F(SalesBoundary, ADepositWhosePaymentAVoidRefundedStays) {
 // Random sequences of business commands with careless input (four-decimal
 // amounts, past and future dates, partial and tiny payments, voids, bills
 // whose total differs from their lines, customer credits issued, applied,
-// refunded and voided, deposits made of waiting payments and deleted). After
+// refunded and voided, vendor credits issued, applied to bills and refunded,
+// deposits made of waiting payments and deleted). After
 // every step, accepted or refused: the journal balances to the cent, Accounts
 // Receivable is the sum of the open invoices' balance due less what is left
 // of the customer credits that are not void (neither applied nor refunded,
 // as a customer's balance nets it), Accounts Payable the sum of the open
-// bills' balance due, and Undeposited Funds the sum of the items waiting for
+// bills' balance due less what is left of the vendor credits that are not
+// void, and Undeposited Funds the sum of the items waiting for
 // a deposit.
 class BusinessBooksProperty : public SalesCommandsTest {
 protected:
@@ -248,6 +250,7 @@ protected:
     std::vector<std::string> bills;
     std::vector<std::string> credits;
     std::vector<std::string> deposits;
+    std::vector<std::string> vendor_credits;
     int bill_number = 0;
     int credit_number = 0;
     std::string last_call;  // the step's last command, its arguments and its answer
@@ -334,7 +337,7 @@ protected:
         if (made && made->find("id")) deposits.push_back(json::write(*made->find("id")));
     }
     void step(int n) {
-        std::uniform_int_distribution<int> op(0, 12);
+        std::uniform_int_distribution<int> op(0, 15);
         switch (op(rng)) {
             case 0:
                 call("create_invoice", R"({"invoice":{"invoice_number":"","customer_id":)" + std::to_string(acme) +
@@ -399,6 +402,28 @@ protected:
             case 10:
                 deposit();
                 break;
+            case 13: {
+                const auto r = call("issue_vendor_credit", R"({"credit":{"credit_number":"PV-)" +
+                                                               std::to_string(++credit_number) + R"(","vendor_id":)" +
+                                                               vendor + R"(,"credit_date":")" + date() +
+                                                               R"(","amount":)" + amount(90) + R"(,"expense_account_id":)" +
+                                                               std::to_string(company.account("6400")) + "}}");
+                if (r.ok) vendor_credits.push_back(r.body);
+                break;
+            }
+            case 14: {
+                if (vendor_credits.empty()) return;
+                const std::string bill =
+                    std::to_string(company.scalar_int("SELECT COALESCE(MAX(id), 0) FROM bills"));
+                call("apply_vendor_credit", R"({"creditId":)" + any_of(vendor_credits) + R"(,"billId":)" + bill +
+                                                R"(,"amount":)" + amount(30) + "}");
+                break;
+            }
+            case 15:
+                if (vendor_credits.empty()) return;
+                call("refund_vendor_credit", R"({"creditId":)" + any_of(vendor_credits) + R"(,"amount":)" + amount(40) +
+                                                 R"(,"refundDate":")" + date() + R"(","bankAccountId":)" + bank + "}");
+                break;
             default:
                 if (deposits.empty()) return;
                 call("delete_deposit", R"({"id":)" + any_of(deposits) + "}");
@@ -414,7 +439,7 @@ TEST_F(BusinessBooksProperty, TheBooksAgreeWithTheDocumentsAfterEveryStep) {
                          "journal_entries e ON e.id = l.journal_entry_id WHERE e.is_posted = 1 AND l.account_id = " +
                          account);
     };
-    for (int n = 0; n < 300; ++n) {
+    for (int n = 0; n < 400; ++n) {
         last_call.clear();
         step(n);
         SCOPED_TRACE("after step " + std::to_string(n) + ": " + last_call);
@@ -425,7 +450,9 @@ TEST_F(BusinessBooksProperty, TheBooksAgreeWithTheDocumentsAfterEveryStep) {
                                           "('void', 'draft')") -
                                     cents_sql("SELECT COALESCE(SUM(amount - applied_amount - COALESCE(refunded_amount, "
                                               "0)), 0) FROM customer_credits WHERE status != 'void'"));
-        EXPECT_EQ(-line_sum(ap), cents_sql("SELECT COALESCE(SUM(balance_due), 0) FROM bills WHERE status != 'void'"));
+        EXPECT_EQ(-line_sum(ap), cents_sql("SELECT COALESCE(SUM(balance_due), 0) FROM bills WHERE status != 'void'") -
+                                     cents_sql("SELECT COALESCE(SUM(amount - applied_amount - COALESCE(refunded_amount, "
+                                               "0)), 0) FROM vendor_credits WHERE status != 'void'"));
         EXPECT_EQ(line_sum(waiting), cents_sql("SELECT COALESCE(SUM(amount), 0) FROM payments WHERE "
                                                "to_undeposited_funds = 1 AND deposit_id IS NULL AND voided_at IS NULL"));
         EXPECT_EQ(line_sum(waiting), waiting_cents());
@@ -437,7 +464,7 @@ TEST_F(BusinessBooksProperty, TheBooksAgreeWithTheDocumentsAfterEveryStep) {
     if (std::getenv("QV_BOOKS_SEED")) return;
     for (const char* name : {"create_invoice", "record_payment", "void_invoice", "create_bill", "issue_customer_credit",
                              "apply_customer_credit", "refund_customer_credit", "void_customer_credit", "create_deposit",
-                             "delete_deposit"})
+                             "delete_deposit", "issue_vendor_credit", "apply_vendor_credit", "refund_vendor_credit"})
         EXPECT_GT(accepted[name], 0) << name << " was never accepted";
 }
 
