@@ -175,7 +175,19 @@ Examples examples(test::CompanyDb& company, lib::AppState& state) {
     const std::string register_check = "{\"bank_account_id\":" + bank + ",\"entry_type\":\"check\","
                                        "\"date\":\"2026-03-05\",\"amount\":25,\"category_account_id\":" + expense +
                                        ",\"reference\":\"1001\",\"vendor_id\":" + vendor + "}";
+    // An employee and a local tax to assign to them.
+    company.exec("INSERT INTO employees (first_name, last_name, pay_rate) VALUES ('Ada', 'Byrne', 20); "
+                 "INSERT INTO local_tax_definitions (name, default_rate) VALUES ('City', 0.01)");
+    auto newest = [&](const std::string& table) {
+        auto g = db::lock_connection(company.db());
+        auto r = g->query_row("SELECT MAX(id) FROM " + table, [](db::Stmt& st) { return st.get_int64(0); });
+        return r ? std::to_string(*r) : std::string("1");
+    };
+    const std::string assignment = "{\"employee_id\":" + newest("employees") + ",\"local_tax_id\":" +
+                                   newest("local_tax_definitions") + ",\"rate_override\":0.02,\"is_active\":true,"
+                                   "\"effective_date\":\"2026-01-01\"}";
     return Examples{
+        {"assign_local_tax_to_employee", "{\"assignment\":" + assignment + "}"},
         {"create_invoice", "{\"invoice\":" + invoice + "}"},
         {"update_invoice", "{\"invoice\":{\"id\":1," + invoice.substr(1) + "}"},
         {"record_payment", "{\"payment\":{\"invoice_id\":1,\"payment_date\":\"2026-03-05\",\"amount\":10.5,"

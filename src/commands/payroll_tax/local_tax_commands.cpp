@@ -60,7 +60,7 @@ Result<std::vector<EmployeeLocalTax>> get_employee_local_taxes(db::Database& db,
 
 Result<std::int64_t> assign_local_tax_to_employee(db::Database& db,
                                                   lib::Arg<"assignment", EmployeeLocalTax> assignment) {
-    return repo::upsert_employee_local_tax(db, *assignment);
+    return payroll_tax::assign_local_tax_to_employee(db, *assignment);
 }
 
 Status remove_local_tax_from_employee(db::Database& db, lib::Arg<"employeeId", std::int64_t> employee,

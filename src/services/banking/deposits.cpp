@@ -154,6 +154,16 @@ Result<std::int64_t> count_returned_deposit_checks(db::Database& db, std::int64_
         [](const db::Stmt& st) { return st.get_int64(0); }, deposit_id));
 }
 
+// Payments of the deposit voided since with their invoice: the void took
+// their refund out of the deposit's bank account, so the money is no longer
+// there to go back to Undeposited Funds.
+Result<std::int64_t> count_refunded_deposit_payments(db::Database& db, std::int64_t deposit_id) {
+    auto g = db::lock_connection(db);
+    return rows::mapped(g.conn().query_row(
+        "SELECT COUNT(*) FROM payments WHERE deposit_id = ?1 AND voided_at IS NOT NULL",
+        [](const db::Stmt& st) { return st.get_int64(0); }, deposit_id));
+}
+
 Status remove_deposit_checked_tx(db::Database& db, std::int64_t deposit_id) {
     auto d = load_deposit(db, deposit_id);
     if (!d) return fail(d.error());
@@ -162,6 +172,14 @@ Status remove_deposit_checked_tx(db::Database& db, std::int64_t deposit_id) {
     if (*returned > 0) {
         return fail(deposit_refusal(fmt::format(
             "A check in deposit {} was returned by the bank. Undo the return first.", d->deposit_number)));
+    }
+    auto refunded = count_refunded_deposit_payments(db, deposit_id);
+    if (!refunded) return fail(refunded.error());
+    if (*refunded > 0) {
+        return fail(deposit_refusal(fmt::format(
+            "A payment in deposit {} was refunded from the bank when its invoice was voided, so the deposit can't be "
+            "deleted.",
+            d->deposit_number)));
     }
     if (d->journal_entry_id && ledger::count_reconciled_lines(db, *d->journal_entry_id) > 0) {
         return fail(deposit_refusal(fmt::format(

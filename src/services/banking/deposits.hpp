@@ -71,8 +71,10 @@ Result<std::vector<models::UndepositedItem>> list_undeposited_items(db::Database
 Result<models::Deposit> make_deposit(db::Database& db, const models::NewDeposit& request);
 
 // Deletes a deposit in one transaction with its "deposits" UPDATE audit row
-// ({"action":"delete"}): refused when a check in it was returned or its entry
-// cleared the bank in a finalized reconciliation; else its entry is reversed
+// ({"action":"delete"}): refused when a check in it was returned, a payment
+// in it was refunded by its invoice's void ("A payment in deposit {n} was
+// refunded from the bank when its invoice was voided, so the deposit can't be
+// deleted.") or its entry cleared the bank in a finalized reconciliation; else its entry is reversed
 // ("Delete {number}"), its sources wait in Undeposited Funds again and its
 // rows go. Not found: "deposit {id} not found".
 Status remove_deposit(db::Database& db, std::int64_t deposit_id);

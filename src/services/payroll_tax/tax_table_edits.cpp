@@ -23,6 +23,16 @@ Status save_local_tax_brackets(db::Database& db, std::int64_t local_tax_id,
     });
 }
 
+Result<std::int64_t> assign_local_tax_to_employee(db::Database& db, const models::EmployeeLocalTax& assignment) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        if (auto r = db::require_rows(c, {{"employees", assignment.employee_id, "Employee"},
+                                          {"local_tax_definitions", assignment.local_tax_id, "Local tax"}});
+            !r)
+            return fail(r.error());
+        return repo::upsert_employee_local_tax(db, assignment);
+    });
+}
+
 Status delete_local_tax_definition(db::Database& db, std::int64_t id) {
     return db::with_transaction(db, [&]() -> Status {
         auto used = repo::local_tax_used_on_paychecks(db, id);

@@ -27,6 +27,12 @@ Status save_state_tax_brackets(db::Database& db, std::int64_t table_id,
 Status save_local_tax_brackets(db::Database& db, std::int64_t local_tax_id,
                                const std::vector<models::LocalTaxBracket>& brackets);
 
+// Saves the (employee, tax) assignment as repo::upsert_employee_local_tax
+// does; the row id. An employee or local tax that does not exist is refused
+// by name ("Employee {id} not found", then "Local tax {id} not found") before
+// anything is written.
+Result<std::int64_t> assign_local_tax_to_employee(db::Database& db, const models::EmployeeLocalTax& assignment);
+
 // Deletes the local tax with its brackets and assignments, unless a paycheck
 // withheld it: then the business-rule refusal kLocalTaxInUseMessage (past pay
 // and W-2 boxes 18-20 must not change). No such row: success.

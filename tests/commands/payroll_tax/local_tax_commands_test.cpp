@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/payroll_tax/payroll_tax_support.hpp"
+#include "support/table_digest.hpp"
 
 using qv::test::PayrollTaxCommands;
 
@@ -124,6 +125,37 @@ TEST_F(LocalTaxCommands, AssignmentsAndDeletion) {
     EXPECT_EQ(ok("delete_local_tax_definition", "{\"id\":" + unused + "}"), "null");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM employee_local_taxes WHERE local_tax_id = " + unused), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM local_tax_brackets"), 0);
+}
+
+TEST_F(LocalTaxCommands, AnAssignmentToWhatDoesNotExistIsRefusedByName) {
+    const std::string id = create("County");
+    company.exec("INSERT INTO employees (id, first_name, last_name, pay_rate) VALUES (7, 'A', 'B', 1)");
+    ok("assign_local_tax_to_employee",
+       "{\"assignment\":{\"employee_id\":7,\"local_tax_id\":" + id + ",\"is_active\":true}}");
+    struct UnknownCase {
+        std::string employee;
+        std::string tax;
+        std::string refusal;
+    };
+    const UnknownCase cases[] = {
+        {"999", id, "Not found: Employee 999 not found"},
+        {"7", "999", "Not found: Local tax 999 not found"},
+        {"0", id, "Not found: Employee 0 not found"},
+        {"7", "-1", "Not found: Local tax -1 not found"},
+        {"999", "999", "Not found: Employee 999 not found"},  // the employee is named first
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.employee + "/" + c.tax);
+        const auto before = qv::test::table_digest(company.db());
+        EXPECT_EQ(refused("assign_local_tax_to_employee",
+                          "{\"assignment\":{\"employee_id\":" + c.employee + ",\"local_tax_id\":" + c.tax +
+                              ",\"rate_override\":0.03,\"is_active\":false}}"),
+                  c.refusal);
+        EXPECT_EQ(qv::test::table_digest(company.db()), before);
+    }
+    EXPECT_EQ(text("SELECT group_concat(employee_id || ':' || local_tax_id || ':' || is_active) FROM "
+                   "employee_local_taxes"),
+              "7:" + id + ":1");
 }
 
 TEST_F(LocalTaxCommands, SummaryListsEveryDefinitionWithInRangeSums) {

@@ -7,10 +7,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "json/json.hpp"
 #include "support/sales_company.hpp"
 #include "support/table_digest.hpp"
 #include "util/money.hpp"
@@ -202,26 +205,71 @@ TEST_F(SalesBoundary, UnknownIdsAndUsedNumbersAreNamed) {
               "Not found: Customer 999 not found");
 }
 
+TEST_F(SalesBoundary, ADepositWhosePaymentAVoidRefundedStays) {
+    company.exec("INSERT INTO bank_accounts (name, account_type, ledger_account_id) VALUES ('Operating', 'checking', " +
+                 std::to_string(company.account("1010")) + ")");
+    const std::string bank = std::to_string(company.scalar_int("SELECT MAX(id) FROM bank_accounts"));
+    const std::string id = invoice(100);
+    ok("record_payment", R"({"payment":{"invoice_id":)" + id +
+                             R"(,"payment_date":"2026-03-05","amount":40,"to_undeposited_funds":true}})");
+    const std::string payment = std::to_string(company.scalar_int("SELECT MAX(id) FROM payments"));
+    ok("create_deposit", R"({"deposit":{"bank_account_id":)" + bank +
+                             R"(,"deposit_date":"2026-03-06","items":[{"source_type":"payment","source_id":)" +
+                             payment + "}]}}");
+    const std::string deposit = std::to_string(company.scalar_int("SELECT MAX(id) FROM deposits"));
+    ok("void_invoice", R"({"id":)" + id + "}");  // the 40.00 goes back to the customer out of the bank
+    EXPECT_EQ(company.balance(company.account("1010")), 0.0);
+    EXPECT_EQ(refused_unchanged("delete_deposit", R"({"id":)" + deposit + "}"),
+              "Validation error: A payment in deposit DEP-1000 was refunded from the bank when its invoice was voided, "
+              "so the deposit can't be deleted.");
+    EXPECT_EQ(company.balance(company.account("1050")), 0.0);
+    EXPECT_EQ(ok("get_undeposited_items"), "[]");
+}
+
 // Random sequences of business commands with careless input (four-decimal
 // amounts, past and future dates, partial and tiny payments, voids, bills
-// whose total differs from their lines). After every step, accepted or
-// refused: the journal balances to the cent, Accounts Receivable is the sum of
-// the open invoices' balance due, Accounts Payable the sum of the open bills'
-// balance due, and Undeposited Funds the sum of the payments waiting for a
-// deposit.
+// whose total differs from their lines, customer credits issued, applied,
+// refunded and voided, vendor credits issued, applied to bills and refunded,
+// deposits made of waiting payments and deleted). After
+// every step, accepted or refused: the journal balances to the cent, Accounts
+// Receivable is the sum of the open invoices' balance due less what is left
+// of the customer credits that are not void (neither applied nor refunded,
+// as a customer's balance nets it), Accounts Payable the sum of the open
+// bills' balance due less what is left of the vendor credits that are not
+// void, and Undeposited Funds the sum of the items waiting for
+// a deposit.
 class BusinessBooksProperty : public SalesCommandsTest {
 protected:
     std::int64_t acme = 0;
     std::string vendor;
-    std::mt19937_64 rng{20261216u};
+    std::string bank;
+    // QV_BOOKS_SEED=n runs another sequence.
+    std::mt19937_64 rng{std::getenv("QV_BOOKS_SEED") ? std::strtoull(std::getenv("QV_BOOKS_SEED"), nullptr, 10)
+                                                      : 20261216u};
     std::vector<std::string> invoices;
     std::vector<std::string> bills;
+    std::vector<std::string> credits;
+    std::vector<std::string> deposits;
+    std::vector<std::string> vendor_credits;
     int bill_number = 0;
+    int credit_number = 0;
+    std::string last_call;  // the step's last command, its arguments and its answer
+    std::map<std::string, int, std::less<>> accepted;  // accepted calls by command
+
+    lib::CommandReply call(std::string_view name, std::string_view args = "{}") {
+        auto r = SalesCommandsTest::call(name, args);
+        last_call = std::string(name) + " " + std::string(args) + " -> " + (r.ok ? "" : "refused ") + r.body;
+        if (r.ok) ++accepted[std::string(name)];
+        return r;
+    }
 
     void SetUp() override {
         SalesCommandsTest::SetUp();
         acme = customer("Acme Supply");
         vendor = ok("create_vendor", R"({"vendor":{"company_name":"Bolt","is_active":true}})");
+        company.exec("INSERT INTO bank_accounts (name, account_type, ledger_account_id) VALUES ('Operating', "
+                     "'checking', " + std::to_string(company.account("1010")) + ")");
+        bank = std::to_string(company.scalar_int("SELECT MAX(id) FROM bank_accounts"));
     }
     // A careless amount: up to four decimals, sometimes below a cent.
     std::string amount(double most) {
@@ -246,8 +294,50 @@ protected:
         auto r = g->query_row(sql, [](db::Stmt& st) { return st.get_double(0); });
         return r ? to_cents(*r) : -1;
     }
+    static double number_of(const json::Value* v) {
+        if (!v) return 0;
+        if (const double* d = v->double_if()) return *d;
+        if (const std::uint64_t* u = v->unsigned_if()) return static_cast<double>(*u);
+        if (const std::int64_t* i = v->signed_if()) return static_cast<double>(*i);
+        return 0;
+    }
+    // The items listed as waiting in Undeposited Funds.
+    json::Array waiting_items() {
+        auto listed = json::parse(ok("get_undeposited_items"));
+        if (!listed || !listed->array_if()) {
+            ADD_FAILURE() << "get_undeposited_items answered no list";
+            return {};
+        }
+        return *listed->array_if();
+    }
+    std::int64_t waiting_cents() {
+        std::int64_t sum = 0;
+        for (const json::Value& item : waiting_items()) sum += to_cents(number_of(item.find("amount")));
+        return sum;
+    }
+    // A deposit of some of the waiting items (now and then one listed twice,
+    // which is refused).
+    void deposit() {
+        const json::Array items = waiting_items();
+        if (items.empty()) return;
+        std::uniform_int_distribution<std::size_t> how_many(1, items.size());
+        const std::size_t n = how_many(rng);
+        std::string refs;
+        for (std::size_t i = 0; i < n; ++i) {
+            const json::Value& item = items[i];
+            if (!refs.empty()) refs += ",";
+            refs += R"({"source_type":)" + json::write(*item.find("source_type")) + R"(,"source_id":)" +
+                    json::write(*item.find("source_id")) + "}";
+        }
+        if (std::uniform_int_distribution<int>(0, 7)(rng) == 0) refs += "," + refs;
+        const auto r = call("create_deposit", R"({"deposit":{"bank_account_id":)" + bank + R"(,"deposit_date":")" +
+                                                  date() + R"(","items":[)" + refs + "]}}");
+        if (!r.ok) return;
+        auto made = json::parse(r.body);
+        if (made && made->find("id")) deposits.push_back(json::write(*made->find("id")));
+    }
     void step(int n) {
-        std::uniform_int_distribution<int> op(0, 4);
+        std::uniform_int_distribution<int> op(0, 15);
         switch (op(rng)) {
             case 0:
                 call("create_invoice", R"({"invoice":{"invoice_number":"","customer_id":)" + std::to_string(acme) +
@@ -268,7 +358,7 @@ protected:
                 if (invoices.empty()) return;
                 call("void_invoice", R"({"id":)" + any_of(invoices) + "}");
                 break;
-            default: {
+            case 4: {
                 const std::string line = amount(200), total = amount(260);
                 const std::string r = call("create_bill", R"({"bill":{"bill_number":"PB-)" +
                                                               std::to_string(++bill_number) + R"(","vendor_id":)" + vendor +
@@ -282,7 +372,61 @@ protected:
                                                               line + R"(,"line_total":)" + line + R"(,"line_order":0}]}})")
                                           .body;
                 (void)r;
+                break;
             }
+            case 5: {
+                const auto r = call("issue_customer_credit", R"({"credit":{"credit_number":"PC-)" +
+                                                                 std::to_string(++credit_number) + R"(","customer_id":)" +
+                                                                 std::to_string(acme) + R"(,"credit_date":")" + date() +
+                                                                 R"(","amount":)" + amount(90) + "}}");
+                if (r.ok) credits.push_back(r.body);
+                break;
+            }
+            case 6:
+            case 12:
+                if (credits.empty() || invoices.empty()) return;
+                call("apply_customer_credit", R"({"creditId":)" + any_of(credits) + R"(,"invoiceId":)" +
+                                                  any_of(invoices) + R"(,"amount":)" + amount(30) + "}");
+                break;
+            case 7:
+                if (credits.empty()) return;
+                call("refund_customer_credit", R"({"refund":{"credit_id":)" + any_of(credits) + R"(,"amount":)" +
+                                                   amount(50) + R"(,"refund_date":")" + date() + R"(")" +
+                                                   (n % 2 ? R"(,"bank_account_id":)" + bank : std::string()) + "}}");
+                break;
+            case 8:
+                if (credits.empty()) return;
+                call("void_customer_credit", R"({"creditId":)" + any_of(credits) + "}");
+                break;
+            case 9:
+            case 10:
+                deposit();
+                break;
+            case 13: {
+                const auto r = call("issue_vendor_credit", R"({"credit":{"credit_number":"PV-)" +
+                                                               std::to_string(++credit_number) + R"(","vendor_id":)" +
+                                                               vendor + R"(,"credit_date":")" + date() +
+                                                               R"(","amount":)" + amount(90) + R"(,"expense_account_id":)" +
+                                                               std::to_string(company.account("6400")) + "}}");
+                if (r.ok) vendor_credits.push_back(r.body);
+                break;
+            }
+            case 14: {
+                if (vendor_credits.empty()) return;
+                const std::string bill =
+                    std::to_string(company.scalar_int("SELECT COALESCE(MAX(id), 0) FROM bills"));
+                call("apply_vendor_credit", R"({"creditId":)" + any_of(vendor_credits) + R"(,"billId":)" + bill +
+                                                R"(,"amount":)" + amount(30) + "}");
+                break;
+            }
+            case 15:
+                if (vendor_credits.empty()) return;
+                call("refund_vendor_credit", R"({"creditId":)" + any_of(vendor_credits) + R"(,"amount":)" + amount(40) +
+                                                 R"(,"refundDate":")" + date() + R"(","bankAccountId":)" + bank + "}");
+                break;
+            default:
+                if (deposits.empty()) return;
+                call("delete_deposit", R"({"id":)" + any_of(deposits) + "}");
         }
     }
 };
@@ -295,21 +439,33 @@ TEST_F(BusinessBooksProperty, TheBooksAgreeWithTheDocumentsAfterEveryStep) {
                          "journal_entries e ON e.id = l.journal_entry_id WHERE e.is_posted = 1 AND l.account_id = " +
                          account);
     };
-    for (int n = 0; n < 120; ++n) {
+    for (int n = 0; n < 400; ++n) {
+        last_call.clear();
         step(n);
-        SCOPED_TRACE("after step " + std::to_string(n));
+        SCOPED_TRACE("after step " + std::to_string(n) + ": " + last_call);
         EXPECT_EQ(cents_sql("SELECT COALESCE(SUM(l.debit_amount - l.credit_amount), 0) FROM journal_entry_lines l "
                             "JOIN journal_entries e ON e.id = l.journal_entry_id WHERE e.is_posted = 1"),
                   0);
         EXPECT_EQ(line_sum(ar), cents_sql("SELECT COALESCE(SUM(balance_due), 0) FROM invoices WHERE status NOT IN "
-                                          "('void', 'draft')"));
-        EXPECT_EQ(-line_sum(ap), cents_sql("SELECT COALESCE(SUM(balance_due), 0) FROM bills WHERE status != 'void'"));
+                                          "('void', 'draft')") -
+                                    cents_sql("SELECT COALESCE(SUM(amount - applied_amount - COALESCE(refunded_amount, "
+                                              "0)), 0) FROM customer_credits WHERE status != 'void'"));
+        EXPECT_EQ(-line_sum(ap), cents_sql("SELECT COALESCE(SUM(balance_due), 0) FROM bills WHERE status != 'void'") -
+                                     cents_sql("SELECT COALESCE(SUM(amount - applied_amount - COALESCE(refunded_amount, "
+                                               "0)), 0) FROM vendor_credits WHERE status != 'void'"));
         EXPECT_EQ(line_sum(waiting), cents_sql("SELECT COALESCE(SUM(amount), 0) FROM payments WHERE "
                                                "to_undeposited_funds = 1 AND deposit_id IS NULL AND voided_at IS NULL"));
+        EXPECT_EQ(line_sum(waiting), waiting_cents());
         if (HasFailure()) break;
     }
     EXPECT_GT(company.scalar_int("SELECT COUNT(*) FROM payments"), 0);
     EXPECT_GT(company.scalar_int("SELECT COUNT(*) FROM bills"), 0);
+    // The fixed sequence reaches every command; another seed may not.
+    if (std::getenv("QV_BOOKS_SEED")) return;
+    for (const char* name : {"create_invoice", "record_payment", "void_invoice", "create_bill", "issue_customer_credit",
+                             "apply_customer_credit", "refund_customer_credit", "void_customer_credit", "create_deposit",
+                             "delete_deposit", "issue_vendor_credit", "apply_vendor_credit", "refund_vendor_credit"})
+        EXPECT_GT(accepted[name], 0) << name << " was never accepted";
 }
 
 }  // namespace
