@@ -2,7 +2,7 @@ import { defineStore } from 'pinia'
 import { ref, type Ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { fieldNumber, roundCents } from '../composables/useMoneyFormat'
-import { addDays } from '../composables/useDates'
+import { addDays, calendarDaysBetween } from '../composables/useDates'
 import { createEntityStore } from './entityStore'
 import { keptCalls } from './keptCalls'
 import { saveThenReload } from './savedThenReload'
@@ -138,17 +138,6 @@ export const useBillStore = defineStore('bill', () => {
     fetchPayments,
   }
 })
-
-/** Whole days from `from` to `to`; null when either is no date. */
-export function daysBetween(from: string, to: string): number | null {
-  const a = /^(\d{4})-(\d{2})-(\d{2})$/.exec(from ?? '')
-  const b = /^(\d{4})-(\d{2})-(\d{2})$/.exec(to ?? '')
-  if (!a || !b) return null
-  const ua = Date.UTC(Number(a[1]), Number(a[2]) - 1, Number(a[3]))
-  const ub = Date.UTC(Number(b[1]), Number(b[2]) - 1, Number(b[3]))
-  if (!Number.isFinite(ua) || !Number.isFinite(ub)) return null
-  return Math.round((ub - ua) / 86_400_000)
-}
 
 /** A blank bill line at position `order`. */
 export function blankBillLine(order = 0): BillLine {
@@ -287,7 +276,7 @@ export function recurringName(vendorName: string | null | undefined, firstDescri
 
 /** Days from the bill date to its due date, at least 0; 30 when either date does not read. */
 export function dueDaysDefault(billDate: string, dueDate: string): number {
-  const d = daysBetween(billDate, dueDate)
+  const d = calendarDaysBetween(billDate, dueDate)
   return d === null ? 30 : Math.max(0, d)
 }
 

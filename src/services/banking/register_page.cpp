@@ -326,23 +326,21 @@ Result<std::vector<models::BankRegisterLine>> list_bank_register(db::Database& d
     auto ledger = bank_ledger_account_id(db, bank_account_id);
     if (!ledger) return fail(ledger.error());
     auto g = db::lock_connection(db);
-    std::vector<models::BankRegisterLine> out;
+    // A page through the day totals where they can answer; else (and for the
+    // whole register) cut from every line.
+    std::optional<std::vector<models::BankRegisterLine>> page;
     if (limit > 0) {
-        auto page = register_page_by_days(g.conn(), bank_account_id, *ledger, limit, offset);
-        if (!page) return fail(page.error());
-        if (*page) out = std::move(**page);
-        else {
-            auto lines = register_page_from_lines(g.conn(), bank_account_id, *ledger, limit, offset);
-            if (!lines) return fail(lines.error());
-            out = std::move(*lines);
-        }
-    } else {
+        auto by_days = register_page_by_days(g.conn(), bank_account_id, *ledger, limit, offset);
+        if (!by_days) return fail(by_days.error());
+        page = std::move(*by_days);
+    }
+    if (!page) {
         auto lines = register_page_from_lines(g.conn(), bank_account_id, *ledger, limit, offset);
         if (!lines) return fail(lines.error());
-        out = std::move(*lines);
+        page = std::move(*lines);
     }
-    std::reverse(out.begin(), out.end());
-    return out;
+    std::reverse(page->begin(), page->end());
+    return std::move(*page);
 }
 
 }  // namespace qv::banking
