@@ -6,15 +6,15 @@ import { statusWord } from '../src/composables/statusWords'
 
 // A template binding that shows a stored date or status as it is stored: a
 // bare field path ending in _date, _at or .date, or in .status / _status.
-const RAW_DATE = /\{\{\s*[A-Za-z_$][\w$.?]*(?:_date|_at|\.date)\s*\}\}/g
-const RAW_STATUS = /\{\{\s*[A-Za-z_$][\w$.?]*(?:\.status|_status)\s*\}\}/g
+// The printed documents' label sets (`labels.due_date` is the words "Due
+// Date", not a date) are words already and are not counted.
+const RAW_DATE = /\{\{\s*(?!labels\.)[A-Za-z_$][\w$.?]*(?:_date|_at|\.date)\s*\}\}/g
+const RAW_STATUS = /\{\{\s*(?!labels\.)[A-Za-z_$][\w$.?]*(?:\.status|_status)\s*\}\}/g
 
 // Screens not yet moved to the date formatter and the status words. The list
 // only shrinks: a file that is mended must leave it, and no other file may
 // show a raw date or status.
-const NOT_YET_WORDED = new Set([
-  'components/sales/InvoicePrintTemplate.vue',
-])
+const NOT_YET_WORDED = new Set<string>([])
 
 function vueFiles(dir: string): string[] {
   return readdirSync(dir).flatMap((name) => {
