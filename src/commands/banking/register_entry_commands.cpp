@@ -11,6 +11,7 @@
 #include "json/json.hpp"
 #include "lib/command_binding.hpp"
 #include "models/banking/bank_register.hpp"
+#include "models/banking/register_query.hpp"
 #include "services/banking/check_void.hpp"
 #include "services/banking/register_entries.hpp"
 #include "services/banking/register_view.hpp"
@@ -51,8 +52,11 @@ Result<models::RegisterEntryDetail> get_bank_register_entry(db::Database& db,
 Result<std::vector<models::BankRegisterLine>> get_bank_register(db::Database& db,
                                                                 lib::Arg<"bankAccountId", std::int64_t> account,
                                                                 lib::Arg<"limit", std::optional<std::int64_t>> limit,
-                                                                lib::Arg<"offset", std::optional<std::int64_t>> offset) {
-    return banking::list_bank_register(db, *account, limit->value_or(kDefaultRegisterLimit), offset->value_or(0));
+                                                                lib::Arg<"offset", std::optional<std::int64_t>> offset,
+                                                                lib::Arg<"query", std::optional<models::RegisterQuery>> query) {
+    const auto lim = limit->value_or(kDefaultRegisterLimit);
+    if (*query) return banking::list_bank_register_matching(db, *account, **query, lim, offset->value_or(0));
+    return banking::list_bank_register(db, *account, lim, offset->value_or(0));
 }
 
 Result<std::vector<std::string>> get_register_payees(db::Database& db) { return banking::list_register_payees(db); }

@@ -13,6 +13,7 @@
 #include "models/banking/register_description.hpp"
 #include "repositories/banking/register_window.hpp"
 #include "services/banking/bank_accounts.hpp"
+#include "services/banking/register_query.hpp"
 #include "services/banking/register_view.hpp"
 #include "util/money.hpp"
 #include "util/text.hpp"
@@ -341,6 +342,71 @@ Result<std::vector<models::BankRegisterLine>> list_bank_register(db::Database& d
     }
     std::reverse(page->begin(), page->end());
     return std::move(*page);
+}
+
+namespace {
+
+// The lines of days `from` through `to` ("" for no bound), oldest first,
+// each with its running balance over the whole history: the lines before
+// `from` only move the opening balance, read two columns at a time.
+Result<std::vector<models::BankRegisterLine>> register_lines_between(db::Connection& conn, std::int64_t bank_account_id,
+                                                                    std::int64_t ledger, const std::string& from,
+                                                                    const std::string& to) {
+    RegisterRunning opening;
+    if (!from.empty()) {
+        auto before = conn.prepare(
+            "SELECT jel.debit_amount, jel.credit_amount FROM journal_entry_lines jel CROSS JOIN journal_entries je ON "
+            "je.id = jel.journal_entry_id WHERE jel.account_id = ?1 AND je.entry_date < ?2 " +
+            std::string(kRegisterOrderSql));
+        if (!before) return fail(AppError::from_sqlite(before.error()));
+        if (auto b = before->bind_all(ledger, from); !b) return fail(AppError::from_sqlite(b.error()));
+        for (;;) {
+            auto has = before->step();
+            if (!has) return fail(AppError::from_sqlite(has.error()));
+            if (!*has) break;
+            opening.add(before->get_double(0) - before->get_double(1));
+        }
+    }
+    auto st = conn.prepare(register_all_sql(true));
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    // Dates are "YYYY-MM-DD", so these bounds hold every day.
+    if (auto b = st->bind_all(ledger, from.empty() ? std::string("0000-00-00") : from,
+                              to.empty() ? std::string("9999-99-99") : to);
+        !b)
+        return fail(AppError::from_sqlite(b.error()));
+    std::vector<models::BankRegisterLine> out;
+    auto seen = walk_register_rows(*st, bank_account_id, opening, 0, -1, out);
+    if (!seen) return fail(AppError::from_sqlite(seen.error()));
+    return out;
+}
+
+}  // namespace
+
+Result<std::vector<models::BankRegisterLine>> list_bank_register_matching(db::Database& db,
+                                                                          std::int64_t bank_account_id,
+                                                                          const models::RegisterQuery& query,
+                                                                          std::int64_t limit, std::int64_t offset) {
+    if (auto ok = check_register_query(query); !ok) return fail(ok.error());
+    if (register_query_is_plain(query)) return list_bank_register(db, bank_account_id, limit, offset);
+    auto ledger = bank_ledger_account_id(db, bank_account_id);
+    if (!ledger) return fail(ledger.error());
+    std::vector<models::BankRegisterLine> lines;
+    {
+        auto g = db::lock_connection(db);
+        auto read = register_lines_between(g.conn(), bank_account_id, *ledger, query.from, query.to);
+        if (!read) return fail(read.error());
+        lines = std::move(*read);
+    }
+    std::vector<models::BankRegisterLine> shown;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (register_line_shown(*it, query)) shown.push_back(std::move(*it));
+    sort_register_lines(shown, query);
+    const auto skip = static_cast<std::size_t>(std::clamp<std::int64_t>(offset, 0, static_cast<std::int64_t>(shown.size())));
+    auto first = shown.begin() + static_cast<std::ptrdiff_t>(skip);
+    auto last = limit > 0 && static_cast<std::size_t>(limit) < shown.size() - skip
+                    ? first + static_cast<std::ptrdiff_t>(limit)
+                    : shown.end();
+    return std::vector<models::BankRegisterLine>(std::make_move_iterator(first), std::make_move_iterator(last));
 }
 
 }  // namespace qv::banking

@@ -21,6 +21,7 @@ class Database;
 namespace qv::models {
 struct BankRegisterLine;
 struct RegisterEntryDetail;
+struct RegisterQuery;
 }  // namespace qv::models
 
 namespace qv::banking {
@@ -34,6 +35,18 @@ namespace qv::banking {
 // an unknown bank account is NotFound "bank account {id} not found".
 Result<std::vector<models::BankRegisterLine>> list_bank_register(db::Database& db, std::int64_t bank_account_id,
                                                                  std::int64_t limit, std::int64_t offset = 0);
+
+// The register as the screen's query asks (search, date range, kind of
+// line, column order): the matching lines in the asked order, then at most
+// `limit` of them (0 or below: all) after the first `offset`. Balances are
+// the register's own running balances. A plain query is list_bank_register.
+// Reads the lines of the query's days (all days when it has no range), so a
+// search over the whole history costs one read of the account's lines; a
+// query word outside the known ones is a validation error.
+Result<std::vector<models::BankRegisterLine>> list_bank_register_matching(db::Database& db,
+                                                                          std::int64_t bank_account_id,
+                                                                          const models::RegisterQuery& query,
+                                                                          std::int64_t limit, std::int64_t offset);
 
 // At most 1000 payee names typed in the register, one per payee ignoring ASCII
 // case, most recently used first (by the newest entry of each payee: its

@@ -1,0 +1,143 @@
+#include "services/banking/register_query.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "util/dates.hpp"
+#include "util/text.hpp"
+#include "util/unicode_lower.hpp"
+
+namespace qv::banking {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kRegisterShows = {"all",       "payments", "deposits", "checks",
+                                                            "uncleared", "to_print", "written"};
+constexpr std::array<std::string_view, 7> kRegisterSorts = {"date", "num",      "payee",  "memo",
+                                                            "category", "payment", "deposit"};
+
+template <std::size_t N>
+bool register_word_in(const std::array<std::string_view, N>& words, std::string_view w) {
+    return std::find(words.begin(), words.end(), w) != words.end();
+}
+
+// The memo the screen shows: a register entry's own memo, else the memo or
+// the entry's description.
+std::string_view register_shown_memo(const models::BankRegisterLine& l) {
+    if (l.source_type && *l.source_type == "bank_register") return l.memo ? std::string_view(*l.memo) : "";
+    if (l.memo && !l.memo->empty()) return *l.memo;
+    return l.description;
+}
+
+// The search text as an amount: "$1,250.00" -> 1250; none unless it is a
+// positive number once "$" and "," are taken out.
+std::optional<double> register_search_amount(std::string_view q) {
+    std::string digits;
+    for (char c : q)
+        if (c != '$' && c != ',') digits += c;
+    if (digits.empty()) return std::nullopt;
+    double n = 0;
+    const auto* end = digits.data() + digits.size();
+    auto [p, ec] = std::from_chars(digits.data(), end, n);
+    if (ec != std::errc() || p != end || !std::isfinite(n) || n <= 0) return std::nullopt;
+    return n;
+}
+
+bool register_search_matches(const models::BankRegisterLine& l, std::string_view search) {
+    const std::string q = util::unicode_lower(util::trim_blanks(search));
+    if (q.empty()) return true;
+    std::string text;
+    auto add = [&](std::string_view part) {
+        if (part.empty()) return;
+        if (!text.empty()) text += ' ';
+        text += part;
+    };
+    add(l.reference.value_or(""));
+    add(l.payee.value_or(""));
+    add(register_shown_memo(l));
+    add(l.category);
+    add(l.description);
+    add(l.vendor_name.value_or(""));
+    add(l.customer_name.value_or(""));
+    if (util::unicode_lower(text).find(q) != std::string::npos) return true;
+    const auto n = register_search_amount(q);
+    return n && (std::abs(l.payment - *n) < 0.005 || std::abs(l.deposit - *n) < 0.005);
+}
+
+using RegisterSortValue = std::variant<double, std::string>;
+
+RegisterSortValue register_sort_value(const models::BankRegisterLine& l, std::string_view key) {
+    if (key == "num") {
+        // A reference that is not a number sorts as 0, with the blank ones.
+        const std::string_view ref = l.reference ? util::trim_blanks(*l.reference) : std::string_view{};
+        double n = 0;
+        const auto [p, ec] = std::from_chars(ref.data(), ref.data() + ref.size(), n);
+        return (ec == std::errc() && p == ref.data() + ref.size() && std::isfinite(n)) ? n : 0.0;
+    }
+    if (key == "payee") return util::unicode_lower(l.payee.value_or(""));
+    if (key == "memo") return util::unicode_lower(register_shown_memo(l));
+    if (key == "category") return util::unicode_lower(l.category);
+    if (key == "payment") return l.payment;
+    if (key == "deposit") return l.deposit;
+    return 0.0;
+}
+
+}  // namespace
+
+Status check_register_query(const models::RegisterQuery& q) {
+    if (!register_word_in(kRegisterShows, q.show))
+        return fail(AppError::validation("Unknown register view: " + q.show));
+    if (!register_word_in(kRegisterSorts, q.sort))
+        return fail(AppError::validation("Unknown register column: " + q.sort));
+    if (q.dir != "asc" && q.dir != "desc")
+        return fail(AppError::validation("Sort direction must be asc or desc, not " + q.dir));
+    for (const auto* bound : {&q.from, &q.to})
+        if (!bound->empty() && !dates::parse_civil_date(*bound))
+            return fail(AppError::validation("Register dates must be real dates as YYYY-MM-DD, not " + *bound));
+    return {};
+}
+
+bool register_query_is_plain(const models::RegisterQuery& q) {
+    return util::trim_blanks(q.search).empty() && q.from.empty() && q.to.empty() && q.show == "all" &&
+           q.sort == "date" && q.dir == "desc";
+}
+
+bool register_line_shown(const models::BankRegisterLine& l, const models::RegisterQuery& q) {
+    if (!q.from.empty() && l.date < q.from) return false;
+    if (!q.to.empty() && l.date > q.to) return false;
+    const std::string_view show = q.show;
+    const std::string_view type = l.entry_type ? std::string_view(*l.entry_type) : std::string_view{};
+    if (show == "payments" && !(l.payment > 0)) return false;
+    if (show == "deposits" && !(l.deposit > 0)) return false;
+    if (show == "checks" && !(type == "check" || (l.reference && !l.reference->empty() && l.payment > 0))) return false;
+    if (show == "uncleared" && l.cleared) return false;
+    if (show == "to_print" && !l.to_print) return false;
+    if (show == "written" && !(l.document_kind == "register" && (type == "check" || type == "withdrawal")))
+        return false;
+    return register_search_matches(l, q.search);
+}
+
+void sort_register_lines(std::vector<models::BankRegisterLine>& lines, const models::RegisterQuery& q) {
+    if (q.sort == "date") {
+        if (q.dir == "asc") std::reverse(lines.begin(), lines.end());
+        return;
+    }
+    std::vector<std::pair<RegisterSortValue, std::size_t>> keys;
+    keys.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) keys.emplace_back(register_sort_value(lines[i], q.sort), i);
+    const bool asc = q.dir == "asc";
+    std::stable_sort(keys.begin(), keys.end(), [asc](const auto& a, const auto& b) {
+        return asc ? a.first < b.first : b.first < a.first;
+    });
+    std::vector<models::BankRegisterLine> out;
+    out.reserve(lines.size());
+    for (auto& k : keys) out.push_back(std::move(lines[k.second]));
+    lines = std::move(out);
+}
+
+}  // namespace qv::banking

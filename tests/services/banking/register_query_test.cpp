@@ -1,0 +1,177 @@
+// The register's search, date range, kinds of line and column orders, read
+// on the program's side: each answer is the part of the whole register it
+// names, with the whole register's running balances, in the asked order,
+// paged after filtering.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "models/banking/bank_register.hpp"
+#include "models/banking/register_query.hpp"
+#include "services/banking/register_view.hpp"
+#include "support/register_books.hpp"
+
+using namespace qv;
+using qv::test::RegisterBooks;
+using qv::test::refusal_text;
+
+namespace {
+
+using RegisterLines = std::vector<models::BankRegisterLine>;
+
+// Sixty entries over three months: checks, withdrawals and deposits to
+// seven payees, one check of 1,250.00 to "Harbor Lights", one queued to print.
+void query_books(RegisterBooks& b) {
+    static const char* kTypes[] = {"check", "withdrawal", "deposit"};
+    for (int i = 0; i < 60; ++i) {
+        char day[16];
+        std::snprintf(day, sizeof day, "2024-%02d-%02d", 1 + (i / 7) % 3, 1 + (i * 5) % 28);
+        auto e = b.entry(kTypes[i % 3], 10.0 + i * 3.25, b.rent, day);
+        e.payee = "Payee " + std::to_string(i % 7);
+        if (i % 3 == 0) e.reference = std::to_string(1000 + i);
+        b.create(e);
+    }
+    auto big = b.entry("check", 1250.0, b.rent, "2024-02-14");
+    big.payee = "Harbor Lights";
+    big.memo = "Spring gala hall";
+    big.to_print = true;
+    b.create(big);
+}
+
+// A query of the given view, dates and search, in the register's order.
+models::RegisterQuery rq(std::string show, std::string from = "", std::string to = "", std::string search = "") {
+    models::RegisterQuery q;
+    q.show = std::move(show);
+    q.from = std::move(from);
+    q.to = std::move(to);
+    q.search = std::move(search);
+    return q;
+}
+
+// All lines in the given column order.
+models::RegisterQuery rq_sorted(std::string sort, std::string dir) {
+    models::RegisterQuery q;
+    q.sort = std::move(sort);
+    q.dir = std::move(dir);
+    return q;
+}
+
+RegisterLines query_run(RegisterBooks& b, models::RegisterQuery q, std::int64_t limit = 0, std::int64_t offset = 0) {
+    auto r = banking::list_bank_register_matching(b.db(), b.bank_a, q, limit, offset);
+    EXPECT_TRUE(r) << (r ? "" : format_app_error(r.error()));
+    return r ? *r : RegisterLines{};
+}
+
+std::vector<std::int64_t> query_ids(const RegisterLines& lines) {
+    std::vector<std::int64_t> out;
+    for (const auto& l : lines) out.push_back(l.journal_entry_id);
+    return out;
+}
+
+}  // namespace
+
+TEST(RegisterQuery, FiltersAreTheWholeRegistersLinesWithItsBalances) {
+    RegisterBooks b;
+    query_books(b);
+    auto whole = banking::list_bank_register(b.db(), b.bank_a, 0);
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->size(), 61u);
+
+    struct Case {
+        const char* what;
+        models::RegisterQuery q;
+    };
+    const Case cases[] = {
+        {"February only", rq("all", "2024-02-01", "2024-02-29")},
+        {"from a day on", rq("all", "2024-03-10")},
+        {"up to a day", rq("all", "", "2024-01-15")},
+        {"payments in March", rq("payments", "2024-03-01")},
+        {"deposits", rq("deposits")},
+        {"checks", rq("checks")},
+        {"to print", rq("to_print")},
+        {"written in the register", rq("written")},
+        {"a payee, any case", rq("all", "", "", "  payee 3 ")},
+        {"an amount typed with $ and commas", rq("all", "", "", "$1,250.00")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto got = query_run(b, c.q);
+        // What the whole register shows for the same query, line by line.
+        RegisterLines expected;
+        for (const auto& l : *whole) {
+            if (!c.q.from.empty() && l.date < c.q.from) continue;
+            if (!c.q.to.empty() && l.date > c.q.to) continue;
+            const std::string type = l.entry_type.value_or("");
+            if (c.q.show == "payments" && !(l.payment > 0)) continue;
+            if (c.q.show == "deposits" && !(l.deposit > 0)) continue;
+            if (c.q.show == "checks" && type != "check") continue;
+            if (c.q.show == "to_print" && !l.to_print) continue;
+            if (c.q.show == "written" && type != "check" && type != "withdrawal") continue;
+            if (c.q.search == "  payee 3 " && l.payee != "Payee 3") continue;
+            if (c.q.search == "$1,250.00" && l.payment != 1250.0) continue;
+            expected.push_back(l);
+        }
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(query_ids(got), query_ids(expected));
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].balance, expected[i].balance) << i;
+    }
+}
+
+TEST(RegisterQuery, PagesComeAfterTheFilterAndColumnOrdersAreStable) {
+    RegisterBooks b;
+    query_books(b);
+    const models::RegisterQuery payments = rq("payments");
+    const auto all = query_run(b, payments);
+    ASSERT_EQ(all.size(), 41u);
+    const auto second = query_run(b, payments, 10, 10);
+    ASSERT_EQ(second.size(), 10u);
+    EXPECT_EQ(query_ids(second), query_ids(RegisterLines(all.begin() + 10, all.begin() + 20)));
+    EXPECT_EQ(query_run(b, payments, 10, 40).size(), 1u);
+    EXPECT_TRUE(query_run(b, payments, 10, 41).empty());
+
+    // Oldest first is the register reversed.
+    auto oldest = query_run(b, rq_sorted("date", "asc"));
+    auto newest = query_run(b, rq("all", "2000-01-01"), 0);
+    std::reverse(newest.begin(), newest.end());
+    EXPECT_EQ(query_ids(oldest), query_ids(newest));
+
+    // By payee: names in order, and within one payee the register's order.
+    const auto by_payee = query_run(b, rq_sorted("payee", "asc"));
+    ASSERT_EQ(by_payee.size(), 61u);
+    EXPECT_EQ(by_payee.front().payee, "Harbor Lights");
+    for (std::size_t i = 1; i < by_payee.size(); ++i) {
+        ASSERT_LE(*by_payee[i - 1].payee, *by_payee[i].payee);
+        if (by_payee[i - 1].payee == by_payee[i].payee) {
+            EXPECT_TRUE(by_payee[i - 1].date > by_payee[i].date ||
+                        (by_payee[i - 1].date == by_payee[i].date &&
+                         by_payee[i - 1].journal_entry_id > by_payee[i].journal_entry_id));
+        }
+    }
+    // By payment, largest first, a page at a time.
+    const auto top = query_run(b, rq_sorted("payment", "desc"), 3);
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[0].payment, 1250.0);
+    EXPECT_GE(top[1].payment, top[2].payment);
+}
+
+TEST(RegisterQuery, UnknownWordsAndDatesAreRefused) {
+    RegisterBooks b;
+    struct Case {
+        models::RegisterQuery q;
+        const char* text;
+    };
+    const Case cases[] = {
+        {rq("voided"), "Validation error: Unknown register view: voided"},
+        {rq_sorted("balance", "desc"), "Validation error: Unknown register column: balance"},
+        {rq_sorted("date", "up"), "Validation error: Sort direction must be asc or desc, not up"},
+        {rq("all", "2024-02-30"), "Validation error: Register dates must be real dates as YYYY-MM-DD, not 2024-02-30"},
+        {rq("all", "", "02/01/2024"), "Validation error: Register dates must be real dates as YYYY-MM-DD, not 02/01/2024"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(refusal_text(banking::list_bank_register_matching(b.db(), b.bank_a, c.q, 0, 0)), c.text);
+    EXPECT_EQ(refusal_text(banking::list_bank_register_matching(b.db(), 999, rq("deposits"), 0, 0)),
+              "Not found: bank account 999 not found");
+}
