@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { formatCurrency } from '../src/composables/useMoneyFormat'
 import {
-  amountInWords, appendRegisterPage, blankSplit, countLine, exportFileName, registerPageArgs, REGISTER_PAGE, exportRows, rowMatches, shortcutAccount, sortRows, splitStatus,
+  amountInWords, appendRegisterPage, blankSplit, countLine, exportFileName, registerPageArgs, registerQuery, queuedChecksArgs, REGISTER_PAGE, exportRows, shortcutAccount, splitStatus,
   splitsRecordable, voidTarget, type RegisterRow, type SplitLine,
 } from '../src/stores/bankRegister'
 import {
@@ -54,23 +54,24 @@ function row(p: Partial<RegisterRow>): RegisterRow {
 }
 
 describe('register search, sort and count line', () => {
-  it.each([
-    ['1,042', row({ payment: 1042 }), true],
-    ['$1,042.00', row({ deposit: 1042 }), true],
-    ['1,042', row({ memo: 'invoice 1,042 part' }), true],
-    ['1,042', row({ payment: 1042.01 }), false],
-    ['rent', row({ category: '6100 - Rent' }), true],
-    ['acme', row({ vendor_name: 'ACME Inc' }), true],
-  ])('"%s" matching %#', (q, r, hit) => {
-    expect(rowMatches(r, q)).toBe(hit)
+  it('asks the program for the filter and the order, and nothing for the plain register', () => {
+    const none = { search: '', from: '', to: '', show: 'all' as const }
+    expect(registerQuery(none, 'date', 'desc')).toBeNull()
+    expect(registerQuery({ ...none, search: '  rent ' }, 'date', 'desc')).toEqual({ search: 'rent', from: '', to: '', show: 'all', sort: 'date', dir: 'desc' })
+    expect(registerQuery(none, 'payee', 'asc')).toEqual({ search: '', from: '', to: '', show: 'all', sort: 'payee', dir: 'asc' })
+    expect(registerQuery({ ...none, from: '2026-01-01', show: 'uncleared' }, 'date', 'asc')?.show).toBe('uncleared')
+    const q = registerQuery(none, 'payment', 'desc')
+    expect(registerPageArgs(4, 200, REGISTER_PAGE, q)).toEqual({ bankAccountId: 4, limit: REGISTER_PAGE, offset: 200, query: q })
+    expect(queuedChecksArgs(4)).toEqual({ bankAccountId: 4, limit: 0, query: { search: '', from: '', to: '', show: 'to_print', sort: 'date', dir: 'desc' } })
   })
-  it('sorting by payment hides the balance and says so', () => {
-    const rows = [row({ journal_entry_id: 1, payment: 5 }), row({ journal_entry_id: 2, payment: 50 }), row({ journal_entry_id: 3, payment: 20 })]
-    expect(sortRows(rows, 'payment', 'desc').map((r) => r.journal_entry_id)).toEqual([2, 3, 1])
-    expect(sortRows(rows, 'date', 'asc').map((r) => r.journal_entry_id)).toEqual([3, 2, 1])
+  it('the count line sums a filter\'s matches and says how much of a long order is loaded', () => {
+    const rows = [row({ journal_entry_id: 1, payment: 5 }), row({ journal_entry_id: 2, payment: 50 }), row({ journal_entry_id: 3, payment: 20, voided: true })]
     expect(countLine(rows, 3, false, 'payment', formatCurrency)).toBe('3 entries · sorted by payment, so the running balance is hidden')
     expect(countLine(rows, 3, false, 'date', formatCurrency)).toBe('3 entries')
-    expect(countLine(rows.slice(0, 2), 3, true, 'date', formatCurrency, true)).toBe('2 of 3 entries · payments $55.00 · deposits $0.00 · newest 1,000 loaded')
+    expect(countLine(rows, 3, true, 'date', formatCurrency)).toBe('3 matching entries · payments $55.00 · deposits $0.00')
+    expect(countLine(rows.slice(0, 1), 1, true, 'date', formatCurrency)).toBe('1 matching entry · payments $5.00 · deposits $0.00')
+    expect(countLine(rows, 200, false, 'payee', formatCurrency, 200, 'first'))
+      .toBe('200 entries · sorted by payee, so the running balance is hidden · first 200 loaded, more as you scroll')
   })
   it('the register loads page after page, newest first, until a short page', () => {
     expect(registerPageArgs(4, 0)).toEqual({ bankAccountId: 4, limit: REGISTER_PAGE, offset: 0 })

@@ -386,6 +386,24 @@ choose($('select[name=rule_account]'), '6200 - '); $('input[name=auto_post]').cl
           f"scrolling past the first page loads the rest, down to the first deposit ({oldest})")
     screenshot(wd, shots, "register-next-page", "bank-register")
 
+    # --- 9. a search and an order of a long register come from the program -----------
+    open_register(wd, savings_id)
+    settle(wd, "return $$('[data-test=register-table] tbody tr').length === 200;", "the first page again")
+    js(wd, "fill($('input[name=register_search]'), '$3.00');")
+    found = settle(wd, "const r = $$('[data-test=register-table] tbody tr'); const c = $('[data-test=count-line]').textContent.trim();"
+                       "return r.length === 1 && c.startsWith('1 matching') ? [r[0].querySelector('[data-test=running-balance]').textContent.trim(), c] : null;",
+                   "the search's one match")
+    check(found == ["$6.00", "1 matching entry · payments $0.00 · deposits $3.00"],
+          f"a search finds a line older than the first page, with its running balance ({found})")
+    js(wd, "fill($('input[name=register_search]'), '');")
+    settle(wd, "return $$('[data-test=register-table] tbody tr').length === 200;", "the register after the search is cleared")
+    js(wd, "byText('[data-test=register-table] th button', 'Deposit').click();")
+    top = settle(wd, "const c = $('[data-test=count-line]').textContent.trim(); const r = $$('[data-test=register-table] tbody tr');"
+                     "return c.includes('sorted by deposit') ? [r.length, r[0].textContent.includes('$230.00'), c] : null;",
+                 "the register sorted by deposit")
+    check(top == [200, True, "200 entries · sorted by deposit, so the running balance is hidden · first 200 loaded, more as you scroll"],
+          f"sorting asks for the first page of that order ({top})")
+
 
 if __name__ == "__main__":
     sys.exit(main(scenario, __doc__))

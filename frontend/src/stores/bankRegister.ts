@@ -150,17 +150,6 @@ export function shownMemo(r: RegisterRow): string {
   return r.memo || r.description || ''
 }
 
-/** True when the search text matches the row (text, or an amount within half a cent). */
-export function rowMatches(r: RegisterRow, search: string): boolean {
-  const q = search.trim().toLowerCase()
-  if (q === '') return true
-  const text = [r.reference, r.payee, shownMemo(r), r.category, r.description, r.vendor_name, r.customer_name]
-    .filter((p) => p).join(' ').toLowerCase()
-  if (text.includes(q)) return true
-  const n = Number(q.replace(/[$,]/g, ''))
-  return Number.isFinite(n) && n > 0 && (Math.abs(r.payment - n) < 0.005 || Math.abs(r.deposit - n) < 0.005)
-}
-
 export type ShowChoice = 'all' | 'payments' | 'deposits' | 'checks' | 'uncleared' | 'to_print'
 
 export interface RegisterFilter {
@@ -174,19 +163,6 @@ export function filterActive(f: RegisterFilter): boolean {
   return f.search.trim() !== '' || f.from !== '' || f.to !== '' || f.show !== 'all'
 }
 
-export function rowShown(r: RegisterRow, f: RegisterFilter): boolean {
-  if (f.from && r.date < f.from) return false
-  if (f.to && r.date > f.to) return false
-  switch (f.show) {
-    case 'payments': if (!(r.payment > 0)) return false; break
-    case 'deposits': if (!(r.deposit > 0)) return false; break
-    case 'checks': if (!(r.entry_type === 'check' || (!!r.reference && r.payment > 0))) return false; break
-    case 'uncleared': if (r.cleared) return false; break
-    case 'to_print': if (!r.to_print) return false; break
-  }
-  return rowMatches(r, f.search)
-}
-
 export type SortKey = 'date' | 'num' | 'payee' | 'memo' | 'category' | 'payment' | 'deposit'
 export const SORT_LABELS: Readonly<Record<SortKey, string>> = {
   date: 'Date', num: 'Num', payee: 'Payee', memo: 'Memo', category: 'Category', payment: 'Payment', deposit: 'Deposit',
@@ -197,45 +173,38 @@ export function firstDirection(key: SortKey): 'asc' | 'desc' {
   return key === 'payee' || key === 'memo' || key === 'category' || key === 'num' ? 'asc' : 'desc'
 }
 
-function sortValue(r: RegisterRow, key: SortKey): number | string {
-  switch (key) {
-    case 'num': { const n = Number(r.reference); return Number.isFinite(n) ? n : 0 }
-    case 'payee': return (r.payee ?? '').toLowerCase()
-    case 'memo': return shownMemo(r).toLowerCase()
-    case 'category': return (r.category ?? '').toLowerCase()
-    case 'payment': return r.payment
-    case 'deposit': return r.deposit
-    default: return 0
-  }
-}
-
-/** Rows in the chosen order; by date the program's order (newest first), reversed for ascending. */
-export function sortRows(rows: RegisterRow[], key: SortKey, dir: 'asc' | 'desc'): RegisterRow[] {
-  if (key === 'date') return dir === 'desc' ? [...rows] : [...rows].reverse()
-  const sign = dir === 'asc' ? 1 : -1
-  return [...rows].sort((a, b) => {
-    const x = sortValue(a, key)
-    const y = sortValue(b, key)
-    return x < y ? -sign : x > y ? sign : 0
-  })
-}
-
-/** The count line over the rows; `loadedNewest` says only the newest rows are
- * loaded: true for the first load of 1,000, or how many pages brought in. */
+/** The count line over the rows. A filter's rows are all its matches; the
+ * register and its other orders come a page at a time, and `loaded` then says
+ * how many rows are in so far (false when every row is), `first` which end
+ * of the order they are ("newest", "oldest" or "first"). */
 export function countLine(shown: RegisterRow[], total: number, filtered: boolean, key: SortKey,
-  money: (n: number) => string, loadedNewest: boolean | number = false): string {
+  money: (n: number) => string, loaded: false | number = false, first = 'newest'): string {
   let line: string
   if (!filtered) line = `${total} entries`
   else {
     const live = shown.filter((r) => !r.voided)
     const pay = roundCents(live.reduce((s, r) => s + r.payment, 0))
     const dep = roundCents(live.reduce((s, r) => s + r.deposit, 0))
-    line = `${shown.length} of ${total} entries · payments ${money(pay)} · deposits ${money(dep)}`
+    line = `${shown.length} matching ${shown.length === 1 ? 'entry' : 'entries'} · payments ${money(pay)} · deposits ${money(dep)}`
   }
   if (key !== 'date') line += ` · sorted by ${SORT_LABELS[key].toLowerCase()}, so the running balance is hidden`
-  if (typeof loadedNewest === 'number') line += ` · newest ${loadedNewest.toLocaleString('en-US')} loaded, more as you scroll`
-  else if (loadedNewest) line += ' · newest 1,000 loaded'
+  if (loaded !== false) line += ` · ${first} ${loaded.toLocaleString('en-US')} loaded, more as you scroll`
   return line
+}
+
+/** What the program is asked beyond the newest lines: the filter and the
+ * order, or null for the register as it is (newest first, unfiltered). */
+export interface RegisterQuery {
+  search: string
+  from: string
+  to: string
+  show: ShowChoice | 'written'
+  sort: SortKey
+  dir: 'asc' | 'desc'
+}
+export function registerQuery(f: RegisterFilter, key: SortKey, dir: 'asc' | 'desc'): RegisterQuery | null {
+  if (!filterActive(f) && key === 'date' && dir === 'desc') return null
+  return { search: f.search.trim(), from: f.from, to: f.to, show: f.show, sort: key, dir }
 }
 
 /** The void request of a row, or null when it cannot be voided. */
@@ -351,8 +320,14 @@ export const REGISTER_FIRST_LOAD = 1000
 export const REGISTER_PAGE = 200
 
 /** The arguments of the register page after `loaded` rows (newest first). */
-export function registerPageArgs(bankAccountId: number, loaded: number, size = REGISTER_PAGE): { bankAccountId: number; limit: number; offset: number } {
-  return { bankAccountId, limit: size, offset: loaded }
+export function registerPageArgs(bankAccountId: number, loaded: number, size = REGISTER_PAGE,
+  query: RegisterQuery | null = null): { bankAccountId: number; limit: number; offset: number; query?: RegisterQuery } {
+  return query ? { bankAccountId, limit: size, offset: loaded, query } : { bankAccountId, limit: size, offset: loaded }
+}
+
+/** The arguments that ask for every queued check of the account. */
+export function queuedChecksArgs(bankAccountId: number): { bankAccountId: number; limit: number; query: RegisterQuery } {
+  return { bankAccountId, limit: 0, query: { search: '', from: '', to: '', show: 'to_print', sort: 'date', dir: 'desc' } }
 }
 
 /** Appends a page to the loaded rows; a short page means the oldest row is in. */

@@ -11,6 +11,7 @@
 
 #include "models/banking/bank_register.hpp"
 #include "models/banking/register_query.hpp"
+#include "services/banking/register_query.hpp"
 #include "services/banking/register_view.hpp"
 #include "support/register_books.hpp"
 
@@ -174,4 +175,37 @@ TEST(RegisterQuery, UnknownWordsAndDatesAreRefused) {
         EXPECT_EQ(refusal_text(banking::list_bank_register_matching(b.db(), b.bank_a, c.q, 0, 0)), c.text);
     EXPECT_EQ(refusal_text(banking::list_bank_register_matching(b.db(), 999, rq("deposits"), 0, 0)),
               "Not found: bank account 999 not found");
+}
+
+TEST(RegisterQuery, SearchFindsTextAndAmountsAsTyped) {
+    auto line = [](auto set) {
+        models::BankRegisterLine l;
+        l.source_type = "bank_register";
+        l.document_kind = "register";
+        set(l);
+        return l;
+    };
+    struct Case {
+        const char* search;
+        models::BankRegisterLine line;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"1,042", line([](auto& l) { l.payment = 1042; }), true},
+        {"$1,042.00", line([](auto& l) { l.deposit = 1042; }), true},
+        {"1,042", line([](auto& l) { l.memo = "invoice 1,042 part"; }), true},
+        {"1,042", line([](auto& l) { l.payment = 1042.01; }), false},
+        {"1042", line([](auto& l) { l.payment = 1042.004; }), true},
+        {"rent", line([](auto& l) { l.category = "6100 - Rent"; }), true},
+        {"acme", line([](auto& l) { l.vendor_name = "ACME Inc"; }), true},
+        {"café", line([](auto& l) { l.payee = "CAFÉ ROYAL"; }), true},
+        {"lunch", line([](auto& l) { l.description = "Check 12 - lunch"; l.memo = "Team"; }), true},
+        {"-5", line([](auto& l) { l.payment = 5; }), false},
+        {"   ", line([](auto& l) { l.payment = 5; }), true},
+    };
+    for (const auto& c : cases) {
+        models::RegisterQuery q;
+        q.search = c.search;
+        EXPECT_EQ(banking::register_line_shown(c.line, q), c.shown) << c.search;
+    }
 }
