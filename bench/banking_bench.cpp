@@ -338,6 +338,27 @@ void BM_RegisterAll(benchmark::State& state) {
 }
 BENCHMARK(BM_RegisterAll)->Unit(benchmark::kMillisecond);
 
+// The register's own filters: one month of a three-year history (its lines
+// and the opening balance before them), and a search over every line.
+std::string register_query_arg(std::int64_t bank, const std::string& query) {
+    return "{\"bankAccountId\":" + std::to_string(bank) + ",\"limit\":0,\"query\":" + query + "}";
+}
+void BM_RegisterOneMonth(benchmark::State& state) {
+    run(state, "get_bank_register",
+        register_query_arg(fixture().bank_id, R"({"from":"2023-06-01","to":"2023-06-30"})"));
+}
+BENCHMARK(BM_RegisterOneMonth)->Unit(benchmark::kMillisecond);
+void BM_RegisterSearchAll(benchmark::State& state) {
+    run(state, "get_bank_register", register_query_arg(fixture().bank_id, R"({"search":"no such payee"})"));
+}
+BENCHMARK(BM_RegisterSearchAll)->Unit(benchmark::kMillisecond);
+void BM_RegisterSortedPage(benchmark::State& state) {
+    run(state, "get_bank_register",
+        "{\"bankAccountId\":" + std::to_string(fixture().bank_id) +
+            ",\"limit\":200,\"query\":{\"sort\":\"payee\",\"dir\":\"asc\"}}");
+}
+BENCHMARK(BM_RegisterSortedPage)->Unit(benchmark::kMillisecond);
+
 void BM_RegisterAllHalf(benchmark::State& state) {
     run(state, "get_bank_register", register_arg(fixture().half_bank_id, 0));
 }

@@ -121,4 +121,33 @@ DbResult<std::optional<RegisterWindow>> locate_register_window(db::Connection& c
     return std::optional<RegisterWindow>(std::move(w));
 }
 
+DbResult<std::optional<RegisterOpening>> register_opening_before(db::Connection& conn, std::int64_t ledger_account_id,
+                                                                 const std::string& day) {
+    if (!db::ledger_totals_ready(conn) || day.size() < 7) return std::optional<RegisterOpening>{};
+    auto orphans = conn.query_row(
+        "SELECT EXISTS (SELECT 1 FROM qv_perf_ledger_day_totals WHERE entry_date = '' AND account_id = ?1)",
+        [](db::Stmt& st) { return st.get_int64(0) != 0; }, ledger_account_id);
+    if (!orphans) return std::unexpected(orphans.error());
+    if (*orphans) return std::optional<RegisterOpening>{};
+    const std::string month = day.substr(0, 7);
+    RegisterOpening o;
+    auto add = [&](const WindowPeriod& p) {
+        o.cents += p.cents;
+        o.rest += p.rest;
+    };
+    auto months = conn.query_all(
+        "SELECT month, line_count, debit_cents - credit_cents, debit_rest - credit_rest FROM "
+        "qv_perf_ledger_month_totals WHERE account_id = ?1 AND month < ?2 ORDER BY month",
+        read_window_period, ledger_account_id, month);
+    if (!months) return std::unexpected(months.error());
+    for (const auto& m : *months) add(m);
+    auto days = conn.query_all(
+        "SELECT entry_date, line_count, debit_cents - credit_cents, debit_rest - credit_rest FROM "
+        "qv_perf_ledger_day_totals WHERE entry_date >= ?2 AND entry_date < ?3 AND account_id = ?1 ORDER BY entry_date",
+        read_window_period, ledger_account_id, month, day);
+    if (!days) return std::unexpected(days.error());
+    for (const auto& d : *days) add(d);
+    return std::optional<RegisterOpening>(o);
+}
+
 }  // namespace qv::repo

@@ -42,4 +42,14 @@ struct RegisterWindow {
 DbResult<std::optional<RegisterWindow>> locate_register_window(db::Connection& conn, std::int64_t ledger_account_id,
                                                                    std::int64_t limit, std::int64_t offset);
 
+// Debit minus credit of the account's lines dated before `day` ("YYYY-MM-DD"),
+// as whole cents and what the amounts have beyond them, from the month and
+// day totals. None when the totals can't answer (as above).
+struct RegisterOpening {
+    std::int64_t cents = 0;
+    double rest = 0.0;
+};
+DbResult<std::optional<RegisterOpening>> register_opening_before(db::Connection& conn, std::int64_t ledger_account_id,
+                                                                 const std::string& day);
+
 }  // namespace qv::repo

@@ -347,13 +347,22 @@ Result<std::vector<models::BankRegisterLine>> list_bank_register(db::Database& d
 namespace {
 
 // The lines of days `from` through `to` ("" for no bound), oldest first,
-// each with its running balance over the whole history: the lines before
-// `from` only move the opening balance, read two columns at a time.
+// each with its running balance over the whole history: the balance before
+// `from` comes from the ledger's day totals, or, when they can't answer,
+// from the earlier lines read two columns at a time.
 Result<std::vector<models::BankRegisterLine>> register_lines_between(db::Connection& conn, std::int64_t bank_account_id,
                                                                     std::int64_t ledger, const std::string& from,
                                                                     const std::string& to) {
     RegisterRunning opening;
+    std::optional<repo::RegisterOpening> totals;
     if (!from.empty()) {
+        auto t = repo::register_opening_before(conn, ledger, from);
+        if (!t) return fail(AppError::from_sqlite(t.error()));
+        totals = *t;
+    }
+    if (totals) {
+        opening = RegisterRunning{totals->cents, totals->rest};
+    } else if (!from.empty()) {
         auto before = conn.prepare(
             "SELECT jel.debit_amount, jel.credit_amount FROM journal_entry_lines jel CROSS JOIN journal_entries je ON "
             "je.id = jel.journal_entry_id WHERE jel.account_id = ?1 AND je.entry_date < ?2 " +
@@ -367,7 +376,9 @@ Result<std::vector<models::BankRegisterLine>> register_lines_between(db::Connect
             opening.add(before->get_double(0) - before->get_double(1));
         }
     }
-    auto st = conn.prepare(register_all_sql(true));
+    // A range from a day on walks the entries of its days (the date index);
+    // else the account's own lines.
+    auto st = conn.prepare(from.empty() ? register_all_sql(true) : register_days_sql());
     if (!st) return fail(AppError::from_sqlite(st.error()));
     // Dates are "YYYY-MM-DD", so these bounds hold every day.
     if (auto b = st->bind_all(ledger, from.empty() ? std::string("0000-00-00") : from,

@@ -97,8 +97,11 @@ TEST(RegisterQuery, FiltersAreTheWholeRegistersLinesWithItsBalances) {
         {"a payee, any case", rq("all", "", "", "  payee 3 ")},
         {"an amount typed with $ and commas", rq("all", "", "", "$1,250.00")},
     };
+    // Through the day totals, then with them gone (read from the lines).
+    for (const bool totals : {true, false})
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + (totals ? ", by the day totals" : ", from the lines"));
+        if (!totals && &c == &cases[0]) b.exec("DROP TABLE qv_perf_ledger_month_totals");
         const auto got = query_run(b, c.q);
         // What the whole register shows for the same query, line by line.
         RegisterLines expected;
