@@ -57,6 +57,7 @@
 #include "app_error.hpp"
 #include "json/command_args.hpp"
 #include "json/json.hpp"
+#include "json/raw_json.hpp"
 #include "json/sample.hpp"
 #include "lib/app_state.hpp"
 #include "lib/command_registry.hpp"
@@ -260,6 +261,9 @@ CommandReply to_reply(R&& r) {
             else return CommandReply{false, std::string(r.error())};
         }
         if constexpr (std::is_void_v<typename V::value_type>) return null_reply();
+        // Text written in one pass is the reply as it is, not copied again.
+        else if constexpr (std::is_same_v<typename V::value_type, json::RawJson> && !std::is_const_v<std::remove_reference_t<R>>)
+            return CommandReply{true, std::move(r->text)};
         else return ok_reply(*r);
     } else {
         return ok_reply(r);

@@ -9,11 +9,13 @@
 #include "commands/banking/register.hpp"
 #include "db/connection.hpp"
 #include "json/json.hpp"
+#include "json/raw_json.hpp"
 #include "lib/command_binding.hpp"
 #include "models/banking/bank_register.hpp"
 #include "models/banking/register_query.hpp"
 #include "services/banking/check_void.hpp"
 #include "services/banking/register_entries.hpp"
+#include "services/banking/register_query.hpp"
 #include "services/banking/register_view.hpp"
 #include "services/audit/audit_log.hpp"
 
@@ -49,14 +51,23 @@ Result<models::RegisterEntryDetail> get_bank_register_entry(db::Database& db,
     return banking::load_register_entry(db, *id);
 }
 
-Result<std::vector<models::BankRegisterLine>> get_bank_register(db::Database& db,
-                                                                lib::Arg<"bankAccountId", std::int64_t> account,
-                                                                lib::Arg<"limit", std::optional<std::int64_t>> limit,
-                                                                lib::Arg<"offset", std::optional<std::int64_t>> offset,
-                                                                lib::Arg<"query", std::optional<models::RegisterQuery>> query) {
+// The reply is the lines' JSON array; the whole register (no limit, no
+// offset, no query) is written as it is read, so a long history is held once.
+Result<json::RawJson> get_bank_register(db::Database& db, lib::Arg<"bankAccountId", std::int64_t> account,
+                                        lib::Arg<"limit", std::optional<std::int64_t>> limit,
+                                        lib::Arg<"offset", std::optional<std::int64_t>> offset,
+                                        lib::Arg<"query", std::optional<models::RegisterQuery>> query) {
     const auto lim = limit->value_or(kDefaultRegisterLimit);
-    if (*query) return banking::list_bank_register_matching(db, *account, **query, lim, offset->value_or(0));
-    return banking::list_bank_register(db, *account, lim, offset->value_or(0));
+    const auto skip = offset->value_or(0);
+    if (lim <= 0 && skip <= 0 && (!*query || banking::register_query_is_plain(**query))) {
+        auto text = banking::bank_register_json(db, *account);
+        if (!text) return fail(text.error());
+        return json::RawJson{std::move(*text)};
+    }
+    auto lines = *query ? banking::list_bank_register_matching(db, *account, **query, lim, skip)
+                        : banking::list_bank_register(db, *account, lim, skip);
+    if (!lines) return fail(lines.error());
+    return json::RawJson{json::write(*lines)};
 }
 
 Result<std::vector<std::string>> get_register_payees(db::Database& db) { return banking::list_register_payees(db); }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "db/connection.hpp"
+#include "json/json.hpp"
 #include "models/banking/bank_register.hpp"
 #include "models/banking/register_description.hpp"
 #include "repositories/banking/register_window.hpp"
@@ -418,6 +419,44 @@ Result<std::vector<models::BankRegisterLine>> list_bank_register_matching(db::Da
                     ? first + static_cast<std::ptrdiff_t>(limit)
                     : shown.end();
     return std::vector<models::BankRegisterLine>(std::make_move_iterator(first), std::make_move_iterator(last));
+}
+
+Result<std::string> bank_register_json(db::Database& db, std::int64_t bank_account_id) {
+    auto ledger = bank_ledger_account_id(db, bank_account_id);
+    if (!ledger) return fail(ledger.error());
+    auto g = db::lock_connection(db);
+    auto st = g.conn().prepare(register_all_sql());
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    if (auto b = st->bind_all(*ledger); !b) return fail(AppError::from_sqlite(b.error()));
+    // The lines come oldest first (the running balance needs them so) and
+    // are written one by one as the oldest line, then each newer one
+    // followed by a comma. Turning the whole text round and then each line's
+    // text back gives the newest line first and the commas between lines,
+    // without a second copy of the reply.
+    std::string out = "[";
+    std::vector<std::size_t> starts;  // where each line's text starts, oldest first
+    RegisterRunning running;
+    for (;;) {
+        auto has = st->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) break;
+        running.add(register_row_amount(*st));
+        auto row = read_register_row(*st);
+        const auto line = finish_register_row(row, bank_account_id, running.rounded());
+        starts.push_back(out.size());
+        out += json::write(line);
+        if (starts.size() > 1) out += ',';
+    }
+    const std::size_t end = out.size();
+    std::reverse(out.begin() + 1, out.end());
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::size_t piece_end = i + 1 < starts.size() ? starts[i + 1] : end;
+        // The piece [starts[i], piece_end) now lies mirrored at the other end.
+        const std::size_t from = 1 + (end - piece_end), to = 1 + (end - starts[i]);
+        std::reverse(out.begin() + static_cast<std::ptrdiff_t>(from), out.begin() + static_cast<std::ptrdiff_t>(to));
+    }
+    out += ']';
+    return out;
 }
 
 }  // namespace qv::banking

@@ -36,6 +36,11 @@ namespace qv::banking {
 Result<std::vector<models::BankRegisterLine>> list_bank_register(db::Database& db, std::int64_t bank_account_id,
                                                                  std::int64_t limit, std::int64_t offset = 0);
 
+// The whole register, newest first, as the JSON text of its lines (the same
+// lines and balances as list_bank_register with no limit), written line by
+// line as it is read so that a long history is held once, as text.
+Result<std::string> bank_register_json(db::Database& db, std::int64_t bank_account_id);
+
 // The register as the screen's query asks (search, date range, kind of
 // line, column order): the matching lines in the asked order, then at most
 // `limit` of them (0 or below: all) after the first `offset`. Balances are

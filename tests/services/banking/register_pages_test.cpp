@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "json/json.hpp"
 #include "models/banking/bank_register.hpp"
 #include "services/banking/check_void.hpp"
 #include "services/banking/register_view.hpp"
@@ -166,6 +167,14 @@ TEST(RegisterPages, EveryPageMatchesAFullRecomputation) {
         const std::string how = "seed " + std::to_string(seed);
         pages_expect_match(b, b.bank_a, b.checking, how + ", account A by the day totals");
         pages_expect_match(b, b.bank_b, b.savings_ledger, how + ", account B by the day totals");
+        // The whole register written as it is read is the same text as the
+        // lines written after reading them all.
+        for (const auto bank : {b.bank_a, b.bank_b}) {
+            auto text = banking::bank_register_json(b.db(), bank);
+            auto lines = banking::list_bank_register(b.db(), bank, 0);
+            ASSERT_TRUE(text && lines);
+            EXPECT_EQ(*text, json::write(*lines)) << how;
+        }
         // Without the derived totals the pages are cut from the lines alike.
         b.exec("DROP TABLE qv_perf_ledger_month_totals");
         pages_expect_match(b, b.bank_a, b.checking, how + ", account A from the lines");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "json/json.hpp"
 #include "models/banking/bank_register.hpp"
 #include "models/banking/register_query.hpp"
 #include "services/banking/register_query.hpp"
@@ -211,4 +212,18 @@ TEST(RegisterQuery, SearchFindsTextAndAmountsAsTyped) {
         q.search = c.search;
         EXPECT_EQ(banking::register_line_shown(c.line, q), c.shown) << c.search;
     }
+}
+
+TEST(RegisterQuery, TheWholeRegisterOfAnEmptyOrUnknownAccount) {
+    RegisterBooks b;
+    auto empty = banking::bank_register_json(b.db(), b.bank_a);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(*empty, "[]");
+    auto one = b.entry("deposit", 12.5, b.sales, "2024-01-02");
+    b.create(one);
+    auto text = banking::bank_register_json(b.db(), b.bank_a);
+    auto lines = banking::list_bank_register(b.db(), b.bank_a, 0);
+    ASSERT_TRUE(text && lines);
+    EXPECT_EQ(*text, json::write(*lines));
+    EXPECT_EQ(refusal_text(banking::bank_register_json(b.db(), 999)), "Not found: bank account 999 not found");
 }
