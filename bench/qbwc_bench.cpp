@@ -113,7 +113,7 @@ void BM_Sync500RoundsAgainstStandIn(benchmark::State& state) {
         script << "receiveResponseXML\t200\t" << qbwc_bench_result("receiveResponseXML", "100") << "\n";
         script << "*\t200\t" << qbwc_bench_result("x", "") << "\n";
     }
-    const std::string command = "python3 '" QV_STAND_IN_SCRIPT "' '" + (dir / "script.txt").string() + "' '" +
+    const std::string command = "exec python3 '" QV_STAND_IN_SCRIPT "' '" + (dir / "script.txt").string() + "' '" +
                                 (dir / "log").string() + "'";
     FILE* pipe = popen(command.c_str(), "r");
     int port = 0, pid = 0;

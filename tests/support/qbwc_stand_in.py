@@ -69,6 +69,8 @@ class StandIn(http.server.BaseHTTPRequestHandler):
         if 300 <= status < 400:
             self.send_header("Location", text)
             data = b""
+        elif text.startswith("@bytes:"):
+            data = b" " * int(text[len("@bytes:"):])
         else:
             data = text.encode("utf-8")
             self.send_header("Content-Type", "text/xml; charset=utf-8")

@@ -193,7 +193,7 @@ TEST_F(QbwcStore, RowsReadFlagsAndNeverThePassword) {
     EXPECT_FALSE((*list)[2].has_password);  // NULL
     const std::string text = json::write(*list);
     EXPECT_EQ(text.find("hunter2"), std::string::npos);
-    EXPECT_EQ(json::write(qbwc_connection_json((*list)[0])).find("password\""), std::string::npos);
+    EXPECT_EQ(json::write(qbwc_connection_json((*list)[0])).find("\"password\""), std::string::npos);
 }
 
 }  // namespace

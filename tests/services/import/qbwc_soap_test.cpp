@@ -111,6 +111,13 @@ TEST(QbwcSoap, PercentagesAndAuthenticateForms) {
               std::string::npos);
 }
 
+TEST(QbwcSoap, AnswersPastTheCapAreRefused) {
+    QbwcStandIn server({{"getLastError", 200, "@bytes:" + std::to_string(kQbwcMaxAnswerBytes + 1)}});
+    auto r = qbwc_get_last_error(soap_test_context(server), "T");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Couldn't reach " + server.url() + ": the answer was larger than 64 MB.");
+}
+
 TEST(QbwcSoap, HttpsNeedsATrustedCertificate) {
     QbwcStandIn server({{"closeConnection", 200, QbwcStandIn::text_result("closeConnection", "OK")}}, true);
     auto trusted = qbwc_close_connection(soap_test_context(server, server.ca_file()), "T");
