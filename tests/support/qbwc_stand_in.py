@@ -34,6 +34,7 @@ def load_script(path):
 
 class StandIn(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    disable_nagle_algorithm = True  # headers and body go out as separate writes
     answers = {}
     used = {}
     log_dir = "."

@@ -207,14 +207,18 @@ std::expected<std::string, std::string> sync_endless_service(std::string_view ac
     return result(action.substr(action.rfind('/') + 1), "");
 }
 
+// Also: the company connection's lock is never held while the web service
+// is waited for.
 TEST_F(QbwcSyncTest, StopsAfterTheLastAllowedRequestCall) {
     const std::int64_t id = add_connection("http://127.0.0.1/none");
-    int sends = 0;
+    int sends = 0, posts_under_lock = 0;
     QbwcTransport t{[&](std::string_view, std::string_view action, std::string_view) {
+        if (company.db().connection_lock().held_by_this_thread()) ++posts_under_lock;
         return sync_endless_service(action, sends);
     }};
     auto r = run_qbwc_session(company.db(), key, t, id);
     ASSERT_TRUE(r) << format_app_error(r.error());
+    EXPECT_EQ(posts_under_lock, 0);
     EXPECT_EQ(sends, kQbwcMaxSendRequests);
     EXPECT_EQ(r->status, "ok");
     EXPECT_EQ(r->outcomes.size(), static_cast<std::size_t>(kQbwcMaxSendRequests));
