@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "repositories/rows/row_read.hpp"
+#include "services/crypto/encryption_control.hpp"
 #include "services/crypto/session_key.hpp"
+#include "services/import/qbwc_connections.hpp"
 #include "services/import/qbwc_soap.hpp"
 #include "services/import/qbwc_sync.hpp"
 #include "support/company_db.hpp"
@@ -190,6 +192,35 @@ TEST_F(QbwcSyncTest, ChecksBeforeAnythingIsSent) {
     auto missing = sync(999);
     ASSERT_FALSE(missing);
     EXPECT_EQ(format_app_error(missing.error()), "Not found: Web Connector connection 999 not found");
+}
+
+TEST_F(QbwcSyncTest, SealedPasswordsOpenOnlyWithTheEncryptionPassword) {
+    QbwcStandIn server({sync_auth({"T", "none"})});
+    ASSERT_TRUE(crypto::enable_encryption(company.db(), key, "books key"));
+    const std::string qwc = "<QBWCXML><AppName>Shop</AppName><AppURL>" + server.url() +
+                            "</AppURL><UserName>books</UserName></QBWCXML>";
+    auto added = store_qwc_connection(company.db(), key, qwc, "s3cret");
+    ASSERT_TRUE(added) << format_app_error(added.error());
+    {
+        auto g = db::lock_connection(company.db());
+        auto stored = g->query_row("SELECT password FROM qbwc_connections WHERE id = ?1",
+                                   [](db::Stmt& st) { return db::read_text(st, 0); }, *added->id);
+        ASSERT_TRUE(stored);
+        EXPECT_TRUE(stored->starts_with("ENC:")) << *stored;
+    }
+    auto opened = run_qbwc_session(company.db(), key, build_qbwc_http_client()->transport(), *added->id);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->status, "nothing");
+    ASSERT_EQ(server.requests().size(), 3u);
+    EXPECT_NE(server.requests()[1].body.find("<strPassword>s3cret</strPassword>"), std::string::npos);
+
+    crypto::SessionKey locked;  // the encryption password not entered in this run
+    auto refused = run_qbwc_session(company.db(), locked, build_qbwc_http_client()->transport(), *added->id);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->message,
+              "This connection's password is sealed and the encryption password isn't entered. Unlock it under "
+              "Settings \u2192 Encryption, then sync again.");
+    EXPECT_EQ(server.requests().size(), 3u);
 }
 
 // An in-process web service for the cases where a script of answers is not
