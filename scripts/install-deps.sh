@@ -14,6 +14,8 @@ PACKAGES=(
   tesseract-ocr
   nodejs
   python3 curl
+  # The Web Connector tests make a self-signed certificate for their local HTTPS stand-in.
+  openssl
   # Benchmarks only (bench/ledger_vs_plaintext): the plain-text ledger tool as the reference.
   ledger
 )
