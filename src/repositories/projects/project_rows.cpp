@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/column.hpp"
@@ -62,6 +63,15 @@ Result<std::vector<models::ProjectEmployee>> project_assignments(db::Connection&
     return rows::mapped(
         conn.query_all(sql, [&](db::Stmt& st) { return read_project_employee_row(st, cols); }, id));
 }
+
+// A write's outcome; a failure on a missing row is worded.
+Status project_write(DbResult<std::int64_t> r) {
+    if (!r) return fail(db::write_refusal(r.error()));
+    return {};
+}
+
+// SQLITE_CONSTRAINT_FOREIGNKEY.
+bool is_foreign_key_failure(const DbError& e) { return e.code == 787; }
 
 }  // namespace
 
@@ -153,13 +163,13 @@ Result<std::int64_t> insert_project(db::Connection& conn, const models::Project&
         "start_date, end_date, is_billable) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
         p.customer_id, p.name, p.description, project_status_word(p.status), p.budget_hours, p.budget_amount,
         p.hourly_rate, p.start_date, p.end_date, p.is_billable ? 1 : 0);
-    if (!r) return fail(AppError::from_sqlite(r.error()));
+    if (!r) return fail(db::write_refusal(r.error()));
     return conn.last_insert_rowid();
 }
 
 Status update_project_row(db::Connection& conn, const models::Project& p) {
     if (!p.id) return fail(AppError::validation("Project ID required"));
-    return rows::written(conn.execute(
+    return project_write(conn.execute(
         "UPDATE projects SET customer_id = ?1, name = ?2, description = ?3, status = ?4, budget_hours = ?5, "
         "budget_amount = ?6, hourly_rate = ?7, start_date = ?8, end_date = ?9, is_billable = ?10, "
         "updated_at = datetime('now') WHERE id = ?11",
@@ -177,7 +187,10 @@ Status delete_project_row(db::Connection& conn, std::int64_t id) {
         [](const db::Stmt& st) { return rows::read_integer(st, 0); }, id);
     if (!history) return fail(AppError::from_sqlite(history.error()));
     if (*history > 0) return fail(AppError::validation(std::string(kProjectHistoryMessage)));
-    return rows::written(conn.execute("DELETE FROM projects WHERE id = ?1", id));
+    auto removed = conn.execute("DELETE FROM projects WHERE id = ?1", id);
+    if (!removed && is_foreign_key_failure(removed.error()))
+        return fail(AppError::validation(std::string(kProjectInUseMessage)));
+    return rows::written(std::move(removed));
 }
 
 Result<std::vector<models::ProjectEmployee>> list_project_employees(db::Connection& conn, std::int64_t project_id) {
@@ -195,7 +208,7 @@ Result<std::int64_t> assign_project_employee(db::Connection& conn, const models:
         "INSERT INTO project_employees (project_id, employee_id, hourly_rate, is_active) VALUES (?1, ?2, ?3, 1) "
         "ON CONFLICT(project_id, employee_id) DO UPDATE SET hourly_rate = ?3, is_active = 1",
         a.project_id, a.employee_id, a.hourly_rate);
-    if (!up) return fail(AppError::from_sqlite(up.error()));
+    if (!up) return fail(db::write_refusal(up.error()));
     return rows::mapped(conn.query_row("SELECT id FROM project_employees WHERE project_id = ?1 AND employee_id = ?2",
                                        [](const db::Stmt& st) { return rows::read_integer(st, 0); }, a.project_id,
                                        a.employee_id));

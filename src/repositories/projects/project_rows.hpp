@@ -47,11 +47,15 @@ Result<std::int64_t> insert_project(db::Connection& conn, const models::Project&
 Status update_project_row(db::Connection& conn, const models::Project& p);
 // Refuses a project that time entries, trips, wage allocations, bills or open
 // timers point at (Validation, see kProjectHistoryMessage); else deletes it
-// and, by cascade, its assignments. Run it in a transaction so that nothing
-// is written between the count and the delete.
+// and, by cascade, its assignments. Invoices and sales orders are not
+// counted: a project they name is refused by its foreign key, answered as
+// Validation kProjectInUseMessage. Run it in a transaction so that nothing is
+// written between the count and the delete.
 Status delete_project_row(db::Connection& conn, std::int64_t id);
 inline constexpr std::string_view kProjectHistoryMessage =
     "Cannot delete project with existing time, mileage, payroll, or bill history. Deactivate it instead.";
+inline constexpr std::string_view kProjectInUseMessage =
+    "Cannot delete project that invoices or sales orders refer to. Deactivate it instead.";
 
 // Active assignments of a project, whatever its status, by employee first
 // then last name.

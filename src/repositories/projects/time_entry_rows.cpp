@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/column.hpp"
 #include "repositories/rows/paging.hpp"
@@ -48,6 +49,12 @@ DbResult<models::TimeEntryTotals> read_time_entry_totals_row(const db::Stmt& st)
     t.total_minutes = r.integer(1);
     t.total_amount = r.real(2);
     return r.finish(t);
+}
+
+// A write's outcome; a failure on a missing row is worded.
+Status time_entry_write(DbResult<std::int64_t> r) {
+    if (!r) return fail(db::write_refusal(r.error()));
+    return {};
 }
 
 }  // namespace
@@ -131,13 +138,13 @@ Result<std::int64_t> insert_time_entry(db::Connection& conn, const models::TimeE
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
         e.project_id, e.customer_id, e.employee_id, e.entry_date, e.start_time, e.end_time, e.duration_minutes,
         e.description, e.is_billable ? 1 : 0, e.is_billed ? 1 : 0, e.hourly_rate);
-    if (!r) return fail(AppError::from_sqlite(r.error()));
+    if (!r) return fail(db::write_refusal(r.error()));
     return conn.last_insert_rowid();
 }
 
 Status update_time_entry_row(db::Connection& conn, const models::TimeEntry& e) {
     if (!e.id) return fail(AppError::validation("Time entry ID required"));
-    return rows::written(conn.execute(
+    return time_entry_write(conn.execute(
         "UPDATE time_entries SET project_id = ?1, customer_id = ?2, employee_id = ?3, entry_date = ?4, "
         "start_time = ?5, end_time = ?6, duration_minutes = ?7, description = ?8, is_billable = ?9, "
         "is_billed = ?10, hourly_rate = ?11, updated_at = datetime('now') WHERE id = ?12",

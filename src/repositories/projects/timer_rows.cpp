@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/column.hpp"
 #include "repositories/rows/row_reader.hpp"
@@ -110,7 +111,7 @@ Result<std::int64_t> insert_active_timer(db::Connection& conn, const models::Act
         "INSERT INTO active_timers (project_id, employee_id, description, status, started_at, is_billable) "
         "VALUES (?1, ?2, ?3, 'running', ?4, ?5)",
         t.project_id, t.employee_id, t.description, timer_time_text(now), t.is_billable ? 1 : 0);
-    if (!r) return fail(AppError::from_sqlite(r.error()));
+    if (!r) return fail(db::write_refusal(r.error()));
     return conn.last_insert_rowid();
 }
 
@@ -149,9 +150,10 @@ Status resume_active_timer(db::Connection& conn, std::int64_t id, dates::Instant
 
 Status update_active_timer_row(db::Connection& conn, const models::ActiveTimer& t) {
     if (!t.id) return fail(AppError::validation("Timer ID required"));
-    return rows::written(
-        conn.execute("UPDATE active_timers SET project_id = ?1, description = ?2, is_billable = ?3 WHERE id = ?4",
-                     t.project_id, t.description, t.is_billable ? 1 : 0, *t.id));
+    auto r = conn.execute("UPDATE active_timers SET project_id = ?1, description = ?2, is_billable = ?3 WHERE id = ?4",
+                          t.project_id, t.description, t.is_billable ? 1 : 0, *t.id);
+    if (!r) return fail(db::write_refusal(r.error()));
+    return {};
 }
 
 Status delete_active_timer_row(db::Connection& conn, std::int64_t id) {

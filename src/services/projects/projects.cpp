@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "json/json.hpp"
 #include "repositories/projects/project_rows.hpp"
 #include "services/audit/audit_log.hpp"
@@ -24,6 +25,12 @@ std::string project_audit_value(const std::string& name) {
 // The prior row's audit value, "" when it could not be read.
 std::string prior_project_audit_value(const Result<models::Project>& prior) {
     return prior ? project_audit_value(prior->name) : std::string();
+}
+
+// A project's customer must exist; a write that fails anyway on a missing row
+// is worded, never the database's own text.
+Status project_customer_exists(db::Connection& c, const models::Project& p) {
+    return db::require_rows(c, {{"customers", p.customer_id, "Customer"}});
 }
 
 std::unexpected<std::string> project_refusal(const AppError& e) { return std::unexpected(format_app_error(e)); }
@@ -49,6 +56,7 @@ Result<models::Project> load_project(db::Database& db, std::int64_t id) {
 std::expected<models::Project, std::string> create_project(db::Database& db, const models::Project& p) {
     if (auto m = validate_project(p)) return std::unexpected(std::move(*m));
     auto id = db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        if (auto ref = project_customer_exists(c, p); !ref) return fail(ref.error());
         auto new_id = repo::insert_project(c, p);
         if (!new_id) return new_id;
         (void)ledger::write_audit_log(db, kProjectsTable, *new_id, ledger::kAuditInsert, std::nullopt,
@@ -65,6 +73,7 @@ std::expected<models::Project, std::string> update_project(db::Database& db, con
     const std::int64_t id = *p.id;
     auto changed = db::with_transaction(db, [&](db::Connection& c) -> Status {
         const Result<models::Project> prior = repo::load_project(c, id);
+        if (auto ref = project_customer_exists(c, p); !ref) return ref;
         if (auto up = repo::update_project_row(c, p); !up) return up;
         (void)ledger::write_audit_log(db, kProjectsTable, id, ledger::kAuditUpdate, prior_project_audit_value(prior),
                                       project_audit_value(p.name));
@@ -97,7 +106,12 @@ Result<std::vector<models::ProjectEmployee>> list_employee_projects(db::Database
 }
 
 Result<std::int64_t> assign_project_employee(db::Database& db, const models::ProjectEmployee& a) {
-    return db::with_transaction(db, [&](db::Connection& c) { return repo::assign_project_employee(c, a); });
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        if (auto ref = db::require_rows(c, {{"projects", a.project_id, "Project"}, {"employees", a.employee_id, "Employee"}});
+            !ref)
+            return fail(ref.error());
+        return repo::assign_project_employee(c, a);
+    });
 }
 
 Status unassign_project_employee(db::Database& db, std::int64_t project_id, std::int64_t employee_id) {

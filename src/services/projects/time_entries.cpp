@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "json/json.hpp"
 #include "repositories/projects/time_entry_rows.hpp"
 #include "services/audit/audit_log.hpp"
@@ -24,6 +25,13 @@ std::string time_entry_audit_value(const models::TimeEntry& e) {
 
 std::string prior_time_entry_audit_value(const Result<models::TimeEntry>& prior) {
     return prior ? time_entry_audit_value(*prior) : std::string();
+}
+
+// The project, customer and employee an entry names must exist.
+Status time_entry_references_exist(db::Connection& c, const models::TimeEntry& e) {
+    return db::require_rows(c, {{"projects", e.project_id, "Project"},
+                                {"customers", e.customer_id, "Customer"},
+                                {"employees", e.employee_id, "Employee"}});
 }
 
 std::unexpected<std::string> time_entry_refusal(const AppError& e) { return std::unexpected(format_app_error(e)); }
@@ -56,6 +64,7 @@ Result<models::TimeEntry> load_time_entry(db::Database& db, std::int64_t id) {
 std::expected<models::TimeEntry, std::string> create_time_entry(db::Database& db, const models::TimeEntry& e) {
     if (auto m = validate_time_entry(e)) return std::unexpected(std::move(*m));
     auto id = db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        if (auto ref = time_entry_references_exist(c, e); !ref) return fail(ref.error());
         auto new_id = repo::insert_time_entry(c, e);
         if (!new_id) return new_id;
         (void)ledger::write_audit_log(db, kTimeEntriesTable, *new_id, ledger::kAuditInsert, std::nullopt,
@@ -72,6 +81,7 @@ std::expected<models::TimeEntry, std::string> update_time_entry(db::Database& db
     const std::int64_t id = *e.id;
     auto changed = db::with_transaction(db, [&](db::Connection& c) -> Status {
         const Result<models::TimeEntry> prior = repo::load_time_entry(c, id);
+        if (auto ref = time_entry_references_exist(c, e); !ref) return ref;
         if (auto up = repo::update_time_entry_row(c, e); !up) return up;
         (void)ledger::write_audit_log(db, kTimeEntriesTable, id, ledger::kAuditUpdate,
                                       prior_time_entry_audit_value(prior), time_entry_audit_value(e));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/projects/time_entry_rows.hpp"
 #include "repositories/projects/timer_rows.hpp"
 
@@ -65,8 +66,13 @@ Result<std::vector<models::ActiveTimer>> list_active_timers(db::Database& db, st
 }
 
 Result<std::int64_t> start_timer(db::Database& db, const models::ActiveTimer& timer, const TimerClock& clock) {
-    auto g = db::lock_connection(db);
-    return repo::insert_active_timer(g.conn(), timer, clock());
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        if (auto ref = db::require_rows(
+                c, {{"projects", timer.project_id, "Project"}, {"employees", timer.employee_id, "Employee"}});
+            !ref)
+            return fail(ref.error());
+        return repo::insert_active_timer(c, timer, clock());
+    });
 }
 
 Status pause_timer(db::Database& db, std::int64_t id, const TimerClock& clock) {
@@ -79,8 +85,11 @@ Status resume_timer(db::Database& db, std::int64_t id, const TimerClock& clock) 
 }
 
 Status update_timer(db::Database& db, const models::ActiveTimer& timer) {
-    auto g = db::lock_connection(db);
-    return repo::update_active_timer_row(g.conn(), timer);
+    if (!timer.id) return fail(AppError::validation("Timer ID required"));
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto ref = db::require_rows(c, {{"projects", timer.project_id, "Project"}}); !ref) return ref;
+        return repo::update_active_timer_row(c, timer);
+    });
 }
 
 Status discard_timer(db::Database& db, std::int64_t id) {

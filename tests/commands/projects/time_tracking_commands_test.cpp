@@ -40,8 +40,12 @@ TEST_F(TimeTrackingCommands, ProjectsThroughTheDispatchWithAuditRows) {
     for (const Refusal& r : refusals) EXPECT_EQ(refused(r.command, r.args), r.text) << r.args;
     EXPECT_TRUE(refused("create_project", R"({"project":{"name":"Y","status":"on-hold"}})").find("unknown variant") !=
                 std::string::npos);
-    EXPECT_TRUE(refused("create_project", R"({"project":{"name":"Y","customer_id":42}})")
-                    .starts_with("Database error: "));
+    EXPECT_EQ(refused("create_project", R"({"project":{"name":"Y","customer_id":42}})"),
+              "Not found: Customer 42 not found");
+    EXPECT_EQ(refused("start_timer", R"({"timer":{"employee_id":-1,"started_at":""}})"),
+              "Not found: Employee -1 not found");
+    EXPECT_EQ(refused("create_time_entry", R"({"entry":{"entry_date":"2026-03-02","duration_minutes":5,"project_id":8}})"),
+              "Not found: Project 8 not found");
 
     EXPECT_EQ(ok("delete_project", R"({"id":1})"), "null");
     EXPECT_EQ(ok("delete_project", R"({"id":7})"), "null");

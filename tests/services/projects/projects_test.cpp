@@ -132,9 +132,8 @@ TEST_F(ProjectStore, DeleteGuardCountsEveryHistoryAndCascadesAssignments) {
     company.exec("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, project_id) VALUES "
                  "('INV-1', " + std::to_string(cust) + ", '2026-03-01', '2026-03-31', " + std::to_string(billed) +
                  ")");
-    auto refused = projects::delete_project(db(), billed);
-    ASSERT_FALSE(refused);
-    EXPECT_TRUE(refused.error().starts_with("Database error: ")) << refused.error();
+    EXPECT_EQ(projects::delete_project(db(), billed).error(),
+              "Validation error: Cannot delete project that invoices or sales orders refer to. Deactivate it instead.");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM audit_log"), 1);  // rolled back with the delete
 }
 
@@ -188,8 +187,9 @@ TEST_F(ProjectStore, AssignmentsKeepOneRowPerPair) {
     ASSERT_EQ(mine->size(), 1u);
     EXPECT_EQ((*mine)[0].project_name, "B active");
 
-    a.employee_id = 999;  // no such employee: the foreign key refuses it
-    EXPECT_EQ(qv::format_app_error(projects::assign_project_employee(db(), a).error()).rfind("Database error: ", 0), 0u);
+    a.employee_id = 999;
+    EXPECT_EQ(qv::format_app_error(projects::assign_project_employee(db(), a).error()),
+              "Not found: Employee 999 not found");
 }
 
 }  // namespace

@@ -15,8 +15,7 @@ namespace {
 using qv::test::ProjectsCompanyTest;
 namespace projects = qv::projects;
 namespace dates = qv::dates;
-using std::chrono::minutes;
-using std::chrono::seconds;
+using namespace std::chrono_literals;
 
 // Sets TZ for the scope of a test and puts it back.
 class TimerZoneScope {
@@ -38,12 +37,12 @@ private:
     std::optional<std::string> saved_;
 };
 
-dates::Instant utc(const char* rfc3339) { return dates::parse_rfc3339(rfc3339)->instant; }
+dates::Instant timer_test_utc(const char* rfc3339) { return dates::parse_rfc3339(rfc3339)->instant; }
 
-class Timers : public ProjectsCompanyTest {
+class RunningTimers : public ProjectsCompanyTest {
 protected:
     TimerZoneScope zone{"UTC"};
-    dates::Instant now = utc("2026-03-02T10:00:00Z");
+    dates::Instant now = timer_test_utc("2026-03-02T10:00:00Z");
     projects::TimerClock clock = [this] { return now; };
 
     std::int64_t start(std::optional<std::int64_t> project_id = std::nullopt,
@@ -67,19 +66,19 @@ protected:
     }
 };
 
-TEST_F(Timers, MinutesCountRunningTimeLessPauses) {
+TEST_F(RunningTimers, MinutesCountRunningTimeLessPauses) {
     struct Case {
         const char* label;
-        seconds pause_after;  // 0: never paused
-        seconds resume_after;  // 0: not resumed
-        seconds stop_after;
+        std::chrono::seconds pause_after;  // 0: never paused
+        std::chrono::seconds resume_after;  // 0: not resumed
+        std::chrono::seconds stop_after;
         int minutes;
     };
     const Case cases[] = {
-        {"30 s is one minute", seconds(0), seconds(0), seconds(30), 1},
-        {"59 min 59 s", seconds(0), seconds(0), minutes(59) + seconds(59), 59},
-        {"paused 10 to 15, stopped at 20", minutes(10), minutes(15), minutes(20), 15},
-        {"stopped while paused counts to the pause", minutes(10), seconds(0), minutes(30), 10},
+        {"30 s is one minute", 0s, 0s, 30s, 1},
+        {"59 min 59 s", 0s, 0s, 59min + 59s, 59},
+        {"paused 10 to 15, stopped at 20", 10min, 15min, 20min, 15},
+        {"stopped while paused counts to the pause", 10min, 0s, 30min, 10},
     };
     for (const Case& c : cases) {
         const dates::Instant t0 = now;
@@ -107,14 +106,14 @@ TEST_F(Timers, MinutesCountRunningTimeLessPauses) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM audit_log"), 0);  // timers write none
 }
 
-TEST_F(Timers, PauseAndResumeChangeOnlyWhatTheyShould) {
+TEST_F(RunningTimers, PauseAndResumeChangeOnlyWhatTheyShould) {
     const auto id = start();
     EXPECT_EQ(column(id, "started_at"), "2026-03-02 10:00:00");
     ASSERT_TRUE(projects::resume_timer(db(), id, clock));  // running: nothing changes
     EXPECT_EQ(column(id, "status || '/' || total_paused_seconds"), "running/0");
-    now += minutes(5);
+    now += 5min;
     ASSERT_TRUE(projects::pause_timer(db(), id, clock));
-    now += minutes(5);
+    now += 5min;
     ASSERT_TRUE(projects::pause_timer(db(), id, clock));  // the first pause stands
     EXPECT_EQ(column(id, "status || ' ' || paused_at"), "paused 2026-03-02 10:05:00");
 
@@ -144,7 +143,7 @@ TEST_F(Timers, PauseAndResumeChangeOnlyWhatTheyShould) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM active_timers") + scalar("SELECT COUNT(*) FROM time_entries"), 0);
 }
 
-TEST_F(Timers, CustomerAndRateComeThroughTheProjectAndAssignment) {
+TEST_F(RunningTimers, CustomerAndRateComeThroughTheProjectAndAssignment) {
     const auto ada = employee("Ada", "Lovelace");
     const auto cust = customer("Acme");
     const auto site = project("Site", 50.0, cust);
@@ -180,9 +179,9 @@ TEST_F(Timers, CustomerAndRateComeThroughTheProjectAndAssignment) {
     EXPECT_EQ(e.start_time, std::nullopt);
 }
 
-TEST_F(Timers, EntriesAreDatedByTheLocalDayOfTheStop) {
+TEST_F(RunningTimers, EntriesAreDatedByTheLocalDayOfTheStop) {
     TimerZoneScope new_york("America/New_York");
-    now = utc("2026-03-03T03:30:00Z");  // 22:30 on the 2nd in New York
+    now = timer_test_utc("2026-03-03T03:30:00Z");  // 22:30 on the 2nd in New York
     const auto id = start();
     EXPECT_EQ(column(id, "started_at"), "2026-03-03 03:30:00");  // stored in UTC
     now += std::chrono::hours(1);  // 23:30 local, already the 3rd in UTC
@@ -193,7 +192,7 @@ TEST_F(Timers, EntriesAreDatedByTheLocalDayOfTheStop) {
     EXPECT_EQ(e.duration_minutes, 60);
 }
 
-TEST_F(Timers, TwoStopsOfOneTimerMakeOneEntry) {
+TEST_F(RunningTimers, TwoStopsOfOneTimerMakeOneEntry) {
     for (int round = 0; round < 5; ++round) {
         const auto id = start();
         std::optional<qv::Result<qv::models::TimeEntry>> a, b;
