@@ -81,6 +81,10 @@ constexpr const char* kSpeedIndexes[] = {
     // of the vendor payment posted by that entry.
     "CREATE INDEX IF NOT EXISTS qv_perf_vendor_payments_entry ON vendor_payments(journal_entry_id, check_number) "
     "WHERE journal_entry_id IS NOT NULL",
+    // The project list totals every project's time entries on each read; with
+    // the minutes and the rate in the index it never reads the entry rows.
+    "CREATE INDEX IF NOT EXISTS qv_perf_time_entries_project_totals ON time_entries(project_id, duration_minutes, "
+    "hourly_rate)",
 };
 
 }  // namespace

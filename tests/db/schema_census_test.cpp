@@ -389,6 +389,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_register_entries_date\n"
               "index qv_perf_register_entries_vendor\n"
               "index qv_perf_stock_adjustments_reference\n"
+              "index qv_perf_time_entries_project_totals\n"
               "index qv_perf_vendor_payments_entry\n"
               "table qv_perf_ledger_day_totals\n"
               "table qv_perf_ledger_month_totals\n"

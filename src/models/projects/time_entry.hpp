@@ -1,0 +1,49 @@
+// A time entry: minutes an employee worked on a day, maybe for a project and
+// a customer, and the totals of a filtered set of entries.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "json/declare.hpp"
+
+namespace qv::models {
+
+// One row of `time_entries` with the display names of the rows it refers to
+// (19 fields). Required: `entry_date`, `duration_minutes`; read without
+// `is_billable` an entry is billable, without `is_billed` not billed. The
+// invoice links are set by invoicing only; the names are filled on read.
+struct TimeEntry {
+    std::optional<std::int64_t> id;
+    std::optional<std::int64_t> project_id;
+    std::optional<std::int64_t> customer_id;
+    std::optional<std::int64_t> employee_id;
+    std::string entry_date;                 // "%Y-%m-%d", the day worked
+    std::optional<std::string> start_time;  // "%H:%M:%S" when a timer wrote it
+    std::optional<std::string> end_time;
+    std::int32_t duration_minutes = 0;
+    std::optional<std::string> description;
+    bool is_billable = true;
+    bool is_billed = false;
+    std::optional<double> hourly_rate;  // dollars per hour
+    std::optional<std::int64_t> invoice_id;
+    std::optional<std::int64_t> invoice_line_item_id;
+    std::optional<std::string> project_name;
+    std::optional<std::string> customer_name;
+    std::optional<std::string> employee_name;
+    std::optional<std::string> created_at;
+    std::optional<std::string> updated_at;
+};
+QV_JSON_RECORD_DECLARE(TimeEntry);
+
+// get_time_entry_totals: the matching entries, their minutes and their value
+// (hours times each entry's own rate, 0 without one; dollars, unrounded).
+struct TimeEntryTotals {
+    std::int64_t count = 0;
+    std::int64_t total_minutes = 0;
+    double total_amount = 0.0;
+};
+QV_JSON_RECORD_DECLARE(TimeEntryTotals);
+
+}  // namespace qv::models
