@@ -73,7 +73,6 @@ TEST_F(ImportCommandsTest, PreviewRunAndPreviewAgain) {
         << run;
     EXPECT_EQ(ok("run_grouped_import", args + "}"),
               R"({"imported":0,"skipped":1,"skipped_keys":["7"],"failed":0,"errors":[],"created_ids":[],"warnings":[]})");
-    EXPECT_NE(ok("get_import_profiles").find(R"("last_used_at":null)"), 0u);
     EXPECT_EQ(ok("get_import_profiles").find(R"("last_used_at":null)"), std::string::npos);
     EXPECT_NE(ok("preview_grouped_import", args + "}").find(R"("already_imported":true)"), std::string::npos);
     // A run naming a deleted profile still succeeds.
