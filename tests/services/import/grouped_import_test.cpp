@@ -182,6 +182,21 @@ TEST_F(GroupedImportTest, PartiesAndProductsFoundOrCreated) {
                                                        "Tick \"create missing customers\" to add them during import."});
 }
 
+TEST_F(GroupedImportTest, SalesOrdersStampedAndTaxed) {
+    const std::int64_t state_rate = rate("State", 8.25);
+    company.exec("INSERT INTO customers (company_name, tax_rate_id) VALUES ('Taxed', " + std::to_string(state_rate) + ")");
+    auto spec = grouped_import_spec(models::GroupedDocumentKind::SalesOrder);
+    const std::string rows = "SO-9,1/2/2024,Taxed,,,,Austin,,Mug,,3,19.99,10\n";
+    EXPECT_EQ(run(rows, spec).imported, 1u);
+    EXPECT_EQ(company.scalar_text("SELECT so.order_number || '|' || so.status || '|' || so.ship_to || '|' || "
+                                  "li.tax_amount FROM sales_orders so JOIN sales_order_line_items li ON "
+                                  "li.sales_order_id = so.id WHERE so.external_ref = 'Order:SO-9'"),
+              "SO-9|open|Austin|4.45");
+    // An invoice run of the same file is another kind: not already imported.
+    EXPECT_EQ(run(rows, grouped_import_spec()).imported, 1u);
+    EXPECT_EQ(run(rows, spec).skipped, 1u);
+}
+
 TEST_F(GroupedImportTest, PurchaseOrdersCarryTheVendorsItemsUntaxed) {
     rate("State", 8.25);
     const auto out = run(
