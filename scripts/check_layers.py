@@ -3,7 +3,7 @@
 
 Fails (exit 1, one line per fault) when
   - a file under src/db, src/models, src/repositories or src/util includes a
-    header of a higher layer: services, commands, boundary, net, shell and lib
+    header of a higher layer: services, commands, boundary, net, shell, cli and lib
     are above all four, repositories is above db and models, and everything
     but json is above util;
   - a top folder of src/models, src/repositories, src/services, src/commands
@@ -17,7 +17,7 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LOWER = ("db", "models", "repositories", "util")
-TOP = ("services", "commands", "boundary", "net", "shell", "lib")
+TOP = ("services", "commands", "boundary", "net", "shell", "cli", "lib")
 # What each lower layer may not include, beside the top layers.
 ALSO_HIGHER = {
     "db": ("repositories",),

@@ -1,38 +1,12 @@
 // Spreadsheet tax tables: the first sheet's used range turned into lines.
-#include <charconv>
 #include <string>
 
+#include "services/import/spreadsheet_cells.hpp"
 #include "services/payroll_tax/tax_file_readers.hpp"
 #include "services/payroll_tax/tax_file_text.hpp"
 #include "util/workbook.hpp"
 
 namespace qv::payroll_tax {
-
-namespace {
-
-// Shortest decimal text that reads back to the same value, without exponent
-// and without a trailing ".0" (10000, 0.04).
-std::string number_text(double v) {
-    char buffer[512];
-    auto [p, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed);
-    if (ec != std::errc()) return {};
-    std::string text(buffer, p);
-    if (text.size() > 2 && text.ends_with(".0")) text.resize(text.size() - 2);
-    if (text == "-0") text = "0";
-    return text;
-}
-
-std::string cell_text(const util::SheetCell& c) {
-    switch (c.kind) {
-        case util::CellKind::Integer: return std::to_string(c.integer);
-        case util::CellKind::Number: return number_text(c.number);
-        case util::CellKind::Text: return c.text;
-        case util::CellKind::Boolean: return c.boolean ? "true" : "false";
-        default: return {};
-    }
-}
-
-}  // namespace
 
 void sheet_to_lines(const util::SheetRange& range, models::ParsedTaxTableFile& out) {
     if (range.rows == 0 || range.columns == 0) {
@@ -46,7 +20,7 @@ void sheet_to_lines(const util::SheetRange& range, models::ParsedTaxTableFile& o
         std::string line;
         for (std::size_t c = 0; c < range.columns; ++c) {
             if (c > 0) line += ',';
-            line += cell_text(range.at(r, c));
+            line += imports::spreadsheet_cell_text(range.at(r, c));
         }
         lines.push_back(std::move(line));
     }

@@ -12,6 +12,7 @@
 #include "repositories/sales/invoice_loader.hpp"
 #include "repositories/sales/invoice_rows.hpp"
 #include "repositories/settings/settings_rows.hpp"
+#include "services/import/import_text.hpp"
 #include "services/sales/late_fees.hpp"
 #include "services/sales/customers.hpp"
 #include "util/dates.hpp"
@@ -28,19 +29,13 @@ std::mutex& reminder_run_mutex() {
     return m;
 }
 
-// The day counts of "1,7,14", in their order; pieces that are not 32-bit
-// integers are dropped.
+// The day counts of "1,7,14", in their order (parse_day_count: "+7" is 7);
+// pieces that are not 32-bit integers are dropped.
 std::vector<std::int32_t> reminder_day_counts(std::string_view text) {
     std::vector<std::int32_t> out;
     while (true) {
         const std::size_t comma = text.find(',');
-        const std::string_view piece = util::trim_blanks(text.substr(0, comma));
-        std::int32_t n = 0;
-        const char* end = piece.data() + piece.size();
-        if (!piece.empty()) {
-            auto [p, ec] = std::from_chars(piece.data(), end, n);
-            if (ec == std::errc() && p == end) out.push_back(n);
-        }
+        if (const auto n = imports::parse_day_count(text.substr(0, comma))) out.push_back(*n);
         if (comma == std::string_view::npos) break;
         text.remove_prefix(comma + 1);
     }

@@ -1,0 +1,76 @@
+#include "cli/cli_company.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "db/company_files.hpp"
+#include "db/company_registry.hpp"
+#include "db/connection.hpp"
+#include "services/company_files/company_list.hpp"
+#include "services/company_files/staged_restore.hpp"
+
+namespace qv::cli {
+
+namespace fs = std::filesystem;
+
+std::string quoted_text(std::string_view text) {
+    std::string out = "\"";
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (ch) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\0': out += "\\0"; break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    char buf[12];
+                    std::snprintf(buf, sizeof buf, "\\u{%x}", c);
+                    out += buf;
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::expected<std::shared_ptr<db::Database>, std::string> open_cli_company_database(
+    const std::optional<std::string>& company_id) {
+    const fs::path data_dir = db::resolve_data_dir();
+    fs::path folder;
+    std::string id;
+    if (company_id) {
+        id = *company_id;
+        folder = db::company_dir(data_dir, id);
+        std::error_code ec;
+        if (!company_files::is_plain_company_id(id) || !fs::is_regular_file(folder / "accounting.db", ec))
+            return std::unexpected("no company " + quoted_text(id) + " at " + folder.string() +
+                                   ". Run `quorvane-cli companies` to list them.");
+    } else {
+        // A registry that is there but unreadable would be replaced by a new
+        // first company: refuse instead and keep the file.
+        const fs::path registry = data_dir / db::kRegistryFileName;
+        std::error_code ec;
+        if (fs::exists(registry, ec) && !db::load_company_registry(data_dir))
+            return std::unexpected("could not resolve the active company: the company list " + registry.string() +
+                                   " cannot be read");
+        auto active = db::open_active_company_dir(data_dir);
+        if (!active) return std::unexpected("could not resolve the active company: " + active.error().message());
+        folder = *active;
+        id = folder.filename().string();
+    }
+    const fs::path db_path = folder / "accounting.db";
+    std::error_code ec;
+    if (fs::exists(company_files::sibling_path(db_path, "restore-staged"), ec))
+        return std::unexpected("a restore is waiting for company " + id +
+                               "; open Quorvane to finish it, then import again.");
+    auto opened = db::open_company_database(db_path.string());
+    if (!opened) return std::unexpected("could not open the company file: " + opened.error().message);
+    return std::move(*opened);
+}
+
+}  // namespace qv::cli

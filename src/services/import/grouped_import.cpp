@@ -1,0 +1,280 @@
+#include "services/import/grouped_import.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "models/purchases/purchase_order.hpp"
+#include "models/sales/invoice.hpp"
+#include "models/sales/sales_lines.hpp"
+#include "repositories/import/import_lookup_rows.hpp"
+#include "services/import/grouped_rows.hpp"
+#include "services/import/import_parties.hpp"
+#include "services/purchases/purchase_orders.hpp"
+#include "services/sales/new_invoice.hpp"
+#include "services/sales/sales_orders.hpp"
+#include "services/sales_tax/tax_rates.hpp"
+#include "util/unicode_space.hpp"
+
+namespace qv::imports {
+
+namespace {
+
+using Kind = models::GroupedDocumentKind;
+
+std::string grouped_import_label(const models::GroupedDocument& doc) {
+    return util::trim_unicode_space(doc.document_number).empty() ? doc.group_key : doc.document_number;
+}
+
+std::string grouped_import_error(const models::GroupedDocument& doc, const std::string& reason) {
+    return grouped_import_label(doc) + " (line " + std::to_string(doc.first_line) + "): " + reason;
+}
+
+// Runs `work` in a write transaction taken at once (BEGIN IMMEDIATE waits on
+// the busy time-out for another writer), committing only when it succeeds;
+// inside an open transaction it joins that one.
+template <class F>
+auto grouped_import_write(db::Database& db, F&& work) -> decltype(work()) {
+    using R = decltype(work());
+    db::ConnectionGuard guard(db);
+    db::Connection& c = guard.conn();
+    if (!c.autocommit()) return work();
+    if (auto b = c.exec_batch("BEGIN IMMEDIATE"); !b) return R(fail(AppError::from_sqlite(b.error())));
+    R result = work();
+    if (result) {
+        if (auto cm = c.exec_batch("COMMIT"); !cm) {
+            if (!c.autocommit()) (void)c.exec_batch("ROLLBACK");
+            return R(fail(AppError::from_sqlite(cm.error())));
+        }
+        return result;
+    }
+    if (!c.autocommit()) (void)c.exec_batch("ROLLBACK");
+    return result;
+}
+
+// The customer's default rate on every line of a sale, as whole cents of the
+// line's net amount times the percentage.
+template <class Line>
+Status grouped_import_apply_tax(db::Database& db, std::int64_t customer_id, std::vector<Line>& lines) {
+    for (const auto& l : lines)
+        if (l.tax_rate_id || std::fabs(l.tax_amount) >= 0.005) return {};
+    auto rate = sales::customer_default_tax_rate(db, customer_id);
+    if (!rate) return fail(rate.error());
+    if (!*rate) return {};
+    for (auto& l : lines) {
+        l.tax_rate_id = (*rate)->id;
+        const double net = l.quantity * l.unit_price * (1.0 - l.discount_percent / 100.0);
+        l.tax_amount = std::round(net * (*rate)->rate) / 100.0;
+    }
+    return {};
+}
+
+struct GroupedImportCreated {
+    std::int64_t id = 0;
+    std::optional<std::string> warning;
+};
+
+Result<GroupedImportCreated> grouped_import_invoice(db::Database& db, const models::GroupedDocument& doc,
+                                                    const models::GroupedImportSpec& spec) {
+    auto customer = resolve_import_customer(db, spec.create_missing_customers, import_party_name(doc, spec.kind),
+                                            doc.party);
+    if (!customer) return fail(customer.error());
+    models::Invoice inv;
+    inv.invoice_number = doc.document_number;
+    inv.customer_id = customer->id;
+    inv.invoice_date = doc.document_date;
+    inv.due_date = doc.due_date.value_or(doc.document_date);
+    inv.ship_to = shipping_address_block(doc.party);
+    inv.notes = doc.notes;
+    inv.terms = doc.terms;
+    inv.status = models::InvoiceStatus::Sent;
+    for (std::size_t i = 0; i < doc.lines.size(); ++i) {
+        auto line = build_invoice_line_from_import(db, doc.lines[i], static_cast<std::int32_t>(i),
+                                                   spec.create_missing_products);
+        if (!line) return fail(line.error());
+        inv.line_items.push_back(std::move(*line));
+    }
+    if (auto t = grouped_import_apply_tax(db, customer->id, inv.line_items); !t) return fail(t.error());
+    auto saved = sales::save_new_invoice(db, std::move(inv));
+    if (!saved) return fail(saved.error());
+    return GroupedImportCreated{saved->id.value_or(0), customer->warning};
+}
+
+Result<GroupedImportCreated> grouped_import_sales_order(db::Database& db, const models::GroupedDocument& doc,
+                                                        const models::GroupedImportSpec& spec) {
+    auto customer = resolve_import_customer(db, spec.create_missing_customers, import_party_name(doc, spec.kind),
+                                            doc.party);
+    if (!customer) return fail(customer.error());
+    models::SalesOrder so;
+    so.order_number = doc.document_number;
+    so.customer_id = customer->id;
+    so.order_date = doc.document_date;
+    so.expected_date = doc.expected_date;
+    so.ship_via = doc.ship_via;
+    so.customer_po_number = doc.customer_po_number;
+    so.ship_to = shipping_address_block(doc.party);
+    so.notes = doc.notes;
+    so.terms = doc.terms;
+    so.status = models::SalesOrderStatus::Open;
+    for (std::size_t i = 0; i < doc.lines.size(); ++i) {
+        auto line = build_sales_order_line_from_import(db, doc.lines[i], static_cast<std::int32_t>(i),
+                                                       spec.create_missing_products);
+        if (!line) return fail(line.error());
+        so.line_items.push_back(std::move(*line));
+    }
+    if (auto t = grouped_import_apply_tax(db, customer->id, so.line_items); !t) return fail(t.error());
+    auto saved = sales::insert_sales_order(db, std::move(so));
+    if (!saved) return fail(saved.error());
+    return GroupedImportCreated{saved->id.value_or(0), customer->warning};
+}
+
+Result<GroupedImportCreated> grouped_import_purchase_order(db::Database& db, const models::GroupedDocument& doc,
+                                                           const models::GroupedImportSpec& spec) {
+    auto vendor =
+        resolve_import_vendor(db, spec.create_missing_customers, import_party_name(doc, spec.kind), doc.party);
+    if (!vendor) return fail(vendor.error());
+    models::PurchaseOrder po;
+    po.po_number = doc.document_number;
+    po.vendor_id = *vendor;
+    po.order_date = doc.document_date;
+    po.expected_date = doc.expected_date ? doc.expected_date : doc.due_date;
+    po.status = models::PurchaseOrderStatus::Draft;
+    po.subtotal = doc.total;
+    po.tax_amount = 0;
+    po.total = doc.total;
+    po.shipping_address = shipping_address_block(doc.party);
+    po.shipping_method = doc.ship_via;
+    po.terms = doc.terms;
+    po.notes = doc.notes;
+    for (std::size_t i = 0; i < doc.lines.size(); ++i) {
+        auto line = build_purchase_order_line_from_import(db, doc.lines[i], static_cast<std::int32_t>(i),
+                                                          spec.create_missing_products, *vendor);
+        if (!line) return fail(line.error());
+        po.line_items.push_back(std::move(*line));
+    }
+    auto id = purchases::insert_purchase_order(db, po);
+    if (!id) return fail(id.error());
+    return GroupedImportCreated{*id, std::nullopt};
+}
+
+Result<GroupedImportCreated> grouped_import_create(db::Database& db, const models::GroupedDocument& doc,
+                                                   const models::GroupedImportSpec& spec) {
+    switch (spec.kind) {
+        case Kind::Invoice: return grouped_import_invoice(db, doc, spec);
+        case Kind::SalesOrder: return grouped_import_sales_order(db, doc, spec);
+        case Kind::PurchaseOrder: return grouped_import_purchase_order(db, doc, spec);
+    }
+    return fail(AppError::validation("Unknown document kind"));
+}
+
+enum class GroupedImportFate { Created, AlreadyImported };
+
+struct GroupedImportDone {
+    GroupedImportFate fate = GroupedImportFate::Created;
+    GroupedImportCreated created;
+};
+
+}  // namespace
+
+Result<models::GroupedParse> parse_grouped_file(std::string_view text, const models::GroupedImportSpec& spec) {
+    GroupedFileRead read = read_grouped_file(text, spec);
+    if (read.refusal) return fail(AppError::validation(std::move(*read.refusal)));
+    return std::move(read.parse);
+}
+
+std::string grouped_import_key(const models::GroupedImportSpec& spec, const models::GroupedDocument& doc) {
+    return std::string(util::trim_unicode_space(spec.group_by)) + ":" +
+           std::string(util::trim_unicode_space(doc.group_key));
+}
+
+Result<bool> count_already_imported(db::Database& db, models::GroupedDocumentKind kind, std::string_view key) {
+    auto g = db::lock_connection(db);
+    return repo::external_ref_taken(g.conn(), kind, key);
+}
+
+std::optional<std::string> shipping_address_block(const models::PartyDetails& party) {
+    const auto part = [](const std::optional<std::string>& t) {
+        return t ? std::string(util::trim_unicode_space(*t)) : std::string();
+    };
+    const std::string city = part(party.shipping_city), state = part(party.shipping_state),
+                      postal = part(party.shipping_postal_code);
+    std::string place = city;
+    if (!state.empty()) place += (place.empty() ? "" : ", ") + state;
+    if (!postal.empty()) place += (place.empty() ? "" : " ") + postal;
+    std::vector<std::string> candidates = {part(party.shipping_company)};
+    if (party.shipping_contact) candidates.push_back("Attn: " + *party.shipping_contact);
+    candidates.push_back(part(party.shipping_address_line1));
+    candidates.push_back(part(party.shipping_address_line2));
+    candidates.push_back(place);
+    if (const std::string phone = part(party.shipping_phone); !phone.empty()) candidates.push_back("Phone: " + phone);
+    std::string block;
+    for (const auto& c : candidates) {
+        const std::string_view t = util::trim_unicode_space(c);
+        if (t.empty()) continue;
+        if (!block.empty()) block += '\n';
+        block += t;
+    }
+    if (block.empty()) return std::nullopt;
+    return block;
+}
+
+Result<models::GroupedParse> preview_grouped_documents(db::Database& db, std::string_view text,
+                                                       const models::GroupedImportSpec& spec) {
+    auto parse = parse_grouped_file(text, spec);
+    if (!parse) return parse;
+    auto g = db::lock_connection(db);
+    for (auto& doc : parse->documents) {
+        auto taken = repo::external_ref_taken(g.conn(), spec.kind, grouped_import_key(spec, doc));
+        if (!taken) return fail(taken.error());
+        doc.already_imported = *taken;
+    }
+    return parse;
+}
+
+Result<models::GroupedImportOutcome> import_grouped_documents(db::Database& db, std::string_view text,
+                                                              const models::GroupedImportSpec& spec) {
+    auto parse = parse_grouped_file(text, spec);
+    if (!parse) return fail(parse.error());
+    models::GroupedImportOutcome out;
+    for (const auto& doc : parse->documents) {
+        if (!doc.problems.empty()) {
+            std::string joined;
+            for (std::size_t i = 0; i < doc.problems.size(); ++i) joined += (i ? "; " : "") + doc.problems[i];
+            ++out.failed;
+            out.errors.push_back(grouped_import_error(doc, joined));
+            continue;
+        }
+        const std::string key = grouped_import_key(spec, doc);
+        bool raced = false;
+        auto done = grouped_import_write(db, [&]() -> Result<GroupedImportDone> {
+            auto g = db::lock_connection(db);
+            auto taken = repo::external_ref_taken(g.conn(), spec.kind, key);
+            if (!taken) return fail(taken.error());
+            if (*taken) return GroupedImportDone{GroupedImportFate::AlreadyImported, {}};
+            auto created = grouped_import_create(db, doc, spec);
+            if (!created) return fail(created.error());
+            auto stamped = repo::stamp_external_ref(g.conn(), spec.kind, created->id, key);
+            if (!stamped) return fail(stamped.error());
+            if (!*stamped) {
+                // Another run stamped this key first: undo this copy.
+                raced = true;
+                return fail(AppError::business_rule("already imported"));
+            }
+            return GroupedImportDone{GroupedImportFate::Created, std::move(*created)};
+        });
+        if (raced || (done && done->fate == GroupedImportFate::AlreadyImported)) {
+            ++out.skipped;
+            out.skipped_keys.push_back(doc.group_key);
+        } else if (!done) {
+            ++out.failed;
+            out.errors.push_back(grouped_import_error(doc, format_app_error(done.error())));
+        } else {
+            ++out.imported;
+            out.created_ids.push_back(done->created.id);
+            if (done->created.warning) out.warnings.push_back(grouped_import_label(doc) + ": " + *done->created.warning);
+        }
+    }
+    return out;
+}
+
+}  // namespace qv::imports

@@ -1,0 +1,64 @@
+// Matching or creating the customer, vendor and products a grouped document
+// names, the customer's default tax rate, and the line records of the three
+// document kinds. Every write joins the caller's transaction: the import runs
+// each document, its parties and products in one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app_error.hpp"
+#include "models/import/grouped_import.hpp"
+#include "models/receipts/document_kinds.hpp"
+#include "models/purchases/purchase_order.hpp"
+#include "models/sales/invoice.hpp"
+#include "models/sales/sales_lines.hpp"
+
+namespace qv::db {
+class Database;
+}
+
+namespace qv::imports {
+
+// The name a document's party is looked up, reported and created under: the
+// customer (or vendor) name when not blank, else the party number, else the
+// blank name itself.
+std::string import_party_name(const models::GroupedDocument& doc, models::GroupedDocumentKind kind);
+
+struct ImportCustomer {
+    std::int64_t id = 0;
+    std::optional<std::string> warning;  // for a customer created without a tax rate
+};
+
+// By party number (ignoring case), then by name (company name, or first and
+// last name, exactly); else created when `create` is on (its tax rate
+// settled from the file), else Validation "No customer named \"{name}\".
+// Tick \"create missing customers\" to add them during import."
+Result<ImportCustomer> resolve_import_customer(db::Database& db, bool create, const std::string& name,
+                                               const models::PartyDetails& party);
+
+// The same for vendors (the customers' flag governs them too).
+Result<std::int64_t> resolve_import_vendor(db::Database& db, bool create, const std::string& name,
+                                           const models::PartyDetails& party);
+
+// The product of a line by its SKU (for a purchase also by the vendor item
+// number); none without a key, or when not found and `create` is off.
+Result<std::optional<std::int64_t>> resolve_line_product(db::Database& db, bool create,
+                                                         const models::GroupedLine& line, bool purchase,
+                                                         std::optional<std::int64_t> vendor_id);
+
+// The three line records at `position` with the resolved product.
+Result<models::InvoiceLineItem> build_invoice_line_from_import(db::Database& db, const models::GroupedLine& line,
+                                                               std::int32_t position, bool create_products);
+Result<models::SalesOrderLineItem> build_sales_order_line_from_import(db::Database& db,
+                                                                      const models::GroupedLine& line,
+                                                                      std::int32_t position, bool create_products);
+Result<models::PurchaseOrderLineItem> build_purchase_order_line_from_import(db::Database& db,
+                                                                            const models::GroupedLine& line,
+                                                                            std::int32_t position,
+                                                                            bool create_products,
+                                                                            std::int64_t vendor_id);
+
+}  // namespace qv::imports

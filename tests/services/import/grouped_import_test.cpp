@@ -1,0 +1,285 @@
+// The grouped import on a real company file: runs that create each document
+// once, customers' tax rates, parties and products found or created, purchase
+// orders, and a document that fails leaving nothing of itself behind.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "json/json.hpp"
+#include "services/import/grouped_import.hpp"
+#include "support/ledger_company.hpp"
+
+namespace qv::imports {
+namespace {
+
+models::FieldMapping grouped_import_map(std::string field, std::string column) {
+    return models::FieldMapping{std::move(field), {std::move(column)}, " ", false};
+}
+
+// Order,Date,Customer,Code,Rate,Exempt,Item,SKU,Qty,Price,Disc
+models::GroupedImportSpec grouped_import_spec(models::GroupedDocumentKind kind = models::GroupedDocumentKind::Invoice) {
+    models::GroupedImportSpec spec;
+    spec.group_by = "Order";
+    spec.kind = kind;
+    const bool po = kind == models::GroupedDocumentKind::PurchaseOrder;
+    spec.header_fields = {grouped_import_map("document_number", "Order"),
+                          grouped_import_map("document_date", "Date"),
+                          grouped_import_map(po ? "vendor_name" : "customer_name", "Customer"),
+                          grouped_import_map("party_number", "Code"),
+                          grouped_import_map("tax_rate", "Rate"),
+                          grouped_import_map("tax_exempt", "Exempt"),
+                          grouped_import_map("shipping_city", "City"),
+                          grouped_import_map("shipping_postal_code", "Zip")};
+    spec.line_fields = {grouped_import_map("description", "Item"),
+                        grouped_import_map(po ? "vendor_item_number" : "product_sku", "SKU"),
+                        grouped_import_map("quantity", "Qty"), grouped_import_map("unit_price", "Price"),
+                        grouped_import_map("discount_percent", "Disc")};
+    spec.create_missing_customers = true;
+    spec.create_missing_products = true;
+    return spec;
+}
+
+constexpr const char* kGroupedImportHeader = "Order,Date,Customer,Code,Rate,Exempt,City,Zip,Item,SKU,Qty,Price,Disc\n";
+
+class GroupedImportTest : public ::testing::Test {
+protected:
+    test::LedgerCompany company;
+
+    void SetUp() override { company.exec("UPDATE tax_rates SET is_active = 0"); }
+
+    std::int64_t rate(const std::string& name, double percent) {
+        company.exec("INSERT INTO tax_rates (name, rate, is_active) VALUES ('" + name + "', " +
+                     std::to_string(percent) + ", 1)");
+        return company.scalar_int("SELECT MAX(id) FROM tax_rates");
+    }
+    std::int64_t count(const std::string& sql) { return company.scalar_int(sql); }
+
+    models::GroupedImportOutcome run(const std::string& rows, const models::GroupedImportSpec& spec) {
+        auto r = import_grouped_documents(company.db(), kGroupedImportHeader + rows, spec);
+        EXPECT_TRUE(r) << (r ? "" : r.error().message());
+        return r ? *r : models::GroupedImportOutcome{};
+    }
+};
+
+TEST_F(GroupedImportTest, SecondRunOfTheSameFileCreatesNothing) {
+    const std::string rows =
+        "1001,3/7/2024,Acme,,,Yes,,,Mug,M-1,2,5,\n"
+        "1002,3/7/2024,Bolt,,,Yes,,,Cup,C-1,1,3,\n"
+        "1001,3/7/2024,Acme,,,Yes,,,Lid,,1,1,\n"
+        "1003,,Cogs,,,Yes,,,Pot,,1,1,\n";
+    const auto first = run(rows, grouped_import_spec());
+    EXPECT_EQ(first.imported, 2u);
+    EXPECT_EQ(first.failed, 1u);
+    EXPECT_EQ(first.errors, std::vector<std::string>{"1003 (line 5): no date"});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE external_ref IN ('Order:1001', 'Order:1002')"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoice_line_items li JOIN invoices i ON i.id = li.invoice_id "
+                    "WHERE i.external_ref = 'Order:1001'"),
+              2);
+
+    const auto second = run(rows, grouped_import_spec());
+    EXPECT_EQ(second.imported, 0u);
+    EXPECT_EQ(second.skipped, 2u);
+    EXPECT_EQ(second.skipped_keys, (std::vector<std::string>{"1001", "1002"}));
+    EXPECT_EQ(second.failed, 1u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM customers WHERE company_name IN ('Acme', 'Bolt', 'Cogs')"), 2);
+
+    auto preview = preview_grouped_documents(company.db(), kGroupedImportHeader + rows, grouped_import_spec());
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->documents[0].already_imported);
+    EXPECT_FALSE(preview->documents[2].already_imported);
+}
+
+TEST_F(GroupedImportTest, SalesTakeTheCustomersTaxRate) {
+    const std::int64_t state_rate = rate("State", 8.25);
+    company.exec("INSERT INTO customers (company_name, tax_rate_id) VALUES ('Taxed', " + std::to_string(state_rate) +
+                 ");INSERT INTO customers (company_name, tax_rate_id, tax_exempt) VALUES ('Church', " +
+                 std::to_string(state_rate) + ", 1)");
+    const auto out = run(
+        "T1,3/7/2024,Taxed,,,,,,Mug,,3,19.99,10\n"
+        "T2,3/7/2024,Church,,,,,,Mug,,3,19.99,10\n"
+        "T3,3/7/2024,Newco,,,,,,Mug,,1,10,\n",
+        grouped_import_spec());
+    EXPECT_EQ(out.imported, 3u);
+    EXPECT_EQ(company.scalar_text("SELECT li.tax_amount FROM invoice_line_items li JOIN invoices i "
+                                  "ON i.id = li.invoice_id WHERE i.invoice_number = 'T1'"),
+              "4.45");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoice_line_items li JOIN invoices i ON i.id = li.invoice_id "
+                    "WHERE i.invoice_number = 'T2' AND li.tax_rate_id IS NULL AND li.tax_amount = 0"),
+              1);
+    ASSERT_EQ(out.warnings.size(), 1u);
+    EXPECT_EQ(out.warnings[0],
+              "T3: created the customer \"Newco\" with no tax rate, so this order is untaxed. Open the customer, "
+              "choose their tax rate (or mark them tax-exempt), then check the order.");
+}
+
+TEST_F(GroupedImportTest, NewCustomersRateFromTheFile) {
+    const std::int64_t state_rate = rate("State", 8.25);
+    rate("County A", 7);
+    rate("County B", 7);
+    struct Case {
+        const char* rate;
+        const char* exempt;
+        std::string expected;  // the new customer's tax_rate_id, or the error
+    };
+    const std::vector<Case> cases = {
+        {"8.25%", "", std::to_string(state_rate)},
+        {"8.2500", "", std::to_string(state_rate)},
+        {"state", "", std::to_string(state_rate)},
+        {"8,25", "",
+         "error: X (line 2): Validation error: The file's tax rate is \"8,25\", but no Tax Rate is named that or "
+         "charges that percentage. Add it under Settings \xE2\x86\x92 Sales Tax (a rate pointing at its "
+         "jurisdiction), then import again."},
+        {"7", "",
+         "error: X (line 2): Validation error: The file's tax rate is 7, and more than one Tax Rate charges that: "
+         "\"County A\", \"County B\". The number cannot say which place this customer is in. Create the customer "
+         "first with the right rate (Customers \xE2\x86\x92 New), or put the rate's name in the file instead of "
+         "the number, then import again."},
+        {"7", "X", "none"},
+        {"8,25", "true", "none"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "Party" + std::to_string(++n);
+        const auto out = run(std::string("X,1/2/2024,") + name + ",,\"" + c.rate + "\"," + c.exempt + ",,,Mug,,1,1,\n",
+                             grouped_import_spec());
+        std::string got;
+        if (out.imported == 1) {
+            got = company.scalar_text("SELECT IFNULL(tax_rate_id, 'none') FROM customers WHERE company_name = '" +
+                                      name + "'");
+            company.exec("UPDATE invoices SET external_ref = NULL");
+            company.exec("UPDATE invoices SET invoice_number = 'old' || id");
+        } else {
+            got = "error: " + (out.errors.empty() ? std::string("?") : out.errors[0]);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM customers WHERE company_name = '" + name + "'"), 0) << c.rate;
+        }
+        EXPECT_EQ(got, c.expected) << c.rate << " exempt " << c.exempt;
+    }
+}
+
+TEST_F(GroupedImportTest, PartiesAndProductsFoundOrCreated) {
+    company.exec("INSERT INTO customers (company_name, customer_number) VALUES ('Old Name', 'C-77');"
+                 "INSERT INTO customers (first_name, last_name) VALUES ('Ann', 'Lee')");
+    const auto out = run(
+        "S1,1/2/2024,Whatever,c-77,,Yes,Austin,78701,Mug,,1,1,\n"
+        "S2,1/2/2024,Ann Lee,,,Yes,,,Cup,,1,1,\n"
+        "S3,1/2/2024,ann lee,,,Yes,,,Cup,,1,1,\n",
+        grouped_import_spec());
+    EXPECT_EQ(out.imported, 3u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM customers"), 3);  // only "ann lee" was new
+    EXPECT_EQ(company.scalar_text("SELECT ship_to FROM invoices WHERE invoice_number = 'S1'"), "Austin 78701");
+    EXPECT_EQ(company.scalar_text("SELECT IFNULL(ship_to, 'none') FROM invoices WHERE invoice_number = 'S2'"),
+              "none");
+
+    auto spec = grouped_import_spec();
+    spec.create_missing_customers = false;
+    const auto refused = run("S4,1/2/2024,Nobody,,,Yes,,,Cup,,1,1,\nS5,1/2/2024,Ann Lee,,,Yes,,,Cup,,1,1,\n", spec);
+    EXPECT_EQ(refused.imported, 1u);
+    EXPECT_EQ(refused.errors, std::vector<std::string>{"S4 (line 2): Validation error: No customer named \"Nobody\". "
+                                                       "Tick \"create missing customers\" to add them during import."});
+}
+
+TEST_F(GroupedImportTest, SalesOrdersStampedAndTaxed) {
+    const std::int64_t state_rate = rate("State", 8.25);
+    company.exec("INSERT INTO customers (company_name, tax_rate_id) VALUES ('Taxed', " + std::to_string(state_rate) + ")");
+    auto spec = grouped_import_spec(models::GroupedDocumentKind::SalesOrder);
+    const std::string rows = "SO-9,1/2/2024,Taxed,,,,Austin,,Mug,,3,19.99,10\n";
+    EXPECT_EQ(run(rows, spec).imported, 1u);
+    EXPECT_EQ(company.scalar_text("SELECT so.order_number || '|' || so.status || '|' || so.ship_to || '|' || "
+                                  "li.tax_amount FROM sales_orders so JOIN sales_order_line_items li ON "
+                                  "li.sales_order_id = so.id WHERE so.external_ref = 'Order:SO-9'"),
+              "SO-9|open|Austin|4.45");
+    // An invoice run of the same file is another kind: not already imported.
+    EXPECT_EQ(run(rows, grouped_import_spec()).imported, 1u);
+    EXPECT_EQ(run(rows, spec).skipped, 1u);
+}
+
+TEST_F(GroupedImportTest, PurchaseOrdersCarryTheVendorsItemsUntaxed) {
+    rate("State", 8.25);
+    const auto out = run(
+        "P1,1/2/2024,Supplier,V-9,,,,,Widget,W-100,4,2.5,10\n"
+        "P1,1/2/2024,Supplier,V-9,,,,,Gadget,,1,1,\n",
+        grouped_import_spec(models::GroupedDocumentKind::PurchaseOrder));
+    ASSERT_EQ(out.imported, 1u) << (out.errors.empty() ? "" : out.errors[0]);
+    EXPECT_EQ(company.scalar_text("SELECT vendor_number || '|' || company_name FROM vendors WHERE company_name = "
+                                  "'Supplier'"),
+              "V-9|Supplier");
+    EXPECT_EQ(company.scalar_text("SELECT p.sku || '|' || p.cost_price || '|' || p.unit_price || '|' || "
+                                  "(p.vendor_id = v.id) FROM products p, vendors v WHERE p.sku = 'W-100' AND "
+                                  "v.company_name = 'Supplier'"),
+              "W-100|2.5|0.0|1");
+    EXPECT_EQ(company.scalar_text("SELECT subtotal || '|' || tax_amount || '|' || total FROM purchase_orders WHERE "
+                                  "external_ref = 'Order:P1'"),
+              "10.0|0.0|10.0");
+}
+
+TEST_F(GroupedImportTest, FailedDocumentLeavesNothingOfItselfBehind) {
+    company.exec("CREATE TEMP TRIGGER grouped_import_refuse BEFORE INSERT ON products WHEN NEW.sku = 'BAD' "
+                 "BEGIN SELECT RAISE(ABORT, 'injected failure'); END;");
+    const std::int64_t customers = count("SELECT COUNT(*) FROM customers");
+    const auto out = run(
+        "F1,1/2/2024,Fresh,,,Yes,,,Good,GOOD-1,1,1,\n"
+        "F1,1/2/2024,Fresh,,,Yes,,,Bad,BAD,1,1,\n"
+        "F2,1/2/2024,Other,,,Yes,,,Fine,FINE-1,1,1,\n",
+        grouped_import_spec());
+    EXPECT_EQ(out.imported, 1u);
+    ASSERT_EQ(out.errors.size(), 1u);
+    EXPECT_TRUE(out.errors[0].starts_with("F1 (line 2): Database error")) << out.errors[0];
+    EXPECT_EQ(count("SELECT COUNT(*) FROM customers"), customers + 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM customers WHERE company_name = 'Fresh'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE sku IN ('GOOD-1', 'BAD')"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE invoice_number = 'F1'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE external_ref = 'Order:F2'"), 1);
+}
+
+TEST_F(GroupedImportTest, RunsStartedTogetherCreateEachDocumentOnce) {
+    std::string rows;
+    for (int i = 0; i < 20; ++i)
+        rows += "R" + std::to_string(i) + ",1/2/2024,Cust" + std::to_string(i % 3) + ",,,Yes,,,Mug,M-1,1,1,\n";
+    const std::string text = kGroupedImportHeader + rows;
+    const auto path = *company.db().unlocked_connection().filename();
+    auto second = db::open_company_database(path);
+    ASSERT_TRUE(second);
+    std::vector<models::GroupedImportOutcome> outcomes(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            db::Database& db = t % 2 ? **second : company.db();
+            auto r = import_grouped_documents(db, text, grouped_import_spec());
+            if (r) outcomes[static_cast<std::size_t>(t)] = *r;
+        });
+    }
+    for (auto& th : threads) th.join();
+    std::uint64_t imported = 0, skipped = 0, failed = 0;
+    for (const auto& o : outcomes) {
+        imported += o.imported;
+        skipped += o.skipped;
+        failed += o.failed;
+    }
+    EXPECT_EQ(imported, 20u);
+    EXPECT_EQ(skipped, 60u);
+    EXPECT_EQ(failed, 0u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices"), 20);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM customers WHERE company_name LIKE 'Cust%'"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE sku = 'M-1'"), 1);
+}
+
+TEST(GroupedImportShipping, AddressBlockLines) {
+    models::PartyDetails p;
+    EXPECT_EQ(shipping_address_block(p), std::nullopt);
+    p.shipping_city = "Austin";
+    p.shipping_postal_code = "78701";
+    EXPECT_EQ(shipping_address_block(p), "Austin 78701");
+    p.shipping_state = "TX";
+    p.shipping_company = "Acme";
+    p.shipping_contact = "Ann";
+    p.shipping_address_line1 = "1 Main St";
+    p.shipping_phone = " ";
+    EXPECT_EQ(shipping_address_block(p), "Acme\nAttn: Ann\n1 Main St\nAustin, TX 78701");
+}
+
+}  // namespace
+}  // namespace qv::imports
