@@ -3,6 +3,7 @@
 #include <string>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "json/json.hpp"
 #include "models/banking/bank_account.hpp"
 #include "repositories/banking/bank_account_rows.hpp"
@@ -34,6 +35,9 @@ std::string type_name(models::BankAccountType t) { return std::string(json::enum
 
 Result<std::int64_t> insert_bank_account(db::Database& db, const models::BankAccount& a) {
     auto g = db::lock_connection(db);
+    // The ledger account is checked first: the insert's own refusal would be
+    // the database's text.
+    if (auto r = db::require_row(g.conn(), "accounts", a.ledger_account_id, "Account"); !r) return fail(r.error());
     auto r = g->execute(
         "INSERT INTO bank_accounts (name, institution_name, account_type, account_number_last4, ledger_account_id, "
         "current_balance, is_active) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
@@ -46,6 +50,7 @@ Result<std::int64_t> insert_bank_account(db::Database& db, const models::BankAcc
 Status update_bank_account_row(db::Database& db, const models::BankAccount& a) {
     if (!a.id) return fail(AppError::validation("Bank account ID required"));
     auto g = db::lock_connection(db);
+    if (auto r = db::require_row(g.conn(), "accounts", a.ledger_account_id, "Account"); !r) return r;
     return account_changed(g->execute(
                "UPDATE bank_accounts SET name = ?1, institution_name = ?2, account_type = ?3, "
                "account_number_last4 = ?4, ledger_account_id = ?5, current_balance = ?6, is_active = ?7, "
