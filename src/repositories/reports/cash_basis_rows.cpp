@@ -192,4 +192,18 @@ Result<std::vector<CashEntryLineGroup>> read_direct_cash_entry_lines(db::Connect
         from, through));
 }
 
+Result<std::map<std::string, std::int64_t>> read_account_ids_by_number(db::Connection& conn) {
+    auto rows_read = rows::mapped(conn.query_all(
+        "SELECT account_number, id FROM accounts",
+        [](const db::Stmt& st) -> DbResult<std::pair<std::string, std::int64_t>> {
+            rows::RowReader r(st);
+            std::pair<std::string, std::int64_t> p;
+            p.first = r.text(0);
+            p.second = r.integer(1);
+            return r.finish(std::move(p));
+        }));
+    if (!rows_read) return fail(rows_read.error());
+    return std::map<std::string, std::int64_t>(rows_read->begin(), rows_read->end());
+}
+
 }  // namespace qv::repo

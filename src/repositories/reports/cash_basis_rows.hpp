@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -102,5 +103,8 @@ struct CashEntryLineGroup {
 };
 Result<std::vector<CashEntryLineGroup>> read_direct_cash_entry_lines(db::Connection& conn, std::string_view from,
                                                                      std::string_view through);
+
+// Every account's id by account number ("SELECT account_number, id FROM accounts").
+Result<std::map<std::string, std::int64_t>> read_account_ids_by_number(db::Connection& conn);
 
 }  // namespace qv::repo

@@ -199,4 +199,20 @@ Result<models::ProfitLossReport> compute_profit_loss(db::Database& db, std::stri
     return r;
 }
 
+std::vector<CashTaxAmount> build_cash_tax_amounts(const std::vector<models::AccountBalanceRow>& revenue,
+                                                  const std::vector<models::AccountBalanceRow>& expenses,
+                                                  const std::map<std::string, std::int64_t>& account_ids) {
+    std::vector<CashTaxAmount> out;
+    auto add = [&](const std::vector<models::AccountBalanceRow>& lines, const char* category) {
+        for (const auto& l : lines) {
+            auto it = account_ids.find(l.account_number);
+            if (it == account_ids.end()) continue;
+            out.push_back(CashTaxAmount{l.account_number + " " + l.account_name, category, it->second, l.balance});
+        }
+    };
+    add(revenue, "revenue");
+    add(expenses, "expense");
+    return out;
+}
+
 }  // namespace qv::reports

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -82,5 +84,20 @@ inline std::vector<models::AccountBalanceRow> merge_rows_by_account(const purcha
 // hold of the connection lock.
 Result<models::ProfitLossReport> compute_profit_loss(db::Database& db, std::string_view start_date,
                                                      std::string_view end_date);
+
+// One account's amount of the cash-basis profit and loss for the tax summary.
+struct CashTaxAmount {
+    std::string label;     // "{number} {name}"
+    std::string category;  // "revenue" or "expense"
+    std::int64_t account_id = 0;
+    double amount = 0.0;   // the line's amount, unchanged
+};
+
+// The revenue lines then the expense lines of a cash-basis profit and loss
+// whose account number is in `account_ids` (read_account_ids_by_number);
+// a line of an unknown number is left out. Never fails.
+std::vector<CashTaxAmount> build_cash_tax_amounts(const std::vector<models::AccountBalanceRow>& revenue,
+                                                  const std::vector<models::AccountBalanceRow>& expenses,
+                                                  const std::map<std::string, std::int64_t>& account_ids);
 
 }  // namespace qv::reports
