@@ -10,11 +10,15 @@
 #include "json/raw_json.hpp"
 #include "lib/command_binding.hpp"
 #include "models/reports/financial_statements.hpp"
+#include "models/reports/comparative_report.hpp"
 #include "models/reports/general_ledger.hpp"
+#include "models/reports/location_report.hpp"
 #include "services/reports/balance_sheet.hpp"
 #include "services/reports/cash_basis.hpp"
 #include "services/reports/cash_flow.hpp"
+#include "services/reports/comparative_statements.hpp"
 #include "services/reports/general_ledger.hpp"
+#include "services/reports/location_profit_loss.hpp"
 #include "services/reports/profit_loss.hpp"
 #include "services/reports/trial_balances.hpp"
 
@@ -31,10 +35,31 @@ Result<models::ProfitLossReport> get_profit_loss(db::Database& db, lib::DateArg<
     return reports::compute_accrual_profit_loss(db, *start, *end);
 }
 
+Result<models::LocationProfitLossReport> get_profit_loss_by_location(
+    db::Database& db, lib::DateArg<"startDate"> start, lib::DateArg<"endDate"> end,
+    lib::Arg<"basis", std::optional<std::string>> basis) {
+    return reports::compute_profit_loss_by_location(db, *start, *end, reports::is_cash_basis(*basis));
+}
+
 Result<models::BalanceSheetReport> get_balance_sheet(db::Database& db, lib::DateArg<"asOfDate"> as_of,
                                                      lib::Arg<"basis", std::optional<std::string>> basis) {
     if (reports::is_cash_basis(*basis)) return reports::compute_cash_balance_sheet(db, *as_of);
     return reports::compute_balance_sheet(db, *as_of);
+}
+
+// The comparative commands read their dates in the service, after the class
+// check: the refusals keep the service's order and wording.
+Result<models::ComparativeReport> get_comparative_profit_loss(
+    db::Database& db, lib::Arg<"startDate", std::string> start, lib::Arg<"endDate", std::string> end,
+    lib::Arg<"mode", std::string> mode, lib::Arg<"basis", std::optional<std::string>> basis,
+    lib::Arg<"classId", std::optional<std::int64_t>> class_id) {
+    return reports::compute_comparative_profit_loss(db, *start, *end, *mode, basis->value_or("accrual"), *class_id);
+}
+
+Result<models::ComparativeReport> get_comparative_balance_sheet(
+    db::Database& db, lib::Arg<"asOfDate", std::string> as_of, lib::Arg<"yearsBack", std::optional<std::int64_t>> years,
+    lib::Arg<"basis", std::optional<std::string>> basis) {
+    return reports::compute_comparative_balance_sheet(db, *as_of, years->value_or(1), basis->value_or("accrual"));
 }
 
 Result<models::CashFlowReport> get_cash_flow(db::Database& db, lib::DateArg<"startDate"> start,
@@ -80,7 +105,10 @@ Result<json::RawJson> get_general_ledger(db::Database& db, lib::DateArg<"startDa
 
 void register_statement_commands(lib::CommandRegistry& r) {
     lib::add_command(r, "get_profit_loss", &get_profit_loss);
+    lib::add_command(r, "get_profit_loss_by_location", &get_profit_loss_by_location);
     lib::add_command(r, "get_balance_sheet", &get_balance_sheet);
+    lib::add_command(r, "get_comparative_profit_loss", &get_comparative_profit_loss);
+    lib::add_command(r, "get_comparative_balance_sheet", &get_comparative_balance_sheet);
     lib::add_command(r, "get_cash_flow", &get_cash_flow);
     lib::add_command(r, "get_trial_balance_report", &get_trial_balance_report);
     lib::add_command(r, "get_adjusted_trial_balance", &get_adjusted_trial_balance);

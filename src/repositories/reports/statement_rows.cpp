@@ -53,6 +53,19 @@ Result<std::unordered_set<std::int64_t>> read_accumulated_depreciation_accounts(
     return std::unordered_set<std::int64_t>(ids->begin(), ids->end());
 }
 
+Result<std::unordered_map<std::string, std::int64_t>> read_account_type_ids(db::Connection& conn) {
+    auto read = [](const db::Stmt& st) -> DbResult<std::pair<std::string, std::int64_t>> {
+        rows::RowReader r(st);
+        std::pair<std::string, std::int64_t> p;
+        p.first = r.text(0);
+        p.second = r.integer(1);
+        return r.finish(std::move(p));
+    };
+    auto rows_read = rows::mapped(conn.query_all("SELECT account_number, account_type_id FROM accounts", read));
+    if (!rows_read) return fail(rows_read.error());
+    return std::unordered_map<std::string, std::int64_t>(rows_read->begin(), rows_read->end());
+}
+
 Result<std::unordered_map<std::int64_t, std::string>> read_location_names(db::Connection& conn) {
     auto read = [](const db::Stmt& st) -> DbResult<std::pair<std::int64_t, std::string>> {
         rows::RowReader r(st);

@@ -46,6 +46,9 @@ Result<std::int64_t> count_posted_adjusting_entries(db::Connection& conn, std::s
 // depreciation" or "accumulated amortization".
 Result<std::unordered_set<std::int64_t>> read_accumulated_depreciation_accounts(db::Connection& conn);
 
+// Every account's type id by account number.
+Result<std::unordered_map<std::string, std::int64_t>> read_account_type_ids(db::Connection& conn);
+
 // Every location's name by id.
 Result<std::unordered_map<std::int64_t, std::string>> read_location_names(db::Connection& conn);
 
