@@ -58,6 +58,21 @@ constexpr std::string_view kTotalsFromLinesSql =
 constexpr std::string_view kTotalsByLocationSql =
     QV_TOTALS_LINES_COLUMNS ", jel.location_id" QV_TOTALS_LINES_BODY
     " GROUP BY a.id, jel.location_id ORDER BY a.account_number, a.id, jel.location_id";
+// With a first date a line whose entry row is missing (dated '') never
+// counts, so the lines can be reached from the entries of the date range
+// (their date index) instead of from every line of every account.
+#define QV_TOTALS_ENTRIES_BODY                                                                                  \
+    " FROM journal_entries je JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"                     \
+    " JOIN accounts a ON a.id = jel.account_id LEFT JOIN account_types at ON at.id = a.account_type_id"        \
+    " WHERE je.entry_date >= ?1 AND (je.entry_date < ?2 OR (?3 = 0 AND je.entry_date = ?2))"                   \
+    " AND (?4 IS NULL OR jel.class_id = ?4)"                                                                    \
+    " AND (?5 = 0 OR je.is_posted = 1) AND (?6 = 0 OR (je.is_posted = 1 AND je.is_adjusting = 1))"
+constexpr std::string_view kTotalsFromEntriesSql =
+    QV_TOTALS_LINES_COLUMNS ", NULL" QV_TOTALS_ENTRIES_BODY " GROUP BY a.id ORDER BY a.account_number, a.id";
+constexpr std::string_view kTotalsFromEntriesByLocationSql =
+    QV_TOTALS_LINES_COLUMNS ", jel.location_id" QV_TOTALS_ENTRIES_BODY
+    " GROUP BY a.id, jel.location_id ORDER BY a.account_number, a.id, jel.location_id";
+#undef QV_TOTALS_ENTRIES_BODY
 #undef QV_TOTALS_LINES_BODY
 #undef QV_TOTALS_LINES_COLUMNS
 
@@ -129,7 +144,10 @@ Result<std::vector<AccountTotals>> account_totals_from_lines(db::Connection& con
     const std::int64_t strict = q.before_through ? 1 : 0;
     const std::int64_t posted = q.posted_only ? 1 : 0;
     const std::int64_t adjusting = q.posted_adjusting_only ? 1 : 0;
-    return rows::mapped(conn.query_all(q.by_location ? kTotalsByLocationSql : kTotalsFromLinesSql,
+    const bool by_entries = q.from_date && !q.from_date->empty();
+    const std::string_view sql = by_entries ? (q.by_location ? kTotalsFromEntriesByLocationSql : kTotalsFromEntriesSql)
+                                             : (q.by_location ? kTotalsByLocationSql : kTotalsFromLinesSql);
+    return rows::mapped(conn.query_all(sql,
                                        read_line_totals_row, q.from_date, q.through_date, strict, q.class_id, posted,
                                        adjusting));
 }
