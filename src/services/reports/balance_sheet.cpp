@@ -73,12 +73,8 @@ Result<models::BalanceSheetReport> compute_balance_sheet(db::Database& db, std::
             r.equity, repo::account_for_role_or_number(conn, "retained_earnings", "3200", "Retained Earnings"),
             prior_cents);
 
-    std::int64_t current_cents = 0;
-    if (fy_start <= as_of_date) {
-        auto current = repo::account_totals(conn, fy_start, as_of_date);
-        if (!current) return fail(current.error());
-        current_cents = net_income_cents(*current);
-    }
+    // This year's lines: everything through the date less everything before the year.
+    const std::int64_t current_cents = net_income_cents(totals_difference(*totals, *prior));
     if (current_cents != 0)
         r.equity.push_back(models::AccountBalanceRow{"", "Current Year Earnings", from_cents(current_cents)});
     sheet_totals(r);

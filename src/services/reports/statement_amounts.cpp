@@ -1,5 +1,7 @@
 #include "services/reports/statement_amounts.hpp"
 
+#include <unordered_map>
+
 #include "util/money.hpp"
 
 namespace qv::reports {
@@ -20,6 +22,23 @@ std::int64_t net_income_cents(const std::vector<repo::AccountTotals>& totals) {
         else if (t.category == "expense") net -= normal_side_cents(t);
     }
     return net;
+}
+
+std::vector<repo::AccountTotals> totals_difference(const std::vector<repo::AccountTotals>& later,
+                                                   const std::vector<repo::AccountTotals>& earlier) {
+    std::unordered_map<std::int64_t, const repo::AccountTotals*> before;
+    for (const auto& t : earlier) before.emplace(t.account_id, &t);
+    std::vector<repo::AccountTotals> out;
+    for (const auto& t : later) {
+        repo::AccountTotals d = t;
+        if (auto it = before.find(t.account_id); it != before.end()) {
+            d.debit_total -= it->second->debit_total;
+            d.credit_total -= it->second->credit_total;
+            d.line_count -= it->second->line_count;
+        }
+        if (d.line_count > 0) out.push_back(std::move(d));
+    }
+    return out;
 }
 
 void append_statement_line(std::vector<models::AccountBalanceRow>& lines, const repo::AccountTotals& t,

@@ -27,6 +27,14 @@ std::int64_t debit_minus_credit_cents(const repo::AccountTotals& t);
 // loss's net income over the same totals), in cents.
 std::int64_t net_income_cents(const std::vector<repo::AccountTotals>& totals);
 
+// Each account's totals of `later` less its totals in `earlier` (an account
+// of `earlier` missing from `later` is ignored): the lines from the end of
+// the earlier range through the end of the later one, when both ranges start
+// at the same place. Accounts left with no line are dropped. Two one-sided
+// reads of the derived totals cost less than one two-sided read.
+std::vector<repo::AccountTotals> totals_difference(const std::vector<repo::AccountTotals>& later,
+                                                   const std::vector<repo::AccountTotals>& earlier);
+
 // Appends {number, name, cents} unless `cents` is 0.
 void append_statement_line(std::vector<models::AccountBalanceRow>& lines, const repo::AccountTotals& t,
                            std::int64_t cents);

@@ -38,12 +38,11 @@ Result<models::TrialBalanceReport> compute_trial_balance(db::Database& db, std::
 
     auto all = repo::account_totals(conn, std::nullopt, as_of_date);
     if (!all) return fail(all.error());
+    auto prior = repo::account_totals(conn, repo::AccountTotalsQuery::dated_before(fy_start));
+    if (!prior) return fail(prior.error());
+    // This year's lines: everything through the date less everything before the year.
     std::unordered_map<std::int64_t, std::int64_t> year_to_date;
-    if (fy_start <= as_of_date) {
-        auto current = repo::account_totals(conn, fy_start, as_of_date);
-        if (!current) return fail(current.error());
-        for (const auto& t : *current) year_to_date[t.account_id] = debit_minus_credit_cents(t);
-    }
+    for (const auto& t : totals_difference(*all, *prior)) year_to_date[t.account_id] = debit_minus_credit_cents(t);
     for (const auto& t : *all) {
         std::int64_t net = debit_minus_credit_cents(t);
         if (tb_is_income_statement(t)) {
@@ -55,8 +54,6 @@ Result<models::TrialBalanceReport> compute_trial_balance(db::Database& db, std::
         r.accounts.push_back(std::move(row));
     }
 
-    auto prior = repo::account_totals(conn, repo::AccountTotalsQuery::dated_before(fy_start));
-    if (!prior) return fail(prior.error());
     if (const std::int64_t prior_cents = net_income_cents(*prior); prior_cents != 0) {
         const auto re = repo::account_for_role_or_number(conn, "retained_earnings", "3200", "Retained Earnings");
         auto find_re = [&] {
