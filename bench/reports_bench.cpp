@@ -3,13 +3,22 @@
 // credit; the same with a "contains" filter on the description; and a plain
 // 10,000-row listing (limit 10000, truncated). Each run reads at most L + 1
 // rows, so every reply stays bounded.
+//
+// Before those, the financial statements on the same book with a document
+// layer (support/document_layer.hpp) through the dispatch: each command's
+// first call after the book is open and its best of three warm calls, with
+// the ledger's get_trial_balance for reference.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/dispatch_call.hpp"
+#include "support/document_layer.hpp"
 #include "support/ledger_fixture.hpp"
 
 namespace {
@@ -55,6 +64,46 @@ void BM_LedgerTenThousandRows(benchmark::State& state) {
 }
 BENCHMARK(BM_LedgerTenThousandRows)->Unit(benchmark::kMillisecond);
 
+double statement_call_ms(const char* name, const std::string& args) {
+    const auto t0 = std::chrono::steady_clock::now();
+    auto r = qv::bench::call_command(report_fixture().state, name, args);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (!r.ok) std::fprintf(stderr, "%s failed: %s\n", name, r.body.substr(0, 200).c_str());
+    return ms;
+}
+
+void time_statements() {
+    qv::bench::add_document_layer(report_fixture());
+    const std::vector<std::pair<const char*, std::string>> calls = {
+        {"get_trial_balance", R"({"asOfDate":"2024-12-31"})"},
+        {"get_balance_sheet", R"({"asOfDate":"2024-12-31"})"},
+        {"get_balance_sheet", R"({"asOfDate":"2024-12-31","basis":"cash"})"},
+        {"get_profit_loss", R"({"startDate":"2024-01-01","endDate":"2024-12-31"})"},
+        {"get_profit_loss", R"({"startDate":"2015-01-01","endDate":"2024-12-31"})"},
+        {"get_profit_loss", R"({"startDate":"2024-01-01","endDate":"2024-12-31","basis":"cash"})"},
+        {"get_trial_balance_report", R"({"asOfDate":"2024-12-31"})"},
+        {"get_adjusted_trial_balance", R"({"asOfDate":"2024-12-31"})"},
+        {"get_cash_flow", R"({"startDate":"2024-01-01","endDate":"2024-12-31"})"},
+        {"get_profit_loss_by_location", R"({"startDate":"2024-01-01","endDate":"2024-12-31"})"},
+        {"get_profit_loss_by_location", R"({"startDate":"2024-01-01","endDate":"2024-12-31","basis":"cash"})"},
+        {"get_comparative_profit_loss", R"({"startDate":"2020-01-01","endDate":"2024-12-31","mode":"months"})"},
+        {"get_comparative_profit_loss",
+         R"({"startDate":"2024-01-01","endDate":"2024-12-31","mode":"months","basis":"cash"})"},
+        {"get_general_ledger", R"({"startDate":"2024-01-01","endDate":"2024-12-31","limit":2000})"},
+        {"get_general_ledger", R"({"startDate":"2024-01-01","endDate":"2024-12-31","offset":90000,"limit":2000})"},
+        {"get_general_ledger", R"({"startDate":"2015-01-01","endDate":"2024-12-31","accountId":1,"limit":2000})"},
+        {"get_general_ledger",
+         R"({"startDate":"2015-01-01","endDate":"2024-12-31","accountId":1,"offset":4000,"limit":2000})"},
+    };
+    std::fprintf(stderr, "%-30s %-90s %10s %10s\n", "command", "arguments", "first ms", "warm ms");
+    for (const auto& [name, args] : calls) {
+        const double first = statement_call_ms(name, args);
+        double warm = 1e300;
+        for (int i = 0; i < 3; ++i) warm = std::min(warm, statement_call_ms(name, args));
+        std::fprintf(stderr, "%-30s %-90s %10.1f %10.1f\n", name, args.c_str(), first, warm);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +113,7 @@ int main(int argc, char** argv) {
     (void)report_fixture();
     std::fprintf(stderr, "fixture: %lld lines, built in %.1f s\n", static_cast<long long>(report_fixture().lines),
                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    time_statements();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     delete &report_fixture();

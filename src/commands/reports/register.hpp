@@ -1,4 +1,5 @@
-// The front end's report builder commands.
+// The front end's report commands: the report builder and the financial
+// statements.
 #pragma once
 
 namespace qv::lib {
@@ -11,5 +12,12 @@ namespace qv::commands {
 // list_custom_reports, save_custom_report, update_custom_report,
 // delete_custom_report and set_report_dashboard.
 void register_report_builder_commands(lib::CommandRegistry& registry);
+
+// Registers the financial statements: get_profit_loss,
+// get_profit_loss_by_location, get_comparative_profit_loss,
+// get_balance_sheet, get_comparative_balance_sheet, get_cash_flow,
+// get_trial_balance_report, get_adjusted_trial_balance,
+// get_fiscal_year_balances and get_general_ledger.
+void register_statement_commands(lib::CommandRegistry& registry);
 
 }  // namespace qv::commands

@@ -15,30 +15,73 @@ namespace {
 // date in it sorts before the last date); the days from that prefix through
 // the last date come from the day rows. The part before the first date is
 // taken away the same way, so everything stays in whole cents.
+// ?1 the first date or NULL, ?2 the last date, ?3 1 when the last date is
+// excluded. A month row counts whole when its month sorts before the last
+// date's first seven characters (then every date in it sorts before the last
+// date); the days from that prefix up to the last date come from the day rows.
+// The part before the first date is taken away the same way, so everything
+// stays in whole cents.
 constexpr std::string_view kTotalsFromSummarySql =
     "WITH parts (account_id, dc, dr, cc, cr, n) AS ("
     " SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
     " FROM qv_perf_ledger_month_totals WHERE month < substr(?2, 1, 7)"
     " UNION ALL SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
-    " FROM qv_perf_ledger_day_totals WHERE entry_date >= substr(?2, 1, 7) AND entry_date <= ?2"
+    " FROM qv_perf_ledger_day_totals WHERE entry_date >= substr(?2, 1, 7)"
+    " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2))"
     " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"
     " FROM qv_perf_ledger_month_totals WHERE month < substr(?1, 1, 7)"
     " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= substr(?1, 1, 7) AND entry_date < ?1),"
     " sums AS (SELECT account_id, SUM(dc) AS dc, TOTAL(dr) AS dr, SUM(cc) AS cc, TOTAL(cr) AS cr, SUM(n) AS n"
     " FROM parts GROUP BY account_id HAVING SUM(n) > 0)"
-    " SELECT a.id, a.account_number, a.name, at.normal_balance, s.dc, s.dr, s.cc, s.cr, s.n FROM sums s"
+    " SELECT a.id, a.account_number, a.name, at.normal_balance, s.dc, s.dr, s.cc, s.cr, s.n,"
+    " a.account_type_id, at.name, at.category, a.system_role FROM sums s"
     " JOIN accounts a ON a.id = s.account_id LEFT JOIN account_types at ON at.id = a.account_type_id"
     " ORDER BY a.account_number, a.id";
 
-// A line whose entry row is missing counts as dated '' (before every date).
+// ?1..?3 as above, ?4 a class id or NULL, ?5 1 for posted entries only, ?6 1
+// for posted adjusting entries only. A line whose entry row is missing counts
+// as dated '' (before every date) and as neither posted nor adjusting.
+#define QV_TOTALS_LINES_BODY                                                                                    \
+    " FROM accounts a LEFT JOIN account_types at ON at.id = a.account_type_id"                                  \
+    " JOIN journal_entry_lines jel ON jel.account_id = a.id"                                                    \
+    " LEFT JOIN journal_entries je ON je.id = jel.journal_entry_id"                                             \
+    " WHERE (COALESCE(je.entry_date, '') < ?2 OR (?3 = 0 AND COALESCE(je.entry_date, '') = ?2))"                \
+    " AND (?1 IS NULL OR COALESCE(je.entry_date, '') >= ?1) AND (?4 IS NULL OR jel.class_id = ?4)"             \
+    " AND (?5 = 0 OR je.is_posted = 1) AND (?6 = 0 OR (je.is_posted = 1 AND je.is_adjusting = 1))"
+#define QV_TOTALS_LINES_COLUMNS                                                                                 \
+    "SELECT a.id, a.account_number, a.name, at.normal_balance, SUM(jel.debit_amount), SUM(jel.credit_amount),"  \
+    " COUNT(*), a.account_type_id, at.name, at.category, a.system_role"
+
 constexpr std::string_view kTotalsFromLinesSql =
-    "SELECT a.id, a.account_number, a.name, at.normal_balance, SUM(jel.debit_amount), SUM(jel.credit_amount),"
-    " COUNT(*) FROM accounts a LEFT JOIN account_types at ON at.id = a.account_type_id"
-    " JOIN journal_entry_lines jel ON jel.account_id = a.id"
-    " LEFT JOIN journal_entries je ON je.id = jel.journal_entry_id"
-    " WHERE COALESCE(je.entry_date, '') <= ?2 AND (?1 IS NULL OR COALESCE(je.entry_date, '') >= ?1)"
-    " GROUP BY a.id ORDER BY a.account_number, a.id";
+    QV_TOTALS_LINES_COLUMNS ", NULL" QV_TOTALS_LINES_BODY " GROUP BY a.id ORDER BY a.account_number, a.id";
+constexpr std::string_view kTotalsByLocationSql =
+    QV_TOTALS_LINES_COLUMNS ", jel.location_id" QV_TOTALS_LINES_BODY
+    " GROUP BY a.id, jel.location_id ORDER BY a.account_number, a.id, jel.location_id";
+// With a first date a line whose entry row is missing (dated '') never
+// counts, so the lines can be reached from the entries of the date range
+// (their date index) instead of from every line of every account.
+#define QV_TOTALS_ENTRIES_BODY                                                                                  \
+    " FROM journal_entries je JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"                     \
+    " JOIN accounts a ON a.id = jel.account_id LEFT JOIN account_types at ON at.id = a.account_type_id"        \
+    " WHERE je.entry_date >= ?1 AND (je.entry_date < ?2 OR (?3 = 0 AND je.entry_date = ?2))"                   \
+    " AND (?4 IS NULL OR jel.class_id = ?4)"                                                                    \
+    " AND (?5 = 0 OR je.is_posted = 1) AND (?6 = 0 OR (je.is_posted = 1 AND je.is_adjusting = 1))"
+constexpr std::string_view kTotalsFromEntriesSql =
+    QV_TOTALS_LINES_COLUMNS ", NULL" QV_TOTALS_ENTRIES_BODY " GROUP BY a.id ORDER BY a.account_number, a.id";
+constexpr std::string_view kTotalsFromEntriesByLocationSql =
+    QV_TOTALS_LINES_COLUMNS ", jel.location_id" QV_TOTALS_ENTRIES_BODY
+    " GROUP BY a.id, jel.location_id ORDER BY a.account_number, a.id, jel.location_id";
+#undef QV_TOTALS_ENTRIES_BODY
+#undef QV_TOTALS_LINES_BODY
+#undef QV_TOTALS_LINES_COLUMNS
+
+void read_account_type_columns(rows::RowReader& r, AccountTotals& t, int first) {
+    t.account_type_id = r.integer(first);
+    t.type_name = r.text(first + 1);
+    t.category = r.text(first + 2);
+    t.system_role = r.opt_text(first + 3);
+}
 
 DbResult<AccountTotals> read_summary_totals_row(const db::Stmt& st) {
     rows::RowReader r(st);
@@ -52,6 +95,7 @@ DbResult<AccountTotals> read_summary_totals_row(const db::Stmt& st) {
     const std::int64_t credit_cents = r.integer(6);
     const double credit_rest = r.real(7);
     t.line_count = r.integer(8);
+    read_account_type_columns(r, t, 9);
     t.debit_total = from_cents(debit_cents) + debit_rest;
     t.credit_total = from_cents(credit_cents) + credit_rest;
     return r.finish(std::move(t));
@@ -67,21 +111,45 @@ DbResult<AccountTotals> read_line_totals_row(const db::Stmt& st) {
     t.debit_total = r.opt_real(4).value_or(0.0);
     t.credit_total = r.opt_real(5).value_or(0.0);
     t.line_count = r.integer(6);
+    read_account_type_columns(r, t, 7);
+    t.location_id = r.opt_integer(11);
     return r.finish(std::move(t));
+}
+
+bool account_totals_filtered(const AccountTotalsQuery& q) {
+    return q.class_id.has_value() || q.by_location || q.posted_only || q.posted_adjusting_only;
 }
 
 }  // namespace
 
 Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, std::optional<std::string_view> from_date,
                                                   std::string_view through_date) {
-    if (!db::ledger_totals_ready(conn)) return account_totals_from_lines(conn, from_date, through_date);
-    return rows::mapped(conn.query_all(kTotalsFromSummarySql, read_summary_totals_row, from_date, through_date));
+    return account_totals(conn, AccountTotalsQuery::range(from_date, through_date));
+}
+
+Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, const AccountTotalsQuery& q) {
+    if (account_totals_filtered(q) || !db::ledger_totals_ready(conn)) return account_totals_from_lines(conn, q);
+    const std::int64_t strict = q.before_through ? 1 : 0;
+    return rows::mapped(conn.query_all(kTotalsFromSummarySql, read_summary_totals_row, q.from_date, q.through_date,
+                                       strict));
 }
 
 Result<std::vector<AccountTotals>> account_totals_from_lines(db::Connection& conn,
                                                              std::optional<std::string_view> from_date,
                                                              std::string_view through_date) {
-    return rows::mapped(conn.query_all(kTotalsFromLinesSql, read_line_totals_row, from_date, through_date));
+    return account_totals_from_lines(conn, AccountTotalsQuery::range(from_date, through_date));
+}
+
+Result<std::vector<AccountTotals>> account_totals_from_lines(db::Connection& conn, const AccountTotalsQuery& q) {
+    const std::int64_t strict = q.before_through ? 1 : 0;
+    const std::int64_t posted = q.posted_only ? 1 : 0;
+    const std::int64_t adjusting = q.posted_adjusting_only ? 1 : 0;
+    const bool by_entries = q.from_date && !q.from_date->empty();
+    const std::string_view sql = by_entries ? (q.by_location ? kTotalsFromEntriesByLocationSql : kTotalsFromEntriesSql)
+                                             : (q.by_location ? kTotalsByLocationSql : kTotalsFromLinesSql);
+    return rows::mapped(conn.query_all(sql,
+                                       read_line_totals_row, q.from_date, q.through_date, strict, q.class_id, posted,
+                                       adjusting));
 }
 
 }  // namespace qv::repo

@@ -29,6 +29,42 @@ struct AccountTotals {
     double debit_total = 0.0;
     double credit_total = 0.0;
     std::int64_t line_count = 0;
+    // The account's type: its id, name and category ("asset", "liability",
+    // "equity", "revenue", "expense"), and the account's system role.
+    std::int64_t account_type_id = 0;
+    std::string type_name;
+    std::string category;
+    std::optional<std::string> system_role;
+    // With AccountTotalsQuery::by_location: the lines' location (none for
+    // lines without one); one row per account and location.
+    std::optional<std::int64_t> location_id;
+};
+
+// Which lines a totals call counts. Dates compare as text (the caller checks
+// them); a line whose entry row is missing counts as dated ''.
+struct AccountTotalsQuery {
+    std::optional<std::string_view> from_date;  // inclusive lower bound; none: no lower bound
+    std::string_view through_date;              // upper bound
+    bool before_through = false;                // true: strictly before through_date
+    std::optional<std::int64_t> class_id;       // only lines of this class
+    bool by_location = false;                   // one row per account and line location
+    bool posted_only = false;                   // only entries with is_posted = 1
+    bool posted_adjusting_only = false;         // only posted entries with is_adjusting = 1
+
+    // Lines from `from` (none: no lower bound) through `through`, inclusive.
+    static AccountTotalsQuery range(std::optional<std::string_view> from, std::string_view through) {
+        AccountTotalsQuery q;
+        q.from_date = from;
+        q.through_date = through;
+        return q;
+    }
+    // Lines from `from` (none: no lower bound) strictly before `before`.
+    static AccountTotalsQuery dated_before(std::string_view before,
+                                           std::optional<std::string_view> from = std::nullopt) {
+        AccountTotalsQuery q = range(from, before);
+        q.before_through = true;
+        return q;
+    }
 };
 
 // Lines dated from `from_date` (absent: no lower bound) through `through_date`,
@@ -46,9 +82,16 @@ struct AccountTotals {
 Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, std::optional<std::string_view> from_date,
                                                   std::string_view through_date);
 
+// The general form: the same rows for the lines `q` selects. Without a class,
+// location, posted or adjusting filter it reads the derived totals (when the
+// file has them); with one it reads the journal lines. Rows by account number,
+// then id (then location, no location first, with by_location).
+Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, const AccountTotalsQuery& q);
+
 // The same answer from the journal lines alone (never the derived totals).
 Result<std::vector<AccountTotals>> account_totals_from_lines(db::Connection& conn,
                                                              std::optional<std::string_view> from_date,
                                                              std::string_view through_date);
+Result<std::vector<AccountTotals>> account_totals_from_lines(db::Connection& conn, const AccountTotalsQuery& q);
 
 }  // namespace qv::repo

@@ -214,6 +214,10 @@ Result<models::GeneratedRecurringEntry> generate_recurring_entry(db::Database& d
 Result<models::GeneratedRecurringEntry> generate_next_recurring_entry(db::Database& db, std::int64_t id) {
     auto s = load_recurring_entry(db, id);
     if (!s) return fail(s.error());
+    // A paused schedule posts nothing, also when asked from a stale screen or
+    // another machine; resuming it is the way to post again.
+    if (!s->is_active)
+        return fail(AppError::validation("\"" + s->name + "\" is paused; resume it to post its next entry."));
     if (s->end_date && s->next_run_date > *s->end_date)
         return fail(AppError::validation("\"" + s->name + "\" ended on " + *s->end_date +
                                          "; there is no next entry to post."));

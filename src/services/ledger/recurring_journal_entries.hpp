@@ -55,9 +55,11 @@ Status delete_recurring_entry(db::Database& db, std::int64_t id);
 Result<models::GeneratedRecurringEntry> generate_recurring_entry(db::Database& db,
                                                                  const models::RecurringJournalEntry& schedule);
 
-// Loads the template and posts its next occurrence; Validation "\"{name}\"
-// ended on {end_date}; there is no next entry to post." when its next date is
-// past its end date.
+// Loads the template and posts its next occurrence. Validation "\"{name}\" is
+// paused; resume it to post its next entry." for an inactive schedule, and
+// "\"{name}\" ended on {end_date}; there is no next entry to post." when its
+// next date is past its end date; either way nothing is posted and the dates
+// stay.
 Result<models::GeneratedRecurringEntry> generate_next_recurring_entry(db::Database& db, std::int64_t id);
 
 // Posts every occurrence due on `as_of` ("YYYY-MM-DD"): for each template due

@@ -209,7 +209,15 @@ TEST_F(RecurringJournal, EndDateInactiveMarkAndRequestedOccurrences) {
     EXPECT_EQ(format_app_error(ended.error()),
               "Validation error: \"Lease\" ended on 2025-03-31; there is no next entry to post.");
 
-    // Asked for, an inactive schedule posts, even ahead of its date.
+    // Asked for, a paused schedule is refused and keeps its date; resumed, it
+    // posts, even ahead of its date.
+    auto paused = ledger::generate_next_recurring_entry(co.db(), inactive);
+    ASSERT_FALSE(paused);
+    EXPECT_EQ(format_app_error(paused.error()),
+              "Validation error: \"Office rent\" is paused; resume it to post its next entry.");
+    EXPECT_EQ(entries_of(inactive), 0);
+    EXPECT_EQ(next_date(inactive), "2025-01-10");
+    co.exec("UPDATE recurring_journal_entries SET is_active = 1 WHERE id = " + std::to_string(inactive));
     auto asked = ledger::generate_next_recurring_entry(co.db(), inactive);
     ASSERT_TRUE(asked) << asked.error().message();
     EXPECT_EQ(asked->entry_date, "2025-01-10");
@@ -305,6 +313,16 @@ TEST_F(RecurringJournal, ListsActiveFirstThenByDateAndName) {
     std::vector<std::string> names;
     for (const auto& e : *all) names.push_back(e.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Early", "A", "B", "Early but off"}));
+}
+
+TEST_F(RecurringJournal, NextDateOnTheEndDateStillPosts) {
+    auto last = schedule("2025-06-30");
+    last.end_date = "2025-06-30";
+    const auto id = saved(last);
+    auto run = ledger::generate_next_recurring_entry(co.db(), id);
+    ASSERT_TRUE(run) << run.error().message();
+    EXPECT_EQ(run->entry_date, "2025-06-30");
+    EXPECT_FALSE(ledger::generate_next_recurring_entry(co.db(), id));
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#include "models/reports/comparative_report.hpp"
+
+#include "json/record.hpp"
+
+namespace qv::models {
+
+QV_JSON_RECORD(ComparativeColumn, field("label", &Self::label), field("start", &Self::start), field("end", &Self::end));
+
+QV_JSON_RECORD(ComparativeLine,
+               field("account_number", &Self::account_number),
+               field("account_name", &Self::account_name),
+               field("values", &Self::values),
+               field("total", &Self::total));
+
+QV_JSON_RECORD(ComparativeSection,
+               field("key", &Self::key),
+               field("title", &Self::title),
+               field("lines", &Self::lines),
+               field("totals", &Self::totals));
+
+QV_JSON_RECORD(ComparativeReport,
+               field("columns", &Self::columns),
+               field("sections", &Self::sections),
+               field("subtotals", &Self::subtotals),
+               field("basis", &Self::basis),
+               field("class_id", &Self::class_id));
+
+}  // namespace qv::models

@@ -1,0 +1,43 @@
+#include "models/reports/general_ledger.hpp"
+
+#include "json/record.hpp"
+
+namespace qv::models {
+
+QV_JSON_RECORD(GeneralLedgerArgs,
+               field("start_date", &Self::start_date),
+               field("end_date", &Self::end_date),
+               field("account_id", &Self::account_id, defaulted),
+               field("collapse_reversals", &Self::collapse_reversals, defaulted));
+
+QV_JSON_RECORD(GeneralLedgerEntry,
+               field("entry_date", &Self::entry_date),
+               field("entry_number", &Self::entry_number),
+               field("description", &Self::description),
+               field("debit", &Self::debit),
+               field("credit", &Self::credit),
+               field("running_balance", &Self::running_balance),
+               field("source_type", &Self::source_type),
+               field("source_id", &Self::source_id),
+               field("class_name", &Self::class_name));
+
+QV_JSON_RECORD(GeneralLedgerAccount,
+               field("account_number", &Self::account_number),
+               field("account_name", &Self::account_name),
+               field("opening_balance", &Self::opening_balance),
+               field("entries", &Self::entries),
+               field("closing_balance", &Self::closing_balance));
+
+QV_JSON_RECORD(GeneralLedgerReport,
+               field("start_date", &Self::start_date),
+               field("end_date", &Self::end_date),
+               field("accounts", &Self::accounts));
+
+QV_JSON_RECORD(GeneralLedgerPage,
+               field("start_date", &Self::start_date),
+               field("end_date", &Self::end_date),
+               field("accounts", &Self::accounts),
+               field("total_lines", &Self::total_lines),
+               field("next_offset", &Self::next_offset));
+
+}  // namespace qv::models

@@ -1,0 +1,209 @@
+#include "repositories/reports/cash_basis_rows.hpp"
+
+#include "db/connection.hpp"
+#include "repositories/rows/collect.hpp"
+#include "repositories/rows/row_reader.hpp"
+
+namespace qv::repo {
+
+namespace {
+
+#define QV_CASH_INVOICE_COLUMNS \
+    "i.id, i.subtotal, i.discount_amount, COALESCE(i.freight_amount, 0), COALESCE(i.late_fee_amount, 0), i.total"
+
+constexpr std::string_view kCashPaymentsSql =
+    "SELECT p.amount, " QV_CASH_INVOICE_COLUMNS
+    " FROM payments p JOIN invoices i ON i.id = p.invoice_id"
+    " WHERE p.payment_date >= ?1 AND p.payment_date <= ?2 ORDER BY p.payment_date, p.id";
+
+constexpr std::string_view kCashUnrecordedPaidSql =
+    "SELECT i.amount_paid - COALESCE((SELECT SUM(pp.amount) FROM payments pp WHERE pp.invoice_id = i.id), 0), "
+    QV_CASH_INVOICE_COLUMNS " FROM invoices i WHERE i.status NOT IN ('void', 'draft')"
+    " AND i.invoice_date >= ?1 AND i.invoice_date <= ?2 ORDER BY i.invoice_date, i.id";
+
+constexpr std::string_view kCashInvoiceRefundsSql =
+    "SELECT (SELECT COALESCE(SUM(l.debit_amount), 0) FROM journal_entry_lines l JOIN accounts a ON a.id = l.account_id"
+    " WHERE l.journal_entry_id = je.id AND a.system_role = 'accounts_receivable'), " QV_CASH_INVOICE_COLUMNS
+    " FROM journal_entries je JOIN invoices i ON i.id = je.source_id"
+    " WHERE je.source_type = 'refund' AND je.entry_date >= ?1 AND je.entry_date <= ?2 ORDER BY je.entry_date, je.id";
+#undef QV_CASH_INVOICE_COLUMNS
+
+constexpr std::string_view kCashBillPaymentsSql =
+    "SELECT bp.bill_id, bp.amount, b.total FROM bill_payments bp JOIN bills b ON b.id = bp.bill_id"
+    " WHERE bp.payment_date >= ?1 AND bp.payment_date <= ?2 ORDER BY bp.payment_date, bp.id";
+
+constexpr std::string_view kCashPrepaymentsSql =
+    "SELECT va.bill_id, va.amount, b.total FROM vendor_credit_applications va"
+    " JOIN vendor_credits vc ON vc.id = va.credit_id AND COALESCE(vc.is_prepayment, 0) = 1"
+    " JOIN bills b ON b.id = va.bill_id"
+    " WHERE va.applied_date >= ?1 AND va.applied_date <= ?2 ORDER BY va.applied_date, va.id";
+
+constexpr std::string_view kCashBillSettlementsSql =
+    "SELECT b.id, b.amount_paid, b.total,"
+    " COALESCE((SELECT SUM(pp.amount) FROM bill_payments pp WHERE pp.bill_id = b.id), 0)"
+    " FROM bills b WHERE b.status IN ('paid', 'partial') AND b.bill_date >= ?1 AND b.bill_date <= ?2"
+    " ORDER BY b.bill_date, b.id";
+
+constexpr std::string_view kCashBillRefundsSql =
+    "SELECT je.source_id, b.total, (SELECT COALESCE(SUM(l.credit_amount), 0)"
+    " FROM journal_entry_lines l JOIN accounts a ON a.id = l.account_id"
+    " WHERE l.journal_entry_id = je.id AND a.system_role = 'accounts_payable')"
+    " FROM journal_entries je JOIN bills b ON b.id = je.source_id"
+    " WHERE je.source_type = 'refund' AND je.entry_date >= ?1 AND je.entry_date <= ?2 ORDER BY je.entry_date, je.id";
+
+constexpr std::string_view kCashPayRunsSql =
+    "SELECT COALESCE(SUM(total_gross_pay), 0), COALESCE(SUM(total_employer_taxes), 0) FROM pay_runs"
+    " WHERE journal_entry_id IS NOT NULL AND pay_date >= ?1 AND pay_date <= ?2";
+
+constexpr std::string_view kInvoiceIncomeGroupsSql =
+    "SELECT a.account_number, a.name, li.location_id,"
+    " COALESCE(SUM(COALESCE(li.line_total, 0) - COALESCE(li.tax_amount, 0)), 0)"
+    " FROM invoice_line_items li LEFT JOIN accounts a ON a.id = CASE WHEN li.service_id IS NOT NULL"
+    " THEN (SELECT s.income_account_id FROM services s WHERE s.id = li.service_id)"
+    " ELSE (SELECT p.income_account_id FROM products p WHERE p.id = li.product_id) END"
+    " WHERE li.invoice_id = ?1 GROUP BY a.id, li.location_id ORDER BY MIN(li.line_order), MIN(li.id)";
+
+#define QV_DIRECT_CASH_SOURCES                                                                       \
+    "('', 'manual', 'sales_receipt', 'bank_register', 'bank_transaction', 'deposit', 'returned_check'," \
+    " 'returned_received_payment', 'mileage_reimbursement')"
+constexpr std::string_view kDirectCashLinesSql =
+    "SELECT a.account_number, a.name, at.category, l.location_id,"
+    " COALESCE(SUM(l.credit_amount), 0), COALESCE(SUM(l.debit_amount), 0)"
+    " FROM journal_entry_lines l JOIN journal_entries je ON je.id = l.journal_entry_id"
+    " JOIN accounts a ON a.id = l.account_id JOIN account_types at ON at.id = a.account_type_id"
+    " WHERE (je.source_type IS NULL OR je.source_type IN " QV_DIRECT_CASH_SOURCES
+    " OR (je.source_type = 'reversal' AND EXISTS (SELECT 1 FROM journal_entries o WHERE o.id = je.reverses_entry_id"
+    " AND (o.source_type IS NULL OR o.source_type IN " QV_DIRECT_CASH_SOURCES "))))"
+    " AND je.entry_date >= ?1 AND je.entry_date <= ?2 AND at.category IN ('revenue', 'expense')"
+    " AND EXISTS (SELECT 1 FROM journal_entry_lines lc JOIN accounts ac ON ac.id = lc.account_id"
+    " WHERE lc.journal_entry_id = je.id AND ac.account_type_id IN (1, 7))"
+    " GROUP BY a.id, l.location_id ORDER BY a.account_number, l.location_id";
+#undef QV_DIRECT_CASH_SOURCES
+
+DbResult<InvoiceAmountRow> read_invoice_amount_row(const db::Stmt& st) {
+    rows::RowReader r(st);
+    InvoiceAmountRow row;
+    row.amount = r.real(0);
+    row.invoice.invoice_id = r.integer(1);
+    row.invoice.subtotal = r.real(2);
+    row.invoice.discount_amount = r.real(3);
+    row.invoice.freight_amount = r.real(4);
+    row.invoice.late_fee_amount = r.real(5);
+    row.invoice.total = r.real(6);
+    return r.finish(std::move(row));
+}
+
+}  // namespace
+
+Result<std::vector<InvoiceAmountRow>> read_cash_invoice_payments(db::Connection& conn, std::string_view from,
+                                                                 std::string_view through) {
+    return rows::mapped(conn.query_all(kCashPaymentsSql, read_invoice_amount_row, from, through));
+}
+
+Result<std::vector<InvoiceAmountRow>> read_cash_invoice_unrecorded_paid(db::Connection& conn, std::string_view from,
+                                                                        std::string_view through) {
+    return rows::mapped(conn.query_all(kCashUnrecordedPaidSql, read_invoice_amount_row, from, through));
+}
+
+Result<std::vector<InvoiceAmountRow>> read_cash_invoice_refunds(db::Connection& conn, std::string_view from,
+                                                                std::string_view through) {
+    return rows::mapped(conn.query_all(kCashInvoiceRefundsSql, read_invoice_amount_row, from, through));
+}
+
+Result<std::vector<BillPaidAmount>> read_cash_bill_payments(db::Connection& conn, std::string_view from,
+                                                            std::string_view through) {
+    return rows::mapped(conn.query_all(kCashBillPaymentsSql, read_bill_paid_amount_row, from, through));
+}
+
+Result<std::vector<BillPaidAmount>> read_cash_prepayment_applications(db::Connection& conn, std::string_view from,
+                                                                      std::string_view through) {
+    return rows::mapped(conn.query_all(kCashPrepaymentsSql, read_bill_paid_amount_row, from, through));
+}
+
+Result<std::vector<BillPaymentTotals>> read_cash_bill_settlements(db::Connection& conn, std::string_view from,
+                                                                  std::string_view through) {
+    return rows::mapped(conn.query_all(kCashBillSettlementsSql, read_bill_payment_totals_row, from, through));
+}
+
+Result<std::vector<BillPaidAmount>> read_cash_bill_refunds(db::Connection& conn, std::string_view from,
+                                                           std::string_view through) {
+    return rows::mapped(conn.query_all(kCashBillRefundsSql, read_bill_paid_amount_row, from, through));
+}
+
+Result<PayRunCashTotals> read_cash_pay_run_totals(db::Connection& conn, std::string_view from,
+                                                  std::string_view through) {
+    return rows::mapped(conn.query_row(
+        kCashPayRunsSql,
+        [](const db::Stmt& st) -> DbResult<PayRunCashTotals> {
+            rows::RowReader r(st);
+            PayRunCashTotals t;
+            t.gross = r.real(0);
+            t.employer_taxes = r.real(1);
+            return r.finish(t);
+        },
+        from, through));
+}
+
+Result<std::vector<InvoiceIncomeGroup>> read_invoice_income_groups(db::Connection& conn, std::int64_t invoice_id) {
+    return rows::mapped(conn.query_all(
+        kInvoiceIncomeGroupsSql,
+        [](const db::Stmt& st) -> DbResult<InvoiceIncomeGroup> {
+            rows::RowReader r(st);
+            InvoiceIncomeGroup g;
+            g.account_number = r.opt_text(0);
+            g.account_name = r.opt_text(1);
+            g.location_id = r.opt_integer(2);
+            g.amount = r.real(3);
+            return r.finish(std::move(g));
+        },
+        invoice_id));
+}
+
+std::optional<StatementAccount> read_freight_income_account(db::Connection& conn) {
+    auto row = conn.query_optional(
+        "SELECT account_number, name FROM accounts WHERE system_role = 'freight_income' OR account_number = '4300'"
+        " ORDER BY system_role IS NULL, system_role = 'freight_income' DESC, id LIMIT 1",
+        [](const db::Stmt& st) -> DbResult<StatementAccount> {
+            rows::RowReader r(st);
+            StatementAccount a;
+            a.account_number = r.text(0);
+            a.account_name = r.text(1);
+            return r.finish(std::move(a));
+        });
+    if (!row || !*row) return std::nullopt;
+    return std::move(**row);
+}
+
+Result<std::vector<CashEntryLineGroup>> read_direct_cash_entry_lines(db::Connection& conn, std::string_view from,
+                                                                     std::string_view through) {
+    return rows::mapped(conn.query_all(
+        kDirectCashLinesSql,
+        [](const db::Stmt& st) -> DbResult<CashEntryLineGroup> {
+            rows::RowReader r(st);
+            CashEntryLineGroup g;
+            g.account_number = r.text(0);
+            g.account_name = r.text(1);
+            g.category = r.text(2);
+            g.location_id = r.opt_integer(3);
+            g.credits = r.real(4);
+            g.debits = r.real(5);
+            return r.finish(std::move(g));
+        },
+        from, through));
+}
+
+Result<std::map<std::string, std::int64_t>> read_account_ids_by_number(db::Connection& conn) {
+    auto rows_read = rows::mapped(conn.query_all(
+        "SELECT account_number, id FROM accounts",
+        [](const db::Stmt& st) -> DbResult<std::pair<std::string, std::int64_t>> {
+            rows::RowReader r(st);
+            std::pair<std::string, std::int64_t> p;
+            p.first = r.text(0);
+            p.second = r.integer(1);
+            return r.finish(std::move(p));
+        }));
+    if (!rows_read) return fail(rows_read.error());
+    return std::map<std::string, std::int64_t>(rows_read->begin(), rows_read->end());
+}
+
+}  // namespace qv::repo

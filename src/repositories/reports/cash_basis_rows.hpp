@@ -1,0 +1,110 @@
+// Readers of the cash-basis figures: customer receipts, settlements without
+// payment rows and refunds with the invoice amounts they are spread over; bill
+// payments, prepayment applications, undated bill settlements and vendor
+// refunds; posted pay runs; each invoice's income composition; and the
+// revenue and expense lines of entries that move cash directly. Dates are
+// compared as text, both ends included. Each runs on the caller's connection
+// with the connection lock held by the caller.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app_error.hpp"
+#include "repositories/purchases/bill_payment_rows.hpp"
+#include "repositories/reports/statement_rows.hpp"
+
+namespace qv::db {
+class Connection;
+}
+
+namespace qv::repo {
+
+// The amounts of an invoice that a receipt is spread over.
+struct InvoiceSettlementRow {
+    std::int64_t invoice_id = 0;
+    double subtotal = 0.0;
+    double discount_amount = 0.0;
+    double freight_amount = 0.0;   // NULL reads 0
+    double late_fee_amount = 0.0;  // NULL reads 0
+    double total = 0.0;
+};
+
+// An amount against an invoice: a payment, the part of amount_paid without
+// payment rows, or a refund's receivables debit.
+struct InvoiceAmountRow {
+    double amount = 0.0;
+    InvoiceSettlementRow invoice;
+};
+
+// Payments dated in the range, with their invoice.
+Result<std::vector<InvoiceAmountRow>> read_cash_invoice_payments(db::Connection& conn, std::string_view from,
+                                                                 std::string_view through);
+// Invoices dated in the range, neither void nor draft, with amount_paid
+// minus the sum of all their payments as the amount.
+Result<std::vector<InvoiceAmountRow>> read_cash_invoice_unrecorded_paid(db::Connection& conn, std::string_view from,
+                                                                        std::string_view through);
+// Entries of source "refund" dated in the range on an invoice, with their
+// debit to the receivables (role) account as the amount.
+Result<std::vector<InvoiceAmountRow>> read_cash_invoice_refunds(db::Connection& conn, std::string_view from,
+                                                                std::string_view through);
+
+// (bill, amount, bill total) of bill payments dated in the range, and of
+// prepayment applications applied in the range.
+Result<std::vector<BillPaidAmount>> read_cash_bill_payments(db::Connection& conn, std::string_view from,
+                                                            std::string_view through);
+Result<std::vector<BillPaidAmount>> read_cash_prepayment_applications(db::Connection& conn, std::string_view from,
+                                                                      std::string_view through);
+// Paid and partial bills dated in the range: (bill, amount_paid, total, payments' sum).
+Result<std::vector<BillPaymentTotals>> read_cash_bill_settlements(db::Connection& conn, std::string_view from,
+                                                                  std::string_view through);
+// Entries of source "refund" dated in the range on a bill: (bill, bill
+// total, credit to the payables (role) account).
+Result<std::vector<BillPaidAmount>> read_cash_bill_refunds(db::Connection& conn, std::string_view from,
+                                                           std::string_view through);
+
+// Gross pay and employer taxes of the pay runs with a journal entry paid in the range.
+struct PayRunCashTotals {
+    double gross = 0.0;
+    double employer_taxes = 0.0;
+};
+Result<PayRunCashTotals> read_cash_pay_run_totals(db::Connection& conn, std::string_view from,
+                                                  std::string_view through);
+
+// One group of an invoice's lines: their income account (none when the line
+// names no service or product with one) and location, and the sum of line
+// total minus tax.
+struct InvoiceIncomeGroup {
+    std::optional<std::string> account_number;
+    std::optional<std::string> account_name;
+    std::optional<std::int64_t> location_id;
+    double amount = 0.0;
+};
+Result<std::vector<InvoiceIncomeGroup>> read_invoice_income_groups(db::Connection& conn, std::int64_t invoice_id);
+
+// The freight income account: an account with role "freight_income" or
+// numbered "4300", one with a role first; none when there is neither.
+std::optional<StatementAccount> read_freight_income_account(db::Connection& conn);
+
+// Revenue and expense lines of entries dated in the range that touch a cash
+// and bank (type 1) or credit card (type 7) account and have no source, a
+// direct-cash source, or reverse such an entry; per account and location.
+struct CashEntryLineGroup {
+    std::string account_number;
+    std::string account_name;
+    std::string category;
+    std::optional<std::int64_t> location_id;
+    double credits = 0.0;
+    double debits = 0.0;
+};
+Result<std::vector<CashEntryLineGroup>> read_direct_cash_entry_lines(db::Connection& conn, std::string_view from,
+                                                                     std::string_view through);
+
+// Every account's id by account number ("SELECT account_number, id FROM accounts").
+Result<std::map<std::string, std::int64_t>> read_account_ids_by_number(db::Connection& conn);
+
+}  // namespace qv::repo

@@ -1,0 +1,239 @@
+#include "services/reports/general_ledger.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "repositories/ledger/account_totals_rows.hpp"
+#include "repositories/reports/general_ledger_rows.hpp"
+#include "repositories/reports/statement_rows.hpp"
+#include "services/reports/fiscal_year.hpp"
+#include "util/money.hpp"
+
+namespace qv::reports {
+
+namespace {
+
+// One account of the range with what its section needs before its lines.
+struct GlSection {
+    repo::AccountTotals range;        // the account's totals in the range
+    int sign = 1;                     // +1 debit-normal, -1 credit-normal
+    std::int64_t opening_cents = 0;
+    std::int64_t closing_cents = 0;
+};
+
+// The sections of the range, with opening and closing balances.
+Result<std::vector<GlSection>> gl_sections(db::Connection& conn, const GeneralLedgerQuery& q) {
+    std::vector<GlSection> out;
+    if (q.start_date > q.end_date) return out;
+    auto range = repo::account_totals(conn, q.start_date, q.end_date);
+    if (!range) return fail(range.error());
+    const std::string fy_start = fiscal_year_start_date(q.start_date, repo::read_fiscal_year_start_month(conn));
+    auto before = repo::account_totals(conn, repo::AccountTotalsQuery::dated_before(q.start_date));
+    if (!before) return fail(before.error());
+    std::unordered_map<std::int64_t, double> all_history;
+    for (const auto& t : *before) all_history[t.account_id] = t.debit_total - t.credit_total;
+    std::unordered_map<std::int64_t, double> year_to_date;
+    if (fy_start < q.start_date) {
+        auto ytd = repo::account_totals(conn, repo::AccountTotalsQuery::dated_before(q.start_date, fy_start));
+        if (!ytd) return fail(ytd.error());
+        for (const auto& t : *ytd) year_to_date[t.account_id] = t.debit_total - t.credit_total;
+    }
+    for (auto& t : *range) {
+        if (t.line_count <= 0 || (q.account_id && *q.account_id != t.account_id)) continue;
+        GlSection s;
+        s.sign = t.normal_balance == "credit" ? -1 : 1;
+        const bool income_statement = t.category == "revenue" || t.category == "expense";
+        const auto& opening_map = income_statement ? year_to_date : all_history;
+        const auto it = opening_map.find(t.account_id);
+        const double opening = it == opening_map.end() ? 0.0 : it->second;
+        s.opening_cents = s.sign * to_cents(opening);
+        s.closing_cents = s.opening_cents + s.sign * to_cents(t.debit_total - t.credit_total);
+        s.range = std::move(t);
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+models::GeneralLedgerAccount gl_account(const GlSection& s) {
+    models::GeneralLedgerAccount a;
+    a.account_number = s.range.account_number;
+    a.account_name = s.range.account_name;
+    a.opening_balance = from_cents(s.opening_cents);
+    a.closing_balance = from_cents(s.closing_cents);
+    return a;
+}
+
+models::GeneralLedgerEntry gl_entry(repo::GeneralLedgerLineRow&& l, std::int64_t running_cents) {
+    models::GeneralLedgerEntry e;
+    e.entry_date = std::move(l.entry_date);
+    e.entry_number = std::move(l.entry_number);
+    e.description = std::move(l.description);
+    e.debit = l.debit;
+    e.credit = l.credit;
+    e.running_balance = from_cents(running_cents);
+    e.source_type = std::move(l.source_type);
+    e.source_id = l.source_id;
+    e.class_name = std::move(l.class_name);
+    return e;
+}
+
+bool gl_is_reversal(const repo::GeneralLedgerLineRow& l) { return l.source_type && *l.source_type == "reversal"; }
+
+// Line k mirrors reversal line j: k's debit is j's credit and k's credit j's
+// debit (within half a cent), and k moves money at all.
+bool gl_mirrors(const repo::GeneralLedgerLineRow& k, const repo::GeneralLedgerLineRow& j) {
+    return std::fabs(k.debit - j.credit) < 0.005 && k.debit + k.credit > 0.005 && std::fabs(k.credit - j.debit) < 0.005;
+}
+
+// The hidden-marks of the collapse rule.
+std::vector<bool> gl_reversal_marks(const std::vector<repo::GeneralLedgerLineRow>& lines) {
+    std::vector<bool> marked(lines.size(), false);
+    for (std::size_t j = 1; j < lines.size(); ++j) {
+        if (!gl_is_reversal(lines[j])) continue;
+        auto candidate = [&](std::size_t k) {
+            return !marked[k] && !gl_is_reversal(lines[k]) && gl_mirrors(lines[k], lines[j]);
+        };
+        std::optional<std::size_t> partner;
+        if (const auto& reversed = lines[j].reverses_entry_id) {
+            for (std::size_t k = j; k-- > 0;)
+                if (lines[k].entry_id == *reversed && candidate(k)) {
+                    partner = k;
+                    break;
+                }
+        }
+        if (!partner)
+            for (std::size_t k = j; k-- > 0;)
+                if (candidate(k)) {
+                    partner = k;
+                    break;
+                }
+        if (partner) marked[j] = marked[*partner] = true;
+    }
+    return marked;
+}
+
+// Every line of the section (collapsed when asked) with its running balance.
+Result<std::vector<models::GeneralLedgerEntry>> gl_all_entries(db::Connection& conn, const GeneralLedgerQuery& q,
+                                                               const GlSection& s) {
+    auto lines = repo::read_general_ledger_lines(conn, s.range.account_id, q.start_date, q.end_date, 0, std::nullopt);
+    if (!lines) return fail(lines.error());
+    std::vector<bool> marked;
+    if (q.collapse_reversals) marked = gl_reversal_marks(*lines);
+    std::vector<models::GeneralLedgerEntry> out;
+    out.reserve(lines->size());
+    std::int64_t running = s.opening_cents;
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+        auto& l = (*lines)[i];
+        running += s.sign * (to_cents(l.debit) - to_cents(l.credit));
+        if (!marked.empty() && marked[i]) continue;
+        out.push_back(gl_entry(std::move(l), running));
+    }
+    return out;
+}
+
+}  // namespace
+
+Result<models::GeneralLedgerReport> compute_general_ledger(db::Database& db, const GeneralLedgerQuery& q) {
+    models::GeneralLedgerReport r;
+    r.start_date = std::string(q.start_date);
+    r.end_date = std::string(q.end_date);
+    auto g = db::lock_connection(db);
+    auto sections = gl_sections(g.conn(), q);
+    if (!sections) return fail(sections.error());
+    for (const auto& s : *sections) {
+        auto entries = gl_all_entries(g.conn(), q, s);
+        if (!entries) return fail(entries.error());
+        auto a = gl_account(s);
+        a.entries = std::move(*entries);
+        r.accounts.push_back(std::move(a));
+    }
+    return r;
+}
+
+Result<models::GeneralLedgerPage> compute_general_ledger_page(db::Database& db, const GeneralLedgerQuery& q,
+                                                              std::int64_t offset, std::int64_t limit) {
+    models::GeneralLedgerPage page;
+    page.start_date = std::string(q.start_date);
+    page.end_date = std::string(q.end_date);
+    auto g = db::lock_connection(db);
+    auto& conn = g.conn();
+    auto sections = gl_sections(conn, q);
+    if (!sections) return fail(sections.error());
+    const std::int64_t page_end = offset + limit;
+    std::int64_t position = 0;  // report lines before the current section
+    // Sections with no lines after collapsing sit at their position; they go
+    // with the page holding that position, or the last page when at the end.
+    std::vector<std::pair<std::int64_t, models::GeneralLedgerAccount>> placed_empty;
+    for (const auto& s : *sections) {
+        if (!q.collapse_reversals) {
+            const std::int64_t n = s.range.line_count;
+            const std::int64_t first = std::max(offset, position);
+            const std::int64_t last = std::min(page_end, position + n);
+            if (first < last) {
+                const std::int64_t skip = first - position;
+                auto before = repo::net_cents_of_first_general_ledger_lines(conn, s.range.account_id, q.start_date,
+                                                                            q.end_date, skip);
+                if (!before) return fail(before.error());
+                auto lines = repo::read_general_ledger_lines(conn, s.range.account_id, q.start_date, q.end_date, skip,
+                                                             last - first);
+                if (!lines) return fail(lines.error());
+                auto a = gl_account(s);
+                std::int64_t running = s.opening_cents + s.sign * *before;
+                for (auto& l : *lines) {
+                    running += s.sign * (to_cents(l.debit) - to_cents(l.credit));
+                    a.entries.push_back(gl_entry(std::move(l), running));
+                }
+                page.accounts.push_back(std::move(a));
+            }
+            position += n;
+            continue;
+        }
+        // Collapsed counts are known only after reading; sections past the
+        // page are still read to count the report's lines.
+        auto entries = gl_all_entries(conn, q, s);
+        if (!entries) return fail(entries.error());
+        const auto n = static_cast<std::int64_t>(entries->size());
+        if (n == 0) {
+            placed_empty.emplace_back(position, gl_account(s));
+            continue;
+        }
+        const std::int64_t first = std::max(offset, position);
+        const std::int64_t last = std::min(page_end, position + n);
+        if (first < last) {
+            auto a = gl_account(s);
+            a.entries.assign(std::make_move_iterator(entries->begin() + (first - position)),
+                             std::make_move_iterator(entries->begin() + (last - position)));
+            page.accounts.push_back(std::move(a));
+        }
+        position += n;
+    }
+    page.total_lines = position;
+    const bool last_page = page_end >= position;
+    if (!last_page) page.next_offset = page_end;
+    if (!placed_empty.empty()) {
+        // Put each empty section before the first section that starts at or
+        // after its position, keeping account-number order.
+        std::vector<models::GeneralLedgerAccount> merged;
+        std::size_t e = 0;
+        auto empty_on_page = [&](std::int64_t at) {
+            return at >= offset && (at < page_end || last_page);
+        };
+        for (auto& a : page.accounts) {
+            while (e < placed_empty.size() && placed_empty[e].second.account_number < a.account_number) {
+                if (empty_on_page(placed_empty[e].first)) merged.push_back(std::move(placed_empty[e].second));
+                ++e;
+            }
+            merged.push_back(std::move(a));
+        }
+        for (; e < placed_empty.size(); ++e)
+            if (empty_on_page(placed_empty[e].first)) merged.push_back(std::move(placed_empty[e].second));
+        page.accounts = std::move(merged);
+    }
+    return page;
+}
+
+}  // namespace qv::reports
