@@ -81,6 +81,10 @@ constexpr const char* kSpeedIndexes[] = {
     // of the vendor payment posted by that entry.
     "CREATE INDEX IF NOT EXISTS qv_perf_vendor_payments_entry ON vendor_payments(journal_entry_id, check_number) "
     "WHERE journal_entry_id IS NOT NULL",
+    // The bank feed's duplicate test (is this bridge transaction already on
+    // this bank account?) runs once per fetched line; the single-column
+    // indexes leave it scanning every line of the account or of the id.
+    "CREATE INDEX IF NOT EXISTS qv_perf_bank_txn_account_txnid ON bank_transactions(bank_account_id, transaction_id)",
 };
 
 }  // namespace

@@ -15,8 +15,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <gtest/gtest.h>
-
 #include "json/json.hpp"
 #include "util/https_client.hpp"
 
@@ -140,7 +138,7 @@ HttpsStandIn::HttpsStandIn() {
     StandInKey ca_key(EVP_EC_gen("P-256"));
     StandInKey server_key(EVP_EC_gen("P-256"));
     if (!ca_key || !server_key) {
-        ADD_FAILURE() << "could not make test keys";
+        error_ = "could not make test keys";
         return;
     }
     StandInCert ca = stand_in_cert(ca_key.get(), "Quorvane test CA", nullptr, ca_key.get(), true, 1);
@@ -152,7 +150,7 @@ HttpsStandIn::HttpsStandIn() {
     std::ofstream(script) << kStandInScript;
     if (!stand_in_write_pem(ca_file_, ca.get(), nullptr) || !stand_in_write_pem(cert_file, leaf.get(), nullptr) ||
         !stand_in_write_pem(key_file, nullptr, server_key.get())) {
-        ADD_FAILURE() << "could not write the test certificates";
+        error_ = "could not write the test certificates";
         return;
     }
     std::filesystem::create_directories(dir_ / "state");
@@ -160,7 +158,7 @@ HttpsStandIn::HttpsStandIn() {
     int in_pipe[2];
     int out_pipe[2];
     if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) {
-        ADD_FAILURE() << "pipe failed";
+        error_ = "pipe failed";
         return;
     }
     posix_spawn_file_actions_t actions;
@@ -180,7 +178,7 @@ HttpsStandIn::HttpsStandIn() {
     stdin_fd_ = in_pipe[1];
     if (rc != 0) {
         close(out_pipe[0]);
-        ADD_FAILURE() << "could not start python3";
+        error_ = "could not start python3";
         return;
     }
     pid_ = pid;
@@ -191,7 +189,7 @@ HttpsStandIn::HttpsStandIn() {
     close(out_pipe[0]);
     port_ = line.empty() ? 0 : std::atoi(line.c_str());
     if (port_ == 0) {
-        ADD_FAILURE() << "the HTTPS stand-in did not start";
+        error_ = "the HTTPS stand-in did not start";
         return;
     }
     util::set_https_test_trust_file(ca_file_.string());

@@ -4,6 +4,7 @@
 // its test-only trust hook, and runs a small Python server (http.server with
 // ssl, one thread per request) that answers from a route table and records
 // every request. The server stops when this object goes (its stdin closes).
+// Free of the test framework, so the benchmarks use it too.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,8 @@ public:
     HttpsStandIn& operator=(const HttpsStandIn&) = delete;
 
     bool running() const { return port_ != 0; }
+    // Why it is not running (empty while it runs).
+    const std::string& error() const { return error_; }
     // "https://127.0.0.1:{port}"
     std::string base() const;
     // Replaces the whole route table (takes effect for the next request).
@@ -61,6 +64,7 @@ private:
     int port_ = 0;
     int pid_ = -1;
     int stdin_fd_ = -1;
+    std::string error_;
 };
 
 }  // namespace qv::test

@@ -9,6 +9,7 @@
 #include "lib/command_binding.hpp"
 #include "models/banking/simplefin_feed.hpp"
 #include "services/banking/simplefin_client.hpp"
+#include "services/banking/simplefin_mappings.hpp"
 #include "services/banking/simplefin_store.hpp"
 #include "services/banking/simplefin_sync.hpp"
 
@@ -26,11 +27,11 @@ Result<std::vector<models::SimplefinAccountMapping>> get_simplefin_mappings(db::
 
 Result<std::int64_t> create_simplefin_mapping(db::Database& db,
                                               lib::Arg<"mapping", models::SimplefinAccountMapping> mapping) {
-    return banking::insert_simplefin_mapping(db, *mapping);
+    return banking::create_simplefin_mapping(db, *mapping);
 }
 
 Status update_simplefin_mapping(db::Database& db, lib::Arg<"mapping", models::SimplefinAccountMapping> mapping) {
-    return banking::update_simplefin_mapping_row(db, *mapping);
+    return banking::change_simplefin_mapping(db, *mapping);
 }
 
 Status delete_simplefin_mapping(db::Database& db, lib::Arg<"id", std::int64_t> id) {

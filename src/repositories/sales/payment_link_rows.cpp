@@ -31,6 +31,10 @@ Result<std::vector<models::InvoicePaymentLink>> list_invoice_payment_links(db::D
 
 Result<std::int64_t> insert_payment_link(db::Database& db, const models::InvoicePaymentLink& link) {
     auto guard = db::lock_connection(db);
+    auto known = guard->query_optional("SELECT 1 FROM invoices WHERE id = ?1", [](db::Stmt& s) { return s.get_int64(0); },
+                                       link.invoice_id);
+    if (!known) return fail(AppError::from_sqlite(known.error()));
+    if (!*known) return fail(AppError::not_found("Invoice " + std::to_string(link.invoice_id) + " not found"));
     auto r = guard->execute(
         "INSERT INTO invoice_payment_links (invoice_id, stripe_payment_link_id, stripe_payment_intent_id, link_url, "
         "amount, currency, status, expires_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",

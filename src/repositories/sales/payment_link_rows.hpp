@@ -34,7 +34,8 @@ Result<std::vector<models::InvoicePaymentLink>> list_invoice_payment_links(db::D
 
 // Stores a link (the record's id and created_at are not used; absent and
 // empty Stripe ids and expiry are stored as NULL, so an empty expiry never
-// hides the link); gives its id. An unknown invoice fails on the foreign key.
+// hides the link); gives its id. An unknown invoice: NotFound "Invoice {id}
+// not found".
 Result<std::int64_t> insert_payment_link(db::Database& db, const models::InvoicePaymentLink& link);
 
 // "UPDATE invoice_payment_links SET status = ?1 WHERE id = ?2"; an unknown id

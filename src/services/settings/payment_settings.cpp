@@ -58,6 +58,14 @@ Result<models::PaymentSettings> save_payment_settings(db::Database& db, const cr
     auto webhook = payment_secret_change(db, key, settings.stripe_webhook_secret);
     if (!webhook) return fail(webhook.error());
     auto saved = db::with_transaction(db, [&](db::Connection& c) -> Result<models::PaymentSettings> {
+        if (settings.stripe_payout_account_id) {
+            auto bank = c.query_optional("SELECT 1 FROM bank_accounts WHERE id = ?1",
+                                         [](db::Stmt& s) { return s.get_int64(0); }, *settings.stripe_payout_account_id);
+            if (!bank) return fail(AppError::from_sqlite(bank.error()));
+            if (!*bank)
+                return fail(AppError::not_found("Bank account " + std::to_string(*settings.stripe_payout_account_id) +
+                                                " not found"));
+        }
         auto stored = repo::load_payment_settings(c);
         if (!stored) return stored;
         settings.stripe_secret_key = secret->keep ? stored->stripe_secret_key : secret->stored;

@@ -33,7 +33,8 @@ Result<models::PaymentSettings> load_masked_payment_settings(db::Database& db);
 // Saves `settings` to row 1 (its id, created_at and updated_at are not used)
 // and answers the reloaded row, masked. A secret that must be sealed while
 // encryption is on and no password is held fails with encrypt_field's
-// validation error, and nothing is stored.
+// validation error, and nothing is stored; a payout account that is no
+// bank account is NotFound "Bank account {id} not found".
 Result<models::PaymentSettings> save_payment_settings(db::Database& db, const crypto::SessionKey& key,
                                                       models::PaymentSettings settings);
 

@@ -236,7 +236,11 @@ TEST_F(SimplefinFeed, RefusalsAndMappingCommands) {
     auto dup = call("create_simplefin_mapping",
                     R"({"mapping":{"simplefin_account_id":"A1","bank_account_id":)" + std::to_string(savings) +
                         R"(,"is_active":true}})");
-    EXPECT_TRUE(dup.body.starts_with("Database error: ")) << dup.body;
+    EXPECT_EQ(dup.body,
+              "Validation error: This SimpleFIN account is already linked to a bank account. Change that link instead.");
+    auto unknown_bank = call("create_simplefin_mapping",
+                             R"({"mapping":{"simplefin_account_id":"A9","bank_account_id":999999,"is_active":true}})");
+    EXPECT_EQ(unknown_bank.body, "Not found: Bank account 999999 not found");
     auto no_id = call("update_simplefin_mapping",
                       R"({"mapping":{"id":null,"simplefin_account_id":"A1","bank_account_id":1,"is_active":true}})");
     EXPECT_EQ(no_id.body, "Validation error: Mapping ID required");

@@ -198,7 +198,7 @@ TEST_F(StripeLinks, UnpaidAndOutsideLinksAnswerNotPaid) {
     EXPECT_EQ(call("reconcile_invoice_payment", inv).body, R"({"paid":false,"amount":0.0})");
     EXPECT_EQ(stripe.request_count(), before);
 
-    // Another status retires it; the foreign key refuses an unknown invoice.
+    // Another status retires it; an unknown invoice is refused.
     auto st = test::dispatch_and_wait(state, "update_payment_link_status",
                                       "{\"linkId\":" + made.body + ",\"status\":\"cancelled\"}");
     ASSERT_TRUE(st.ok) << st.body;
@@ -207,7 +207,7 @@ TEST_F(StripeLinks, UnpaidAndOutsideLinksAnswerNotPaid) {
     auto orphan = test::dispatch_and_wait(state, "create_payment_link",
                                           R"({"invoiceId":999999,"linkUrl":"https://x","amount":1})");
     EXPECT_FALSE(orphan.ok);
-    EXPECT_TRUE(orphan.body.starts_with("Database error: ")) << orphan.body;
+    EXPECT_EQ(orphan.body, "Not found: Invoice 999999 not found");
 }
 
 TEST_F(StripeLinks, TwoConcurrentChecksOfOnePaidCheckoutRecordOnePayment) {
