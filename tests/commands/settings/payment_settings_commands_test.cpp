@@ -48,6 +48,11 @@ TEST_F(PaymentSettingsCommands, StoresEmptyAndNullSecretsAsSentAndAnswersTheRelo
     EXPECT_EQ(saved.stripe_secret_key, std::nullopt);  // empty answers null
     EXPECT_EQ(saved.payment_instructions, "Pay by card");
     EXPECT_TRUE(saved.updated_at.has_value());
+
+    auto unknown = call("update_payment_settings",
+                        R"({"settings":{"id":1,"stripe_enabled":false,"stripe_payout_account_id":999999}})");
+    EXPECT_EQ(unknown.body, "Not found: Bank account 999999 not found");
+    EXPECT_EQ(column("stripe_enabled"), "1");
 }
 
 TEST_F(PaymentSettingsCommands, SealedSecretsAreMaskedAndTheMaskKeepsThemByteForByte) {
