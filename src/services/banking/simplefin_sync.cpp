@@ -60,7 +60,8 @@ Status simplefin_store_account(db::Connection& c, const models::SimplefinAccount
             t.payee, batch);
         if (!ins) {
             (void)c.exec_batch("ROLLBACK TO qv_simplefin_row");
-            out.errors.push_back("Failed to import transaction " + t.id + ": " + ins.error().message);
+            // The database's own text is no sentence for a bookkeeper.
+            out.errors.push_back("Failed to import transaction " + t.id + ": the line could not be stored");
         } else {
             ++out.transactions_imported;
         }

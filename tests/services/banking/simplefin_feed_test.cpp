@@ -221,6 +221,21 @@ TEST_F(SimplefinFeed, SyncImportsNewLinesOnceAndFollowsTheBankBalance) {
     EXPECT_EQ(co.scalar_text("SELECT current_balance FROM bank_accounts WHERE id = " + std::to_string(checking)), "10.0");
 }
 
+TEST_F(SimplefinFeed, AFailedInsertIsOneErrorLineAndTheOthersAreStored) {
+    connect();
+    map("A1", checking);
+    co.exec("CREATE TRIGGER feed_test_block BEFORE INSERT ON bank_transactions WHEN NEW.transaction_id = 'bad' "
+            "BEGIN SELECT RAISE(ABORT, 'blocked by the test'); END");
+    serve_accounts(feed_account("A1", "5", "[" + feed_txn("ok1", "1") + "," + feed_txn("bad", "2") + "," +
+                                              feed_txn("ok2", "3") + "]"));
+    auto r = sync();
+    EXPECT_EQ(r.transactions_imported, 2u);
+    EXPECT_EQ(r.errors, (std::vector<std::string>{"Failed to import transaction bad: the line could not be stored"}));
+    EXPECT_EQ(co.scalar_text("SELECT GROUP_CONCAT(transaction_id || '@' || transaction_date || '@' || post_date, ',') "
+                             "FROM (SELECT * FROM bank_transactions ORDER BY transaction_id)"),
+              "ok1@2026-01-01@2026-01-01,ok2@2026-01-01@2026-01-01");
+}
+
 TEST_F(SimplefinFeed, RefusalsAndMappingCommands) {
     // Not connected: no request.
     auto accounts = call("simplefin_get_accounts");
