@@ -85,6 +85,10 @@ constexpr const char* kSpeedIndexes[] = {
     // the minutes and the rate in the index it never reads the entry rows.
     "CREATE INDEX IF NOT EXISTS qv_perf_time_entries_project_totals ON time_entries(project_id, duration_minutes, "
     "hourly_rate)",
+    // The bank feed's duplicate test (is this bridge transaction already on
+    // this bank account?) runs once per fetched line; the single-column
+    // indexes leave it scanning every line of the account or of the id.
+    "CREATE INDEX IF NOT EXISTS qv_perf_bank_txn_account_txnid ON bank_transactions(bank_account_id, transaction_id)",
 };
 
 }  // namespace

@@ -368,6 +368,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
     const auto opened = objects(g.conn());
     EXPECT_EQ(missing_from(steps, opened), "") << "schema objects missing after open";
     EXPECT_EQ(missing_from(opened, steps),
+              "index qv_perf_bank_txn_account_txnid\n"
               "index qv_perf_bill_payments_check_number\n"
               "index qv_perf_bill_payments_vendor_payment\n"
               "index qv_perf_bill_payments_voids\n"

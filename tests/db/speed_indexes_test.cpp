@@ -15,7 +15,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
                           [](Stmt& s) { return s.get_int64(0); });
     ASSERT_TRUE(n);
     EXPECT_EQ(*n, 23);
-    for (const char* name : {"qv_perf_invoices_customer_open", "qv_perf_invoices_date", "qv_perf_invoices_open_due",
+    for (const char* name : {"qv_perf_invoices_customer_open", "qv_perf_invoices_date", "qv_perf_bank_txn_account_txnid", "qv_perf_invoices_open_due",
                              "qv_perf_bills_vendor_open", "qv_perf_stock_adjustments_reference",
                              "qv_perf_bill_payments_voids", "qv_perf_credit_applications_bill",
                              "qv_perf_bill_payments_check_number", "qv_perf_bill_payments_vendor_payment",

@@ -10,6 +10,7 @@ void register_banking_commands(lib::CommandRegistry& registry) {
     banking_detail::register_statement_commands(registry);
     banking_detail::register_deposit_commands(registry);
     banking_detail::register_check_printing_commands(registry);
+    banking_detail::register_simplefin_commands(registry);
 }
 
 }  // namespace qv::commands

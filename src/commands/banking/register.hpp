@@ -39,6 +39,8 @@ void register_register_entry_commands(lib::CommandRegistry& registry);
 void register_statement_commands(lib::CommandRegistry& registry);
 void register_deposit_commands(lib::CommandRegistry& registry);
 void register_check_printing_commands(lib::CommandRegistry& registry);
+// The bank feed (SimpleFIN): connection, accounts, mappings and syncs.
+void register_simplefin_commands(lib::CommandRegistry& registry);
 }  // namespace banking_detail
 
 }  // namespace qv::commands

@@ -12,6 +12,7 @@ void register_sales_commands(lib::CommandRegistry& registry) {
     sales_detail::register_sales_order_pdf_commands(registry);
     sales_detail::register_customer_merge_commands(registry);
     sales_detail::register_statement_commands(registry);
+    sales_detail::register_payment_link_commands(registry);
 }
 
 }  // namespace qv::commands

@@ -27,6 +27,8 @@ void register_sales_order_pdf_commands(lib::CommandRegistry& registry);
 void register_customer_merge_commands(lib::CommandRegistry& registry);
 // Customer statements, giving statements and gift receipts (figures and PDFs).
 void register_statement_commands(lib::CommandRegistry& registry);
+// Stored and Stripe payment links of invoices and the card-payment check.
+void register_payment_link_commands(lib::CommandRegistry& registry);
 }  // namespace sales_detail
 
 }  // namespace qv::commands

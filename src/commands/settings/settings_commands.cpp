@@ -110,6 +110,8 @@ void register_settings_commands(lib::CommandRegistry& registry) {
     lib::add_command(registry, "update_app_settings", &update_app_settings);
     register_tax_rate_commands(registry);
     register_label_commands(registry);
+    register_payment_settings_commands(registry);
+    register_update_check_commands(registry);
 }
 
 }  // namespace qv::commands

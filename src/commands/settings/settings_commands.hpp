@@ -45,4 +45,11 @@ void register_tax_rate_commands(lib::CommandRegistry& registry);
 // (label_commands.cpp); called by register_settings_commands.
 void register_label_commands(lib::CommandRegistry& registry);
 
+// get_payment_settings and update_payment_settings
+// (payment_settings_commands.cpp); called by register_settings_commands.
+void register_payment_settings_commands(lib::CommandRegistry& registry);
+
+// check_for_update (update_commands.cpp); called by register_settings_commands.
+void register_update_check_commands(lib::CommandRegistry& registry);
+
 }  // namespace qv::commands

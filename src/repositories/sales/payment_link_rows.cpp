@@ -1,14 +1,64 @@
 #include "repositories/sales/payment_link_rows.hpp"
 
 #include "db/connection.hpp"
+#include "repositories/rows/collect.hpp"
 #include "repositories/sales/giving_rows.hpp"
 
 namespace qv::repo {
+
+namespace {
+
+std::optional<std::string> payment_link_text_or_null(const std::optional<std::string>& v) {
+    if (!v || v->empty()) return std::nullopt;
+    return v;
+}
+
+}  // namespace
 
 Result<std::optional<models::InvoicePaymentLink>> load_active_payment_link(db::Database& db,
                                                                            std::int64_t invoice_id) {
     auto guard = db::lock_connection(db);
     return load_active_payment_link(guard.conn(), invoice_id);
+}
+
+Result<std::vector<models::InvoicePaymentLink>> list_invoice_payment_links(db::Database& db, std::int64_t invoice_id) {
+    auto guard = db::lock_connection(db);
+    return rows::mapped(guard->query_all(
+        "SELECT id, invoice_id, stripe_payment_link_id, stripe_payment_intent_id, link_url, amount, currency, status, "
+        "expires_at, created_at FROM invoice_payment_links WHERE invoice_id = ?1 ORDER BY created_at DESC, id DESC",
+        &read_payment_link_row, invoice_id));
+}
+
+Result<std::int64_t> insert_payment_link(db::Database& db, const models::InvoicePaymentLink& link) {
+    auto guard = db::lock_connection(db);
+    auto known = guard->query_optional("SELECT 1 FROM invoices WHERE id = ?1", [](db::Stmt& s) { return s.get_int64(0); },
+                                       link.invoice_id);
+    if (!known) return fail(AppError::from_sqlite(known.error()));
+    if (!*known) return fail(AppError::not_found("Invoice " + std::to_string(link.invoice_id) + " not found"));
+    auto r = guard->execute(
+        "INSERT INTO invoice_payment_links (invoice_id, stripe_payment_link_id, stripe_payment_intent_id, link_url, "
+        "amount, currency, status, expires_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+        link.invoice_id, payment_link_text_or_null(link.stripe_payment_link_id),
+        payment_link_text_or_null(link.stripe_payment_intent_id), link.link_url, link.amount, link.currency,
+        link.status, payment_link_text_or_null(link.expires_at));
+    if (!r) return fail(AppError::from_sqlite(r.error()));
+    return guard->last_insert_rowid();
+}
+
+Status update_payment_link_status_row(db::Connection& conn, std::int64_t link_id, std::string_view status) {
+    return rows::written(conn.execute("UPDATE invoice_payment_links SET status = ?1 WHERE id = ?2", status, link_id));
+}
+
+Status update_payment_link_status_row(db::Database& db, std::int64_t link_id, std::string_view status) {
+    auto guard = db::lock_connection(db);
+    return update_payment_link_status_row(guard.conn(), link_id, status);
+}
+
+Result<std::optional<std::string>> load_payment_link_status(db::Connection& conn, std::int64_t link_id) {
+    auto r = rows::mapped(conn.query_optional("SELECT COALESCE(status, 'active') FROM invoice_payment_links WHERE id = ?1",
+                                              [](db::Stmt& s) { return s.get_text(0); }, link_id));
+    if (!r) return fail(r.error());
+    return *r;
 }
 
 }  // namespace qv::repo

@@ -50,10 +50,14 @@ Result<std::vector<models::CurrencyListEntry>> list_currencies(db::Database& db,
 
 Result<std::int64_t> insert_currency(db::Database& db, const models::Currency& currency) {
     auto g = db::lock_connection(db);
+    const std::string code = util::to_upper_utf8(currency.code);
+    auto taken = g->query_optional("SELECT 1 FROM currencies WHERE code = ?1", [](db::Stmt& s) { return s.get_int64(0); },
+                                   code);
+    if (!taken) return fail(AppError::from_sqlite(taken.error()));
+    if (*taken) return fail(AppError::validation("A currency with the code \"" + code + "\" already exists."));
     auto ins = g->execute(
         "INSERT INTO currencies (code, name, symbol, decimal_places, is_active) VALUES (?1, ?2, ?3, ?4, ?5)",
-        util::to_upper_utf8(currency.code), currency.name, currency.symbol, currency.decimal_places,
-        currency.is_active ? 1 : 0);
+        code, currency.name, currency.symbol, currency.decimal_places, currency.is_active ? 1 : 0);
     if (!ins) return fail(AppError::from_sqlite(ins.error()));
     return g->last_insert_rowid();
 }

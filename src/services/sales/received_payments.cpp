@@ -35,7 +35,7 @@ namespace {
 
 constexpr std::string_view kReceiptAuditTable = "received_payments";
 
-std::optional<std::string> receipt_text_or_none(const std::optional<std::string>& text) {
+std::optional<std::string> received_text_or_none(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
     const auto t = util::trim_blanks(*text);
     if (t.empty()) return std::nullopt;
@@ -162,8 +162,8 @@ Result<models::ReceivedPayment> receive_customer_payment(db::Database& db, const
         b.payment_date = p.payment_date;
         b.amount = amount;
         b.payment_method = p.payment_method.value_or("");
-        b.reference_number = receipt_text_or_none(p.reference_number);
-        b.notes = receipt_text_or_none(p.notes);
+        b.reference_number = received_text_or_none(p.reference_number);
+        b.notes = received_text_or_none(p.notes);
         b.to_undeposited_funds = p.to_undeposited_funds;
         if (!p.to_undeposited_funds) b.bank_account_id = p.bank_account_id;
         b.applications = std::move(*accepted);

@@ -1,0 +1,9 @@
+#include "models/sales/payment_link_check.hpp"
+
+#include "json/record.hpp"
+
+namespace qv::models {
+
+QV_JSON_RECORD(PaymentLinkCheck, field("paid", &Self::paid), field("amount", &Self::amount));
+
+}  // namespace qv::models

@@ -1,0 +1,182 @@
+#include "util/https_client.hpp"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace qv::util {
+
+namespace {
+
+std::mutex& https_trust_mutex() {
+    static std::mutex m;
+    return m;
+}
+std::optional<std::string>& https_trust_file() {
+    static std::optional<std::string> f;
+    return f;
+}
+
+void https_global_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::size_t https_collect_body(char* data, std::size_t size, std::size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+struct HttpsCurlFree {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+    void operator()(char* s) const { curl_free(s); }
+};
+
+std::optional<std::string> https_url_part(CURLU* u, CURLUPart part) {
+    char* raw = nullptr;
+    if (curl_url_get(u, part, &raw, 0) != CURLUE_OK || raw == nullptr) return std::nullopt;
+    std::unique_ptr<char, HttpsCurlFree> owned(raw);
+    return std::string(raw);
+}
+
+std::string https_lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+}  // namespace
+
+std::expected<HttpsResponse, std::string> https_send(const HttpsRequest& request) {
+    https_global_init();
+    std::unique_ptr<CURL, HttpsCurlFree> curl(curl_easy_init());
+    if (!curl) return std::unexpected(std::string("the HTTP client could not be started"));
+    CURL* c = curl.get();
+    char error_text[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
+    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https,http");
+    // A redirect keeps the scheme of the request.
+    const bool plain = request.url.size() >= 7 && https_lower(request.url.substr(0, 7)) == "http://";
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, plain ? "http" : "https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout_ms));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout_ms));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Ask for the body as sent; no compressed encodings to undo.
+    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, nullptr);
+    std::optional<std::string> trust;
+    {
+        std::lock_guard<std::mutex> g(https_trust_mutex());
+        trust = https_trust_file();
+    }
+    if (trust) curl_easy_setopt(c, CURLOPT_CAINFO, trust->c_str());
+
+    std::unique_ptr<curl_slist, HttpsCurlFree> headers;
+    for (const auto& [name, value] : request.headers) {
+        const std::string line = name + ": " + value;
+        curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+        if (!next) return std::unexpected(std::string("out of memory"));
+        (void)headers.release();
+        headers.reset(next);
+    }
+    // No "Expect: 100-continue" round trip.
+    if (curl_slist* next = curl_slist_append(headers.get(), "Expect:")) {
+        (void)headers.release();
+        headers.reset(next);
+    }
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+
+    if (request.method == "POST") {
+        const std::string& body = request.body ? *request.body : std::string();
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    } else if (request.method != "GET") {
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+
+    HttpsResponse out;
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &https_collect_body);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &out.body);
+    const CURLcode rc = curl_easy_perform(c);
+    if (rc != CURLE_OK) {
+        std::string text = error_text[0] != '\0' ? std::string(error_text) : std::string(curl_easy_strerror(rc));
+        return std::unexpected(std::move(text));
+    }
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out.status);
+    return out;
+}
+
+std::string form_url_encode(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    auto put = [&out](std::string_view text) {
+        for (unsigned char ch : text) {
+            const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                               ch == '*' || ch == '-' || ch == '.' || ch == '_';
+            if (plain) out += static_cast<char>(ch);
+            else if (ch == ' ') out += '+';
+            else {
+                out += '%';
+                out += kHex[ch >> 4];
+                out += kHex[ch & 0x0F];
+            }
+        }
+    };
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (i) out += '&';
+        put(pairs[i].first);
+        out += '=';
+        put(pairs[i].second);
+    }
+    return out;
+}
+
+std::expected<UrlParts, std::string> parse_url(std::string_view url) {
+    std::unique_ptr<CURLU, HttpsCurlFree> u(curl_url());
+    if (!u) return std::unexpected(std::string("out of memory"));
+    const std::string text(url);
+    if (CURLUcode rc = curl_url_set(u.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME); rc != CURLUE_OK)
+        return std::unexpected(std::string(curl_url_strerror(rc)));
+    UrlParts parts;
+    parts.scheme = https_lower(https_url_part(u.get(), CURLUPART_SCHEME).value_or(""));
+    parts.host = https_url_part(u.get(), CURLUPART_HOST).value_or("");
+    if (parts.host.size() >= 2 && parts.host.front() == '[' && parts.host.back() == ']')
+        parts.host = parts.host.substr(1, parts.host.size() - 2);
+    if (auto user = https_url_part(u.get(), CURLUPART_USER)) {
+        parts.user = *user;
+        parts.has_user = true;
+    }
+    parts.password = https_url_part(u.get(), CURLUPART_PASSWORD).value_or("");
+    (void)curl_url_set(u.get(), CURLUPART_USER, nullptr, 0);
+    (void)curl_url_set(u.get(), CURLUPART_PASSWORD, nullptr, 0);
+    auto bare = https_url_part(u.get(), CURLUPART_URL);
+    if (!bare) return std::unexpected(std::string("the address cannot be written without its credentials"));
+    parts.without_credentials = *bare;
+    return parts;
+}
+
+bool is_loopback_host(std::string_view host) {
+    if (host == "localhost" || host == "::1") return true;
+    if (host.substr(0, 4) != "127.") return false;
+    int dots = 0;
+    for (char ch : host) {
+        if (ch == '.') ++dots;
+        else if (ch < '0' || ch > '9') return false;
+    }
+    return dots == 3;
+}
+
+void set_https_test_trust_file(std::optional<std::string> pem_file) {
+    std::lock_guard<std::mutex> g(https_trust_mutex());
+    https_trust_file() = std::move(pem_file);
+}
+
+}  // namespace qv::util
