@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
+#include "models/ledger/journal_entry.hpp"
 #include "services/ledger/journal_entries.hpp"
 #include "services/ledger/trial_balance.hpp"
 #include "services/payroll/pay_run_company.hpp"
