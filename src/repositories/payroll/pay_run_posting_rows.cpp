@@ -125,6 +125,22 @@ Status replace_item_split_rows(db::Database& db, std::int64_t payroll_item_id,
     return {};
 }
 
+Result<bool> class_exists(db::Database& db, std::int64_t class_id) {
+    auto guard = db::lock_connection(db);
+    auto r = guard->query_optional("SELECT 1 FROM classes WHERE id = ?1",
+                                   [](const db::Stmt& st) { return rows::read_integer(st, 0); }, class_id);
+    if (!r) return fail(AppError::from_sqlite(r.error()));
+    return r->has_value();
+}
+
+Result<bool> account_exists(db::Database& db, std::int64_t account_id) {
+    auto guard = db::lock_connection(db);
+    auto r = guard->query_optional("SELECT 1 FROM accounts WHERE id = ?1",
+                                   [](const db::Stmt& st) { return rows::read_integer(st, 0); }, account_id);
+    if (!r) return fail(AppError::from_sqlite(r.error()));
+    return r->has_value();
+}
+
 Result<std::optional<std::string>> item_pay_run_status(db::Database& db, std::int64_t payroll_item_id) {
     auto guard = db::lock_connection(db);
     auto r = guard->query_optional(

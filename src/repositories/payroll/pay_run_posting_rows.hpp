@@ -47,6 +47,9 @@ Result<std::vector<models::PayrollItemSplit>> list_item_split_rows(db::Database&
 // sort_order 0, 1, ...; stops at the first failing statement.
 Status replace_item_split_rows(db::Database& db, std::int64_t payroll_item_id,
                                const std::vector<models::PayrollItemSplit>& splits);
+// Whether a class (or an account) with this id exists.
+Result<bool> class_exists(db::Database& db, std::int64_t class_id);
+Result<bool> account_exists(db::Database& db, std::int64_t account_id);
 // The status text of the paycheck's run; none when the paycheck or run is gone.
 Result<std::optional<std::string>> item_pay_run_status(db::Database& db, std::int64_t payroll_item_id);
 

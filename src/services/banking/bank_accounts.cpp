@@ -131,6 +131,12 @@ Result<json::Value> bank_account_summary(db::Database& db, std::int64_t bank_acc
 Status ensure_ledger_account_unshared(db::Database& db, std::int64_t ledger_account_id,
                                       std::optional<std::int64_t> except_bank_account_id) {
     auto g = db::lock_connection(db);
+    // A ledger account that does not exist is named here rather than left to
+    // break the row's reference.
+    auto exists = g->query_optional("SELECT 1 FROM accounts WHERE id = ?1",
+                                    [](db::Stmt& st) { return rows::read_integer(st, 0); }, ledger_account_id);
+    if (!exists) return fail(AppError::from_sqlite(exists.error()));
+    if (!*exists) return fail(AppError::not_found("Account " + std::to_string(ledger_account_id) + " not found"));
     auto other = g->query_optional(
         "SELECT name FROM bank_accounts WHERE ledger_account_id = ?1 AND is_active = 1 AND (?2 IS NULL OR id <> ?2) "
         "ORDER BY id LIMIT 1",

@@ -75,7 +75,8 @@ Result<json::Value> bank_account_summary(db::Database& db, std::int64_t bank_acc
 // Refuses `ledger_account_id` when another active bank account (not
 // `except_bank_account_id`) is tied to it: Validation "That ledger account
 // already belongs to the bank account "{name}". Link each bank account to a
-// ledger account of its own." (the lowest such id names it).
+// ledger account of its own." (the lowest such id names it); an id naming no
+// account is NotFound "Account {id} not found".
 Status ensure_ledger_account_unshared(db::Database& db, std::int64_t ledger_account_id,
                                       std::optional<std::int64_t> except_bank_account_id);
 

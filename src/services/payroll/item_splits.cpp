@@ -33,6 +33,20 @@ Result<std::vector<models::PayrollItemSplit>> save_item_splits(db::Database& db,
                 return fail(AppError::validation("Hours on a split can't be negative."));
             if (s.hours > 0.0) kept.push_back(s);
         }
+        // Checked here so that a mistyped id is named, not a broken reference.
+        for (const auto& s : kept) {
+            if (s.class_id) {
+                auto found = repo::class_exists(db, *s.class_id);
+                if (!found) return fail(found.error());
+                if (!*found) return fail(AppError::not_found("Class " + std::to_string(*s.class_id) + " not found"));
+            }
+            if (s.account_id) {
+                auto found = repo::account_exists(db, *s.account_id);
+                if (!found) return fail(found.error());
+                if (!*found)
+                    return fail(AppError::not_found("Account " + std::to_string(*s.account_id) + " not found"));
+            }
+        }
         return replace_item_splits(db, payroll_item_id, kept);
     });
     if (!saved) return fail(saved.error());

@@ -24,7 +24,8 @@ inline Result<std::vector<models::PayrollItemSplit>> list_payroll_item_splits(db
 
 // Refuses a paycheck on no run ("That paycheck isn't on a pay run."), a
 // processed or void run, and any split with negative, infinite or NaN hours
-// (the whole save); keeps the splits with hours above 0 in order, stores
+// (the whole save), a class or account that does not exist ("Class {id} not
+// found", "Account {id} not found"); keeps the splits with hours above 0 in order, stores
 // them (hours to cents, sort order 0, 1, ...) and answers the stored list.
 // Draft and approved runs may change.
 Result<std::vector<models::PayrollItemSplit>> save_item_splits(db::Database& db, std::int64_t payroll_item_id,

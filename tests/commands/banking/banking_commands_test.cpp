@@ -93,9 +93,8 @@ TEST(BankAccountCommands, OneLedgerAccountOneActiveBankAccount) {
     // A file that already shares one keeps working: an update that keeps the ledger account passes.
     co.bank("Legacy", savings);
     co.ok("update_bank_account", account_json("Reserve 2", savings, ",\"id\":" + reserve));
-    // A ledger account that does not exist fails on the foreign key and writes nothing.
-    EXPECT_EQ(co.refused("create_bank_account", account_json("Ghost", 987654)),
-              "Database error: FOREIGN KEY constraint failed");
+    // A ledger account that does not exist is named and nothing is written.
+    EXPECT_EQ(co.refused("create_bank_account", account_json("Ghost", 987654)), "Not found: Account 987654 not found");
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log WHERE table_name = 'bank_accounts'"), 3);
 }
 

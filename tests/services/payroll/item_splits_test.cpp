@@ -58,8 +58,9 @@ TEST_F(ItemSplits, RefusalsChangeNothing) {
     EXPECT_EQ(error_text(save_item_splits(db(), 9999, {{c3, std::nullopt, 1}})),
               "Not found: That paycheck isn't on a pay run.");
     EXPECT_TRUE(list_item_splits(db(), 9999)->empty());
-    // An id naming no class breaks the reference: the old splits stay.
-    EXPECT_FALSE(save_item_splits(db(), item, {{424242, std::nullopt, 1}}));
+    EXPECT_EQ(error_text(save_item_splits(db(), item, {{c3, std::nullopt, 2}, {424242, std::nullopt, 1}})),
+              "Not found: Class 424242 not found");
+    EXPECT_EQ(error_text(save_item_splits(db(), item, {{c3, 515151, 2}})), "Not found: Account 515151 not found");
     EXPECT_EQ(stored(), before);
 
     ASSERT_TRUE(approve_pay_run(db(), run));
