@@ -14,7 +14,7 @@
 
 #include "db/connection.hpp"
 #include "lib/app_state.hpp"
-#include "support/bench_fixture.hpp"
+#include "bench_fixture.hpp"
 
 namespace qv::bench {
 
