@@ -30,8 +30,8 @@ Status remove_payroll_item(db::Database& db, lib::Arg<"payRunId", std::int64_t> 
     return payroll::remove_employee_from_pay_run(db, *pay_run_id, *employee_id);
 }
 
-Result<std::vector<std::string>> save_pay_run_columns(db::Database& db,
-                                                      lib::Arg<"hidden", std::optional<std::vector<std::string>>> hidden) {
+Result<std::vector<std::string>> save_pay_run_columns(
+    db::Database& db, lib::Arg<"hidden", std::optional<std::vector<std::string>>> hidden) {
     return payroll::set_hidden_pay_run_columns(db, hidden->value_or(std::vector<std::string>{}));
 }
 

@@ -13,7 +13,8 @@ namespace qv::repo {
 Status stamp_pay_run_classes(db::Database& db, std::int64_t pay_run_id) {
     auto guard = db::lock_connection(db);
     return rows::written(guard->execute(
-        "UPDATE payroll_items SET class_id = (SELECT class_id FROM employees e WHERE e.id = payroll_items.employee_id)\n"
+        "UPDATE payroll_items SET class_id = "
+        "(SELECT class_id FROM employees e WHERE e.id = payroll_items.employee_id)\n"
         "WHERE pay_run_id = ?1",
         pay_run_id));
 }

@@ -201,7 +201,8 @@ std::int32_t pay_date_year(std::string_view pay_date) {
     const std::string_view head = pay_date.substr(0, 4);
     auto [end, ec] = std::from_chars(head.data(), head.data() + head.size(), year);
     if (ec == std::errc{} && end == head.data() + head.size() && !head.empty()) return year;
-    const auto today = std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
+    const auto now = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+    const auto today = std::chrono::year_month_day(now);
     return static_cast<std::int32_t>(static_cast<int>(today.year()));
 }
 

@@ -64,7 +64,8 @@ Result<std::vector<std::string>> get_pay_run_columns(db::Database& db) {
     auto stored = repo::hidden_pay_run_column_rows(db);
     if (!stored) return stored;
     const auto& known = pay_run_column_keys();
-    std::erase_if(*stored, [&](const std::string& k) { return std::find(known.begin(), known.end(), k) == known.end(); });
+    std::erase_if(*stored,
+                  [&](const std::string& k) { return std::find(known.begin(), known.end(), k) == known.end(); });
     return stored;
 }
 

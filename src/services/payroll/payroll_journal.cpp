@@ -64,7 +64,8 @@ std::vector<JournalBucket> allocate_to_classes(std::vector<JournalBucket> bucket
         buckets.front().amount = total;
         return buckets;
     }
-    std::stable_partition(buckets.begin(), buckets.end(), [](const JournalBucket& b) { return b.class_id.has_value(); });
+    std::stable_partition(buckets.begin(), buckets.end(),
+                          [](const JournalBucket& b) { return b.class_id.has_value(); });
     double given = 0.0;
     for (std::size_t i = 0; i + 1 < buckets.size(); ++i) {
         buckets[i].amount = round_cents(buckets[i].amount / spread * total);

@@ -116,8 +116,8 @@ models::PayrollItem paycheck_figures(const models::Employee& e, const models::Pa
     const double after_tax_premiums = e.health_insurance_pretax ? 0.0 : premiums;
     const double pretax_total = item.retirement_employee + pretax_premiums + item.hsa_contribution;
     const double federal_taxable = std::max(item.gross_pay - pretax_total, 0.0);
-    const double fica_wages =
-        round_cents(std::max(item.gross_pay - (pretax_premiums + item.hsa_contribution) - item.shareholder_health, 0.0));
+    const double fica_wages = round_cents(
+        std::max(item.gross_pay - (pretax_premiums + item.hsa_contribution) - item.shareholder_health, 0.0));
 
     // Federal income tax; bonus and commission at the flat supplemental rate when asked.
     const FederalW4 w4{e.filing_status, e.multiple_jobs, e.dependent_credit,
