@@ -5,6 +5,15 @@
 // (encryption on, password held: the key is derived once and then reused, see
 // the "derivations" counter), and changing an employee's vacation balance.
 // Shared with the later payroll benchmarks. Median of 5 repetitions.
+//
+// A year of pay runs (support/pay_year_fixture.hpp): 500 employees paid on 26
+// biweekly runs through the dispatch, each run created (500 paychecks), its
+// 100 split paychecks saved, approved and processed. BM_PayYear runs the year
+// once and reports create and process times of the 1st, 13th and 26th runs
+// (year-to-date sums grow), one paycheck recomputed on the 26th run, and the
+// year's wall time; the benchmarks after it read the year's books: one
+// 500-paycheck run, the run list whole and by pages of 100, one employee's
+// year-to-date gross, and the journal builder's reads of one run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,10 +24,20 @@
 
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <vector>
+
 #include "db/connection.hpp"
 #include "lib/app_state.hpp"
-#include "support/dispatch_call.hpp"
+#include "repositories/payroll/pay_run_rows.hpp"
+#include "repositories/payroll/payroll_item_store.hpp"
+#include "services/payroll/payroll_journal.hpp"
 #include "support/bench_fixture.hpp"
+#include "support/dispatch_call.hpp"
+#include "support/pay_year_fixture.hpp"
+#include "util/dates.hpp"
 
 namespace {
 
@@ -112,6 +131,144 @@ void BM_UpdateVacationBalance(benchmark::State& s) {
     }
 }
 
+// The year's last run, for the readers below.
+std::int64_t g_last_run = 0;
+
+double ms_since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+// The id of a reply that starts {"id":N,...
+std::int64_t reply_id(const std::string& body) { return std::stoll(body.substr(6, body.find(',') - 6)); }
+
+qv::lib::CommandReply year_call(const std::string& name, const std::string& args) {
+    auto r = qv::bench::call_command(qv::bench::pay_year_fixture().state, name, args);
+    if (!r.ok) {
+        std::fprintf(stderr, "%s refused: %s\n", name.c_str(), r.body.c_str());
+        std::abort();
+    }
+    return r;
+}
+
+void BM_PayYear(benchmark::State& s) {
+    auto& fx = qv::bench::pay_year_fixture();
+    for (auto _ : s) {
+        const auto year_start = std::chrono::steady_clock::now();
+        auto pay_date = *qv::dates::parse_civil_date("2026-01-09");
+        for (int run = 1; run <= 26; ++run, pay_date = *qv::dates::add_days(pay_date, 14)) {
+            const std::string date = qv::dates::format_civil_date(pay_date);
+            const std::string start = qv::dates::format_civil_date(*qv::dates::add_days(pay_date, -13));
+            auto t = std::chrono::steady_clock::now();
+            const auto created = year_call("create_pay_run", R"({"payPeriodStart":")" + start +
+                                                                 R"(","payPeriodEnd":")" + date + R"(","payDate":")" +
+                                                                 date + R"("})");
+            const double create_ms = ms_since(t);
+            const std::int64_t id = reply_id(created.body);
+            std::vector<std::pair<std::int64_t, std::int64_t>> items;  // (employee, paycheck)
+            {
+                auto g = qv::db::lock_connection(*fx.state.database);
+                auto rows = g->query_all(
+                    "SELECT employee_id, id FROM payroll_items WHERE pay_run_id = ?1",
+                    [](const qv::db::Stmt& st) {
+                        return qv::DbResult<std::pair<std::int64_t, std::int64_t>>(
+                            std::pair{st.get_int64(0), st.get_int64(1)});
+                    },
+                    id);
+                qv::bench::fixture_check(rows.has_value(), "paychecks of the run");
+                items = *rows;
+            }
+            for (const auto& [employee, item] : items)
+                if (std::binary_search(fx.split_employees.begin(), fx.split_employees.end(), employee))
+                    year_call("save_payroll_item_splits", R"({"payrollItemId":)" + std::to_string(item) +
+                                                              R"(,"splits":[{"class_id":1,"hours":50},)"
+                                                              R"({"class_id":2,"hours":30.5}]})");
+            if (run == 26) {
+                std::vector<double> times;
+                for (int k = 0; k < 5; ++k) {
+                    t = std::chrono::steady_clock::now();
+                    year_call("update_payroll_item",
+                              R"({"payRunId":)" + std::to_string(id) + R"(,"employeeId":)" +
+                                  std::to_string(fx.sample_employee) +
+                                  R"(,"input":{"regular_hours":80,"overtime_hours":)" + std::to_string(k) +
+                                  R"(,"bonus":150,"commission":0,"reimbursements":20,"ytd_gross_wages":0}})");
+                    times.push_back(ms_since(t));
+                }
+                std::sort(times.begin(), times.end());
+                s.counters["update_item_ms_run26"] = times[2];
+            }
+            year_call("approve_pay_run", R"({"id":)" + std::to_string(id) + "}");
+            t = std::chrono::steady_clock::now();
+            year_call("process_pay_run", R"({"id":)" + std::to_string(id) + "}");
+            const double process_ms = ms_since(t);
+            if (run == 1 || run == 13 || run == 26) {
+                s.counters["create_ms_run" + std::to_string(run)] = create_ms;
+                s.counters["process_ms_run" + std::to_string(run)] = process_ms;
+            }
+            g_last_run = id;
+        }
+        s.counters["year_s"] = ms_since(year_start) / 1000.0;
+    }
+}
+
+void pay_year_call(benchmark::State& s, const std::string& name, const std::string& args) {
+    qv::bench::time_command(s, qv::bench::pay_year_fixture().state, name, args);
+}
+void BM_PayRunOf500(benchmark::State& s) {
+    pay_year_call(s, "get_pay_run", R"({"id":)" + std::to_string(g_last_run) + "}");
+}
+void BM_PayRunsAll(benchmark::State& s) { pay_year_call(s, "get_pay_runs", R"({"filter":{}})"); }
+void BM_PayRunsPage100(benchmark::State& s) { pay_year_call(s, "get_pay_runs", R"({"filter":{"per_page":100}})"); }
+void BM_YtdGrossAtYearEnd(benchmark::State& s) {
+    auto& fx = qv::bench::pay_year_fixture();
+    double v = 0;
+    for (auto _ : s) {
+        v = qv::repo::ytd_gross_wages_of(*fx.state.database, fx.sample_employee, "2026");
+        benchmark::DoNotOptimize(v);
+    }
+    s.counters["ytd_gross"] = v;
+}
+
+// Statements of the journal builder that read the run's facts (classes,
+// splits, local taxes), counted with SQLite's statement trace.
+int g_run_reads = 0;
+int count_run_reads(unsigned, void*, void* stmt, void*) {
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+    const std::string text = sql ? sql : "";
+    if (text.find("FROM employees") != std::string::npos || text.find("payroll_item_splits") != std::string::npos ||
+        text.find("payroll_local_taxes") != std::string::npos)
+        ++g_run_reads;
+    return 0;
+}
+
+void BM_PayrollJournalOf500(benchmark::State& s) {
+    auto& db = *qv::bench::pay_year_fixture().state.database;
+    auto run = qv::repo::load_pay_run(db, g_last_run);
+    qv::bench::fixture_check(run.has_value(), "load the last run");
+    std::vector<const qv::models::PayrollItem*> items;
+    for (const auto& i : run->items) items.push_back(&i);
+    auto legacy = *run;
+    legacy.posting_version.reset();  // class mode reads the employees' classes instead of the splits
+    int most = 0;
+    std::size_t lines = 0;
+    for (auto _ : s) {
+        for (const auto* r : {&*run, &legacy}) {
+            auto g = qv::db::lock_connection(db);
+            g_run_reads = 0;
+            sqlite3_trace_v2(g->raw(), SQLITE_TRACE_STMT, &count_run_reads, nullptr);
+            auto built = qv::payroll::build_payroll_journal_lines(db, *r, items);
+            sqlite3_trace_v2(g->raw(), 0, nullptr, nullptr);
+            if (!built) {
+                s.SkipWithError(built.error().message().c_str());
+                return;
+            }
+            lines = built->size();
+            most = std::max(most, g_run_reads);
+        }
+    }
+    s.counters["run_reads_max"] = most;
+    s.counters["lines"] = static_cast<double>(lines);
+}
+
 #define QV_PAYROLL_BENCH(fn) \
     BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
 QV_PAYROLL_BENCH(BM_EmployeesAll);
@@ -119,6 +276,12 @@ QV_PAYROLL_BENCH(BM_EmployeesActivePage);
 QV_PAYROLL_BENCH(BM_EmployeeWithPayLines);
 QV_PAYROLL_BENCH(BM_CreateSealedEmployee);
 QV_PAYROLL_BENCH(BM_UpdateVacationBalance);
+BENCHMARK(BM_PayYear)->Unit(benchmark::kMillisecond)->Iterations(1);
+QV_PAYROLL_BENCH(BM_PayRunOf500);
+QV_PAYROLL_BENCH(BM_PayRunsAll);
+QV_PAYROLL_BENCH(BM_PayRunsPage100);
+BENCHMARK(BM_YtdGrossAtYearEnd)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+QV_PAYROLL_BENCH(BM_PayrollJournalOf500);
 
 }  // namespace
 
@@ -134,6 +297,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("QV_BENCH_KEEP")) {
         std::error_code ec;
         std::filesystem::remove_all(fixture().dir, ec);
+        std::filesystem::remove_all(qv::bench::pay_year_fixture().dir, ec);
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // The front end's payroll commands: employees, garnishments, the advance
-// balance and the next check number of a bank account.
+// balance, the next check number of a bank account, pay runs and their
+// paychecks, leave balances and tracked hours.
 #pragma once
 
 namespace qv::lib {
@@ -15,6 +16,8 @@ void register_employee_commands(lib::CommandRegistry& registry);
 void register_garnishment_commands(lib::CommandRegistry& registry);
 void register_withholding_reclass_commands(lib::CommandRegistry& registry);
 void register_check_number_commands(lib::CommandRegistry& registry);
+void register_pay_run_commands(lib::CommandRegistry& registry);
+void register_pay_run_item_commands(lib::CommandRegistry& registry);
 }  // namespace payroll_detail
 
 }  // namespace qv::commands

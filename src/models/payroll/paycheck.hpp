@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json/declare.hpp"
@@ -115,9 +116,18 @@ struct PayrollItem {
     std::optional<std::int64_t> direct_deposit_file_id;
     std::optional<std::string> created_at;
 };
+// Written in field order (51 keys, `id` null before it is stored); the value
+// tree (json::build) carries the same keys in byte order. Not read.
+QV_JSON_RECORD_DECLARE(PayrollItem);
 
 // "draft", "approved", "processed", "void".
 enum class PayRunStatus { Draft, Approved, Processed, Void };
+QV_JSON_ENUM_DECLARE(PayRunStatus);
+
+// The stored text of a status; reading maps every text other than
+// "approved", "processed" and "void" (exact case) to Draft.
+const char* pay_run_status_text(PayRunStatus status);
+PayRunStatus pay_run_status_from_text(std::string_view text);
 
 // One pay run with its paychecks.
 struct PayRun {
@@ -144,5 +154,7 @@ struct PayRun {
     std::optional<std::string> created_at;
     std::optional<std::string> updated_at;
 };
+// Written in field order, `status` lower case, `items` as PayrollItem. Not read.
+QV_JSON_RECORD_DECLARE(PayRun);
 
 }  // namespace qv::models

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "repositories/payroll/employee_rows.hpp"
 #include "repositories/payroll/pto_rows.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
@@ -46,6 +47,8 @@ Status set_pto_balance(db::Database& db, std::int64_t employee_id, std::string_v
     // so only a real, zero-padded day is taken.
     if (auto d = parse_calendar_date_field(date, "Date"); !d) return d;
     return db::with_transaction(db, [&]() -> Status {
+        // An unknown employee is named, not answered as a row the query missed.
+        if (auto e = repo::load_employee(db, employee_id); !e) return fail(e.error());
         auto before = repo::read_pto_balance(db, employee_id, leave_type);
         if (!before) return fail(before.error());
         auto r = record_pto_entry(db, employee_id, std::nullopt, date, new_balance - *before, leave_type,

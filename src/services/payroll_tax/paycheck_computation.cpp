@@ -105,17 +105,19 @@ models::PayrollItem paycheck_figures(const models::Employee& e, const models::Pa
     // Benefits and the wages each tax applies to.
     item.retirement_employee = retirement_of_employee(e, pay_without_owner_health);
     item.retirement_employer = retirement_of_employer(e, item.retirement_employee, pay_without_owner_health);
-    item.health_insurance = e.health_insurance_premium;
-    item.dental_insurance = e.dental_insurance_premium;
-    item.vision_insurance = e.vision_insurance_premium;
-    item.hsa_contribution = e.hsa_contribution;
-    const double premiums = e.health_insurance_premium + e.dental_insurance_premium + e.vision_insurance_premium;
+    // Stored premiums may carry fractions of a cent: the paycheck deducts
+    // whole cents, and the wage bases below are worked from those cents.
+    item.health_insurance = round_cents(e.health_insurance_premium);
+    item.dental_insurance = round_cents(e.dental_insurance_premium);
+    item.vision_insurance = round_cents(e.vision_insurance_premium);
+    item.hsa_contribution = round_cents(e.hsa_contribution);
+    const double premiums = item.health_insurance + item.dental_insurance + item.vision_insurance;
     const double pretax_premiums = e.health_insurance_pretax ? premiums : 0.0;
     const double after_tax_premiums = e.health_insurance_pretax ? 0.0 : premiums;
-    const double pretax_total = item.retirement_employee + pretax_premiums + e.hsa_contribution;
+    const double pretax_total = item.retirement_employee + pretax_premiums + item.hsa_contribution;
     const double federal_taxable = std::max(item.gross_pay - pretax_total, 0.0);
-    const double fica_wages =
-        std::max(item.gross_pay - (pretax_premiums + e.hsa_contribution) - item.shareholder_health, 0.0);
+    const double fica_wages = round_cents(
+        std::max(item.gross_pay - (pretax_premiums + item.hsa_contribution) - item.shareholder_health, 0.0));
 
     // Federal income tax; bonus and commission at the flat supplemental rate when asked.
     const FederalW4 w4{e.filing_status, e.multiple_jobs, e.dependent_credit,
@@ -145,7 +147,7 @@ models::PayrollItem paycheck_figures(const models::Employee& e, const models::Pa
         item.employer_social_security = item.social_security;
         item.medicare = round_cents(fica_wages * kMedicareRate + additional_medicare_wages * kAdditionalMedicareRate);
         item.employer_medicare = round_cents(fica_wages * kMedicareRate);
-        item.ss_taxable_wages = ss_wages;
+        item.ss_taxable_wages = round_cents(ss_wages);
         item.medicare_taxable_wages = fica_wages;
     }
 

@@ -1,0 +1,81 @@
+// A pay run's life: created as a draft with one computed paycheck per
+// employee, its paychecks recomputed or removed while draft, approved,
+// processed into the books, or deleted before it is processed. Every write
+// runs in one db::with_transaction (joining a caller's, so a termination can
+// create and fill a final run inside its own), and every status test runs
+// inside the transaction that writes: two calls at once for one run act once.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "app_error.hpp"
+#include "models/payroll/pay_run.hpp"
+#include "models/payroll/paycheck.hpp"
+#include "repositories/payroll/pay_run_rows.hpp"
+
+namespace qv::db {
+class Database;
+}
+
+namespace qv::payroll {
+
+// The text a processed run's deletion answers, without a kind prefix.
+inline constexpr std::string_view kProcessedRunDeleteRefusal =
+    "Cannot delete a processed pay run. It has already been recorded in the ledger.";
+
+// Checks the dates ("Pay date must be in YYYY-MM-DD format" for a text under
+// 10 bytes or without "-" fifth, then a real day, the same for the period's
+// dates; a start after the end is accepted), chooses the employees (every
+// active one, or the chosen ones once each), refuses a pay date before the
+// year's latest processed run or not after its prior-payroll balances, then
+// stores the draft run, its paychecks in last-name, first-name order with
+// their local taxes, and its totals. The run as built (stamps null).
+Result<models::PayRun> create_pay_run(db::Database& db, const models::CreatePayRunArgs& args);
+inline Result<models::PayRun> create_draft_pay_run(db::Database& db, const models::CreatePayRunArgs& args) {
+    return create_pay_run(db, args);
+}
+
+// Recomputes one paycheck of a draft run from the figures entered: the
+// year-to-date wages and the off-cycle rule come from the books and the run,
+// never from the input. Local taxes, garnishments, the figures, the
+// allocation lines (those with hours and base rate above 0, in order) and the
+// run's totals are replaced in one transaction. The stored paycheck (with id).
+Result<models::PayrollItem> update_payroll_item(db::Database& db, std::int64_t pay_run_id, std::int64_t employee_id,
+                                                const models::PayrollInput& input);
+inline Result<models::PayrollItem> recompute_payroll_item(db::Database& db, std::int64_t pay_run_id,
+                                                          std::int64_t employee_id, const models::PayrollInput& in) {
+    return update_payroll_item(db, pay_run_id, employee_id, in);
+}
+inline Result<models::PayrollItem> recalculate_payroll_item(db::Database& db, std::int64_t pay_run_id,
+                                                            std::int64_t employee_id, const models::PayrollInput& in) {
+    return update_payroll_item(db, pay_run_id, employee_id, in);
+}
+
+// Takes one employee off a draft run that keeps at least one paycheck.
+Status remove_payroll_item(db::Database& db, std::int64_t pay_run_id, std::int64_t employee_id);
+inline Status remove_employee_from_pay_run(db::Database& db, std::int64_t pay_run_id, std::int64_t employee_id) {
+    return remove_payroll_item(db, pay_run_id, employee_id);
+}
+
+// Draft -> approved. Refuses, before anything changes, a run with a paycheck
+// whose deductions come to more than it pays (its net pay would have been
+// floored at 0 and the posting would credit withholdings never withheld).
+Status approve_pay_run(db::Database& db, std::int64_t pay_run_id);
+inline Status approve_draft_pay_run(db::Database& db, std::int64_t pay_run_id) {
+    return approve_pay_run(db, pay_run_id);
+}
+
+// Approved -> processed with the run's journal entry (post_pay_run).
+Status process_pay_run(db::Database& db, std::int64_t pay_run_id);
+inline Status process_approved_pay_run(db::Database& db, std::int64_t pay_run_id) {
+    return process_pay_run(db, pay_run_id);
+}
+
+// Deletes a draft or approved run with its paychecks. A processed run is
+// refused with kProcessedRunDeleteRefusal (business-rule kind); a voided run
+// and a paycheck-void run stay on record with their reversing entries.
+Status delete_pay_run(db::Database& db, std::int64_t pay_run_id);
+
+}  // namespace qv::payroll
