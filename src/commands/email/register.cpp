@@ -1,0 +1,10 @@
+#include "commands/email/register.hpp"
+
+namespace qv::commands {
+
+void register_email_commands(lib::CommandRegistry& registry) {
+    email_detail::register_email_settings_commands(registry);
+    email_detail::register_email_sending_commands(registry);
+}
+
+}  // namespace qv::commands
