@@ -289,6 +289,8 @@ print('from: ' + str(m['From']))
 print('to: ' + str(m['To']))
 body = m.get_body(preferencelist=('plain',))
 print('text: ' + (body.get_content().rstrip('\n') if body is not None else 'none'))
+html = m.get_body(preferencelist=('html',))
+print('html: ' + (html.get_content().rstrip('\n') if html is not None else 'none'))
 print('top-headers: Content-Type %d, Date %d, MIME-Version %d' % (len(m.get_all('Content-Type', [])), len(m.get_all('Date', [])), len(m.get_all('MIME-Version', []))))
 )PY";
     const std::string script_file = std::string(name) + ".py";

@@ -74,6 +74,7 @@ private:
 //   reply-to: <none or the header>
 //   from: / to: <decoded headers>
 //   text: <the decoded text/plain part>
+//   html: <the decoded text/html part>
 //   top-headers: Content-Type 1, Date 1, MIME-Version 1
 std::string describe_mail_with_python(const std::string& raw);
 

@@ -24,6 +24,7 @@
 #include "services/sales/invoice_sync.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
+#include "util/text.hpp"
 
 namespace qv::email {
 
@@ -201,12 +202,13 @@ Result<models::EmailSendResult> email_document(db::Database& db, const models::S
         mail.attachment_name = doc->pdf_name;
     }
     const std::string subject = mail.subject;
+    const std::string recipient(util::trim_blanks(req.recipient_email));
     auto sent = send_email(settings, std::move(mail));
 
     models::EmailLogEntry entry;
     entry.entity_type = type;
     entry.entity_id = req.entity_id;
-    entry.recipient_email = req.recipient_email;
+    entry.recipient_email = recipient;
     entry.recipient_name = req.recipient_name;
     entry.subject = subject;
     entry.template_type = type;
@@ -218,7 +220,7 @@ Result<models::EmailSendResult> email_document(db::Database& db, const models::S
         if (!log_id) return fail(log_id.error());
         return models::EmailSendResult{false, "Failed to send email: " + format_app_error(sent.error()), *log_id};
     }
-    models::EmailSendResult result{true, "Email sent successfully to " + req.recipient_email, std::nullopt};
+    models::EmailSendResult result{true, "Email sent successfully to " + recipient, std::nullopt};
     if (log_id) {
         result.log_id = *log_id;
     } else {
