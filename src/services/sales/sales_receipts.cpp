@@ -47,7 +47,7 @@ Result<ReceiptCustomer> read_receipt_customer(db::Database& db, std::int64_t id)
 }
 
 // Blank (or only white space) becomes absent; anything else stays as sent.
-std::optional<std::string> receipt_text_or_none(const std::optional<std::string>& text) {
+std::optional<std::string> sales_receipt_text_or_none(const std::optional<std::string>& text) {
     if (!text || util::trim_unicode_space(*text).empty()) return std::nullopt;
     return text;
 }
@@ -186,9 +186,9 @@ Result<models::SalesReceipt> create_receipt(db::Database& db, const models::Sale
     }
     if (!(r.amount > 0)) return fail(AppError::validation("Amount must be greater than zero"));
     r.amount = round_cents(r.amount);
-    r.payment_method = receipt_text_or_none(r.payment_method);
-    r.reference_number = receipt_text_or_none(r.reference_number);
-    r.memo = receipt_text_or_none(r.memo);
+    r.payment_method = sales_receipt_text_or_none(r.payment_method);
+    r.reference_number = sales_receipt_text_or_none(r.reference_number);
+    r.memo = sales_receipt_text_or_none(r.memo);
 
     return db::with_transaction(db, [&]() -> Result<models::SalesReceipt> {
         // Default accounts resolve inside the transaction: a refused posting
