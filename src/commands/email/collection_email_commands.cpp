@@ -117,8 +117,9 @@ std::expected<models::ReminderRunResult, std::string> process_pending_reminders(
 
 void install_recurring_invoice_mailer() {
     sales::install_generated_invoice_sender([](db::Database& db, const sales::GeneratedInvoiceEmail& e) -> Status {
-        // The password opens with the key of a LAN host's session thread, or
-        // not at all on other threads (then the send is refused and logged).
+        // The password opens with the key lent to this thread (the generating
+        // command lends the held one; a LAN host's session thread holds its
+        // own); without one a sealed password is refused and the try logged.
         auto key = crypto::session_data_key();
         auto settings = email::email_settings_for_sending(db, *key);
         if (!settings) return fail(settings.error());

@@ -32,10 +32,11 @@ DbResult<models::EmailTemplate> read_email_template_row(db::Stmt& st) {
 
 Result<models::EmailTemplate> load_email_template(db::Database& db, std::string_view template_type) {
     auto guard = db::lock_connection(db);
-    auto row = guard->query_row(std::string(kEmailTemplateColumns) + "WHERE template_type = ?1",
-                                read_email_template_row, template_type);
+    auto row = guard->query_optional(std::string(kEmailTemplateColumns) + "WHERE template_type = ?1",
+                                     read_email_template_row, template_type);
     if (!row) return fail(AppError::database(row.error().message));
-    return std::move(*row);
+    if (!*row) return fail(AppError::not_found("There is no e-mail template for \"" + std::string(template_type) + "\""));
+    return std::move(**row);
 }
 
 Result<std::vector<models::EmailTemplate>> list_email_templates(db::Database& db) {

@@ -21,9 +21,9 @@ namespace qv::repo {
 // created_at, updated_at; is_active is true only for exactly 1.
 DbResult<models::EmailTemplate> read_email_template_row(db::Stmt& st);
 
-// The template of `template_type`. Any failure, a missing row included
-// ("Database error: Query returned no rows"), is a database-kind error with
-// the database library's own text.
+// The template of `template_type`. No such row: NotFound "There is no e-mail
+// template for "{type}"" (no database text reaches the user); other
+// failures are database-kind errors with the database library's own text.
 Result<models::EmailTemplate> load_email_template(db::Database& db, std::string_view template_type);
 
 // Every template, ordered by template_type.

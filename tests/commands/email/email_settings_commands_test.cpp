@@ -117,7 +117,7 @@ TEST_F(EmailSettingsCommands, TemplatesAreReadAndSavedByType) {
 
     auto missing = call("get_email_template", R"({"templateType":"nope"})");
     EXPECT_FALSE(missing.ok);
-    EXPECT_EQ(missing.body, "Database error: Query returned no rows");
+    EXPECT_EQ(missing.body, "Not found: There is no e-mail template for \"nope\"");
 
     const std::string before = list.body;
     auto unknown = call("update_email_template",
