@@ -23,6 +23,9 @@ struct Piece {
 
 using Unexpected = std::unexpected<std::string>;
 
+// Blocks and sub-expressions nest at most this deep (the renderer recurses).
+constexpr std::size_t kTplMaxDepth = 64;
+
 Piece tpl_text_piece(std::string text) {
     Piece p;
     p.text = std::move(text);
@@ -182,11 +185,13 @@ public:
         if (pos_ >= s_.size()) return Unexpected("missing argument");
         char c = s_[pos_];
         if (c == '(') {
+            if (++depth_ > kTplMaxDepth) return Unexpected("sub-expressions nest too deeply");
             ++pos_;
             auto call = this->call(true);
             if (!call) return call;
             if (!peek(')')) return Unexpected("unclosed '('");
             ++pos_;
+            --depth_;
             return call;
         }
         Expr e;
@@ -278,6 +283,7 @@ private:
 
     std::string_view s_;
     std::size_t pos_ = 0;
+    std::size_t depth_ = 0;
 };
 
 // The expression of an output tag: a single path or literal, or a call.
@@ -324,6 +330,7 @@ private:
     void append(Node n) { current().push_back(std::move(n)); }
 
     std::expected<void, std::string> open(std::string_view text, bool inverse, bool chained) {
+        if (stack_.size() >= kTplMaxDepth) return Unexpected("blocks nest too deeply");
         ExprReader r(text);
         auto call = r.call(false);
         if (!call) return Unexpected(call.error());

@@ -63,6 +63,43 @@ TEST(EmailTemplateRender, SyntaxErrorsAreReportedForTheSave) {
     EXPECT_EQ(email::template_syntax_error("{{#if a}}x{{/each}}"), "'{{/each}}' closes block 'if'");
     EXPECT_EQ(email::template_syntax_error("Hi {{name"), "unterminated '{{'");
     EXPECT_EQ(email::template_syntax_error("{{/if}}"), "unexpected '{{/if}}'");
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "{{#if a}}";
+    EXPECT_EQ(email::template_syntax_error(deep), "blocks nest too deeply");
+    std::string nested = "{{eq 1 ";
+    for (int i = 0; i < 100000; ++i) nested += "(eq 1 ";
+    EXPECT_EQ(email::template_syntax_error(nested + "}}"), "sub-expressions nest too deeply");
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// Cut, doubled and spliced pieces of template text: every result renders
+// without failing, and a text the reader refuses comes back unchanged.
+TEST(EmailTemplateRender, MangledTemplatesNeverFail) {
+    const std::string pieces[] = {"{{",       "}}",         "{{{",      "}}}",     "{{#if a}}", "{{/if}}",
+                                  "{{else}}", "{{#each this}}", "{{/each}}", "(eq a b)", "{{> p}}",   "{{~",
+                                  "~}}",      "\"",         "'",        "{{!--",   "--}}",      "{{{{raw}}}}",
+                                  "{{{{/raw}}}}", "{{#*inline \"p\"}}", "{{/inline}}", "{{lookup this a}}", "x", " "};
+    const email::TemplateValues v = {{"a", "1"}, {"b", "<&>"}};
+    std::uint64_t state = 20261216;
+    auto next = [&] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::size_t>(state >> 33);
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const std::size_t n = 1 + next() % 12;
+        for (std::size_t i = 0; i < n; ++i) text += pieces[next() % std::size(pieces)];
+        const std::string out = email::render_template(text, v);
+        if (email::template_syntax_error(text)) {
+            EXPECT_EQ(out, text);
+        }
+        EXPECT_EQ(email::render_template(text, v), out) << text;  // nothing kept between calls
+    }
 }
 
 }  // namespace
