@@ -165,6 +165,27 @@ TEST_F(EmailSendingCommands, RefusedRecipientIsAFailedReplyAndAFailedLogRow) {
     EXPECT_EQ(invoice_text(*inv.id, "status"), "draft");
 }
 
+TEST_F(EmailSendingCommands, ALogRowThatCannotBeWrittenNeverTurnsASentMailIntoAFailure) {
+    mail_server();
+    auto inv = invoice(InvoiceStatus::Draft);
+    co.exec("CREATE TRIGGER qv_test_no_log BEFORE INSERT ON email_log BEGIN SELECT RAISE(ABORT, 'log is full'); END");
+    ::testing::internal::CaptureStderr();
+    auto r = send("invoice", *inv.id);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(r.ok) << r.body;
+    EXPECT_EQ(r.body, R"x({"success":true,"message":"Email sent successfully to pat@customer.test (it could not be )x"
+                      R"x(recorded in the e-mail log: Database error: log is full)","log_id":null})x");
+    EXPECT_NE(errors.find("log is full"), std::string::npos) << errors;
+    EXPECT_EQ(server->messages().size(), 1u);
+    EXPECT_EQ(invoice_text(*inv.id, "status"), "sent");
+
+    // A failed send that cannot be logged is refused: the user must know.
+    co.exec("UPDATE email_settings SET smtp_username = NULL");
+    auto failed = send("invoice", *inv.id);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.body, "Database error: log is full");
+}
+
 TEST_F(EmailSendingCommands, PayOnlineLinkAppearsOnce) {
     mail_server();
     auto inv = invoice(InvoiceStatus::Sent, 120 / 1.05);
