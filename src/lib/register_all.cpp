@@ -39,6 +39,7 @@ void register_accountant_commands(lib::CommandRegistry& registry);
 void register_web_connector_commands(lib::CommandRegistry& registry);
 void register_time_tracking_commands(lib::CommandRegistry& registry);
 void register_import_commands(lib::CommandRegistry& registry);
+void register_email_commands(lib::CommandRegistry& registry);
 }  // namespace qv::commands
 
 namespace qv::lib {
@@ -76,6 +77,7 @@ void register_all_commands(CommandRegistry& registry) {
     commands::register_web_connector_commands(registry);
     commands::register_time_tracking_commands(registry);
     commands::register_import_commands(registry);
+    commands::register_email_commands(registry);
 }
 
 }  // namespace qv::lib

@@ -85,6 +85,11 @@ Status validate_optional_email(const std::optional<std::string>& email, std::str
     return {};
 }
 
+Status validate_email_address(std::string_view email, std::string_view label) {
+    if (util::trim_blanks(email).empty()) return fail(AppError::validation(std::string(label) + " cannot be empty"));
+    return validate_optional_email(std::string(email), label);
+}
+
 Status require_one_of(std::string_view text, std::initializer_list<std::string_view> allowed, std::string_view label) {
     std::string joined;
     for (std::string_view a : allowed) {

@@ -48,6 +48,10 @@ namespace qv {
 // holding a ".": "{label} is not a valid email address".
 Status validate_optional_email(const std::optional<std::string>& email, std::string_view label);
 
+// validate_optional_email for a required address: empty after trimming
+// blanks is "{label} cannot be empty".
+Status validate_email_address(std::string_view email, std::string_view label);
+
 // Refuses text that is not exactly one of `allowed` (case and blanks count):
 // "{label} must be one of: {a}, {b}, ...".
 Status require_one_of(std::string_view text, std::initializer_list<std::string_view> allowed, std::string_view label);

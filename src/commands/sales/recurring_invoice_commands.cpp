@@ -8,6 +8,7 @@
 #include "commands/sales/invoice_commands.hpp"
 #include "db/connection.hpp"
 #include "lib/command_binding.hpp"
+#include "services/crypto/credential_slot.hpp"
 #include "models/sales/invoice.hpp"
 #include "models/sales/recurring_invoice.hpp"
 #include "repositories/sales/recurring_invoice_rows.hpp"
@@ -72,7 +73,11 @@ Result<models::Invoice> preview_recurring_invoice(db::Database& db, lib::Arg<"id
     return sales::build_recurring_preview(db, *schedule, dates::local_today());
 }
 
-Result<GeneratedInvoice> generate_single_recurring_invoice(db::Database& db, lib::Arg<"id", std::int64_t> id) {
+// Generation may e-mail the new invoice: the held encryption password is lent
+// to this thread for the call, so the mail password can be opened.
+Result<GeneratedInvoice> generate_single_recurring_invoice(db::Database& db, net::SessionKey& key,
+                                                           lib::Arg<"id", std::int64_t> id) {
+    crypto::CredentialSlotScope lend(key);
     Result<RecurringInvoice> schedule = [&] {
         auto g = db::lock_connection(db);
         return repo::load_recurring_invoice(g.conn(), *id);
@@ -81,7 +86,8 @@ Result<GeneratedInvoice> generate_single_recurring_invoice(db::Database& db, lib
     return sales::generate_invoice_from_recurring(db, *schedule, dates::local_today());
 }
 
-Result<std::vector<GeneratedInvoice>> process_recurring_invoices(db::Database& db) {
+Result<std::vector<GeneratedInvoice>> process_recurring_invoices(db::Database& db, net::SessionKey& key) {
+    crypto::CredentialSlotScope lend(key);
     return sales::process_due_recurring_invoices(db, dates::local_today());
 }
 

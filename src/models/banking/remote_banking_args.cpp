@@ -7,6 +7,7 @@ namespace qv::models {
 QV_JSON_RECORD(ReconciliationIdArgs, field("reconciliation_id", &Self::reconciliation_id));
 QV_JSON_RECORD(ReconciliationNotesArgs, field("reconciliation_id", &Self::reconciliation_id),
                field("notes", &Self::notes));
+QV_JSON_RECORD(TransactionIdArgs, field("transaction_id", &Self::transaction_id));
 QV_JSON_RECORD(BankAccountIdArgs, field("bank_account_id", &Self::bank_account_id));
 QV_JSON_RECORD(StartReconciliationArgs, field("bank_account_id", &Self::bank_account_id),
                field("statement_date", &Self::statement_date),

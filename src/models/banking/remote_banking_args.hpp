@@ -28,6 +28,13 @@ struct ReconciliationNotesArgs {
 };
 QV_JSON_RECORD_DECLARE(ReconciliationNotesArgs);
 
+// unmatch_bank_transaction, exclude_bank_transaction,
+// find_transaction_matches, suggest_bank_category: one imported transaction.
+struct TransactionIdArgs {
+    std::int64_t transaction_id = 0;  // required
+};
+QV_JSON_RECORD_DECLARE(TransactionIdArgs);
+
 // list_bank_reconciliations.
 struct BankAccountIdArgs {
     std::int64_t bank_account_id = 0;  // required

@@ -20,6 +20,7 @@ QV_JSON_RECORD(FilingArgs, field("filing_id", &Self::filing_id));
 QV_JSON_RECORD(DirectDepositRequest, field("pay_run_id", &Self::pay_run_id),
                field("bank_account_id", &Self::bank_account_id), field("employee_ids", &Self::employee_ids),
                field("effective_date", &Self::effective_date));
+QV_JSON_RECORD(FileIdArgs, field("file_id", &Self::file_id));
 QV_JSON_RECORD(DepositFileArgs, field("request", &Self::request), field("file_name", &Self::file_name, defaulted));
 QV_JSON_RECORD(PayrollItemSplit, field("class_id", &Self::class_id), field("account_id", &Self::account_id),
                field("hours", &Self::hours));

@@ -43,6 +43,12 @@ struct DirectDepositRequest {
 };
 QV_JSON_RECORD_DECLARE(DirectDepositRequest);
 
+// delete_direct_deposit_file: one generated direct-deposit file.
+struct FileIdArgs {
+    std::int64_t file_id = 0;  // required
+};
+QV_JSON_RECORD_DECLARE(FileIdArgs);
+
 // render_direct_deposit_file.
 struct DepositFileArgs {
     DirectDepositRequest request;          // required

@@ -1,0 +1,42 @@
+#include "services/email/email_senders.hpp"
+
+#include <string>
+
+#include "repositories/settings/settings_rows.hpp"
+#include "services/email/document_email.hpp"
+#include "services/email/smtp_sender.hpp"
+#include "services/email/template_render.hpp"
+
+namespace qv::email {
+
+Result<models::EmailSendResult> dispatch_entity_email(db::Database& db, const models::SendEmailRequest& request,
+                                                      const models::EmailSettings& settings) {
+    const models::EmailSettings copy = settings;
+    return email_document(db, request, copy);
+}
+
+Result<models::EmailSendResult> reminder_email_sender(const ReminderSenderContext& context,
+                                                      const models::SendEmailRequest& request) {
+    return dispatch_entity_email(*context.db, request, context.settings);
+}
+
+Result<models::EmailSendResult> send_test_email(db::Database& db, std::string_view recipient,
+                                                const models::EmailSettings& settings) {
+    auto company = settings::load_company_settings(db);
+    if (!company) return fail(company.error());
+    const std::string& name = company->company_name;
+    OutgoingEmail mail;
+    mail.to_email = std::string(recipient);
+    mail.subject = "Test Email from " + name;
+    mail.html_body = "<h2>Test Email</h2><p>This is a test email from " + escape_html_text(name) +
+                     ".</p><p>If you received this email, your SMTP settings are configured correctly.</p>";
+    mail.text_body = "Test Email\n\nThis is a test email from " + name +
+                     ".\n\nIf you received this email, your SMTP settings are configured correctly.";
+    auto sent = send_email(settings, std::move(mail));
+    if (!sent)
+        return models::EmailSendResult{false, "Failed to send test email: " + format_app_error(sent.error()),
+                                       std::nullopt};
+    return models::EmailSendResult{true, "Test email sent successfully to " + std::string(recipient), std::nullopt};
+}
+
+}  // namespace qv::email
