@@ -47,4 +47,10 @@ QV_JSON_RECORD(QbwcSyncResult,
                field("message", &Self::message),
                field("outcomes", &Self::outcomes, defaulted));
 
+QV_JSON_RECORD(AddQbwcArgs, field("content", &Self::content), field("password", &Self::password));
+
+QV_JSON_RECORD(UpdateQbwcArgs, field("id", &Self::id), field("password", &Self::password, defaulted),
+               field("run_every_minutes", &Self::run_every_minutes, defaulted),
+               field("is_active", &Self::is_active));
+
 }  // namespace qv::models

@@ -70,4 +70,22 @@ struct QbwcSyncResult {
 QV_JSON_RECORD_DECLARE(QbwcSyncResult);
 using QbwcRunResult = QbwcSyncResult;
 
+// add_qbwc_connection on a hosting copy: the whole .qwc text and its
+// password, both required.
+struct AddQbwcArgs {
+    std::string content;
+    std::string password;
+};
+QV_JSON_RECORD_DECLARE(AddQbwcArgs);
+
+// update_qbwc_connection on a hosting copy: an absent password keeps the
+// stored one; an absent interval leaves the connection without automatic runs.
+struct UpdateQbwcArgs {
+    std::int64_t id = 0;  // required
+    std::optional<std::string> password;
+    std::optional<std::int32_t> run_every_minutes;
+    bool is_active = true;  // required
+};
+QV_JSON_RECORD_DECLARE(UpdateQbwcArgs);
+
 }  // namespace qv::models

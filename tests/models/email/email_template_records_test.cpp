@@ -10,7 +10,7 @@
 #include "json/record.hpp"
 #include "models/banking/remote_banking_args.hpp"
 #include "models/email/email_template.hpp"
-#include "models/import/qbwc_connection.hpp"
+#include "models/import/qbwc_records.hpp"
 #include "models/payroll/payroll_args.hpp"
 #include "support/record_checks.hpp"
 
