@@ -35,6 +35,7 @@ void register_attachment_commands(lib::CommandRegistry& registry);
 void register_audit_commands(lib::CommandRegistry& registry);
 void register_file_commands(lib::CommandRegistry& registry);
 void register_accountant_commands(lib::CommandRegistry& registry);
+void register_receipt_commands(lib::CommandRegistry& registry);
 }  // namespace qv::commands
 
 namespace qv::lib {
@@ -68,6 +69,7 @@ void register_all_commands(CommandRegistry& registry) {
     commands::register_audit_commands(registry);
     commands::register_file_commands(registry);
     commands::register_accountant_commands(registry);
+    commands::register_receipt_commands(registry);
 }
 
 }  // namespace qv::lib
