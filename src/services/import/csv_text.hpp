@@ -1,0 +1,145 @@
+// The one CSV dialect every comma-separated import reads: comma separator,
+// double-quote quoting, no quoted line breaks (lines are cut before quotes are
+// looked at), every field unquoted and trimmed of Unicode white space.
+//
+// Calling order of every CSV import: strip_byte_order_mark, split_text_lines;
+// the first line (even a blank one) through split_csv_line is the header row;
+// the lines after it go to one of the three row readers. A text without any
+// line is the caller's "empty file".
+//
+// Everything here borrows the text and never fails; the readers are lazy and
+// allocate one text per field, nothing per line. This file uses no
+// std::expected, so the fuzz build (clang with libstdc++) compiles it.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "models/import/column_mapping.hpp"
+
+namespace qv::imports {
+
+using CsvRow = std::vector<std::string>;
+
+// `text` without one leading U+FEFF; a second one, or one elsewhere, stays.
+std::string_view strip_byte_order_mark(std::string_view text);
+
+// The lines of a text, produced one at a time. A line ends at a line feed;
+// the feed and one carriage return right before it are not part of the line.
+// A text ending in a line feed has no empty last line; a last line without a
+// feed is taken as it stands (a carriage return at its end stays).
+class TextLines {
+public:
+    TextLines() = default;
+    explicit TextLines(std::string_view text) : rest_(text), more_(!text.empty()) {}
+
+    // The next line, or none after the last.
+    std::optional<std::string_view> next();
+    // Number of the line `next` returned last, from 1 (0 before the first):
+    // the file's own line number when the reader started at the text's start.
+    std::size_t line_number() const { return line_number_; }
+
+    class iterator;
+    iterator begin();
+    static std::nullptr_t end() { return nullptr; }
+
+private:
+    std::string_view rest_;
+    bool more_ = false;
+    std::size_t line_number_ = 0;
+};
+
+class TextLines::iterator {
+public:
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    explicit iterator(TextLines* lines) : lines_(lines) { ++*this; }
+    std::string_view operator*() const { return current_; }
+    iterator& operator++() {
+        auto line = lines_->next();
+        if (line) current_ = *line;
+        else lines_ = nullptr;
+        return *this;
+    }
+    void operator++(int) { ++*this; }
+    bool operator==(std::nullptr_t) const { return lines_ == nullptr; }
+
+private:
+    TextLines* lines_ = nullptr;
+    std::string_view current_;
+};
+
+inline TextLines::iterator TextLines::begin() { return iterator(this); }
+
+TextLines split_text_lines(std::string_view text);
+
+// The fields of one line (never empty: a blank line is one empty field).
+// A double quote anywhere outside quotes opens quoting; inside, "" is one
+// quote and any other quote closes it. An unclosed quote runs to the line's
+// end. Each field is trimmed of Unicode white space after unquoting.
+CsvRow split_csv_line(std::string_view line);
+
+// `row` cut or padded with empty fields to exactly `width` fields.
+CsvRow fit_row_to_width(CsvRow row, std::size_t width);
+
+// A data row: the fields fitted to the header's width, and the file line it
+// came from (the header is line 1, blank lines are counted).
+struct DataRow {
+    std::size_t line = 0;
+    CsvRow fields;
+};
+
+// A mapped row: target field → non-empty value, and its file line.
+struct MappedRow {
+    std::size_t line = 0;
+    std::map<std::string, std::string, std::less<>> values;
+};
+
+// Data rows of the lines after the header, one per call of `next`; lines
+// whose fields are all empty are skipped. With a line limit it stops after
+// that many lines have been looked at, skipped ones included.
+class DataRows {
+public:
+    DataRows(TextLines lines, std::size_t width, std::optional<std::size_t> line_limit = std::nullopt)
+        : lines_(lines), width_(width), limit_(line_limit) {}
+    std::optional<DataRow> next();
+
+private:
+    TextLines lines_;
+    std::size_t width_;
+    std::optional<std::size_t> limit_;
+    std::size_t looked_at_ = 0;
+};
+
+// Mapped rows of the lines after the header; each mapping, in order, stores
+// its non-empty field under its target (a later mapping replaces an earlier
+// value; an index at or past the width gives nothing). A row that maps to
+// nothing is skipped.
+class MappedRows {
+public:
+    MappedRows(TextLines lines, std::size_t width, std::vector<models::ColumnMapping> mappings)
+        : lines_(lines), width_(width), mappings_(std::move(mappings)) {}
+    std::optional<MappedRow> next();
+
+private:
+    TextLines lines_;
+    std::size_t width_;
+    std::vector<models::ColumnMapping> mappings_;
+};
+
+// `lines` continues after the header row (its line numbers run on).
+DataRows read_data_rows(TextLines lines, const CsvRow& header);
+DataRows read_preview_rows(TextLines lines, const CsvRow& header, std::size_t line_limit);
+MappedRows read_mapped_rows(TextLines lines, const CsvRow& header, std::vector<models::ColumnMapping> mappings);
+
+// The trimmed, non-blank lines of a multi-line text (no byte-order mark
+// handling): as slices of `text`, or as owned copies.
+std::vector<std::string_view> non_blank_lines(std::string_view text);
+std::vector<std::string> non_blank_line_copies(std::string_view text);
+
+}  // namespace qv::imports
