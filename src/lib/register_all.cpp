@@ -36,6 +36,7 @@ void register_audit_commands(lib::CommandRegistry& registry);
 void register_file_commands(lib::CommandRegistry& registry);
 void register_accountant_commands(lib::CommandRegistry& registry);
 void register_receipt_commands(lib::CommandRegistry& registry);
+void register_column_import_commands(lib::CommandRegistry& registry);
 }  // namespace qv::commands
 
 namespace qv::lib {
@@ -70,6 +71,7 @@ void register_all_commands(CommandRegistry& registry) {
     commands::register_file_commands(registry);
     commands::register_accountant_commands(registry);
     commands::register_receipt_commands(registry);
+    commands::register_column_import_commands(registry);
 }
 
 }  // namespace qv::lib
