@@ -37,6 +37,7 @@ void register_file_commands(lib::CommandRegistry& registry);
 void register_accountant_commands(lib::CommandRegistry& registry);
 void register_receipt_commands(lib::CommandRegistry& registry);
 void register_column_import_commands(lib::CommandRegistry& registry);
+void register_dialog_commands(lib::CommandRegistry& registry);
 }  // namespace qv::commands
 
 namespace qv::lib {
@@ -72,6 +73,7 @@ void register_all_commands(CommandRegistry& registry) {
     commands::register_accountant_commands(registry);
     commands::register_receipt_commands(registry);
     commands::register_column_import_commands(registry);
+    commands::register_dialog_commands(registry);
 }
 
 }  // namespace qv::lib
