@@ -31,8 +31,7 @@ public:
     explicit FakePortal(bool with_portal = true) {
         if (const char* a = std::getenv("DBUS_SESSION_BUS_ADDRESS")) old_address_ = a;
         const std::string log = (dir_ / "bus-address").string();
-        bus_ = spawn({"dbus-daemon", "--session", "--nofork", "--print-address=1", "--address=unix:dir=" +
-                                                                                       dir_.path().string()},
+        bus_ = spawn({"dbus-daemon", "--session", "--nofork", "--print-address=1", "--address=unix:tmpdir=/tmp"},
                      log);
         wait_for([&] {
             std::ifstream in(log);
