@@ -102,12 +102,15 @@ void warn_receipt_file_kept(const std::string& why) {
     std::fprintf(stderr, "Warning: Failed to delete receipt file: %s\n", why.c_str());
 }
 
-// The row goes first (a missing row rejects the call and touches nothing),
+// The row goes first (an unknown id rejects the call and touches nothing),
 // then the file, then the audit row. A row whose file name would leave the
 // receipts folder is refused before anything changes.
 std::expected<void, std::string> delete_receipt(db::Database& db, const lib::ActiveCompanyDir& dir,
                                                 lib::Arg<"id", std::int64_t> id) {
     auto receipt = repo::load_receipt_record(db, *id);
+    // No row: "Not found: Receipt {id} not found", nothing deleted, no audit row.
+    if (!receipt && receipt.error().kind() == AppError::Kind::NotFound)
+        return std::unexpected(format_app_error(receipt.error()));
     std::optional<std::filesystem::path> file;
     if (receipt) {
         auto path = receipts::receipt_file_path(dir.path, *receipt);

@@ -238,6 +238,7 @@ TEST_F(ReceiptCommandsTest, DeleteRemovesRowAndFileAndWarnsWhenTheFileIsGone) {
 
     auto unknown = call("delete_receipt", "{\"id\":4242}");
     EXPECT_FALSE(unknown.ok);
+    EXPECT_EQ(unknown.body, "Not found: Receipt 4242 not found");
     EXPECT_EQ(audit(4242), "");
 }
 
