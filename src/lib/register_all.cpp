@@ -40,6 +40,10 @@ void register_web_connector_commands(lib::CommandRegistry& registry);
 void register_time_tracking_commands(lib::CommandRegistry& registry);
 void register_import_commands(lib::CommandRegistry& registry);
 void register_email_commands(lib::CommandRegistry& registry);
+void register_receipt_commands(lib::CommandRegistry& registry);
+void register_column_import_commands(lib::CommandRegistry& registry);
+void register_dialog_commands(lib::CommandRegistry& registry);
+void register_print_commands(lib::CommandRegistry& registry);
 }  // namespace qv::commands
 
 namespace qv::lib {
@@ -78,6 +82,10 @@ void register_all_commands(CommandRegistry& registry) {
     commands::register_time_tracking_commands(registry);
     commands::register_import_commands(registry);
     commands::register_email_commands(registry);
+    commands::register_receipt_commands(registry);
+    commands::register_column_import_commands(registry);
+    commands::register_dialog_commands(registry);
+    commands::register_print_commands(registry);
 }
 
 }  // namespace qv::lib

@@ -1,4 +1,5 @@
 #include "shell/bridge.hpp"
+#include "shell/shell_window_host.hpp"
 
 #include <webkit2/webkit2.h>
 
@@ -171,6 +172,7 @@ void bridge_install(WebKitUserContentManager* ucm, lib::AppState& state, const P
 void bridge_attach_view(WebKitWebView* view, GtkWindow* window) {
     g_view = view;
     g_window = window;
+    install_shell_window_host(view, window);  // the commands' view of this window
 }
 
 void install_main_thread_poster() {

@@ -1,0 +1,60 @@
+// The four file dialog commands: the desktop's chooser, tied to the program's
+// window where the desktop allows it. They answer a path (or paths) or null;
+// a failed or cancelled dialog is null after its standard-error line.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/command_binding.hpp"
+#include "lib/command_registry.hpp"
+#include "lib/window_host.hpp"
+#include "models/files/dialog_filter.hpp"
+#include "services/files/desktop_portal.hpp"
+#include "services/files/file_dialogs.hpp"
+
+namespace qv::commands::dialog_detail {
+
+namespace {
+
+// "x11:0x…" for the program's window, "" without one (Wayland, headless).
+std::string dialog_parent() {
+    auto host = lib::window_host();
+    return files::portal_parent_window(host ? host->x11_window_id() : std::nullopt);
+}
+
+std::optional<std::string> save_file_parented(lib::Arg<"defaultFilename", std::optional<std::string>> name,
+                                              lib::Arg<"filters", std::vector<models::DialogFilter>> filters) {
+    return files::save_file_dialog(dialog_parent(), *name, *filters);
+}
+
+std::optional<std::string> pick_file_parented(lib::Arg<"filters", std::vector<models::DialogFilter>> filters) {
+    auto paths = files::open_files_dialog(dialog_parent(), *filters, false);
+    if (paths.empty()) return std::nullopt;
+    return paths.front();
+}
+
+// Never an empty array: nothing chosen is null.
+std::optional<std::vector<std::string>> pick_files_parented(
+    lib::Arg<"filters", std::vector<models::DialogFilter>> filters) {
+    auto paths = files::open_files_dialog(dialog_parent(), *filters, true);
+    if (paths.empty()) return std::nullopt;
+    return paths;
+}
+
+std::optional<std::string> pick_folder_parented() { return files::pick_folder_dialog(dialog_parent()); }
+
+}  // namespace
+
+}  // namespace qv::commands::dialog_detail
+
+namespace qv::commands {
+
+void register_dialog_commands(lib::CommandRegistry& r) {
+    using namespace dialog_detail;
+    lib::add_command(r, "save_file_parented", &save_file_parented);
+    lib::add_command(r, "pick_file_parented", &pick_file_parented);
+    lib::add_command(r, "pick_files_parented", &pick_files_parented);
+    lib::add_command(r, "pick_folder_parented", &pick_folder_parented);
+}
+
+}  // namespace qv::commands

@@ -1,0 +1,64 @@
+// The column import's catalogue commands: counts and orders of the entity
+// types and templates, and the exact-id lookup of target fields.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "json/json.hpp"
+#include "models/import/import_catalog.hpp"
+#include "support/dispatch_call.hpp"
+
+namespace qv::commands {
+namespace {
+
+// The commands use no company, but the lock gate reads its settings from one.
+class ColumnImportCommands : public test::CompanyCommandsTest {};
+
+TEST_F(ColumnImportCommands, CatalogueHasEightTypesAndFourteenTemplatesInOrder) {
+    auto types = json::read_text<std::vector<models::ImportEntityType>>(
+        call("get_import_entity_types").body);
+    ASSERT_TRUE(types);
+    std::string ids;
+    for (const auto& t : *types) ids += t.id + "/" + std::to_string(t.fields.size()) + " ";
+    EXPECT_EQ(ids, "customers/12 vendors/12 products/9 services/4 chart_of_accounts/5 estimates/11 invoices/11 "
+                   "bills/10 ");
+    const auto& coa = (*types)[4].fields;
+    EXPECT_EQ(coa.back().key, "opening_balance");
+    EXPECT_FALSE(coa.back().required);
+    EXPECT_TRUE(coa[0].required && coa[1].required && coa[2].required);
+    for (std::size_t i : {5u, 6u, 7u}) {
+        const auto& f = (*types)[i].fields;
+        EXPECT_FALSE(f[0].required) << (*types)[i].id;
+        EXPECT_TRUE(f[1].required && f[2].required) << (*types)[i].id;
+        for (std::size_t j = 3; j < f.size(); ++j) EXPECT_FALSE(f[j].required) << f[j].key;
+    }
+
+    auto templates = json::read_text<std::vector<models::ImportTemplate>>(
+        call("get_import_templates").body);
+    ASSERT_TRUE(templates);
+    ASSERT_EQ(templates->size(), 14u);
+    EXPECT_EQ(templates->front().id, "qb_customers");
+    EXPECT_EQ(templates->back().id, "zoho_products");
+    for (const auto& t : *templates) {
+        for (std::size_t i = 0; i < t.header_mappings.size(); ++i)
+            EXPECT_EQ(t.header_mappings[i].source_index, i) << t.id;
+    }
+}
+
+TEST_F(ColumnImportCommands, TargetFieldsNeedAnExactEntityId) {
+    auto vendors = call("get_import_target_fields", "{\"entityType\":\"vendors\"}");
+    ASSERT_TRUE(vendors.ok) << vendors.body;
+    EXPECT_EQ(vendors.body.rfind("[{\"key\":\"company_name\",\"label\":\"Company Name\",\"required\":true},", 0), 0u);
+    auto label = call("get_import_target_fields", "{\"entityType\":\"Customers\"}");
+    EXPECT_FALSE(label.ok);
+    EXPECT_EQ(label.body, "Unknown entity type: Customers");
+    auto preview = call("parse_import_file", "{\"content\":\"Name,SKU\\nA,1\"}");
+    EXPECT_EQ(preview.body, "{\"headers\":[\"Name\",\"SKU\"],\"rows\":[[\"A\",\"1\"]],\"total_rows\":1,"
+                            "\"suggested_entity\":\"products\",\"suggested_source\":null,\"suggested_mappings\":"
+                            "[{\"source_index\":0,\"source_header\":\"Name\",\"target_field\":\"name\"},"
+                            "{\"source_index\":1,\"source_header\":\"SKU\",\"target_field\":\"sku\"}]}");
+}
+
+}  // namespace
+}  // namespace qv::commands
