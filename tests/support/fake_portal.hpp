@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/support_dir.hpp"
 #include "support/temp_dir.hpp"
 
 extern char** environ;
@@ -45,7 +46,7 @@ public:
         ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
         if (with_portal) {
             const std::string script =
-                (std::filesystem::path(__FILE__).parent_path() / "fake_portal" / "fake_portal.py").string();
+                qv::test::support_dir() + "/fake_portal/fake_portal.py";
             portal_ = spawn({"/usr/bin/python3", script, dir_.path().string()}, (dir_ / "portal.log").string());
             ready_ = wait_for([&] { return std::filesystem::exists(dir_ / "ready"); });
         } else {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/support_dir.hpp"
 #include "support/temp_dir.hpp"
 
 namespace qv::test {
@@ -48,7 +49,7 @@ public:
             std::ofstream script(dir_ / "script.txt", std::ios::binary);
             for (const auto& a : answers) script << a.method << '\t' << a.status << '\t' << a.body << '\n';
         }
-        std::string command = "exec python3 '" + std::string(QV_TEST_SUPPORT_DIR) + "/qbwc_stand_in.py' '" +
+        std::string command = "exec python3 '" + qv::test::support_dir() + "/qbwc_stand_in.py' '" +
                               (dir_ / "script.txt").string() + "' '" + (dir_ / "log").string() + "'";
         if (https) {
             const std::string make_cert =
