@@ -2,8 +2,9 @@
 
 Starts `quorvane --automation` under a private Xvfb with a fresh company, on a
 private session bus that holds no print portal, with GTK's file print backend
-only and a recording stand-in for "xdg-open" first on the PATH. It opens the
-chart of accounts and calls `print_view` through the page's bridge:
+only, the desktop language German (GTK names the file printer in it) and a
+recording stand-in for "xdg-open" first on the PATH. It opens the chart of
+accounts and calls `print_view` through the page's bridge:
 - the reply is "viewer" (no portal answers, so the page goes to the PDF viewer);
 - the viewer was handed one PDF, and its text holds every account name the
   chart lists;
@@ -62,7 +63,9 @@ def environment(sandbox, env):
     recorded.update(rec=rec, runtime=sandbox.runtime_dir)
     env["PATH"] = bindir + os.pathsep + env.get("PATH", "/usr/bin:/bin")
     env["GTK_PRINT_BACKENDS"] = "file"
-    env["LANG"] = env["LC_ALL"] = "C.UTF-8"  # the file printer's name is translated
+    # GTK names its file printer in the desktop language: the shell must find it by that name.
+    env["LANG"] = env["LC_ALL"] = "C.UTF-8"
+    env["LANGUAGE"] = "de"
     bus = subprocess.Popen(["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address"],
                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
     address = bus.stdout.readline().decode().strip()
