@@ -80,7 +80,9 @@ public:
         WebKitWebView* view = view_;
         lib::post_to_main([view, output_uri, done = std::move(done)]() mutable {
             GtkPrintSettings* settings = gtk_print_settings_new();
-            gtk_print_settings_set(settings, "printer", "Print to File");
+            // GTK's file printer is named in the desktop's language ("In Datei
+            // drucken" under German); the English name finds no printer there.
+            gtk_print_settings_set(settings, "printer", g_dgettext("gtk30", "Print to File"));
             gtk_print_settings_set(settings, "output-uri", output_uri.c_str());
             gtk_print_settings_set(settings, "output-file-format", "pdf");
             WebKitPrintOperation* op = webkit_print_operation_new(view);

@@ -409,19 +409,26 @@ def screenshot(wd, folder, name, view=None, scroll_to=None):
     print(f"     screenshot {path}")
 
 
-def run_scenario(binary, shots, scenario):
+def run_scenario(binary, shots, scenario, environment=None):
     """Runs `scenario(wd, shots)` on one start of the program at `binary`, with a
     sandbox of its own under a private X server; screenshots go to the folder
-    `shots`, created first. A harness error or any other exception out of the
-    scenario fails one check and ends it; the web driver (with the program),
-    the X server and the sandbox are stopped in every case. Returns the
-    script's exit status from check.report()."""
+    `shots`, created first. `environment`, when given, is called with the
+    sandbox and the program's environment (a dict it may change) before the
+    program starts, and may return a callable that is called once everything
+    else has stopped (to stop what it started). A harness error or any other
+    exception out of the scenario fails one check and ends it; the web driver
+    (with the program), the X server and the sandbox are stopped in every
+    case. Returns the script's exit status from check.report()."""
     os.makedirs(shots, exist_ok=True)
     sandbox = Sandbox()
     xvfb = driver = None
+    cleanup = None
     try:
         xvfb = Xvfb()
-        driver = WebDriver(sandbox.env(xvfb.display))
+        env = sandbox.env(xvfb.display)
+        if environment is not None:
+            cleanup = environment(sandbox, env)
+        driver = WebDriver(env)
         driver.start(binary)
         driver.set_script_timeout(15000)
         scenario(driver, shots)
@@ -435,15 +442,17 @@ def run_scenario(binary, shots, scenario):
             driver.close()
         if xvfb:
             xvfb.close()
+        if cleanup:
+            cleanup()
         sandbox.close()
     return check.report()
 
 
-def main(scenario, doc):
+def main(scenario, doc, environment=None):
     """The command line of a window test, PATH_TO_QUORVANE SCREENSHOT_DIR: runs
-    `scenario` through run_scenario and returns the exit status; with other
-    arguments prints `doc` (the script's usage) and returns 2."""
+    `scenario` through run_scenario (with `environment`) and returns the exit
+    status; with other arguments prints `doc` (the script's usage) and returns 2."""
     if len(sys.argv) != 3:
         print(doc)
         return 2
-    return run_scenario(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), scenario)
+    return run_scenario(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), scenario, environment)

@@ -103,4 +103,6 @@ QV_JSON_RECORD(BudgetFilter,
                field("status", &Self::status),
                field("search", &Self::search));
 
+QV_JSON_RECORD(BudgetIdArgs, field("budget_id", &Self::budget_id));
+
 }  // namespace qv::models

@@ -140,4 +140,11 @@ struct BudgetFilter {
 };
 QV_JSON_RECORD_DECLARE(BudgetFilter);
 
+// Remote get_budget_items, get_budget_vs_actual, refresh_budget_actuals and
+// get_budget_alerts: the budget they deal with (required).
+struct BudgetIdArgs {
+    std::int64_t budget_id = 0;
+};
+QV_JSON_RECORD_DECLARE(BudgetIdArgs);
+
 }  // namespace qv::models

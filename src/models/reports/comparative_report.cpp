@@ -25,4 +25,9 @@ QV_JSON_RECORD(ComparativeReport,
                field("basis", &Self::basis),
                field("class_id", &Self::class_id));
 
+QV_JSON_RECORD(ComparativeBsArgs,
+               field("as_of_date", &Self::as_of_date),
+               field("years_back", &Self::years_back, defaulted),
+               field("basis", &Self::basis, defaulted));
+
 }  // namespace qv::models

@@ -45,4 +45,14 @@ struct ComparativeReport {
 };
 QV_JSON_RECORD_DECLARE(ComparativeReport);
 
+// Remote get_comparative_balance_sheet: the balance sheet as of a date beside
+// the same date in earlier years. An absent years_back is taken as 1 and an
+// absent basis as "accrual"; the array form may leave both off.
+struct ComparativeBsArgs {
+    std::string as_of_date;                  // required, "%Y-%m-%d"
+    std::optional<std::int64_t> years_back;  // earlier years to compare
+    std::optional<std::string> basis;        // "accrual" or "cash"
+};
+QV_JSON_RECORD_DECLARE(ComparativeBsArgs);
+
 }  // namespace qv::models

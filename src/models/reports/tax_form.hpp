@@ -2,6 +2,7 @@
 // assigned to, each counting as income or as a deduction (written only).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "json/declare.hpp"
@@ -20,5 +21,17 @@ struct TaxFormLine {
     TaxFormLineKind kind = TaxFormLineKind::Income;
 };
 QV_JSON_RECORD_DECLARE(TaxFormLine);
+
+// Remote get_tax_summary: the period's account activity summed by the lines
+// of one return ("schedule_c", "1120s", "1065", "1120" or "990", the form key
+// of the account-to-line mappings). Dates are "%Y-%m-%d" (not checked here);
+// an absent basis is taken as "accrual". The array form may leave basis off.
+struct TaxSummaryArgs {
+    std::string form;                  // required
+    std::string start_date;            // required, first day
+    std::string end_date;              // required, last day
+    std::optional<std::string> basis;  // "accrual" or "cash"
+};
+QV_JSON_RECORD_DECLARE(TaxSummaryArgs);
 
 }  // namespace qv::models

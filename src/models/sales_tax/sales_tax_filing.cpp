@@ -90,6 +90,11 @@ QV_JSON_RECORD(SalesTaxReport,
 
 QV_JSON_RECORD(DaysArgs, field("days_ahead", &Self::days_ahead, defaulted));
 
+QV_JSON_RECORD(FilingReportArgs,
+               field("jurisdiction_id", &Self::jurisdiction_id),
+               field("period_start", &Self::period_start),
+               field("period_end", &Self::period_end));
+
 namespace sales_tax {
 QV_JSON_RECORD(PeriodArgs,
                field("period_start", &Self::period_start),

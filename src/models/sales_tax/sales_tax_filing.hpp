@@ -137,6 +137,15 @@ struct DaysArgs {
 };
 QV_JSON_RECORD_DECLARE(DaysArgs);
 
+// Remote generate_sales_tax_filing_report: one jurisdiction's filing figures
+// for a period ("%Y-%m-%d" days, not checked here); every field required.
+struct FilingReportArgs {
+    std::int64_t jurisdiction_id = 0;
+    std::string period_start;
+    std::string period_end;
+};
+QV_JSON_RECORD_DECLARE(FilingReportArgs);
+
 // The sales tax period of the remote get_sales_tax_report and
 // get_sales_tax_collected_by_period (not the date range of the reports,
 // which has start_date and end_date).

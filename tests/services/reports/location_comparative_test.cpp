@@ -5,6 +5,7 @@
 
 #include "json/json.hpp"
 #include "services/reports/balance_sheet.hpp"
+#include "services/reports/cash_basis.hpp"
 #include "services/reports/comparative_statements.hpp"
 #include "services/reports/location_profit_loss.hpp"
 #include "services/reports/profit_loss.hpp"

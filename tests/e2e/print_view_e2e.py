@@ -1,0 +1,143 @@
+"""End-to-end test of printing a screen in the real program.
+
+Starts `quorvane --automation` under a private Xvfb with a fresh company, on a
+private session bus that holds no print portal, with GTK's file print backend
+only, the desktop language German (GTK names the file printer in it) and a
+recording stand-in for "xdg-open" first on the PATH. It opens the chart of
+accounts and calls `print_view` through the page's bridge:
+- the reply is "viewer" (no portal answers, so the page goes to the PDF viewer);
+- the viewer was handed one PDF, and its text holds every account name the
+  chart lists;
+- no rendered page is left in the print folder.
+
+    python3 print_view_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
+"""
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unicodedata
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import HarnessError, check, goto, invoke, js, main, screenshot, settle, wait_until  # noqa: E402
+
+# A session bus with no activatable services: nothing answers for the portal.
+PRINT_E2E_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={dir}</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+# The stand-in viewer: keeps a copy of each file it is asked to open (the
+# program removes its previews at exit) and notes the path it was given.
+PRINT_E2E_OPENER = """#!/bin/sh
+n=$(ls "{rec}" | grep -c '\\.pdf$')
+cp "$1" "{rec}/opened-$n.pdf" && printf '%s\\n' "$1" >> "{rec}/opened.txt"
+"""
+
+recorded = {}
+
+
+def environment(sandbox, env):
+    rec = os.path.join(sandbox.root, "opened")
+    bindir = os.path.join(sandbox.root, "bin")
+    busdir = os.path.join(sandbox.root, "bus")
+    for d in (rec, bindir, busdir):
+        os.makedirs(d)
+    opener = os.path.join(bindir, "xdg-open")
+    with open(opener, "w") as f:
+        f.write(PRINT_E2E_OPENER.format(rec=rec))
+    os.chmod(opener, 0o755)
+    config = os.path.join(sandbox.root, "bus.conf")
+    with open(config, "w") as f:
+        f.write(PRINT_E2E_BUS_CONFIG.format(dir=busdir))
+    recorded.update(rec=rec, runtime=sandbox.runtime_dir)
+    env["PATH"] = bindir + os.pathsep + env.get("PATH", "/usr/bin:/bin")
+    env["GTK_PRINT_BACKENDS"] = "file"
+    # GTK names its file printer in the desktop language: the shell must find it by that name.
+    env["LANG"] = env["LC_ALL"] = "C.UTF-8"
+    env["LANGUAGE"] = "de"
+    bus = subprocess.Popen(["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+    address = bus.stdout.readline().decode().strip()
+    if not address:
+        bus.kill()
+        bus.wait()
+        raise HarnessError("the private session bus did not start")
+    env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def stop_bus():
+        bus.terminate()
+        try:
+            bus.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            bus.kill()
+            bus.wait()
+    return stop_bus
+
+
+def normalised(text):
+    """White space as single spaces and ligatures ("ﬁ") as their letters."""
+    return " ".join(unicodedata.normalize("NFKC", text).split())
+
+
+def printed_in_order(tokens, words, slack=6):
+    """True when `words` appear in order among `tokens`, starting at one of
+    them and within `slack` extra tokens: a name wrapped in a narrow cell is
+    read interleaved with its neighbour cells' words."""
+    for i, token in enumerate(tokens):
+        if token != words[0]:
+            continue
+        rest = iter(tokens[i + 1:i + len(words) + slack])
+        if all(any(t == w for t in rest) for w in words[1:]):
+            return True
+    return False
+
+
+def scenario(wd, shots):
+    if shutil.which("pdftotext") is None:
+        raise HarnessError("pdftotext (poppler-utils) is needed to read the printed page")
+    goto(wd, "/ledger/accounts", "chart-of-accounts")
+    settle(wd, "return $$('[data-test=accounts-table] tbody tr').length > 5;", "the seeded accounts")
+    names = js(wd, "return $$('[data-test=accounts-table] tbody tr').map(r => r.cells[1].textContent.trim());")
+    names = [n for n in names if n]
+    screenshot(wd, shots, "chart-before-print", "chart-of-accounts")
+
+    wd.set_script_timeout(90000)
+    started = time.monotonic()
+    answer = wd.execute_async(
+        "const [done] = arguments; window.__QUORVANE__.invoke('print_view')"
+        ".then(r => done({ok: r}), e => done({err: String(e)}));", timeout=100)
+    print(f"     print_view answered in {time.monotonic() - started:.1f}s: {answer}")
+    check(answer == {"ok": "viewer"}, f"printing with no portal opens the viewer ({answer})")
+
+    log = os.path.join(recorded["rec"], "opened.txt")
+    opened = wait_until("the viewer to be handed the PDF", lambda: os.path.isfile(log) and open(log).read().split(), 10)
+    check(len(opened) == 1 and opened[0].startswith(recorded["runtime"] + "/") and opened[0].endswith(".pdf"),
+          f"the viewer was handed one PDF in the run's private folder ({opened})")
+    copy = os.path.join(recorded["rec"], "opened-0.pdf")
+    with open(copy, "rb") as f:
+        check(f.read(5) == b"%PDF-", "the file handed to the viewer is a PDF")
+    text = normalised(subprocess.run(["pdftotext", copy, "-"], capture_output=True, check=True,
+                                     timeout=30).stdout.decode("utf-8", "replace"))
+    tokens = text.split()
+    missing = [n for n in names if not printed_in_order(tokens, normalised(n).split())]
+    check(len(names) > 5 and not missing,
+          f"the printed page holds all {len(names)} account names (missing: {missing[:5]})")
+
+    left = glob.glob(os.path.join(recorded["runtime"], "quorvane-preview-*", "quorvane-print", "*"))
+    check(left == [], f"no rendered page is left in the print folder ({left})")
+    check(js(wd, "return !!$('[data-view=\"chart-of-accounts\"]');"), "the chart is still shown after printing")
+
+
+if __name__ == "__main__":
+    sys.exit(main(scenario, __doc__, environment))
