@@ -16,6 +16,9 @@ PACKAGES=(
   python3 curl
   # The Web Connector tests make a self-signed certificate for their local HTTPS stand-in.
   openssl
+  # The dialog and print tests run a private session bus with a stand-in desktop
+  # portal; the print window test reads the printed page with pdftotext.
+  dbus-daemon python3-dbus python3-gi poppler-utils
   # Benchmarks only (bench/ledger_vs_plaintext): the plain-text ledger tool as the reference.
   ledger
 )
