@@ -12,7 +12,7 @@ namespace qv::repo {
 
 namespace {
 
-// A row with its spec still as text; the spec is read after the query.
+// A row with its column mapping still as JSON text; the mapping is read after the query.
 struct ImportProfileStoredRow {
     std::int64_t id = 0;
     std::string name;

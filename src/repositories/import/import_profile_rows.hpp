@@ -24,8 +24,8 @@ Result<std::vector<models::ImportProfile>> load_import_profiles(db::Connection& 
 // The readable profile `id`; NotFound "Import profile {id} not found".
 Result<models::ImportProfile> find_import_profile(db::Connection& conn, std::int64_t id);
 
-// Saves `spec` under `name`, which the caller has trimmed and checked not to
-// be blank: the row of that name in any letter case gets the spec and a new
+// Saves the column mapping `spec` under `name`, which the caller has trimmed and checked not to
+// be blank: the row of that name in any letter case gets the mapping and a new
 // updated_at (its stored name, created_at and last_used_at stay); else a new
 // row. Gives the row's id.
 Result<std::int64_t> store_import_profile_row(db::Connection& conn, std::string_view name,

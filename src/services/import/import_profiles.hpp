@@ -26,8 +26,8 @@ Result<std::int64_t> store_import_profile(db::Database& db, const models::Import
 Status touch_import_profile(db::Database& db, std::int64_t id);
 Status remove_import_profile(db::Database& db, std::int64_t id);
 
-// The columns the spec names that `headers` lacks, as written in the spec and
-// in this order: group_by, kind_column, then every column of the header
+// The columns the profile's mapping names that `headers` lacks, as written in
+// the mapping and in this order: group_by, kind_column, then every column of the header
 // mappings and of the line mappings; names blank after trimming and exact
 // repeats are collected once or not at all. A name is present when a header
 // equals it after both are trimmed (letter case and inner spaces count).
