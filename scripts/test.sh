@@ -73,7 +73,7 @@ WERROR=OFF
 if [ "${CI:-}" = "true" ]; then WERROR=ON; fi
 
 stage configure cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQV_WERROR="$WERROR" -DQV_BUILD_BENCH=OFF
+  -DQV_WERROR="$WERROR" -DQV_BUILD_BENCH=OFF -DQV_DEBUG_INFO=lines
 if [ -d "$BUILD_DIR/src/shell" ]; then
   stage frontend-build cmake --build "$BUILD_DIR" -j "$JOBS" --target qv_frontend
 fi
@@ -92,7 +92,7 @@ if [ "${QV_SKIP_SANITIZE:-0}" != "1" ]; then
   ASAN_DIR=${ASAN_BUILD_DIR:-build-asan}
   stage sanitizer-configure cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON \
         -DQV_BUILD_GUI=OFF -DQV_BUILD_BENCH=OFF -DQV_FUZZ=OFF -DQV_WERROR="$WERROR" \
-        -DQV_TEST_SHARDS="${QV_SANITIZE_SHARDS:-24}"
+        -DQV_TEST_SHARDS="${QV_SANITIZE_SHARDS:-24}" -DQV_DEBUG_INFO=lines
   stage sanitizer-build cmake --build "$ASAN_DIR" -j "$JOBS" --target quorvane_tests
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
     LSAN_OPTIONS=suppressions="$ROOT/tests/lsan.supp" \
