@@ -12,15 +12,22 @@ namespace {
 
 // A late fee counts only as far as its receivable postings dated by ?1 (the
 // fee's entry, or an entry reversing one) carry it; the stored fee is taken
-// out of the total first.
+// out of the total first. The two postings are summed apart so that each
+// finds its rows through an index (source, then reversed entry); CROSS JOIN
+// keeps that order, where the planner would otherwise start from every line
+// on the receivables account once per invoice.
 constexpr std::string_view kAgingReceivableItemsSql =
     "SELECT i.customer_id AS party, i.due_date AS due, "
     "i.total - COALESCE(i.late_fee_amount, 0) "
     "+ COALESCE((SELECT SUM(l.debit_amount - l.credit_amount) FROM journal_entries je "
-    "JOIN journal_entry_lines l ON l.journal_entry_id = je.id JOIN accounts a ON a.id = l.account_id "
-    "WHERE a.system_role = 'accounts_receivable' AND je.entry_date <= ?1 "
-    "AND ((je.source_type = 'late_fee' AND je.source_id = i.id) OR je.reverses_entry_id IN "
-    "(SELECT f.id FROM journal_entries f WHERE f.source_type = 'late_fee' AND f.source_id = i.id))), 0) "
+    "CROSS JOIN journal_entry_lines l ON l.journal_entry_id = je.id CROSS JOIN accounts a ON a.id = l.account_id "
+    "WHERE je.source_type = 'late_fee' AND je.source_id = i.id AND je.entry_date <= ?1 "
+    "AND a.system_role = 'accounts_receivable'), 0) "
+    "+ COALESCE((SELECT SUM(l.debit_amount - l.credit_amount) FROM journal_entries f "
+    "CROSS JOIN journal_entries je ON je.reverses_entry_id = f.id "
+    "CROSS JOIN journal_entry_lines l ON l.journal_entry_id = je.id CROSS JOIN accounts a ON a.id = l.account_id "
+    "WHERE f.source_type = 'late_fee' AND f.source_id = i.id AND je.entry_date <= ?1 "
+    "AND je.source_type IS NOT 'late_fee' AND a.system_role = 'accounts_receivable'), 0) "
     "- COALESCE((SELECT SUM(p.amount) FROM payments p WHERE p.invoice_id = i.id AND p.payment_date <= ?1), 0) "
     "- COALESCE((SELECT SUM(ca.amount) FROM customer_credit_applications ca "
     "WHERE ca.invoice_id = i.id AND ca.applied_date <= ?1), 0) AS open "
@@ -57,9 +64,12 @@ AgingSide payables_aging_side() {
 }
 
 std::string aging_sql(const AgingSide& side) {
-    std::string s = "WITH d AS (SELECT party, due, ROUND(open, 2) AS open FROM (";
+    // The items are worked out once (MATERIALIZED): inlined, each open amount's
+    // subqueries would run again for every use of it.
+    std::string s = "WITH items AS MATERIALIZED (";
     s += side.open_items;
-    s += ") WHERE ABS(ROUND(open, 2)) > 0.005) SELECT d.party, ";
+    s += "), d AS (SELECT party, due, ROUND(open, 2) AS open FROM items WHERE ABS(ROUND(open, 2)) > 0.005) "
+         "SELECT d.party, ";
     s += side.name;
     s += ", SUM(CASE WHEN julianday(?1) - julianday(d.due) <= 0 THEN d.open ELSE 0 END), "
          "SUM(CASE WHEN julianday(?1) - julianday(d.due) > 0 AND julianday(?1) - julianday(d.due) <= 30 "
