@@ -19,7 +19,7 @@ AppError mapped_values_unreadable_number(std::string_view label, std::string_vie
                                 "\" can't be read as a number");
 }
 
-struct AccountTypeKeyword {
+struct MappedAccountTypeKeyword {
     std::string_view keyword;
     std::int64_t type_id;
 };
@@ -27,7 +27,7 @@ struct AccountTypeKeyword {
 // Tried in order; each longer keyword sits before every shorter one it
 // contains, so that its own row decides. "payable" alone stands only when
 // the text has no "long" (a long-term note payable is no trade payable).
-constexpr std::array<AccountTypeKeyword, 30> kAccountTypeKeywords{{
+constexpr std::array<MappedAccountTypeKeyword, 30> kMappedAccountTypeKeywords{{
     {"bank", 1},           {"cash", 1},
     {"receivable", 2},     {"inventory", 3},
     {"fixed asset", 4},    {"property", 4},
@@ -45,7 +45,7 @@ constexpr std::array<AccountTypeKeyword, 30> kAccountTypeKeywords{{
     {"expense", 15},       {"overhead", 15},
 }};
 
-constexpr std::int64_t kOperatingExpensesType = 15;
+constexpr std::int64_t kMappedOperatingExpensesType = 15;
 
 }  // namespace
 
@@ -124,12 +124,12 @@ std::string last_year_end() {
 std::int64_t guess_account_type(std::string_view account_type) {
     const std::string lowered = util::ascii_lower(account_type);
     const bool has_long = lowered.find("long") != std::string::npos;
-    for (const auto& row : kAccountTypeKeywords) {
+    for (const auto& row : kMappedAccountTypeKeywords) {
         if (lowered.find(row.keyword) == std::string::npos) continue;
         if (row.keyword == "payable" && has_long) continue;
         return row.type_id;
     }
-    return kOperatingExpensesType;
+    return kMappedOperatingExpensesType;
 }
 
 std::string mapped_import_reason(const AppError& why) {
