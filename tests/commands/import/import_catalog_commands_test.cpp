@@ -74,7 +74,7 @@ TEST_F(ColumnImportCommands, ExecuteImportWritesTheRowsOrRefusesTheWholeFile) {
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.body,
               "Validation error: Line 3: the Sales price \"ten\" can't be read as a number. Nothing was imported.");
-    auto cups = call("get_products", "{}");
+    auto cups = call("get_products", "{\"filter\":{}}");
     EXPECT_NE(cups.body.find("Mug"), std::string::npos) << cups.body;
     EXPECT_EQ(cups.body.find("Cup"), std::string::npos) << cups.body;
 }

@@ -73,6 +73,13 @@ TEST_F(MappedRecordsTest, LinesAfterABlankLineKeepTheirFileNumbers) {
     EXPECT_EQ(format_app_error(r.error()),
               "Validation error: Line 4: Customer name is required. Nothing was imported.");
     EXPECT_EQ(company.count("customers"), 0);
+    // A row whose only values sit in unmapped columns is no blank row: it
+    // reaches the customer's checks.
+    auto unmapped = import_mapped_rows(company.db(), "customers", "Name,Other\nAcme,x\n,y\n",
+                                       test::mapped_columns({"company_name"}));
+    ASSERT_FALSE(unmapped);
+    EXPECT_EQ(format_app_error(unmapped.error()),
+              "Validation error: Line 3: Customer name is required. Nothing was imported.");
 }
 
 TEST_F(MappedRecordsTest, TheSameNewPartyTwiceIsADuplicateOfItsFirstRow) {
