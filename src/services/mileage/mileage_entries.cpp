@@ -28,12 +28,12 @@ std::string prior_trip_audit_value(const Result<models::MileageEntry>& prior) {
     return prior ? trip_audit_value(*prior) : std::string();
 }
 
-std::unexpected<std::string> trip_refusal(const AppError& e) { return std::unexpected(format_app_error(e)); }
+std::unexpected<std::string> mileage_trip_refusal(const AppError& e) { return std::unexpected(format_app_error(e)); }
 
 // What a trip must satisfy before it is stored: a zero-padded real day
 // (dates are compared as text by every list and by the rate lookup) and
 // existing rows behind every id it names.
-Status check_trip_for_storage(db::Connection& c, const models::MileageEntry& e) {
+Status check_mileage_trip_for_storage(db::Connection& c, const models::MileageEntry& e) {
     if (!dates::parse_civil_date(e.entry_date))
         return fail(AppError::validation("Enter the trip date as YYYY-MM-DD."));
     return db::require_rows(c, {{"vehicles", e.vehicle_id, "Vehicle"},
@@ -42,9 +42,9 @@ Status check_trip_for_storage(db::Connection& c, const models::MileageEntry& e) 
                                 {"accounts", e.expense_account_id, "Account"}});
 }
 
-std::expected<models::MileageEntry, std::string> trip_read_back(db::Database& db, std::int64_t id) {
+std::expected<models::MileageEntry, std::string> mileage_trip_read_back(db::Database& db, std::int64_t id) {
     auto e = load_mileage_entry(db, id);
-    if (!e) return trip_refusal(e.error());
+    if (!e) return mileage_trip_refusal(e.error());
     return std::move(*e);
 }
 
@@ -63,15 +63,15 @@ Result<models::MileageEntry> load_mileage_entry(db::Database& db, std::int64_t i
 
 std::expected<models::MileageEntry, std::string> create_mileage_entry(db::Database& db, const models::MileageEntry& e) {
     auto id = db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
-        if (auto ok = check_trip_for_storage(c, e); !ok) return fail(ok.error());
+        if (auto ok = check_mileage_trip_for_storage(c, e); !ok) return fail(ok.error());
         auto new_id = repo::insert_mileage_entry(c, e);
         if (!new_id) return new_id;
         (void)ledger::write_audit_log(db, kMileageEntriesTable, *new_id, ledger::kAuditInsert, std::nullopt,
                                       trip_audit_value(e));
         return new_id;
     });
-    if (!id) return trip_refusal(id.error());
-    return trip_read_back(db, *id);
+    if (!id) return mileage_trip_refusal(id.error());
+    return mileage_trip_read_back(db, *id);
 }
 
 std::expected<models::MileageEntry, std::string> update_mileage_entry(db::Database& db, const models::MileageEntry& e) {
@@ -79,15 +79,15 @@ std::expected<models::MileageEntry, std::string> update_mileage_entry(db::Databa
     const std::int64_t id = *e.id;
     auto changed = db::with_transaction(db, [&](db::Connection& c) -> Status {
         if (auto open = ensure_trip_not_reimbursed(c, id); !open) return open;
-        if (auto ok = check_trip_for_storage(c, e); !ok) return ok;
+        if (auto ok = check_mileage_trip_for_storage(c, e); !ok) return ok;
         const Result<models::MileageEntry> prior = repo::load_mileage_entry(c, id);
         if (auto up = repo::update_mileage_entry_row(c, e); !up) return up;
         (void)ledger::write_audit_log(db, kMileageEntriesTable, id, ledger::kAuditUpdate,
                                       prior_trip_audit_value(prior), trip_audit_value(e));
         return {};
     });
-    if (!changed) return trip_refusal(changed.error());
-    return trip_read_back(db, id);
+    if (!changed) return mileage_trip_refusal(changed.error());
+    return mileage_trip_read_back(db, id);
 }
 
 std::expected<void, std::string> delete_mileage_entry(db::Database& db, std::int64_t id) {
@@ -99,7 +99,7 @@ std::expected<void, std::string> delete_mileage_entry(db::Database& db, std::int
                                       prior_trip_audit_value(prior), std::nullopt);
         return {};
     });
-    if (!removed) return trip_refusal(removed.error());
+    if (!removed) return mileage_trip_refusal(removed.error());
     return {};
 }
 

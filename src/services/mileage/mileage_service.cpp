@@ -26,12 +26,12 @@ namespace qv::mileage {
 
 namespace {
 
-constexpr std::string_view kReimbursementSource = "mileage_reimbursement";
-constexpr std::string_view kReimbursementAccountNumber = "6900";
-constexpr std::string_view kEntryNumberPrefix = "MI-";
+constexpr std::string_view kMileageReimbursementSource = "mileage_reimbursement";
+constexpr std::string_view kMileageReimbursementAccount = "6900";
+constexpr std::string_view kMileageEntryNumberPrefix = "MI-";
 
 // What the checks outside the transaction established.
-struct ReimbursementPlan {
+struct MileageReimbursementPlan {
     std::vector<std::int64_t> trip_ids;  // ascending, distinct
     std::string date;                    // "%Y-%m-%d"
     std::string memo;
@@ -62,7 +62,7 @@ std::string reimbursed_trip_line_text(const models::MileageEntry& t) {
 
 // "Mileage reimbursement ({n} trips)", with " — {reference}" for a reference
 // that is not blank (trimmed). The word stays "trips" for one trip.
-std::string reimbursement_memo(std::size_t n, const std::optional<std::string>& reference) {
+std::string mileage_reimbursement_memo(std::size_t n, const std::optional<std::string>& reference) {
     std::string memo = "Mileage reimbursement (" + std::to_string(n) + " trips)";
     if (reference) {
         const std::string_view ref = util::trim_blanks(*reference);
@@ -72,7 +72,7 @@ std::string reimbursement_memo(std::size_t n, const std::optional<std::string>& 
 }
 
 // The checks that need no trip: ids, date, bank account, default account.
-Result<ReimbursementPlan> plan_reimbursement(db::Database& db, const models::ReimburseMileageRequest& request) {
+Result<MileageReimbursementPlan> plan_mileage_reimbursement(db::Database& db, const models::ReimburseMileageRequest& request) {
     if (request.entry_ids.empty()) return fail(AppError::validation("Choose the trips to reimburse."));
     const auto day = dates::parse_civil_date(util::trim_blanks(request.date));
     if (!day) return fail(AppError::validation("Enter the date the reimbursement was paid."));
@@ -82,15 +82,15 @@ Result<ReimbursementPlan> plan_reimbursement(db::Database& db, const models::Rei
             return fail(AppError::validation("Choose the bank account the money was paid from."));
         return fail(bank.error());
     }
-    if (auto fallback = ledger::find_default_account_id(db, kReimbursementAccountNumber); !fallback)
+    if (auto fallback = ledger::find_default_account_id(db, kMileageReimbursementAccount); !fallback)
         return fail(fallback.error());
 
-    ReimbursementPlan plan;
+    MileageReimbursementPlan plan;
     plan.trip_ids = request.entry_ids;
     std::sort(plan.trip_ids.begin(), plan.trip_ids.end());
     plan.trip_ids.erase(std::unique(plan.trip_ids.begin(), plan.trip_ids.end()), plan.trip_ids.end());
     plan.date = dates::format_civil_date(*day);
-    plan.memo = reimbursement_memo(plan.trip_ids.size(), request.reference);
+    plan.memo = mileage_reimbursement_memo(plan.trip_ids.size(), request.reference);
     plan.bank_ledger_account_id = *bank;
     return plan;
 }
@@ -112,7 +112,7 @@ Result<models::JournalEntryLine> reimbursed_trip_line(db::Database& db, const mo
         line.account_id = *trip.expense_account_id;
     } else {
         if (!fallback_account) {
-            auto id = ledger::account_id_for_default_number(db, kReimbursementAccountNumber);
+            auto id = ledger::account_id_for_default_number(db, kMileageReimbursementAccount);
             if (!id) return fail(id.error());
             fallback_account = *id;
         }
@@ -134,7 +134,7 @@ Result<bool> mark_trip_reimbursed(db::Connection& c, std::int64_t trip_id, std::
     return *changed == 1;
 }
 
-std::string reimbursement_audit_value(const std::vector<std::int64_t>& ids_as_sent, double total) {
+std::string mileage_reimbursement_audit_value(const std::vector<std::int64_t>& ids_as_sent, double total) {
     json::Value ids = json::Value::array();
     for (std::int64_t id : ids_as_sent) ids.push_back(json::Value(id));
     json::Value v = json::Value::object();
@@ -146,13 +146,13 @@ std::string reimbursement_audit_value(const std::vector<std::int64_t>& ids_as_se
 // Inside the transaction: reads and checks the trips, posts the entry, marks
 // the trips and writes the audit row.
 Result<models::MileageReimbursement> post_mileage_reimbursement(db::Database& db, db::Connection& c,
-                                                                const ReimbursementPlan& plan,
+                                                                const MileageReimbursementPlan& plan,
                                                                 const std::vector<std::int64_t>& ids_as_sent) {
     models::JournalEntry entry;
-    entry.entry_number = ledger::new_entry_number(kEntryNumberPrefix);
+    entry.entry_number = ledger::new_entry_number(kMileageEntryNumberPrefix);
     entry.entry_date = plan.date;
     entry.description = plan.memo;
-    entry.source_type = std::string(kReimbursementSource);
+    entry.source_type = std::string(kMileageReimbursementSource);
     entry.source_id = plan.trip_ids.front();
     entry.is_posted = true;
 
@@ -178,7 +178,7 @@ Result<models::MileageReimbursement> post_mileage_reimbursement(db::Database& db
     credit.line_order = ++order;
     entry.lines.push_back(std::move(credit));
 
-    auto entry_id = ledger::post_journal_entry(db, entry, {.generated_number_prefix = kEntryNumberPrefix});
+    auto entry_id = ledger::post_journal_entry(db, entry, {.generated_number_prefix = kMileageEntryNumberPrefix});
     if (!entry_id) return fail(entry_id.error());
     for (const models::MileageEntry& trip : trips) {
         auto marked = mark_trip_reimbursed(c, *trip.id, *entry_id, plan.date);
@@ -186,7 +186,7 @@ Result<models::MileageReimbursement> post_mileage_reimbursement(db::Database& db
         if (!*marked) return fail(AppError::validation(reimbursed_trip_name(trip) + " has already been reimbursed."));
     }
     (void)ledger::write_audit_log(db, "journal_entries", *entry_id, ledger::kAuditInsert, std::nullopt,
-                                  reimbursement_audit_value(ids_as_sent, total));
+                                  mileage_reimbursement_audit_value(ids_as_sent, total));
     return models::MileageReimbursement{*entry_id, plan.trip_ids.size(), total};
 }
 
@@ -214,7 +214,7 @@ Result<std::uint64_t> restore_reimbursed_trips(db::Database& db, db::Connection&
 
 Result<models::MileageReimbursement> reimburse_mileage_trips(db::Database& db,
                                                              const models::ReimburseMileageRequest& request) {
-    auto plan = plan_reimbursement(db, request);
+    auto plan = plan_mileage_reimbursement(db, request);
     if (!plan) return fail(plan.error());
     return db::with_transaction(db, [&](db::Connection& c) {
         return post_mileage_reimbursement(db, c, *plan, request.entry_ids);
