@@ -45,6 +45,7 @@ void register_receipt_commands(lib::CommandRegistry& registry);
 void register_column_import_commands(lib::CommandRegistry& registry);
 void register_dialog_commands(lib::CommandRegistry& registry);
 void register_print_commands(lib::CommandRegistry& registry);
+void register_mileage_commands(lib::CommandRegistry& registry);
 }  // namespace qv::commands
 
 namespace qv::lib {
@@ -88,6 +89,7 @@ void register_all_commands(CommandRegistry& registry) {
     commands::register_column_import_commands(registry);
     commands::register_dialog_commands(registry);
     commands::register_print_commands(registry);
+    commands::register_mileage_commands(registry);
 }
 
 }  // namespace qv::lib
