@@ -43,7 +43,8 @@ IifRead parse_iif_file(std::string_view text) {
 
         // Cut untrimmed: a line that starts with an empty field keeps its columns.
         std::vector<std::string> fields = iif_reader_split(line);
-        const std::string_view first_trimmed = util::trim_unicode_space(fields.empty() ? "" : fields[0]);
+        const std::string_view first_trimmed =
+            fields.empty() ? std::string_view() : util::trim_unicode_space(fields[0]);
         const std::string type = util::to_upper_utf8(first_trimmed);
 
         if (type.starts_with('!')) {
