@@ -334,6 +334,18 @@ TEST_F(IifImportTest, RunKeepsGoodBlocksAndLeavesNothingOfFailedOnes) {
     EXPECT_EQ(third.imported + third.vendors_created + third.items_created, 0u);
 }
 
+TEST_F(IifImportTest, AFailingListStepIsReportedAndTheBlocksStillImport) {
+    company.exec("CREATE TRIGGER iif_test_no_vendors BEFORE INSERT ON vendors BEGIN SELECT RAISE(ABORT, 'no vendors'); END;");
+    const std::string text = std::string("!CUST\tNAME\n!VEND\tNAME\nCUST\tSolo\nVEND\tNew Vendor\n") + kIifHeaders +
+        iif_block("CHECK\t1/3/2024\tChecking Account\t\t-7", {"CHECK\t\tRent Expense\t\t7"});
+    const auto r = run(text, all_on());
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_TRUE(r.errors[0].starts_with("Lists (line 4): Database error: ")) << r.errors[0];
+    EXPECT_EQ(r.customers_created, 0u);  // rolled back with the vendor that failed
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM customers WHERE company_name = 'Solo'"), "0");
+    EXPECT_EQ(r.imported, 1u);
+}
+
 TEST_F(IifImportTest, ListsOnlyAndNotIif) {
     const auto r = run("!CUST\tNAME\nCUST\tSolo\n", all_on());
     EXPECT_EQ(r.customers_created, 1u);
