@@ -24,6 +24,7 @@ void register_item_commands(lib::CommandRegistry& registry);
 void register_payroll_tax_commands(lib::CommandRegistry& registry);
 void register_report_builder_commands(lib::CommandRegistry& registry);
 void register_statement_commands(lib::CommandRegistry& registry);
+void register_management_report_commands(lib::CommandRegistry& registry);
 void register_purchases_commands(lib::CommandRegistry& registry);
 void register_payroll_commands(lib::CommandRegistry& registry);
 void register_document_commands(lib::CommandRegistry& registry);
@@ -67,6 +68,7 @@ void register_all_commands(CommandRegistry& registry) {
     commands::register_payroll_tax_commands(registry);
     commands::register_report_builder_commands(registry);
     commands::register_statement_commands(registry);
+    commands::register_management_report_commands(registry);
     commands::register_purchases_commands(registry);
     commands::register_payroll_commands(registry);
     commands::register_document_commands(registry);
