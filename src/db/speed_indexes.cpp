@@ -94,6 +94,17 @@ constexpr const char* kSpeedIndexes[] = {
     // this bank account?) runs once per fetched line; the single-column
     // indexes leave it scanning every line of the account or of the id.
     "CREATE INDEX IF NOT EXISTS qv_perf_bank_txn_account_txnid ON bank_transactions(bank_account_id, transaction_id)",
+    // The IIF import matches every customer, vendor and item name of a file
+    // trimmed and ignoring case; on the very expressions it compares, each
+    // name is one index lookup instead of a read of the whole list.
+    "CREATE INDEX IF NOT EXISTS qv_perf_customers_company_key ON customers(LOWER(TRIM(COALESCE(company_name, ''))))",
+    "CREATE INDEX IF NOT EXISTS qv_perf_customers_person_key ON customers(LOWER(TRIM(COALESCE(first_name, '') || ' ' "
+    "|| COALESCE(last_name, ''))))",
+    "CREATE INDEX IF NOT EXISTS qv_perf_vendors_name_key ON vendors(LOWER(TRIM(company_name)))",
+    "CREATE INDEX IF NOT EXISTS qv_perf_products_name_key ON products(LOWER(TRIM(name)))",
+    "CREATE INDEX IF NOT EXISTS qv_perf_products_sku_key ON products(LOWER(TRIM(COALESCE(sku, ''))))",
+    "CREATE INDEX IF NOT EXISTS qv_perf_services_code_key ON services(LOWER(TRIM(COALESCE(code, ''))))",
+    "CREATE INDEX IF NOT EXISTS qv_perf_services_name_key ON services(LOWER(TRIM(name)))",
 };
 
 }  // namespace

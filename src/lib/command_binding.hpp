@@ -27,6 +27,7 @@
 //   net::SessionKey&, auth::AppSession&, net::HostState&, net::ClientState&,
 //   const lib::ActiveCompanyDir&, const lib::DataRoot&. The arguments are not
 //   looked at: a JSON key named like the state ("db") is ignored.
+//   lib::ArgsText                    the arguments' JSON text as it arrived.
 // Keys are lower camel case: a key with an underscore does not compile.
 // Argument rejections are the JSON layer's texts (json/command_args.hpp):
 //   "invalid args `{key}` for command `{name}`: command {name} missing required key {key}"
@@ -100,6 +101,13 @@ struct Arg {
 // T is std::string, or std::optional<std::string> (absent or null passes).
 template <ArgKey K, class T = std::string>
 struct DateArg : Arg<K, T> {};
+
+// The arguments as the JSON text that arrived, for a body that reads them more
+// strictly than its typed parameters do (refusing a key given twice, which a
+// parsed value cannot show).
+struct ArgsText {
+    std::string_view text;
+};
 
 // The label of a key in messages: "asOfDate" -> "As of date".
 inline std::string label_of_key(std::string_view key) {
@@ -229,6 +237,17 @@ struct Param<AppState&> {
         return std::nullopt;
     }
     static AppState& pass(std::optional<Stored>& s) { return **s; }
+};
+
+template <>
+struct Param<ArgsText> {
+    using Stored = ArgsText;
+    static std::optional<std::string> fetch(const CommandCall& call, const json::CommandArgs&,
+                                            std::optional<Stored>& out) {
+        out.emplace(ArgsText{call.args_json});
+        return std::nullopt;
+    }
+    static ArgsText pass(std::optional<Stored>& s) { return *s; }
 };
 
 // The parameter list of a callable.

@@ -43,6 +43,7 @@ void register_import_commands(lib::CommandRegistry& registry);
 void register_email_commands(lib::CommandRegistry& registry);
 void register_receipt_commands(lib::CommandRegistry& registry);
 void register_column_import_commands(lib::CommandRegistry& registry);
+void register_iif_import_commands(lib::CommandRegistry& registry);
 void register_dialog_commands(lib::CommandRegistry& registry);
 void register_print_commands(lib::CommandRegistry& registry);
 void register_mileage_commands(lib::CommandRegistry& registry);
@@ -87,6 +88,7 @@ void register_all_commands(CommandRegistry& registry) {
     commands::register_email_commands(registry);
     commands::register_receipt_commands(registry);
     commands::register_column_import_commands(registry);
+    commands::register_iif_import_commands(registry);
     commands::register_dialog_commands(registry);
     commands::register_print_commands(registry);
     commands::register_mileage_commands(registry);

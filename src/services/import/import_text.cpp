@@ -1,6 +1,7 @@
 #include "services/import/import_text.hpp"
 
 #include <charconv>
+#include <cmath>
 
 #include "services/import/grouped_fields.hpp"
 #include "util/unicode_lower.hpp"
@@ -23,8 +24,19 @@ std::optional<std::string> iif_row_field_numbered(const IifRow& row, std::string
 }
 
 std::optional<double> parse_iif_amount(const std::optional<std::string>& text) {
-    if (!text || util::trim_unicode_space(*text).empty()) return std::nullopt;
-    return read_import_number(*text);
+    if (!text) return std::nullopt;
+    const std::string_view t = util::trim_unicode_space(*text);
+    if (t.empty()) return std::nullopt;
+    // A letter means the text is not an amount at all ("1e5", "12abc"):
+    // dropping it would read a different number than the one written.
+    for (const char c : t)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return std::nullopt;
+    const bool in_parentheses = t.size() >= 2 && t.front() == '(' && t.back() == ')';
+    const std::string_view inner = in_parentheses ? util::trim_unicode_space(t.substr(1, t.size() - 2)) : t;
+    if (inner.empty()) return std::nullopt;
+    auto value = read_import_number(inner);
+    if (!value) return std::nullopt;
+    return in_parentheses ? -std::fabs(*value) : *value;
 }
 
 std::optional<std::string> unquote_iif_field(std::optional<std::string_view>& rest) {

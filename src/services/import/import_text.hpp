@@ -28,10 +28,11 @@ std::optional<std::string> iif_row_field(const IifRow& row, std::string_view hea
 // The same for the column "{base}{number}" (ADDR1, ADDR2, ...).
 std::optional<std::string> iif_row_field_numbered(const IifRow& row, std::string_view base, unsigned number);
 
-// An amount: "($1,234.50)" → -1234.5, "$ 12.00" → 12, "(-5)" → 5, "1e5" →
-// 15 (only digits, '-' and '.' are kept; parentheses negate). None without a
-// text, or when the kept characters are no decimal number ("", "abc", "-",
-// "1.2.3").
+// An amount: "($1,234.50)" → -1234.5, "$ 12.00" → 12, "(-5)" → -5 (a
+// parenthesised amount is minus its absolute value; of the rest only digits,
+// '-' and '.' are kept). None without a text, when the trimmed text holds an
+// ASCII letter ("1e5", "12abc") or when the kept characters are no decimal
+// number ("", "-", "--1", "1.2.3").
 std::optional<double> parse_iif_amount(const std::optional<std::string>& text);
 
 // The next tab-separated field of `rest` (which then starts after it),

@@ -25,7 +25,8 @@ TEST(ImportText, HeadersAndIifFields) {
     EXPECT_EQ(iif_row_field_numbered(row, "ADDR", 2), "Suite 4");
 
     const std::vector<std::pair<std::optional<std::string>, std::optional<double>>> amounts = {
-        {"($1,234.50)", -1234.5}, {"$ 12.00", 12}, {"(-5)", 5}, {"1e5", 15}, {".5", 0.5},
+        {"($1,234.50)", -1234.5}, {"$ 12.00", 12}, {"(-5)", -5}, {"1e5", std::nullopt}, {".5", 0.5},
+        {"12abc", std::nullopt},  {"--1", std::nullopt}, {" 12.00 ", 12}, {"$1,234.50", 1234.5},
         {"", std::nullopt},        {"abc", std::nullopt}, {"-", std::nullopt}, {"1.2.3", std::nullopt},
         {std::nullopt, std::nullopt},
     };

@@ -1,0 +1,78 @@
+#include "repositories/import/iif_lookup_rows.hpp"
+
+#include <string>
+
+#include "db/connection.hpp"
+
+namespace qv::repo {
+
+namespace {
+
+Result<std::optional<std::int64_t>> iif_lookup_first_id(db::Connection& conn, std::string_view sql,
+                                                        std::string_view value) {
+    auto r = conn.query_optional(sql, [](db::Stmt& st) { return st.get_int64(0); }, value);
+    if (!r) return fail(AppError::from_sqlite(r.error()));
+    return *r;
+}
+
+}  // namespace
+
+Result<std::optional<std::int64_t>> find_iif_customer(db::Connection& conn, std::string_view name) {
+    return iif_lookup_first_id(conn,
+                               "SELECT id FROM customers "
+                               "WHERE LOWER(TRIM(COALESCE(company_name, ''))) = LOWER(?1) "
+                               "OR LOWER(TRIM(COALESCE(first_name, '') || ' ' || COALESCE(last_name, ''))) = LOWER(?1) "
+                               "ORDER BY id LIMIT 1",
+                               name);
+}
+
+Result<std::optional<std::int64_t>> find_iif_vendor(db::Connection& conn, std::string_view name) {
+    return iif_lookup_first_id(
+        conn, "SELECT id FROM vendors WHERE LOWER(TRIM(company_name)) = LOWER(?1) ORDER BY id LIMIT 1", name);
+}
+
+std::optional<std::int64_t> find_iif_product(db::Connection& conn, std::string_view name) {
+    auto r = iif_lookup_first_id(conn,
+                                 "SELECT id FROM products WHERE LOWER(TRIM(name)) = LOWER(?1) "
+                                 "OR LOWER(TRIM(COALESCE(sku, ''))) = LOWER(?1) ORDER BY id LIMIT 1",
+                                 name);
+    return r ? *r : std::nullopt;
+}
+
+Result<std::optional<std::int64_t>> find_iif_service(db::Connection& conn, std::string_view name) {
+    return iif_lookup_first_id(conn,
+                               "SELECT id FROM services WHERE LOWER(TRIM(COALESCE(code, ''))) = LOWER(?1) "
+                               "OR LOWER(TRIM(name)) = LOWER(?1) ORDER BY id LIMIT 1",
+                               name);
+}
+
+std::optional<std::int64_t> find_iif_class(db::Connection& conn, std::string_view name) {
+    auto r = iif_lookup_first_id(
+        conn, "SELECT id FROM classes WHERE LOWER(TRIM(name)) = LOWER(?1) ORDER BY id LIMIT 1", name);
+    return r ? *r : std::nullopt;
+}
+
+Result<bool> iif_external_ref_taken(db::Connection& conn, std::string_view table, std::string_view key) {
+    const std::string sql = "SELECT COUNT(*) FROM " + std::string(table) + " WHERE external_ref = ?1";
+    auto r = conn.query_row(sql, [](db::Stmt& st) { return st.get_int64(0) > 0; }, key);
+    if (!r) return fail(AppError::from_sqlite(r.error()));
+    return *r;
+}
+
+Status iif_stamp_external_ref(db::Connection& conn, std::string_view table, std::int64_t id, std::string_view key) {
+    const std::string sql = "UPDATE " + std::string(table) + " SET external_ref = ?1 WHERE id = ?2";
+    auto r = conn.execute(sql, key, id);
+    if (!r) return fail(AppError::from_sqlite(r.error()));
+    return {};
+}
+
+Result<bool> iif_number_taken(db::Connection& conn, std::string_view table, std::string_view column,
+                              std::string_view value) {
+    const std::string sql =
+        "SELECT COUNT(*) FROM " + std::string(table) + " WHERE " + std::string(column) + " = ?1";
+    auto r = conn.query_row(sql, [](db::Stmt& st) { return st.get_int64(0) > 0; }, value);
+    if (!r) return fail(AppError::from_sqlite(r.error()));
+    return *r;
+}
+
+}  // namespace qv::repo

@@ -1,0 +1,360 @@
+// The IIF import against a company file: account matching, the lists, the
+// records each kind makes, and the preview and run frames (a block whole or
+// not at all, nothing twice).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "services/import/iif_context.hpp"
+#include "services/import/iif_import.hpp"
+#include "services/import/iif_lists.hpp"
+#include "support/company_db.hpp"
+
+namespace qv::imports {
+namespace {
+
+class IifImportTest : public ::testing::Test {
+protected:
+    test::CompanyDb company;
+
+    std::string scalar(const std::string& sql) {
+        auto g = db::lock_connection(company.db());
+        auto r = g->query_row(sql, [](db::Stmt& st) { return st.is_null(0) ? std::string("NULL") : st.get_text(0); });
+        EXPECT_TRUE(r) << sql;
+        return r ? *r : "";
+    }
+    models::IifImportResult run(const std::string& text, const models::IifImportOptions& o) {
+        auto r = import_iif_text(company.db(), text, o);
+        EXPECT_TRUE(r) << (r ? "" : format_app_error(r.error()));
+        return r ? *r : models::IifImportResult{};
+    }
+    models::IifImportPreview preview(const std::string& text, const models::IifImportOptions& o) {
+        auto r = preview_iif_text(company.db(), text, o);
+        EXPECT_TRUE(r) << (r ? "" : format_app_error(r.error()));
+        return r ? *r : models::IifImportPreview{};
+    }
+    static models::IifImportOptions all_on() { return {{}, true, true, true, true}; }
+};
+
+constexpr const char* kIifHeaders =
+    "!TRNS\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tDOCNUM\tMEMO\tDUEDATE\n"
+    "!SPL\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tMEMO\tQNTY\tPRICE\tINVITEM\tTAXABLE\tEXTRA\tCLASS\n";
+
+std::string iif_block(const std::string& trns, const std::vector<std::string>& spl) {
+    std::string out = "TRNS\t" + trns + "\n";
+    for (const auto& s : spl) out += "SPL\t" + s + "\n";
+    return out + "ENDTRNS\n";
+}
+
+TEST_F(IifImportTest, AccountsMatchByMapNumberRoleAndNameOrAreCreated) {
+    company.exec("UPDATE accounts SET name = 'Cash Clearing' WHERE system_role = 'undeposited_funds';"
+                 "INSERT INTO accounts (account_number, name, account_type_id) VALUES ('6010', 'Old', 15);");
+    const std::string text =
+        "!ACCNT\tNAME\tACCNTTYPE\tACCNUM\tDESC\n"
+        "ACCNT\tUtilities:Water\tEXP\t\tCity water\n"
+        "ACCNT\tPhone\tEXP\t6455\n"
+        "ACCNT\tA/R Trade\tAR\n"
+        "ACCNT\tRent\tEXP\t6200\n"
+        "ACCNT\tMapped\tEXP\t6300\n";
+    auto read = parse_iif_file(text);
+    ASSERT_FALSE(read.refusal);
+    models::IifImportOptions options;
+    options.account_map = {{" mapped ", 1}, {"Ghost", 999999}};
+    auto ctx = new_iif_import_context(company.db(), options, read.file, false);
+    ASSERT_TRUE(ctx);
+    const auto id_of = [&](const char* number) { return std::stoll(scalar(std::string("SELECT id FROM accounts WHERE account_number = '") + number + "'")); };
+
+    struct Case {
+        const char* name;
+        IifResolvedAs as;
+        std::optional<std::int64_t> id;
+        std::optional<std::string> by;
+    };
+    // Creation off first: a name the chart lacks stays unresolved but creatable.
+    auto water_off = resolve_iif_account(*ctx, "Utilities:Water");
+    ASSERT_TRUE(water_off);
+    EXPECT_EQ(water_off->as, IifResolvedAs::Unresolved);
+    EXPECT_TRUE(ctx->account_uses.at("UTILITIES:WATER").can_create);
+    const std::vector<Case> cases = {
+        {"A/R Trade", IifResolvedAs::Resolved, id_of("1100"), "role"},
+        {"Rent", IifResolvedAs::Resolved, id_of("6200"), "number"},
+        {"MAPPED", IifResolvedAs::Resolved, 1, "map"},
+        {"Ghost", IifResolvedAs::Unresolved, std::nullopt, std::nullopt},  // map id naming no account: passed over
+        {"Bank:Undeposited Funds", IifResolvedAs::Resolved, std::stoll(scalar("SELECT id FROM accounts WHERE system_role = 'undeposited_funds'")), "role"},
+        {"sales revenue", IifResolvedAs::Resolved, id_of("4000"), "name"},
+        {"Income:Sales Revenue", IifResolvedAs::Resolved, id_of("4000"), "name"},
+    };
+    for (const auto& c : cases) {
+        auto r = resolve_iif_account(*ctx, c.name);
+        ASSERT_TRUE(r) << c.name;
+        EXPECT_EQ(r->as, c.as) << c.name;
+        EXPECT_EQ(r->id, c.id) << c.name;
+        EXPECT_EQ(ctx->account_uses.at(iif_name_key(c.name)).matched_by, c.by) << c.name;
+    }
+    // One name in two cases: one resolution, two uses.
+    ASSERT_TRUE(resolve_iif_account(*ctx, "rent"));
+    EXPECT_EQ(ctx->account_uses.at("RENT").uses, 2u);
+    EXPECT_EQ(ctx->account_uses.at("RENT").account_label, "6200 - Rent Expense");
+
+    ctx->options.create_missing_accounts = true;
+    ASSERT_TRUE(reset_iif_import_context(*ctx));
+    auto water = resolve_iif_account(*ctx, "Utilities:Water");
+    auto phone = resolve_iif_account(*ctx, "Phone");
+    ASSERT_TRUE(water && phone && water->id && phone->id);
+    EXPECT_EQ(scalar("SELECT account_number || '|' || name || '|' || account_type_id || '|' || description FROM accounts WHERE id = " + std::to_string(*water->id)),
+              "6020|Water|15|City water");  // 6010 is taken
+    EXPECT_EQ(scalar("SELECT account_number FROM accounts WHERE id = " + std::to_string(*phone->id)), "6455");
+    EXPECT_EQ(ctx->created.accounts, 2u);
+}
+
+TEST_F(IifImportTest, ListsCreateCustomersVendorsAndItems) {
+    company.exec("INSERT INTO customers (company_name) VALUES ('Acme');"
+                 "INSERT INTO services (code, name, default_price) VALUES ('INSTALL', 'Installation', 50);");
+    const std::string text =
+        "!CUST\tNAME\tEMAIL\tBADDR1\tBADDR2\tTAXABLE\n"
+        "CUST\tAcme:Job 12\n"
+        "CUST\tZed Co\tz@x.test\t400 Oak Ave\tSpringfield, Illinois 62701\tN\n"
+        "!VEND\tNAME\tADDR1\tADDR2\tADDR3\t1099\n"
+        "VEND\tSupply Co\tsupply co\t12 Main St\tSpringfield, il 62701 USA\tY\n"
+        "!INVITEM\tNAME\tINVITEMTYPE\tDESC\tPRICE\tACCNT\n"
+        "INVITEM\tConsult\tSERV\tConsulting\t95\tSales Revenue\n"
+        "INVITEM\tinstall\tSERV\n"
+        "INVITEM\tTax\tSTAX\n"
+        "INVITEM\tWidget\tPART\t\t$4.50\n";
+    // Creation off: nothing written, the names listed as new.
+    const auto p = preview(text, {});
+    EXPECT_EQ(p.customers.existing, 1u);
+    EXPECT_EQ(p.customers.new_names, (std::vector<std::string>{"Zed Co"}));
+    EXPECT_EQ(p.vendors.new_names, (std::vector<std::string>{"Supply Co"}));
+    EXPECT_EQ(p.items.existing, 1u);
+    EXPECT_EQ(p.items.new_names, (std::vector<std::string>{"Consult", "Widget"}));
+
+    const auto r = run(text, all_on());
+    EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+    EXPECT_EQ(r.customers_created, 1u);
+    EXPECT_EQ(r.vendors_created, 1u);
+    EXPECT_EQ(r.items_created, 2u);
+    EXPECT_EQ(scalar("SELECT billing_address_line1 || '|' || billing_address_line2 || '|' || COALESCE(billing_city, '-') || '|' || tax_exempt || '|' || email FROM customers WHERE company_name = 'Zed Co'"),
+              "400 Oak Ave|Springfield, Illinois 62701|-|1|z@x.test");
+    EXPECT_EQ(scalar("SELECT address_line1 || '|' || COALESCE(address_line2, '-') || '|' || city || '|' || state || '|' || postal_code || '|' || is_1099_eligible FROM vendors WHERE company_name = 'Supply Co'"),
+              "12 Main St|-|Springfield|IL|62701|1");
+    EXPECT_EQ(scalar("SELECT code || '|' || name || '|' || default_price || '|' || income_account_id FROM services WHERE code = 'Consult'"),
+              "Consult|Consulting|95.0|" + scalar("SELECT id FROM accounts WHERE account_number = '4000'"));
+    EXPECT_EQ(scalar("SELECT sku || '|' || name || '|' || unit_price || '|' || track_inventory FROM products"), "Widget|Widget|4.5|0");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM products WHERE sku = 'Tax'"), "0");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM customers"), "2");  // Acme:Job 12 is Acme
+}
+
+TEST_F(IifImportTest, InvoiceSpreadsItsSalesTaxOverTheTaxedLines) {
+    company.exec("INSERT INTO customers (company_name, payment_terms) VALUES ('Acme', 10);"
+                 "INSERT INTO tax_rates (name, rate, is_active) VALUES ('State', 8, 1);");
+    const std::string text = std::string(kIifHeaders) +
+        iif_block("INVOICE\t3/1/2024\tAccounts Receivable\tAcme\t162\t1001\tSpring",
+                  {"INVOICE\t3/1/2024\tSales Revenue\t\t-100\tParts\t\t\t\tY\t\t",
+                   "INVOICE\t3/1/2024\tSales Revenue\t\t-50\t\t\t\t\tY\t\t",
+                   "INVOICE\t3/1/2024\tSales Tax Payable\t\t-12\t\t\t8%\t\t\tAUTOSTAX"});
+    const auto r = run(text, {});
+    ASSERT_EQ(r.imported, 1u) << (r.errors.empty() ? "" : r.errors.front());
+    EXPECT_TRUE(r.warnings.empty()) << r.warnings.front();
+    EXPECT_EQ(r.created[0].label, "Invoice 1001");
+    const std::string id = std::to_string(r.created[0].id);
+    EXPECT_EQ(scalar("SELECT total || '|' || tax_amount || '|' || due_date || '|' || external_ref FROM invoices WHERE id = " + id),
+              "162.0|12.0|2024-03-11|iif:INVOICE:1001");
+    EXPECT_EQ(scalar("SELECT group_concat(tax_amount || ':' || (tax_rate_id IS NOT NULL) || ':' || description, ',') FROM (SELECT * FROM invoice_line_items WHERE invoice_id = " + id + " ORDER BY line_order)"),
+              "8.0:1:Parts,4.0:1:Sales Revenue");
+
+    // A second 8 % rate: no rate is certain, the invoice comes in untaxed and the totals differ.
+    company.exec("INSERT INTO tax_rates (name, rate, is_active) VALUES ('County', 8, 1);");
+    std::string again = text;
+    again.replace(again.find("1001"), 4, "1002");
+    const auto r2 = run(again, {});
+    ASSERT_EQ(r2.imported, 1u);
+    EXPECT_EQ(r2.warnings, (std::vector<std::string>{"Invoice 1002: totals 150.00 here against 162.00 in the file."}));
+}
+
+TEST_F(IifImportTest, BlockProblemsInPreviewAndRun) {
+    company.exec("INSERT INTO customers (company_name) VALUES ('Acme');"
+                 "INSERT INTO vendors (vendor_number, company_name) VALUES ('V-1', 'Supply Co');"
+                 "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date) VALUES ('900', 1, '2024-01-01', '2024-01-31');"
+                 "INSERT INTO classes (name) VALUES ('East');");
+    struct Case {
+        std::string block;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {iif_block("INVOICE\t2024/12/31\tAccounts Receivable\tAcme\t10", {"INVOICE\t\tSales Revenue\t\t-10"}),
+         "Its date \"2024/12/31\" can't be read."},
+        {iif_block("INVOICE\t1/2/2024\tAccounts Receivable\tAcme\t1e5", {"INVOICE\t\tSales Revenue\t\t-10"}),
+         "Line 3: its amount \"1e5\" can't be read."},
+        {iif_block("INVOICE\t1/2/2024\tAccounts Receivable\tAcme\t10", {"INVOICE\t\tSales Revenue\t\t-10\t\t2x"}),
+         "Line 4: its quantity \"2x\" can't be read."},
+        {iif_block("INVOICE\t1/2/2024\tAccounts Receivable\tAcme\t10.006", {"INVOICE\t\tSales Revenue\t\t-10"}),
+         "Its lines don't balance (off by 0.01)."},
+        {iif_block("INVOICE\t1/2/2024\tAccounts Receivable\t\t10", {"INVOICE\t\tSales Revenue\t\t-10"}),
+         "It names no customer."},
+        {iif_block("INVOICE\t1/2/2024\tAccounts Receivable\tNobody:Job\t10", {"INVOICE\t\tSales Revenue\t\t-10"}),
+         "Customer \"Nobody\" isn't here — tick Create customers, or add them first."},
+        {iif_block("BILL\t1/2/2024\tAccounts Payable\tNew Vendor\t-10", {"BILL\t\tRent Expense\t\t10"}),
+         "Vendor \"New Vendor\" isn't here — tick Create vendors, or add them first."},
+        {iif_block("INVOICE\t1/2/2024\tAccounts Receivable\tAcme\t10", {"INVOICE\t\tNo Such\t\t-10"}),
+         "Account \"No Such\" isn't matched to one here — choose it under Accounts."},
+        {iif_block("INVOICE\t1/2/2024\tAccounts Receivable\tAcme\t1", {"INVOICE\t\tSales Revenue\t\t-1\t\t\t\t\t\tAUTOSTAX"}),
+         "It has no lines."},
+        {iif_block("INVOICE\t1/2/2024\tAccounts Receivable\tAcme\t1", {"INVOICE\t\tSales Revenue\t\t0", "INVOICE\t\tSales Tax Payable\t\t-1"}),
+         "It charges sales tax on nothing."},
+        {iif_block("INVOICE\t1/2/2024\tAccounts Receivable\tAcme\t10\t900", {"INVOICE\t\tSales Revenue\t\t-10"}),
+         "Invoice number 900 is already used here."},
+        {iif_block("CREDIT MEMO\t1/2/2024\tAccounts Receivable\tAcme\t0", {"CREDIT MEMO\t\tSales Revenue\t\t0"}),
+         "A credit memo for nothing."},
+        {iif_block("CREDIT MEMO\t1/2/2024\tAccounts Receivable\tAcme\t-108", {"CREDIT MEMO\t\tSales Revenue\t\t100", "CREDIT MEMO\t\tSales Tax Payable\t\t8"}),
+         "Its 8.00 of sales tax can't be credited apart from the rest here. Enter this credit memo by hand."},
+        {iif_block("GENERAL JOURNAL\t1/2/2024\tAccounts Receivable\t\t10", {"GENERAL JOURNAL\t\tSales Revenue\t\t-10"}),
+         "It posts to Accounts Receivable, which only invoices, bills and their payments may move here. Enter it as one of those."},
+        {iif_block("CHECK\t1/2/2024\t\t\t10", {"CHECK\t\tRent Expense\t\t-10"}), "A line names no account."},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string(kIifHeaders) + c.block;
+        const auto p = preview(text, {});
+        ASSERT_EQ(p.transactions.size(), 1u);
+        EXPECT_EQ(p.transactions[0].status, "problem") << c.problem;
+        EXPECT_EQ(p.transactions[0].message, c.problem);
+        const auto r = run(text, {});
+        ASSERT_EQ(r.errors.size(), 1u) << c.problem;
+        EXPECT_TRUE(r.errors[0].ends_with("(line 3): " + c.problem)) << r.errors[0];
+        EXPECT_EQ(r.imported, 0u);
+    }
+    // A purchase order's number clash shows in the run only; orders are never balance-checked.
+    company.exec("INSERT INTO purchase_orders (po_number, vendor_id, order_date) VALUES ('PO-9', 1, '2024-01-01');");
+    const std::string po = std::string(kIifHeaders) +
+        iif_block("PURCHORDER\t1/2/2024\tAccounts Payable\tSupply Co\t-999\tPO-9", {"PURCHORDER\t\tRent Expense\t\t10"});
+    EXPECT_EQ(preview(po, {}).transactions[0].status, "ready");
+    EXPECT_EQ(run(po, {}).errors, (std::vector<std::string>{"PURCHORDER PO-9 (line 3): Purchase order number PO-9 is already used here."}));
+}
+
+TEST_F(IifImportTest, BillsCreditsOrdersAndJournalEntries) {
+    company.exec("INSERT INTO customers (company_name) VALUES ('Acme');"
+                 "INSERT INTO vendors (vendor_number, company_name, payment_terms) VALUES ('V-1', 'Supply Co', 15), ('V-2', 'Plain Co', NULL);"
+                 "INSERT INTO classes (name) VALUES ('East');");
+    const std::string text = std::string(kIifHeaders) +
+        iif_block("BILL\t3/1/2024\tAccounts Payable\tSupply Co\t-31\t7731\tStock", {"BILL\t\tRent Expense\t\t31\t\t3\t10"}) +
+        iif_block("BILL\t3/1/2024\tAccounts Payable\tPlain Co\t-5", {"BILL\t\tSales Tax Payable\t\t5\t\t\t\t\t\tAUTOSTAX"}) +
+        iif_block("BILL\t3/1/2024\tAccounts Payable\tSupply Co\t20", {"BILL\t\tOffice Supplies\t\t-20\t\t-4"}) +
+        iif_block("CREDIT MEMO\t3/1/2024\tAccounts Receivable\tAcme\t-40\tCM-77", {"CREDIT MEMO\t\tService Revenue\t\t40"}) +
+        iif_block("SALES ORDER\t3/1/2024\tAccounts Receivable\tAcme\t1\tSO-5", {"SALES ORDER\t\tSales Revenue\t\t-30\tBoxes\t-3"}) +
+        iif_block("PURCHORDER\t3/1/2024\tAccounts Payable\tSupply Co\t0\t\t\t4/1/2024", {"PURCHORDER\t\t\t\t12"}) +
+        iif_block("CHECK\t3/2/2024\tChecking Account\tAcme\t-500\t1042", {"CHECK\t\tOffice Supplies\t\t0", "CHECK\t\tRent Expense\t\t500\t\t\t\t\t\t\tRegion:East"});
+    const auto r = run(text, {});
+    ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+    ASSERT_EQ(r.imported, 7u);
+    std::vector<std::string> labels;
+    for (const auto& c : r.created) labels.push_back(c.becomes + ": " + c.label);
+    const std::string bill1 = scalar("SELECT bill_number FROM bills WHERE reference_number = '7731'");
+    EXPECT_EQ(labels[0], "bill: Bill " + bill1 + " (their 7731)");
+    EXPECT_TRUE(labels[1].starts_with("bill: Bill BILL-")) << labels[1];
+    EXPECT_TRUE(labels[2].starts_with("vendor_credit: Vendor credit VC-")) << labels[2];
+    EXPECT_EQ(labels[3], "customer_credit: Customer credit CM-77");
+    EXPECT_EQ(labels[4], "sales_order: Sales order SO-5");
+    EXPECT_TRUE(labels[5].starts_with("purchase_order: Purchase order PO-")) << labels[5];
+    EXPECT_EQ(labels[6], "journal_entry: Check 1042 — Acme");
+
+    // Terms of 15 days, else 30; AMOUNT 31 at QNTY 3 and PRICE 10 keeps 31 / 3.
+    EXPECT_EQ(scalar("SELECT due_date FROM bills WHERE reference_number = '7731'"), "2024-03-16");
+    EXPECT_EQ(scalar("SELECT due_date FROM bills WHERE vendor_id = 2"), "2024-03-31");
+    EXPECT_EQ(scalar("SELECT quantity || '|' || round(unit_price * 3, 6) || '|' || line_total FROM bill_line_items WHERE bill_id = (SELECT id FROM bills WHERE reference_number = '7731')"),
+              "3.0|31.0|31.0");
+    EXPECT_EQ(scalar("SELECT amount FROM vendor_credits"), "20.0");
+    EXPECT_EQ(scalar("SELECT amount FROM customer_credits WHERE credit_number = 'CM-77'"), "40.0");
+    EXPECT_EQ(scalar("SELECT quantity || '|' || unit_price FROM sales_order_line_items"), "3.0|10.0");
+    EXPECT_EQ(scalar("SELECT expected_date || '|' || total FROM purchase_orders"), "2024-04-01|12.0");
+    const std::string je = std::to_string(r.created[6].id);
+    EXPECT_EQ(scalar("SELECT (entry_number LIKE 'JE-%') || '|' || description || '|' || source_type FROM journal_entries WHERE id = " + je),
+              "1|Check 1042 — Acme (from IIF)|iif_import");
+    EXPECT_EQ(scalar("SELECT group_concat(line_order || ':' || debit_amount || ':' || credit_amount || ':' || COALESCE(class_id, '-'), ',') FROM (SELECT * FROM journal_entry_lines WHERE journal_entry_id = " + je + " ORDER BY line_order)"),
+              "1:0.0:500.0:-,3:500.0:0.0:1");
+
+    // The same file again adds nothing.
+    const auto again = run(text, {});
+    EXPECT_EQ(again.imported, 0u);
+    EXPECT_EQ(again.already_imported, 7u);
+    EXPECT_TRUE(again.errors.empty());
+}
+
+TEST_F(IifImportTest, RunKeepsGoodBlocksAndLeavesNothingOfFailedOnes) {
+    const std::string text = std::string("!ACCNT\tNAME\tACCNTTYPE\n") + "ACCNT\tConsulting Income\tINC\n" + kIifHeaders +
+        iif_block("INVOICE\t1/2/2024\tAccounts Receivable\tAcme\t10\t1", {"INVOICE\t\tConsulting Income\t\t-10\t\t\t\tGizmo"}) +
+        iif_block("INVOICE\t1/2/2024\tAccounts Receivable\tNew Co\t10.006\t2", {"INVOICE\t\tNew Income\t\t-10"}) +
+        iif_block("BILL\t1/1/2024\tAccounts Payable\tFresh Vendor\t-10", {"BILL\t\tRent Expense\t\t10\t\t\t\tBolt"}) +
+        iif_block("CHECK\t1/1/2024\tChecking Account\t\t-7", {"CHECK\t\tRent Expense\t\t7"}) +
+        iif_block("CHECK\t1/1/2024\tChecking Account\t\t-7", {"CHECK\t\tRent Expense\t\t7"}) +
+        iif_block("PAYMENT\t1/3/2024\tChecking Account\tAcme\t7", {"PAYMENT\t\tAccounts Receivable\t\t-7"});
+    company.exec("INSERT INTO customers (company_name) VALUES ('Acme');"
+                 "UPDATE company_settings SET period_closed_through = '2024-01-01' WHERE id = 1;");
+    // The preview with every create option on writes nothing.
+    const std::string before = scalar("SELECT total_changes()");
+    const auto p = preview(text, all_on());
+    EXPECT_EQ(scalar("SELECT total_changes()"), before);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM accounts WHERE name = 'Consulting Income'"), "0");
+    ASSERT_EQ(p.transactions.size(), 6u);
+    std::vector<std::string> statuses;
+    for (const auto& t : p.transactions) statuses.push_back(t.status);
+    EXPECT_EQ(statuses, (std::vector<std::string>{"ready", "problem", "ready", "ready", "ready", "skipped"}));
+    std::vector<std::string> accounts;
+    for (const auto& a : p.accounts)
+        accounts.push_back(a.name + ":" + a.matched_by.value_or("-") + ":" + std::to_string(a.uses));
+    EXPECT_EQ(accounts, (std::vector<std::string>{"Checking Account:name:2", "Consulting Income:create:1",
+                                                  "Rent Expense:name:3"}));
+
+    // The bill's vendor and item are made, then its posting is refused: neither stays.
+    const auto r = run(text, all_on());
+    EXPECT_EQ(r.imported, 1u);
+    EXPECT_EQ(r.skipped, 1u);
+    ASSERT_EQ(r.errors.size(), 4u);
+    EXPECT_EQ(r.errors[0], "INVOICE 2 (line 8): Its lines don't balance (off by 0.01).");
+    EXPECT_TRUE(r.errors[1].starts_with("BILL #3 (line 11): ")) << r.errors[1];
+    EXPECT_TRUE(r.errors[2].starts_with("CHECK #4 (line 14): ")) << r.errors[2];
+    EXPECT_TRUE(r.errors[3].starts_with("CHECK #5 (line 17): ")) << r.errors[3];
+    EXPECT_EQ(r.accounts_created, 1u);  // Consulting Income, from the lists
+    EXPECT_EQ(r.vendors_created, 0u);
+    EXPECT_EQ(r.items_created, 1u);     // Gizmo
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM vendors WHERE company_name = 'Fresh Vendor'"), "0");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM products WHERE sku = 'Bolt'"), "0");
+
+    company.exec("UPDATE company_settings SET period_closed_through = NULL WHERE id = 1;");
+    const auto again = run(text, all_on());
+    EXPECT_EQ(again.imported, 3u);  // the bill and the two identical checks (keys :1 and :2)
+    EXPECT_EQ(again.already_imported, 1u);
+    EXPECT_EQ(again.errors, (std::vector<std::string>{"INVOICE 2 (line 8): Its lines don't balance (off by 0.01)."}));
+    EXPECT_EQ(again.vendors_created, 1u);
+    EXPECT_EQ(again.items_created, 1u);
+    EXPECT_EQ(again.accounts_created, 0u);
+    const auto third = run(text, all_on());
+    EXPECT_EQ(third.already_imported, 4u);
+    EXPECT_EQ(third.imported + third.vendors_created + third.items_created, 0u);
+}
+
+TEST_F(IifImportTest, AFailingListStepIsReportedAndTheBlocksStillImport) {
+    company.exec("CREATE TRIGGER iif_test_no_vendors BEFORE INSERT ON vendors BEGIN SELECT RAISE(ABORT, 'no vendors'); END;");
+    const std::string text = std::string("!CUST\tNAME\n!VEND\tNAME\nCUST\tSolo\nVEND\tNew Vendor\n") + kIifHeaders +
+        iif_block("CHECK\t1/3/2024\tChecking Account\t\t-7", {"CHECK\t\tRent Expense\t\t7"});
+    const auto r = run(text, all_on());
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_TRUE(r.errors[0].starts_with("Lists (line 4): Database error: ")) << r.errors[0];
+    EXPECT_EQ(r.customers_created, 0u);  // rolled back with the vendor that failed
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM customers WHERE company_name = 'Solo'"), "0");
+    EXPECT_EQ(r.imported, 1u);
+}
+
+TEST_F(IifImportTest, ListsOnlyAndNotIif) {
+    const auto r = run("!CUST\tNAME\nCUST\tSolo\n", all_on());
+    EXPECT_EQ(r.customers_created, 1u);
+    EXPECT_EQ(r.imported + r.skipped + r.already_imported, 0u);
+    EXPECT_TRUE(preview("!CUST\tNAME\nCUST\tSolo\n", {}).transactions.empty());
+    auto bad = preview_iif_text(company.db(), "a,b\n1,2\n", {});
+    ASSERT_FALSE(bad);
+    EXPECT_TRUE(format_app_error(bad.error()).starts_with("Validation error: This doesn't look like an IIF file"));
+}
+
+}  // namespace
+}  // namespace qv::imports
