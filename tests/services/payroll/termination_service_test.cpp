@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "json/json.hpp"
 #include "services/payroll/pay_run_company.hpp"
 #include "services/payroll/termination_service.hpp"
 
@@ -79,6 +80,20 @@ TEST_F(FinalPay, SalariedPlansCountWeekdaysFromTheHireDate) {
         EXPECT_DOUBLE_EQ(p.vacation_balance, c.vacation) << c.hired;
         EXPECT_DOUBLE_EQ(p.vacation_payout, c.payout) << c.hired;
     }
+    // The reported rate has six decimals; the payout is priced at the unrounded rate.
+    const auto id = salaried("2024-03-04", 10);
+    company.exec("UPDATE employees SET pay_rate = 50000 WHERE id = " + std::to_string(id));
+    const FinalPayPlan p = plan(id, "2024-03-08");
+    EXPECT_DOUBLE_EQ(p.hourly_rate, 24.038462);
+    EXPECT_DOUBLE_EQ(p.vacation_payout, 240.38);
+    const std::string written = qv::json::write(p);
+    EXPECT_EQ(written.rfind("{\"employee_id\":" + std::to_string(id) +
+                                ",\"employee_name\":\"Sal Aried\",\"pay_type\":\"salary\",\"termination_date\":"
+                                "\"2024-03-08\",\"paid_through\":null,\"period_start\":\"2024-03-04\",\"period_end\":"
+                                "\"2024-03-08\",\"regular_hours\":40.0,",
+                            0),
+              0u)
+        << written;
 }
 
 TEST_F(FinalPay, OnlyProcessedRegularRunsMoveThePaidThroughDate) {
