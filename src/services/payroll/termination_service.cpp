@@ -152,8 +152,8 @@ Result<models::FinalPayPlan> plan_final_pay(db::Database& db, std::int64_t emplo
 
 Result<std::optional<models::PayRun>> terminate_employee(db::Database& db, const models::TerminationRequest& request) {
     using Outcome = Result<std::optional<models::PayRun>>;
-    if (auto d = require_date(request.termination_date, "termination date"); !d) return fail(d.error());
-    // Planned before the transaction: the hours written are those of this plan.
+    // The plan checks the termination date first. Planned before the
+    // transaction: the hours written are those of this plan.
     auto plan = plan_final_pay(db, request.employee_id, request.termination_date);
     if (!plan) return fail(plan.error());
     if (request.final_pay_date)

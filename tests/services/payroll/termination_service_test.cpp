@@ -156,7 +156,7 @@ TEST_F(FinalPay, BadDatesAndUnknownEmployeesWriteNothing) {
         {leaving(id, "2024-02-30"), "Validation error: Enter the termination date as YYYY-MM-DD."},
         {leaving(id, "2024-03-08", "2024/03/15"), "Validation error: Enter the final pay date as YYYY-MM-DD."},
         {leaving(id, "2024-03-08", ""), "Validation error: Enter the final pay date as YYYY-MM-DD."},
-        {leaving(id + 100, "2024-03-08", "2024-03-15"),
+        {leaving(id + 100, "2024-03-08", "2024/03/15"),  // the plan fails before the pay date is read
          "Not found: Employee " + std::to_string(id + 100) + " not found"},
     };
     for (const Case& c : cases) {
