@@ -103,7 +103,7 @@ QV_JSON_RECORD_DECLARE(RehireArgs);
 // mark_new_hire_reported.
 struct NewHireReportedArgs {
     std::int64_t employee_id = 0;            // required
-    std::optional<std::string> reported_on;  // none: today
+    std::optional<std::string> reported_on;  // none: the mark is cleared
 };
 QV_JSON_RECORD_DECLARE(NewHireReportedArgs);
 

@@ -19,6 +19,13 @@ QV_JSON_ENUM_DECLARE(ProjectStatus);
 enum class TimerStatus { Running, Paused };
 QV_JSON_ENUM_DECLARE(TimerStatus);
 
+// Remote stop_timer, pause_timer, resume_timer and discard_timer: one
+// active_timers row.
+struct TimerArgs {
+    std::int64_t timer_id = 0;  // required
+};
+QV_JSON_RECORD_DECLARE(TimerArgs);
+
 // get_time_entries, get_time_entry_totals; every field optional.
 struct TimeEntryFilter {
     std::optional<std::int64_t> project_id;

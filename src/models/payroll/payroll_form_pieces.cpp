@@ -1,0 +1,27 @@
+#include "models/payroll/payroll_form_pieces.hpp"
+
+#include "json/json.hpp"
+#include "json/record.hpp"
+
+namespace qv::models {
+
+QV_JSON_RECORD(ScheduleBEntry, field("year", &Self::year), field("quarter", &Self::quarter),
+               field("months", &Self::months), field("month_totals", &Self::month_totals),
+               field("total", &Self::total));
+
+QV_JSON_RECORD(PayrollFilingEntry, field("id", &Self::id), field("form_type", &Self::form_type),
+               field("channel", &Self::channel), field("status", &Self::status), field("tax_year", &Self::tax_year),
+               field("file_name", &Self::file_name), field("record_count", &Self::record_count),
+               field("total_wages", &Self::total_wages), field("generated_at", &Self::generated_at),
+               field("marked_submitted_at", &Self::marked_submitted_at));
+
+std::string schedule_b_entry(const std::optional<ScheduleBEntry>& entry) {
+    if (!entry) return "null";
+    ScheduleBEntry shaped = *entry;
+    shaped.months.resize(3);
+    for (auto& month : shaped.months) month.resize(31, 0.0);
+    shaped.month_totals.resize(3, 0.0);
+    return json::write(shaped);
+}
+
+}  // namespace qv::models

@@ -1,0 +1,69 @@
+// Rehire and the contractor move, the two standing changes kept beside
+// termination (declared in termination_service.hpp).
+#include <string>
+
+#include "db/connection.hpp"
+#include "models/purchases/vendor.hpp"
+#include "repositories/payroll/employee_rows.hpp"
+#include "repositories/payroll/employment_rows.hpp"
+#include "services/payroll/termination_service.hpp"
+#include "services/purchases/vendors.hpp"
+#include "util/dates.hpp"
+
+namespace qv::payroll {
+
+namespace {
+
+// The vendor a contractor becomes: their name and contact, 1099-eligible by
+// Social Security number, with a dated note asking for a W-9.
+models::Vendor standing_vendor_from(const models::Employee& e, const std::string& today) {
+    models::Vendor v;
+    const std::string full_name = e.first_name + " " + e.last_name;
+    v.company_name = full_name;
+    v.contact_name = full_name;
+    v.email = e.email;
+    v.phone = e.phone;
+    v.address_line1 = e.address_line1;
+    v.address_line2 = e.address_line2;
+    v.city = e.city;
+    v.state = e.state;
+    v.postal_code = e.postal_code;
+    v.country = e.country;
+    v.is_1099_eligible = true;
+    v.tax_id_type = "ssn";
+    v.notes = "Moved from payroll on " + today +
+              ". Ask for a W-9 and enter their tax ID; payments from now on go on a 1099-NEC.";
+    v.w9_received = false;
+    v.is_active = true;
+    return v;
+}
+
+}  // namespace
+
+Status rehire_employee(db::Database& db, std::int64_t employee_id, std::string_view hire_date) {
+    if (auto d = require_date(hire_date, "hire date"); !d) return d;
+    return db::with_transaction(db, [&]() -> Status {
+        auto changed = repo::mark_employee_rehired(db, employee_id, hire_date);
+        if (!changed) return fail(changed.error());
+        if (*changed == 0) return fail(AppError::not_found("That employee no longer exists."));
+        // Reported again for the new hire date.
+        return repo::delete_new_hire_mark(db, employee_id);
+    });
+}
+
+Result<std::int64_t> move_contractor_to_vendors(db::Database& db, std::int64_t employee_id) {
+    auto employee = repo::load_employee(db, employee_id);
+    if (!employee) return fail(employee.error());
+    if (employee->employment_type != models::EmploymentType::Contractor)
+        return fail(AppError::validation(
+            "Only someone set up as a contractor can be moved to vendors; an employee is paid through payroll."));
+    const models::Vendor vendor = standing_vendor_from(*employee, dates::local_today());
+    return db::with_transaction(db, [&]() -> Result<std::int64_t> {
+        auto vendor_id = purchases::insert_vendor(db, vendor);
+        if (!vendor_id) return vendor_id;
+        if (auto u = repo::mark_employee_inactive(db, employee_id); !u) return fail(u.error());
+        return vendor_id;
+    });
+}
+
+}  // namespace qv::payroll
