@@ -140,6 +140,23 @@ struct BudgetFilter {
 };
 QV_JSON_RECORD_DECLARE(BudgetFilter);
 
+// One reached alert of get_triggered_alerts (written only), with the figures
+// it watches: its item's, or the whole budget's when it has no item.
+struct TriggeredBudgetAlert {
+    std::int64_t alert_id = 0;
+    std::int64_t budget_id = 0;
+    std::string budget_name;
+    std::optional<std::int64_t> budget_item_id;  // absent: a whole-budget alert
+    std::optional<std::string> account_name;     // the item's account
+    std::string alert_type;
+    double threshold_percent = 0.0;
+    double budgeted_amount = 0.0;
+    double actual_amount = 0.0;
+    double current_percent = 0.0;                // actual x 100 / budgeted
+};
+QV_JSON_RECORD_DECLARE(TriggeredBudgetAlert);
+using TriggeredAlert = TriggeredBudgetAlert;
+
 // Remote get_budget_items, get_budget_vs_actual, refresh_budget_actuals and
 // get_budget_alerts: the budget they deal with (required).
 struct BudgetIdArgs {
