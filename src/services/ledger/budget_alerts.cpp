@@ -1,5 +1,6 @@
 #include "services/ledger/budget_alerts.hpp"
 
+#include <optional>
 #include <string>
 
 #include "db/connection.hpp"
@@ -52,28 +53,47 @@ Status collect_reached_alerts(db::Connection& c, std::string_view sql,
     return {};
 }
 
+// The budget watched must exist, and a watched item must be one of its items.
+Status require_alert_references(db::Connection& c, std::int64_t budget_id, std::optional<std::int64_t> item_id) {
+    auto budget = c.query_optional("SELECT 1 FROM budgets WHERE id = ?1", [](db::Stmt&) { return 1; }, budget_id);
+    if (!budget || !*budget) return fail(AppError::not_found("Budget " + std::to_string(budget_id) + " not found"));
+    if (!item_id) return {};
+    auto item = c.query_optional("SELECT 1 FROM budget_items WHERE id = ?1 AND budget_id = ?2",
+                                 [](db::Stmt&) { return 1; }, *item_id, budget_id);
+    if (!item || !*item)
+        return fail(AppError::validation("Budget item " + std::to_string(*item_id) + " is not an item of budget " +
+                                         std::to_string(budget_id)));
+    return {};
+}
+
 }  // namespace
 
 Result<std::int64_t> insert_budget_alert(db::Database& db, const models::BudgetAlert& a) {
-    auto g = db::lock_connection(db);
-    auto ins = g->execute(
-        "INSERT INTO budget_alerts (budget_id, budget_item_id, alert_type, threshold_percent, is_enabled) "
-        "VALUES (?1, ?2, ?3, ?4, ?5)",
-        a.budget_id, a.budget_item_id, a.alert_type, a.threshold_percent, std::int64_t{a.is_enabled ? 1 : 0});
-    if (!ins) return fail(AppError::from_sqlite(ins.error()));
-    return g->last_insert_rowid();
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        if (auto refs = require_alert_references(c, a.budget_id, a.budget_item_id); !refs) return fail(refs.error());
+        auto ins = c.execute(
+            "INSERT INTO budget_alerts (budget_id, budget_item_id, alert_type, threshold_percent, is_enabled) "
+            "VALUES (?1, ?2, ?3, ?4, ?5)",
+            a.budget_id, a.budget_item_id, a.alert_type, a.threshold_percent, std::int64_t{a.is_enabled ? 1 : 0});
+        if (!ins) return fail(AppError::from_sqlite(ins.error()));
+        return c.last_insert_rowid();
+    });
 }
 
 Status update_budget_alert_row(db::Database& db, const models::BudgetAlert& a) {
     if (!a.id) return fail(AppError::validation("Alert ID required"));
-    auto g = db::lock_connection(db);
-    auto up = g->execute(
-        "UPDATE budget_alerts SET budget_item_id = ?1, alert_type = ?2, threshold_percent = ?3, is_enabled = ?4 "
-        "WHERE id = ?5",
-        a.budget_item_id, a.alert_type, a.threshold_percent, std::int64_t{a.is_enabled ? 1 : 0}, *a.id);
-    if (!up) return fail(AppError::from_sqlite(up.error()));
-    if (*up == 0) return fail(AppError::not_found(budget_alert_not_found(*a.id)));
-    return {};
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        auto stored = c.query_optional("SELECT budget_id FROM budget_alerts WHERE id = ?1",
+                                       [](db::Stmt& st) { return st.get_int64(0); }, *a.id);
+        if (!stored || !*stored) return fail(AppError::not_found(budget_alert_not_found(*a.id)));
+        if (auto refs = require_alert_references(c, **stored, a.budget_item_id); !refs) return refs;
+        auto up = c.execute(
+            "UPDATE budget_alerts SET budget_item_id = ?1, alert_type = ?2, threshold_percent = ?3, is_enabled = ?4 "
+            "WHERE id = ?5",
+            a.budget_item_id, a.alert_type, a.threshold_percent, std::int64_t{a.is_enabled ? 1 : 0}, *a.id);
+        if (!up) return fail(AppError::from_sqlite(up.error()));
+        return {};
+    });
 }
 
 Status delete_budget_alert_row(db::Database& db, std::int64_t id) {

@@ -21,8 +21,9 @@ struct TriggeredBudgetAlert;
 namespace qv::ledger {
 
 // Inserts budget_id, budget_item_id, alert_type, threshold_percent and
-// is_enabled; gives the new id. A budget or item that does not exist fails as
-// the database's foreign-key refusal.
+// is_enabled; gives the new id. NotFound "Budget {id} not found" for a budget
+// no row has; Validation "Budget item {i} is not an item of budget {b}" for
+// a watched item that is not the budget's (also for an update).
 Result<std::int64_t> insert_budget_alert(db::Database& db, const models::BudgetAlert& alert);
 // Rewrites the item, type, threshold and enabled flag of alert `alert.id`
 // (never its budget). Validation "Alert ID required"; NotFound "Budget alert

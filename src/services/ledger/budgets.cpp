@@ -42,6 +42,25 @@ Result<std::int64_t> budget_of_item(db::Connection& c, std::int64_t item_id) {
     return **r;
 }
 
+bool budget_row_exists(db::Connection& c, std::string_view sql, std::int64_t id) {
+    auto r = c.query_optional(sql, [](db::Stmt&) { return 1; }, id);
+    return r && r->has_value();
+}
+
+// The rows an item names must exist, so a bookkeeper reads which one is
+// missing instead of the database's foreign-key refusal.
+Status require_item_references(db::Connection& c, std::int64_t budget_id, const models::BudgetItem& i) {
+    if (!budget_row_exists(c, "SELECT 1 FROM budgets WHERE id = ?1", budget_id))
+        return fail(AppError::not_found(budget_not_found(budget_id)));
+    if (!budget_row_exists(c, "SELECT 1 FROM accounts WHERE id = ?1", i.account_id))
+        return fail(AppError::validation("Account " + std::to_string(i.account_id) + " does not exist"));
+    if (i.class_id && !budget_row_exists(c, "SELECT 1 FROM classes WHERE id = ?1", *i.class_id))
+        return fail(AppError::validation("Class " + std::to_string(*i.class_id) + " does not exist"));
+    if (i.location_id && !budget_row_exists(c, "SELECT 1 FROM locations WHERE id = ?1", *i.location_id))
+        return fail(AppError::validation("Location " + std::to_string(*i.location_id) + " does not exist"));
+    return {};
+}
+
 DbResult<models::Budget> read_budget_record(const db::Stmt& st) {
     models::Budget b;
     b.id = st.get_int64(0);
@@ -138,6 +157,7 @@ Result<models::BudgetWithItems> load_budget_with_items(db::Database& db, std::in
 
 Result<std::int64_t> insert_budget_item(db::Database& db, const models::BudgetItem& i) {
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        if (auto refs = require_item_references(c, i.budget_id, i); !refs) return fail(refs.error());
         const double variance =
             budget_line_variance(budget_account_is_revenue(c, i.account_id), i.budgeted_amount, i.actual_amount);
         auto ins = c.execute(
@@ -157,6 +177,7 @@ Status update_budget_item_row(db::Database& db, const models::BudgetItem& i) {
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
         auto budget_id = budget_of_item(c, *i.id);  // the stored budget, never the record's
         if (!budget_id) return fail(budget_id.error());
+        if (auto refs = require_item_references(c, *budget_id, i); !refs) return refs;
         const double variance =
             budget_line_variance(budget_account_is_revenue(c, i.account_id), i.budgeted_amount, i.actual_amount);
         auto up = c.execute(

@@ -51,7 +51,9 @@ Result<models::BudgetWithItems> load_budget_with_items(db::Database& db, std::in
 Result<std::vector<models::BudgetItem>> list_budget_items(db::Database& db, std::int64_t budget_id);
 
 // Inserts the item with its computed variance (a sent variance is ignored)
-// and refreshes the budget's totals; gives the new id.
+// and refreshes the budget's totals; gives the new id. A budget no row has is
+// NotFound "Budget {id} not found"; an account, class or location no row has
+// is Validation "Account {id} does not exist" (also for an update).
 Result<std::int64_t> insert_budget_item(db::Database& db, const models::BudgetItem& item);
 // Rewrites item `item.id` (never its budget) with its computed variance and
 // refreshes the totals of the budget it belongs to. Validation "Budget item

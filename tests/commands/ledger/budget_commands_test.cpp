@@ -75,6 +75,10 @@ TEST(BudgetCommands, RefusalsWriteNothing) {
          "Not found: Budget alert 42 not found"},
         {"delete_budget_alert", R"({"id":42})", "Not found: Budget alert 42 not found"},
         {"get_budget_vs_actual", R"({"budgetId":42})", "Not found: Budget 42 not found"},
+        {"create_budget_item", item_json(rent, 1, 1), "Not found: Budget 1 not found"},
+        {"create_budget_alert", R"({"alert":{"budget_id":1,"alert_type":"threshold","threshold_percent":80,)"
+                                R"("is_enabled":true}})",
+         "Not found: Budget 1 not found"},
     };
     for (const auto& c : cases) EXPECT_EQ(co.refused(c.command, c.args), c.text) << c.command;
     EXPECT_EQ(co.scalar_int("SELECT (SELECT COUNT(*) FROM budgets) + (SELECT COUNT(*) FROM audit_log)"), 0);
@@ -85,6 +89,10 @@ TEST(BudgetCommands, RefusalsWriteNothing) {
             "BEGIN SELECT RAISE(ABORT, 'no totals'); END");
     co.refused("create_budget_item", item_json(rent, 10, 0));
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM budget_items"), 0);
+    EXPECT_EQ(co.refused("create_budget_item", item_json(9999, 10, 0)), "Validation error: Account 9999 does not exist");
+    EXPECT_EQ(co.refused("create_budget_alert", R"({"alert":{"budget_id":1,"budget_item_id":5,)"
+                                                R"("alert_type":"threshold","threshold_percent":80,"is_enabled":true}})"),
+              "Validation error: Budget item 5 is not an item of budget 1");
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log WHERE table_name = 'budget_items'"), 0);
 }
 
