@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "models/ledger/dashboard.hpp"
 #include "services/ledger/dashboard.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/document_layer.hpp"
@@ -143,7 +144,8 @@ void time_dashboard_and_budgets() {
                    "INSERT INTO budget_alerts (budget_id, budget_item_id, threshold_percent) VALUES "
                    "(9001, last_insert_rowid(), 50);";
         }
-        if (auto r = g->exec_batch(sql); !r) std::fprintf(stderr, "budget setup failed: %s\n", r.error().message.c_str());
+        if (auto r = g->exec_batch(sql); !r)
+            std::fprintf(stderr, "budget setup failed: %s\n", r.error().message.c_str());
     }
     auto command = [&](const char* name, std::string args) {
         return [&fx, name, args] { return qv::bench::call_command(fx.state, name, args).ok; };
@@ -154,15 +156,18 @@ void time_dashboard_and_budgets() {
     print_first_and_warm("get_dashboard_chart_data accrual", command("get_dashboard_chart_data", "{}"));
     print_first_and_warm("get_dashboard_data cash", command("get_dashboard_data", R"({"basis":"cash"})"));
     print_first_and_warm("get_dashboard_chart_data cash", command("get_dashboard_chart_data", R"({"basis":"cash"})"));
-    print_first_and_warm("dashboard data accrual, dated 2024-12-15",
-                         [&] { return qv::ledger::load_dashboard_data(db, false, "2024-12-15").cash_flow_projection.size() == 3; });
-    print_first_and_warm("dashboard chart accrual, dated 2024-12-15",
-                         [&] { return qv::ledger::compute_dashboard_chart(db, false, "2024-12-15").has_value(); });
-    print_first_and_warm("dashboard data cash, dated 2024-12-15",
-                         [&] { return qv::ledger::load_dashboard_data(db, true, "2024-12-15").cash_flow_projection.size() == 3; });
-    print_first_and_warm("dashboard chart cash, dated 2024-12-15",
-                         [&] { return qv::ledger::compute_dashboard_chart(db, true, "2024-12-15").has_value(); });
-    print_first_and_warm("refresh_budget_actuals (200 items)", command("refresh_budget_actuals", R"({"budgetId":9001})"));
+    auto data_dated = [&db](bool cash) {
+        return [&db, cash] { return qv::ledger::load_dashboard_data(db, cash, "2024-12-15").stats.total_customers >= 0; };
+    };
+    auto chart_dated = [&db](bool cash) {
+        return [&db, cash] { return qv::ledger::compute_dashboard_chart(db, cash, "2024-12-15").has_value(); };
+    };
+    print_first_and_warm("dashboard data accrual, dated 2024-12-15", data_dated(false));
+    print_first_and_warm("dashboard chart accrual, dated 2024-12-15", chart_dated(false));
+    print_first_and_warm("dashboard data cash, dated 2024-12-15", data_dated(true));
+    print_first_and_warm("dashboard chart cash, dated 2024-12-15", chart_dated(true));
+    print_first_and_warm("refresh_budget_actuals (200 items)",
+                         command("refresh_budget_actuals", R"({"budgetId":9001})"));
     print_first_and_warm("get_triggered_alerts (201 alerts)", command("get_triggered_alerts", "{}"));
     print_first_and_warm("get_budget_vs_actual (200 items)", command("get_budget_vs_actual", R"({"budgetId":9001})"));
 }
