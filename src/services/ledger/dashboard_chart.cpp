@@ -5,7 +5,7 @@
 #include "db/connection.hpp"
 #include "models/ledger/dashboard.hpp"
 #include "models/reports/financial_statements.hpp"
-#include "repositories/ledger/account_totals_rows.hpp"
+#include "repositories/ledger/month_totals_rows.hpp"
 #include "services/ledger/dashboard.hpp"
 #include "services/reports/cash_basis.hpp"
 #include "util/dates.hpp"
@@ -69,15 +69,19 @@ Result<std::vector<ChartMonth>> chart_months(std::string_view today) {
     return out;
 }
 
-Result<models::MonthlyRevenueExpenses> accrual_month(db::Connection& c, const ChartMonth& m) {
-    auto totals = repo::account_totals(c, repo::AccountTotalsQuery::range(m.first, m.last));
+// Revenue (credit - debit of revenue accounts) and expenses (debit - credit
+// of expense accounts) of every month, from one read of the month totals.
+Status fill_accrual_months(db::Connection& c, std::vector<models::MonthlyRevenueExpenses>& months) {
+    auto totals = repo::category_month_totals(c, months.front().month, months.back().month);
     if (!totals) return fail(totals.error());
-    models::MonthlyRevenueExpenses out;
     for (const auto& t : *totals) {
-        if (t.category == "revenue") out.revenue += t.credit_total - t.debit_total;
-        else if (t.category == "expense") out.expenses += t.debit_total - t.credit_total;
+        for (auto& m : months) {
+            if (m.month != t.month) continue;
+            if (t.category == "revenue") m.revenue += t.credit_total - t.debit_total;
+            else if (t.category == "expense") m.expenses += t.debit_total - t.credit_total;
+        }
     }
-    return out;
+    return {};
 }
 
 }  // namespace
@@ -87,23 +91,19 @@ Result<models::DashboardChartData> compute_dashboard_chart(db::Database& db, boo
     auto months = chart_months(today);
     if (!months) return fail(months.error());
     models::DashboardChartData out;
-    for (const auto& m : *months) {
-        models::MonthlyRevenueExpenses month;
-        if (cash_basis) {
-            auto pl = reports::compute_profit_loss(db, m.first, m.last);
+    for (const auto& m : *months) out.revenue_expenses.push_back({m.first.substr(0, 7), 0.0, 0.0, 0.0});
+    if (cash_basis) {
+        for (std::size_t i = 0; i < months->size(); ++i) {
+            auto pl = reports::compute_profit_loss(db, (*months)[i].first, (*months)[i].last);
             if (!pl) return fail(pl.error());
-            month.revenue = pl->total_revenue;
-            month.expenses = pl->total_expenses;
-        } else {
-            auto g = db::lock_connection(db);
-            auto figures = accrual_month(g.conn(), m);
-            if (!figures) return fail(figures.error());
-            month = *figures;
+            out.revenue_expenses[i].revenue = pl->total_revenue;
+            out.revenue_expenses[i].expenses = pl->total_expenses;
         }
-        month.month = m.first.substr(0, 7);
-        month.net = month.revenue - month.expenses;
-        out.revenue_expenses.push_back(std::move(month));
+    } else {
+        auto g = db::lock_connection(db);
+        if (auto filled = fill_accrual_months(g.conn(), out.revenue_expenses); !filled) return fail(filled.error());
     }
+    for (auto& m : out.revenue_expenses) m.net = m.revenue - m.expenses;
     auto g = db::lock_connection(db);
     out.ar_aging = chart_aging(g.conn(), kReceivablesAgingSql, today);
     out.ap_aging = chart_aging(g.conn(), kPayablesAgingSql, today);

@@ -168,6 +168,15 @@ TEST(DashboardChart, TwelveMonthsEndingWithTodaysMonth) {
     EXPECT_DOUBLE_EQ(sum(&models::MonthlyRevenueExpenses::revenue), pl->total_revenue);
     EXPECT_DOUBLE_EQ(sum(&models::MonthlyRevenueExpenses::expenses), pl->total_expenses);
 
+    // Without the ledger's derived month totals the journal lines give the same months.
+    books.exec("DROP TABLE qv_perf_ledger_month_totals");
+    auto from_lines = compute_dashboard_chart(books.db(), false, "2027-01-15");
+    ASSERT_TRUE(from_lines);
+    for (std::size_t i = 0; i < 12; ++i) {
+        EXPECT_DOUBLE_EQ(from_lines->revenue_expenses[i].revenue, chart->revenue_expenses[i].revenue) << i;
+        EXPECT_DOUBLE_EQ(from_lines->revenue_expenses[i].expenses, chart->revenue_expenses[i].expenses) << i;
+    }
+
     auto cash = compute_dashboard_chart(books.db(), true, "2027-01-15");
     auto cash_march = reports::compute_profit_loss(books.db(), "2026-03-01", "2026-03-31");
     ASSERT_TRUE(cash && cash_march);
