@@ -75,7 +75,7 @@ Status refresh_budget_actuals(db::Database& db, lib::Arg<"budgetId", std::int64_
 
 double calculate_budget_variance(db::Database& db, lib::Arg<"accountId", std::int64_t> account_id,
                                  lib::Arg<"startDate", std::string> start, lib::Arg<"endDate", std::string> end) {
-    return ledger::account_activity(db, *account_id, std::nullopt, std::nullopt, *start, *end);
+    return ledger::account_actual_amount(db, *account_id, *start, *end);
 }
 
 }  // namespace

@@ -87,6 +87,7 @@ struct BudgetRow {
     std::int32_t item_count = 0;
 };
 QV_JSON_RECORD_DECLARE(BudgetRow);
+using BudgetListEntry = BudgetRow;
 
 // One budgeted account of the budget-versus-actual report (written only). A
 // positive variance is always the favourable side.
@@ -103,6 +104,7 @@ struct BudgetVsActualItem {
     bool is_income = false;             // category is exactly "revenue"
 };
 QV_JSON_RECORD_DECLARE(BudgetVsActualItem);
+using BudgetVsActualLine = BudgetVsActualItem;
 
 // The reply of get_budget_vs_actual (written only).
 struct BudgetVsActual {
@@ -122,6 +124,7 @@ struct BudgetVsActual {
     double spending_actual = 0.0;
 };
 QV_JSON_RECORD_DECLARE(BudgetVsActual);
+using BudgetVsActualReport = BudgetVsActual;
 
 // The reply of get_budget_with_items (written only).
 struct BudgetWithItems {

@@ -28,6 +28,13 @@ namespace qv::ledger {
 double account_activity(db::Database& db, std::int64_t account_id, std::optional<std::int64_t> class_id,
                         std::optional<std::int64_t> location_id, std::string_view start, std::string_view end);
 
+// The figure of calculate_budget_variance: the activity with no class or
+// location.
+inline double account_actual_amount(db::Database& db, std::int64_t account_id, std::string_view start,
+                                    std::string_view end) {
+    return account_activity(db, account_id, std::nullopt, std::nullopt, start, end);
+}
+
 // Stores every item's activity over its period as its actual amount with the
 // new variance, then the budget's totals, all in one transaction: on any
 // failure nothing changes. A budget without items (or without a row)
