@@ -17,10 +17,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "db/connection.hpp"
+#include "models/ledger/dashboard.hpp"
+#include "services/ledger/dashboard.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/document_layer.hpp"
 #include "support/ledger_fixture.hpp"
@@ -156,6 +160,70 @@ void time_party_reports() {
     run(smaller->state, "get_accounts_receivable_aging", R"({"asOfDate":")" + today + R"("})");
 }
 
+double timed_ms(const std::function<bool()>& call, const char* what) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!call()) std::fprintf(stderr, "%s failed\n", what);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void print_first_and_warm(const char* what, const std::function<bool()>& call) {
+    const double first = timed_ms(call, what);
+    double warm = 1e300;
+    for (int i = 0; i < 3; ++i) warm = std::min(warm, timed_ms(call, what));
+    std::fprintf(stderr, "%-60s %10.1f %10.1f\n", what, first, warm);
+}
+
+// The dashboard through the dispatch (dated by the machine's local day, after
+// the book's last year), the same figures dated in the book's last year
+// through the services, and a budget of 200 items (twelve monthly periods
+// over the book's accounts) with an alert on each item and one on the whole.
+void time_dashboard_and_budgets() {
+    auto& fx = report_fixture();
+    {
+        auto g = qv::db::lock_connection(*fx.state.database);
+        std::string sql =
+            "INSERT INTO budgets (id, name, fiscal_year, start_date, end_date, status) VALUES "
+            "(9001, 'Bench plan', 2024, '2024-01-01', '2024-12-31', 'active');"
+            "INSERT INTO budget_alerts (budget_id, threshold_percent) VALUES (9001, 10);";
+        for (int i = 0; i < 200; ++i) {
+            const int month = i % 12 + 1;
+            char period[96];
+            std::snprintf(period, sizeof period, "'2024-%02d-01', date('2024-%02d-01', '+1 month', '-1 day')", month,
+                          month);
+            sql += "INSERT INTO budget_items (budget_id, account_id, period_start, period_end, budgeted_amount) "
+                   "VALUES (9001, " + std::to_string(fx.accounts[static_cast<std::size_t>(i) % fx.accounts.size()]) +
+                   ", " + period + ", 1000);"
+                   "INSERT INTO budget_alerts (budget_id, budget_item_id, threshold_percent) VALUES "
+                   "(9001, last_insert_rowid(), 50);";
+        }
+        if (auto r = g->exec_batch(sql); !r)
+            std::fprintf(stderr, "budget setup failed: %s\n", r.error().message.c_str());
+    }
+    auto command = [&](const char* name, std::string args) {
+        return [&fx, name, args] { return qv::bench::call_command(fx.state, name, args).ok; };
+    };
+    auto& db = *fx.state.database;
+    std::fprintf(stderr, "%-60s %10s %10s\n", "dashboard and budgets", "first ms", "warm ms");
+    print_first_and_warm("get_dashboard_data accrual", command("get_dashboard_data", "{}"));
+    print_first_and_warm("get_dashboard_chart_data accrual", command("get_dashboard_chart_data", "{}"));
+    print_first_and_warm("get_dashboard_data cash", command("get_dashboard_data", R"({"basis":"cash"})"));
+    print_first_and_warm("get_dashboard_chart_data cash", command("get_dashboard_chart_data", R"({"basis":"cash"})"));
+    auto data_dated = [&db](bool cash) {
+        return [&db, cash] { return qv::ledger::load_dashboard_data(db, cash, "2024-12-15").stats.total_customers >= 0; };
+    };
+    auto chart_dated = [&db](bool cash) {
+        return [&db, cash] { return qv::ledger::compute_dashboard_chart(db, cash, "2024-12-15").has_value(); };
+    };
+    print_first_and_warm("dashboard data accrual, dated 2024-12-15", data_dated(false));
+    print_first_and_warm("dashboard chart accrual, dated 2024-12-15", chart_dated(false));
+    print_first_and_warm("dashboard data cash, dated 2024-12-15", data_dated(true));
+    print_first_and_warm("dashboard chart cash, dated 2024-12-15", chart_dated(true));
+    print_first_and_warm("refresh_budget_actuals (200 items)",
+                         command("refresh_budget_actuals", R"({"budgetId":9001})"));
+    print_first_and_warm("get_triggered_alerts (201 alerts)", command("get_triggered_alerts", "{}"));
+    print_first_and_warm("get_budget_vs_actual (200 items)", command("get_budget_vs_actual", R"({"budgetId":9001})"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,6 +237,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fixture: %lld lines, built in %.1f s\n", static_cast<long long>(report_fixture().lines),
                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     time_statements();
+    time_dashboard_and_budgets();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     delete &report_fixture();

@@ -15,7 +15,8 @@ namespace qv::commands {
 // get_period_closed_through, close_period_through, reopen_period and
 // get_trial_balance, and the opening-balance commands get_opening_balances,
 // set_opening_balance, add_opening_invoice, add_opening_bill and
-// close_opening_balance_equity; apply_nonprofit_chart.
+// close_opening_balance_equity; apply_nonprofit_chart; the budget, budget
+// alert and dashboard commands.
 void register_ledger_commands(lib::CommandRegistry& registry);
 
 namespace ledger_detail {
@@ -24,6 +25,9 @@ void register_journal_commands(lib::CommandRegistry& registry);
 void register_period_commands(lib::CommandRegistry& registry);
 void register_opening_commands(lib::CommandRegistry& registry);
 void register_nonprofit_chart_command(lib::CommandRegistry& registry);
+void register_budget_commands(lib::CommandRegistry& registry);
+void register_budget_alert_commands(lib::CommandRegistry& registry);
+void register_dashboard_commands(lib::CommandRegistry& registry);
 }  // namespace ledger_detail
 
 }  // namespace qv::commands

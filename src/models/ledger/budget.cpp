@@ -105,4 +105,16 @@ QV_JSON_RECORD(BudgetFilter,
 
 QV_JSON_RECORD(BudgetIdArgs, field("budget_id", &Self::budget_id));
 
+QV_JSON_RECORD(TriggeredBudgetAlert,
+               field("alert_id", &Self::alert_id),
+               field("budget_id", &Self::budget_id),
+               field("budget_name", &Self::budget_name),
+               field("budget_item_id", &Self::budget_item_id),
+               field("account_name", &Self::account_name),
+               field("alert_type", &Self::alert_type),
+               field("threshold_percent", &Self::threshold_percent),
+               field("budgeted_amount", &Self::budgeted_amount),
+               field("actual_amount", &Self::actual_amount),
+               field("current_percent", &Self::current_percent));
+
 }  // namespace qv::models

@@ -87,6 +87,7 @@ struct BudgetRow {
     std::int32_t item_count = 0;
 };
 QV_JSON_RECORD_DECLARE(BudgetRow);
+using BudgetListEntry = BudgetRow;
 
 // One budgeted account of the budget-versus-actual report (written only). A
 // positive variance is always the favourable side.
@@ -103,6 +104,7 @@ struct BudgetVsActualItem {
     bool is_income = false;             // category is exactly "revenue"
 };
 QV_JSON_RECORD_DECLARE(BudgetVsActualItem);
+using BudgetVsActualLine = BudgetVsActualItem;
 
 // The reply of get_budget_vs_actual (written only).
 struct BudgetVsActual {
@@ -122,6 +124,7 @@ struct BudgetVsActual {
     double spending_actual = 0.0;
 };
 QV_JSON_RECORD_DECLARE(BudgetVsActual);
+using BudgetVsActualReport = BudgetVsActual;
 
 // The reply of get_budget_with_items (written only).
 struct BudgetWithItems {
@@ -139,6 +142,23 @@ struct BudgetFilter {
     std::optional<std::string> search;  // matched anywhere in the name
 };
 QV_JSON_RECORD_DECLARE(BudgetFilter);
+
+// One reached alert of get_triggered_alerts (written only), with the figures
+// it watches: its item's, or the whole budget's when it has no item.
+struct TriggeredBudgetAlert {
+    std::int64_t alert_id = 0;
+    std::int64_t budget_id = 0;
+    std::string budget_name;
+    std::optional<std::int64_t> budget_item_id;  // absent: a whole-budget alert
+    std::optional<std::string> account_name;     // the item's account
+    std::string alert_type;
+    double threshold_percent = 0.0;
+    double budgeted_amount = 0.0;
+    double actual_amount = 0.0;
+    double current_percent = 0.0;                // actual x 100 / budgeted
+};
+QV_JSON_RECORD_DECLARE(TriggeredBudgetAlert);
+using TriggeredAlert = TriggeredBudgetAlert;
 
 // Remote get_budget_items, get_budget_vs_actual, refresh_budget_actuals and
 // get_budget_alerts: the budget they deal with (required).

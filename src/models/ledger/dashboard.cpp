@@ -35,4 +35,15 @@ QV_JSON_RECORD(DashboardData,
                field("cash_flow_projection", &Self::cash_flow_projection),
                field("recent_activity", &Self::recent_activity));
 
+QV_JSON_RECORD(MonthlyRevenueExpenses,
+               field("month", &Self::month),
+               field("revenue", &Self::revenue),
+               field("expenses", &Self::expenses),
+               field("net", &Self::net));
+
+QV_JSON_RECORD(DashboardChartData,
+               field("revenue_expenses", &Self::revenue_expenses),
+               field("ar_aging", &Self::ar_aging),
+               field("ap_aging", &Self::ap_aging));
+
 }  // namespace qv::models

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "json/declare.hpp"
+#include "models/reports/aging.hpp"
 
 namespace qv::models {
 
@@ -55,5 +56,25 @@ struct DashboardData {
     std::vector<RecentActivity> recent_activity;
 };
 QV_JSON_RECORD_DECLARE(DashboardData);
+
+using CashFlowPeriod = CashFlowProjectionRow;
+
+// One calendar month of the dashboard chart.
+struct MonthlyRevenueExpenses {
+    std::string month;      // "%Y-%m"
+    double revenue = 0.0;
+    double expenses = 0.0;
+    double net = 0.0;       // revenue - expenses
+};
+QV_JSON_RECORD_DECLARE(MonthlyRevenueExpenses);
+
+// The reply of get_dashboard_chart_data: twelve months ending with the
+// current one, oldest first, and the receivables and payables by age.
+struct DashboardChartData {
+    std::vector<MonthlyRevenueExpenses> revenue_expenses;
+    AgingTotals ar_aging;
+    AgingTotals ap_aging;
+};
+QV_JSON_RECORD_DECLARE(DashboardChartData);
 
 }  // namespace qv::models

@@ -9,6 +9,8 @@ QV_JSON_RECORD(DateRangeArgs,
                field("end_date", &Self::end_date),
                field("basis", &Self::basis, defaulted));
 
+QV_JSON_RECORD(PeriodArgs, field("start_date", &Self::start_date), field("end_date", &Self::end_date));
+
 QV_JSON_RECORD(AsOfArgs, field("as_of_date", &Self::as_of_date), field("basis", &Self::basis, defaulted));
 
 QV_JSON_RECORD(IdArgs, field("id", &Self::id));

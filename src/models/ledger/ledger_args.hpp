@@ -21,6 +21,15 @@ struct DateRangeArgs {
 };
 QV_JSON_RECORD_DECLARE(DateRangeArgs);
 
+// The date range of the payroll and giving remote commands (withholdings
+// owed, new-hire and prevailing-wage reports, donor statements); the sales
+// tax commands take their own record of the same name.
+struct PeriodArgs {
+    std::string start_date;  // required
+    std::string end_date;    // required
+};
+QV_JSON_RECORD_DECLARE(PeriodArgs);
+
 // The as-of-date reports and the inventory valuation: the day, and the
 // accounting basis where the report has one (read and ignored by the others).
 // An array holding only the date reads with the basis absent.

@@ -123,7 +123,10 @@ Result<std::vector<models::BudgetRow>> list_budgets(db::Connection& conn, const 
     if (filter.fiscal_year) q.add(" AND b.fiscal_year = ?", std::int64_t{*filter.fiscal_year});
     if (filter.budget_type) q.add(" AND b.budget_type = ?", *filter.budget_type);
     if (filter.status) q.add(" AND b.status = ?", *filter.status);
-    if (filter.search) q.add(" AND b.name LIKE ?", rows::contains_pattern(*filter.search));
+    if (filter.search) {
+        q.add(" AND b.name LIKE ?", rows::literal_like_pattern(*filter.search, true));
+        q.append(" ESCAPE '\\'");
+    }
     q.append(" ORDER BY b.fiscal_year DESC, b.start_date DESC");
     return rows::mapped(q.query_all(conn, read_budget_summary_row));
 }

@@ -44,7 +44,7 @@ DbResult<models::BudgetVsActualItem> read_budget_vs_actual_row(const db::Stmt& s
 DbResult<std::int32_t> read_budget_fiscal_year_row(const db::Stmt& st);
 
 // Budgets passing the filter (fiscal year, type, status, name containing the
-// search text), newest fiscal year and start date first.
+// search text, "%" and "_" taken literally), newest fiscal year and start date first.
 Result<std::vector<models::BudgetRow>> list_budgets(db::Connection& conn, const models::BudgetFilter& filter);
 // The items of one budget, by account number.
 Result<std::vector<models::BudgetItem>> list_budget_items(db::Connection& conn, std::int64_t budget_id);

@@ -76,6 +76,22 @@ inline std::string contains_pattern(std::string_view text) {
     return p;
 }
 
+// A LIKE pattern matching `value` literally, for a condition written
+// LIKE ? ESCAPE '\' (backslash): backslash, "%" and "_" are escaped; `wrap_front` adds the
+// leading "%", the trailing "%" always (so "50%" finds "Plan 50% cut" and
+// not "Plan 500").
+inline std::string literal_like_pattern(std::string_view value, bool wrap_front) {
+    std::string p;
+    p.reserve(value.size() + 4);
+    if (wrap_front) p += '%';
+    for (char ch : value) {
+        if (ch == '\\' || ch == '%' || ch == '_') p += '\\';
+        p += ch;
+    }
+    p += '%';
+    return p;
+}
+
 // The paging suffix of a list: empty when neither `page` nor `per_page` is
 // given, otherwise " LIMIT {size} OFFSET {offset}" with size = `per_page`
 // (50 when absent, at least 1) and offset = (page - 1) x size for a page

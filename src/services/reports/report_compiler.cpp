@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "repositories/rows/built_query.hpp"
 #include "services/reports/report_catalog.hpp"
 #include "util/unicode_space.hpp"
 #include "util/utf8.hpp"
@@ -104,18 +105,6 @@ std::int64_t effective_report_limit(const std::optional<std::int64_t>& limit) {
     return std::clamp<std::int64_t>(*limit, 1, kReportMaxLimit);
 }
 
-std::string literal_like_pattern(std::string_view value, bool wrap_front) {
-    std::string p;
-    p.reserve(value.size() + 4);
-    if (wrap_front) p += '%';
-    for (char ch : value) {
-        if (ch == '\\' || ch == '%' || ch == '_') p += '\\';
-        p += ch;
-    }
-    p += '%';
-    return p;
-}
-
 std::vector<std::string_view> report_compiler_keywords() {
     return {"SELECT",        " AS ",      " FROM ", " WHERE ", " AND ", " GROUP BY ", " ORDER BY ", " LIMIT ",
             " ASC",          " DESC",     " LIKE ? ESCAPE '\\'", " >= ?", " <= ?", " = ?", " != ?", " > ?",
@@ -185,7 +174,7 @@ CompiledReportQuery compile_report_query(const models::ReportQuery& query) {
         if (!f->filterable) return refused("Field '" + std::string(f->label) + "' can't be filtered");
         if (filter.op == ReportFilterOp::Contains || filter.op == ReportFilterOp::StartsWith) {
             conditions.push_back(std::string(f->expression) + " LIKE ? ESCAPE '\\'");
-            out.params.emplace_back(literal_like_pattern(filter.value, filter.op == ReportFilterOp::Contains));
+            out.params.emplace_back(rows::literal_like_pattern(filter.value, filter.op == ReportFilterOp::Contains));
             continue;
         }
         conditions.push_back(std::string(f->expression) + " " + std::string(comparison_operator(filter.op)) + " ?");

@@ -53,10 +53,6 @@ CompiledReportQuery compile_report_query(const models::ReportQuery& query);
 // The effective limit: 1000 when absent, else clamped to 1..10000.
 std::int64_t effective_report_limit(const std::optional<std::int64_t>& limit);
 
-// A LIKE pattern matching `value` literally (with ESCAPE '\'): "\", "%" and
-// "_" are escaped; `wrap_front` adds the leading "%", the trailing "%" always.
-std::string literal_like_pattern(std::string_view value, bool wrap_front);
-
 // The fixed SQL words and punctuation the compiler adds besides catalogue
 // texts, "?" and numbers (for the fuzz target's check of a statement's text).
 std::vector<std::string_view> report_compiler_keywords();

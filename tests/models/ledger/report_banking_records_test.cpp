@@ -14,6 +14,7 @@
 #include "models/import/import_args.hpp"
 #include "models/ledger/account.hpp"
 #include "models/banking/banking_subrecords.hpp"
+#include "models/ledger/budget.hpp"
 #include "models/ledger/dashboard.hpp"
 #include "models/ledger/ledger_args.hpp"
 #include "models/reports/report_records.hpp"
@@ -42,6 +43,11 @@ TEST(ReportBankingRecords, KeysInDeclarationOrder) {
         QV_ENTRY(CashFlowProjectionRow, "period_label", "expected_inflows", "expected_outflows", "net_cash_flow"),
         QV_ENTRY(RecentActivity, "activity_type", "description", "amount", "date", "link"),
         QV_ENTRY(DashboardData, "stats", "cash_flow_projection", "recent_activity"),
+        QV_ENTRY(MonthlyRevenueExpenses, "month", "revenue", "expenses", "net"),
+        QV_ENTRY(DashboardChartData, "revenue_expenses", "ar_aging", "ap_aging"),
+        QV_ENTRY(TriggeredBudgetAlert, "alert_id", "budget_id", "budget_name", "budget_item_id", "account_name",
+                 "alert_type", "threshold_percent", "budgeted_amount", "actual_amount", "current_percent"),
+        QV_ENTRY(PeriodArgs, "start_date", "end_date"),
         QV_ENTRY(ExpenseByVendorReport, "start_date", "end_date", "vendors", "total_expenses", "basis"),
         QV_ENTRY(VendorExpenseRow, "vendor_id", "vendor_name", "bill_count", "total_amount", "paid_amount",
                  "outstanding", "other_count", "other_amount"),
@@ -129,6 +135,8 @@ TEST(ReportBankingRecords, ReadingRules) {
         {value_error<SalesTaxCollected>, R"({"invoice_id":1,"jurisdiction_id":2,"taxable_amount":100,"tax_amount":8})",
          "missing field `invoice_date`"},
         // Small argument records.
+        {value_error<PeriodArgs>, R"({"start_date":"2026-01-01"})", "missing field `end_date`"},
+        {value_error<PeriodArgs>, R"(["2026-01-01","2026-03-31"])", ""},
         {value_error<LimitArgs>, "{}", ""},
         {value_error<LimitArgs>, "[]", ""},
         {value_error<LimitArgs>, R"({"limit":"20"})", "invalid type: string \"20\", expected i64"},

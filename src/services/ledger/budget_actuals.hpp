@@ -1,0 +1,51 @@
+// Budgets held against the books: the activity of one account over a period,
+// the recomputation of every item's actual amount from it, and the
+// budget-versus-actual report. Actuals count the lines of posted entries only
+// (a budget compares against what is posted), while the statements count
+// every entry.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "app_error.hpp"
+
+namespace qv::db {
+class Database;
+}
+namespace qv::models {
+struct BudgetVsActual;
+}
+
+namespace qv::ledger {
+
+// The posted lines of the account dated from `start` through `end` (both
+// included, compared as text), only those of `class_id` / `location_id` when
+// given, signed by the account's normal balance: debits - credits for a
+// debit-normal account (also when its type cannot be read), else credits -
+// debits. Not rounded. Never fails: a failed read counts as no activity.
+double account_activity(db::Database& db, std::int64_t account_id, std::optional<std::int64_t> class_id,
+                        std::optional<std::int64_t> location_id, std::string_view start, std::string_view end);
+
+// The figure of calculate_budget_variance: the activity with no class or
+// location.
+inline double account_actual_amount(db::Database& db, std::int64_t account_id, std::string_view start,
+                                    std::string_view end) {
+    return account_activity(db, account_id, std::nullopt, std::nullopt, start, end);
+}
+
+// Stores every item's activity over its period as its actual amount with the
+// new variance, then the budget's totals, all in one transaction: on any
+// failure nothing changes. A budget without items (or without a row)
+// changes nothing and succeeds.
+Status recompute_budget_actuals(db::Database& db, std::int64_t budget_id);
+
+// The report over the stored amounts, one line per item by account number:
+// sums of income and spending lines; a budget with both kinds totals the net
+// (income - spending) planned and actual, else the plain sums; the total
+// variance is the lines' sum, its percent over |total_budgeted| when that is
+// above 0.005, else 0. NotFound "Budget {id} not found".
+Result<models::BudgetVsActual> budget_vs_actual(db::Database& db, std::int64_t budget_id);
+
+}  // namespace qv::ledger

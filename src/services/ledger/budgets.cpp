@@ -1,0 +1,219 @@
+#include "services/ledger/budgets.hpp"
+
+#include <string>
+
+#include "db/connection.hpp"
+#include "models/ledger/budget.hpp"
+#include "repositories/ledger/budget_rows.hpp"
+
+namespace qv::ledger {
+
+namespace {
+
+std::string budget_not_found(std::int64_t id) { return "Budget " + std::to_string(id) + " not found"; }
+std::string budget_item_not_found(std::int64_t id) { return "Budget item " + std::to_string(id) + " not found"; }
+
+// One UPDATE: the spending lines' sums when the budget has any, else all
+// lines' sums (0 without lines). A line whose account or type is missing
+// counts as spending.
+constexpr std::string_view kBudgetTotalsSql =
+    "WITH lines AS (SELECT bi.budgeted_amount, bi.actual_amount, "
+    "COALESCE((SELECT at.category = 'revenue' FROM accounts a JOIN account_types at ON a.account_type_id = at.id "
+    "WHERE a.id = bi.account_id), 0) AS is_income FROM budget_items bi WHERE bi.budget_id = ?1), "
+    "counted AS (SELECT budgeted_amount, actual_amount FROM lines "
+    "WHERE is_income = CASE WHEN EXISTS (SELECT 1 FROM lines WHERE is_income = 0) THEN 0 ELSE 1 END) "
+    "UPDATE budgets SET total_budgeted = (SELECT COALESCE(SUM(budgeted_amount), 0) FROM counted), "
+    "total_spent = (SELECT COALESCE(SUM(actual_amount), 0) FROM counted), updated_at = datetime('now') "
+    "WHERE id = ?1";
+
+bool budget_account_is_revenue(db::Connection& c, std::int64_t account_id) {
+    auto r = c.query_optional(
+        "SELECT at.category = 'revenue' FROM accounts a JOIN account_types at ON a.account_type_id = at.id "
+        "WHERE a.id = ?1",
+        [](db::Stmt& st) { return !st.is_null(0) && st.get_int64(0) != 0; }, account_id);
+    return r && r->value_or(false);
+}
+
+// The budget an item belongs to; NotFound when no item has the id.
+Result<std::int64_t> budget_of_item(db::Connection& c, std::int64_t item_id) {
+    auto r = c.query_optional("SELECT budget_id FROM budget_items WHERE id = ?1",
+                              [](db::Stmt& st) { return st.get_int64(0); }, item_id);
+    if (!r || !*r) return fail(AppError::not_found(budget_item_not_found(item_id)));
+    return **r;
+}
+
+bool budget_row_exists(db::Connection& c, std::string_view sql, std::int64_t id) {
+    auto r = c.query_optional(sql, [](db::Stmt&) { return 1; }, id);
+    return r && r->has_value();
+}
+
+// The rows an item names must exist, so a bookkeeper reads which one is
+// missing instead of the database's foreign-key refusal.
+Status require_item_references(db::Connection& c, std::int64_t budget_id, const models::BudgetItem& i) {
+    if (!budget_row_exists(c, "SELECT 1 FROM budgets WHERE id = ?1", budget_id))
+        return fail(AppError::not_found(budget_not_found(budget_id)));
+    if (!budget_row_exists(c, "SELECT 1 FROM accounts WHERE id = ?1", i.account_id))
+        return fail(AppError::validation("Account " + std::to_string(i.account_id) + " does not exist"));
+    if (i.class_id && !budget_row_exists(c, "SELECT 1 FROM classes WHERE id = ?1", *i.class_id))
+        return fail(AppError::validation("Class " + std::to_string(*i.class_id) + " does not exist"));
+    if (i.location_id && !budget_row_exists(c, "SELECT 1 FROM locations WHERE id = ?1", *i.location_id))
+        return fail(AppError::validation("Location " + std::to_string(*i.location_id) + " does not exist"));
+    return {};
+}
+
+DbResult<models::Budget> read_budget_record(const db::Stmt& st) {
+    models::Budget b;
+    b.id = st.get_int64(0);
+    b.name = st.get_text(1);
+    b.fiscal_year = static_cast<std::int32_t>(st.get_int64(2));
+    b.start_date = st.get_text(3);
+    b.end_date = st.get_text(4);
+    b.budget_type = st.get_text(5);
+    b.status = st.get_text(6);
+    b.total_budgeted = st.is_null(7) ? 0.0 : st.get_double(7);
+    b.total_spent = st.is_null(8) ? 0.0 : st.get_double(8);
+    if (!st.is_null(9)) b.notes = st.get_text(9);
+    if (!st.is_null(10)) b.created_at = st.get_text(10);
+    if (!st.is_null(11)) b.updated_at = st.get_text(11);
+    return b;
+}
+
+}  // namespace
+
+double budget_line_variance(bool is_revenue, double budgeted, double actual) {
+    return is_revenue ? actual - budgeted : budgeted - actual;
+}
+
+Result<models::Budget> load_budget(db::Database& db, std::int64_t id) {
+    auto g = db::lock_connection(db);
+    auto r = g->query_optional(
+        "SELECT id, name, fiscal_year, start_date, end_date, budget_type, status, total_budgeted, total_spent, "
+        "notes, created_at, updated_at FROM budgets WHERE id = ?1",
+        read_budget_record, id);
+    if (!r || !*r) return fail(AppError::not_found(budget_not_found(id)));
+    return std::move(**r);
+}
+
+Result<std::int64_t> insert_budget(db::Database& db, const models::Budget& b) {
+    auto g = db::lock_connection(db);
+    auto ins = g->execute(
+        "INSERT INTO budgets (name, fiscal_year, start_date, end_date, budget_type, status, total_budgeted, "
+        "total_spent, notes) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+        b.name, std::int64_t{b.fiscal_year}, b.start_date, b.end_date, b.budget_type, b.status, b.total_budgeted,
+        b.total_spent, b.notes);
+    if (!ins) return fail(AppError::from_sqlite(ins.error()));
+    return g->last_insert_rowid();
+}
+
+Status update_budget_row(db::Database& db, const models::Budget& b) {
+    if (!b.id) return fail(AppError::validation("Budget ID required"));
+    auto g = db::lock_connection(db);
+    auto up = g->execute(
+        "UPDATE budgets SET name = ?1, fiscal_year = ?2, start_date = ?3, end_date = ?4, budget_type = ?5, "
+        "status = ?6, total_budgeted = ?7, total_spent = ?8, notes = ?9, updated_at = datetime('now') "
+        "WHERE id = ?10",
+        b.name, std::int64_t{b.fiscal_year}, b.start_date, b.end_date, b.budget_type, b.status, b.total_budgeted,
+        b.total_spent, b.notes, *b.id);
+    if (!up) return fail(AppError::from_sqlite(up.error()));
+    if (*up == 0) return fail(AppError::not_found(budget_not_found(*b.id)));
+    return {};
+}
+
+Status delete_budget_row(db::Database& db, std::int64_t id) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        auto exists = c.query_optional("SELECT 1 FROM budgets WHERE id = ?1", [](db::Stmt&) { return 1; }, id);
+        if (!exists || !*exists) return fail(AppError::not_found(budget_not_found(id)));
+        if (auto del = c.execute("DELETE FROM budgets WHERE id = ?1", id); !del)
+            return fail(AppError::from_sqlite(del.error()));
+        return {};
+    });
+}
+
+Result<std::vector<models::BudgetRow>> list_budgets(db::Database& db, const models::BudgetFilter& filter) {
+    auto g = db::lock_connection(db);
+    return repo::list_budgets(g.conn(), filter);
+}
+
+Result<std::vector<std::int32_t>> list_budget_fiscal_years(db::Database& db) {
+    auto g = db::lock_connection(db);
+    return repo::list_budget_fiscal_years(g.conn());
+}
+
+Result<std::vector<models::BudgetItem>> list_budget_items(db::Database& db, std::int64_t budget_id) {
+    auto g = db::lock_connection(db);
+    return repo::list_budget_items(g.conn(), budget_id);
+}
+
+Result<models::BudgetWithItems> load_budget_with_items(db::Database& db, std::int64_t id) {
+    auto g = db::lock_connection(db);  // one view of the budget, its items and alerts
+    auto budget = load_budget(db, id);
+    if (!budget) return fail(budget.error());
+    auto items = repo::list_budget_items(g.conn(), id);
+    if (!items) return fail(items.error());
+    auto alerts = repo::list_budget_alerts(g.conn(), id);
+    if (!alerts) return fail(alerts.error());
+    return models::BudgetWithItems{std::move(*budget), std::move(*items), std::move(*alerts)};
+}
+
+Result<std::int64_t> insert_budget_item(db::Database& db, const models::BudgetItem& i) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        if (auto refs = require_item_references(c, i.budget_id, i); !refs) return fail(refs.error());
+        const double variance =
+            budget_line_variance(budget_account_is_revenue(c, i.account_id), i.budgeted_amount, i.actual_amount);
+        auto ins = c.execute(
+            "INSERT INTO budget_items (budget_id, account_id, class_id, location_id, period_start, period_end, "
+            "budgeted_amount, actual_amount, variance, notes) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+            i.budget_id, i.account_id, i.class_id, i.location_id, i.period_start, i.period_end, i.budgeted_amount,
+            i.actual_amount, variance, i.notes);
+        if (!ins) return fail(AppError::from_sqlite(ins.error()));
+        const std::int64_t id = c.last_insert_rowid();
+        if (auto t = refresh_budget_totals(c, i.budget_id); !t) return fail(t.error());
+        return id;
+    });
+}
+
+Status update_budget_item_row(db::Database& db, const models::BudgetItem& i) {
+    if (!i.id) return fail(AppError::validation("Budget item ID required"));
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        auto budget_id = budget_of_item(c, *i.id);  // the stored budget, never the record's
+        if (!budget_id) return fail(budget_id.error());
+        if (auto refs = require_item_references(c, *budget_id, i); !refs) return refs;
+        const double variance =
+            budget_line_variance(budget_account_is_revenue(c, i.account_id), i.budgeted_amount, i.actual_amount);
+        auto up = c.execute(
+            "UPDATE budget_items SET account_id = ?1, class_id = ?2, location_id = ?3, period_start = ?4, "
+            "period_end = ?5, budgeted_amount = ?6, actual_amount = ?7, variance = ?8, notes = ?9, "
+            "updated_at = datetime('now') WHERE id = ?10",
+            i.account_id, i.class_id, i.location_id, i.period_start, i.period_end, i.budgeted_amount,
+            i.actual_amount, variance, i.notes, *i.id);
+        if (!up) return fail(AppError::from_sqlite(up.error()));
+        return refresh_budget_totals(c, *budget_id);
+    });
+}
+
+Status delete_budget_item_row(db::Database& db, std::int64_t id) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        auto budget_id = budget_of_item(c, id);
+        if (!budget_id) return fail(budget_id.error());
+        if (auto del = c.execute("DELETE FROM budget_items WHERE id = ?1", id); !del)
+            return fail(AppError::from_sqlite(del.error()));
+        return refresh_budget_totals(c, *budget_id);
+    });
+}
+
+bool is_revenue_account(db::Database& db, std::int64_t account_id) {
+    auto g = db::lock_connection(db);
+    return budget_account_is_revenue(g.conn(), account_id);
+}
+
+Status refresh_budget_totals(db::Database& db, std::int64_t budget_id) {
+    auto g = db::lock_connection(db);
+    return refresh_budget_totals(g.conn(), budget_id);
+}
+
+Status refresh_budget_totals(db::Connection& conn, std::int64_t budget_id) {
+    if (auto up = conn.execute(kBudgetTotalsSql, budget_id); !up) return fail(AppError::from_sqlite(up.error()));
+    return {};
+}
+
+}  // namespace qv::ledger

@@ -1,0 +1,74 @@
+// The budget store: budgets and their items. Every item write computes the
+// item's variance and refreshes its budget's totals in the same transaction
+// (joining the caller's when one is open), so a failed refresh leaves no item
+// change behind. Audit rows are the callers' (the budget commands write them
+// inside that transaction).
+//
+// Variance of an item: actual - budgeted for a revenue line (its account's
+// type has the category "revenue"), budgeted - actual for every other line,
+// so a positive variance is favourable. Amounts are used as given.
+// Totals: the sums of budgeted and actual amounts over the spending lines
+// when the budget has any, else over all (revenue) lines; 0 without items.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app_error.hpp"
+
+namespace qv::db {
+class Connection;
+class Database;
+}  // namespace qv::db
+namespace qv::models {
+struct Budget;
+struct BudgetFilter;
+struct BudgetItem;
+struct BudgetRow;
+struct BudgetWithItems;
+}  // namespace qv::models
+
+namespace qv::ledger {
+
+// The favourable-side variance of one line.
+double budget_line_variance(bool is_revenue, double budgeted, double actual);
+
+// One budget; NotFound "Budget {id} not found".
+Result<models::Budget> load_budget(db::Database& db, std::int64_t id);
+// Inserts the budget (its totals as sent); gives the new id.
+Result<std::int64_t> insert_budget(db::Database& db, const models::Budget& budget);
+// Writes every column of budget `budget.id` (totals as sent, until the next
+// item change). Validation "Budget ID required"; NotFound "Budget {id} not
+// found" for an id no budget has.
+Status update_budget_row(db::Database& db, const models::Budget& budget);
+// Deletes a budget with its items and alerts; NotFound "Budget {id} not found".
+Status delete_budget_row(db::Database& db, std::int64_t id);
+
+Result<std::vector<models::BudgetRow>> list_budgets(db::Database& db, const models::BudgetFilter& filter);
+Result<std::vector<std::int32_t>> list_budget_fiscal_years(db::Database& db);
+// The budget, its items by account number and its alerts by creation.
+Result<models::BudgetWithItems> load_budget_with_items(db::Database& db, std::int64_t id);
+Result<std::vector<models::BudgetItem>> list_budget_items(db::Database& db, std::int64_t budget_id);
+
+// Inserts the item with its computed variance (a sent variance is ignored)
+// and refreshes the budget's totals; gives the new id. A budget no row has is
+// NotFound "Budget {id} not found"; an account, class or location no row has
+// is Validation "Account {id} does not exist" (also for an update).
+Result<std::int64_t> insert_budget_item(db::Database& db, const models::BudgetItem& item);
+// Rewrites item `item.id` (never its budget) with its computed variance and
+// refreshes the totals of the budget it belongs to. Validation "Budget item
+// ID required"; NotFound "Budget item {id} not found".
+Status update_budget_item_row(db::Database& db, const models::BudgetItem& item);
+// Deletes an item (its alerts go with it) and refreshes its budget's totals;
+// NotFound "Budget item {id} not found".
+Status delete_budget_item_row(db::Database& db, std::int64_t id);
+
+// True when the account's type has the category "revenue"; false when the
+// account or its type is missing or the read fails.
+bool is_revenue_account(db::Database& db, std::int64_t account_id);
+// Recomputes the stored totals of one budget from its items.
+Status refresh_budget_totals(db::Database& db, std::int64_t budget_id);
+// The same on a connection whose lock the caller holds.
+Status refresh_budget_totals(db::Connection& conn, std::int64_t budget_id);
+
+}  // namespace qv::ledger

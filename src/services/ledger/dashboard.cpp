@@ -1,0 +1,235 @@
+#include "services/ledger/dashboard.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "db/connection.hpp"
+#include "models/ledger/dashboard.hpp"
+#include "models/reports/financial_statements.hpp"
+#include "repositories/rows/row_reader.hpp"
+#include "services/reports/cash_basis.hpp"
+#include "services/reports/profit_loss.hpp"
+#include "util/dates.hpp"
+
+namespace qv::ledger {
+
+namespace {
+
+constexpr std::int32_t kDashboardFallbackYear = 2026;
+
+// ?1 is today wherever a query compares a due date.
+constexpr std::string_view kStatsRealSql[] = {
+    "SELECT COALESCE(SUM(balance_due), 0) FROM invoices WHERE status NOT IN ('paid', 'void', 'draft')",
+    "SELECT COALESCE(SUM(balance_due), 0) FROM bills WHERE status NOT IN ('paid', 'void')",
+    "SELECT COALESCE(SUM(balance_due), 0) FROM invoices WHERE status = 'overdue' "
+    "OR (status NOT IN ('paid', 'void', 'draft') AND due_date < ?1)",
+    "SELECT COALESCE(SUM(balance_due), 0) FROM bills WHERE status NOT IN ('paid', 'void') AND due_date < ?1",
+};
+constexpr std::string_view kStatsCountSql[] = {
+    "SELECT COUNT(*) FROM customers WHERE is_active = 1",
+    "SELECT COUNT(*) FROM vendors WHERE is_active = 1",
+    "SELECT COUNT(*) FROM invoices WHERE status NOT IN ('paid', 'void', 'draft')",
+    "SELECT COUNT(*) FROM bills WHERE status NOT IN ('paid', 'void')",
+};
+
+std::int32_t dashboard_year_of(std::string_view today) {
+    auto d = dates::parse_civil_date(today);
+    return d ? d->year : kDashboardFallbackYear;
+}
+
+// One figure's failure: a line on standard error naming it, so a damaged
+// file does not pass for an empty company.
+void report_dashboard_figure(std::string_view figure, std::string_view error) {
+    std::fprintf(stderr, "dashboard: %.*s unavailable: %.*s\n", static_cast<int>(figure.size()), figure.data(),
+                 static_cast<int>(error.size()), error.data());
+}
+
+// A one-value query (its ?1, when it has one, is today); 0 when it fails.
+double dashboard_real(db::Connection& c, std::string_view figure, std::string_view sql, std::string_view today) {
+    auto st = c.prepare(sql);
+    if (!st) return report_dashboard_figure(figure, st.error().message), 0.0;
+    if (sql.find("?1") != std::string_view::npos)
+        if (auto b = st->bind(1, today); !b) return report_dashboard_figure(figure, b.error().message), 0.0;
+    auto has = st->step();
+    if (!has) return report_dashboard_figure(figure, has.error().message), 0.0;
+    if (!*has || st->is_null(0)) return 0.0;
+    return st->get_double(0);
+}
+
+std::int64_t dashboard_count(db::Connection& c, std::string_view figure, std::string_view sql) {
+    auto r = c.query_optional(sql, [](db::Stmt& st) { return st.get_int64(0); });
+    if (!r) return report_dashboard_figure(figure, r.error().message), 0;
+    return *r ? **r : 0;
+}
+
+double open_due_between(db::Connection& c, std::string_view sql, std::string_view from, std::string_view to) {
+    auto r = c.query_optional(sql, [](db::Stmt& st) { return st.is_null(0) ? 0.0 : st.get_double(0); }, from, to);
+    if (!r) return report_dashboard_figure("cash-flow projection", r.error().message), 0.0;
+    return *r ? **r : 0.0;
+}
+
+// The customer's name of the activity list: the company name, else first and
+// last name, else "Customer".
+std::string activity_customer_name(const std::optional<std::string>& company, const std::optional<std::string>& first,
+                                   const std::optional<std::string>& last) {
+    auto trimmed = [](std::string s) {
+        const auto b = s.find_first_not_of(" \t\r\n");
+        if (b == std::string::npos) return std::string();
+        const auto e = s.find_last_not_of(" \t\r\n");
+        return s.substr(b, e - b + 1);
+    };
+    if (auto c = trimmed(company.value_or("")); !c.empty()) return c;
+    if (auto n = trimmed(first.value_or("") + " " + last.value_or("")); !n.empty()) return n;
+    return "Customer";
+}
+
+DbResult<models::RecentActivity> read_invoice_activity_row(const db::Stmt& st) {
+    rows::RowReader r(st);
+    models::RecentActivity a;
+    const std::int64_t id = r.integer(0);
+    const std::string number = r.text(1);
+    a.amount = r.real(2);
+    a.date = r.text(3);
+    const auto company = r.opt_text(4);
+    const auto first = r.opt_text(5);
+    const auto last = r.opt_text(6);
+    a.activity_type = "invoice";
+    a.description = number + " - " + activity_customer_name(company, first, last);
+    a.link = "/invoices/" + std::to_string(id);
+    return r.finish(std::move(a));
+}
+
+DbResult<models::RecentActivity> read_bill_activity_row(const db::Stmt& st) {
+    rows::RowReader r(st);
+    models::RecentActivity a;
+    const std::int64_t id = r.integer(0);
+    const std::string number = r.text(1);
+    a.amount = r.real(2);
+    a.date = r.text(3);
+    const std::string vendor = r.text(4);
+    a.activity_type = "bill";
+    a.description = number + " - " + vendor;
+    a.link = "/bills/" + std::to_string(id);
+    return r.finish(std::move(a));
+}
+
+// Appends the readable rows of one activity query; an error while stepping
+// ends its rows (keeping those read). Fails only when it cannot start.
+template <class F>
+Status collect_activity(db::Connection& c, std::string_view sql, std::int32_t limit, F read,
+                        std::vector<models::RecentActivity>& out) {
+    auto st = c.prepare(sql);
+    if (!st) return fail(AppError::database(st.error().message));
+    if (auto b = st->bind(1, std::int64_t{limit}); !b) return fail(AppError::database(b.error().message));
+    for (;;) {
+        auto has = st->step();
+        if (!has || !*has) break;
+        if (auto row = read(*st)) out.push_back(std::move(*row));
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<models::DashboardStats> compute_dashboard_stats(db::Database& db, std::optional<std::int32_t> year,
+                                                       bool cash_basis, std::string_view today) {
+    const std::int32_t y = year.value_or(dashboard_year_of(today));
+    char start[32];
+    char end[32];
+    std::snprintf(start, sizeof start, "%04d-01-01", static_cast<int>(y));
+    std::snprintf(end, sizeof end, "%04d-12-31", static_cast<int>(y));
+    auto pl = cash_basis ? reports::compute_profit_loss(db, start, end)
+                         : reports::compute_accrual_profit_loss(db, start, end);
+    if (!pl) return fail(pl.error());
+    models::DashboardStats s;
+    s.total_revenue = pl->total_revenue;
+    s.total_expenses = pl->total_expenses;
+    s.net_income = s.total_revenue - s.total_expenses;
+    auto g = db::lock_connection(db);
+    s.accounts_receivable = dashboard_real(g.conn(), "accounts receivable", kStatsRealSql[0], today);
+    s.accounts_payable = dashboard_real(g.conn(), "accounts payable", kStatsRealSql[1], today);
+    s.overdue_receivables = dashboard_real(g.conn(), "overdue receivables", kStatsRealSql[2], today);
+    s.overdue_payables = dashboard_real(g.conn(), "overdue payables", kStatsRealSql[3], today);
+    s.total_customers = dashboard_count(g.conn(), "customer count", kStatsCountSql[0]);
+    s.total_vendors = dashboard_count(g.conn(), "vendor count", kStatsCountSql[1]);
+    s.active_invoices = dashboard_count(g.conn(), "open invoice count", kStatsCountSql[2]);
+    s.unpaid_bills = dashboard_count(g.conn(), "unpaid bill count", kStatsCountSql[3]);
+    return s;
+}
+
+std::vector<models::CashFlowProjectionRow> compute_cash_flow_projection(db::Database& db, std::string_view today) {
+    struct Window {
+        const char* label;
+        int days;
+    };
+    constexpr Window kWindows[] = {{"30 Days", 30}, {"60 Days", 60}, {"90 Days", 90}};
+    const auto day = dates::parse_civil_date(today);
+    auto g = db::lock_connection(db);
+    std::vector<models::CashFlowProjectionRow> out;
+    for (const auto& w : kWindows) {
+        models::CashFlowProjectionRow row;
+        row.period_label = w.label;
+        const auto last = day ? dates::add_days(*day, w.days) : std::nullopt;
+        if (last) {
+            const std::string to = dates::format_civil_date(*last);
+            row.expected_inflows = open_due_between(
+                g.conn(),
+                "SELECT COALESCE(SUM(balance_due), 0) FROM invoices WHERE status NOT IN ('paid', 'void', 'draft') "
+                "AND due_date >= ?1 AND due_date <= ?2",
+                today, to);
+            row.expected_outflows = open_due_between(
+                g.conn(),
+                "SELECT COALESCE(SUM(balance_due), 0) FROM bills WHERE status NOT IN ('paid', 'void') "
+                "AND due_date >= ?1 AND due_date <= ?2",
+                today, to);
+        }
+        row.net_cash_flow = row.expected_inflows - row.expected_outflows;
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+Result<std::vector<models::RecentActivity>> list_recent_activity(db::Database& db, std::int32_t limit) {
+    std::vector<models::RecentActivity> out;
+    {
+        auto g = db::lock_connection(db);
+        if (auto s = collect_activity(g.conn(),
+                                      "SELECT i.id, i.invoice_number, i.total, i.invoice_date, c.company_name, "
+                                      "c.first_name, c.last_name FROM invoices i "
+                                      "LEFT JOIN customers c ON c.id = i.customer_id "
+                                      "ORDER BY i.created_at DESC, i.id DESC LIMIT ?1",
+                                      limit, read_invoice_activity_row, out);
+            !s)
+            return fail(s.error());
+        if (auto s = collect_activity(g.conn(),
+                                      "SELECT b.id, b.bill_number, b.total, b.bill_date, v.company_name FROM bills b "
+                                      "LEFT JOIN vendors v ON v.id = b.vendor_id "
+                                      "ORDER BY b.created_at DESC, b.id DESC LIMIT ?1",
+                                      limit, read_bill_activity_row, out);
+            !s)
+            return fail(s.error());
+    }
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.date > b.date; });
+    if (limit >= 0 && out.size() > static_cast<std::size_t>(limit)) out.resize(static_cast<std::size_t>(limit));
+    return out;
+}
+
+models::DashboardData load_dashboard_data(db::Database& db, bool cash_basis, std::string_view today) {
+    constexpr std::int32_t kRecentLimit = 10;
+    models::DashboardData d;
+    if (auto s = compute_dashboard_stats(db, std::nullopt, cash_basis, today)) {
+        d.stats = *s;
+    } else {
+        std::fprintf(stderr, "dashboard: stats unavailable: %s\n", format_app_error(s.error()).c_str());
+    }
+    d.cash_flow_projection = compute_cash_flow_projection(db, today);
+    if (auto a = list_recent_activity(db, kRecentLimit)) {
+        d.recent_activity = std::move(*a);
+    } else {
+        std::fprintf(stderr, "dashboard: recent activity unavailable: %s\n", format_app_error(a.error()).c_str());
+    }
+    return d;
+}
+
+}  // namespace qv::ledger

@@ -1,0 +1,73 @@
+// The home screen's figures: the yearly summary, the 30/60/90-day cash-flow
+// projection, the latest invoices and bills, and the chart of twelve months
+// with the receivables and payables by age. Nothing here writes.
+//
+// Every operation takes `today`, the caller's one calendar day ("%Y-%m-%d";
+// the commands pass the machine's local date, computed once per command) and
+// binds it in each of its queries, so the year, the overdue test, the
+// projection windows, the chart's months and the age buckets of one reply all
+// agree. (SQLite's date('now') is UTC: in a US evening it is already
+// tomorrow, and an invoice due "today" would read as overdue in one card and
+// current in the next.)
+//
+// Open invoice: status none of "paid", "void", "draft". Open bill: status
+// neither "paid" nor "void". Amounts are taken as stored, not rounded.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app_error.hpp"
+
+namespace qv::db {
+class Database;
+}
+namespace qv::models {
+struct CashFlowProjectionRow;
+struct DashboardChartData;
+struct DashboardData;
+struct DashboardStats;
+struct RecentActivity;
+}  // namespace qv::models
+
+namespace qv::ledger {
+
+// The summary of `year` (none: the year of `today`), 1 January to 31
+// December: revenue and expenses of the profit and loss on the chosen basis
+// (its failure fails the call), then receivables and payables with their
+// overdue parts (an "overdue" invoice always; an open one due before today)
+// and the counts of active customers and vendors, open invoices and bills. A
+// failed single figure reads 0.
+Result<models::DashboardStats> compute_dashboard_stats(db::Database& db, std::optional<std::int32_t> year,
+                                                       bool cash_basis, std::string_view today);
+
+// "30 Days", "60 Days", "90 Days": the balances due of open invoices
+// (inflows) and bills (outflows) falling due from today through today + n
+// days. A failed figure reads 0; always three rows.
+std::vector<models::CashFlowProjectionRow> compute_cash_flow_projection(db::Database& db, std::string_view today);
+
+// Up to `limit` latest-created invoices, then up to `limit` bills, sorted by
+// document date (latest first, stable) and cut to `limit` (a negative limit
+// cuts nothing). An unreadable row is left out; a statement that cannot run
+// fails the call.
+Result<std::vector<models::RecentActivity>> list_recent_activity(db::Database& db, std::int32_t limit);
+
+// The three parts together; never fails. A failed part is written empty and
+// named by one line on standard error ("dashboard: stats unavailable: {e}",
+// "dashboard: recent activity unavailable: {e}").
+models::DashboardData load_dashboard_data(db::Database& db, bool cash_basis, std::string_view today);
+
+// Twelve months ending with today's month, oldest first: on the accrual basis
+// every entry dated in the month (posted or not) from the ledger's totals,
+// revenue credit - debit of revenue accounts, expenses debit - credit of
+// expense accounts; on the cash basis each month's cash profit and loss (the
+// first failure fails the call). Then the open invoices' and bills' balances
+// due above 0 by days past due (julianday(today) - julianday(due_date)): 0 or
+// less current, 1-30, 31-60, 61-90, over 90, and the total (a document
+// without a due date counts in the total only). A failed age summary is zeros.
+Result<models::DashboardChartData> compute_dashboard_chart(db::Database& db, bool cash_basis,
+                                                           std::string_view today);
+
+}  // namespace qv::ledger

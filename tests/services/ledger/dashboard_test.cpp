@@ -1,0 +1,228 @@
+// The dashboard figures and chart, computed for a given calendar day: the
+// yearly summary against the profit and loss, the projection windows, the
+// recent-activity list, the chart's months and age buckets, and a failed
+// part that degrades to zeros with a line on standard error.
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+
+#include "models/ledger/dashboard.hpp"
+#include "models/reports/financial_statements.hpp"
+#include "services/ledger/dashboard.hpp"
+#include "services/reports/cash_basis.hpp"
+#include "services/reports/profit_loss.hpp"
+#include "support/budget_books.hpp"
+
+namespace qv::ledger {
+namespace {
+
+class DashboardBooks : public test::BudgetBooks {
+public:
+    DashboardBooks() {
+        exec("INSERT INTO customers (id, company_name, first_name, last_name, is_active) VALUES "
+             "(1, 'Acme', NULL, NULL, 1), (2, '  ', 'Ann', NULL, 1), (3, '', NULL, NULL, 0);"
+             "INSERT INTO vendors (id, company_name, is_active) VALUES (1, 'Supply Co', 1), (2, 'Gone', 0)");
+    }
+    void invoice(const std::string& status, const std::string& due, double balance, int customer = 1,
+                 const std::string& date = "2026-06-01") {
+        exec("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, total, balance_due) "
+             "VALUES ('INV-" + std::to_string(++documents_) + "', " + std::to_string(customer) + ", '" + date +
+             "', '" + due + "', '" + status + "', " + std::to_string(balance) + ", " + std::to_string(balance) + ")");
+    }
+    void bill(const std::string& status, const std::string& due, double balance,
+              const std::string& date = "2026-06-01") {
+        exec("INSERT INTO bills (bill_number, vendor_id, bill_date, due_date, status, total, balance_due) VALUES "
+             "('B-" + std::to_string(++documents_) + "', 1, '" + date + "', '" + due + "', '" + status + "', " +
+             std::to_string(balance) + ", " + std::to_string(balance) + ")");
+    }
+
+private:
+    int documents_ = 0;
+};
+
+constexpr const char* kToday = "2026-06-15";
+
+TEST(DashboardStats, YearFiguresFollowTheGivenDayAndMatchTheProfitAndLoss) {
+    DashboardBooks books;
+    books.post("2026-03-10", books.revenue(), 0, 1500);
+    books.post("2026-04-10", books.expense(), 400, 0, /*posted=*/false);
+    books.post("2025-12-31", books.revenue(), 0, 999);
+    books.invoice("sent", kToday, 100);          // due today: open, not overdue
+    books.invoice("sent", "2026-06-14", 200);    // due yesterday: overdue
+    books.invoice("overdue", "2026-09-01", 40);  // marked overdue: overdue whatever its date
+    books.invoice("draft", "2026-01-01", 1000);  // in nothing
+    books.invoice("void", "2026-01-01", 1000);
+    books.bill("draft", "2026-06-01", 30);       // a draft bill is open
+    books.bill("unpaid", kToday, 70);
+    books.bill("paid", "2026-01-01", 500);
+
+    auto s = compute_dashboard_stats(books.db(), std::nullopt, false, kToday);
+    ASSERT_TRUE(s) << format_app_error(s.error());
+    auto pl = reports::compute_accrual_profit_loss(books.db(), "2026-01-01", "2026-12-31");
+    EXPECT_DOUBLE_EQ(s->total_revenue, pl->total_revenue);
+    EXPECT_DOUBLE_EQ(s->total_expenses, pl->total_expenses);
+    EXPECT_DOUBLE_EQ(s->net_income, pl->net_income);
+    EXPECT_DOUBLE_EQ(s->total_revenue, 1500);
+    EXPECT_DOUBLE_EQ(s->total_expenses, 400);
+    EXPECT_DOUBLE_EQ(s->accounts_receivable, 340);
+    EXPECT_DOUBLE_EQ(s->overdue_receivables, 240);
+    EXPECT_DOUBLE_EQ(s->accounts_payable, 100);
+    EXPECT_DOUBLE_EQ(s->overdue_payables, 30);
+    EXPECT_EQ(s->total_customers, 2);
+    EXPECT_EQ(s->total_vendors, 1);
+    EXPECT_EQ(s->active_invoices, 3);
+    EXPECT_EQ(s->unpaid_bills, 2);
+
+    auto cash = compute_dashboard_stats(books.db(), 2026, true, kToday);
+    auto cash_pl = reports::compute_profit_loss(books.db(), "2026-01-01", "2026-12-31");
+    ASSERT_TRUE(cash && cash_pl);
+    EXPECT_DOUBLE_EQ(cash->total_revenue, cash_pl->total_revenue);
+    EXPECT_DOUBLE_EQ(compute_dashboard_stats(books.db(), 2025, false, kToday)->total_revenue, 999);
+}
+
+TEST(DashboardProjection, WindowsStartTodayAndOverlap) {
+    DashboardBooks books;
+    books.invoice("sent", kToday, 100);
+    books.invoice("sent", "2026-07-30", 50);   // 45 days out
+    books.invoice("sent", "2026-06-14", 999);  // already overdue: in no window
+    books.invoice("draft", kToday, 999);
+    books.bill("unpaid", "2026-09-13", 400);   // day 90
+    auto rows = compute_cash_flow_projection(books.db(), kToday);
+    ASSERT_EQ(rows.size(), 3u);
+    struct Want {
+        const char* label;
+        double in, out;
+    } want[] = {{"30 Days", 100, 0}, {"60 Days", 150, 0}, {"90 Days", 150, 400}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i].period_label, want[i].label);
+        EXPECT_DOUBLE_EQ(rows[i].expected_inflows, want[i].in) << want[i].label;
+        EXPECT_DOUBLE_EQ(rows[i].expected_outflows, want[i].out) << want[i].label;
+        EXPECT_DOUBLE_EQ(rows[i].net_cash_flow, want[i].in - want[i].out) << want[i].label;
+    }
+}
+
+TEST(DashboardRecentActivity, LatestByDocumentDateAcrossBothKinds) {
+    DashboardBooks books;
+    for (int d = 1; d <= 7; ++d) books.invoice("sent", kToday, d, d == 7 ? 2 : (d == 6 ? 3 : 1), "2026-05-0" + std::to_string(d));
+    books.bill("unpaid", kToday, 10, "2026-05-08");
+    books.bill("unpaid", kToday, 20, "2026-05-05");
+    books.bill("unpaid", kToday, 30, "2026-04-01");
+
+    auto five = list_recent_activity(books.db(), 5);
+    ASSERT_TRUE(five);
+    std::vector<std::string> dates;
+    for (const auto& a : *five) dates.push_back(a.date);
+    EXPECT_EQ(dates, (std::vector<std::string>{"2026-05-08", "2026-05-07", "2026-05-06", "2026-05-05", "2026-05-05"}));
+    EXPECT_EQ((*five)[0].activity_type, "bill");
+    EXPECT_EQ((*five)[0].description, "B-8 - Supply Co");
+    EXPECT_EQ((*five)[1].description, "INV-7 - Ann");
+    EXPECT_EQ((*five)[1].link, "/invoices/7");
+    EXPECT_EQ((*five)[2].description, "INV-6 - Customer");
+    EXPECT_EQ((*five)[3].activity_type, "invoice");  // equal dates: invoices before bills
+    EXPECT_TRUE(list_recent_activity(books.db(), 0)->empty());
+    EXPECT_EQ(list_recent_activity(books.db(), 10)->size(), 10u);
+}
+
+TEST(DashboardOverview, AFailedProfitAndLossGivesZeroStatsAndOneLine) {
+    DashboardBooks books;
+    books.invoice("sent", kToday, 100);
+    books.exec("ALTER TABLE account_types RENAME TO account_types_hidden");
+    testing::internal::CaptureStderr();
+    auto d = load_dashboard_data(books.db(), false, kToday);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(d.stats.accounts_receivable, 0.0);
+    EXPECT_EQ(d.stats.total_customers, 0);
+    ASSERT_EQ(d.cash_flow_projection.size(), 3u);
+    EXPECT_DOUBLE_EQ(d.cash_flow_projection[0].expected_inflows, 100);
+    EXPECT_EQ(d.recent_activity.size(), 1u);
+    EXPECT_EQ(err.rfind("dashboard: stats unavailable: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+TEST(DashboardChart, TwelveMonthsEndingWithTodaysMonth) {
+    DashboardBooks books;
+    auto empty = compute_dashboard_chart(books.db(), false, "2027-01-15");
+    ASSERT_TRUE(empty);
+    ASSERT_EQ(empty->revenue_expenses.size(), 12u);
+    EXPECT_EQ(empty->revenue_expenses.front().month, "2026-02");
+    EXPECT_EQ(empty->revenue_expenses.back().month, "2027-01");
+    for (const auto& m : empty->revenue_expenses) EXPECT_EQ(m.revenue + m.expenses + m.net, 0.0) << m.month;
+    EXPECT_EQ(empty->ar_aging.total + empty->ap_aging.total, 0.0);
+
+    books.post("2026-03-31", books.revenue(), 0, 1200);
+    books.post("2026-03-01", books.expense(), 1500, 0, /*posted=*/false);
+    books.post("2026-11-20", books.revenue(), 80, 0);
+    auto chart = compute_dashboard_chart(books.db(), false, "2027-01-15");
+    ASSERT_TRUE(chart);
+    const auto& march = chart->revenue_expenses[1];
+    EXPECT_EQ(march.month, "2026-03");
+    EXPECT_DOUBLE_EQ(march.revenue, 1200);
+    EXPECT_DOUBLE_EQ(march.expenses, 1500);
+    EXPECT_DOUBLE_EQ(march.net, -300);
+    const auto sum = [&](auto field) {
+        return std::accumulate(chart->revenue_expenses.begin(), chart->revenue_expenses.end(), 0.0,
+                               [&](double acc, const auto& m) { return acc + m.*field; });
+    };
+    auto pl = reports::compute_accrual_profit_loss(books.db(), "2026-02-01", "2027-01-31");
+    EXPECT_DOUBLE_EQ(sum(&models::MonthlyRevenueExpenses::revenue), pl->total_revenue);
+    EXPECT_DOUBLE_EQ(sum(&models::MonthlyRevenueExpenses::expenses), pl->total_expenses);
+
+    // Without the ledger's derived month totals the journal lines give the same months.
+    books.exec("DROP TABLE qv_perf_ledger_month_totals");
+    auto from_lines = compute_dashboard_chart(books.db(), false, "2027-01-15");
+    ASSERT_TRUE(from_lines);
+    for (std::size_t i = 0; i < 12; ++i) {
+        EXPECT_DOUBLE_EQ(from_lines->revenue_expenses[i].revenue, chart->revenue_expenses[i].revenue) << i;
+        EXPECT_DOUBLE_EQ(from_lines->revenue_expenses[i].expenses, chart->revenue_expenses[i].expenses) << i;
+    }
+
+    auto cash = compute_dashboard_chart(books.db(), true, "2027-01-15");
+    auto cash_march = reports::compute_profit_loss(books.db(), "2026-03-01", "2026-03-31");
+    ASSERT_TRUE(cash && cash_march);
+    EXPECT_DOUBLE_EQ(cash->revenue_expenses[1].revenue, cash_march->total_revenue);
+    EXPECT_DOUBLE_EQ(cash->revenue_expenses[1].expenses, cash_march->total_expenses);
+}
+
+TEST(DashboardChart, AgeBucketsByDaysPastTheGivenDay) {
+    DashboardBooks books;
+    books.invoice("sent", kToday, 1);         // current
+    books.invoice("sent", "2026-06-14", 2);   // 1 day
+    books.invoice("sent", "2026-05-16", 4);   // 30 days
+    books.invoice("sent", "2026-05-15", 8);   // 31 days
+    books.invoice("sent", "2026-03-17", 16);  // 90 days
+    books.invoice("sent", "2026-03-16", 32);  // 91 days
+    books.invoice("sent", "", 64);            // no due date: total only
+    books.invoice("draft", "2026-01-01", 1000);
+    books.invoice("sent", "2026-01-01", -5);  // a credit never counts
+    books.bill("draft", "2026-06-14", 7);
+    auto chart = compute_dashboard_chart(books.db(), false, kToday);
+    ASSERT_TRUE(chart);
+    const auto& ar = chart->ar_aging;
+    EXPECT_DOUBLE_EQ(ar.current, 1);
+    EXPECT_DOUBLE_EQ(ar.days_1_30, 6);
+    EXPECT_DOUBLE_EQ(ar.days_31_60, 8);
+    EXPECT_DOUBLE_EQ(ar.days_61_90, 16);
+    EXPECT_DOUBLE_EQ(ar.over_90, 32);
+    EXPECT_DOUBLE_EQ(ar.total, 127);
+    EXPECT_DOUBLE_EQ(chart->ap_aging.days_1_30, 7);
+    EXPECT_DOUBLE_EQ(chart->ap_aging.total, 7);
+}
+
+TEST(DashboardChart, OneDayDecidesYearOverdueAndAgesOnTheLastDayOfTheYear) {
+    DashboardBooks books;
+    books.post("2026-12-31", books.revenue(), 0, 300);
+    books.invoice("sent", "2026-12-31", 100);
+    const char* day = "2026-12-31";  // late evening west of UTC, when UTC is already in 2027
+    auto stats = compute_dashboard_stats(books.db(), std::nullopt, false, day);
+    auto chart = compute_dashboard_chart(books.db(), false, day);
+    ASSERT_TRUE(stats && chart);
+    EXPECT_DOUBLE_EQ(stats->total_revenue, 300);
+    EXPECT_EQ(stats->overdue_receivables, 0.0);
+    EXPECT_DOUBLE_EQ(chart->ar_aging.current, 100);
+    EXPECT_EQ(chart->revenue_expenses.back().month, "2026-12");
+    EXPECT_DOUBLE_EQ(compute_cash_flow_projection(books.db(), day)[0].expected_inflows, 100);
+}
+
+}  // namespace
+}  // namespace qv::ledger
