@@ -8,11 +8,15 @@
 // layer (support/document_layer.hpp) through the dispatch: each command's
 // first call after the book is open and its best of three warm calls, with
 // the ledger's get_trial_balance for reference.
+//
+// First of all, the aging, party and custom transaction reports on a book of
+// receivables and payables (support/party_books.hpp), timed the same way.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +24,7 @@
 #include "support/dispatch_call.hpp"
 #include "support/document_layer.hpp"
 #include "support/ledger_fixture.hpp"
+#include "support/party_books.hpp"
 
 namespace {
 
@@ -104,11 +109,61 @@ void time_statements() {
     }
 }
 
+double party_call_ms(qv::lib::AppState& app, const char* name, const std::string& args) {
+    const auto t0 = std::chrono::steady_clock::now();
+    auto r = qv::bench::call_command(app, name, args);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (!r.ok) std::fprintf(stderr, "%s failed: %s\n", name, r.body.substr(0, 200).c_str());
+    return ms;
+}
+
+// The party reports on their own books: the full book, then the receivables
+// aging on half the invoices to show how it grows.
+void time_party_reports() {
+    const auto start = std::chrono::steady_clock::now();
+    auto books = qv::bench::build_party_books({}, "full");
+    std::fprintf(stderr, "party books: 100,000 invoices, built in %.1f s\n",
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    const std::string today = qv::dates::local_today();
+    const std::string year = R"("startDate":"2025-01-01","endDate":"2025-12-31")";
+    const std::vector<std::pair<const char*, std::string>> calls = {
+        {"get_accounts_receivable_aging", R"({"asOfDate":")" + today + R"("})"},
+        {"get_accounts_receivable_aging", R"({"asOfDate":"2023-12-16"})"},
+        {"get_accounts_payable_aging", R"({"asOfDate":")" + today + R"("})"},
+        {"get_income_by_customer", "{" + year + "}"},
+        {"get_income_by_customer", "{" + year + R"(,"basis":"cash"})"},
+        {"get_expense_by_vendor", "{" + year + "}"},
+        {"get_expense_by_vendor", "{" + year + R"(,"basis":"cash"})"},
+        {"get_vendor_expense_transactions", R"({"vendorId":1,)" + year + "}"},
+        {"get_vendor_expense_transactions", R"({"vendorId":1,)" + year + R"(,"basis":"cash"})"},
+        {"get_custom_transaction_report",
+         R"({"startDate":"2025-03-01","endDate":"2025-03-31","groupBy":"account"})"},
+    };
+    std::fprintf(stderr, "%-34s %-70s %10s %10s\n", "command", "arguments", "first ms", "warm ms");
+    auto run = [](qv::lib::AppState& app, const char* name, const std::string& args) {
+        const double first = party_call_ms(app, name, args);
+        double warm = 1e300;
+        for (int i = 0; i < 3; ++i) warm = std::min(warm, party_call_ms(app, name, args));
+        std::fprintf(stderr, "%-34s %-70s %10.1f %10.1f\n", name, args.c_str(), first, warm);
+    };
+    for (const auto& [name, args] : calls) run(books->state, name, args);
+    books.reset();
+    qv::bench::PartyBookSize half;
+    half.invoices = 50'000;
+    half.payments = 35'000;
+    auto smaller = qv::bench::build_party_books(half, "half");
+    std::fprintf(stderr, "party books: 50,000 invoices\n");
+    run(smaller->state, "get_accounts_receivable_aging", R"({"asOfDate":")" + today + R"("})");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    time_party_reports();
+    // QV_BENCH_PARTY_ONLY: the party reports' figures without the ledger book.
+    if (std::getenv("QV_BENCH_PARTY_ONLY")) return 0;
     const auto start = std::chrono::steady_clock::now();
     (void)report_fixture();
     std::fprintf(stderr, "fixture: %lld lines, built in %.1f s\n", static_cast<long long>(report_fixture().lines),

@@ -47,6 +47,11 @@ constexpr const char* kSpeedIndexes[] = {
     // Statements: a customer's credit memos, whether a received payment used
     // a credit, and whether a payment was returned.
     "CREATE INDEX IF NOT EXISTS qv_perf_customer_credits_customer ON customer_credits(customer_id)",
+    // The aging rebuilds each invoice's and bill's open amount, and each
+    // credit's unapplied part, from their dated applications.
+    "CREATE INDEX IF NOT EXISTS qv_perf_customer_credit_applications_invoice ON customer_credit_applications(invoice_id)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_customer_credit_applications_credit ON customer_credit_applications(credit_id)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_vendor_credit_applications_credit ON vendor_credit_applications(credit_id)",
     "CREATE INDEX IF NOT EXISTS qv_perf_received_payments_credit ON received_payments(credit_id) "
     "WHERE credit_id IS NOT NULL",
     "CREATE INDEX IF NOT EXISTS qv_perf_payments_returns ON payments(returns_payment_id) "

@@ -44,15 +44,15 @@ QV_JSON_RECORD_DECLARE(MileageEntry);
 // The trip list and its summaries; every field optional. `status` is compared
 // with the stored text.
 struct MileageEntryFilter {
-    std::optional<std::int64_t> vehicle_id;
-    std::optional<std::int64_t> customer_id;
-    std::optional<std::int64_t> project_id;
-    std::optional<std::string> status;
-    std::optional<bool> is_billable;
-    std::optional<std::string> date_from;  // "%Y-%m-%d", inclusive
-    std::optional<std::string> date_to;    // "%Y-%m-%d", inclusive
-    std::optional<std::int32_t> page;
-    std::optional<std::int32_t> per_page;
+    std::optional<std::int64_t> vehicle_id = std::nullopt;
+    std::optional<std::int64_t> customer_id = std::nullopt;
+    std::optional<std::int64_t> project_id = std::nullopt;
+    std::optional<std::string> status = std::nullopt;
+    std::optional<bool> is_billable = std::nullopt;
+    std::optional<std::string> date_from = std::nullopt;  // "%Y-%m-%d", inclusive
+    std::optional<std::string> date_to = std::nullopt;    // "%Y-%m-%d", inclusive
+    std::optional<std::int32_t> page = std::nullopt;
+    std::optional<std::int32_t> per_page = std::nullopt;
 };
 QV_JSON_RECORD_DECLARE(MileageEntryFilter);
 

@@ -30,10 +30,10 @@ QV_JSON_RECORD_DECLARE(MileageRate);
 
 // get_vehicles; every field optional.
 struct VehicleFilter {
-    std::optional<bool> is_active;
-    std::optional<std::string> search;
-    std::optional<std::int32_t> page;
-    std::optional<std::int32_t> per_page;
+    std::optional<bool> is_active = std::nullopt;
+    std::optional<std::string> search = std::nullopt;
+    std::optional<std::int32_t> page = std::nullopt;
+    std::optional<std::int32_t> per_page = std::nullopt;
 };
 QV_JSON_RECORD_DECLARE(VehicleFilter);
 

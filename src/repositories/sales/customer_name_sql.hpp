@@ -19,4 +19,12 @@ inline constexpr std::string_view kCustomerListedNameSql =
     "COALESCE(NULLIF(TRIM(c.company_name), ''), "
     "NULLIF(TRIM(COALESCE(c.first_name, '') || ' ' || COALESCE(c.last_name, '')), ''), '')";
 
+// The name a report lists a customer by: the display name, else
+// "Customer {id}" for a customer with no name at all (never NULL for a
+// customers row that exists).
+inline constexpr std::string_view kCustomerReportNameSql =
+    "COALESCE(NULLIF(TRIM(c.company_name), ''), "
+    "NULLIF(TRIM(COALESCE(c.first_name, '') || ' ' || COALESCE(c.last_name, '')), ''), "
+    "'Customer ' || c.id)";
+
 }  // namespace qv::repo

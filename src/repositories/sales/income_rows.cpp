@@ -17,7 +17,7 @@ constexpr std::string_view kIncomeBaseSql =
 // "SELECT c.id, {name}, " + rest, the name put in before preparing.
 std::string income_select(std::string_view rest) {
     std::string s = "SELECT c.id, ";
-    s += kCustomerDisplayNameSql;
+    s += kCustomerReportNameSql;
     s += ", ";
     s += rest;
     return s;
@@ -51,7 +51,37 @@ std::string income_receipts_sql() {
                          "AND r.receipt_date <= ?2 AND r.voided_at IS NULL GROUP BY c.id");
 }
 
+std::string income_accrual_sql() {
+    return income_select("COUNT(i.id), COALESCE(SUM(i.total), 0), COALESCE(SUM(i.total - i.balance_due), 0), "
+                         "COALESCE(SUM(i.balance_due), 0) FROM customers c JOIN invoices i ON i.customer_id = c.id "
+                         "WHERE i.invoice_date >= ?1 AND i.invoice_date <= ?2 AND i.status NOT IN ('void', 'draft') "
+                         "GROUP BY c.id ORDER BY 4 DESC");
+}
+
 }  // namespace
+
+DbResult<CustomerAccrualIncomeRow> read_customer_accrual_income_row(const db::Stmt& st) {
+    rows::RowReader r(st);
+    const std::int64_t id = r.integer(0);
+    std::string name = r.text(1);
+    const std::int64_t count = r.integer(2);
+    const double total = r.real(3);
+    const double paid = r.real(4);
+    const double due = r.real(5);
+    return r.finish(CustomerAccrualIncomeRow{id, std::move(name), count, total, paid, due});
+}
+
+Result<std::vector<CustomerAccrualIncomeRow>> fetch_accrual_customer_income_rows(db::Connection& conn,
+                                                                                 std::string_view from,
+                                                                                 std::string_view to) {
+    return rows::mapped(conn.query_all(income_accrual_sql(), &read_customer_accrual_income_row, from, to));
+}
+
+Result<std::vector<CustomerReceiptTotalRow>> fetch_customer_receipt_totals(db::Connection& conn,
+                                                                           std::string_view from,
+                                                                           std::string_view to) {
+    return rows::mapped(conn.query_all(income_receipts_sql(), &read_customer_receipt_total_row, from, to));
+}
 
 DbResult<CustomerIncomeRow> read_customer_income_row(const db::Stmt& st) {
     rows::RowReader r(st);

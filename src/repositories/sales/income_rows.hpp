@@ -1,9 +1,9 @@
 // The rows of the income-by-customer report: per customer and date range, the
 // payments, refunds, invoices and sales receipts as plain tuples. The report
 // combines them; nothing here rounds, sums across rows or skips a row. The
-// caller holds the connection lock; the first failing row (for example a
-// customer with no name at all: a NULL name) fails the query with the
-// database error.
+// caller holds the connection lock; the first failing row fails the query
+// with the database error. A customer with no name at all is named
+// "Customer {id}".
 #pragma once
 
 #include <cstdint>
@@ -32,9 +32,14 @@ using CustomerInvoiceIncomeRow = std::tuple<std::int64_t, std::string, double, d
 // (customer id, customer name, receipt count, receipt total).
 using CustomerReceiptTotalRow = std::tuple<std::int64_t, std::string, std::int64_t, double>;
 
+// (customer id, customer name, invoice count, sum of totals, sum paid, sum
+// of balances due).
+using CustomerAccrualIncomeRow = std::tuple<std::int64_t, std::string, std::int64_t, double, double, double>;
+
 DbResult<CustomerIncomeRow> read_customer_income_row(const db::Stmt& st);
 DbResult<CustomerInvoiceIncomeRow> read_customer_invoice_income_row(const db::Stmt& st);
 DbResult<CustomerReceiptTotalRow> read_customer_receipt_total_row(const db::Stmt& st);
+DbResult<CustomerAccrualIncomeRow> read_customer_accrual_income_row(const db::Stmt& st);
 
 // The four queries over the inclusive range [from, to] ("%Y-%m-%d"). The
 // income base of an invoice is max(subtotal - discount, 0) + freight + late
@@ -47,5 +52,15 @@ struct IncomeByCustomerRows {
 };
 Result<IncomeByCustomerRows> fetch_income_by_customer_rows(db::Connection& conn, std::string_view from,
                                                            std::string_view to);
+
+// Per customer, the invoices not void or draft dated in the range, largest
+// invoiced sum first. A failure while stepping fails the list.
+Result<std::vector<CustomerAccrualIncomeRow>> fetch_accrual_customer_income_rows(db::Connection& conn,
+                                                                                 std::string_view from,
+                                                                                 std::string_view to);
+// The sales receipts not voided dated in the range, one row per customer.
+Result<std::vector<CustomerReceiptTotalRow>> fetch_customer_receipt_totals(db::Connection& conn,
+                                                                           std::string_view from,
+                                                                           std::string_view to);
 
 }  // namespace qv::repo

@@ -42,7 +42,8 @@ std::optional<std::string> validate_estimate(const models::Estimate& estimate, b
 Status check_estimate_lines(const models::Estimate& estimate);
 
 // Line totals (net + tax) and the estimate's subtotal, tax, discount amount
-// and total, unrounded (the invoice service recomputes on conversion).
+// and total, each rounded to cents (the invoice service recomputes its own on
+// conversion).
 void recalc_estimate_totals(models::Estimate& estimate);
 
 // The checks and totals, the next estimate number when the number is empty,

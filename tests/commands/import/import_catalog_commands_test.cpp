@@ -60,5 +60,24 @@ TEST_F(ColumnImportCommands, TargetFieldsNeedAnExactEntityId) {
                             "{\"source_index\":1,\"source_header\":\"SKU\",\"target_field\":\"sku\"}]}");
 }
 
+TEST_F(ColumnImportCommands, ExecuteImportWritesTheRowsOrRefusesTheWholeFile) {
+    const std::string mappings =
+        "[{\"source_index\":0,\"source_header\":\"Name\",\"target_field\":\"name\"},"
+        "{\"source_index\":1,\"source_header\":\"Price\",\"target_field\":\"unit_price\"}]";
+    auto done = call("execute_import", "{\"entityType\":\"products\",\"content\":\"Name,Price\\nMug,4\\nMug,5\\n\","
+                                       "\"mappings\":" + mappings + "}");
+    ASSERT_TRUE(done.ok) << done.body;
+    EXPECT_EQ(done.body, "{\"entity_type\":\"products\",\"total_rows\":2,\"imported\":1,\"skipped\":1,\"errors\":"
+                         "[{\"row\":3,\"message\":\"Validation error: Duplicate: product 'Mug' already exists\"}]}");
+    auto refused = call("execute_import", "{\"entityType\":\"products\",\"content\":\"Name,Price\\nCup,4\\nLid,ten\\n\","
+                                          "\"mappings\":" + mappings + "}");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.body,
+              "Validation error: Line 3: the Sales price \"ten\" can't be read as a number. Nothing was imported.");
+    auto cups = call("get_products", "{\"filter\":{}}");
+    EXPECT_NE(cups.body.find("Mug"), std::string::npos) << cups.body;
+    EXPECT_EQ(cups.body.find("Cup"), std::string::npos) << cups.body;
+}
+
 }  // namespace
 }  // namespace qv::commands

@@ -198,11 +198,14 @@ TEST(ReceivablesRows, IncomeByCustomerTuples) {
     ASSERT_EQ(rows->refunds.size(), 1u);
     EXPECT_EQ(std::get<4>(rows->refunds[0]), 0.0);  // no line on the receivables account
 
-    // A customer without any name fails the report's query.
+    // A customer without any name is listed as "Customer {id}", not a failure.
     file.exec("UPDATE invoices SET status = 'sent' WHERE id = 3");
     auto nameless = fetch_income_by_customer_rows(file.conn(), "2026-03-01", "2026-03-31");
-    ASSERT_FALSE(nameless.has_value());
-    EXPECT_EQ(nameless.error().kind(), AppError::Kind::Database);
+    ASSERT_TRUE(nameless.has_value()) << format_app_error(nameless.error());
+    ASSERT_EQ(nameless->invoices.size(), 3u);
+    bool named_by_id = false;
+    for (const auto& row : nameless->invoices) named_by_id |= std::get<1>(row) == "Customer 2";
+    EXPECT_TRUE(named_by_id);
 }
 
 TEST(ReceivablesRows, UndepositedItemsInDateAndIdOrder) {

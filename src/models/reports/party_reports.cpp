@@ -1,0 +1,35 @@
+#include "models/reports/party_reports.hpp"
+
+#include "json/record.hpp"
+
+namespace qv::models {
+
+QV_JSON_RECORD(CustomerIncomeSummary,
+               field("customer_id", &Self::customer_id),
+               field("customer_name", &Self::customer_name),
+               field("invoice_count", &Self::invoice_count),
+               field("total_invoiced", &Self::total_invoiced),
+               field("total_paid", &Self::total_paid),
+               field("outstanding", &Self::outstanding));
+
+QV_JSON_RECORD(IncomeByCustomerReport,
+               field("start_date", &Self::start_date),
+               field("end_date", &Self::end_date),
+               field("customers", &Self::customers),
+               field("total_income", &Self::total_income),
+               field("basis", &Self::basis));
+
+QV_JSON_RECORD(VendorExpenseTransaction,
+               field("date", &Self::date),
+               field("kind", &Self::kind),
+               field("number", &Self::number),
+               field("memo", &Self::memo),
+               field("amount", &Self::amount),
+               field("paid", &Self::paid),
+               field("outstanding", &Self::outstanding),
+               field("bill_id", &Self::bill_id),
+               field("journal_entry_id", &Self::journal_entry_id),
+               field("bank_account_id", &Self::bank_account_id),
+               field("register_entry_type", &Self::register_entry_type));
+
+}  // namespace qv::models

@@ -1,0 +1,107 @@
+#include "repositories/reports/aging_rows.hpp"
+
+#include <utility>
+
+#include "db/connection.hpp"
+#include "repositories/rows/row_reader.hpp"
+#include "repositories/sales/customer_name_sql.hpp"
+
+namespace qv::repo {
+
+namespace {
+
+// A late fee counts only as far as its receivable postings dated by ?1 (the
+// fee's entry, or an entry reversing one) carry it; the stored fee is taken
+// out of the total first. The two postings are summed apart so that each
+// finds its rows through an index (source, then reversed entry); CROSS JOIN
+// keeps that order, where the planner would otherwise start from every line
+// on the receivables account once per invoice.
+constexpr std::string_view kAgingReceivableItemsSql =
+    "SELECT i.customer_id AS party, i.due_date AS due, "
+    "i.total - COALESCE(i.late_fee_amount, 0) "
+    "+ COALESCE((SELECT SUM(l.debit_amount - l.credit_amount) FROM journal_entries je "
+    "CROSS JOIN journal_entry_lines l ON l.journal_entry_id = je.id CROSS JOIN accounts a ON a.id = l.account_id "
+    "WHERE je.source_type = 'late_fee' AND je.source_id = i.id AND je.entry_date <= ?1 "
+    "AND a.system_role = 'accounts_receivable'), 0) "
+    "+ COALESCE((SELECT SUM(l.debit_amount - l.credit_amount) FROM journal_entries f "
+    "CROSS JOIN journal_entries je ON je.reverses_entry_id = f.id "
+    "CROSS JOIN journal_entry_lines l ON l.journal_entry_id = je.id CROSS JOIN accounts a ON a.id = l.account_id "
+    "WHERE f.source_type = 'late_fee' AND f.source_id = i.id AND je.entry_date <= ?1 "
+    "AND je.source_type IS NOT 'late_fee' AND a.system_role = 'accounts_receivable'), 0) "
+    "- COALESCE((SELECT SUM(p.amount) FROM payments p WHERE p.invoice_id = i.id AND p.payment_date <= ?1), 0) "
+    "- COALESCE((SELECT SUM(ca.amount) FROM customer_credit_applications ca "
+    "WHERE ca.invoice_id = i.id AND ca.applied_date <= ?1), 0) AS open "
+    "FROM invoices i WHERE i.status NOT IN ('void', 'draft') AND i.invoice_date <= ?1 "
+    "UNION ALL "
+    "SELECT cc.customer_id, ?1, -(cc.amount "
+    "- COALESCE((SELECT SUM(ca.amount) FROM customer_credit_applications ca "
+    "WHERE ca.credit_id = cc.id AND ca.applied_date <= ?1), 0) "
+    "- CASE WHEN cc.refund_date <= ?1 THEN COALESCE(cc.refunded_amount, 0) ELSE 0 END) "
+    "FROM customer_credits cc WHERE COALESCE(cc.status, '') <> 'void' AND cc.credit_date <= ?1";
+
+constexpr std::string_view kAgingPayableItemsSql =
+    "SELECT b.vendor_id AS party, b.due_date AS due, b.total "
+    "- COALESCE((SELECT SUM(bp.amount + COALESCE(bp.discount_amount, 0)) FROM bill_payments bp "
+    "WHERE bp.bill_id = b.id AND bp.payment_date <= ?1), 0) "
+    "- COALESCE((SELECT SUM(va.amount) FROM vendor_credit_applications va "
+    "WHERE va.bill_id = b.id AND va.applied_date <= ?1), 0) AS open "
+    "FROM bills b WHERE COALESCE(b.status, '') NOT IN ('void', 'draft') AND b.bill_date <= ?1 "
+    "UNION ALL "
+    "SELECT vc.vendor_id, ?1, -(vc.amount "
+    "- COALESCE((SELECT SUM(va.amount) FROM vendor_credit_applications va "
+    "WHERE va.credit_id = vc.id AND va.applied_date <= ?1), 0) "
+    "- CASE WHEN vc.refund_date <= ?1 THEN COALESCE(vc.refunded_amount, 0) ELSE 0 END) "
+    "FROM vendor_credits vc WHERE COALESCE(vc.status, '') <> 'void' AND vc.credit_date <= ?1";
+
+}  // namespace
+
+AgingSide receivables_aging_side() {
+    return AgingSide{kAgingReceivableItemsSql, "JOIN customers c ON c.id = d.party", kCustomerReportNameSql};
+}
+
+AgingSide payables_aging_side() {
+    return AgingSide{kAgingPayableItemsSql, "JOIN vendors v ON v.id = d.party", "v.company_name"};
+}
+
+std::string aging_sql(const AgingSide& side) {
+    // The items are worked out once (MATERIALIZED): inlined, each open amount's
+    // subqueries would run again for every use of it.
+    std::string s = "WITH items AS MATERIALIZED (";
+    s += side.open_items;
+    s += "), d AS (SELECT party, due, ROUND(open, 2) AS open FROM items WHERE ABS(ROUND(open, 2)) > 0.005) "
+         "SELECT d.party, ";
+    s += side.name;
+    s += ", SUM(CASE WHEN julianday(?1) - julianday(d.due) <= 0 THEN d.open ELSE 0 END), "
+         "SUM(CASE WHEN julianday(?1) - julianday(d.due) > 0 AND julianday(?1) - julianday(d.due) <= 30 "
+         "THEN d.open ELSE 0 END), "
+         "SUM(CASE WHEN julianday(?1) - julianday(d.due) > 30 AND julianday(?1) - julianday(d.due) <= 60 "
+         "THEN d.open ELSE 0 END), "
+         "SUM(CASE WHEN julianday(?1) - julianday(d.due) > 60 AND julianday(?1) - julianday(d.due) <= 90 "
+         "THEN d.open ELSE 0 END), "
+         "SUM(CASE WHEN julianday(?1) - julianday(d.due) > 90 THEN d.open ELSE 0 END), "
+         "SUM(d.open) AS total FROM d ";
+    s += side.party_join;
+    s += " GROUP BY d.party HAVING ABS(total) > 0.005 ORDER BY total DESC";
+    return s;
+}
+
+DbResult<models::AgingRow> read_aging_row(const db::Stmt& st) {
+    rows::RowReader r(st);
+    models::AgingRow row;
+    row.id = r.integer(0);
+    row.name = r.text(1);
+    row.current = r.money(2);
+    row.days_1_30 = r.money(3);
+    row.days_31_60 = r.money(4);
+    row.days_61_90 = r.money(5);
+    row.over_90 = r.money(6);
+    row.total = r.money(7);
+    return r.finish(std::move(row));
+}
+
+DbResult<std::vector<models::AgingRow>> select_aging_rows(db::Connection& c, const AgingSide& side,
+                                                          std::string_view as_of) {
+    return c.query_all(aging_sql(side), &read_aging_row, as_of);
+}
+
+}  // namespace qv::repo

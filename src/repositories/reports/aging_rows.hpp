@@ -1,0 +1,49 @@
+// The aging query: one statement whose only parameter ?1 is the as-of date,
+// built from one template and a side's open-items query, party join and
+// party name. The caller holds the connection lock.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/db_error.hpp"
+#include "models/reports/aging.hpp"
+
+namespace qv::db {
+class Connection;
+class Stmt;
+}  // namespace qv::db
+
+namespace qv::repo {
+
+// The side's parts. `open_items` yields (party, due, open) per open document
+// as of ?1; `party_join` joins the party table to the items `d`; `name` names
+// the party (never NULL: a NULL name fails the row).
+struct AgingSide {
+    std::string_view open_items;
+    std::string_view party_join;
+    std::string_view name;
+};
+
+// Invoices less late fees not yet posted, payments and credit applications,
+// and unapplied customer credits (negative, due on ?1); customers named by
+// their report name ("Customer {id}" when nameless).
+AgingSide receivables_aging_side();
+// Bills less payments with their discounts and vendor credit applications,
+// and unapplied vendor credits; vendors by company name.
+AgingSide payables_aging_side();
+
+// The statement: items rounded to cents and dropped within half a cent,
+// parties grouped into five buckets by julianday(?1) − julianday(due), parties
+// whose total is within half a cent dropped, largest total first.
+std::string aging_sql(const AgingSide& side);
+
+// (party, name, current, 1–30, 31–60, 61–90, over 90, total), each amount
+// rounded to cents.
+DbResult<models::AgingRow> read_aging_row(const db::Stmt& st);
+
+DbResult<std::vector<models::AgingRow>> select_aging_rows(db::Connection& c, const AgingSide& side,
+                                                          std::string_view as_of);
+
+}  // namespace qv::repo

@@ -1,0 +1,33 @@
+#include "services/import/mapped_document_lines.hpp"
+
+namespace qv::imports {
+
+Result<MappedDocumentLine> read_mapped_document_line(const MappedValues& row, std::int32_t order, bool taxed) {
+    MappedDocumentLine line;
+    line.order = order;
+    if (const std::string* d = mapped_cell(row, "item_description")) line.description = *d;
+    else if (const std::string* d2 = mapped_cell(row, "description")) line.description = *d2;
+    else line.description = "Line item " + std::to_string(order);
+    auto quantity = read_mapped_plain_number(row, "quantity", "Quantity");
+    if (!quantity) return fail(quantity.error());
+    auto unit_price = read_mapped_money(row, "unit_price", "Unit price");
+    if (!unit_price) return fail(unit_price.error());
+    auto amount = read_mapped_money(row, "amount", "Amount");
+    if (!amount) return fail(amount.error());
+    line.quantity = quantity->value_or(1.0);
+    line.unit_price = unit_price->value_or(0.0);
+    if (*amount) {
+        line.amount = **amount;
+        if (line.quantity > 0) line.unit_price = line.amount / line.quantity;
+    } else {
+        line.amount = line.quantity * line.unit_price;
+    }
+    if (taxed) {
+        auto tax = read_mapped_money(row, "tax_amount", "Tax amount");
+        if (!tax) return fail(tax.error());
+        line.tax = tax->value_or(0.0);
+    }
+    return line;
+}
+
+}  // namespace qv::imports

@@ -1,0 +1,30 @@
+// One line item of an imported document, read from its row: the
+// description, the quantity (a plain number, 1 when not given), the unit
+// price and amount (money) and, for sales documents, the line's tax.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app_error.hpp"
+#include "services/import/mapped_values.hpp"
+
+namespace qv::imports {
+
+struct MappedDocumentLine {
+    std::string description;
+    double quantity = 1;
+    double unit_price = 0;
+    double amount = 0;  // before tax
+    double tax = 0;
+    std::int32_t order = 1;  // position within the document, from 1
+};
+
+// The description is item_description, else description, else "Line item
+// {order}". A given amount is the line's amount and, with a quantity above 0,
+// sets the unit price to amount / quantity; without one the amount is
+// quantity x unit price. `taxed` reads tax_amount (0 when not given). A
+// given cell that can't be read is the Validation error naming it.
+Result<MappedDocumentLine> read_mapped_document_line(const MappedValues& row, std::int32_t order, bool taxed);
+
+}  // namespace qv::imports

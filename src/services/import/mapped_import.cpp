@@ -1,0 +1,140 @@
+#include "services/import/mapped_import.hpp"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "db/connection.hpp"
+#include "services/import/csv_text.hpp"
+#include "services/import/mapped_documents.hpp"
+#include "services/import/mapped_records.hpp"
+
+namespace qv::imports {
+
+namespace {
+
+using MappedImportKind = std::variant<MappedRecordKind, MappedDocumentKind>;
+
+std::optional<MappedImportKind> mapped_import_kind(std::string_view entity_type) {
+    struct Entry {
+        std::string_view name;
+        MappedImportKind kind;
+    };
+    static const std::array<Entry, 8> kinds{{
+        {"customers", MappedRecordKind::Customers},
+        {"vendors", MappedRecordKind::Vendors},
+        {"products", MappedRecordKind::Products},
+        {"services", MappedRecordKind::Services},
+        {"chart_of_accounts", MappedRecordKind::Accounts},
+        {"invoices", MappedDocumentKind::Invoices},
+        {"estimates", MappedDocumentKind::Estimates},
+        {"bills", MappedDocumentKind::Bills},
+    }};
+    for (const auto& e : kinds)
+        if (e.name == entity_type) return e.kind;
+    return std::nullopt;
+}
+
+// One line after the header of a record kind: blank when every field within
+// the header's width is empty; otherwise its map (which may be empty).
+struct MappedImportLine {
+    std::size_t line = 0;
+    bool blank = false;
+    MappedValues values;
+};
+
+class MappedImportLines {
+public:
+    MappedImportLines(TextLines lines, std::size_t width, const std::vector<models::ColumnMapping>& mappings)
+        : lines_(lines), width_(width), mappings_(mappings) {}
+
+    std::optional<MappedImportLine> next() {
+        const auto text = lines_.next();
+        if (!text) return std::nullopt;
+        const CsvRow row = fit_row_to_width(split_csv_line(*text), width_);
+        MappedImportLine out;
+        out.line = lines_.line_number();
+        out.blank = true;
+        for (const auto& field : row)
+            if (!field.empty()) out.blank = false;
+        if (out.blank) return out;
+        for (const auto& m : mappings_) {
+            if (m.source_index >= width_) continue;
+            const std::string& field = row[static_cast<std::size_t>(m.source_index)];
+            if (!field.empty()) out.values.insert_or_assign(m.target_field, field);
+        }
+        return out;
+    }
+
+private:
+    TextLines lines_;
+    std::size_t width_;
+    const std::vector<models::ColumnMapping>& mappings_;
+};
+
+Status mapped_import_records(db::Database& db, MappedRecordKind kind, TextLines after_header, std::size_t width,
+                             const std::vector<models::ColumnMapping>& mappings, models::ImportResult& result) {
+    MappedRecordKeys keys;
+    if (auto r = load_mapped_record_keys(db, kind, keys); !r) return r;
+
+    // First pass: every row checked; which ones to create is remembered.
+    std::vector<bool> create;
+    MappedImportLines check_lines(after_header, width, mappings);
+    while (auto line = check_lines.next()) {
+        ++result.total_rows;
+        create.push_back(false);
+        if (line->blank) {
+            ++result.skipped;
+            continue;
+        }
+        auto verdict = check_mapped_record(kind, line->values, keys);
+        if (!verdict) return fail(mapped_import_refusal(line->line, verdict.error()));
+        if (*verdict) {
+            ++result.skipped;
+            result.errors.push_back({line->line, format_app_error(AppError::validation(**verdict))});
+            continue;
+        }
+        create.back() = true;
+        ++result.imported;
+    }
+
+    // Second pass: the kept rows created in file order.
+    MappedImportLines create_lines(after_header, width, mappings);
+    for (std::size_t i = 0; i < create.size(); ++i) {
+        auto line = create_lines.next();
+        if (!line) break;
+        if (!create[i]) continue;
+        if (auto made = create_mapped_record(db, kind, line->values); !made)
+            return fail(mapped_import_refusal(line->line, made.error()));
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<models::ImportResult> import_mapped_rows(db::Database& db, std::string_view entity_type,
+                                                std::string_view content,
+                                                const std::vector<models::ColumnMapping>& mappings) {
+    const auto kind = mapped_import_kind(entity_type);
+    if (!kind) return fail(AppError::validation("Unsupported import type: " + std::string(entity_type)));
+    TextLines lines = split_text_lines(strip_byte_order_mark(content));
+    const auto header_line = lines.next();
+    if (!header_line) return fail(AppError::validation("File is empty"));
+    const CsvRow header = split_csv_line(*header_line);
+
+    models::ImportResult result;
+    result.entity_type = std::string(entity_type);
+    auto done = db::with_transaction(db, [&]() -> Status {
+        if (const auto* record = std::get_if<MappedRecordKind>(&*kind))
+            return mapped_import_records(db, *record, lines, header.size(), mappings, result);
+        std::vector<MappedRow> rows;
+        MappedRows mapped = read_mapped_rows(lines, header, mappings);
+        while (auto row = mapped.next()) rows.push_back(std::move(*row));
+        return import_mapped_documents(db, std::get<MappedDocumentKind>(*kind), std::move(rows), result);
+    });
+    if (!done) return fail(done.error());
+    return result;
+}
+
+}  // namespace qv::imports

@@ -1,0 +1,65 @@
+#include "services/import/mapped_records.hpp"
+
+#include "db/connection.hpp"
+#include "repositories/import/mapped_import_rows.hpp"
+#include "util/text.hpp"
+
+namespace qv::imports {
+
+namespace {
+
+using repo::MappedKeyColumn;
+
+Status mapped_records_read(db::Connection& conn, MappedKeyColumn column, std::unordered_set<std::string>& into,
+                           bool lower) {
+    return repo::read_mapped_key_column(conn, column, [&](std::string_view value) {
+        into.insert(lower ? util::ascii_lower(value) : std::string(value));
+    });
+}
+
+}  // namespace
+
+Status load_mapped_record_keys(db::Database& db, MappedRecordKind kind, MappedRecordKeys& keys) {
+    auto g = db::lock_connection(db);
+    db::Connection& c = g.conn();
+    switch (kind) {
+        case MappedRecordKind::Customers:
+            if (auto r = mapped_records_read(c, MappedKeyColumn::CustomerCompanyName, keys.names, true); !r) return r;
+            return mapped_records_read(c, MappedKeyColumn::CustomerEmail, keys.emails, true);
+        case MappedRecordKind::Vendors:
+            if (auto r = mapped_records_read(c, MappedKeyColumn::VendorCompanyName, keys.names, true); !r) return r;
+            return mapped_records_read(c, MappedKeyColumn::VendorEmail, keys.emails, true);
+        case MappedRecordKind::Products:
+            if (auto r = mapped_records_read(c, MappedKeyColumn::ProductName, keys.names, true); !r) return r;
+            return mapped_records_read(c, MappedKeyColumn::ProductSku, keys.skus, true);
+        case MappedRecordKind::Services: return mapped_records_read(c, MappedKeyColumn::ServiceName, keys.names, true);
+        case MappedRecordKind::Accounts:
+            return mapped_records_read(c, MappedKeyColumn::AccountNumber, keys.names, false);
+    }
+    return {};
+}
+
+Result<std::optional<std::string>> check_mapped_record(MappedRecordKind kind, const MappedValues& row,
+                                                       MappedRecordKeys& keys) {
+    switch (kind) {
+        case MappedRecordKind::Customers: return check_mapped_customer(row, keys);
+        case MappedRecordKind::Vendors: return check_mapped_vendor(row, keys);
+        case MappedRecordKind::Products: return check_mapped_product(row, keys);
+        case MappedRecordKind::Services: return check_mapped_service(row, keys);
+        case MappedRecordKind::Accounts: return check_mapped_account(row, keys);
+    }
+    return std::optional<std::string>{};
+}
+
+Status create_mapped_record(db::Database& db, MappedRecordKind kind, const MappedValues& row) {
+    switch (kind) {
+        case MappedRecordKind::Customers: return create_mapped_customer(db, row);
+        case MappedRecordKind::Vendors: return create_mapped_vendor(db, row);
+        case MappedRecordKind::Products: return create_mapped_product(db, row);
+        case MappedRecordKind::Services: return create_mapped_service(db, row);
+        case MappedRecordKind::Accounts: return create_mapped_account(db, row);
+    }
+    return {};
+}
+
+}  // namespace qv::imports

@@ -1,0 +1,127 @@
+#include "services/mileage/mileage_entries.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
+#include "json/json.hpp"
+#include "services/audit/audit_log.hpp"
+#include "services/mileage/mileage_service.hpp"
+#include "util/dates.hpp"
+
+namespace qv::mileage {
+
+namespace {
+
+constexpr std::string_view kMileageEntriesTable = "mileage_entries";
+
+// {"distance":…,"purpose":…}; a non-finite distance is written as null.
+std::string trip_audit_value(const models::MileageEntry& e) {
+    json::Value v = json::Value::object();
+    v.set("distance", json::Value(e.distance));
+    v.set("purpose", e.purpose ? json::Value(*e.purpose) : json::Value(nullptr));
+    return json::write(v);
+}
+
+std::string prior_trip_audit_value(const Result<models::MileageEntry>& prior) {
+    return prior ? trip_audit_value(*prior) : std::string();
+}
+
+std::unexpected<std::string> mileage_trip_refusal(const AppError& e) { return std::unexpected(format_app_error(e)); }
+
+// What a trip must satisfy before it is stored: a zero-padded real day
+// (dates are compared as text by every list and by the rate lookup) and
+// existing rows behind every id it names.
+Status check_mileage_trip_for_storage(db::Connection& c, const models::MileageEntry& e) {
+    if (!dates::parse_civil_date(e.entry_date))
+        return fail(AppError::validation("Enter the trip date as YYYY-MM-DD."));
+    return db::require_rows(c, {{"vehicles", e.vehicle_id, "Vehicle"},
+                                {"customers", e.customer_id, "Customer"},
+                                {"projects", e.project_id, "Project"},
+                                {"accounts", e.expense_account_id, "Account"}});
+}
+
+std::expected<models::MileageEntry, std::string> mileage_trip_read_back(db::Database& db, std::int64_t id) {
+    auto e = load_mileage_entry(db, id);
+    if (!e) return mileage_trip_refusal(e.error());
+    return std::move(*e);
+}
+
+}  // namespace
+
+Result<std::vector<models::MileageEntry>> list_mileage_entries(db::Database& db,
+                                                               const models::MileageEntryFilter& filter) {
+    auto g = db::lock_connection(db);
+    return repo::list_mileage_entries(g.conn(), filter);
+}
+
+Result<models::MileageEntry> load_mileage_entry(db::Database& db, std::int64_t id) {
+    auto g = db::lock_connection(db);
+    return repo::load_mileage_entry(g.conn(), id);
+}
+
+std::expected<models::MileageEntry, std::string> create_mileage_entry(db::Database& db, const models::MileageEntry& e) {
+    auto id = db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        if (auto ok = check_mileage_trip_for_storage(c, e); !ok) return fail(ok.error());
+        auto new_id = repo::insert_mileage_entry(c, e);
+        if (!new_id) return new_id;
+        (void)ledger::write_audit_log(db, kMileageEntriesTable, *new_id, ledger::kAuditInsert, std::nullopt,
+                                      trip_audit_value(e));
+        return new_id;
+    });
+    if (!id) return mileage_trip_refusal(id.error());
+    return mileage_trip_read_back(db, *id);
+}
+
+std::expected<models::MileageEntry, std::string> update_mileage_entry(db::Database& db, const models::MileageEntry& e) {
+    if (!e.id) return std::unexpected(std::string("Mileage entry ID required"));
+    const std::int64_t id = *e.id;
+    auto changed = db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto open = ensure_trip_not_reimbursed(c, id); !open) return open;
+        if (auto ok = check_mileage_trip_for_storage(c, e); !ok) return ok;
+        const Result<models::MileageEntry> prior = repo::load_mileage_entry(c, id);
+        if (auto up = repo::update_mileage_entry_row(c, e); !up) return up;
+        (void)ledger::write_audit_log(db, kMileageEntriesTable, id, ledger::kAuditUpdate,
+                                      prior_trip_audit_value(prior), trip_audit_value(e));
+        return {};
+    });
+    if (!changed) return mileage_trip_refusal(changed.error());
+    return mileage_trip_read_back(db, id);
+}
+
+std::expected<void, std::string> delete_mileage_entry(db::Database& db, std::int64_t id) {
+    auto removed = db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto open = ensure_trip_not_reimbursed(c, id); !open) return open;
+        const Result<models::MileageEntry> prior = repo::load_mileage_entry(c, id);
+        if (auto del = repo::delete_mileage_entry_row(c, id); !del) return del;
+        (void)ledger::write_audit_log(db, kMileageEntriesTable, id, ledger::kAuditDelete,
+                                      prior_trip_audit_value(prior), std::nullopt);
+        return {};
+    });
+    if (!removed) return mileage_trip_refusal(removed.error());
+    return {};
+}
+
+Result<models::MileageEntry> approve_mileage_entry(db::Database& db, std::int64_t id) {
+    auto approved = db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto open = ensure_trip_not_reimbursed(c, id); !open) return open;
+        return repo::set_mileage_entry_status(c, id);
+    });
+    if (!approved) return fail(approved.error());
+    return load_mileage_entry(db, id);
+}
+
+Result<models::MileageSummary> summarize_mileage(db::Database& db, const models::MileageEntryFilter& filter) {
+    auto g = db::lock_connection(db);
+    return repo::summarize_mileage(g.conn(), filter);
+}
+
+Result<std::vector<models::MileageGroupSummary>> mileage_group_summaries(db::Database& db,
+                                                                         repo::MileageGrouping grouping,
+                                                                         const models::MileageEntryFilter& filter) {
+    auto g = db::lock_connection(db);
+    return repo::list_mileage_group_summaries(g.conn(), grouping, filter);
+}
+
+}  // namespace qv::mileage

@@ -1,0 +1,58 @@
+// Vehicles and per-mile rates: the lists, one record, the rate in force on a
+// day, and the changes with their audit rows. A change, the read of the
+// record before it and its audit row (table "vehicles", values
+// {"license_plate":…,"name":…}; table "mileage_rates", values
+// {"effective_date":…,"rate_per_mile":…}; "" for a prior record that could
+// not be read) run in one transaction; the stored record is read back after
+// it. A failed audit insert is reported on standard error and the change
+// stands.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app_error.hpp"
+#include "models/mileage/mileage_rate_filter.hpp"
+#include "models/mileage/mileage_records.hpp"
+#include "models/mileage/vehicle.hpp"
+
+namespace qv::db {
+class Database;
+}
+
+namespace qv::mileage {
+
+Result<std::vector<models::Vehicle>> list_vehicles(db::Database& db, const models::VehicleFilter& filter);
+// NotFound "Vehicle {id} not found".
+Result<models::Vehicle> load_vehicle(db::Database& db, std::int64_t id);
+// Insert and "INSERT" audit row; the stored vehicle.
+std::expected<models::Vehicle, std::string> create_vehicle(db::Database& db, const models::Vehicle& v);
+// The bare "Vehicle ID required" first; update and "UPDATE" audit row (also
+// for an id no vehicle has); the stored vehicle, else "Not found: ...".
+std::expected<models::Vehicle, std::string> update_vehicle(db::Database& db, const models::Vehicle& v);
+// Delete and "DELETE" audit row, also for an id no vehicle has. A vehicle
+// that trips name stays: Validation "This vehicle has trips logged against
+// it. Mark it inactive instead of deleting it."
+std::expected<void, std::string> delete_vehicle(db::Database& db, std::int64_t id);
+
+Result<std::vector<models::MileageRate>> list_mileage_rates(db::Database& db,
+                                                            const models::MileageRateFilter& filter);
+// NotFound "Mileage rate {id} not found".
+Result<models::MileageRate> load_mileage_rate(db::Database& db, std::int64_t id);
+// `date` must be a real "YYYY-MM-DD" day (Validation "Enter the date as
+// YYYY-MM-DD."), because rates are found by comparing dates as text; then
+// the rate of the latest effective date on or before it, else NotFound "No
+// mileage rate found for the given date".
+Result<models::MileageRate> current_mileage_rate(db::Database& db, std::string_view date);
+// The effective date must be a real "YYYY-MM-DD" day ("Validation error:
+// Enter the effective date as YYYY-MM-DD."); the update checks the bare
+// "Mileage rate ID required" before it.
+std::expected<models::MileageRate, std::string> create_mileage_rate(db::Database& db, const models::MileageRate& r);
+std::expected<models::MileageRate, std::string> update_mileage_rate(db::Database& db, const models::MileageRate& r);
+// Trips keep their own rate; an id no rate has is no error.
+std::expected<void, std::string> delete_mileage_rate(db::Database& db, std::int64_t id);
+
+}  // namespace qv::mileage
