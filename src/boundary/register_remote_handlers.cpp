@@ -17,6 +17,8 @@ void register_receivables_handlers(RemoteHandlerBinder& binder);
 void register_deposit_handlers(RemoteHandlerBinder& binder);
 void register_sales_document_handlers(RemoteHandlerBinder& binder);
 void register_collection_handlers(RemoteHandlerBinder& binder);
+void register_tax_handlers(RemoteHandlerBinder& binder);
+void register_form_1099_handlers(RemoteHandlerBinder& binder);
 
 void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_lookup_handlers(binder);
@@ -29,6 +31,8 @@ void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_deposit_handlers(binder);
     register_sales_document_handlers(binder);
     register_collection_handlers(binder);
+    register_tax_handlers(binder);
+    register_form_1099_handlers(binder);
 }
 
 }  // namespace qv::boundary

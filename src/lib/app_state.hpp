@@ -13,6 +13,7 @@
 //   state (client commands)     ClientState       the connection to a host, if any
 //   activeDir/appDataDir/dataDir ActiveCompanyDir the open company's folder
 //   root                        DataRoot          the data directory (company registry)
+//   resourceDir                 ResourceDir       the program's resource folder (form templates)
 #pragma once
 
 #include <filesystem>
@@ -39,6 +40,12 @@ struct DataRoot {
     std::filesystem::path path;
 };
 
+// The program's resource folder (blank form templates under "forms"); empty
+// when it could not be resolved.
+struct ResourceDir {
+    std::filesystem::path path;
+};
+
 class AppState {
 public:
     AppState();
@@ -54,6 +61,7 @@ public:
     net::ClientState client;
     ActiveCompanyDir active_dir;
     DataRoot data_root;
+    ResourceDir resource_dir;
 };
 
 }  // namespace qv::lib

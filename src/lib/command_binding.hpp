@@ -25,7 +25,7 @@
 //   lib::DateArg<"dateTo", std::optional<std::string>>  the same, may be absent.
 //   a managed state, by type (lib/app_state.hpp): db::Database&,
 //   net::SessionKey&, auth::AppSession&, net::HostState&, net::ClientState&,
-//   const lib::ActiveCompanyDir&, const lib::DataRoot&. The arguments are not
+//   const lib::ActiveCompanyDir&, const lib::DataRoot&, const lib::ResourceDir&. The arguments are not
 //   looked at: a JSON key named like the state ("db") is ignored.
 //   lib::ArgsText                    the arguments' JSON text as it arrived.
 // Keys are lower camel case: a key with an underscore does not compile.
@@ -211,6 +211,7 @@ inline net::HostState* get_host(AppState& a) { return &a.host; }
 inline net::ClientState* get_client(AppState& a) { return &a.client; }
 inline const ActiveCompanyDir* get_active_dir(AppState& a) { return &a.active_dir; }
 inline const DataRoot* get_data_root(AppState& a) { return &a.data_root; }
+inline const ResourceDir* get_resource_dir(AppState& a) { return &a.resource_dir; }
 
 template <>
 struct Param<db::Database&> : StateParam<db::Database, &get_database> {};
@@ -226,6 +227,8 @@ template <>
 struct Param<const ActiveCompanyDir&> : StateParam<const ActiveCompanyDir, &get_active_dir> {};
 template <>
 struct Param<const DataRoot&> : StateParam<const DataRoot, &get_data_root> {};
+template <>
+struct Param<const ResourceDir&> : StateParam<const ResourceDir, &get_resource_dir> {};
 // The whole managed state, for the hosting commands that hand the open
 // company and the held password to the host's threads.
 template <>

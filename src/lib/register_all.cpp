@@ -47,6 +47,9 @@ void register_iif_import_commands(lib::CommandRegistry& registry);
 void register_dialog_commands(lib::CommandRegistry& registry);
 void register_print_commands(lib::CommandRegistry& registry);
 void register_mileage_commands(lib::CommandRegistry& registry);
+void register_tax_report_commands(lib::CommandRegistry& registry);
+void register_form_1099_commands(lib::CommandRegistry& registry);
+void register_form_template_commands(lib::CommandRegistry& registry);
 }  // namespace qv::commands
 
 namespace qv::lib {
@@ -92,6 +95,9 @@ void register_all_commands(CommandRegistry& registry) {
     commands::register_dialog_commands(registry);
     commands::register_print_commands(registry);
     commands::register_mileage_commands(registry);
+    commands::register_tax_report_commands(registry);
+    commands::register_form_1099_commands(registry);
+    commands::register_form_template_commands(registry);
 }
 
 }  // namespace qv::lib

@@ -7,6 +7,7 @@
 #include "lib/app_state.hpp"
 #include "services/company_files/default_data.hpp"
 #include "services/company_files/staged_restore.hpp"
+#include "services/files/form_templates.hpp"
 
 namespace qv::lib {
 
@@ -46,6 +47,7 @@ std::expected<void, std::string> setup_hook(AppState& state, const std::filesyst
     state.client.exchange(nullptr);
     state.active_dir = ActiveCompanyDir{company_dir};
     state.data_root = DataRoot{data_dir};
+    if (state.resource_dir.path.empty()) state.resource_dir = ResourceDir{files::program_resource_folder()};
     return {};
 }
 

@@ -48,8 +48,12 @@ std::expected<void, int> replace_with(const std::filesystem::path& target, const
     } else if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         if (::fchmod(fd, old.st_mode & 07777) != 0) err = errno;
     }
+    // An injected failure strikes part-way: half of the bytes are already in
+    // the temporary file, as when the disk fills up during the write.
+    const std::size_t first_part = options.inject_write_error != 0 ? size / 2 : size;
+    if (err == 0) err = write_all(fd, data, first_part);
     if (err == 0) err = options.inject_write_error;
-    if (err == 0) err = write_all(fd, data, size);
+    if (err == 0) err = write_all(fd, data + first_part, size - first_part);
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;

@@ -22,7 +22,8 @@ struct ReplaceFileOptions {
     // ("{target}.{pid}-{n}.part"), so two writers never share one. A given
     // name is removed first if a crashed run left it.
     std::filesystem::path temp;
-    // Tests only: fail the write with this errno once the temporary file exists.
+    // Tests only: fail the write with this errno once half of the bytes are in
+    // the temporary file.
     int inject_write_error = 0;
 };
 

@@ -14,6 +14,21 @@ QV_JSON_RECORD(Report1099Args,
                field("tax_year", &Self::tax_year),
                field("threshold", &Self::threshold, defaulted));
 
+QV_JSON_RECORD(TaxYearArgs, field("tax_year", &Self::tax_year));
+
+QV_JSON_RECORD(Form1099AccountRow,
+               field("account_id", &Self::account_id),
+               field("account_number", &Self::account_number),
+               field("account_name", &Self::account_name),
+               field("category", &Self::category),
+               field("paid", &Self::paid),
+               field("selected", &Self::selected));
+
+QV_JSON_RECORD(Form1099AccountList,
+               field("tax_year", &Self::tax_year),
+               field("counts", &Self::counts),
+               field("accounts", &Self::accounts));
+
 QV_JSON_RECORD(Report1099Vendor,
                field("vendor_id", &Self::vendor_id),
                field("vendor_number", &Self::vendor_number),

@@ -33,6 +33,31 @@ struct Report1099Args {
 };
 QV_JSON_RECORD_DECLARE(Report1099Args);
 
+// Remote get_1099_accounts.
+struct TaxYearArgs {
+    std::int32_t tax_year = 0;  // required
+};
+QV_JSON_RECORD_DECLARE(TaxYearArgs);
+
+// One account of the 1099 account picker (written only).
+struct Form1099AccountRow {
+    std::int64_t account_id = 0;
+    std::string account_number;
+    std::string account_name;
+    std::string category;   // the account type's category, e.g. "expense"
+    double paid = 0.0;      // paid to 1099-eligible vendors through it in the year, to cents
+    bool selected = false;  // among the chosen accounts
+};
+QV_JSON_RECORD_DECLARE(Form1099AccountRow);
+
+// The 1099 account picker of one tax year (written only).
+struct Form1099AccountList {
+    std::int32_t tax_year = 0;  // as asked for
+    std::string counts;         // the stored mode, "all" or "selected"
+    std::vector<Form1099AccountRow> accounts;  // by account number
+};
+QV_JSON_RECORD_DECLARE(Form1099AccountList);
+
 // One 1099-eligible vendor at or above the threshold.
 struct Report1099Vendor {
     std::int64_t vendor_id = 0;
