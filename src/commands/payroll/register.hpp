@@ -1,6 +1,6 @@
 // The front end's payroll commands: employees, garnishments, the advance
 // balance, the next check number of a bank account, pay runs and their
-// paychecks, leave balances and tracked hours.
+// paychecks, voids of processed payroll, leave balances and tracked hours.
 #pragma once
 
 namespace qv::lib {
@@ -18,6 +18,7 @@ void register_withholding_reclass_commands(lib::CommandRegistry& registry);
 void register_check_number_commands(lib::CommandRegistry& registry);
 void register_pay_run_commands(lib::CommandRegistry& registry);
 void register_pay_run_item_commands(lib::CommandRegistry& registry);
+void register_paycheck_void_commands(lib::CommandRegistry& registry);
 }  // namespace payroll_detail
 
 }  // namespace qv::commands
