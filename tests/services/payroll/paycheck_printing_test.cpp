@@ -3,6 +3,7 @@
 // the stored copies.
 #include <gtest/gtest.h>
 
+#include "services/banking/check_numbers.hpp"
 #include "services/payroll/paycheck_company.hpp"
 #include "support/temp_dir.hpp"
 
@@ -177,6 +178,42 @@ TEST_F(PaycheckPrinting, StoredCopiesAnswerTheNewestPrint) {
 
     company.exec("DELETE FROM payroll_items WHERE id = " + std::to_string(item_id(ann, run)));
     EXPECT_EQ(count("paycheck_copies"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaycheckPrinting, NextCheckNumberReadsPaychecksAndReissues) {
+    const auto run = run_on("2026-03-06");
+    const auto next = [&] {
+        auto r = qv::banking::next_check_number(db(), bank);
+        EXPECT_TRUE(r);
+        return r && *r ? **r : std::string("(none)");
+    };
+    const struct {
+        const char* ann_number;
+        const char* bob_number;
+        const char* next;
+    } cases[] = {
+        {"00099", "12", "00100"}, {"999", "12", "1000"}, {"7", "007", "008"},
+        {" 101", "A100", "(none)"}, {"100-2", "-5", "(none)"}, {"+12", "9", "013"},
+    };
+    for (const auto& c : cases) {
+        company.exec("UPDATE payroll_items SET check_bank_account_id = " + std::to_string(bank) + ", check_number = '" +
+                     c.ann_number + "' WHERE employee_id = " + std::to_string(ann));
+        company.exec("UPDATE payroll_items SET check_bank_account_id = " + std::to_string(bank) + ", check_number = '" +
+                     c.bob_number + "' WHERE employee_id = " + std::to_string(bob));
+        EXPECT_EQ(next(), c.next) << c.ann_number << " " << c.bob_number;
+    }
+    company.exec("UPDATE payroll_items SET check_number = NULL, check_bank_account_id = NULL");
+    ASSERT_EQ(print(run, {ann}, "2001"), "2001");
+    ASSERT_TRUE(qv::payroll::record_paycheck_reissue(db(), {run, ann, "2005", "2026-03-06", std::nullopt}));
+    EXPECT_EQ(next(), "2006");
+    const auto other = add_bank("Other", account_id("1010"));
+    auto r = qv::banking::next_check_number(db(), other);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, std::nullopt);
 }
 
 }  // namespace
