@@ -187,3 +187,25 @@ TEST_F(PaycheckVoid, LeaveNettingToNothingLeavesAMarkerRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PaycheckVoid, VoidRunTotalsLeaveOutEmployerLocalTaxesAndOpenReconciliationsDoNotRefuse) {
+    company.exec("INSERT INTO local_tax_definitions (name, default_rate, is_employer_paid) VALUES ('Transit', 0.02, 1)");
+    company.exec("INSERT INTO employee_local_taxes (employee_id, local_tax_id) VALUES (" + std::to_string(ann) +
+                 ", (SELECT MAX(id) FROM local_tax_definitions))");
+    const auto run = run_on("2026-03-06");
+    const auto item = item_id(ann, run);
+    ASSERT_GT(real("SELECT SUM(tax_amount) FROM payroll_local_taxes WHERE payroll_item_id = " + std::to_string(item)), 0);
+    const double employer = real("SELECT employer_social_security + employer_medicare + employer_futa + employer_suta "
+                                 "FROM payroll_items WHERE id = " + std::to_string(item));
+    ASSERT_EQ(outcome(void_paycheck(db(), run, ann, "")), "ok");
+    EXPECT_EQ(qv::to_cents(real("SELECT total_employer_taxes FROM pay_runs WHERE voids_run_id = " + std::to_string(run))),
+              qv::to_cents(employer));
+    const auto entry = scalar("SELECT journal_entry_id FROM pay_runs WHERE id = " + std::to_string(run));
+    reconcile(scalar("SELECT MIN(id) FROM journal_entry_lines WHERE journal_entry_id = " + std::to_string(entry)),
+              "draft");
+    EXPECT_EQ(outcome(void_pay_run(db(), run, "")), "ok");
+}
+
+}  // namespace
