@@ -14,6 +14,14 @@
 // year's wall time; the benchmarks after it read the year's books: one
 // 500-paycheck run, the run list whole and by pages of 100, one employee's
 // year-to-date gross, and the journal builder's reads of one run.
+//
+// Paychecks after the year (BM_PaychecksAfterRun26, once): the payroll
+// checking account gets 20,000 used check numbers (paychecks of the earlier
+// runs, reissues, 5,000 bill-payment checks, 5,000 register checks); then the
+// next check number, printing all 500 paychecks of the 26th run to bytes
+// (numbering, 500 check lines split off the net-pay line, 500 stored copies;
+// time and bytes), one paycheck's PDF (a stored copy, no rendering), one
+// paycheck's stub figures, and voiding one paycheck and then the run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -33,7 +41,12 @@
 #include "lib/app_state.hpp"
 #include "repositories/payroll/pay_run_rows.hpp"
 #include "repositories/payroll/payroll_item_store.hpp"
+#include "models/payroll/paycheck_printing.hpp"
+#include "services/banking/check_numbers.hpp"
+#include "services/payroll/paycheck_service.hpp"
+#include "services/payroll/paycheck_stub.hpp"
 #include "services/payroll/payroll_journal.hpp"
+#include "services/payroll/payroll_void_service.hpp"
 #include "support/bench_fixture.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/pay_year_fixture.hpp"
@@ -269,6 +282,99 @@ void BM_PayrollJournalOf500(benchmark::State& s) {
     s.counters["lines"] = static_cast<double>(lines);
 }
 
+
+void paychecks_bench_sql(qv::db::Connection& c, const std::string& sql) {
+    qv::bench::fixture_check(c.exec_batch(sql).has_value(), sql.c_str());
+}
+
+// The payroll checking account with 20,000 used numbers, all below 100000.
+std::int64_t paychecks_bench_bank(qv::db::Database& db) {
+    auto g = qv::db::lock_connection(db);
+    auto& c = g.conn();
+    paychecks_bench_sql(c, "PRAGMA foreign_keys = OFF");
+    paychecks_bench_sql(c, "BEGIN");
+    paychecks_bench_sql(c, "INSERT INTO accounts (account_number, name, account_type_id) VALUES ('1097', "
+                           "'Payroll Checking', 1)");
+    paychecks_bench_sql(c, "INSERT INTO bank_accounts (name, account_type, ledger_account_id) VALUES ('Payroll "
+                           "Checking', 'checking', (SELECT id FROM accounts WHERE account_number = '1097'))");
+    const std::int64_t bank = c.last_insert_rowid();
+    const std::string b = std::to_string(bank);
+    // 9,500 paychecks of earlier runs and 500 reissued-away numbers.
+    paychecks_bench_sql(c, "UPDATE payroll_items SET check_bank_account_id = " + b +
+                           ", check_number = printf('%05d', id % 90000) WHERE id IN (SELECT id FROM payroll_items "
+                           "WHERE pay_run_id <> " + std::to_string(g_last_run) + " ORDER BY id LIMIT 9500)");
+    paychecks_bench_sql(c, "INSERT INTO paycheck_reissues (payroll_item_id, bank_account_id, old_check_number, "
+                           "new_check_number, reissued_on) SELECT id, " + b + ", printf('%05d', 90000 + id % 500), "
+                           "check_number, '2026-06-01' FROM payroll_items WHERE check_bank_account_id = " + b +
+                           " LIMIT 500");
+    for (int i = 0; i < 5000; ++i) {
+        qv::bench::fixture_check(c.execute("INSERT INTO bill_payments (bill_id, payment_date, amount, payment_method, "
+                                           "reference_number, bank_account_id) VALUES (1, '2026-05-01', 10, 'check', "
+                                           "?1, ?2)",
+                                           std::to_string(91000 + i), bank)
+                                     .has_value(),
+                                 "bill payment");
+        qv::bench::fixture_check(c.execute("INSERT INTO journal_entries (entry_number, entry_date, description, "
+                                           "source_type, source_id, is_posted) VALUES (?1, '2026-05-01', ?2, "
+                                           "'bank_register', ?3, 1)",
+                                           "BR-" + std::to_string(i), "Check #" + std::to_string(92000 + i) + " to Bench",
+                                           bank)
+                                     .has_value(),
+                                 "register check");
+        qv::bench::fixture_check(c.execute("INSERT INTO bank_register_details (journal_entry_id, bank_account_id, "
+                                           "entry_type, check_number) VALUES (?1, ?2, 'check', ?3)",
+                                           c.last_insert_rowid(), bank, std::to_string(92000 + i))
+                                     .has_value(),
+                                 "register detail");
+    }
+    paychecks_bench_sql(c, "COMMIT");
+    paychecks_bench_sql(c, "PRAGMA foreign_keys = ON");
+    return bank;
+}
+
+void BM_PaychecksAfterRun26(benchmark::State& s) {
+    auto& fx = qv::bench::pay_year_fixture();
+    auto& db = *fx.state.database;
+    for (auto _ : s) {
+        const std::int64_t bank = paychecks_bench_bank(db);
+        auto t = std::chrono::steady_clock::now();
+        auto next = qv::banking::next_check_number(db, bank);
+        s.counters["next_check_number_ms"] = ms_since(t);
+        qv::bench::fixture_check(next.has_value() && next->has_value(), "next check number");
+        auto run = qv::repo::load_pay_run(db, g_last_run);
+        qv::bench::fixture_check(run.has_value(), "the 26th run");
+        qv::models::PrintPaychecksRequest request;
+        request.pay_run_id = g_last_run;
+        request.bank_account_id = bank;
+        request.first_check_number = **next;
+        for (const auto& i : run->items) request.employee_ids.push_back(i.employee_id);
+        t = std::chrono::steady_clock::now();
+        auto printed = qv::payroll::print_paychecks_to_bytes(db, request);
+        s.counters["print_500_ms"] = ms_since(t);
+        qv::bench::fixture_check(printed.has_value(), "print");
+        s.counters["print_500_bytes"] = static_cast<double>(printed->second.size());
+        t = std::chrono::steady_clock::now();
+        auto copy = qv::payroll::paycheck_pdf_bytes(db, g_last_run, fx.sample_employee);
+        s.counters["stored_copy_ms"] = ms_since(t);
+        qv::bench::fixture_check(copy.has_value(), "stored copy");
+        const qv::models::PayrollItem* item = nullptr;
+        for (const auto& i : run->items)
+            if (i.employee_id == fx.sample_employee) item = &i;
+        t = std::chrono::steady_clock::now();
+        auto stub = qv::payroll::paycheck_stub_figures(db, *run, *item);
+        s.counters["stub_figures_ms"] = ms_since(t);
+        qv::bench::fixture_check(stub.has_value(), "stub");
+        t = std::chrono::steady_clock::now();
+        auto one = qv::payroll::void_paycheck(db, g_last_run, fx.sample_employee, "bench");
+        s.counters["void_paycheck_ms"] = ms_since(t);
+        qv::bench::fixture_check(one.has_value(), "void paycheck");
+        t = std::chrono::steady_clock::now();
+        auto all = qv::payroll::void_pay_run(db, g_last_run, "bench");
+        s.counters["void_pay_run_ms"] = ms_since(t);
+        qv::bench::fixture_check(all.has_value(), "void run");
+    }
+}
+
 #define QV_PAYROLL_BENCH(fn) \
     BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
 QV_PAYROLL_BENCH(BM_EmployeesAll);
@@ -282,6 +388,7 @@ QV_PAYROLL_BENCH(BM_PayRunsAll);
 QV_PAYROLL_BENCH(BM_PayRunsPage100);
 BENCHMARK(BM_YtdGrossAtYearEnd)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 QV_PAYROLL_BENCH(BM_PayrollJournalOf500);
+BENCHMARK(BM_PaychecksAfterRun26)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // The front end's payroll commands: employees, garnishments, the advance
 // balance, the next check number of a bank account, pay runs and their
-// paychecks, leave balances and tracked hours, and opening balances from a
-// previous payroll system.
+// paychecks, voids of processed payroll, leave balances and tracked hours,
+// and opening balances from a previous payroll system.
 #pragma once
 
 namespace qv::lib {
@@ -20,6 +20,7 @@ void register_check_number_commands(lib::CommandRegistry& registry);
 void register_pay_run_commands(lib::CommandRegistry& registry);
 void register_pay_run_item_commands(lib::CommandRegistry& registry);
 void register_prior_payroll_commands(lib::CommandRegistry& registry);
+void register_paycheck_void_commands(lib::CommandRegistry& registry);
 }  // namespace payroll_detail
 
 }  // namespace qv::commands
