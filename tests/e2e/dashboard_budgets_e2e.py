@@ -144,6 +144,9 @@ def dashboard(wd, shots, accounts):
     check(js(wd, "return !$('[data-pinned=\"Open Bills\"] [data-test=more-rows]') && $$('[data-pinned=\"Open Bills\"] tbody tr').length === 1;"),
           "a short pinned report shows all its rows without the note")
     screenshot(wd, shots, "dashboard-accrual", "dashboard")
+    screenshot(wd, shots, "dashboard-charts", "dashboard", scroll_to="[data-chart=revenue]")
+    screenshot(wd, shots, "dashboard-activity", "dashboard", scroll_to="[data-test=recent-activity]")
+    js(wd, "window.scrollTo(0, 0); document.querySelector('main, .content, [data-view=dashboard]').scrollIntoView();")
 
     js(wd, "$('[data-test=basis-cash]').click();")
     settle(wd, "return $('[data-test=subtitle]').textContent.includes('· Cash basis') && !$('[data-test=loading]');",
