@@ -24,7 +24,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import answer_question, check, goto, invoke, js, main, ok, screenshot, settle, text_of  # noqa: E402
+from harness import answer_question, check, goto, invoke, js, main, ok, screenshot, settle, take_message, text_of  # noqa: E402
 
 TODAY = datetime.date.today()
 YEAR = TODAY.year
@@ -80,11 +80,16 @@ def dashboard(wd, shots, accounts):
     customer = ok(invoke(wd, "create_customer", {"customer": {"company_name": "Harbor Books", "is_active": True}}),
                   "create_customer")
     customer_id = customer["id"] if isinstance(customer, dict) else customer
+    invoices = {}
     for number, date, amount in (("INV-OLD", iso(-120), 1200), ("INV-NOW", iso(0), 340)):
-        ok(invoke(wd, "create_invoice", {"invoice": {
+        invoices[number] = ok(invoke(wd, "create_invoice", {"invoice": {
             "invoice_number": number, "customer_id": customer_id, "invoice_date": date, "due_date": date,
             "status": "sent", "line_items": [{"description": f"Work {number}", "quantity": 1, "unit_price": amount}]}}),
             f"create_invoice {number}")
+    # 100 received on the invoice due today: the cash basis has revenue, and 240 stays open.
+    now_id = invoices["INV-NOW"]["id"] if isinstance(invoices["INV-NOW"], dict) else invoices["INV-NOW"]
+    ok(invoke(wd, "record_payment", {"payment": {"invoice_id": now_id, "payment_date": iso(0), "amount": 100,
+                                                 "payment_method": "check", "to_undeposited_funds": True}}), "record_payment")
     vendor = ok(invoke(wd, "create_vendor", {"vendor": {"company_name": "Paper Mill", "is_active": True}}), "create_vendor")
     ok(invoke(wd, "create_bill", {"bill": {
         "bill_number": "PM-45", "vendor_id": vendor, "bill_date": iso(0), "due_date": iso(45), "status": "unpaid",
@@ -115,15 +120,15 @@ def dashboard(wd, shots, accounts):
 
     legend = js(wd, """return Object.fromEntries($$('[data-aging=receivables] [data-legend]')
         .map(e => [e.dataset.legend, e.querySelector('.legend-amount').textContent.trim()]));""")
-    check(legend.get("90+") == short(1200) and legend.get("Current") == short(340) and legend.get("1-30") == "$0",
+    check(legend.get("90+") == short(1200) and legend.get("Current") == short(240) and legend.get("1-30") == "$0",
           f"the 120-day invoice is under 90+ and the one due today under Current ({legend})")
-    check(text_of(wd, "[data-aging=receivables] [data-test=aging-total]") == short(1540), "the receivables total is short")
+    check(text_of(wd, "[data-aging=receivables] [data-test=aging-total]") == short(1440), "the receivables total is short")
     ap = js(wd, "return $('[data-aging=payables] [data-legend=Current] .legend-amount').textContent.trim();")
     check(ap == short(450), f"the bill not yet due is a current payable ({ap})")
 
     boxes = js(wd, """return Object.fromEntries($$('[data-period]').map(b => [b.dataset.period,
         ['inflows', 'outflows'].map(k => b.querySelector(`[data-test=${k}]`).textContent.trim())]));""")
-    check(boxes.get("30 Days") == ["+$340.00", "-$0.00"], f"the 30-day box has today's invoice and no bill ({boxes})")
+    check(boxes.get("30 Days") == ["+$240.00", "-$0.00"], f"the 30-day box has today's invoice and no bill ({boxes})")
     check(boxes.get("60 Days", [None, None])[1] == "-$450.00" and boxes.get("90 Days", [None, None])[1] == "-$450.00",
           "the 45-day bill is in the 60- and 90-day boxes")
 
@@ -146,20 +151,49 @@ def dashboard(wd, shots, accounts):
     screenshot(wd, shots, "dashboard-accrual", "dashboard")
     screenshot(wd, shots, "dashboard-charts", "dashboard", scroll_to="[data-chart=revenue]")
     screenshot(wd, shots, "dashboard-activity", "dashboard", scroll_to="[data-test=recent-activity]")
-    js(wd, "window.scrollTo(0, 0); document.querySelector('main, .content, [data-view=dashboard]').scrollIntoView();")
 
     js(wd, "$('[data-test=basis-cash]').click();")
     settle(wd, "return $('[data-test=subtitle]').textContent.includes('· Cash basis') && !$('[data-test=loading]');",
            "the cash basis")
     got, want = stat_values(wd), pl_values(wd, "cash")
-    check(got == want and got != pl_values(wd, "accrual"), f"the cash figures equal the cash profit and loss ({got} vs {want})")
+    check(got == want and got[0] == "$100.00" and got != pl_values(wd, "accrual"), f"the cash figures equal the cash profit and loss ({got} vs {want})")
     check(js(wd, "return $('[data-test=basis-cash]').classList.contains('active');"), "Cash is highlighted")
-    screenshot(wd, shots, "dashboard-cash", "dashboard")
+    screenshot(wd, shots, "dashboard-cash", "dashboard", scroll_to="[data-view=dashboard]")
 
 
 def form_dates(wd):
     return js(wd, """return [$('[data-test=start-date] input').value, $('[data-test=end-date] input').value,
         $$('[data-test=line-period]').map(e => e.textContent.trim())];""")
+
+
+def save_failure(wd, budget_id, accounts):
+    """An edit whose new line the program refuses (its account is deleted while
+    the form is open): the line updated before the failure stays saved, and
+    the form shows what is stored."""
+    types = ok(invoke(wd, "get_account_types", {}), "get_account_types")
+    expense_type = next(t["id"] for t in types if t["category"] == "expense")
+    temp = ok(invoke(wd, "create_account", {"account": {
+        "account_number": "6990", "name": "Short-lived Supplies", "account_type_id": expense_type, "is_active": True}}),
+        "create_account")
+    temp_id = temp["id"] if isinstance(temp, dict) else temp
+    goto(wd, f"/budgets/{budget_id}/edit", "budget-form")
+    settle(wd, "return $$('[data-line]').length === 2 && $('input[name=name]').value === '2026 Plan';", "the stored lines")
+    js(wd, """
+const first = $$('[data-line]').find(l => $('select[name=line_account]', l).selectedOptions[0].textContent.startsWith('6400'));
+fill($('input[name=line_notes]', first), 'Paper and toner');
+$('[data-test=add-line]').click();
+""")
+    settle(wd, "return $$('[data-line]').length === 3;", "the third line")
+    js(wd, "const l = $$('[data-line]')[2]; choose($('select[name=line_account]', l), '6990 - '); fill($('input[name=line_amount]', l), '75');")
+    ok(invoke(wd, "delete_account", {"id": temp_id}), "delete_account")
+    js(wd, "$('[data-test=save-budget]').click();")
+    message = take_message(wd)
+    check(message == "Failed to save budget. Please try again.", f"a refused line reports the failure ({message})")
+    shown = settle(wd, """const ls = $$('[data-line]'); return ls.length === 2 ? ls.map(l =>
+        [$('select[name=line_account]', l).selectedOptions[0].textContent.split(' - ')[0], $('input[name=line_notes]', l).value]) : null;""",
+                   "the form filled from the stored budget")
+    check(sorted(shown) == [["4000", ""], ["6400", "Paper and toner"]] and js(wd, "return $('h1').textContent.trim();") == "Edit Budget",
+          f"the form shows the stored lines: the update before the failure kept, the refused line not stored ({shown})")
 
 
 def budgets(wd, shots, accounts, names):
@@ -192,6 +226,8 @@ choose($('select[name=budget_type]'), 'Quarterly');
     settle(wd, "return !!$('[data-view=budget-detail]') && !!$('[data-test=items-table]');", "the saved budget's detail", 15)
     budget_id = int(js(wd, "return location.pathname.split('/').pop();") or 0)
 
+    save_failure(wd, budget_id, accounts)
+
     goto(wd, "/budgets", "budgets")
     settle(wd, "return !!$('[data-budget=\"2026 Plan\"]');", "the budget in the list")
     row = js(wd, "return ['budgeted', 'spent'].map(k => $(`[data-budget=\"2026 Plan\"] [data-test=${k}]`).textContent.trim());")
@@ -212,6 +248,7 @@ choose($('select[name=budget_type]'), 'Quarterly');
     js(wd, "choose($('select[name=budget_item_id]'), arguments[0]); fill($('input[name=threshold_percent]'), '150');", names["6400"])
     js(wd, "$('[data-test=create-alert]').click();")
     rule = settle(wd, "return $('[data-test=threshold-rule]')?.textContent.trim();", "the threshold rule")
+    screenshot(wd, shots, "budget-alert-dialog", "budget-detail")
     alerts = ok(invoke(wd, "get_budget_alerts", {"budgetId": budget_id}), "get_budget_alerts")
     check(rule == "Threshold must be between 0 and 100" and alerts == [] and js(wd, "return !!$('[data-test=alert-dialog]');"),
           f"the dialog refuses 150 with the field rule and saves nothing ({rule}, {alerts})")
