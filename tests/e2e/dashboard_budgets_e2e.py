@@ -160,6 +160,16 @@ def dashboard(wd, shots, accounts):
     check(js(wd, "return $('[data-test=basis-cash]').classList.contains('active');"), "Cash is highlighted")
     screenshot(wd, shots, "dashboard-cash", "dashboard", scroll_to="[data-view=dashboard]")
 
+    settings = ok(invoke(wd, "get_company_settings", None), "get_company_settings")
+    settings["default_reporting_basis"] = "cash"
+    ok(invoke(wd, "update_company_settings", {"settings": settings}), "update_company_settings")
+    goto(wd, "/budgets", "budgets")
+    open_dashboard(wd)
+    opened = [js(wd, "return $('[data-test=basis-cash]').classList.contains('active');"), text_of(wd, "[data-test=subtitle]"),
+              stat_values(wd)]
+    check(opened == [True, "Financial overview for your business · Cash basis", pl_values(wd, "cash")],
+          f"a company whose default basis is cash opens the dashboard on the cash basis ({opened})")
+
 
 def form_dates(wd):
     return js(wd, """return [$('[data-test=start-date] input').value, $('[data-test=end-date] input').value,
