@@ -5,7 +5,7 @@
 
 import type {
   Budget, BudgetFilter, BudgetItem, BudgetVsActualLine, BudgetVsActualReport, BudgetWithItems,
-} from '../../stores/budget'
+} from '../../stores/ledgerBudgets'
 import { fieldNumber } from '../../composables/useMoneyFormat'
 
 export const BUDGET_TYPES = [

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest'
 import {
   agingParts, barShapes, monthBars, reportCell, runPinned, shortAmount, ZERO_AGING,
   type DashboardChartData, type ReportResult, type SavedReport,
-} from '../src/views/dashboard/dashboardRules'
+} from '../src/views/ledger/dashboardRules'
 
 describe('short amounts', () => {
   it.each([

@@ -1,10 +1,10 @@
-import { describe, expect, it } from 'vitest'
+import { afterEach, describe, expect, it } from 'vitest'
 import {
   budgetFigures, budgetFilter, favorableLines, groupByCategory, itemSavePlan, itemToSave, lineBarTone, linePercent,
   lineStatusWord, newLine, thresholdError, typeDates, unfavorableLines, usedBarTone, yearChoices, type FormLine,
-} from '../src/views/budgets/budgetRules'
+} from '../src/views/ledger/budgetRules'
 import { formatLongDate } from '../src/composables/useDates'
-import type { Budget, BudgetItem, BudgetVsActualLine } from '../src/stores/budget'
+import type { Budget, BudgetItem, BudgetVsActualLine } from '../src/stores/ledgerBudgets'
 
 const budget = (over: Partial<Budget> = {}): Budget => ({
   id: 1, name: 'B', fiscal_year: 2026, start_date: '2026-01-01', end_date: '2026-12-31', budget_type: 'annual',
@@ -93,9 +93,15 @@ describe('budget list', () => {
     expect(yearChoices([2024, 2026], 2026)).toEqual([2027, 2026, 2024])
     expect(yearChoices(null, 2026)).toEqual([2027, 2026, 2025])
   })
-  it('shows budget dates as the calendar day of their text', () => {
+  const zone = process.env.TZ
+  afterEach(() => {
+    process.env.TZ = zone
+  })
+  it.each(['America/Los_Angeles', 'UTC', 'Pacific/Kiritimati'])('shows budget dates as the calendar day of their text in %s', (tz) => {
+    process.env.TZ = tz
     expect(formatLongDate('2026-01-01')).toBe('January 1, 2026')
     expect(formatLongDate('2026-12-31', { month: 'short', day: 'numeric', year: 'numeric' })).toBe('Dec 31, 2026')
+    if (tz === 'America/Los_Angeles') expect(new Date('2026-01-01').getDate()).toBe(31) // what reading through UTC would show
   })
 })
 
