@@ -269,6 +269,7 @@ choose($('select[name=budget_type]'), 'Quarterly');
     arow = js(wd, "return [...$('[data-test=alerts-table] tbody tr').cells].map(c => c.textContent.trim());")
     check(arow[:4] == ["Threshold", names["6400"], "100%", "Enabled"], f"the alert is listed ({arow})")
     screenshot(wd, shots, "budget-detail", "budget-detail")
+    screenshot(wd, shots, "budget-detail-alerts", "budget-detail", scroll_to="[data-test=items-table]")
 
     goto(wd, "/budgets", "budgets")
     banner = settle(wd, "return $('[data-test=alert-banner] [data-test=triggered]')?.textContent.trim();", "the alert banner")
@@ -288,6 +289,7 @@ choose($('select[name=budget_type]'), 'Quarterly');
     check(groups == ["Revenue", "Expense"], f"the report groups revenue before expense ({groups})")
     check(js(wd, "return $('select[name=budget]').value;") == str(budget_id), "the route's budget_id is preselected")
     screenshot(wd, shots, "budget-vs-actual", "budget-vs-actual")
+    screenshot(wd, shots, "budget-vs-actual-analysis", "budget-vs-actual", scroll_to="[data-test=report-table] tfoot")
 
     goto(wd, "/budgets", "budgets")
     settle(wd, "return !!$('[data-budget=\"2026 Plan\"] [data-test=delete]');", "the row")
