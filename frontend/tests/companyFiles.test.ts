@@ -4,7 +4,7 @@ import {
   encryptionPasswordProblem, entriesText, exportFileName, localTimeText, passphraseLongEnough, previewAccountText, problemsSentence,
   rebuildSentence, rebuiltFileName, renameTarget, savedToText, scheduleStatusLines, sealedChangesText, tableFileName,
   titleCase, type BackupScheduleRecord, type CompanyRow, type RebuildRecord,
-} from '../src/views/settings/files/companyFileText'
+} from '../src/views/settings/companyFileText'
 
 describe('company file texts', () => {
   it.each([

@@ -1,8 +1,8 @@
 // The texts and enabled rules of the company file screens (companies, the
 // accountant's copy, export and backup, encryption, app password): pure
 // functions of what the commands answer, so the screens only lay them out.
-import { todayIso } from '../../../composables/useDates'
-import type { FileFilter } from '../../../composables/useFileDialog'
+import { todayIso } from '../../composables/useDates'
+import type { FileFilter } from '../../composables/useFileDialog'
 
 /** Minimum passphrase length for sealing an accountant's copy or sending entries back. */
 export const MIN_PASSPHRASE = 12
