@@ -22,6 +22,7 @@ the screen:
 import csv
 import json
 import os
+import re
 import sqlite3
 import subprocess
 import sys
@@ -420,7 +421,7 @@ def companies(wd, shots):
 
     create("Second Co")
     row = next(r for r in company_rows(wd) if r["name"] == "Second Co")
-    check(f"Created {time.strftime('%Y-%m-%d')}" in row["text"] or "Created 20" in row["text"],
+    check(re.search(r"Created \d{4}-\d{2}-\d{2}$", row["text"].replace("Switch toRenameDelete", "")) is not None,
           f"the new company shows its creation day ({row['text']})")
     check(row["buttons"] == ["Switch to", "Rename", "Delete"], f"another company offers all three ({row['buttons']})")
     js(wd, "const r = $$('[data-test=company-list] .company-row').find(r => r.dataset.company === 'Second Co');"
