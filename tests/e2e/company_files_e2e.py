@@ -432,6 +432,12 @@ def companies(wd, shots):
     settle(wd, "return $$('[data-test=company-list] .company-row').some(r => r.dataset.company === 'Second Company');",
            "the new name listed")
     check("Second Co" not in [r["name"] for r in company_rows(wd)], "the rename shows the new name")
+    click(wd, ".company-card")
+    menu = "return $$('.company-menu .menu-item span').map(e => e.textContent.trim());"
+    names = wait_until("the company menu", lambda: (lambda n: n if "Second Company" in n else None)(js(wd, menu)), 10)
+    check("Second Company" in names and "Second Co" not in names,
+          f"the sidebar's company menu follows the rename without a reload ({names})")
+    click(wd, ".company-card")
     create("Third Co")
     screenshot(wd, shots, "companies", "companies")
 
