@@ -2,7 +2,8 @@ import { computed, ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 
 // The registered companies, loaded once per page (a company switch restarts
-// the program). A failed load leaves the list empty and is written to the console.
+// the program) and again by `reload` after a create, rename or delete. A
+// failed load leaves the list as it was and is written to the console.
 
 export interface CompanyEntry {
   id: string
@@ -26,9 +27,15 @@ function load(): Promise<void> {
   return loading
 }
 
+/** Reads the list again; every user of the list follows. */
+function reload(): Promise<void> {
+  loading = null
+  return load()
+}
+
 const activeCompany = computed(() => companies.value.find((c) => c.is_active) ?? null)
 
 export function useCompanyList() {
   void load()
-  return { companies, activeCompany }
+  return { companies, activeCompany, reload }
 }

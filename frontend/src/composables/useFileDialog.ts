@@ -36,6 +36,11 @@ export function saveFile(defaultFilename: string, filters: FileFilter[] = []): P
   return single(null, () => invokeCommand<string | null>('save_file_parented', { defaultFilename, filters }))
 }
 
+/** A folder from the desktop's chooser, or null when none is chosen. */
+export function pickFolder(): Promise<string | null> {
+  return single(null, () => invokeCommand<string | null>('pick_folder_parented'))
+}
+
 /** Prints the current screen; tells the user when it went to the PDF viewer instead. */
 export function printView(): Promise<void> {
   return single(undefined, async () => {
@@ -50,5 +55,5 @@ export function printView(): Promise<void> {
 }
 
 export function useFileDialog() {
-  return { pickFile, pickFiles, saveFile, printView }
+  return { pickFile, pickFiles, saveFile, pickFolder, printView }
 }

@@ -149,15 +149,15 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/recurring-invoices/:id/edit', name: 'recurring-invoice-edit', title: 'Edit Recurring Invoice', view: () => import('../views/receivables/RecurringInvoiceFormView.vue') },
   { path: '/settings', name: 'settings', title: 'Settings', view: () => import('../views/settings/SettingsView.vue') },
   { path: '/settings/opening-balances', name: 'opening-balances', title: 'Opening Balances', view: () => import('../views/settings/OpeningBalancesView.vue') },
-  { path: '/settings/export', name: 'export-backup', title: 'Export & Backup', view: null }, // ExportBackupView
-  { path: '/settings/encryption', name: 'encryption-settings', title: 'Data Encryption', view: null }, // EncryptionSettingsView
-  { path: '/settings/password', name: 'password-settings', title: 'App Password', view: null }, // PasswordSettingsView
+  { path: '/settings/export', name: 'export-backup', title: 'Export & Backup', view: () => import('../views/settings/ExportBackupView.vue') },
+  { path: '/settings/encryption', name: 'encryption-settings', title: 'Data Encryption', view: () => import('../views/settings/EncryptionSettingsView.vue') },
+  { path: '/settings/password', name: 'password-settings', title: 'App Password', view: () => import('../views/settings/PasswordSettingsView.vue') },
   { path: '/settings/quickbooks-connector', name: 'quickbooks-connector', title: 'QuickBooks Web Connector', view: null }, // QuickBooksConnectorView
   { path: '/settings/import/iif', name: 'iif-import', title: 'Import QuickBooks IIF', view: null }, // IifImportView
   { path: '/settings/import/orders', name: 'order-import', title: 'Import Orders & Invoices', view: null }, // OrderImportView
   { path: '/settings/import', name: 'data-import', title: 'Import Data', view: null }, // DataImportView
-  { path: '/settings/companies', name: 'companies', title: 'Companies', view: null }, // CompaniesView
-  { path: '/settings/accountant-copy', name: 'accountant-copy', title: 'Accountant\'s Copy', view: null }, // AccountantCopyView
+  { path: '/settings/companies', name: 'companies', title: 'Companies', view: () => import('../views/settings/CompaniesView.vue') },
+  { path: '/settings/accountant-copy', name: 'accountant-copy', title: 'Accountant\'s Copy', view: () => import('../views/settings/AccountantCopyView.vue') },
   { path: '/settings/multi-user', name: 'multi-user', title: 'Multi-User', view: null }, // MultiUserView
   { path: '/settings/connect', name: 'client-connect', title: 'Connect to a Host', view: null }, // ClientConnectView
   { path: '/settings/classes', name: 'classes', title: 'Classes', view: () => import('../views/settings/ClassesView.vue') },
