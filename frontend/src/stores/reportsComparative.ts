@@ -38,8 +38,15 @@ export function hasTotalColumn(reply: ComparativeReply, report: ComparativeRepor
   return report === 'pl' && reply.columns.length > 1 && !hasChangeColumns(reply, report, mode)
 }
 
+/** Cents with halves upward, after dropping the binary representation error
+ * (1.005 - 0 is 1.00499999... and still rounds to 1.01); never -0. */
+function roundHalfUp(x: number): number {
+  const r = Math.round(Math.round(x * 100 * 1e9) / 1e9) / 100
+  return r === 0 ? 0 : r
+}
+
 export function changeOf(values: number[]): number {
-  return Math.round((v(values, 0) - v(values, 1)) * 100) / 100
+  return roundHalfUp(v(values, 0) - v(values, 1))
 }
 
 /** The change as a percentage of the earlier value with one decimal and "%"; "" when the earlier value is 0. */
@@ -52,7 +59,7 @@ export function percentOf(values: number[]): string {
 export function totalOf(values: number[]): number {
   let sum = 0
   for (let i = 0; i < values.length; i++) sum += v(values, i)
-  return Math.round(sum * 100) / 100
+  return roundHalfUp(sum)
 }
 
 export type ComparativeRow =
@@ -78,7 +85,7 @@ export function comparativeRows(reply: ComparativeReply, report: ComparativeRepo
     }
     rows.push({ kind: 'heading', label: s?.title ?? 'Income' })
     for (const l of s?.lines ?? []) {
-      rows.push({ kind: 'line', label: `${l.account_number ?? ''} ${l.account_name ?? ''}`.trim(), accountNumber: l.account_number, values: l.values })
+      rows.push({ kind: 'line', label: `${(l.account_number ?? '').trim()} ${(l.account_name ?? '').trim()}`.trim(), accountNumber: l.account_number, values: l.values })
     }
     rows.push({ kind: 'total', label: totalLabel, values: s?.totals ?? [] })
     return true

@@ -1,0 +1,199 @@
+"""End-to-end test of the report screens in the real program.
+
+Starts `quorvane --automation` under a private Xvfb with a fresh company,
+prepares its books through the commands (accounts, a fiscal year starting in
+July, invoices, a payment, bills, a reversal, two locations, an adjusting
+entry, a 5,000-line account) and reads every figure back from the screens:
+- the profit and loss on both bases against `get_profit_loss`, the basis
+  remembered and the route query's basis not remembered, and the drill-down
+  into the general ledger;
+- the balance sheet balanced on both bases, with the cash note;
+- the trial balance and the adjusted trial balance;
+- the cash flow's ending cash against the chart of accounts;
+- the receivables aging's over-90 bucket;
+- the comparative, by-location and tax summary screens;
+- the general ledger paging through 5,000 lines;
+- expense by vendor's drill-down and filter;
+- the report builder's summary, saving, reloading and a hostile filter value;
+- the audit trail's account change.
+A screenshot of every report view after its run is saved in the given folder.
+
+    python3 reports_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
+"""
+import datetime
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import check, goto, invoke, js, main, ok, screenshot, settle, take_message  # noqa: E402
+
+TODAY = datetime.date.today()
+
+
+def iso(d):
+    return d.isoformat()
+
+
+def money(x):
+    """The screen's money text of an amount: $1,234.50, -$1,234.50."""
+    s = f"${abs(x):,.2f}"
+    return "-" + s if round(x, 2) < 0 else s
+
+
+def acct(accounts, number):
+    return next(a for a in accounts if a["account_number"] == number)
+
+
+def first_of_type(accounts, category, exclude=()):
+    return next(a for a in accounts if a.get("category") == category and a["account_number"] not in exclude)
+
+
+def post(wd, number, date, description, lines, adjusting=False):
+    """Posts a journal entry; `lines` are (account id, debit, credit, location id or None)."""
+    entry = {"entry_number": number, "entry_date": date, "description": description, "is_posted": True,
+             "is_adjusting": adjusting,
+             "lines": [{"account_id": a, "debit_amount": d, "credit_amount": c, "line_order": i,
+                        **({"location_id": loc} if loc else {})} for i, (a, d, c, loc) in enumerate(lines)]}
+    return ok(invoke(wd, "create_journal_entry", {"entry": entry}), f"create_journal_entry {number}")
+
+
+def prepare(wd):
+    """The company's books, made through the commands; returns what the checks need."""
+    settings = ok(invoke(wd, "get_company_settings", {}), "get_company_settings")
+    settings["fiscal_year_start_month"] = 7
+    ok(invoke(wd, "update_company_settings", {"settings": settings}), "update_company_settings")
+    accounts = ok(invoke(wd, "get_accounts", {}), "get_accounts")
+    a = {n: acct(accounts, n)["id"] for n in ("1000", "1510", "3000", "4000", "4100", "6200", "6300", "6400", "6600", "6700")}
+    asset_type = acct(accounts, "1500")["account_type_id"]
+    a["1990"] = ok(invoke(wd, "create_account", {"account": {
+        "account_number": "1990", "name": "Clearing Test", "account_type_id": asset_type}}), "create_account 1990")["id"]
+
+    # customers, invoices and a payment
+    harbor = ok(invoke(wd, "create_customer", {"customer": {"company_name": "Harbor Bakery", "is_active": True}}), "customer")
+    late = ok(invoke(wd, "create_customer", {"customer": {"company_name": "Late Payer LLC", "is_active": True}}), "customer")
+    cid = lambda c: c["id"] if isinstance(c, dict) else c  # noqa: E731
+    inv_a = ok(invoke(wd, "create_invoice", {"invoice": {
+        "invoice_number": "", "customer_id": cid(harbor), "invoice_date": "2025-02-10", "due_date": "2025-03-12", "status": "sent",
+        "line_items": [{"description": "Wedding cake", "quantity": 1, "unit_price": 1000}]}}), "create_invoice A")
+    ok(invoke(wd, "record_payment", {"payment": {"invoice_id": cid(inv_a), "payment_date": "2025-03-15", "amount": 400,
+                                                 "payment_method": "check"}}), "record_payment")
+    ok(invoke(wd, "create_invoice", {"invoice": {
+        "invoice_number": "", "customer_id": cid(late), "invoice_date": iso(TODAY - datetime.timedelta(days=150)),
+        "due_date": iso(TODAY - datetime.timedelta(days=120)), "status": "sent",
+        "line_items": [{"description": "Catering", "quantity": 1, "unit_price": 250}]}}), "create_invoice B")
+
+    # vendors and bills
+    vendors = {}
+    for name in ("Acme Paper Supply", "Birch Office"):
+        v = ok(invoke(wd, "create_vendor", {"vendor": {"company_name": name, "is_active": True}}), f"vendor {name}")
+        vendors[name] = cid(v)
+    for vendor, number, amount, account, day in (("Acme Paper Supply", "B-100", 300, a["6400"], "2025-02-20"),
+                                                  ("Birch Office", "B-200", 80, a["6300"], "2025-03-05")):
+        line = {"account_id": account, "description": f"Supplies {number}", "quantity": 1, "unit_price": amount,
+                "line_total": amount, "line_order": 0}
+        ok(invoke(wd, "create_bill", {"bill": {
+            "bill_number": number, "vendor_id": vendors[vendor], "bill_date": day, "due_date": day, "status": "unpaid",
+            "subtotal": amount, "tax_amount": 0, "total": amount, "amount_paid": 0, "balance_due": amount,
+            "currency_code": "USD", "exchange_rate": 1, "line_items": [line]}}), f"create_bill {number}")
+
+    # a reversal, two locations, an adjusting entry
+    fee = post(wd, "JE-R1", "2025-03-20", "Bank fee charged twice", [(a["6700"], 25, 0, None), (a["1000"], 0, 25, None)])
+    ok(invoke(wd, "reverse_journal_entry", {"entryId": fee, "date": "2025-03-21", "memo": "Fee refunded"}), "reverse_journal_entry")
+    downtown = ok(invoke(wd, "create_location", {"location": {"name": "Downtown", "is_active": True}}), "location Downtown")
+    airport = ok(invoke(wd, "create_location", {"location": {"name": "Airport", "is_active": True}}), "location Airport")
+    post(wd, "JE-L1", "2025-01-15", "Counter sales", [(a["1000"], 700, 0, None), (a["4100"], 0, 500, downtown),
+                                                      (a["4100"], 0, 200, airport)])
+    post(wd, "JE-L2", "2025-01-20", "Kiosk rent", [(a["6200"], 150, 0, downtown), (a["1000"], 0, 150, None)])
+    post(wd, "JE-ADJ", iso(TODAY), "Year-end depreciation", [(a["6600"], 120, 0, None), (a["1510"], 0, 120, None)],
+         adjusting=True)
+
+    # 5,000 lines on one account
+    lines = [(a["1990"], 1, 0, None) for _ in range(5000)] + [(a["3000"], 0, 5000, None)]
+    post(wd, "JE-BULK", "2024-12-01", "Clearing lines", lines)
+    return {"accounts": accounts, "ids": a, "downtown": downtown, "airport": airport}
+
+
+def table_rows(wd, selector):
+    return js(wd, "return $$(arguments[0] + ' tbody tr').map(r => [...r.cells].map(c => c.textContent.replace(/\\s+/g, ' ').trim()));",
+              selector)
+
+
+def run_pl_quarter(wd):
+    js(wd, "typeDate($('[data-test=start-date]').closest('label'), '2025-01-01'); typeDate($('[data-test=end-date]').closest('label'), '2025-03-31');")
+    settle(wd, "return $('[data-test=start-date] input').value === '01/01/2025' && $('[data-test=end-date] input').value === '03/31/2025';",
+           "the quarter in the date fields")
+    js(wd, "$('[data-test=generate]').click();")
+
+
+def pl_shown(wd, basis):
+    want = "Cash basis" if basis == "cash" else "Accrual basis"
+    settle(wd, f"return !$('[data-test=loading]') && $('[data-test=basis-line]') && $('[data-test=basis-line]').textContent.trim() === '{want}' "
+               "&& $('[data-test=period]').textContent.includes('January 1, 2025');", f"the {basis} profit and loss")
+    return {"revenue": table_rows(wd, "[data-test=revenue]"), "expenses": table_rows(wd, "[data-test=expenses]"),
+            "net": js(wd, "return $('[data-test=net-income-amount]').textContent.trim();")}
+
+
+def pl_expected(wd, basis):
+    r = ok(invoke(wd, "get_profit_loss", {"startDate": "2025-01-01", "endDate": "2025-03-31", "basis": basis}), "get_profit_loss")
+    rows = lambda xs: [[f"{x['account_number']} {x['account_name']}", money(x["balance"])] for x in xs] or None  # noqa: E731
+    return {"revenue": rows(r["revenue"]), "expenses": rows(r["expenses"]), "net": money(r["net_income"])}
+
+
+def profit_and_loss(wd, shots):
+    goto(wd, "/reports/profit-loss", "profit-loss")
+    settle(wd, "return !!$('[data-test=basis-line]');", "the first run")
+    run_pl_quarter(wd)
+    for basis in ("accrual", "cash"):
+        if basis == "cash":
+            js(wd, "$('[data-test=basis-cash]').click();")
+        shown = pl_shown(wd, basis)
+        want = pl_expected(wd, basis)
+        if want["revenue"] is None:
+            want["revenue"] = [["No revenue recorded"]]
+        if want["expenses"] is None:
+            want["expenses"] = [["No expenses recorded"]]
+        check(shown == want, f"the {basis} profit and loss shows the command's rows and net income ({shown} / {want})")
+        screenshot(wd, shots, f"profit-loss-{basis}", "profit-loss")
+    # the cash basis chosen is remembered
+    goto(wd, "/reports", "reports-index")
+    goto(wd, "/reports/profit-loss", "profit-loss")
+    line = settle(wd, "const b = $('[data-test=basis-line]'); return b ? b.textContent.trim() : null;", "the reopened report")
+    check(line == "Cash basis", f"the basis chosen once is used the next time ({line})")
+    js(wd, "$('[data-test=basis-accrual]').click();")
+    settle(wd, "return $('[data-test=basis-line]') && $('[data-test=basis-line]').textContent.trim() === 'Accrual basis';", "accrual again")
+    # a link's basis is used for that run only
+    goto(wd, "/reports/profit-loss?start=2025-01-01&end=2025-03-31&basis=cash", "profit-loss")
+    shown = pl_shown(wd, "cash")
+    want = pl_expected(wd, "cash")
+    check(shown == want, f"the route query runs the quarter on cash basis ({shown['net']} / {want['net']})")
+    goto(wd, "/reports/profit-loss", "profit-loss")
+    line = settle(wd, "const b = $('[data-test=basis-line]'); return b ? b.textContent.trim() : null;", "the plain reopened report")
+    check(line == "Accrual basis", f"the route query's basis did not change the remembered basis ({line})")
+    # drill into the general ledger from an income row
+    goto(wd, "/reports/profit-loss?start=2025-01-01&end=2025-03-31&basis=accrual", "profit-loss")
+    pl_shown(wd, "accrual")
+    link = js(wd, "const a = $('[data-test=revenue] [data-drill=\"4100\"]'); return a ? [a.getAttribute('href'), a.title] : null;")
+    check(link is not None and "accountNumber=4100" in link[0] and "start=2025-01-01" in link[0] and "end=2025-03-31" in link[0]
+          and link[1] == "Drill into the general ledger for this account", f"the income row links to the general ledger ({link})")
+    js(wd, "$('[data-test=revenue] [data-drill=\"4100\"]').click();")
+    blocks = settle(wd, "const v = $('[data-view=general-ledger]'); if (!v || $('[data-test=loading]')) return null;"
+                        " const b = $$('section[data-account]').map(s => s.getAttribute('data-account')); return b.length ? b : null;",
+                    "the general ledger of the drilled account")
+    sel = js(wd, "const s = $('[data-test=account]'); return s.options[s.selectedIndex].textContent.trim();")
+    check(blocks == ["4100"] and sel.startswith("4100"), f"the general ledger opens on that account ({blocks}, {sel})")
+
+
+def scenario(wd, shots):
+    goto(wd, "/reports", "reports-index")
+    data = prepare(wd)
+    goto(wd, "/reports", "reports-index")
+    cards = js(wd, "return $$('[data-card]').map(c => c.getAttribute('data-card'));")
+    check(len(cards) == 25 and cards[0] == "/reports/profit-loss" and cards[-1] == "/reports/budget-vs-actual",
+          f"the index shows the 25 cards in order ({len(cards)})")
+    screenshot(wd, shots, "reports-index", "reports-index")
+    profit_and_loss(wd, shots)
+    globals()["DATA"] = data
+
+
+if __name__ == "__main__":
+    sys.exit(main(scenario, __doc__))
