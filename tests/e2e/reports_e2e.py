@@ -183,6 +183,124 @@ def profit_and_loss(wd, shots):
     check(blocks == ["4100"] and sel.startswith("4100"), f"the general ledger opens on that account ({blocks}, {sel})")
 
 
+def type_dates(wd, pairs):
+    """Types each (data-test, ISO day) into its date field and waits until the fields show them."""
+    for test, day in pairs:
+        js(wd, "typeDate($(`[data-test=\"${arguments[0]}\"]`).closest('label'), arguments[1]);", test, day)
+    for test, day in pairs:
+        y, m, d = day.split("-")
+        settle(wd, f"return $('[data-test=\"{test}\"] input').value === '{m}/{d}/{y}';", f"{day} in {test}")
+
+
+def idle(wd):
+    return "return !$('[data-test=loading]') && "
+
+
+def balance_sheet(wd, shots):
+    goto(wd, "/reports/balance-sheet", "balance-sheet")
+    for basis in ("accrual", "cash"):
+        if basis == "cash":
+            js(wd, "$('[data-test=basis-cash]').click();")
+        want = "Cash basis" if basis == "cash" else "Accrual basis"
+        settle(wd, idle(wd) + f"$('[data-test=basis-line]') && $('[data-test=basis-line]').textContent.trim() === '{want}';",
+               f"the {basis} balance sheet")
+        status = js(wd, "return $('[data-test=balance-status]').textContent.replace(/\\s+/g, ' ').trim();")
+        check(status == "✓ Balance sheet is balanced", f"the {basis} balance sheet is balanced ({status})")
+        totals = js(wd, "return [$('[data-test=total-assets]').textContent.trim(), $('[data-test=total-le]').textContent.trim()];")
+        check(totals[0] == totals[1], f"Total Liabilities & Equity equals Total Assets on {basis} ({totals})")
+        if basis == "cash":
+            note = js(wd, "const n = $('[data-test=cash-note]'); return n ? n.textContent.replace(/\\s+/g, ' ').trim() : null;")
+            check(note is not None and note.startswith("Cash basis: Accounts Receivable and Accounts Payable are excluded")
+                  and '"Cash Basis Adjustment"' in note, f"the cash note is shown ({note})")
+            eq = [r[0] for r in table_rows(wd, "[data-test=equity]")]
+            check(any("Cash Basis Adjustment" in r for r in eq), f"equity has the Cash Basis Adjustment line ({eq})")
+        screenshot(wd, shots, f"balance-sheet-{basis}", "balance-sheet")
+
+
+def trial_balance(wd, shots):
+    goto(wd, "/reports/trial-balance", "trial-balance")
+    settle(wd, idle(wd) + "!!$('[data-test=total-debits]');", "the trial balance")
+    totals = js(wd, "return [$('[data-test=total-debits]').textContent.trim(), $('[data-test=total-credits]').textContent.trim(), !!$('[data-test=out-of-balance]')];")
+    check(totals[0] == totals[1] and totals[2] is False, f"the trial balance totals are equal, no red box ({totals})")
+    screenshot(wd, shots, "trial-balance", "trial-balance")
+    js(wd, "$('[data-test=adjusted]').click();")
+    line = settle(wd, idle(wd) + "$('[data-test=adjustments-line]') && $('[data-test=adjustments-line]').textContent.replace(/\\s+/g, ' ').trim();",
+                  "the adjusted trial balance")
+    fy_start = datetime.date(TODAY.year if TODAY.month >= 7 else TODAY.year - 1, 7, 1)
+    long = lambda d: d.strftime("%B ") + str(d.day) + d.strftime(", %Y")  # noqa: E731
+    check(line == f"Adjustments: 1 adjusting entry dated {long(fy_start)} to {long(TODAY)}", f"the adjustments line ({line})")
+    shaded = js(wd, "return $$('[data-test=adjusted-table] .shaded').length;")
+    dep = js(wd, "const r = $('[data-test=adjusted-table] tr[data-account=\"6600\"]'); return r ? [...r.querySelectorAll('td.shaded')].map(c => c.textContent.trim()) : null;")
+    check(shaded > 4 and dep == ["$120.00", "—"], f"the adjustment columns are shaded and hold the entry ({shaded}, {dep})")
+    screenshot(wd, shots, "trial-balance-adjusted", "trial-balance")
+
+
+def cash_flow(wd, shots, data):
+    goto(wd, "/reports/cash-flow", "cash-flow")
+    ending = settle(wd, idle(wd) + "$('[data-test=ending-cash]') && $('[data-test=ending-cash]').textContent.trim();", "the cash flow")
+    screenshot(wd, shots, "cash-flow", "cash-flow")
+    cash_type = acct(data["accounts"], "1000")["account_type_id"]
+    numbers = [a["account_number"] for a in data["accounts"] if a["account_type_id"] == cash_type]
+    goto(wd, "/ledger/accounts", "chart-of-accounts")
+    settle(wd, "return !!$('[data-account=\"1000\"]');", "the chart")
+    shown = js(wd, "return arguments[0].map(n => { const r = $(`[data-account=\"${n}\"] [data-test=balance]`); return r ? r.textContent.trim() : '$0.00'; });", numbers)
+    total = sum(float(t.replace("$", "").replace(",", "")) for t in shown)
+    check(ending == money(total), f"Ending Cash Balance equals the cash and bank balances of the chart ({ending}, {numbers}: {shown})")
+
+
+def ar_aging(wd, shots):
+    goto(wd, "/reports/ar-aging", "ar-aging")
+    settle(wd, idle(wd) + "!!$('[data-test=aging-table] tr[data-party=\"Late Payer LLC\"]');", "the receivables aging")
+    row = js(wd, "return [...$('tr[data-party=\"Late Payer LLC\"]').cells].map(c => c.textContent.trim());")
+    rows = table_rows(wd, "[data-test=aging-table]")
+    footer = js(wd, "return [...$('[data-test=aging-table] tfoot tr').cells].map(c => c.textContent.trim());")
+    card = js(wd, "return $('[data-card=\"Over 90 Days\"] .stat-value').textContent.trim();")
+    over = money(sum(float(r[5].replace("$", "").replace(",", "")) for r in rows if r[5] != "-"))
+    check(row[5] == "$250.00" and row[6] == "$250.00", f"the invoice 120 days past due is under Over 90 Days in its row ({row})")
+    check(footer[5] == over and card == over, f"the footer and the card hold the over-90 sum ({footer[5]}, {card}, {over})")
+    screenshot(wd, shots, "ar-aging", "ar-aging")
+    goto(wd, "/reports/ap-aging", "ap-aging")
+    settle(wd, idle(wd) + "!!$('[data-test=aging-table] tr[data-party=\"Acme Paper Supply\"]');", "the payables aging")
+    screenshot(wd, shots, "ap-aging", "ap-aging")
+
+
+def comparative(wd, shots):
+    goto(wd, "/reports/comparison", "comparative-reports")
+    check(js(wd, "return $('[data-test=idle]').textContent.trim();") == "Choose the period and run the report.", "the comparison waits for a run")
+    type_dates(wd, [("from", "2025-01-01"), ("to", "2025-03-31")])
+    js(wd, "choose($('[data-test=mode]'), 'Against the same period last year'); $('[data-test=run]').click();")
+    heads = settle(wd, "const t = $('[data-test=comparative-table]'); return t && $('h2').textContent.includes('against last year') ? $$('th', t).map(h => h.textContent.trim()) : null;",
+                   "the comparison against last year")
+    check(len(heads) == 5 and heads[0] == "Account" and heads[3:] == ["Change", "%"], f"against last year: two columns, Change and % ({heads})")
+    screenshot(wd, shots, "comparative-prior-year", "comparative-reports")
+    js(wd, "choose($('[data-test=mode]'), 'By month'); $('[data-test=run]').click();")
+    heads = settle(wd, "const t = $('[data-test=comparative-table]'); return t && $('h2').textContent.includes('by month') ? $$('th', t).map(h => h.textContent.trim()) : null;",
+                   "the comparison by month")
+    check(len(heads) == 5 and heads[-1] == "Total" and "Change" not in heads, f"by month: three columns and Total ({heads})")
+    net = js(wd, "const r = $('tr[data-row=\"Net Income\"]'); return r ? [...r.cells].map(c => c.textContent.trim()) : null;")
+    check(net is not None and net[-1] == "$1,170.00", f"the Total column of Net Income is the quarter's net income ({net})")
+    screenshot(wd, shots, "comparative-months", "comparative-reports")
+
+
+def by_location(wd, shots):
+    goto(wd, "/reports/profit-loss-by-location", "profit-loss-by-location")
+    settle(wd, "return !$('[data-test=loading]') && !!$('#report-content h2, [data-test=no-activity]');", "the first run")
+    type_dates(wd, [("start-date", "2025-01-01"), ("end-date", "2025-03-31")])
+    js(wd, "$('[data-test=generate]').click();")
+    heads = settle(wd, "const t = $('[data-test=location-table]'); return t && $('[data-test=period]').textContent.startsWith('2025-01-01') ? $$('thead th', t).map(h => h.textContent.trim()) : null;",
+                   "the quarter by location")
+    check("Downtown" in heads and "Airport" in heads and "No location" in heads and heads[0] == "Account" and heads[-1] == "Total",
+          f"one column per location and No location ({heads})")
+    service = js(wd, "return [...$('[data-test=location-table] tr[data-account=\"4100\"]').cells].map(c => c.textContent.trim());")
+    check(service[heads.index("Downtown")] == "$500.00" and service[heads.index("Airport")] == "$200.00",
+          f"the service revenue splits by location ({service})")
+    screenshot(wd, shots, "profit-loss-by-location", "profit-loss-by-location")
+    type_dates(wd, [("start-date", "2020-01-01"), ("end-date", "2020-01-31")])
+    js(wd, "$('[data-test=generate]').click();")
+    empty = settle(wd, "const e = $('[data-test=no-activity]'); return e ? e.textContent.trim() : null;", "the empty period")
+    check(empty == "No income or expenses in this period.", f"an empty period says so ({empty})")
+
+
 def scenario(wd, shots):
     goto(wd, "/reports", "reports-index")
     data = prepare(wd)
@@ -192,7 +310,12 @@ def scenario(wd, shots):
           f"the index shows the 25 cards in order ({len(cards)})")
     screenshot(wd, shots, "reports-index", "reports-index")
     profit_and_loss(wd, shots)
-    globals()["DATA"] = data
+    balance_sheet(wd, shots)
+    trial_balance(wd, shots)
+    cash_flow(wd, shots, data)
+    ar_aging(wd, shots)
+    comparative(wd, shots)
+    by_location(wd, shots)
 
 
 if __name__ == "__main__":
