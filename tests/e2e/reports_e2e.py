@@ -301,6 +301,190 @@ def by_location(wd, shots):
     check(empty == "No income or expenses in this period.", f"an empty period says so ({empty})")
 
 
+def tax_summary(wd, shots):
+    goto(wd, "/reports/tax-summary", "tax-summary")
+    settle(wd, "return !$('[data-test=run]').disabled && !!$('#report-content h2, [data-test=idle]');", "the first summary")
+    type_dates(wd, [("from", "2025-01-01"), ("to", "2025-03-31")])
+    js(wd, "$('[data-test=run]').click();")
+    unmapped = settle(wd, "const h = $('#report-content h2'); const u = $('[data-test=unmapped]');"
+                          " return h && $('#report-content p.muted').textContent.startsWith('2025-01-01') && !$('[data-test=run]').disabled"
+                          " ? (u ? u.textContent.replace(/\\s+/g, ' ').trim() : '') : null;", "the quarter's summary")
+    check("4100" in unmapped or "Service Revenue" in unmapped, f"the service revenue starts unmapped ({unmapped})")
+    screenshot(wd, shots, "tax-summary-unmapped", "tax-summary")
+    js(wd, "$('[data-test=tab-map]').click();")
+    settle(wd, "return !!$('[data-test=mappings] tr[data-account=\"4100\"] select');", "the Map accounts tab")
+    before = js(wd, "return $('[data-test=accept-suggestions]').textContent.trim();")
+    line = js(wd, "const s = $('[data-test=mappings] tr[data-account=\"4100\"] select'); const o = [...s.options].find(o => o.value && o.value !== 'none');"
+                  " s.value = o.value; s.dispatchEvent(new Event('change', { bubbles: true })); return [o.value, o.textContent.trim()];")
+    settle(wd, f"return $('[data-test=mappings] tr[data-account=\"4100\"] select').value === '{line[0]}' && "
+               f"$('[data-test=accept-suggestions]').textContent.trim() !== '{before}';", "the mapping saved")
+    screenshot(wd, shots, "tax-summary-map", "tax-summary")
+    js(wd, "$('[data-test=tab-summary]').click();")
+    moved = settle(wd, f"const r = $('[data-test=tax-lines] tr[data-line=\"{line[0]}\"]'); const u = $('[data-test=unmapped]');"
+                       " return r && r.textContent.includes('Service Revenue') ? [u ? u.textContent : '', r.textContent.replace(/\\s+/g, ' ').trim()] : null;",
+                   "the mapped account on its line")
+    check("Service Revenue" not in moved[0], f"the mapped account left the unmapped warning and sits on line {line[0]} ({moved})")
+    js(wd, "$('[data-test=tab-map]').click();")
+    label = settle(wd, "const b = $('[data-test=accept-suggestions]'); return b && !b.disabled ? b.textContent.trim() : null;",
+                   "the suggestions button")
+    check(label.startswith("Use the ") and label.endswith(("suggestion", "suggestions")), f"the suggestions button counts them ({label})")
+    js(wd, "$('[data-test=accept-suggestions]').click();")
+    after = settle(wd, "const b = $('[data-test=accept-suggestions]'); return b && b.textContent.trim() === 'Use the 0 suggestions' ? b.textContent.trim() : null;",
+                   "the suggestions applied")
+    unmapped_selects = js(wd, "return $$('[data-test=mappings] select').filter(s => s.value === '' && s.options[0].textContent.includes('suggested')).length;")
+    check(after == "Use the 0 suggestions" and unmapped_selects == 0, f"the suggestions map the accounts ({label} -> {after})")
+    js(wd, "$('[data-test=tab-summary]').click();")
+    settle(wd, "return !!$('[data-test=tax-lines]');", "the summary again")
+    screenshot(wd, shots, "tax-summary", "tax-summary")
+
+
+def general_ledger(wd, shots):
+    goto(wd, f"/reports/general-ledger?accountNumber=1990&start=2024-01-01&end={iso(TODAY)}", "general-ledger")
+    more = settle(wd, "const b = $('[data-test=show-more]'); return b && !$('[data-test=loading]') ? b.textContent.trim() : null;", "the first page")
+    lines = js(wd, "return $$('section[data-account=\"1990\"] [data-test=gl-table] tbody tr').length;")
+    note = js(wd, "const n = $('[data-test=partial-note]'); return n ? n.textContent.trim() : null;")
+    check(lines == 2000 and more == "Show more lines (2000 of 5000 shown)", f"the 5,000-line account shows 2,000 lines ({lines}, {more})")
+    check(note == "Showing 2000 of 5000 lines — load the rest to print or export them all.", f"the line above says lines remain ({note})")
+    screenshot(wd, shots, "general-ledger-first-page", "general-ledger")
+    js(wd, "$('[data-test=show-more]').click();")
+    settle(wd, "return $$('section[data-account=\"1990\"] [data-test=gl-table] tbody tr').length === 4000 && !$('[data-test=show-more]').disabled;", "the second page")
+    js(wd, "$('[data-test=show-more]').click();")
+    settle(wd, "return $$('section[data-account=\"1990\"] [data-test=gl-table] tbody tr').length === 5000;", "the third page")
+    gone = js(wd, "return !$('[data-test=show-more]') && !$('[data-test=partial-note]');")
+    last = js(wd, "const r = $$('section[data-account=\"1990\"] [data-test=running]'); return [r[r.length - 1].textContent.trim(), $('section[data-account=\"1990\"] [data-test=closing]').textContent.trim()];")
+    check(gone and last[0] == last[1] == "$5,000.00", f"two more pages load the rest; the last running balance is the closing balance ({last})")
+    screenshot(wd, shots, "general-ledger", "general-ledger", scroll_to="section[data-account=\"1990\"] .closing")
+
+
+def expense_by_vendor(wd, shots):
+    goto(wd, "/reports/expense-by-vendor", "expense-by-vendor")
+    settle(wd, idle(wd) + "!!$('#report-content h2');", "the first run")
+    type_dates(wd, [("start-date", "2025-01-01"), ("end-date", "2025-03-31")])
+    js(wd, "$('[data-test=basis-accrual]').click();")
+    settle(wd, idle(wd) + "!!$('tr[data-vendor=\"Acme Paper Supply\"]') && !!$('tr[data-vendor=\"Birch Office\"]');", "the vendors")
+    js(wd, "$('tr[data-vendor=\"Acme Paper Supply\"]').click();")
+    inner = settle(wd, "const d = $('tr[data-vendor-detail=\"Acme Paper Supply\"] table'); return d ? rows('tr[data-vendor-detail=\"Acme Paper Supply\"] table') : null;",
+                   "the vendor's transactions")
+    check(len(inner) == 1 and "B-100" in inner[0] and "$300.00" in inner[0], f"clicking a vendor opens its transactions ({inner})")
+    label = js(wd, "return $('[data-test=footer-label]').textContent.trim();")
+    screenshot(wd, shots, "expense-by-vendor", "expense-by-vendor")
+    js(wd, "fill($('[data-test=min-total]'), '100');")
+    after = settle(wd, "const l = $('[data-test=footer-label]').textContent.trim(); return l !== 'Total' ? [l, !!$('tr[data-vendor=\"Birch Office\"]')] : null;",
+                   "the filtered footer")
+    check(label == "Total" and after == ["Total (shown)", False], f"Total at least 100 hides Birch and the footer reads Total (shown) ({label}, {after})")
+
+
+def builder_rows(wd):
+    return js(wd, "return [$$('[data-test=result] thead th').map(h => h.textContent.trim()), rows('[data-test=result]')];")
+
+
+def report_builder(wd, shots):
+    goto(wd, "/reports/builder", "report-builder")
+    settle(wd, "return !!$('[data-test=builder]');", "the builder")
+    js(wd, "choose($('[data-test=source]'), 'Invoices');")
+    settle(wd, "return !!$('[data-group=\"customer\"]');", "the invoice fields")
+    js(wd, "$('[data-group=\"customer\"]').click();")
+    settle(wd, "return !$('[data-column]');", "Columns hidden in a summary")
+    js(wd, "$('[data-test=add-total]').click();")
+    settle(wd, "return !!$('[data-test=total-row]');", "the total row")
+    js(wd, "choose($('[data-test=total-func]'), 'Sum'); choose($('[data-test=total-field]'), 'Total'); $('[data-test=run]').click();")
+    settle(wd, "return !!$('[data-test=result]');", "the builder's result")
+    first = builder_rows(wd)
+    want = sorted([["Harbor Bakery", "$1,000.00"], ["Late Payer LLC", "$250.00"]])
+    check(first[0] == ["Customer", "Sum of Total"] and sorted(first[1]) == want, f"the summary by customer with its sums ({first})")
+    screenshot(wd, shots, "report-builder", "report-builder")
+    js(wd, "fill($('[data-test=name]'), 'By customer'); $('[data-test=save]').click();")
+    settle(wd, "return $('[data-test=save]').textContent.trim() === 'Update' && [...$('[data-test=saved]').options].some(o => o.textContent.trim() === 'By customer');",
+           "the saved report")
+    wd.refresh()
+    settle(wd, "return !!$('[data-test=builder]') && [...$('[data-test=saved]').options].some(o => o.textContent.trim() === 'By customer');",
+           "the saved list after the reload")
+    js(wd, "choose($('[data-test=saved]'), 'By customer');")
+    settle(wd, "return $('[data-test=name]').value === 'By customer' && !!$('[data-test=total-row]');", "the saved query")
+    js(wd, "$('[data-test=run]').click();")
+    settle(wd, "return !!$('[data-test=result]');", "the saved report's result")
+    again = builder_rows(wd)
+    check(again[0] == first[0] and sorted(again[1]) == sorted(first[1]), f"the saved report runs with the same rows ({again})")
+    js(wd, "$('[data-test=add-filter]').click();")
+    settle(wd, "return !!$('[data-test=filter-row]');", "the filter row")
+    js(wd, "choose($('[data-test=filter-field]'), 'Customer'); choose($('[data-test=filter-op]'), 'contains');")
+    settle(wd, "return $('[data-test=filter-value]').tagName === 'INPUT';", "a text value for contains")
+    js(wd, "fill($('[data-test=filter-value]'), \"'; DROP TABLE invoices; --\"); $('[data-test=run]').click();")
+    none = settle(wd, "const n = $('[data-test=no-rows]'); const e = $('[data-test=run-error]'); return n ? n.textContent.trim() : e ? 'error: ' + e.textContent : null;",
+                  "the hostile filter's run")
+    check(none == "No rows match the selected criteria", f"the hostile filter value runs and matches nothing ({none})")
+    goto(wd, "/invoices", "invoices")
+    count = settle(wd, "const r = $$('[data-view=invoices] table tbody tr'); return r.length >= 2 ? r.length : null;", "the invoices list")
+    check(count == 2, f"the invoices list still shows every invoice ({count})")
+
+
+def audit_trail(wd, shots, data):
+    account = ok(invoke(wd, "get_account", {"id": data["ids"]["1990"]}), "get_account")
+    account["name"] = "Clearing Lines"
+    ok(invoke(wd, "update_account", {"account": account}), "update_account")
+    goto(wd, "/reports/audit-trail", "audit-trail")
+    js(wd, "choose($('[data-test=record-type]'), 'Account'); $('[data-test=show]').click();")
+    row = settle(wd, "const r = $$('[data-test=audit-table] tbody tr').find(r => r.textContent.includes('Clearing Lines'));"
+                     " return r && !$('[data-test=show]').disabled ? [r.querySelector('[data-test=record]').textContent.trim(),"
+                     " r.querySelector('[data-test=action-label]').textContent.trim(), r.querySelector('[data-test=changes]').textContent.replace(/\\s+/g, ' ').trim()] : null;",
+                 "the account change in the audit trail")
+    check(row[0] == f"Account #{data['ids']['1990']}" and row[1] == "Changed" and "name: Clearing Test → Clearing Lines" in row[2],
+          f"the account change is listed with its before and after ({row})")
+    screenshot(wd, shots, "audit-trail", "audit-trail")
+
+
+def other_views(wd, shots):
+    for path, view, ready in (
+            ("/reports/custom-transactions", "custom-transactions", "[data-test=row-count]"),
+            ("/reports/income-by-customer", "income-by-customer", "#report-content h2"),
+            ("/reports/ap-aging", "ap-aging", "[data-test=aging-table]")):
+        goto(wd, path, view)
+        if view != "ap-aging":
+            settle(wd, idle(wd) + f"!!$('{ready}');", f"the {view} first run")
+            type_dates(wd, [("start-date", "2025-01-01"), ("end-date", "2025-03-31")])
+            js(wd, "$('[data-test=generate]').click();")
+        settle(wd, idle(wd) + f"!!$('{ready}') && $('#report-content').textContent.includes('2025');" if view != "ap-aging"
+               else idle(wd) + f"!!$('{ready}');", f"the {view} result")
+        screenshot(wd, shots, view, view)
+    goto(wd, "/reports/profit-margin", "profit-margin")
+    type_dates(wd, [("start-date", "2025-01-01"), ("end-date", "2025-03-31")])
+    js(wd, "$('[data-test=generate]').click();")
+    settle(wd, "return !!$('[data-test=overall-margin]');", "the margin result")
+    screenshot(wd, shots, "profit-margin", "profit-margin")
+
+
+CAPTURE = """
+window.__reportErrors = [];
+const keep = (...a) => window.__reportErrors.push(a.map(x => String(x && x.message || x)).join(' '));
+const original = console.error.bind(console);
+console.error = (...a) => { keep(...a); original(...a); };
+window.addEventListener('error', e => keep('uncaught:', e.message));
+window.addEventListener('unhandledrejection', e => keep('unhandled:', String(e.reason)));
+"""
+GO = ("const s = history.state || {};"
+      "history.pushState({back: s.current ?? null, current: arguments[0], forward: null, replaced: false,"
+      " position: (s.position ?? 0) + 1, scroll: null}, '', arguments[0]);"
+      "window.dispatchEvent(new PopStateEvent('popstate', {state: history.state}));")
+REPORT_ROUTES = ["/reports", "/reports/profit-loss", "/reports/balance-sheet", "/reports/comparison", "/reports/tax-summary",
+                 "/reports/cash-flow", "/reports/trial-balance", "/reports/general-ledger", "/reports/custom-transactions",
+                 "/reports/builder", "/reports/ar-aging", "/reports/ap-aging", "/reports/profit-margin",
+                 "/reports/expense-by-vendor", "/reports/income-by-customer", "/reports/profit-loss-by-location",
+                 "/reports/audit-trail", "/reports/sales-tax", "/reports/sales-tax-filings"]
+
+
+def every_route(wd):
+    goto(wd, "/reports", "reports-index")
+    wd.execute(CAPTURE)
+    for path in REPORT_ROUTES:
+        wd.execute(GO, [path])
+        settle(wd, "const m = document.querySelector('#app main[data-route]'); return m && m.getAttribute('data-route') === arguments[0] && m.children.length > 0 && !document.querySelector('[data-test=loading]');"
+               .replace("arguments[0]", repr(path)), f"{path} rendered")
+    entries = js(wd, "return $$('nav a.entry').map(a => a.getAttribute('href'));")
+    errors = wd.execute("return window.__reportErrors;") or []
+    check(errors == [], f"every report route renders without a console error ({errors[:3]})")
+    check("/reports" in entries, f"the sidebar's Reports group links the reports index ({entries})")
+
+
 def scenario(wd, shots):
     goto(wd, "/reports", "reports-index")
     data = prepare(wd)
@@ -316,6 +500,13 @@ def scenario(wd, shots):
     ar_aging(wd, shots)
     comparative(wd, shots)
     by_location(wd, shots)
+    tax_summary(wd, shots)
+    general_ledger(wd, shots)
+    expense_by_vendor(wd, shots)
+    report_builder(wd, shots)
+    audit_trail(wd, shots, data)
+    other_views(wd, shots)
+    every_route(wd)
 
 
 if __name__ == "__main__":
