@@ -154,6 +154,8 @@ def profit_and_loss(wd, shots):
             want["expenses"] = [["No expenses recorded"]]
         check(shown == want, f"the {basis} profit and loss shows the command's rows and net income ({shown} / {want})")
         screenshot(wd, shots, f"profit-loss-{basis}", "profit-loss")
+        if basis == "accrual":
+            print_layout(wd, shots, "profit-loss", "profit-loss")
     # the cash basis chosen is remembered
     goto(wd, "/reports", "reports-index")
     goto(wd, "/reports/profit-loss", "profit-loss")
@@ -194,6 +196,25 @@ def type_dates(wd, pairs):
 
 def idle(wd):
     return "return !$('[data-test=loading]') && "
+
+
+PRINT_ON = """
+const css = [...document.styleSheets].flatMap(s => { try { return [...s.cssRules]; } catch (e) { return []; } })
+  .filter(r => r.media && [...r.media].includes('print')).map(r => [...r.cssRules].map(x => x.cssText).join('\\n')).join('\\n');
+const st = document.createElement('style'); st.id = 'print-preview'; st.textContent = css; document.head.appendChild(st);
+const shown = e => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+return [$$('#report-content button, #report-content input, #report-content select')
+  .filter(e => shown(e) && !e.matches('th button.sort')).length,
+        $$('[data-test=params], .page-head').filter(shown).length];
+"""
+
+
+def print_layout(wd, shots, name, view):
+    """Applies the print rules on screen, checks that no input shows, saves the view, and removes them."""
+    shown = js(wd, PRINT_ON)
+    check(shown == [0, 0], f"the {name} print layout hides the buttons, inputs and parameters ({shown})")
+    screenshot(wd, shots, name + "-print", view)
+    js(wd, "$('#print-preview').remove();")
 
 
 def balance_sheet(wd, shots):
@@ -368,6 +389,7 @@ def expense_by_vendor(wd, shots):
     check(len(inner) == 1 and "B-100" in inner[0] and "$300.00" in inner[0], f"clicking a vendor opens its transactions ({inner})")
     label = js(wd, "return $('[data-test=footer-label]').textContent.trim();")
     screenshot(wd, shots, "expense-by-vendor", "expense-by-vendor")
+    print_layout(wd, shots, "expense-by-vendor", "expense-by-vendor")
     js(wd, "fill($('[data-test=min-total]'), '100');")
     after = settle(wd, "const l = $('[data-test=footer-label]').textContent.trim(); return l !== 'Total' ? [l, !!$('tr[data-vendor=\"Birch Office\"]')] : null;",
                    "the filtered footer")
@@ -392,7 +414,8 @@ def report_builder(wd, shots):
     first = builder_rows(wd)
     want = sorted([["Harbor Bakery", "$1,000.00"], ["Late Payer LLC", "$250.00"]])
     check(first[0] == ["Customer", "Sum of Total"] and sorted(first[1]) == want, f"the summary by customer with its sums ({first})")
-    screenshot(wd, shots, "report-builder", "report-builder")
+    screenshot(wd, shots, "report-builder", "report-builder", scroll_to="#report-content")
+    print_layout(wd, shots, "report-builder", "report-builder")
     js(wd, "fill($('[data-test=name]'), 'By customer'); $('[data-test=save]').click();")
     settle(wd, "return $('[data-test=save]').textContent.trim() === 'Update' && [...$('[data-test=saved]').options].some(o => o.textContent.trim() === 'By customer');",
            "the saved report")
