@@ -430,6 +430,10 @@ def report_builder(wd, shots):
     check(again[0] == first[0] and sorted(again[1]) == sorted(first[1]), f"the saved report runs with the same rows ({again})")
     js(wd, "$('[data-test=add-filter]').click();")
     settle(wd, "return !!$('[data-test=filter-row]');", "the filter row")
+    js(wd, "choose($('[data-test=filter-field]'), 'Customer');")
+    lookup = settle(wd, "const v = $('[data-test=filter-value]'); return v.tagName === 'SELECT' && v.options.length > 2 ? [...v.options].map(o => o.textContent.trim()) : null;",
+                    "the customer names for '='")
+    check(lookup[0] == "Choose…" and "Harbor Bakery" in lookup, f"a customer field with = offers the customer names ({lookup})")
     js(wd, "choose($('[data-test=filter-field]'), 'Customer'); choose($('[data-test=filter-op]'), 'contains');")
     settle(wd, "return $('[data-test=filter-value]').tagName === 'INPUT';", "a text value for contains")
     js(wd, "fill($('[data-test=filter-value]'), \"'; DROP TABLE invoices; --\"); $('[data-test=run]').click();")
@@ -439,6 +443,30 @@ def report_builder(wd, shots):
     goto(wd, "/invoices", "invoices")
     count = settle(wd, "const r = $$('[data-view=invoices] table tbody tr'); return r.length >= 2 ? r.length : null;", "the invoices list")
     check(count == 2, f"the invoices list still shows every invoice ({count})")
+
+
+def builder_refusal(wd):
+    goto(wd, "/reports/builder", "report-builder")
+    settle(wd, "return !!$('[data-test=builder]');", "the builder")
+    js(wd, "choose($('[data-test=source]'), 'Invoices');")
+    settle(wd, "return !!$('[data-column]');", "the invoice columns")
+    js(wd, "$('[data-test=run]').click();")
+    text = settle(wd, "const e = $('[data-test=run-error]'); return e ? e.textContent.trim() : null;", "the refusal")
+    check(text == "Select at least one column", f"a detail report without columns shows the command's text ({text})")
+
+
+def nonprofit_index(wd, shots):
+    settings = ok(invoke(wd, "get_company_settings", {}), "get_company_settings")
+    settings["entity_type"] = "nonprofit"
+    ok(invoke(wd, "update_company_settings", {"settings": settings}), "update_company_settings")
+    goto(wd, "/reports", "reports-index")
+    titles = settle(wd, "const t = $$('[data-card] .card-title').map(e => e.textContent.trim()); return t.includes('Statement of Activities') ? t : null;",
+                    "the nonprofit wording")
+    comp = js(wd, "return $('[data-card=\"/reports/comparison\"] .card-text').textContent.trim();")
+    check(titles[:2] == ["Statement of Activities", "Statement of Financial Position"] and "Income by Donor" in titles
+          and comp.startswith("Statement of Activities by month") and "Statement of Financial Position against a year ago" in comp,
+          f"a nonprofit reads the marked titles in its wording ({titles[:2]}, {comp})")
+    screenshot(wd, shots, "reports-index-nonprofit", "reports-index")
 
 
 def audit_trail(wd, shots, data):
@@ -529,7 +557,9 @@ def scenario(wd, shots):
     report_builder(wd, shots)
     audit_trail(wd, shots, data)
     other_views(wd, shots)
+    builder_refusal(wd)
     every_route(wd)
+    nonprofit_index(wd, shots)
 
 
 if __name__ == "__main__":

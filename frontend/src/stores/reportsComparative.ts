@@ -74,9 +74,8 @@ function section(reply: ComparativeReply, key: string) {
 /**
  * The table rows in statement order. The income section always shows; any
  * other section shows only with lines; a subtotal the reply lacks is left out.
- * `t` words the labels (the nonprofit wording).
  */
-export function comparativeRows(reply: ComparativeReply, report: ComparativeReportKind, t: (s: string) => string = (s) => s): ComparativeRow[] {
+export function comparativeRows(reply: ComparativeReply, report: ComparativeReportKind): ComparativeRow[] {
   const rows: ComparativeRow[] = []
   const addSection = (key: string, totalLabel: string, always = false) => {
     const s = section(reply, key)
@@ -100,11 +99,11 @@ export function comparativeRows(reply: ComparativeReply, report: ComparativeRepo
     addSection('expenses', 'Total Expenses')
     addSubtotal('net_operating_income', 'Net Operating Income')
     addSection('other_income', 'Total Other Income')
-    addSubtotal('net_income', t('Net Income'))
+    addSubtotal('net_income', 'Net Income')
   } else {
     addSection('assets', 'Total Assets')
     addSection('liabilities', 'Total Liabilities')
-    addSection('equity', t('Total Equity'))
+    addSection('equity', 'Total Equity')
     addSubtotal('liabilities_and_equity', 'Total Liabilities and Equity')
   }
   return rows
