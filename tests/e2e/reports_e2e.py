@@ -308,7 +308,7 @@ def by_location(wd, shots):
     settle(wd, "return !$('[data-test=loading]') && !!$('#report-content h2, [data-test=no-activity]');", "the first run")
     type_dates(wd, [("start-date", "2025-01-01"), ("end-date", "2025-03-31")])
     js(wd, "$('[data-test=generate]').click();")
-    heads = settle(wd, "const t = $('[data-test=location-table]'); return t && $('[data-test=period]').textContent.startsWith('2025-01-01') ? $$('thead th', t).map(h => h.textContent.trim()) : null;",
+    heads = settle(wd, "const t = $('[data-test=location-table]'); return t && $('[data-test=period]').textContent.startsWith('January 1, 2025') ? $$('thead th', t).map(h => h.textContent.trim()) : null;",
                    "the quarter by location")
     check("Downtown" in heads and "Airport" in heads and "No location" in heads and heads[0] == "Account" and heads[-1] == "Total",
           f"one column per location and No location ({heads})")
@@ -328,7 +328,7 @@ def tax_summary(wd, shots):
     type_dates(wd, [("from", "2025-01-01"), ("to", "2025-03-31")])
     js(wd, "$('[data-test=run]').click();")
     unmapped = settle(wd, "const h = $('#report-content h2'); const u = $('[data-test=unmapped]');"
-                          " return h && $('#report-content p.muted').textContent.startsWith('2025-01-01') && !$('[data-test=run]').disabled"
+                          " return h && $('#report-content p.muted').textContent.startsWith('January 1, 2025') && !$('[data-test=run]').disabled"
                           " ? (u ? u.textContent.replace(/\\s+/g, ' ').trim() : '') : null;", "the quarter's summary")
     check("4100" in unmapped or "Service Revenue" in unmapped, f"the service revenue starts unmapped ({unmapped})")
     screenshot(wd, shots, "tax-summary-unmapped", "tax-summary")
