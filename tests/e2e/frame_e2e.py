@@ -168,7 +168,7 @@ def first_start(driver, binary, shots):
     names = driver.execute(menu_names)
     check("Acme Widgets LLC" in names and "My Company" not in names, f"the company menu names the company ({names})")
     click(driver, ".company-card")
-    check(text_of(driver, ".page-title") == "Quorvane", "the header shows the page title")
+    check(text_of(driver, ".page-title") == "Dashboard", "the header shows the page title")
     check(find(driver, "nav.sidebar .brand") is not None and find(driver, ".company-card") is not None,
           "the sidebar shows the brand and the company card")
     navigate_route_table(driver)

@@ -54,8 +54,8 @@ def run(binary):
         # The page comes from the program's own scheme and the front end mounts.
         check(driver.url() == "quorvane://localhost/", "the window opens quorvane://localhost/")
         check(wait_until("the front end to mount", lambda: mounted(driver), 15) == "/", "the front end mounts on /")
-        # No screen is built for "/" yet: the frame shows an empty main area.
-        check(driver.execute("return document.title") == "Quorvane", "the page title follows the route")
+        # "/" is the dashboard: the title names it.
+        check(driver.execute("return document.title") == "Dashboard - Quorvane", "the page title follows the route")
         size = driver.execute("return [window.innerWidth, window.innerHeight]")
         check(size == [1000, 700], f"the saved window size is restored ({size})")
 

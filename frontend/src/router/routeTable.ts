@@ -18,7 +18,7 @@ export interface RouteRow {
 }
 
 export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
-  { path: '/', name: 'dashboard', title: 'Dashboard', view: null }, // DashboardView
+  { path: '/', name: 'dashboard', title: 'Dashboard', view: () => import('../views/ledger/DashboardView.vue') },
   { path: '/customers', name: 'customers', title: 'Customers', view: () => import('../views/sales/CustomerListView.vue') },
   { path: '/customers/new', name: 'customer-new', title: 'New Customer', view: () => import('../views/sales/CustomerFormView.vue') },
   { path: '/customers/:id', name: 'customer-detail', title: 'Customer Details', view: () => import('../views/sales/CustomerDetailView.vue') },
@@ -102,7 +102,7 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/reports/1099', name: '1099-report', title: '1099-NEC Report', view: null }, // Report1099View
   { path: '/reports/sales-tax', name: 'sales-tax-report', title: 'Sales Tax Report', view: () => import('../views/reports/SalesTaxReportView.vue') },
   { path: '/reports/sales-tax-filings', name: 'sales-tax-filings', title: 'Sales Tax Filings', view: () => import('../views/reports/SalesTaxFilingsView.vue') },
-  { path: '/reports/budget-vs-actual', name: 'budget-vs-actual', title: 'Budget vs Actual', view: null }, // BudgetVsActualView
+  { path: '/reports/budget-vs-actual', name: 'budget-vs-actual', title: 'Budget vs Actual', view: () => import('../views/ledger/BudgetVsActualView.vue') },
   { path: '/reports/cash-flow', name: 'cash-flow', title: 'Cash Flow Statement', view: () => import('../views/reports/CashFlowView.vue') },
   { path: '/reports/trial-balance', name: 'trial-balance', title: 'Trial Balance', view: () => import('../views/reports/TrialBalanceView.vue') },
   { path: '/reports/general-ledger', name: 'general-ledger', title: 'General Ledger', view: () => import('../views/reports/GeneralLedgerView.vue') },
@@ -123,10 +123,10 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/reports/audit-trail', name: 'audit-trail', title: 'Audit Trail', view: () => import('../views/reports/AuditTrailView.vue') },
   { path: '/reports/new-hires', name: 'new-hire-report', title: 'New Hires', view: null }, // NewHireReportView
   { path: '/reports/prevailing-wage', name: 'prevailing-wage-report', title: 'Prevailing Wage Report', view: null }, // PrevailingWageReportView
-  { path: '/budgets', name: 'budgets', title: 'Budgets', view: null }, // BudgetListView
-  { path: '/budgets/new', name: 'budget-new', title: 'New Budget', view: null }, // BudgetFormView
-  { path: '/budgets/:id', name: 'budget-detail', title: 'Budget Details', view: null }, // BudgetDetailView
-  { path: '/budgets/:id/edit', name: 'budget-edit', title: 'Edit Budget', view: null }, // BudgetFormView
+  { path: '/budgets', name: 'budgets', title: 'Budgets', view: () => import('../views/ledger/BudgetListView.vue') },
+  { path: '/budgets/new', name: 'budget-new', title: 'New Budget', view: () => import('../views/ledger/BudgetFormView.vue') },
+  { path: '/budgets/:id', name: 'budget-detail', title: 'Budget Details', view: () => import('../views/ledger/BudgetDetailView.vue') },
+  { path: '/budgets/:id/edit', name: 'budget-edit', title: 'Edit Budget', view: () => import('../views/ledger/BudgetFormView.vue') },
   { path: '/settings/tax-jurisdictions', name: 'tax-jurisdictions', title: 'Tax Jurisdictions', view: () => import('../views/settings/TaxJurisdictionsView.vue') },
   { path: '/vendors', name: 'vendors', title: 'Vendors', view: () => import('../views/expenses/VendorListView.vue') },
   { path: '/vendors/subcontractors', name: 'subcontractors', title: 'Subcontractors', view: () => import('../views/expenses/SubcontractorView.vue') },

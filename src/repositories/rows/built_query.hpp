@@ -18,6 +18,7 @@
 
 #include "db/connection.hpp"
 #include "repositories/rows/collect.hpp"
+#include "repositories/rows/like_pattern.hpp"
 
 namespace qv::rows {
 
@@ -72,22 +73,6 @@ private:
 inline std::string contains_pattern(std::string_view text) {
     std::string p = "%";
     p += text;
-    p += '%';
-    return p;
-}
-
-// A LIKE pattern matching `value` literally, for a condition written
-// LIKE ? ESCAPE '\' (backslash): backslash, "%" and "_" are escaped; `wrap_front` adds the
-// leading "%", the trailing "%" always (so "50%" finds "Plan 50% cut" and
-// not "Plan 500").
-inline std::string literal_like_pattern(std::string_view value, bool wrap_front) {
-    std::string p;
-    p.reserve(value.size() + 4);
-    if (wrap_front) p += '%';
-    for (char ch : value) {
-        if (ch == '\\' || ch == '%' || ch == '_') p += '\\';
-        p += ch;
-    }
     p += '%';
     return p;
 }

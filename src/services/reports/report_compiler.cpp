@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "repositories/rows/built_query.hpp"
+#include "repositories/rows/like_pattern.hpp"
 #include "services/reports/report_catalog.hpp"
 #include "util/unicode_space.hpp"
 #include "util/utf8.hpp"

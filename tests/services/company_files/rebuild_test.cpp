@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -176,9 +178,13 @@ TEST(RebuildDatabase, UnreadableRowsAreSearchedOutAndTheRestIsCopied) {
 
     auto db = company.open();
     const auto digest_before = test::table_digest(*db);
-    const auto started = std::chrono::steady_clock::now();
+    // The rebuild runs on this thread: its CPU time, not the wall clock, is
+    // what a search gone quadratic would blow up, and it does not grow when
+    // other processes keep every core busy.
+    const std::clock_t started = std::clock();
     auto r = rebuild_database(*db, company.out("rebuilt.db").string());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, test::time_bound(std::chrono::seconds(3)));
+    const auto cpu = std::chrono::duration<double>(static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC);
+    EXPECT_LT(cpu, test::time_bound(std::chrono::seconds(3)));
     ASSERT_TRUE(r) << r.error();
     ASSERT_EQ(r->damaged.size(), 2u);
     EXPECT_EQ(r->damaged[0].table, "audit_log");

@@ -1,0 +1,207 @@
+// The dashboard's pure rules: the replies' fallbacks, the bar chart's SVG
+// geometry, short amounts, the aging bar's shares and the pinned report cells.
+
+import { formatCurrency } from '../../composables/useMoneyFormat'
+
+export interface DashboardStats {
+  total_revenue: number
+  total_expenses: number
+  net_income: number
+  accounts_receivable: number
+  accounts_payable: number
+  overdue_receivables: number
+  overdue_payables: number
+  total_customers: number
+  total_vendors: number
+  active_invoices: number
+  unpaid_bills: number
+}
+
+export interface CashFlowPeriod {
+  period_label: string
+  expected_inflows: number
+  expected_outflows: number
+  net_cash_flow: number
+}
+
+export interface RecentActivity {
+  activity_type: string
+  description: string
+  amount: number
+  date: string
+  link: string
+}
+
+export interface DashboardData {
+  stats: DashboardStats
+  cash_flow_projection: CashFlowPeriod[]
+  recent_activity: RecentActivity[]
+}
+
+export interface AgingTotals {
+  current: number
+  days_1_30: number
+  days_31_60: number
+  days_61_90: number
+  over_90: number
+  total: number
+}
+
+export interface MonthFigures {
+  /** "YYYY-MM" */
+  month: string
+  revenue: number
+  expenses: number
+  net: number
+}
+
+export interface DashboardChartData {
+  revenue_expenses: MonthFigures[]
+  ar_aging: AgingTotals
+  ap_aging: AgingTotals
+}
+
+export const ZERO_STATS: Readonly<DashboardStats> = Object.freeze({
+  total_revenue: 0, total_expenses: 0, net_income: 0, accounts_receivable: 0, accounts_payable: 0,
+  overdue_receivables: 0, overdue_payables: 0, total_customers: 0, total_vendors: 0, active_invoices: 0, unpaid_bills: 0,
+})
+
+export const ZERO_AGING: Readonly<AgingTotals> = Object.freeze({
+  current: 0, days_1_30: 0, days_31_60: 0, days_61_90: 0, over_90: 0, total: 0,
+})
+
+export const GREEN = '#16a34a'
+export const RED = '#dc2626'
+
+export interface Bar {
+  label: string
+  value: number
+  color?: string
+}
+
+/** The last 6 months of the chart reply as bars of one figure, labelled by month number ("07"). */
+export function monthBars(chart: DashboardChartData | null, key: 'revenue' | 'expenses'): Bar[] {
+  if (!chart) return []
+  const color = key === 'revenue' ? GREEN : RED
+  return chart.revenue_expenses.slice(-6).map((m) => ({ label: m.month.slice(5), value: m[key], color }))
+}
+
+/** An amount written short: "$1.3M" from 1,000,000, "$1.5K" from 1,000, else "$999".
+ * `bySize` compares the absolute value with the thresholds (bar values); the aging total compares the amount itself. */
+export function shortAmount(value: number, bySize = true): string {
+  const v = Number.isFinite(value) ? value : 0
+  const probe = bySize ? Math.abs(v) : v
+  if (probe >= 1_000_000) return `$${(v / 1_000_000).toFixed(1)}M`
+  if (probe >= 1_000) return `$${(v / 1_000).toFixed(1)}K`
+  return `$${v.toFixed(0)}`
+}
+
+export interface BarShape {
+  x: number
+  y: number
+  width: number
+  height: number
+  color: string
+  label: string
+  valueText: string
+  centerX: number
+}
+
+export const CHART_BASE_Y = 160
+
+/** The bars of a chart of `height` (the view box stays 400 x 200, the base line at y 160):
+ * width max(20, min(60, 300 / n)), bar i at x 50 + i x (width + 10), height |v| / max(1, max |v|) x (height - 40). */
+export function barShapes(data: Bar[], height = 200): BarShape[] {
+  if (data.length === 0) return []
+  const width = Math.max(20, Math.min(60, 300 / data.length))
+  const top = Math.max(1, ...data.map((d) => Math.abs(d.value)))
+  return data.map((d, i) => {
+    const h = (Math.abs(d.value) / top) * (height - 40)
+    const x = 50 + i * (width + 10)
+    return {
+      x, y: CHART_BASE_Y - h, width, height: h,
+      color: d.color ?? (d.value >= 0 ? GREEN : RED),
+      label: d.label, valueText: shortAmount(d.value), centerX: x + width / 2,
+    }
+  })
+}
+
+export interface AgingPart {
+  key: keyof Omit<AgingTotals, 'total'>
+  label: string
+  color: string
+  amount: number
+  /** Share of the total in percent; 0 when the total is 0. */
+  share: number
+}
+
+const AGING_BUCKETS: ReadonlyArray<Omit<AgingPart, 'amount' | 'share'>> = [
+  { key: 'current', label: 'Current', color: '#16a34a' },
+  { key: 'days_1_30', label: '1-30', color: '#2563eb' },
+  { key: 'days_31_60', label: '31-60', color: '#f59e0b' },
+  { key: 'days_61_90', label: '61-90', color: '#ea580c' },
+  { key: 'over_90', label: '90+', color: '#dc2626' },
+]
+
+/** The five buckets with their shares of the five buckets' sum. */
+export function agingParts(data: AgingTotals): { total: number; parts: AgingPart[] } {
+  const total = AGING_BUCKETS.reduce((s, b) => s + (data[b.key] ?? 0), 0)
+  return {
+    total,
+    parts: AGING_BUCKETS.map((b) => {
+      const amount = data[b.key] ?? 0
+      return { ...b, amount, share: total === 0 ? 0 : (amount / total) * 100 }
+    }),
+  }
+}
+
+// --- pinned reports ---------------------------------------------------------
+
+export interface ReportColumn {
+  key: string
+  label: string
+  kind: string
+}
+
+export interface ReportResult {
+  columns: ReportColumn[]
+  rows: unknown[][]
+  row_count: number
+}
+
+export interface SavedReport {
+  id: number
+  name: string
+  definition: string
+  on_dashboard: boolean
+}
+
+export const PINNED_ROWS = 6
+
+export function isNumericKind(kind: string): boolean {
+  return kind === 'number' || kind === 'currency' || kind === 'integer'
+}
+
+const twoDecimals = new Intl.NumberFormat('en-US', { maximumFractionDigits: 2 })
+
+/** A report cell: null or empty "—", a currency number as money, a number US-English with at most 2 decimals. */
+export function reportCell(value: unknown, kind: string): string {
+  if (value === null || value === undefined || value === '') return '—'
+  if (kind === 'currency' && typeof value === 'number') return formatCurrency(value)
+  if (kind === 'number' && typeof value === 'number') return twoDecimals.format(value)
+  return String(value)
+}
+
+/** Runs each pinned report in list order and keeps the runs that succeeded. */
+export async function runPinned(
+  reports: SavedReport[],
+  run: (query: unknown) => Promise<ReportResult>,
+): Promise<Array<{ report: SavedReport; result: ReportResult }>> {
+  const pinned = reports.filter((r) => r.on_dashboard)
+  const settled = await Promise.allSettled(pinned.map(async (r) => run(JSON.parse(r.definition))))
+  const kept: Array<{ report: SavedReport; result: ReportResult }> = []
+  settled.forEach((s, i) => {
+    if (s.status === 'fulfilled') kept.push({ report: pinned[i], result: s.value })
+  })
+  return kept
+}
