@@ -91,23 +91,23 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/banking/accounts/:id/statement-reconciliation', name: 'bank-statement-reconciliation', title: 'Bank Reconciliation', view: () => import('../views/banking/StatementReconciliationView.vue') },
   { path: '/banking/reconciliations/:reconciliationId/report', name: 'bank-reconciliation-report', title: 'Reconciliation Report', view: () => import('../views/banking/ReconciliationReportView.vue') },
   { path: '/banking/simplefin', name: 'simplefin-setup', title: 'SimpleFIN Setup', view: null }, // SimplefinSetupView
-  { path: '/reports', name: 'reports', title: 'Reports', view: null }, // ReportsIndexView
-  { path: '/reports/profit-loss', name: 'profit-loss', title: 'Profit & Loss', view: null }, // ProfitLossView
-  { path: '/reports/tax-summary', name: 'tax-summary', title: 'Tax Summary', view: null }, // TaxSummaryView
-  { path: '/reports/comparison', name: 'comparative-reports', title: 'Comparative Reports', view: null }, // ComparativeReportView
-  { path: '/reports/balance-sheet', name: 'balance-sheet', title: 'Balance Sheet', view: null }, // BalanceSheetView
-  { path: '/reports/profit-margin', name: 'profit-margin', title: 'Profit Margin Analysis', view: null }, // ProfitMarginView
-  { path: '/reports/ar-aging', name: 'ar-aging', title: 'A/R Aging Report', view: null }, // ARAgingView
-  { path: '/reports/ap-aging', name: 'ap-aging', title: 'A/P Aging Report', view: null }, // APAgingView
+  { path: '/reports', name: 'reports', title: 'Reports', view: () => import('../views/reports/ReportsIndexView.vue') },
+  { path: '/reports/profit-loss', name: 'profit-loss', title: 'Profit & Loss', view: () => import('../views/reports/ProfitLossView.vue') },
+  { path: '/reports/tax-summary', name: 'tax-summary', title: 'Tax Summary', view: () => import('../views/reports/TaxSummaryView.vue') },
+  { path: '/reports/comparison', name: 'comparative-reports', title: 'Comparative Reports', view: () => import('../views/reports/ComparativeReportView.vue') },
+  { path: '/reports/balance-sheet', name: 'balance-sheet', title: 'Balance Sheet', view: () => import('../views/reports/BalanceSheetView.vue') },
+  { path: '/reports/profit-margin', name: 'profit-margin', title: 'Profit Margin Analysis', view: () => import('../views/reports/ProfitMarginView.vue') },
+  { path: '/reports/ar-aging', name: 'ar-aging', title: 'A/R Aging Report', view: () => import('../views/reports/ARAgingView.vue') },
+  { path: '/reports/ap-aging', name: 'ap-aging', title: 'A/P Aging Report', view: () => import('../views/reports/APAgingView.vue') },
   { path: '/reports/1099', name: '1099-report', title: '1099-NEC Report', view: null }, // Report1099View
   { path: '/reports/sales-tax', name: 'sales-tax-report', title: 'Sales Tax Report', view: () => import('../views/reports/SalesTaxReportView.vue') },
   { path: '/reports/sales-tax-filings', name: 'sales-tax-filings', title: 'Sales Tax Filings', view: () => import('../views/reports/SalesTaxFilingsView.vue') },
   { path: '/reports/budget-vs-actual', name: 'budget-vs-actual', title: 'Budget vs Actual', view: () => import('../views/ledger/BudgetVsActualView.vue') },
-  { path: '/reports/cash-flow', name: 'cash-flow', title: 'Cash Flow Statement', view: null }, // CashFlowView
-  { path: '/reports/trial-balance', name: 'trial-balance', title: 'Trial Balance', view: null }, // TrialBalanceView
-  { path: '/reports/general-ledger', name: 'general-ledger', title: 'General Ledger', view: null }, // GeneralLedgerView
-  { path: '/reports/custom-transactions', name: 'custom-transactions', title: 'Custom Transaction Report', view: null }, // CustomTransactionReportView
-  { path: '/reports/builder', name: 'report-builder', title: 'Custom Report Builder', view: null }, // ReportBuilderView
+  { path: '/reports/cash-flow', name: 'cash-flow', title: 'Cash Flow Statement', view: () => import('../views/reports/CashFlowView.vue') },
+  { path: '/reports/trial-balance', name: 'trial-balance', title: 'Trial Balance', view: () => import('../views/reports/TrialBalanceView.vue') },
+  { path: '/reports/general-ledger', name: 'general-ledger', title: 'General Ledger', view: () => import('../views/reports/GeneralLedgerView.vue') },
+  { path: '/reports/custom-transactions', name: 'custom-transactions', title: 'Custom Transaction Report', view: () => import('../views/reports/CustomTransactionReportView.vue') },
+  { path: '/reports/builder', name: 'report-builder', title: 'Custom Report Builder', view: () => import('../views/reports/ReportBuilderView.vue') },
   { path: '/reports/payroll-summary', name: 'payroll-summary', title: 'Payroll Summary by Employee', view: null }, // PayrollSummaryView
   { path: '/sales/receipts', name: 'sales-receipts', title: 'Sales Receipts', view: () => import('../views/receivables/SalesReceiptsView.vue') },
   { path: '/sales/giving-statements', name: 'giving-statements', title: 'Giving Statements', view: () => import('../views/receivables/GivingStatementsView.vue') },
@@ -116,11 +116,11 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/sales/customer-credits', name: 'customer-credits', title: 'Customer Credits', view: () => import('../views/receivables/CustomerCreditsView.vue') },
   { path: '/expenses/vendor-credits', name: 'vendor-credits', title: 'Vendor Credits', view: () => import('../views/expenses/VendorCreditsView.vue') },
   { path: '/expenses/recurring-bills', name: 'recurring-bills', title: 'Recurring Bills', view: () => import('../views/expenses/RecurringBillsView.vue') },
-  { path: '/reports/expense-by-vendor', name: 'expense-by-vendor', title: 'Expense by Vendor', view: null }, // ExpenseByVendorView
-  { path: '/reports/income-by-customer', name: 'income-by-customer', title: 'Income by Customer', view: null }, // IncomeByCustomerView
+  { path: '/reports/expense-by-vendor', name: 'expense-by-vendor', title: 'Expense by Vendor', view: () => import('../views/reports/ExpenseByVendorView.vue') },
+  { path: '/reports/income-by-customer', name: 'income-by-customer', title: 'Income by Customer', view: () => import('../views/reports/IncomeByCustomerView.vue') },
   { path: '/reports/workers-comp', name: 'workers-comp-report', title: 'Workers\' Comp Payroll', view: null }, // WorkersCompReportView
-  { path: '/reports/profit-loss-by-location', name: 'profit-loss-by-location', title: 'Profit & Loss by Location', view: null }, // ProfitLossByLocationView
-  { path: '/reports/audit-trail', name: 'audit-trail', title: 'Audit Trail', view: null }, // AuditTrailView
+  { path: '/reports/profit-loss-by-location', name: 'profit-loss-by-location', title: 'Profit & Loss by Location', view: () => import('../views/reports/ProfitLossByLocationView.vue') },
+  { path: '/reports/audit-trail', name: 'audit-trail', title: 'Audit Trail', view: () => import('../views/reports/AuditTrailView.vue') },
   { path: '/reports/new-hires', name: 'new-hire-report', title: 'New Hires', view: null }, // NewHireReportView
   { path: '/reports/prevailing-wage', name: 'prevailing-wage-report', title: 'Prevailing Wage Report', view: null }, // PrevailingWageReportView
   { path: '/budgets', name: 'budgets', title: 'Budgets', view: () => import('../views/ledger/BudgetListView.vue') },

@@ -1,0 +1,128 @@
+// The audit trail's reading of logged rows: record and action labels, the
+// "What changed" list and the time stamps, which the program writes in UTC.
+
+export interface AuditRow {
+  id: number
+  timestamp: string
+  user_id?: string | null
+  table_name: string
+  record_id?: number | null
+  action: string
+  old_values?: string | null
+  new_values?: string | null
+}
+
+/** Record types in the filter's order. */
+export const AUDIT_TABLES: ReadonlyArray<[string, string]> = [
+  ['journal_entries', 'Journal entry'], ['invoices', 'Invoice'], ['payments', 'Customer payment'],
+  ['received_payments', 'Received payment'], ['sales_receipts', 'Sales receipt'], ['deposits', 'Deposit'],
+  ['estimates', 'Estimate'], ['customers', 'Customer'], ['bills', 'Bill'], ['bill_payments', 'Bill payment'],
+  ['vendor_payments', 'Vendor payment'], ['vendors', 'Vendor'], ['accounts', 'Account'], ['bank_accounts', 'Bank account'],
+  ['bank_reconciliations', 'Reconciliation'], ['products', 'Product'], ['services', 'Service'],
+  ['stock_adjustments', 'Stock adjustment'], ['projects', 'Project'], ['time_entries', 'Time entry'],
+  ['mileage_entries', 'Mileage entry'], ['mileage_rates', 'Mileage rate'], ['vehicles', 'Vehicle'], ['classes', 'Class'],
+  ['locations', 'Location'], ['budgets', 'Budget'], ['budget_items', 'Budget line'], ['budget_alerts', 'Budget alert'],
+  ['currencies', 'Currency'], ['exchange_rates', 'Exchange rate'], ['attachments', 'Attachment'], ['receipts', 'Receipt'],
+  ['company_settings', 'Company settings'], ['employees', 'Employee'], ['pay_runs', 'Pay run'], ['filings', 'Filing'],
+  ['direct_deposit_files', 'Direct deposit file'], ['w2', 'W-2s, year'],
+]
+
+export const AUDIT_ACTIONS: ReadonlyArray<[string, string, string]> = [
+  ['INSERT', 'Created', 'green'], ['UPDATE', 'Changed', 'blue'], ['DELETE', 'Deleted', 'red'], ['EXPORT', 'Sent to another machine', 'amber'],
+]
+
+export function tableLabel(table: string): string {
+  return AUDIT_TABLES.find(([t]) => t === table)?.[1] ?? table.replace(/_/g, ' ')
+}
+
+export function actionLabel(action: string): { label: string; tone: string } {
+  const a = AUDIT_ACTIONS.find(([k]) => k === action)
+  return a ? { label: a[1], tone: a[2] } : { label: action, tone: 'grey' }
+}
+
+function valuesOf(text: string | null | undefined): Record<string, unknown> {
+  if (text === null || text === undefined || text === '') return {}
+  let parsed: unknown
+  try {
+    parsed = JSON.parse(text)
+  } catch {
+    return { value: text }
+  }
+  if (parsed && typeof parsed === 'object' && !Array.isArray(parsed)) return parsed as Record<string, unknown>
+  return { value: parsed }
+}
+
+function shown(value: unknown): string {
+  if (value === null || value === undefined || value === '') return '—'
+  if (typeof value === 'object') return JSON.stringify(value)
+  return String(value)
+}
+
+export interface AuditChange {
+  field: string
+  text: string
+}
+
+/** The fields of a row's change: for a change only those whose values differ (before → after), for a deletion the before value, otherwise the after value. */
+export function auditChanges(row: Pick<AuditRow, 'action' | 'old_values' | 'new_values'>): AuditChange[] {
+  const before = valuesOf(row.old_values)
+  const after = valuesOf(row.new_values)
+  const keys = [...Object.keys(before), ...Object.keys(after).filter((k) => !(k in before))]
+  const out: AuditChange[] = []
+  for (const k of keys) {
+    const field = k.replace(/_/g, ' ')
+    if (row.action === 'UPDATE') {
+      const a = shown(before[k]), b = shown(after[k])
+      if (a !== b) out.push({ field, text: `${a} → ${b}` })
+    } else if (row.action === 'DELETE') {
+      out.push({ field, text: shown(before[k]) })
+    } else {
+      out.push({ field, text: shown(after[k]) })
+    }
+  }
+  return out
+}
+
+/** The stamp read as UTC: "Z" added unless it has a zone, a space taken as "T"; null when unreadable. */
+export function auditInstant(stamp: string): Date | null {
+  let s = (stamp ?? '').trim().replace(' ', 'T')
+  if (!/(Z|[+-]\d{2}:?\d{2})$/.test(s)) s += 'Z'
+  const d = new Date(s)
+  return Number.isNaN(d.getTime()) ? null : d
+}
+
+export function auditTimeText(stamp: string): string {
+  const d = auditInstant(stamp)
+  return d ? d.toLocaleString('en-US') : stamp
+}
+
+function utcText(d: Date): string {
+  const p = (n: number) => String(n).padStart(2, '0')
+  return `${d.getUTCFullYear()}-${p(d.getUTCMonth() + 1)}-${p(d.getUTCDate())} ${p(d.getUTCHours())}:${p(d.getUTCMinutes())}:${p(d.getUTCSeconds())}`
+}
+
+function localDay(iso: string, h: number, m: number, s: number): Date | null {
+  const x = /^(\d{4})-(\d{2})-(\d{2})$/.exec(iso)
+  return x ? new Date(Number(x[1]), Number(x[2]) - 1, Number(x[3]), h, m, s) : null
+}
+
+/** The From day as its local midnight in UTC ("%Y-%m-%d %H:%M:%S"); null when empty. */
+export function auditFrom(day: string): string | null {
+  const d = localDay(day, 0, 0, 0)
+  return d ? utcText(d) : null
+}
+
+/** The To day as its local 23:59:59 in UTC; null when empty. */
+export function auditTo(day: string): string | null {
+  const d = localDay(day, 23, 59, 59)
+  return d ? utcText(d) : null
+}
+
+/** The rows whose user (or "this computer") contains the trimmed filter text, in any case. */
+export function filterByWho(rows: AuditRow[], who: string): AuditRow[] {
+  const w = who.trim().toLowerCase()
+  if (!w) return rows
+  return rows.filter((r) => (r.user_id || 'this computer').toLowerCase().includes(w))
+}
+
+export const AUDIT_LIMIT = 2000

@@ -1,0 +1,204 @@
+import { describe, expect, it } from 'vitest'
+import {
+  balancedToTheCent, endOfCalendarYear, endOfFiscalYear, endOfQuarter, lastFiscalYear, shortUsDate, thisFiscalYear, thisQuarter,
+} from '../src/stores/reportsPeriods'
+import { changeOf, comparativeRows, hasChangeColumns, hasTotalColumn, percentOf, totalOf, type ComparativeReply } from '../src/stores/reportsComparative'
+import { cellText, definitionText, emptyQuery, outputColumns, queryFromDefinition, type BuilderSource } from '../src/stores/reportsBuilder'
+import { auditChanges, auditFrom, auditInstant, auditTo, filterByWho, tableLabel } from '../src/stores/reportsAudit'
+import { appendLedgerPage, ledgerLineCount, type GeneralLedgerPage } from '../src/stores/reports'
+import { groupTransactionRows, nextVendorSort, shownVendors } from '../src/stores/reportsGroups'
+import { collectReportRows } from '../src/composables/useReportExport'
+
+const day = (y: number, m: number, d: number) => new Date(y, m - 1, d)
+
+describe('report period presets', () => {
+  it('follow a fiscal year starting in July', () => {
+    const today = day(2025, 3, 10)
+    expect(thisFiscalYear(7, today)).toEqual({ start: '2024-07-01', end: '2025-03-10' })
+    expect(lastFiscalYear(7, today)).toEqual({ start: '2023-07-01', end: '2024-06-30' })
+    expect(endOfFiscalYear(7, today)).toBe('2025-06-30')
+    expect(endOfCalendarYear(today)).toBe('2025-12-31')
+  })
+  it('use calendar quarters', () => {
+    expect(thisQuarter(day(2025, 5, 20))).toEqual({ start: '2025-04-01', end: '2025-05-20' })
+    expect(endOfQuarter(day(2025, 5, 20))).toBe('2025-06-30')
+    expect(endOfQuarter(day(2025, 12, 1))).toBe('2025-12-31')
+  })
+  it('write detail dates as MM/DD/YYYY', () => {
+    expect(shortUsDate('2025-01-07')).toBe('01/07/2025')
+  })
+  it.each([
+    [100.004, 100, true],
+    [100.01, 100, false],
+    [0.1 + 0.2, 0.3, true],
+  ])('balanced checks compare cents: %s against %s', (a, b, want) => {
+    expect(balancedToTheCent(a, b)).toBe(want)
+  })
+})
+
+describe('comparative columns', () => {
+  it.each([
+    [[150, 100], 50, '50.0%'],
+    [[50, -100], 150, '150.0%'],
+    [[75, 0], 75, ''],
+    [[1.005, 0], 1.01, ''],
+    [[-0.005, 0], 0, ''],
+  ])('%j gives change %s and %s', (values, change, pct) => {
+    expect(changeOf(values)).toBe(change)
+    expect(percentOf(values)).toBe(pct)
+  })
+  it('totals the columns with missing values as zero', () => {
+    expect(totalOf([10.1, 20.2, 30.3])).toBe(60.6)
+    expect(totalOf([1, Number.NaN, 2])).toBe(3)
+  })
+  const reply = (n: number): ComparativeReply => ({
+    columns: Array.from({ length: n }, (_, i) => ({ label: `C${i}` })),
+    sections: [
+      { key: 'income', title: 'Income', lines: [{ account_number: '4000', account_name: 'Sales', values: [1, 2] }], totals: [1, 2] },
+      { key: 'cogs', title: 'Cost of Goods Sold', lines: [], totals: [0, 0] },
+      { key: 'expenses', title: 'Expenses', lines: [{ account_number: '6000', account_name: ' Rent ', values: [1, 1] }], totals: [1, 1] },
+    ],
+    subtotals: { gross_profit: [1, 2], net_operating_income: [0, 1], net_income: [0, 1] },
+    basis: 'accrual',
+  })
+  it('offers change columns only for two columns against an earlier period or on the balance sheet', () => {
+    expect(hasChangeColumns(reply(2), 'pl', 'prior_year')).toBe(true)
+    expect(hasChangeColumns(reply(2), 'pl', 'months')).toBe(false)
+    expect(hasTotalColumn(reply(3), 'pl', 'months')).toBe(true)
+    expect(hasChangeColumns(reply(3), 'bs', 'months')).toBe(false)
+    expect(hasTotalColumn(reply(3), 'bs', 'months')).toBe(false)
+  })
+  it('leaves out empty sections and their subtotals', () => {
+    const labels = comparativeRows(reply(2), 'pl').map((r) => r.label)
+    expect(labels).toEqual(['Income', '4000 Sales', 'Total Income', 'Expenses', '6000 Rent', 'Total Expenses', 'Net Operating Income', 'Net Income'])
+  })
+})
+
+describe('report builder', () => {
+  const source: BuilderSource = {
+    key: 'invoices', label: 'Invoices', description: '',
+    fields: [
+      { key: 'customer', label: 'Customer', kind: 'text', groupable: true, filterable: true, aggregatable: false, lookup: 'customers' },
+      { key: 'total', label: 'Total', kind: 'currency', groupable: false, filterable: true, aggregatable: true },
+    ],
+  }
+  it('names summary columns after their groupings and totals', () => {
+    const q = { ...emptyQuery('invoices'), group_by: ['customer'], aggregates: [{ field: 'total', func: 'sum' as const }, { field: 'total', func: 'avg' as const }] }
+    expect(outputColumns(q, source)).toEqual([
+      { key: 'customer', label: 'Customer' },
+      { key: 'total__sum', label: 'Sum of Total' },
+      { key: 'total__average', label: 'Average of Total' },
+    ])
+    expect(outputColumns({ ...emptyQuery('invoices'), columns: ['total', 'odd'] }, source)).toEqual([
+      { key: 'total', label: 'Total' }, { key: 'odd', label: 'odd' },
+    ])
+  })
+  it.each([
+    [null, 'currency', '—'],
+    ['', 'text', '—'],
+    [1234.5, 'currency', '$1,234.50'],
+    [1234.567, 'number', '1,234.57'],
+    [12345, 'integer', '12345'],
+    ['Acme', 'text', 'Acme'],
+  ])('shows %j in a %s column as %s', (value, kind, want) => {
+    expect(cellText(value, kind)).toBe(want)
+  })
+  it('reads back what it saves and fills what a definition lacks', () => {
+    const q = { ...emptyQuery('invoices'), group_by: ['customer'], start_date: '', limit: 50 }
+    const text = definitionText(q)
+    expect(Object.keys(JSON.parse(text))).toEqual(['data_source', 'columns', 'filters', 'group_by', 'aggregates', 'sorts', 'start_date', 'end_date', 'limit'])
+    expect(JSON.parse(text).start_date).toBeNull()
+    expect(queryFromDefinition('{"data_source":"bills"}', 'invoices')).toMatchObject({ data_source: 'bills', columns: [], limit: 1000, start_date: '' })
+    expect(queryFromDefinition('not json', 'invoices')).toBeNull()
+  })
+})
+
+describe('audit trail reading', () => {
+  it('lists only the changed fields of a change', () => {
+    const r = { action: 'UPDATE', old_values: '{"name":"Cash","is_active":true}', new_values: '{"name":"Petty Cash","is_active":true,"note":""}' }
+    expect(auditChanges(r)).toEqual([{ field: 'name', text: 'Cash → Petty Cash' }])
+    expect(auditChanges({ action: 'UPDATE', old_values: '{"a":1}', new_values: '{"a":1}' })).toEqual([])
+  })
+  it('reads deletions, creations and values that are no object', () => {
+    expect(auditChanges({ action: 'DELETE', old_values: '{"account_number":"1010"}', new_values: '' })).toEqual([{ field: 'account number', text: '1010' }])
+    expect(auditChanges({ action: 'INSERT', old_values: null, new_values: 'plain text' })).toEqual([{ field: 'value', text: 'plain text' }])
+    expect(auditChanges({ action: 'INSERT', old_values: null, new_values: '{"lines":[1,2],"memo":null}' })).toEqual([
+      { field: 'lines', text: '[1,2]' }, { field: 'memo', text: '—' },
+    ])
+  })
+  it('reads stamps as UTC', () => {
+    expect(auditInstant('2025-03-02 02:00:00')?.toISOString()).toBe('2025-03-02T02:00:00.000Z')
+    expect(auditInstant('2025-03-02T02:00:00+01:00')?.toISOString()).toBe('2025-03-02T01:00:00.000Z')
+    expect(auditInstant('garbage')).toBeNull()
+  })
+  it('sends the From and To days as local day bounds in UTC', () => {
+    const from = auditFrom('2025-03-01')!, to = auditTo('2025-03-01')!
+    expect(new Date(from.replace(' ', 'T') + 'Z').getTime()).toBe(new Date(2025, 2, 1, 0, 0, 0).getTime())
+    expect(new Date(to.replace(' ', 'T') + 'Z').getTime()).toBe(new Date(2025, 2, 1, 23, 59, 59).getTime())
+    expect(auditFrom('')).toBeNull()
+  })
+  it('labels tables and filters by who', () => {
+    expect(tableLabel('accounts')).toBe('Account')
+    expect(tableLabel('odd_table')).toBe('odd table')
+    const rows = [{ id: 1, user_id: '', table_name: 'a', action: 'INSERT', timestamp: '' }, { id: 2, user_id: 'Maria', table_name: 'a', action: 'INSERT', timestamp: '' }]
+    expect(filterByWho(rows, ' THIS ').map((r) => r.id)).toEqual([1])
+    expect(filterByWho(rows, 'mar').map((r) => r.id)).toEqual([2])
+  })
+})
+
+describe('general ledger pages and grouped lists', () => {
+  const entry = (n: number) => ({ entry_date: '2025-01-01', entry_number: `JE-${n}`, description: '', debit: n, credit: 0, running_balance: n })
+  it('continues an account across pages', () => {
+    const first: GeneralLedgerPage = { start_date: 's', end_date: 'e', total_lines: 4, next_offset: 2,
+      accounts: [{ account_number: '1000', account_name: 'Cash', opening_balance: 0, closing_balance: 10, entries: [entry(1), entry(2)] }] }
+    const second: GeneralLedgerPage = { start_date: 's', end_date: 'e', total_lines: 4, next_offset: null,
+      accounts: [{ account_number: '1000', account_name: 'Cash', opening_balance: 0, closing_balance: 10, entries: [entry(3)] },
+        { account_number: '2000', account_name: 'AP', opening_balance: 0, closing_balance: 4, entries: [entry(4)] }] }
+    const merged = appendLedgerPage(first, second)
+    expect(merged.accounts.map((a) => [a.account_number, a.entries.length])).toEqual([['1000', 3], ['2000', 1]])
+    expect(ledgerLineCount(merged)).toBe(4)
+    expect(merged.next_offset).toBeNull()
+    expect(first.accounts[0].entries.length).toBe(2)
+  })
+  it('gathers interleaved rows by their group label in first-seen order', () => {
+    const row = (group: string, debit: number) => ({ group, entry_date: '', account_number: '', account_name: '', description: '', source_type: '', debit, credit: 0 })
+    const g = groupTransactionRows([row('1000 Cash', 1), row('4000 Sales', 2), row('1000 Cash', 0.1), row('4000 Sales', 0.2)])
+    expect(g.map((x) => [x.label, x.rows.length, x.debit])).toEqual([['1000 Cash', 2, 1.1], ['4000 Sales', 2, 2.2]])
+  })
+  it('filters and sorts vendors', () => {
+    const v = (id: number, name: string, total: number) => ({ vendor_id: id, vendor_name: name, bill_count: 1, total_amount: total, paid_amount: 0, outstanding: 0 })
+    const rows = [v(1, 'beta', 50), v(2, 'Alpha', 150), v(3, 'ALPINE', 100)]
+    expect(shownVendors(rows, ' alp', 100, 'total', 'desc').map((x) => x.vendor_id)).toEqual([2, 3])
+    expect(shownVendors(rows, '', null, 'name', 'asc').map((x) => x.vendor_id)).toEqual([2, 3, 1])
+    expect(nextVendorSort({ key: 'total', dir: 'desc' }, 'name')).toEqual({ key: 'name', dir: 'asc' })
+    expect(nextVendorSort({ key: 'name', dir: 'asc' }, 'name')).toEqual({ key: 'name', dir: 'desc' })
+    expect(nextVendorSort({ key: 'name', dir: 'asc' }, 'paid')).toEqual({ key: 'paid', dir: 'desc' })
+  })
+})
+
+// A few elements with just what the export reads of the page.
+function el(tag: string, text = '', attrs: Record<string, string> = {}): any {
+  return { tagName: tag.toUpperCase(), textContent: text, parentElement: null, nextElementSibling: null, getAttribute: (k: string) => attrs[k] ?? null }
+}
+function fakeReport() {
+  const h2 = el('h2', 'Profit & Loss'), p1 = el('p', 'January 1, 2025 - March 31, 2025'), p2 = el('p', 'Cash basis')
+  h2.nextElementSibling = p1; p1.nextElementSibling = p2; p2.nextElementSibling = el('table')
+  const tbody = el('tbody'), tfoot = el('tfoot')
+  const tr = (section: any, cells: string[]) => ({ parentElement: section, querySelectorAll: () => cells.map((c) => el('td', c)) })
+  const table = { querySelectorAll: () => [tr(tbody, ['4000 Sales', '$10.00']), tr(tfoot, ['Total Revenue', '$10.00'])] }
+  const line = el('div', 'Net Income $10.00', { 'data-csv-line': 'Net Income', 'data-csv-value': '$10.00' })
+  return {
+    querySelector: (s: string) => (s === 'h2' ? h2 : null),
+    querySelectorAll: (s: string) => (s === 'table' ? [table] : [line]),
+  } as unknown as Element
+}
+
+describe('report export rows', () => {
+  it('reads the company, the heading, its paragraphs, the table and the export lines', () => {
+    const rows = collectReportRows(fakeReport(), 'Acme')
+    expect(rows.map((r) => [r.cells.join('|'), r.bold])).toEqual([
+      ['Acme', true], ['Profit & Loss', true], ['January 1, 2025 - March 31, 2025', false], ['Cash basis', false], ['', false],
+      ['4000 Sales|$10.00', false], ['Total Revenue|$10.00', true], ['', false], ['Net Income|$10.00', true],
+    ])
+  })
+})
