@@ -2,7 +2,7 @@
 // balance, the next check number of a bank account, pay runs and their
 // paychecks, voids of processed payroll, leave balances and tracked hours,
 // opening balances from a previous payroll system, check reissues,
-// terminations and rehires, and the payroll reports.
+// terminations and rehires, the payroll reports and workers' compensation.
 #pragma once
 
 namespace qv::lib {
@@ -21,6 +21,7 @@ void register_check_number_commands(lib::CommandRegistry& registry);
 void register_paycheck_reissue_commands(lib::CommandRegistry& registry);
 void register_employment_commands(lib::CommandRegistry& registry);
 void register_payroll_report_commands(lib::CommandRegistry& registry);
+void register_workers_comp_commands(lib::CommandRegistry& registry);
 void register_pay_run_commands(lib::CommandRegistry& registry);
 void register_pay_run_item_commands(lib::CommandRegistry& registry);
 void register_prior_payroll_commands(lib::CommandRegistry& registry);

@@ -1,5 +1,7 @@
-// The paycheck company (two hourly employees, a payroll checking account)
-// under management, with its commands called through the real dispatch.
+// Payroll company fixtures under management, with their commands called
+// through the real dispatch: the paycheck company (two hourly employees, a
+// payroll checking account) and the year company (runs and paychecks written
+// straight into the tables).
 #pragma once
 
 #include <cstdint>
@@ -10,17 +12,19 @@
 
 #include "lib/app_state.hpp"
 #include "services/payroll/paycheck_company.hpp"
+#include "services/payroll/payroll_year_company.hpp"
 #include "support/dispatch_call.hpp"
 
 namespace qv::test {
 
-class PayrollLifecycleCommands : public PaycheckCompanyTest {
+template <class Company>
+class PayrollDispatch : public Company {
 protected:
     lib::AppState state;
 
     void SetUp() override {
-        PaycheckCompanyTest::SetUp();
-        state.database = company.shared();
+        Company::SetUp();
+        state.database = this->company.shared();
     }
     std::string ok(std::string_view name, std::string_view args = "{}") {
         auto r = dispatch_and_wait(state, name, args);
@@ -32,8 +36,11 @@ protected:
         EXPECT_FALSE(r.ok) << name << " answered " << r.body;
         return r.body;
     }
-    std::string cell(const std::string& sql) { return text(sql).value_or("NULL"); }
+    std::string cell(const std::string& sql) { return this->text(sql).value_or("NULL"); }
     static std::string id_text(std::int64_t id) { return std::to_string(id); }
 };
+
+using PayrollLifecycleCommands = PayrollDispatch<PaycheckCompanyTest>;
+using PayrollYearCommands = PayrollDispatch<PayrollYearTest>;
 
 }  // namespace qv::test
