@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "commands/payroll/register.hpp"
+#include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "lib/command_binding.hpp"
 #include "models/payroll/workers_comp.hpp"
 #include "models/payroll_tax/payroll_tax_settings.hpp"
@@ -36,10 +38,20 @@ Result<std::optional<std::int64_t>> get_employee_workers_comp_class(db::Database
     return payroll::load_employee_workers_comp_class(db, *employee_id);
 }
 
-// A null or absent class takes the employee out of every class.
+// A null or absent class takes the employee out of every class. A missing
+// employee or class is named in plain words ("Employee {id} not found",
+// "Workers' compensation class {id} not found"), checked in the assignment's
+// transaction, rather than answered with the foreign-key failure's text.
 Status set_employee_workers_comp_class(db::Database& db, lib::Arg<"employeeId", std::int64_t> employee_id,
                                        lib::Arg<"classId", std::optional<std::int64_t>> class_id) {
-    return payroll::assign_employee_workers_comp_class(db, *employee_id, *class_id);
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (!class_id->has_value()) return payroll::assign_employee_workers_comp_class(db, *employee_id, *class_id);
+        if (auto r = db::require_rows(c, {{"employees", *employee_id, "Employee"},
+                                          {"workers_comp_classes", *class_id, "Workers' compensation class"}});
+            !r)
+            return r;
+        return payroll::assign_employee_workers_comp_class(db, *employee_id, *class_id);
+    });
 }
 
 Result<models::WorkersCompReport> get_workers_comp_report(

@@ -97,7 +97,9 @@ TEST_F(WorkersCompCommands, AssignsOneClassAndRefusesToDeleteAClassInUse) {
                                          "{\"employeeId\":" + id_text(cy) + "}");  // absent: also no class
     EXPECT_TRUE(r.ok) << r.body;
     EXPECT_EQ(ok("delete_workers_comp_class", del), "null");
-    EXPECT_EQ(assign(ann, "9999").rfind("Database error: ", 0), 0u);  // no such class
+    EXPECT_EQ(assign(ann, "9999"), "Not found: Workers' compensation class 9999 not found");
+    EXPECT_EQ(assign(9999, id_text(office)), "Not found: Employee 9999 not found");
+    EXPECT_EQ(assign(9999, "null"), "null");  // nothing to take away
     EXPECT_NE(refused("get_employee_workers_comp_class", "{}").find("employeeId"), std::string::npos);
 }
 
