@@ -1,7 +1,8 @@
 // The front end's payroll commands: employees, garnishments, the advance
 // balance, the next check number of a bank account, pay runs and their
 // paychecks, voids of processed payroll, leave balances and tracked hours,
-// and opening balances from a previous payroll system.
+// opening balances from a previous payroll system, check reissues,
+// terminations and rehires, the payroll reports and workers' compensation.
 #pragma once
 
 namespace qv::lib {
@@ -17,6 +18,10 @@ void register_employee_commands(lib::CommandRegistry& registry);
 void register_garnishment_commands(lib::CommandRegistry& registry);
 void register_withholding_reclass_commands(lib::CommandRegistry& registry);
 void register_check_number_commands(lib::CommandRegistry& registry);
+void register_paycheck_reissue_commands(lib::CommandRegistry& registry);
+void register_employment_commands(lib::CommandRegistry& registry);
+void register_payroll_report_commands(lib::CommandRegistry& registry);
+void register_workers_comp_commands(lib::CommandRegistry& registry);
 void register_pay_run_commands(lib::CommandRegistry& registry);
 void register_pay_run_item_commands(lib::CommandRegistry& registry);
 void register_prior_payroll_commands(lib::CommandRegistry& registry);

@@ -10,7 +10,7 @@ QV_JSON_RECORD(WorkersCompClass,
                field("description", &Self::description),
                field("state", &Self::state),
                field("rate_per_100", &Self::rate_per_100),
-               field("is_active", &Self::is_active));
+               field("is_active", &Self::is_active, defaulted));
 
 QV_JSON_RECORD(TaxPayment,
                field("id", &Self::id),

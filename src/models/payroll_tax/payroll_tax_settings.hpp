@@ -18,7 +18,7 @@ struct WorkersCompClass {
     std::optional<std::string> description;
     std::optional<std::string> state;
     double rate_per_100 = 0.0;  // premium per $100 of wages
-    bool is_active = true;
+    bool is_active = true;  // a missing key reads as active
 };
 QV_JSON_RECORD_DECLARE(WorkersCompClass);
 

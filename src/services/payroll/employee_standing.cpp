@@ -58,8 +58,11 @@ Result<std::int64_t> move_contractor_to_vendors(db::Database& db, std::int64_t e
         return fail(AppError::validation(
             "Only someone set up as a contractor can be moved to vendors; an employee is paid through payroll."));
     const models::Vendor vendor = standing_vendor_from(*employee, dates::local_today());
+    // The vendor's insert (numbered one past the largest "V-" number, so a
+    // number freed by a deletion is not handed out again) and its audit row
+    // join this transaction.
     return db::with_transaction(db, [&]() -> Result<std::int64_t> {
-        auto vendor_id = purchases::insert_vendor(db, vendor);
+        auto vendor_id = purchases::add_vendor(db, vendor);
         if (!vendor_id) return vendor_id;
         if (auto u = repo::mark_employee_inactive(db, employee_id); !u) return fail(u.error());
         return vendor_id;

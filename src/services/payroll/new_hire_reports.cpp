@@ -1,5 +1,7 @@
 #include "services/payroll/new_hire_reports.hpp"
 
+#include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/payroll/employment_rows.hpp"
 #include "util/field_checks.hpp"
 
@@ -19,7 +21,10 @@ Status mark_new_hire_reported(db::Database& db, std::int64_t employee_id,
     if (!reported_on) return repo::delete_new_hire_mark(db, employee_id);
     // Stored and compared as text: "2024-5-1" or "2024-02-30" would sort wrongly.
     if (auto d = parse_calendar_date_field(*reported_on, "Reported on"); !d) return d;
-    return repo::upsert_new_hire_mark(db, employee_id, *reported_on);
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto r = db::require_row(c, "employees", employee_id, "Employee"); !r) return r;
+        return repo::upsert_new_hire_mark(db, employee_id, *reported_on);
+    });
 }
 
 }  // namespace qv::payroll

@@ -28,7 +28,7 @@ Result<std::vector<models::NewHireReportRow>> get_new_hire_report(db::Database& 
 
 // With a date: checked as a real zero-padded day under the label "Reported
 // on", then set or replaced. Without one: the mark is cleared. An employee id
-// that names no employee fails with the database error.
+// that names no employee: not found "Employee {id} not found".
 Status mark_new_hire_reported(db::Database& db, std::int64_t employee_id,
                               const std::optional<std::string>& reported_on);
 

@@ -21,10 +21,9 @@ namespace {
 
 DbResult<std::int64_t> reissue_int(const db::Stmt& st) { return rows::read_integer(st, 0); }
 
-}  // namespace
-
-Result<models::PrintedPaycheck> record_paycheck_reissue(db::Database& db, const models::ReissuePaycheck& request) {
-    if (auto s = parse_date_field(request.date, "Reissue date"); !s) return fail(s.error());
+// The checks and the writes of record_paycheck_reissue; the caller holds the
+// transaction, so no other write lands between a check and the writes.
+Result<models::PrintedPaycheck> reissue_in_transaction(db::Database& db, const models::ReissuePaycheck& request) {
     auto run = repo::load_pay_run(db, request.pay_run_id);
     if (!run) return fail(run.error());
     if (run->status != models::PayRunStatus::Processed)
@@ -137,11 +136,19 @@ Result<models::PrintedPaycheck> record_paycheck_reissue(db::Database& db, const 
         before.set("check_number", json::Value(old_number));
         json::Value after = json::Value::object();
         after.set("check_number", json::Value(new_number));
-        after.set("reissued", json::Value(request.date));
+        after.set("reissued_on", json::Value(request.date));
         (void)ledger::write_audit_log(db, "payroll_items", *item->id, ledger::kAuditUpdate, json::write(before),
                                       json::write(after));
-        return models::PrintedPaycheck{*item->id, item->employee_id, name, new_number, bank_account_id, item->net_pay};
+        return models::PrintedPaycheck{*item->id, item->employee_id, name, new_number, bank_account_id, amount};
     });
+}
+
+}  // namespace
+
+// The date is stored and compared as text, so it must be a real zero-padded day.
+Result<models::PrintedPaycheck> record_paycheck_reissue(db::Database& db, const models::ReissuePaycheck& request) {
+    if (auto s = parse_calendar_date_field(request.date, "Reissue date"); !s) return fail(s.error());
+    return db::with_transaction(db, [&]() { return reissue_in_transaction(db, request); });
 }
 
 Result<std::vector<models::PaycheckReissue>> list_paycheck_reissues(db::Database& db, std::int64_t pay_run_id) {

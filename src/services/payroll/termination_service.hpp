@@ -50,7 +50,8 @@ Status rehire_employee(db::Database& db, std::int64_t employee_id, std::string_v
 
 // A contractor becomes an active 1099-eligible vendor (tax id type "ssn", the
 // employee's contact and address, a dated note asking for a W-9) and the
-// employee record goes inactive, in one transaction. Anyone but a contractor
+// employee record goes inactive, in one transaction with the vendor's audit
+// row. Anyone but a contractor
 // is refused. The new vendor's id.
 Result<std::int64_t> move_contractor_to_vendors(db::Database& db, std::int64_t employee_id);
 

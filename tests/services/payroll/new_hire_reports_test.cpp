@@ -90,7 +90,7 @@ TEST_F(NewHires, ReportedOnMustBeARealZeroPaddedDay) {
     };
     for (const Case& c : cases) EXPECT_EQ(mark(ada, c.text), c.refusal) << c.text;
     EXPECT_EQ(count("new_hire_reports"), 0);
-    EXPECT_EQ(mark(ada + 50, "2024-05-02").rfind("Database error: ", 0), 0u);  // no such employee
+    EXPECT_EQ(mark(ada + 50, "2024-05-02"), "Not found: Employee " + std::to_string(ada + 50) + " not found");
 }
 
 TEST_F(NewHires, RehireSetsTheNewHireDateAndReportsThePersonAgain) {

@@ -66,7 +66,7 @@ TEST_F(PaycheckReissue, NewNumberNewLineSameMoney) {
                    "journal_entry_id FROM paycheck_reissues)"),
               "VOID: Paycheck #1001 \u2014 Ann Lee (reissued as #1005) | Paycheck #1005 \u2014 Ann Lee");
     EXPECT_EQ(text("SELECT new_values FROM audit_log ORDER BY id DESC"),
-              "{\"check_number\":\"1005\",\"reissued\":\"2026-03-06\"}");
+              "{\"check_number\":\"1005\",\"reissued_on\":\"2026-03-06\"}");
     // The replaced number stays used on the account, for a print of another run too.
     const auto run2 = run_on("2026-03-13");
     EXPECT_EQ(print(run2, {bob}, "1001"),

@@ -1,0 +1,29 @@
+#include "models/payroll/workers_comp.hpp"
+
+#include "json/record.hpp"
+
+namespace qv::models {
+
+QV_JSON_RECORD(EmployeeClassArgs, field("employee_id", &Self::employee_id), field("class_id", &Self::class_id));
+
+QV_JSON_RECORD(WorkersCompReportLine,
+               field("class_id", &Self::class_id),
+               field("code", &Self::code),
+               field("description", &Self::description),
+               field("rate_per_100", &Self::rate_per_100),
+               field("employee_count", &Self::employee_count),
+               field("gross_wages", &Self::gross_wages),
+               field("overtime_premium", &Self::overtime_premium),
+               field("tips", &Self::tips),
+               field("reportable_payroll", &Self::reportable_payroll),
+               field("premium", &Self::premium));
+
+QV_JSON_RECORD(WorkersCompReport,
+               field("start_date", &Self::start_date),
+               field("end_date", &Self::end_date),
+               field("include_overtime_premium", &Self::include_overtime_premium),
+               field("lines", &Self::lines),
+               field("total_reportable", &Self::total_reportable),
+               field("total_premium", &Self::total_premium));
+
+}  // namespace qv::models
