@@ -74,7 +74,10 @@ std::expected<models::Vehicle, std::string> update_vehicle(db::Database& db, con
     if (!v.id) return std::unexpected(std::string("Vehicle ID required"));
     const std::int64_t id = *v.id;
     auto changed = db::with_transaction(db, [&](db::Connection& c) -> Status {
+        // A vehicle that is not there is refused before anything is written:
+        // the audit row would otherwise record a change that never happened.
         const Result<models::Vehicle> prior = repo::load_vehicle(c, id);
+        if (!prior) return fail(prior.error());
         if (auto up = repo::update_vehicle_row(c, v); !up) return up;
         (void)ledger::write_audit_log(db, kVehiclesTable, id, ledger::kAuditUpdate,
                                       mileage_prior_audit_value(prior, vehicle_audit_value), vehicle_audit_value(v));
@@ -141,6 +144,7 @@ std::expected<models::MileageRate, std::string> update_mileage_rate(db::Database
     const std::int64_t id = *r.id;
     auto changed = db::with_transaction(db, [&](db::Connection& c) -> Status {
         const Result<models::MileageRate> prior = repo::load_mileage_rate(c, id);
+        if (!prior) return fail(prior.error());
         if (auto up = repo::update_mileage_rate_row(c, r); !up) return up;
         (void)ledger::write_audit_log(db, kMileageRatesTable, id, ledger::kAuditUpdate,
                                       mileage_prior_audit_value(prior, mileage_rate_audit_value),

@@ -8,6 +8,7 @@
 
 #include "services/mileage/mileage_entries.hpp"
 #include "services/mileage/mileage_service.hpp"
+#include "services/mileage/vehicles.hpp"
 #include "support/mileage_company.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
@@ -239,3 +240,24 @@ TEST_F(MileagePayments, ConcurrentPaymentsOfOneTripPostOneEntry) {
 }
 
 }  // namespace
+
+// Changing a vehicle or a rate that is not there is refused and writes
+// nothing: no audit row claims a change that never happened.
+TEST_F(MileagePayments, ChangingAMissingVehicleOrRateWritesNothing) {
+    const auto audits = [&] { return co.scalar_int("SELECT COUNT(*) FROM audit_log"); };
+    const auto before = audits();
+    qv::models::Vehicle v;
+    v.id = -1;
+    v.name = "Van";
+    auto vehicle = qv::mileage::update_vehicle(db(), v);
+    ASSERT_FALSE(vehicle);
+    EXPECT_EQ(vehicle.error(), "Not found: Vehicle -1 not found");
+    qv::models::MileageRate r;
+    r.id = 4242;
+    r.effective_date = "2026-01-01";
+    r.rate_per_mile = 0.5;
+    auto rate = qv::mileage::update_mileage_rate(db(), r);
+    ASSERT_FALSE(rate);
+    EXPECT_EQ(rate.error(), "Not found: Mileage rate 4242 not found");
+    EXPECT_EQ(audits(), before);
+}
