@@ -50,11 +50,11 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/projects/:id/edit', name: 'project-edit', title: 'Edit Project', view: null }, // ProjectFormView
   { path: '/time-tracking', name: 'time-tracking', title: 'Time Tracking', view: null }, // TimerView
   { path: '/time-tracking/entries', name: 'time-entries', title: 'Time Entries', view: null }, // TimeEntryListView
-  { path: '/mileage', name: 'mileage', title: 'Mileage Tracking', view: null }, // MileageListView
-  { path: '/mileage/new', name: 'mileage-new', title: 'New Mileage Entry', view: null }, // MileageFormView
-  { path: '/mileage/:id/edit', name: 'mileage-edit', title: 'Edit Mileage Entry', view: null }, // MileageFormView
-  { path: '/mileage/vehicles', name: 'vehicles', title: 'Vehicles', view: null }, // VehicleListView
-  { path: '/settings/mileage-rates', name: 'mileage-rates', title: 'Mileage Rates', view: null }, // MileageRatesView
+  { path: '/mileage', name: 'mileage', title: 'Mileage Tracking', view: () => import('../views/mileage/MileageListView.vue') },
+  { path: '/mileage/new', name: 'mileage-new', title: 'New Mileage Entry', view: () => import('../views/mileage/MileageFormView.vue') },
+  { path: '/mileage/:id/edit', name: 'mileage-edit', title: 'Edit Mileage Entry', view: () => import('../views/mileage/MileageFormView.vue') },
+  { path: '/mileage/vehicles', name: 'vehicles', title: 'Vehicles', view: () => import('../views/mileage/VehicleListView.vue') },
+  { path: '/settings/mileage-rates', name: 'mileage-rates', title: 'Mileage Rates', view: () => import('../views/mileage/MileageRatesView.vue') },
   { path: '/ledger/accounts', name: 'chart-of-accounts', title: 'Chart of Accounts', view: () => import('../views/ledger/ChartOfAccountsView.vue') },
   { path: '/ledger/journal-entries', name: 'journal-entries', title: 'Journal Entries', view: () => import('../views/ledger/JournalEntryListView.vue') },
   { path: '/ledger/fixed-assets', name: 'fixed-assets', title: 'Fixed Assets', view: () => import('../views/ledger/FixedAssetsView.vue') },
