@@ -114,6 +114,89 @@ def mileage(wd, shots, bank_id):
     del today
 
 
+def projects_and_time(wd, shots):
+    ok(invoke(wd, "create_employee", {"employee": {"first_name": "Ada", "last_name": "Lovelace", "pay_rate": 52000}}),
+       "create_employee")
+    goto(wd, "/projects/new", "project-form")
+    js(wd, "$('[data-test=save-project]').click();")
+    banner = settle(wd, "const e = $('.form-errors'); return e ? e.textContent : null;", "the name check")
+    check("Project name is required" in banner, f"a project without a name is refused ({banner.strip()})")
+    js(wd, "fill($('[data-test=project-name]'), 'Website Build'); fill($('[data-test=project-rate]'), '50');")
+    screenshot(wd, shots, "project-form", "project-form")
+    js(wd, "$('[data-test=save-project]').click();")
+    settle(wd, "return !!$('[data-view=projects]') && !!$('[data-project=\"Website Build\"]');", "the project on the list")
+    row = cell_texts(wd, "[data-project='Website Build'] td")
+    check(row[2] == "Active" and row[3] == "0h" and row[5] == "$50.00/hr", f"the list shows the new project ({row})")
+    screenshot(wd, shots, "projects", "projects")
+
+    js(wd, "$('[data-project=\"Website Build\"]').click();")
+    settle(wd, "return !!$('[data-test=project-title]');", "the project's page")
+    project_path = js(wd, "return location.pathname;")
+    js(wd, "$('[data-test=add-employee]').click();")
+    settle(wd, "return $$('[data-test=assign-employee] option').length > 1;", "the employees to assign")
+    js(wd, "choose($('[data-test=assign-employee]'), 'Ada Lovelace'); $('[data-test=assign]').click();")
+    settle(wd, "return !$('[data-test=assign-dialog]') && !!$('[data-member=\"Ada Lovelace\"]');", "the assigned employee")
+    check(True, "the employee is listed under Assigned Employees")
+    screenshot(wd, shots, "project-detail-team", "project-detail")
+
+    js(wd, "$('[data-test=start-timer]').click();")
+    settle(wd, "return !!$('[data-view=time-tracking]') && $('[data-test=timer-project]').selectedOptions[0].textContent === 'Website Build';",
+           "the timer screen with the project chosen")
+    check(True, "the project's Start Timer preselects the project")
+    settle(wd, "return $$('[data-test=timer-employee] option').length > 1;", "the employees")
+    js(wd, "choose($('[data-test=timer-employee]'), 'Ada Lovelace'); fill($('[data-test=timer-description]'), 'Home page');"
+           "$('[data-test=start-timer]').click();")
+    settle(wd, "return $('[data-timer]') && $('[data-timer]').dataset.status === 'running';", "the running timer")
+    clock = settle(wd, "const c = $('[data-test=clock]').textContent; return c !== '00:00:00' ? c : null;", "the clock to count", 15)
+    check(clock.startswith("00:00:0"), f"the running timer counts ({clock})")
+    screenshot(wd, shots, "timer-running", "time-tracking")
+    js(wd, "$('[data-test=pause]').click();")
+    settle(wd, "return $('[data-timer]').dataset.status === 'paused';", "the paused timer")
+    js(wd, "$('[data-test=resume]').click();")
+    settle(wd, "return $('[data-timer]').dataset.status === 'running';", "the resumed timer")
+    js(wd, "$('[data-test=stop]').click();")
+    settle(wd, "return !$('[data-timer]') && !!$('[data-test=recent-entries] tbody tr');", "the entry under Recent Time Entries")
+    recent = cell_texts(wd, "[data-test=recent-entries] tbody tr td")
+    check(recent[1] == "Website Build" and recent[2] == "Home page" and recent[5] == "Unbilled",
+          f"the stopped timer made an unbilled entry ({recent})")
+    # The entry is made 90 minutes long from the edit dialog.
+    js(wd, "byText('[data-test=recent-entries] button', 'Edit').click();")
+    settle(wd, "return !!$('[data-test=time-entry-dialog]');", "the edit dialog")
+    js(wd, "fill($('[data-test=edit-minutes]'), '90');")
+    screenshot(wd, shots, "time-entry-dialog", "time-tracking")
+    js(wd, "$('[data-test=save-entry]').click();")
+    settle(wd, "return !$('[data-test=time-entry-dialog]') && $('[data-test=recent-entries] tbody td:nth-child(4)').textContent.trim() === '1h 30m';",
+           "the edited entry")
+    amount = cell_texts(wd, "[data-test=recent-entries] tbody tr td")[4]
+    check(amount == "$75.00", f"90 minutes at 50 an hour is $75.00 ({amount})")
+    screenshot(wd, shots, "timer", "time-tracking")
+
+    goto(wd, project_path, "project-detail")
+    hours = settle(wd, "const h = $('[data-test=total-hours]'); return h ? h.textContent.trim() : null;", "the project's hours")
+    check(hours == "1.5h", f"the project's hours rose to 1.5h ({hours})")
+    unbilled = text_of(wd, "[data-test=unbilled]")
+    check(unbilled == "$75.00", f"the unbilled card shows $75.00 ({unbilled})")
+    js(wd, "$('[data-tab=time]').click();")
+    settle(wd, "return !!$('[data-test=project-entries] tbody tr');", "the project's entries")
+    screenshot(wd, shots, "project-detail-time", "project-detail")
+
+    goto(wd, "/time-tracking/entries", "time-entries")
+    settle(wd, "return !!$('[data-test=totals]');", "the totals")
+    footer = cell_texts(wd, "[data-test=totals] td")[:3]
+    check(footer == ["1 entries", "Total Time: 1h 30m", "Total Amount: $75.00"], f"the entry list's footer shows the totals ({footer})")
+    js(wd, "$('[data-test=entries-table] tbody input[type=checkbox]').click();")
+    label = settle(wd, "const b = $('[data-test=invoice-selection]'); return b ? b.textContent.trim() : null;", "the invoice button")
+    check(label == "Create Invoice (1)", f"selecting the unbilled entry offers the invoice ({label})")
+    screenshot(wd, shots, "time-entries", "time-entries")
+
+    goto(wd, project_path + "/edit", "project-form")
+    settle(wd, "return $('[data-test=project-name]').value === 'Website Build';", "the project in the form")
+    js(wd, "$('[data-test=delete-project]').click();")
+    answer_question(wd, True)
+    refusal = take_message(wd)
+    check("time" in refusal.lower() or "history" in refusal.lower(), f"deleting a project with time alerts its history ({refusal})")
+
+
 def scenario(wd, shots):
     goto(wd, "/mileage", "mileage")
     accounts = ok(invoke(wd, "get_accounts", {}), "get_accounts")
@@ -123,6 +206,7 @@ def scenario(wd, shots):
         "current_balance": 0, "is_active": True}}), "create_bank_account")
     bank_id = bank["id"]
     mileage(wd, shots, bank_id)
+    projects_and_time(wd, shots)
 
 
 if __name__ == "__main__":

@@ -44,12 +44,12 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/services/new', name: 'service-new', title: 'New Service', view: () => import('../views/sales/ServiceFormView.vue') },
   { path: '/services/:id', name: 'service-detail', title: 'Service Details', view: () => import('../views/sales/ServiceDetailView.vue') },
   { path: '/services/:id/edit', name: 'service-edit', title: 'Edit Service', view: () => import('../views/sales/ServiceFormView.vue') },
-  { path: '/projects', name: 'projects', title: 'Projects', view: null }, // ProjectListView
-  { path: '/projects/new', name: 'project-new', title: 'New Project', view: null }, // ProjectFormView
-  { path: '/projects/:id', name: 'project-detail', title: 'Project Details', view: null }, // ProjectDetailView
-  { path: '/projects/:id/edit', name: 'project-edit', title: 'Edit Project', view: null }, // ProjectFormView
-  { path: '/time-tracking', name: 'time-tracking', title: 'Time Tracking', view: null }, // TimerView
-  { path: '/time-tracking/entries', name: 'time-entries', title: 'Time Entries', view: null }, // TimeEntryListView
+  { path: '/projects', name: 'projects', title: 'Projects', view: () => import('../views/projects/ProjectListView.vue') },
+  { path: '/projects/new', name: 'project-new', title: 'New Project', view: () => import('../views/projects/ProjectFormView.vue') },
+  { path: '/projects/:id', name: 'project-detail', title: 'Project Details', view: () => import('../views/projects/ProjectDetailView.vue') },
+  { path: '/projects/:id/edit', name: 'project-edit', title: 'Edit Project', view: () => import('../views/projects/ProjectFormView.vue') },
+  { path: '/time-tracking', name: 'time-tracking', title: 'Time Tracking', view: () => import('../views/projects/TimerView.vue') },
+  { path: '/time-tracking/entries', name: 'time-entries', title: 'Time Entries', view: () => import('../views/projects/TimeEntryListView.vue') },
   { path: '/mileage', name: 'mileage', title: 'Mileage Tracking', view: () => import('../views/mileage/MileageListView.vue') },
   { path: '/mileage/new', name: 'mileage-new', title: 'New Mileage Entry', view: () => import('../views/mileage/MileageFormView.vue') },
   { path: '/mileage/:id/edit', name: 'mileage-edit', title: 'Edit Mileage Entry', view: () => import('../views/mileage/MileageFormView.vue') },

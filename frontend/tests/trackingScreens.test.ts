@@ -1,0 +1,135 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
+import {
+  billingBadge, clockText, formatElapsedTime, formatHours, formatMinutes, projectStatusLabel, sharedCustomer, storeTimeHandOff,
+  timeEntryFilter, timeEntryLines, timerSeconds, useTimeTrackingStore, type TimeEntry,
+} from '../src/stores/timeTracking'
+import { mileageFilter, reimbursementBanner, tripErrors, tripTotal, type MileageEntry } from '../src/views/mileage/mileageRules'
+
+function stubShell(impl: (name: string, args: Record<string, unknown>) => Promise<unknown>) {
+  const invoke = vi.fn(impl)
+  vi.stubGlobal('window', { __QUORVANE__: { invoke } })
+  return invoke
+}
+afterEach(() => vi.unstubAllGlobals())
+
+const entry = (over: Partial<TimeEntry>): TimeEntry => ({
+  id: 1, entry_date: '2026-03-02', duration_minutes: 50, is_billable: true, is_billed: false, hourly_rate: 100, ...over,
+})
+
+describe('time-entry display rules', () => {
+  it.each([
+    [{ is_billed: true, is_billable: true }, 'Billed', 'green'],
+    [{ is_billed: false, is_billable: true }, 'Unbilled', 'yellow'],
+    [{ is_billed: false, is_billable: false }, 'Non-billable', 'grey'],
+  ])('billing badge of %o is %s', (flags, label, colour) => {
+    expect(billingBadge(flags)).toEqual({ label, colour })
+  })
+
+  it('durations, hours and status labels', () => {
+    expect([formatMinutes(135), formatMinutes(45), formatMinutes(60)]).toEqual(['2h 15m', '45m', '1h 0m'])
+    expect([formatHours(2.25), formatHours(undefined), formatHours(12.5)]).toEqual(['2.3h', '0h', '12.5h'])
+    expect([projectStatusLabel('on_hold'), projectStatusLabel('active')]).toEqual(['On Hold', 'Active'])
+    expect([formatElapsedTime(3725), formatElapsedTime(65)]).toEqual(['1:02:05', '1:05'])
+  })
+
+  it('a running timer counts from its UTC start less its pauses; a paused one shows its last elapsed time', () => {
+    const at10 = Date.parse('2026-03-02T10:00:00Z')
+    const running = { status: 'running', started_at: '2026-03-02 09:00:00', total_paused_seconds: 300, elapsed_seconds: 0 }
+    expect(clockText(timerSeconds(running, at10))).toBe('00:55:00')
+    expect(clockText(timerSeconds({ ...running, started_at: '2026-03-02T09:00:00Z' }, at10))).toBe('00:55:00')
+    expect(timerSeconds({ ...running, status: 'paused', elapsed_seconds: 42 }, at10)).toBe(42)
+    expect(timerSeconds({ ...running, started_at: '2026-03-02 11:00:00' }, at10)).toBe(0)
+  })
+})
+
+describe('billing time entries', () => {
+  it('50 minutes at 100 an hour is one line of 0.8333 hours and 83.33 from every screen', () => {
+    const withProject = timeEntryLines([entry({ project_name: 'Site', description: 'Design' })], (e) => e.project_name)
+    const onProjectPage = timeEntryLines([entry({ description: 'Design' })])
+    expect(withProject[0]).toEqual({
+      line_order: 1, description: 'Site — Design — (50m on 2026-03-02)', quantity: 0.8333, unit_price: 100,
+      discount_percent: 0, tax_amount: 0, line_total: 83.33,
+    })
+    expect(onProjectPage[0].line_total).toBe(83.33)
+    expect(onProjectPage[0].description).toBe('Design — (50m on 2026-03-02)')
+  })
+
+  it('a selection keeps its customer only when every entry with one shares it', () => {
+    expect(sharedCustomer([entry({ customer_id: 4 }), entry({ customer_id: null })])).toBe(4)
+    expect(sharedCustomer([entry({ customer_id: 4 }), entry({ customer_id: 5 })])).toBeNull()
+  })
+
+  it('the hand-off is stored under the invoice form key', () => {
+    const store = new Map<string, string>()
+    vi.stubGlobal('sessionStorage', { setItem: (k: string, v: string) => store.set(k, v) })
+    storeTimeHandOff(7, [entry({ id: 9 })])
+    expect(JSON.parse(store.get('timeEntryInvoiceData')!)).toMatchObject({ customer_id: 7, time_entry_ids: [9], line_items: [{ line_total: 83.33 }] })
+  })
+
+  it.each([
+    ['billed', { is_billed: true }],
+    ['unbilled', { is_billed: false, is_billable: true }],
+    ['all', {}],
+  ] as const)('the %s filter', (billing, want) => {
+    expect(timeEntryFilter({ date_from: '', project_id: null }, billing)).toEqual(want)
+  })
+})
+
+describe('timeTracking store', () => {
+  beforeEach(() => setActivePinia(createPinia()))
+
+  it('starting a timer sends a running timer and reloads the timers; stopping reloads both lists', async () => {
+    const invoke = stubShell(async (name) => {
+      if (name === 'get_active_timers') return [{ id: 1, status: 'running' }, { id: 2, status: 'paused' }]
+      if (name === 'get_time_entries') return [entry({})]
+      return 5
+    })
+    const store = useTimeTrackingStore()
+    await store.startTimer({ project_id: 3 })
+    const sent = invoke.mock.calls.find((c) => c[0] === 'start_timer')![1] as { timer: Record<string, unknown> }
+    expect(sent.timer).toMatchObject({ project_id: 3, employee_id: null, description: '', status: 'running', total_paused_seconds: 0, is_billable: true })
+    expect([store.runningTimers.length, store.pausedTimers.length]).toEqual([1, 1])
+    await store.stopTimer(1)
+    expect(invoke.mock.calls.map((c) => c[0]).slice(-3)).toEqual(['stop_timer', 'get_active_timers', 'get_time_entries'])
+    expect(invoke.mock.calls.at(-1)![1]).toEqual({ filter: { per_page: 10 } })
+  })
+
+  it('a failed action keeps its error and passes it on; a failed list read only keeps it', async () => {
+    stubShell(async (name) => {
+      if (name === 'delete_project') throw 'Validation error: the project has time entries'
+      if (name === 'get_projects') throw 'database is locked'
+      return null
+    })
+    const store = useTimeTrackingStore()
+    await expect(store.deleteProject(1)).rejects.toBe('Validation error: the project has time entries')
+    expect(store.error).toContain('time entries')
+    await store.fetchProjects()
+    expect(store.error).toContain('locked')
+    expect(store.loading).toBe(false)
+  })
+})
+
+describe('mileage rules', () => {
+  const trip = (over: Partial<MileageEntry>): MileageEntry => ({
+    id: 1, entry_date: '2026-03-02', starting_location: 'A', ending_location: 'B', distance: 12.5, is_billable: false,
+    rate_per_mile: 0.7, total_amount: 8.75, status: 'approved', ...over,
+  })
+
+  it('the total is distance × rate, recomputed from whatever the fields hold', () => {
+    expect(tripTotal(12.5, 0.7)).toBeCloseTo(8.75, 10)
+    expect(tripTotal('', 0.7)).toBe(0)
+    expect(tripTotal(10, 'x')).toBe(0)
+  })
+
+  it('the banner counts the approved trips of the list', () => {
+    expect(reimbursementBanner([trip({}), trip({ id: 2, status: 'pending' })])).toBe('1 approved trip waiting to be paid back — $8.75.')
+    expect(reimbursementBanner([trip({}), trip({ id: 2 })])).toBe('2 approved trips waiting to be paid back — $17.50.')
+    expect(reimbursementBanner([trip({ status: 'reimbursed' })])).toBeNull()
+  })
+
+  it('checks a trip before saving and leaves unset filter values out', () => {
+    expect(tripErrors(trip({ distance: 0, starting_location: '  ' }))).toEqual(['Starting location is required', 'Distance must be greater than zero'])
+    expect(mileageFilter({ date_from: '', date_to: '2026-03-31', vehicle_id: null, status: 'approved' })).toEqual({ date_to: '2026-03-31', status: 'approved' })
+  })
+})
