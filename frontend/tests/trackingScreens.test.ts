@@ -4,6 +4,7 @@ import {
   billingBadge, clockText, formatElapsedTime, formatHours, formatMinutes, projectStatusLabel, sharedCustomer, storeTimeHandOff,
   timeEntryFilter, timeEntryLines, timerSeconds, useTimeTrackingStore, type TimeEntry,
 } from '../src/stores/timeTracking'
+import { jurisdictionName, nudgeOffset, SECRET_MASK, secretForSave, templateDialogTitle, templateTitle } from '../src/views/settings/tabs/settingsTabsRules'
 import { mileageFilter, reimbursementBanner, tripErrors, tripTotal, type MileageEntry } from '../src/views/mileage/mileageRules'
 
 function stubShell(impl: (name: string, args: Record<string, unknown>) => Promise<unknown>) {
@@ -131,5 +132,31 @@ describe('mileage rules', () => {
   it('checks a trip before saving and leaves unset filter values out', () => {
     expect(tripErrors(trip({ distance: 0, starting_location: '  ' }))).toEqual(['Starting location is required', 'Distance must be greater than zero'])
     expect(mileageFilter({ date_from: '', date_to: '2026-03-31', vehicle_id: null, status: 'approved' })).toEqual({ date_to: '2026-03-31', status: 'approved' })
+  })
+})
+
+describe('settings tab rules', () => {
+  it.each([
+    [0.995, 0.01, 1], [1, 0.01, 1], [-0.995, -0.01, -1], [0.1, 0.01, 0.11], [0.01, -0.01, 0],
+  ])('nudging %d by %d gives %d', (from, step, to) => {
+    expect(nudgeOffset(from, step)).toBe(to)
+  })
+
+  it('template titles from the type', () => {
+    expect(templateTitle('payment_reminder')).toBe('Payment Reminder')
+    expect(templateDialogTitle('payment_reminder')).toBe('Edit payment reminder Template')
+    expect(templateTitle('invoice')).toBe('Invoice')
+  })
+
+  it('a secret field: the mask keeps, empty clears, typed text replaces', () => {
+    expect(secretForSave(SECRET_MASK)).toBe(SECRET_MASK)
+    expect(secretForSave('')).toBeNull()
+    expect(secretForSave('sk_live_new')).toBe('sk_live_new')
+  })
+
+  it('a rate whose jurisdiction is not active shows "-"', () => {
+    expect(jurisdictionName(3, [{ id: 2, name: 'County' }])).toBe('-')
+    expect(jurisdictionName(2, [{ id: 2, name: 'County' }])).toBe('County')
+    expect(jurisdictionName(null, [])).toBe('-')
   })
 })

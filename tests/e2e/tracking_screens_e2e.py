@@ -20,9 +20,14 @@ A screenshot of each screen is saved in the given folder.
 
     python3 tracking_screens_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
+import base64
 import datetime
+import glob
 import os
+import socket
+import sqlite3
 import sys
+import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (answer_question, check, goto, invoke, js, main, ok, screenshot,  # noqa: E402
@@ -197,6 +202,171 @@ def projects_and_time(wd, shots):
     check("time" in refusal.lower() or "history" in refusal.lower(), f"deleting a project with time alerts its history ({refusal})")
 
 
+class MailDrop:
+    """A plain SMTP server on 127.0.0.1 that takes any login and keeps every
+    message it is sent (the test's local mail server)."""
+
+    def __init__(self):
+        self.messages = []
+        self.logins = []
+        self.sock = socket.socket()
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen(4)
+        self.port = self.sock.getsockname()[1]
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            threading.Thread(target=self._session, args=(conn,), daemon=True).start()
+
+    def _session(self, conn):
+        f = conn.makefile("rb")
+        send = lambda line: conn.sendall((line + "\r\n").encode())  # noqa: E731
+        send("220 localhost ready")
+        try:
+            while True:
+                line = f.readline().decode(errors="replace").rstrip("\r\n")
+                if not line:
+                    return
+                verb = line.split(" ")[0].upper()
+                if verb in ("EHLO", "HELO"):
+                    conn.sendall(b"250-localhost\r\n250-AUTH PLAIN LOGIN\r\n250 8BITMIME\r\n")
+                elif verb == "AUTH":
+                    parts = line.split(" ")
+                    if parts[1].upper() == "PLAIN" and len(parts) > 2:
+                        self.logins.append(base64.b64decode(parts[2]).split(b"\0")[1:])
+                    elif parts[1].upper() == "PLAIN":
+                        send("334 ")
+                        self.logins.append(base64.b64decode(f.readline().strip()).split(b"\0")[1:])
+                    else:
+                        send("334 VXNlcm5hbWU6")
+                        user = base64.b64decode(f.readline().strip())
+                        send("334 UGFzc3dvcmQ6")
+                        self.logins.append([user, base64.b64decode(f.readline().strip())])
+                    send("235 ok")
+                elif verb == "DATA":
+                    send("354 go on")
+                    body = []
+                    while True:
+                        d = f.readline()
+                        if d in (b".\r\n", b".\n", b""):
+                            break
+                        body.append(d[1:] if d.startswith(b"..") else d)
+                    self.messages.append(b"".join(body).decode(errors="replace"))
+                    send("250 queued")
+                elif verb == "QUIT":
+                    send("221 bye")
+                    return
+                else:
+                    send("250 ok")
+        finally:
+            conn.close()
+
+    def close(self):
+        self.sock.close()
+
+
+def open_tab(wd, tab):
+    goto(wd, "/settings", "settings")
+    js(wd, "$('[data-tab=' + arguments[0] + ']').click();", tab)
+    settle(wd, f"return !!$('[data-tab-panel={tab}]');", f"the {tab} tab", 10)
+
+
+def settings_tabs(wd, shots, bank_id, mail, company_db):
+    # Email: the local server's settings, saved; the password comes back masked.
+    open_tab(wd, "email")
+    settle(wd, "return $$('[data-template]').length > 0;", "the e-mail templates")
+    check(text_of(wd, "[data-test=email-configured]") == "Not Configured", "e-mail starts not configured")
+    js(wd, "fill($('[data-test=smtp-host]'), '127.0.0.1'); fill($('[data-test=smtp-port]'), arguments[0]);"
+           "fill($('[data-test=smtp-username]'), 'books@example.com'); fill($('[data-test=smtp-password]'), 'hunter2-secret');"
+           "choose($('[data-test=smtp-encryption]'), 'None'); fill($('[data-test=from-email]'), 'books@example.com');"
+           "fill($('[data-test=from-name]'), 'E2E Test Co');", str(mail.port))
+    js(wd, "$('[data-test=save-email]').click();")
+    saved = take_message(wd)
+    check(saved == "Email settings saved successfully!", f"saving the e-mail settings says so ({saved})")
+    badge = settle(wd, "const b = $('[data-test=email-configured]'); return b.textContent.trim() === 'Configured' ? b.textContent : null;", "the badge")
+    check(badge == " Configured ", f"the badge reads Configured ({badge!r})")
+    wd.navigate("quorvane://localhost/settings")
+    open_tab(wd, "email")
+    shown = settle(wd, "const v = $('[data-test=smtp-host]').value; return v ? $('[data-test=smtp-password]').value : null;", "the reloaded settings")
+    check(shown == "\u2022" * 8, f"after a reload the password field holds the mask, not the password ({shown!r})")
+    check("hunter2" not in js(wd, "return document.body.innerHTML;"), "the password is nowhere on the page")
+    js(wd, "fill($('[data-test=test-address]'), 'owner@example.com'); $('[data-test=send-test]').click();")
+    sent = take_message(wd, 20)
+    check(sent.startswith("Test email sent successfully to owner@example.com"), f"Send Test reports the message sent ({sent})")
+    check(any("owner@example.com" in m for m in mail.messages), f"the test message is in the server's mailbox ({len(mail.messages)})")
+    check(any(b"hunter2-secret" in bytes(x) for login in mail.logins for x in login), "the kept password logs in to the server")
+    before = cell_texts(wd, "[data-template] [data-test=template-subject]")
+    first = js(wd, "return $('[data-template]').dataset.template;")
+    js(wd, "$('[data-test=edit-template]').click();")
+    settle(wd, "return !!$('[data-test=template-dialog]');", "the template dialog")
+    title = text_of(wd, "[data-test=template-dialog] h2")
+    check(title == f"Edit {first.replace('_', ' ', 1)} Template", f"the dialog is titled from the type ({title})")
+    js(wd, "fill($('[data-test=template-subject-field]'), 'Changed and dropped');")
+    screenshot(wd, shots, "settings-email-template", "settings")
+    js(wd, "$('[data-test=cancel-template]').click();")
+    after = cell_texts(wd, "[data-template] [data-test=template-subject]")
+    check(after == before, "a template edited and cancelled leaves the list unchanged")
+    screenshot(wd, shots, "settings-email", "settings")
+
+    # Payments: Stripe keys saved; the secret comes back masked and is stored sealed.
+    ok(invoke(wd, "enable_encryption", {"password": "correct horse battery"}), "enable_encryption")
+    open_tab(wd, "payments")
+    js(wd, "tick($('[data-test=stripe-enabled]'), true);")
+    settle(wd, "return !!$('[data-test=stripe-secret]');", "the Stripe fields")
+    js(wd, "fill($('[data-test=stripe-publishable]'), 'pk_test_e2e'); fill($('[data-test=stripe-secret]'), 'sk_test_e2e_secret');")
+    js(wd, "$('[data-test=save-payments]').click();")
+    check(take_message(wd) == "Payment settings saved successfully!", "saving the payment settings says so")
+    wd.navigate("quorvane://localhost/settings")
+    open_tab(wd, "payments")
+    secret = settle(wd, "const s = $('[data-test=stripe-secret]'); return s && s.value ? s.value : null;", "the reloaded secret")
+    check(secret == "\u2022" * 8, f"the secret key shows the mask ({secret!r})")
+    check(js(wd, "return $('[data-test=stripe-publishable]').value;") == "pk_test_e2e", "the publishable key is shown as saved")
+    with sqlite3.connect(company_db()) as db:
+        stored = db.execute("SELECT stripe_secret_key FROM payment_settings").fetchone()[0]
+    check(stored.startswith("ENC:"), f"the stored secret key begins ENC: ({stored[:8]}…)")
+    screenshot(wd, shots, "settings-payments", "settings")
+    # Saving again with the mask keeps the key.
+    js(wd, "$('[data-test=save-payments]').click();")
+    take_message(wd)
+    with sqlite3.connect(company_db()) as db:
+        again = db.execute("SELECT stripe_secret_key FROM payment_settings").fetchone()[0]
+    check(again == stored, "saving the masked key back keeps the stored key")
+
+    # Tax rates, check printing, data and display.
+    open_tab(wd, "taxes")
+    js(wd, "$('[data-test=add-tax-rate]').click();")
+    settle(wd, "return !!$('[data-test=tax-rate-dialog]');", "the tax-rate dialog")
+    js(wd, "fill($('[data-test=tax-name]'), 'State Sales Tax'); fill($('[data-test=tax-rate]'), '7.25'); $('[data-test=save-tax-rate]').click();")
+    settle(wd, "return !$('[data-test=tax-rate-dialog]') && !!$('[data-rate=\"State Sales Tax\"]');", "the new tax rate")
+    row = cell_texts(wd, "[data-rate='State Sales Tax'] td")
+    check(row[1] == "7.25%" and row[2] == "-", f"the tax rate is listed ({row})")
+    screenshot(wd, shots, "settings-tax-rates", "settings")
+    open_tab(wd, "checks")
+    settle(wd, "return $('[data-test=offset-right]').value !== '';", "the alignment")
+    js(wd, "fill($('[data-test=offset-right]'), '0.995'); $('[data-test=nudge-right]').click();")
+    nudged = js(wd, "return $('[data-test=offset-right]').value;")
+    check(nudged == "1", f"nudging right from 0.995 gives 1 ({nudged})")
+    js(wd, "$('[data-test=save-alignment]').click();")
+    note = settle(wd, "const n = $('[data-test=check-notice]'); return n ? n.textContent : null;", "the saved notice")
+    check(note == "Saved. Every check prints this way from now on.", f"the alignment is saved ({note})")
+    screenshot(wd, shots, "settings-check-printing", "settings")
+    open_tab(wd, "data")
+    check(len(js(wd, "return $$('[data-link]');")) == 8, "the data tab lists its eight links")
+    screenshot(wd, shots, "settings-data", "settings")
+    open_tab(wd, "display")
+    js(wd, "$('[data-size=large]').click();")
+    size = settle(wd, "return document.documentElement.style.fontSize === '18px' ? 'large' : null;", "the larger size")
+    check(size == "large", "picking Large applies at once")
+    screenshot(wd, shots, "settings-display", "settings")
+    js(wd, "$('[data-size=standard]').click();")
+    del bank_id
+
+
 def scenario(wd, shots):
     goto(wd, "/mileage", "mileage")
     accounts = ok(invoke(wd, "get_accounts", {}), "get_accounts")
@@ -205,9 +375,35 @@ def scenario(wd, shots):
         "name": "Operating Checking", "account_type": "checking", "ledger_account_id": checking["id"],
         "current_balance": 0, "is_active": True}}), "create_bank_account")
     bank_id = bank["id"]
-    mileage(wd, shots, bank_id)
-    projects_and_time(wd, shots)
+    # QV_E2E_ONLY=name[,name] runs only those parts (while working on one screen).
+    only = [p for p in os.environ.get("QV_E2E_ONLY", "").split(",") if p]
+    parts = [
+        ("mileage", lambda: mileage(wd, shots, bank_id)),
+        ("projects", lambda: projects_and_time(wd, shots)),
+        ("settings", lambda: settings_tabs(wd, shots, bank_id, MAIL, company_db)),
+    ]
+    for name, run in parts:
+        if not only or name in only:
+            run()
+
+MAIL = MailDrop()
+SANDBOX = {}
+
+
+def company_db():
+    """The company file the program opened in the test's data folder."""
+    files = [f for f in glob.glob(os.path.join(SANDBOX["data"], "**", "*"), recursive=True)
+             if os.path.isfile(f) and open(f, "rb").read(16) == b"SQLite format 3\x00"]
+    with_settings = [f for f in files if "payment_settings" in str(sqlite3.connect(f).execute(
+        "SELECT group_concat(name) FROM sqlite_master WHERE type='table'").fetchone()[0])]
+    return with_settings[0]
+
+
+def environment(sandbox, env):
+    SANDBOX["data"] = sandbox.data_home
+    env["FLATPAK_ID"] = "com.tessarine.Quorvane"
+    return MAIL.close
 
 
 if __name__ == "__main__":
-    sys.exit(main(scenario, __doc__))
+    sys.exit(main(scenario, __doc__, environment))
