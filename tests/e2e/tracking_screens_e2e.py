@@ -23,15 +23,17 @@ A screenshot of each screen is saved in the given folder.
 import base64
 import datetime
 import glob
+import json
 import os
 import socket
 import sqlite3
+import subprocess
 import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (answer_question, check, goto, invoke, js, main, ok, screenshot,  # noqa: E402
-                     settle, take_message, text_of)
+                     settle, take_message, text_of, wait_until)
 
 
 def cell_texts(wd, selector):
@@ -367,6 +369,80 @@ def settings_tabs(wd, shots, bank_id, mail, company_db):
     del bank_id
 
 
+def receipt_png(folder):
+    """A 300 dpi PNG of a receipt's text lines: a one-page text PDF written
+    here and rendered by pdftoppm."""
+    lines = ["ACME MARKET", "123 Main Street", "03/15/2024", "Bread 4.00", "Milk 8.34", "TOTAL 12.34"]
+    text = "BT /F1 28 Tf 72 700 Td 36 TL " + " ".join(f"({l}) '" for l in lines) + " ET"
+    objects = ["<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
+               f"<< /Length {len(text)} >>\nstream\n{text}\nendstream",
+               "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+    out, offsets = "%PDF-1.4\n", []
+    for i, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += f"{i} 0 obj\n{body}\nendobj\n"
+    xref = len(out)
+    out += f"xref\n0 {len(objects) + 1}\n0000000000 65535 f \n" + "".join(f"{o:010d} 00000 n \n" for o in offsets)
+    out += f"trailer\n<< /Size {len(objects) + 1} /Root 1 0 R >>\nstartxref\n{xref}\n%%EOF\n"
+    pdf = os.path.join(folder, "receipt.pdf")
+    with open(pdf, "w") as f:
+        f.write(out)
+    subprocess.run(["pdftoppm", "-png", "-r", "150", "-singlefile", pdf, os.path.join(folder, "acme-receipt")], check=True)
+    return os.path.join(folder, "acme-receipt.png")
+
+
+def receipts(wd, shots):
+    png = receipt_png(SANDBOX["root"])
+    with open(os.path.join(SANDBOX["portal"], "script.json"), "w") as f:
+        json.dump([{"code": 0, "uris": ["file://" + png]}], f)
+    ok(invoke(wd, "create_vendor", {"vendor": {"company_name": "Acme Market", "is_active": True}}), "create_vendor")
+    goto(wd, "/receipts", "receipts")
+    settle(wd, "return !!byText('.empty', 'No receipts found');", "the empty inbox")
+    js(wd, "$('[data-test=upload-receipt]').click();")
+    settle(wd, "return !!$('[data-queued=\"acme-receipt.png\"]');", "the picked file in the queue", 15)
+    check(text_of(wd, "[data-test=upload]") == "Upload 1 file(s)", "the upload dialog queues the portal's chosen file")
+    screenshot(wd, shots, "receipt-upload", "receipts")
+    js(wd, "$('[data-test=upload]').click();")
+    settle(wd, "return !$('[data-test=upload-dialog]') && !!$('[data-receipt=\"acme-receipt.png\"]');", "the uploaded receipt")
+    status = text_of(wd, "[data-receipt='acme-receipt.png'] [data-test=receipt-status]")
+    check(status == "Pending", f"the new card reads Pending ({status})")
+    settle(wd, "return !!$('[data-receipt=\"acme-receipt.png\"] img');", "the thumbnail")
+    screenshot(wd, shots, "receipts-pending", "receipts")
+
+    js(wd, "$('[data-receipt=\"acme-receipt.png\"]').click();")
+    settle(wd, "return !!$('[data-test=receipt-dialog]');", "the receipt dialog")
+    # A pending receipt without figures is scanned on opening; "Scan Receipt" runs it again.
+    settle(wd, "return !!$('[data-test=scan-result]') && !!$('[data-test=scan]') && !$('[data-test=scan]').disabled;", "the first scan", 60)
+    js(wd, "fill($('[data-test=vendor]'), ''); fill($('[data-test=amount]'), ''); fill($('[data-test=receipt-date]'), '');")
+    js(wd, "$('[data-test=scan]').click();")
+    settle(wd, "return $('[data-test=vendor]').value !== '' && !$('[data-test=scan]').disabled;", "the scan", 60)
+    got = js(wd, "return [$('[data-test=vendor]').value, $('[data-test=amount]').value, $('[data-test=receipt-date]').value];")
+    check(got[0].lower() == "acme market" and float(got[1] or 0) == 12.34 and got[2] == "2024-03-15",
+          f"Scan Receipt fills vendor, amount and date ({got})")
+    js(wd, "fill($('[data-test=vendor]'), 'Acme Market');")
+    screenshot(wd, shots, "receipt-dialog", "receipts")
+    js(wd, "$('[data-test=save]').click();")
+    settle(wd, "return !$('[data-test=receipt-dialog]') && $('[data-receipt=\"acme-receipt.png\"] [data-test=receipt-status]').textContent.trim() === 'Reviewed';",
+           "the reviewed receipt")
+    check(True, "Save marks the receipt Reviewed")
+
+    js(wd, "$('[data-receipt=\"acme-receipt.png\"]').click();")
+    settle(wd, "return !!$('[data-test=receipt-dialog]') && !$('[data-test=create-bill]').disabled;", "Create Bill")
+    js(wd, "$('[data-test=create-bill]').click();")
+    settle(wd, "return !!$('[data-view=bill-form]') && $$('select[name=line_account] option').length > 2;", "the bill form")
+    form = js(wd, "return [$('select[name=vendor_id]').selectedOptions[0].textContent.trim(), $('input[name=line_price]').value, $('input[name=bill_date]') ? $('input[name=bill_date]').value : location.search];")
+    check(form[0] == "Acme Market" and float(form[1]) == 12.34 and "2024-03-15" in form[2], f"the bill form opens prefilled ({form})")
+    js(wd, "choose($('select[name=line_account]'), '6');")
+    screenshot(wd, shots, "receipt-bill-form", "bill-form")
+    js(wd, "$('[data-test=save-bill]').click();")
+    settle(wd, "return !!$('[data-view=bills]');", "the saved bill", 15)
+    goto(wd, "/receipts", "receipts")
+    done = settle(wd, "const s = $('[data-receipt=\"acme-receipt.png\"] [data-test=receipt-status]'); return s ? s.textContent.trim() : null;", "the receipt")
+    check(done == "Processed", f"saving the bill marks the receipt processed ({done})")
+    screenshot(wd, shots, "receipts-processed", "receipts")
+
+
 def scenario(wd, shots):
     goto(wd, "/mileage", "mileage")
     accounts = ok(invoke(wd, "get_accounts", {}), "get_accounts")
@@ -381,6 +457,7 @@ def scenario(wd, shots):
         ("mileage", lambda: mileage(wd, shots, bank_id)),
         ("projects", lambda: projects_and_time(wd, shots)),
         ("settings", lambda: settings_tabs(wd, shots, bank_id, MAIL, company_db)),
+        ("receipts", lambda: receipts(wd, shots)),
     ]
     for name, run in parts:
         if not only or name in only:
@@ -399,10 +476,45 @@ def company_db():
     return with_settings[0]
 
 
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={dir}</listen>
+  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>
+"""
+PORTAL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "fake_portal", "fake_portal.py")
+
+
 def environment(sandbox, env):
-    SANDBOX["data"] = sandbox.data_home
-    env["FLATPAK_ID"] = "com.tessarine.Quorvane"
-    return MAIL.close
+    """A private session bus with the stand-in file portal, and the local mail server."""
+    SANDBOX.update(data=sandbox.data_home, root=sandbox.root, portal=os.path.join(sandbox.root, "portal"))
+    busdir = os.path.join(sandbox.root, "bus")
+    os.makedirs(busdir)
+    os.makedirs(SANDBOX["portal"])
+    config = os.path.join(sandbox.root, "bus.conf")
+    with open(config, "w") as f:
+        f.write(BUS_CONFIG.format(dir=busdir))
+    bus = subprocess.Popen(["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+    address = bus.stdout.readline().decode().strip()
+    portal_env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address)
+    portal = subprocess.Popen(["/usr/bin/python3", PORTAL, SANDBOX["portal"]], env=portal_env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    wait_until("the stand-in portal", lambda: os.path.exists(os.path.join(SANDBOX["portal"], "ready")), 15)
+    env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def stop():
+        for proc in (portal, bus):
+            proc.terminate()
+            try:
+                proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+        MAIL.close()
+    return stop
 
 
 if __name__ == "__main__":

@@ -133,7 +133,7 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/vendors/new', name: 'vendor-new', title: 'New Vendor', view: () => import('../views/expenses/VendorFormView.vue') },
   { path: '/vendors/:id', name: 'vendor-detail', title: 'Vendor Details', view: () => import('../views/expenses/VendorDetailView.vue') },
   { path: '/vendors/:id/edit', name: 'vendor-edit', title: 'Edit Vendor', view: () => import('../views/expenses/VendorFormView.vue') },
-  { path: '/receipts', name: 'receipts', title: 'Receipts', view: null }, // ReceiptListView
+  { path: '/receipts', name: 'receipts', title: 'Receipts', view: () => import('../views/receipts/ReceiptListView.vue') },
   { path: '/purchase-orders', name: 'purchase-orders', title: 'Purchase Orders', view: () => import('../views/expenses/PurchaseOrderListView.vue') },
   { path: '/purchase-orders/new', name: 'purchase-order-new', title: 'New Purchase Order', view: () => import('../views/expenses/PurchaseOrderFormView.vue') },
   { path: '/purchase-orders/:id', name: 'purchase-order-detail', title: 'Purchase Order Details', view: () => import('../views/expenses/PurchaseOrderDetailView.vue') },
@@ -162,5 +162,5 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/settings/connect', name: 'client-connect', title: 'Connect to a Host', view: null }, // ClientConnectView
   { path: '/settings/classes', name: 'classes', title: 'Classes', view: () => import('../views/settings/ClassesView.vue') },
   { path: '/settings/locations', name: 'locations', title: 'Locations', view: () => import('../views/settings/LocationsView.vue') },
-  { path: '/settings/about', name: 'about', title: 'About', view: null }, // AboutView
+  { path: '/settings/about', name: 'about', title: 'About', view: () => import('../views/settings/AboutView.vue') },
 ]
