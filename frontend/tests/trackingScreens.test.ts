@@ -5,6 +5,7 @@ import {
   timeEntryFilter, timeEntryLines, timerSeconds, useTimeTrackingStore, type TimeEntry,
 } from '../src/stores/timeTracking'
 import { jurisdictionName, nudgeOffset, SECRET_MASK, secretForSave, templateDialogTitle, templateTitle } from '../src/views/settings/tabs/settingsTabsRules'
+import { feedFilter, feedRuleLine, journalEntryQuery, matchTone, periodRange, ruleTextFor, splitRefusal } from '../src/stores/bankFeed'
 import { mileageFilter, reimbursementBanner, tripErrors, tripTotal, type MileageEntry } from '../src/views/mileage/mileageRules'
 
 function stubShell(impl: (name: string, args: Record<string, unknown>) => Promise<unknown>) {
@@ -158,5 +159,40 @@ describe('settings tab rules', () => {
     expect(jurisdictionName(3, [{ id: 2, name: 'County' }])).toBe('-')
     expect(jurisdictionName(2, [{ id: 2, name: 'County' }])).toBe('County')
     expect(jurisdictionName(null, [])).toBe('-')
+  })
+})
+
+describe('bank feed rules', () => {
+  it('the rule-run result line', () => {
+    expect(feedRuleLine({ categorized: 2, suggested: 1, failed: [] })).toBe('Bank rules: 2 categorized, 1 filled in for review.')
+    expect(feedRuleLine({ categorized: 0, suggested: 0, failed: ['x', 'y'] })).toBe("Bank rules: 2 couldn't be posted.")
+    expect(feedRuleLine({ categorized: 0, suggested: 0, failed: [] })).toBe('No unreviewed lines match a bank rule.')
+  })
+
+  it.each([
+    ['COFFEE SHOP 0412 WA', 'COFFEE SHOP 0412 WA'], ['COFFEE SHOP 0412', 'COFFEE SHOP'], ['0412', '0412'], ['  POS  4411 #22 ', 'POS'],
+  ])('the rule text of %s is %s', (description, text) => {
+    expect(ruleTextFor(description)).toBe(text)
+  })
+
+  it('periods are calendar months, quarters and years', () => {
+    expect(periodRange('this-quarter', '2026-05-14')).toEqual({ from: '2026-04-01', to: '2026-06-30' })
+    expect(periodRange('last-quarter', '2026-01-10')).toEqual({ from: '2025-10-01', to: '2025-12-31' })
+    expect(periodRange('last-month', '2026-03-31')).toEqual({ from: '2026-02-01', to: '2026-02-28' })
+    expect(periodRange('last-year', '2026-03-31')).toEqual({ from: '2025-01-01', to: '2025-12-31' })
+  })
+
+  it('a split must add up to the line; a money-out line opens the entry form as a credit', () => {
+    const l = (account_id: number | null, amount: number) => ({ account_id, amount, class_id: null, location_id: null, memo: '' })
+    expect(splitRefusal([l(1, 60), l(2, 39.99)], 100)).toBe('The split lines add up to 99.99, not the 100.00 of the line.')
+    expect(splitRefusal([l(1, 60), l(null, 40)], 100)).toBe('A split needs at least two lines, each with an account.')
+    expect(splitRefusal([l(1, 60), l(2, 40)], -100)).toBeNull()
+    expect(journalEntryQuery({ id: 4, transaction_date: '2026-03-01', description: 'X', amount: -45.1 }, 9)).toMatchObject({ amount: '45.1', is_debit: 'false', account_id: '9' })
+    expect([matchTone(0.79), matchTone(0.8), matchTone(0.4)]).toEqual(['yellow', 'green', 'red'])
+  })
+
+  it('the feed filter leaves unset values out', () => {
+    expect(feedFilter(3, { status: '', dateFrom: '', dateTo: '2026-01-31', direction: 'negative', sort: 'asc' }))
+      .toEqual({ bank_account_id: 3, sort_direction: 'asc', date_to: '2026-01-31', amount_sign: 'negative' })
   })
 })

@@ -443,6 +443,54 @@ def receipts(wd, shots):
     screenshot(wd, shots, "receipts-processed", "receipts")
 
 
+def bank_feed(wd, shots, bank_id):
+    month = datetime.date.today().strftime("%m/%Y")
+    statement = ("Date,Description,Amount\n"
+                 f"{month[:2]}/01/{month[3:]},COFFEE SHOP 0412,-4.50\n"
+                 f"{month[:2]}/02/{month[3:]},OFFICE DEPOT,-45.10\n"
+                 f"{month[:2]}/03/{month[3:]},CLIENT DEPOSIT,500.00\n")
+    goto(wd, f"/banking/accounts/{bank_id}/reconcile", "bank-feed")
+    parsed = ok(invoke(wd, "parse_bank_file", {"content": statement, "filename": "statement.csv"}), "parse_bank_file")
+    ok(invoke(wd, "import_bank_transactions", {"bankAccountId": bank_id, "transactions": parsed["transactions"]}),
+       "import_bank_transactions")
+    accounts = ok(invoke(wd, "get_accounts", {}), "get_accounts")
+    office = next(a for a in accounts if a["account_number"].startswith("6") and "ffice" in a["name"])
+    ok(invoke(wd, "save_bank_rule", {"rule": {"name": "Office Depot", "match_text": "OFFICE DEPOT", "bank_account_id": bank_id,
+                                              "direction": "out", "category_account_id": office["id"], "auto_post": False}}),
+       "save_bank_rule")
+    goto(wd, f"/banking/accounts/{bank_id}/reconcile", "bank-feed")
+    settle(wd, "return $$('[data-test=feed-table] tbody tr').length === 3;", "the three imported lines")
+    check(text_of(wd, "[data-test=sum-unreconciled]") == "3" and text_of(wd, "[data-test=sum-reconciled]") == "0",
+          "the summary counts three unreconciled lines")
+    js(wd, "$('[data-test=apply-rules]').click();")
+    line = settle(wd, "const r = $('[data-test=rule-result]'); return r ? r.textContent.trim() : null;", "the rule-run line")
+    check(line == "Bank rules: 1 filled in for review.", f"Apply Bank Rules shows the result line ({line})")
+    screenshot(wd, shots, "bank-feed", "bank-feed")
+
+    js(wd, "$('[data-line=\"COFFEE SHOP 0412\"] [data-test=categorize]').click();")
+    settle(wd, "return !!$('[data-test=categorize-dialog]') && $$('[data-test=category] option').length > 2;", "the categorize dialog")
+    js(wd, "tick($('[data-test=make-rule]'), true);")
+    rule_text = js(wd, "return $('[data-test=rule-text]').value;")
+    check(rule_text == "COFFEE SHOP", f"the rule text drops the trailing number ({rule_text})")
+    js(wd, "tick($('[data-test=make-rule]'), false); choose($('[data-test=category]'), arguments[0]);", office["account_number"] + " ")
+    screenshot(wd, shots, "bank-feed-categorize", "bank-feed")
+    js(wd, "$('[data-test=post-categorize]').click();")
+    settle(wd, "return !$('[data-test=categorize-dialog]') && $('[data-test=sum-reconciled]').textContent.trim() === '1';", "the posted line")
+    check(text_of(wd, "[data-test=sum-unreconciled]") == "2", "the summary figures change: 2 unreconciled, 1 reconciled")
+    js(wd, "choose($('[data-test=status-filter]'), 'All Statuses');")
+    status = settle(wd, "const s = $('[data-line=\"COFFEE SHOP 0412\"] [data-test=line-status]'); return s ? s.textContent.trim() : null;", "the line")
+    check(status == "Reconciled", f"the categorized line reads Reconciled ({status})")
+
+    js(wd, "$('[data-line=\"CLIENT DEPOSIT\"] [data-test=exclude]').click();")
+    answer_question(wd, True)
+    settle(wd, "return $('[data-line=\"CLIENT DEPOSIT\"] [data-test=line-status]').textContent.trim() === 'Excluded';", "the excluded line")
+    check(text_of(wd, "[data-test=sum-excluded]") == "1", "the excluded line is counted")
+    screenshot(wd, shots, "bank-feed-all", "bank-feed")
+    js(wd, "$('[data-line=\"CLIENT DEPOSIT\"] [data-test=undo]').click();")
+    settle(wd, "return $('[data-line=\"CLIENT DEPOSIT\"] [data-test=line-status]').textContent.trim() === 'Unreconciled';", "the undone exclusion")
+    check(text_of(wd, "[data-test=sum-excluded]") == "0", "Undo takes the line back to Unreconciled")
+
+
 def scenario(wd, shots):
     goto(wd, "/mileage", "mileage")
     accounts = ok(invoke(wd, "get_accounts", {}), "get_accounts")
@@ -458,6 +506,7 @@ def scenario(wd, shots):
         ("projects", lambda: projects_and_time(wd, shots)),
         ("settings", lambda: settings_tabs(wd, shots, bank_id, MAIL, company_db)),
         ("receipts", lambda: receipts(wd, shots)),
+        ("bank-feed", lambda: bank_feed(wd, shots, bank_id)),
     ]
     for name, run in parts:
         if not only or name in only:

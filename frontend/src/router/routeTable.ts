@@ -87,7 +87,7 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/banking/reconcile', name: 'bank-reconcile-shortcut', title: 'Reconcile', view: () => import('../views/banking/RegisterShortcutView.vue') },
   { path: '/banking/accounts/:id/register', name: 'bank-register', title: 'Bank Register', view: () => import('../views/banking/BankRegisterView.vue') },
   { path: '/banking/accounts/:id/checks/:entryId?', name: 'register-check', title: 'Write Checks', view: () => import('../views/banking/RegisterCheckView.vue') },
-  { path: '/banking/accounts/:id/reconcile', name: 'bank-reconcile', title: 'Bank Feed', view: null }, // ReconciliationView
+  { path: '/banking/accounts/:id/reconcile', name: 'bank-reconcile', title: 'Bank Feed', view: () => import('../views/banking/ReconciliationView.vue') },
   { path: '/banking/accounts/:id/statement-reconciliation', name: 'bank-statement-reconciliation', title: 'Bank Reconciliation', view: () => import('../views/banking/StatementReconciliationView.vue') },
   { path: '/banking/reconciliations/:reconciliationId/report', name: 'bank-reconciliation-report', title: 'Reconciliation Report', view: () => import('../views/banking/ReconciliationReportView.vue') },
   { path: '/banking/simplefin', name: 'simplefin-setup', title: 'SimpleFIN Setup', view: null }, // SimplefinSetupView
