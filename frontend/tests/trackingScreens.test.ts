@@ -6,6 +6,7 @@ import {
 } from '../src/stores/timeTracking'
 import { jurisdictionName, nudgeOffset, SECRET_MASK, secretForSave, templateDialogTitle, templateTitle } from '../src/views/settings/tabs/settingsTabsRules'
 import { feedFilter, feedRuleLine, journalEntryQuery, matchTone, periodRange, ruleTextFor, splitRefusal } from '../src/stores/bankFeed'
+import { isConnected, mappingToSave, syncAccountLine, syncAllLine, syncNowLine } from '../src/stores/simplefin'
 import { mileageFilter, reimbursementBanner, tripErrors, tripTotal, type MileageEntry } from '../src/views/mileage/mileageRules'
 
 function stubShell(impl: (name: string, args: Record<string, unknown>) => Promise<unknown>) {
@@ -194,5 +195,28 @@ describe('bank feed rules', () => {
   it('the feed filter leaves unset values out', () => {
     expect(feedFilter(3, { status: '', dateFrom: '', dateTo: '2026-01-31', direction: 'negative', sort: 'asc' }))
       .toEqual({ bank_account_id: 3, sort_direction: 'asc', date_to: '2026-01-31', amount_sign: 'negative' })
+  })
+})
+
+describe('SimpleFIN pieces', () => {
+  const account = { id: 'ACT-1', name: 'Checking', org_name: 'First Bank', currency: 'USD', balance: 10, is_mapped: false }
+
+  it('connected only while active with an access address stored', () => {
+    expect(isConnected({ is_active: true, access_url: 'configured' })).toBe(true)
+    expect(isConnected({ is_active: true, access_url: '' })).toBe(false)
+    expect(isConnected(null)).toBe(false)
+  })
+
+  it('a mapping for an already mapped feed account updates it instead of adding one', () => {
+    const existing = [{ id: 7, simplefin_account_id: 'ACT-1', bank_account_id: 1, is_active: false }]
+    expect(mappingToSave(account, 2, existing)).toEqual({ command: 'update_simplefin_mapping', mapping: { ...existing[0], bank_account_id: 2, is_active: true } })
+    expect(mappingToSave(account, 2, []).command).toBe('create_simplefin_mapping')
+  })
+
+  it('sync sentences add the rule pass only when it categorized lines', () => {
+    const r = { accounts_synced: 2, transactions_imported: 5, transactions_skipped: 1, errors: [], rules: { categorized: 0, suggested: 3, failed: [] } }
+    expect(syncAllLine(r)).toBe('Sync complete: 5 new transactions imported across 2 accounts.')
+    expect(syncAccountLine({ ...r, rules: { categorized: 2, suggested: 0, failed: [] } })).toBe('Synced: 5 new transactions imported. 2 categorized by bank rules.')
+    expect(syncNowLine(r)).toBe('Sync complete: 5 transactions imported, 1 skipped.')
   })
 })

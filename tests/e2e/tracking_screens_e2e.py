@@ -23,16 +23,20 @@ A screenshot of each screen is saved in the given folder.
 import base64
 import datetime
 import glob
+import http.server
 import json
 import os
 import socket
+import shutil
 import sqlite3
+import ssl
 import subprocess
 import sys
+import tempfile
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (answer_question, check, goto, invoke, js, main, ok, screenshot,  # noqa: E402
+from harness import (answer_question, check, goto, invoke, js, ok, run_scenario, screenshot,  # noqa: E402
                      settle, take_message, text_of, wait_until)
 
 
@@ -430,7 +434,8 @@ def receipts(wd, shots):
     js(wd, "$('[data-receipt=\"acme-receipt.png\"]').click();")
     settle(wd, "return !!$('[data-test=receipt-dialog]') && !$('[data-test=create-bill]').disabled;", "Create Bill")
     js(wd, "$('[data-test=create-bill]').click();")
-    settle(wd, "return !!$('[data-view=bill-form]') && $$('select[name=line_account] option').length > 2;", "the bill form")
+    settle(wd, "return !!$('[data-view=bill-form]') && $$('select[name=line_account] option').length > 2"
+               " && Number($('input[name=line_price]').value) > 0;", "the bill form with the receipt's figures", 15)
     form = js(wd, "return [$('select[name=vendor_id]').selectedOptions[0].textContent.trim(), $('input[name=line_price]').value, $('input[name=bill_date]') ? $('input[name=bill_date]').value : location.search];")
     check(form[0] == "Acme Market" and float(form[1]) == 12.34 and "2024-03-15" in form[2], f"the bill form opens prefilled ({form})")
     js(wd, "choose($('select[name=line_account]'), '6');")
@@ -490,6 +495,87 @@ def bank_feed(wd, shots, bank_id):
     settle(wd, "return $('[data-line=\"CLIENT DEPOSIT\"] [data-test=line-status]').textContent.trim() === 'Unreconciled';", "the undone exclusion")
     check(text_of(wd, "[data-test=sum-excluded]") == "0", "Undo takes the line back to Unreconciled")
 
+    # The account list links the feed and the SimpleFIN set-up; with no feed connected there is no Sync All.
+    goto(wd, "/banking/accounts", "bank-accounts")
+    settle(wd, "return !!$('[data-bank-account=\"Operating Checking\"]');", "the account card")
+    check(js(wd, "return !!byText('[data-bank-account=\"Operating Checking\"] .links a', 'Bank Feed');"), "the card links its Bank Feed")
+    check(js(wd, "return !!$('[data-test=simplefin-link]') && !$('[data-test=sync-all]');"), "SimpleFIN is linked; Sync All waits for a connection")
+    screenshot(wd, shots, "bank-accounts", "bank-accounts")
+    js(wd, "$('[data-test=simplefin-link]').click();")
+    settle(wd, "return !!$('[data-view=simplefin-setup]') && !!$('[data-test=connect-card]');", "the SimpleFIN set-up")
+    js(wd, "$('[data-test=connect]').click();")
+    refusal = settle(wd, "const e = $('[data-test=error]'); return e ? e.textContent.trim() : null;", "the empty-token refusal")
+    check(refusal == "Please enter a SimpleFIN setup token", f"connecting without a token is refused ({refusal})")
+    screenshot(wd, shots, "simplefin-setup", "simplefin-setup")
+
+
+class UpdateServer:
+    """The update-server stand-in: HTTPS on 127.0.0.1 with a certificate of a
+    throw-away authority, announcing version 2.2.4 at /quorvane/latest.json."""
+
+    MANIFEST = {"version": "2.2.4", "url": "https://downloads.example.com/quorvane-2.2.4.tar.gz", "notes": "Fixes."}
+
+    def __init__(self, folder):
+        os.makedirs(folder, exist_ok=True)
+        self.ca = os.path.join(folder, "ca.pem")
+        key, csr, cert, ext = (os.path.join(folder, n) for n in ("srv.key", "srv.csr", "srv.pem", "ext.cnf"))
+        quiet = {"check": True, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", os.path.join(folder, "ca.key"),
+                        "-out", self.ca, "-days", "2", "-subj", "/CN=Quorvane E2E CA"], **quiet)
+        subprocess.run(["openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr, "-subj", "/CN=127.0.0.1"], **quiet)
+        with open(ext, "w") as f:
+            f.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n")
+        subprocess.run(["openssl", "x509", "-req", "-in", csr, "-CA", self.ca, "-CAkey", os.path.join(folder, "ca.key"),
+                        "-CAcreateserial", "-out", cert, "-days", "2", "-extfile", ext], **quiet)
+        self.requests = []
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):  # noqa: N802 - the library's name
+                server.requests.append(self.path)
+                body = json.dumps(server.MANIFEST).encode() if self.path == "/quorvane/latest.json" else b"{}"
+                self.send_response(200 if self.path == "/quorvane/latest.json" else 404)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
+        self.base = f"https://127.0.0.1:{self.httpd.server_address[1]}"
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def about_update(wd, shots):
+    goto(wd, "/settings/about", "about")
+    version = settle(wd, "const v = $('[data-test=version]').textContent.trim(); return v !== 'Version' ? v : null;", "the version")
+    check(version.startswith("Version 2."), f"About shows the program's version from the shell ({version})")
+    check(not js(wd, "return !!$('[data-test=update-line]');"), "before the first check no result line is shown")
+    js(wd, "$('[data-test=check-updates]').click();")
+    line = settle(wd, "const l = $('[data-test=update-line]'); return l ? l.textContent.replace(/\\s+/g, ' ').trim() : null;", "the update line", 20)
+    check(line.startswith("Version 2.2.4 is available."), f"the stand-in's 2.2.4 is announced ({line})")
+    check(js(wd, "return !!$('[data-test=download]');"), "a Download button is offered")
+    check(any(r == "/quorvane/latest.json" for r in UPDATES.requests), "the check asked the update-server stand-in")
+    screenshot(wd, shots, "about-update", "about")
+
+
+def about_app_store(wd, shots):
+    goto(wd, "/settings/about", "about")
+    js(wd, "$('[data-test=check-updates]').click();")
+    line = settle(wd, "const l = $('[data-test=update-line]'); return l ? l.textContent.trim() : null;", "the update line", 20)
+    check(line == "Updates are delivered through your app store.", f"with FLATPAK_ID the store line shows ({line})")
+    check(not js(wd, "return !!$('[data-test=download]');"), "no Download button for a store install")
+    screenshot(wd, shots, "about-app-store", "about")
+
 
 def scenario(wd, shots):
     goto(wd, "/mileage", "mileage")
@@ -507,6 +593,7 @@ def scenario(wd, shots):
         ("settings", lambda: settings_tabs(wd, shots, bank_id, MAIL, company_db)),
         ("receipts", lambda: receipts(wd, shots)),
         ("bank-feed", lambda: bank_feed(wd, shots, bank_id)),
+        ("about", lambda: about_update(wd, shots)),
     ]
     for name, run in parts:
         if not only or name in only:
@@ -553,6 +640,8 @@ def environment(sandbox, env):
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     wait_until("the stand-in portal", lambda: os.path.exists(os.path.join(SANDBOX["portal"], "ready")), 15)
     env["DBUS_SESSION_BUS_ADDRESS"] = address
+    env["QV_AUTOMATION_UPDATE_SERVER"] = UPDATES.base
+    env["QV_AUTOMATION_TRUST_FILE"] = UPDATES.ca
 
     def stop():
         for proc in (portal, bus):
@@ -566,5 +655,25 @@ def environment(sandbox, env):
     return stop
 
 
+def store_install(sandbox, env):
+    """The second start: a store install (FLATPAK_ID set) with the stand-in still named."""
+    env["FLATPAK_ID"] = "com.tessarine.Quorvane"
+    env["QV_AUTOMATION_UPDATE_SERVER"] = UPDATES.base
+    env["QV_AUTOMATION_TRUST_FILE"] = UPDATES.ca
+
+
 if __name__ == "__main__":
-    sys.exit(main(scenario, __doc__, environment))
+    if len(sys.argv) != 3:
+        print(__doc__)
+        sys.exit(2)
+    binary, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    certificates = tempfile.mkdtemp(prefix="quorvane-e2e-updates-")
+    UPDATES = UpdateServer(certificates)
+    try:
+        first = run_scenario(binary, shots, scenario, environment)
+        only = os.environ.get("QV_E2E_ONLY", "")
+        second = run_scenario(binary, shots, about_app_store, store_install) if not only or "about" in only else 0
+    finally:
+        UPDATES.close()
+        shutil.rmtree(certificates, ignore_errors=True)
+    sys.exit(first or second)

@@ -90,7 +90,7 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/banking/accounts/:id/reconcile', name: 'bank-reconcile', title: 'Bank Feed', view: () => import('../views/banking/ReconciliationView.vue') },
   { path: '/banking/accounts/:id/statement-reconciliation', name: 'bank-statement-reconciliation', title: 'Bank Reconciliation', view: () => import('../views/banking/StatementReconciliationView.vue') },
   { path: '/banking/reconciliations/:reconciliationId/report', name: 'bank-reconciliation-report', title: 'Reconciliation Report', view: () => import('../views/banking/ReconciliationReportView.vue') },
-  { path: '/banking/simplefin', name: 'simplefin-setup', title: 'SimpleFIN Setup', view: null }, // SimplefinSetupView
+  { path: '/banking/simplefin', name: 'simplefin-setup', title: 'SimpleFIN Setup', view: () => import('../views/banking/SimplefinSetupView.vue') },
   { path: '/reports', name: 'reports', title: 'Reports', view: null }, // ReportsIndexView
   { path: '/reports/profit-loss', name: 'profit-loss', title: 'Profit & Loss', view: null }, // ProfitLossView
   { path: '/reports/tax-summary', name: 'tax-summary', title: 'Tax Summary', view: null }, // TaxSummaryView
