@@ -1,22 +1,34 @@
 """End-to-end test of the mileage, project, time, settings, About, receipt and
 bank-feed screens in the real program.
 
-Starts `quorvane --automation` under a private Xvfb with a fresh company and
-drives the screens the way a person would, reading every check back from the
-page:
-- mileage: a vehicle added from its dialog, a rate of 0.70 from the rates
-  screen, a trip of 12.5 mi showing a total of $8.75; approved, reimbursed from
-  the dialog with a bank account (the banner goes, the badge reads
-  "reimbursed", the journal entry list shows the "MI-" entry); editing the paid
-  trip shows the lock message; "Undo" brings it back to "approved";
+Starts `quorvane --automation` under a private Xvfb with a fresh company, a
+private session bus holding the stand-in file portal, a local mail server and
+an HTTPS stand-in of the update server, and drives the screens the way a
+person would, reading every check back from the page:
+- mileage: a rate of 0.70 and a vehicle from their screens; a trip of 12.5 mi
+  totals $8.75; approved, reimbursed from the dialog with the one bank account
+  (the banner goes, the badge reads "reimbursed", the journal entry list shows
+  the "MI-" entry); editing the paid trip shows the lock message; "Undo" brings
+  it back to "Approved";
 - projects and time: a project at 50 an hour with an employee assigned; a timer
-  started from the project's "Start Timer", paused, resumed and stopped makes
-  an entry under "Recent Time Entries"; the project's hours rise; the entry
-  list's footer shows the totals; deleting the project alerts its history;
-- settings: the e-mail, payments and the other tabs (secrets come back masked);
-- About with `FLATPAK_ID` set: "Updates are delivered through your app store.";
-- receipts and the bank feed.
-A screenshot of each screen is saved in the given folder.
+  from the project's "Start Timer" paused, resumed and stopped makes an entry
+  under "Recent Time Entries"; edited to 90 minutes it is $75.00 and the
+  project's hours rise to 1.5h; the entry list's footer shows the totals;
+  deleting the project alerts its history;
+- settings: e-mail saved against the local server, the password comes back
+  masked, "Send Test" delivers, a cancelled template edit changes nothing;
+  Stripe keys saved with encryption on come back masked and are stored "ENC:";
+  a tax rate, the check alignment nudge, the data links and the display size;
+- receipts: a PNG picked through the portal is uploaded "Pending", scanned
+  (vendor, 12.34, 2024-03-15), saved "Reviewed", and its bill marks it
+  "Processed";
+- bank feed: imported lines, the rule-run line, a line categorized to an
+  expense account ("Reconciled", the summary changes), one excluded and undone;
+  the SimpleFIN set-up refuses an empty token;
+- About: the stand-in's 2.2.4 is announced with "Download"; a second start
+  with FLATPAK_ID set says updates come through the app store.
+A screenshot of each screen is saved in the given folder. QV_E2E_ONLY=part[,part]
+runs only some parts (mileage, projects, settings, receipts, bank-feed, about).
 
     python3 tracking_screens_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
@@ -26,8 +38,8 @@ import glob
 import http.server
 import json
 import os
-import socket
 import shutil
+import socket
 import sqlite3
 import ssl
 import subprocess
@@ -45,7 +57,6 @@ def cell_texts(wd, selector):
 
 
 def mileage(wd, shots, bank_id):
-    today = datetime.date.today().isoformat()
     # A rate from the rates screen.
     goto(wd, "/settings/mileage-rates", "mileage-rates")
     settle(wd, "return !!byText('.empty', 'No mileage rates') || !!$('[data-test=rates-table]');", "the rate list")
@@ -82,7 +93,7 @@ def mileage(wd, shots, bank_id):
     js(wd, "$('[data-test=save-trip]').click();")
     settle(wd, "return !!$('[data-view=mileage]') && !!$('[data-test=mileage-table] tbody tr');", "the trip on the list")
     status = text_of(wd, "[data-test=trip-status]")
-    check(status == "pending", f"the new trip is pending ({status})")
+    check(status == "Pending", f"the new trip is pending ({status})")
     check(text_of(wd, "[data-test=trip-amount]") == "$8.75", "the list shows the trip's $8.75")
 
     # Approve, then reimburse from the dialog.
@@ -97,7 +108,7 @@ def mileage(wd, shots, bank_id):
     check(text_of(wd, "[data-test=pay-total]") == "Total: $8.75", "the dialog totals the selected trip")
     screenshot(wd, shots, "mileage-reimburse-dialog", "mileage")
     js(wd, "$('[data-test=record-payment]').click();")
-    settle(wd, "return !$('[data-test=reimburse-dialog]') && $('[data-test=trip-status]').textContent.trim() === 'reimbursed';",
+    settle(wd, "return !$('[data-test=reimburse-dialog]') && $('[data-test=trip-status]').textContent.trim() === 'Reimbursed';",
            "the reimbursed trip")
     check(not js(wd, "return !!$('[data-test=reimburse-banner]');"), "the banner is gone once the trip is paid")
     screenshot(wd, shots, "mileage-list-reimbursed", "mileage")
@@ -120,9 +131,8 @@ def mileage(wd, shots, bank_id):
     js(wd, "$('[data-test=undo]').click();")
     question = answer_question(wd, True)
     check(question.startswith("Undo this reimbursement?"), f"Undo asks first ({question})")
-    settle(wd, "return $('[data-test=trip-status]').textContent.trim() === 'approved';", "the trip back to approved")
+    settle(wd, "return $('[data-test=trip-status]').textContent.trim() === 'Approved';", "the trip back to approved")
     check(True, "Undo takes the trip back to approved")
-    del today
 
 
 def projects_and_time(wd, shots):
@@ -282,7 +292,7 @@ def open_tab(wd, tab):
     settle(wd, f"return !!$('[data-tab-panel={tab}]');", f"the {tab} tab", 10)
 
 
-def settings_tabs(wd, shots, bank_id, mail, company_db):
+def settings_tabs(wd, shots, mail, company_db):
     # Email: the local server's settings, saved; the password comes back masked.
     open_tab(wd, "email")
     settle(wd, "return $$('[data-template]').length > 0;", "the e-mail templates")
@@ -370,7 +380,6 @@ def settings_tabs(wd, shots, bank_id, mail, company_db):
     check(size == "large", "picking Large applies at once")
     screenshot(wd, shots, "settings-display", "settings")
     js(wd, "$('[data-size=standard]').click();")
-    del bank_id
 
 
 def receipt_png(folder):
@@ -590,7 +599,7 @@ def scenario(wd, shots):
     parts = [
         ("mileage", lambda: mileage(wd, shots, bank_id)),
         ("projects", lambda: projects_and_time(wd, shots)),
-        ("settings", lambda: settings_tabs(wd, shots, bank_id, MAIL, company_db)),
+        ("settings", lambda: settings_tabs(wd, shots, MAIL, company_db)),
         ("receipts", lambda: receipts(wd, shots)),
         ("bank-feed", lambda: bank_feed(wd, shots, bank_id)),
         ("about", lambda: about_update(wd, shots)),
