@@ -7,6 +7,8 @@ import {
 import { jurisdictionName, nudgeOffset, SECRET_MASK, secretForSave, templateDialogTitle, templateTitle } from '../src/views/settings/tabs/settingsTabsRules'
 import { feedFilter, feedRuleLine, journalEntryQuery, matchTone, periodRange, ruleTextFor, splitRefusal } from '../src/stores/bankFeed'
 import { isConnected, mappingToSave, syncAccountLine, syncAllLine, syncNowLine } from '../src/stores/simplefin'
+import { dropRefusal, fileKind, fillFromScan, reviewedRecord } from '../src/views/receipts/receiptRules'
+import { fileSizeText } from '../src/composables/fileSize'
 import { mileageFilter, reimbursementBanner, tripErrors, tripTotal, type MileageEntry } from '../src/views/mileage/mileageRules'
 
 function stubShell(impl: (name: string, args: Record<string, unknown>) => Promise<unknown>) {
@@ -218,5 +220,28 @@ describe('SimpleFIN pieces', () => {
     expect(syncAllLine(r)).toBe('Sync complete: 5 new transactions imported across 2 accounts.')
     expect(syncAccountLine({ ...r, rules: { categorized: 2, suggested: 0, failed: [] } })).toBe('Synced: 5 new transactions imported. 2 categorized by bank rules.')
     expect(syncNowLine(r)).toBe('Sync complete: 5 transactions imported, 1 skipped.')
+  })
+})
+
+describe('receipt rules', () => {
+  it('the drop zone refuses a file above 10 MB and one that is neither a picture nor a PDF', () => {
+    expect(dropRefusal({ name: 'big.jpg', size: 12 * 1024 * 1024, type: 'image/jpeg' })).toBe('File big.jpg is too large (max 10MB)')
+    expect(dropRefusal({ name: 'notes.txt', size: 10, type: 'text/plain' })).toBe('File notes.txt is not a supported format')
+    expect(dropRefusal({ name: 'r.pdf', size: 10, type: 'application/pdf' })).toBeNull()
+  })
+
+  it('a scan fills only the empty fields', () => {
+    const typed = { vendor_name: '', amount: 9 as number | '', receipt_date: '', category: '', notes: '' }
+    expect(fillFromScan(typed, { is_available: true, vendor_name: 'ACME', amount: 12.34, date: '2024-03-15' }))
+      .toEqual({ ...typed, vendor_name: 'ACME', receipt_date: '2024-03-15' })
+  })
+
+  it('saving a pending receipt marks it reviewed and sends empty fields as null', () => {
+    const stored = { id: 1, original_name: 'r.png', file_size: 500, status: 'pending', file_path: '/x' }
+    const saved = reviewedRecord(stored, { vendor_name: 'Acme', amount: '12.34' as unknown as number, receipt_date: '', category: '', notes: '' })
+    expect(saved).toMatchObject({ status: 'reviewed', vendor_name: 'Acme', amount: 12.34, receipt_date: null, category: null, file_path: '/x' })
+    expect(reviewedRecord({ ...stored, status: 'processed' }, { vendor_name: '', amount: '', receipt_date: '', category: '', notes: '' }).status).toBe('processed')
+    expect([fileKind('application/pdf'), fileKind('image/png'), fileKind(null)]).toEqual(['PDF', 'Image', 'File'])
+    expect([fileSizeText(1536), fileSizeText(500)]).toEqual(['1.5 KB', '500 B'])
   })
 })
