@@ -12,8 +12,9 @@ person would, reading every check back from the page:
   it back to "Approved";
 - projects and time: a project at 50 an hour with an employee assigned; a timer
   from the project's "Start Timer" paused, resumed and stopped makes an entry
-  under "Recent Time Entries"; edited to 90 minutes it is $75.00 and the
-  project's hours rise to 1.5h; the entry list's footer shows the totals;
+  under "Recent Time Entries"; edited to 50 minutes at 100 it is $83.33, the
+  project's hours rise to 0.8h, the entry list's footer shows the totals, and
+  billed from the timer screen or the list it is one line of 0.8333 h, $83.33;
   deleting the project alerts its history;
 - settings: e-mail saved against the local server, the password comes back
   masked, "Send Test" delivers, a cancelled template edit changes nothing;
@@ -135,6 +136,16 @@ def mileage(wd, shots, bank_id):
     check(True, "Undo takes the trip back to approved")
 
 
+def invoice_line(wd, where):
+    """Checks the invoice form opened with the 50-minute entry as its one line."""
+    settle(wd, "return !!$('[data-view=invoice-form]') && !!$('input[name=line_quantity]') && $('input[name=line_quantity]').value !== '';",
+           "the invoice form with the time line", 15)
+    line = js(wd, "return [$('input[name=line_description]').value, $('input[name=line_quantity]').value, $('input[name=line_price]').value,"
+                  " $('[data-test=line-total]').textContent.trim()];")
+    check(line[0].startswith("Website Build — Home page — (50m on") and float(line[1]) == 0.8333 and float(line[2]) == 100
+          and line[3] == "$83.33", f"{where}, the entry is one invoice line of 0.8333 h at 100, $83.33 ({line})")
+
+
 def projects_and_time(wd, shots):
     ok(invoke(wd, "create_employee", {"employee": {"first_name": "Ada", "last_name": "Lovelace", "pay_rate": 52000}}),
        "create_employee")
@@ -180,23 +191,26 @@ def projects_and_time(wd, shots):
     recent = cell_texts(wd, "[data-test=recent-entries] tbody tr td")
     check(recent[1] == "Website Build" and recent[2] == "Home page" and recent[5] == "Unbilled",
           f"the stopped timer made an unbilled entry ({recent})")
-    # The entry is made 90 minutes long from the edit dialog.
+    # The entry is made 50 minutes at 100 an hour from the edit dialog.
     js(wd, "byText('[data-test=recent-entries] button', 'Edit').click();")
     settle(wd, "return !!$('[data-test=time-entry-dialog]');", "the edit dialog")
-    js(wd, "fill($('[data-test=edit-minutes]'), '90');")
+    js(wd, "fill($('[data-test=edit-minutes]'), '50'); fill($('[data-test=edit-rate]'), '100');")
     screenshot(wd, shots, "time-entry-dialog", "time-tracking")
     js(wd, "$('[data-test=save-entry]').click();")
-    settle(wd, "return !$('[data-test=time-entry-dialog]') && $('[data-test=recent-entries] tbody td:nth-child(4)').textContent.trim() === '1h 30m';",
+    settle(wd, "return !$('[data-test=time-entry-dialog]') && $('[data-test=recent-entries] tbody td:nth-child(4)').textContent.trim() === '50m';",
            "the edited entry")
     amount = cell_texts(wd, "[data-test=recent-entries] tbody tr td")[4]
-    check(amount == "$75.00", f"90 minutes at 50 an hour is $75.00 ({amount})")
+    check(amount == "$83.33", f"50 minutes at 100 an hour is $83.33 ({amount})")
     screenshot(wd, shots, "timer", "time-tracking")
+    # Billed from the timer screen the line is the entry's amount (0.8333 h, $83.33), as from the list.
+    js(wd, "$('[data-test=invoice-entry]').click();")
+    invoice_line(wd, "from the timer screen")
 
     goto(wd, project_path, "project-detail")
     hours = settle(wd, "const h = $('[data-test=total-hours]'); return h ? h.textContent.trim() : null;", "the project's hours")
-    check(hours == "1.5h", f"the project's hours rose to 1.5h ({hours})")
+    check(hours == "0.8h", f"the project's hours rose to 0.8h ({hours})")
     unbilled = text_of(wd, "[data-test=unbilled]")
-    check(unbilled == "$75.00", f"the unbilled card shows $75.00 ({unbilled})")
+    check(unbilled == "$83.33", f"the unbilled card shows $83.33 ({unbilled})")
     js(wd, "$('[data-tab=time]').click();")
     settle(wd, "return !!$('[data-test=project-entries] tbody tr');", "the project's entries")
     screenshot(wd, shots, "project-detail-time", "project-detail")
@@ -204,11 +218,14 @@ def projects_and_time(wd, shots):
     goto(wd, "/time-tracking/entries", "time-entries")
     settle(wd, "return !!$('[data-test=totals]');", "the totals")
     footer = cell_texts(wd, "[data-test=totals] td")[:3]
-    check(footer == ["1 entries", "Total Time: 1h 30m", "Total Amount: $75.00"], f"the entry list's footer shows the totals ({footer})")
+    check(footer == ["1 entries", "Total Time: 50m", "Total Amount: $83.33"], f"the entry list's footer shows the totals ({footer})")
     js(wd, "$('[data-test=entries-table] tbody input[type=checkbox]').click();")
     label = settle(wd, "const b = $('[data-test=invoice-selection]'); return b ? b.textContent.trim() : null;", "the invoice button")
     check(label == "Create Invoice (1)", f"selecting the unbilled entry offers the invoice ({label})")
     screenshot(wd, shots, "time-entries", "time-entries")
+    js(wd, "$('[data-test=invoice-selection]').click();")
+    invoice_line(wd, "from the entry list")
+    screenshot(wd, shots, "time-entry-invoice", "invoice-form")
 
     goto(wd, project_path + "/edit", "project-form")
     settle(wd, "return $('[data-test=project-name]').value === 'Website Build';", "the project in the form")
