@@ -24,7 +24,8 @@ person would, reading every check back from the page:
   (vendor, 12.34, 2024-03-15), saved "Reviewed", and its bill marks it
   "Processed";
 - bank feed: imported lines, the rule-run line, a line categorized to an
-  expense account ("Reconciled", the summary changes), one excluded and undone;
+  expense account ("Reconciled", the summary changes), one excluded and undone,
+  one matched to an entry already in the books and confirmed;
   the SimpleFIN set-up refuses an empty token;
 - About: the stand-in's 2.2.4 is announced with "Download"; a second start
   with FLATPAK_ID set says updates come through the app store.
@@ -520,6 +521,30 @@ def bank_feed(wd, shots, bank_id):
     js(wd, "$('[data-line=\"CLIENT DEPOSIT\"] [data-test=undo]').click();")
     settle(wd, "return $('[data-line=\"CLIENT DEPOSIT\"] [data-test=line-status]').textContent.trim() === 'Unreconciled';", "the undone exclusion")
     check(text_of(wd, "[data-test=sum-excluded]") == "0", "Undo takes the line back to Unreconciled")
+
+    # A journal entry already in the books for OFFICE DEPOT is found, matched and confirmed.
+    day = datetime.date.today().replace(day=2).isoformat()
+    checking = next(a for a in accounts if a["account_number"] == "1010")
+    ok(invoke(wd, "create_journal_entry", {"entry": {
+        "entry_number": "JE-FEED-1", "entry_date": day, "description": "Office Depot supplies", "is_posted": True, "lines": [
+            {"account_id": office["id"], "debit_amount": 45.10, "credit_amount": 0, "line_order": 0},
+            {"account_id": checking["id"], "debit_amount": 0, "credit_amount": 45.10, "line_order": 1}]}}), "create_journal_entry")
+    js(wd, "$('[data-line=\"OFFICE DEPOT\"] [data-test=find-match]').click();")
+    settle(wd, "return !!$('[data-test=candidate]');", "the match candidate", 15)
+    candidate = text_of(wd, "[data-test=candidate]")
+    check("JE-FEED-1" in candidate and "% match" in candidate, f"Find Match offers the entry with its score ({candidate})")
+    screenshot(wd, shots, "bank-feed-match", "bank-feed")
+    js(wd, "$('[data-test=candidate]').click();")
+    settle(wd, "return !$('[data-test=match-dialog]') && $('[data-line=\"OFFICE DEPOT\"] [data-test=line-status]').textContent.trim() === 'Matched';",
+           "the matched line")
+    js(wd, "choose($('[data-test=status-filter]'), 'Unreconciled');")
+    notice = settle(wd, "const b = $('[data-test=matched-banner] strong'); return b ? b.textContent.trim() : null;", "the matched notice")
+    check(notice == "1 transaction matched but not yet confirmed", f"the feed says a match waits to be confirmed ({notice})")
+    js(wd, "byText('[data-test=matched-banner] button', 'Review matched').click();")
+    settle(wd, "return $('[data-test=status-filter]').value === 'matched' && !!$('[data-line=\"OFFICE DEPOT\"] [data-test=confirm]');", "the matched filter")
+    js(wd, "$('[data-line=\"OFFICE DEPOT\"] [data-test=confirm]').click();")
+    settle(wd, "return $('[data-test=sum-reconciled]').textContent.trim() === '2';", "the confirmed match")
+    check(text_of(wd, "[data-test=sum-matched]") == "0", "Confirm Reconciliation settles the matched line")
 
     # The account list links the feed and the SimpleFIN set-up; with no feed connected there is no Sync All.
     goto(wd, "/banking/accounts", "bank-accounts")
