@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/app_state.hpp"
@@ -16,9 +18,11 @@
 #include "lib/runtime.hpp"
 #include "lib/setup_hook.hpp"
 #include "lib/startup.hpp"
+#include "services/settings/service_addresses.hpp"
 #include "shell/app_context.hpp"
 #include "shell/bridge.hpp"
 #include "shell/window.hpp"
+#include "util/https_client.hpp"
 
 namespace qv::shell {
 namespace {
@@ -33,6 +37,21 @@ Options parse_options(int argc, char** argv) {
         if (std::strcmp(argv[i], "--automation") == 0) o.automation = true;
     }
     return o;
+}
+
+// Under --automation only, a window test points the update check at its local
+// stand-in: QV_AUTOMATION_UPDATE_SERVER is the server's base address and
+// QV_AUTOMATION_TRUST_FILE the certificate authority its certificate was made
+// with. An ordinary start ignores both, so no environment can redirect the
+// update check or widen the certificates the program trusts.
+void apply_automation_service_overrides() {
+    const char* server = std::getenv("QV_AUTOMATION_UPDATE_SERVER");
+    if (server == nullptr || *server == '\0') return;
+    settings::ServiceAddresses addresses = settings::service_addresses();
+    addresses.update_server = server;
+    settings::set_service_addresses(std::move(addresses));
+    if (const char* trust = std::getenv("QV_AUTOMATION_TRUST_FILE"); trust != nullptr && *trust != '\0')
+        util::set_https_test_trust_file(std::string(trust));
 }
 
 // Set on the main thread when a command asked for a restart; read after the
@@ -54,6 +73,7 @@ int restart_program(const std::vector<std::string>& args) {
 
 int run(int argc, char** argv) {
     const Options options = parse_options(argc, argv);
+    if (options.automation) apply_automation_service_overrides();
     // Before GTK takes its own options out of argv: a restart repeats them all.
     const std::vector<std::string> original_args(argv, argv + argc);
 

@@ -115,7 +115,8 @@ def settings(wd, shots, today):
     goto(wd, "/settings", "settings")
     check(js(wd, "return document.title;") == "Settings - Quorvane", "the settings screen has its page title")
     tabs = js(wd, "return $$('[data-tab]').map(t => t.textContent.trim());")
-    check(tabs == ["Company", "Invoicing", "Late Fees & Reminders"], f"the tab row shows the three tabs ({tabs})")
+    check(tabs == ["Company", "Invoicing", "Late Fees & Reminders", "Tax Rates", "Email", "Payments", "Check Printing", "Data",
+                   "Display"], f"the tab row shows the nine tabs ({tabs})")
     settle(wd, "return $('input[name=company_name]').value !== '';", "the stored company settings")
     js(wd, "$('[data-tab=invoicing]').click();")
     settle(wd, "return !!$('input[name=label_total]') && $('input[name=label_total]').value === 'Total';", "the invoice wording")

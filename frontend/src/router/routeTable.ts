@@ -44,17 +44,17 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/services/new', name: 'service-new', title: 'New Service', view: () => import('../views/sales/ServiceFormView.vue') },
   { path: '/services/:id', name: 'service-detail', title: 'Service Details', view: () => import('../views/sales/ServiceDetailView.vue') },
   { path: '/services/:id/edit', name: 'service-edit', title: 'Edit Service', view: () => import('../views/sales/ServiceFormView.vue') },
-  { path: '/projects', name: 'projects', title: 'Projects', view: null }, // ProjectListView
-  { path: '/projects/new', name: 'project-new', title: 'New Project', view: null }, // ProjectFormView
-  { path: '/projects/:id', name: 'project-detail', title: 'Project Details', view: null }, // ProjectDetailView
-  { path: '/projects/:id/edit', name: 'project-edit', title: 'Edit Project', view: null }, // ProjectFormView
-  { path: '/time-tracking', name: 'time-tracking', title: 'Time Tracking', view: null }, // TimerView
-  { path: '/time-tracking/entries', name: 'time-entries', title: 'Time Entries', view: null }, // TimeEntryListView
-  { path: '/mileage', name: 'mileage', title: 'Mileage Tracking', view: null }, // MileageListView
-  { path: '/mileage/new', name: 'mileage-new', title: 'New Mileage Entry', view: null }, // MileageFormView
-  { path: '/mileage/:id/edit', name: 'mileage-edit', title: 'Edit Mileage Entry', view: null }, // MileageFormView
-  { path: '/mileage/vehicles', name: 'vehicles', title: 'Vehicles', view: null }, // VehicleListView
-  { path: '/settings/mileage-rates', name: 'mileage-rates', title: 'Mileage Rates', view: null }, // MileageRatesView
+  { path: '/projects', name: 'projects', title: 'Projects', view: () => import('../views/projects/ProjectListView.vue') },
+  { path: '/projects/new', name: 'project-new', title: 'New Project', view: () => import('../views/projects/ProjectFormView.vue') },
+  { path: '/projects/:id', name: 'project-detail', title: 'Project Details', view: () => import('../views/projects/ProjectDetailView.vue') },
+  { path: '/projects/:id/edit', name: 'project-edit', title: 'Edit Project', view: () => import('../views/projects/ProjectFormView.vue') },
+  { path: '/time-tracking', name: 'time-tracking', title: 'Time Tracking', view: () => import('../views/projects/TimerView.vue') },
+  { path: '/time-tracking/entries', name: 'time-entries', title: 'Time Entries', view: () => import('../views/projects/TimeEntryListView.vue') },
+  { path: '/mileage', name: 'mileage', title: 'Mileage Tracking', view: () => import('../views/mileage/MileageListView.vue') },
+  { path: '/mileage/new', name: 'mileage-new', title: 'New Mileage Entry', view: () => import('../views/mileage/MileageFormView.vue') },
+  { path: '/mileage/:id/edit', name: 'mileage-edit', title: 'Edit Mileage Entry', view: () => import('../views/mileage/MileageFormView.vue') },
+  { path: '/mileage/vehicles', name: 'vehicles', title: 'Vehicles', view: () => import('../views/mileage/VehicleListView.vue') },
+  { path: '/settings/mileage-rates', name: 'mileage-rates', title: 'Mileage Rates', view: () => import('../views/mileage/MileageRatesView.vue') },
   { path: '/ledger/accounts', name: 'chart-of-accounts', title: 'Chart of Accounts', view: () => import('../views/ledger/ChartOfAccountsView.vue') },
   { path: '/ledger/journal-entries', name: 'journal-entries', title: 'Journal Entries', view: () => import('../views/ledger/JournalEntryListView.vue') },
   { path: '/ledger/fixed-assets', name: 'fixed-assets', title: 'Fixed Assets', view: () => import('../views/ledger/FixedAssetsView.vue') },
@@ -87,10 +87,10 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/banking/reconcile', name: 'bank-reconcile-shortcut', title: 'Reconcile', view: () => import('../views/banking/RegisterShortcutView.vue') },
   { path: '/banking/accounts/:id/register', name: 'bank-register', title: 'Bank Register', view: () => import('../views/banking/BankRegisterView.vue') },
   { path: '/banking/accounts/:id/checks/:entryId?', name: 'register-check', title: 'Write Checks', view: () => import('../views/banking/RegisterCheckView.vue') },
-  { path: '/banking/accounts/:id/reconcile', name: 'bank-reconcile', title: 'Bank Feed', view: null }, // ReconciliationView
+  { path: '/banking/accounts/:id/reconcile', name: 'bank-reconcile', title: 'Bank Feed', view: () => import('../views/banking/ReconciliationView.vue') },
   { path: '/banking/accounts/:id/statement-reconciliation', name: 'bank-statement-reconciliation', title: 'Bank Reconciliation', view: () => import('../views/banking/StatementReconciliationView.vue') },
   { path: '/banking/reconciliations/:reconciliationId/report', name: 'bank-reconciliation-report', title: 'Reconciliation Report', view: () => import('../views/banking/ReconciliationReportView.vue') },
-  { path: '/banking/simplefin', name: 'simplefin-setup', title: 'SimpleFIN Setup', view: null }, // SimplefinSetupView
+  { path: '/banking/simplefin', name: 'simplefin-setup', title: 'SimpleFIN Setup', view: () => import('../views/banking/SimplefinSetupView.vue') },
   { path: '/reports', name: 'reports', title: 'Reports', view: () => import('../views/reports/ReportsIndexView.vue') },
   { path: '/reports/profit-loss', name: 'profit-loss', title: 'Profit & Loss', view: () => import('../views/reports/ProfitLossView.vue') },
   { path: '/reports/tax-summary', name: 'tax-summary', title: 'Tax Summary', view: () => import('../views/reports/TaxSummaryView.vue') },
@@ -133,7 +133,7 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/vendors/new', name: 'vendor-new', title: 'New Vendor', view: () => import('../views/expenses/VendorFormView.vue') },
   { path: '/vendors/:id', name: 'vendor-detail', title: 'Vendor Details', view: () => import('../views/expenses/VendorDetailView.vue') },
   { path: '/vendors/:id/edit', name: 'vendor-edit', title: 'Edit Vendor', view: () => import('../views/expenses/VendorFormView.vue') },
-  { path: '/receipts', name: 'receipts', title: 'Receipts', view: null }, // ReceiptListView
+  { path: '/receipts', name: 'receipts', title: 'Receipts', view: () => import('../views/receipts/ReceiptListView.vue') },
   { path: '/purchase-orders', name: 'purchase-orders', title: 'Purchase Orders', view: () => import('../views/expenses/PurchaseOrderListView.vue') },
   { path: '/purchase-orders/new', name: 'purchase-order-new', title: 'New Purchase Order', view: () => import('../views/expenses/PurchaseOrderFormView.vue') },
   { path: '/purchase-orders/:id', name: 'purchase-order-detail', title: 'Purchase Order Details', view: () => import('../views/expenses/PurchaseOrderDetailView.vue') },
@@ -162,5 +162,5 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/settings/connect', name: 'client-connect', title: 'Connect to a Host', view: null }, // ClientConnectView
   { path: '/settings/classes', name: 'classes', title: 'Classes', view: () => import('../views/settings/ClassesView.vue') },
   { path: '/settings/locations', name: 'locations', title: 'Locations', view: () => import('../views/settings/LocationsView.vue') },
-  { path: '/settings/about', name: 'about', title: 'About', view: null }, // AboutView
+  { path: '/settings/about', name: 'about', title: 'About', view: () => import('../views/settings/AboutView.vue') },
 ]

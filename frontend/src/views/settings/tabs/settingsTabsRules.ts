@@ -1,0 +1,50 @@
+// The rules of the tax-rate, e-mail, payments and check-printing tabs.
+
+/** What the program sends in place of a stored secret; sent back unchanged it keeps the secret. */
+export const SECRET_MASK = '\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022'
+
+/** A secret field as saved: an empty field clears the secret (null); the mask keeps it; anything else replaces it. */
+export function secretForSave(value: string | null | undefined): string | null {
+  return value === null || value === undefined || value === '' ? null : value
+}
+
+/** "Payment Reminder" from "payment_reminder": the first underscore a space, each word capitalised. */
+export function templateTitle(type: string): string {
+  return type
+    .replace('_', ' ')
+    .split(' ')
+    .map((w) => (w ? w[0].toUpperCase() + w.slice(1) : w))
+    .join(' ')
+}
+
+/** "Edit payment reminder Template": the first underscore a space, not capitalised. */
+export function templateDialogTitle(type: string): string {
+  return `Edit ${type.replace('_', ' ')} Template`
+}
+
+/** An alignment offset nudged by `step` inches: to the hundredth, then held within one inch either way. */
+export function nudgeOffset(value: number, step: number): number {
+  const v = Math.round(((Number(value) || 0) + step) * 100) / 100
+  const held = Math.min(1, Math.max(-1, v))
+  return held === 0 ? 0 : held
+}
+
+export interface TaxRateRecord {
+  id?: number
+  name: string
+  rate: number
+  description: string
+  is_default: boolean
+  is_active: boolean
+  jurisdiction_id?: number | null
+}
+
+export function emptyTaxRate(): TaxRateRecord {
+  return { name: '', rate: 0, description: '', is_default: false, is_active: true, jurisdiction_id: null }
+}
+
+/** The jurisdiction's name when it is among the active ones, else "-". */
+export function jurisdictionName(id: number | null | undefined, active: { id: number; name: string }[]): string {
+  if (id === null || id === undefined) return '-'
+  return active.find((j) => j.id === id)?.name ?? '-'
+}
