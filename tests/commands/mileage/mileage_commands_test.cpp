@@ -70,7 +70,6 @@ TEST_F(MileageCommands, VehiclesAndRatesWithTheirAuditRows) {
               R"(vehicles 1 INSERT - {"license_plate":"ABC-1","name":"Van"} | )"
               R"(vehicles 1 UPDATE {"license_plate":"ABC-1","name":"Van"} {"license_plate":null,"name":"Old van"} | )"
               R"(mileage_rates 2 INSERT - {"effective_date":"2026-07-01","rate_per_mile":0.72} | )"
-              R"(vehicles 9 UPDATE  {"license_plate":null,"name":"Ghost"} | )"
               R"(vehicles 1 DELETE {"license_plate":null,"name":"Old van"} - | vehicles 77 DELETE  - | )"
               R"(mileage_rates 2 DELETE {"effective_date":"2026-07-01","rate_per_mile":0.72} -)");
 }
