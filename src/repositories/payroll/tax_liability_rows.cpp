@@ -8,7 +8,7 @@ namespace qv::repo {
 
 namespace {
 
-DbResult<models::TaxLiabilityPeriod> read_period_sums(const db::Stmt& st, models::TaxLiabilityPeriod p) {
+DbResult<models::TaxLiabilityPeriod> read_liability_period_sums(const db::Stmt& st, models::TaxLiabilityPeriod p) {
     rows::RowReader r(st);
     p.total_gross_wages = r.real(0);
     p.social_security = r.real(1);
@@ -45,7 +45,7 @@ Status read_payroll_period_sums(db::Database& db, std::string_view first_day, st
         "COUNT(DISTINCT pr.id) "
         "FROM payroll_items pi JOIN pay_runs pr ON pr.id = pi.pay_run_id JOIN employees e ON e.id = pi.employee_id "
         "WHERE pr.status = 'processed' AND pr.pay_date >= ?1 AND pr.pay_date <= ?2",
-        [&](const db::Stmt& st) { return read_period_sums(st, period); }, first_day, last_day);
+        [&](const db::Stmt& st) { return read_liability_period_sums(st, period); }, first_day, last_day);
     if (!sums) return fail(AppError::from_sqlite(sums.error()));
     period = std::move(*sums);
     return {};

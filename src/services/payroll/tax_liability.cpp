@@ -14,14 +14,14 @@ namespace qv::payroll {
 
 namespace {
 
-struct QuarterDays {
+struct LiabilityQuarterDays {
     const char* first;
     const char* last;
 };
-constexpr QuarterDays kQuarters[] = {{"-01-01", "-03-31"}, {"-04-01", "-06-30"}, {"-07-01", "-09-30"},
+constexpr LiabilityQuarterDays kLiabilityQuarters[] = {{"-01-01", "-03-31"}, {"-04-01", "-06-30"}, {"-07-01", "-09-30"},
                                      {"-10-01", "-12-31"}};
 
-void derive_totals(models::TaxLiabilityPeriod& p) {
+void derive_liability_totals(models::TaxLiabilityPeriod& p) {
     p.total_employer_taxes = p.medicare + p.social_security + p.futa + p.suta;
     p.total_federal_liability =
         p.employee_social_security + (p.medicare + p.social_security) + p.employee_medicare + p.employee_federal_tax +
@@ -30,12 +30,12 @@ void derive_totals(models::TaxLiabilityPeriod& p) {
     p.total_liability = p.total_state_liability + p.total_federal_liability - p.suta;
 }
 
-Result<models::TaxLiabilitySummary> summarize_year(db::Database& db, std::int32_t year) {
+Result<models::TaxLiabilitySummary> summarize_liability_year(db::Database& db, std::int32_t year) {
     const std::string y = std::to_string(year);
     models::TaxLiabilitySummary summary;
     summary.year = year;
     for (int n = 0; n < 4; ++n) {
-        auto q = summarize_payroll_period(db, y + kQuarters[n].first, y + kQuarters[n].last,
+        auto q = summarize_payroll_period(db, y + kLiabilityQuarters[n].first, y + kLiabilityQuarters[n].last,
                                           y + "-Q" + std::to_string(n + 1));
         if (!q) return fail(q.error());
         summary.quarters.push_back(std::move(*q));
@@ -46,7 +46,7 @@ Result<models::TaxLiabilitySummary> summarize_year(db::Database& db, std::int32_
     return summary;
 }
 
-void fill_return_lines(models::Form941Figures& f, const models::TaxLiabilityPeriod& y) {
+void fill_annual_return_lines(models::Form941Figures& f, const models::TaxLiabilityPeriod& y) {
     f.wages = std::max(0.0, y.total_gross_wages - y.pretax_retirement - y.sec125);
     f.federal_income_tax = y.employee_federal_tax;
     const auto l = payroll_tax::form_941_tax_lines(y);
@@ -73,17 +73,17 @@ Result<models::TaxLiabilityPeriod> summarize_payroll_period(db::Database& db, st
     p.period_start = std::string(first_day);
     p.period_end = std::string(last_day);
     if (auto read = repo::read_payroll_period_sums(db, first_day, last_day, p); !read) return fail(read.error());
-    derive_totals(p);
+    derive_liability_totals(p);
     return p;
 }
 
 Result<models::TaxLiabilitySummary> compute_tax_liability_summary(db::Database& db, std::int32_t year) {
-    return db::with_transaction(db, [&]() { return summarize_year(db, year); });
+    return db::with_transaction(db, [&]() { return summarize_liability_year(db, year); });
 }
 
 Result<models::Form941Figures> compute_form_94x(db::Database& db, std::int32_t year) {
     return db::with_transaction(db, [&]() -> Result<models::Form941Figures> {
-        auto summary = summarize_year(db, year);
+        auto summary = summarize_liability_year(db, year);
         if (!summary) return fail(summary.error());
         auto settings = settings::load_company_settings(db);
         if (!settings) return fail(settings.error());
@@ -101,7 +101,7 @@ Result<models::Form941Figures> compute_form_94x(db::Database& db, std::int32_t y
         f.company_name = settings->company_name;
         f.ein = settings->tax_id.value_or("");
         f.employee_count = *employees;
-        fill_return_lines(f, summary->ytd_totals);
+        fill_annual_return_lines(f, summary->ytd_totals);
         f.total_deposits = *deposits;
         f.balance_due = std::max(0.0, f.total_taxes_after - f.total_deposits);
         f.overpayment = std::max(0.0, f.total_deposits - f.total_taxes_after);

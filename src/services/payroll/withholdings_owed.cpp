@@ -18,7 +18,7 @@ struct WithholdingKind {
     double employer;
 };
 
-Result<std::vector<models::WithholdingOwedRow>> owed_rows(db::Database& db, std::string_view start_date,
+Result<std::vector<models::WithholdingOwedRow>> withholding_owed_rows(db::Database& db, std::string_view start_date,
                                                           std::string_view end_date) {
     auto sums = repo::sum_period_withholdings(db, start_date, end_date);
     if (!sums) return fail(sums.error());
@@ -46,7 +46,7 @@ Result<std::vector<models::WithholdingOwedRow>> owed_rows(db::Database& db, std:
 
 Result<std::vector<models::WithholdingOwedRow>> withholdings_owed(db::Database& db, std::string_view start_date,
                                                                   std::string_view end_date) {
-    return db::with_transaction(db, [&]() { return owed_rows(db, start_date, end_date); });
+    return db::with_transaction(db, [&]() { return withholding_owed_rows(db, start_date, end_date); });
 }
 
 }  // namespace qv::payroll

@@ -12,7 +12,8 @@ using qv::models::WithholdingOwedRow;
 
 class WithholdingsOwed : public qv::test::PayrollYearTest {
 protected:
-    std::vector<WithholdingOwedRow> owed(const std::string& from = "2026-01-01", const std::string& to = "2026-03-31") {
+    std::vector<WithholdingOwedRow> owed(const std::string& from = "2026-01-01",
+                                         const std::string& to = "2026-03-31") {
         auto r = qv::payroll::withholdings_owed(db(), from, to);
         EXPECT_TRUE(r) << format_app_error(r.error());
         return r ? *r : std::vector<WithholdingOwedRow>{};
@@ -35,7 +36,8 @@ TEST_F(WithholdingsOwed, WithheldPlusEmployerLessPaid) {
         ", retirement_employee, retirement_employer, health_insurance, dental_insurance, vision_insurance, "
         "other_deductions, employer_fringe_cost";
     paycheck(run("2026-01-01"), e, cols, ", 120, 60, 10, 5, 1, 7, 3");
-    for (const char* status : {"draft", "approved", "void"}) paycheck(run("2026-02-01", status), e, cols, ", 1, 1, 1, 1, 1, 1, 1");
+    for (const char* status : {"draft", "approved", "void"})
+        paycheck(run("2026-02-01", status), e, cols, ", 1, 1, 1, 1, 1, 1, 1");
     paycheck(run("2026-04-01"), e, cols, ", 1, 1, 1, 1, 1, 1, 1");
     pay_over("retirement_plan", 100, "2026-03-31", "");           // counted by its payment date
     pay_over("retirement_plan", 50, "2026-03-15", "2026-04-30");  // covers a later period
