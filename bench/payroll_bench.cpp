@@ -22,6 +22,15 @@
 // (numbering, 500 check lines split off the net-pay line, 500 stored copies;
 // time and bytes), one paycheck's PDF (a stored copy, no rendering), one
 // paycheck's stub figures, and voiding one paycheck and then the run.
+//
+// Year figures after the year (before the voids above; set up once): 100 of
+// the 500 employees get 2026 opening balances, 20 get local taxes on every
+// paycheck, all but 50 a workers' compensation class of 10, 50 carry two
+// wage allocations on every paycheck, the company gets 200,000 time entries
+// and some tax payments. Times the W-2 figures, the liability summary, the
+// annual return, withholdings owed, the workers' compensation report, the
+// prevailing-wage report and the first page of one employee's time entries;
+// "statements" counts the SQL statements each one runs (fixed, not per paycheck).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -47,6 +56,12 @@
 #include "services/payroll/paycheck_stub.hpp"
 #include "services/payroll/payroll_journal.hpp"
 #include "services/payroll/payroll_void_service.hpp"
+#include "services/payroll/prevailing_wage.hpp"
+#include "services/payroll/tax_liability.hpp"
+#include "services/payroll/w2_figures.hpp"
+#include "services/payroll/withholdings_owed.hpp"
+#include "services/payroll/workers_comp.hpp"
+#include "services/projects/time_entries.hpp"
 #include "support/bench_fixture.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/pay_year_fixture.hpp"
@@ -287,6 +302,139 @@ void paychecks_bench_sql(qv::db::Connection& c, const std::string& sql) {
     qv::bench::fixture_check(c.exec_batch(sql).has_value(), sql.c_str());
 }
 
+// The year's figures need opening balances, local taxes, classes, allocations,
+// time entries and payments beside the 26 runs; added once, in one transaction.
+std::int64_t year_figures_setup(qv::db::Database& db) {
+    static const std::int64_t sample = [&db] {
+        auto g = qv::db::lock_connection(db);
+        auto& c = g.conn();
+        paychecks_bench_sql(c, "BEGIN");
+        paychecks_bench_sql(c, "INSERT INTO prior_payroll (employee_id, tax_year, as_of, gross_wages, box1_wages, "
+                               "federal_tax, ss_taxable_wages, employee_ss_tax, medicare_taxable_wages, "
+                               "employee_medicare_tax) SELECT id, 2026, '2026-01-05', 2000, 2000, 200, 2000, 124, "
+                               "2000, 29 FROM employees ORDER BY id LIMIT 100");
+        paychecks_bench_sql(c, "INSERT INTO local_tax_definitions (name, default_rate) VALUES ('Bench City', 0.01)");
+        paychecks_bench_sql(c, "INSERT INTO payroll_local_taxes (payroll_item_id, local_tax_id, taxable_wages, "
+                               "tax_amount, is_employer_paid) SELECT pi.id, (SELECT MAX(id) FROM "
+                               "local_tax_definitions), pi.gross_pay, round(pi.gross_pay * 0.01, 2), 0 FROM "
+                               "payroll_items pi WHERE pi.employee_id IN (SELECT id FROM employees ORDER BY id "
+                               "DESC LIMIT 20)");
+        for (int k = 0; k < 10; ++k)
+            qv::bench::fixture_check(c.execute("INSERT INTO workers_comp_classes (code, description, rate_per_100) "
+                                               "VALUES (?1, 'Bench class', ?2)",
+                                               std::to_string(8800 + k), 0.5 + k * 0.25)
+                                         .has_value(),
+                                     "class");
+        paychecks_bench_sql(c, "INSERT INTO employee_workers_comp (employee_id, class_id) SELECT id, (SELECT MIN(id) "
+                               "FROM workers_comp_classes) + id % 10 FROM employees ORDER BY id LIMIT 450");
+        paychecks_bench_sql(c, "INSERT INTO projects (name) VALUES ('Bridge'), ('School')");
+        paychecks_bench_sql(c, "INSERT INTO payroll_wage_allocations (payroll_item_id, project_id, hours, rate, "
+                               "base_rate, health_welfare_rate, pension_rate, pension_as_cash, work_state) SELECT "
+                               "pi.id, p.id, 40, 30, 32, 5.5, 3.25, p.id % 2, 'CA' FROM payroll_items pi, projects p "
+                               "WHERE pi.employee_id IN (SELECT id FROM employees ORDER BY id LIMIT 50)");
+        paychecks_bench_sql(c, "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 199999) "
+                               "INSERT INTO time_entries (employee_id, project_id, entry_date, duration_minutes, "
+                               "description) SELECT (SELECT MIN(id) FROM employees) + i % 500, "
+                               "(SELECT MIN(id) FROM projects) + i % 2, date('2025-01-01', '+' || (i % 700) || "
+                               "' days'), 60 + i % 120, 'Bench entry' FROM n");
+        for (const char* type : {"federal_941", "retirement_plan", "health_insurance", "hsa"})
+            for (int m = 1; m <= 12; ++m)
+                qv::bench::fixture_check(
+                    c.execute("INSERT INTO tax_payments (tax_type, payment_date, amount, period_start, period_end) "
+                              "VALUES (?1, printf('2026-%02d-15', ?2), 1000, printf('2026-%02d-01', ?2), "
+                              "printf('2026-%02d-28', ?2))",
+                              type, std::int64_t{m})
+                        .has_value(),
+                    "tax payment");
+        paychecks_bench_sql(c, "COMMIT");
+        auto e = c.query_row("SELECT MIN(id) + 250 FROM employees", [](const qv::db::Stmt& st) {
+            return qv::DbResult<std::int64_t>(st.get_int64(0));
+        });
+        qv::bench::fixture_check(e.has_value(), "sample employee");
+        return *e;
+    }();
+    return sample;
+}
+
+// SQL statements started on the connection while counting.
+int g_statements = 0;
+int count_statements(unsigned, void*, void*, void*) {
+    ++g_statements;
+    return 0;
+}
+
+// Times `read` (which must succeed) and reports the statements of its last call.
+template <class F>
+void year_figure(benchmark::State& s, F&& read) {
+    auto& db = *qv::bench::pay_year_fixture().state.database;
+    year_figures_setup(db);
+    for (auto _ : s) {
+        auto g = qv::db::lock_connection(db);
+        g_statements = 0;
+        sqlite3_trace_v2(g->raw(), SQLITE_TRACE_STMT, &count_statements, nullptr);
+        const std::size_t rows = read(db);
+        sqlite3_trace_v2(g->raw(), 0, nullptr, nullptr);
+        s.counters["rows"] = static_cast<double>(rows);
+    }
+    s.counters["statements"] = g_statements;
+}
+
+template <class R>
+std::size_t checked(const R& r, const char* what) {
+    qv::bench::fixture_check(r.has_value(), what);
+    return 1;
+}
+
+void BM_W2Year(benchmark::State& s) {
+    year_figure(s, [](qv::db::Database& db) {
+        auto r = qv::payroll::build_w2_data(db, 2026, nullptr);
+        checked(r, "w2");
+        return r->employees.size();
+    });
+}
+void BM_TaxLiabilityYear(benchmark::State& s) {
+    year_figure(s, [](qv::db::Database& db) {
+        return checked(qv::payroll::compute_tax_liability_summary(db, 2026), "liability");
+    });
+}
+void BM_Form94xYear(benchmark::State& s) {
+    year_figure(s, [](qv::db::Database& db) { return checked(qv::payroll::compute_form_94x(db, 2026), "94x"); });
+}
+void BM_WithholdingsOwedYear(benchmark::State& s) {
+    year_figure(s, [](qv::db::Database& db) {
+        auto r = qv::payroll::withholdings_owed(db, "2026-01-01", "2026-12-31");
+        checked(r, "withholdings owed");
+        return r->size();
+    });
+}
+void BM_WorkersCompYear(benchmark::State& s) {
+    year_figure(s, [](qv::db::Database& db) {
+        auto r = qv::payroll::build_workers_comp_report(db, "2026-01-01", "2026-12-31", false);
+        checked(r, "workers comp");
+        return r->lines.size();
+    });
+}
+void BM_PrevailingWageYear(benchmark::State& s) {
+    year_figure(s, [](qv::db::Database& db) {
+        auto r = qv::payroll::build_prevailing_wage_report(db, "2026-01-01", "2026-12-31");
+        checked(r, "prevailing wage");
+        return r->employees.size();
+    });
+}
+void BM_TimeEntriesOfOneEmployee(benchmark::State& s) {
+    auto& db = *qv::bench::pay_year_fixture().state.database;
+    const std::int64_t employee = year_figures_setup(db);
+    year_figure(s, [employee](qv::db::Database& d) {
+        qv::models::TimeEntryFilter f;
+        f.employee_id = employee;
+        f.page = 1;
+        f.per_page = 50;
+        auto r = qv::projects::list_time_entries(d, f);
+        checked(r, "time entries");
+        return r->size();
+    });
+}
+
 // The payroll checking account with 20,000 used numbers, all below 100000.
 std::int64_t paychecks_bench_bank(qv::db::Database& db) {
     auto g = qv::db::lock_connection(db);
@@ -388,6 +536,13 @@ QV_PAYROLL_BENCH(BM_PayRunsAll);
 QV_PAYROLL_BENCH(BM_PayRunsPage100);
 BENCHMARK(BM_YtdGrossAtYearEnd)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 QV_PAYROLL_BENCH(BM_PayrollJournalOf500);
+QV_PAYROLL_BENCH(BM_W2Year);
+QV_PAYROLL_BENCH(BM_TaxLiabilityYear);
+QV_PAYROLL_BENCH(BM_Form94xYear);
+QV_PAYROLL_BENCH(BM_WithholdingsOwedYear);
+QV_PAYROLL_BENCH(BM_WorkersCompYear);
+QV_PAYROLL_BENCH(BM_PrevailingWageYear);
+QV_PAYROLL_BENCH(BM_TimeEntriesOfOneEmployee);
 BENCHMARK(BM_PaychecksAfterRun26)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

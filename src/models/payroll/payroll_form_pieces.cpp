@@ -15,13 +15,16 @@ QV_JSON_RECORD(PayrollFilingEntry, field("id", &Self::id), field("form_type", &S
                field("total_wages", &Self::total_wages), field("generated_at", &Self::generated_at),
                field("marked_submitted_at", &Self::marked_submitted_at));
 
+ScheduleBEntry shaped_schedule_b(ScheduleBEntry entry) {
+    entry.months.resize(3);
+    for (auto& month : entry.months) month.resize(31, 0.0);
+    entry.month_totals.resize(3, 0.0);
+    return entry;
+}
+
 std::string schedule_b_entry(const std::optional<ScheduleBEntry>& entry) {
     if (!entry) return "null";
-    ScheduleBEntry shaped = *entry;
-    shaped.months.resize(3);
-    for (auto& month : shaped.months) month.resize(31, 0.0);
-    shaped.month_totals.resize(3, 0.0);
-    return json::write(shaped);
+    return json::write(shaped_schedule_b(*entry));
 }
 
 }  // namespace qv::models

@@ -26,6 +26,8 @@ QV_JSON_RECORD_DECLARE(ScheduleBEntry);
 // object with `months` made exactly 3 x 31 and `month_totals` exactly 3
 // (missing days and months as 0, extras dropped). Non-finite numbers as null.
 std::string schedule_b_entry(const std::optional<ScheduleBEntry>& entry);
+// The entry with `months` made exactly 3 x 31 and `month_totals` exactly 3.
+ScheduleBEntry shaped_schedule_b(ScheduleBEntry entry);
 
 // The federal income tax and both shares of Social Security and Medicare of
 // processed pay runs on one pay date.

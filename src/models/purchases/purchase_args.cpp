@@ -23,5 +23,7 @@ QV_JSON_RECORD(PayBills, field("payment_date", &Self::payment_date), field("bank
                field("first_check_number", &Self::first_check_number), field("memo", &Self::memo),
                field("bills", &Self::bills));
 QV_JSON_RECORD(PayBillsArgs, field("request", &Self::request));
+QV_JSON_RECORD(VendorFilterArgs, field("vendor_id", &Self::vendor_id, defaulted),
+               field("limit", &Self::limit, defaulted));
 
 }  // namespace qv::models

@@ -73,4 +73,12 @@ struct PayBillsArgs {
 };
 QV_JSON_RECORD_DECLARE(PayBillsArgs);
 
+// get_bills_to_pay, get_vendor_payments: both may be null, absent or left off
+// the end of the array form.
+struct VendorFilterArgs {
+    std::optional<std::int64_t> vendor_id;  // only this vendor's rows
+    std::optional<std::int64_t> limit;      // most rows, where the command has a limit
+};
+QV_JSON_RECORD_DECLARE(VendorFilterArgs);
+
 }  // namespace qv::models

@@ -10,8 +10,9 @@ namespace qv::repo {
 namespace {
 
 enum PrevailingCol : std::size_t {
-    kEmployeeId, kEmployeeName, kProjectId, kProjectName, kWorkState, kHours, kBaseRate, kHealthRate, kHealthCash,
-    kPensionRate, kPensionCash, kTrainingRate, kTrainingCash, kOtherRate, kOtherCash,
+    kPwEmployeeId, kPwEmployeeName, kPwProjectId, kPwProjectName, kPwWorkState, kPwHours, kPwBaseRate,
+    kPwHealthRate, kPwHealthCash,
+    kPwPensionRate, kPwPensionCash, kPwTrainingRate, kPwTrainingCash, kPwOtherRate, kPwOtherCash,
 };
 constexpr std::string_view kPrevailingNames[] = {
     "employee_id", "employee_name", "project_id", "project_name", "work_state", "hours", "base_rate",
@@ -23,21 +24,21 @@ DbResult<PrevailingWageRow> read_prevailing_wage_with(const db::Stmt& st, rows::
     cols.resolve(st);
     rows::RowReader r(st);
     PrevailingWageRow row;
-    row.employee_id = r.integer(cols[kEmployeeId]);
-    row.employee_name = r.text(cols[kEmployeeName]);
-    row.project_id = r.opt_integer(cols[kProjectId]);
-    row.project_name = r.text(cols[kProjectName]);
-    row.work_state = r.opt_text(cols[kWorkState]);
-    row.hours = r.real(cols[kHours]);
-    row.base_rate = r.real(cols[kBaseRate]);
-    row.health_welfare_rate = r.real(cols[kHealthRate]);
-    row.health_welfare_as_cash = r.int64_is_one(cols[kHealthCash]);
-    row.pension_rate = r.real(cols[kPensionRate]);
-    row.pension_as_cash = r.int64_is_one(cols[kPensionCash]);
-    row.training_rate = r.real(cols[kTrainingRate]);
-    row.training_as_cash = r.int64_is_one(cols[kTrainingCash]);
-    row.other_fringe_rate = r.real(cols[kOtherRate]);
-    row.other_fringe_as_cash = r.int64_is_one(cols[kOtherCash]);
+    row.employee_id = r.integer(cols[kPwEmployeeId]);
+    row.employee_name = r.text(cols[kPwEmployeeName]);
+    row.project_id = r.opt_integer(cols[kPwProjectId]);
+    row.project_name = r.text(cols[kPwProjectName]);
+    row.work_state = r.opt_text(cols[kPwWorkState]);
+    row.hours = r.real(cols[kPwHours]);
+    row.base_rate = r.real(cols[kPwBaseRate]);
+    row.health_welfare_rate = r.real(cols[kPwHealthRate]);
+    row.health_welfare_as_cash = r.int64_is_one(cols[kPwHealthCash]);
+    row.pension_rate = r.real(cols[kPwPensionRate]);
+    row.pension_as_cash = r.int64_is_one(cols[kPwPensionCash]);
+    row.training_rate = r.real(cols[kPwTrainingRate]);
+    row.training_as_cash = r.int64_is_one(cols[kPwTrainingCash]);
+    row.other_fringe_rate = r.real(cols[kPwOtherRate]);
+    row.other_fringe_as_cash = r.int64_is_one(cols[kPwOtherCash]);
     return r.finish(std::move(row));
 }
 

@@ -9,7 +9,7 @@ namespace qv::repo {
 
 namespace {
 
-DbResult<WorkersCompPayrollGroup> read_payroll_group(const db::Stmt& st) {
+DbResult<WorkersCompPayrollGroup> read_workers_comp_group(const db::Stmt& st) {
     rows::RowReader r(st);
     WorkersCompPayrollGroup g;
     g.class_id = r.opt_integer(0);
@@ -99,7 +99,7 @@ Result<std::vector<WorkersCompPayrollGroup>> workers_comp_payroll_groups(db::Dat
         "LEFT JOIN workers_comp_classes c ON c.id = ew.class_id "
         "WHERE pr.status = 'processed' AND pr.pay_date >= ?1 AND pr.pay_date <= ?2 "
         "GROUP BY c.id ORDER BY c.code IS NULL, c.code",
-        read_payroll_group, start_date, end_date));
+        read_workers_comp_group, start_date, end_date));
 }
 
 }  // namespace qv::repo

@@ -11,7 +11,7 @@ namespace qv::payroll {
 
 namespace {
 
-models::PrevailingWageLine allocation_line(const repo::PrevailingWageRow& row) {
+models::PrevailingWageLine prevailing_wage_line(const repo::PrevailingWageRow& row) {
     models::PrevailingWageLine line;
     line.project_id = row.project_id;
     line.project_name = row.project_name;
@@ -34,22 +34,22 @@ models::PrevailingWageLine allocation_line(const repo::PrevailingWageRow& row) {
 }
 
 // hours x rate onto the cash or the plan figure of one fringe kind.
-void add_fringe(double& to_plan, double& as_cash, double hours, double rate, bool cash) {
+void add_prevailing_fringe(double& to_plan, double& as_cash, double hours, double rate, bool cash) {
     (cash ? as_cash : to_plan) += hours * rate;
 }
 
-void add_row(models::PrevailingWageTotals& t, const repo::PrevailingWageRow& row) {
+void add_prevailing_row(models::PrevailingWageTotals& t, const repo::PrevailingWageRow& row) {
     t.total_hours += row.hours;
     t.total_base_pay += row.hours * row.base_rate;
-    add_fringe(t.health_welfare_to_plan, t.health_welfare_as_cash, row.hours, row.health_welfare_rate,
+    add_prevailing_fringe(t.health_welfare_to_plan, t.health_welfare_as_cash, row.hours, row.health_welfare_rate,
                row.health_welfare_as_cash);
-    add_fringe(t.pension_to_plan, t.pension_as_cash, row.hours, row.pension_rate, row.pension_as_cash);
-    add_fringe(t.training_to_plan, t.training_as_cash, row.hours, row.training_rate, row.training_as_cash);
-    add_fringe(t.other_fringe_to_plan, t.other_fringe_as_cash, row.hours, row.other_fringe_rate,
+    add_prevailing_fringe(t.pension_to_plan, t.pension_as_cash, row.hours, row.pension_rate, row.pension_as_cash);
+    add_prevailing_fringe(t.training_to_plan, t.training_as_cash, row.hours, row.training_rate, row.training_as_cash);
+    add_prevailing_fringe(t.other_fringe_to_plan, t.other_fringe_as_cash, row.hours, row.other_fringe_rate,
                row.other_fringe_as_cash);
 }
 
-void finish_totals(models::PrevailingWageTotals& t) {
+void finish_prevailing_totals(models::PrevailingWageTotals& t) {
     t.total_fringe_to_plan = t.health_welfare_to_plan + t.pension_to_plan + t.training_to_plan +
                              t.other_fringe_to_plan;
     t.total_fringe_as_cash = t.health_welfare_as_cash + t.pension_as_cash + t.training_as_cash +
@@ -57,7 +57,7 @@ void finish_totals(models::PrevailingWageTotals& t) {
     t.total_package = t.total_fringe_to_plan + t.total_base_pay + t.total_fringe_as_cash;
 }
 
-void add_totals(models::PrevailingWageTotals& sum, const models::PrevailingWageTotals& t) {
+void add_prevailing_totals(models::PrevailingWageTotals& sum, const models::PrevailingWageTotals& t) {
     sum.total_hours += t.total_hours;
     sum.total_base_pay += t.total_base_pay;
     sum.health_welfare_to_plan += t.health_welfare_to_plan;
@@ -92,8 +92,8 @@ Result<models::PrevailingWageReport> build_prevailing_wage_report(db::Database& 
             report.employees.back().employee_name = row.employee_name;
         }
         auto& employee = report.employees[it->second];
-        add_row(employee, row);
-        employee.projects.push_back(allocation_line(row));
+        add_prevailing_row(employee, row);
+        employee.projects.push_back(prevailing_wage_line(row));
     }
     // By the full name as written (byte order), then id, so that equal names
     // come out the same way every time.
@@ -101,8 +101,8 @@ Result<models::PrevailingWageReport> build_prevailing_wage_report(db::Database& 
         return std::tie(a.employee_name, a.employee_id) < std::tie(b.employee_name, b.employee_id);
     });
     for (auto& employee : report.employees) {
-        finish_totals(employee);
-        add_totals(report.totals, employee);
+        finish_prevailing_totals(employee);
+        add_prevailing_totals(report.totals, employee);
     }
     return report;
 }

@@ -13,33 +13,34 @@ namespace qv::payroll {
 namespace {
 
 // Trimmed; none when nothing is left.
-std::optional<std::string> trimmed_or_none(const std::optional<std::string>& text) {
+std::optional<std::string> class_text_or_none(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
     const std::string_view t = util::trim_unicode_space(*text);
     if (t.empty()) return std::nullopt;
     return std::string(t);
 }
 
-models::WorkersCompClass cleaned(models::WorkersCompClass c) {
+models::WorkersCompClass cleaned_class(models::WorkersCompClass c) {
     c.code = std::string(util::trim_unicode_space(c.code));
-    c.description = trimmed_or_none(c.description);
-    if (auto state = trimmed_or_none(c.state)) c.state = util::to_upper_utf8(*state);
+    c.description = class_text_or_none(c.description);
+    if (auto state = class_text_or_none(c.state)) c.state = util::to_upper_utf8(*state);
     else c.state.reset();
     return c;
 }
 
-Status check_class(const models::WorkersCompClass& c) {
+Status check_workers_comp_class(const models::WorkersCompClass& c) {
     if (c.code.empty()) return fail(AppError::validation("Enter the class code from your policy, e.g. 8810."));
     if (c.rate_per_100 < 0) return fail(AppError::validation("The rate can't be negative."));
     return {};
 }
 
-std::string still_assigned_message(std::int64_t n) {
+std::string class_still_assigned_message(std::int64_t n) {
     return std::to_string(n) + (n == 1 ? " employee is" : " employees are") +
            " still in this class. Move them to another class first, or mark it inactive.";
 }
 
-models::WorkersCompReportLine priced_line(const repo::WorkersCompPayrollGroup& g, bool include_overtime_premium) {
+models::WorkersCompReportLine priced_workers_comp_line(const repo::WorkersCompPayrollGroup& g,
+                                                      bool include_overtime_premium) {
     models::WorkersCompReportLine line;
     line.class_id = g.class_id;
     line.code = g.code;
@@ -62,8 +63,8 @@ Result<std::vector<models::WorkersCompClass>> load_workers_comp_classes(db::Data
 }
 
 Result<std::int64_t> store_workers_comp_class(db::Database& db, models::WorkersCompClass c) {
-    c = cleaned(std::move(c));
-    if (auto ok = check_class(c); !ok) return fail(ok.error());
+    c = cleaned_class(std::move(c));
+    if (auto ok = check_workers_comp_class(c); !ok) return fail(ok.error());
     if (!c.id) return repo::insert_workers_comp_class_row(db, c);
     if (auto ok = repo::update_workers_comp_class_row(db, *c.id, c); !ok) return fail(ok.error());
     return *c.id;
@@ -73,7 +74,7 @@ Status remove_workers_comp_class(db::Database& db, std::int64_t class_id) {
     return db::with_transaction(db, [&]() -> Status {
         auto assigned = repo::count_workers_comp_class_employees(db, class_id);
         if (!assigned) return fail(assigned.error());
-        if (*assigned > 0) return fail(AppError::validation(still_assigned_message(*assigned)));
+        if (*assigned > 0) return fail(AppError::validation(class_still_assigned_message(*assigned)));
         return repo::delete_workers_comp_class_row(db, class_id);
     });
 }
@@ -100,7 +101,7 @@ Result<models::WorkersCompReport> build_workers_comp_report(db::Database& db, st
     double reportable = 0.0;
     double premium = 0.0;
     for (const auto& g : *groups) {
-        report.lines.push_back(priced_line(g, include_overtime_premium));
+        report.lines.push_back(priced_workers_comp_line(g, include_overtime_premium));
         reportable += report.lines.back().reportable_payroll;
         premium += report.lines.back().premium;
     }

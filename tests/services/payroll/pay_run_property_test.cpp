@@ -14,6 +14,8 @@
 #include "services/ledger/trial_balance.hpp"
 #include "services/payroll/item_splits.hpp"
 #include "services/payroll/pay_run_company.hpp"
+#include "services/payroll/tax_liability.hpp"
+#include "services/payroll/w2_figures.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
 
@@ -206,6 +208,74 @@ TEST_F(PayRunProperty, RandomRunsStayExactToTheCent) {
     ASSERT_TRUE(tb.has_value());
     EXPECT_TRUE(tb->is_balanced);
     RecordProperty("refused", refused);
+}
+
+// The year figures tie to the stored paychecks of processed runs paid in the
+// year: the W-2 totals of boxes 1, 2, 4 and 6, the liability year, and the
+// quarters adding up to the year, each to the cent.
+TEST_F(PayRunProperty, YearFiguresTieToTheStoredPaychecks) {
+    hire_staff(12);
+    auto date = *qv::dates::parse_civil_date("2025-12-05");
+    int processed = 0;
+    for (int r = 0; r < 60; ++r) {
+        date = *qv::dates::add_days(date, 7);
+        std::vector<std::int64_t> chosen;
+        for (int i = pick(1, 8); i > 0; --i) chosen.push_back(staff[pick(0, int(staff.size()) - 1)]);
+        const auto run = create_run(run_args(qv::dates::format_civil_date(date), chosen));
+        ASSERT_NE(run, 0);
+        auto loaded = qv::repo::load_pay_run(db(), run);
+        ASSERT_TRUE(loaded.has_value());
+        for (const auto& item : loaded->items) {
+            if (chance(0.8)) {
+                ASSERT_TRUE(update_payroll_item(db(), run, item.employee_id, random_input()));
+            }
+        }
+        if (chance(0.1)) continue;  // stays a draft: counted nowhere
+        if (!approve_pay_run(db(), run)) {
+            ASSERT_TRUE(delete_pay_run(db(), run));
+            continue;
+        }
+        ASSERT_TRUE(process_pay_run(db(), run));
+        ++processed;
+    }
+    ASSERT_GT(processed, 20);
+    const std::string paid_2026 =
+        " FROM payroll_items pi JOIN pay_runs pr ON pr.id = pi.pay_run_id JOIN employees e ON e.id = pi.employee_id "
+        "WHERE pr.status = 'processed' AND pr.pay_date BETWEEN '2026-01-01' AND '2026-12-31'";
+    auto cents_of = [&](const std::string& sum) { return to_cents(real("SELECT COALESCE(" + sum + ", 0)" + paid_2026)); };
+
+    auto w2 = build_w2_data(db(), 2026, nullptr);
+    ASSERT_TRUE(w2) << qv::format_app_error(w2.error());
+    // Box 1 per employee: gross less deferrals, HSA and (unless pretax is 0) premiums, never below 0.
+    const std::int64_t box1 = to_cents(real(
+        "SELECT COALESCE(SUM(w), 0) FROM (SELECT MAX(0, SUM(pi.gross_pay) - SUM(pi.retirement_employee) - "
+        "SUM(pi.hsa_contribution) - CASE WHEN e.health_insurance_pretax = 0 THEN 0 ELSE "
+        "SUM(pi.health_insurance + pi.dental_insurance + pi.vision_insurance) END) AS w" + paid_2026 +
+        " GROUP BY e.id)"));
+    EXPECT_EQ(to_cents(w2->total_wages), box1);
+    EXPECT_EQ(to_cents(w2->total_federal_tax), cents_of("SUM(pi.federal_tax)"));
+    EXPECT_EQ(to_cents(w2->total_ss_tax), cents_of("SUM(pi.social_security)"));
+    EXPECT_EQ(to_cents(w2->total_medicare_tax), cents_of("SUM(pi.medicare)"));
+    EXPECT_EQ(std::int64_t(w2->employees.size()), scalar("SELECT COUNT(DISTINCT pi.employee_id)" + paid_2026));
+
+    auto summary = compute_tax_liability_summary(db(), 2026);
+    ASSERT_TRUE(summary);
+    const auto& y = summary->ytd_totals;
+    EXPECT_EQ(to_cents(y.total_gross_wages), cents_of("SUM(pi.gross_pay)"));
+    EXPECT_EQ(to_cents(y.employee_federal_tax), cents_of("SUM(pi.federal_tax)"));
+    EXPECT_EQ(to_cents(y.total_employer_taxes),
+              cents_of("SUM(pi.employer_social_security + pi.employer_medicare + pi.employer_futa + "
+                       "pi.employer_suta)"));
+    EXPECT_EQ(y.pay_run_count, scalar("SELECT COUNT(DISTINCT pr.id)" + paid_2026));
+    std::int64_t gross = 0, liability = 0, runs = 0;
+    for (const auto& q : summary->quarters) {
+        gross += to_cents(q.total_gross_wages);
+        liability += to_cents(q.total_liability);
+        runs += q.pay_run_count;
+    }
+    EXPECT_EQ(gross, to_cents(y.total_gross_wages));
+    EXPECT_EQ(liability, to_cents(y.total_liability));
+    EXPECT_EQ(runs, y.pay_run_count);
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ TEST_F(WorkersComp, AssignmentSetsReplacesAndClears) {
 TEST_F(WorkersComp, ReportWithoutProcessedRunsIsEmpty) {
     const auto e = hire("Ann", "Zed");
     assign(e, add_class("8810", 1.0));
-    for (const char* status : {"draft", "approved", "void"}) paycheck(run("2026-03-01", status), e, ", gross_pay", ", 100");
+    for (const char* status : {"draft", "approved", "void"})
+        paycheck(run("2026-03-01", status), e, ", gross_pay", ", 100");
     paycheck(run("2025-12-31"), e, ", gross_pay", ", 100");
     auto r = report();
     EXPECT_TRUE(r.lines.empty());

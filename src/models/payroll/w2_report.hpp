@@ -1,0 +1,74 @@
+// The W-2 figures of one tax year: each paid employee's boxes (processed pay
+// runs of the year with the previous system's opening balances merged in),
+// the employer's identification and the year's totals. Amounts in dollars,
+// each box rounded to cents.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "json/declare.hpp"
+
+namespace qv::models {
+
+// A coded amount of box 12 ("D" 401(k), "E" 403(b), "F" SEP, "S" SIMPLE, "W" HSA).
+struct W2Box12Item {
+    std::string code;
+    double amount = 0.0;
+};
+QV_JSON_RECORD_DECLARE(W2Box12Item);
+
+// A labelled amount of box 14.
+struct W2Box14Item {
+    std::string label;
+    double amount = 0.0;
+};
+QV_JSON_RECORD_DECLARE(W2Box14Item);
+
+struct W2Employee {
+    std::int64_t employee_id = 0;
+    std::int32_t tax_year = 0;
+    std::optional<std::string> employee_ssn;  // full number as stored, else the last four
+    std::string employee_first_name;
+    std::string employee_last_name;
+    std::optional<std::string> employee_address;
+    std::optional<std::string> employee_city;
+    std::optional<std::string> employee_state;
+    std::optional<std::string> employee_zip;
+    double box1_wages = 0.0;
+    double box2_federal_tax = 0.0;
+    double box3_ss_wages = 0.0;  // without tips, at most the year's wage base less tips
+    double box4_ss_tax = 0.0;
+    double box5_medicare_wages = 0.0;
+    double box6_medicare_tax = 0.0;
+    double box7_ss_tips = 0.0;
+    double box16_state_wages = 0.0;
+    double box17_state_tax = 0.0;
+    std::optional<std::string> state_code;  // box 15: the employee's state
+    std::vector<W2Box12Item> box12;         // at most two
+    bool box13_retirement_plan = false;
+    std::vector<W2Box14Item> box14;  // at most one
+    std::optional<std::string> box15_employer_state_id;
+    double box18_local_wages = 0.0;
+    double box19_local_tax = 0.0;
+    std::optional<std::string> box20_locality;
+};
+QV_JSON_RECORD_DECLARE(W2Employee);
+
+struct W2Report {
+    std::int32_t tax_year = 0;
+    std::optional<std::string> employer_ein;
+    std::optional<std::string> employer_name;
+    std::optional<std::string> employer_address;
+    std::vector<W2Employee> employees;  // by last name, then first name
+    double total_wages = 0.0;           // sums of the rounded boxes 1, 2, 4, 6 and 17
+    double total_federal_tax = 0.0;
+    double total_ss_tax = 0.0;
+    double total_medicare_tax = 0.0;
+    double total_state_tax = 0.0;
+};
+QV_JSON_RECORD_DECLARE(W2Report);
+
+}  // namespace qv::models

@@ -1,0 +1,62 @@
+#include "repositories/payroll/tax_liability_rows.hpp"
+
+#include "db/connection.hpp"
+#include "repositories/rows/collect.hpp"
+#include "repositories/rows/row_reader.hpp"
+
+namespace qv::repo {
+
+namespace {
+
+DbResult<models::TaxLiabilityPeriod> read_liability_period_sums(const db::Stmt& st, models::TaxLiabilityPeriod p) {
+    rows::RowReader r(st);
+    p.total_gross_wages = r.real(0);
+    p.social_security = r.real(1);
+    p.medicare = r.real(2);
+    p.futa = r.real(3);
+    p.suta = r.real(4);
+    p.employee_federal_tax = r.real(5);
+    p.employee_state_tax = r.real(6);
+    p.employee_social_security = r.real(7);
+    p.employee_medicare = r.real(8);
+    p.tips = r.real(9);
+    p.pretax_retirement = r.real(10);
+    p.sec125 = r.real(11);
+    p.ss_taxable_wages = r.real(12);
+    p.medicare_taxable_wages = r.real(13);
+    p.pay_run_count = r.int32(14);
+    return r.finish(std::move(p));
+}
+
+}  // namespace
+
+Status read_payroll_period_sums(db::Database& db, std::string_view first_day, std::string_view last_day,
+                                models::TaxLiabilityPeriod& period) {
+    auto guard = db::lock_connection(db);
+    auto sums = guard->query_row(
+        "SELECT COALESCE(SUM(pi.gross_pay), 0), COALESCE(SUM(pi.employer_social_security), 0), "
+        "COALESCE(SUM(pi.employer_medicare), 0), COALESCE(SUM(pi.employer_futa), 0), "
+        "COALESCE(SUM(pi.employer_suta), 0), COALESCE(SUM(pi.federal_tax), 0), COALESCE(SUM(pi.state_tax), 0), "
+        "COALESCE(SUM(pi.social_security), 0), COALESCE(SUM(pi.medicare), 0), "
+        "COALESCE(SUM(pi.tips + pi.cash_tips), 0), COALESCE(SUM(pi.retirement_employee), 0), "
+        "COALESCE(SUM(CASE WHEN COALESCE(e.health_insurance_pretax, 0) <> 0 "
+        "THEN pi.health_insurance + pi.dental_insurance + pi.vision_insurance ELSE 0 END + pi.hsa_contribution), 0), "
+        "COALESCE(SUM(pi.ss_taxable_wages), 0), COALESCE(SUM(pi.medicare_taxable_wages), 0), "
+        "COUNT(DISTINCT pr.id) "
+        "FROM payroll_items pi JOIN pay_runs pr ON pr.id = pi.pay_run_id JOIN employees e ON e.id = pi.employee_id "
+        "WHERE pr.status = 'processed' AND pr.pay_date >= ?1 AND pr.pay_date <= ?2",
+        [&](const db::Stmt& st) { return read_liability_period_sums(st, period); }, first_day, last_day);
+    if (!sums) return fail(AppError::from_sqlite(sums.error()));
+    period = std::move(*sums);
+    return {};
+}
+
+Result<std::int64_t> count_paid_employees(db::Database& db, std::string_view first_day, std::string_view last_day) {
+    auto guard = db::lock_connection(db);
+    return rows::mapped(guard->query_row(
+        "SELECT COUNT(DISTINCT pi.employee_id) FROM payroll_items pi JOIN pay_runs pr ON pr.id = pi.pay_run_id "
+        "WHERE pr.status = 'processed' AND pr.pay_date >= ?1 AND pr.pay_date <= ?2",
+        [](const db::Stmt& st) { return rows::read_integer(st, 0); }, first_day, last_day));
+}
+
+}  // namespace qv::repo

@@ -1,0 +1,139 @@
+#include "services/payroll/w2_figures.hpp"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "db/connection.hpp"
+#include "repositories/payroll/w2_rows.hpp"
+#include "services/crypto/encrypted_values.hpp"
+#include "services/payroll/prior_payroll.hpp"
+#include "util/money.hpp"
+
+namespace qv::payroll {
+
+namespace {
+
+constexpr std::string_view kW2SealedPrefix = "ENC:";
+
+// The full number when it can be read and holds exactly nine digits (any
+// separators kept as stored); none otherwise.
+std::optional<std::string> w2_readable_ssn(db::Database& db, const crypto::SessionKey* key,
+                                        const std::optional<std::string>& stored) {
+    if (!stored || stored->empty()) return std::nullopt;
+    std::string text = *stored;
+    if (text.starts_with(kW2SealedPrefix)) {
+        if (!key) return std::nullopt;
+        text = crypto::decrypt_field(db, *key, text);
+        if (text.starts_with(kW2SealedPrefix)) return std::nullopt;  // could not be opened
+    }
+    const auto digits = std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits != 9) return std::nullopt;
+    return text;
+}
+
+// The opening figures added to an entry from payroll; box 3 held to the wage base.
+void merge_w2_opening(models::W2Employee& e, const models::PriorPayroll& p, double wage_base) {
+    e.box1_wages += p.box1_wages;
+    e.box2_federal_tax += p.federal_tax;
+    e.box4_ss_tax += p.employee_ss_tax;
+    e.box5_medicare_wages += p.medicare_taxable_wages;
+    e.box6_medicare_tax += p.employee_medicare_tax;
+    e.box7_ss_tips += p.ss_tips;
+    e.box16_state_wages += p.state_wages;
+    e.box17_state_tax += p.state_tax;
+    e.box3_ss_wages = std::min(e.box3_ss_wages + std::max(0.0, p.ss_taxable_wages - p.ss_tips),
+                               std::max(0.0, wage_base - e.box7_ss_tips));
+}
+
+// An entry of an employee known only from opening balances.
+void set_w2_opening(models::W2Employee& e, const models::PriorPayroll& p, double wage_base) {
+    e.box1_wages = p.box1_wages;
+    e.box2_federal_tax = p.federal_tax;
+    e.box3_ss_wages = std::min(std::max(0.0, p.ss_taxable_wages - p.ss_tips), std::max(0.0, wage_base - p.ss_tips));
+    e.box4_ss_tax = p.employee_ss_tax;
+    e.box5_medicare_wages = p.medicare_taxable_wages;
+    e.box6_medicare_tax = p.employee_medicare_tax;
+    e.box7_ss_tips = p.ss_tips;
+    e.box16_state_wages = p.state_wages;
+    e.box17_state_tax = p.state_tax;
+}
+
+void round_w2_boxes(models::W2Employee& e) {
+    for (double* box : {&e.box1_wages, &e.box2_federal_tax, &e.box3_ss_wages, &e.box4_ss_tax,
+                        &e.box5_medicare_wages, &e.box6_medicare_tax, &e.box7_ss_tips, &e.box16_state_wages,
+                        &e.box17_state_tax})
+        *box = round_cents(*box);
+}
+
+Result<models::W2Report> assemble_w2_report(db::Database& db, std::int32_t tax_year, const crypto::SessionKey* key) {
+    auto payroll = repo::w2_payroll_totals(db, tax_year);
+    if (!payroll) return fail(payroll.error());
+    auto openings = repo::w2_opening_balances(db, tax_year);
+    if (!openings) return fail(openings.error());
+    auto locals = repo::w2_local_taxes(db, tax_year);
+    if (!locals) return fail(locals.error());
+    auto employer = repo::w2_employer(db);
+    if (!employer) return fail(employer.error());
+
+    std::vector<repo::W2Source> sources = std::move(*payroll);
+    std::unordered_map<std::int64_t, std::size_t> index_of;
+    for (std::size_t i = 0; i < sources.size(); ++i) index_of.try_emplace(sources[i].entry.employee_id, i);
+    const double wage_base = social_security_wage_base(tax_year);
+    for (auto& row : *openings) {
+        if (auto it = index_of.find(row.prior.employee_id); it != index_of.end()) {
+            merge_w2_opening(sources[it->second].entry, row.prior, wage_base);
+            continue;
+        }
+        set_w2_opening(row.employee.entry, row.prior, wage_base);
+        index_of.emplace(row.prior.employee_id, sources.size());
+        sources.push_back(std::move(row.employee));
+    }
+    if (!openings->empty())
+        std::stable_sort(sources.begin(), sources.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.entry.employee_last_name, a.entry.employee_first_name) <
+                   std::tie(b.entry.employee_last_name, b.entry.employee_first_name);
+        });
+
+    std::unordered_map<std::int64_t, const repo::W2LocalTaxes*> local_of;
+    for (const auto& t : *locals) local_of.emplace(t.employee_id, &t);
+
+    models::W2Report report;
+    report.tax_year = tax_year;
+    report.employer_ein = employer->ein;
+    report.employer_name = employer->name;
+    report.employer_address = employer->address;
+    for (auto& s : sources) {
+        models::W2Employee& e = s.entry;
+        e.employee_ssn = w2_readable_ssn(db, key, s.ssn_stored);
+        if (!e.employee_ssn) e.employee_ssn = s.ssn_last_four;
+        e.box15_employer_state_id = employer->state_id;
+        if (auto it = local_of.find(e.employee_id); it != local_of.end() && it->second->tax > 0.005) {
+            e.box18_local_wages = round_cents(it->second->taxable_wages);
+            e.box19_local_tax = round_cents(it->second->tax);
+            e.box20_locality = it->second->locality;
+        }
+        round_w2_boxes(e);
+        report.total_wages += e.box1_wages;
+        report.total_federal_tax += e.box2_federal_tax;
+        report.total_ss_tax += e.box4_ss_tax;
+        report.total_medicare_tax += e.box6_medicare_tax;
+        report.total_state_tax += e.box17_state_tax;
+        report.employees.push_back(std::move(e));
+    }
+    // Sums of cents: rounding again only drops the floating-point dust.
+    for (double* total : {&report.total_wages, &report.total_federal_tax, &report.total_ss_tax,
+                          &report.total_medicare_tax, &report.total_state_tax})
+        *total = round_cents(*total);
+    return report;
+}
+
+}  // namespace
+
+Result<models::W2Report> build_w2_data(db::Database& db, std::int32_t tax_year, const crypto::SessionKey* key) {
+    // One read transaction: a run processed meanwhile counts everywhere or nowhere.
+    return db::with_transaction(db, [&]() { return assemble_w2_report(db, tax_year, key); });
+}
+
+}  // namespace qv::payroll

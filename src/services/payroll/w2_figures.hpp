@@ -1,0 +1,32 @@
+// The W-2 figures of a tax year: the one source of W-2 boxes for the report,
+// the electronic filing and the printed forms. Processed pay runs paid in the
+// year, with the previous system's opening balances of that year merged in.
+#pragma once
+
+#include <cstdint>
+
+#include "app_error.hpp"
+#include "models/payroll/w2_report.hpp"
+
+namespace qv::db {
+class Database;
+}
+namespace qv::crypto {
+class SessionKey;
+}
+
+namespace qv::payroll {
+
+// Every employee paid in the year (processed runs by pay date) or carrying
+// opening balances for it, by last then first name. Opening balances add to
+// the boxes; box 3 is then held to the year's Social Security wage base less
+// box 7. Each box is rounded to cents once, after the merge, and the totals
+// are sums of the rounded boxes. The Social Security number is the stored one
+// when it holds exactly nine digits (a sealed one is opened only with `key`
+// given and holding the password), else the last four digits. Employer
+// fields come from the company settings; box 15 is the state employer ID.
+// Everything is read in one read transaction; any failed read fails the call
+// with the database error (no employee is ever left out silently).
+Result<models::W2Report> build_w2_data(db::Database& db, std::int32_t tax_year, const crypto::SessionKey* key);
+
+}  // namespace qv::payroll

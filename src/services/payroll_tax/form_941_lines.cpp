@@ -1,0 +1,38 @@
+#include "services/payroll_tax/form_941_lines.hpp"
+
+#include <algorithm>
+
+#include "repositories/payroll_tax/tax_payment_sums.hpp"
+#include "util/money.hpp"
+
+namespace qv::payroll_tax {
+
+Form941TaxLines form_941_tax_lines(const models::TaxLiabilityPeriod& p) {
+    Form941TaxLines l;
+    const double ss_taxable = round_cents(p.ss_taxable_wages);
+    l.ss_tips_wages = std::max(0.0, std::min(p.tips, ss_taxable));
+    l.ss_wages = std::max(0.0, ss_taxable - l.ss_tips_wages);
+    l.ss_tax = round_cents(l.ss_wages * 0.124);
+    l.ss_tips_tax = round_cents(l.ss_tips_wages * 0.124);
+    l.medicare_wages = round_cents(p.medicare_taxable_wages);
+    l.medicare_tax = round_cents(0.029 * l.medicare_wages);
+    l.addl_medicare_tax = round_cents(std::max(0.0, p.employee_medicare - p.medicare));
+    l.addl_medicare_wages = l.addl_medicare_tax > 0 ? round_cents(l.addl_medicare_tax / 0.009) : 0.0;
+    l.total_ss_medicare = round_cents(l.medicare_tax + (l.ss_tips_tax + l.ss_tax) + l.addl_medicare_tax);
+    l.fractions_adjustment = round_cents((p.employee_social_security - round_cents((l.ss_tips_tax + l.ss_tax) * 0.5)) +
+                                         (p.medicare - round_cents(0.5 * l.medicare_tax)));
+    return l;
+}
+
+Result<std::optional<std::string>> prior_payroll_note(db::Database& db, std::int32_t tax_year) {
+    auto rows = repo::count_prior_payroll_rows(db, tax_year);
+    if (!rows) return fail(rows.error());
+    if (*rows < 1) return std::optional<std::string>{};
+    const std::string y = std::to_string(tax_year);
+    return std::optional<std::string>(
+        "Prior-system payroll exists for " + y + ". This annual return covers only payroll processed in Quorvane "
+        "— combine it with the previous system's " + y + " figures before filing. (The " + y +
+        " W-2s from this app ARE whole: the opening balances are already merged into them.)");
+}
+
+}  // namespace qv::payroll_tax

@@ -1,0 +1,41 @@
+// The Social Security and Medicare lines of the federal employer returns
+// (941 and 944/943), worked from a period's liability sums, and the note an
+// annual return carries when the year has opening balances from a previous
+// payroll system.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app_error.hpp"
+#include "models/payroll/tax_liability.hpp"
+
+namespace qv::db {
+class Database;
+}
+
+namespace qv::payroll_tax {
+
+// Each figure in cents. Rates: 12.4% Social Security, 2.9% Medicare, 0.9%
+// additional Medicare (the employee's share above the regular one).
+struct Form941TaxLines {
+    double ss_wages = 0.0;  // SS taxable wages less the SS tips
+    double ss_tax = 0.0;
+    double ss_tips_wages = 0.0;  // the smaller of tips and SS taxable wages
+    double ss_tips_tax = 0.0;
+    double medicare_wages = 0.0;
+    double medicare_tax = 0.0;
+    double addl_medicare_wages = 0.0;
+    double addl_medicare_tax = 0.0;
+    double total_ss_medicare = 0.0;
+    double fractions_adjustment = 0.0;  // what was withheld less half the computed taxes
+};
+
+Form941TaxLines form_941_tax_lines(const models::TaxLiabilityPeriod& period);
+
+// The note for a year with opening balances; none without. A failed count
+// fails with the database error.
+Result<std::optional<std::string>> prior_payroll_note(db::Database& db, std::int32_t tax_year);
+
+}  // namespace qv::payroll_tax
