@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "services/payroll_tax/direct_deposit_company.hpp"
+#include "util/sha256.hpp"
 
 namespace {
 
@@ -194,6 +195,20 @@ TEST_F(DirectDepositPayroll, NoPaycheckIsPaidTwice) {
     // A print of a paycheck that entered a file is refused.
     EXPECT_EQ(print(run2, {ann}, "600"), "Validation error: Ann Lee was paid by direct deposit on this run, so "
                                          "there's no check to print. Print their deposit advice instead.");
+}
+
+TEST_F(DirectDepositPayroll, ModifierDrawnAgainWhenAnotherFileTookIt) {
+    const auto run = run_on("2026-03-06");
+    auto plan = payroll_tax::plan_direct_deposit_file(db(), key, request(run, bank, {ann}));
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->file.file_id_modifier, 'A');
+    ASSERT_EQ(prenote({bob}).substr(33, 1), "A");  // made meanwhile, same UTC day
+    auto made = payroll_tax::record_direct_deposit_file(db(), std::move(*plan), std::nullopt);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->second.substr(33, 1), "B");
+    EXPECT_TRUE(test::check_nacha(made->second).problems.empty());
+    EXPECT_EQ(text("SELECT file_sha256 FROM direct_deposit_files WHERE id = " + std::to_string(made->first.id)),
+              util::sha256_hex(made->second));
 }
 
 TEST_F(DirectDepositPayroll, PreviewStatuses) {
