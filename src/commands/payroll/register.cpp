@@ -15,6 +15,9 @@ void register_payroll_commands(lib::CommandRegistry& registry) {
     payroll_detail::register_pay_run_item_commands(registry);
     payroll_detail::register_prior_payroll_commands(registry);
     payroll_detail::register_paycheck_void_commands(registry);
+    payroll_detail::register_direct_deposit_settings_commands(registry);
+    payroll_detail::register_direct_deposit_commands(registry);
+    payroll_detail::register_paycheck_document_commands(registry);
 }
 
 }  // namespace qv::commands

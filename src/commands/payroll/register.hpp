@@ -26,6 +26,9 @@ void register_pay_run_commands(lib::CommandRegistry& registry);
 void register_pay_run_item_commands(lib::CommandRegistry& registry);
 void register_prior_payroll_commands(lib::CommandRegistry& registry);
 void register_paycheck_void_commands(lib::CommandRegistry& registry);
+void register_direct_deposit_settings_commands(lib::CommandRegistry& registry);
+void register_direct_deposit_commands(lib::CommandRegistry& registry);
+void register_paycheck_document_commands(lib::CommandRegistry& registry);
 }  // namespace payroll_detail
 
 }  // namespace qv::commands

@@ -1,32 +1,79 @@
 #include "services/documents/paycheck_pages.hpp"
 
+#include <algorithm>
 #include <string>
 
+#include "models/settings/company_settings.hpp"
+#include "repositories/payroll/employee_rows.hpp"
 #include "repositories/payroll/pay_run_rows.hpp"
+#include "repositories/settings/settings_rows.hpp"
+#include "services/documents/check_face.hpp"
 #include "services/documents/layout.hpp"
 #include "services/payroll/paycheck_stub.hpp"
+#include "util/text.hpp"
 
 namespace qv::documents {
 
 namespace {
 
-constexpr payroll::StubColumns kPaycheckStubColumns{20.0f, 120.0f, 155.0f, 190.0f};
-constexpr float kPaycheckStubSize = 9.0f;
-constexpr std::string_view kPaycheckCurrency = "USD";
+constexpr float kRowSize = 7.5f;
+constexpr float kRowStep = 3.4f;
+constexpr payroll::StubColumns kLeftBlock{18.0f, 62.0f, 82.0f, 102.0f};
+constexpr payroll::StubColumns kRightBlock{110.0f, 0.0f, 176.0f, 198.0f};
 
-float paycheck_stub_section(PdfLayer layer, const PdfLayout& layout, float y, const char* heading,
-                            const std::vector<models::StubLine>& lines, bool with_hours) {
-    draw_text(layer, layout.font_bold, kPaycheckStubSize, 20.0f, y, heading);
-    if (with_hours) draw_text_right(layer, layout.font_bold, kPaycheckStubSize, 120.0f, y, "Hours");
-    draw_text_right(layer, layout.font_bold, kPaycheckStubSize, 155.0f, y, "Current");
-    draw_text_right(layer, layout.font_bold, kPaycheckStubSize, 190.0f, y, "YTD");
-    y -= 4.5f;
-    for (const auto& l : lines) {
-        payroll::draw_stub_line(layer, layout.font_regular, kPaycheckStubSize, kPaycheckCurrency,
-                                kPaycheckStubColumns, y, l);
-        y -= 4.5f;
+// One pay-statement stub whose top line is `t`.
+void draw_paycheck_stub(PdfLayer layer, PdfFont regular, PdfFont bold, const models::CompanySettings& company,
+                        const models::PayRun& run, const std::string& payee, const std::string& check_number,
+                        const models::PaycheckStubFigures& figures, float t) {
+    const std::string& currency = company.currency_code;
+    draw_horizontal_line(layer, 18, 198, t + 3);
+    draw_text(layer, bold, 10, 18, t - 2, payee);
+    draw_text(layer, regular, 8, 18, t - 6, company.company_name);
+    draw_text_right(layer, bold, 10, 198, t - 2, "Check No. " + check_number);
+    draw_text_right(layer, regular, kRowSize, 198, t - 6,
+                    "Pay date " + run.pay_date + "   Period " + run.pay_period_start + " to " + run.pay_period_end +
+                        "   Pay run " + run.pay_run_number);
+    const float h = t - 13;
+    draw_text(layer, bold, kRowSize, 18, h, "EARNINGS");
+    draw_text_right(layer, bold, kRowSize, 62, h, "Hours");
+    draw_text_right(layer, bold, kRowSize, 82, h, "Current");
+    draw_text_right(layer, bold, kRowSize, 102, h, "YTD");
+    float left = h - 4;
+    for (const auto& row : figures.earnings) {
+        payroll::draw_stub_line(layer, regular, kRowSize, currency, kLeftBlock, left, row);
+        left -= kRowStep;
     }
-    return y - 3.0f;
+    payroll::draw_stub_line(layer, bold, kRowSize, currency, kLeftBlock, left, figures.gross);
+    left -= kRowStep;
+
+    draw_text(layer, bold, kRowSize, 110, h, "TAXES & DEDUCTIONS");
+    draw_text_right(layer, bold, kRowSize, 176, h, "Current");
+    draw_text_right(layer, bold, kRowSize, 198, h, "YTD");
+    float right = h - 4;
+    for (const auto& row : figures.taxes_and_deductions) {
+        payroll::draw_stub_line(layer, regular, kRowSize, currency, kRightBlock, right, row);
+        right -= kRowStep;
+    }
+    payroll::draw_stub_line(layer, bold, kRowSize, currency, kRightBlock, right, figures.deductions_total);
+    right -= kRowStep;
+
+    float y = std::min(left, right) - 1.5f;
+    if (!figures.adjustments.empty()) {
+        draw_text(layer, bold, kRowSize, 18, y, "ADJUSTMENTS TO NET PAY");
+        draw_text_right(layer, bold, kRowSize, 82, y, "Current");
+        draw_text_right(layer, bold, kRowSize, 102, y, "YTD");
+        y -= 4;
+        for (const auto& row : figures.adjustments) {
+            payroll::draw_stub_line(layer, regular, kRowSize, currency, kLeftBlock, y, row);
+            y -= kRowStep;
+        }
+        y -= 1;
+    }
+    y -= 1;
+    draw_text(layer, bold, 10, 110, y, "NET PAY");
+    draw_text_right(layer, bold, 10, 176, y, payroll::stub_money_text(currency, figures.net.current));
+    draw_text_right(layer, regular, 8, 198, y, payroll::stub_money_text(currency, figures.net.ytd));
+    if (figures.pto) draw_text(layer, regular, kRowSize, 18, y, payroll::pto_summary_text(*figures.pto));
 }
 
 }  // namespace
@@ -35,44 +82,43 @@ Result<std::vector<std::uint8_t>> build_paycheck_pages(db::Database& db, std::in
                                                        const std::vector<std::int64_t>& employee_ids) {
     auto run = repo::load_pay_run(db, pay_run_id);
     if (!run) return fail(run.error());
-    auto layout = start_pdf_document("Paychecks " + run->pay_run_number);
+    auto company = settings::load_company_settings(db);
+    if (!company) return fail(company.error());
+    PdfDocument doc("Paychecks " + run->pay_run_number);
+    PdfLayer layer = doc.add_page(kLetterWidthMm, kLetterHeightMm);
+    const auto [dx, dy] = check_alignment_offset(db);
     bool first_page = true;
-    for (const auto employee : employee_ids) {
-        const models::PayrollItem* item = nullptr;
-        for (const auto& i : run->items)
-            if (i.employee_id == employee) {
-                item = &i;
-                break;
-            }
-        if (!item) return fail(AppError::not_found("One of the chosen employees isn't paid on this pay run."));
-        if (!item->check_number || item->check_number->empty())
+    for (const auto employee_id : employee_ids) {
+        const auto item = std::find_if(run->items.begin(), run->items.end(),
+                                       [&](const models::PayrollItem& i) { return i.employee_id == employee_id; });
+        if (item == run->items.end())
+            return fail(AppError::not_found("One of the chosen employees isn't paid on this pay run."));
+        if (!item->check_number)
             return fail(AppError::business_rule("A paycheck must be numbered before it's printed."));
+        auto employee = repo::load_employee(db, employee_id);
+        if (!employee) return fail(employee.error());
         auto figures = payroll::paycheck_stub_figures(db, *run, *item);
         if (!figures) return fail(figures.error());
-        if (!first_page) add_pdf_page(layout);
+        if (!first_page) layer = doc.add_page(kLetterWidthMm, kLetterHeightMm);
         first_page = false;
-        const auto layer = current_pdf_layer(layout);
-        const std::string name = item->employee_name.value_or("");
-        draw_text_right(layer, layout.font_bold, 12.0f, 190.0f, 280.0f, "Check #" + *item->check_number);
-        draw_text(layer, layout.font_regular, 10.0f, 20.0f, 270.0f, "Date: " + run->pay_date);
-        draw_text(layer, layout.font_regular, 10.0f, 20.0f, 262.0f, "Pay to the order of: " + name);
-        draw_text_right(layer, layout.font_bold, 12.0f, 190.0f, 262.0f,
-                        format_money(kPaycheckCurrency, item->net_pay));
-        float y = 240.0f;
-        draw_text(layer, layout.font_bold, 10.0f, 20.0f, y,
-                  name + "  \u2014  Pay Run " + run->pay_run_number + " (" + run->pay_period_start + " to " +
-                      run->pay_period_end + ")");
-        y -= 8.0f;
-        y = paycheck_stub_section(layer, layout, y, "EARNINGS", figures->earnings, true);
-        y = paycheck_stub_section(layer, layout, y, "TAXES & DEDUCTIONS", figures->taxes_and_deductions, false);
-        if (!figures->adjustments.empty())
-            y = paycheck_stub_section(layer, layout, y, "ADJUSTMENTS TO NET PAY", figures->adjustments, false);
-        y = paycheck_stub_section(layer, layout, y, "NET PAY",
-                                  {figures->gross, figures->deductions_total, figures->net}, false);
-        if (figures->pto)
-            draw_text(layer, layout.font_regular, kPaycheckStubSize, 20.0f, y, payroll::pto_summary_text(*figures->pto));
+
+        const std::string payee = employee->first_name + " " + employee->last_name;
+        std::string address;
+        const std::string line1(util::trim_blanks(employee->address_line1.value_or("")));
+        if (!line1.empty()) address = line1;
+        const std::string place = city_state_zip(employee->city, employee->state, employee->postal_code);
+        if (!place.empty()) address += (address.empty() ? "" : "\n") + place;
+        CheckFace face{item->net_pay, payee, address, run->pay_date,
+                       "Pay period " + run->pay_period_start + " to " + run->pay_period_end, *item->check_number,
+                       check_labels_enabled(db)};
+        begin_check_offset(layer, dx, dy);
+        draw_check_face(layer, doc.font(false), doc.font(true), *company, face);
+        for (const float top : {kFirstVoucherTopMm, kSecondVoucherTopMm})
+            draw_paycheck_stub(layer, doc.font(false), doc.font(true), *company, *run, payee, *item->check_number,
+                               *figures, top);
+        end_check_offset(layer);
     }
-    return finish_pdf_document(std::move(layout), std::nullopt);
+    return doc.bytes();
 }
 
 }  // namespace qv::documents

@@ -1,12 +1,16 @@
 #include "services/ledger/net_pay_split.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "db/connection.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "models/ledger/journal_entry.hpp"
 #include "services/banking/bank_reconciliation.hpp"
+#include "services/ledger/journal_entries.hpp"
+#include "services/ledger/posting.hpp"
 #include "services/ledger/period_guard.hpp"
 #include "util/money.hpp"
 
@@ -29,13 +33,16 @@ Result<std::optional<NetPayLine>> find_net_pay_line(db::Database& db, std::int64
         journal_entry_id, description));
 }
 
-Result<std::int64_t> split_check_line(db::Database& db, std::string_view pay_run_number, std::string_view pay_date,
-                                      std::int64_t journal_entry_id, std::optional<NetPayLine>& line, double net_pay,
-                                      std::string_view description, std::int64_t bank_ledger_account_id) {
-    if (!line || line->gone || net_pay > line->remaining_credit + 0.005)
+Result<std::int64_t> move_net_pay_to_bank_line(db::Database& db, std::string_view pay_run_number,
+                                               std::string_view pay_date, std::int64_t journal_entry_id,
+                                               std::optional<NetPayLine>& line, double net_pay,
+                                               std::string_view description, std::int64_t bank_ledger_account_id) {
+    const auto not_on_line = [&] {
         return fail(AppError::business_rule("Pay run " + std::string(pay_run_number) +
                                             "'s net pay isn't on the line checks are split from, so this check "
                                             "can't be posted on its own."));
+    };
+    if (!line || line->gone || net_pay > line->remaining_credit + 0.005) return not_on_line();
     auto reconciled = banking::count_line_reconciliations(db, line->id);
     if (!reconciled) return fail(reconciled.error());
     if (*reconciled)
@@ -45,41 +52,40 @@ Result<std::int64_t> split_check_line(db::Database& db, std::string_view pay_run
                                          "first."));
     if (auto s = ensure_open_period(db, pay_date, "printing paychecks for a pay run"); !s) return fail(s.error());
 
-    auto g = db::lock_connection(db);
-    const auto db_fail = [](const DbError& e) { return fail(AppError::from_sqlite(e)); };
-    const double left = round_cents(line->remaining_credit - net_pay);
+    auto entry = load_journal_entry(db, journal_entry_id);
+    if (!entry) return fail(entry.error());
+    auto stored = std::find_if(entry->lines.begin(), entry->lines.end(),
+                               [&](const models::JournalEntryLine& l) { return l.id == line->id; });
+    if (stored == entry->lines.end()) return not_on_line();
+    const double left = round_cents(stored->credit_amount - net_pay);
     double moved = round_cents(net_pay);
+    std::int32_t next_order = 0;
+    for (const auto& l : entry->lines) next_order = std::max(next_order, l.line_order);
     if (std::abs(left) < 0.005) {
-        moved = line->remaining_credit;
-        if (auto d = g->execute("DELETE FROM journal_entry_lines WHERE id = ?1", line->id); !d) return db_fail(d.error());
+        moved = stored->credit_amount;
+        entry->lines.erase(stored);
+    } else {
+        stored->credit_amount = left;
+    }
+    models::JournalEntryLine bank_line;
+    bank_line.account_id = bank_ledger_account_id;
+    bank_line.description = std::string(description);
+    bank_line.credit_amount = moved;
+    bank_line.line_order = next_order + 1;
+    entry->lines.push_back(std::move(bank_line));
+    if (auto w = rewrite_journal_entry(db, *entry); !w) return fail(w.error());
+
+    auto g = db::lock_connection(db);
+    auto id = g->query_row("SELECT MAX(id) FROM journal_entry_lines WHERE journal_entry_id = ?1",
+                           [](const db::Stmt& st) { return rows::read_integer(st, 0); }, journal_entry_id);
+    if (!id) return fail(AppError::from_sqlite(id.error()));
+    if (std::abs(left) < 0.005) {
         line->remaining_credit = 0.0;
         line->gone = true;
     } else {
-        if (auto u = g->execute("UPDATE journal_entry_lines SET credit_amount = ?1 WHERE id = ?2", left, line->id); !u)
-            return db_fail(u.error());
         line->remaining_credit = left;
     }
-    if (auto u = g->execute(
-            "UPDATE accounts SET current_balance = current_balance + ?1, updated_at = datetime('now') WHERE id = ?2",
-            moved, line->account_id);
-        !u)
-        return db_fail(u.error());
-    auto order = g->query_row("SELECT COALESCE(MAX(line_order), 0) + 1 FROM journal_entry_lines "
-                              "WHERE journal_entry_id = ?1",
-                              [](const db::Stmt& st) { return rows::read_integer(st, 0); }, journal_entry_id);
-    if (!order) return db_fail(order.error());
-    if (auto i = g->execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, description, "
-                            "debit_amount, credit_amount, line_order) VALUES (?1, ?2, ?3, 0, ?4, ?5)",
-                            journal_entry_id, bank_ledger_account_id, description, moved, *order);
-        !i)
-        return db_fail(i.error());
-    const std::int64_t new_line = g->last_insert_rowid();
-    if (auto u = g->execute(
-            "UPDATE accounts SET current_balance = current_balance - ?1, updated_at = datetime('now') WHERE id = ?2",
-            moved, bank_ledger_account_id);
-        !u)
-        return db_fail(u.error());
-    return new_line;
+    return *id;
 }
 
 }  // namespace qv::ledger

@@ -1,8 +1,10 @@
 // Moving a paycheck's net pay out of its pay run's one net-pay credit onto a
 // credit line of its own on the bank account's ledger account, so that each
 // check (or direct deposit) clears on its own in the register and in a
-// reconciliation. The entry's lines and both account balances change
-// together; the caller runs this inside its transaction.
+// reconciliation. The pay run's entry is rewritten through
+// ledger::rewrite_journal_entry (lines kept under their ids, balances moved,
+// the entry balanced to the cent); the caller runs this inside its
+// transaction. Check printing and direct-deposit files share it.
 #pragma once
 
 #include <cstdint>
@@ -31,15 +33,16 @@ struct NetPayLine {
 Result<std::optional<NetPayLine>> find_net_pay_line(db::Database& db, std::int64_t journal_entry_id,
                                                     std::string_view description);
 
-// Splits `net_pay` (dollars) off `line` into a new credit line of entry
+// Moves `net_pay` (dollars) off `line` into a new credit line of entry
 // `journal_entry_id` on `bank_ledger_account_id`, described `description`,
 // numbered after the entry's highest line. Refuses, in this order: no line
 // left or a net pay above the remaining credit by more than half a cent
 // (business rule), the net-pay line in a bank reconciliation (validation),
 // the pay date in the closed period ("printing paychecks for a pay run").
 // Under half a cent left deletes the net-pay line and moves the whole
-// remaining credit. The new line's id.
-Result<std::int64_t> split_check_line(db::Database& db, std::string_view pay_run_number, std::string_view pay_date,
+// remaining credit. The new line's id. The same action text serves direct
+// deposits.
+Result<std::int64_t> move_net_pay_to_bank_line(db::Database& db, std::string_view pay_run_number, std::string_view pay_date,
                                       std::int64_t journal_entry_id, std::optional<NetPayLine>& line, double net_pay,
                                       std::string_view description, std::int64_t bank_ledger_account_id);
 

@@ -33,6 +33,14 @@ std::string numbering_name_or_default(const models::PayrollItem& item) {
     return n && !n->empty() ? *n : std::string("An employee");
 }
 
+// A paycheck that went into a direct-deposit file has no check to print; the
+// print's own marks are conditional, so a file made meanwhile is caught too.
+std::unexpected<AppError> numbering_paid_by_deposit(const models::PayrollItem& item) {
+    return fail(AppError::validation(numbering_name_or_default(item) +
+                                     " was paid by direct deposit on this run, so there's no check to print. Print "
+                                     "their deposit advice instead."));
+}
+
 Result<NumberingBank> numbering_bank(db::Database& db, std::int64_t bank_account_id) {
     struct Row {
         std::optional<std::int64_t> ledger;
@@ -210,10 +218,7 @@ Result<std::vector<models::PrintedPaycheck>> assign_paycheck_numbers(db::Databas
                 break;
             }
         if (!item) return fail(AppError::not_found("One of the chosen employees isn't paid on this pay run."));
-        if (item->direct_deposit_file_id)
-            return fail(AppError::validation(numbering_name_or_default(*item) +
-                                             " was paid by direct deposit on this run, so there's no check to print. "
-                                             "Print their deposit advice instead."));
+        if (item->direct_deposit_file_id) return numbering_paid_by_deposit(*item);
         if (item->net_pay < 0.005)
             return fail(AppError::validation(numbering_name_or_default(*item) +
                                              " has no net pay on this run, so there's no check to print."));
@@ -266,23 +271,26 @@ Result<std::vector<models::PrintedPaycheck>> assign_paycheck_numbers(db::Databas
                         return fail(s.error());
                     check_line = **line;
                 } else {
-                    auto split = ledger::split_check_line(db, run->pay_run_number, run->pay_date,
-                                                          *run->journal_entry_id, *net_line, item.net_pay,
-                                                          description, bank->ledger_account_id);
+                    auto split = ledger::move_net_pay_to_bank_line(db, run->pay_run_number, run->pay_date,
+                                                                   *run->journal_entry_id, *net_line, item.net_pay,
+                                                                   description, bank->ledger_account_id);
                     if (!split) return fail(split.error());
                     check_line = *split;
                 }
                 auto g = db::lock_connection(db);
                 auto u = g->execute(
                     "UPDATE payroll_items SET check_number = ?1, check_bank_account_id = ?2, check_line_id = ?3, "
-                    "check_printed_at = datetime('now') WHERE id = ?4",
+                    "check_printed_at = datetime('now') WHERE id = ?4 AND direct_deposit_file_id IS NULL",
                     c.number, request.bank_account_id, check_line, *item.id);
                 if (!u) return fail(AppError::from_sqlite(u.error()));
+                if (*u == 0) return numbering_paid_by_deposit(item);
             } else {
                 auto g = db::lock_connection(db);
-                auto u = g->execute("UPDATE payroll_items SET check_printed_at = datetime('now') WHERE id = ?1",
+                auto u = g->execute("UPDATE payroll_items SET check_printed_at = datetime('now') WHERE id = ?1 AND "
+                                    "direct_deposit_file_id IS NULL",
                                     *item.id);
                 if (!u) return fail(AppError::from_sqlite(u.error()));
+                if (*u == 0) return numbering_paid_by_deposit(item);
             }
             json::Value before = json::Value::object();
             before.set("check_number", item.check_number ? json::Value(*item.check_number) : json::Value(nullptr));

@@ -1,0 +1,187 @@
+#include "services/documents/pay_stub_pdf.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "db/connection.hpp"
+#include "models/settings/company_settings.hpp"
+#include "repositories/payroll/employee_rows.hpp"
+#include "repositories/payroll/pay_run_rows.hpp"
+#include "repositories/rows/collect.hpp"
+#include "repositories/rows/row_reader.hpp"
+#include "repositories/settings/settings_rows.hpp"
+#include "services/documents/layout.hpp"
+#include "services/documents/text_measure.hpp"
+#include "services/payroll/paycheck_stub.hpp"
+
+namespace qv::documents {
+
+namespace {
+
+struct YearToDate {
+    double gross = 0, federal = 0, state = 0, social_security = 0, medicare = 0, deductions = 0, net = 0;
+};
+
+std::string stub_money(double v) { return fmt::format("${:.2f}", v); }
+
+// The first four characters of the pay date: empty when they are fewer or a
+// multi-byte character straddles the fifth byte.
+std::string pay_year(const std::string& pay_date) {
+    if (pay_date.size() < 4) return {};
+    if (pay_date.size() > 4 && (static_cast<unsigned char>(pay_date[4]) & 0xC0) == 0x80) return {};
+    return pay_date.substr(0, 4);
+}
+
+Result<YearToDate> year_to_date(db::Database& db, std::int64_t employee_id, const std::string& pay_date) {
+    auto g = db::lock_connection(db);
+    return rows::mapped(g->query_row(
+        "SELECT COALESCE(SUM(pi.gross_pay), 0), COALESCE(SUM(pi.federal_tax), 0), COALESCE(SUM(pi.state_tax), 0), "
+        "COALESCE(SUM(pi.social_security), 0), COALESCE(SUM(pi.medicare), 0), COALESCE(SUM(pi.total_deductions), 0), "
+        "COALESCE(SUM(pi.net_pay), 0) FROM payroll_items pi JOIN pay_runs pr ON pr.id = pi.pay_run_id "
+        "WHERE pi.employee_id = ?1 AND pr.status NOT IN ('draft', 'void') AND substr(pr.pay_date, 1, 4) = ?2 "
+        "AND pr.pay_date <= ?3",
+        [](const db::Stmt& st) -> DbResult<YearToDate> {
+            rows::RowReader r(st);
+            YearToDate y{r.real(0), r.real(1), r.real(2), r.real(3), r.real(4), r.real(5), r.real(6)};
+            return r.finish(std::move(y));
+        },
+        employee_id, pay_year(pay_date), pay_date));
+}
+
+void stub_row(PdfLayer layer, PdfFont font, const std::string& label, const std::string& amount, float y) {
+    draw_text(layer, font, 10, 20, y, label);
+    draw_text(layer, font, 10, 95, y, amount);
+    draw_text(layer, font, 10, 160, y, "");
+}
+
+void stub_row_ytd(PdfLayer layer, PdfFont font, const std::string& label, double current, double ytd, float y) {
+    draw_text(layer, font, 10, 20, y, label);
+    draw_text(layer, font, 10, 95, y, stub_money(current));
+    draw_text(layer, font, 10, 160, y, stub_money(ytd));
+}
+
+void centred_note_line(PdfLayer layer, PdfFont font, const std::string& text, float y) {
+    draw_text(layer, font, 9, 105.0f - pdf_text_width_mm(text, 9) / 2.0f, y, text);
+}
+
+}  // namespace
+
+Result<std::optional<PaycheckDeposit>> find_paycheck_direct_deposit(db::Database& db, std::int64_t payroll_item_id) {
+    auto g = db::lock_connection(db);
+    return rows::mapped(g->query_optional(
+        "SELECT COALESCE(de.account_type, 'checking'), COALESCE(de.account_last_four, ''), f.effective_date FROM "
+        "direct_deposit_entries de JOIN direct_deposit_files f ON f.id = de.file_id WHERE de.payroll_item_id = ?1 AND "
+        "f.kind = 'payroll' ORDER BY de.id DESC LIMIT 1",
+        [](const db::Stmt& st) -> DbResult<PaycheckDeposit> {
+            rows::RowReader r(st);
+            PaycheckDeposit d{r.text(0), r.text(1), r.text(2)};
+            return r.finish(std::move(d));
+        },
+        payroll_item_id));
+}
+
+Result<std::vector<std::uint8_t>> build_pay_stub_pdf(db::Database& db, std::int64_t pay_run_id,
+                                                     std::int64_t employee_id) {
+    auto run = repo::load_pay_run(db, pay_run_id);
+    if (!run) return fail(run.error());
+    const auto item = std::find_if(run->items.begin(), run->items.end(),
+                                   [&](const models::PayrollItem& i) { return i.employee_id == employee_id; });
+    if (item == run->items.end()) return fail(AppError::not_found("No paycheck for that employee in this pay run"));
+    auto employee = repo::load_employee(db, employee_id);
+    if (!employee) return fail(employee.error());
+    auto company = settings::load_company_settings(db);
+    if (!company) return fail(company.error());
+    auto ytd = year_to_date(db, employee_id, run->pay_date);
+    if (!ytd) return fail(ytd.error());
+
+    PdfDocument doc("Pay Statement " + run->pay_run_number);
+    const auto layer = doc.add_page(210.0f, 297.0f);
+    const PdfFont bold = doc.font(true), regular = doc.font(false);
+    float y = draw_company_header(layer, bold, regular, *company, 270.0f);
+
+    std::optional<PaycheckDeposit> deposit;
+    if (item->id) {
+        auto d = find_paycheck_direct_deposit(db, *item->id);
+        if (!d) return fail(d.error());
+        deposit = std::move(*d);
+    }
+    y -= 10;
+    draw_text_centred(layer, bold, 20, y, deposit ? "DIRECT DEPOSIT ADVICE" : "PAY STATEMENT");
+    if (deposit) {
+        y -= 7;
+        centred_note_line(layer, regular,
+                          "NON-NEGOTIABLE \u2014 deposited to " + deposit->account_type + " account ending " +
+                              deposit->last_four + " on " + deposit->effective_date,
+                          y);
+    }
+    y -= 12;
+    draw_text(layer, bold, 9, 20, y, "Employee");
+    draw_text(layer, bold, 9, 130, y, "Pay Date");
+    y -= 5;
+    draw_text(layer, regular, 11, 20, y, employee->first_name + " " + employee->last_name);
+    draw_text(layer, regular, 11, 130, y, run->pay_date);
+    y -= 5;
+    if (employee->address_line1 && !employee->address_line1->empty())
+        draw_text(layer, regular, 9, 20, y, *employee->address_line1);
+    draw_text(layer, regular, 9, 130, y, "Pay Period: " + run->pay_period_start + " - " + run->pay_period_end);
+    y -= 4.5f;
+    std::string place;
+    for (const auto* part : {&employee->city, &employee->state, &employee->postal_code})
+        if (*part) place += (place.empty() ? "" : " ") + **part;
+    if (!place.empty()) draw_text(layer, regular, 9, 20, y, place);
+    draw_text(layer, regular, 9, 130, y, "Pay Run: " + run->pay_run_number);
+
+    y -= 12;
+    draw_text(layer, bold, 10, 20, y, "EARNINGS");
+    draw_text(layer, bold, 10, 95, y, "Current");
+    draw_text(layer, bold, 10, 160, y, "YTD");
+    y -= 6;
+    stub_row(layer, regular, "Regular", stub_money(item->regular_pay), y);
+    y -= 5;
+    const std::pair<const char*, double> extras[] = {{"Overtime", item->overtime_pay},
+                                                     {"Double-time", item->double_time_pay},
+                                                     {"Vacation", item->vacation_pay},
+                                                     {"Sick", item->sick_pay},
+                                                     {"S-corp health insurance", item->shareholder_health}};
+    for (const auto& [label, amount] : extras) {
+        if (amount <= 0) continue;
+        stub_row(layer, regular, label, stub_money(amount), y);
+        y -= 5;
+    }
+    stub_row_ytd(layer, bold, "Gross Pay", item->gross_pay, ytd->gross, y);
+
+    y -= 10;
+    draw_text(layer, bold, 10, 20, y, "TAXES & DEDUCTIONS");
+    draw_text(layer, bold, 10, 95, y, "Current");
+    draw_text(layer, bold, 10, 160, y, "YTD");
+    y -= 6;
+    const std::tuple<const char*, double, double> taxes[] = {
+        {"Federal Income Tax", item->federal_tax, ytd->federal},
+        {"State Income Tax", item->state_tax, ytd->state},
+        {"Social Security", item->social_security, ytd->social_security},
+        {"Medicare", item->medicare, ytd->medicare}};
+    for (const auto& [label, current, year] : taxes) {
+        stub_row_ytd(layer, regular, label, current, year, y);
+        y -= 5;
+    }
+    if (item->other_deductions > 0) {
+        stub_row(layer, regular, "Other Deductions", stub_money(item->other_deductions), y);
+        y -= 5;
+    }
+    stub_row_ytd(layer, bold, "Total Deductions", item->total_deductions, ytd->deductions, y);
+
+    y -= 12;
+    if (item->shareholder_health > 0) {
+        stub_row(layer, regular, "Health insurance paid to insurer", "-" + stub_money(item->shareholder_health), y);
+        y -= 7;
+    }
+    stub_row_ytd(layer, bold, "NET PAY", item->net_pay, ytd->net, y);
+
+    auto pto = payroll::pto_stub_summary(db, pay_run_id, employee_id);
+    if (!pto) return fail(pto.error());
+    if (*pto) draw_text(layer, regular, 9, 20, y - 10, payroll::pto_summary_text(**pto));
+    return doc.bytes();
+}
+
+}  // namespace qv::documents
