@@ -17,6 +17,7 @@ namespace qv::db {
 class Connection;
 }
 namespace qv::models {
+struct Invoice;
 struct PurchaseOrderLineItem;
 struct SalesOrderLineItem;
 }  // namespace qv::models
@@ -85,6 +86,16 @@ RequestOutcome added_outcome(std::string record, std::string_view kind, std::int
 RequestOutcome already_added_outcome(std::string record, std::string_view kind, std::int64_t id, std::string label);
 // "Bill {bill_number}" of the stored bill.
 Result<std::string> bill_label(db::Database& db, const Result<std::int64_t>& created);
+
+// Inside the caller's transaction: the invoice saved and posted by the
+// invoice service, `key` stored on it, and for a sales receipt whose total is
+// above 0.005 one payment of the whole total (dated `payment_date`, method =
+// PaymentMethodRef's FullName, reference = CheckNumber, to the bank account
+// DepositToAccountRef names, else to undeposited funds). Gives the invoice as
+// saved (before the payment); the first failure is the answer.
+Result<models::Invoice> store_qbxml_invoice(db::Database& db, models::Invoice invoice,
+                                            const std::optional<std::string>& key, bool as_sales_receipt,
+                                            const XmlElement& request, const std::string& payment_date);
 
 std::vector<models::SalesOrderLineItem> to_sales_order_lines(const std::vector<DocumentLine>& lines,
                                                              const std::optional<DocumentTax>& tax);
