@@ -50,6 +50,7 @@ struct Written {
 
 Result<RequestOutcome> qbxml_customer_add(QbxmlContext& ctx, const XmlElement& request) {
     const XmlElement& record = qbxml_record_element(request);
+    if (auto too_big = qbxml_oversized(record)) return std::move(*too_big);
     const auto name = xml_path_text(record, {"Name"});
     if (!name) return qbxml_refusal(3000, "A customer needs a Name.");
     auto written = db::with_transaction(ctx.db, [&]() -> Result<Written> {
@@ -71,6 +72,7 @@ Result<RequestOutcome> qbxml_customer_add(QbxmlContext& ctx, const XmlElement& r
 
 Result<RequestOutcome> qbxml_customer_mod(QbxmlContext& ctx, const XmlElement& request) {
     const XmlElement& record = qbxml_record_element(request);
+    if (auto too_big = qbxml_oversized(record)) return std::move(*too_big);
     const auto list_id = xml_path_text(record, {"ListID"});
     auto written = db::with_transaction(ctx.db, [&](db::Connection& conn) -> Result<Written> {
         auto id = resolve_customer_ref(ctx.db, list_id, std::nullopt);
@@ -96,6 +98,7 @@ Result<RequestOutcome> qbxml_customer_mod(QbxmlContext& ctx, const XmlElement& r
 
 Result<RequestOutcome> qbxml_vendor_add(QbxmlContext& ctx, const XmlElement& request) {
     const XmlElement& record = qbxml_record_element(request);
+    if (auto too_big = qbxml_oversized(record)) return std::move(*too_big);
     const auto name = xml_path_text(record, {"Name"});
     if (!name) return qbxml_refusal(3000, "A vendor needs a Name.");
     auto written = db::with_transaction(ctx.db, [&]() -> Result<Written> {
@@ -119,6 +122,7 @@ Result<RequestOutcome> qbxml_vendor_add(QbxmlContext& ctx, const XmlElement& req
 
 Result<RequestOutcome> qbxml_vendor_mod(QbxmlContext& ctx, const XmlElement& request) {
     const XmlElement& record = qbxml_record_element(request);
+    if (auto too_big = qbxml_oversized(record)) return std::move(*too_big);
     const auto list_id = xml_path_text(record, {"ListID"});
     auto written = db::with_transaction(ctx.db, [&](db::Connection& conn) -> Result<Written> {
         auto id = find_vendor_ref(ctx.db, list_id, std::nullopt);
@@ -145,6 +149,7 @@ Result<RequestOutcome> qbxml_item_add(QbxmlContext& ctx, const XmlElement& reque
     if (request_name.ends_with("Rq")) request_name.remove_suffix(2);
     const bool service = request_name == "ItemServiceAdd";
     const XmlElement& record = qbxml_record_element(request);
+    if (auto too_big = qbxml_oversized(record)) return std::move(*too_big);
     const auto name = xml_path_text(record, {"Name"});
     if (!name) return qbxml_refusal(3000, "An item needs a Name.");
 

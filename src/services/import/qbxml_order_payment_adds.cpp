@@ -70,6 +70,7 @@ RequestOutcome bad_transaction(const std::string& text) {
 
 Result<RequestOutcome> qbxml_sales_order_add(QbxmlContext& ctx, const XmlElement& request) {
     const XmlElement& record = qbxml_record_element(request);
+    if (auto too_big = qbxml_oversized(record)) return std::move(*too_big);
     auto customer = resolve_document_customer(ctx.db, record, "sales order");
     if (!customer) return fail(customer.error());
     if (!customer->id) return customer->refusal;
@@ -125,6 +126,7 @@ Result<RequestOutcome> qbxml_sales_order_add(QbxmlContext& ctx, const XmlElement
 
 Result<RequestOutcome> qbxml_receive_payment_add(QbxmlContext& ctx, const XmlElement& request) {
     const XmlElement& record = qbxml_record_element(request);
+    if (auto too_big = qbxml_oversized(record)) return std::move(*too_big);
     auto customer = resolve_document_customer(ctx.db, record, "payment");
     if (!customer) return fail(customer.error());
     if (!customer->id) return customer->refusal;

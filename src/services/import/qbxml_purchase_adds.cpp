@@ -109,6 +109,7 @@ Result<BillLinesOrRefusal> read_bill_lines(db::Database& db, const XmlElement& r
 
 Result<RequestOutcome> qbxml_bill_add(QbxmlContext& ctx, const XmlElement& request) {
     const XmlElement& record = qbxml_record_element(request);
+    if (auto too_big = qbxml_oversized(record)) return std::move(*too_big);
     auto vendor = resolve_document_vendor(ctx.db, record, "bill");
     if (!vendor) return fail(vendor.error());
     if (!vendor->id) return vendor->refusal;
@@ -159,6 +160,7 @@ Result<RequestOutcome> qbxml_bill_add(QbxmlContext& ctx, const XmlElement& reque
 
 Result<RequestOutcome> qbxml_purchase_order_add(QbxmlContext& ctx, const XmlElement& request) {
     const XmlElement& record = qbxml_record_element(request);
+    if (auto too_big = qbxml_oversized(record)) return std::move(*too_big);
     auto vendor = resolve_document_vendor(ctx.db, record, "purchase order");
     if (!vendor) return fail(vendor.error());
     if (!vendor->id) return vendor->refusal;

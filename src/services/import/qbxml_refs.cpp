@@ -57,6 +57,22 @@ Result<PartyOrRefusal> resolve_document_party(db::Database& db, const XmlElement
 
 }  // namespace
 
+std::optional<RequestOutcome> qbxml_oversized(const XmlElement& record) {
+    if (record.children.size() > kQbxmlMaxChildren)
+        return qbxml_refusal(3000, "The " + record.name + " has more than " + std::to_string(kQbxmlMaxChildren) +
+                                       " parts.");
+    std::vector<const XmlElement*> stack{&record};
+    while (!stack.empty()) {
+        const XmlElement* e = stack.back();
+        stack.pop_back();
+        if (e->text.size() > kQbxmlMaxText)
+            return qbxml_refusal(3000, "The " + e->name + " text is longer than " + std::to_string(kQbxmlMaxText) +
+                                           " characters.");
+        for (const auto& c : e->children) stack.push_back(&c);
+    }
+    return std::nullopt;
+}
+
 RequestOutcome qbxml_refusal(std::int32_t code, std::string message) {
     return outcome_status(code, "Error", std::move(message));
 }

@@ -101,6 +101,15 @@ Result<std::optional<std::int64_t>> find_deposit_bank_account(db::Database& db, 
 // without "Rq" (ASCII case ignored), else the request element itself.
 const XmlElement& qbxml_record_element(const XmlElement& request);
 
+// The bounds of what one add or change may carry: the longest text of any
+// element, and the most child elements of the record (lines and the rest).
+inline constexpr std::size_t kQbxmlMaxText = 4000;
+inline constexpr std::size_t kQbxmlMaxChildren = 5000;
+// 3000 "The {element} text is longer than 4000 characters." or "The {record}
+// has more than 5000 parts." for a record past the bounds (any depth, no
+// recursion); none otherwise. Checked before anything is looked up.
+std::optional<RequestOutcome> qbxml_oversized(const XmlElement& record);
+
 // A status outcome with severity "Error".
 RequestOutcome qbxml_refusal(std::int32_t code, std::string message);
 

@@ -45,6 +45,7 @@ std::optional<std::string> ship_to_text(const XmlElement& record) {
 
 Result<RequestOutcome> add_invoice_or_sales_receipt(QbxmlContext& ctx, const XmlElement& request, bool as_sr) {
     const XmlElement& record = qbxml_record_element(request);
+    if (auto too_big = qbxml_oversized(record)) return std::move(*too_big);
     const std::string_view kind = as_sr ? "sales receipt" : "invoice";
     auto customer = resolve_document_customer(ctx.db, record, kind);
     if (!customer) return fail(customer.error());

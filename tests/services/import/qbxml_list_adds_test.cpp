@@ -34,6 +34,8 @@ TEST_F(QbxmlListAdds, RefusalsWriteNothing) {
         {"<ItemServiceAddRq><ItemServiceAdd><Name>w-100</Name></ItemServiceAdd></ItemServiceAddRq>", "3100",
          "The name \"w-100\" of the list element is already in use."},
         {"<ItemInventoryAddRq><ItemInventoryAdd/></ItemInventoryAddRq>", "3000", "An item needs a Name."},
+        {"<VendorAddRq><VendorAdd><Name>V</Name><Notes>" + std::string(4001, 'x') + "</Notes></VendorAdd></VendorAddRq>",
+         "3000", "The Notes text is longer than 4000 characters."},
     };
     const std::int64_t before = total_changes();
     for (const auto& c : cases) {

@@ -42,7 +42,7 @@ TEST_F(QbxmlSalesAdds, RefusalsStoreNothing) {
         std::string code;
         std::string message;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"<InvoiceAddRq><InvoiceAdd>" + good + "</InvoiceAdd></InvoiceAddRq>", "3000", "The invoice names no customer."},
         {"<SalesReceiptAddRq><SalesReceiptAdd><CustomerRef><ListID>QV-C-999</ListID></CustomerRef></SalesReceiptAdd>"
          "</SalesReceiptAddRq>",
@@ -60,6 +60,9 @@ TEST_F(QbxmlSalesAdds, RefusalsStoreNothing) {
          "Validation error: Line item quantity must be positive. To credit an amount back, use a negative unit "
          "price."},
     };
+    std::string many;
+    for (int i = 0; i < 5001; ++i) many += good;
+    cases.push_back({invoice_add(many), "3000", "The InvoiceAdd has more than 5000 parts."});
     const std::uint64_t digest = test::table_digest(db());
     for (const auto& c : cases) {
         const XmlElement rs = run_one(c.request);
