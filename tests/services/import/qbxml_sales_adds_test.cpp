@@ -154,6 +154,7 @@ TEST_F(QbxmlSalesAdds, SalesReceiptsArePaidAtOnce) {
         {"<DepositToAccountRef><ListID>QV-A-1</ListID></DepositToAccountRef>", "25", std::nullopt, true},
         {"<DepositToAccountRef><FullName>Nowhere</FullName></DepositToAccountRef>", "25", std::nullopt, true},
         {"", "0.01", std::nullopt, true},
+        {"", "0", std::nullopt, false},
     };
     for (const auto& c : cases) {
         const std::int64_t payments = count("payments");
@@ -168,7 +169,8 @@ TEST_F(QbxmlSalesAdds, SalesReceiptsArePaidAtOnce) {
         const std::int64_t id = scalar_int("SELECT MAX(id) FROM invoices");
         EXPECT_EQ(count("payments"), payments + (c.paid ? 1 : 0)) << c.deposit << c.amount;
         if (!c.paid) {
-            EXPECT_EQ(scalar_int("SELECT status = 'sent'" + where(id)), 1);
+            // Sent, unpaid (past its due date the invoice loader calls it overdue).
+            EXPECT_EQ(scalar_int("SELECT status IN ('sent', 'overdue')" + where(id)), 1);
             continue;
         }
         EXPECT_EQ(scalar_int("SELECT status = 'paid'" + where(id)), 1) << c.deposit;
@@ -181,15 +183,14 @@ TEST_F(QbxmlSalesAdds, SalesReceiptsArePaidAtOnce) {
     }
 }
 
-TEST_F(QbxmlSalesAdds, AZeroReceiptIsRefusedAsATypedInvoiceIs) {
-    // The invoice service does not post a sent invoice of total 0 (its entry
-    // would have no lines); the pushed receipt gets that refusal and leaves nothing.
-    const std::uint64_t digest = test::table_digest(db());
+TEST_F(QbxmlSalesAdds, AZeroReceiptIsSentWithoutPaymentOrEntry) {
     const XmlElement rs =
         run_one(invoice_add("<RefNumber>Z-1</RefNumber>" + line("<Desc>Free</Desc><Amount>0.004</Amount>", true), true));
-    EXPECT_EQ(code(rs), "1000");
-    EXPECT_EQ(message(rs), "Validation error: Journal entry must have at least one line");
-    EXPECT_EQ(test::table_digest(db()), digest);
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    const std::int64_t id = scalar_int("SELECT MAX(id) FROM invoices");
+    EXPECT_EQ(scalar_int("SELECT status = 'sent' AND journal_entry_id IS NULL AND total = 0" + where(id)), 1);
+    EXPECT_EQ(count("payments"), 0);
+    EXPECT_EQ(count("journal_entries"), 0);
 }
 
 TEST_F(QbxmlSalesAdds, AFailingPaymentLeavesNeitherInvoiceNorKey) {
