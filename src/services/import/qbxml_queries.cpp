@@ -8,6 +8,7 @@
 #include "models/ledger/account.hpp"
 #include "models/sales/customer_contact.hpp"
 #include "models/settings/company_settings.hpp"
+#include "repositories/import/qbwc_connection_rows.hpp"
 #include "repositories/rows/row_read.hpp"
 #include "repositories/settings/settings_rows.hpp"
 #include "services/import/qbxml_handlers.hpp"
@@ -319,14 +320,12 @@ Result<RequestOutcome> qbxml_account_query(QbxmlContext& ctx, const XmlElement& 
 Result<RequestOutcome> qbxml_customer_query(QbxmlContext& ctx, const XmlElement& request) {
     auto sel = select_list_ids(ctx.db, request, {"customers", kCustomerNameSql, "C"});
     if (!sel) return fail(sel.error());
-    std::vector<std::string> records;
-    records.reserve(sel->ids.size());
-    for (std::int64_t id : sel->ids) {
-        auto r = write_customer_ret(ctx.db, id);
-        if (!r) return fail(r.error());
-        records.push_back(std::move(*r));
-    }
-    return outcome_query(records, sel->by_reference);
+    auto g = db::lock_connection(ctx.db);
+    auto records = collect_customer_rets(g.conn(), sel->ids, [&](db::Connection&, std::int64_t id) {
+        return as_collected(write_customer_ret(ctx.db, id));
+    });
+    if (!records) return fail(records.error());
+    return outcome_query(*records, sel->by_reference);
 }
 
 Result<RequestOutcome> qbxml_vendor_query(QbxmlContext& ctx, const XmlElement& request) {
@@ -377,17 +376,20 @@ Result<RequestOutcome> qbxml_item_query(QbxmlContext& ctx, const XmlElement& req
         const std::int64_t limit = max_returned(request, 1000);
         if (limit >= 0 && found.size() > static_cast<std::size_t>(limit)) found.resize(static_cast<std::size_t>(limit));
     }
-    std::vector<std::string> records;
+    std::vector<std::pair<std::int32_t, std::int64_t>> kept;
     for (const ItemRefKind& item : found) {
         if (item.kind == Kind::Product && name == "ItemServiceQuery") continue;
         if (item.kind == Kind::Service &&
             (name == "ItemInventoryQuery" || name == "ItemNonInventoryQuery" || name == "ItemOtherChargeQuery"))
             continue;
-        auto r = build_item_ret(ctx.db, item.kind == Kind::Service ? kQbxmlServiceItem : kQbxmlProductItem, item.id);
-        if (!r) return fail(r.error());
-        records.push_back(std::move(*r));
+        kept.emplace_back(item.kind == Kind::Service ? kQbxmlServiceItem : kQbxmlProductItem, item.id);
     }
-    return outcome_query(records, by_reference);
+    auto g = db::lock_connection(ctx.db);
+    auto records = collect_item_rets(g.conn(), kept, [&](db::Connection&, std::int32_t kind, std::int64_t id) {
+        return as_collected(build_item_ret(ctx.db, kind, id));
+    });
+    if (!records) return fail(records.error());
+    return outcome_query(*records, by_reference);
 }
 
 Result<RequestOutcome> qbxml_transaction_query(QbxmlContext& ctx, const XmlElement& request) {

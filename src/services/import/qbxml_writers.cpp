@@ -15,6 +15,7 @@
 #include "models/sales/payment_args.hpp"
 #include "models/sales/sales_lines.hpp"
 #include "models/purchases/vendor.hpp"
+#include "repositories/import/qbwc_connection_rows.hpp"
 #include "repositories/rows/row_read.hpp"
 #include "repositories/sales/invoice_loader.hpp"
 #include "services/items/products.hpp"
@@ -100,6 +101,11 @@ Result<PartyStamp> read_party_stamp(db::Database& db, std::string_view sql, std:
 }
 
 }  // namespace
+
+Result<std::optional<std::string>> as_collected(Result<std::string> record) {
+    if (!record) return fail(record.error());
+    return std::optional<std::string>(std::move(*record));
+}
 
 std::string xml_amount_element(std::string_view name, double amount) {
     char buf[64];
@@ -196,14 +202,10 @@ Result<std::string> write_vendor_ret(db::Database& db, std::int64_t vendor_id) {
 }
 
 Result<std::vector<std::string>> write_vendor_rets(db::Database& db, const std::vector<std::int64_t>& ids) {
-    std::vector<std::string> out;
-    out.reserve(ids.size());
-    for (std::int64_t id : ids) {
-        auto r = write_vendor_ret(db, id);
-        if (!r) return fail(r.error());
-        out.push_back(std::move(*r));
-    }
-    return out;
+    auto g = db::lock_connection(db);
+    return collect_vendor_rets(g.conn(), ids, [&](db::Connection&, std::int64_t id) {
+        return as_collected(write_vendor_ret(db, id));
+    });
 }
 
 Result<std::string> write_invoice_ret(db::Database& db, std::int64_t invoice_id, bool as_sales_receipt) {
@@ -295,18 +297,20 @@ Result<std::string> write_receive_payment_ret(db::Database& db, std::int64_t pay
 
 Result<RequestOutcome> write_transaction_rets(db::Database& db, std::string_view query_name,
                                               const std::vector<std::int64_t>& ids, bool named_by_reference) {
-    std::vector<std::string> records;
-    records.reserve(ids.size());
-    for (std::int64_t id : ids) {
-        Result<std::string> r = query_name == "InvoiceQuery"         ? write_invoice_ret(db, id, false)
-                                : query_name == "SalesReceiptQuery"  ? write_invoice_ret(db, id, true)
-                                : query_name == "SalesOrderQuery"    ? write_sales_order_ret(db, id)
-                                : query_name == "PurchaseOrderQuery" ? write_purchase_order_ret(db, id)
-                                                                     : write_bill_ret(db, id);
-        if (!r) return fail(r.error());
-        records.push_back(std::move(*r));
-    }
-    return outcome_query(records, named_by_reference);
+    auto builder = [&](auto write) -> QbxmlRetBuilder {
+        return [&db, write](db::Connection&, std::int64_t id) { return as_collected(write(db, id)); };
+    };
+    const QbxmlTransactionBuilders builders{
+        builder([](db::Database& d, std::int64_t id) { return write_invoice_ret(d, id, false); }),
+        builder([](db::Database& d, std::int64_t id) { return write_invoice_ret(d, id, true); }),
+        builder([](db::Database& d, std::int64_t id) { return write_sales_order_ret(d, id); }),
+        builder([](db::Database& d, std::int64_t id) { return write_purchase_order_ret(d, id); }),
+        builder([](db::Database& d, std::int64_t id) { return write_bill_ret(d, id); }),
+    };
+    auto g = db::lock_connection(db);
+    auto records = collect_transaction_rets(g.conn(), query_name, ids, builders);
+    if (!records) return fail(records.error());
+    return outcome_query(*records, named_by_reference);
 }
 
 Result<std::string> build_item_ret(db::Database& db, std::int32_t kind, std::int64_t id) {

@@ -53,6 +53,10 @@ Result<std::string> write_receive_payment_ret(db::Database& db, std::int64_t pay
 Result<RequestOutcome> write_transaction_rets(db::Database& db, std::string_view query_name,
                                               const std::vector<std::int64_t>& ids, bool named_by_reference);
 
+// A writer's result in the form the record collectors take
+// (repositories/import/qbwc_connection_rows.hpp).
+Result<std::optional<std::string>> as_collected(Result<std::string> record);
+
 // Item kinds of build_item_ret.
 inline constexpr std::int32_t kQbxmlServiceItem = 1;
 inline constexpr std::int32_t kQbxmlProductItem = 2;
