@@ -1,7 +1,9 @@
 // The Web Connector side's costs: reading large and deep XML, the request
 // processor's frame, sync rounds against the local stand-in web service on
 // 127.0.0.1 (tests/support/qbwc_stand_in.py) and in process, and the due
-// check with many stored connections of which none is due.
+// check with many stored connections of which none is due; and the qbXML
+// requests answered from a company of 20,000 customers, 5,000 items and
+// 100,000 invoices (queries, 1,000 invoice adds sent twice, 1,000 payments).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -172,6 +174,100 @@ void BM_DueCheck1000ConnectionsNoneDue(benchmark::State& state) {
 }
 BENCHMARK(BM_DueCheck1000ConnectionsNoneDue)->Unit(benchmark::kMicrosecond);
 
+// The qbXML requests on the large company (seeded in main).
+std::string qbwc_bench_set(const std::string& requests) {
+    return "<?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"continueOnError\">" + requests +
+           "</QBXMLMsgsRq></QBXML>";
+}
+
+std::size_t qbwc_bench_count(const std::string& answer, const std::string& element) {
+    std::size_t n = 0;
+    for (std::size_t at = answer.find("<" + element + ">"); at != std::string::npos;
+         at = answer.find("<" + element + ">", at + 1))
+        ++n;
+    return n;
+}
+
+void qbwc_bench_query(benchmark::State& state, const std::string& request, const std::string& ret,
+                      std::size_t expected) {
+    const std::string text = qbwc_bench_set(request);
+    std::size_t records = 0;
+    for (auto _ : state) {
+        imports::QbxmlContext ctx{*g_company->db, 1, {}};
+        const std::string answer = imports::process_qbxml_request(ctx, text);
+        records = qbwc_bench_count(answer, ret);
+        bench::fixture_check(records == expected, "query records");
+    }
+    state.counters["records"] = static_cast<double>(records);
+    // Seconds per record written.
+    state.counters["s/record"] = benchmark::Counter(static_cast<double>(records) * static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_QbxmlCustomerQueryAll20000(benchmark::State& state) {
+    qbwc_bench_query(state, "<CustomerQueryRq><MaxReturned>-1</MaxReturned></CustomerQueryRq>", "CustomerRet", 20000);
+}
+BENCHMARK(BM_QbxmlCustomerQueryAll20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_QbxmlItemQueryAll5000(benchmark::State& state) {
+    qbwc_bench_query(state, "<ItemQueryRq><MaxReturned>-1</MaxReturned></ItemQueryRq>", "ItemNonInventoryRet", 5000);
+}
+BENCHMARK(BM_QbxmlItemQueryAll5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_QbxmlInvoiceQueryNewest100(benchmark::State& state) {
+    qbwc_bench_query(state, "<InvoiceQueryRq/>", "InvoiceRet", 100);
+}
+BENCHMARK(BM_QbxmlInvoiceQueryNewest100)->Unit(benchmark::kMillisecond);
+
+std::string qbwc_bench_invoice_adds() {
+    std::string requests;
+    for (int i = 0; i < 1000; ++i) {
+        requests += "<InvoiceAddRq><InvoiceAdd><CustomerRef><ListID>QV-C-" + std::to_string(1 + i * 7) +
+                    "</ListID></CustomerRef><RefNumber>WEB-" + std::to_string(i) +
+                    "</RefNumber><TxnDate>2026-06-01</TxnDate><ItemSalesTaxRef><FullName>Bench Tax</FullName>"
+                    "</ItemSalesTaxRef>";
+        for (int l = 0; l < 3; ++l)
+            requests += "<InvoiceLineAdd><ItemRef><ListID>QV-P-" + std::to_string(1 + (i * 3 + l) % 5000) +
+                        "</ListID></ItemRef><Desc>Line</Desc><Quantity>" + std::to_string(l + 1) +
+                        "</Quantity><Rate>9.99</Rate></InvoiceLineAdd>";
+        requests += "</InvoiceAdd></InvoiceAddRq>";
+    }
+    return qbwc_bench_set(requests);
+}
+
+void qbwc_bench_adds(benchmark::State& state, const std::string& text, const std::string& message) {
+    for (auto _ : state) {
+        imports::QbxmlContext ctx{*g_company->db, 1, {}};
+        benchmark::DoNotOptimize(imports::process_qbxml_request(ctx, text));
+        bench::fixture_check(ctx.results.size() == 1000, "1000 results");
+        for (const auto& r : ctx.results) bench::fixture_check(r.status_code == 0 && r.message == message, "added");
+    }
+    // Seconds per request.
+    state.counters["s/request"] = benchmark::Counter(1000.0 * static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_QbxmlInvoiceAdd1000(benchmark::State& state) {
+    qbwc_bench_adds(state, qbwc_bench_invoice_adds(), "Status OK");
+}
+BENCHMARK(BM_QbxmlInvoiceAdd1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_QbxmlInvoiceAdd1000AlreadyAdded(benchmark::State& state) {
+    qbwc_bench_adds(state, qbwc_bench_invoice_adds(), "Already added on an earlier sync.");
+}
+BENCHMARK(BM_QbxmlInvoiceAdd1000AlreadyAdded)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_QbxmlReceivePayment1000Automatic(benchmark::State& state) {
+    std::string requests;
+    for (int i = 0; i < 1000; ++i)
+        requests += "<ReceivePaymentAddRq><ReceivePaymentAdd><CustomerRef><ListID>QV-C-" + std::to_string(2 + i * 7) +
+                    "</ListID></CustomerRef><RefNumber>PAY-" + std::to_string(i) +
+                    "</RefNumber><TxnDate>2026-06-02</TxnDate><TotalAmount>150</TotalAmount></ReceivePaymentAdd>"
+                    "</ReceivePaymentAddRq>";
+    qbwc_bench_adds(state, qbwc_bench_set(requests), "Status OK");
+}
+BENCHMARK(BM_QbxmlReceivePayment1000Automatic)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,6 +286,23 @@ int main(int argc, char** argv) {
                  "SELECT 'Shop ' || i, 'https://shop' || i || '.example/', 'u', 'p', 60, datetime('now') FROM n")
                 .has_value(),
             "connections");
+        // 20,000 customers, 5,000 products, 100,000 open invoices (100 each,
+        // five per customer), one tax rate.
+        bench::fixture_check(
+            g->exec_batch(
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                 "INSERT INTO customers (id, company_name, billing_city) SELECT i, 'Customer ' || i, 'Springfield' "
+                 "FROM n;"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                 "INSERT INTO products (id, sku, name, unit_price, track_inventory) SELECT i, 'SKU-' || i, "
+                 "'Product ' || i, 9.99, 0 FROM n;"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                 "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, subtotal, "
+                 "tax_amount, total, amount_paid, balance_due) SELECT 'B-' || i, 1 + (i % 20000), "
+                 "'2026-01-01', '2099-01-31', 'sent', 100, 0, 100, 0, 100 FROM n;"
+                 "INSERT INTO tax_rates (name, rate, is_active) VALUES ('Bench Tax', 8.25, 1);")
+                .has_value(),
+            "large company");
         g_company = &company;
         return company.dir;
     });

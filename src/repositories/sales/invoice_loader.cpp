@@ -202,6 +202,27 @@ Result<models::Invoice> load_invoice_on(db::Connection& conn, std::int64_t id, s
     return header;
 }
 
+Result<models::Invoice> peek_invoice_on(db::Connection& conn, std::int64_t id, std::string_view today) {
+    InvoiceRowColumns cols;
+    auto header = rows::found_or(
+        conn.query_optional(invoice_header_sql(), [&](db::Stmt& st) { return read_invoice_header(st, cols); }, id),
+        "Invoice " + std::to_string(id) + " not found");
+    if (!header) return header;
+    using models::InvoiceStatus;
+    const bool open = header->status == InvoiceStatus::Sent || header->status == InvoiceStatus::Viewed ||
+                      header->status == InvoiceStatus::Partial;
+    if (open && header->due_date < today) header->status = InvoiceStatus::Overdue;
+    auto lines = load_invoice_lines(conn, id);
+    if (!lines) return fail(lines.error());
+    header->line_items = std::move(*lines);
+    return header;
+}
+
+Result<models::Invoice> peek_invoice(db::Database& db, std::int64_t id) {
+    auto g = db::lock_connection(db);
+    return peek_invoice_on(g.conn(), id, dates::local_today());
+}
+
 Result<models::Invoice> load_invoice(db::Database& db, std::int64_t id) {
     auto g = db::lock_connection(db);
     return load_invoice_on(g.conn(), id, dates::local_today());

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "services/import/qbxml_handlers.hpp"
 #include "services/import/qbxml_request_scan.hpp"
 #include "services/import/xml_paths.hpp"
 #include "util/text.hpp"
@@ -53,41 +54,41 @@ struct QbxmlRoute {
     QbxmlHandler handler;   // null: not answered yet (3250)
 };
 
-// Queries, list adds and changes and the document adds are answered by their
-// own handlers as they are built; until then their rows stay null.
+// Queries, list adds and changes and the document adds have their own
+// handlers (qbxml_handlers.hpp); a null row answers 3250.
 constexpr auto kQbxmlRoutes = std::to_array<QbxmlRoute>({
-    {"HostQuery", nullptr},
-    {"CompanyQuery", nullptr},
-    {"PreferencesQuery", nullptr},
-    {"AccountQuery", nullptr},
-    {"CustomerQuery", nullptr},
-    {"VendorQuery", nullptr},
-    {"ItemQuery", nullptr},
-    {"ItemServiceQuery", nullptr},
-    {"ItemInventoryQuery", nullptr},
-    {"ItemNonInventoryQuery", nullptr},
-    {"ItemOtherChargeQuery", nullptr},
-    {"ItemSalesTaxQuery", nullptr},
-    {"SalesTaxCodeQuery", nullptr},
-    {"InvoiceQuery", nullptr},
-    {"SalesReceiptQuery", nullptr},
-    {"SalesOrderQuery", nullptr},
-    {"PurchaseOrderQuery", nullptr},
-    {"BillQuery", nullptr},
-    {"CustomerAdd", nullptr},
-    {"CustomerMod", nullptr},
-    {"VendorAdd", nullptr},
-    {"VendorMod", nullptr},
-    {"ItemServiceAdd", nullptr},
-    {"ItemInventoryAdd", nullptr},
-    {"ItemNonInventoryAdd", nullptr},
-    {"ItemOtherChargeAdd", nullptr},
-    {"InvoiceAdd", nullptr},
-    {"SalesReceiptAdd", nullptr},
-    {"BillAdd", nullptr},
-    {"PurchaseOrderAdd", nullptr},
-    {"SalesOrderAdd", nullptr},
-    {"ReceivePaymentAdd", nullptr},
+    {"HostQuery", &qbxml_host_query},
+    {"CompanyQuery", &qbxml_company_query},
+    {"PreferencesQuery", &qbxml_preferences_query},
+    {"AccountQuery", &qbxml_account_query},
+    {"CustomerQuery", &qbxml_customer_query},
+    {"VendorQuery", &qbxml_vendor_query},
+    {"ItemQuery", &qbxml_item_query},
+    {"ItemServiceQuery", &qbxml_item_query},
+    {"ItemInventoryQuery", &qbxml_item_query},
+    {"ItemNonInventoryQuery", &qbxml_item_query},
+    {"ItemOtherChargeQuery", &qbxml_item_query},
+    {"ItemSalesTaxQuery", &qbxml_item_sales_tax_query},
+    {"SalesTaxCodeQuery", &qbxml_sales_tax_code_query},
+    {"InvoiceQuery", &qbxml_transaction_query},
+    {"SalesReceiptQuery", &qbxml_transaction_query},
+    {"SalesOrderQuery", &qbxml_transaction_query},
+    {"PurchaseOrderQuery", &qbxml_transaction_query},
+    {"BillQuery", &qbxml_transaction_query},
+    {"CustomerAdd", &qbxml_customer_add},
+    {"CustomerMod", &qbxml_customer_mod},
+    {"VendorAdd", &qbxml_vendor_add},
+    {"VendorMod", &qbxml_vendor_mod},
+    {"ItemServiceAdd", &qbxml_item_add},
+    {"ItemInventoryAdd", &qbxml_item_add},
+    {"ItemNonInventoryAdd", &qbxml_item_add},
+    {"ItemOtherChargeAdd", &qbxml_item_add},
+    {"InvoiceAdd", &qbxml_invoice_add},
+    {"SalesReceiptAdd", &qbxml_sales_receipt_add},
+    {"BillAdd", &qbxml_bill_add},
+    {"PurchaseOrderAdd", &qbxml_purchase_order_add},
+    {"SalesOrderAdd", &qbxml_sales_order_add},
+    {"ReceivePaymentAdd", &qbxml_receive_payment_add},
     {"TermsQuery", &qbxml_empty_list_query},
     {"StandardTermsQuery", &qbxml_empty_list_query},
     {"ClassQuery", &qbxml_empty_list_query},

@@ -77,6 +77,9 @@ Result<std::optional<std::int64_t>> sync_invoice_journal_entry(db::Database& db,
     if (fresh->journal_entry_id) return std::optional<std::int64_t>{};
     auto entry = ledger::build_invoice_entry(db, *fresh);
     if (!entry) return fail(entry.error());
+    // An invoice of nothing (every line within half a cent of zero) moves no
+    // money: it stays sent without an entry instead of failing the save.
+    if (entry->lines.empty()) return std::optional<std::int64_t>{};
     auto id = ledger::post_journal_entry(db, *entry, {.generated_number_prefix = "JE-"});
     if (!id) return fail(id.error());
     if (auto l = link_invoice_journal_entry(db, invoice_id, *id); !l) return fail(l.error());

@@ -52,9 +52,7 @@ TEST_F(QbxmlFrameTest, NamesDispatchExactlyAndUnhandledOnesAnswer3250) {
         ctx, qbxml_set("<CustomerQueryRq requestID=\"a\"/><customerqueryrq/><CheckAddRq requestID='x\"y'/>"
                        "<TermsQuery/><VendorTypeQueryRq><MaxReturned>1</MaxReturned></VendorTypeQueryRq>"));
     EXPECT_EQ(answer,
-              qbxml_answer("<CustomerQueryRs requestID=\"a\" statusCode=\"3250\" statusSeverity=\"Error\" "
-                           "statusMessage=\"Quorvane&apos;s QuickBooks connection doesn&apos;t handle CustomerQuery "
-                           "requests.\"></CustomerQueryRs>"
+              qbxml_answer("<CustomerQueryRs requestID=\"a\" " + kNothingFound + "></CustomerQueryRs>"
                            "<customerqueryrqRs statusCode=\"3250\" statusSeverity=\"Error\" statusMessage=\"Quorvane&apos;s "
                            "QuickBooks connection doesn&apos;t handle customerqueryrq requests.\"></customerqueryrqRs>"
                            "<CheckAddRs requestID=\"x&quot;y\" statusCode=\"3250\" statusSeverity=\"Error\" "
@@ -63,13 +61,12 @@ TEST_F(QbxmlFrameTest, NamesDispatchExactlyAndUnhandledOnesAnswer3250) {
                            "<TermsQueryRs " + kNothingFound + "></TermsQueryRs>"
                            "<VendorTypeQueryRs " + kNothingFound + "></VendorTypeQueryRs>"));
     // Queries below 3000 are not recorded; 3250s are, with the name as received.
-    ASSERT_EQ(ctx.results.size(), 3u);
-    EXPECT_EQ(ctx.results[0].request, "CustomerQueryRq");
-    EXPECT_EQ(ctx.results[1].request, "customerqueryrq");
-    EXPECT_EQ(ctx.results[2].request, "CheckAddRq");
-    EXPECT_EQ(ctx.results[2].status_code, 3250);
-    EXPECT_EQ(ctx.results[2].message, "Quorvane's QuickBooks connection doesn't handle CheckAdd requests.");
-    EXPECT_FALSE(ctx.results[2].id || ctx.results[2].label || ctx.results[2].kind);
+    ASSERT_EQ(ctx.results.size(), 2u);
+    EXPECT_EQ(ctx.results[0].request, "customerqueryrq");
+    EXPECT_EQ(ctx.results[1].request, "CheckAddRq");
+    EXPECT_EQ(ctx.results[1].status_code, 3250);
+    EXPECT_EQ(ctx.results[1].message, "Quorvane's QuickBooks connection doesn't handle CheckAdd requests.");
+    EXPECT_FALSE(ctx.results[1].id || ctx.results[1].label || ctx.results[1].kind);
 }
 
 TEST_F(QbxmlFrameTest, EchoedListAddsStoreNothing) {

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/qbxml_books.hpp"
+
+namespace qv::imports {
+namespace {
+
+class QbxmlListAdds : public ::testing::Test, public test::QbxmlBooks {};
+
+TEST_F(QbxmlListAdds, RefusalsWriteNothing) {
+    customer("Acme");
+    vendor("ACME Supply");
+    product("W-100", "Blue widget", 5);
+    const std::int64_t c3 = customer("Three");
+    struct Case {
+        std::string request;
+        std::string code;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"<CustomerAddRq><CustomerAdd><Name>Acme:Job 7</Name></CustomerAdd></CustomerAddRq>", "3100",
+         "The name \"Acme:Job 7\" of the list element is already in use."},
+        {"<CustomerAddRq><CustomerAdd><FirstName>Ann</FirstName></CustomerAdd></CustomerAddRq>", "3000",
+         "A customer needs a Name."},
+        {"<CustomerModRq><CustomerMod><ListID>QV-V-" + std::to_string(c3) + "</ListID><Phone>1</Phone></CustomerMod></CustomerModRq>",
+         "3120", "That customer can't be found in Quorvane."},
+        {"<VendorAddRq><VendorAdd><Name> acme supply </Name></VendorAdd></VendorAddRq>", "3100",
+         "The name \"acme supply\" of the list element is already in use."},
+        {"<VendorModRq><VendorMod><ListID>QV-V-999</ListID></VendorMod></VendorModRq>", "3120",
+         "That vendor can't be found in Quorvane."},
+        {"<ItemServiceAddRq><ItemServiceAdd><Name>w-100</Name></ItemServiceAdd></ItemServiceAddRq>", "3100",
+         "The name \"w-100\" of the list element is already in use."},
+        {"<ItemInventoryAddRq><ItemInventoryAdd/></ItemInventoryAddRq>", "3000", "An item needs a Name."},
+        {"<VendorAddRq><VendorAdd><Name>V</Name><Notes>" + std::string(4001, 'x') + "</Notes></VendorAdd></VendorAddRq>",
+         "3000", "The Notes text is longer than 4000 characters."},
+    };
+    const std::int64_t before = total_changes();
+    for (const auto& c : cases) {
+        const XmlElement rs = run_one(c.request);
+        EXPECT_EQ(code(rs), c.code) << c.request;
+        EXPECT_EQ(message(rs), c.message) << c.request;
+        EXPECT_TRUE(rs.children.empty());
+    }
+    EXPECT_EQ(total_changes(), before);
+    EXPECT_EQ(ctx.results.size(), cases.size());  // adds are always recorded
+}
+
+TEST_F(QbxmlListAdds, CustomerAddReadsItsFields) {
+    const std::int64_t rate = tax_rate("State", 8.25);
+    // The record element may be the request element itself.
+    XmlElement rs = run_one(
+        "<CustomerAddRq><Name>Ann Lee</Name><FirstName>Ann</FirstName><LastName>Lee</LastName>"
+        "<BillAddress><Addr1>ANN LEE</Addr1><Addr2>1 Main St</Addr2><City>Dayton</City></BillAddress>"
+        "<IsActive>False</IsActive><SalesTaxCodeRef><FullName>Non</FullName></SalesTaxCodeRef>"
+        "<ItemSalesTaxRef><FullName>state</FullName></ItemSalesTaxRef></CustomerAddRq>");
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    const std::int64_t id = scalar_int("SELECT MAX(id) FROM customers");
+    EXPECT_EQ(text(rs, {"CustomerRet", "ListID"}), "QV-C-" + std::to_string(id));
+    EXPECT_EQ(text(rs, {"CustomerRet", "Name"}), "Ann Lee");
+    EXPECT_EQ(text(rs, {"CustomerRet", "EditSequence"}), "0");
+    EXPECT_EQ(text(rs, {"CustomerRet", "BillAddress", "Addr1"}), "1 Main St");
+    EXPECT_EQ(find_descendant_ignore_case(rs, "CompanyName"), nullptr);
+    EXPECT_EQ(find_descendant_ignore_case(rs, "Addr2"), nullptr);
+    const std::string where = " FROM customers WHERE id = " + std::to_string(id);
+    EXPECT_EQ(scalar_int("SELECT company_name IS NULL" + where), 1);
+    EXPECT_EQ(scalar_int("SELECT is_active" + where), 1);  // only exactly "false" turns it off
+    EXPECT_EQ(scalar_int("SELECT tax_exempt" + where), 1);
+    EXPECT_EQ(scalar_int("SELECT tax_rate_id" + where), rate);
+    ASSERT_EQ(ctx.results.size(), 1u);
+    EXPECT_EQ(ctx.results[0].label, "Customer Ann Lee");
+    EXPECT_EQ(ctx.results[0].kind, "customer");
+    EXPECT_EQ(ctx.results[0].id, id);
+
+    rs = run_one("<CustomerAddRq><CustomerAdd><Name>Lee Farms</Name><FirstName>Ann</FirstName><LastName>Lee</LastName>"
+                 "</CustomerAdd></CustomerAddRq>");
+    EXPECT_EQ(text(rs, {"CustomerRet", "CompanyName"}), "Lee Farms");
+}
+
+TEST_F(QbxmlListAdds, ModsCheckTheEditSequence) {
+    exec("UPDATE customers SET billing_address_line1 = '9 Elm', billing_city = 'Troy' WHERE id = " +
+         std::to_string(customer_id));
+    const std::string list_id = "QV-C-" + std::to_string(customer_id);
+    const std::int64_t version = scalar_int("SELECT row_version FROM customers WHERE id = " + std::to_string(customer_id));
+    // A change made in the program after the remote read: the old sequence is refused.
+    exec("UPDATE customers SET phone = '555' WHERE id = " + std::to_string(customer_id));
+    const std::int64_t before = total_changes();
+    XmlElement rs = run_one("<CustomerModRq><CustomerMod><ListID>" + list_id + "</ListID><EditSequence>" +
+                            std::to_string(version) + "</EditSequence><Phone>111</Phone></CustomerMod></CustomerModRq>");
+    EXPECT_EQ(code(rs), "3200");
+    EXPECT_EQ(message(rs), "The provided edit sequence \"" + std::to_string(version) + "\" is out-of-date.");
+    EXPECT_EQ(total_changes(), before);
+    EXPECT_EQ(scalar_int("SELECT phone FROM customers WHERE id = " + std::to_string(customer_id)), 555);
+
+    const std::int64_t audits = count("audit_log");
+    rs = run_one("<CustomerModRq><CustomerMod><ListID>" + list_id + "</ListID><EditSequence>" +
+                 std::to_string(version + 1) + "</EditSequence><Phone>111</Phone></CustomerMod></CustomerModRq>");
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    EXPECT_EQ(text(rs, {"CustomerRet", "Phone"}), "111");
+    EXPECT_EQ(text(rs, {"CustomerRet", "BillAddress", "Addr1"}), "9 Elm");  // no BillAddress: kept
+    EXPECT_EQ(text(rs, {"CustomerRet", "EditSequence"}), std::to_string(version + 2));
+    EXPECT_EQ(count("audit_log"), audits + 1);  // written as a change from the screen
+
+    // Without an EditSequence the change goes through; an empty BillAddress clears the block.
+    rs = run_one("<CustomerModRq><CustomerMod><ListID>" + list_id + "</ListID><BillAddress/></CustomerMod></CustomerModRq>");
+    ASSERT_EQ(code(rs), "0");
+    EXPECT_EQ(find_descendant_ignore_case(rs, "BillAddress"), nullptr);
+    EXPECT_EQ(ctx.results.back().label, "Customer Acme Supply");
+
+    const std::int64_t v = vendor("Paper Co");
+    rs = run_one("<VendorModRq><VendorMod><ListID>QV-V-" + std::to_string(v) +
+                 "</ListID><EditSequence>7</EditSequence><Phone>1</Phone></VendorMod></VendorModRq>");
+    EXPECT_EQ(code(rs), "3200");
+    rs = run_one("<VendorModRq><VendorMod><ListID>QV-V-" + std::to_string(v) +
+                 "</ListID><EditSequence>0</EditSequence><Name>Paper Corp</Name>"
+                 "<IsVendorEligibleFor1099>TRUE</IsVendorEligibleFor1099></VendorMod></VendorModRq>");
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    EXPECT_EQ(text(rs, {"VendorRet", "Name"}), "Paper Corp");
+    EXPECT_EQ(text(rs, {"VendorRet", "IsVendorEligibleFor1099"}), "false");
+    EXPECT_EQ(ctx.results.back().label, "Vendor Paper Corp");
+}
+
+TEST_F(QbxmlListAdds, VendorAndItemAdds) {
+    XmlElement rs = run_one("<VendorAddRq><VendorAdd><Name>Ink Co</Name><VendorAddress><Addr1>Ink Co</Addr1>"
+                            "<Addr2>4 Dock Rd</Addr2></VendorAddress><IsVendorEligibleFor1099>true"
+                            "</IsVendorEligibleFor1099></VendorAdd></VendorAddRq>");
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    EXPECT_EQ(text(rs, {"VendorRet", "VendorAddress", "Addr1"}), "4 Dock Rd");
+    EXPECT_EQ(text(rs, {"VendorRet", "IsVendorEligibleFor1099"}), "true");
+    EXPECT_EQ(ctx.results.back().label, "Vendor Ink Co");
+
+    exec("INSERT INTO accounts (account_number, name, account_type_id) VALUES ('4990', 'Web Sales', 12), "
+         "('5990', 'Web Costs', 14)");
+    const std::int64_t income = account("4990"), cogs = account("5990");
+    rs = run_one("<ItemInventoryAddRq><ItemInventoryAdd><Name>W-100</Name><SalesDesc>Blue widget</SalesDesc>"
+                 "<SalesPrice>12.5</SalesPrice><PurchaseCost>1,000</PurchaseCost></ItemInventoryAdd></ItemInventoryAddRq>");
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    EXPECT_EQ(rs.children[0].name, "ItemInventoryRet");
+    EXPECT_EQ(text(rs, {"ItemInventoryRet", "SalesPrice"}), "12.50");
+    EXPECT_EQ(text(rs, {"ItemInventoryRet", "PurchaseCost"}), "0.00");
+    EXPECT_EQ(ctx.results.back().label, "Item W-100");
+    EXPECT_EQ(ctx.results.back().kind, "product");
+    std::string where = " FROM products WHERE sku = 'W-100'";
+    EXPECT_EQ(scalar_int("SELECT name = 'Blue widget' AND track_inventory = 1 AND unit_of_measure = 'each'" + where), 1);
+
+    rs = run_one("<ItemNonInventoryAddRq><ItemNonInventoryAdd><Name>BAG</Name><SalesOrPurchase><Desc>Bag</Desc>"
+                 "<Price>3</Price><AccountRef><FullName>Income:Web Sales</FullName></AccountRef></SalesOrPurchase>"
+                 "<COGSAccountRef><ListID>QV-A-" + std::to_string(cogs) + "</ListID></COGSAccountRef>"
+                 "</ItemNonInventoryAdd></ItemNonInventoryAddRq>");
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    where = " FROM products WHERE sku = 'BAG'";
+    EXPECT_EQ(scalar_int("SELECT income_account_id" + where), income);
+    EXPECT_EQ(scalar_int("SELECT expense_account_id" + where), cogs);
+    EXPECT_EQ(scalar_int("SELECT track_inventory" + where), 0);
+
+    rs = run_one("<ItemServiceAddRq><ItemServiceAdd><Name>CONS</Name><SalesOrPurchase><Price>90</Price>"
+                 "<AccountRef><FullName>4990</FullName></AccountRef></SalesOrPurchase></ItemServiceAdd></ItemServiceAddRq>");
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    EXPECT_EQ(text(rs, {"ItemServiceRet", "SalesOrPurchase", "Price"}), "90.00");
+    EXPECT_EQ(scalar_int("SELECT income_account_id FROM services WHERE code = 'CONS'"), income);
+    EXPECT_EQ(ctx.results.back().kind, "service");
+}
+
+}  // namespace
+}  // namespace qv::imports
