@@ -22,6 +22,8 @@ void register_form_1099_handlers(RemoteHandlerBinder& binder);
 void register_budget_handlers(RemoteHandlerBinder& binder);
 void register_dashboard_handlers(RemoteHandlerBinder& binder);
 void register_reconciliation_handlers(RemoteHandlerBinder& binder);
+void register_vehicle_handlers(RemoteHandlerBinder& binder);
+void register_mileage_entry_handlers(RemoteHandlerBinder& binder);
 
 void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_lookup_handlers(binder);
@@ -39,6 +41,8 @@ void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_budget_handlers(binder);
     register_dashboard_handlers(binder);
     register_reconciliation_handlers(binder);
+    register_vehicle_handlers(binder);
+    register_mileage_entry_handlers(binder);
 }
 
 }  // namespace qv::boundary
