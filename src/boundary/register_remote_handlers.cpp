@@ -24,6 +24,8 @@ void register_dashboard_handlers(RemoteHandlerBinder& binder);
 void register_reconciliation_handlers(RemoteHandlerBinder& binder);
 void register_vehicle_handlers(RemoteHandlerBinder& binder);
 void register_mileage_entry_handlers(RemoteHandlerBinder& binder);
+void register_project_handlers(RemoteHandlerBinder& binder);
+void register_time_entry_handlers(RemoteHandlerBinder& binder);
 
 void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_lookup_handlers(binder);
@@ -43,6 +45,8 @@ void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_reconciliation_handlers(binder);
     register_vehicle_handlers(binder);
     register_mileage_entry_handlers(binder);
+    register_project_handlers(binder);
+    register_time_entry_handlers(binder);
 }
 
 }  // namespace qv::boundary

@@ -37,12 +37,12 @@ std::string budget_json(const std::string& name, const std::string& start = "202
            R"(","end_date":"2026-12-31","budget_type":"annual","status":"active","total_budgeted":0,"total_spent":0}})";
 }
 
-const SessionActor kAnn = RemoteHarness::user(kAllAreas, kAllAreas, false, "Ann", 5);
-const SessionActor kBob = RemoteHarness::user(kAllAreas, kAllAreas, false, "Bob", 6);
+const SessionActor kBudgetAnn = RemoteHarness::user(kAllAreas, kAllAreas, false, "Ann", 5);
+const SessionActor kBudgetBob = RemoteHarness::user(kAllAreas, kAllAreas, false, "Bob", 6);
 
 TEST(BudgetHandlers, CreateAndUpdateAreStampedAuditedAndAnnounced) {
     RemoteHarness h;
-    const auto id = h.ok(kAnn, "create_budget", budget_json("Food drive"));
+    const auto id = h.ok(kBudgetAnn, "create_budget", budget_json("Food drive"));
     ASSERT_TRUE(id.unsigned_if()) << json::write(id);
     const std::string bid = std::to_string(*id.unsigned_if());
     EXPECT_EQ(budget_text(h, "SELECT created_by || '/' || updated_by FROM budgets WHERE id = " + bid), "Ann/Ann");
@@ -52,29 +52,29 @@ TEST(BudgetHandlers, CreateAndUpdateAreStampedAuditedAndAnnounced) {
     EXPECT_EQ(budget_notices(h),
               (std::vector<std::string>{R"({"id":)" + bid + R"(,"kind":"row_changed","seq":1,"table":"budgets"})"}));
 
-    EXPECT_TRUE(h.ok(kBob, "update_budget", budget_json("Food drive 2", "2026-01-01", bid)).is_null());
+    EXPECT_TRUE(h.ok(kBudgetBob, "update_budget", budget_json("Food drive 2", "2026-01-01", bid)).is_null());
     EXPECT_EQ(budget_text(h, "SELECT created_by || '/' || updated_by || '/' || name FROM budgets WHERE id = " + bid),
               "Ann/Bob/Food drive 2");
     EXPECT_EQ(budget_text(h, "SELECT user_id FROM audit_log WHERE table_name = 'budgets' AND action = 'UPDATE'"), "Bob");
 
     // Items and alerts: an item is stamped; an alert (no author columns) is audited and announced.
     const std::string account = budget_text(h, "SELECT id FROM accounts WHERE account_number = '6200'");
-    const auto item = h.ok(kAnn, "create_budget_item",
+    const auto item = h.ok(kBudgetAnn, "create_budget_item",
                            R"({"item":{"budget_id":)" + bid + R"(,"account_id":)" + account +
                                R"(,"period_start":"2026-01-01","period_end":"2026-12-31","budgeted_amount":1200,"actual_amount":0,"variance":0}})");
     ASSERT_TRUE(item.unsigned_if());
     EXPECT_EQ(budget_text(h, "SELECT created_by FROM budget_items WHERE id = " + std::to_string(*item.unsigned_if())),
               "Ann");
-    const auto alert = h.ok(kAnn, "create_budget_alert",
+    const auto alert = h.ok(kBudgetAnn, "create_budget_alert",
                             R"({"alert":{"budget_id":)" + bid + R"(,"alert_type":"threshold","threshold_percent":80,"is_enabled":true}})");
     ASSERT_TRUE(alert.unsigned_if());
     EXPECT_EQ(budget_text(h, "SELECT user_id FROM audit_log WHERE table_name = 'budget_alerts'"), "Ann");
-    EXPECT_EQ(h.ok(kAnn, "get_budget_alerts", R"({"budget_id":)" + bid + "}").size(), 1u);
-    EXPECT_EQ(h.ok(kAnn, "get_budget_with_items", R"({"id":)" + bid + "}").find("items")->size(), 1u);
-    EXPECT_EQ(h.ok(kAnn, "get_budgets").size(), 1u);
-    EXPECT_EQ(h.ok(kAnn, "get_budgets", R"({"filter":{"status":"draft"}})").size(), 0u);
-    EXPECT_EQ(h.err(kAnn, "get_budgets", R"({"filter":5})").code, "invalid_args");
-    EXPECT_TRUE(h.ok(kAnn, "delete_budget", R"({"id":)" + bid + "}").is_null());
+    EXPECT_EQ(h.ok(kBudgetAnn, "get_budget_alerts", R"({"budget_id":)" + bid + "}").size(), 1u);
+    EXPECT_EQ(h.ok(kBudgetAnn, "get_budget_with_items", R"({"id":)" + bid + "}").find("items")->size(), 1u);
+    EXPECT_EQ(h.ok(kBudgetAnn, "get_budgets").size(), 1u);
+    EXPECT_EQ(h.ok(kBudgetAnn, "get_budgets", R"({"filter":{"status":"draft"}})").size(), 0u);
+    EXPECT_EQ(h.err(kBudgetAnn, "get_budgets", R"({"filter":5})").code, "invalid_args");
+    EXPECT_TRUE(h.ok(kBudgetAnn, "delete_budget", R"({"id":)" + bid + "}").is_null());
     EXPECT_EQ(budget_text(h, "SELECT COUNT(*) FROM budget_items"), "0");
 }
 
@@ -92,15 +92,15 @@ TEST(BudgetHandlers, FieldChecksAndGrants) {
         {budget_json("B", "2026-2-5"), "Validation error: Start date must be in YYYY-MM-DD format"},
     };
     for (const auto& c : cases) {
-        const auto e = h.err(kAnn, "create_budget", c.args);
+        const auto e = h.err(kBudgetAnn, "create_budget", c.args);
         EXPECT_EQ(e.code, "validation") << c.args;
         EXPECT_EQ(e.message, c.message) << c.args;
     }
-    EXPECT_EQ(h.err(kAnn, "create_budget", "{}").code, "invalid_args");
-    const auto id = h.ok(kAnn, "create_budget", budget_json("B"));
+    EXPECT_EQ(h.err(kBudgetAnn, "create_budget", "{}").code, "invalid_args");
+    const auto id = h.ok(kBudgetAnn, "create_budget", budget_json("B"));
     const std::string bid = std::to_string(*id.unsigned_if());
     for (const char* threshold : {"100.5", "-1"}) {
-        const auto e = h.err(kAnn, "create_budget_alert",
+        const auto e = h.err(kBudgetAnn, "create_budget_alert",
                              R"({"alert":{"budget_id":)" + bid + R"(,"alert_type":"threshold","threshold_percent":)" +
                                  threshold + R"(,"is_enabled":true}})");
         EXPECT_EQ(e.message, "Validation error: Threshold percent must be between 0 and 100") << threshold;
@@ -111,7 +111,7 @@ TEST(BudgetHandlers, FieldChecksAndGrants) {
     EXPECT_EQ(h.err(reader, "create_budget", budget_json("C")).message, "You can look at books, but not change it.");
     EXPECT_TRUE(h.ok(reader, "refresh_budget_actuals", R"({"budget_id":)" + bid + "}").is_null());
     EXPECT_EQ(h.ok(reader, "get_budget_fiscal_years").size(), 1u);
-    EXPECT_EQ(h.err(kAnn, "delete_budget_item", R"({"id":999})").message, "Not found: Budget item 999 not found");
+    EXPECT_EQ(h.err(kBudgetAnn, "delete_budget_item", R"({"id":999})").message, "Not found: Budget item 999 not found");
 }
 
 TEST(BudgetHandlers, ConcurrentRefreshesLeaveOneConsistentSet) {
@@ -128,14 +128,14 @@ TEST(BudgetHandlers, ConcurrentRefreshesLeaveOneConsistentSet) {
     std::vector<std::thread> refreshers;
     for (int i = 0; i < 2; ++i)
         refreshers.emplace_back([&] {
-            for (int k = 0; k < 5; ++k) h.ok(kAnn, "refresh_budget_actuals", R"({"budget_id":1})");
+            for (int k = 0; k < 5; ++k) h.ok(kBudgetAnn, "refresh_budget_actuals", R"({"budget_id":1})");
         });
     for (auto& t : refreshers) t.join();
     EXPECT_EQ(budget_text(h, "SELECT group_concat(actual_amount || '/' || variance, ' ') FROM "
                              "(SELECT actual_amount, variance FROM budget_items ORDER BY id)"),
               "250.0/750.0 250.0/-150.0");
     EXPECT_EQ(budget_text(h, "SELECT total_budgeted || '/' || total_spent FROM budgets WHERE id = 1"), "1100.0/500.0");
-    const auto report = h.ok(kAnn, "get_budget_vs_actual", R"({"budget_id":1})");
+    const auto report = h.ok(kBudgetAnn, "get_budget_vs_actual", R"({"budget_id":1})");
     EXPECT_EQ(report.find("items")->size(), 2u);
 }
 
