@@ -27,6 +27,7 @@ void register_mileage_entry_handlers(RemoteHandlerBinder& binder);
 void register_project_handlers(RemoteHandlerBinder& binder);
 void register_time_entry_handlers(RemoteHandlerBinder& binder);
 void register_currency_handlers(RemoteHandlerBinder& binder);
+void register_sales_tax_handlers(RemoteHandlerBinder& binder);
 
 void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_lookup_handlers(binder);
@@ -49,6 +50,7 @@ void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_project_handlers(binder);
     register_time_entry_handlers(binder);
     register_currency_handlers(binder);
+    register_sales_tax_handlers(binder);
 }
 
 }  // namespace qv::boundary
