@@ -28,6 +28,7 @@ void register_project_handlers(RemoteHandlerBinder& binder);
 void register_time_entry_handlers(RemoteHandlerBinder& binder);
 void register_currency_handlers(RemoteHandlerBinder& binder);
 void register_sales_tax_handlers(RemoteHandlerBinder& binder);
+void register_class_handlers(RemoteHandlerBinder& binder);
 
 void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_lookup_handlers(binder);
@@ -51,6 +52,7 @@ void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_time_entry_handlers(binder);
     register_currency_handlers(binder);
     register_sales_tax_handlers(binder);
+    register_class_handlers(binder);
 }
 
 }  // namespace qv::boundary

@@ -58,3 +58,24 @@ TEST(OfficeHandlers, ReconcileRespectsTheLeaseAndBooksTheChange) {
 
 }  // namespace
 }  // namespace qv::boundary
+
+namespace qv::boundary {
+namespace {
+
+TEST(OfficeHandlers, ClassesAreReadByAnyoneAndMadeByBooksWriters) {
+    RemoteHarness h;
+    const auto writer = RemoteHarness::user(area_bit(Area::Books), area_bit(Area::Books), false, "Ann", 5);
+    const auto nobody = RemoteHarness::user(kNoAreas, kNoAreas, false, "Nob", 9);
+    EXPECT_EQ(h.err(nobody, "create_class", R"({"class":{"name":"East","is_active":true}})").code, "not_permitted");
+    EXPECT_EQ(h.err(writer, "create_class", "{}").message, "missing field `class`");
+    const auto id = h.ok(writer, "create_class", R"({"class":{"name":"East","is_active":true}})");
+    ASSERT_TRUE(id.unsigned_if()) << json::write(id);
+    EXPECT_EQ(office_text(h, "SELECT created_by FROM classes WHERE id = " + json::write(id)), "Ann");
+    EXPECT_EQ(*h.ok(nobody, "get_class", "{\"id\":" + json::write(id) + "}").find("name")->string_if(), "East");
+    EXPECT_EQ(h.err(nobody, "get_class", R"({"id":999})").message, "Not found: Class 999 not found");
+    EXPECT_EQ(h.err(writer, "create_class", R"({"class":{"name":"W","parent_id":999,"is_active":true}})").message,
+              "Validation error: Parent class 999 does not exist");
+}
+
+}  // namespace
+}  // namespace qv::boundary
