@@ -65,6 +65,14 @@ BoundaryError boundary_error_from_app_error(const AppError& e) {
     return boundary_error(std::string(code), display_text_once(e));
 }
 
+BoundaryError boundary_error_from_display_text(std::string text) {
+    std::string_view code = codes::kValidation;
+    if (text.starts_with("Not found: ")) code = codes::kNotFound;
+    else if (text.starts_with("Business rule violation: ")) code = codes::kBusinessRule;
+    else if (text.starts_with("Database error: ")) code = codes::kInternal;
+    return boundary_error(std::string(code), std::move(text));
+}
+
 BoundaryError boundary_error_from_row_version(const ledger::RowVersionRefusal& r) {
     json::Value details;  // JSON null when the refusal has none
     if (r.details) {

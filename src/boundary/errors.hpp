@@ -97,6 +97,13 @@ BoundaryError invalid_args_error(const AppError& json_failure);
 // when the error's own message already starts with it; no details.
 BoundaryError boundary_error_from_app_error(const AppError& e);
 
+// A service refusal that arrives as its display text (the services that
+// answer with text rather than an AppError): the code follows the text's
+// prefix ("Not found: " -> `not_found`, "Business rule violation: " ->
+// `business_rule`, "Database error: " -> `internal`); a text with no such
+// prefix, or "Validation error: ", is `validation`. The message is the text.
+BoundaryError boundary_error_from_display_text(std::string text);
+
 // The ledger's row-version refusal (`stale` with {table, id, row_version}, or
 // `not_found`) as a remote error: code and message unchanged, details parsed
 // from its compact text (JSON null when it has none).

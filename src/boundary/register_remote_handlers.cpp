@@ -19,6 +19,16 @@ void register_sales_document_handlers(RemoteHandlerBinder& binder);
 void register_collection_handlers(RemoteHandlerBinder& binder);
 void register_tax_handlers(RemoteHandlerBinder& binder);
 void register_form_1099_handlers(RemoteHandlerBinder& binder);
+void register_budget_handlers(RemoteHandlerBinder& binder);
+void register_dashboard_handlers(RemoteHandlerBinder& binder);
+void register_reconciliation_handlers(RemoteHandlerBinder& binder);
+void register_vehicle_handlers(RemoteHandlerBinder& binder);
+void register_mileage_entry_handlers(RemoteHandlerBinder& binder);
+void register_project_handlers(RemoteHandlerBinder& binder);
+void register_time_entry_handlers(RemoteHandlerBinder& binder);
+void register_currency_handlers(RemoteHandlerBinder& binder);
+void register_sales_tax_handlers(RemoteHandlerBinder& binder);
+void register_class_handlers(RemoteHandlerBinder& binder);
 
 void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_lookup_handlers(binder);
@@ -33,6 +43,16 @@ void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_collection_handlers(binder);
     register_tax_handlers(binder);
     register_form_1099_handlers(binder);
+    register_budget_handlers(binder);
+    register_dashboard_handlers(binder);
+    register_reconciliation_handlers(binder);
+    register_vehicle_handlers(binder);
+    register_mileage_entry_handlers(binder);
+    register_project_handlers(binder);
+    register_time_entry_handlers(binder);
+    register_currency_handlers(binder);
+    register_sales_tax_handlers(binder);
+    register_class_handlers(binder);
 }
 
 }  // namespace qv::boundary
