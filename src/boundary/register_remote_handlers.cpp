@@ -29,6 +29,9 @@ void register_time_entry_handlers(RemoteHandlerBinder& binder);
 void register_currency_handlers(RemoteHandlerBinder& binder);
 void register_sales_tax_handlers(RemoteHandlerBinder& binder);
 void register_class_handlers(RemoteHandlerBinder& binder);
+void register_sales_office_handlers(RemoteHandlerBinder& binder);
+void register_vendor_office_handlers(RemoteHandlerBinder& binder);
+void register_label_handlers(RemoteHandlerBinder& binder);
 
 void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_lookup_handlers(binder);
@@ -53,6 +56,9 @@ void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_currency_handlers(binder);
     register_sales_tax_handlers(binder);
     register_class_handlers(binder);
+    register_sales_office_handlers(binder);
+    register_vendor_office_handlers(binder);
+    register_label_handlers(binder);
 }
 
 }  // namespace qv::boundary
