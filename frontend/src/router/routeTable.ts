@@ -152,10 +152,10 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/settings/export', name: 'export-backup', title: 'Export & Backup', view: () => import('../views/settings/ExportBackupView.vue') },
   { path: '/settings/encryption', name: 'encryption-settings', title: 'Data Encryption', view: () => import('../views/settings/EncryptionSettingsView.vue') },
   { path: '/settings/password', name: 'password-settings', title: 'App Password', view: () => import('../views/settings/PasswordSettingsView.vue') },
-  { path: '/settings/quickbooks-connector', name: 'quickbooks-connector', title: 'QuickBooks Web Connector', view: null }, // QuickBooksConnectorView
-  { path: '/settings/import/iif', name: 'iif-import', title: 'Import QuickBooks IIF', view: null }, // IifImportView
-  { path: '/settings/import/orders', name: 'order-import', title: 'Import Orders & Invoices', view: null }, // OrderImportView
-  { path: '/settings/import', name: 'data-import', title: 'Import Data', view: null }, // DataImportView
+  { path: '/settings/quickbooks-connector', name: 'quickbooks-connector', title: 'QuickBooks Web Connector', view: () => import('../views/import/QuickBooksConnectorView.vue') },
+  { path: '/settings/import/iif', name: 'iif-import', title: 'Import QuickBooks IIF', view: () => import('../views/import/IifImportView.vue') },
+  { path: '/settings/import/orders', name: 'order-import', title: 'Import Orders & Invoices', view: () => import('../views/import/OrderImportView.vue') },
+  { path: '/settings/import', name: 'data-import', title: 'Import Data', view: () => import('../views/import/DataImportView.vue') },
   { path: '/settings/companies', name: 'companies', title: 'Companies', view: () => import('../views/settings/CompaniesView.vue') },
   { path: '/settings/accountant-copy', name: 'accountant-copy', title: 'Accountant\'s Copy', view: () => import('../views/settings/AccountantCopyView.vue') },
   { path: '/settings/multi-user', name: 'multi-user', title: 'Multi-User', view: null }, // MultiUserView
