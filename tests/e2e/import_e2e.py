@@ -3,7 +3,7 @@
 Starts `quorvane --automation` under a private Xvfb with a fresh company and
 drives the four import screens the way a person would, reading every check
 back from the page:
-- Import Orders & Invoices: a CSV dropped on the drop area groups by "Order #",
+- Import Orders & Invoices: a file of blank lines is refused as empty; a CSV dropped on the drop area groups by "Order #",
   previews two documents (3 x 19.99 at 15 % off = $50.97), imports them, then
   previews both as already imported with "Import 0 document(s)" disabled; the
   mapping saved under a name is loaded again after a reload;
@@ -112,14 +112,18 @@ def cells(wd, selector):
 
 def order_import(wd, shots):
     goto(wd, "/settings/import/orders", "order-import")
+    drop_file(wd, "blank.csv", "\n   \r\n\n")
+    empty = settle(wd, "const e = $('[data-test=error]'); return e ? e.textContent.trim() : null;", "the empty file's error")
+    check(empty == "The file is empty.", f"a file of blank lines is refused ({empty})")
     drop_file(wd, "shop-orders.csv", ORDERS)
+    settle(wd, "return !$('[data-test=error]');", "the error to clear")
     group = settle(wd, "const s = $('select[name=group_by]'); return s ? s.value : null;", "the grouping column")
     check(group == "Order #", f"the grouping column defaults to \"Order #\" ({group})")
     settle(wd, "return !$('[data-test=preview]').disabled;", "the preview to be possible")
     js(wd, "$('[data-test=preview]').click();")
     docs = settle(wd, "return $('[data-test=documents]') ? rows('[data-test=documents]') : null;", "the previewed documents")
     check(len(docs) == 2, f"the preview shows two documents ({len(docs)})")
-    check(docs[0][0] == "1001" and docs[0][3] == "1" and docs[0][4] == "$50.97" and docs[0][5] == "Ready",
+    check(docs[0][0] == "1001" and docs[0][2] == "Dec 1, 2026" and docs[0][3] == "1" and docs[0][4] == "$50.97" and docs[0][5] == "Ready",
           f"the first is one line of 3 x 19.99 at 15 % off, $50.97, ready ({docs[0]})")
     check(docs[1][3] == "2" and docs[1][4] == "$20.00", f"the second has two lines, $20.00 ({docs[1]})")
     screenshot(wd, shots, "order-import-preview", "order-import", scroll_to="[data-test=preview-card]")
@@ -268,7 +272,7 @@ input.dispatchEvent(new Event('change', { bubbles: true }));
               f"the labels link to the customer and the invoice ({links})")
         badge = settle(wd, "const b = $('[data-connection=\"Web Shop\"] [data-test=last-status]'); return b ? [b.textContent.trim(), $('[data-connection=\"Web Shop\"] [data-test=last-run]').textContent] : null;",
                        "the card's last status")
-        check(badge[0] == "ok" and "2 brought in." in badge[1], f"the card shows ok and 2 brought in ({badge})")
+        check(badge[0] == "Ok" and badge[1].endswith("— 2 brought in."), f"the card shows ok and 2 brought in ({badge})")
         check("sendRequestXML" in server.methods(), f"the stand-in was asked for requests ({server.methods()})")
         screenshot(wd, shots, "web-connector-synced", "quickbooks-connector")
 
