@@ -163,7 +163,7 @@ $('[data-test=save-order]').click();
     shown = js(wd, "return ['gross', 'net', 'employer-total'].map(k => $(`[data-view=pay-run-detail] [data-test=${k}]`).textContent.trim());")
     check([money(s) for s in shown] == [round(run["total_gross_pay"], 2), round(run["total_net_pay"], 2), round(run["total_employer_taxes"], 2)],
           f"the detail's Gross Pay, Net Pay and employer taxes are the run's ({shown})")
-    check(text_of(wd, "[data-test=status]") == "processed", "the detail shows the run processed")
+    check(text_of(wd, "[data-test=status]") == "Processed", "the detail shows the run processed")
     screenshot(wd, shots, "pay-run-detail", "pay-run-detail")
 
     # the run's journal entries balance

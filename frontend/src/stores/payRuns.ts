@@ -20,11 +20,8 @@ export interface PayRunRow {
   employee_count: number
 }
 
-export const STATUS_WORDS: Record<string, string> = { draft: 'Draft', approved: 'Approved', processed: 'Processed', void: 'Void' }
-
-export function statusWord(status: string): string {
-  return STATUS_WORDS[status] ?? status
-}
+/** A run's status as its badge reads: "Draft", "Approved", "Processed", "Void"; another as stored, capitalised. */
+export { statusWord } from '../composables/statusWords'
 
 /** The row actions a status offers, in order. */
 export function rowActions(status: string): string[] {

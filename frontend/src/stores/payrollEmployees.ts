@@ -57,10 +57,16 @@ export function newEmployee(): Employee {
   }
 }
 
-/** An employee as loaded for editing: the secret entries empty, an empty account type read as checking. */
+/** An employee as the form edits it: the secret entries empty, an empty account type read as checking, and
+ * the "none" choices (no class, the default wage account, the residence state, the federal filing status)
+ * held as the values their options carry. */
 export function employeeForForm(loaded: Employee): Employee {
   const e: Employee = { ...loaded, pay_lines: [...(loaded.pay_lines ?? [])] }
   if (!e.bank_account_type) e.bank_account_type = 'checking'
+  e.class_id = e.class_id || null
+  e.wage_account_id = e.wage_account_id || null
+  e.work_state = e.work_state || null
+  for (const key of ['state', 'state_filing_status'] as const) if (!e[key]) delete e[key]
   delete e.ssn
   delete e.bank_routing_number
   delete e.bank_account_number
