@@ -73,6 +73,9 @@ describe('employee roster and form', () => {
     expect(failureWithReason('Failed to process pay run.', 'Pay run must be approved before processing')).toBe(
       'Failed to process pay run.\nPay run must be approved before processing',
     )
+    expect(failureWithReason('Failed to approve pay run.', 'Business rule violation: Pay run must be in draft status to approve')).toBe(
+      'Failed to approve pay run.\nPay run must be in draft status to approve',
+    )
     expect(failureWithReason('Failed to approve pay run.', new Error(''))).toBe('Failed to approve pay run.')
   })
 })

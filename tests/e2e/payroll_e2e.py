@@ -29,8 +29,8 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (check, goto, invoke, js, main, ok, screenshot, set_date, settle,  # noqa: E402
-                     text_of)
+from harness import (answer_question, check, goto, invoke, js, main, ok, screenshot, set_date, settle,  # noqa: E402
+                     take_message, text_of)
 from print_view_e2e import environment  # noqa: E402  (private bus, stand-in viewer)
 
 
@@ -245,6 +245,28 @@ $('[data-test=save-order]').click();
     check(listed == ["Void", ["View", "Delete"]], f"a void run is listed Void with Delete ({listed})")
     ytd = text_of(wd, "[data-test=ytd]")
     check(ytd == "$0.00" and text_of(wd, "[data-test=runs-this-year]") == "1", f"a void run counts in the year's runs but not in YTD payroll ({ytd})")
+
+    # --- a failed status action shows its line and the command's reason ---------
+    draft = ok(invoke(wd, "create_pay_run", {"payPeriodStart": "2026-12-01", "payPeriodEnd": "2026-12-15", "payDate": "2026-12-18",
+                                             "employeeIds": None, "offCycle": False}), "create_pay_run")
+    goto(wd, "/payroll/employees", "employees")
+    goto(wd, "/payroll/pay-runs", "pay-runs")
+    settle(wd, f"return !!$('[data-run=\"{draft['pay_run_number']}\"]');", "the draft in the list")
+    check(text_of(wd, "[data-test=pending]") == "1", "the draft counts as pending")
+    ok(invoke(wd, "approve_pay_run", {"id": draft["id"]}), "approve_pay_run")  # approved elsewhere meanwhile
+    js(wd, f"byText('[data-run=\"{draft['pay_run_number']}\"] button', 'Approve').click();")
+    question = answer_question(wd, True)
+    check(question == "Approve this pay run? This confirms all calculations are correct.", f"Approve asks first ({question})")
+    refusal = take_message(wd)
+    lines = refusal.split("\n")
+    check(lines == ["Failed to approve pay run.", "Pay run must be in draft status to approve"],
+          f"the failed approval shows the fixed line and the command's reason under it ({refusal!r})")
+    listed = settle(wd, f"const r = $('[data-run=\"{draft['pay_run_number']}\"]'); const s = r && $('[data-test=status]', r).textContent.trim(); return s === 'Approved' ? $$('[data-test=actions] button', r).map(b => b.textContent.trim()) : null;", "the reloaded row")
+    check(listed == ["Process", "View", "Delete"], f"the approved run offers Process ({listed})")
+    js(wd, f"byText('[data-run=\"{draft['pay_run_number']}\"] button', 'Delete').click();")
+    settle(wd, "return !!$('[data-test=delete-dialog]');", "the delete dialog")
+    js(wd, "byText('[data-test=delete-dialog] button', 'Delete Pay Run').click();")
+    settle(wd, f"return !$('[data-test=delete-dialog]') && !$('[data-run=\"{draft['pay_run_number']}\"]');", "the deleted run gone from the list")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 import { defineStore } from 'pinia'
 import { createEntityStore } from './entityStore'
-import { errorText } from '../composables/errorText'
+import { refusalText } from '../composables/errorText'
 import { roundCents } from '../composables/useMoneyFormat'
 
 // The employee store and the figures the employee screens work out: the
@@ -220,11 +220,12 @@ export function stateSectionText(cert: StateCertificate | null, state: string): 
 
 /**
  * A failure line with the command's reason: the generic line, then the
- * command's own text on a second line when it has one. A refusal (a closed
+ * command's own text (without its kind, "Business rule violation: " …) on a
+ * second line when it has one. A refusal (a closed
  * period, a run not yet approved) says what to change, and retrying never helps.
  */
 export function failureWithReason(generic: string, e: unknown): string {
-  const reason = e === undefined || e === null ? '' : errorText(e).trim()
+  const reason = e === undefined || e === null ? '' : refusalText(e).trim()
   return reason ? `${generic}\n${reason}` : generic
 }
 
