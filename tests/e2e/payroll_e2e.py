@@ -212,6 +212,19 @@ $('[data-test=save-order]').click();
     check(sorted(paid_by) == [str(first), str(first + 1)], f"the numbers show under Paid by ({paid_by})")
     wd.set_script_timeout(15000)
 
+    # a lost check reissued under the next number
+    ada_check = js(wd, "return $('[data-item=\"Ada Lovelace\"] [data-test=paid-by]').textContent.trim();")
+    js(wd, "byText('[data-item=\"Ada Lovelace\"] button', 'Reissue').click();")
+    proposed = settle(wd, "const i = $('input[name=new_check_number]'); return i && i.value ? i.value : null;", "the reissue dialog's next number")
+    check(text_of(wd, "[data-test=reissue-dialog] h2") == f"Reissue check #{ada_check} to Ada Lovelace" and proposed == str(first + 2),
+          f"the reissue dialog proposes the next free number ({proposed})")
+    js(wd, "fill($('input[name=reissue_reason]'), 'Lost in the mail'); byText('[data-test=reissue-dialog] button', 'Reissue').click();")
+    said = settle(wd, "const m = $('[data-test=message]'); return !$('[data-test=reissue-dialog]') && m && m.textContent.includes('is void') ? m.textContent.trim() : null;", "the reissue message")
+    check(said == f"Check #{ada_check} is void; Ada Lovelace's pay is now check #{first + 2}. Print it from Print Checks.", f"the reissue reports both numbers ({said})")
+    now = settle(wd, f"const c = $('[data-item=\"Ada Lovelace\"] [data-test=paid-by]').textContent.replace(/\\s+/g, ' ').trim(); return c.startsWith('{first + 2}') ? c : null;",
+                 "the new number under Paid by")
+    check(now.startswith(f"{first + 2} #{ada_check} void, reissued "), f"Paid by shows the new check and the voided one ({now})")
+
     # --- void one paycheck, then the run ---------------------------------------
     if js(wd, "return $$('[data-test=void-paycheck]').length;") == 2:
         js(wd, "$('[data-item=\"Grace Hopper\"] [data-test=void-paycheck]').click();")
