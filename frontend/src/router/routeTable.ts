@@ -61,14 +61,14 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/ledger/recurring-entries', name: 'recurring-journal-entries', title: 'Recurring Entries', view: () => import('../views/ledger/RecurringJournalEntriesView.vue') },
   { path: '/ledger/journal-entries/new', name: 'journal-entry-new', title: 'New Journal Entry', view: () => import('../views/ledger/JournalEntryFormView.vue') },
   { path: '/ledger/journal-entries/:id/edit', name: 'journal-entry-edit', title: 'Edit Journal Entry', view: () => import('../views/ledger/JournalEntryFormView.vue') },
-  { path: '/payroll/employees', name: 'employees', title: 'Employees', view: null }, // EmployeeListView
-  { path: '/payroll/employees/new', name: 'employee-new', title: 'New Employee', view: null }, // EmployeeFormView
+  { path: '/payroll/employees', name: 'employees', title: 'Employees', view: () => import('../views/payroll/EmployeeListView.vue') },
+  { path: '/payroll/employees/new', name: 'employee-new', title: 'New Employee', view: () => import('../views/payroll/EmployeeFormView.vue') },
   { path: '/payroll/employees/:id', redirect: '/payroll/employees/:id/edit' },
-  { path: '/payroll/employees/:id/edit', name: 'employee-edit', title: 'Edit Employee', view: null }, // EmployeeFormView
-  { path: '/payroll/pay-runs', name: 'pay-runs', title: 'Pay Runs', view: null }, // PayRunListView
-  { path: '/payroll/pay-runs/new', name: 'pay-run-new', title: 'New Pay Run', view: null }, // PayRunFormView
-  { path: '/payroll/pay-runs/:id', name: 'pay-run-detail', title: 'Pay Run Details', view: null }, // PayRunDetailView
-  { path: '/payroll/pay-runs/:id/edit', name: 'pay-run-edit', title: 'Edit Pay Run', view: null }, // PayRunFormView
+  { path: '/payroll/employees/:id/edit', name: 'employee-edit', title: 'Edit Employee', view: () => import('../views/payroll/EmployeeFormView.vue') },
+  { path: '/payroll/pay-runs', name: 'pay-runs', title: 'Pay Runs', view: () => import('../views/payroll/PayRunListView.vue') },
+  { path: '/payroll/pay-runs/new', name: 'pay-run-new', title: 'New Pay Run', view: () => import('../views/payroll/PayRunFormView.vue') },
+  { path: '/payroll/pay-runs/:id', name: 'pay-run-detail', title: 'Pay Run Details', view: () => import('../views/payroll/PayRunDetailView.vue') },
+  { path: '/payroll/pay-runs/:id/edit', name: 'pay-run-edit', title: 'Edit Pay Run', view: () => import('../views/payroll/PayRunFormView.vue') },
   { path: '/payroll/direct-deposit', name: 'direct-deposit', title: 'Direct Deposit', view: null }, // DirectDepositView
   { path: '/payroll/tax-liability', name: 'tax-liability', title: 'Tax Liability Report', view: null }, // TaxLiabilityView
   { path: '/payroll/tax-forms', name: 'tax-forms', title: 'Tax Forms', view: null }, // TaxFormsView
