@@ -104,7 +104,11 @@ Result<std::vector<std::uint8_t>> build_w2_pdf(db::Database& db, const crypto::S
     const auto& report = w2->report;
     if (report.employees.empty()) return fail(AppError::not_found(fmt::format("No W-2 data for {}", tax_year)));
     if (w2->sealed_unread > 0) return fail(AppError::validation(kW2SealedNumbersText));
-    PdfDocument doc(fmt::format("W-2 {}", tax_year));
+    return compose_w2_pdf(report);
+}
+
+Result<std::vector<std::uint8_t>> compose_w2_pdf(const models::W2Report& report) {
+    PdfDocument doc(fmt::format("W-2 {}", report.tax_year));
     for (const auto& e : report.employees) draw_w2_page(doc, doc.add_page(kW2PageWidth, kW2PageHeight), report, e);
     return doc.bytes();
 }

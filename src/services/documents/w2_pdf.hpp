@@ -27,6 +27,10 @@ namespace qv::documents {
 Result<std::vector<std::uint8_t>> build_w2_pdf(db::Database& db, const crypto::SessionKey* key,
                                                std::int32_t tax_year);
 
+// The pages of a report as it is (one per employee, at most four box 12
+// rows, boxes 18-20 only with local tax above 0.005).
+Result<std::vector<std::uint8_t>> compose_w2_pdf(const models::W2Report& report);
+
 // The report as the JSON object the host's W-2 reply carries (keys in the
 // record's order; a non-finite number is written as null).
 json::Value w2_report_to_json(models::W2Report report);
