@@ -31,8 +31,9 @@ Result<std::vector<std::uint8_t>> build_w2_pdf(db::Database& db, const crypto::S
 // rows, boxes 18-20 only with local tax above 0.005).
 Result<std::vector<std::uint8_t>> compose_w2_pdf(const models::W2Report& report);
 
-// The report as the JSON object the host's W-2 reply carries (keys in the
-// record's order; a non-finite number is written as null).
+// The report as the JSON value the host's W-2 reply carries: every field of
+// the record under its key (a value tree, so its keys are sorted; optional
+// texts absent are null, a non-finite number null).
 json::Value w2_report_to_json(models::W2Report report);
 
 }  // namespace qv::documents

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "json/json.hpp"
 #include "services/documents/w2_pdf.hpp"
 #include "support/pdf_pages.hpp"
 
@@ -116,6 +117,22 @@ TEST(W2Pdf, AmountsNeverStartLeftOf150) {
     const auto pdf = read_pdf(*bytes);
     EXPECT_NEAR(pdf.pages[0].word("$25000000.00")->x_mm, 166, 0.5);
     EXPECT_NEAR(pdf.pages[0].word("$1000000000000000.00")->x_mm, 150, 0.5);
+}
+
+TEST(W2Pdf, ReportJsonCarriesEveryField) {
+    models::W2Report r;
+    r.tax_year = 2026;
+    r.employer_ein = "12-3456789";
+    auto e = w2_employee("Ann", "Lee");
+    e.employee_ssn = "123-45-6789";
+    e.box12.push_back({"D", 10});
+    r.employees = {e};
+    r.total_wages = 1234.5;
+    const auto value = documents::w2_report_to_json(r);
+    EXPECT_EQ(value.find("employer_name")->is_null(), true);
+    auto back = json::read<models::W2Report>(value);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(json::write(*back), json::write(r));
 }
 
 }  // namespace

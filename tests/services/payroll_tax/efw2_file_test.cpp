@@ -236,3 +236,57 @@ TEST_F(Efw2File, EncryptedNumbersNeedTheHeldKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reader itself: a made file that is then broken in one place is caught.
+TEST(Efw2Reader, CatchesLayoutOrderAndTotalFaults) {
+    struct Break {
+        const char* what;
+        std::size_t at;  // 0-based offset in the file
+        char to;
+    } breaks[] = {
+        {"unlisted position", 514 * 2 + 300, 'X'},    // RW 301 is unlisted
+        {"amount digit", 514 * 2 + 190, 'A'},         // RW box 1
+        {"total", 514 * 3 + 20, '9'},                 // RT box 1 total
+        {"line end", 514 * 1 + 513, 'x'},
+        {"record id", 514 * 2 + 1, 'O'},              // RW -> RO
+    };
+    std::string good;
+    {
+        std::string r(512, ' ');
+        auto put = [&](std::string& rec, std::size_t first, const std::string& v) { rec.replace(first - 1, v.size(), v); };
+        std::string ra = r, re = r, rw = r, rt = r, rf = r;
+        put(ra, 1, "RA123456789ABCD1234");
+        put(ra, 29, "0");
+        put(ra, 36, "99");
+        put(ra, 500, "L");
+        put(re, 1, "RE2026 123456789");
+        put(re, 26, "0");
+        put(re, 174, "N");
+        put(re, 219, "R");
+        put(re, 221, "0");
+        put(rw, 1, "RW123456789");
+        for (std::size_t f : {188, 199, 210, 221, 232, 243, 254, 276, 287, 298, 309, 320, 331, 353, 364, 375, 386,
+                              408, 419, 430, 441, 452, 463, 474})
+            put(rw, f, std::string(11, '0'));
+        put(rw, 188, "00000100000");
+        put(rw, 486, "0 00");
+        put(rt, 1, "RT0000001");
+        for (std::size_t f : {10, 25, 40, 55, 70, 85, 100, 130, 145, 160, 175, 190, 205, 235, 250, 265, 280, 295, 310,
+                              325, 340, 355, 370, 385, 400})
+            put(rt, f, std::string(15, '0'));
+        put(rt, 10, "000000000100000");
+        put(rf, 1, "RF     000000001");
+        for (const auto* rec : {&ra, &re, &rw, &rt, &rf}) good += *rec + "\r\n";
+    }
+    ASSERT_TRUE(check_efw2(good).problems.empty()) << check_efw2(good).problems.front();
+    for (const auto& b : breaks) {
+        std::string bad = good;
+        bad[b.at] = b.to;
+        EXPECT_FALSE(check_efw2(bad).problems.empty()) << b.what;
+    }
+    EXPECT_FALSE(check_efw2(good.substr(0, good.size() - 1)).problems.empty()) << "short file";
+}
+
+}  // namespace
