@@ -16,6 +16,7 @@ void register_suta_commands(lib::CommandRegistry& registry);
 void register_tax_table_file_commands(lib::CommandRegistry& registry);
 void register_local_tax_commands(lib::CommandRegistry& registry);
 void register_tax_payment_commands(lib::CommandRegistry& registry);
+void register_tax_return_commands(lib::CommandRegistry& registry);
 }  // namespace payroll_tax_detail
 
 }  // namespace qv::commands
