@@ -6,11 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "commands/documents/pdf_replies.hpp"
 #include "commands/payroll_tax/register.hpp"
 #include "lib/command_binding.hpp"
 #include "models/payroll/tax_liability.hpp"
 #include "models/payroll_tax/efile_mandate.hpp"
 #include "models/payroll_tax/tax_returns.hpp"
+#include "services/documents/tax_form_pdfs.hpp"
 #include "services/payroll/tax_liability.hpp"
 #include "services/payroll_tax/efile_mandate.hpp"
 #include "services/payroll_tax/form_940.hpp"
@@ -23,6 +25,7 @@ namespace {
 
 using Year = lib::Arg<"year", std::int32_t>;
 using Quarter = lib::Arg<"quarter", std::int32_t>;
+using FilePath = lib::Arg<"filePath", std::string>;
 
 Result<models::Form941Figures> get_form_941(db::Database& db, Year year, Quarter quarter) {
     return payroll_tax::compute_form_941(db, *year, *quarter);
@@ -34,6 +37,18 @@ Result<models::Form941Figures> get_form_94x(db::Database& db, Year year) {
 
 Result<models::Form940Figures> get_form_940(db::Database& db, Year year) {
     return payroll_tax::compute_form_940(db, *year);
+}
+
+DocReply save_form_941_pdf(db::Database& db, Year year, Quarter quarter, FilePath path) {
+    return save_built_pdf(documents::build_form_941_pdf(db, *year, *quarter), *path);
+}
+
+DocReply save_form_940_pdf(db::Database& db, Year year, FilePath path) {
+    return save_built_pdf(documents::build_form_940_pdf(db, *year), *path);
+}
+
+DocReply save_form_94x_pdf(db::Database& db, Year year, lib::Arg<"formName", std::string> form_name, FilePath path) {
+    return save_built_pdf(documents::build_form_94x_pdf(db, *year, *form_name), *path);
 }
 
 Status set_941_adjustments(db::Database& db, Year year, Quarter quarter, lib::Arg<"sickPay", double> sick_pay,
@@ -57,6 +72,9 @@ void register_tax_return_commands(lib::CommandRegistry& r) {
     lib::add_command(r, "get_form_941", &get_form_941);
     lib::add_command(r, "get_form_94x", &get_form_94x);
     lib::add_command(r, "get_form_940", &get_form_940);
+    lib::add_command(r, "save_form_941_pdf", &save_form_941_pdf);
+    lib::add_command(r, "save_form_940_pdf", &save_form_940_pdf);
+    lib::add_command(r, "save_form_94x_pdf", &save_form_94x_pdf);
     lib::add_command(r, "set_941_adjustments", &set_941_adjustments);
     lib::add_command(r, "get_941_adjustments", &get_941_adjustments);
     lib::add_command(r, "get_efile_mandate_status", &get_efile_mandate_status);
