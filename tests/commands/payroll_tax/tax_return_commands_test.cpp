@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "commands/payroll_tax/payroll_tax_support.hpp"
+#include "support/temp_dir.hpp"
 
 using qv::test::PayrollTaxCommands;
 
@@ -75,6 +79,38 @@ TEST_F(TaxReturnCommands, RefusalsAndArgumentErrors) {
                 << c.name << " " << c.args << ": " << body;
     }
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM form_941_adjustments"), 0);
+}
+
+TEST_F(TaxReturnCommands, SavedPdfsAndTheirFailures) {
+    qv::test::TempDir dir;
+    auto path_json = [](const std::filesystem::path& p) { return "\"" + p.string() + "\""; };
+    auto head = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {}).substr(0, 5);
+    };
+    const auto f941 = dir / "Form941_2026_Q1.pdf";
+    const auto f940 = dir / "Form940_2026.pdf";
+    const auto f943 = dir / "Form943_2026.pdf";
+    EXPECT_EQ(ok("save_form_941_pdf", R"({"year":2026,"quarter":1,"filePath":)" + path_json(f941) + "}"), "null");
+    EXPECT_EQ(ok("save_form_940_pdf", R"({"year":2026,"filePath":)" + path_json(f940) + "}"), "null");
+    EXPECT_EQ(ok("save_form_94x_pdf", R"({"year":2026,"formName":"943","filePath":)" + path_json(f943) + "}"), "null");
+    for (const auto& p : {f941, f940, f943}) EXPECT_EQ(head(p), "%PDF-") << p;
+
+    {
+        std::ofstream keep(f941, std::ios::binary | std::ios::trunc);
+        keep << "earlier";
+    }
+    EXPECT_EQ(refused("save_form_941_pdf", R"({"year":2026,"quarter":5,"filePath":)" + path_json(f941) + "}"),
+              "Validation error: Quarter must be 1–4");
+    EXPECT_EQ(head(f941), "earli");
+    const auto missing = dir / "no-such-folder" / "Form940_2026.pdf";
+    const auto body = refused("save_form_940_pdf", R"({"year":2026,"filePath":)" + path_json(missing) + "}");
+    EXPECT_EQ(body.find("Failed to save PDF: "), 0u) << body;
+    EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
+    const auto no_name = refused("save_form_94x_pdf", R"({"year":2026,"filePath":)" + path_json(f943) + "}");
+    EXPECT_EQ(no_name.find("invalid args `formName` for command `save_form_94x_pdf`"), 0u) << no_name;
+    const auto no_path = refused("save_form_941_pdf", R"({"year":2026,"quarter":1})");
+    EXPECT_EQ(no_path.find("invalid args `filePath` for command `save_form_941_pdf`"), 0u) << no_path;
 }
 
 }  // namespace
