@@ -1,5 +1,6 @@
-// The front end's payroll tax set-up commands: state withholding tables and
-// brackets, SUTA rates, state tax-table files and local taxes.
+// The front end's payroll tax commands: state withholding tables and
+// brackets, SUTA rates, state tax-table files, local taxes, tax payments and
+// the federal returns.
 #pragma once
 
 namespace qv::lib {

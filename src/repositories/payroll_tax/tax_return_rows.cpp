@@ -9,11 +9,11 @@ namespace qv::repo {
 
 namespace {
 
-constexpr std::string_view kLiability =
+constexpr std::string_view k941LiabilitySum =
     "COALESCE(pi.federal_tax, 0) + COALESCE(pi.social_security, 0) + COALESCE(pi.employer_social_security, 0) + "
     "COALESCE(pi.medicare, 0) + COALESCE(pi.employer_medicare, 0)";
 
-std::string processed_between(std::string_view select, std::string_view tail = {}) {
+std::string processed_items_between(std::string_view select, std::string_view tail = {}) {
     std::string sql(select);
     sql += " FROM payroll_items pi JOIN pay_runs pr ON pr.id = pi.pay_run_id "
            "WHERE pr.status = 'processed' AND pr.pay_date >= ?1 AND pr.pay_date <= ?2";
@@ -26,7 +26,7 @@ std::string processed_between(std::string_view select, std::string_view tail = {
 Result<double> sum_941_liability(db::Database& db, std::string_view first_day, std::string_view last_day) {
     auto guard = db::lock_connection(db);
     return rows::mapped(guard->query_row(
-        processed_between("SELECT COALESCE(SUM(" + std::string(kLiability) + "), 0)"),
+        processed_items_between("SELECT COALESCE(SUM(" + std::string(k941LiabilitySum) + "), 0)"),
         [](const db::Stmt& st) { return rows::read_real(st, 0); }, first_day, last_day));
 }
 
@@ -34,7 +34,7 @@ Result<std::vector<models::LiabilityDay>> list_941_liability_days(db::Database& 
                                                                   std::string_view last_day) {
     auto guard = db::lock_connection(db);
     return rows::mapped(guard->query_all(
-        processed_between("SELECT pr.pay_date, SUM(" + std::string(kLiability) + ")",
+        processed_items_between("SELECT pr.pay_date, SUM(" + std::string(k941LiabilitySum) + ")",
                           " GROUP BY pr.pay_date ORDER BY pr.pay_date"),
         read_liability_day_row, first_day, last_day));
 }

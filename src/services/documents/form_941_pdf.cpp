@@ -15,7 +15,7 @@ namespace qv::documents {
 
 namespace {
 
-constexpr const char* kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+constexpr const char* kScheduleBMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                        "July",    "August",   "September", "October", "November", "December"};
 
 // Line 16 by depositor status (compared exactly); the y the notes start at.
@@ -87,7 +87,7 @@ void draw_first_page(const TaxFormPage& page, const models::Form941Figures& f) {
 }
 
 // A day's amount is listed unless it is zero (-0.00 included); NaN is listed.
-bool listed(double amount) { return !(std::abs(amount) < 0.005); }
+bool schedule_b_day_listed(double amount) { return !(std::abs(amount) < 0.005); }
 
 void draw_schedule_b(const TaxFormPage& page, const models::Form941Figures& f, const models::ScheduleBEntry& s) {
     page.centred(true, 16.0f, 275.0f, "Schedule B (Form 941)");
@@ -98,13 +98,13 @@ void draw_schedule_b(const TaxFormPage& page, const models::Form941Figures& f, c
     float y = 252.0f;
     for (std::size_t i = 0; i < s.months.size() && i < 3; ++i) {
         const int month = f.quarter * 3 - 2 + static_cast<int>(i);
-        const char* name = month >= 1 && month <= 12 ? kMonthNames[month - 1] : "";
+        const char* name = month >= 1 && month <= 12 ? kScheduleBMonthNames[month - 1] : "";
         page.text(true, 10.0f, 20.0f, y, "Month " + std::to_string(i + 1) + " (" + name + ")");
         y -= 6.0f;
         int column = 0;
         for (std::size_t d = 0; d < s.months[i].size(); ++d) {
             const double amount = s.months[i][d];
-            if (!listed(amount)) continue;
+            if (!schedule_b_day_listed(amount)) continue;
             char day[8];
             std::snprintf(day, sizeof day, "%2d: ", static_cast<int>(d + 1));
             page.text(false, 9.0f, 25.0f + 42.0f * static_cast<float>(column), y, day + form_money(amount));
@@ -114,7 +114,7 @@ void draw_schedule_b(const TaxFormPage& page, const models::Form941Figures& f, c
             }
         }
         if (column > 0) y -= 5.0f;
-        const bool any = std::any_of(s.months[i].begin(), s.months[i].end(), listed);
+        const bool any = std::any_of(s.months[i].begin(), s.months[i].end(), schedule_b_day_listed);
         if (!any) {
             page.text(false, 9.0f, 25.0f, y, "No tax liability this month.");
             y -= 5.0f;

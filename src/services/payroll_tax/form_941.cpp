@@ -20,7 +20,7 @@ namespace {
 
 // "YYYY-MM-01" .. "YYYY-MM-31" of month `month` (1..12): the 31 serves every
 // month because the days are compared as text.
-std::pair<std::string, std::string> month_bounds(std::int32_t year, std::int32_t month) {
+std::pair<std::string, std::string> month_day_bounds(std::int32_t year, std::int32_t month) {
     char first[16], last[16];
     std::snprintf(first, sizeof first, "%04d-%02d-01", year, month);
     std::snprintf(last, sizeof last, "%04d-%02d-31", year, month);
@@ -28,7 +28,7 @@ std::pair<std::string, std::string> month_bounds(std::int32_t year, std::int32_t
 }
 
 // Two-digit number at `pos` of a pay date; none when not two digits.
-std::optional<int> two_digits(const std::string& text, std::size_t pos) {
+std::optional<int> pay_date_digits(const std::string& text, std::size_t pos) {
     if (text.size() < pos + 2) return std::nullopt;
     const char a = text[pos], b = text[pos + 1];
     if (a < '0' || a > '9' || b < '0' || b > '9') return std::nullopt;
@@ -39,7 +39,7 @@ Result<std::vector<double>> monthly_liabilities(db::Database& db, std::int32_t y
                                                 double total_after) {
     std::vector<double> months;
     for (int m = 3 * quarter - 2; m <= 3 * quarter; ++m) {
-        const auto [first, last] = month_bounds(year, m);
+        const auto [first, last] = month_day_bounds(year, m);
         auto sum = repo::sum_941_liability(db, first, last);
         if (!sum) return fail(sum.error());
         months.push_back(round_cents(*sum));
@@ -176,7 +176,7 @@ Result<models::ScheduleBEntry> compute_schedule_b(db::Database& db, std::int32_t
     if (!days) return fail(days.error());
     double* latest = nullptr;
     for (const auto& d : *days) {
-        const auto month = two_digits(d.pay_date, 5), day = two_digits(d.pay_date, 8);
+        const auto month = pay_date_digits(d.pay_date, 5), day = pay_date_digits(d.pay_date, 8);
         if (!month || !day) continue;
         const int place = *month - (3 * quarter - 2);
         if (place < 0 || place > 2 || *day < 1 || *day > 31) continue;

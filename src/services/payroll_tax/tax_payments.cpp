@@ -16,9 +16,9 @@ namespace qv::payroll_tax {
 
 namespace {
 
-constexpr std::string_view kSourceType = "tax_payment";
+constexpr std::string_view kTaxPaymentSource = "tax_payment";
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kKinds{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kTaxPaymentKinds{{
     {"federal_941", "Federal 941 deposit"},
     {"futa_940", "FUTA 940 deposit"},
     {"state_withholding", "State withholding payment"},
@@ -56,7 +56,7 @@ Status check_kind_and_period(const models::TaxPayment& p) {
 }  // namespace
 
 std::optional<std::string_view> tax_payment_label(std::string_view tax_type) {
-    for (const auto& [kind, label] : kKinds)
+    for (const auto& [kind, label] : kTaxPaymentKinds)
         if (kind == tax_type) return label;
     return std::nullopt;
 }
@@ -67,7 +67,7 @@ Result<std::int64_t> store_tax_payment(db::Database& db, const models::TaxPaymen
     if (!p.bank_account_id) return id;
     auto liability = payroll::payroll_liabilities_account(db);
     if (!liability) return fail(liability.error());
-    auto entry = ledger::post_tax_payment_entry(db, kSourceType, *id, p.payment_date, p.amount, *liability,
+    auto entry = ledger::post_tax_payment_entry(db, kTaxPaymentSource, *id, p.payment_date, p.amount, *liability,
                                                 *p.bank_account_id, posting_memo(p));
     if (!entry) return fail(entry.error());
     if (auto linked = repo::link_tax_payment_posting(db, *id, *p.bank_account_id, *entry); !linked)
@@ -86,7 +86,7 @@ Result<std::int64_t> create_tax_payment_checked(db::Database& db, const models::
 
 Status remove_tax_payment(db::Database& db, std::int64_t id) {
     return db::with_transaction(db, [&]() -> Status {
-        if (auto posted = ledger::delete_source_entries(db, kSourceType, id); !posted) return posted;
+        if (auto posted = ledger::delete_source_entries(db, kTaxPaymentSource, id); !posted) return posted;
         return repo::delete_tax_payment_row(db, id);
     });
 }
