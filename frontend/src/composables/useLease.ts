@@ -1,4 +1,4 @@
-import { getCurrentInstance, onBeforeUnmount, ref, watch, type Ref } from 'vue'
+import { getCurrentScope, onScopeDispose, ref, watch, type Ref } from 'vue'
 import { useRemoteStore } from '../stores/remote'
 
 // The edit lease of one form's record while working in a hosted company: the
@@ -55,6 +55,11 @@ export function useLease(table: string, id: Readonly<Ref<number | null>>): Lease
       heldBy.value = e instanceof Error ? e.message : String(e)
       return false
     }
+    if (id.value !== target) {
+      // The form moved to another record while the host answered: give this one back.
+      remote.call('release_lease', { table, id: target }).catch(() => {})
+      return false
+    }
     heldId = target
     stopTimer()
     timer = setInterval(() => void renew(), LEASE_RENEW_MS)
@@ -83,7 +88,7 @@ export function useLease(table: string, id: Readonly<Ref<number | null>>): Lease
     },
     { immediate: true },
   )
-  if (getCurrentInstance()) onBeforeUnmount(() => void release())
+  if (getCurrentScope()) onScopeDispose(() => void release())
 
   return { heldBy, lost, acquire, release }
 }

@@ -139,6 +139,7 @@ export const useRemoteStore = defineStore('remote', () => {
     let answer: CatchUpAnswer
     try {
       answer = await call<CatchUpAnswer>('catch_up', { seen: seen.value })
+      if (!answer || typeof answer.seen !== 'number') throw new Error('unreadable change notices')
     } catch {
       lostConnection.value = true
       lostReason.value = takeRevokedMessage()
