@@ -28,6 +28,16 @@ afterEach(() => {
   vi.unstubAllGlobals()
 })
 
+/** The rejection of `p` (a resolved promise fails the test). */
+function failure(p: Promise<unknown>): Promise<BridgeError> {
+  return p.then(
+    () => {
+      throw new Error('the call succeeded')
+    },
+    (x: BridgeError) => x,
+  )
+}
+
 const sent = () => calls.filter((c) => c.name === 'remote_invoke').map((c) => c.args)
 
 describe('invokeCommand with the client-mode flag off', () => {
@@ -63,7 +73,7 @@ describe('invokeCommand in client mode', () => {
   })
 
   it('refuses a name in no table without calling anything', async () => {
-    const e = await invokeCommand('create_database_backup', {}).catch((x: BridgeError) => x)
+    const e = await failure(invokeCommand('create_database_backup', {}))
     expect(e).toBeInstanceOf(BridgeError)
     expect(e.code).toBe('local_only')
     expect(e.message).toBe("'create database backup' isn't available while working in a hosted company.")
@@ -73,7 +83,7 @@ describe('invokeCommand in client mode', () => {
 
   it('passes the host\'s code and message through and remembers a revocation', async () => {
     host = () => ({ err: { code: 'device_revoked', message: 'Revoked here.' } })
-    const e = await invokeCommand('get_accounts').catch((x: BridgeError) => x)
+    const e = await failure(invokeCommand('get_accounts'))
     expect([e.code, errorText(e)]).toEqual(['device_revoked', 'Revoked here.'])
     expect(takeRevokedMessage()).toBe('Revoked here.')
     expect(takeRevokedMessage()).toBeNull()
@@ -83,7 +93,7 @@ describe('invokeCommand in client mode', () => {
     await invokeCommand('upload_attachment', { entityId: 1, fileData: 'A'.repeat(7_000_000) })
     expect(sent()[0].args).toEqual({ entity_id: 1, file_data_base64: 'A'.repeat(7_000_000) })
     calls = []
-    const e = await invokeCommand('upload_attachment', { fileData: 'A'.repeat(7_000_001) }).catch((x: BridgeError) => x)
+    const e = await failure(invokeCommand('upload_attachment', { fileData: 'A'.repeat(7_000_001) }))
     expect(e.code).toBe('too_large')
     expect(calls).toEqual([])
   })
@@ -131,7 +141,7 @@ describe('invokeCommand in client mode', () => {
 
   it('refuses a document answer that is neither text nor bytes', async () => {
     host = () => ({ ok: { something: true } })
-    const e = await invokeCommand('preview_invoice_pdf', { invoiceId: 1 }).catch((x: BridgeError) => x)
+    const e = await failure(invokeCommand('preview_invoice_pdf', { invoiceId: 1 }))
     expect([e.code, e.message]).toEqual(['bad_answer', "The host didn't send the document back."])
     expect(calls.map((c) => c.name)).toEqual(['remote_invoke'])
   })
