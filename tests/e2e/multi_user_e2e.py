@@ -71,6 +71,7 @@ byText('[data-test=user-dialog] button', 'Save').click();
                   "the pairing code")
     check(js(wd, "return !!$('[data-test=cancel-pairing]');"), "the button reads Cancel Pairing while a code is shown")
     screenshot(wd, shots, "multi-user-hosting", "multi-user")
+    screenshot(wd, shots, "multi-user-pairing-code", "multi-user", scroll_to="[data-test=pairing-card]")
     return port, fingerprint, code
 
 
