@@ -143,6 +143,23 @@ describe('useLease', () => {
     ])
   })
 
+  it('gives back a lease the host granted after the form moved to another record', async () => {
+    await signedIn()
+    let grant: (v: unknown) => void = () => {}
+    host = (c, a) =>
+      c === 'acquire_lease' && a.id === 5 ? new Promise((r) => (grant = r)) : c === 'catch_up' ? catchUp() : { ok: null }
+    calls = []
+    const id = ref<number | null>(5)
+    mount(id)
+    await vi.advanceTimersByTimeAsync(0)
+    id.value = 6
+    await vi.advanceTimersByTimeAsync(0)
+    grant({ ok: null })
+    await vi.advanceTimersByTimeAsync(0)
+    expect(hostCalls()).toContainEqual(['release_lease', { table: 'journal_entries', id: 5 }])
+    expect(hostCalls().at(-1)).toEqual(['release_lease', { table: 'journal_entries', id: 5 }])
+  })
+
   it('never asks for a lease on a new form', async () => {
     await signedIn()
     calls = []

@@ -106,6 +106,12 @@ $('[data-test=sign-in-form] button[type=submit]').click();
                     "the session banner", 20)
     check(banner == f"Working in the company at 127.0.0.1:{port} as Ann", f"the banner names host and user ({banner})")
     settle(wd, "return !!$('[data-view=dashboard]');", "the dashboard after signing in", 15)
+    js(wd, "$('.company-card').click();")
+    hosted = settle(wd, "const h = $('[data-test=hosted-company]');"
+                    " return h ? h.textContent.replace(/\\s+/g, ' ').trim() : null;", "the hosted company in the menu")
+    check("Connected as Ann" in hosted and f"127.0.0.1:{port}" in hosted,
+          f"the company menu shows the hosted company ({hosted})")
+    js(wd, "$('.company-card').click();")
     screenshot(wd, shots, "session-banner")
 
 
@@ -192,6 +198,18 @@ byText('button', 'Revoke', row).click();
     check(text_of(client, "[data-test=remote-lost] a") == "Connection settings", "the red banner links to the settings")
     check(not js(client, "return !!$('[data-test=remote-session]');"), "the session banner is gone")
     screenshot(client, shots, "revoked-banner")
+    js(client, "$('.company-card').click();")
+    settle(client, "return !!byText('[data-test=hosted-company] button', 'Reconnect');", "Reconnect in the company menu")
+    js(client, "byText('[data-test=hosted-company] button', 'Reconnect').click();")
+    settle(client, "return !!$('[data-test=sign-back-in]');", "the sign-back-in dialog")
+    check(js(client, "return $('#sbi-login').value;") == "ann", "the sign-back-in dialog knows the sign-in name")
+    check(js(client, "return document.activeElement === $('#sbi-password');"), "the password field has the focus")
+    js(client, "fill($('#sbi-password'), arguments[0]); byText('[data-test=sign-back-in] button', 'Sign In').click();",
+       ANN_PASSWORD)
+    again = settle(client, "const e = $('[data-test=sign-back-in] .signin-error');"
+                   " return e ? e.textContent.trim() : null;", "the revoked machine's refusal", 20)
+    check("revoked" in again or "pair" in again, f"a revoked machine cannot sign back in ({again})")
+    js(client, "byText('[data-test=sign-back-in] button', 'Cancel').click();")
 
     js(host, "$('[data-test=refresh-log]').click();")
     labels = settle(host, "const r = rows('[data-test=access-log]').map(r => r[1]);"

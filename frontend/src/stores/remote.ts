@@ -158,6 +158,8 @@ export const useRemoteStore = defineStore('remote', () => {
   async function signIn(login: string, password: string): Promise<SignInAnswer> {
     const answer = await shellInvoke<SignInAnswer>('client_sign_in', { login, password })
     stopPolling()
+    // The host profile now remembers this sign-in name (the sign-back-in dialog offers it).
+    if (profile.value) profile.value = { ...profile.value, last_login: login }
     displayName.value = answer.display_name
     connected.value = true
     lostConnection.value = false
