@@ -14,7 +14,8 @@ program under one private Xvfb, each with a data folder of its own, both on
   form on the client says so.
 - Revoking the client's machine on the host ends its session at the next
   poll with the revocation sentence; the host's Recent Activity lists the
-  pairing, the sign-ins and the sign-outs.
+  pairing, the sign-ins and the sign-outs; a user's new password is typed
+  into a hidden field and works at the next sign-in.
 The client moves between screens inside the page, as links do: a page load
 would start the front end afresh, without its session. Screenshots of the host screen, the paired Connect screen, the banner, the
 edit-hold notice and the revoked banner are saved in the given folder.
@@ -26,7 +27,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (  # noqa: E402
-    answer_question, check, follow, goto, invoke, js, main, ok, screenshot, settle, text_of)
+    answer_question, check, follow, goto, invoke, js, main, ok, screenshot, settle, take_message, text_of)
 import lan_client  # noqa: E402
 
 ANN_PASSWORD = "ann-password-1"
@@ -216,6 +217,24 @@ byText('button', 'Revoke', row).click();
                     " return r.some(t => t.startsWith('Signed out')) ? r : null;", "the sign-outs in the log", 15)
     for label in ("Machine paired", "Signed in", "Signed out"):
         check(any(t.startswith(label) for t in labels), f"Recent Activity lists {label}")
+
+    # A new password is typed into a hidden field of the in-app prompt.
+    js(host, """
+const row = $$('[data-test=users] tbody tr').find(r => r.cells[0].textContent.trim() === 'Bob');
+byText('button', 'Password', row).click();
+""")
+    asked = settle(host, "const d = $('[data-dialog] .dialog-message'); return d ? d.textContent : null;",
+                   "the password prompt")
+    check(asked == "New password for Bob (at least 8 characters):", f"the prompt names the user ({asked})")
+    check(js(host, "return $('[data-dialog-input]').type;") == "password", "the new password is typed hidden")
+    js(host, "fill($('[data-dialog-input]'), 'bob-password-2'); byText('[data-dialog] button', 'OK').click();")
+    check(take_message(host) == "Password changed.", "the change is confirmed")
+    try:
+        lan_client.Session("127.0.0.1", port, "bob", "bob-password-2", token).close()
+        refused = None
+    except lan_client.LanError as e:
+        refused = str(e)
+    check(refused is None, f"Bob signs in with the new password ({refused})")
     screenshot(host, shots, "multi-user-activity", "multi-user", scroll_to="[data-test=activity-card]")
 
 
