@@ -69,7 +69,10 @@ export const HOST_NAMES: Readonly<Record<string, string>> = {
 
 /** The one call sent with fixed arguments, whatever the caller passed. */
 export const REWRITTEN_CALLS: Readonly<Record<string, { wire: string; args: Record<string, unknown> }>> = {
-  get_due_recurring_invoices: { wire: 'list_recurring_invoices', args: { filter: { due_only: true, is_active: true } } },
+  get_due_recurring_invoices: {
+    wire: 'list_recurring_invoices',
+    args: { filter: { due_only: true, is_active: true } },
+  },
 }
 
 /** Commands the host knows under the same name. */
@@ -197,42 +200,52 @@ export interface DocumentRoute {
   sendsFileName: boolean
 }
 
+type Field = string | null
+
+function save(wire: string, documentField: Field = null, resultField: Field = null, sendsFileName = false) {
+  return { wire, mode: 'save', documentField, resultField, sendsFileName } as const
+}
+
+function preview(wire: string, documentField: Field = null, resultField: Field = null) {
+  return { wire, mode: 'preview', documentField, resultField, sendsFileName: false } as const
+}
+
 /** Document commands: rendered by the host, saved or shown on this machine. */
 export const DOCUMENT_COMMANDS: Readonly<Record<string, DocumentRoute>> = {
-  save_invoice_pdf: { wire: 'render_invoice_pdf', mode: 'save', documentField: null, resultField: null, sendsFileName: false },
-  preview_invoice_pdf: { wire: 'render_invoice_pdf', mode: 'preview', documentField: null, resultField: null, sendsFileName: false },
-  save_estimate_pdf: { wire: 'render_estimate_pdf', mode: 'save', documentField: null, resultField: null, sendsFileName: false },
-  preview_estimate_pdf: { wire: 'render_estimate_pdf', mode: 'preview', documentField: null, resultField: null, sendsFileName: false },
-  save_sales_order_pdf: { wire: 'render_sales_order_pdf', mode: 'save', documentField: null, resultField: null, sendsFileName: false },
-  preview_sales_order_pdf: { wire: 'render_sales_order_pdf', mode: 'preview', documentField: null, resultField: null, sendsFileName: false },
-  save_purchase_order_pdf: { wire: 'render_purchase_order_pdf', mode: 'save', documentField: null, resultField: null, sendsFileName: false },
-  preview_purchase_order_pdf: { wire: 'render_purchase_order_pdf', mode: 'preview', documentField: null, resultField: null, sendsFileName: false },
-  save_customer_statements_pdf: { wire: 'render_customer_statements_pdf', mode: 'save', documentField: null, resultField: null, sendsFileName: false },
-  preview_customer_statement_pdf: { wire: 'render_customer_statement_pdf', mode: 'preview', documentField: null, resultField: null, sendsFileName: false },
-  preview_credit_memo_pdf: { wire: 'render_credit_memo_pdf', mode: 'preview', documentField: null, resultField: null, sendsFileName: false },
-  save_giving_statement_pdf: { wire: 'render_giving_statement_pdf', mode: 'save', documentField: null, resultField: null, sendsFileName: false },
-  preview_giving_statement_pdf: { wire: 'render_giving_statement_pdf', mode: 'preview', documentField: null, resultField: null, sendsFileName: false },
-  save_giving_batch_pdf: { wire: 'render_giving_batch_pdf', mode: 'save', documentField: 'pdf', resultField: 'count', sendsFileName: false },
-  preview_giving_batch_pdf: { wire: 'render_giving_batch_pdf', mode: 'preview', documentField: 'pdf', resultField: 'count', sendsFileName: false },
-  preview_gift_receipt_pdf: { wire: 'render_gift_receipt_pdf', mode: 'preview', documentField: null, resultField: null, sendsFileName: false },
-  save_deposit_slip_pdf: { wire: 'render_deposit_slip_pdf', mode: 'save', documentField: null, resultField: null, sendsFileName: false },
-  preview_deposit_slip_pdf: { wire: 'render_deposit_slip_pdf', mode: 'preview', documentField: null, resultField: null, sendsFileName: false },
-  save_check_pdf: { wire: 'render_check_pdf', mode: 'save', documentField: null, resultField: null, sendsFileName: false },
-  save_vendor_checks_pdf: { wire: 'render_vendor_checks_pdf', mode: 'save', documentField: null, resultField: null, sendsFileName: false },
-  print_register_checks: { wire: 'render_register_checks_pdf', mode: 'save', documentField: 'pdf', resultField: 'printed', sendsFileName: false },
-  save_check_alignment_test_pdf: { wire: 'render_check_alignment_test_pdf', mode: 'save', documentField: null, resultField: null, sendsFileName: false },
-  save_1099nec_pdf: { wire: 'render_1099nec_pdf', mode: 'save', documentField: null, resultField: null, sendsFileName: false },
-  print_paychecks: { wire: 'render_paychecks_pdf', mode: 'save', documentField: 'pdf', resultField: 'checks', sendsFileName: false },
-  save_pay_stub_pdf: { wire: 'render_pay_stub_pdf', mode: 'save', documentField: null, resultField: null, sendsFileName: false },
-  save_paycheck_pdf: { wire: 'render_paycheck_pdf', mode: 'save', documentField: null, resultField: null, sendsFileName: false },
-  preview_paycheck_pdf: { wire: 'render_paycheck_pdf', mode: 'preview', documentField: null, resultField: null, sendsFileName: false },
-  save_form_941_pdf: { wire: 'render_form_941_pdf', mode: 'save', documentField: null, resultField: null, sendsFileName: false },
-  save_form_940_pdf: { wire: 'render_form_940_pdf', mode: 'save', documentField: null, resultField: null, sendsFileName: false },
-  save_form_94x_pdf: { wire: 'render_form_94x_pdf', mode: 'save', documentField: null, resultField: null, sendsFileName: false },
-  save_w2_pdf: { wire: 'render_w2_pdf', mode: 'save', documentField: null, resultField: null, sendsFileName: false },
-  save_efw2_file: { wire: 'render_efw2_file', mode: 'save', documentField: 'file', resultField: 'result', sendsFileName: true },
-  create_direct_deposit_file: { wire: 'render_direct_deposit_file', mode: 'save', documentField: 'file', resultField: 'record', sendsFileName: true },
-  create_prenote_file: { wire: 'render_prenote_file', mode: 'save', documentField: 'file', resultField: 'record', sendsFileName: true },
+  save_invoice_pdf: save('render_invoice_pdf'),
+  preview_invoice_pdf: preview('render_invoice_pdf'),
+  save_estimate_pdf: save('render_estimate_pdf'),
+  preview_estimate_pdf: preview('render_estimate_pdf'),
+  save_sales_order_pdf: save('render_sales_order_pdf'),
+  preview_sales_order_pdf: preview('render_sales_order_pdf'),
+  save_purchase_order_pdf: save('render_purchase_order_pdf'),
+  preview_purchase_order_pdf: preview('render_purchase_order_pdf'),
+  save_customer_statements_pdf: save('render_customer_statements_pdf'),
+  preview_customer_statement_pdf: preview('render_customer_statement_pdf'),
+  preview_credit_memo_pdf: preview('render_credit_memo_pdf'),
+  save_giving_statement_pdf: save('render_giving_statement_pdf'),
+  preview_giving_statement_pdf: preview('render_giving_statement_pdf'),
+  save_giving_batch_pdf: save('render_giving_batch_pdf', 'pdf', 'count'),
+  preview_giving_batch_pdf: preview('render_giving_batch_pdf', 'pdf', 'count'),
+  preview_gift_receipt_pdf: preview('render_gift_receipt_pdf'),
+  save_deposit_slip_pdf: save('render_deposit_slip_pdf'),
+  preview_deposit_slip_pdf: preview('render_deposit_slip_pdf'),
+  save_check_pdf: save('render_check_pdf'),
+  save_vendor_checks_pdf: save('render_vendor_checks_pdf'),
+  print_register_checks: save('render_register_checks_pdf', 'pdf', 'printed'),
+  save_check_alignment_test_pdf: save('render_check_alignment_test_pdf'),
+  save_1099nec_pdf: save('render_1099nec_pdf'),
+  print_paychecks: save('render_paychecks_pdf', 'pdf', 'checks'),
+  save_pay_stub_pdf: save('render_pay_stub_pdf'),
+  save_paycheck_pdf: save('render_paycheck_pdf'),
+  preview_paycheck_pdf: preview('render_paycheck_pdf'),
+  save_form_941_pdf: save('render_form_941_pdf'),
+  save_form_940_pdf: save('render_form_940_pdf'),
+  save_form_94x_pdf: save('render_form_94x_pdf'),
+  save_w2_pdf: save('render_w2_pdf'),
+  save_efw2_file: save('render_efw2_file', 'file', 'result', true),
+  create_direct_deposit_file: save('render_direct_deposit_file', 'file', 'record', true),
+  create_prenote_file: save('render_prenote_file', 'file', 'record', true),
 }
 
 /** Commands whose files travel as base64 text (handled one by one in the bridge). */
