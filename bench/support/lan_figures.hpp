@@ -118,7 +118,7 @@ inline LanFigure time_lan_command(LanBench& b, const std::string& name, const st
         auto r = call_command(b.local, local_name, local_args);
         local.push_back(std::chrono::duration<double, std::milli>(LanClock::now() - t0).count());
         if (!r.ok) {
-            if (f.note.empty()) f.note = "local: " + r.body.substr(0, 120);
+            f.note += std::string(f.note.empty() ? "" : "; ") + "local: " + r.body.substr(0, 120);
             break;
         }
     }
