@@ -83,12 +83,11 @@ RemoteResult remote_delete_product(const SessionActor& actor, db::Database& db, 
 
 // As the local adjust_stock: the movement, its history row and audit row in
 // one transaction; an untracked product changes nothing and is not booked;
-// an unknown product is the database error the local command answers.
+// an unknown product answers as the local command does. No lease check: the
+// raised row version already refuses a product form opened before it.
 RemoteResult remote_adjust_stock(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::AdjustStockArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto held = check_record_not_held(actor, db, kProductsTable, a->product_id))
-        return std::unexpected(std::move(*held));
     auto product = remote(items::adjust_stock_by_hand(db, a->product_id, a->quantity_change, a->adjustment_type, a->notes));
     if (!product) return std::unexpected(std::move(product.error()));
     if (product->track_inventory) record_remote_update(actor, db, kProductsTable, a->product_id);
