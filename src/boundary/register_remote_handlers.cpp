@@ -32,6 +32,14 @@ void register_class_handlers(RemoteHandlerBinder& binder);
 void register_sales_office_handlers(RemoteHandlerBinder& binder);
 void register_vendor_office_handlers(RemoteHandlerBinder& binder);
 void register_label_handlers(RemoteHandlerBinder& binder);
+void register_product_handlers(RemoteHandlerBinder& binder);
+void register_service_handlers(RemoteHandlerBinder& binder);
+void register_statement_report_handlers(RemoteHandlerBinder& binder);
+void register_party_report_handlers(RemoteHandlerBinder& binder);
+void register_report_builder_handlers(RemoteHandlerBinder& binder);
+void register_office_handlers(RemoteHandlerBinder& binder);
+void register_document_output_handlers(RemoteHandlerBinder& binder);
+void register_check_output_handlers(RemoteHandlerBinder& binder);
 
 void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_lookup_handlers(binder);
@@ -59,6 +67,14 @@ void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_sales_office_handlers(binder);
     register_vendor_office_handlers(binder);
     register_label_handlers(binder);
+    register_product_handlers(binder);
+    register_service_handlers(binder);
+    register_statement_report_handlers(binder);
+    register_party_report_handlers(binder);
+    register_report_builder_handlers(binder);
+    register_office_handlers(binder);
+    register_document_output_handlers(binder);
+    register_check_output_handlers(binder);
 }
 
 }  // namespace qv::boundary
