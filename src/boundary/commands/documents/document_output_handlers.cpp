@@ -1,6 +1,7 @@
 // The host's printed documents of the receivables and banking desks:
 // customer statements (one or a batch), credit memos, giving statements
-// (one or a batch), gift receipts and deposit slips. Each reads its record,
+// (one or a batch), gift receipts, deposit slips and Copy B of the
+// year's 1099-NEC forms. Each reads its record,
 // builds the figures and lays them out with the services of the local
 // commands, and answers the PDF as one base64 text. Nothing here writes.
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include "boundary/handler.hpp"
 #include "boundary/remote_command_table.hpp"
 #include "models/ledger/ledger_args.hpp"
+#include "models/payroll/payroll_args.hpp"
 #include "models/sales/customer_contact.hpp"
 #include "models/sales/customer_credit.hpp"
 #include "models/sales/customer_statement.hpp"
@@ -15,6 +17,7 @@
 #include "models/sales/sales_notices.hpp"
 #include "services/documents/deposit_slip_pdf.hpp"
 #include "services/documents/document_builders.hpp"
+#include "services/documents/form_1099nec_pdf.hpp"
 #include "services/documents/statement_documents.hpp"
 #include "services/sales/customer_statements.hpp"
 #include "services/sales/giving.hpp"
@@ -83,6 +86,14 @@ RemoteResult remote_render_deposit_slip_pdf(const SessionActor&, db::Database& d
     return output_pdf_result(documents::build_deposit_slip_pdf(db, a->id));
 }
 
+// Copy B for every vendor at or above the year's threshold; not found when
+// there is none.
+RemoteResult remote_render_1099nec_pdf(const SessionActor&, db::Database& db, json::Value args) {
+    auto a = read_remote_args<models::YearArgs>(args);
+    if (!a) return std::unexpected(std::move(a.error()));
+    return output_pdf_result(documents::build_1099nec_copy_b_pdf(db, a->year));
+}
+
 }  // namespace
 
 void register_document_output_handlers(RemoteHandlerBinder& binder) {
@@ -93,6 +104,7 @@ void register_document_output_handlers(RemoteHandlerBinder& binder) {
     binder.bind("render_giving_batch_pdf", &remote_render_giving_batch_pdf);
     binder.bind("render_gift_receipt_pdf", &remote_render_gift_receipt_pdf);
     binder.bind("render_deposit_slip_pdf", &remote_render_deposit_slip_pdf);
+    binder.bind("render_1099nec_pdf", &remote_render_1099nec_pdf);
 }
 
 }  // namespace qv::boundary

@@ -136,5 +136,16 @@ TEST(OutputHandlers, AlignmentAndStatementDocuments) {
     EXPECT_TRUE(is_pdf_text(h.ok(clerk, "render_vendor_checks_pdf", R"({"ids":[]})")));
 }
 
+TEST(OutputHandlers, FormCopiesOfTheYearNeedPurchasingAndARecipient) {
+    RemoteHarness h;
+    const auto clerk = RemoteHarness::user(kAllAreas, 0, false, "Pat", 4);
+    const auto err = h.err(clerk, "render_1099nec_pdf", R"({"year":2026})");
+    EXPECT_EQ(err.code, "not_found");
+    EXPECT_EQ(err.message, "Not found: No 1099-NEC recipients for 2026");
+    EXPECT_EQ(h.err(clerk, "render_1099nec_pdf", R"({})").code, "invalid_args");
+    EXPECT_EQ(h.err(RemoteHarness::user(0, 0, false, "Lee", 5), "render_1099nec_pdf", R"({"year":2026})").message,
+              "You don't have access to purchasing.");
+}
+
 }  // namespace
 }  // namespace qv
