@@ -8,6 +8,7 @@
 #include "boundary/news_log.hpp"
 #include "boundary/bookkeeping.hpp"
 #include "boundary/remote_command_table.hpp"
+#include "boundary/commands/sales/invoice_id_args.hpp"
 #include "db/connection.hpp"
 #include "json/record.hpp"
 #include "models/ledger/ledger_args.hpp"
@@ -36,12 +37,8 @@ QV_JSON_RECORD_DECLARE(RemoteReceiptListArgs);
 QV_JSON_RECORD_NAMED(RemoteReceiptListArgs, "ReceivedPaymentListArgs",
                      field("customer_id", &Self::customer_id, defaulted), field("limit", &Self::limit, defaulted));
 
-// get_invoice_credits: the invoice whose applied credits are listed.
-struct RemoteInvoiceCreditArgs {
-    std::int64_t invoice_id = 0;  // required
-};
-QV_JSON_RECORD_DECLARE(RemoteInvoiceCreditArgs);
-QV_JSON_RECORD_NAMED(RemoteInvoiceCreditArgs, "InvoiceIdArgs", field("invoice_id", &Self::invoice_id));
+// get_invoice_credits (and the other commands on one invoice): the invoice.
+QV_JSON_RECORD_NAMED(RemoteInvoiceIdArgs, "InvoiceIdArgs", field("invoice_id", &Self::invoice_id));
 
 namespace {
 
@@ -200,7 +197,7 @@ RemoteResult remote_reverse_write_off(const SessionActor&, db::Database& db, jso
 }
 
 RemoteResult remote_invoice_credits(const SessionActor&, db::Database& db, json::Value args) {
-    auto a = read_remote_args<RemoteInvoiceCreditArgs>(args);
+    auto a = read_remote_args<RemoteInvoiceIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     return receivables_record(sales::invoice_credit_applications(db, a->invoice_id));
 }
