@@ -1,7 +1,9 @@
 // The host's remote commands of received payments, returned checks,
 // customer credits and write-offs. They call the services of the local
-// commands (which write their own audit rows) and announce the invoices and
-// credits they changed once the change has committed.
+// commands and announce the invoices and credits they changed once the change
+// has committed. Every one of them leaves an audit row naming the remote
+// user: the payment, return and write-off services write theirs; a credit
+// refunded, applied or voided gets the audit entry of its row here.
 #include <optional>
 #include <vector>
 
@@ -60,6 +62,13 @@ RemoteResult receivables_null(Status s) {
 
 void announce_receivable(db::Database& db, std::string_view table, std::int64_t id) {
     announce_row_change(db, table, id);
+}
+
+// A credit whose money moved without an audit row of its service: its row's
+// audit entry naming the remote user, then its notice.
+void audit_receivable_credit(db::Database& db, std::int64_t credit_id) {
+    ledger::audit_row_change(db, kReceivablesCredits, credit_id, false);
+    announce_row_change(db, kReceivablesCredits, credit_id);
 }
 
 RemoteResult remote_open_invoices_for_payment(const SessionActor&, db::Database& db, json::Value args) {
@@ -128,7 +137,7 @@ RemoteResult remote_refund_customer_credit(const SessionActor&, db::Database& db
     auto a = read_remote_args<models::RefundCustomerCreditArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     auto done = receivables_null(sales::refund_customer_credit_balance(db, a->refund));
-    if (done) announce_receivable(db, kReceivablesCredits, a->refund.credit_id);
+    if (done) audit_receivable_credit(db, a->refund.credit_id);
     return done;
 }
 
@@ -146,7 +155,7 @@ RemoteResult remote_apply_customer_credit(const SessionActor&, db::Database& db,
     if (!a) return std::unexpected(std::move(a.error()));
     auto done = receivables_null(sales::apply_customer_credit(db, a->credit_id, a->invoice_id, a->amount));
     if (done) {
-        announce_receivable(db, kReceivablesCredits, a->credit_id);
+        audit_receivable_credit(db, a->credit_id);
         announce_receivable(db, kReceivablesInvoices, a->invoice_id);
     }
     return done;
@@ -159,7 +168,7 @@ RemoteResult remote_apply_customer_credits(const SessionActor&, db::Database& db
     if (done)
         for (const auto& use : a->uses) {
             announce_receivable(db, kReceivablesInvoices, use.invoice_id);
-            announce_receivable(db, kReceivablesCredits, use.credit_id);
+            audit_receivable_credit(db, use.credit_id);
         }
     return done;
 }
@@ -168,7 +177,7 @@ RemoteResult remote_void_customer_credit(const SessionActor&, db::Database& db, 
     auto a = read_remote_args<models::CreditIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     auto done = receivables_null(sales::void_credit_memo(db, a->credit_id));
-    if (done) announce_receivable(db, kReceivablesCredits, a->credit_id);
+    if (done) audit_receivable_credit(db, a->credit_id);
     return done;
 }
 
