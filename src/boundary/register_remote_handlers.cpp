@@ -40,6 +40,13 @@ void register_report_builder_handlers(RemoteHandlerBinder& binder);
 void register_office_handlers(RemoteHandlerBinder& binder);
 void register_document_output_handlers(RemoteHandlerBinder& binder);
 void register_check_output_handlers(RemoteHandlerBinder& binder);
+void register_customer_handlers(RemoteHandlerBinder& binder);
+void register_invoice_handlers(RemoteHandlerBinder& binder);
+void register_recurring_invoice_handlers(RemoteHandlerBinder& binder);
+void register_vendor_bill_handlers(RemoteHandlerBinder& binder);
+void register_payables_money_handlers(RemoteHandlerBinder& binder);
+void register_purchase_order_handlers(RemoteHandlerBinder& binder);
+void register_recurring_bill_handlers(RemoteHandlerBinder& binder);
 
 void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_lookup_handlers(binder);
@@ -75,6 +82,13 @@ void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_office_handlers(binder);
     register_document_output_handlers(binder);
     register_check_output_handlers(binder);
+    register_customer_handlers(binder);
+    register_invoice_handlers(binder);
+    register_recurring_invoice_handlers(binder);
+    register_vendor_bill_handlers(binder);
+    register_payables_money_handlers(binder);
+    register_purchase_order_handlers(binder);
+    register_recurring_bill_handlers(binder);
 }
 
 }  // namespace qv::boundary
