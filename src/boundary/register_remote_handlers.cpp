@@ -34,6 +34,12 @@ void register_vendor_office_handlers(RemoteHandlerBinder& binder);
 void register_label_handlers(RemoteHandlerBinder& binder);
 void register_payroll_employee_handlers(RemoteHandlerBinder& binder);
 void register_pay_run_handlers(RemoteHandlerBinder& binder);
+void register_payroll_setup_handlers(RemoteHandlerBinder& binder);
+void register_state_tax_table_handlers(RemoteHandlerBinder& binder);
+void register_paycheck_document_handlers(RemoteHandlerBinder& binder);
+void register_direct_deposit_handlers(RemoteHandlerBinder& binder);
+void register_w2_handlers(RemoteHandlerBinder& binder);
+void register_tax_figure_handlers(RemoteHandlerBinder& binder);
 
 void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_lookup_handlers(binder);
@@ -63,6 +69,12 @@ void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_label_handlers(binder);
     register_payroll_employee_handlers(binder);
     register_pay_run_handlers(binder);
+    register_payroll_setup_handlers(binder);
+    register_state_tax_table_handlers(binder);
+    register_paycheck_document_handlers(binder);
+    register_direct_deposit_handlers(binder);
+    register_w2_handlers(binder);
+    register_tax_figure_handlers(binder);
 }
 
 }  // namespace qv::boundary
