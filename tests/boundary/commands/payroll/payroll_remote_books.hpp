@@ -30,6 +30,21 @@ inline const boundary::SessionActor kNoPayroll =
     RemoteHarness::user(boundary::area_bit(boundary::Area::Books), boundary::area_bit(boundary::Area::Books), false,
                         "Bea Books", 10);
 
+// Reply readers: a number of any JSON kind, a text ("NULL" for null or
+// absent), an array's elements.
+inline double num(const json::Value* v) {
+    if (!v) return -1;
+    if (const auto* d = v->double_if()) return *d;
+    if (const auto* u = v->unsigned_if()) return static_cast<double>(*u);
+    if (const auto* s = v->signed_if()) return static_cast<double>(*s);
+    return -1;
+}
+inline std::string str(const json::Value* v) { return v && v->string_if() ? *v->string_if() : std::string("NULL"); }
+inline const json::Array& arr(const json::Value* v) {
+    static const json::Array none;
+    return v && v->array_if() ? *v->array_if() : none;
+}
+
 class PayrollRemoteBooks {
 public:
     RemoteHarness h;
