@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { ask, dialogQueue, installDialogs, notify, settleHead } from '../src/composables/dialogs'
+import { ask, dialogQueue, installDialogs, notify, prompt, settleHead } from '../src/composables/dialogs'
 
 describe('queued dialogs', () => {
   it('shows entries one after another; the second confirmation waits for the first', async () => {
@@ -31,5 +31,21 @@ describe('queued dialogs', () => {
     settleHead(true)
     settleHead(true)
     await expect(answer).resolves.toBe(true)
+  })
+
+  it('prompts for text or a password: the typed text for OK, null for Cancel', async () => {
+    const name = prompt({ message: 'Save this mapping as:', kind: 'text', value: 'orders' })
+    const secret = prompt({ message: 'New password for Shop:', kind: 'password', value: 'never shown' })
+    expect(dialogQueue.map((e) => [e.kind, e.input])).toEqual([
+      ['prompt', { kind: 'text', value: 'orders' }],
+      ['prompt', { kind: 'password', value: '' }],
+    ])
+    dialogQueue[0].input!.value = '  Shop export '
+    settleHead(true)
+    await expect(name).resolves.toBe('  Shop export ')
+    dialogQueue[0].input!.value = 'typed'
+    settleHead(false)
+    await expect(secret).resolves.toBeNull()
+    expect(dialogQueue).toHaveLength(0)
   })
 })

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest'
 import { ROUTE_TABLE } from '../src/router/routeTable'
-import { NOT_IN_TABLE, pageTitle, routeRecords } from '../src/router'
+import { createMemoryHistory, createRouter } from 'vue-router'
+import { NOT_IN_TABLE, fillParams, pageTitle, routeRecords } from '../src/router'
 import { setupSettings, type SetupForm } from '../src/components/welcomeSetup'
 import { BACKUP_INTERVAL_MS, startPeriodicCalls } from '../src/navigation/periodic'
 
@@ -29,6 +30,18 @@ describe('route table', () => {
       ['/:pathMatch(.*)*', NOT_IN_TABLE],
     ])
     expect(records[0].meta).toEqual({ title: 'Bills & Expenses' })
+  })
+
+  it('a redirect keeps the parameters of the path it came from', async () => {
+    const view = async () => ({ default: { render: () => null } })
+    const table = [
+      { path: '/payroll/employees/:id/edit', name: 'employee-edit', title: 'Edit Employee', view },
+      { path: '/payroll/employees/:id', redirect: '/payroll/employees/:id/edit' },
+    ]
+    const router = createRouter({ history: createMemoryHistory(), routes: routeRecords(table) })
+    await router.push('/payroll/employees/7')
+    expect(router.currentRoute.value.fullPath).toBe('/payroll/employees/7/edit')
+    expect(fillParams('/a/:id/b/:other', { id: '3' })).toBe('/a/3/b/:other')
   })
 
   it('titles pages', () => {

@@ -30,8 +30,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (answer_question, check, goto, invoke, js, main, ok, screenshot, set_date,  # noqa: E402
-                     settle, take_message, text_of)
+from harness import (answer_question, check, drop_file, goto, invoke, js, main, ok, screenshot,  # noqa: E402
+                     set_date, settle, take_message, text_of)
 
 
 
@@ -54,26 +54,6 @@ TWO_ACCOUNTS = ("OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX><BANKMSGSRSV1>
                 + ofx_account("00991234", "CHECKING", "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20261210<TRNAMT>-8.00<FITID>C1<NAME>CAFE</STMTTRN>")
                 + ofx_account("00995678", "SAVINGS", "<STMTTRN><TRNTYPE>INT<DTPOSTED>20261231<TRNAMT>1.25<FITID>S1<NAME>INTEREST</STMTTRN>")
                 + "</BANKMSGSRSV1></OFX>\n")
-
-
-def drop_file(wd, name, content):
-    """Drops one file on the import wizard's drop zone, as dragging it there does."""
-    js(wd, """
-const file = new File([arguments[1]], arguments[0], { type: 'text/csv' });
-const ev = new Event('drop', { bubbles: true, cancelable: true });
-Object.defineProperty(ev, 'dataTransfer', { value: { files: [file], types: ['Files'] } });
-$('[data-test=drop-zone]').dispatchEvent(ev);
-""", name, content)
-
-
-def drop_bytes(wd, name, data):
-    """Drops one file of the given bytes on the drop zone."""
-    js(wd, """
-const file = new File([new Uint8Array(arguments[1])], arguments[0], { type: 'text/csv' });
-const ev = new Event('drop', { bubbles: true, cancelable: true });
-Object.defineProperty(ev, 'dataTransfer', { value: { files: [file], types: ['Files'] } });
-$('[data-test=drop-zone]').dispatchEvent(ev);
-""", name, list(data))
 
 
 def import_statement(wd, bank_id, name, content):
@@ -253,7 +233,7 @@ fill($('input[name=split_amount]', b), '39.99');
           f"a line without an amount is named as not imported ({review})")
     screenshot(wd, shots, "import-skipped-line", "bank-import")
     js(wd, "byText('[data-test=review] button', 'Upload Different File').click();")
-    drop_bytes(wd, "windows.csv", WINDOWS_STATEMENT)
+    drop_file(wd, "windows.csv", WINDOWS_STATEMENT)
     described = settle(wd, "const r = $('[data-test=parsed-line]'); return r ? r.cells[2].textContent.trim() : null;", "the Windows-1252 line")
     check(described == "Gebühr Überweisung", f"a Windows-1252 CSV keeps its accented letters ({described})")
     js(wd, "byText('[data-test=review] button', 'Upload Different File').click();")

@@ -62,6 +62,7 @@ def frame_route(wd):
 def table_paths():
     """Each row of the route table with an example path (parameters filled in)."""
     rows = []
+    redirects = {}
     with open(ROUTE_TABLE, encoding="utf-8") as f:
         for line in f:
             m = re.search(r"\{ path: '([^']+)'(?:, name: '([^']+)', title: '((?:[^'\\]|\\.)*)')?", line)
@@ -71,6 +72,16 @@ def table_paths():
             # A parameter may carry a pattern, as in ":id(\\d+)"; the example fills in 1.
             example = re.sub(r":[A-Za-z]+(?:\([^)]*\))?", "1", re.sub(r"/:[A-Za-z]+\?", "", path))
             rows.append((path, example, title, "view: null" not in line and "redirect" not in line))
+            r = re.search(r"redirect: '([^']+)'", line)
+            if r:
+                redirects[path] = r.group(1)
+    # A redirect to a built screen lands on that screen, with the same example parameters.
+    built = {p: (t, e) for p, e, t, v in rows if v}
+    for i, (path, example, title, has_view) in enumerate(rows):
+        if redirects.get(path) in built:
+            target_title, _ = built[redirects[path]]
+            target = re.sub(r":[A-Za-z]+(?:\([^)]*\))?", "1", redirects[path])
+            rows[i] = (path, (example, target), target_title, True)
     return rows
 
 
@@ -100,10 +111,11 @@ def navigate_route_table(wd):
     wd.execute(CAPTURE)
     built = 0
     for path, example, title, has_view in rows:
+        example, landing = example if isinstance(example, tuple) else (example, example)
         time.sleep(0.11)  # the web view allows 100 history changes per 10 s
         wd.execute(GO, [example])
         try:
-            wait_until(f"the frame on {example}", lambda: frame_route(wd) == example, 10)
+            wait_until(f"the frame on {landing}", lambda: frame_route(wd) == landing, 10)
         except HarnessError as e:
             check(False, f"{example}: {e}")
             continue

@@ -389,6 +389,18 @@ def answer_question(wd, accept, timeout=10):
     return text
 
 
+def drop_file(wd, name, content, zone="[data-test=drop-zone]"):
+    """Drops one file named `name` on the drop area `zone`, as dragging it there
+    does. `content` is text (sent as UTF-8) or bytes (sent unchanged)."""
+    data = list(content.encode("utf-8") if isinstance(content, str) else content)
+    js(wd, """
+const file = new File([new Uint8Array(arguments[1])], arguments[0], { type: 'text/csv' });
+const ev = new Event('drop', { bubbles: true, cancelable: true });
+Object.defineProperty(ev, 'dataTransfer', { value: { files: [file], types: ['Files'] } });
+$(arguments[2]).dispatchEvent(ev);
+""", name, data, zone)
+
+
 def screenshot(wd, folder, name, view=None, scroll_to=None):
     """Saves the window as `folder`/`name`.png once the page has painted.
     With `view`, first completes a first-run set-up left open and checks that

@@ -12,6 +12,14 @@ export const NOT_IN_TABLE = 'not-in-table'
 
 const EmptyMain = defineComponent({ name: 'EmptyMain', render: () => null })
 
+/** A redirect's path with the parameters of the path it came from: "/a/:id/edit" with id 7 is "/a/7/edit". */
+export function fillParams(path: string, params: Record<string, string | string[] | undefined>): string {
+  return path.replace(/:([A-Za-z]+)/g, (whole, name: string) => {
+    const value = params[name]
+    return value === undefined ? whole : encodeURIComponent(Array.isArray(value) ? value.join('/') : value)
+  })
+}
+
 /** The router's records for the table's built rows, and the catch-all. */
 export function routeRecords(table: ReadonlyArray<RouteRow> = ROUTE_TABLE): RouteRecordRaw[] {
   const built = table.filter((r) => r.view)
@@ -23,7 +31,8 @@ export function routeRecords(table: ReadonlyArray<RouteRow> = ROUTE_TABLE): Rout
     meta: { title: r.title },
   }))
   for (const r of table) {
-    if (r.redirect && builtPaths.has(r.redirect)) records.push({ path: r.path, redirect: r.redirect })
+    const target = r.redirect
+    if (target && builtPaths.has(target)) records.push({ path: r.path, redirect: (to) => fillParams(target, to.params) })
   }
   records.push({ path: '/:pathMatch(.*)*', name: NOT_IN_TABLE, component: EmptyMain })
   return records

@@ -1,0 +1,345 @@
+// The values each IRS form is filled with, built from the program's figures
+// and the company settings. Pure: the replies come in, the named values of
+// the form's map go out (figure replies keep their snake_case keys).
+import { roundCents } from '../composables/useMoneyFormat'
+import { moneyText, type FormValues } from './fieldKinds'
+
+/** The company settings fields the forms use. */
+export interface FormCompany {
+  tax_id?: string | null
+  company_name?: string | null
+  address_line1?: string | null
+  address_line2?: string | null
+  city?: string | null
+  state?: string | null
+  postal_code?: string | null
+  phone?: string | null
+  email?: string | null
+}
+
+/** A federal employer return's figures (941 by quarter, 943/944 for the year). */
+export interface ReturnFigures {
+  company_name?: string | null
+  ein?: string | null
+  employee_count?: number
+  wages?: number
+  federal_income_tax?: number
+  ss_wages?: number
+  ss_tax?: number
+  ss_tips_wages?: number
+  ss_tips_tax?: number
+  medicare_wages?: number
+  medicare_tax?: number
+  addl_medicare_wages?: number
+  addl_medicare_tax?: number
+  total_ss_medicare?: number
+  total_taxes_before?: number
+  fractions_adjustment?: number
+  sick_pay_adjustment?: number
+  tips_gtl_adjustment?: number
+  total_taxes_after?: number
+  total_deposits?: number
+  balance_due?: number
+  overpayment?: number
+  depositor_status?: string | null
+  monthly_liabilities?: number[]
+  prior_payroll_note?: string | null
+}
+
+export interface Form940Reply {
+  company_name?: string | null
+  ein?: string | null
+  total_payments?: number
+  exempt_payments?: number
+  excess_payments?: number
+  subtotal?: number
+  taxable_futa_wages?: number
+  futa_tax?: number
+  total_futa_after?: number
+  deposits?: number
+  balance_due?: number
+  overpayment?: number
+  quarterly_futa?: number[]
+}
+
+export interface W2EmployeeReply {
+  employee_ssn?: string | null
+  employee_first_name?: string
+  employee_last_name?: string
+  employee_address?: string | null
+  employee_city?: string | null
+  employee_state?: string | null
+  employee_zip?: string | null
+  box1_wages?: number
+  box2_federal_tax?: number
+  box3_ss_wages?: number
+  box4_ss_tax?: number
+  box5_medicare_wages?: number
+  box6_medicare_tax?: number
+  box7_ss_tips?: number
+  box12?: Array<{ code: string; amount: number }>
+  box13_retirement_plan?: boolean
+  box14?: Array<{ label: string; amount: number }>
+  state_code?: string | null
+  box15_employer_state_id?: string | null
+  box16_state_wages?: number
+  box17_state_tax?: number
+  box18_local_wages?: number
+  box19_local_tax?: number
+  box20_locality?: string | null
+}
+
+export interface W2ReportReply {
+  employer_ein?: string | null
+  employer_name?: string | null
+  employer_address?: string | null
+  employees: W2EmployeeReply[]
+}
+
+export interface Vendor1099Reply {
+  company_name: string
+  address_line1?: string | null
+  address_line2?: string | null
+  city?: string | null
+  state?: string | null
+  postal_code?: string | null
+  tax_id?: string | null
+  total_payments: number
+}
+
+export interface Report1099Reply {
+  vendors: Vendor1099Reply[]
+}
+
+const txt = (v: string | null | undefined) => v ?? ''
+/** The first of the texts that is not empty, else "". */
+const firstOf = (...v: Array<string | null | undefined>) => v.find((x) => x !== null && x !== undefined && x !== '') ?? ''
+
+/** "Springfield, IL 62701": the city with a comma (when there is one), state and ZIP. */
+export function cityLine(city?: string | null, state?: string | null, zip?: string | null): string {
+  return [city ? `${city},` : '', txt(state), txt(zip)].filter((p) => p !== '').join(' ')
+}
+
+/** The header every employer return starts with. */
+export function returnHeader(figures: { ein?: string | null; company_name?: string | null }, company: FormCompany): FormValues {
+  return {
+    ein: firstOf(figures.ein, company.tax_id),
+    businessName: firstOf(figures.company_name, company.company_name),
+    tradeName: '',
+    addressStreet: txt(company.address_line1),
+    addressSuite: '',
+    city: txt(company.city),
+    state: txt(company.state),
+    zip: txt(company.postal_code),
+  }
+}
+
+/** The lines of 941, 943 and 944 by the map's names (each form's map keeps its own). */
+function returnLines(f: ReturnFigures): FormValues {
+  return {
+    employeeCount: f.employee_count,
+    wages: f.wages,
+    federalIncomeTax: f.federal_income_tax,
+    ssWages: f.ss_wages,
+    ssTax: f.ss_tax,
+    ssTips: f.ss_tips_wages,
+    ssTipsTax: f.ss_tips_tax,
+    medicareWages: f.medicare_wages,
+    medicareTax: f.medicare_tax,
+    addlMedicareWages: f.addl_medicare_wages,
+    addlMedicareTax: f.addl_medicare_tax,
+    totalSsMedicare: f.total_ss_medicare,
+    totalTaxesBefore: f.total_taxes_before,
+    fractionsAdjustment: f.fractions_adjustment,
+    sickPayAdjustment: f.sick_pay_adjustment || undefined,
+    tipsGtlAdjustment: f.tips_gtl_adjustment || undefined,
+    totalTaxesAfter: f.total_taxes_after,
+    totalTaxesAfterCredits: f.total_taxes_after,
+    deposits: f.total_deposits,
+    balanceDue: f.balance_due,
+    overpayment: f.overpayment,
+  }
+}
+
+export function form941Values(f: ReturnFigures, company: FormCompany, quarter: number): FormValues {
+  const head = returnHeader(f, company)
+  const values: FormValues = {
+    ...head,
+    ...returnLines(f),
+    quarter,
+    namePage2: head.businessName,
+    einPage2: head.ein,
+    depositorStatus: f.depositor_status ?? undefined,
+  }
+  if (f.depositor_status === 'monthly') {
+    const months = (f.monthly_liabilities ?? []).map((m) => roundCents(m || 0))
+    values.month1Liability = months[0] ?? 0
+    values.month2Liability = months[1] ?? 0
+    values.month3Liability = months[2] ?? 0
+    values.monthTotalLiability = roundCents(months.reduce((a, b) => a + b, 0))
+  }
+  return values
+}
+
+export const NO_DEPOSITOR_STATUS =
+  'Part 2 line 16 (deposit schedule) was left blank — set your federal depositor status in Settings → Company, then re-download.'
+export const SEMIWEEKLY_NOTE =
+  'You are a semiweekly schedule depositor: complete and attach Schedule B (Form 941) — it is not generated by this app.'
+
+/** The 941's closing message, or "" when there is nothing to say. */
+export function form941Message(f: ReturnFigures): string {
+  const parts: string[] = []
+  if (!f.depositor_status) parts.push(NO_DEPOSITOR_STATUS)
+  if (f.depositor_status === 'semiweekly') parts.push(SEMIWEEKLY_NOTE)
+  if (f.prior_payroll_note) parts.push(f.prior_payroll_note)
+  return parts.join('\n\n')
+}
+
+/** 943 or 944: the header and the lines; the form's map drops what it does not have. */
+export function form94xValues(f: ReturnFigures, company: FormCompany): FormValues {
+  return { ...returnHeader(f, company), ...returnLines(f) }
+}
+
+export function form940Values(f: Form940Reply, company: FormCompany): FormValues {
+  const head = returnHeader(f, company)
+  const q = f.quarterly_futa ?? []
+  return {
+    ...head,
+    totalPayments: f.total_payments,
+    exemptPayments: f.exempt_payments,
+    excessPayments: f.excess_payments,
+    subtotal: f.subtotal,
+    taxableFutaWages: f.taxable_futa_wages,
+    futaTaxBefore: f.futa_tax,
+    totalFutaAfter: f.total_futa_after,
+    deposits: f.deposits,
+    balanceDue: f.balance_due,
+    overpayment: f.overpayment,
+    einPage2: head.ein,
+    businessNamePage2: head.businessName,
+    futaQ1: q[0],
+    futaQ2: q[1],
+    futaQ3: q[2],
+    futaQ4: q[3],
+    futaTotal: f.total_futa_after,
+  }
+}
+
+/** The employer of the W-2s and the W-3: name, address lines and EIN. */
+export function w2Employer(report: W2ReportReply, company: FormCompany) {
+  const name = firstOf(report.employer_name, company.company_name)
+  const lines = report.employer_address
+    ? [report.employer_address]
+    : [txt(company.address_line1), cityLine(company.city, company.state, company.postal_code)].filter((l) => l !== '')
+  return { name, lines, ein: firstOf(report.employer_ein, company.tax_id) }
+}
+
+const BOX12_LETTERS = ['a', 'b', 'c', 'd'] as const
+
+/** One employee's W-2: the first four box 12 entries as a to d, box 14 as one line per entry. */
+export function w2Values(e: W2EmployeeReply, employer: ReturnType<typeof w2Employer>): FormValues {
+  const address = [txt(e.employee_address), cityLine(e.employee_city, e.employee_state, e.employee_zip)]
+    .filter((l) => l !== '')
+    .join('\n')
+  const values: FormValues = {
+    employeeSsn: txt(e.employee_ssn),
+    employeeFirstName: txt(e.employee_first_name),
+    employeeLastName: txt(e.employee_last_name),
+    employeeAddress: address,
+    ein: employer.ein,
+    employerNameAddress: [employer.name, ...employer.lines].filter((l) => l !== '').join('\n'),
+    box1Wages: e.box1_wages,
+    box2FederalTax: e.box2_federal_tax,
+    box3SsWages: e.box3_ss_wages,
+    box4SsTax: e.box4_ss_tax,
+    box5MedicareWages: e.box5_medicare_wages,
+    box6MedicareTax: e.box6_medicare_tax,
+    box7SsTips: e.box7_ss_tips,
+    box13Retirement: e.box13_retirement_plan === true,
+    box14Other: (e.box14 ?? []).map((b) => `${b.label} ${moneyText(b.amount) ?? '0.00'}`).join('\n'),
+    box15State: txt(e.state_code),
+    box15EmployerStateId: txt(e.box15_employer_state_id),
+    box16StateWages: e.box16_state_wages,
+    box17StateTax: e.box17_state_tax,
+    box18LocalWages: e.box18_local_wages,
+    box19LocalTax: e.box19_local_tax,
+    box20LocalityName: txt(e.box20_locality),
+  }
+  ;(e.box12 ?? []).slice(0, 4).forEach((entry, i) => {
+    const letter = BOX12_LETTERS[i]
+    values[`box12${letter}Code`] = entry.code
+    values[`box12${letter}Amount`] = entry.amount
+  })
+  return values
+}
+
+/** Box 12 codes of elective deferrals, summed into the W-3's 12a. */
+const DEFERRAL_CODES = new Set(['D', 'E', 'F', 'G', 'H', 'S', 'Y', 'AA', 'BB', 'EE'])
+
+export function w3Values(report: W2ReportReply, company: FormCompany): FormValues {
+  const employer = w2Employer(report, company)
+  const sum = (pick: (e: W2EmployeeReply) => number | undefined) =>
+    roundCents(report.employees.reduce((t, e) => t + (pick(e) || 0), 0))
+  const states = new Set(report.employees.map((e) => e.state_code).filter((s): s is string => !!s))
+  let deferred = 0
+  for (const e of report.employees)
+    for (const b of e.box12 ?? []) if (DEFERRAL_CODES.has(b.code.trim().toUpperCase())) deferred += b.amount || 0
+  return {
+    totalFormsW2: String(report.employees.length),
+    ein: employer.ein,
+    employerName: employer.name,
+    employerAddress: employer.lines.join(', '),
+    box1Wages: sum((e) => e.box1_wages),
+    box2FederalTax: sum((e) => e.box2_federal_tax),
+    box3SsWages: sum((e) => e.box3_ss_wages),
+    box4SsTax: sum((e) => e.box4_ss_tax),
+    box5MedicareWages: sum((e) => e.box5_medicare_wages),
+    box6MedicareTax: sum((e) => e.box6_medicare_tax),
+    box7SsTips: sum((e) => e.box7_ss_tips),
+    box12aDeferredComp: roundCents(deferred),
+    box15State: states.size === 1 ? [...states][0] : '',
+    box16StateWages: sum((e) => e.box16_state_wages),
+    box17StateTax: sum((e) => e.box17_state_tax),
+    contactPerson: txt(company.company_name),
+    phone: txt(company.phone),
+    email: txt(company.email),
+  }
+}
+
+export function form1099NecValues(v: Vendor1099Reply, company: FormCompany, year: number): FormValues {
+  return {
+    calendarYear: String(year),
+    payerName: txt(company.company_name),
+    payerStreet: txt(company.address_line1),
+    payerCity: txt(company.city),
+    payerState: txt(company.state),
+    payerZip: txt(company.postal_code),
+    payerPhone: txt(company.phone),
+    payerTin: txt(company.tax_id),
+    recipientTin: txt(v.tax_id),
+    recipientName: v.company_name,
+    recipientStreet: [txt(v.address_line1), txt(v.address_line2)].filter((l) => l !== '').join(' '),
+    recipientCity: txt(v.city),
+    recipientState: txt(v.state),
+    recipientZip: txt(v.postal_code),
+    box1aNonemployeeComp: v.total_payments,
+  }
+}
+
+export function form1096Values(report: Report1099Reply, company: FormCompany): FormValues {
+  return {
+    filerName: txt(company.company_name),
+    street: txt(company.address_line1),
+    suite: txt(company.address_line2),
+    city: txt(company.city),
+    state: txt(company.state),
+    zip: txt(company.postal_code),
+    contactPerson: txt(company.company_name),
+    phone: txt(company.phone),
+    email: txt(company.email),
+    box1Ein: txt(company.tax_id),
+    box3TotalForms: String(report.vendors.length),
+    box5TotalAmount: roundCents(report.vendors.reduce((t, v) => t + (v.total_payments || 0), 0)),
+    form1099NEC: true,
+  }
+}
