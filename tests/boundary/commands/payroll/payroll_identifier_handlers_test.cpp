@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "boundary/host_key.hpp"
 #include "services/crypto/credential_slot.hpp"
@@ -156,6 +157,51 @@ TEST_F(PayrollIdentifierHandlers, DirectDepositFilesTravelAsBase64WithTheirNames
     EXPECT_TRUE(h.ok(kPayrollWriter, "clear_employee_bank_details", R"({"employee_id":)" + std::to_string(ann) + "}")
                     .is_null());
     EXPECT_EQ(text("SELECT bank_account_number FROM employees WHERE id = " + std::to_string(ann)), "NULL");
+}
+
+TEST_F(PayrollIdentifierHandlers, WageFileNamesFilingRowsAndExportRows) {
+    h.exec("UPDATE company_settings SET company_name = 'Acme Tools', tax_id = '12-3456789', address_line1 = '1 Mill "
+           "Rd', city = 'Salem', state = 'OR', postal_code = '97301'");
+    hire("Ann", "Lee", "123-45-6789");
+    processed_run("2026-03-06");
+    const std::string options =
+        R"("options":{"user_id":"ABCD1234","employment_code":"R","contact_name":"Pat Doe","contact_phone":"5035550100","contact_email":"pat@example.com"})";
+    std::vector<std::string> shas;
+    for (const std::string& name : {std::string(), std::string(R"(,"file_name":"   ")"),
+                                   std::string(R"(,"file_name":"  w2.txt")")}) {
+        const auto made = h.ok(kPayrollWriter, "render_efw2_file", R"({"year":2026,)" + options + name + "}");
+        ASSERT_TRUE(made.find("result")) << json::write(made);
+        shas.push_back(test::str(made.find("result")->find("file_sha256")));
+        auto bytes = util::base64_decode(test::str(made.find("file")));
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(std::string(bytes->begin(), bytes->begin() + 2), "RA");
+        EXPECT_NE(std::string(bytes->begin(), bytes->end()).find("123456789"), std::string::npos);
+    }
+    EXPECT_EQ(text("SELECT group_concat(file_name, '|') FROM (SELECT file_name FROM filings ORDER BY id)"),
+              "W2REPORT-2026.txt|W2REPORT-2026.txt|  w2.txt");
+    EXPECT_EQ(shas[0], shas[1]);
+    EXPECT_EQ(shas[1], shas[2]);
+    EXPECT_EQ(audit_rows("action = 'EXPORT' AND table_name = 'filings' AND new_values LIKE '%W-2 e-file for 2026, "
+                         "with Social Security numbers%'"),
+              3);
+    EXPECT_EQ(h.err(kPayrollReader, "render_efw2_file", R"({"year":2026,)" + options + "}").code, "not_permitted");
+    EXPECT_EQ(h.ok(kPayrollReader, "get_filings", "null").size(), 3u);
+    EXPECT_EQ(h.ok(kPayrollReader, "get_filings", R"({"form_type":"other"})").size(), 0u);
+    const auto filing = std::to_string(scalar("SELECT MIN(id) FROM filings"));
+    EXPECT_TRUE(h.ok(kPayrollWriter, "mark_filing_submitted", R"({"filing_id":)" + filing + "}").is_null());
+    EXPECT_EQ(text("SELECT status FROM filings WHERE id = " + filing), "marked_submitted");
+
+    const auto pdf = h.ok(kPayrollWriter, "render_w2_pdf", R"({"year":2026})");
+    ASSERT_TRUE(pdf.string_if());
+    EXPECT_EQ(audit_rows("action = 'EXPORT' AND table_name = 'w2' AND new_values LIKE '%W-2s for 2026 as a PDF, with "
+                         "Social Security numbers%'"),
+              1);
+
+    // A sealed number on a locked host: neither the PDF nor the file is made.
+    h.exec("UPDATE employees SET ssn_encrypted = 'ENC:c2VhbGVk'");
+    EXPECT_EQ(h.err(kPayrollWriter, "render_w2_pdf", R"({"year":2026})").message, kSsnLocked);
+    EXPECT_EQ(h.err(kPayrollWriter, "render_efw2_file", R"({"year":2026,)" + options + "}").message, kSsnLocked);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM filings"), 3);
 }
 
 // The main path over loopback: a payroll user runs payroll on a hosted

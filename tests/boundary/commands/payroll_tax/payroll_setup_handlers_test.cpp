@@ -64,6 +64,14 @@ TEST_F(PayrollSetupHandlers, WorkedRefusalsAndAnswers) {
          "invalid_args", ""},
         {"import_state_tax_table", R"({"parsed":{"rows":[],"errors":[],"warnings":[]}})", "validation",
          "Validation error: State code is required"},
+        {"get_form_941", R"({"year":2026,"quarter":5})", "validation", "Validation error: Quarter must be 1–4"},
+        {"render_form_941_pdf", R"({"year":2026,"quarter":0})", "validation", "Validation error: Quarter must be 1–4"},
+        {"set_941_adjustments", R"({"year":2026,"quarter":0,"sick_pay":1,"tips_gtl":0})", "validation",
+         "Validation error: Quarter must be 1–4"},
+        {"render_form_94x_pdf", R"({"year":2026})", "invalid_args", ""},
+        {"create_tax_payment",
+         R"({"payment":{"tax_type":"federal_941","payment_date":"2026-4-1","amount":10,"period_start":"2026-01-01","period_end":"2026-03-31"}})",
+         "validation", "Validation error: Enter the date the payment was made."},
     };
     for (const auto& c : cases) {
         const auto e = h.err(kPayrollWriter, c.command, c.args);
@@ -104,6 +112,21 @@ TEST_F(PayrollSetupHandlers, WorkedRefusalsAndAnswers) {
                      R"({"table":{"state_code":"ZZ","tax_year":2026,"tax_type":"no_tax","standard_deduction_single":0,"standard_deduction_married":0,"standard_deduction_married_separately":0,"standard_deduction_head_of_household":0,"allowance_value":0,"additional_exemption":0,"minimum_withholding_threshold":0,"is_active":true}})")
                     .is_null());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM state_tax_tables WHERE state_code = 'ZZ'"), 0);
+
+    const auto payment = h.ok(kPayrollWriter, "create_tax_payment",
+                              R"({"payment":{"tax_type":"federal_941","payment_date":"2026-04-01","amount":10.125,"period_start":"2026-01-01","period_end":"2026-03-31"}})");
+    EXPECT_EQ(text("SELECT CAST(amount AS TEXT) FROM tax_payments"), "10.13");
+    EXPECT_EQ(h.ok(kPayrollReader, "list_tax_payments", "{}").size(), 1u);
+    EXPECT_TRUE(h.ok(kPayrollWriter, "delete_tax_payment", "{\"id\":" + std::to_string(static_cast<std::int64_t>(
+                                                                              test::num(&payment))) + "}")
+                    .is_null());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM tax_payments"), 0);
+    EXPECT_TRUE(h.ok(kPayrollWriter, "set_941_adjustments",
+                     R"({"year":2026,"quarter":1,"sick_pay":12.125,"tips_gtl":0,"note":"x"})")
+                    .is_null());
+    EXPECT_EQ(test::num(h.ok(kPayrollReader, "get_form_941", R"({"year":2026,"quarter":1})").find("sick_pay_adjustment")),
+              12.13);
+    EXPECT_TRUE(h.ok(kPayrollReader, "get_form_940", R"({"year":2026})").find("futa_tax"));
 }
 
 TEST_F(PayrollSetupHandlers, TwoResolvesOfOnePaycheckAtOnceApplyOnce) {
