@@ -1,5 +1,6 @@
 #include "boundary/host_key.hpp"
 
+#include "db/connection.hpp"
 #include "services/crypto/credential_slot.hpp"
 #include "services/crypto/encrypted_values.hpp"
 
@@ -11,6 +12,17 @@ std::expected<std::unique_ptr<crypto::SessionKey>, BoundaryError> require_host_d
     if (crypto::load_encryption_settings(db).encryption_enabled && !key->has_value()) {
         return std::unexpected(host_locked_error(what));
     }
+    return key;
+}
+
+std::expected<std::unique_ptr<crypto::SessionKey>, BoundaryError> require_readable_sealed_values(
+    db::Database& db, std::string_view sealed_query, std::string_view what) {
+    auto key = crypto::session_data_key();
+    if (key->has_value()) return key;
+    auto g = db::lock_connection(db);
+    auto sealed = g->query_row(sealed_query, [](const db::Stmt& st) { return st.get_int64(0); });
+    if (!sealed) return std::unexpected(boundary_error_from_app_error(AppError::from_sqlite(sealed.error())));
+    if (*sealed != 0) return std::unexpected(host_locked_error(what));
     return key;
 }
 

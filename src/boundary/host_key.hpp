@@ -23,4 +23,22 @@ namespace qv::boundary {
 std::expected<std::unique_ptr<crypto::SessionKey>, BoundaryError> require_host_data_key(db::Database& db,
                                                                                        std::string_view what);
 
+// Before values sealed in the company file are unsealed for a reply or a
+// file: passes with the request's SessionKey when it holds the password (the
+// host was unlocked in this run); otherwise runs `sealed_query` (a fixed
+// text answering one boolean: is any such value stored sealed?) and answers
+// `host_locked` naming `what` when it is, the key (empty) when none is. A
+// failing query is `internal` with the database's text.
+std::expected<std::unique_ptr<crypto::SessionKey>, BoundaryError> require_readable_sealed_values(
+    db::Database& db, std::string_view sealed_query, std::string_view what);
+
+// The two readability queries and the names they give the user.
+inline constexpr std::string_view kSealedSsnQuery =
+    "SELECT EXISTS(SELECT 1 FROM employees WHERE ssn_encrypted LIKE 'ENC:%')";
+inline constexpr std::string_view kSsnSecret = "Social Security numbers";
+inline constexpr std::string_view kSealedBankNumbersQuery =
+    "SELECT EXISTS(SELECT 1 FROM employees\n      WHERE bank_routing_number LIKE 'ENC:%' OR bank_account_number "
+    "LIKE 'ENC:%')\n   OR EXISTS(SELECT 1 FROM direct_deposit_settings WHERE offset_account LIKE 'ENC:%')";
+inline constexpr std::string_view kBankNumbersSecret = "bank account numbers";
+
 }  // namespace qv::boundary

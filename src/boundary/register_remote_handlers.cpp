@@ -47,6 +47,14 @@ void register_vendor_bill_handlers(RemoteHandlerBinder& binder);
 void register_payables_money_handlers(RemoteHandlerBinder& binder);
 void register_purchase_order_handlers(RemoteHandlerBinder& binder);
 void register_recurring_bill_handlers(RemoteHandlerBinder& binder);
+void register_payroll_employee_handlers(RemoteHandlerBinder& binder);
+void register_pay_run_handlers(RemoteHandlerBinder& binder);
+void register_payroll_setup_handlers(RemoteHandlerBinder& binder);
+void register_state_tax_table_handlers(RemoteHandlerBinder& binder);
+void register_paycheck_document_handlers(RemoteHandlerBinder& binder);
+void register_direct_deposit_handlers(RemoteHandlerBinder& binder);
+void register_w2_handlers(RemoteHandlerBinder& binder);
+void register_tax_figure_handlers(RemoteHandlerBinder& binder);
 
 void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_lookup_handlers(binder);
@@ -89,6 +97,14 @@ void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_payables_money_handlers(binder);
     register_purchase_order_handlers(binder);
     register_recurring_bill_handlers(binder);
+    register_payroll_employee_handlers(binder);
+    register_pay_run_handlers(binder);
+    register_payroll_setup_handlers(binder);
+    register_state_tax_table_handlers(binder);
+    register_paycheck_document_handlers(binder);
+    register_direct_deposit_handlers(binder);
+    register_w2_handlers(binder);
+    register_tax_figure_handlers(binder);
 }
 
 }  // namespace qv::boundary

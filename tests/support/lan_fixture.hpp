@@ -86,6 +86,8 @@ public:
     void advance(std::chrono::steady_clock::duration d) { skew_ = skew_.load() + d; }
 
     db::Database& db() { return *db_; }
+    // The host's own session key: setting it is entering the password on the host.
+    crypto::SessionKey& host_key() { return session_key_; }
     const std::filesystem::path& client_dir() const { return client_dir_.path(); }
     const std::filesystem::path& company_folder() const { return company_dir_.path(); }
 

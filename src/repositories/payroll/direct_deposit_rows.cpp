@@ -42,4 +42,11 @@ Result<std::vector<std::pair<std::int64_t, std::optional<std::int64_t>>>> list_d
                                      read_direct_deposit_file_item_row, file_id));
 }
 
+Status set_direct_deposit_file_name(db::Database& db, std::int64_t file_id, const std::string& file_name) {
+    auto g = db::lock_connection(db);
+    if (auto r = g->execute("UPDATE direct_deposit_files SET file_name = ?1 WHERE id = ?2", file_name, file_id); !r)
+        return fail(AppError::from_sqlite(r.error()));
+    return {};
+}
+
 }  // namespace qv::repo

@@ -35,4 +35,8 @@ Result<std::vector<models::DirectDepositFile>> list_direct_deposit_files(db::Dat
 Result<std::vector<std::pair<std::int64_t, std::optional<std::int64_t>>>> list_direct_deposit_file_items(
     db::Database& db, std::int64_t file_id);
 
+// Names the file a client saves (the host writes no file of its own). An id
+// naming no row changes nothing.
+Status set_direct_deposit_file_name(db::Database& db, std::int64_t file_id, const std::string& file_name);
+
 }  // namespace qv::repo

@@ -68,6 +68,27 @@ Result<std::pair<std::string, std::vector<std::uint8_t>>> paycheck_pdf_bytes(db:
     return std::pair{*number, std::move(*fresh)};
 }
 
+Result<std::pair<std::string, std::vector<std::uint8_t>>> paycheck_pdf_bytes_kept(db::Database& db,
+                                                                                  std::int64_t pay_run_id,
+                                                                                  std::int64_t employee_id) {
+    using Out = std::pair<std::string, std::vector<std::uint8_t>>;
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<Out> {
+        auto copies = c.query_row(
+            "SELECT COUNT(*) FROM paycheck_copies c JOIN payroll_items pi ON pi.id = c.payroll_item_id WHERE "
+            "pi.pay_run_id = ?1 AND pi.employee_id = ?2",
+            [](const db::Stmt& st) { return st.get_int64(0); }, pay_run_id, employee_id);
+        if (!copies) return fail(AppError::from_sqlite(copies.error()));
+        auto pdf = paycheck_pdf_bytes(db, pay_run_id, employee_id);
+        if (!pdf || *copies > 0) return pdf;
+        auto ins = c.execute(
+            "INSERT INTO paycheck_copies (payroll_item_id, check_number, printed_at, pdf) SELECT id, check_number, "
+            "datetime('now'), ?3 FROM payroll_items WHERE pay_run_id = ?1 AND employee_id = ?2",
+            pay_run_id, employee_id, db::Blob{pdf->second});
+        if (!ins) return fail(AppError::from_sqlite(ins.error()));
+        return pdf;
+    });
+}
+
 Result<std::pair<std::vector<models::PrintedPaycheck>, std::vector<std::uint8_t>>> print_paychecks_to_bytes(
     db::Database& db, const models::PrintPaychecksRequest& request) {
     using Out = std::pair<std::vector<models::PrintedPaycheck>, std::vector<std::uint8_t>>;

@@ -58,6 +58,14 @@ Result<std::pair<std::string, std::vector<std::uint8_t>>> paycheck_pdf_bytes(db:
                                                                              std::int64_t pay_run_id,
                                                                              std::int64_t employee_id);
 
+// The same, keeping the fresh rendering as the paycheck's stored copy when
+// it had none: the look-up and the insert run in one db::with_transaction
+// (joining a caller's), so of two first calls at once one stores the copy
+// and the other answers it; both answer the same bytes.
+Result<std::pair<std::string, std::vector<std::uint8_t>>> paycheck_pdf_bytes_kept(db::Database& db,
+                                                                                  std::int64_t pay_run_id,
+                                                                                  std::int64_t employee_id);
+
 // Replaces a printed paycheck's check that has not cleared by a new number on
 // the same bank account, dated on or after the pay date: a two-line entry on
 // the check's account takes the old check back and pays the new one; the
