@@ -13,6 +13,8 @@ std::optional<BoundaryError> check_command_access(const SessionActor& actor, con
             return no_access_error(area_name(command.area));
         case AccessKind::Write:
             if (has_area(actor.write_areas, command.area)) return std::nullopt;
+            // Someone who may not even look is not told they may.
+            if (!has_area(actor.read_areas, command.area)) return no_access_error(area_name(command.area));
             return read_only_error(area_name(command.area));
         case AccessKind::Administrator:
             if (actor.is_admin) return std::nullopt;

@@ -21,7 +21,8 @@ namespace qv::boundary {
 
 // Passes (nothing) or the `not_permitted` refusal, by the command's kind:
 // read -> the area readable ("You don't have access to {area}."), write -> the
-// area writable ("You can look at {area}, but not change it."),
+// area writable ("You can look at {area}, but not change it.", or the
+// read refusal when the area is not even readable),
 // administrator -> is_admin ("Only an administrator can do that."), any
 // signed-in user -> always. An actor with is_local passes everything.
 std::optional<BoundaryError> check_command_access(const SessionActor& actor, const RemoteCommand& command);

@@ -99,6 +99,10 @@ TEST(RemoteCommandTable, AccessByKindAndArea) {
     refused = check_command_access(buyer, *find_remote_command("list_pay_runs"));
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->message, "You don't have access to payroll.");
+    // A change in an area the user may not even look at is refused as such.
+    refused = check_command_access(buyer, *find_remote_command("create_pay_run"));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->message, "You don't have access to payroll.");
     refused = check_command_access(buyer, *find_remote_command("create_user"));
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->message, "Only an administrator can do that.");
