@@ -32,6 +32,8 @@ void register_class_handlers(RemoteHandlerBinder& binder);
 void register_sales_office_handlers(RemoteHandlerBinder& binder);
 void register_vendor_office_handlers(RemoteHandlerBinder& binder);
 void register_label_handlers(RemoteHandlerBinder& binder);
+void register_bank_account_handlers(RemoteHandlerBinder& binder);
+void register_bank_register_handlers(RemoteHandlerBinder& binder);
 
 void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_lookup_handlers(binder);
@@ -59,6 +61,8 @@ void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_sales_office_handlers(binder);
     register_vendor_office_handlers(binder);
     register_label_handlers(binder);
+    register_bank_account_handlers(binder);
+    register_bank_register_handlers(binder);
 }
 
 }  // namespace qv::boundary
