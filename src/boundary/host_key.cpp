@@ -2,6 +2,8 @@
 
 #include "services/crypto/credential_slot.hpp"
 #include "services/crypto/encrypted_values.hpp"
+#include "services/crypto/sealed_value.hpp"
+#include "services/crypto/session_key.hpp"
 
 namespace qv::boundary {
 
@@ -11,6 +13,13 @@ std::expected<std::unique_ptr<crypto::SessionKey>, BoundaryError> require_host_d
     if (crypto::load_encryption_settings(db).encryption_enabled && !key->has_value()) {
         return std::unexpected(host_locked_error(what));
     }
+    return key;
+}
+
+std::expected<std::unique_ptr<crypto::SessionKey>, BoundaryError> require_readable_secret(
+    const std::optional<std::string>& stored, std::string_view what) {
+    auto key = crypto::session_data_key();
+    if (stored && crypto::has_sealed_prefix(*stored) && !key->has_value()) return std::unexpected(host_locked_error(what));
     return key;
 }
 

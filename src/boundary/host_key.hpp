@@ -3,6 +3,8 @@
 
 #include <expected>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "boundary/errors.hpp"
@@ -22,5 +24,13 @@ namespace qv::boundary {
 // whatever it holds.
 std::expected<std::unique_ptr<crypto::SessionKey>, BoundaryError> require_host_data_key(db::Database& db,
                                                                                        std::string_view what);
+
+// Before a handler uses a secret the host keeps: the request's SessionKey,
+// unless `stored` is sealed (its first four bytes exactly "ENC:") while the
+// key holds no password: then `host_locked` naming `what`. It looks at the
+// stored value, not at the encryption setting: an empty, plain or shorter
+// value passes on a locked host.
+std::expected<std::unique_ptr<crypto::SessionKey>, BoundaryError> require_readable_secret(
+    const std::optional<std::string>& stored, std::string_view what);
 
 }  // namespace qv::boundary

@@ -34,6 +34,11 @@ void register_vendor_office_handlers(RemoteHandlerBinder& binder);
 void register_label_handlers(RemoteHandlerBinder& binder);
 void register_bank_account_handlers(RemoteHandlerBinder& binder);
 void register_bank_register_handlers(RemoteHandlerBinder& binder);
+void register_simplefin_handlers(RemoteHandlerBinder& binder);
+void register_payment_settings_handlers(RemoteHandlerBinder& binder);
+void register_payment_link_handlers(RemoteHandlerBinder& binder);
+void register_import_handlers(RemoteHandlerBinder& binder);
+void register_web_connector_handlers(RemoteHandlerBinder& binder);
 
 void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_lookup_handlers(binder);
@@ -63,6 +68,11 @@ void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_label_handlers(binder);
     register_bank_account_handlers(binder);
     register_bank_register_handlers(binder);
+    register_simplefin_handlers(binder);
+    register_payment_settings_handlers(binder);
+    register_payment_link_handlers(binder);
+    register_import_handlers(binder);
+    register_web_connector_handlers(binder);
 }
 
 }  // namespace qv::boundary
