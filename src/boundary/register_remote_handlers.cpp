@@ -39,6 +39,9 @@ void register_payment_settings_handlers(RemoteHandlerBinder& binder);
 void register_payment_link_handlers(RemoteHandlerBinder& binder);
 void register_import_handlers(RemoteHandlerBinder& binder);
 void register_web_connector_handlers(RemoteHandlerBinder& binder);
+void register_attachment_handlers(RemoteHandlerBinder& binder);
+void register_receipt_handlers(RemoteHandlerBinder& binder);
+void register_email_handlers(RemoteHandlerBinder& binder);
 
 void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_lookup_handlers(binder);
@@ -73,6 +76,9 @@ void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_payment_link_handlers(binder);
     register_import_handlers(binder);
     register_web_connector_handlers(binder);
+    register_attachment_handlers(binder);
+    register_receipt_handlers(binder);
+    register_email_handlers(binder);
 }
 
 }  // namespace qv::boundary
