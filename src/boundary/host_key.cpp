@@ -3,6 +3,8 @@
 #include "db/connection.hpp"
 #include "services/crypto/credential_slot.hpp"
 #include "services/crypto/encrypted_values.hpp"
+#include "services/crypto/sealed_value.hpp"
+#include "services/crypto/session_key.hpp"
 
 namespace qv::boundary {
 
@@ -23,6 +25,13 @@ std::expected<std::unique_ptr<crypto::SessionKey>, BoundaryError> require_readab
     auto sealed = g->query_row(sealed_query, [](const db::Stmt& st) { return st.get_int64(0); });
     if (!sealed) return std::unexpected(boundary_error_from_app_error(AppError::from_sqlite(sealed.error())));
     if (*sealed != 0) return std::unexpected(host_locked_error(what));
+    return key;
+}
+
+std::expected<std::unique_ptr<crypto::SessionKey>, BoundaryError> require_readable_secret(
+    const std::optional<std::string>& stored, std::string_view what) {
+    auto key = crypto::session_data_key();
+    if (stored && crypto::has_sealed_prefix(*stored) && !key->has_value()) return std::unexpected(host_locked_error(what));
     return key;
 }
 

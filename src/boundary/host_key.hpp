@@ -3,6 +3,8 @@
 
 #include <expected>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "boundary/errors.hpp"
@@ -40,5 +42,13 @@ inline constexpr std::string_view kSealedBankNumbersQuery =
     "SELECT EXISTS(SELECT 1 FROM employees\n      WHERE bank_routing_number LIKE 'ENC:%' OR bank_account_number "
     "LIKE 'ENC:%')\n   OR EXISTS(SELECT 1 FROM direct_deposit_settings WHERE offset_account LIKE 'ENC:%')";
 inline constexpr std::string_view kBankNumbersSecret = "bank account numbers";
+
+// Before a handler uses a secret the host keeps: the request's SessionKey,
+// unless `stored` is sealed (its first four bytes exactly "ENC:") while the
+// key holds no password: then `host_locked` naming `what`. It looks at the
+// stored value, not at the encryption setting: an empty, plain or shorter
+// value passes on a locked host.
+std::expected<std::unique_ptr<crypto::SessionKey>, BoundaryError> require_readable_secret(
+    const std::optional<std::string>& stored, std::string_view what);
 
 }  // namespace qv::boundary

@@ -55,6 +55,16 @@ void register_paycheck_document_handlers(RemoteHandlerBinder& binder);
 void register_direct_deposit_handlers(RemoteHandlerBinder& binder);
 void register_w2_handlers(RemoteHandlerBinder& binder);
 void register_tax_figure_handlers(RemoteHandlerBinder& binder);
+void register_bank_account_handlers(RemoteHandlerBinder& binder);
+void register_bank_register_handlers(RemoteHandlerBinder& binder);
+void register_simplefin_handlers(RemoteHandlerBinder& binder);
+void register_payment_settings_handlers(RemoteHandlerBinder& binder);
+void register_payment_link_handlers(RemoteHandlerBinder& binder);
+void register_import_handlers(RemoteHandlerBinder& binder);
+void register_web_connector_handlers(RemoteHandlerBinder& binder);
+void register_attachment_handlers(RemoteHandlerBinder& binder);
+void register_receipt_handlers(RemoteHandlerBinder& binder);
+void register_email_handlers(RemoteHandlerBinder& binder);
 
 void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_lookup_handlers(binder);
@@ -105,6 +115,16 @@ void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_direct_deposit_handlers(binder);
     register_w2_handlers(binder);
     register_tax_figure_handlers(binder);
+    register_bank_account_handlers(binder);
+    register_bank_register_handlers(binder);
+    register_simplefin_handlers(binder);
+    register_payment_settings_handlers(binder);
+    register_payment_link_handlers(binder);
+    register_import_handlers(binder);
+    register_web_connector_handlers(binder);
+    register_attachment_handlers(binder);
+    register_receipt_handlers(binder);
+    register_email_handlers(binder);
 }
 
 }  // namespace qv::boundary

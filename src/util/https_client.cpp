@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -35,6 +36,8 @@ struct HttpsCurlFree {
     void operator()(char* s) const { curl_free(s); }
 };
 
+thread_local HttpsDeadlineScope* t_https_deadline = nullptr;
+
 std::optional<std::string> https_url_part(CURLU* u, CURLUPart part) {
     char* raw = nullptr;
     if (curl_url_get(u, part, &raw, 0) != CURLUE_OK || raw == nullptr) return std::nullopt;
@@ -50,7 +53,40 @@ std::string https_lower(std::string s) {
 
 }  // namespace
 
+struct HttpsDeadlineAccess {
+    static std::chrono::steady_clock::time_point deadline(const HttpsDeadlineScope& s) { return s.deadline_; }
+    static void mark_reached(HttpsDeadlineScope& s) { s.reached_ = true; }
+};
+
+HttpsDeadlineScope::HttpsDeadlineScope(std::chrono::steady_clock::time_point deadline)
+    : deadline_(deadline), previous_(t_https_deadline) {
+    t_https_deadline = this;
+}
+
+HttpsDeadlineScope::~HttpsDeadlineScope() { t_https_deadline = previous_; }
+
 std::expected<HttpsResponse, std::string> https_send(const HttpsRequest& request) {
+    // The thread's deadline, when one is in force, bounds both time-outs.
+    std::int64_t connect_ms = request.connect_timeout_ms;
+    std::int64_t total_ms = request.total_timeout_ms;
+    bool cut_by_deadline = false;
+    if (HttpsDeadlineScope* scope = t_https_deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              HttpsDeadlineAccess::deadline(*scope) - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) {
+            HttpsDeadlineAccess::mark_reached(*scope);
+            return std::unexpected(std::string("Timeout was reached"));
+        }
+        if (left <= total_ms) {
+            total_ms = left;
+            cut_by_deadline = true;
+        }
+        if (left <= connect_ms) {
+            connect_ms = left;
+            cut_by_deadline = true;
+        }
+    }
     https_global_init();
     std::unique_ptr<CURL, HttpsCurlFree> curl(curl_easy_init());
     if (!curl) return std::unexpected(std::string("the HTTP client could not be started"));
@@ -65,8 +101,8 @@ std::expected<HttpsResponse, std::string> https_send(const HttpsRequest& request
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, plain ? "http" : "https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout_ms));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout_ms));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(connect_ms, 1)));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(total_ms, 1)));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     // Ask for the body as sent; no compressed encodings to undo.
@@ -107,6 +143,8 @@ std::expected<HttpsResponse, std::string> https_send(const HttpsRequest& request
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &out.body);
     const CURLcode rc = curl_easy_perform(c);
     if (rc != CURLE_OK) {
+        if (cut_by_deadline && rc == CURLE_OPERATION_TIMEDOUT && t_https_deadline)
+            HttpsDeadlineAccess::mark_reached(*t_https_deadline);
         std::string text = error_text[0] != '\0' ? std::string(error_text) : std::string(curl_easy_strerror(rc));
         return std::unexpected(std::move(text));
     }

@@ -9,6 +9,7 @@
 // lands on plain http. Header values are never logged.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -65,5 +66,26 @@ bool is_loopback_host(std::string_view host);
 // exactly the PEM certificates in `pem_file` instead of the system store;
 // none returns to the system store.
 void set_https_test_trust_file(std::optional<std::string> pem_file);
+
+// A deadline over every request this thread sends while the scope lives:
+// each request's connect and total time-outs are cut to the time left (at
+// least 1 ms), and a request started after the deadline is not sent (it fails
+// with "Timeout was reached"). reached() tells whether a request of the scope
+// failed because the deadline ran out. Scopes nest; the inner one rules
+// until it ends. Per thread, no lock.
+class HttpsDeadlineScope {
+public:
+    explicit HttpsDeadlineScope(std::chrono::steady_clock::time_point deadline);
+    ~HttpsDeadlineScope();
+    HttpsDeadlineScope(const HttpsDeadlineScope&) = delete;
+    HttpsDeadlineScope& operator=(const HttpsDeadlineScope&) = delete;
+    bool reached() const { return reached_; }
+
+private:
+    friend struct HttpsDeadlineAccess;
+    std::chrono::steady_clock::time_point deadline_;
+    bool reached_ = false;
+    HttpsDeadlineScope* previous_ = nullptr;
+};
 
 }  // namespace qv::util

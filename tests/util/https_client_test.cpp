@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "support/https_stand_in.hpp"
 
 namespace qv {
@@ -40,6 +42,34 @@ TEST(HttpsClient, SendsMethodHeadersAndBodyAndReadsStatusAndBody) {
     EXPECT_EQ(seen[0].body, "a=1&b=2");
     EXPECT_EQ(seen[1].method, "GET");
     EXPECT_EQ(seen[1].body, "");
+}
+
+// One deadline over a thread's requests: a slow answer is cut at the time
+// left (and marks the scope), and none is sent once it has passed; a fast
+// one inside the deadline leaves the scope unmarked.
+TEST(HttpsClient, ADeadlineScopeCutsEveryRequestToTheTimeLeft) {
+    HttpsStandIn server;
+    ASSERT_TRUE(server.running());
+    server.set_routes({{"GET", "/slow", 200, "late", "text/plain", 60000}, {"GET", "/fast", 200, "ok", "text/plain"}});
+    util::HttpsRequest fast;
+    fast.url = server.base() + "/fast";
+    {
+        util::HttpsDeadlineScope deadline(std::chrono::steady_clock::now() + std::chrono::seconds(20));
+        ASSERT_TRUE(util::https_send(fast));
+        EXPECT_FALSE(deadline.reached());
+    }
+    util::HttpsRequest slow;
+    slow.url = server.base() + "/slow";
+    util::HttpsDeadlineScope deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(500));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(util::https_send(slow));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_TRUE(deadline.reached());
+    const auto sent = server.request_count();
+    auto after = util::https_send(fast);
+    ASSERT_FALSE(after);
+    EXPECT_EQ(after.error(), "Timeout was reached");
+    EXPECT_EQ(server.request_count(), sent);
 }
 
 TEST(HttpsClient, RefusesAServerOutsideTheTrustedStoreAndTimesOut) {

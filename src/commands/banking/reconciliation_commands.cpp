@@ -1,40 +1,27 @@
-// Commands of statement reconciliation. Start, finalize and delete write
-// their "bank_reconciliations" audit row in the transaction of the change;
-// reopen's audit row is the service's.
+// Commands of statement reconciliation. Start, finalize, delete and reopen
+// write their "bank_reconciliations" audit row in the service, in the
+// transaction of the change.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/banking/register.hpp"
-#include "db/connection.hpp"
 #include "json/json.hpp"
 #include "lib/command_binding.hpp"
 #include "models/banking/reconciliation.hpp"
 #include "services/banking/bank_accounts.hpp"
 #include "services/banking/bank_reconciliation.hpp"
-#include "services/audit/audit_log.hpp"
 
 namespace qv::commands::banking_detail {
 
 namespace {
 
-constexpr std::string_view kTable = "bank_reconciliations";
-
 Result<models::BankReconciliation> start_bank_reconciliation(db::Database& db,
                                                              lib::Arg<"bankAccountId", std::int64_t> account,
                                                              lib::Arg<"statementDate", std::string> date,
                                                              lib::Arg<"statementEndingBalance", double> ending) {
-    return db::with_transaction(db, [&]() -> Result<models::BankReconciliation> {
-        auto rec = banking::start_reconciliation(db, *account, *date, *ending);
-        if (!rec) return rec;
-        json::Value v = json::Value::object();
-        v.set("bank_account_id", json::Value(*account));
-        v.set("statement_date", json::Value(*date));
-        (void)ledger::write_audit_log(db, kTable, rec->id.value_or(0), ledger::kAuditInsert, std::nullopt,
-                                      json::write(v));
-        return rec;
-    });
+    return banking::start_reconciliation_recorded(db, *account, *date, *ending);
 }
 
 Result<models::ReconciliationWorksheet> get_reconciliation_worksheet(
@@ -51,13 +38,7 @@ Result<models::ReconciliationWorksheet> set_reconciliation_line_cleared(
 
 Result<models::BankReconciliation> finalize_bank_reconciliation(db::Database& db,
                                                                 lib::Arg<"reconciliationId", std::int64_t> id) {
-    return db::with_transaction(db, [&]() -> Result<models::BankReconciliation> {
-        auto rec = banking::finalize_reconciliation(db, *id);
-        if (!rec) return rec;
-        (void)ledger::write_audit_log(db, kTable, *id, ledger::kAuditUpdate, std::string("{}"),
-                                      std::string("{\"status\":\"finalized\"}"));
-        return rec;
-    });
+    return banking::finalize_reconciliation_recorded(db, *id);
 }
 
 Result<std::vector<models::BankReconciliation>> get_bank_reconciliations(
@@ -71,11 +52,7 @@ Result<models::ReconciliationReport> get_reconciliation_report(db::Database& db,
 }
 
 Status delete_bank_reconciliation(db::Database& db, lib::Arg<"reconciliationId", std::int64_t> id) {
-    return db::with_transaction(db, [&]() -> Status {
-        if (auto r = banking::delete_reconciliation(db, *id); !r) return r;
-        (void)ledger::write_audit_log(db, kTable, *id, ledger::kAuditDelete, std::string("{}"), std::nullopt);
-        return {};
-    });
+    return banking::delete_reconciliation_recorded(db, *id);
 }
 
 Result<models::BankReconciliation> reopen_bank_reconciliation(db::Database& db,

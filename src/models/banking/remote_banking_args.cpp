@@ -17,5 +17,7 @@ QV_JSON_RECORD(RegisterEntryIdArgs, field("journal_entry_id", &Self::journal_ent
 QV_JSON_RECORD(ImportTransactionsArgs, field("bank_account_id", &Self::bank_account_id),
                field("transactions", &Self::transactions));
 QV_JSON_RECORD(CategorizeTransferArgs, field("request", &Self::request));
+QV_JSON_RECORD(MatchArgs, field("transaction_id", &Self::transaction_id),
+               field("journal_entry_id", &Self::journal_entry_id));
 
 }  // namespace qv::models

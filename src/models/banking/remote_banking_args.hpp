@@ -78,4 +78,11 @@ struct CategorizeTransferArgs {
 };
 QV_JSON_RECORD_DECLARE(CategorizeTransferArgs);
 
+// match_bank_transaction.
+struct MatchArgs {
+    std::int64_t transaction_id = 0;    // required
+    std::int64_t journal_entry_id = 0;  // required
+};
+QV_JSON_RECORD_DECLARE(MatchArgs);
+
 }  // namespace qv::models

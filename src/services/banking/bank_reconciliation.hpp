@@ -100,6 +100,18 @@ Result<models::BankReconciliation> reopen_reconciliation(db::Database& db, std::
 // its items.
 Status delete_reconciliation(db::Database& db, std::int64_t id);
 
+// The changes as the user makes them, from the host's window and from a LAN
+// client alike: the change above and its "bank_reconciliations" audit row in
+// one transaction (a failed audit insert is reported on standard error and
+// the change stands). Start: "INSERT" with {"bank_account_id",
+// "statement_date"}; finalize: "UPDATE" {} -> {"status":"finalized"};
+// delete: "DELETE" with old values {}.
+Result<models::BankReconciliation> start_reconciliation_recorded(db::Database& db, std::int64_t bank_account_id,
+                                                                 std::string_view statement_date,
+                                                                 double statement_ending_balance);
+Result<models::BankReconciliation> finalize_reconciliation_recorded(db::Database& db, std::int64_t id);
+Status delete_reconciliation_recorded(db::Database& db, std::int64_t id);
+
 // The notes of a draft, stored unchanged; a finalized or missing
 // reconciliation changes nothing and is no error.
 Status update_reconciliation_notes(db::Database& db, std::int64_t id, std::string_view notes);

@@ -20,8 +20,7 @@ Result<models::EmailSettings> email_settings_for_sending(db::Database& db, const
     return s;
 }
 
-Result<models::EmailSettings> save_email_settings(db::Database& db, const crypto::SessionKey& key,
-                                                  models::EmailSettings s) {
+Status check_email_settings(const models::EmailSettings& s) {
     if (s.smtp_port < 1 || s.smtp_port > 65535)
         return fail(AppError::validation("SMTP port must be between 1 and 65535"));
     if (auto r = require_one_of(s.smtp_encryption, {"none", "ssl", "tls"}, "SMTP encryption"); !r)
@@ -30,6 +29,12 @@ Result<models::EmailSettings> save_email_settings(db::Database& db, const crypto
     if (auto r = validate_optional_email(s.reply_to_email, "Reply-to email"); !r) return fail(r.error());
     if (auto r = require_not_blank(s.smtp_host, "SMTP host"); !r) return fail(r.error());
     if (auto r = require_not_blank(s.smtp_username, "SMTP username"); !r) return fail(r.error());
+    return {};
+}
+
+Result<models::EmailSettings> save_email_settings(db::Database& db, const crypto::SessionKey& key,
+                                                  models::EmailSettings s) {
+    if (auto r = check_email_settings(s); !r) return fail(r.error());
 
     // The kept password and the write are one transaction: a save racing
     // another one never stores a password it did not read.

@@ -21,6 +21,11 @@ Result<models::EmailSettings> email_settings_for_screen(db::Database& db);
 // that cannot be opened stays sealed; send_email refuses it).
 Result<models::EmailSettings> email_settings_for_sending(db::Database& db, const crypto::SessionKey& key);
 
+// The field checks of a save, in order, the first failure a validation error:
+// SMTP port 1..65535, encryption one of none, ssl, tls, the two addresses,
+// host and user name not blank when given.
+Status check_email_settings(const models::EmailSettings& settings);
+
 // The save of the settings screen. Checks, in order, each a validation error
 // and nothing stored: "SMTP port must be between 1 and 65535"; encryption one
 // of none, ssl, tls; "From email" and "Reply-to email" valid when not blank;

@@ -14,9 +14,17 @@ namespace qv::sales {
 
 namespace {
 
+// A recipient the run could not mail: sent false with the error's display
+// text, so the batch goes on and the user sees who to retry.
+models::StatementEmailRow failed_row(models::StatementEmailRow row, const AppError& error) {
+    row.sent = false;
+    row.message = format_app_error(error);
+    return row;
+}
+
 // One recipient's row: not handed to the sender without an address.
 template <class Document, class Sender>
-Result<models::StatementEmailRow> email_one_document(const Document& doc, models::StatementEmailRow row,
+models::StatementEmailRow email_one_document(const Document& doc, models::StatementEmailRow row,
                                                      const Sender& sender) {
     if (!doc.email) {
         row.sent = false;
@@ -24,7 +32,7 @@ Result<models::StatementEmailRow> email_one_document(const Document& doc, models
         return row;
     }
     auto sent = sender(doc);
-    if (!sent) return fail(sent.error());
+    if (!sent) return failed_row(std::move(row), sent.error());
     row.sent = sent->success;
     row.message = sent->message;
     return row;
@@ -40,15 +48,16 @@ Result<std::vector<models::StatementEmailRow>> email_statement_run(db::Database&
     std::vector<models::StatementEmailRow> rows;
     rows.reserve(customer_ids.size());
     for (std::int64_t id : customer_ids) {
-        auto statement = build_customer_statement(db, id, start_date, end_date);
-        if (!statement) return fail(statement.error());
         models::StatementEmailRow row;
         row.customer_id = id;
+        auto statement = build_customer_statement(db, id, start_date, end_date);
+        if (!statement) {
+            rows.push_back(failed_row(std::move(row), statement.error()));
+            continue;
+        }
         row.customer_name = statement->customer_name;
         row.email = statement->email;
-        auto done = email_one_document(*statement, std::move(row), sender);
-        if (!done) return fail(done.error());
-        rows.push_back(std::move(*done));
+        rows.push_back(email_one_document(*statement, std::move(row), sender));
     }
     return rows;
 }
@@ -61,15 +70,16 @@ Result<std::vector<models::StatementEmailRow>> email_giving_run(db::Database& db
     std::vector<models::StatementEmailRow> rows;
     rows.reserve(donors->size());
     for (const models::GivingDonor& donor : *donors) {
-        auto statement = build_giving_statement(db, donor.customer_id, start_date, end_date);
-        if (!statement) return fail(statement.error());
         models::StatementEmailRow row;
         row.customer_id = donor.customer_id;
         row.customer_name = donor.customer_name;
         row.email = donor.email;
-        auto done = email_one_document(*statement, std::move(row), sender);
-        if (!done) return fail(done.error());
-        rows.push_back(std::move(*done));
+        auto statement = build_giving_statement(db, donor.customer_id, start_date, end_date);
+        if (!statement) {
+            rows.push_back(failed_row(std::move(row), statement.error()));
+            continue;
+        }
+        rows.push_back(email_one_document(*statement, std::move(row), sender));
     }
     return rows;
 }

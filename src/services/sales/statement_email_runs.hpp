@@ -32,9 +32,11 @@ using GivingEmailSender = std::function<Result<models::EmailSendResult>(const mo
 // the period, then a row {id, the statement's name and e-mail, sent, message}.
 // A statement without an address is not handed to the sender: its row is
 // sent false "{name} has no email address on file."; that row and a failed
-// send go on to the next id. An error building a statement or from the
-// sender stops the run and answers that error, no rows (what was sent stays
-// sent). An empty list answers no rows without reading the dates.
+// send go on to the next id. A statement that cannot be built (an unknown
+// customer, bad dates) or a sender error gives that recipient a row sent
+// false with the error's display text as message, and the run goes on, so
+// every recipient is answered and a retry mails nobody twice. An empty list
+// answers no rows without reading the dates.
 Result<std::vector<models::StatementEmailRow>> email_statement_run(db::Database& db,
                                                                    const std::vector<std::int64_t>& customer_ids,
                                                                    std::string_view start_date,

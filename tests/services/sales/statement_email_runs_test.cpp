@@ -68,23 +68,30 @@ TEST_F(StatementEmailRuns, StatementRowsInTheOrderGiven) {
     EXPECT_TRUE(empty->empty());
 }
 
-TEST_F(StatementEmailRuns, AnErrorStopsTheRunAfterTheEarlierSends) {
+// A recipient the run cannot mail gets its own failed row and the run goes
+// on, so every recipient is answered and a retry mails nobody twice.
+TEST_F(StatementEmailRuns, AFailedRecipientGetsItsRowAndTheRunGoesOn) {
     const auto a = donor("Alpha", "a@x.test", 10);
     const auto c = donor("Cee", "c@x.test", 10);
     auto rows = sales::email_statement_run(co.db(), {a, 999, c}, "2026-01-01", "2026-12-31", statement_sender());
-    ASSERT_FALSE(rows);
-    EXPECT_EQ(format_app_error(rows.error()), "Not found: Customer 999 not found");
-    EXPECT_EQ(mailed, std::vector<std::int64_t>{a});
+    ASSERT_TRUE(rows) << format_app_error(rows.error());
+    EXPECT_EQ(row_texts(*rows),
+              (std::vector<std::string>{std::to_string(a) + " Alpha a@x.test sent Emailed to a@x.test",
+                                        "999  - unsent Not found: Customer 999 not found",
+                                        std::to_string(c) + " Cee c@x.test sent Emailed to c@x.test"}));
+    EXPECT_EQ(mailed, (std::vector<std::int64_t>{a, c}));
 
     const auto failing = [](const models::CustomerStatement&) -> Result<models::EmailSendResult> {
         return fail(AppError::database("disk full"));
     };
     rows = sales::email_statement_run(co.db(), {a}, "2026-01-01", "2026-12-31", failing);
-    ASSERT_FALSE(rows);
-    EXPECT_EQ(format_app_error(rows.error()), "Database error: disk full");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(row_texts(*rows),
+              std::vector<std::string>{std::to_string(a) + " Alpha a@x.test unsent Database error: disk full"});
     rows = sales::email_statement_run(co.db(), {a}, "2026-12-31", "2026-01-01", statement_sender());
-    ASSERT_FALSE(rows);
-    EXPECT_EQ(format_app_error(rows.error()), "Validation error: The statement starts after it ends");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(row_texts(*rows), std::vector<std::string>{std::to_string(a) +
+                                                         "  - unsent Validation error: The statement starts after it ends"});
 }
 
 TEST_F(StatementEmailRuns, GivingRowsFollowTheDonorList) {
