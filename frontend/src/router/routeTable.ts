@@ -99,7 +99,7 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/reports/profit-margin', name: 'profit-margin', title: 'Profit Margin Analysis', view: () => import('../views/reports/ProfitMarginView.vue') },
   { path: '/reports/ar-aging', name: 'ar-aging', title: 'A/R Aging Report', view: () => import('../views/reports/ARAgingView.vue') },
   { path: '/reports/ap-aging', name: 'ap-aging', title: 'A/P Aging Report', view: () => import('../views/reports/APAgingView.vue') },
-  { path: '/reports/1099', name: '1099-report', title: '1099-NEC Report', view: null }, // Report1099View
+  { path: '/reports/1099', name: '1099-report', title: '1099-NEC Report', view: () => import('../views/reports/Report1099View.vue') },
   { path: '/reports/sales-tax', name: 'sales-tax-report', title: 'Sales Tax Report', view: () => import('../views/reports/SalesTaxReportView.vue') },
   { path: '/reports/sales-tax-filings', name: 'sales-tax-filings', title: 'Sales Tax Filings', view: () => import('../views/reports/SalesTaxFilingsView.vue') },
   { path: '/reports/budget-vs-actual', name: 'budget-vs-actual', title: 'Budget vs Actual', view: () => import('../views/ledger/BudgetVsActualView.vue') },
@@ -108,7 +108,7 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/reports/general-ledger', name: 'general-ledger', title: 'General Ledger', view: () => import('../views/reports/GeneralLedgerView.vue') },
   { path: '/reports/custom-transactions', name: 'custom-transactions', title: 'Custom Transaction Report', view: () => import('../views/reports/CustomTransactionReportView.vue') },
   { path: '/reports/builder', name: 'report-builder', title: 'Custom Report Builder', view: () => import('../views/reports/ReportBuilderView.vue') },
-  { path: '/reports/payroll-summary', name: 'payroll-summary', title: 'Payroll Summary by Employee', view: null }, // PayrollSummaryView
+  { path: '/reports/payroll-summary', name: 'payroll-summary', title: 'Payroll Summary by Employee', view: () => import('../views/reports/PayrollSummaryView.vue') },
   { path: '/sales/receipts', name: 'sales-receipts', title: 'Sales Receipts', view: () => import('../views/receivables/SalesReceiptsView.vue') },
   { path: '/sales/giving-statements', name: 'giving-statements', title: 'Giving Statements', view: () => import('../views/receivables/GivingStatementsView.vue') },
   { path: '/sales/receive-payment', name: 'receive-payment', title: 'Receive Payment', view: () => import('../views/receivables/ReceivePaymentView.vue') },
@@ -118,11 +118,11 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/expenses/recurring-bills', name: 'recurring-bills', title: 'Recurring Bills', view: () => import('../views/expenses/RecurringBillsView.vue') },
   { path: '/reports/expense-by-vendor', name: 'expense-by-vendor', title: 'Expense by Vendor', view: () => import('../views/reports/ExpenseByVendorView.vue') },
   { path: '/reports/income-by-customer', name: 'income-by-customer', title: 'Income by Customer', view: () => import('../views/reports/IncomeByCustomerView.vue') },
-  { path: '/reports/workers-comp', name: 'workers-comp-report', title: 'Workers\' Comp Payroll', view: null }, // WorkersCompReportView
+  { path: '/reports/workers-comp', name: 'workers-comp-report', title: 'Workers\' Comp Payroll', view: () => import('../views/reports/WorkersCompReportView.vue') },
   { path: '/reports/profit-loss-by-location', name: 'profit-loss-by-location', title: 'Profit & Loss by Location', view: () => import('../views/reports/ProfitLossByLocationView.vue') },
   { path: '/reports/audit-trail', name: 'audit-trail', title: 'Audit Trail', view: () => import('../views/reports/AuditTrailView.vue') },
-  { path: '/reports/new-hires', name: 'new-hire-report', title: 'New Hires', view: null }, // NewHireReportView
-  { path: '/reports/prevailing-wage', name: 'prevailing-wage-report', title: 'Prevailing Wage Report', view: null }, // PrevailingWageReportView
+  { path: '/reports/new-hires', name: 'new-hire-report', title: 'New Hires', view: () => import('../views/reports/NewHireReportView.vue') },
+  { path: '/reports/prevailing-wage', name: 'prevailing-wage-report', title: 'Prevailing Wage Report', view: () => import('../views/reports/PrevailingWageReportView.vue') },
   { path: '/budgets', name: 'budgets', title: 'Budgets', view: () => import('../views/ledger/BudgetListView.vue') },
   { path: '/budgets/new', name: 'budget-new', title: 'New Budget', view: () => import('../views/ledger/BudgetFormView.vue') },
   { path: '/budgets/:id', name: 'budget-detail', title: 'Budget Details', view: () => import('../views/ledger/BudgetDetailView.vue') },
