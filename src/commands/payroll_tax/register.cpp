@@ -7,6 +7,7 @@ void register_payroll_tax_commands(lib::CommandRegistry& registry) {
     payroll_tax_detail::register_suta_commands(registry);
     payroll_tax_detail::register_tax_table_file_commands(registry);
     payroll_tax_detail::register_local_tax_commands(registry);
+    payroll_tax_detail::register_wage_filing_commands(registry);
 }
 
 }  // namespace qv::commands

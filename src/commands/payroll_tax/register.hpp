@@ -15,6 +15,7 @@ void register_state_tax_table_commands(lib::CommandRegistry& registry);
 void register_suta_commands(lib::CommandRegistry& registry);
 void register_tax_table_file_commands(lib::CommandRegistry& registry);
 void register_local_tax_commands(lib::CommandRegistry& registry);
+void register_wage_filing_commands(lib::CommandRegistry& registry);
 }  // namespace payroll_tax_detail
 
 }  // namespace qv::commands

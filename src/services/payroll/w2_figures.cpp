@@ -67,7 +67,25 @@ void round_w2_boxes(models::W2Employee& e) {
         *box = round_cents(*box);
 }
 
-Result<models::W2Report> assemble_w2_report(db::Database& db, std::int32_t tax_year, const crypto::SessionKey* key) {
+// The number as stored when not sealed, opened when sealed and `key` opens
+// it; none when it is missing or stays sealed (`sealed` then tells which).
+std::optional<std::string> w2_full_ssn(db::Database& db, const crypto::SessionKey* key,
+                                       const std::optional<std::string>& stored, bool& sealed) {
+    sealed = false;
+    if (!stored || stored->empty()) return std::nullopt;
+    if (!stored->starts_with(kW2SealedPrefix)) return *stored;
+    std::string text = key ? crypto::decrypt_field(db, *key, *stored) : *stored;
+    if (text.starts_with(kW2SealedPrefix)) {
+        sealed = true;
+        return std::nullopt;
+    }
+    return text;
+}
+
+// `full`: numbers by w2_full_ssn, counting in `sealed_unread` those that stay
+// sealed; else the readable nine-digit number or the last four.
+Result<models::W2Report> assemble_w2_report(db::Database& db, std::int32_t tax_year, const crypto::SessionKey* key,
+                                            bool full, std::int64_t* sealed_unread) {
     auto payroll = repo::w2_payroll_totals(db, tax_year);
     if (!payroll) return fail(payroll.error());
     auto openings = repo::w2_opening_balances(db, tax_year);
@@ -106,8 +124,14 @@ Result<models::W2Report> assemble_w2_report(db::Database& db, std::int32_t tax_y
     report.employer_address = employer->address;
     for (auto& s : sources) {
         models::W2Employee& e = s.entry;
-        e.employee_ssn = w2_readable_ssn(db, key, s.ssn_stored);
-        if (!e.employee_ssn) e.employee_ssn = s.ssn_last_four;
+        if (full) {
+            bool sealed = false;
+            e.employee_ssn = w2_full_ssn(db, key, s.ssn_stored, sealed);
+            if (sealed) ++*sealed_unread;
+        } else {
+            e.employee_ssn = w2_readable_ssn(db, key, s.ssn_stored);
+            if (!e.employee_ssn) e.employee_ssn = s.ssn_last_four;
+        }
         e.box15_employer_state_id = employer->state_id;
         if (auto it = local_of.find(e.employee_id); it != local_of.end() && it->second->tax > 0.005) {
             e.box18_local_wages = round_cents(it->second->taxable_wages);
@@ -133,7 +157,17 @@ Result<models::W2Report> assemble_w2_report(db::Database& db, std::int32_t tax_y
 
 Result<models::W2Report> build_w2_data(db::Database& db, std::int32_t tax_year, const crypto::SessionKey* key) {
     // One read transaction: a run processed meanwhile counts everywhere or nowhere.
-    return db::with_transaction(db, [&]() { return assemble_w2_report(db, tax_year, key); });
+    return db::with_transaction(db, [&]() { return assemble_w2_report(db, tax_year, key, false, nullptr); });
+}
+
+Result<W2FullReport> build_w2_data_full_ssns(db::Database& db, std::int32_t tax_year,
+                                             const crypto::SessionKey* key) {
+    W2FullReport out;
+    auto report = db::with_transaction(
+        db, [&]() { return assemble_w2_report(db, tax_year, key, true, &out.sealed_unread); });
+    if (!report) return fail(report.error());
+    out.report = std::move(*report);
+    return out;
 }
 
 }  // namespace qv::payroll

@@ -29,4 +29,16 @@ namespace qv::payroll {
 // with the database error (no employee is ever left out silently).
 Result<models::W2Report> build_w2_data(db::Database& db, std::int32_t tax_year, const crypto::SessionKey* key);
 
+// The same figures for the filled forms and the wage file: each number in
+// full wherever it can be read (as stored when not sealed, opened when sealed
+// and `key` holds the password that opens it), none when missing or when it
+// stays sealed. Such sealed numbers are counted so that callers which must
+// print or file every number can refuse instead of leaving them out.
+struct W2FullReport {
+    models::W2Report report;
+    std::int64_t sealed_unread = 0;  // employees whose number stayed sealed
+};
+Result<W2FullReport> build_w2_data_full_ssns(db::Database& db, std::int32_t tax_year,
+                                             const crypto::SessionKey* key);
+
 }  // namespace qv::payroll

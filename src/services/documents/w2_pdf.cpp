@@ -1,0 +1,118 @@
+#include "services/documents/w2_pdf.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "json/json.hpp"
+#include "services/documents/pdf_writer.hpp"
+#include "services/documents/text_measure.hpp"
+#include "services/payroll/w2_figures.hpp"
+
+namespace qv::documents {
+
+namespace {
+
+constexpr float kW2PageWidth = 216.0f;
+constexpr float kW2PageHeight = 279.0f;
+constexpr float kW2RowStep = 7.0f;
+
+const char* const kW2SealedNumbersText =
+    "The employees' Social Security numbers are encrypted. Enter the encryption password under Settings → "
+    "Encryption, then save the W-2s again.";
+
+std::string w2_amount(double amount) { return fmt::format("${:.2f}", amount); }
+
+struct W2Page {
+    PdfDocument& doc;
+    PdfLayer layer;
+    float y = 226.0f;
+
+    void centred(bool bold, float size, float y_mm, const std::string& text) {
+        doc.text(layer, doc.font(bold), size, 108.0f - pdf_text_width_mm(text, size) / 2.0f, y_mm, text);
+    }
+    void put(bool bold, float x, float y_mm, const std::string& text) { doc.text(layer, doc.font(bold), 9, x, y_mm, text); }
+
+    // "Box {box}", the description, and the amount (none: an empty text at x 190).
+    void row(const std::string& box, const std::string& description, std::optional<double> amount) {
+        put(true, 22, y, "Box " + box);
+        put(false, 40, y, description);
+        if (amount) {
+            const std::string text = w2_amount(*amount);
+            put(false, std::max(190.0f - 2.0f * static_cast<float>(text.size()), 150.0f), y, text);
+        } else {
+            put(false, 190, y, "");
+        }
+        y -= kW2RowStep;
+    }
+};
+
+void draw_w2_page(PdfDocument& doc, PdfLayer layer, const models::W2Report& report, const models::W2Employee& e) {
+    W2Page p{doc, layer};
+    p.centred(true, 14, 260, fmt::format("Form W-2 Wage and Tax Statement — {}", e.tax_year));
+    p.centred(false, 9, 254, "Copy C — For EMPLOYEE'S RECORDS");
+    p.put(true, 20, 242, "Employer:");
+    p.put(false, 45, 242, report.employer_name.value_or(""));
+    p.put(true, 140, 242, "EIN:");
+    p.put(false, 152, 242, report.employer_ein.value_or("—"));
+    p.put(true, 20, 236, "Employee:");
+    p.put(false, 45, 236, e.employee_first_name + " " + e.employee_last_name);
+    if (e.employee_ssn) {
+        p.put(true, 140, 236, "SSN:");
+        p.put(false, 152, 236, *e.employee_ssn);
+    }
+
+    p.row("1", "Wages, tips, other compensation", e.box1_wages);
+    p.row("2", "Federal income tax withheld", e.box2_federal_tax);
+    p.row("3", "Social security wages", e.box3_ss_wages);
+    p.row("4", "Social security tax withheld", e.box4_ss_tax);
+    p.row("5", "Medicare wages and tips", e.box5_medicare_wages);
+    p.row("6", "Medicare tax withheld", e.box6_medicare_tax);
+    p.row("7", "Social security tips", e.box7_ss_tips);
+    const std::size_t codes = std::min<std::size_t>(e.box12.size(), 4);
+    for (std::size_t i = 0; i < codes; ++i)
+        p.row(fmt::format("12{}", static_cast<char>('a' + i)), "Code " + e.box12[i].code, e.box12[i].amount);
+    if (e.box13_retirement_plan) {
+        p.put(true, 22, p.y, "Box 13");
+        p.put(false, 40, p.y, "Retirement plan");
+        p.put(false, 188, p.y, "X");
+        p.y -= kW2RowStep;
+    }
+    for (const auto& item : e.box14) p.row("14", "Other: " + item.label, item.amount);
+    std::string state = "State " + e.state_code.value_or("");
+    if (e.box15_employer_state_id) state += " — employer ID " + *e.box15_employer_state_id;
+    p.row("15", state, std::nullopt);
+    p.row("16", "State wages, tips, etc.", e.box16_state_wages);
+    p.row("17", "State income tax", e.box17_state_tax);
+    if (e.box19_local_tax > 0.005) {
+        p.row("18", "Local wages, tips, etc.", e.box18_local_wages);
+        p.row("19", "Local income tax", e.box19_local_tax);
+        p.row("20", "Locality: " + e.box20_locality.value_or(""), std::nullopt);
+    }
+    // p.y is where a next row would go: the notice sits 5 mm below it.
+    doc.text(layer, doc.font(false), 8, 20, p.y - 5.0f,
+             "Prepared draft — verify against your records. Copy A/W-3 to SSA must be filed on the official form or "
+             "e-filed.");
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> build_w2_pdf(db::Database& db, const crypto::SessionKey* key,
+                                               std::int32_t tax_year) {
+    auto w2 = payroll::build_w2_data_full_ssns(db, tax_year, key);
+    if (!w2) return fail(w2.error());
+    const auto& report = w2->report;
+    if (report.employees.empty()) return fail(AppError::not_found(fmt::format("No W-2 data for {}", tax_year)));
+    if (w2->sealed_unread > 0) return fail(AppError::validation(kW2SealedNumbersText));
+    return compose_w2_pdf(report);
+}
+
+Result<std::vector<std::uint8_t>> compose_w2_pdf(const models::W2Report& report) {
+    PdfDocument doc(fmt::format("W-2 {}", report.tax_year));
+    for (const auto& e : report.employees) draw_w2_page(doc, doc.add_page(kW2PageWidth, kW2PageHeight), report, e);
+    return doc.bytes();
+}
+
+json::Value w2_report_to_json(models::W2Report report) { return json::build(report); }
+
+}  // namespace qv::documents
