@@ -29,7 +29,7 @@ from company_files_e2e import environment, out, state  # noqa: E402  (private bu
 def has_command(wd, name):
     """Whether this build answers `name` (an unknown command is refused as such)."""
     answer = invoke(wd, name, {})
-    return not ("err" in answer and "Unknown command" in answer["err"])
+    return not ("err" in answer and answer["err"] == f"Command {name} not found")
 
 
 def cells(wd, selector):
@@ -223,8 +223,44 @@ def w2(wd, shots):
     if not has_command(wd, "get_w2_report"):
         print("     SKIP W-2: get_w2_report is not in this build")
         return
+    # a 2025 paycheck for an employee without an SSN, through the commands
+    employee = ok(invoke(wd, "create_employee", {"employee": {
+        "first_name": "Grace", "last_name": "Hopper", "state": "TX", "hire_date": "2025-01-06", "employment_type": "full_time",
+        "pay_type": "salary", "pay_rate": 52000, "pay_frequency": "biweekly", "filing_status": "single", "is_active": True,
+        "bank_account_type": "checking", "country": "USA", "work_country": "US"}}), "create_employee")
+    run = ok(invoke(wd, "create_pay_run", {"payPeriodStart": "2025-06-01", "payPeriodEnd": "2025-06-14", "payDate": "2025-06-20",
+                                           "employeeIds": [employee["id"] if isinstance(employee, dict) else employee], "offCycle": False}), "create_pay_run")
+    ok(invoke(wd, "approve_pay_run", {"id": run["id"]}), "approve_pay_run")
+    ok(invoke(wd, "process_pay_run", {"id": run["id"]}), "process_pay_run")
+
     goto(wd, "/payroll/w2", "w2-forms")
-    settle(wd, "return !!$('[data-test=figures]');", "the W-2 page")
+    year = settle(wd, "return $('[data-test=figures]') ? $('select[name=year]').value : null;", "the W-2 page")
+    check(year == str(int(js(wd, "return new Date().getFullYear();")) - 1), f"the W-2 page opens on the previous year ({year})")
+    js(wd, "choose($('select[name=year]'), '2025');")
+    card = settle(wd, "const c = $('[data-w2]'); return c ? c.textContent.replace(/\\s+/g, ' ').trim() : null;", "the employee's W-2 card")
+    check(card.startswith("Hopper, Grace") and "SSN: XXX-XX-XXXX" in card and "Missing SSN" in card,
+          f"an employee without an SSN shows XXX-XX-XXXX and Missing SSN ({card})")
+    js(wd, "byText('[data-w2] button', 'View W-2').click();")
+    box = settle(wd, "const d = $('[data-test=w2-dialog]'); return d ? d.textContent.replace(/\\s+/g, ' ').trim() : null;", "the W-2 dialog")
+    check("Form W-2 Wage and Tax Statement 2025" in box and "8. Allocated tips$0.00" in box, f"View W-2 shows the form's boxes ({box[:120]})")
+    screenshot(wd, shots, "w2-dialog", "w2-forms")
+    js(wd, "byText('[data-test=w2-dialog] button', 'Close').click();")
+
+    # the wage file for a year the layout does not cover is refused with the command's text
+    js(wd, "$('[data-test=efile]').click();")
+    settle(wd, "return !!$('[data-test=efile-dialog]');", "the EFW2 dialog")
+    js(wd, "fill($('input[name=user_id]'), 'abcd1234'); fill($('input[name=contact_name]'), 'Ada Lovelace');")
+    path = out("EFW2_2025.txt")
+    state["portal"].choose(path)
+    js(wd, "$('[data-test=generate-efw2]').click();")
+    refusal = take_message(wd, 15)
+    check(refusal.startswith("EFW2 generation failed: This version implements the EFW2 layout for tax year 2026 only")
+          and "Requested year: 2025." in refusal, f"the 2025 wage file is refused with the layout year text ({refusal})")
+    check(not os.path.exists(path), "the refused wage file writes nothing")
+    check(js(wd, "return !!$('[data-test=efile-dialog]');") and js(wd, "return $('input[name=user_id]').value;") == "abcd1234",
+          "the dialog stays open with its values")
+    screenshot(wd, shots, "w2-efile", "w2-forms")
+    js(wd, "byText('[data-test=efile-dialog] button', 'Cancel').click();")
     screenshot(wd, shots, "w2", "w2-forms")
 
 
