@@ -18,7 +18,9 @@ Screenshots of each screen are saved in the given folder.
 
     python3 payroll_tax_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
+import json
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -30,6 +32,19 @@ def has_command(wd, name):
     """Whether this build answers `name` (an unknown command is refused as such)."""
     answer = invoke(wd, name, {})
     return not ("err" in answer and answer["err"] == f"Command {name} not found")
+
+
+FRONTEND = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "frontend")
+
+
+def pdf_shape(path):
+    """A PDF's page count and form field count, read with the front end's pdf-lib."""
+    script = ("const { PDFDocument } = require('pdf-lib'); const fs = require('fs');"
+              "PDFDocument.load(fs.readFileSync(process.argv[1])).then(d => "
+              "console.log(JSON.stringify([d.getPageCount(), d.getForm().getFields().length])));")
+    done = subprocess.run(["node", "-e", script, os.path.abspath(path)], capture_output=True, text=True, cwd=FRONTEND, check=False)
+    line = next((l for l in done.stdout.splitlines() if l.startswith("[")), None)
+    return tuple(json.loads(line)) if line else (None, done.stderr[-200:])
 
 
 def cells(wd, selector):
@@ -163,7 +178,11 @@ fill($('input[name=immediate_origin_name]'), 'E2E TEST CO');
 
 def tax_liability(wd, shots):
     if not has_command(wd, "create_tax_payment"):
-        print("     SKIP tax liability: create_tax_payment is not in this build")
+        goto(wd, "/payroll/tax-liability", "tax-liability")
+        shown = settle(wd, "const n = $('[data-test=no-data]'); return n ? n.textContent.trim() : null;", "the page without figures")
+        check(shown == "No data available", f"without the liability commands the page says so ({shown})")
+        screenshot(wd, shots, "tax-liability", "tax-liability")
+        print("     SKIP recording a payment: create_tax_payment is not in this build")
         return
     accounts = ok(invoke(wd, "get_accounts", {}), "get_accounts")
     checking = next(a for a in accounts if a["account_number"] == "1010")
@@ -191,9 +210,6 @@ choose($('select[name=bank_account_id]'), 'Operating Checking');
 
 
 def tax_forms(wd, shots):
-    if not has_command(wd, "get_form_941"):
-        print("     SKIP tax forms: get_form_941 is not in this build")
-        return
     goto(wd, "/payroll/tax-forms", "tax-forms")
     settle(wd, "return !!$('[data-test=form-941]');", "the Form 941 tab")
     screenshot(wd, shots, "tax-forms-941", "tax-forms")
@@ -202,6 +218,9 @@ def tax_forms(wd, shots):
                    "the Form 940 tab")
     check(lines == ["0.00", "0.00", "0.00", "0.00"], f"Form 940 shows zeros for an empty year ({lines})")
     screenshot(wd, shots, "tax-forms-940", "tax-forms")
+    if not has_command(wd, "get_form_941"):
+        print("     SKIP the official forms: get_form_941 is not in this build")
+        return
     if has_command(wd, "get_form_940"):
         js(wd, "$('[data-test=official]').click();")
         notice = take_message(wd)
@@ -212,11 +231,10 @@ def tax_forms(wd, shots):
     state["portal"].choose(path)
     js(wd, "$('[data-test=official]').click();")
     wait_until("the filled Form 941", lambda: os.path.exists(path) and os.path.getsize(path) > 1000, 30)
-    with open(path, "rb") as f:
-        pdf = f.read()
-    check(pdf.startswith(b"%PDF") and b"/AcroForm" not in pdf.split(b"%%EOF")[-1], "the official Form 941 is a PDF")
+    pages, fields = pdf_shape(path)
+    check(pages == 3 and fields == 0, f"the official Form 941 on disk has three pages and no fields left ({pages}, {fields})")
     msg = take_message(wd, 15)
-    print(f"     after the 941: {msg[:80]}")
+    print(f"     after the 941: {msg[:100]}")
 
 
 def w2(wd, shots):
