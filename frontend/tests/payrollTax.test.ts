@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import {
-  form940Lines, isOwed, localRate, maskSsn, nextBracketMin, nextWeekday, paidFromText, percentToFraction, periodRange,
+  depositSettingsForSave, form940Lines, isOwed, localRate, maskSsn, nextBracketMin, nextWeekday, paidFromText, percentToFraction, periodRange,
   quarterOf, routingValid, scheduleDays, showFractions, showTaxLine, STATE_CHOICES, stateAmount, stateRate, tableFileReader,
   taxTypeLabel, yearChoices,
 } from '../src/stores/payrollTax'
@@ -13,6 +13,9 @@ describe('direct deposit rules', () => {
   })
   it('judges a routing number typed with dashes by its nine digits', () => {
     expect(routingValid('1234-5678-0')).toBe(routingValid('123456780'))
+  })
+  it.each([['', null], ['   ', null], [' 123456789 ', '123456789']])('sends a typed offset account %j as %j (empty keeps the stored one)', (typed, sent) => {
+    expect(depositSettingsForSave({ balanced: true, offset_routing: '021000021' }, typed)).toEqual({ balanced: true, offset_routing: '021000021', offset_account: sent })
   })
   it.each([
     ['2026-12-17', '2026-12-18'], // Thursday → Friday

@@ -206,3 +206,10 @@ export function tableFileReader(name: string): 'csv' | 'excel' | 'pdf' | null {
   if (n.endsWith('.pdf')) return 'pdf'
   return null
 }
+
+/** The direct-deposit settings as saved: the offset account number only when
+ * one was typed, else null so the stored number is kept. */
+export function depositSettingsForSave<T extends object>(settings: T, typedOffset: string): T & { offset_account: string | null } {
+  const typed = typedOffset.trim()
+  return { ...settings, offset_account: typed === '' ? null : typed }
+}
