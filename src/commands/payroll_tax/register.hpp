@@ -1,5 +1,6 @@
-// The front end's payroll tax set-up commands: state withholding tables and
-// brackets, SUTA rates, state tax-table files and local taxes.
+// The front end's payroll tax commands: state withholding tables and
+// brackets, SUTA rates, state tax-table files, local taxes, tax payments and
+// the federal returns.
 #pragma once
 
 namespace qv::lib {
@@ -16,6 +17,8 @@ void register_suta_commands(lib::CommandRegistry& registry);
 void register_tax_table_file_commands(lib::CommandRegistry& registry);
 void register_local_tax_commands(lib::CommandRegistry& registry);
 void register_wage_filing_commands(lib::CommandRegistry& registry);
+void register_tax_payment_commands(lib::CommandRegistry& registry);
+void register_tax_return_commands(lib::CommandRegistry& registry);
 }  // namespace payroll_tax_detail
 
 }  // namespace qv::commands

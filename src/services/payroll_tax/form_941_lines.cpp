@@ -7,7 +7,7 @@
 
 namespace qv::payroll_tax {
 
-Form941TaxLines form_941_tax_lines(const models::TaxLiabilityPeriod& p) {
+Form941TaxLines compute_941_tax_lines(const models::TaxLiabilityPeriod& p) {
     Form941TaxLines l;
     const double ss_taxable = round_cents(p.ss_taxable_wages);
     l.ss_tips_wages = std::max(0.0, std::min(p.tips, ss_taxable));

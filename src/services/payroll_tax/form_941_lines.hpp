@@ -32,7 +32,7 @@ struct Form941TaxLines {
     double fractions_adjustment = 0.0;  // what was withheld less half the computed taxes
 };
 
-Form941TaxLines form_941_tax_lines(const models::TaxLiabilityPeriod& period);
+Form941TaxLines compute_941_tax_lines(const models::TaxLiabilityPeriod& period);
 
 // The note for a year with opening balances; none without. A failed count
 // fails with the database error.

@@ -1,0 +1,23 @@
+// The figures of the employer's annual federal unemployment return (Form
+// 940) from the processed payroll of the year. The FUTA tax is the tax the
+// pay runs computed; the taxable wages are derived back from it at 0.6 %.
+// Reads only. Dollars.
+#pragma once
+
+#include <cstdint>
+
+#include "app_error.hpp"
+#include "models/payroll_tax/tax_returns.hpp"
+
+namespace qv::db {
+class Database;
+}
+
+namespace qv::payroll_tax {
+
+// Read in one transaction; a failed read of any figure (the summary, the
+// settings, the exempt payments, the deposits, the opening-balance count)
+// fails the call with its error.
+Result<models::Form940Figures> compute_form_940(db::Database& db, std::int32_t year);
+
+}  // namespace qv::payroll_tax

@@ -1,0 +1,94 @@
+#include "services/payroll_tax/tax_payments.hpp"
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "db/connection.hpp"
+#include "repositories/payroll_tax/tax_payment_rows.hpp"
+#include "services/ledger/posting.hpp"
+#include "services/payroll/payroll_journal.hpp"
+#include "services/sales_tax/tax_payment.hpp"
+#include "util/dates.hpp"
+#include "util/text.hpp"
+
+namespace qv::payroll_tax {
+
+namespace {
+
+constexpr std::string_view kTaxPaymentSource = "tax_payment";
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kTaxPaymentKinds{{
+    {"federal_941", "Federal 941 deposit"},
+    {"futa_940", "FUTA 940 deposit"},
+    {"state_withholding", "State withholding payment"},
+    {"suta", "State unemployment (SUTA) payment"},
+    {"retirement_plan", "Retirement plan payment"},
+    {"health_insurance", "Health insurance premium payment"},
+    {"hsa", "HSA contribution payment"},
+    {"garnishment", "Garnishment payment"},
+    {"other_deduction", "Withholding payment"},
+}};
+
+// "{label} — {start} to {end}", plus " (#{ref})" for a reference with more
+// than white space.
+std::string posting_memo(const models::TaxPayment& p) {
+    std::string memo(tax_payment_label(p.tax_type).value_or(p.tax_type));
+    memo += " — " + p.period_start + " to " + p.period_end;
+    if (p.reference_number) {
+        const auto ref = util::trim_blanks(*p.reference_number);
+        if (!ref.empty()) memo += " (#" + std::string(ref) + ")";
+    }
+    return memo;
+}
+
+// The kind and the period of a payment, after its date and amount passed.
+Status check_kind_and_period(const models::TaxPayment& p) {
+    if (!tax_payment_label(p.tax_type))
+        return fail(AppError::validation(
+            "Choose the kind of tax payment: federal_941, futa_940, state_withholding, suta, retirement_plan, "
+            "health_insurance, hsa, garnishment or other_deduction."));
+    if (!dates::parse_civil_date(p.period_start) || !dates::parse_civil_date(p.period_end))
+        return fail(AppError::validation("Enter the first and last day of the period the payment covers."));
+    return {};
+}
+
+}  // namespace
+
+std::optional<std::string_view> tax_payment_label(std::string_view tax_type) {
+    for (const auto& [kind, label] : kTaxPaymentKinds)
+        if (kind == tax_type) return label;
+    return std::nullopt;
+}
+
+Result<std::int64_t> store_tax_payment(db::Database& db, const models::TaxPayment& p) {
+    auto id = repo::insert_tax_payment_row(db, p);
+    if (!id) return id;
+    if (!p.bank_account_id) return id;
+    auto liability = payroll::payroll_liabilities_account(db);
+    if (!liability) return fail(liability.error());
+    auto entry = ledger::post_tax_payment_entry(db, kTaxPaymentSource, *id, p.payment_date, p.amount, *liability,
+                                                *p.bank_account_id, posting_memo(p));
+    if (!entry) return fail(entry.error());
+    if (auto linked = repo::link_tax_payment_posting(db, *id, *p.bank_account_id, *entry); !linked)
+        return fail(linked.error());
+    return id;
+}
+
+Result<std::int64_t> create_tax_payment_checked(db::Database& db, const models::TaxPayment& payment) {
+    auto amount = ledger::validate_tax_payment(payment.payment_date, payment.amount);
+    if (!amount) return fail(amount.error());
+    if (auto checked = check_kind_and_period(payment); !checked) return fail(checked.error());
+    models::TaxPayment p = payment;
+    p.amount = *amount;
+    return db::with_transaction(db, [&]() { return store_tax_payment(db, p); });
+}
+
+Status remove_tax_payment(db::Database& db, std::int64_t id) {
+    return db::with_transaction(db, [&]() -> Status {
+        if (auto posted = ledger::delete_source_entries(db, kTaxPaymentSource, id); !posted) return posted;
+        return repo::delete_tax_payment_row(db, id);
+    });
+}
+
+}  // namespace qv::payroll_tax

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "commands/payroll_tax/payroll_tax_support.hpp"
+
+using qv::test::PayrollTaxCommands;
+
+namespace {
+
+class TaxPaymentCommands : public PayrollTaxCommands {
+protected:
+    std::int64_t bank() {
+        company.exec("INSERT INTO accounts (account_number, name, account_type_id) VALUES ('1057', 'Payroll bank', 1);"
+                     "INSERT INTO bank_accounts (name, account_type, ledger_account_id) VALUES ('Payroll', 'checking', "
+                     "(SELECT id FROM accounts WHERE account_number = '1057'))");
+        return scalar("SELECT MAX(id) FROM bank_accounts");
+    }
+    static std::string payment(const std::string& type, const std::string& extra = "") {
+        return R"({"payment":{"tax_type":")" + type +
+               R"(","payment_date":"2026-04-15","amount":100.005,"period_start":"2026-01-01","period_end":"2026-03-31")" +
+               extra + "}}";
+    }
+};
+
+TEST_F(TaxPaymentCommands, CreateListAndDeleteThroughTheDispatch) {
+    const auto b = std::to_string(bank());
+    const auto id = ok("create_tax_payment", payment("federal_941", R"(,"reference_number":" 12345 ","bank_account_id":)" + b));
+    EXPECT_EQ(id, "1");
+    EXPECT_EQ(text("SELECT description FROM journal_entries WHERE source_type = 'tax_payment'"),
+              "Federal 941 deposit — 2026-01-01 to 2026-03-31 (#12345)");
+    ok("create_tax_payment", payment("hsa"));
+    const auto listed = ok("get_tax_payments", R"({"filter":{"year":2026,"tax_type":"federal_941"}})");
+    EXPECT_EQ(listed.find(R"([{"id":1,"tax_type":"federal_941","payment_date":"2026-04-15","amount":100.01,)"), 0u)
+        << listed;
+    EXPECT_NE(listed.find(R"("bank_account_id":)" + b + R"(,"journal_entry_id":)"), std::string::npos) << listed;
+    EXPECT_EQ(ok("get_tax_payments", R"({"filter":{"year":2025}})"), "[]");
+    EXPECT_EQ(ok("delete_tax_payment", R"({"id":1})"), "null");
+    EXPECT_EQ(ok("delete_tax_payment", R"({"id":1})"), "null");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM journal_entries"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM tax_payments"), 1);
+}
+
+TEST_F(TaxPaymentCommands, RefusalsAndArgumentErrors) {
+    struct Case {
+        const char* name;
+        std::string args, refusal;
+    };
+    const Case cases[] = {
+        {"create_tax_payment", "{}",
+         "invalid args `payment` for command `create_tax_payment`: command create_tax_payment missing required key "
+         "payment"},
+        {"create_tax_payment", R"({"payment":{"tax_type":"hsa"}})", ""},
+        {"create_tax_payment", payment("local_tax"),
+         "Validation error: Choose the kind of tax payment: federal_941, futa_940, state_withholding, suta, "
+         "retirement_plan, health_insurance, hsa, garnishment or other_deduction."},
+        {"create_tax_payment", payment("hsa", R"(,"bank_account_id":77)"), "Not found: bank account 77 not found"},
+        {"get_tax_payments", "{}",
+         "invalid args `filter` for command `get_tax_payments`: command get_tax_payments missing required key filter"},
+        {"delete_tax_payment", R"({"id":"one"})", ""},
+        {"get_withholdings_owed", R"({"startDate":"2026-01-01"})",
+         "invalid args `endDate` for command `get_withholdings_owed`: command get_withholdings_owed missing required "
+         "key endDate"},
+        {"get_tax_liability_summary", R"({"year":"2026"})", ""},
+    };
+    for (const auto& c : cases) {
+        const auto body = refused(c.name, c.args);
+        if (!c.refusal.empty()) EXPECT_EQ(body, c.refusal) << c.name << " " << c.args;
+        else EXPECT_EQ(body.find("invalid args"), 0u) << c.name << " " << c.args << ": " << body;
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM tax_payments"), 0);
+}
+
+TEST_F(TaxPaymentCommands, WithholdingsOwedAndTheLiabilitySummary) {
+    ok("create_tax_payment", payment("garnishment"));
+    const auto owed = ok("get_withholdings_owed", R"({"startDate":"2026-01-01","endDate":"2026-12-31"})");
+    EXPECT_EQ(owed, R"([{"kind":"garnishment","label":"Garnishments","withheld":0.0,"employer":0.0,"paid":100.01,"owed":-100.01}])");
+    EXPECT_EQ(ok("get_withholdings_owed", R"({"startDate":"2025-01-01","endDate":"2025-12-31"})"), "[]");
+    const auto summary = ok("get_tax_liability_summary", R"({"year":2026})");
+    EXPECT_EQ(summary.find(R"({"year":2026,"quarters":[{"period":"2026-Q1","period_start":"2026-01-01",)"), 0u)
+        << summary;
+    EXPECT_NE(summary.find(R"("ytd_totals":{"period":"2026 YTD")"), std::string::npos) << summary;
+}
+
+}  // namespace
