@@ -24,7 +24,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import check, drop_file, goto, invoke, js, main, ok, screenshot, settle, take_message, text_of, wait_until  # noqa: E402
+from harness import answer_question, check, drop_file, goto, invoke, js, main, ok, screenshot, settle, take_message, text_of, wait_until  # noqa: E402
 from company_files_e2e import environment, out, state  # noqa: E402  (private bus, stand-in portal)
 
 
@@ -208,6 +208,23 @@ choose($('select[name=bank_account_id]'), 'Operating Checking');
           f"the 1,500.00 state withholding payment is listed as posted from the account ({row})")
     screenshot(wd, shots, "tax-liability", "tax-liability")
 
+    # one already entered in the register is not posted; deleting asks first
+    js(wd, "$('[data-test=record-payment]').click();")
+    settle(wd, "return !!$('[data-test=payment-dialog]');", "the payment dialog")
+    check(js(wd, "return $('input[name=amount]').value;") == "0", "the dialog is reset after a save")
+    js(wd, "choose($('select[name=tax_type]'), 'FUTA 940'); fill($('input[name=amount]'), '42'); choose($('select[name=bank_account_id]'), 'Already entered');")
+    js(wd, "typeDate($('[data-test=period-start]'), arguments[0]); typeDate($('[data-test=period-end]'), arguments[1]);", f"{year}-01-01", f"{year}-12-31")
+    js(wd, "$('[data-test=save-payment]').click();")
+    listed = settle(wd, "const r = rows('[data-test=payments]'); return r.length === 2 && !$('[data-test=payment-dialog]') ? r : null;", "the second payment")
+    futa = next(r for r in listed if r[1] == "FUTA 940")
+    check(futa[5] == "Not posted", f"a payment already in the register lists as Not posted ({futa})")
+    foot = js(wd, "return [...$('[data-test=payments] tfoot tr').cells].map(c => c.textContent.trim());")
+    check(foot[0] == "Total Payments" and foot[1] == "$1,542.00", f"the payments add up ({foot})")
+    js(wd, "const r = $$('[data-test=payments] tbody tr').find(r => r.cells[1].textContent.trim() === 'FUTA 940'); $('[data-test=delete-payment]', r).click();")
+    asked = answer_question(wd, True)
+    check(asked == "Delete this payment? Its posting to the bank is removed too.", f"deleting a payment asks first ({asked})")
+    settle(wd, "return rows('[data-test=payments]').length === 1;", "the payment to leave")
+
 
 def tax_forms(wd, shots):
     goto(wd, "/payroll/tax-forms", "tax-forms")
@@ -222,11 +239,22 @@ def tax_forms(wd, shots):
         print("     SKIP the official forms: get_form_941 is not in this build")
         return
     if has_command(wd, "get_form_940"):
+        dialogs = len(state["portal"].calls())
         js(wd, "$('[data-test=official]').click();")
         notice = take_message(wd)
-        check("f940.pdf" in notice and "isn't installed" in notice, f"Form 940 without its blank names f940.pdf ({notice})")
+        check(notice.startswith("The blank IRS form f940.pdf isn't installed."), f"Form 940 without its blank names f940.pdf ({notice})")
+        check(len(state["portal"].calls()) == dialogs, "the missing blank asks for no file and writes nothing")
     js(wd, "$('[data-tab=\"941\"]').click();")
-    settle(wd, "return !!$('[data-test=form-941]');", "the Form 941 tab again")
+    settle(wd, "return !!$('[data-test=adjustments]');", "the Form 941 adjustment lines")
+    js(wd, "fill($('input[name=sick_pay]'), '-12.34'); fill($('input[name=adjustment_note]'), 'Insurer statement'); $('[data-test=save-adjustments]').click();")
+    line10 = settle(wd, "const t = $('[data-test=line-10]').textContent.trim(); return t !== '$0.00' ? t : null;", "line 10 after the adjustment")
+    check(line10 == "-$12.34", f"a negative line 8 is accepted and carried to line 10 ({line10})")
+    check(js(wd, "return $('input[name=sick_pay]').value;") == "-12.34", "line 8 is refilled from the stored adjustment")
+    screenshot(wd, shots, "tax-forms-941", "tax-forms")
+    summary = out("Form941_summary.pdf")
+    state["portal"].choose(summary)
+    js(wd, "$('[data-test=download-summary]').click();")
+    wait_until("the 941 summary PDF", lambda: os.path.exists(summary) and os.path.getsize(summary) > 500, 20)
     path = out("Form941.pdf")
     state["portal"].choose(path)
     js(wd, "$('[data-test=official]').click();")
