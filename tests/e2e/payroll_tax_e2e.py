@@ -12,8 +12,17 @@ way a person would, reading every check back from the screen:
   a graduated tax's second bracket starts at the first one's maximum;
 - Direct Deposit: a bad routing number disables Save; settings saved with
   routing 021000021 show "Ready";
-- Tax Liability, Tax Forms and W-2 pages, as far as their commands exist in
-  this build (see `has_command`).
+- Tax Liability: an empty payment is refused in the form; 1,500.00 of state
+  withholding paid from a bank account is listed posted from it; one already
+  in the register is "Not posted"; the total; delete asks first;
+- Tax Forms: Form 940 shows zeros for an empty year; its official form
+  without the f940.pdf blank gives the "isn't installed" notice and asks for
+  no file; a negative line 8 reaches line 10; the summary PDF is saved; the
+  official 941 from the shipped blank has three pages and no fields left;
+- W-2: a 2025 employee without an SSN shows "XXX-XX-XXXX" and "Missing SSN";
+  the W-2 box view; the 2025 wage file is refused with the layout-year text
+  and writes nothing.
+A part whose commands this build lacks checks only that its page opens.
 Screenshots of each screen are saved in the given folder.
 
     python3 payroll_tax_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
