@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
-#include <random>
 #include <string>
 
 #include <unistd.h>
@@ -22,23 +21,18 @@
 #include "lib/app_state.hpp"
 #include "lib/dispatch.hpp"
 #include "support/bench_fixture.hpp"
+#include "support/customer_books.hpp"
 
 namespace {
 
-constexpr int kCustomers = 20'000;
-constexpr int kInvoices = 100'000;
+constexpr int kCustomers = qv::bench::kBookCustomers;
+constexpr int kInvoices = qv::bench::kBookInvoices;
 
 struct Fixture {
     std::filesystem::path dir;
     qv::lib::AppState state;
     std::int64_t contact_customer = 0;  // a customer with two contacts
 };
-
-
-const char* const kLast[] = {"Smith", "Jones", "Garcia", "Smithers", "Brown", "Miller", "Davis", "Wilson",
-                             "Moore", "Taylor", "Anderson", "Thomas", "Jackson", "White", "Harris", "Martin"};
-const char* const kFirst[] = {"Mara", "John", "Ana", "Li", "Omar", "Zoe", "Ivan", "Priya", "Sam", "Eve"};
-const char* const kStatus[] = {"draft", "sent", "paid", "paid", "void", "partial", "overdue", "viewed"};
 
 Fixture& fixture() {
     static Fixture* f = [] {
@@ -48,46 +42,7 @@ Fixture& fixture() {
         auto db = qv::db::open_company_database((fx->dir / "accounting.db").string());
         qv::bench::fixture_check(db.has_value(), "open");
         fx->state.database = *db;
-        auto g = qv::db::lock_connection(**db);
-        auto& c = g.conn();
-        qv::bench::fixture_check(c.exec_batch("BEGIN").has_value(), "begin");
-        std::mt19937 rng(11);
-        for (int i = 0; i < kCustomers; ++i) {
-            const bool business = i % 2 == 0;
-            const std::string last = kLast[rng() % std::size(kLast)];
-            const std::string first = kFirst[rng() % std::size(kFirst)];
-            const std::string company = business ? last + " & Sons " + std::to_string(i) : std::string();
-            qv::bench::fixture_check(c.execute("INSERT INTO customers (customer_number, company_name, first_name, last_name, email, "
-                            "phone, is_active) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                            "C-" + std::to_string(i), business ? std::optional<std::string>(company) : std::nullopt,
-                            first, last + std::to_string(i), first + "." + std::to_string(i) + "@example.com",
-                            "555-" + std::to_string(1000 + i % 9000), i % 4 == 3 ? 0 : 1)
-                      .has_value(),
-                  "customer");
-            const std::int64_t id = c.last_insert_rowid();
-            if (i % 3 == 0) {
-                for (int k = 0; k < 2; ++k)
-                    qv::bench::fixture_check(c.execute("INSERT INTO customer_contacts (customer_id, name, email, is_primary) "
-                                    "VALUES (?1, ?2, ?3, ?4)",
-                                    id, std::string(kFirst[(i + k) % std::size(kFirst)]) + " " + last,
-                                    "contact" + std::to_string(k) + "@example.com", k == 0 ? 1 : 0)
-                              .has_value(),
-                          "contact");
-                if (!fx->contact_customer && i > kCustomers / 2) fx->contact_customer = id;
-            }
-        }
-        for (int n = 0; n < kInvoices; ++n) {
-            const std::int64_t customer = 1 + static_cast<std::int64_t>(rng() % kCustomers);
-            const std::string status = kStatus[rng() % std::size(kStatus)];
-            const double total = 50.0 + static_cast<double>(rng() % 500000) / 100.0;
-            const double balance = status == "paid" || status == "void" ? 0.0 : status == "partial" ? total / 2 : total;
-            qv::bench::fixture_check(c.execute("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, "
-                            "subtotal, total, balance_due) VALUES (?1, ?2, '2025-03-01', '2025-03-31', ?3, ?4, ?4, ?5)",
-                            "INV-" + std::to_string(n), customer, status, total, balance)
-                      .has_value(),
-                  "invoice");
-        }
-        qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
+        fx->contact_customer = qv::bench::build_customer_books(**db);
         return fx;
     }();
     return *f;

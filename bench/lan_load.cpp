@@ -10,7 +10,16 @@
 // acknowledged entry exists with its lines, no id is duplicated, the trial
 // balance balances and no unacknowledged entry was stored.
 //
-//   build/bench/bench_lan_load [commands per client, default 1000]
+// Then, on a second company of 20,000 customers and 100,000 invoices (the
+// customer benchmark's fixture), one signed-in client: median and 95th
+// percentile of list_customers (first page), list_invoices for one month,
+// get_invoice, create_invoice of 5 lines, render_invoice_pdf,
+// get_accounts_receivable_aging and get_profit_loss for a year, beside the
+// same through the local dispatch; and the largest customer page whose reply
+// fits one frame (a larger one must be answered with the host's too-large
+// refusal on a session that goes on, never a dropped connection).
+//
+//   build/bench/bench_lan_load [commands per client, default 1000] [figure repeats, default 30]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -32,6 +41,8 @@
 #include "net/host/lan_host.hpp"
 #include "services/crypto/session_key.hpp"
 #include "services/lan/company_users.hpp"
+#include "support/customer_books.hpp"
+#include "support/lan_figures.hpp"
 
 namespace {
 
@@ -67,11 +78,82 @@ int fail(const std::string& what) {
     return 1;
 }
 
+// A create_invoice of five lines for customer 77 (remote keys; the local
+// command reads the same record under "invoice").
+std::string five_line_invoice() {
+    std::string lines;
+    for (int k = 0; k < 5; ++k)
+        lines += std::string(k ? "," : "") + R"({"description":"Work","quantity":2,"unit_price":)" +
+                 std::to_string(20 + k) + "}";
+    return R"({"invoice":{"invoice_number":"","customer_id":77,"invoice_date":"2025-03-20","due_date":"2025-04-19",)"
+           R"("status":"sent","line_items":[)" + lines + "]}}";
+}
+
+// The sales figures on the many-customer company; false when it could not run.
+bool run_sales_figures(const std::filesystem::path& dir, int repeats) {
+    std::filesystem::create_directories(dir);
+    auto opened = db::open_company_database((dir / "company.db").string());
+    if (!opened) return fail("open: " + opened.error().message) == 0;
+    std::shared_ptr<db::Database> company = std::move(*opened);
+    const auto built = BenchClock::now();
+    (void)bench::build_customer_books(*company);
+    const double build_s = std::chrono::duration<double>(BenchClock::now() - built).count();
+    bench::LanBench b;
+    if (auto e = b.start(dir, company)) return fail(*e) == 0;
+    const std::string invoice = std::to_string(bench_count(*company, "SELECT MAX(id) FROM invoices"));
+    std::vector<bench::LanFigure> figures;
+    const auto add = [&](const std::string& name, const std::string& remote_args, const std::string& local_name,
+                         const std::string& local_args) {
+        figures.push_back(bench::time_lan_command(b, name, remote_args, local_name, local_args, repeats));
+    };
+    add("list_customers", R"({"filter":{"page":1,"per_page":50}})", "get_customers",
+        R"({"filter":{"page":1,"per_page":50}})");
+    add("list_invoices", R"({"filter":{"date_from":"2025-03-01","date_to":"2025-03-31","page":1,"per_page":50}})",
+        "get_invoices", R"({"filter":{"date_from":"2025-03-01","date_to":"2025-03-31","page":1,"per_page":50}})");
+    add("get_invoice", R"({"id":)" + invoice + "}", "get_invoice", R"({"id":)" + invoice + "}");
+    add("create_invoice", five_line_invoice(), "create_invoice", five_line_invoice());
+    add("render_invoice_pdf", R"({"invoice_id":)" + invoice + "}", "generate_invoice_pdf",
+        R"({"invoiceId":)" + invoice + "}");
+    add("get_accounts_receivable_aging", R"({"as_of_date":"2025-06-30"})", "get_accounts_receivable_aging",
+        R"({"asOfDate":"2025-06-30"})");
+    add("get_profit_loss", R"({"start_date":"2025-01-01","end_date":"2025-12-31"})", "get_profit_loss",
+        R"({"startDate":"2025-01-01","endDate":"2025-12-31"})");
+    std::printf("Sales over loopback TLS: %d customers, %d invoices (built in %.1f s), %d calls each, ms\n",
+                bench::kBookCustomers, bench::kBookInvoices, build_s, repeats);
+    bench::print_lan_figures(figures);
+
+    // Pages of customers until one no longer fits a frame.
+    int fits = 0;
+    for (int per_page : {100, 500, 1000, 2000, 5000, 10000, 20000}) {
+        auto r = b.relay("list_customers", R"({"filter":{"page":1,"per_page":)" + std::to_string(per_page) + "}}");
+        if (!r) {
+            std::printf("  list_customers per_page %d: connection dropped (%s)\n", per_page, r.error().c_str());
+            break;
+        }
+        if (const auto* ok = r->find("ok")) {
+            fits = per_page;
+            std::printf("  list_customers per_page %5d: %zu bytes, fits\n", per_page, json::write(*ok).size());
+            continue;
+        }
+        const auto* err = r->find("err");
+        const auto* message = err ? err->find("message") : nullptr;
+        std::printf("  list_customers per_page %5d: refused: %s\n", per_page,
+                    message && message->string_if() ? message->string_if()->c_str() : json::write(*r).c_str());
+        auto after = b.relay("get_company_settings", "null");
+        std::printf("  the session goes on after the refusal: %s\n", after && after->find("ok") ? "yes" : "NO");
+        break;
+    }
+    std::printf("  largest customer page that fits one frame: %d\n", fits);
+    b.stop();
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int per_client = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const int figure_repeats = argc > 2 ? std::atoi(argv[2]) : 30;
     const auto dir = std::filesystem::temp_directory_path() / ("quorvane-lan-load-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "client");
     auto opened = db::open_company_database((dir / "company.db").string());
@@ -224,6 +306,7 @@ int main(int argc, char** argv) {
     (void)host->stop_and_wait(std::chrono::seconds(5));
     host.reset();
     company.reset();
+    sound = run_sales_figures(dir / "sales", figure_repeats) && sound;
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return sound ? 0 : 1;

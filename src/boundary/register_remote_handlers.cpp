@@ -32,6 +32,21 @@ void register_class_handlers(RemoteHandlerBinder& binder);
 void register_sales_office_handlers(RemoteHandlerBinder& binder);
 void register_vendor_office_handlers(RemoteHandlerBinder& binder);
 void register_label_handlers(RemoteHandlerBinder& binder);
+void register_product_handlers(RemoteHandlerBinder& binder);
+void register_service_handlers(RemoteHandlerBinder& binder);
+void register_statement_report_handlers(RemoteHandlerBinder& binder);
+void register_party_report_handlers(RemoteHandlerBinder& binder);
+void register_report_builder_handlers(RemoteHandlerBinder& binder);
+void register_office_handlers(RemoteHandlerBinder& binder);
+void register_document_output_handlers(RemoteHandlerBinder& binder);
+void register_check_output_handlers(RemoteHandlerBinder& binder);
+void register_customer_handlers(RemoteHandlerBinder& binder);
+void register_invoice_handlers(RemoteHandlerBinder& binder);
+void register_recurring_invoice_handlers(RemoteHandlerBinder& binder);
+void register_vendor_bill_handlers(RemoteHandlerBinder& binder);
+void register_payables_money_handlers(RemoteHandlerBinder& binder);
+void register_purchase_order_handlers(RemoteHandlerBinder& binder);
+void register_recurring_bill_handlers(RemoteHandlerBinder& binder);
 
 void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_lookup_handlers(binder);
@@ -59,6 +74,21 @@ void register_all_remote_handlers(RemoteHandlerBinder& binder) {
     register_sales_office_handlers(binder);
     register_vendor_office_handlers(binder);
     register_label_handlers(binder);
+    register_product_handlers(binder);
+    register_service_handlers(binder);
+    register_statement_report_handlers(binder);
+    register_party_report_handlers(binder);
+    register_report_builder_handlers(binder);
+    register_office_handlers(binder);
+    register_document_output_handlers(binder);
+    register_check_output_handlers(binder);
+    register_customer_handlers(binder);
+    register_invoice_handlers(binder);
+    register_recurring_invoice_handlers(binder);
+    register_vendor_bill_handlers(binder);
+    register_payables_money_handlers(binder);
+    register_purchase_order_handlers(binder);
+    register_recurring_bill_handlers(binder);
 }
 
 }  // namespace qv::boundary

@@ -36,6 +36,12 @@ Status require_non_empty(std::string_view text, std::string_view label) {
     return {};
 }
 
+Status require_percent_range(double percent, std::string_view label) {
+    if (!(percent >= 0.0 && percent <= 100.0))
+        return fail(AppError::validation(std::string(label) + " must be between 0 and 100"));
+    return {};
+}
+
 Status require_not_blank(const std::optional<std::string>& text, std::string_view label) {
     if (text && util::trim_blanks(*text).empty()) return fail(AppError::validation(std::string(label) + " cannot be blank"));
     return {};

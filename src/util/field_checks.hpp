@@ -23,6 +23,10 @@ Status require_not_blank(const std::optional<std::string>& text, std::string_vie
 // "{label} cannot exceed {max} characters".
 Status require_max_chars(std::string_view text, std::size_t max, std::string_view label);
 
+// Refuses a percentage outside 0..100, ends included (NaN is outside):
+// "{label} must be between 0 and 100".
+Status require_percent_range(double percent, std::string_view label);
+
 // Checks a "YYYY-MM-DD" date field, in this order:
 //   empty after trimming              -> "{label} cannot be empty"
 //   not exactly three parts at "-"    -> "{label} must be in YYYY-MM-DD format"

@@ -284,7 +284,8 @@ const rows = (sel) => $$(sel + ' tbody tr').map(r => [...r.cells].map(c => c.tex
 # The name the first-run set-up gives each new test company.
 TEST_COMPANY = "E2E Test Co"
 
-_first_visit = True
+# The programs (by web driver session) whose first screen has been opened.
+_visited = set()
 
 
 def js(wd, body, *args):
@@ -344,11 +345,18 @@ def finish_first_run(wd, wait=0.0):
 
 def goto(wd, path, view):
     """Opens `path` in the program and waits for the screen `view` (its data-view)."""
-    global _first_visit
     wd.navigate("quorvane://localhost" + path)
     wait_until(f"the {view} view", lambda: js(wd, f"return !!$('[data-view=\"{view}\"]');"), 15)
-    finish_first_run(wd, 5.0 if _first_visit else 0.0)
-    _first_visit = False
+    finish_first_run(wd, 0.0 if wd.session in _visited else 5.0)
+    _visited.add(wd.session)
+
+
+def follow(wd, path, view):
+    """Moves to `path` inside the running page, as a link does (no page load,
+    so the page's state, a client session included, stays), and waits for the
+    screen `view`."""
+    js(wd, "document.getElementById('app').__vue_app__.config.globalProperties.$router.push(arguments[0]);", path)
+    wait_until(f"the {view} view", lambda: js(wd, f"return !!$('[data-view=\"{view}\"]');"), 15)
 
 
 def take_message(wd, timeout=10):
@@ -421,50 +429,59 @@ def screenshot(wd, folder, name, view=None, scroll_to=None):
     print(f"     screenshot {path}")
 
 
-def run_scenario(binary, shots, scenario, environment=None):
+def run_scenario(binary, shots, scenario, environment=None, programs=1):
     """Runs `scenario(wd, shots)` on one start of the program at `binary`, with a
     sandbox of its own under a private X server; screenshots go to the folder
-    `shots`, created first. `environment`, when given, is called with the
-    sandbox and the program's environment (a dict it may change) before the
-    program starts, and may return a callable that is called once everything
-    else has stopped (to stop what it started). A harness error or any other
-    exception out of the scenario fails one check and ends it; the web driver
-    (with the program), the X server and the sandbox are stopped in every
-    case. Returns the script's exit status from check.report()."""
+    `shots`, created first. With `programs` > 1 that many copies start on the
+    same X server, each with a sandbox (and so a data folder) of its own, and
+    the scenario is called as `scenario(wd1, wd2, ..., shots)`. `environment`,
+    when given, is called with each sandbox and its program's environment (a
+    dict it may change) before that program starts, and may return a callable
+    that is called once everything else has stopped (to stop what it started).
+    A harness error or any other exception out of the scenario fails one check
+    and ends it; the web drivers (with the programs), the X server and the
+    sandboxes are stopped in every case. Returns the script's exit status from
+    check.report()."""
     os.makedirs(shots, exist_ok=True)
-    sandbox = Sandbox()
-    xvfb = driver = None
-    cleanup = None
+    sandboxes = [Sandbox() for _ in range(programs)]
+    xvfb = None
+    drivers = []
+    cleanups = []
     try:
         xvfb = Xvfb()
-        env = sandbox.env(xvfb.display)
-        if environment is not None:
-            cleanup = environment(sandbox, env)
-        driver = WebDriver(env)
-        driver.start(binary)
-        driver.set_script_timeout(15000)
-        scenario(driver, shots)
+        for sandbox in sandboxes:
+            env = sandbox.env(xvfb.display)
+            if environment is not None:
+                cleanups.append(environment(sandbox, env))
+            driver = WebDriver(env)
+            drivers.append(driver)
+            driver.start(binary)
+            driver.set_script_timeout(15000)
+        scenario(*drivers, shots)
     except HarnessError as e:
         check(False, f"harness: {e}")
     except Exception:  # noqa: BLE001 - report and fail
         traceback.print_exc()
         check(False, "unexpected error")
     finally:
-        if driver:
+        for driver in reversed(drivers):
             driver.close()
         if xvfb:
             xvfb.close()
-        if cleanup:
-            cleanup()
-        sandbox.close()
+        for cleanup in cleanups:
+            if cleanup:
+                cleanup()
+        for sandbox in sandboxes:
+            sandbox.close()
     return check.report()
 
 
-def main(scenario, doc, environment=None):
+def main(scenario, doc, environment=None, programs=1):
     """The command line of a window test, PATH_TO_QUORVANE SCREENSHOT_DIR: runs
-    `scenario` through run_scenario (with `environment`) and returns the exit
-    status; with other arguments prints `doc` (the script's usage) and returns 2."""
+    `scenario` through run_scenario (with `environment` and `programs`) and
+    returns the exit status; with other arguments prints `doc` (the script's
+    usage) and returns 2."""
     if len(sys.argv) != 3:
         print(doc)
         return 2
-    return run_scenario(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), scenario, environment)
+    return run_scenario(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), scenario, environment, programs)

@@ -40,6 +40,8 @@ public:
     }
 
     db::Database& db() { return *db_; }
+    // The same company for the local dispatch (lib::AppState::database).
+    std::shared_ptr<db::Database> shared() const { return db_; }
     // Runs fixture SQL that must succeed.
     void exec(const std::string& sql) {
         auto g = db::lock_connection(*db_);

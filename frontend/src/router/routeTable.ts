@@ -158,8 +158,8 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/settings/import', name: 'data-import', title: 'Import Data', view: () => import('../views/import/DataImportView.vue') },
   { path: '/settings/companies', name: 'companies', title: 'Companies', view: () => import('../views/settings/CompaniesView.vue') },
   { path: '/settings/accountant-copy', name: 'accountant-copy', title: 'Accountant\'s Copy', view: () => import('../views/settings/AccountantCopyView.vue') },
-  { path: '/settings/multi-user', name: 'multi-user', title: 'Multi-User', view: null }, // MultiUserView
-  { path: '/settings/connect', name: 'client-connect', title: 'Connect to a Host', view: null }, // ClientConnectView
+  { path: '/settings/multi-user', name: 'multi-user', title: 'Multi-User', view: () => import('../views/settings/MultiUserView.vue') },
+  { path: '/settings/connect', name: 'client-connect', title: 'Connect to a Host', view: () => import('../views/settings/ClientConnectView.vue') },
   { path: '/settings/classes', name: 'classes', title: 'Classes', view: () => import('../views/settings/ClassesView.vue') },
   { path: '/settings/locations', name: 'locations', title: 'Locations', view: () => import('../views/settings/LocationsView.vue') },
   { path: '/settings/about', name: 'about', title: 'About', view: () => import('../views/settings/AboutView.vue') },

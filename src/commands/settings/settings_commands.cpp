@@ -9,10 +9,8 @@
 #include <vector>
 
 #include "db/connection.hpp"
-#include "json/json.hpp"
 #include "repositories/settings/settings_rows.hpp"
-#include "services/audit/audit_log.hpp"
-#include "services/settings/company_settings_checks.hpp"
+#include "services/settings/company_settings_store.hpp"
 #include "util/base64.hpp"
 
 namespace qv::commands {
@@ -20,12 +18,6 @@ namespace qv::commands {
 namespace {
 
 constexpr std::uintmax_t kMaxLogoBytes = 8u * 1024u * 1024u;
-
-std::string entity_type_json(const std::string& entity_type) {
-    json::Value v = json::Value::object();
-    v.set("entity_type", json::Value(entity_type));
-    return json::write(v);
-}
 
 // The media type of an image judged by its leading bytes; empty when unknown.
 std::string_view image_media_type(const std::vector<std::uint8_t>& b) {
@@ -47,15 +39,7 @@ Result<models::CompanySettings> get_company_settings(db::Database& db) { return 
 
 Result<models::CompanySettings> update_company_settings(db::Database& db,
                                                         lib::Arg<"settings", models::CompanySettings> settings) {
-    if (auto ok = settings::check_company_settings(*settings); !ok) return fail(ok.error());
-    auto previous = settings::load_company_settings(db);  // a failure only skips the audit
-    if (auto saved = settings::save_company_settings(db, *settings); !saved) return fail(saved.error());
-    if (previous && previous->entity_type != settings->entity_type) {
-        // A failed audit write is reported by the writer; the saved settings stand.
-        (void)ledger::write_audit_log(db, "company_settings", 1, ledger::kAuditUpdate,
-                                      entity_type_json(previous->entity_type), entity_type_json(settings->entity_type));
-    }
-    return settings::load_company_settings(db);
+    return settings::store_company_settings(db, *settings);
 }
 
 std::expected<std::string, std::string> read_logo_preview(lib::Arg<"path", std::string> path) {

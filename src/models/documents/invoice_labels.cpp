@@ -22,4 +22,6 @@ QV_JSON_RECORD(InvoiceLabels,
                field("intro", &Self::intro, defaulted),
                field("footer", &Self::footer, defaulted));
 
+QV_JSON_RECORD(InvoiceLabelsArgs, field("labels", &Self::labels));
+
 }  // namespace qv::models

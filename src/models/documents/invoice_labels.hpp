@@ -31,6 +31,12 @@ struct InvoiceLabels {
 // keeps its built-in text (null is refused).
 QV_JSON_RECORD_DECLARE(InvoiceLabels);
 
+// The remote update_invoice_labels.
+struct InvoiceLabelsArgs {
+    InvoiceLabels labels;  // required
+};
+QV_JSON_RECORD_DECLARE(InvoiceLabelsArgs);
+
 // The built-in set: "INVOICE", "Invoice #", "Invoice Date", "Due Date",
 // "Bill To", "Ship To", "Subtotal", "Total", "Amount Paid", "Balance Due",
 // "Notes", "Terms & Conditions", and empty intro and footer. Every reader of a

@@ -13,9 +13,6 @@ QV_JSON_RECORD(ComparativePlArgs, field("start_date", &Self::start_date), field(
 QV_JSON_RECORD(CustomTransactionArgs, field("start_date", &Self::start_date), field("end_date", &Self::end_date),
                field("account_id", &Self::account_id), field("source_type", &Self::source_type),
                field("group_by", &Self::group_by));
-QV_JSON_RECORD(AuditFilter, field("table_name", &Self::table_name), field("record_id", &Self::record_id),
-               field("action", &Self::action), field("date_from", &Self::date_from), field("date_to", &Self::date_to),
-               field("limit", &Self::limit));
 QV_JSON_RECORD(AuditArgs, field("filter", &Self::filter));
 QV_JSON_RECORD(DateArgs, field("date", &Self::date));
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "json/declare.hpp"
+#include "models/audit/audit_filter.hpp"
 
 namespace qv::models {
 
@@ -50,17 +51,6 @@ struct CustomTransactionArgs {
     std::optional<std::string> group_by;
 };
 QV_JSON_RECORD_DECLARE(CustomTransactionArgs);
-
-// The selection of audit-log rows; every field may be absent.
-struct AuditFilter {
-    std::optional<std::string> table_name;
-    std::optional<std::int64_t> record_id;
-    std::optional<std::string> action;
-    std::optional<std::string> date_from;  // the earliest time stamp wanted
-    std::optional<std::string> date_to;    // the latest time stamp wanted
-    std::optional<std::int64_t> limit;     // the most rows to return
-};
-QV_JSON_RECORD_DECLARE(AuditFilter);
 
 // get_audit_log (administrator): an empty filter selects every row.
 struct AuditArgs {

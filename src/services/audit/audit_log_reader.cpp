@@ -11,14 +11,6 @@
 
 namespace qv::audit {
 
-QV_JSON_RECORD(AuditFilter,
-               field("table_name", &Self::table_name),
-               field("record_id", &Self::record_id),
-               field("action", &Self::action),
-               field("date_from", &Self::date_from),
-               field("date_to", &Self::date_to),
-               field("limit", &Self::limit));
-
 QV_JSON_RECORD(AuditLogEntry,
                field("id", &Self::id),
                field("table_name", &Self::table_name),

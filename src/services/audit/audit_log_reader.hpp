@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "json/declare.hpp"
+#include "models/audit/audit_filter.hpp"
 #include "util/dates.hpp"
 
 namespace qv::db {
@@ -18,18 +19,8 @@ class Database;
 
 namespace qv::audit {
 
-// All fields optional (absent or null: no condition); unknown keys ignored.
-// Dates compare as text against the stored "YYYY-MM-DD HH:MM:SS" (UTC), so a
-// bare date as `date_to` excludes that day.
-struct AuditFilter {
-    std::optional<std::string> table_name;
-    std::optional<std::int64_t> record_id;
-    std::optional<std::string> action;
-    std::optional<std::string> date_from;
-    std::optional<std::string> date_to;
-    std::optional<std::int64_t> limit;  // 500 when absent; negative: no limit
-};
-QV_JSON_RECORD_DECLARE(AuditFilter);
+// The filter record is the one of the local and remote commands.
+using models::AuditFilter;
 
 // One row, keys in member order.
 struct AuditLogEntry {

@@ -44,9 +44,7 @@ Status validate_budget_item_fields(const models::BudgetItem& i) {
 }
 
 Status validate_alert_threshold(double threshold_percent) {
-    if (!(threshold_percent >= 0.0 && threshold_percent <= 100.0))
-        return fail(AppError::validation("Threshold percent must be between 0 and 100"));
-    return {};
+    return require_percent_range(threshold_percent, "Threshold percent");
 }
 
 }  // namespace qv::ledger

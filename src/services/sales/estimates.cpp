@@ -123,8 +123,7 @@ std::optional<std::string> validate_estimate(const models::Estimate& e, bool num
     if (auto r = negative_refusal(e.tax_amount, "Tax amount")) return r;
     if (auto r = negative_refusal(e.total, "Total")) return r;
     if (auto r = negative_refusal(e.discount_amount, "Discount amount")) return r;
-    if (!(e.discount_percent >= 0 && e.discount_percent <= 100))
-        return format_app_error(AppError::validation("Discount percent must be between 0 and 100"));
+    if (auto s = require_percent_range(e.discount_percent, "Discount percent"); !s) return refusal_text(s);
     if (e.line_items.empty()) return std::string("Estimate must have at least one line item");
     std::size_t n = 0;
     for (const auto& line : e.line_items) {
@@ -149,8 +148,7 @@ Status check_estimate_lines(const models::Estimate& e) {
         if (auto r = check_amount_limit(line.quantity, n + " quantity"); !r) return r;
         if (auto r = check_amount_limit(line.unit_price, n + " unit price"); !r) return r;
         if (auto r = check_amount_limit(line.tax_amount, n + " tax amount"); !r) return r;
-        if (!(line.discount_percent >= 0 && line.discount_percent <= 100))
-            return fail(AppError::validation(n + " discount percent must be between 0 and 100"));
+        if (auto r = require_percent_range(line.discount_percent, n + " discount percent"); !r) return r;
         if (line.description.empty()) return fail(AppError::validation("Line item description is required"));
         if (!(line.quantity > 0))
             return fail(AppError::validation(

@@ -25,8 +25,8 @@ std::optional<std::string> validate_invoice(const models::Invoice& inv, bool is_
         {inv.amount_paid, "Amount paid"}, {inv.balance_due, "Balance due"}, {inv.discount_amount, "Discount amount"}};
     for (const auto& [value, label] : amounts)
         if (value < 0) return refusal(std::string(label) + " cannot be negative");
-    if (!(inv.discount_percent >= 0 && inv.discount_percent <= 100))
-        return refusal("Discount percent must be between 0 and 100");
+    if (auto s = require_percent_range(inv.discount_percent, "Discount percent"); !s)
+        return format_app_error(s.error());
     if (inv.line_items.empty()) return std::string("Invoice must have at least one line item");
     for (std::size_t i = 0; i < inv.line_items.size(); ++i) {
         const auto& l = inv.line_items[i];

@@ -43,8 +43,7 @@ Status validate_invoice_lines(const models::Invoice& inv) {
         if (auto r = check_amount_limit(l.quantity, n + " quantity"); !r) return r;
         if (auto r = check_amount_limit(l.unit_price, n + " unit price"); !r) return r;
         if (auto r = check_amount_limit(l.tax_amount, n + " tax amount"); !r) return r;
-        if (!(l.discount_percent >= 0 && l.discount_percent <= 100))
-            return fail(AppError::validation(n + " discount percent must be between 0 and 100"));
+        if (auto r = require_percent_range(l.discount_percent, n + " discount percent"); !r) return r;
         if (l.description.empty()) return fail(AppError::validation("Line item description is required"));
         if (!(l.quantity > 0))
             return fail(AppError::validation(

@@ -1,13 +1,16 @@
 // The host's remote commands of received payments, returned checks,
 // customer credits and write-offs. They call the services of the local
-// commands (which write their own audit rows) and announce the invoices and
-// credits they changed once the change has committed.
+// commands and announce the invoices and credits they changed once the change
+// has committed. Every one of them leaves an audit row naming the remote
+// user: the payment, return and write-off services write theirs; a credit
+// refunded, applied or voided gets the audit entry of its row here.
 #include <optional>
 #include <vector>
 
 #include "boundary/news_log.hpp"
 #include "boundary/bookkeeping.hpp"
 #include "boundary/remote_command_table.hpp"
+#include "boundary/commands/sales/invoice_id_args.hpp"
 #include "db/connection.hpp"
 #include "json/record.hpp"
 #include "models/ledger/ledger_args.hpp"
@@ -36,12 +39,8 @@ QV_JSON_RECORD_DECLARE(RemoteReceiptListArgs);
 QV_JSON_RECORD_NAMED(RemoteReceiptListArgs, "ReceivedPaymentListArgs",
                      field("customer_id", &Self::customer_id, defaulted), field("limit", &Self::limit, defaulted));
 
-// get_invoice_credits: the invoice whose applied credits are listed.
-struct RemoteInvoiceCreditArgs {
-    std::int64_t invoice_id = 0;  // required
-};
-QV_JSON_RECORD_DECLARE(RemoteInvoiceCreditArgs);
-QV_JSON_RECORD_NAMED(RemoteInvoiceCreditArgs, "InvoiceIdArgs", field("invoice_id", &Self::invoice_id));
+// get_invoice_credits (and the other commands on one invoice): the invoice.
+QV_JSON_RECORD_NAMED(RemoteInvoiceIdArgs, "InvoiceIdArgs", field("invoice_id", &Self::invoice_id));
 
 namespace {
 
@@ -63,6 +62,13 @@ RemoteResult receivables_null(Status s) {
 
 void announce_receivable(db::Database& db, std::string_view table, std::int64_t id) {
     announce_row_change(db, table, id);
+}
+
+// A credit whose money moved without an audit row of its service: its row's
+// audit entry naming the remote user, then its notice.
+void audit_receivable_credit(db::Database& db, std::int64_t credit_id) {
+    ledger::audit_row_change(db, kReceivablesCredits, credit_id, false);
+    announce_row_change(db, kReceivablesCredits, credit_id);
 }
 
 RemoteResult remote_open_invoices_for_payment(const SessionActor&, db::Database& db, json::Value args) {
@@ -131,7 +137,7 @@ RemoteResult remote_refund_customer_credit(const SessionActor&, db::Database& db
     auto a = read_remote_args<models::RefundCustomerCreditArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     auto done = receivables_null(sales::refund_customer_credit_balance(db, a->refund));
-    if (done) announce_receivable(db, kReceivablesCredits, a->refund.credit_id);
+    if (done) audit_receivable_credit(db, a->refund.credit_id);
     return done;
 }
 
@@ -149,7 +155,7 @@ RemoteResult remote_apply_customer_credit(const SessionActor&, db::Database& db,
     if (!a) return std::unexpected(std::move(a.error()));
     auto done = receivables_null(sales::apply_customer_credit(db, a->credit_id, a->invoice_id, a->amount));
     if (done) {
-        announce_receivable(db, kReceivablesCredits, a->credit_id);
+        audit_receivable_credit(db, a->credit_id);
         announce_receivable(db, kReceivablesInvoices, a->invoice_id);
     }
     return done;
@@ -162,7 +168,7 @@ RemoteResult remote_apply_customer_credits(const SessionActor&, db::Database& db
     if (done)
         for (const auto& use : a->uses) {
             announce_receivable(db, kReceivablesInvoices, use.invoice_id);
-            announce_receivable(db, kReceivablesCredits, use.credit_id);
+            audit_receivable_credit(db, use.credit_id);
         }
     return done;
 }
@@ -171,7 +177,7 @@ RemoteResult remote_void_customer_credit(const SessionActor&, db::Database& db, 
     auto a = read_remote_args<models::CreditIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     auto done = receivables_null(sales::void_credit_memo(db, a->credit_id));
-    if (done) announce_receivable(db, kReceivablesCredits, a->credit_id);
+    if (done) audit_receivable_credit(db, a->credit_id);
     return done;
 }
 
@@ -200,7 +206,7 @@ RemoteResult remote_reverse_write_off(const SessionActor&, db::Database& db, jso
 }
 
 RemoteResult remote_invoice_credits(const SessionActor&, db::Database& db, json::Value args) {
-    auto a = read_remote_args<RemoteInvoiceCreditArgs>(args);
+    auto a = read_remote_args<RemoteInvoiceIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     return receivables_record(sales::invoice_credit_applications(db, a->invoice_id));
 }

@@ -1,6 +1,7 @@
 // The host's label commands of the office table: the giving statement texts
 // (read by any signed-in user, changed and reset by administrators) and the
-// invoice texts (read by any signed-in user). They call the label store of
+// invoice texts (read by any signed-in user, changed and reset by
+// administrators). They call the label store of
 // the local commands; labels leave no audit row and send no notice.
 #include "boundary/handler.hpp"
 #include "boundary/remote_command_table.hpp"
@@ -38,6 +39,17 @@ RemoteResult remote_get_invoice_labels(const SessionActor&, db::Database& db, js
     return labels_result(settings::load_invoice_labels(db));
 }
 
+// Texts left out take their built-in words; the store trims what it keeps.
+RemoteResult remote_update_invoice_labels(const SessionActor&, db::Database& db, json::Value args) {
+    auto a = read_remote_args<models::InvoiceLabelsArgs>(args);
+    if (!a) return std::unexpected(std::move(a.error()));
+    return labels_result(settings::save_invoice_labels(db, a->labels));
+}
+
+RemoteResult remote_reset_invoice_labels(const SessionActor&, db::Database& db, json::Value) {
+    return labels_result(settings::clear_invoice_labels(db));
+}
+
 }  // namespace
 
 void register_label_handlers(RemoteHandlerBinder& binder) {
@@ -45,6 +57,8 @@ void register_label_handlers(RemoteHandlerBinder& binder) {
     binder.bind("update_giving_labels", &remote_update_giving_labels);
     binder.bind("reset_giving_labels", &remote_reset_giving_labels);
     binder.bind("get_invoice_labels", &remote_get_invoice_labels);
+    binder.bind("update_invoice_labels", &remote_update_invoice_labels);
+    binder.bind("reset_invoice_labels", &remote_reset_invoice_labels);
 }
 
 }  // namespace qv::boundary

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
+#include "boundary/remote_command_table.hpp"
 #include "support/remote_harness.hpp"
 
 namespace qv::boundary {
@@ -103,8 +104,13 @@ TEST_F(SharedLookups, SessionOrderUnreadableRequestsUnknownNamesAndTheMaintenanc
     // The next request is served normally.
     EXPECT_EQ(h.call(nobody, "Get_locations", "{}", 5),
               R"({"id":5,"err":{"code":"unknown_command","message":"'Get_locations' is not a command this host understands."}})");
-    // Listed but not bound yet: answered like an unknown name.
-    EXPECT_EQ(h.err(nobody, "list_customers", "{}").code, "unknown_command");
+    // Listed but not bound yet (the first such entry, while any is left):
+    // answered like an unknown name, before the access check.
+    for (const auto& entry : remote_command_registry()) {
+        if (entry.handler) continue;
+        EXPECT_EQ(h.err(nobody, entry.name, "{}").code, "unknown_command") << entry.name;
+        break;
+    }
 
     h.set_maintenance(std::pair{HolderIdentity{false, 9}, std::string("Sam")});
     EXPECT_EQ(h.ok(nobody, "get_locations", "{}").size(), 0u);  // lookups are not gated

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "boundary/news_log.hpp"
+#include "boundary/notices.hpp"
 #include "models/sales/invoice.hpp"
 #include "services/sales/new_invoice.hpp"
 #include "support/remote_harness.hpp"
@@ -75,6 +77,68 @@ TEST(ReceivablesHandlers, PaymentsReturnsCreditsAndWriteOffs) {
     const auto reader = RemoteHarness::user(kAllAreas, {}, false, "Rea Der", 6);
     EXPECT_NE(h.err(reader, "write_off_invoice", R"({"request":{"invoice_id":1,"write_off_date":"2026-03-20"}})").code,
               "");
+}
+
+// A sent invoice of `amount` for customer 1, dated in March; its id.
+std::int64_t receivable_invoice(RemoteHarness& h, double amount) {
+    models::Invoice inv;
+    inv.customer_id = 1;
+    inv.status = models::InvoiceStatus::Sent;
+    inv.invoice_date = "2026-03-01";
+    inv.due_date = "2099-03-31";
+    models::InvoiceLineItem line;
+    line.description = "Work";
+    line.quantity = 1;
+    line.unit_price = amount;
+    inv.line_items.push_back(line);
+    auto saved = sales::save_new_invoice(h.db(), inv);
+    EXPECT_TRUE(saved);
+    return saved && saved->id ? *saved->id : 0;
+}
+
+std::vector<std::string> receivable_notices(RemoteHarness& h, std::uint64_t after) {
+    std::vector<std::string> out;
+    for (const auto& n : boundary::news_log(h.db()).since(after).after)
+        out.push_back(n.table + " " + std::to_string(n.id));
+    return out;
+}
+
+TEST(ReceivablesHandlers, WorkedFiguresOfPaymentsWriteOffsAndCreditUses) {
+    RemoteHarness h;
+    const auto clerk = RemoteHarness::user(kAllAreas, kAllAreas, false, "Cler K", 5);
+    h.exec("INSERT INTO customers (company_name) VALUES ('Acme Supply')");
+    const auto a = receivable_invoice(h, 60);
+    const auto b = receivable_invoice(h, 120);
+
+    auto receipt = h.ok(clerk, "receive_customer_payment",
+                        R"({"payment":{"customer_id":1,"payment_date":"2026-03-10","amount":100,"applications":[)"
+                        R"({"invoice_id":)" + std::to_string(a) + R"(,"amount":60},{"invoice_id":)" + std::to_string(b) +
+                            R"(,"amount":30}]}})");
+    EXPECT_EQ(json::write(*receipt.find("unapplied_amount")), "10.0");
+    EXPECT_EQ(receivables_count(h, "SELECT balance_due * 100 FROM invoices WHERE id = " + std::to_string(b)), 9000);
+
+    const auto c = receivable_invoice(h, 120);
+    const auto over = h.err(clerk, "write_off_invoice",
+                            R"({"request":{"invoice_id":)" + std::to_string(c) + R"(,"write_off_date":"2026-03-20","amount":120.01}})");
+    EXPECT_EQ(over.code, "validation");
+    EXPECT_EQ(over.message, "Validation error: 120.01 is more than the 120.00 still owed on invoice INV-1002.");
+
+    std::vector<std::string> ids;
+    for (const char* number : {"CC-1", "CC-2"}) {
+        auto id = h.ok(clerk, "issue_customer_credit",
+                       std::string(R"({"credit":{"credit_number":")") + number +
+                           R"(","customer_id":1,"credit_date":"2026-03-05","amount":5}})");
+        ASSERT_TRUE(id.unsigned_if());
+        ids.push_back(std::to_string(*id.unsigned_if()));
+    }
+    const auto seen = boundary::news_log(h.db()).since(0).latest;
+    EXPECT_TRUE(h.ok(clerk, "apply_customer_credits",
+                     R"({"customer_id":1,"uses":[{"credit_id":)" + ids[0] + R"(,"invoice_id":)" + std::to_string(b) +
+                         R"(,"amount":5},{"credit_id":)" + ids[1] + R"(,"invoice_id":)" + std::to_string(c) + R"(,"amount":5}]})")
+                    .is_null());
+    EXPECT_EQ(receivable_notices(h, seen),
+              (std::vector<std::string>{"invoices " + std::to_string(b), "customer_credits " + ids[0],
+                                        "invoices " + std::to_string(c), "customer_credits " + ids[1]}));
 }
 
 }  // namespace

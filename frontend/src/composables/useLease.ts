@@ -1,0 +1,100 @@
+import { getCurrentScope, onScopeDispose, ref, watch, type Ref } from 'vue'
+import { useRemoteStore } from '../stores/remote'
+
+// The edit lease of one form's record while working in a hosted company: the
+// host refuses another person's save while it is held, and lets it lapse after
+// 60 s without renewal. Outside client mode (not connected) nothing is held.
+
+/** How often a held lease is renewed, in ms. */
+export const LEASE_RENEW_MS = 20_000
+
+export interface LeaseHold {
+  /** Why the lease was refused (the host names the holder), or null. */
+  heldBy: Ref<string | null>
+  /** A renewal failed: the hold may have passed to someone else. */
+  lost: Ref<boolean>
+  acquire: () => Promise<boolean>
+  release: () => Promise<void>
+}
+
+/**
+ * Holds the lease on `table` record `id` (null: a new record, nothing to hold).
+ * Watches the id: a change releases the old lease before acquiring the new one;
+ * removing the form releases it. Lease calls never reject.
+ */
+export function useLease(table: string, id: Readonly<Ref<number | null>>): LeaseHold {
+  const remote = useRemoteStore()
+  const heldBy = ref<string | null>(null)
+  const lost = ref(false)
+  let heldId: number | null = null
+  let timer: ReturnType<typeof setInterval> | null = null
+
+  function stopTimer() {
+    if (timer !== null) clearInterval(timer)
+    timer = null
+  }
+
+  async function renew() {
+    if (!remote.connected || heldId === null) return
+    try {
+      await remote.call('renew_lease', { table, id: heldId })
+    } catch {
+      lost.value = true
+      stopTimer()
+    }
+  }
+
+  async function acquire(): Promise<boolean> {
+    heldBy.value = null
+    lost.value = false
+    const target = id.value
+    if (!remote.connected || target === null) return true
+    try {
+      await remote.call('acquire_lease', { table, id: target })
+    } catch (e) {
+      heldBy.value = e instanceof Error ? e.message : String(e)
+      return false
+    }
+    if (id.value !== target) {
+      // The form moved to another record while the host answered: give this one back.
+      remote.call('release_lease', { table, id: target }).catch(() => {})
+      return false
+    }
+    heldId = target
+    stopTimer()
+    timer = setInterval(() => void renew(), LEASE_RENEW_MS)
+    return true
+  }
+
+  async function release(): Promise<void> {
+    stopTimer()
+    if (!remote.connected || heldId === null) return
+    const released = heldId
+    heldId = null
+    try {
+      await remote.call('release_lease', { table, id: released })
+    } catch {
+      // The host lets an unrenewed lease lapse by itself.
+    }
+  }
+
+  watch(
+    id,
+    async (next) => {
+      await release()
+      heldBy.value = null
+      lost.value = false
+      if (next !== null) await acquire()
+    },
+    { immediate: true },
+  )
+  if (getCurrentScope()) onScopeDispose(() => void release())
+
+  return { heldBy, lost, acquire, release }
+}
+
+/** The route's `id` parameter as a record id: null on a "new" form or when it is no number. */
+export function routeRecordId(param: unknown): number | null {
+  const n = Number(Array.isArray(param) ? param[0] : param)
+  return param !== undefined && param !== null && param !== '' && Number.isInteger(n) && n > 0 ? n : null
+}

@@ -1,0 +1,222 @@
+import { defineStore } from 'pinia'
+import { ref } from 'vue'
+import { shellInvoke } from '../bridge/shell'
+import { rememberRevoked, setClientMode, takeRevokedMessage } from '../bridge/clientMode'
+
+// The client session: this machine's pairing with a host, the signed-in
+// session, the host's change notices (polled every 5 s) and what they say —
+// who is editing which record, whether the books are closed for maintenance —
+// and why a session ended by itself. Its client commands always run on this
+// machine (the window shell directly). The only writer of the client-mode flag.
+
+/** This machine's pairing with a host, as `client_profile` answers it. */
+export interface HostProfile {
+  address: string
+  fingerprint: string
+  last_login: string | null
+}
+
+export interface SignInAnswer {
+  display_name: string
+  address: string
+}
+
+export interface ChangeNotice {
+  seq: number
+  kind: string
+  table?: string | null
+  id?: number | null
+  holder?: string | null
+}
+
+export interface CatchUpAnswer {
+  seen: number
+  start_over: boolean
+  notices: ChangeNotice[]
+}
+
+export const DISCONNECT_QUESTION = 'Disconnect from the host? Unsaved edits on this screen are dropped.'
+export const LOST_CONNECTION_TEXT = 'The connection to the host was lost. Nothing typed but unsaved made it over.'
+
+/** How often the change notices are asked for, in ms. */
+export const POLL_INTERVAL_MS = 5_000
+
+export function busyKey(table: string, id: number): string {
+  return `${table}:${id}`
+}
+
+export const useRemoteStore = defineStore('remote', () => {
+  const profile = ref<HostProfile | null>(null)
+  const connected = ref(false)
+  const displayName = ref('')
+  const maintenanceHolder = ref<string | null>(null)
+  const busy = ref<Record<string, string>>({})
+  const seen = ref(0)
+  const lostConnection = ref(false)
+  const lostReason = ref<string | null>(null)
+
+  let pollTimer: ReturnType<typeof setInterval> | null = null
+  const rowListeners = new Set<(table: string, id: number) => void>()
+  const reloadListeners = new Set<() => void>()
+
+  async function loadProfile(): Promise<void> {
+    profile.value = await shellInvoke<HostProfile | null>('client_profile')
+  }
+
+  async function pair(address: string, code: string, deviceName: string): Promise<HostProfile> {
+    const p = await shellInvoke<HostProfile>('client_pair', { address, code, deviceName })
+    profile.value = p
+    return p
+  }
+
+  function stopPolling() {
+    if (pollTimer !== null) clearInterval(pollTimer)
+    pollTimer = null
+  }
+
+  function localDisconnect() {
+    stopPolling()
+    connected.value = false
+    displayName.value = ''
+    busy.value = {}
+    maintenanceHolder.value = null
+    setClientMode(false)
+  }
+
+  async function forget(): Promise<void> {
+    await shellInvoke('client_forget')
+    profile.value = null
+    localDisconnect()
+  }
+
+  async function disconnect(): Promise<void> {
+    await shellInvoke('client_disconnect')
+    localDisconnect()
+  }
+
+  /** `remote_invoke` without routing: the result, or a plain Error with the host's message. */
+  async function call<T = unknown>(command: string, args: Record<string, unknown>): Promise<T> {
+    const answer = await shellInvoke<{ ok?: T; err?: { code?: string; message?: string } }>('remote_invoke', {
+      command,
+      args,
+    })
+    if (answer && answer.err) {
+      const message = answer.err.message ?? ''
+      if (answer.err.code === 'device_revoked') rememberRevoked(message)
+      throw new Error(message)
+    }
+    return (answer?.ok ?? null) as T
+  }
+
+  function handle(n: ChangeNotice) {
+    const hasRecord = typeof n.table === 'string' && typeof n.id === 'number'
+    switch (n.kind) {
+      case 'row_changed':
+        if (hasRecord) rowListeners.forEach((l) => l(n.table as string, n.id as number))
+        break
+      case 'record_busy':
+        if (hasRecord && n.holder) busy.value = { ...busy.value, [busyKey(n.table as string, n.id as number)]: n.holder }
+        break
+      case 'record_freed':
+        if (hasRecord) {
+          const next = { ...busy.value }
+          delete next[busyKey(n.table as string, n.id as number)]
+          busy.value = next
+        }
+        break
+      case 'maintenance_on':
+        maintenanceHolder.value = n.holder || 'an administrator'
+        break
+      case 'maintenance_off':
+        maintenanceHolder.value = null
+        break
+    }
+  }
+
+  /** One poll: any failure ends the session here, with the host's revocation text when there was one. */
+  async function poll(): Promise<void> {
+    if (!connected.value) return
+    let answer: CatchUpAnswer
+    try {
+      answer = await call<CatchUpAnswer>('catch_up', { seen: seen.value })
+      if (!answer || typeof answer.seen !== 'number') throw new Error('unreadable change notices')
+    } catch {
+      lostConnection.value = true
+      lostReason.value = takeRevokedMessage()
+      localDisconnect()
+      return
+    }
+    seen.value = answer.seen
+    if (answer.start_over) {
+      busy.value = {}
+      reloadListeners.forEach((l) => l())
+      return
+    }
+    for (const n of answer.notices ?? []) handle(n)
+  }
+
+  async function signIn(login: string, password: string): Promise<SignInAnswer> {
+    const answer = await shellInvoke<SignInAnswer>('client_sign_in', { login, password })
+    stopPolling()
+    // The host profile now remembers this sign-in name (the sign-back-in dialog offers it).
+    if (profile.value) profile.value = { ...profile.value, last_login: login }
+    displayName.value = answer.display_name
+    connected.value = true
+    lostConnection.value = false
+    lostReason.value = null
+    takeRevokedMessage()
+    seen.value = 0
+    busy.value = {}
+    maintenanceHolder.value = null
+    setClientMode(true)
+    try {
+      const d = await call<{ maintenance_holder?: string | null }>('describe', {})
+      maintenanceHolder.value = d?.maintenance_holder ?? null
+    } catch {
+      // Left unknown until the next maintenance notice.
+    }
+    pollTimer = setInterval(() => void poll(), POLL_INTERVAL_MS)
+    return answer
+  }
+
+  function busyHolder(table: string, id: number): string | null {
+    return busy.value[busyKey(table, id)] ?? null
+  }
+
+  function onRowChanged(listener: (table: string, id: number) => void): () => void {
+    rowListeners.add(listener)
+    return () => rowListeners.delete(listener)
+  }
+
+  function onReload(listener: () => void): () => void {
+    reloadListeners.add(listener)
+    return () => reloadListeners.delete(listener)
+  }
+
+  /** Clears the red banner (following its link). */
+  function clearLost() {
+    lostConnection.value = false
+  }
+
+  return {
+    profile,
+    connected,
+    displayName,
+    maintenanceHolder,
+    busy,
+    seen,
+    lostConnection,
+    lostReason,
+    loadProfile,
+    pair,
+    forget,
+    signIn,
+    disconnect,
+    call,
+    poll,
+    busyHolder,
+    onRowChanged,
+    onReload,
+    clearLost,
+  }
+})

@@ -1,0 +1,148 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { invokeCommand } from '../src/bridge/invoke'
+import { setClientMode, takeRevokedMessage } from '../src/bridge/clientMode'
+import { BridgeError } from '../src/bridge/bridgeError'
+import { errorText } from '../src/composables/errorText'
+
+// A fake window shell: records every call and answers remote_invoke with `host`.
+type Call = { name: string; args: Record<string, unknown> }
+let calls: Call[]
+let host: (command: string, args: Record<string, unknown>) => unknown
+
+beforeEach(() => {
+  calls = []
+  host = () => ({ ok: null })
+  vi.stubGlobal('window', {
+    __QUORVANE__: {
+      invoke: async (name: string, args: Record<string, unknown>) => {
+        calls.push({ name, args })
+        if (name === 'remote_invoke') return host(args.command as string, args.args as Record<string, unknown>)
+        if (name === 'read_file_base64') return 'QUJD'
+        return null
+      },
+    },
+  })
+})
+afterEach(() => {
+  setClientMode(false)
+  vi.unstubAllGlobals()
+})
+
+/** The rejection of `p` (a resolved promise fails the test). */
+function failure(p: Promise<unknown>): Promise<BridgeError> {
+  return p.then(
+    () => {
+      throw new Error('the call succeeded')
+    },
+    (x: BridgeError) => x,
+  )
+}
+
+const sent = () => calls.filter((c) => c.name === 'remote_invoke').map((c) => c.args)
+
+describe('invokeCommand with the client-mode flag off', () => {
+  it('sends every name, known or not, locally with camelCase keys', async () => {
+    await invokeCommand('get_invoices', { invoiceId: 7 })
+    await invokeCommand('create_database_backup', { filePath: '/x' })
+    await invokeCommand('no_such_command')
+    expect(calls).toEqual([
+      { name: 'get_invoices', args: { invoiceId: 7 } },
+      { name: 'create_database_backup', args: { filePath: '/x' } },
+      { name: 'no_such_command', args: {} },
+    ])
+  })
+})
+
+describe('invokeCommand in client mode', () => {
+  beforeEach(() => setClientMode(true))
+
+  it.each([
+    ['get_invoices', { filter: { status: 'sent' } }, 'list_invoices', { filter: { status: 'sent' } }],
+    ['get_invoice_payments', { invoiceId: 7 }, 'list_invoice_payments', { invoice_id: 7 }],
+    ['get_due_recurring_invoices', { anything: 1 }, 'list_recurring_invoices', { filter: { due_only: true, is_active: true } }],
+    ['create_account', { account: { account_type_id: 1 }, parentId: 2 }, 'create_account', { account: { account_type_id: 1 }, parent_id: 2 }],
+  ])('routes %s to the host', async (name, args, wire, wireArgs) => {
+    host = () => ({ ok: [1] })
+    await expect(invokeCommand(name, args)).resolves.toEqual([1])
+    expect(sent()).toEqual([{ command: wire, args: wireArgs }])
+  })
+
+  it('keeps this machine\'s commands local', async () => {
+    await invokeCommand('list_access_log', { limit: 50 })
+    expect(calls).toEqual([{ name: 'list_access_log', args: { limit: 50 } }])
+  })
+
+  it('refuses a name in no table without calling anything', async () => {
+    const e = await failure(invokeCommand('create_database_backup', {}))
+    expect(e).toBeInstanceOf(BridgeError)
+    expect(e.code).toBe('local_only')
+    expect(e.message).toBe("'create database backup' isn't available while working in a hosted company.")
+    expect(String(e)).toBe("Error: 'create database backup' isn't available while working in a hosted company.")
+    expect(calls).toEqual([])
+  })
+
+  it('passes the host\'s code and message through and remembers a revocation', async () => {
+    host = () => ({ err: { code: 'device_revoked', message: 'Revoked here.' } })
+    const e = await failure(invokeCommand('get_accounts'))
+    expect([e.code, errorText(e)]).toEqual(['device_revoked', 'Revoked here.'])
+    expect(takeRevokedMessage()).toBe('Revoked here.')
+    expect(takeRevokedMessage()).toBeNull()
+  })
+
+  it('passes exactly 7,000,000 base64 characters and refuses one more before sending', async () => {
+    await invokeCommand('upload_attachment', { entityId: 1, fileData: 'A'.repeat(7_000_000) })
+    expect(sent()[0].args).toEqual({ entity_id: 1, file_data_base64: 'A'.repeat(7_000_000) })
+    calls = []
+    const e = await failure(invokeCommand('upload_attachment', { fileData: 'A'.repeat(7_000_001) }))
+    expect(e.code).toBe('too_large')
+    expect(calls).toEqual([])
+  })
+
+  it('encodes uploaded bytes and reads a receipt from its path', async () => {
+    await invokeCommand('upload_receipt', { fileData: [65, 66, 67] })
+    await invokeCommand('upload_receipt_from_path', { filePath: 'C:\\scans\\Till.JPG' })
+    expect(sent()).toEqual([
+      { command: 'upload_receipt', args: { file_data_base64: 'QUJD' } },
+      { command: 'upload_receipt', args: { original_name: 'Till.JPG', file_data_base64: 'QUJD', mime_type: 'image/jpeg' } },
+    ])
+  })
+
+  it('decodes downloads into byte lists', async () => {
+    host = (c) => (c === 'get_receipt_image' ? { ok: 'QUJD' } : { ok: { original_name: 'a.txt', mime_type: 'text/plain', data_base64: 'QUJD' } })
+    await expect(invokeCommand('get_receipt_image', { receiptId: 3 })).resolves.toEqual([65, 66, 67])
+    await expect(invokeCommand('download_attachment', { id: 4 })).resolves.toEqual({
+      original_name: 'a.txt',
+      mime_type: 'text/plain',
+      data: [65, 66, 67],
+    })
+  })
+
+  it('opens a previewed document under its short name and saves others to the chosen path', async () => {
+    host = (c) =>
+      c === 'render_paychecks_pdf'
+        ? { ok: { pdf: [1, 2], checks: 3 } }
+        : c === 'render_efw2_file'
+          ? { ok: { file: 'RkE=', result: { records: 2 } } }
+          : { ok: 'JVBE' }
+    await expect(invokeCommand('preview_invoice_pdf', { invoiceId: 42 })).resolves.toBeNull()
+    await expect(invokeCommand('print_paychecks', { payRunId: 9, filePath: '/tmp/c.pdf' })).resolves.toBe(3)
+    await expect(invokeCommand('save_efw2_file', { taxYear: 2026, filePath: '/home/a/W2REPORT' })).resolves.toEqual({
+      records: 2,
+    })
+    expect(sent()).toEqual([
+      { command: 'render_invoice_pdf', args: { invoice_id: 42 } },
+      { command: 'render_paychecks_pdf', args: { pay_run_id: 9 } },
+      { command: 'render_efw2_file', args: { tax_year: 2026, file_name: 'W2REPORT' } },
+    ])
+    const local = calls.filter((c) => c.name !== 'remote_invoke')
+    expect(local[0]).toEqual({ name: 'open_pdf_bytes', args: { name: 'invoice-42', dataBase64: 'JVBE' } })
+    expect(local[1]).toEqual({ name: 'write_file_bytes', args: { path: '/tmp/c.pdf', dataBase64: 'AQI=' } })
+  })
+
+  it('refuses a document answer that is neither text nor bytes', async () => {
+    host = () => ({ ok: { something: true } })
+    const e = await failure(invokeCommand('preview_invoice_pdf', { invoiceId: 1 }))
+    expect([e.code, e.message]).toEqual(['bad_answer', "The host didn't send the document back."])
+    expect(calls.map((c) => c.name)).toEqual(['remote_invoke'])
+  })
+})

@@ -1,0 +1,196 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
+import { effectScope, nextTick, ref } from 'vue'
+import { useRemoteStore, type CatchUpAnswer } from '../src/stores/remote'
+import { useLease } from '../src/composables/useLease'
+import { isClientMode } from '../src/bridge/clientMode'
+
+// A fake window shell: the client commands answer at once; remote_invoke asks `host`.
+type Call = { name: string; args: Record<string, unknown> }
+let calls: Call[]
+let host: (command: string, args: Record<string, unknown>) => unknown
+let catchUp: () => unknown
+
+beforeEach(() => {
+  setActivePinia(createPinia())
+  vi.useFakeTimers()
+  calls = []
+  catchUp = () => ({ ok: { seen: 0, start_over: false, notices: [] } })
+  host = (command) => (command === 'catch_up' ? catchUp() : { ok: command === 'describe' ? {} : null })
+  vi.stubGlobal('window', {
+    __QUORVANE__: {
+      invoke: async (name: string, args: Record<string, unknown>) => {
+        calls.push({ name, args })
+        if (name === 'client_sign_in') {
+          if (args.password !== 'right-password') throw "Validation error: That name and password don't match."
+          return { display_name: 'Ann', address: '127.0.0.1:4000' }
+        }
+        if (name === 'remote_invoke') return host(args.command as string, args.args as Record<string, unknown>)
+        return null
+      },
+    },
+  })
+})
+afterEach(() => {
+  vi.useRealTimers()
+  vi.unstubAllGlobals()
+})
+
+const hostCalls = () => calls.filter((c) => c.name === 'remote_invoke').map((c) => [c.args.command, c.args.args])
+
+async function signedIn() {
+  const remote = useRemoteStore()
+  await remote.signIn('ann', 'right-password')
+  return remote
+}
+
+function answer(a: CatchUpAnswer) {
+  catchUp = () => ({ ok: a })
+}
+
+describe('the client session store', () => {
+  it('signs in, switches client mode on and asks the host about maintenance', async () => {
+    host = (c) => (c === 'describe' ? { ok: { maintenance_holder: null } } : catchUp())
+    const remote = await signedIn()
+    expect([remote.connected, remote.displayName, isClientMode()]).toEqual([true, 'Ann', true])
+    expect(hostCalls()).toEqual([['describe', {}]])
+    await remote.disconnect()
+    expect([remote.connected, isClientMode()]).toEqual([false, false])
+  })
+
+  it('changes nothing when the sign-in is refused', async () => {
+    const remote = useRemoteStore()
+    await expect(remote.signIn('ann', 'wrong')).rejects.toBe("Validation error: That name and password don't match.")
+    expect([remote.connected, isClientMode()]).toEqual([false, false])
+  })
+
+  it('tracks busy records and maintenance from the notices', async () => {
+    const remote = await signedIn()
+    answer({
+      seen: 3,
+      start_over: false,
+      notices: [
+        { seq: 1, kind: 'record_busy', table: 'customers', id: 5, holder: 'Bob' },
+        { seq: 2, kind: 'record_busy', table: 'invoices', id: 9, holder: 'Cy' },
+        { seq: 3, kind: 'maintenance_on', table: null, id: null, holder: null },
+      ],
+    })
+    await remote.poll()
+    expect([remote.busyHolder('customers', 5), remote.busyHolder('invoices', 9)]).toEqual(['Bob', 'Cy'])
+    expect(remote.maintenanceHolder).toBe('an administrator')
+    answer({ seen: 4, start_over: false, notices: [{ seq: 4, kind: 'record_freed', table: 'customers', id: 5 }] })
+    await remote.poll()
+    expect([remote.busyHolder('customers', 5), remote.seen]).toEqual([null, 4])
+    expect(hostCalls().at(-1)).toEqual(['catch_up', { seen: 3 }])
+  })
+
+  it('clears every busy badge on start_over, ignoring the notices that come with it', async () => {
+    const remote = await signedIn()
+    answer({ seen: 1, start_over: false, notices: [{ seq: 1, kind: 'record_busy', table: 'bills', id: 2, holder: 'Bob' }] })
+    await remote.poll()
+    const reloads = vi.fn()
+    remote.onReload(reloads)
+    answer({ seen: 9, start_over: true, notices: [{ seq: 9, kind: 'record_busy', table: 'bills', id: 3, holder: 'Cy' }] })
+    await remote.poll()
+    expect(remote.busy).toEqual({})
+    expect(reloads).toHaveBeenCalledTimes(1)
+  })
+
+  it('polls every 5 seconds while connected', async () => {
+    await signedIn()
+    await vi.advanceTimersByTimeAsync(15_000)
+    expect(hostCalls().filter(([c]) => c === 'catch_up')).toHaveLength(3)
+  })
+
+  it("after a revocation shows the host's message once; a later loss shows the generic text", async () => {
+    const remote = await signedIn()
+    host = () => ({ err: { code: 'device_revoked', message: "This machine's access to the host has been revoked." } })
+    await remote.call('list_accounts', {}).catch(() => {})
+    await remote.poll()
+    expect([remote.lostConnection, remote.lostReason, remote.connected, isClientMode()]).toEqual([
+      true,
+      "This machine's access to the host has been revoked.",
+      false,
+      false,
+    ])
+    host = (c) => (c === 'catch_up' ? { err: { code: 'transport', message: 'the connection closed' } } : { ok: {} })
+    await remote.signIn('ann', 'right-password')
+    await remote.poll()
+    expect([remote.lostConnection, remote.lostReason]).toEqual([true, null])
+  })
+})
+
+describe('useLease', () => {
+  function mount(id: ReturnType<typeof ref<number | null>>) {
+    const scope = effectScope()
+    const hold = scope.run(() => useLease('journal_entries', id as never))!
+    return { hold, stop: () => scope.stop() }
+  }
+
+  it('releases record 5 before acquiring record 6 in the same form', async () => {
+    await signedIn()
+    calls = []
+    const id = ref<number | null>(5)
+    mount(id)
+    await vi.advanceTimersByTimeAsync(0)
+    id.value = 6
+    await nextTick()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(hostCalls()).toEqual([
+      ['acquire_lease', { table: 'journal_entries', id: 5 }],
+      ['release_lease', { table: 'journal_entries', id: 5 }],
+      ['acquire_lease', { table: 'journal_entries', id: 6 }],
+    ])
+  })
+
+  it('gives back a lease the host granted after the form moved to another record', async () => {
+    await signedIn()
+    let grant: (v: unknown) => void = () => {}
+    host = (c, a) =>
+      c === 'acquire_lease' && a.id === 5 ? new Promise((r) => (grant = r)) : c === 'catch_up' ? catchUp() : { ok: null }
+    calls = []
+    const id = ref<number | null>(5)
+    mount(id)
+    await vi.advanceTimersByTimeAsync(0)
+    id.value = 6
+    await vi.advanceTimersByTimeAsync(0)
+    grant({ ok: null })
+    await vi.advanceTimersByTimeAsync(0)
+    expect(hostCalls()).toContainEqual(['release_lease', { table: 'journal_entries', id: 5 }])
+    expect(hostCalls().at(-1)).toEqual(['release_lease', { table: 'journal_entries', id: 5 }])
+  })
+
+  it('never asks for a lease on a new form', async () => {
+    await signedIn()
+    calls = []
+    const { hold } = mount(ref<number | null>(null))
+    await vi.advanceTimersByTimeAsync(30_000)
+    expect(hostCalls().filter(([c]) => c !== 'catch_up')).toEqual([])
+    expect([hold.heldBy.value, hold.lost.value]).toEqual([null, false])
+  })
+
+  it('shows who holds the record, renews every 20 s and marks a failed renewal as lost', async () => {
+    await signedIn()
+    host = (c) =>
+      c === 'acquire_lease' ? { err: { code: 'record_busy', message: 'Bob is editing this record.' } } : catchUp()
+    const { hold } = mount(ref<number | null>(7))
+    await vi.advanceTimersByTimeAsync(0)
+    expect(hold.heldBy.value).toBe('Bob is editing this record.')
+    host = (c) => (c === 'renew_lease' ? { err: { code: 'lease_lost', message: 'gone' } } : c === 'catch_up' ? catchUp() : { ok: null })
+    await expect(hold.acquire()).resolves.toBe(true)
+    calls = []
+    await vi.advanceTimersByTimeAsync(40_000)
+    expect(hostCalls().filter(([c]) => c === 'renew_lease')).toHaveLength(1)
+    expect(hold.lost.value).toBe(true)
+  })
+
+  it('releases when the form is closed', async () => {
+    await signedIn()
+    const { stop } = mount(ref<number | null>(3))
+    await vi.advanceTimersByTimeAsync(0)
+    calls = []
+    stop()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(hostCalls()).toEqual([['release_lease', { table: 'journal_entries', id: 3 }]])
+  })
+})

@@ -1,0 +1,172 @@
+// The LAN host's vendor and bill commands. Each write runs the record's
+// check first (validate_vendor, validate_bill: their texts are the answer),
+// then for a stored record the edit lease and the row version the client
+// sends, the local command's audited service once, and the bookkeeping of its
+// kind (author stamp, audit row naming the remote user, notice, release of
+// the writer's leases on the table).
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "boundary/bookkeeping.hpp"
+#include "boundary/leases.hpp"
+#include "boundary/remote_command_table.hpp"
+#include "models/ledger/ledger_args.hpp"
+#include "models/purchases/bill.hpp"
+#include "models/purchases/vendor.hpp"
+#include "services/ledger/row_version.hpp"
+#include "services/purchases/bill_void.hpp"
+#include "services/purchases/bills.hpp"
+#include "services/purchases/vendors.hpp"
+
+namespace qv::boundary {
+
+namespace {
+
+constexpr std::string_view kVendorHandlerTable = "vendors";
+constexpr std::string_view kBillHandlerTable = "bills";
+
+template <class T>
+RemoteResult payables_record(Result<T> r) {
+    auto v = remote(std::move(r));
+    if (!v) return std::unexpected(std::move(v.error()));
+    return record_result(*v);
+}
+
+BoundaryError payables_refusal(std::string text) {
+    return boundary_error(std::string(codes::kValidation), std::move(text));
+}
+
+// The lease of another session on (table, id), then the row version when the
+// client sent one.
+std::optional<BoundaryError> payables_write_checks(const SessionActor& actor, db::Database& db,
+                                                   std::string_view table, std::int64_t id,
+                                                   std::optional<std::int64_t> version) {
+    if (auto held = check_record_not_held(actor, db, std::string(table), id)) return held;
+    if (auto v = ledger::check_row_version(db, table, id, version); !v) return boundary_error_from_row_version(v.error());
+    return std::nullopt;
+}
+
+RemoteResult remote_list_vendors(const SessionActor&, db::Database& db, json::Value args) {
+    auto a = read_remote_args<models::VendorListArgs>(args.is_null() ? json::Value::object() : args);
+    if (!a) return std::unexpected(std::move(a.error()));
+    return payables_record(purchases::list_vendor_summaries(db, a->filter.value_or(models::VendorFilter{})));
+}
+
+RemoteResult remote_get_vendor(const SessionActor&, db::Database& db, json::Value args) {
+    auto a = read_remote_args<models::IdArgs>(args);
+    if (!a) return std::unexpected(std::move(a.error()));
+    return payables_record(purchases::load_vendor(db, a->id));
+}
+
+RemoteResult remote_create_vendor(const SessionActor& actor, db::Database& db, json::Value args) {
+    auto a = read_remote_args<models::VendorArgs>(args);
+    if (!a) return std::unexpected(std::move(a.error()));
+    if (auto text = purchases::validate_vendor(a->vendor)) return std::unexpected(payables_refusal(*text));
+    auto id = remote(purchases::add_vendor(db, a->vendor));
+    if (!id) return std::unexpected(std::move(id.error()));
+    record_remote_create(actor, db, kVendorHandlerTable, *id);
+    return integer_result(*id);
+}
+
+// Without an id the service refuses the vendor; no lease or version applies.
+RemoteResult remote_update_vendor(const SessionActor& actor, db::Database& db, json::Value args) {
+    auto a = read_remote_args<models::VendorArgs>(args);
+    if (!a) return std::unexpected(std::move(a.error()));
+    if (auto text = purchases::validate_vendor(a->vendor)) return std::unexpected(payables_refusal(*text));
+    if (a->vendor.id)
+        if (auto e = payables_write_checks(actor, db, kVendorHandlerTable, *a->vendor.id, a->expected_row_version))
+            return std::unexpected(std::move(*e));
+    if (auto r = remote(purchases::change_vendor(db, a->vendor)); !r) return std::unexpected(std::move(r.error()));
+    if (a->vendor.id) record_remote_update(actor, db, kVendorHandlerTable, *a->vendor.id);
+    return json::Value();
+}
+
+RemoteResult remote_delete_vendor(const SessionActor& actor, db::Database& db, json::Value args) {
+    auto a = read_remote_args<models::IdArgs>(args);
+    if (!a) return std::unexpected(std::move(a.error()));
+    if (auto held = check_record_not_held(actor, db, std::string(kVendorHandlerTable), a->id))
+        return std::unexpected(std::move(*held));
+    if (auto r = remote(purchases::remove_vendor(db, a->id)); !r) return std::unexpected(std::move(r.error()));
+    record_remote_change(actor, db, kVendorHandlerTable, a->id);
+    return json::Value();
+}
+
+RemoteResult remote_list_bills(const SessionActor&, db::Database& db, json::Value args) {
+    auto a = read_remote_args<models::BillListArgs>(args.is_null() ? json::Value::object() : args);
+    if (!a) return std::unexpected(std::move(a.error()));
+    return payables_record(purchases::list_bill_summaries(db, a->filter));
+}
+
+RemoteResult remote_get_bill(const SessionActor&, db::Database& db, json::Value args) {
+    auto a = read_remote_args<models::IdArgs>(args);
+    if (!a) return std::unexpected(std::move(a.error()));
+    return payables_record(purchases::load_bill(db, a->id));
+}
+
+RemoteResult remote_next_bill_number(const SessionActor&, db::Database& db, json::Value) {
+    auto n = remote(purchases::compute_next_bill_number(db));
+    if (!n) return std::unexpected(std::move(n.error()));
+    return to_json_result(std::move(*n));
+}
+
+RemoteResult remote_create_bill(const SessionActor& actor, db::Database& db, json::Value args) {
+    auto a = read_remote_args<models::BillArgs>(args);
+    if (!a) return std::unexpected(std::move(a.error()));
+    if (auto text = purchases::validate_bill(a->bill)) return std::unexpected(payables_refusal(*text));
+    auto id = remote(purchases::save_new_bill(db, a->bill));
+    if (!id) return std::unexpected(std::move(id.error()));
+    record_remote_create(actor, db, kBillHandlerTable, *id);
+    return integer_result(*id);
+}
+
+RemoteResult remote_update_bill(const SessionActor& actor, db::Database& db, json::Value args) {
+    auto a = read_remote_args<models::BillArgs>(args);
+    if (!a) return std::unexpected(std::move(a.error()));
+    if (auto text = purchases::validate_bill(a->bill)) return std::unexpected(payables_refusal(*text));
+    if (a->bill.id)
+        if (auto e = payables_write_checks(actor, db, kBillHandlerTable, *a->bill.id, a->expected_row_version))
+            return std::unexpected(std::move(*e));
+    if (auto r = remote(purchases::save_bill_changes(db, a->bill)); !r) return std::unexpected(std::move(r.error()));
+    if (a->bill.id) record_remote_update(actor, db, kBillHandlerTable, *a->bill.id);
+    return json::Value();
+}
+
+RemoteResult remote_delete_bill(const SessionActor& actor, db::Database& db, json::Value args) {
+    auto a = read_remote_args<models::IdArgs>(args);
+    if (!a) return std::unexpected(std::move(a.error()));
+    if (auto held = check_record_not_held(actor, db, std::string(kBillHandlerTable), a->id))
+        return std::unexpected(std::move(*held));
+    if (auto r = remote(purchases::remove_bill(db, a->id)); !r) return std::unexpected(std::move(r.error()));
+    record_remote_change(actor, db, kBillHandlerTable, a->id);
+    return json::Value();
+}
+
+RemoteResult remote_void_bill(const SessionActor& actor, db::Database& db, json::Value args) {
+    auto a = read_remote_args<models::IdArgs>(args);
+    if (!a) return std::unexpected(std::move(a.error()));
+    if (auto held = check_record_not_held(actor, db, std::string(kBillHandlerTable), a->id))
+        return std::unexpected(std::move(*held));
+    if (auto r = remote(purchases::void_bill_with_audit(db, a->id)); !r) return std::unexpected(std::move(r.error()));
+    record_remote_change(actor, db, kBillHandlerTable, a->id);
+    return json::Value();
+}
+
+}  // namespace
+
+void register_vendor_bill_handlers(RemoteHandlerBinder& binder) {
+    binder.bind("list_vendors", &remote_list_vendors);
+    binder.bind("get_vendor", &remote_get_vendor);
+    binder.bind("create_vendor", &remote_create_vendor);
+    binder.bind("update_vendor", &remote_update_vendor);
+    binder.bind("delete_vendor", &remote_delete_vendor);
+    binder.bind("list_bills", &remote_list_bills);
+    binder.bind("get_bill", &remote_get_bill);
+    binder.bind("next_bill_number", &remote_next_bill_number);
+    binder.bind("create_bill", &remote_create_bill);
+    binder.bind("update_bill", &remote_update_bill);
+    binder.bind("delete_bill", &remote_delete_bill);
+    binder.bind("void_bill", &remote_void_bill);
+}
+
+}  // namespace qv::boundary
