@@ -69,12 +69,12 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/payroll/pay-runs/new', name: 'pay-run-new', title: 'New Pay Run', view: () => import('../views/payroll/PayRunFormView.vue') },
   { path: '/payroll/pay-runs/:id', name: 'pay-run-detail', title: 'Pay Run Details', view: () => import('../views/payroll/PayRunDetailView.vue') },
   { path: '/payroll/pay-runs/:id/edit', name: 'pay-run-edit', title: 'Edit Pay Run', view: () => import('../views/payroll/PayRunFormView.vue') },
-  { path: '/payroll/direct-deposit', name: 'direct-deposit', title: 'Direct Deposit', view: null }, // DirectDepositView
-  { path: '/payroll/tax-liability', name: 'tax-liability', title: 'Tax Liability Report', view: null }, // TaxLiabilityView
-  { path: '/payroll/tax-forms', name: 'tax-forms', title: 'Tax Forms', view: null }, // TaxFormsView
-  { path: '/payroll/w2', name: 'w2-forms', title: 'W-2 Forms', view: null }, // W2View
-  { path: '/settings/state-tax-tables', name: 'state-tax-tables', title: 'State Tax Tables', view: null }, // StateTaxTablesView
-  { path: '/settings/local-taxes', name: 'local-taxes', title: 'Local Taxes', view: null }, // LocalTaxesView
+  { path: '/payroll/direct-deposit', name: 'direct-deposit', title: 'Direct Deposit', view: () => import('../views/payroll_tax/DirectDepositView.vue') },
+  { path: '/payroll/tax-liability', name: 'tax-liability', title: 'Tax Liability Report', view: () => import('../views/payroll_tax/TaxLiabilityView.vue') },
+  { path: '/payroll/tax-forms', name: 'tax-forms', title: 'Tax Forms', view: () => import('../views/payroll_tax/TaxFormsView.vue') },
+  { path: '/payroll/w2', name: 'w2-forms', title: 'W-2 Forms', view: () => import('../views/payroll_tax/W2View.vue') },
+  { path: '/settings/state-tax-tables', name: 'state-tax-tables', title: 'State Tax Tables', view: () => import('../views/settings/StateTaxTablesView.vue') },
+  { path: '/settings/local-taxes', name: 'local-taxes', title: 'Local Taxes', view: () => import('../views/settings/LocalTaxesView.vue') },
   { path: '/settings/currencies', name: 'currencies', title: 'Currencies', view: () => import('../views/settings/CurrenciesView.vue') },
   { path: '/banking/accounts', name: 'bank-accounts', title: 'Bank Accounts', view: () => import('../views/banking/BankAccountListView.vue') },
   { path: '/banking/accounts/new', name: 'bank-account-new', title: 'Add Bank Account', view: () => import('../views/banking/BankAccountFormView.vue') },

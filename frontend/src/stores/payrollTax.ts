@@ -1,0 +1,215 @@
+import { addDays, parseIsoDate, todayIso } from '../composables/useDates'
+import { US_STATES } from '../composables/usStates'
+import { formatRate } from './salesTax'
+
+// The pure rules of the payroll tax pages: routing numbers, banking days,
+// year and period choices, the labels of tax types, the display rules of the
+// federal forms, and the rate conversions of the state and local tax tables.
+
+/** A routing number is acceptable when empty, or when its digits (all else
+ * removed) are exactly nine and pass the 3-7-1 weighted checksum. */
+export function routingValid(text: string | null | undefined): boolean {
+  const raw = (text ?? '').trim()
+  if (raw === '') return true
+  const d = raw.replace(/\D/g, '')
+  if (d.length !== 9) return false
+  const w = [3, 7, 1, 3, 7, 1, 3, 7, 1]
+  const sum = [...d].reduce((s, c, i) => s + Number(c) * (w[i] ?? 0), 0)
+  return sum % 10 === 0
+}
+
+/** The first weekday after `today` (Saturday and Sunday skipped). */
+export function nextWeekday(today: string = todayIso()): string {
+  let day = addDays(today, 1)
+  for (;;) {
+    const wd = parseIsoDate(day).getDay()
+    if (wd !== 0 && wd !== 6) return day
+    day = addDays(day, 1)
+  }
+}
+
+/** The current year and the four before it, newest first. */
+export function yearChoices(today: string = todayIso()): number[] {
+  const y = Number(today.slice(0, 4))
+  return [y, y - 1, y - 2, y - 3, y - 4]
+}
+
+/** The quarter (1–4) a day falls in. */
+export function quarterOf(today: string = todayIso()): number {
+  return Math.ceil(Number(today.slice(5, 7)) / 3)
+}
+
+export const MONTH_NAMES = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October', 'November', 'December']
+
+/** The withholding period choices: "year", "q1".."q4", "m1".."m12", with their labels. */
+export const PERIOD_CHOICES: ReadonlyArray<{ value: string; label: string }> = [
+  { value: 'year', label: 'Whole year' },
+  ...[1, 2, 3, 4].map((q) => ({ value: `q${q}`, label: `Quarter ${q}` })),
+  ...MONTH_NAMES.map((m, i) => ({ value: `m${i + 1}`, label: m })),
+]
+
+function lastDay(year: number, month: number): string {
+  const d = new Date(year, month, 0).getDate()
+  return `${year}-${String(month).padStart(2, '0')}-${String(d).padStart(2, '0')}`
+}
+function firstDay(year: number, month: number): string {
+  return `${year}-${String(month).padStart(2, '0')}-01`
+}
+
+/** The first and last day of a period choice in `year`. */
+export function periodRange(year: number, choice: string): { start: string; end: string } {
+  const n = Number(choice.slice(1))
+  if (choice.startsWith('q') && n >= 1 && n <= 4) return { start: firstDay(year, 3 * n - 2), end: lastDay(year, 3 * n) }
+  if (choice.startsWith('m') && n >= 1 && n <= 12) return { start: firstDay(year, n), end: lastDay(year, n) }
+  return { start: `${year}-01-01`, end: `${year}-12-31` }
+}
+
+/** A balance counts as owed above half a cent. */
+export function isOwed(amount: number | null | undefined): boolean {
+  return (amount ?? 0) > 0.005
+}
+
+export const TAX_TYPE_LABELS: Record<string, string> = {
+  federal_941: 'Federal 941',
+  futa_940: 'FUTA 940',
+  state_withholding: 'State Withholding',
+  suta: 'State Unemployment',
+  retirement_plan: 'Retirement plan',
+  health_insurance: 'Health insurance',
+  hsa: 'HSA',
+  garnishment: 'Garnishment',
+  other_deduction: 'Other deduction',
+}
+
+export function taxTypeLabel(type: string): string {
+  return TAX_TYPE_LABELS[type] ?? type
+}
+
+export interface TaxPayment {
+  id?: number
+  tax_type: string
+  payment_date: string
+  amount: number
+  period_start: string
+  period_end: string
+  reference_number?: string | null
+  notes?: string | null
+  bank_account_id: number | null
+  journal_entry_id?: number | null
+}
+
+/** Where a payment was paid from: the account's name, "Bank" for an unknown
+ * account, "Not posted" for a payment without a posting. */
+export function paidFromText(p: Pick<TaxPayment, 'bank_account_id' | 'journal_entry_id'>, accounts: { id: number; name: string }[]): string {
+  if (!p.journal_entry_id) return 'Not posted'
+  return accounts.find((a) => a.id === p.bank_account_id)?.name ?? 'Bank'
+}
+
+/** An SSN as shown: "XXX-XX-XXXX" when missing, the last four behind "XXX-XX-"
+ * for four or more characters, a shorter value as it is. */
+export function maskSsn(ssn: string | null | undefined): string {
+  const s = ssn ?? ''
+  if (s === '') return 'XXX-XX-XXXX'
+  return s.length >= 4 ? `XXX-XX-${s.slice(-4)}` : s
+}
+
+/** Form 940 lines 3, 5 and 7 from the year's gross wages and FUTA: taxable
+ * FUTA wages are the smaller of the gross and FUTA ÷ 0.006. */
+export function form940Lines(gross: number, futa: number): { line3: number; line5: number; line7: number } {
+  const line7 = Math.min(gross, Math.round((futa / 0.006) * 100) / 100)
+  return { line3: gross, line5: Math.round((gross - line7) * 100) / 100, line7 }
+}
+
+/** Form 941 line 7 (fractions of cents) shows only when its size exceeds 0.004. */
+export function showFractions(amount: number | null | undefined): boolean {
+  return Math.abs(amount ?? 0) > 0.004
+}
+
+/** An optional Form 941 line (5b, 5d) shows only when its tax is above 0. */
+export function showTaxLine(amount: number | null | undefined): boolean {
+  return (amount ?? 0) > 0
+}
+
+/** The non-zero days of one Schedule B month: [day number, amount]. */
+export function scheduleDays(days: number[] | null | undefined): [number, number][] {
+  return (days ?? []).map((a, i) => [i + 1, a] as [number, number]).filter(([, a]) => a !== 0)
+}
+
+export function plural(n: number, one: string, many: string): string {
+  return `${n} ${n === 1 ? one : many}`
+}
+
+// --- state and local tax tables ----------------------------------------------
+
+export const STATE_TAX_TYPES: Record<string, string> = {
+  no_tax: 'No State Income Tax',
+  flat_rate: 'Flat Rate',
+  bracketed: 'Bracketed (Progressive)',
+  federal_percentage: 'Percentage of Federal Tax',
+}
+
+export function stateTaxTypeLabel(type: string): string {
+  return STATE_TAX_TYPES[type] ?? type
+}
+
+/** The 51 choices of the state selects: the states by name, then the District of Columbia. */
+export const STATE_CHOICES: ReadonlyArray<readonly [string, string]> = [
+  ...US_STATES.filter(([c]) => c !== 'DC'),
+  ...US_STATES.filter(([c]) => c === 'DC'),
+]
+
+export function stateName(code: string): string {
+  return US_STATES.find(([c]) => c === code)?.[1] ?? code
+}
+
+/** A state table's rate (a fraction) as a percentage with two decimals; "-" when absent. */
+export function stateRate(rate: number | null | undefined): string {
+  return typeof rate === 'number' && Number.isFinite(rate) ? `${(rate * 100).toFixed(2)}%` : '-'
+}
+
+const wholeDollars = new Intl.NumberFormat('en-US', { style: 'currency', currency: 'USD', minimumFractionDigits: 0, maximumFractionDigits: 2 })
+
+/** A state table amount in dollars without forced cents ("$3,000"); "-" when absent. */
+export function stateAmount(amount: number | null | undefined): string {
+  return typeof amount === 'number' && Number.isFinite(amount) ? wholeDollars.format(amount) : '-'
+}
+
+/** A local tax rate (a fraction) as a percentage with three decimals ("3.800%"). */
+export function localRate(rate: number | null | undefined): string {
+  return formatRate(typeof rate === 'number' ? Math.round(rate * 100 * 1e6) / 1e6 : rate)
+}
+
+/** A typed percentage as a fraction (3.8 → 0.038); empty → 0; null when it is no finite number. */
+export function percentToFraction(typed: unknown): number | null {
+  if (typed === null || typed === undefined || (typeof typed === 'string' && typed.trim() === '')) return 0
+  const n = typeof typed === 'number' ? typed : Number(String(typed).trim())
+  if (!Number.isFinite(n)) return null
+  return Math.round((n / 100) * 1e8) / 1e8
+}
+
+/** A stored fraction as the percentage the editor shows (0.038 → 3.8). */
+export function fractionToPercent(rate: number | null | undefined): number {
+  return Math.round((rate ?? 0) * 100 * 1e6) / 1e6
+}
+
+/** Where a new graduated bracket starts: the previous bracket's maximum, or 0. */
+export function nextBracketMin(brackets: { max_income?: number | null }[]): number {
+  const last = brackets[brackets.length - 1]
+  return last?.max_income ?? 0
+}
+
+/** Which reader a tax table file goes to, by its lower-cased name; null for an unsupported one. */
+export function tableFileReader(name: string): 'csv' | 'excel' | 'pdf' | null {
+  const n = name.toLowerCase()
+  if (n.endsWith('.csv')) return 'csv'
+  if (n.endsWith('.xlsx') || n.endsWith('.xls') || n.endsWith('.ods')) return 'excel'
+  if (n.endsWith('.pdf')) return 'pdf'
+  return null
+}
+
+/** The direct-deposit settings as saved: the offset account number only when
+ * one was typed, else null so the stored number is kept. */
+export function depositSettingsForSave<T extends object>(settings: T, typedOffset: string): T & { offset_account: string | null } {
+  const typed = typedOffset.trim()
+  return { ...settings, offset_account: typed === '' ? null : typed }
+}

@@ -1,0 +1,111 @@
+import { describe, expect, it } from 'vitest'
+import {
+  depositSettingsForSave, form940Lines, isOwed, localRate, maskSsn, nextBracketMin, nextWeekday, paidFromText, percentToFraction, periodRange,
+  quarterOf, routingValid, scheduleDays, showFractions, showTaxLine, STATE_CHOICES, stateAmount, stateRate, tableFileReader,
+  taxTypeLabel, yearChoices,
+} from '../src/stores/payrollTax'
+
+describe('direct deposit rules', () => {
+  it.each([
+    ['', true], ['021000021', true], ['1234-5678-0', true], ['1234-5678-1', false], ['0210-0002-1', true], ['021000022', false], ['02100002', false], ['0210000210', false],
+  ])('routing %j valid: %s', (text, valid) => {
+    expect(routingValid(text)).toBe(valid)
+  })
+  it('judges a routing number typed with dashes by its nine digits', () => {
+    expect(routingValid('1234-5678-0')).toBe(routingValid('123456780'))
+  })
+  it.each([['', null], ['   ', null], [' 123456789 ', '123456789']])('sends a typed offset account %j as %j (empty keeps the stored one)', (typed, sent) => {
+    expect(depositSettingsForSave({ balanced: true, offset_routing: '021000021' }, typed)).toEqual({ balanced: true, offset_routing: '021000021', offset_account: sent })
+  })
+  it.each([
+    ['2026-12-17', '2026-12-18'], // Thursday → Friday
+    ['2026-12-18', '2026-12-21'], // Friday → Monday
+    ['2026-12-19', '2026-12-21'], // Saturday → Monday
+    ['2026-12-20', '2026-12-21'], // Sunday → Monday
+    ['2028-02-28', '2028-02-29'],
+  ])('the prenote date after %s is %s', (today, next) => {
+    expect(nextWeekday(today)).toBe(next)
+  })
+})
+
+describe('tax liability rules', () => {
+  it.each([
+    ['year', '2028-01-01', '2028-12-31'],
+    ['q1', '2028-01-01', '2028-03-31'],
+    ['q4', '2028-10-01', '2028-12-31'],
+    ['m2', '2028-02-01', '2028-02-29'],
+    ['m11', '2028-11-01', '2028-11-30'],
+  ])('period %s of 2028 runs %s to %s', (choice, start, end) => {
+    expect(periodRange(2028, choice)).toEqual({ start, end })
+  })
+  it('offers the current year and four before it; the quarter from the month', () => {
+    expect(yearChoices('2026-03-05')).toEqual([2026, 2025, 2024, 2023, 2022])
+    expect([quarterOf('2026-01-31'), quarterOf('2026-03-31'), quarterOf('2026-04-01'), quarterOf('2026-12-01')]).toEqual([1, 1, 2, 4])
+  })
+  it.each([[0.004, false], [0.005, false], [0.006, true], [null, false], [10, true]])('owed %s counts as owed: %s', (owed, shown) => {
+    expect(isOwed(owed)).toBe(shown)
+  })
+  it('labels tax types, unknown ones as they are', () => {
+    expect(taxTypeLabel('suta')).toBe('State Unemployment')
+    expect(taxTypeLabel('retirement_plan')).toBe('Retirement plan')
+    expect(taxTypeLabel('city_levy')).toBe('city_levy')
+  })
+  it('shows where a payment came from', () => {
+    const accounts = [{ id: 3, name: 'Operating' }]
+    expect(paidFromText({ bank_account_id: null, journal_entry_id: null }, accounts)).toBe('Not posted')
+    expect(paidFromText({ bank_account_id: 3, journal_entry_id: 9 }, accounts)).toBe('Operating')
+    expect(paidFromText({ bank_account_id: 8, journal_entry_id: 9 }, accounts)).toBe('Bank')
+  })
+})
+
+describe('tax form display rules', () => {
+  it('takes Form 940 line 7 as the smaller of the gross and FUTA ÷ 0.006', () => {
+    expect(form940Lines(60000, 42)).toEqual({ line3: 60000, line5: 53000, line7: 7000 })
+    expect(form940Lines(5000, 30)).toEqual({ line3: 5000, line5: 0, line7: 5000 })
+    expect(form940Lines(0, 0)).toEqual({ line3: 0, line5: 0, line7: 0 })
+  })
+  it.each([[0.004, false], [-0.004, false], [0.005, true], [-0.01, true], [0, false]])('the fractions line at %s shows: %s', (a, shown) => {
+    expect(showFractions(a)).toBe(shown)
+  })
+  it('hides 5d at 0 and shows it above', () => {
+    expect([showTaxLine(0), showTaxLine(undefined), showTaxLine(0.01)]).toEqual([false, false, true])
+  })
+  it('lists only the pay days of a Schedule B month', () => {
+    const days = Array(31).fill(0)
+    days[2] = 120.5
+    days[16] = 99
+    expect(scheduleDays(days)).toEqual([[3, 120.5], [17, 99]])
+  })
+  it.each([[null, 'XXX-XX-XXXX'], ['', 'XXX-XX-XXXX'], ['123-45-6789', 'XXX-XX-6789'], ['6789', 'XXX-XX-6789'], ['789', '789']])('masks SSN %j as %s', (ssn, shown) => {
+    expect(maskSsn(ssn)).toBe(shown)
+  })
+})
+
+describe('state and local tax tables', () => {
+  it('offers 51 states, the District of Columbia last', () => {
+    expect(STATE_CHOICES).toHaveLength(51)
+    expect(STATE_CHOICES[0]).toEqual(['AL', 'Alabama'])
+    expect(STATE_CHOICES[50]).toEqual(['DC', 'District of Columbia'])
+  })
+  it('shows state rates with two decimals and amounts without forced cents', () => {
+    expect([stateRate(0.035), stateRate(null), stateRate(0.0495)]).toEqual(['3.50%', '-', '4.95%'])
+    expect([stateAmount(3000), stateAmount(1234.5), stateAmount(undefined)]).toEqual(['$3,000', '$1,234.5', '-'])
+  })
+  it.each([[3.8, 0.038], ['3.8', 0.038], ['', 0], [null, 0], ['abc', null], [Number.NaN, null], [Infinity, null], ['0.125', 0.00125]])(
+    'takes a typed rate %j as the fraction %s', (typed, fraction) => {
+      expect(percentToFraction(typed)).toBe(fraction)
+    })
+  it('lists a 3.8 % local tax as 3.800%', () => {
+    expect(localRate(percentToFraction('3.8'))).toBe('3.800%')
+    expect(localRate(0.00125)).toBe('0.125%')
+  })
+  it('starts a new bracket at the last maximum', () => {
+    expect(nextBracketMin([])).toBe(0)
+    expect(nextBracketMin([{ max_income: 10000 }])).toBe(10000)
+    expect(nextBracketMin([{ max_income: null }])).toBe(0)
+  })
+  it.each([['table.csv', 'csv'], ['TABLE.XLSX', 'excel'], ['a.xls', 'excel'], ['b.ods', 'excel'], ['Rates.PDF', 'pdf'], ['notes.txt', null]])(
+    'reads %s with the %s reader', (name, reader) => {
+      expect(tableFileReader(name)).toBe(reader)
+    })
+})
