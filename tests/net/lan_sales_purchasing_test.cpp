@@ -70,7 +70,7 @@ TEST(LanSalesPurchasing, AUserWithoutPurchasingIsRefusedItsCommands) {
     ASSERT_TRUE(lan.sign_in("sam").has_value());
     relayed_ok(lan, "list_customers");
     auto refused = lan.relay("create_vendor", R"({"vendor":{"company_name":"Paper Co","is_active":true}})");
-    EXPECT_EQ(LanFixture::err_message(refused), "You can look at purchasing, but not change it.");
+    EXPECT_EQ(LanFixture::err_message(refused), "You don't have access to purchasing.");
     EXPECT_EQ(LanFixture::err_message(lan.relay("list_vendors")), "You don't have access to purchasing.");
     EXPECT_EQ(lan.count("SELECT COUNT(*) FROM vendors"), 0);
 }
