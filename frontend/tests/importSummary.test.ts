@@ -138,7 +138,7 @@ describe('reading files', () => {
   })
 })
 
-describe('order import specification', () => {
+describe('order import settings', () => {
   it('combined columns keep their join text; item details become one attributes mapping; a saved spec reads back', () => {
     const setup = {
       groupBy: 'Order #', kind: 'purchase_order' as const, kindColumn: '', kindValues: ' 11, ,13 ',

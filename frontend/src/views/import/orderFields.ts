@@ -1,5 +1,5 @@
-// The order importer's fields, which kinds offer them, and the import
-// specification the screen sends (and reads back from a saved mapping).
+// The order importer's fields, which kinds offer them, and the
+// import settings the screen sends (and reads back from a saved mapping).
 
 export type OrderKind = 'sales_order' | 'invoice' | 'purchase_order'
 
@@ -83,7 +83,7 @@ export interface GroupedImportSpec {
   create_missing_products: boolean
 }
 
-/** What the screen holds that becomes a specification. */
+/** What the screen holds that becomes the import settings. */
 export interface OrderSetup {
   groupBy: string
   kind: OrderKind
@@ -115,7 +115,7 @@ export function buildSpec(s: OrderSetup): GroupedImportSpec {
   }
 }
 
-/** A saved specification as the screen's setup; the join text from the last combined mapping. */
+/** Saved import settings as the screen's setup; the join text from the last combined mapping. */
 export function setupFromSpec(spec: GroupedImportSpec): OrderSetup {
   const columns: Record<string, string[]> = {}
   let attributes: string[] = []
