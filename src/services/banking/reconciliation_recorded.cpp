@@ -12,7 +12,7 @@
 namespace qv::banking {
 
 namespace {
-constexpr std::string_view kTable = "bank_reconciliations";
+constexpr std::string_view kReconciliationTable = "bank_reconciliations";
 }  // namespace
 
 Result<models::BankReconciliation> start_reconciliation_recorded(db::Database& db, std::int64_t bank_account_id,
@@ -24,7 +24,7 @@ Result<models::BankReconciliation> start_reconciliation_recorded(db::Database& d
         json::Value v = json::Value::object();
         v.set("bank_account_id", json::Value(bank_account_id));
         v.set("statement_date", json::Value(std::string(statement_date)));
-        (void)ledger::write_audit_log(db, kTable, rec->id.value_or(0), ledger::kAuditInsert, std::nullopt,
+        (void)ledger::write_audit_log(db, kReconciliationTable, rec->id.value_or(0), ledger::kAuditInsert, std::nullopt,
                                       json::write(v));
         return rec;
     });
@@ -34,7 +34,7 @@ Result<models::BankReconciliation> finalize_reconciliation_recorded(db::Database
     return db::with_transaction(db, [&]() -> Result<models::BankReconciliation> {
         auto rec = finalize_reconciliation(db, id);
         if (!rec) return rec;
-        (void)ledger::write_audit_log(db, kTable, id, ledger::kAuditUpdate, std::string("{}"),
+        (void)ledger::write_audit_log(db, kReconciliationTable, id, ledger::kAuditUpdate, std::string("{}"),
                                       std::string("{\"status\":\"finalized\"}"));
         return rec;
     });
@@ -43,7 +43,7 @@ Result<models::BankReconciliation> finalize_reconciliation_recorded(db::Database
 Status delete_reconciliation_recorded(db::Database& db, std::int64_t id) {
     return db::with_transaction(db, [&]() -> Status {
         if (auto r = delete_reconciliation(db, id); !r) return r;
-        (void)ledger::write_audit_log(db, kTable, id, ledger::kAuditDelete, std::string("{}"), std::nullopt);
+        (void)ledger::write_audit_log(db, kReconciliationTable, id, ledger::kAuditDelete, std::string("{}"), std::nullopt);
         return {};
     });
 }

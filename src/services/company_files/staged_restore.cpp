@@ -26,7 +26,7 @@ fs::path with_suffix(const fs::path& p, const char* suffix) {
     return out;
 }
 
-void remove_quietly(const fs::path& p) {
+void remove_staged_file(const fs::path& p) {
     std::error_code ec;
     fs::remove(p, ec);
 }
@@ -122,7 +122,7 @@ std::expected<void, std::string> stage_backup_for_restore(const fs::path& backup
     const fs::path staged = sibling_path(db_path, "restore-staged");
     const fs::path partial = sibling_path(db_path, "restore-staging-" + new_uuid_v4());
     auto failed = [&partial](const std::string& why) {
-        remove_quietly(partial);
+        remove_staged_file(partial);
         return std::unexpected("Could not stage the backup for restore: " + why);
     };
     std::error_code ec;
@@ -141,11 +141,11 @@ std::expected<fs::path, std::string> apply_staged_restore(const fs::path& db_pat
     const fs::path kept_wal = with_suffix(kept, "-wal");
 
     if (auto unusable = verify_staged(staged)) {
-        remove_quietly(staged);
+        remove_staged_file(staged);
         // A read-only check of a WAL-mode file leaves an index and an empty
         // log beside it; both are the check's own.
-        remove_quietly(with_suffix(staged, "-shm"));
-        remove_quietly(with_suffix(staged, "-wal"));
+        remove_staged_file(with_suffix(staged, "-shm"));
+        remove_staged_file(with_suffix(staged, "-wal"));
         if (unusable->kind == Unusable::Newer) {
             return std::unexpected("The staged restore was made by a newer Quorvane (" + unusable->reason +
                                    ") and was discarded; your current data is untouched.");
@@ -154,8 +154,8 @@ std::expected<fs::path, std::string> apply_staged_restore(const fs::path& db_pat
             "The staged restore failed verification and was discarded; your current data is untouched. (" +
             unusable->reason + ")");
     }
-    remove_quietly(with_suffix(staged, "-shm"));
-    remove_quietly(with_suffix(staged, "-wal"));
+    remove_staged_file(with_suffix(staged, "-shm"));
+    remove_staged_file(with_suffix(staged, "-wal"));
 
     bool set_aside = false;
     bool log_moved = false;
@@ -196,7 +196,7 @@ std::expected<fs::path, std::string> apply_staged_restore(const fs::path& db_pat
                 older_wal_moved = true;
             }
         }
-        remove_quietly(with_suffix(kept, "-shm"));
+        remove_staged_file(with_suffix(kept, "-shm"));
 
         fs::rename(db_path, kept, ec);
         if (ec) {
@@ -219,9 +219,9 @@ std::expected<fs::path, std::string> apply_staged_restore(const fs::path& db_pat
         }
     } else {
         // A log without its database would be replayed into the restored file.
-        remove_quietly(db_wal);
+        remove_staged_file(db_wal);
     }
-    remove_quietly(with_suffix(db_path, "-shm"));
+    remove_staged_file(with_suffix(db_path, "-shm"));
 
     std::error_code ec;
     fs::rename(staged, db_path, ec);

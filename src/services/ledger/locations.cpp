@@ -13,7 +13,7 @@ namespace qv::ledger {
 
 namespace {
 
-constexpr const char* kInUse = "Cannot delete location that is used in transactions. Deactivate instead.";
+constexpr const char* kLocationInUse = "Cannot delete location that is used in transactions. Deactivate instead.";
 
 DbResult<models::Location> read_location(const db::Stmt& st) {
     rows::RowReader r(st);
@@ -67,8 +67,8 @@ Status delete_location_row(db::Database& db, std::int64_t id) {
             "(SELECT COUNT(*) FROM time_entries WHERE location_id = ?1)",
             [](db::Stmt& st) { return st.get_int64(0); }, id);
         if (!used) return fail(AppError::from_sqlite(used.error()));
-        if (*used > 0) return fail(AppError::validation(kInUse));
-        return delete_tracking_row(c, "DELETE FROM locations WHERE id = ?1", id, kInUse);
+        if (*used > 0) return fail(AppError::validation(kLocationInUse));
+        return delete_tracking_row(c, "DELETE FROM locations WHERE id = ?1", id, kLocationInUse);
     });
 }
 

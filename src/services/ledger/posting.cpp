@@ -20,7 +20,7 @@ namespace qv::ledger {
 
 namespace {
 
-AppError db_error(const DbError& e) { return AppError::from_sqlite(e); }
+AppError posting_db_error(const DbError& e) { return AppError::from_sqlite(e); }
 
 constexpr db::UniqueLabel kEntryNumberUnique[] = {{"journal_entries.entry_number", "This journal entry number"}};
 
@@ -32,7 +32,7 @@ Status add_to_balance(db::Connection& c, std::int64_t account_id, double amount)
     auto r = c.execute("UPDATE accounts SET current_balance = ROUND(current_balance + ?1, 2), "
                        "updated_at = datetime('now') WHERE id = ?2",
                        amount, account_id);
-    if (!r) return fail(db_error(r.error()));
+    if (!r) return fail(posting_db_error(r.error()));
     return {};
 }
 
@@ -153,13 +153,13 @@ Status rewrite_journal_entry(db::Database& db, const models::JournalEntry& entry
         for (const auto& s : *stored) {
             if (!s.id || std::find(kept_ids.begin(), kept_ids.end(), *s.id) != kept_ids.end()) continue;
             if (auto d = c.execute("DELETE FROM journal_entry_lines WHERE id = ?1", *s.id); !d)
-                return fail(db_error(d.error()));
+                return fail(posting_db_error(d.error()));
         }
         if (auto u = c.execute("UPDATE journal_entries SET description = ?1, entry_date = ?2, "
                                "updated_at = datetime('now') WHERE id = ?3",
                                entry.description, entry.entry_date, id);
             !u)
-            return fail(db_error(u.error()));
+            return fail(posting_db_error(u.error()));
         for (std::size_t i = 0; i < lines->size(); ++i) {
             const auto& l = (*lines)[i];
             if (!keep_in_place[i]) {
@@ -184,14 +184,14 @@ Status update_entry_descriptions(db::Database& db, std::int64_t entry_id, const 
                 "UPDATE journal_entries SET description = ?1, updated_at = datetime('now') WHERE id = ?2",
                 entry.description, entry_id);
             !u)
-            return fail(db_error(u.error()));
+            return fail(posting_db_error(u.error()));
         for (const auto& l : entry.lines) {
             if (!l.id) continue;
             if (auto u = c.execute(
                     "UPDATE journal_entry_lines SET description = ?1 WHERE id = ?2 AND journal_entry_id = ?3",
                     l.description, *l.id, entry_id);
                 !u)
-                return fail(db_error(u.error()));
+                return fail(posting_db_error(u.error()));
         }
         return {};
     });
@@ -201,7 +201,7 @@ Status delete_source_entries(db::Database& db, std::string_view source_type, std
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
         auto dates = c.query_all("SELECT entry_date FROM journal_entries WHERE source_type = ?1 AND source_id = ?2",
                                  [](db::Stmt& st) { return st.get_text(0); }, source_type, source_id);
-        if (!dates) return fail(db_error(dates.error()));
+        if (!dates) return fail(posting_db_error(dates.error()));
         auto reconciled = c.query_row(
             "SELECT COUNT(*) FROM bank_reconciliation_items bri "
             "JOIN bank_reconciliations br ON br.id = bri.reconciliation_id "
@@ -209,7 +209,7 @@ Status delete_source_entries(db::Database& db, std::string_view source_type, std
             "JOIN journal_entries je ON je.id = jel.journal_entry_id "
             "WHERE br.status = 'finalized' AND je.source_type = ?1 AND je.source_id = ?2",
             [](db::Stmt& st) { return st.get_int64(0); }, source_type, source_id);
-        if (!reconciled) return fail(db_error(reconciled.error()));
+        if (!reconciled) return fail(posting_db_error(reconciled.error()));
         const std::string action(closed_period_action(std::string(source_type)));
         for (const auto& d : *dates)
             if (auto r = ensure_open_period(c, d, "removing " + action); !r) return r;
@@ -224,7 +224,7 @@ Status delete_source_entries(db::Database& db, std::string_view source_type, std
         if (auto d = c.execute("DELETE FROM journal_entries WHERE source_type = ?1 AND source_id = ?2", source_type,
                                source_id);
             !d)
-            return fail(db_error(d.error()));
+            return fail(posting_db_error(d.error()));
         return {};
     });
 }
@@ -251,7 +251,7 @@ Status link_reversal(db::Database& db, std::int64_t reversing_entry_id, std::int
     auto g = db::lock_connection(db);
     auto r = g->execute("UPDATE journal_entries SET reverses_entry_id = ?1 WHERE id = ?2", original_entry_id,
                         reversing_entry_id);
-    if (!r) return fail(db_error(r.error()));
+    if (!r) return fail(posting_db_error(r.error()));
     return {};
 }
 
