@@ -41,12 +41,13 @@ RUN_START=$(date +%s)
 STAGE_FILE=$(mktemp)
 SIDE_LOG=$(mktemp)
 CLOCK_TICKS=$(getconf CLK_TCK)
-# CPU seconds (user + system) of every child the calling shell has waited
-# for; a stage's CPU time is the difference around it. Fields 16 and 17 of
-# /proc/<pid>/stat count in clock ticks. BASHPID, not $$, so that a stage run
-# in a background subshell counts its own children.
+# CPU seconds (user + system) of every child the shell of process $1 has
+# waited for; a stage's CPU time is the difference around it. Fields 16 and 17
+# of /proc/<pid>/stat count in clock ticks. The stage passes its own BASHPID
+# (not $$), so that a stage run in a background subshell counts its own
+# children.
 children_cpu_ticks() {
-  local stat; stat=$(< "/proc/$BASHPID/stat")
+  local stat; stat=$(< "/proc/$1/stat")
   stat=${stat##*) }
   # shellcheck disable=SC2086
   set -- $stat
@@ -57,12 +58,13 @@ children_cpu_ticks() {
 stage() {
   local name=$1; shift
   local t0; t0=$(date +%s)
-  local c0; c0=$(children_cpu_ticks)
+  local me=$BASHPID
+  local c0; c0=$(children_cpu_ticks "$me")
   echo "=== stage: $name"
   local rc=0
   "$@" || rc=$?
   local dt=$(( $(date +%s) - t0 ))
-  local cpu=$(( ($(children_cpu_ticks) - c0) / CLOCK_TICKS ))
+  local cpu=$(( ($(children_cpu_ticks "$me") - c0) / CLOCK_TICKS ))
   local shown=$name
   if [ "${BESIDE:-0}" = 1 ]; then shown="$name *"; fi
   if [ "$rc" != 0 ]; then shown="$shown (failed)"; fi
