@@ -221,8 +221,10 @@ $('[data-test=save-order]').click();
     js(wd, "fill($('input[name=reissue_reason]'), 'Lost in the mail'); byText('[data-test=reissue-dialog] button', 'Reissue').click();")
     said = settle(wd, "const m = $('[data-test=message]'); return !$('[data-test=reissue-dialog]') && m && m.textContent.includes('is void') ? m.textContent.trim() : null;", "the reissue message")
     check(said == f"Check #{ada_check} is void; Ada Lovelace's pay is now check #{first + 2}. Print it from Print Checks.", f"the reissue reports both numbers ({said})")
-    now = settle(wd, f"const c = $('[data-item=\"Ada Lovelace\"] [data-test=paid-by]').textContent.replace(/\\s+/g, ' ').trim(); return c.startsWith('{first + 2}') ? c : null;",
-                 "the new number under Paid by")
+    # The new number shows first and the voided one once the paycheck's checks
+    # are read again, so wait for both (a loaded machine shows the gap).
+    now = settle(wd, f"const c = $('[data-item=\"Ada Lovelace\"] [data-test=paid-by]').textContent.replace(/\\s+/g, ' ').trim(); return c.startsWith('{first + 2} #{ada_check} void') ? c : null;",
+                 "the new number and the voided one under Paid by")
     check(now.startswith(f"{first + 2} #{ada_check} void, reissued "), f"Paid by shows the new check and the voided one ({now})")
 
     # --- void one paycheck, then the run ---------------------------------------
