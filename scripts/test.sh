@@ -17,9 +17,10 @@
 # oldest Node.js it supports); with QV_SKIP_NODE18=1 they run in the
 # optimised pass under this machine's Node.js instead.
 #
-# The window tests leave much of the machine idle while they wait on the page,
-# so the sanitizer build, the Node.js 18 check and the sanitizer tests run at a
-# lower priority beside them; their output is shown once they are done.
+# The window tests leave part of the machine idle while they wait on the page,
+# so the sanitizer build and the sanitizer tests run at a lower priority beside
+# the optimised pass's tests and the Node.js 18 check; their output is shown
+# once they are done.
 #
 # Each stage prints its elapsed and CPU time; the run ends with a summary of
 # all of them, the slowest tests of each pass, and a warning naming the
@@ -81,7 +82,7 @@ slowest() {
 summary() {
   local rc=$?
   local total=$(( $(date +%s) - RUN_START ))
-  echo "=== stage times (* ran beside the optimised pass's tests, at a lower priority)"
+  echo "=== stage times (* ran beside the optimised pass's tests and the Node.js 18 check, at a lower priority)"
   sed 's/^/  /' "$STAGE_FILE"
   printf '  %-28s %5d s (%d min %d s)\n' "total" "$total" $(( total / 60 )) $(( total % 60 ))
   if [ "$total" -gt 2700 ]; then
@@ -129,18 +130,13 @@ fi
 stage cxx-build cmake --build "$BUILD_DIR" -j "$JOBS"
 
 # The side line: what runs beside the optimised build's tests, at a lower
-# priority so that the window tests keep the processor they wait on.
+# priority so that the window tests keep the processor they wait on. The
+# sanitizer tests follow their build at once: their longest shard (one case
+# of several minutes) then starts early instead of ending the run.
 side_line() {
   BESIDE=1
   if [ "$SANITIZE" = 1 ]; then
     stage sanitizer-build nice -n 15 cmake --build "$ASAN_DIR" -j "$JOBS" --target quorvane_tests
-  fi
-  if [ "$NODE18" = 1 ]; then
-    # The front end's tools must keep working on Debian 12's Node.js 18 even
-    # when this machine's own Node.js is newer.
-    stage frontend-node18 nice -n 15 bash scripts/frontend-node18.sh "$BUILD_DIR/node18"
-  fi
-  if [ "$SANITIZE" = 1 ]; then
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
       LSAN_OPTIONS=suppressions="$ROOT/tests/lsan.supp" \
       stage sanitizer-tests nice -n 15 ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$JOBS" \
@@ -158,13 +154,18 @@ TEST_LOG=$(mktemp)
 tests_rc=0
 stage tests ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "${EXCLUDE[@]}" \
   | tee "$TEST_LOG" || tests_rc=$?
+# The front end's tools must keep working on Debian 12's Node.js 18 even when
+# this machine's own Node.js is newer.
+if [ "$NODE18" = 1 ]; then
+  stage frontend-node18 bash scripts/frontend-node18.sh "$BUILD_DIR/node18" || tests_rc=$?
+fi
 
 side_rc=0
 wait "$SIDE_PID" || side_rc=$?
-echo "=== what ran beside the tests: the sanitizer build, Node.js 18 and the sanitizer tests"
+echo "=== what ran beside the tests: the sanitizer build and the sanitizer tests"
 cat "$SIDE_LOG"
 slowest "$TEST_LOG" "optimised pass"
 if [ "$tests_rc" != 0 ] || [ "$side_rc" != 0 ]; then
-  echo "FAILED: $([ "$tests_rc" != 0 ] && echo "the optimised pass's tests ")$([ "$side_rc" != 0 ] && echo "what ran beside them (see above)")"
+  echo "FAILED: $([ "$tests_rc" != 0 ] && echo "the optimised pass's tests or the Node.js 18 check ")$([ "$side_rc" != 0 ] && echo "what ran beside them (see above)")"
   exit 1
 fi
