@@ -267,7 +267,10 @@ def tax_forms(wd, shots):
     path = out("Form941.pdf")
     state["portal"].choose(path)
     js(wd, "$('[data-test=official]').click();")
-    wait_until("the filled Form 941", lambda: os.path.exists(path) and os.path.getsize(path) > 1000, 30)
+    # The page fills the blank's fields and flattens them itself: seconds of
+    # script on a quiet machine, several times that on a busy one, so the bound
+    # only catches a fill that never ends.
+    wait_until("the filled Form 941", lambda: os.path.exists(path) and os.path.getsize(path) > 1000, 90)
     pages, fields = pdf_shape(path)
     check(pages == 3 and fields == 0, f"the official Form 941 on disk has three pages and no fields left ({pages}, {fields})")
     msg = take_message(wd, 15)
