@@ -10,9 +10,14 @@ namespace {
 // A string as a failure message shows it: between double quotes, with the
 // quote, the backslash and control characters escaped by a backslash.
 void append_debug_quoted(std::string& out, std::string_view s) {
+    out.reserve(out.size() + s.size() + 2);
     out.push_back('"');
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
+    std::size_t plain = 0;  // start of the run of characters shown as they are
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != 0x7f && c != '"' && c != '\\') continue;
+        out.append(s, plain, i - plain);
+        plain = i + 1;
         switch (c) {
             case '"': out.append("\\\""); break;
             case '\\': out.append("\\\\"); break;
@@ -20,18 +25,16 @@ void append_debug_quoted(std::string& out, std::string_view s) {
             case '\r': out.append("\\r"); break;
             case '\t': out.append("\\t"); break;
             case '\0': out.append("\\0"); break;
-            default:
-                if (c < 0x20 || c == 0x7f) {
-                    static const char hex[] = "0123456789abcdef";
-                    out.append("\\u{");
-                    if (c >= 16) out.push_back(hex[c >> 4]);
-                    out.push_back(hex[c & 15]);
-                    out.push_back('}');
-                } else {
-                    out.push_back(ch);
-                }
+            default: {
+                static const char hex[] = "0123456789abcdef";
+                out.append("\\u{");
+                if (c >= 16) out.push_back(hex[c >> 4]);
+                out.push_back(hex[c & 15]);
+                out.push_back('}');
+            }
         }
     }
+    out.append(s, plain, s.size() - plain);
     out.push_back('"');
 }
 

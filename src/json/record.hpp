@@ -89,6 +89,9 @@ struct RecordDesc {
     std::string expecting_len;  // "struct {Name} with {N} elements"
     std::vector<std::string> quoted_keys;  // "\"key\"" per field
     std::size_t array_len = 0;  // fields that take an element in the array form
+    // Indexes of the written fields in byte order of their keys: the order of
+    // a built object's members, so that building one needs no sort.
+    std::vector<std::size_t> built_order;
 
     // Index of the field named `key` (read fields only), or -1. `hint` is the
     // field expected next (keys usually come in declaration order).

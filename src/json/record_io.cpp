@@ -130,6 +130,10 @@ RecordDesc::RecordDesc(std::string_view name_in, std::vector<FieldDesc> fields_i
     }
     // "with 1 element" for a one-field record, "with {N} elements" otherwise.
     expecting_len = expecting + " with " + std::to_string(array_len) + (array_len == 1 ? " element" : " elements");
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].written) built_order.push_back(i);
+    std::sort(built_order.begin(), built_order.end(),
+              [this](std::size_t a, std::size_t b) { return fields[a].key < fields[b].key; });
 }
 
 int RecordDesc::find(std::string_view key, std::size_t hint) const {
@@ -211,9 +215,9 @@ void write_record(Writer& w, const RecordDesc& d, const void* obj) {
 
 void build_record(Value& out, const RecordDesc& d, const void* obj) {
     Object o;
-    o.reserve(d.fields.size());
-    for (const FieldDesc& f : d.fields) {
-        if (!f.written) continue;
+    o.reserve(d.built_order.size());
+    for (const std::size_t i : d.built_order) {
+        const FieldDesc& f = d.fields[i];
         o.push_back(Member{std::string(f.key), Value()});
         f.codec->build(o.back().value, f.in(obj));
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 namespace qv::json {
 
@@ -17,13 +19,24 @@ Value::Value(double d) noexcept {
 }
 
 Value::Value(json::Object o) {
-    std::stable_sort(o.begin(), o.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
+    const auto less = [](const Member& a, const Member& b) { return a.key < b.key; };
+    // Members already in byte order with each key once (a record built from
+    // its field table, text this layer wrote) are kept as they are.
+    if (std::adjacent_find(o.begin(), o.end(), [&](const Member& a, const Member& b) { return !less(a, b); }) ==
+        o.end()) {
+        v_ = std::move(o);
+        return;
+    }
+    // Otherwise sort positions, not members, so that each member moves once.
+    std::vector<std::size_t> order(o.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return less(o[a], o[b]); });
     // Keep the last of each run of equal keys.
     json::Object unique;
     unique.reserve(o.size());
-    for (std::size_t i = 0; i < o.size(); ++i) {
-        if (i + 1 < o.size() && o[i + 1].key == o[i].key) continue;
-        unique.push_back(std::move(o[i]));
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i + 1 < order.size() && o[order[i + 1]].key == o[order[i]].key) continue;
+        unique.push_back(std::move(o[order[i]]));
     }
     v_ = std::move(unique);
 }

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -109,8 +110,10 @@ void member_paths(const json::Value& v, std::vector<std::string> prefix, int dep
     }
 }
 
+// One call's arguments, made only when the call is kept: most sampled cases
+// are dropped by the budget, and many would carry the 1 MB text.
 struct Case {
-    std::string args;
+    std::function<std::string()> args;
     bool basic;  // always run
 };
 
@@ -229,47 +232,64 @@ Examples examples(test::CompanyDb& company, lib::AppState& state) {
     };
 }
 
+// The arguments a case's text is made from, shared by the cases of one command.
+struct CaseSource {
+    std::vector<std::pair<std::string, std::string>> base;  // key, JSON text
+    std::vector<json::Value> samples;
+};
+
 std::vector<Case> cases_for(const std::vector<lib::ArgumentInfo>& args, const std::string* example) {
     std::vector<Case> out;
     for (const char* whole : {"", "null", "[]", "{}", "\"x\"", "not json", "{\"a\":", "1e300"})
-        out.push_back({whole, args.empty() || std::string_view(whole) == "{}"});
+        out.push_back({[whole] { return std::string(whole); }, args.empty() || std::string_view(whole) == "{}"});
     if (args.empty()) return out;
 
-    std::vector<std::pair<std::string, std::string>> base;
-    std::vector<json::Value> samples;
+    auto src = std::make_shared<CaseSource>();
     const auto given = example ? json::parse(*example) : Result<json::Value>(json::Value());
     for (const auto& a : args) {
         const json::Value* known = given ? given->find(a.key) : nullptr;
         const std::string text = known ? json::write(*known) : a.sample_json(7);
-        base.emplace_back(std::string(a.key), text);
+        src->base.emplace_back(std::string(a.key), text);
         auto parsed = json::parse(text);
-        samples.push_back(parsed ? *parsed : json::Value());
+        src->samples.push_back(parsed ? *parsed : json::Value());
     }
     // Every broken field of an example; one in five of a sampled record's.
     const std::size_t stride = example ? 1 : 5;
+    const auto& values = bad_values();
     for (std::size_t k = 0; k < args.size(); ++k) {
-        auto missing = base;
-        missing.erase(missing.begin() + static_cast<std::ptrdiff_t>(k));
-        out.push_back({object_text(missing), !args[k].optional});
-        const auto& values = bad_values();
+        out.push_back({[src, k] {
+                           auto missing = src->base;
+                           missing.erase(missing.begin() + static_cast<std::ptrdiff_t>(k));
+                           return object_text(missing);
+                       },
+                       !args[k].optional});
         for (std::size_t b = 0; b < values.size(); ++b) {
-            auto one = base;
-            one[k].second = values[b];
             // null and a wrong type for every key, whatever the budget.
-            out.push_back({object_text(one), b == 4 || b == 0 || b == 1});
+            out.push_back({[src, k, b] {
+                               auto one = src->base;
+                               one[k].second = bad_values()[b];
+                               return object_text(one);
+                           },
+                           b == 4 || b == 0 || b == 1});
         }
         for (std::uint64_t seed : {1u, 2u, 3u}) {
-            auto one = base;
-            one[k].second = args[k].sample_json(seed);
-            out.push_back({object_text(one), false});
+            out.push_back({[src, k, seed, sample = args[k].sample_json] {
+                               auto one = src->base;
+                               one[k].second = sample(seed);
+                               return object_text(one);
+                           },
+                           false});
         }
         std::vector<std::vector<std::string>> paths;
-        member_paths(samples[k], {}, 1, paths);
+        member_paths(src->samples[k], {}, 1, paths);
         for (std::size_t p = 0; p < paths.size(); ++p) {
             for (std::size_t b = p % stride; b < values.size(); b += stride) {
-                auto one = base;
-                one[k].second = with_hole(samples[k], paths[p], values[b]);
-                out.push_back({object_text(one), false});
+                out.push_back({[src, k, b, path = paths[p]] {
+                                   auto one = src->base;
+                                   one[k].second = with_hole(src->samples[k], path, bad_values()[b]);
+                                   return object_text(one);
+                               },
+                               false});
             }
         }
     }
@@ -301,6 +321,10 @@ struct BadInputWorkingDir {
 
 TEST(BadInput, EveryCommandAnswersAndARefusalChangesNothing) {
     test::CompanyDb company;
+    // The test reads the whole file after every write (the digest) and after
+    // every command (the integrity check); a page cache that holds it all
+    // keeps those reads out of the operating system.
+    company.exec("PRAGMA cache_size = -131072");
     const BadInputWorkingDir working_dir(company.dir().path());
     lib::AppState state;
     state.database = company.shared();
@@ -337,21 +361,22 @@ TEST(BadInput, EveryCommandAnswersAndARefusalChangesNothing) {
             if (cases.size() > keep) cases.resize(keep);
         }
         for (const auto& c : cases) {
+            const std::string args = c.args();
             if (verbose) std::fprintf(stderr, "bad input: %.*s %s\n", static_cast<int>(name.size()), name.data(),
-                                      shown(c.args).c_str());
+                                      shown(args).c_str());
             const std::int64_t changes = test::total_changes(company.db());
             auto promise = std::make_shared<std::promise<lib::CommandReply>>();
             auto future = promise->get_future();
-            lib::dispatch_command(state, name, c.args,
+            lib::dispatch_command(state, name, args,
                                   [promise](lib::CommandReply r) { promise->set_value(std::move(r)); });
             ++calls;
             EXPECT_EQ(future.wait_for(kAnswerBound), std::future_status::ready)
-                << name << " did not answer within the bound: " << shown(c.args);
+                << name << " did not answer within the bound: " << shown(args);
             const lib::CommandReply reply = future.get();
             if (!reply.ok) {
                 for (const char* raw : kDatabaseTexts) {
                     EXPECT_EQ(reply.body.find(raw), std::string::npos)
-                        << name << " answered a database text (" << shown(reply.body) << "): " << shown(c.args);
+                        << name << " answered a database text (" << shown(reply.body) << "): " << shown(args);
                 }
             }
             if (verbose) std::fprintf(stderr, "  -> %s %s\n", reply.ok ? "ok" : "refused", shown(reply.body).c_str());
@@ -359,7 +384,7 @@ TEST(BadInput, EveryCommandAnswersAndARefusalChangesNothing) {
             const std::uint64_t after = test::table_digest(company.db());
             if (!reply.ok) {
                 EXPECT_EQ(after, digest) << name << " refused (" << shown(reply.body)
-                                         << ") but changed the file: " << shown(c.args);
+                                         << ") but changed the file: " << shown(args);
             }
             digest = after;
         }

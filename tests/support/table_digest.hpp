@@ -6,7 +6,9 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/connection.hpp"
@@ -20,14 +22,18 @@ inline std::int64_t total_changes(db::Database& db) {
     return sqlite3_total_changes64(g->raw());
 }
 
-// FNV-1a over every table (by name) and every row (in stored order): each
-// value with its storage class, so 1 and "1" differ.
+// A hash of every table (by name) and every row (in stored order): each
+// value with its storage class and length, so 1 and "1" differ. The bytes go
+// through the standard library's compiled hash, not a loop of ours: a test
+// takes this digest after every write, and in the sanitizer build a loop here
+// would run unoptimised over every byte of the file.
 inline std::uint64_t table_digest(db::Database& db) {
     auto g = db::lock_connection(db);
     std::uint64_t h = 1469598103934665603ull;
     auto mix = [&h](const void* p, std::size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+        const std::uint64_t bytes =
+            n == 0 ? 0 : std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(p), n));
+        h = (h ^ bytes ^ (n << 1)) * 1099511628211ull;
     };
     auto names = g->query_all("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name",
                               [](db::Stmt& st) { return st.get_text(0); });
