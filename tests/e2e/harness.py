@@ -96,6 +96,11 @@ class Sandbox:
             "GDK_BACKEND": "x11",
             "LIBGL_ALWAYS_SOFTWARE": "1",
             "GSETTINGS_BACKEND": "memory",
+            # One shader cache for every test of a run (and the runs after):
+            # in each sandbox's own cache folder the software renderer
+            # compiled all of its shaders again for every program started.
+            "MESA_SHADER_CACHE_DIR": os.environ.get("MESA_SHADER_CACHE_DIR")
+            or os.path.join(tempfile.gettempdir(), f"quorvane-e2e-mesa-cache-{os.getuid()}"),
         })
         if display is not None:
             env["DISPLAY"] = display
@@ -106,6 +111,15 @@ class Sandbox:
             shutil.rmtree(self.root, ignore_errors=True)
 
 
+def xvfb_env():
+    """Xvfb's environment: the C library's allocator told to keep freed memory.
+    With its default thresholds it gave back and mapped again a buffer of
+    several megabytes for every frame drawn, most of Xvfb's processor time."""
+    keep = "glibc.malloc.trim_threshold=268435456:glibc.malloc.mmap_threshold=67108864"
+    tunables = os.environ.get("GLIBC_TUNABLES")
+    return dict(os.environ, GLIBC_TUNABLES=f"{tunables}:{keep}" if tunables else keep)
+
+
 class Xvfb:
     """An X server on a display number it picks itself (-displayfd)."""
 
@@ -113,7 +127,8 @@ class Xvfb:
         read_fd, write_fd = os.pipe()
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1400x900x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
+            env=xvfb_env())
         os.close(write_fd)
         try:
             number = self._read_display(read_fd, timeout)
