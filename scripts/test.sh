@@ -92,8 +92,6 @@ summary() {
     echo "WARNING: the test run took more than 45 minutes ($(( total / 60 )) min) on $(nproc) cores; CI allows 90." \
          "The longest stage is $longest."
   fi
-  # A run that stopped early does not leave the side line running.
-  if [ -n "${SIDE_PID:-}" ]; then kill -- -"$SIDE_PID" 2>/dev/null || true; fi
   rm -f "$STAGE_FILE" "$SIDE_LOG" "${TEST_LOG:-}" "${ASAN_TEST_LOG:-}"
   return $rc
 }
@@ -129,17 +127,16 @@ fi
 if [ -d "$BUILD_DIR/src/shell" ]; then
   stage frontend-build cmake --build "$BUILD_DIR" -j "$JOBS" --target qv_frontend
 fi
-# The side line: the sanitizer build, then the sanitizer tests. It starts
-# beside the optimised build at the same priority (from a warm compiler cache
-# both builds take seconds, and the sanitizer tests then start with the
-# window tests instead of after them), and is lowered to a lower priority once
-# the optimised build is done, so that the window tests keep the processor
-# they wait on. The sanitizer tests follow their build at once: their longest
-# shard (one case of minutes) then starts early instead of ending the run.
+stage cxx-build cmake --build "$BUILD_DIR" -j "$JOBS"
+
+# The side line: what runs beside the optimised build's tests, at a lower
+# priority so that the window tests keep the processor they wait on. The
+# sanitizer tests follow their build at once: their longest shard (one case
+# of several minutes) then starts early instead of ending the run.
 side_line() {
   BESIDE=1
   if [ "$SANITIZE" = 1 ]; then
-    stage sanitizer-build cmake --build "$ASAN_DIR" -j "$JOBS" --target quorvane_tests
+    stage sanitizer-build nice -n 15 cmake --build "$ASAN_DIR" -j "$JOBS" --target quorvane_tests
     # The sanitizer's allocator keeps the memory it freed instead of handing it
     # back to the system every few seconds: the tests' processes are short, and
     # taking the pages back cost a third of their system time.
@@ -152,14 +149,8 @@ side_line() {
   fi
 }
 ASAN_TEST_LOG=$(mktemp)
-# With job control on, the side line gets a process group of its own, which
-# the renice below lowers as a whole (the compilers running then included).
-set -m
 side_line > "$SIDE_LOG" 2>&1 &
 SIDE_PID=$!
-set +m
-stage cxx-build cmake --build "$BUILD_DIR" -j "$JOBS"
-renice -n 15 -g "$SIDE_PID" > /dev/null 2>&1 || true  # done already without the sanitizer pass
 
 EXCLUDE=()
 if [ "$NODE18" = 1 ]; then EXCLUDE=(-E '^frontend\.(unit|typecheck)$'); fi
