@@ -12,6 +12,7 @@ report into `check`, the one set of checks of the running test script, and
 program.
 """
 import base64
+import itertools
 import json
 import os
 import shutil
@@ -303,9 +304,33 @@ TEST_COMPANY = "E2E Test Co"
 _visited = set()
 
 
+# Each call of js() has a number; the page keeps the latest call's number with
+# its result (window.__qvLastScript).
+_script_numbers = itertools.count(1)
+# What WebKitWebDriver answers, now and then on a busy machine, when the reply
+# of a script that ran was lost on its way back.
+LOST_REPLY = "Could not parse script result"
+
+
 def js(wd, body, *args):
-    """Runs `body` in the page after HELPERS; `arguments` are `args`."""
-    return wd.execute(HELPERS + body, list(args))
+    """Runs `body` in the page after HELPERS; `arguments` are `args`.
+    When the web driver loses the reply, the result is read back from the page
+    if the call ran, and the call is made again only if it never ran: a click
+    is never made twice, and a true failure still fails."""
+    number = next(_script_numbers)
+    script = (HELPERS + "const __qvValue = (() => {\n" + body + "\n})();\n"
+              f"window.__qvLastScript = {{number: {number}, value: __qvValue}};\nreturn __qvValue;")
+    try:
+        return wd.execute(script, list(args))
+    except HarnessError as e:
+        if LOST_REPLY not in str(e):
+            raise
+    ran = wd.execute(f"const l = window.__qvLastScript; return l && l.number === {number} ? [true, l.value] : [false];")
+    print(f"     (the web driver lost a reply; the call {'had run' if ran[0] else 'had not run and is made again'})",
+          flush=True)
+    if ran[0]:
+        return ran[1]
+    return wd.execute(script, list(args))
 
 
 def invoke(wd, name, args=None):
