@@ -13,9 +13,9 @@
 #   value only there);
 # - the sanitizer build (ASAN_BUILD_DIR, AddressSanitizer and
 #   UndefinedBehaviorSanitizer): every C++ test case.
-# The front end's unit tests and type check run once, under Node.js 18 (the
-# oldest Node.js it supports); with QV_SKIP_NODE18=1 they run in the
-# optimised pass under this machine's Node.js instead.
+# The front end is built, and its unit tests and type check run once, under
+# Node.js 18 (the oldest Node.js it supports); with QV_SKIP_NODE18=1 it is
+# built with this machine's Node.js and they run in the optimised pass.
 #
 # The window tests leave part of the machine idle while they wait on the page,
 # so the sanitizer build and the sanitizer tests run at a lower priority beside
@@ -116,8 +116,17 @@ if [ "${QV_SKIP_NODE18:-0}" = "1" ]; then NODE18=0; fi
 # Without the sanitizer pass the optimised build runs every C++ case itself.
 TEST_SET=timing
 if [ "$SANITIZE" = 0 ]; then TEST_SET=all; fi
+# The program's front end is built with Node.js 18, so that its one build also
+# shows that the build tools work there; the Node.js 18 check after the tests
+# then runs only the unit tests and the type check.
+NODE_ARGS=()
+if [ "$NODE18" = 1 ]; then
+  stage node18-install bash scripts/frontend-node18.sh --install "$BUILD_DIR/node18"
+  NODE_ARGS=(-DQV_NODE="$(realpath -m "$BUILD_DIR/node18")/node_modules/.bin/node")
+fi
 stage configure cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQV_WERROR="$WERROR" -DQV_BUILD_BENCH=OFF -DQV_DEBUG_INFO=lines -DQV_TEST_SET="$TEST_SET" -DQV_TEST_SHARDS=0
+  -DQV_WERROR="$WERROR" -DQV_BUILD_BENCH=OFF -DQV_DEBUG_INFO=lines -DQV_TEST_SET="$TEST_SET" -DQV_TEST_SHARDS=0 \
+  "${NODE_ARGS[@]}"
 if [ "$SANITIZE" = 1 ]; then
   # No window shell, no benchmarks, no fuzz build.
   stage sanitizer-configure cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON \
@@ -161,7 +170,9 @@ stage tests ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "${EXCL
 # The front end's tools must keep working on Debian 12's Node.js 18 even when
 # this machine's own Node.js is newer.
 if [ "$NODE18" = 1 ]; then
-  stage frontend-node18 bash scripts/frontend-node18.sh "$BUILD_DIR/node18" || tests_rc=$?
+  NODE18_MODE=()
+  if [ -d "$BUILD_DIR/src/shell" ]; then NODE18_MODE=(--built); fi
+  stage frontend-node18 bash scripts/frontend-node18.sh "${NODE18_MODE[@]}" "$BUILD_DIR/node18" || tests_rc=$?
 fi
 
 side_rc=0
