@@ -53,9 +53,16 @@ inline std::string query_text(db::Connection& c, const std::string& sql) {
 
 inline std::int64_t schema_version(db::Connection& c) { return query_int(c, "PRAGMA user_version"); }
 
+// The whole file, read in one piece: a company file is megabytes, and reading
+// it a character at a time took seconds in the unoptimised sanitizer build.
 inline std::string file_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
 }
 
 }  // namespace qv::test

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,7 +94,9 @@ protected:
         std::string bytes;
         for (const char* name : {"accounting.db", "accounting.db-wal"}) {
             std::ifstream in(company.dir() / name, std::ios::binary);
-            bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            std::ostringstream whole;  // in one piece: a character at a time is slow unoptimised
+            whole << in.rdbuf();
+            bytes += whole.str();
         }
         return bytes;
     }
