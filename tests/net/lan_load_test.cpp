@@ -170,6 +170,10 @@ TEST(LanLoad, SixtyFourSimultaneousSignInsAndTheSixtyFifthIsRefused) {
     for (int i = 0; i < kClients; ++i) {
         auto c = std::make_unique<LoadClient>();
         c->timeouts.source_ip = "127.0.1." + std::to_string(1 + i / 8);
+        // All 64 sign-ins wait on the host at once; on a slow, busy machine
+        // (the sanitizer build beside other tests) the last welcome comes
+        // later than a client's usual wait for it.
+        c->timeouts.handshake_io = test::time_bound(c->timeouts.handshake_io);
         ASSERT_TRUE(net::save_host_profile(c->dir.path(), *profile).has_value());
         clients.push_back(std::move(c));
     }
