@@ -31,6 +31,14 @@ class HarnessError(Exception):
     pass
 
 
+# What WebKitWebDriver answers once WebKit has given up on the page: its web
+# process crashed, or did not answer WebKit's own check of it in time (which a
+# machine busy with other tests can cause). Seen during a run, the scenario is
+# run once more from the start (run_scenario).
+PAGE_LOST = "session deleted because of page crash or hang"
+_page_lost = False
+
+
 def wait_until(what, predicate, timeout, interval=0.05):
     """Polls `predicate` until it returns a true value; fails after `timeout` s."""
     deadline = time.monotonic() + timeout
@@ -195,9 +203,22 @@ class WebDriver:
             with urllib.request.urlopen(req, timeout=timeout) as resp:
                 return json.loads(resp.read() or b"null").get("value")
         except urllib.error.HTTPError as e:
-            raise HarnessError(f"{method} {path}: HTTP {e.code}: {e.read().decode('utf-8', 'replace')}") from None
+            body = e.read().decode('utf-8', 'replace')
+            if PAGE_LOST in body:
+                self._note_page_lost()
+            raise HarnessError(f"{method} {path}: HTTP {e.code}: {body}") from None
         except (TimeoutError, OSError) as e:
             raise HarnessError(f"{method} {path}: no answer from WebKitWebDriver ({e})") from None
+
+    def _note_page_lost(self):
+        """Marks the run for a second try and shows the end of what WebKit and
+        the program printed, which tells a crash from a hang."""
+        global _page_lost
+        if not _page_lost:
+            tail = self.output().strip().splitlines()[-15:]
+            print("     (WebKit gave up on the page; what the program and WebKit printed last:)\n       "
+                  + "\n       ".join(tail or ["(nothing)"]), flush=True)
+        _page_lost = True
 
     def start(self, binary, args=("--automation",), timeout=60):
         caps = {"capabilities": {"alwaysMatch": {
@@ -481,7 +502,27 @@ def run_scenario(binary, shots, scenario, environment=None, programs=1):
     A harness error or any other exception out of the scenario fails one check
     and ends it; the web drivers (with the programs), the X server and the
     sandboxes are stopped in every case. Returns the script's exit status from
-    check.report()."""
+    check.report().
+
+    When WebKit gave up on a page during the run (PAGE_LOST), its checks are
+    set aside and the scenario runs once more from the start, on a new X
+    server and new sandboxes: a page that hangs because of the program hangs
+    again and fails there."""
+    global _page_lost
+    _page_lost = False
+    before = (check.passed, list(check.failed))  # a script may run several scenarios
+    _run_scenario_once(binary, shots, scenario, environment, programs)
+    if _page_lost:
+        print(f"     (WebKit gave up on the page during this run; its {check.passed - before[0]} passed and "
+              f"{len(check.failed) - len(before[1])} failed checks are set aside and the scenario runs once more)",
+              flush=True)
+        check.passed, check.failed = before[0], list(before[1])
+        _page_lost = False
+        _run_scenario_once(binary, shots, scenario, environment, programs)
+    return check.report()
+
+
+def _run_scenario_once(binary, shots, scenario, environment, programs):
     os.makedirs(shots, exist_ok=True)
     sandboxes = [Sandbox() for _ in range(programs)]
     xvfb = None
@@ -513,7 +554,6 @@ def run_scenario(binary, shots, scenario, environment=None, programs=1):
                 cleanup()
         for sandbox in sandboxes:
             sandbox.close()
-    return check.report()
 
 
 def main(scenario, doc, environment=None, programs=1):
