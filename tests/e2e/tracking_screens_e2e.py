@@ -210,6 +210,9 @@ def projects_and_time(wd, shots):
     goto(wd, project_path, "project-detail")
     hours = settle(wd, "const h = $('[data-test=total-hours]'); return h ? h.textContent.trim() : null;", "the project's hours")
     check(hours == "0.8h", f"the project's hours rose to 0.8h ({hours})")
+    # The page loads the project, then its team, its entries and last its
+    # profitability; the unbilled card is read once the entries are in.
+    settle(wd, "return !!$('[data-test=profitability]');", "the project's profitability")
     unbilled = text_of(wd, "[data-test=unbilled]")
     check(unbilled == "$83.33", f"the unbilled card shows $83.33 ({unbilled})")
     js(wd, "$('[data-tab=time]').click();")
