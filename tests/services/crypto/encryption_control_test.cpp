@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +15,7 @@
 #include "services/crypto/sealed_value.hpp"
 #include "services/crypto/session_key.hpp"
 #include "support/company_db.hpp"
+#include "support/schema_fixture.hpp"
 #include "support/table_digest.hpp"
 
 namespace {
@@ -92,12 +90,7 @@ protected:
             EXPECT_TRUE(g->exec_batch("PRAGMA wal_checkpoint(TRUNCATE)"));
         }
         std::string bytes;
-        for (const char* name : {"accounting.db", "accounting.db-wal"}) {
-            std::ifstream in(company.dir() / name, std::ios::binary);
-            std::ostringstream whole;  // in one piece: a character at a time is slow unoptimised
-            whole << in.rdbuf();
-            bytes += whole.str();
-        }
+        for (const char* name : {"accounting.db", "accounting.db-wal"}) bytes += test::file_bytes(company.dir() / name);
         return bytes;
     }
 
