@@ -106,6 +106,11 @@ stage layer-check python3 scripts/check_layers.py
 BUILD_DIR=${BUILD_DIR:-build}
 ASAN_DIR=${ASAN_BUILD_DIR:-build-asan}
 JOBS=${JOBS:-$(nproc)}
+# GCC's heap may grow to 1 GB before it collects its garbage (a twentieth less
+# compile time) where the memory available leaves 3 GB to each compile job.
+GCC_HEAP_MB=0
+MEM_AVAILABLE_KB=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo)
+if [ "${MEM_AVAILABLE_KB:-0}" -ge $(( JOBS * 3 * 1024 * 1024 )) ]; then GCC_HEAP_MB=1024; fi
 WERROR=OFF
 if [ "${CI:-}" = "true" ]; then WERROR=ON; fi
 SANITIZE=1
@@ -125,13 +130,13 @@ if [ "$NODE18" = 1 ]; then
   NODE_ARGS=(-DQV_NODE="$(realpath -m "$BUILD_DIR/node18")/node_modules/.bin/node")
 fi
 stage configure cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQV_WERROR="$WERROR" -DQV_BUILD_BENCH=OFF -DQV_DEBUG_INFO=lines -DQV_TEST_SET="$TEST_SET" -DQV_TEST_SHARDS=0 \
+  -DQV_WERROR="$WERROR" -DQV_BUILD_BENCH=OFF -DQV_DEBUG_INFO=lines -DQV_TEST_SET="$TEST_SET" -DQV_TEST_SHARDS=0 -DQV_GCC_HEAP_MB="$GCC_HEAP_MB" \
   "${NODE_ARGS[@]}"
 if [ "$SANITIZE" = 1 ]; then
   # No window shell, no benchmarks, no fuzz build.
   stage sanitizer-configure cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON \
         -DQV_BUILD_GUI=OFF -DQV_BUILD_BENCH=OFF -DQV_FUZZ=OFF -DQV_WERROR="$WERROR" -DQV_TEST_SET=all \
-        -DQV_TEST_SHARDS="${QV_SANITIZE_SHARDS:-24}" -DQV_DEBUG_INFO=lines
+        -DQV_TEST_SHARDS="${QV_SANITIZE_SHARDS:-24}" -DQV_DEBUG_INFO=lines -DQV_GCC_HEAP_MB="$GCC_HEAP_MB"
 fi
 if [ -d "$BUILD_DIR/src/shell" ]; then
   stage frontend-build cmake --build "$BUILD_DIR" -j "$JOBS" --target qv_frontend
