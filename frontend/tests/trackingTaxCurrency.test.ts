@@ -6,7 +6,7 @@ import {
 import {
   canRecordPayment, chargedJurisdictions, defaultPaidFrom, filingFromPreview, formatRate, hasZeroRateLine, isDueSoon,
   jurisdictionFromForm, emptyJurisdictionForm, lastMonthRange, lastQuarterRange, periodStart, shortPeriodDay,
-  useSalesTaxStore, type SalesTaxFiling,
+  unreportedTaxText, useSalesTaxStore, type SalesTaxFiling,
 } from '../src/stores/salesTax'
 import { formatInCurrency, normalizedCode, rateMeaning, useCurrencyStore } from '../src/stores/currency'
 
@@ -246,5 +246,21 @@ describe('currencies', () => {
     await expect(store.fetchExchangeRates()).resolves.toBeUndefined()
     expect(store.error).toBe('down')
     await expect(store.deleteCurrency(1)).rejects.toBe('Validation error: Currency is in use')
+  })
+})
+
+describe('the sales tax report names the tax it leaves out', () => {
+  const tail = 'so it is not in this report.'
+  it.each<[string, Parameters<typeof unreportedTaxText>[0], string | null]>([
+    ['none', undefined, null],
+    ['nothing collected', { taxable_sales: 10, tax_collected: 0, rates: ['Austin Sales Tax'] }, null],
+    ['one rate on one invoice', { taxable_sales: 45, tax_collected: 2.48, rates: ['Austin Sales Tax'], invoice_count: 1 },
+      `$2.48 of sales tax on 1 invoice used the rate "Austin Sales Tax", which has no jurisdiction, ${tail} Give the rate a jurisdiction under Settings → Tax Rates.`],
+    ['no count in the reply', { taxable_sales: 45, tax_collected: 2.48, rates: ['Austin Sales Tax'] },
+      `$2.48 of sales tax used the rate "Austin Sales Tax", which has no jurisdiction, ${tail} Give the rate a jurisdiction under Settings → Tax Rates.`],
+    ['three rates on several documents', { taxable_sales: 900, tax_collected: 1234.5, rates: ['A', 'B', 'C'], document_count: 4 },
+      `$1,234.50 of sales tax on 4 invoices used the rates "A", "B" and "C", which have no jurisdiction, ${tail} Give the rates a jurisdiction under Settings → Tax Rates.`],
+  ])('%s', (_name, u, want) => {
+    expect(unreportedTaxText(u)).toBe(want)
   })
 })

@@ -1,6 +1,7 @@
 import { defineStore } from 'pinia'
 import { computed, ref, type Ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
+import { dueDateAfter } from '../composables/useDueDate'
 import { addDays } from '../composables/useDates'
 import type { EditorLine } from '../components/sales/lineItems'
 import { createEntityStore } from './entityStore'
@@ -182,8 +183,7 @@ export function initialTerms(editing: boolean): { terms: TermsChoice; remember: 
 
 /** The due date for a terms choice; null when it is left to the user (custom, or no invoice date). */
 export function dueDateFor(invoiceDate: string, terms: TermsChoice): string | null {
-  if (terms === 'custom' || !/^\d{4}-\d{2}-\d{2}$/.test(invoiceDate ?? '')) return null
-  return addDays(invoiceDate, terms)
+  return dueDateAfter(invoiceDate, terms)
 }
 
 /** A new invoice's record on local calendar day `today`. */

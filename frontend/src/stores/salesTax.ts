@@ -2,7 +2,7 @@ import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { createCallState } from './callState'
-import { roundCents } from '../composables/useMoneyFormat'
+import { formatCurrency, roundCents } from '../composables/useMoneyFormat'
 import { previousMonth, toIsoDate } from '../composables/useDates'
 
 // Sales tax: jurisdictions, collected tax, filings and their payment, the
@@ -111,6 +111,16 @@ export interface SalesTaxReportLine {
   exempt_sales?: number | null
 }
 
+/** Tax of the period charged on rates outside the report: no jurisdiction, or an inactive one. */
+export interface UnreportedTax {
+  taxable_sales: number
+  tax_collected: number
+  rates: string[]
+  /** The number of sales documents that carried it, when the reply gives one. */
+  document_count?: number | null
+  invoice_count?: number | null
+}
+
 export interface SalesTaxReport {
   period_start: string
   period_end: string
@@ -120,6 +130,7 @@ export interface SalesTaxReport {
   total_exempt_sales: number
   total_tax_collected: number
   total_zero_rate_sales: number
+  unreported_tax?: UnreportedTax | null
 }
 
 export interface FilingPayment {
@@ -264,6 +275,27 @@ export function defaultPaidFrom(accounts: PayableAccount[]): number | null {
 /** Record Payment is offered only for an amount above 0. */
 export function canRecordPayment(amount: number | '' | null): boolean {
   return typeof amount === 'number' && Number.isFinite(amount) && amount > 0
+}
+
+function quotedList(names: string[]): string {
+  const q = names.map((n) => `"${n}"`)
+  return q.length <= 1 ? (q[0] ?? '') : `${q.slice(0, -1).join(', ')} and ${q[q.length - 1]}`
+}
+
+/**
+ * The line under the report's table for tax it leaves out; null when there is none. The document count is named
+ * only when the reply gives it.
+ */
+export function unreportedTaxText(u: UnreportedTax | null | undefined): string | null {
+  if (!u || !(Math.abs(u.tax_collected ?? 0) >= 0.005)) return null
+  const names = (u.rates ?? []).filter((n) => typeof n === 'string' && n !== '')
+  const count = typeof u.invoice_count === 'number' ? u.invoice_count : typeof u.document_count === 'number' ? u.document_count : null
+  const on = count === null ? '' : ` on ${count} ${count === 1 ? 'invoice' : 'invoices'}`
+  const several = names.length > 1
+  const used = names.length === 0 ? ' used a rate'
+    : `${several ? ' used the rates' : ' used the rate'} ${quotedList(names)}`
+  return `${formatCurrency(u.tax_collected)} of sales tax${on}${used}, which ${several ? 'have' : 'has'} no jurisdiction, `
+    + `so it is not in this report. Give the ${several ? 'rates' : 'rate'} a jurisdiction under Settings → Tax Rates.`
 }
 
 /** Whether the report needs its "Sales at 0%" column. */

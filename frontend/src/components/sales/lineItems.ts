@@ -3,6 +3,7 @@
 // filters. Every function answers new values and never changes what it was
 // given, so the grid can hand its parent a new list after each change.
 import { fieldNumber, roundCents } from '../../composables/useMoneyFormat'
+import { documentLineRate, lineTaxRate, type ChainCustomer, type ChainRate } from '../../composables/lineTaxRate'
 
 export interface LineAttribute {
   label: string
@@ -26,6 +27,8 @@ export interface EditorLine {
   attributes?: LineAttribute[]
   /** Set once the user picked or cleared the line's rate; item picks then keep it. */
   tax_rate_chosen?: boolean
+  /** Set while the line's rate is the document's rate chain's, which it follows until the user chooses one. */
+  tax_rate_derived?: boolean
   [other: string]: unknown
 }
 
@@ -34,6 +37,7 @@ export interface EditorTaxRate {
   name: string
   rate: number // percent: 7.25 = 7.25 %
   is_active?: boolean
+  is_default?: boolean
 }
 
 export interface EditorService {
@@ -120,48 +124,97 @@ export function enterNumber(line: EditorLine, field: NumberField, text: string, 
  * the line remembers that its rate was the user's choice, so a later item pick leaves it alone.
  */
 export function chooseTaxRate(line: EditorLine, rateId: number | null, rates: EditorTaxRate[]): EditorLine {
-  return recomputeLine({ ...line, tax_rate_id: rateId, tax_rate_chosen: true }, rates, rateId === null)
+  return recomputeLine({ ...line, tax_rate_id: rateId, tax_rate_chosen: true, tax_rate_derived: false }, rates, rateId === null)
+}
+
+const isId = (v: unknown): v is number => typeof v === 'number'
+
+/** On an item pick the line's rate is its own when the user chose or cleared it, or it came set without the chain. */
+function pickKeepsRate(line: EditorLine): boolean {
+  return line.tax_rate_chosen === true || (isId(line.tax_rate_id) && line.tax_rate_derived !== true)
+}
+
+/** The line with the rate its chain gives; a chain rate taken away takes its tax with it. */
+function withChainRate(line: EditorLine, rateId: number | null, rates: EditorTaxRate[]): EditorLine {
+  const next: EditorLine = { ...line, tax_rate_id: rateId, tax_rate_derived: rateId !== null }
+  if (rateId === null && line.tax_rate_derived === true) next.tax_amount = 0
+  return recomputeLine(next, rates)
 }
 
 /**
- * The rate an item pick gives the line: `itemRate` (the document's rate, null for none or a tax-exempt
- * customer) when the item is taxable and the line has no rate that it got from the user; otherwise the line's own.
+ * The rate an item pick gives the line: its own rate (see above); else `itemRate` (the document's chain, null for
+ * none) when the item is taxable, and none when it is not.
  */
 export function rateAfterPick(line: EditorLine, taxable: boolean | undefined, itemRate: number | null | undefined): number | null | undefined {
-  if (line.tax_rate_id !== null && line.tax_rate_id !== undefined) return line.tax_rate_id
-  if (line.tax_rate_chosen === true || taxable === false || itemRate === null || itemRate === undefined) return line.tax_rate_id
-  return itemRate
+  if (pickKeepsRate(line)) return line.tax_rate_id
+  return lineTaxRate({ rateId: line.tax_rate_id, own: false, taxable: taxable !== false }, itemRate ?? null)
+}
+
+function picked(line: EditorLine, fields: Partial<EditorLine>, taxable: boolean | undefined, rates: EditorTaxRate[], itemRate: number | null): EditorLine {
+  const next = { ...line, ...fields }
+  if (pickKeepsRate(line)) return recomputeLine(next, rates)
+  return withChainRate(next, rateAfterPick(line, taxable, itemRate) ?? null, rates)
 }
 
 /**
- * A service pick: its description (else name) and default price; a taxable service on a line without a rate takes
- * `itemRate`; quantity, discount, class and details stay.
+ * A service pick: its description (else name) and default price; a taxable service on a line without a rate of its
+ * own takes `itemRate`; quantity, discount, class and details stay.
  */
 export function pickService(line: EditorLine, service: EditorService, rates: EditorTaxRate[], itemRate: number | null = null): EditorLine {
   const description = (service.description ?? '').trim() !== '' ? String(service.description) : service.name
-  const taxRate = rateAfterPick(line, service.is_taxable, itemRate)
-  return recomputeLine({
-    ...line, service_id: service.id, product_id: null, description, unit_price: fieldNumber(service.default_price), tax_rate_id: taxRate,
-  }, rates)
+  return picked(line, { service_id: service.id, product_id: null, description, unit_price: fieldNumber(service.default_price) },
+    service.is_taxable, rates, itemRate)
 }
 
 /** A product pick: its description (else name) and unit price, and the rate as for a service; the rest stays. */
 export function pickProduct(line: EditorLine, product: EditorProduct, rates: EditorTaxRate[], itemRate: number | null = null): EditorLine {
   const description = (product.description ?? '').trim() !== '' ? String(product.description) : product.name
-  const taxRate = rateAfterPick(line, product.is_taxable, itemRate)
-  return recomputeLine({
-    ...line, product_id: product.id, service_id: null, description, unit_price: fieldNumber(product.unit_price), tax_rate_id: taxRate,
-  }, rates)
+  return picked(line, { product_id: product.id, service_id: null, description, unit_price: fieldNumber(product.unit_price) },
+    product.is_taxable, rates, itemRate)
+}
+
+/** The rate a taxable item takes on a document: the rate chain of `documentLineRate` over `rates`. */
+export function documentItemRate(documentRateId: number | null | undefined, customer: ChainCustomer | null,
+  rates: readonly ChainRate[] = []): number | null {
+  return documentLineRate(documentRateId, customer, rates)
+}
+
+/** Whether the line's product or service is taxable; null when the line has no item or its item is not loaded. */
+export function lineTaxable(line: EditorLine, services: EditorService[], products: EditorProduct[]): boolean | null {
+  if (isId(line.service_id)) {
+    const s = services.find((x) => x.id === line.service_id)
+    return s ? s.is_taxable !== false : null
+  }
+  if (isId(line.product_id)) {
+    const p = products.find((x) => x.id === line.product_id)
+    return p ? p.is_taxable !== false : null
+  }
+  return null
 }
 
 /**
- * The rate a taxable item takes on a document: none for a tax-exempt customer; else the document's own rate, or
- * ("Use the default") the customer's.
+ * The lines after the document's rate chain gave `chainRate`: each new line whose rate is not its own follows it
+ * (a taxable item takes it, another none). Stored lines keep what they hold. Null when no line changes.
  */
-export function documentItemRate(documentRateId: number | null | undefined, customer: { tax_rate_id?: number | null; tax_exempt?: boolean } | null): number | null {
-  if (customer?.tax_exempt === true) return null
-  if (documentRateId !== null && documentRateId !== undefined) return documentRateId
-  return customer?.tax_rate_id ?? null
+export function followRateChain(lines: EditorLine[], chainRate: number | null, services: EditorService[],
+  products: EditorProduct[], rates: EditorTaxRate[]): EditorLine[] | null {
+  let changed = false
+  const out = lines.map((l) => {
+    if (pickKeepsRate(l) || isId(l.id)) return l
+    const taxable = lineTaxable(l, services, products)
+    if (taxable === null) return l
+    const want = lineTaxRate({ rateId: l.tax_rate_id, own: false, taxable }, chainRate)
+    if (want === (l.tax_rate_id ?? null)) return l
+    changed = true
+    return withChainRate(l, want, rates)
+  })
+  return changed ? out : null
+}
+
+/** How many lines with a taxable item carry neither a rate nor a tax amount. */
+export function untaxedLineCount(lines: EditorLine[], services: EditorService[], products: EditorProduct[]): number {
+  return lines.filter((l) => lineTaxable(l, services, products) === true && !isId(l.tax_rate_id)
+    && Math.abs(fieldNumber(l.tax_amount)) < 0.005).length
 }
 
 /** The list without line `index`, renumbered 1..n in list order. */

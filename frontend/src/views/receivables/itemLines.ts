@@ -4,6 +4,7 @@
 // a field that is not a number counts as 0.
 import { invokeCommand } from '../../bridge/invoke'
 import { fieldNumber, roundCents } from '../../composables/useMoneyFormat'
+import { defaultTaxRate, documentLineRate, lineTaxRate } from '../../composables/lineTaxRate'
 
 export { fieldNumber }
 
@@ -95,45 +96,67 @@ export function linesComplete(lines: ItemLine[]): boolean {
   return lines.length > 0 && lines.every((l) => l.description.trim() !== '' && fieldNumber(l.quantity) > 0)
 }
 
+/** Whether the line's item is taxable; null for no item or an item not in the lists. */
+export function itemTaxable(line: ItemLine, products: ProductRow[], services: ServiceRow[]): boolean | null {
+  const pick = parseItem(line.item)
+  if (!pick) return null
+  const row = pick.kind === 'p' ? products.find((x) => x.id === pick.id) : services.find((x) => x.id === pick.id)
+  return row ? row.is_taxable !== false : null
+}
+
+/** The chain's rate for `itemRate` as the forms give it: undefined stands for the default rate among `rates`. */
+function chainRate(rates: TaxRateRow[], itemRate: number | null | undefined): number | null {
+  return itemRate === undefined ? defaultTaxRate(rates) : itemRate
+}
+
 /**
  * Sets a line after its item was picked: a product gives its name and price (and, with restock lines, restock when
  * it tracks inventory); a service its name and default price (restock cleared). The rate: a line whose rate the user
- * chose or cleared keeps it; otherwise a taxable item on a line without a rate takes `itemRate` (null: none, as
- * for a tax-exempt customer; undefined: the active default rate), and an item that is not taxable clears it. No
- * item leaves the line as it is.
+ * chose or cleared keeps it; otherwise a taxable item takes `itemRate` (null: none, as for a tax-exempt customer;
+ * undefined: the active default rate), and an item that is not taxable clears it. No item leaves the line as it is.
  */
 export function pickItem(line: ItemLine, products: ProductRow[], services: ServiceRow[], rates: TaxRateRow[], itemRate?: number | null): void {
   const pick = parseItem(line.item)
   if (!pick) return
-  let taxable: boolean
   if (pick.kind === 'p') {
     const p = products.find((x) => x.id === pick.id)
     if (!p) return
     line.description = p.name
     line.unit_price = p.unit_price ?? 0
-    taxable = p.is_taxable !== false
     if (line.restock !== undefined) line.restock = !!p.track_inventory
   } else {
     const s = services.find((x) => x.id === pick.id)
     if (!s) return
     line.description = s.name
     line.unit_price = s.default_price ?? 0
-    taxable = s.is_taxable !== false
     if (line.restock !== undefined) line.restock = false
   }
-  if (line.rate_chosen === true) return
-  if (!taxable) {
-    line.tax_rate_id = null
-  } else if (line.tax_rate_id === null) {
-    const dflt = rates.find((r) => r.is_default && r.is_active !== false)
-    line.tax_rate_id = itemRate === undefined ? (dflt ? dflt.id : null) : itemRate
-  }
+  followRate(line, products, services, rates, itemRate)
+}
+
+/**
+ * The line's rate again from the chain (see `pickItem`) unless the user chose or cleared it; a line without a
+ * known item is left alone. Answers whether the rate changed.
+ */
+export function followRate(line: ItemLine, products: ProductRow[], services: ServiceRow[], rates: TaxRateRow[], itemRate?: number | null): boolean {
+  if (line.rate_chosen === true) return false
+  const taxable = itemTaxable(line, products, services)
+  if (taxable === null) return false
+  const want = lineTaxRate({ rateId: line.tax_rate_id, own: false, taxable }, chainRate(rates, itemRate))
+  if (want === line.tax_rate_id) return false
+  line.tax_rate_id = want
+  return true
+}
+
+/** How many lines with a taxable item carry no rate. */
+export function untaxedItemLines(lines: ItemLine[], products: ProductRow[], services: ServiceRow[]): number {
+  return lines.filter((l) => l.tax_rate_id === null && itemTaxable(l, products, services) === true).length
 }
 
 /** The rate a taxable item takes on a receipt or credit: none for a tax-exempt customer, else the customer's, else the default. */
 export function customerItemRate(customer: { tax_rate_id?: number | null; tax_exempt?: boolean } | null): number | null | undefined {
-  if (customer?.tax_exempt === true) return null
-  return customer?.tax_rate_id ?? undefined
+  const rate = documentLineRate(null, customer, [])
+  return rate === null && customer?.tax_exempt !== true ? undefined : rate
 }
 
 export interface SentItemLine {

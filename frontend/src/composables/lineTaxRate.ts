@@ -1,0 +1,65 @@
+// The sales tax rate a document line gets, as the sales services give it when
+// the document is saved: the line's own rate when the user chose or cleared
+// one; else, on a taxable line, the document's rate, else the customer's,
+// else the first active rate flagged `is_default` in name order. A customer
+// marked tax exempt gets no rate on such a line. Every line grid of the sales
+// forms asks this module, so the form shows the rate before saving.
+
+export interface ChainRate {
+  id: number
+  name: string
+  is_default?: boolean
+  is_active?: boolean
+}
+
+export interface ChainCustomer {
+  tax_rate_id?: number | null
+  tax_exempt?: boolean
+}
+
+const isId = (v: number | null | undefined): v is number => typeof v === 'number'
+
+/** The first active rate flagged `is_default`, by name (as stored text compares); null when none is. */
+export function defaultTaxRate(rates: readonly ChainRate[] | null | undefined): number | null {
+  let best: ChainRate | null = null
+  for (const r of rates ?? []) {
+    if (r.is_default !== true || r.is_active === false) continue
+    if (best === null || r.name < best.name) best = r
+  }
+  return best ? best.id : null
+}
+
+/**
+ * The rate a taxable line without a rate of its own gets on a document: none for a tax-exempt customer; else the
+ * document's rate ("Use the default" is none); else the customer's; else the default rate among `rates`.
+ */
+export function documentLineRate(documentRateId: number | null | undefined, customer: ChainCustomer | null | undefined,
+  rates: readonly ChainRate[] | null | undefined): number | null {
+  if (customer?.tax_exempt === true) return null
+  if (isId(documentRateId)) return documentRateId
+  if (isId(customer?.tax_rate_id)) return customer.tax_rate_id
+  return defaultTaxRate(rates)
+}
+
+/** What decides one line's rate. */
+export interface LineRateFacts {
+  /** The rate the line holds now. */
+  rateId: number | null | undefined
+  /** The rate is the line's own: the user chose or cleared it, or it came with the line. */
+  own: boolean
+  /** The line's product or service is taxable. */
+  taxable: boolean
+}
+
+/** The rate the line gets: its own; else `chainRate` (from `documentLineRate`) when taxable; else none. */
+export function lineTaxRate(line: LineRateFacts, chainRate: number | null): number | null {
+  if (line.own) return isId(line.rateId) ? line.rateId : null
+  return line.taxable ? chainRate : null
+}
+
+/** The notice beside the totals when `count` taxable lines go out without tax; null for none. */
+export function untaxedLinesNotice(count: number, taxExempt = false): string | null {
+  if (count <= 0) return null
+  const text = count === 1 ? '1 taxable line carries no sales tax.' : `${count} taxable lines carry no sales tax.`
+  return taxExempt ? `${text} The customer is marked tax exempt.` : text
+}
