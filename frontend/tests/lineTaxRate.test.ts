@@ -27,7 +27,7 @@ describe('the default rate', () => {
 })
 
 describe('the rate chain of a taxable line without a rate of its own', () => {
-  it.each<[string, number | null, ChainCustomer | null, ChainRate[], number | null]>([
+  it.each<[string, number | null, ChainCustomer | null, ChainRate[] | null, number | null]>([
     ['the document\'s rate first', 2, { tax_rate_id: 3 }, RATES, 2],
     ['"Use the default": the customer\'s rate', null, { tax_rate_id: 3 }, RATES, 3],
     ['no customer rate: the default rate', null, { tax_rate_id: null }, RATES, 1],
@@ -35,6 +35,10 @@ describe('the rate chain of a taxable line without a rate of its own', () => {
     ['nothing anywhere: no rate', null, {}, [RATES[1]], null],
     ['a tax-exempt customer: none, even with a document rate', 2, { tax_rate_id: 3, tax_exempt: true }, RATES, null],
     ['a tax-exempt customer: none, not the default', null, { tax_exempt: true }, RATES, null],
+    ['a retired customer rate is passed over for the default', null, { tax_rate_id: 4 }, RATES, 1],
+    ['a document rate that is gone is passed over for the customer\'s', 12, { tax_rate_id: 2 }, RATES, 2],
+    ['rates not known: named rates as they are, no default', null, { tax_rate_id: 12 }, null, 12],
+    ['rates not known and nothing named: none', null, {}, null, null],
   ])('%s', (_name, doc, customer, rates, want) => {
     expect(documentLineRate(doc, customer, rates)).toBe(want)
   })

@@ -79,6 +79,23 @@ describe('recurring form totals', () => {
   })
 })
 
+describe('recurring form tax follows the lines an invoice taxes', async () => {
+  const { templateLineTaxable } = await import('../src/views/receivables/recurringInvoiceRules')
+  const products = [{ id: 8, name: 'Bread', unit_price: 10, is_taxable: false }, { id: 9, name: 'Cake', unit_price: 40 }]
+  it('a product that is not taxable adds no tax; service and free lines are taxed', () => {
+    const lines: TemplateLine[] = [
+      { description: 'Bread', quantity: 2, unit_price: 10, product_id: 8 },
+      { description: 'Cake', quantity: 1, unit_price: 40, product_id: 9 },
+      { description: 'Delivery', quantity: 1, unit_price: 20 },
+    ]
+    expect(lines.map((l) => templateLineTaxable(l, products))).toEqual([false, true, true])
+    const t = formTotals(lines, 10, 5, (l) => templateLineTaxable(l, products))
+    expect([t.subtotal, t.discount]).toEqual([80, 8])
+    expect(t.tax).toBeCloseTo(2.7, 9) // (40 + 20) less 10 % at 5 %
+    expect(t.total).toBeCloseTo(74.7, 9)
+  })
+})
+
 describe('recurring item pick and save', () => {
   const services = [{ id: 3, name: 'Bookkeeping', default_price: 150 }]
   const products = [{ id: 8, name: 'Ledger Paper', unit_price: 12.5 }]

@@ -31,14 +31,18 @@ export function defaultTaxRate(rates: readonly ChainRate[] | null | undefined): 
 
 /**
  * The rate a taxable line without a rate of its own gets on a document: none for a tax-exempt customer; else the
- * document's rate ("Use the default" is none); else the customer's; else the default rate among `rates`.
+ * document's rate ("Use the default" is none); else the customer's; else the default rate among `rates`, the active
+ * rates. A named rate that is not among `rates` (retired, or gone) is passed over for the next. With `rates` null
+ * (not known) named rates are taken as they are and there is no default.
  */
 export function documentLineRate(documentRateId: number | null | undefined, customer: ChainCustomer | null | undefined,
-  rates: readonly ChainRate[] | null | undefined): number | null {
+  rates: readonly ChainRate[] | null): number | null {
   if (customer?.tax_exempt === true) return null
-  if (isId(documentRateId)) return documentRateId
-  if (isId(customer?.tax_rate_id)) return customer.tax_rate_id
-  return defaultTaxRate(rates)
+  const usable = (id: number | null | undefined): id is number =>
+    isId(id) && (rates === null || rates.some((r) => r.id === id && r.is_active !== false))
+  if (usable(documentRateId)) return documentRateId
+  if (usable(customer?.tax_rate_id)) return customer.tax_rate_id
+  return rates === null ? null : defaultTaxRate(rates)
 }
 
 /** What decides one line's rate. */

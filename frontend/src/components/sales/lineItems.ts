@@ -173,9 +173,9 @@ export function pickProduct(line: EditorLine, product: EditorProduct, rates: Edi
     product.is_taxable, rates, itemRate)
 }
 
-/** The rate a taxable item takes on a document: the rate chain of `documentLineRate` over `rates`. */
+/** The rate a taxable item takes on a document: the rate chain of `documentLineRate` over `rates` (null: not known). */
 export function documentItemRate(documentRateId: number | null | undefined, customer: ChainCustomer | null,
-  rates: readonly ChainRate[] = []): number | null {
+  rates: readonly ChainRate[] | null = null): number | null {
   return documentLineRate(documentRateId, customer, rates)
 }
 

@@ -104,9 +104,13 @@ export function itemTaxable(line: ItemLine, products: ProductRow[], services: Se
   return row ? row.is_taxable !== false : null
 }
 
-/** The chain's rate for `itemRate` as the forms give it: undefined stands for the default rate among `rates`. */
+/**
+ * The chain's rate for `itemRate` as the forms give it: undefined stands for the default rate among `rates`, the
+ * active rates, and so does a rate that is not among them.
+ */
 function chainRate(rates: TaxRateRow[], itemRate: number | null | undefined): number | null {
-  return itemRate === undefined ? defaultTaxRate(rates) : itemRate
+  if (itemRate === null) return null
+  return itemRate !== undefined && rates.some((r) => r.id === itemRate) ? itemRate : defaultTaxRate(rates)
 }
 
 /**
@@ -155,7 +159,7 @@ export function untaxedItemLines(lines: ItemLine[], products: ProductRow[], serv
 
 /** The rate a taxable item takes on a receipt or credit: none for a tax-exempt customer, else the customer's, else the default. */
 export function customerItemRate(customer: { tax_rate_id?: number | null; tax_exempt?: boolean } | null): number | null | undefined {
-  const rate = documentLineRate(null, customer, [])
+  const rate = documentLineRate(null, customer, null)
   return rate === null && customer?.tax_exempt !== true ? undefined : rate
 }
 

@@ -121,16 +121,32 @@ export interface FormTotals {
   total: number
 }
 
-/** Display figures, none rounded: tax is on the subtotal less the discount; no rate, no tax. */
-export function formTotals(lines: TemplateLine[], discountPercent: number, ratePercent: number | null): FormTotals {
-  const subtotal = lines.reduce((s, l) => s + fieldNumber(l.quantity) * fieldNumber(l.unit_price), 0)
+/**
+ * Display figures, none rounded: tax is on the subtotal less the discount; no rate, no tax. With `taxable`, only
+ * the lines it holds true for are taxed (each on its share less the discount).
+ */
+export function formTotals(lines: TemplateLine[], discountPercent: number, ratePercent: number | null,
+  taxable: (line: TemplateLine) => boolean = () => true): FormTotals {
+  const amount = (l: TemplateLine) => fieldNumber(l.quantity) * fieldNumber(l.unit_price)
+  const subtotal = lines.reduce((s, l) => s + amount(l), 0)
   const discount = (subtotal * fieldNumber(discountPercent)) / 100
-  const tax = ratePercent === null ? 0 : ((subtotal - discount) * fieldNumber(ratePercent)) / 100
+  const taxedGross = lines.reduce((s, l) => s + (taxable(l) ? amount(l) : 0), 0)
+  const taxed = taxedGross - (taxedGross * fieldNumber(discountPercent)) / 100
+  const tax = ratePercent === null ? 0 : (taxed * fieldNumber(ratePercent)) / 100
   return { subtotal, discount, tax, total: subtotal - discount + tax }
 }
 
+/**
+ * Whether a template line is taxed when an invoice is made from it: a product line when its product is taxable;
+ * any other line (a service, or no item) is, as the invoice maker counts it.
+ */
+export function templateLineTaxable(line: TemplateLine, products: PickProduct[]): boolean {
+  if (line.product_id === undefined || line.product_id === null) return true
+  return products.find((p) => p.id === line.product_id)?.is_taxable !== false
+}
+
 export interface PickService { id: number; name: string; default_price: number }
-export interface PickProduct { id: number; name: string; unit_price: number }
+export interface PickProduct { id: number; name: string; unit_price: number; is_taxable?: boolean }
 
 /** The select value of a line's picked item: "svc:{id}", "prod:{id}" or "" for none. */
 export function pickedValue(line: TemplateLine): string {
