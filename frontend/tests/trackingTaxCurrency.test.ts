@@ -260,6 +260,8 @@ describe('the sales tax report names the tax it leaves out', () => {
       `$2.48 of sales tax used the rate "Austin Sales Tax", which has no jurisdiction, ${tail} Give the rate a jurisdiction under Settings → Tax Rates.`],
     ['three rates on several documents', { taxable_sales: 900, tax_collected: 1234.5, rates: ['A', 'B', 'C'], document_count: 4 },
       `$1,234.50 of sales tax on 4 invoices used the rates "A", "B" and "C", which have no jurisdiction, ${tail} Give the rates a jurisdiction under Settings → Tax Rates.`],
+    ['tax on lines without a rate', { taxable_sales: 10, tax_collected: 0.8, rates: [] },
+      '$0.80 of sales tax is on lines whose rate has no jurisdiction, so it is not in this report. Give the rates a jurisdiction under Settings → Tax Rates.'],
   ])('%s', (_name, u, want) => {
     expect(unreportedTaxText(u)).toBe(want)
   })

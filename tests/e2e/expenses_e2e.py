@@ -16,7 +16,10 @@ from the page:
 - bulk delete of three vendors, one with a bill, deletes two and says why not
   the third;
 - a bill inside the closed period is refused with the closed-period sentence;
-- "Make recurring" makes a schedule and its question names the next date.
+- "Make recurring" makes a schedule and its question names the next date;
+- a bill dated after its vendor (Net 20) was picked is due 20 days after its
+  own date, and Pay Bills lists it as due; a due date typed on the form stays
+  when the bill date changes.
 A screenshot of each view is saved in the given folder.
 
     python3 expenses_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
@@ -254,12 +257,58 @@ choose($('select[name=line_account]', row), '6300 - '); fill($('input[name=line_
     check(asked == f"“Quickline Couriers — Office rent” will be raised {defaults[1]} and every period after. Open Recurring Bills?",
           f"the answer's question names the next date ({asked})")
 
+    bill_due_from_its_own_date(wd, shots)
+
     # --- the subcontractor overview ------------------------------------------------
     goto(wd, "/vendors/subcontractors", "subcontractors")
     label = settle(wd, "const l = $('[data-test=threshold-label]'); return l ? l.textContent.trim() : null;", "the threshold card")
     want = "$2,000" if today.year >= 2026 else "$600"
     check(label == f"Over {want} (1099 Required)", f"the threshold card names {want} ({label})")
     screenshot(wd, shots, "subcontractors", "subcontractors")
+
+def bill_due_from_its_own_date(wd, shots):
+    """The due date follows the bill date and the vendor's terms; Pay Bills then lists the bill as due."""
+    today = datetime.date.today()
+    ok(invoke(wd, "create_vendor", {"vendor": {"company_name": "Millstone Flour", "payment_terms": 20, "is_active": True}}),
+       "create_vendor (Net 20)")
+    goto(wd, "/bills/new", "bill-form")
+    settle(wd, "return $$('select[name=line_account] option').length > 2 && $('input[name=bill_number]').value !== '';",
+           "the bill form's accounts and number")
+    js(wd, "choose($('select[name=vendor_id]'), 'Millstone Flour');")
+    at_pick = (today + datetime.timedelta(days=20)).isoformat()
+    settle(wd, f"return $('input[name=due_date]').value === '{at_pick}';", "the vendor's 20 days from today")
+    bill_date = today - datetime.timedelta(days=15)
+    want = (bill_date + datetime.timedelta(days=20)).isoformat()
+    js(wd, "fill($('input[name=bill_date]'), arguments[0]);", bill_date.isoformat())
+    due = settle(wd, f"const d = $('input[name=due_date]').value; return d === '{want}' ? d : null;",
+                 "the due date from the bill's own date", timeout=5)
+    check(due == want, f"a bill dated {bill_date} after the vendor was picked is due 20 days after its own date ({due})")
+    js(wd, """
+const row = $('[data-line="0"]');
+choose($('select[name=line_account]', row), '6400 - '); fill($('input[name=line_description]', row), 'Rye flour');
+fill($('input[name=line_price]', row), '80');
+""")
+    bill_no = js(wd, "return $('input[name=bill_number]').value;")
+    screenshot(wd, shots, "bill-form-due-date", "bill-form")
+    js(wd, "$('[data-test=save-bill]').click();")
+    open_bills(wd)
+    settle(wd, f"return !!$('[data-bill=\"{bill_no}\"]');", "the Millstone bill in the list")
+    goto(wd, "/bills/pay", "pay-bills")
+    listed = settle(wd, f"return $$('[data-test=pay-table] tbody tr[data-bill]').some(r => r.dataset.bill === '{bill_no}') || null;",
+                    "the bill among those due on Pay Bills")
+    check(listed is True, f"Pay Bills lists the bill as due ({bill_no})")
+    screenshot(wd, shots, "pay-bills-due", "pay-bills")
+
+    # a due date the user typed stands when the bill date changes
+    goto(wd, "/bills/new", "bill-form")
+    settle(wd, "return $('input[name=bill_number]').value !== '';", "the next bill number")
+    js(wd, "choose($('select[name=vendor_id]'), 'Millstone Flour');")
+    settle(wd, f"return $('input[name=due_date]').value === '{at_pick}';", "the vendor's 20 days again")
+    typed = (today + datetime.timedelta(days=45)).isoformat()
+    js(wd, "fill($('input[name=due_date]'), arguments[0]); fill($('input[name=bill_date]'), arguments[1]);",
+       typed, (today - datetime.timedelta(days=3)).isoformat())
+    kept = settle(wd, "return $('input[name=bill_date]').value !== '' ? $('input[name=due_date]').value : null;", "the typed due date")
+    check(kept == typed, f"a typed due date stays when the bill date changes ({kept})")
 
 
 if __name__ == "__main__":

@@ -19,7 +19,12 @@ result back from the screen and checking the books through the bridge:
   shows "Returned", and "Undo return" puts it back;
 - voiding the invoice (and the fee invoice) ends its number in "-VOID", marks
   the payments "Reversed by void" and brings 1100 in the trial balance back
-  to what it was before the invoice.
+  to what it was before the invoice;
+- a taxable product picked for a customer with a rate takes it; with no rate
+  that applies it goes out untaxed and the form says so; a default 5.5 % rate
+  taxes it on "Use the default" before saving and in the stored invoice; a
+  tax-exempt customer stays untaxed;
+- the Sales Tax Report names the tax on a rate without a jurisdiction.
 A screenshot of the form, the item picker, the list, the page, each dialog and the print view
 is saved in the given folder.
 
@@ -311,6 +316,8 @@ return [getComputedStyle(screenPart).display, r.left >= 0 && r.width > 0, $('[da
           "without \"Show voided\" the void invoices are hidden")
 
     taxable_item_on_an_invoice(wd, shots)
+    default_rate_on_new_invoices(wd, shots)
+    unreported_tax_in_the_report(wd, shots)
 
 
 def taxable_item_on_an_invoice(wd, shots):
@@ -357,6 +364,90 @@ return row && $('input[name=line_tax]', row).value === '2.2'
     five = next((j for j in report["jurisdictions"] if j["jurisdiction_name"] == "State Five"), None)
     check(five is not None and abs(five["total_taxable_sales"] - 40) < 0.005 and abs(five["total_tax_collected"] - 2.20) < 0.005,
           f"the sales tax report counts 40.00 taxable and 2.20 collected ({five})")
+
+def new_invoice_with_product(wd, customer, product):
+    """Opens a new invoice for `customer` and picks `product` for its one line from the Products tab."""
+    goto(wd, "/invoices/new", "invoice-form")
+    settle(wd, "return $$('select[name=customer_id] option').length > 1;", "the customers in the form")
+    js(wd, "choose($('select[name=customer_id]'), arguments[0]);", customer)
+    js(wd, "$('[data-test=add-item]').click();")
+    settle(wd, "return $$('[data-line]').length === 1;", "the invoice line")
+    js(wd, "$('[data-test=item-button-0]').click();")
+    settle(wd, "return !!$('[data-test=item-picker]');", "the item picker")
+    js(wd, "byText('.picker-tabs button', 'Products').click();")
+    settle(wd, "return $$('.picker-row').some(r => r.textContent.includes(arguments[0]));".replace("arguments[0]", repr(product)),
+           "the products tab")
+    js(wd, "$$('.picker-row').find(r => r.textContent.includes(arguments[0])).click();", product)
+    settle(wd, "return !$('[data-test=item-picker]') && $('[data-line=\"0\"] input[name=line_description]').value !== '';",
+           "the picked product on the line")
+
+
+# The line's rate and tax, the editor's three figures and the untaxed-lines notice (null when none).
+LINE_TAX = """const row = $('[data-line="0"]'); const n = $('[data-test=untaxed-lines]');
+return [$('select[name=line_tax_rate]', row).selectedOptions[0].textContent.trim(), $('input[name=line_tax]', row).value,
+  ...['subtotal', 'tax', 'total'].map(k => $(`[data-test=editor-${k}]`).textContent.trim()), n ? n.textContent.trim() : null];"""
+
+
+def default_rate_on_new_invoices(wd, shots):
+    """The rate chain on the invoice form: with no rate that applies a taxable product goes out untaxed and the form
+    says so; a default 5.5 % rate then taxes it, on "Use the default" for a customer without a rate, on screen before
+    saving and in the stored invoice; a tax-exempt customer stays untaxed."""
+    ok(invoke(wd, "create_customer", {"customer": {"company_name": "Corner Cafe", "is_active": True}}), "create_customer (no rate)")
+    ok(invoke(wd, "create_product", {"product": {"name": "Wedding Cake", "sku": "CAKE-1", "unit_price": 170, "is_taxable": True,
+                                                 "track_inventory": False, "is_active": True}}), "create_product (taxable cake)")
+    untaxed = ["No tax", "0", "$170.00", "$0.00", "$170.00", "1 taxable line carries no sales tax."]
+
+    new_invoice_with_product(wd, "Corner Cafe", "Wedding Cake")
+    shown = settle(wd, LINE_TAX.replace("return [", "return $('[data-test=untaxed-lines]') && [", 1), "the untaxed-lines notice")
+    check(shown == untaxed, f"with no rate that applies the cake goes out untaxed and the form says so ({shown})")
+    screenshot(wd, shots, "invoice-form-untaxed-notice", "invoice-form")
+
+    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "Bakery Sales Tax", "rate": 5.5, "is_default": True, "is_active": True}}),
+       "create_tax_rate (default 5.5 %)")
+    default_id = next(r["id"] for r in ok(invoke(wd, "get_tax_rates", {}), "get_tax_rates") if r["name"] == "Bakery Sales Tax")
+    new_invoice_with_product(wd, "Corner Cafe", "Wedding Cake")
+    shown = settle(wd, LINE_TAX.replace("return [", "return $('[data-line=\"0\"] input[name=line_tax]').value === '9.35' && [", 1),
+                   "the cake taxed at the default rate")
+    check(shown == ["Bakery Sales Tax (5.5%)", "9.35", "$170.00", "$9.35", "$179.35", None],
+          f"before saving, the cake on \"Use the default\" is taxed at the default 5.5 % ({shown})")
+    jurisdiction = js(wd, "return $('select[name=tax_rate_id]').selectedOptions[0].textContent.trim();")
+    check(jurisdiction == "Use the default", f"the invoice's jurisdiction is \"Use the default\" ({jurisdiction})")
+    screenshot(wd, shots, "invoice-form-default-rate", "invoice-form")
+    js(wd, "$('[data-test=save-invoice]').click();")
+    settle(wd, "return !!$('[data-test=draft-saved]');", "the saved draft's notice", timeout=15)
+    listed = next(i for i in ok(invoke(wd, "get_invoices", {"filter": {"per_page": 100}}), "get_invoices")
+                  if i["customer_name"] == "Corner Cafe")
+    stored = ok(invoke(wd, "get_invoice", {"id": listed["id"]}), "get_invoice (Corner Cafe)")
+    line = stored["line_items"][0]
+    check(abs(stored["tax_amount"] - 9.35) < 0.005 and abs(stored["total"] - 179.35) < 0.005
+          and line.get("tax_rate_id") == default_id and abs(line["tax_amount"] - 9.35) < 0.005,
+          f"the stored invoice is taxed at the default rate ({stored['tax_amount']}, {stored['total']}, {line.get('tax_rate_id')})")
+
+    new_invoice_with_product(wd, "Pine School", "Wedding Cake")
+    shown = settle(wd, LINE_TAX.replace("return [", "return $('[data-test=untaxed-lines]') && [", 1), "the tax-exempt customer's line")
+    check(shown[:5] == untaxed[:5] and shown[5] == "1 taxable line carries no sales tax. The customer is marked tax exempt.",
+          f"a tax-exempt customer stays untaxed, and the notice says why ({shown})")
+
+
+def unreported_tax_in_the_report(wd, shots):
+    """Tax on a rate without a jurisdiction is named under the Sales Tax Report's table."""
+    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "Austin Sales Tax", "rate": 6.2, "is_active": True}}),
+       "create_tax_rate (no jurisdiction)")
+    austin = next(r["id"] for r in ok(invoke(wd, "get_tax_rates", {}), "get_tax_rates") if r["name"] == "Austin Sales Tax")
+    diner = ok(invoke(wd, "create_customer", {"customer": {"company_name": "Austin Diner", "is_active": True}}), "create_customer")
+    today = datetime.date.today()
+    ok(invoke(wd, "create_invoice", {"invoice": {
+        "invoice_number": "", "customer_id": diner["id"] if isinstance(diner, dict) else diner, "invoice_date": today.isoformat(),
+        "due_date": (today + datetime.timedelta(days=30)).isoformat(), "status": "sent", "tax_rate_id": austin,
+        "line_items": [{"description": "Catering tray", "quantity": 1, "unit_price": 40, "tax_rate_id": austin,
+                        "tax_amount": 2.48}]}}), "create_invoice (Austin rate)")
+    goto(wd, "/reports/sales-tax", "sales-tax-report")
+    note = settle(wd, "const p = $('[data-test=unreported-tax]'); return p ? p.textContent.trim() : null;",
+                  "the unreported-tax line", timeout=15)
+    check(note == "$2.48 of sales tax used the rate \"Austin Sales Tax\", which has no jurisdiction, so it is not in this report. "
+                  "Give the rate a jurisdiction under Settings → Tax Rates.",
+          f"the report names the tax on the rate without a jurisdiction ({note})")
+    screenshot(wd, shots, "sales-tax-unreported", "sales-tax-report")
 
 
 if __name__ == "__main__":

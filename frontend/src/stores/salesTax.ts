@@ -292,10 +292,13 @@ export function unreportedTaxText(u: UnreportedTax | null | undefined): string |
   const count = typeof u.invoice_count === 'number' ? u.invoice_count : typeof u.document_count === 'number' ? u.document_count : null
   const on = count === null ? '' : ` on ${count} ${count === 1 ? 'invoice' : 'invoices'}`
   const several = names.length > 1
-  const used = names.length === 0 ? ' used a rate'
-    : `${several ? ' used the rates' : ' used the rate'} ${quotedList(names)}`
-  return `${formatCurrency(u.tax_collected)} of sales tax${on}${used}, which ${several ? 'have' : 'has'} no jurisdiction, `
-    + `so it is not in this report. Give the ${several ? 'rates' : 'rate'} a jurisdiction under Settings → Tax Rates.`
+  if (names.length === 0) {
+    return `${formatCurrency(u.tax_collected)} of sales tax${on} is on lines whose rate has no jurisdiction, so it is not in `
+      + 'this report. Give the rates a jurisdiction under Settings → Tax Rates.'
+  }
+  return `${formatCurrency(u.tax_collected)} of sales tax${on} used the ${several ? 'rates' : 'rate'} ${quotedList(names)}, `
+    + `which ${several ? 'have' : 'has'} no jurisdiction, so it is not in this report. `
+    + `Give the ${several ? 'rates' : 'rate'} a jurisdiction under Settings → Tax Rates.`
 }
 
 /** Whether the report needs its "Sales at 0%" column. */
