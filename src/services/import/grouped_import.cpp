@@ -53,15 +53,17 @@ auto grouped_import_write(db::Database& db, F&& work) -> decltype(work()) {
 }
 
 // A sale whose lines carry no tax at all takes the rate chain on every
-// taxable line, its net after the line discount.
+// line, its net after the line discount.
 template <class Line>
 Status grouped_import_apply_tax(db::Database& db, std::int64_t customer_id, std::vector<Line>& lines) {
     if (!sales::lines_untaxed(lines)) return {};
     auto rate = sales::sales_line_tax_rate(db, customer_id, std::nullopt);
     if (!rate) return fail(rate.error());
-    return sales::tax_unrated_lines(db, *rate, lines, [](const Line& l) {
-        return l.quantity * l.unit_price * (1.0 - l.discount_percent / 100.0);
-    });
+    // Every line: the products the import makes carry no tax setting of their own.
+    return sales::tax_unrated_lines(
+        db, *rate, lines,
+        [](const Line& l) { return l.quantity * l.unit_price * (1.0 - l.discount_percent / 100.0); },
+        sales::TaxableLines::Every);
 }
 
 struct GroupedImportCreated {

@@ -15,7 +15,8 @@ namespace qv::sales {
 
 namespace {
 
-std::optional<SalesLineRate> active_rate(const std::vector<models::TaxRate>& rates, std::optional<std::int64_t> id) {
+std::optional<SalesLineRate> chain_rate_named(const std::vector<models::TaxRate>& rates,
+                                              std::optional<std::int64_t> id) {
     if (!id) return std::nullopt;
     for (const auto& r : rates)
         if (r.id == id) return SalesLineRate{*r.id, r.name, r.rate};
@@ -38,8 +39,8 @@ Result<std::optional<SalesLineRate>> sales_line_tax_rate(db::Database& db, std::
     }
     auto rates = list_active_tax_rates(db);
     if (!rates) return fail(rates.error());
-    if (auto r = active_rate(*rates, document_rate_id)) return r;
-    if (auto r = active_rate(*rates, customer_rate)) return r;
+    if (auto r = chain_rate_named(*rates, document_rate_id)) return r;
+    if (auto r = chain_rate_named(*rates, customer_rate)) return r;
     for (const auto& r : *rates)
         if (r.is_default && r.id) return std::optional<SalesLineRate>(SalesLineRate{*r.id, r.name, r.rate});
     return std::optional<SalesLineRate>{};

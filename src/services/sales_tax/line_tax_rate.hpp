@@ -52,17 +52,22 @@ Result<bool> sales_item_taxable(db::Database& db, std::optional<std::int64_t> pr
 // The tax of a line's net amount at `percent`, to cents (halves away from 0).
 double sales_line_tax(double net, double percent);
 
+// Which lines count as taxable: those whose item is (sales_item_taxable), or
+// every line (an import whose file is the record of what was taxable).
+enum class TaxableLines { ByItem, Every };
+
 // Gives each taxable line that names no rate and carries no tax (below half
 // a cent) the chain's `rate` and its tax on `net_of(line)`. Lines with a rate
 // or a tax of their own, and every line when `rate` is none, stay as they
 // are. `Line` has product_id, service_id, tax_rate_id and tax_amount.
 template <class Line, class NetOf>
 Status tax_unrated_lines(db::Database& db, const std::optional<SalesLineRate>& rate, std::vector<Line>& lines,
-                         NetOf net_of) {
+                         NetOf net_of, TaxableLines which = TaxableLines::ByItem) {
     if (!rate) return {};
     for (auto& l : lines) {
         if (l.tax_rate_id || std::fabs(l.tax_amount) >= 0.005) continue;
-        auto taxable = sales_item_taxable(db, l.product_id, l.service_id);
+        auto taxable = which == TaxableLines::Every ? Result<bool>(true)
+                                                    : sales_item_taxable(db, l.product_id, l.service_id);
         if (!taxable) return fail(taxable.error());
         if (!*taxable) continue;
         l.tax_rate_id = rate->id;
