@@ -1,4 +1,4 @@
-// The 545 remote commands: name, access kind and area, in 17 tables in list
+// The 546 remote commands: name, access kind and area, in 17 tables in list
 // order. Data only; the lookup and the handler binding live in
 // command_table.cpp. Within a table, rows are grouped by area and kind.
 #include "boundary/remote_command_table.hpp"
@@ -23,7 +23,7 @@ constexpr Area K = Area::Books;
 constexpr Area NONE = Area::Sales;
 
 // Sales (63).
-constexpr std::array<RemoteCommandSpec, 63> kTable1 = {{
+constexpr std::array<RemoteCommandSpec, 64> kTable1 = {{
     // sales read
     {"list_customers", R, S},
     {"get_customer", R, S},
@@ -40,6 +40,7 @@ constexpr std::array<RemoteCommandSpec, 63> kTable1 = {{
     {"list_invoice_payments", R, S},
     {"list_customer_payments", R, S},
     {"freight_tax_rate", R, S},
+    {"sales_line_tax_rate", R, S},
     {"render_invoice_pdf", R, S},
     {"get_open_invoices_for_payment", R, S},
     {"get_received_payments", R, S},

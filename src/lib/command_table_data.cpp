@@ -1,4 +1,4 @@
-// The 687 commands the front end can call by name: name, kind and group.
+// The 688 commands the front end can call by name: name, kind and group.
 // Data only; the lookup lives in command_table.cpp, the bodies in the
 // registry. Each group's bodies come from one area (noted beside the group).
 #include "lib/command_table.hpp"
@@ -74,7 +74,7 @@ constexpr std::string_view kHosting = "Hosting the company on the local network"
 constexpr std::string_view kClient = "Working as a client of a host";
 constexpr std::string_view kUpdateCheck = "Update check";
 
-constexpr std::array<CommandSpec, 687> kCommands{{
+constexpr std::array<CommandSpec, 688> kCommands{{
     // Customers (sales): 6, all asynchronous
     {"get_customers", A, kCustomers},
     {"get_customer", A, kCustomers},
@@ -87,6 +87,7 @@ constexpr std::array<CommandSpec, 687> kCommands{{
     {"preview_customer_merge", S, kCustomerMerge},
     {"merge_customers", S, kCustomerMerge},
     {"freight_tax_rate", S, kCustomerMerge},
+    {"sales_line_tax_rate", S, kCustomerMerge},
 
     // Products and stock (sales): 9, all asynchronous
     {"get_products", A, kProducts},

@@ -1,5 +1,6 @@
 // The customer page's commands that reach into other records: the merge
 // preview and the merge, the freight tax rate of an invoice for a customer,
+// the rate chain's answer for a taxable line,
 // and removing one payment from an invoice.
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "services/sales/invoice_payments.hpp"
 #include "services/sales/new_invoice.hpp"
 #include "services/sales/customer_merge.hpp"
+#include "services/sales_tax/line_tax_rate.hpp"
 
 namespace qv::commands::sales_detail {
 
@@ -39,6 +41,15 @@ Result<std::optional<double>> freight_tax_rate(db::Database& db, lib::Arg<"custo
     return sales::freight_tax_rate_for_customer(db, *customer, *rate);
 }
 
+// The rate a taxable line of the customer's document gets when it names
+// none: null, or {"id":1,"name":"State","rate":5.5}.
+Result<json::Value> sales_line_tax_rate(db::Database& db, lib::Arg<"customerId", std::int64_t> customer,
+                                        lib::Arg<"taxRateId", std::optional<std::int64_t>> rate) {
+    auto chosen = sales::sales_line_tax_rate(db, *customer, *rate);
+    if (!chosen) return fail(chosen.error());
+    return sales::sales_line_rate_value(*chosen);
+}
+
 Status delete_payment(db::Database& db, lib::Arg<"paymentId", std::int64_t> payment) {
     return sales::delete_invoice_payment(db, *payment);
 }
@@ -49,6 +60,7 @@ void register_customer_merge_commands(lib::CommandRegistry& r) {
     lib::add_command(r, "preview_customer_merge", &preview_customer_merge);
     lib::add_command(r, "merge_customers", &merge_customers);
     lib::add_command(r, "freight_tax_rate", &freight_tax_rate);
+    lib::add_command(r, "sales_line_tax_rate", &sales_line_tax_rate);
     lib::add_command(r, "delete_payment", &delete_payment);
 }
 

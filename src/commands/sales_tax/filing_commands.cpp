@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/sales_tax/register.hpp"
+#include "json/value.hpp"
 #include "lib/command_binding.hpp"
 #include "models/sales_tax/sales_tax_filing.hpp"
 #include "services/sales_tax/filing_payment.hpp"
@@ -78,9 +79,12 @@ Result<models::SalesTaxFiling> generate_sales_tax_filing_report(db::Database& db
     return sales_tax::draft_sales_tax_filing(db, *jurisdiction_id, *start, *end);
 }
 
-Result<models::SalesTaxReport> get_sales_tax_report(db::Database& db, lib::Arg<"periodStart", std::string> start,
-                                                    lib::Arg<"periodEnd", std::string> end) {
-    return sales_tax::build_sales_tax_report(db, *start, *end);
+// The report with its optional last key "unreported_tax".
+Result<json::Value> get_sales_tax_report(db::Database& db, lib::Arg<"periodStart", std::string> start,
+                                         lib::Arg<"periodEnd", std::string> end) {
+    auto report = sales_tax::build_sales_tax_report(db, *start, *end);
+    if (!report) return fail(report.error());
+    return models::sales_tax_report_value(*report);
 }
 
 Result<std::vector<models::UpcomingSalesTaxFiling>> get_upcoming_sales_tax_filings(

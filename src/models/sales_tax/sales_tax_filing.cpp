@@ -1,6 +1,8 @@
 #include "models/sales_tax/sales_tax_filing.hpp"
 
+#include "json/json.hpp"
 #include "json/record.hpp"
+#include "json/value.hpp"
 
 namespace qv::models {
 
@@ -86,7 +88,19 @@ QV_JSON_RECORD(SalesTaxReport,
                field("total_taxable_sales", &Self::total_taxable_sales),
                field("total_exempt_sales", &Self::total_exempt_sales),
                field("total_tax_collected", &Self::total_tax_collected),
-               field("total_zero_rate_sales", &Self::total_zero_rate_sales));
+               field("total_zero_rate_sales", &Self::total_zero_rate_sales),
+               field("unreported_tax", &Self::unreported_tax, defaulted | not_written));
+
+QV_JSON_RECORD(UnreportedSalesTax,
+               field("taxable_sales", &Self::taxable_sales),
+               field("tax_collected", &Self::tax_collected),
+               field("rates", &Self::rates));
+
+json::Value sales_tax_report_value(const SalesTaxReport& report) {
+    json::Value out = json::build(report);
+    if (report.unreported_tax) out.set("unreported_tax", json::build(*report.unreported_tax));
+    return out;
+}
 
 QV_JSON_RECORD(DaysArgs, field("days_ahead", &Self::days_ahead, defaulted));
 

@@ -12,6 +12,10 @@
 #include "json/declare.hpp"
 #include "models/sales_tax/tax_jurisdiction.hpp"
 
+namespace qv::json {
+class Value;
+}
+
 namespace qv::models {
 
 // Where a filing stands; stored as "draft", "filed" or "paid" and read by
@@ -118,7 +122,19 @@ struct SalesTaxReportLine {
 };
 QV_JSON_RECORD_DECLARE(SalesTaxReportLine);
 
-// The sales tax of a period, per active jurisdiction by name (written only).
+// The tax of the period's sales documents that no report line carries: on
+// rates without a jurisdiction, or whose jurisdiction (or the rate itself) is
+// inactive. `rates` names those rates by name, each once.
+struct UnreportedSalesTax {
+    double taxable_sales = 0.0;
+    double tax_collected = 0.0;
+    std::vector<std::string> rates;
+};
+QV_JSON_RECORD_DECLARE(UnreportedSalesTax);
+
+// The sales tax of a period, per active jurisdiction by name (written only;
+// sales_tax_report_value gives the reply, `unreported_tax` its last key, only
+// when present).
 struct SalesTaxReport {
     std::string period_start;
     std::string period_end;
@@ -128,8 +144,12 @@ struct SalesTaxReport {
     double total_exempt_sales = 0.0;
     double total_tax_collected = 0.0;
     double total_zero_rate_sales = 0.0;
+    std::optional<UnreportedSalesTax> unreported_tax;  // not written by the record itself
 };
 QV_JSON_RECORD_DECLARE(SalesTaxReport);
+
+// The report's reply: the record, then "unreported_tax" when there is some.
+json::Value sales_tax_report_value(const SalesTaxReport& report);
 
 // Remote get_upcoming_sales_tax_filings: absent days look 30 days ahead.
 struct DaysArgs {

@@ -47,7 +47,7 @@ constexpr std::string_view kVendorListHead =
     "ROUND(COALESCE(SUM(b.balance_due), 0) - (SELECT COALESCE(SUM(vc.amount - vc.applied_amount - "
     "COALESCE(vc.refunded_amount, 0)), 0) FROM vendor_credits vc WHERE vc.vendor_id = v.id "
     "AND vc.status != 'void'), 2) as balance_due FROM vendors v "
-    "LEFT JOIN bills b ON b.vendor_id = v.id AND b.status NOT IN ('paid', 'void')";
+    "LEFT JOIN bills b ON b.vendor_id = v.id AND b.status != 'void'";
 
 // A blank tax id type is stored as "ein".
 std::string stored_tax_id_type(const std::string& type) {

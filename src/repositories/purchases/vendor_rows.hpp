@@ -40,7 +40,8 @@ DbResult<models::SubcontractorSummaryRow> read_subcontractor_summary_row(const d
 // Exact, case-sensitive company name; none for no row and for any failure.
 std::optional<std::int64_t> find_vendor_id_by_name(db::Connection& conn, std::string_view company_name);
 
-// Every vendor with its open balance (bills neither paid nor void); `search`
+// Every vendor with the balance_due of all its bills but void ones (a 'paid'
+// bill with a cent left included) less its open credits; `search`
 // (present, even empty) matches "%text%" with LIKE on company, contact and
 // e-mail (?1-?3); `is_active` narrows to that flag; ordered by company name.
 Result<std::vector<models::VendorSummary>> list_vendor_summaries(db::Connection& conn,

@@ -67,7 +67,7 @@ constexpr std::string_view kListHead =
     "ROUND(COALESCE(SUM(i.balance_due), 0) - (SELECT COALESCE(SUM(cc.amount - cc.applied_amount - "
     "COALESCE(cc.refunded_amount, 0)), 0) FROM customer_credits cc WHERE cc.customer_id = c.id "
     "AND cc.status != 'void'), 2) as balance_due FROM customers c "
-    "LEFT JOIN invoices i ON i.customer_id = c.id AND i.status NOT IN ('draft', 'paid', 'void') WHERE 1=1";
+    "LEFT JOIN invoices i ON i.customer_id = c.id AND i.status NOT IN ('draft', 'void') WHERE 1=1";
 
 // A name as stored: trimmed of Unicode white space, NULL when nothing is left.
 std::optional<std::string> trim_to_optional(const std::optional<std::string>& text) {

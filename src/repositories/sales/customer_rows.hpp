@@ -91,8 +91,9 @@ Result<std::int64_t> count_customer_history(db::Connection& conn, std::int64_t c
 // the same rows.
 Status delete_customer_if_unused(db::Connection& conn, std::int64_t customer_id);
 
-// The customer list: one row per customer with the open balance of its
-// invoices that are neither 'paid' nor 'void'; `search` (present, even empty)
+// The customer list: one row per customer with the balance_due of every
+// posted invoice (neither 'draft' nor 'void', a 'paid' one with a cent left
+// included) less its open credits; `search` (present, even empty)
 // matches "%text%" with LIKE on company, first and last name and e-mail
 // (?1-?4; "%" and "_" act as wildcards); `is_active` narrows to that flag;
 // ordered by the company name, else "last first", NOCASE (a customer with no

@@ -13,7 +13,7 @@
 #include "services/purchases/purchase_orders.hpp"
 #include "services/sales/new_invoice.hpp"
 #include "services/sales/sales_orders.hpp"
-#include "services/sales_tax/tax_rates.hpp"
+#include "services/sales_tax/line_tax_rate.hpp"
 #include "util/unicode_space.hpp"
 
 namespace qv::imports {
@@ -52,21 +52,18 @@ auto grouped_import_write(db::Database& db, F&& work) -> decltype(work()) {
     return result;
 }
 
-// The customer's default rate on every line of a sale, as whole cents of the
-// line's net amount times the percentage.
+// A sale whose lines carry no tax at all takes the rate chain on every
+// line, its net after the line discount.
 template <class Line>
 Status grouped_import_apply_tax(db::Database& db, std::int64_t customer_id, std::vector<Line>& lines) {
-    for (const auto& l : lines)
-        if (l.tax_rate_id || std::fabs(l.tax_amount) >= 0.005) return {};
-    auto rate = sales::customer_default_tax_rate(db, customer_id);
+    if (!sales::lines_untaxed(lines)) return {};
+    auto rate = sales::sales_line_tax_rate(db, customer_id, std::nullopt);
     if (!rate) return fail(rate.error());
-    if (!*rate) return {};
-    for (auto& l : lines) {
-        l.tax_rate_id = (*rate)->id;
-        const double net = l.quantity * l.unit_price * (1.0 - l.discount_percent / 100.0);
-        l.tax_amount = std::round(net * (*rate)->rate) / 100.0;
-    }
-    return {};
+    // Every line: the products the import makes carry no tax setting of their own.
+    return sales::tax_unrated_lines(
+        db, *rate, lines,
+        [](const Line& l) { return l.quantity * l.unit_price * (1.0 - l.discount_percent / 100.0); },
+        sales::TaxableLines::Every);
 }
 
 struct GroupedImportCreated {

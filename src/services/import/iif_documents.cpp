@@ -25,6 +25,7 @@
 #include "services/sales/customer_credits.hpp"
 #include "services/sales/new_invoice.hpp"
 #include "services/sales/sales_orders.hpp"
+#include "services/sales_tax/line_tax_rate.hpp"
 #include "services/sales_tax/tax_rates.hpp"
 #include "util/money.hpp"
 #include "util/text_case.hpp"
@@ -74,8 +75,10 @@ struct IifDocsTax {
 // Spreads the block's sales-tax total over its taxable lines (all lines above
 // 0 when none is marked) in proportion to their amounts, the last taxed line
 // taking what rounding leaves; the one active rate matching the rate carries
-// the lines' tax_rate_id.
-Result<IifDocsTax> iif_docs_spread_tax(IifImportContext& ctx, const IifLineSet& set) {
+// the lines' tax_rate_id; of several matching rates, the one the sales-tax
+// rate chain gives the customer.
+Result<IifDocsTax> iif_docs_spread_tax(IifImportContext& ctx, const IifLineSet& set,
+                                       std::optional<std::int64_t> customer_id) {
     IifDocsTax out;
     out.shares.assign(set.lines.size(), 0.0);
     if (std::fabs(set.tax_total) <= 0.005) return out;
@@ -116,6 +119,14 @@ Result<IifDocsTax> iif_docs_spread_tax(IifImportContext& ctx, const IifLineSet& 
             ++matches;
             match = r.id;
         }
+    if (matches > 1) {
+        auto chain = sales::sales_line_tax_rate(*ctx.db, customer_id.value_or(0), std::nullopt);
+        if (!chain) return fail(chain.error());
+        if (*chain && std::fabs((*chain)->rate - rate) <= 0.0051) {
+            matches = 1;
+            match = (*chain)->id;
+        }
+    }
     if (matches == 1) out.tax_rate_id = match;
     // Without one rate that is surely the file's, the lines stay untaxed: tax
     // recorded under no rate could not be filed, and the totals warning says
@@ -137,7 +148,7 @@ Result<IifDocsOutcome> iif_docs_stamped(IifImportContext& ctx, const IifBlockFac
 }
 
 Result<IifDocsOutcome> iif_docs_invoice(IifImportContext& ctx, const IifBlockFacts& f) {
-    auto tax = iif_docs_spread_tax(ctx, f.lines);
+    auto tax = iif_docs_spread_tax(ctx, f.lines, f.party_id);
     if (!tax) return fail(tax.error());
     if (tax->problem) return IifDocsOutcome::refused(*tax->problem);
     if (!f.party_id) return IifDocsOutcome::ready();
@@ -188,7 +199,7 @@ Result<IifDocsOutcome> iif_docs_invoice(IifImportContext& ctx, const IifBlockFac
 }
 
 Result<IifDocsOutcome> iif_docs_sales_order(IifImportContext& ctx, const IifBlockFacts& f) {
-    auto tax = iif_docs_spread_tax(ctx, f.lines);
+    auto tax = iif_docs_spread_tax(ctx, f.lines, f.party_id);
     if (!tax) return fail(tax.error());
     if (tax->problem) return IifDocsOutcome::refused(*tax->problem);
     if (!f.party_id || ctx.preview) return IifDocsOutcome::ready();

@@ -13,6 +13,7 @@
 #include "services/items/products.hpp"
 #include "services/purchases/vendors.hpp"
 #include "services/sales/customers.hpp"
+#include "services/sales_tax/line_tax_rate.hpp"
 #include "services/sales_tax/tax_rates.hpp"
 #include "util/unicode_space.hpp"
 
@@ -63,6 +64,10 @@ Result<ImportPartiesRate> import_parties_settle_rate(db::Database& db, const std
     const auto given = import_parties_trimmed(party.tax_rate);
     if (!given) {
         if (exempt) return ImportPartiesRate{};
+        // With a default rate the rate chain taxes the order all the same.
+        auto fallback = sales::sales_line_tax_rate(db, 0, std::nullopt);
+        if (!fallback) return fail(fallback.error());
+        if (*fallback) return ImportPartiesRate{};
         return ImportPartiesRate{std::nullopt, "created the customer \"" + name +
                                                    "\" with no tax rate, so this order is untaxed. Open the "
                                                    "customer, choose their tax rate (or mark them tax-exempt), "

@@ -17,6 +17,7 @@
 #include "services/purchases/vendors.hpp"
 #include "services/sales/estimates.hpp"
 #include "services/sales/new_invoice.hpp"
+#include "services/sales_tax/line_tax_rate.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
 #include "util/text.hpp"
@@ -277,15 +278,29 @@ models::Bill mapped_documents_bill(const MappedDocumentPlan& plan) {
     return bill;
 }
 
+// A document whose file gave no tax on any line takes the rate chain on
+// every taxable line (the file's lines name no item, so all of them).
+template <class Line>
+Status mapped_documents_apply_tax(db::Database& db, std::int64_t customer_id, std::vector<Line>& lines) {
+    if (!sales::lines_untaxed(lines)) return {};
+    auto rate = sales::sales_line_tax_rate(db, customer_id, std::nullopt);
+    if (!rate) return fail(rate.error());
+    return sales::tax_unrated_lines(db, *rate, lines, [](const Line& l) { return l.quantity * l.unit_price; });
+}
+
 Status mapped_documents_create(db::Database& db, MappedDocumentKind kind, const MappedDocumentPlan& plan) {
     switch (kind) {
         case MappedDocumentKind::Invoices: {
-            auto saved = sales::save_new_invoice(db, mapped_documents_invoice(plan));
+            models::Invoice inv = mapped_documents_invoice(plan);
+            if (auto t = mapped_documents_apply_tax(db, plan.party_id, inv.line_items); !t) return t;
+            auto saved = sales::save_new_invoice(db, std::move(inv));
             if (!saved) return fail(saved.error());
             return {};
         }
         case MappedDocumentKind::Estimates: {
-            auto saved = sales::insert_estimate(db, mapped_documents_estimate(plan));
+            models::Estimate est = mapped_documents_estimate(plan);
+            if (auto t = mapped_documents_apply_tax(db, plan.party_id, est.line_items); !t) return t;
+            auto saved = sales::insert_estimate(db, std::move(est));
             if (!saved) return fail(saved.error());
             return {};
         }

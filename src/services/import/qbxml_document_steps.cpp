@@ -13,6 +13,7 @@
 #include "services/items/products.hpp"
 #include "services/items/service_items.hpp"
 #include "services/purchases/bills.hpp"
+#include "services/sales_tax/line_tax_rate.hpp"
 #include "services/sales_tax/tax_rates.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
@@ -91,10 +92,10 @@ Result<std::optional<DocumentTax>> resolve_document_tax(db::Database& db, const 
     if (auto code = read_qbxml_ref(element, "CustomerSalesTaxCodeRef");
         code && code->full_name && util::ascii_lower(*code->full_name).starts_with("non"))
         return std::optional<DocumentTax>{};
-    auto own = sales::customer_default_tax_rate(db, customer_id);
-    if (!own) return fail(own.error());
-    if (!*own) return std::optional<DocumentTax>{};
-    return std::optional<DocumentTax>(DocumentTax{(*own)->id, (*own)->rate});
+    auto chain = sales::sales_line_tax_rate(db, customer_id, std::nullopt);
+    if (!chain) return fail(chain.error());
+    if (!*chain) return std::optional<DocumentTax>{};
+    return std::optional<DocumentTax>(DocumentTax{(*chain)->id, (*chain)->rate});
 }
 
 double line_tax(double quantity, double rate, double percent) { return round_cents(quantity * rate * percent / 100.0); }

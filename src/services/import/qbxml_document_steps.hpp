@@ -46,7 +46,8 @@ struct DocumentTax {
     double percent = 0;  // 8.25 for 8.25 %
 };
 // ItemSalesTaxRef naming an active rate; else none when
-// CustomerSalesTaxCodeRef's name begins "non"; else the customer's default.
+// CustomerSalesTaxCodeRef's name begins "non"; else the sales-tax rate chain
+// for the customer (sales_line_tax_rate: none when exempt, its own, the default).
 Result<std::optional<DocumentTax>> resolve_document_tax(db::Database& db, const XmlElement& element,
                                                         std::int64_t customer_id);
 

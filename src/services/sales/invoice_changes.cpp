@@ -7,6 +7,7 @@
 #include "repositories/rows/collect.hpp"
 #include "repositories/sales/invoice_loader.hpp"
 #include "services/sales/invoice_balance.hpp"
+#include "services/sales/invoice_status.hpp"
 #include "services/sales/invoice_store.hpp"
 #include "services/sales/new_invoice.hpp"
 #include "util/field_checks.hpp"
@@ -58,6 +59,10 @@ Result<models::Invoice> update_existing_invoice(db::Database& db, models::Invoic
         // Only void_invoice voids: it reverses the sale entry and refunds.
         if (inv.status == models::InvoiceStatus::Void)
             return fail(AppError::validation("Void the invoice instead — that reverses its entry."));
+        // A posted invoice keeps its sale on the books until a void reverses it.
+        if (inv.status == models::InvoiceStatus::Draft && invoice_status_posted(stored->status))
+            return fail(AppError::validation(
+                "A sent invoice can't go back to draft. Void it instead — that reverses its entry."));
         if (auto r = require_invoice_rows(db, inv); !r) return fail(r.error());
         // What was paid comes from the payments, never from the form.
         inv.amount_paid = stored->amount_paid;

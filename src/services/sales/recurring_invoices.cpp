@@ -19,7 +19,7 @@
 #include "services/audit/audit_log.hpp"
 #include "services/ledger/recurring_journal_schedule.hpp"
 #include "services/sales/customers.hpp"
-#include "services/sales_tax/tax_rates.hpp"
+#include "services/sales_tax/line_tax_rate.hpp"
 #include "util/dates.hpp"
 #include "util/field_checks.hpp"
 #include "util/text.hpp"
@@ -93,7 +93,13 @@ Result<BuiltRecurringInvoice> build_recurring_invoice(db::Database& db, const mo
     inv.terms = tmpl->terms;
     inv.footer = tmpl->footer;
     inv.discount_percent = tmpl->discount_percent;
+    // Each taxable line takes the rate chain (the template's rate, else the
+    // customer's, else the default) on its share of the discounted amount.
+    auto chain = sales_line_tax_rate(db, schedule.customer_id, tmpl->tax_rate_id);
+    if (!chain) return fail(chain.error());
+    if (*chain) out.rate = (*chain)->rate;
     double subtotal = 0;
+    double tax = 0;
     std::int32_t order = 0;
     for (const auto& t : tmpl->line_items) {
         models::InvoiceLineItem l;
@@ -101,26 +107,20 @@ Result<BuiltRecurringInvoice> build_recurring_invoice(db::Database& db, const mo
         l.description = t.description;
         l.quantity = t.quantity;
         l.unit_price = t.unit_price;
-        l.tax_rate_id = tmpl->tax_rate_id;
         l.line_total = t.quantity * t.unit_price;
         l.line_order = order++;
         subtotal += l.line_total;
         inv.line_items.push_back(std::move(l));
     }
-    if (tmpl->tax_rate_id) {
-        auto rates = sales::list_active_tax_rates(db);
-        if (!rates) return fail(rates.error());
-        for (const auto& r : *rates)
-            if (r.id == tmpl->tax_rate_id) {
-                out.rate = r.rate;
-                break;
-            }
-    }
+    const double kept = 1.0 - inv.discount_percent / 100.0;
+    auto taxed = tax_unrated_lines(db, *chain, inv.line_items,
+                                   [&](const models::InvoiceLineItem& l) { return l.line_total * kept; });
+    if (!taxed) return fail(taxed.error());
+    for (const auto& l : inv.line_items) tax += l.tax_amount;
     inv.subtotal = subtotal;
     inv.discount_amount = inv.discount_percent / 100.0 * subtotal;
-    const double taxable = subtotal - inv.discount_amount;
-    inv.tax_amount = out.rate ? *out.rate / 100.0 * taxable : 0.0;
-    inv.total = taxable + inv.tax_amount;
+    inv.tax_amount = tax;
+    inv.total = subtotal - inv.discount_amount + inv.tax_amount;
     inv.balance_due = inv.total;
     return out;
 }
@@ -157,11 +157,6 @@ Result<std::optional<models::GeneratedInvoice>> generate_one(db::Database& db,
     if (!built) return fail(built.error());
     models::Invoice inv = std::move(built->invoice);
     inv.status = built->auto_send ? models::InvoiceStatus::Sent : models::InvoiceStatus::Draft;
-    // The store takes line taxes as given: each line carries its share of the
-    // template's rate on its discounted amount.
-    if (built->rate)
-        for (auto& l : inv.line_items)
-            l.tax_amount = *built->rate / 100.0 * l.line_total * (1.0 - inv.discount_percent / 100.0);
     const auto next = ledger::step_recurring_date(schedule.frequency, inv.invoice_date, schedule.interval_count);
     if (!next)
         return fail(AppError::validation("The repeat interval is too long: the invoice after " + inv.invoice_date +

@@ -48,15 +48,16 @@ Status validate_recurring_invoice(const models::RecurringInvoice& schedule);
 
 // The unsaved invoice: status draft, number = invoice_prefix followed by
 // next_invoice_number (nothing reserved), lines and totals from the template
-// unrounded, tax from the template's rate when it is active (else 0). Fails
+// unrounded; each taxable line taxed (in cents, on its share of the
+// discounted amount) at the rate chain's rate for the customer and the
+// template's rate (sales_line_tax_rate; none for an exempt customer). Fails
 // with "Invalid template data: {reader's message}" for an unreadable
 // template, or the settings' or tax rates' read error.
 Result<models::Invoice> build_recurring_preview(db::Database& db, const models::RecurringInvoice& schedule,
                                                 std::string_view today);
 
 // Stores one invoice from the schedule (draft, or sent when the company sends
-// recurring invoices automatically; each line taxed at the template's active
-// rate), then sets the schedule's last run to `today` and its next run one
+// recurring invoices automatically; its lines taxed as in the preview), then sets the schedule's last run to `today` and its next run one
 // period after it, all in one transaction. The invoice's audit row follows
 // the commit, then the e-mail step when the setting is on. Refusals: the
 // interval, "Recurring invoice missing ID", the store's own, a next run past

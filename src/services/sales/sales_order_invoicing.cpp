@@ -6,17 +6,13 @@
 #include <vector>
 
 #include "db/connection.hpp"
-#include "models/items/product.hpp"
-#include "models/items/service.hpp"
 #include "models/sales/invoice.hpp"
 #include "models/sales/sales_order_args.hpp"
 #include "repositories/sales/invoice_loader.hpp"
 #include "repositories/sales/sales_order_rows.hpp"
 #include "services/sales/invoice_time.hpp"
 #include "services/sales/new_invoice.hpp"
-#include "services/items/products.hpp"
-#include "services/items/service_items.hpp"
-#include "services/sales_tax/tax_rates.hpp"
+#include "services/sales_tax/line_tax_rate.hpp"
 #include "util/money.hpp"
 
 namespace qv::sales {
@@ -29,39 +25,15 @@ double remaining_quantity(const models::SalesOrderLineItem& l) {
     return std::max(0.0, l.quantity - l.quantity_invoiced);
 }
 
-// A product or service that no longer exists counts as taxable; a database
-// failure is the error (dropping it would under-charge tax).
-Result<bool> order_line_taxable(db::Database& db, const models::InvoiceLineItem& line) {
-    if (line.product_id) {
-        auto p = items::load_product(db, *line.product_id);
-        if (p) return p->is_taxable;
-        if (p.error().kind() == AppError::Kind::NotFound) return true;
-        return fail(p.error());
-    }
-    if (line.service_id) {
-        auto s = items::load_service(db, *line.service_id);
-        if (s) return s->is_taxable;
-        if (s.error().kind() == AppError::Kind::NotFound) return true;
-        return fail(s.error());
-    }
-    return true;
-}
-
+// An order whose lines carry no tax at all takes the rate chain on every
+// taxable line, its net after the line discount.
 Status apply_default_tax(db::Database& db, std::int64_t customer_id, std::vector<models::InvoiceLineItem>& lines) {
-    for (const auto& l : lines)
-        if (l.tax_rate_id || std::fabs(l.tax_amount) >= 0.005) return {};
-    auto rate = customer_default_tax_rate(db, customer_id);
+    if (!lines_untaxed(lines)) return {};
+    auto rate = sales_line_tax_rate(db, customer_id, std::nullopt);
     if (!rate) return fail(rate.error());
-    if (!*rate) return {};
-    for (auto& l : lines) {
-        auto taxable = order_line_taxable(db, l);
-        if (!taxable) return fail(taxable.error());
-        if (!*taxable) continue;
-        l.tax_rate_id = (*rate)->id;
-        l.tax_amount = round_cents((1.0 - l.discount_percent / 100.0) * (l.quantity * l.unit_price) *
-                                   (*rate)->rate / 100.0);
-    }
-    return {};
+    return tax_unrated_lines(db, *rate, lines, [](const models::InvoiceLineItem& l) {
+        return (1.0 - l.discount_percent / 100.0) * (l.quantity * l.unit_price);
+    });
 }
 
 struct OrderPick {

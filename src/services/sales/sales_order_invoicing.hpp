@@ -27,8 +27,8 @@ std::string shortest_quantity_text(double quantity);
 // sales order"; more than is left (beyond 0.0005) "Cannot invoice {q} of
 // "{description}" — only {left} of the {ordered} ordered is still
 // uninvoiced. Change the order if the customer wants more."; nothing above 0
-// "No quantities were selected to invoice."; then the customer's default tax
-// when the lines carry none, the invoice stored and posted by
+// "No quantities were selected to invoice."; then, when no line carries
+// tax, the sales-tax rate chain on each taxable line (sales_line_tax_rate), the invoice stored and posted by
 // save_new_invoice, the quantities raised (capped at the ordered quantity)
 // and the status recomputed. A failure anywhere leaves no invoice.
 Result<models::Invoice> invoice_from_sales_order(db::Database& db, const models::InvoiceFromOrderRequest& request);

@@ -96,7 +96,7 @@ constexpr std::string_view kStatementAgingSql =
     "WHEN julianday(?1) - julianday(due_date) BETWEEN 31 AND 60 THEN 2 "
     "WHEN julianday(?1) - julianday(due_date) BETWEEN 61 AND 90 THEN 3 "
     "WHEN julianday(?1) - julianday(due_date) > 90 THEN 4 END, balance_due, customer_id "
-    "FROM invoices WHERE customer_id {customer} AND status NOT IN ('draft', 'void', 'paid') "
+    "FROM invoices WHERE customer_id {customer} AND status NOT IN ('draft', 'void') "
     "AND balance_due > 0.005 AND invoice_date <= ?1 ORDER BY id";
 constexpr std::string_view kOneCustomerAging = "= ?2";
 

@@ -77,7 +77,8 @@ Result<StatementLinesByCustomer> collect_all_statement_lines(db::Connection& con
 // Stable: by date (bytes), then rank, then source id, all ascending.
 void sort_statement_lines(std::vector<StatementWorkLine>& lines);
 
-// Present balances of the customer's open invoices dated on or before
+// Present balances (above half a cent) of the customer's posted invoices,
+// whatever their status word, dated on or before
 // `end_date`, bucketed by days past due at `end_date` (0 and less current,
 // 1-30, 31-60, 61-90, over 90; a fractional day between two buckets counts in
 // none), added up in invoice id order, each bucket rounded to cents.

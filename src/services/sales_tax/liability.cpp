@@ -1,6 +1,9 @@
 #include "services/sales_tax/liability.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
 
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
@@ -62,6 +65,70 @@ std::string gross_sales_sql() {
 }
 
 double floor_zero_cents(double amount) { return round_cents(std::max(amount, 0.0)); }
+
+// The documents the report counts, as in gross_sales_sql: posted invoices,
+// unvoided receipts, credits that are neither write-offs nor void (their
+// tax negative). First the tax they carry in all.
+constexpr std::string_view kDocumentTaxSql =
+    "SELECT COALESCE((SELECT SUM(COALESCE(i.tax_amount, 0)) FROM invoices i WHERE i.status NOT IN ('void', "
+    "'draft') AND i.journal_entry_id IS NOT NULL AND i.invoice_date >= ?1 AND i.invoice_date <= ?2), 0) "
+    "+ COALESCE((SELECT SUM(COALESCE(r.tax_amount, 0)) FROM sales_receipts r WHERE r.voided_at IS NULL "
+    "AND r.receipt_date >= ?1 AND r.receipt_date <= ?2), 0) "
+    "- COALESCE((SELECT SUM(COALESCE(cc.tax_amount, 0)) FROM customer_credits cc WHERE "
+    "COALESCE(cc.is_write_off, 0) = 0 AND COALESCE(cc.status, '') <> 'void' "
+    "AND cc.credit_date >= ?1 AND cc.credit_date <= ?2), 0)";
+
+// Then their taxed lines whose rate no active jurisdiction reports (no rate,
+// a retired rate, none or an inactive jurisdiction): rate name (NULL for
+// none) and signed net.
+constexpr std::string_view kUnreportedLinesSql =
+    "WITH taxed AS ("
+    "SELECT li.tax_rate_id AS rate_id, li.line_total - li.tax_amount AS net FROM invoice_line_items li "
+    "JOIN invoices i ON i.id = li.invoice_id WHERE i.status NOT IN ('void', 'draft') "
+    "AND i.journal_entry_id IS NOT NULL AND i.invoice_date >= ?1 AND i.invoice_date <= ?2 "
+    "AND ABS(li.tax_amount) >= 0.005 "
+    "UNION ALL "
+    "SELECT l.tax_rate_id, l.amount FROM sales_receipt_lines l JOIN sales_receipts r ON r.id = l.receipt_id "
+    "WHERE r.voided_at IS NULL AND r.receipt_date >= ?1 AND r.receipt_date <= ?2 AND ABS(l.tax_amount) >= 0.005 "
+    "UNION ALL "
+    "SELECT l.tax_rate_id, -l.amount FROM customer_credit_lines l JOIN customer_credits cc ON cc.id = l.credit_id "
+    "WHERE COALESCE(cc.is_write_off, 0) = 0 AND COALESCE(cc.status, '') <> 'void' "
+    "AND cc.credit_date >= ?1 AND cc.credit_date <= ?2 AND ABS(l.tax_amount) >= 0.005) "
+    "SELECT tr.name, t.net FROM taxed t LEFT JOIN tax_rates tr ON tr.id = t.rate_id "
+    "LEFT JOIN tax_jurisdictions tj ON tj.id = tr.jurisdiction_id "
+    "WHERE tr.id IS NULL OR tr.is_active <> 1 OR tj.id IS NULL OR tj.is_active <> 1 ORDER BY tr.name";
+
+// The tax of the counted documents that the report's lines (`reported`)
+// leave out, with the lines and rates it is on; none within half a cent.
+Result<std::optional<models::UnreportedSalesTax>> unreported_sales_tax(db::Connection& conn, std::string_view start,
+                                                                       std::string_view end, double reported) {
+    auto carried = conn.query_row(kDocumentTaxSql, [](db::Stmt& st) { return st.get_double(0); }, start, end);
+    if (!carried) return fail(AppError::from_sqlite(carried.error()));
+    const double left = round_cents(*carried - reported);
+    if (std::fabs(left) < 0.005) return std::optional<models::UnreportedSalesTax>{};
+    struct TaxedLine {
+        std::optional<std::string> rate;
+        double net = 0.0;
+    };
+    auto lines = conn.query_all(
+        kUnreportedLinesSql,
+        [](db::Stmt& st) {
+            return TaxedLine{st.is_null(0) ? std::nullopt : std::optional<std::string>(st.get_text(0)),
+                             st.get_double(1)};
+        },
+        start, end);
+    if (!lines) return fail(AppError::from_sqlite(lines.error()));
+    models::UnreportedSalesTax out;
+    out.tax_collected = left;
+    double taxable = 0.0;
+    for (const auto& l : *lines) {
+        taxable += l.net;
+        if (l.rate && std::find(out.rates.begin(), out.rates.end(), *l.rate) == out.rates.end())
+            out.rates.push_back(*l.rate);
+    }
+    out.taxable_sales = round_cents(taxable);
+    return std::optional<models::UnreportedSalesTax>(std::move(out));
+}
 
 }  // namespace
 
@@ -128,6 +195,9 @@ Result<models::SalesTaxReport> build_sales_tax_report(db::Database& db, std::str
     report.total_gross_sales = gross->total;
     report.total_exempt_sales = floor_zero_cents(report.total_gross_sales - report.total_taxable_sales);
     report.jurisdictions = std::move(*lines);
+    auto unreported = unreported_sales_tax(g.conn(), start, end, report.total_tax_collected);
+    if (!unreported) return fail(unreported.error());
+    report.unreported_tax = std::move(*unreported);
     return report;
 }
 

@@ -61,7 +61,12 @@ Result<GrossSales> gross_sales_by_jurisdiction(db::Connection& conn, std::string
 // in cents). Totals: gross of every sale of the period (inactive
 // jurisdictions and unknown homes included); taxable, tax and zero-rate sums
 // of the lines (not rounded); exempt = total gross - total taxable, not
-// below 0, in cents.
+// below 0, in cents. `unreported_tax` when the tax the counted documents
+// carry (invoices posted, receipts unvoided, credits neither write-offs nor
+// void, negative) differs by half a cent or more from the lines' tax: that
+// difference in cents, the net of the documents' taxed lines on rates no
+// active jurisdiction reports, and those rates' names. So total tax collected
+// plus the unreported tax is the documents' tax on the books.
 Result<models::SalesTaxReport> build_sales_tax_report(db::Database& db, std::string_view start,
                                                       std::string_view end);
 

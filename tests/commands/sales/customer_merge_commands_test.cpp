@@ -152,6 +152,21 @@ TEST_F(CustomerMergeCommandsTest, FreightRateAnswersTheTaxingRateOrNull) {
     EXPECT_EQ(refused("freight_tax_rate", R"({"customerId":1})").rfind("Database error: ", 0), 0u);
 }
 
+// The line editor's rate: the same rates as the freight case, but any
+// active rate, jurisdiction or not, freight-taxing or not.
+TEST_F(CustomerMergeCommandsTest, SalesLineRateAnswersTheChainsRateOrNull) {
+    company.exec("INSERT INTO tax_rates (name, rate, is_active, jurisdiction_id, is_default) VALUES "
+                 "('A', 8.25, 1, NULL, 0), ('B', 6, 1, NULL, 1), ('C', 7, 0, NULL, 0)");
+    company.exec("UPDATE customers SET tax_rate_id = 1 WHERE id = " + std::to_string(keep));
+    const std::string a = R"({"id":1,"name":"A","rate":8.25})", b = R"({"id":2,"name":"B","rate":6.0})";
+    EXPECT_EQ(ok("sales_line_tax_rate", R"({"customerId":)" + std::to_string(keep) + "}"), a);
+    EXPECT_EQ(ok("sales_line_tax_rate", R"({"customerId":0,"taxRateId":null})"), b);
+    EXPECT_EQ(ok("sales_line_tax_rate", R"({"customerId":0,"taxRateId":3})"), b);  // retired: passed over
+    EXPECT_EQ(ok("sales_line_tax_rate", R"({"customerId":0,"taxRateId":1})"), a);
+    company.exec("UPDATE customers SET tax_exempt = 1 WHERE id = " + std::to_string(keep));
+    EXPECT_EQ(ok("sales_line_tax_rate", R"({"customerId":)" + std::to_string(keep) + R"(,"taxRateId":1})"), "null");
+}
+
 TEST_F(CustomerMergeCommandsTest, DeletePaymentRemovesOnePaymentOrSaysWhyNot) {
     EXPECT_EQ(refused("delete_payment", R"({"paymentId":9})"), "Not found: Payment 9 not found");
     models::Invoice inv;

@@ -123,6 +123,35 @@ TEST_F(SalesBoundary, UpdateNeitherVoidsNorSetsWhatWasPaid) {
     EXPECT_NEAR(receivables(), open_balance(), 1e-9);
 }
 
+// A posted invoice, whatever its payments, never goes back to draft: the
+// refusal comes before any write, so its entry and receivable stay.
+TEST_F(SalesBoundary, APostedInvoiceNeverGoesBackToDraft) {
+    struct DraftCase {
+        std::string status, paid, stored;
+    };
+    const std::vector<DraftCase> cases = {
+        {"sent", "", "sent"}, {"sent", "40", "partial"}, {"sent", "100", "paid"},
+        {"sent", "99.99", "paid"}, {"overdue", "", "overdue"}, {"viewed", "", "viewed"},
+    };
+    for (const auto& c : cases) {
+        ok("create_invoice", R"({"invoice":{"invoice_number":"","customer_id":)" + acme_id() +
+                                 R"(,"invoice_date":"2026-03-01","due_date":"2099-03-31","status":")" + c.status +
+                                 R"(","line_items":[{"description":"Work","quantity":1,"unit_price":100}]}})");
+        const std::string id = std::to_string(company.scalar_int("SELECT MAX(id) FROM invoices"));
+        if (!c.paid.empty()) ok("record_payment", pay(id, c.paid));
+        ASSERT_EQ(company.scalar_text("SELECT status FROM invoices WHERE id = " + id), c.stored) << c.paid;
+        const std::string number = company.scalar_text("SELECT invoice_number FROM invoices WHERE id = " + id);
+        const std::string args = R"({"invoice":{"id":)" + id + R"(,"invoice_number":")" + number +
+                                 R"(","customer_id":)" + acme_id() +
+                                 R"(,"invoice_date":"2026-03-01","due_date":"2099-03-31","status":"draft",)"
+                                 R"("line_items":[{"description":"Work","quantity":1,"unit_price":100}]}})";
+        EXPECT_EQ(refused_unchanged("update_invoice", args),
+                  "Validation error: A sent invoice can't go back to draft. Void it instead — that reverses its entry.")
+            << c.stored;
+    }
+    EXPECT_NEAR(receivables(), open_balance(), 1e-9);
+}
+
 TEST_F(SalesBoundary, RangesAndTheAmountLimitNameTheField) {
     const std::string limit = " must be an amount between -9,999,999,999,999.99 and 9,999,999,999,999.99.";
     auto invoice_line = [&](const std::string& line) {

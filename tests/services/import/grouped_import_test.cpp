@@ -116,6 +116,26 @@ TEST_F(GroupedImportTest, SalesTakeTheCustomersTaxRate) {
               "choose their tax rate (or mark them tax-exempt), then check the order.");
 }
 
+// Without a rate of the customer's, the active default taxes every line, a
+// new customer's too (so no warning); a tax-exempt customer stays untaxed.
+TEST_F(GroupedImportTest, SalesWithoutACustomerRateTakeTheDefault) {
+    const std::int64_t bakery = rate("Bakery", 5.5);
+    company.exec("UPDATE tax_rates SET is_default = 1 WHERE id = " + std::to_string(bakery) +
+                 ";INSERT INTO customers (company_name, tax_exempt) VALUES ('Church', 1)");
+    const auto out = run(
+        "D1,12/7/2026,Walk-in,,,,,,Cake,,2,85,
+"
+        "D2,12/7/2026,Church,,,,,,Cake,,2,85,
+",
+        grouped_import_spec());
+    EXPECT_EQ(out.imported, 2u);
+    EXPECT_TRUE(out.warnings.empty());
+    EXPECT_EQ(company.scalar_text("SELECT i.total || ' ' || li.tax_amount || ' ' || li.tax_rate_id FROM invoices i "
+                                  "JOIN invoice_line_items li ON li.invoice_id = i.id WHERE i.invoice_number = 'D1'"),
+              "179.35 9.35 " + std::to_string(bakery));
+    EXPECT_EQ(company.scalar_text("SELECT i.total FROM invoices i WHERE i.invoice_number = 'D2'"), "170.0");
+}
+
 TEST_F(GroupedImportTest, NewCustomersRateFromTheFile) {
     const std::int64_t state_rate = rate("State", 8.25);
     rate("County A", 7);

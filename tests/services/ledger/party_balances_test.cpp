@@ -2,7 +2,8 @@
 // of a company's life (drafts, sent, partly paid, paid, overdue and void
 // documents, opening balances, credits, write-offs, returned checks), the
 // customers' balance_due add up to Accounts Receivable and the vendors' to
-// Accounts Payable in the trial balance.
+// Accounts Payable in the trial balance, to the cent: a document whose
+// status reads paid while a cent is still owed counts with that cent.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +19,7 @@
 #include "services/purchases/bill_void.hpp"
 #include "services/purchases/vendor_credits.hpp"
 #include "services/sales/customer_credits.hpp"
+#include "services/sales/credit_refunds.hpp"
 #include "services/sales/customers.hpp"
 #include "services/sales/invoice_changes.hpp"
 #include "services/sales/returned_checks.hpp"
@@ -57,12 +59,12 @@ double vendors_are_owed(db::Database& db) {
 }
 
 void expect_receivables_agree(ReceivablesCompany& co, const std::string& step) {
-    EXPECT_NEAR(customers_owe(co.db()), trial_balance_of(co.db(), "1100"), 0.005) << step;
+    EXPECT_NEAR(customers_owe(co.db()), trial_balance_of(co.db(), "1100"), 1e-6) << step;
 }
 
 void expect_payables_agree(PayablesCompany& co, const std::string& step) {
     // Payables is a credit balance: what vendors are owed is its negative.
-    EXPECT_NEAR(vendors_are_owed(co.db()), -trial_balance_of(co.db(), "2000"), 0.005) << step;
+    EXPECT_NEAR(vendors_are_owed(co.db()), -trial_balance_of(co.db(), "2000"), 1e-6) << step;
 }
 
 }  // namespace
@@ -123,6 +125,28 @@ TEST(PartyBalances, CustomersBalanceDueAddsUpToReceivablesAfterEveryStep) {
     ASSERT_TRUE(returned) << returned.error().message();
     ASSERT_NE(co.status(paid), "paid");
     expect_receivables_agree(co, "a returned check");
+
+    // Credits applied so that one cent stays owed: the invoice reads paid and
+    // its cent still counts, on the customer's own list row too.
+    auto [cent, cent_no] = co.sent(50, birch);
+    models::CustomerCredit almost = credit;
+    almost.credit_number = "CM-2";
+    almost.customer_id = birch;
+    almost.amount = 29.99;
+    auto almost_id = sales::issue_customer_credit_tx(co.db(), almost);
+    ASSERT_TRUE(almost_id) << almost_id.error().message();
+    expect_receivables_agree(co, "a second open credit");
+    ASSERT_TRUE(sales::apply_customer_credit(co.db(), *almost_id, cent, 29.99));
+    expect_receivables_agree(co, "a credit that leaves 20.01");
+    almost.credit_number = "CM-3";
+    almost.amount = 20;
+    auto rest_id = sales::issue_customer_credit_tx(co.db(), almost);
+    ASSERT_TRUE(rest_id) << rest_id.error().message();
+    ASSERT_TRUE(sales::apply_customer_credit(co.db(), *rest_id, cent, 20));
+    ASSERT_EQ(co.status(cent), "paid");
+    expect_receivables_agree(co, "a paid invoice with a cent left");
+    EXPECT_EQ(co.scalar_text("SELECT printf('%.2f', balance_due) FROM invoices WHERE id = " + std::to_string(cent)),
+              "0.01");
 
     // Overpaying leaves money on account, which the customer's balance nets.
     co.receive(co.payment(500, {{paid, 80}}));
@@ -186,6 +210,20 @@ TEST(PartyBalances, VendorsBalancesAddUpToPayablesAfterEveryStep) {
 
     ASSERT_TRUE(purchases::record_vendor_credit_refund(co.db(), *credit_id, "2026-03-12", co.bank, 10));
     expect_payables_agree(co, "part of the credit refunded");
+
+    // A credit that leaves one cent on a bill: paid by its status, owed by a cent.
+    const auto cent = co.open_bill(birch, "B-6", 70);
+    models::VendorCredit almost = credit;
+    almost.credit_number = "VC-2";
+    almost.vendor_id = birch;
+    almost.amount = 69.99;
+    auto almost_id = purchases::issue_vendor_credit_tx(co.db(), almost);
+    ASSERT_TRUE(almost_id) << almost_id.error().message();
+    expect_payables_agree(co, "a second open vendor credit");
+    ASSERT_TRUE(purchases::apply_vendor_credit_to_bill(co.db(), *almost_id, cent, 69.99));
+    ASSERT_EQ(models::bill_status_word(co.stored(cent).status), "paid");
+    EXPECT_NEAR(co.stored(cent).balance_due, 0.01, 1e-9);
+    expect_payables_agree(co, "a paid bill with a cent left");
 }
 
 }  // namespace qv::test

@@ -119,6 +119,29 @@ TEST_F(RecurringInvoices, GenerationStoresTheTaxAndMovesTheSchedule) {
               1);
 }
 
+// A template without a rate takes the chain: the customer's rate, else the
+// default; a product that isn't taxable, and a tax-exempt customer, stay untaxed.
+TEST_F(RecurringInvoices, ATemplateWithoutARateTakesTheDefaultOnTaxableLines) {
+    co.exec("INSERT INTO tax_rates (name, rate, is_active, is_default) VALUES ('Bakery', 5.5, 1, 1);"
+            "INSERT INTO products (name, is_taxable) VALUES ('Gift card', 0)");
+    const std::string gift = std::to_string(co.scalar_int("SELECT MAX(id) FROM products"));
+    const std::string tmpl = R"({"line_items":[{"description":"Cakes","quantity":2,"unit_price":85},)"
+                             R"({"product_id":)" + gift + R"(,"description":"Card","quantity":1,"unit_price":20}],)"
+                             R"("discount_percent":0})";
+    auto g = sales::generate_invoice_from_recurring(co.db(), load(schedule("2025-01-01", tmpl)), "2025-01-31");
+    ASSERT_TRUE(g) << g.error().message();
+    const std::string inv = std::to_string(g->invoice_id);
+    EXPECT_EQ(co.scalar_text("SELECT GROUP_CONCAT(tax_amount || ':' || COALESCE(tax_rate_id, '-'), ',') FROM (SELECT "
+                             "tax_amount, tax_rate_id FROM invoice_line_items WHERE invoice_id = " + inv +
+                             " ORDER BY line_order)"),
+              "9.35:" + std::to_string(rate_id + 1) + ",0.0:-");
+    EXPECT_EQ(co.scalar_text("SELECT total FROM invoices WHERE id = " + inv), "199.35");
+    co.exec("UPDATE customers SET tax_exempt = 1");
+    auto exempt = sales::build_recurring_preview(co.db(), load(schedule("2025-01-01", tmpl)), "2025-01-31");
+    ASSERT_TRUE(exempt);
+    EXPECT_DOUBLE_EQ(exempt->tax_amount, 0);
+}
+
 TEST_F(RecurringInvoices, RefusedGenerationsLeaveTheScheduleAsItWas) {
     struct RefusalCase {
         std::string tmpl;

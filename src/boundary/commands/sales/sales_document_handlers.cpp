@@ -25,6 +25,7 @@
 #include "services/sales/estimates.hpp"
 #include "services/sales/sales_order_invoicing.hpp"
 #include "services/sales/sales_orders.hpp"
+#include "services/sales_tax/line_tax_rate.hpp"
 
 namespace qv::boundary {
 
@@ -243,6 +244,14 @@ RemoteResult remote_freight_tax_rate(const SessionActor&, db::Database& db, json
     return *rate ? json::Value(**rate) : json::Value();
 }
 
+RemoteResult remote_sales_line_tax_rate(const SessionActor&, db::Database& db, json::Value args) {
+    auto a = read_remote_args<models::FreightTaxArgs>(args);
+    if (!a) return std::unexpected(std::move(a.error()));
+    auto rate = remote(sales::sales_line_tax_rate(db, a->customer_id, a->tax_rate_id));
+    if (!rate) return std::unexpected(std::move(rate.error()));
+    return sales::sales_line_rate_value(*rate);
+}
+
 }  // namespace
 
 void register_sales_document_handlers(RemoteHandlerBinder& binder) {
@@ -266,6 +275,7 @@ void register_sales_document_handlers(RemoteHandlerBinder& binder) {
     binder.bind("preview_customer_merge", &remote_preview_customer_merge);
     binder.bind("merge_customers", &remote_merge_customers);
     binder.bind("freight_tax_rate", &remote_freight_tax_rate);
+    binder.bind("sales_line_tax_rate", &remote_sales_line_tax_rate);
 }
 
 }  // namespace qv::boundary

@@ -13,6 +13,7 @@
 #include "boundary/bookkeeping.hpp"
 #include "boundary/remote_command_table.hpp"
 #include "json/record.hpp"
+#include "json/value.hpp"
 #include "models/ledger/ledger_args.hpp"
 #include "models/sales/customer_contact.hpp"
 #include "models/sales_tax/sales_tax_filing.hpp"
@@ -143,7 +144,9 @@ RemoteResult remote_update_tax_rate(const SessionActor& actor, db::Database& db,
 RemoteResult remote_get_sales_tax_report(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::sales_tax::PeriodArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return tax_record_or_error(sales_tax::build_sales_tax_report(db, a->period_start, a->period_end));
+    auto report = remote(sales_tax::build_sales_tax_report(db, a->period_start, a->period_end));
+    if (!report) return std::unexpected(std::move(report.error()));
+    return models::sales_tax_report_value(*report);
 }
 
 RemoteResult remote_get_sales_tax_collected_by_period(const SessionActor&, db::Database& db, json::Value args) {

@@ -99,6 +99,9 @@ TEST(SalesDocumentHandlers, MergeAndFreightAnswerAsTheLocalCommands) {
     h.exec("INSERT INTO tax_rates (name, rate, is_active, jurisdiction_id) VALUES ('A', 8.25, 1, 1)");
     EXPECT_EQ(json::write(h.ok(writer, "freight_tax_rate", R"({"customer_id":1,"tax_rate_id":1})")), "8.25");
     EXPECT_TRUE(h.ok(writer, "freight_tax_rate", "[1]").is_null());
+    EXPECT_EQ(json::write(h.ok(writer, "sales_line_tax_rate", R"({"customer_id":1})")), "null");
+    EXPECT_EQ(json::write(h.ok(writer, "sales_line_tax_rate", R"({"customer_id":1,"tax_rate_id":1})")),
+              R"({"id":1,"name":"A","rate":8.25})");
 }
 
 }  // namespace

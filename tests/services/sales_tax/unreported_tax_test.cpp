@@ -1,0 +1,167 @@
+// The sales tax report against the books: over random invoices, sales
+// receipts and credit memos on rates with and without a jurisdiction (and
+// on an inactive one), some voided, the report's tax collected plus its
+// unreported tax is, to the cent, what the period's sales documents left
+// credited on Sales Tax Payable.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "json/json.hpp"
+#include "models/sales/customer_credit.hpp"
+#include "models/sales/sales_receipt.hpp"
+#include "models/sales_tax/sales_tax_filing.hpp"
+#include "services/sales/customer_credits.hpp"
+#include "services/sales/invoice_changes.hpp"
+#include "services/sales/sales_receipts.hpp"
+#include "services/sales_tax/liability.hpp"
+#include "support/receivables_company.hpp"
+#include "util/money.hpp"
+
+namespace qv::test {
+namespace {
+
+struct Rate {
+    std::int64_t id = 0;
+    double percent = 0;
+};
+
+class UnreportedTax : public ::testing::Test {
+protected:
+    ReceivablesCompany co;
+    std::vector<Rate> rates;  // Filed, Second (active jurisdiction), Loose (none), Lapsed (inactive one)
+
+    void SetUp() override {
+        co.exec("INSERT INTO tax_jurisdictions (name, tax_rate) VALUES ('State', 6);"
+                "INSERT INTO tax_jurisdictions (name, tax_rate, is_active) VALUES ('Gone', 3, 0);"
+                "INSERT INTO tax_rates (name, rate, jurisdiction_id) VALUES ('Filed', 6, 1), ('Second', 2.5, 1), "
+                "('Loose', 4.5, NULL), ('Lapsed', 3, 2)");
+        for (const char* name : {"Filed", "Second", "Loose", "Lapsed"}) {
+            const auto id = co.scalar_int(std::string("SELECT id FROM tax_rates WHERE name = '") + name + "'");
+            rates.push_back({id, co.real("SELECT rate FROM tax_rates WHERE id = " + std::to_string(id))});
+        }
+    }
+    // The net credit on 2200 of the entries dated in February.
+    long long payable_cents() {
+        return llround(100 * co.real(
+            "SELECT COALESCE(SUM(l.credit_amount - l.debit_amount), 0) FROM journal_entry_lines l "
+            "JOIN journal_entries e ON e.id = l.journal_entry_id JOIN accounts a ON a.id = l.account_id "
+            "WHERE a.account_number = '2200' AND e.entry_date >= '2026-02-01' AND e.entry_date <= '2026-02-28'"));
+    }
+};
+
+TEST_F(UnreportedTax, ReportedAndUnreportedTaxAddUpToThePayableOverRandomDocuments) {
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        std::mt19937 gen(seed);
+        auto pick = [&](int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); };
+        auto date = [&] { return "2026-0" + std::to_string(1 + pick(3)) + "-1" + std::to_string(pick(10)); };
+        auto price = [&] { return static_cast<double>(100 + pick(99900)) / 100.0; };
+        std::vector<std::int64_t> invoices, receipts, credits;
+        for (int step = 0; step < 14; ++step) {
+            const int what = pick(6);
+            const int r = pick(5);  // 4: no rate
+            if (what <= 1) {
+                std::vector<models::InvoiceLineItem> lines;
+                for (int k = 0, n = 1 + pick(3); k < n; ++k) {
+                    auto l = InvoiceCompany::item("Goods", 1 + pick(3), price());
+                    const int lr = pick(5);
+                    if (lr < 4) {
+                        l.tax_rate_id = rates[lr].id;
+                        l.tax_amount = round_cents(l.quantity * l.unit_price * rates[lr].percent / 100.0);
+                    }
+                    lines.push_back(l);
+                }
+                auto saved = sales::save_new_invoice(co.db(), co.record(models::InvoiceStatus::Sent, lines, date(),
+                                                                        "2099-12-31"));
+                ASSERT_TRUE(saved) << saved.error().message();
+                invoices.push_back(*saved->id);
+            } else if (what == 2) {
+                models::SalesReceipt rc;
+                rc.customer_id = co.customer_id;
+                rc.receipt_date = date();
+                rc.income_account_id = co.account("4000");
+                models::SalesReceiptLine l;
+                l.description = "Counter sale";
+                l.quantity = 1;
+                l.unit_price = price();
+                if (r < 4) l.tax_rate_id = rates[r].id;
+                rc.lines.push_back(l);
+                auto saved = sales::create_receipt(co.db(), rc);
+                ASSERT_TRUE(saved) << format_app_error(saved.error());
+                receipts.push_back(*saved->id);
+            } else if (what == 3) {
+                models::CustomerCredit c;
+                c.credit_number = "CM-" + std::to_string(seed) + "-" + std::to_string(step);
+                c.customer_id = co.customer_id;
+                c.credit_date = date();
+                models::CustomerCreditLine l;
+                l.description = "Returned";
+                l.quantity = 1;
+                l.unit_price = price() / 4;
+                if (r < 4) l.tax_rate_id = rates[r].id;
+                c.lines.push_back(l);
+                auto id = sales::issue_customer_credit_tx(co.db(), c);
+                ASSERT_TRUE(id) << id.error().message();
+                credits.push_back(*id);
+            } else if (what == 4 && !invoices.empty()) {
+                const auto id = invoices[static_cast<std::size_t>(pick(static_cast<int>(invoices.size())))];
+                ASSERT_TRUE(sales::void_existing_invoice(co.db(), id));
+            } else if (what == 5 && !receipts.empty()) {
+                const auto id = receipts[static_cast<std::size_t>(pick(static_cast<int>(receipts.size())))];
+                if (co.scalar_text("SELECT voided_at IS NULL FROM sales_receipts WHERE id = " + std::to_string(id)) == "1")
+                    ASSERT_TRUE(sales::void_receipt(co.db(), id));
+            } else if (!credits.empty()) {
+                const auto id = credits[static_cast<std::size_t>(pick(static_cast<int>(credits.size())))];
+                if (co.scalar_text("SELECT status FROM customer_credits WHERE id = " + std::to_string(id)) != "void")
+                    ASSERT_TRUE(sales::void_credit_memo(co.db(), id));
+            }
+            auto report = sales_tax::build_sales_tax_report(co.db(), "2026-02-01", "2026-02-28");
+            ASSERT_TRUE(report) << report.error().message();
+            const double unreported = report->unreported_tax ? report->unreported_tax->tax_collected : 0.0;
+            EXPECT_EQ(llround(100 * (report->total_tax_collected + unreported)), payable_cents())
+                << "seed " << seed << " step " << step;
+            ASSERT_EQ(report->jurisdictions.size(), 1u);
+            if (report->unreported_tax)
+                for (const auto& name : report->unreported_tax->rates)
+                    EXPECT_TRUE(name == "Lapsed" || name == "Loose") << name;
+        }
+        co.exec("DELETE FROM sales_tax_collected; DELETE FROM sales_receipt_tax; DELETE FROM customer_credit_tax;"
+                "UPDATE invoices SET invoice_date = '2025-01-01'; UPDATE sales_receipts SET receipt_date = '2025-01-01';"
+                "UPDATE customer_credits SET credit_date = '2025-01-01'; UPDATE journal_entries SET entry_date = "
+                "'2025-01-01'");
+    }
+}
+
+TEST_F(UnreportedTax, ARateWithoutJurisdictionIsNamedWithItsSalesAndTax) {
+    auto l = InvoiceCompany::item("Cake", 1, 55.0, 2.48);
+    l.tax_rate_id = rates[2].id;
+    auto filed = InvoiceCompany::item("Bread", 2, 50.0, 6.0);
+    filed.tax_rate_id = rates[0].id;
+    ASSERT_TRUE(sales::save_new_invoice(co.db(), co.record(models::InvoiceStatus::Sent, {l, filed}, "2026-02-10")));
+    // Drafts are never on the books, nor in the report.
+    ASSERT_TRUE(sales::save_new_invoice(co.db(), co.record(models::InvoiceStatus::Draft, {l}, "2026-02-11")));
+    auto report = sales_tax::build_sales_tax_report(co.db(), "2026-02-01", "2026-02-28");
+    ASSERT_TRUE(report);
+    EXPECT_DOUBLE_EQ(report->total_tax_collected, 6.0);
+    ASSERT_TRUE(report->unreported_tax);
+    EXPECT_DOUBLE_EQ(report->unreported_tax->tax_collected, 2.48);
+    EXPECT_DOUBLE_EQ(report->unreported_tax->taxable_sales, 55.0);
+    EXPECT_EQ(report->unreported_tax->rates, std::vector<std::string>{"Loose"});
+    const std::string reply = json::write(models::sales_tax_report_value(*report));
+    EXPECT_NE(reply.find(R"("total_zero_rate_sales":0.0,"unreported_tax":{"taxable_sales":55.0,"tax_collected":2.48,)"
+                         R"("rates":["Loose"]}})"),
+              std::string::npos)
+        << reply;
+    // A period whose tax is all reported has no such key.
+    auto march = sales_tax::build_sales_tax_report(co.db(), "2026-03-01", "2026-03-31");
+    ASSERT_TRUE(march);
+    EXPECT_FALSE(march->unreported_tax);
+    EXPECT_EQ(json::write(models::sales_tax_report_value(*march)).find("unreported_tax"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv::test
