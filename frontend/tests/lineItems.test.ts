@@ -170,10 +170,10 @@ describe('sales stores', () => {
 
   it('totalOutstanding sums balances of invoices on the books: not draft, paid or void', () => {
     expect(outstandingOf([
-      { status: 'sent', balance_due: 100 }, { status: 'paid', balance_due: 5 }, { status: 'void', balance_due: 7 },
+      { status: 'sent', balance_due: 100 }, { status: 'paid', balance_due: 0.01 }, { status: 'void', balance_due: 7 },
       { status: 'partial', balance_due: 25.5 }, { status: '', balance_due: 9 }, { status: 'draft', balance_due: 300 },
-      { status: 'overdue', balance_due: 4.5 }, { status: 'viewed', balance_due: 10 },
-    ])).toBe(140)
+      { status: 'overdue', balance_due: 4.5 }, { status: 'viewed', balance_due: 10 }, { status: 'paid', balance_due: 0 },
+    ])).toBeCloseTo(140.01, 10)
     const err = vi.spyOn(console, 'error').mockImplementation(() => {})
     const store = useInvoiceStore()
     store.invoices = [{ status: 'sent', balance_due: 'x' as unknown as number }] as never

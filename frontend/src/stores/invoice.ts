@@ -147,11 +147,14 @@ export const useInvoiceStore = defineStore('invoice', () => {
   }
 })
 
-/** The sum of `balance_due` over invoices on the books: a status that is none of draft, paid and void. */
+/**
+ * The sum of `balance_due` over invoices on the books: a status that is neither draft nor void. A paid invoice counts
+ * too (what it has left, up to a cent, is still in Accounts Receivable), so the figure equals the books.
+ */
 export function outstandingOf(rows: Array<{ status?: string | null; balance_due: number }>): number {
   let sum = 0
   for (const r of rows) {
-    if (!r.status || r.status === 'draft' || r.status === 'paid' || r.status === 'void') continue
+    if (!r.status || r.status === 'draft' || r.status === 'void') continue
     const b = Number(r.balance_due)
     if (!Number.isFinite(b)) throw new Error(`balance_due of an invoice is not a number: ${String(r.balance_due)}`)
     sum += b
