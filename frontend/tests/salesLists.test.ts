@@ -31,6 +31,7 @@ describe('customer detail figures', () => {
     ['a voided payment is listed but not counted', [inv('paid', 40, 0)],
       [{ amount: 40 }, { amount: 25, voided_at: '2026-03-04 10:00:00' }], [0, 40, 40, 0]],
     ['cents add up without float drift', [inv('sent', 0.1, 0.1), inv('sent', 0.2, 0.2)], [], [0.3, 0.3, 0, 2]],
+    ['a paid invoice\'s cent left is still owed', [inv('paid', 40, 0.01), inv('sent', 10, 10)], [{ amount: 39.99 }], [10.01, 50, 39.99, 1]],
   ])('%s', (_what, invoices, payments, [outstanding, invoiced, paid, openCount]) => {
     expect(customerFigures(invoices, payments)).toEqual({ outstanding, invoiced, paid, openCount })
   })

@@ -160,12 +160,15 @@ export interface CustomerFigures {
   openCount: number
 }
 
-/** The four figures of the detail page from the customer's invoices and payments. */
+/**
+ * The four figures of the detail page from the customer's invoices and payments. Outstanding is the balance due of
+ * every invoice on the books (a paid one's cent left included), as the customer's balance counts it.
+ */
 export function customerFigures(invoices: InvoiceRowLite[], payments: PaymentRowLite[]): CustomerFigures {
   const counted = invoices.filter((i) => i.status !== 'draft' && i.status !== 'void')
   const open = invoices.filter((i) => !['paid', 'void', 'draft'].includes(i.status))
   return {
-    outstanding: roundCents(open.reduce((s, i) => s + (i.balance_due || 0), 0)),
+    outstanding: roundCents(counted.reduce((s, i) => s + (i.balance_due || 0), 0)),
     invoiced: roundCents(counted.reduce((s, i) => s + (i.total || 0), 0)),
     paid: roundCents(payments.filter((p) => !p.voided_at).reduce((s, p) => s + (p.amount || 0), 0)),
     openCount: open.length,
