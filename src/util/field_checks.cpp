@@ -75,6 +75,22 @@ Status parse_calendar_date_field(std::string_view text, std::string_view label) 
     return {};
 }
 
+Status require_dates_in_order(std::string_view start, std::string_view end, std::string_view what) {
+    if (end < start) return fail(AppError::validation(std::string(what) + " ends before it starts"));
+    return {};
+}
+
+Status require_time_of_day(std::string_view text, std::string_view label) {
+    auto two_digits = [&](std::size_t at, int below) {
+        if (text[at] < '0' || text[at] > '9' || text[at + 1] < '0' || text[at + 1] > '9') return false;
+        return (text[at] - '0') * 10 + (text[at + 1] - '0') < below;
+    };
+    const bool shaped = (text.size() == 5 || (text.size() == 8 && text[5] == ':')) && text[2] == ':';
+    if (!shaped || !two_digits(0, 24) || !two_digits(3, 60) || (text.size() == 8 && !two_digits(6, 60)))
+        return fail(AppError::validation(std::string(label) + " must be a real time (HH:MM)"));
+    return {};
+}
+
 }  // namespace qv
 
 namespace qv {

@@ -43,6 +43,16 @@ Status parse_date_field(std::string_view text, std::string_view label);
 // or "2026-1-5" would sort and step wrongly.
 Status parse_calendar_date_field(std::string_view text, std::string_view label);
 
+// Refuses a period whose end comes before its start: "{what} ends before it
+// starts" ("The budget ends before it starts"). Both ends are dates already
+// checked as "YYYY-MM-DD", so their texts compare as the days do; the same
+// day at both ends passes.
+Status require_dates_in_order(std::string_view start, std::string_view end, std::string_view what);
+
+// A time of day written "HH:MM" or "HH:MM:SS" (two digits each, hours 00-23,
+// minutes and seconds 00-59), else "{label} must be a real time (HH:MM)".
+Status require_time_of_day(std::string_view text, std::string_view label);
+
 }  // namespace qv
 
 namespace qv {

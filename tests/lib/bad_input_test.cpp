@@ -2,16 +2,17 @@
 // file with malformed arguments: wrong types, missing keys, null, NaN-like
 // texts, 2^63, 1e300, a 1 MB text, control characters, impossible dates, and
 // sampled records with one field broken at a time. Each call must answer (a
-// reply or a refusal) within a time bound; a refusal must leave every table
-// as it was, must not carry the database's own text ("constraint failed",
-// "no rows", "SQLITE", "sqlite3"), and the file must pass PRAGMA
+// reply or a refusal) within a time bound; no reply may carry the database's
+// own text ("constraint failed", "no rows", "SQLITE", "sqlite3"); a refusal
+// must leave every table as it was, and the file must pass PRAGMA
 // integrity_check.
 //
 // Commands join by being registered. The number of calls is bounded: each
 // command gets an equal share of kCallBudget (at least its basic cases), the
 // rest sampled with a fixed seed. QV_BAD_INPUT_SEED=n samples differently,
 // QV_BAD_INPUT_ALL=1 runs every case, QV_BAD_INPUT_VERBOSE=1 prints each call
-// before it is made (to find the call that crashed).
+// before it is made (to find the call that crashed). No reply at all, a
+// refusal or not, may carry the database's own text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -119,6 +120,175 @@ struct Case {
 
 using Examples = std::map<std::string, std::string, std::less<>>;
 
+// The rows the payroll and office examples refer to, made by examples().
+struct OfficeRefs {
+    std::string employee, local_tax, customer, bank, expense, bill_id;
+    std::string folder;  // the company's folder, for files the commands save
+};
+using ExampleCall = std::function<std::string(std::string_view, const std::string&)>;
+
+// The "id" of a reply holding a record ({"id":N,...}), or the reply itself
+// when it is a bare id.
+std::string id_in(const std::string& reply) {
+    auto v = json::parse(reply);
+    if (!v) return "0";
+    if (const json::Value* id = v->find("id")) return json::write(*id);
+    return reply;
+}
+
+// Payroll: employees, pay runs and their items, time off, garnishments,
+// prior payroll, tax payments and 941 adjustments, SUTA and local taxes,
+// direct deposit and prenotes, and a bill payment from the bank account.
+Examples payroll_examples(const OfficeRefs& r, const ExampleCall& call) {
+    const std::string employee = call("get_employee", "{\"id\":" + r.employee + "}");
+    const std::string run = id_in(call("create_pay_run", "{\"payPeriodStart\":\"2026-03-01\",\"payPeriodEnd\":"
+                                                         "\"2026-03-14\",\"payDate\":\"2026-03-20\",\"employeeIds\":null,"
+                                                         "\"offCycle\":null}"));
+    const std::string input =
+        "{\"regular_hours\":40,\"overtime_hours\":2,\"double_time_hours\":0,\"bonus\":50,\"commission\":10,"
+        "\"tips\":5,\"cash_tips\":5,\"reimbursements\":12.5,\"advance_amount\":0,\"advance_repayment\":0,"
+        "\"ytd_gross_wages\":0,\"ytd_fica_wages\":0,\"vacation_hours\":4,\"sick_hours\":2,\"wage_allocations\":"
+        "[{\"project_id\":null,\"description\":\"Site\",\"work_state\":\"CA\",\"hours\":8,\"base_rate\":30,"
+        "\"health_welfare_rate\":1,\"health_welfare_as_cash\":false,\"pension_rate\":1,\"pension_as_cash\":false,"
+        "\"training_rate\":0,\"training_as_cash\":false,\"other_fringe_rate\":0,\"other_fringe_as_cash\":false}],"
+        "\"work_state\":\"CA\",\"supplemental_flat\":false,\"off_cycle\":false}";
+    const std::string garnishment = "{\"employee_id\":" + r.employee +
+                                    ",\"garnishment_type\":\"creditor\",\"description\":\"Card\",\"method\":"
+                                    "\"fixed\",\"amount\":20,\"percent\":0,\"max_percent\":25,\"priority\":5,"
+                                    "\"is_active\":true}";
+    const std::string garnishment_id = call("create_garnishment", "{\"garnishment\":" + garnishment + "}");
+    const std::string prior = "{\"employee_id\":" + r.employee +
+                              ",\"tax_year\":2026,\"as_of\":\"2026-02-28\",\"gross_wages\":5000,\"box1_wages\":"
+                              "4800,\"federal_tax\":500,\"state_tax\":100,\"state_wages\":4800,\"ss_taxable_wages\":"
+                              "5000,\"employee_ss_tax\":310,\"medicare_taxable_wages\":5000,\"employee_medicare_tax\":"
+                              "72.5,\"ss_tips\":0,\"employer_ss_tax\":310,\"employer_medicare_tax\":72.5,"
+                              "\"employer_futa\":42}";
+    const std::string settings = "{\"bank_account_id\":" + r.bank +
+                                 ",\"odfi_routing\":\"021000021\",\"odfi_name\":\"First Bank\",\"company_name\":"
+                                 "\"Acme\",\"company_identification\":\"1234567890\",\"immediate_origin\":"
+                                 "\"021000021\",\"immediate_origin_name\":\"First Bank\",\"entry_description\":"
+                                 "\"PAYROLL\",\"balanced\":false,\"offset_routing\":null,\"offset_account\":null,"
+                                 "\"offset_account_last_four\":null,\"offset_account_type\":\"checking\","
+                                 "\"complete\":false}";
+    const std::string payment = "{\"tax_type\":\"federal_941\",\"payment_date\":\"2026-04-15\",\"amount\":100,"
+                                "\"period_start\":\"2026-01-01\",\"period_end\":\"2026-03-31\",\"reference_number\":"
+                                "\"EFT-1\",\"notes\":null,\"bank_account_id\":" + r.bank + "}";
+    const std::string file = "\"" + r.folder + "/payroll.ach\"";
+    const std::string definition = call("get_local_tax_definition", "{\"id\":" + r.local_tax + "}");
+    return Examples{
+        {"create_employee", "{\"employee\":" + employee + "}"},
+        {"update_employee", "{\"employee\":" + employee + "}"},
+        {"create_pay_run", "{\"payPeriodStart\":\"2026-04-01\",\"payPeriodEnd\":\"2026-04-14\",\"payDate\":"
+                           "\"2026-04-20\",\"employeeIds\":[" + r.employee + "],\"offCycle\":false}"},
+        {"update_payroll_item", "{\"payRunId\":" + run + ",\"employeeId\":" + r.employee + ",\"input\":" + input +
+                                "}"},
+        {"adjust_pto_balance", "{\"employeeId\":" + r.employee + ",\"leaveType\":\"vacation\",\"balance\":8,"
+                               "\"date\":\"2026-03-02\",\"note\":\"carried over\"}"},
+        {"create_garnishment", "{\"garnishment\":" + garnishment + "}"},
+        {"update_garnishment", "{\"garnishment\":{\"id\":" + garnishment_id + "," + garnishment.substr(1) + "}"},
+        {"set_prior_payroll", "{\"prior\":" + prior + "}"},
+        {"save_direct_deposit_settings", "{\"settings\":" + settings + "}"},
+        {"create_direct_deposit_file", "{\"request\":{\"pay_run_id\":" + run + ",\"bank_account_id\":" + r.bank +
+                                       ",\"employee_ids\":[" + r.employee + "],\"effective_date\":\"2026-03-20\"},"
+                                       "\"filePath\":" + file + "}"},
+        {"create_prenote_file", "{\"employeeIds\":[" + r.employee + "],\"effectiveDate\":\"2026-03-20\",\"filePath\":" +
+                                file + "}"},
+        {"create_tax_payment", "{\"payment\":" + payment + "}"},
+        {"set_941_adjustments", "{\"year\":2026,\"quarter\":1,\"sickPay\":10,\"tipsGtl\":5,\"note\":\"Q1\"}"},
+        {"save_employer_suta_rate", "{\"rate\":{\"state_code\":\"CA\",\"tax_year\":2026,\"rate\":3.4,"
+                                    "\"wage_base\":7000}}"},
+        {"create_local_tax_definition", "{\"definition\":" + definition + "}"},
+        {"update_local_tax_definition", "{\"definition\":" + definition + "}"},
+        {"record_bill_payment", "{\"payment\":{\"bill_id\":" + r.bill_id + ",\"payment_date\":\"2026-03-10\","
+                                "\"amount\":10,\"payment_method\":\"check\",\"reference_number\":\"101\","
+                                "\"bank_account_id\":" + r.bank + ",\"discount_amount\":0}}"},
+    };
+}
+
+// Projects, time entries and timers, vehicles, rates and trips, budgets with
+// their items and alerts, the column-mapped import and the export saves.
+Examples office_examples(const OfficeRefs& r, const ExampleCall& call) {
+    const std::string project =
+        call("create_project", "{\"project\":{\"name\":\"Roof\",\"customer_id\":" + r.customer +
+                                   ",\"status\":\"active\",\"budget_hours\":100,\"budget_amount\":5000,"
+                                   "\"hourly_rate\":75,\"start_date\":\"2026-01-01\",\"end_date\":\"2026-12-31\","
+                                   "\"is_billable\":true}}");
+    const std::string project_id = id_in(project);
+    const std::string entry =
+        call("create_time_entry", "{\"entry\":{\"project_id\":" + project_id + ",\"customer_id\":" + r.customer +
+                                      ",\"employee_id\":" + r.employee +
+                                      ",\"entry_date\":\"2026-03-02\",\"start_time\":\"09:00\",\"end_time\":"
+                                      "\"10:30\",\"duration_minutes\":90,\"description\":\"Framing\","
+                                      "\"is_billable\":true,\"hourly_rate\":60}}");
+    const std::string timer = "{\"project_id\":" + project_id + ",\"employee_id\":" + r.employee +
+                              ",\"description\":\"Call\",\"started_at\":\"2026-03-02T09:00:00.000Z\","
+                              "\"is_billable\":true}";
+    const std::string timer_id = call("start_timer", "{\"timer\":" + timer + "}");
+    const std::string vehicle =
+        call("create_vehicle", "{\"vehicle\":{\"name\":\"Van\",\"year\":2022,\"make\":\"Ford\",\"model\":"
+                               "\"Transit\",\"license_plate\":\"ABC-1\",\"odometer_start\":1200.5,"
+                               "\"is_active\":true}}");
+    const std::string rate = call("create_mileage_rate", "{\"rate\":{\"effective_date\":\"2026-07-01\","
+                                                         "\"rate_per_mile\":0.725,\"rate_type\":\"custom\",\"notes\":\"x\"}}");
+    const std::string trip =
+        call("create_mileage_entry", "{\"entry\":{\"entry_date\":\"2026-03-05\",\"starting_location\":\"Office\","
+                                     "\"ending_location\":\"Site\",\"distance\":12.5,\"purpose\":\"Visit\","
+                                     "\"vehicle_id\":" + id_in(vehicle) + ",\"is_billable\":true,\"customer_id\":" +
+                                         r.customer + ",\"project_id\":" + project_id +
+                                         ",\"expense_account_id\":" + r.expense +
+                                         ",\"rate_per_mile\":0.7,\"total_amount\":8.75,\"status\":\"pending\"}}");
+    const std::string budget = "{\"name\":\"Ops\",\"fiscal_year\":2026,\"start_date\":\"2026-01-01\",\"end_date\":"
+                               "\"2026-12-31\",\"budget_type\":\"annual\",\"status\":\"active\",\"total_budgeted\":0,"
+                               "\"total_spent\":0,\"notes\":\"n\"}";
+    const std::string budget_id = call("create_budget", "{\"budget\":" + budget + "}");
+    const std::string item = "{\"budget_id\":" + budget_id + ",\"account_id\":" + r.expense +
+                             ",\"class_id\":null,\"location_id\":null,\"period_start\":\"2026-01-01\",\"period_end\":"
+                             "\"2026-12-31\",\"budgeted_amount\":500,\"actual_amount\":0,\"variance\":0}";
+    const std::string item_id = call("create_budget_item", "{\"item\":" + item + "}");
+    const std::string alert = "{\"budget_id\":" + budget_id + ",\"budget_item_id\":" + item_id +
+                              ",\"alert_type\":\"threshold\",\"threshold_percent\":80,\"is_enabled\":true}";
+    const std::string alert_id = call("create_budget_alert", "{\"alert\":" + alert + "}");
+    const std::string mappings = "[{\"source_index\":0,\"source_header\":\"Name\",\"target_field\":\"name\"},"
+                                 "{\"source_index\":1,\"source_header\":\"Price\",\"target_field\":\"unit_price\"},"
+                                 "{\"source_index\":2,\"source_header\":\"SKU\",\"target_field\":\"sku\"}]";
+    const std::string dates = "\"date_from\":\"2026-01-01\",\"date_to\":\"2026-12-31\"";
+    return Examples{
+        {"create_project", "{\"project\":" + project + "}"},
+        {"update_project", "{\"project\":" + project + "}"},
+        {"create_time_entry", "{\"entry\":" + entry + "}"},
+        {"update_time_entry", "{\"entry\":" + entry + "}"},
+        {"get_time_entries", "{\"filter\":{\"project_id\":" + project_id + "," + dates + "}}"},
+        {"get_time_entry_totals", "{\"filter\":{\"project_id\":" + project_id + "," + dates + "}}"},
+        {"start_timer", "{\"timer\":" + timer + "}"},
+        {"update_timer", "{\"timer\":{\"id\":" + timer_id + "," + timer.substr(1) + "}"},
+        {"assign_employee_to_project", "{\"assignment\":{\"project_id\":" + project_id + ",\"employee_id\":" +
+                                       r.employee + ",\"hourly_rate\":60,\"is_active\":true}}"},
+        {"create_vehicle", "{\"vehicle\":" + vehicle + "}"},
+        {"update_vehicle", "{\"vehicle\":" + vehicle + "}"},
+        {"create_mileage_rate", "{\"rate\":" + rate + "}"},
+        {"update_mileage_rate", "{\"rate\":" + rate + "}"},
+        {"create_mileage_entry", "{\"entry\":" + trip + "}"},
+        {"update_mileage_entry", "{\"entry\":" + trip + "}"},
+        {"get_mileage_entries", "{\"filter\":{\"status\":\"pending\"," + dates + "}}"},
+        {"reimburse_mileage_entries", "{\"request\":{\"entry_ids\":[" + id_in(trip) +
+                                      "],\"date\":\"2026-04-01\",\"bank_account_id\":" + r.bank +
+                                      ",\"reference\":\"Check 1\"}}"},
+        {"create_budget", "{\"budget\":" + budget + "}"},
+        {"update_budget", "{\"budget\":{\"id\":" + budget_id + "," + budget.substr(1) + "}"},
+        {"create_budget_item", "{\"item\":" + item + "}"},
+        {"update_budget_item", "{\"item\":{\"id\":" + item_id + "," + item.substr(1) + "}"},
+        {"create_budget_alert", "{\"alert\":" + alert + "}"},
+        {"update_budget_alert", "{\"alert\":{\"id\":" + alert_id + "," + alert.substr(1) + "}"},
+        {"calculate_budget_variance", "{\"accountId\":" + r.expense + ",\"startDate\":\"2026-01-01\",\"endDate\":"
+                                      "\"2026-12-31\"}"},
+        {"execute_import", "{\"entityType\":\"products\",\"content\":\"Name,Price,SKU\\nMug,4.5,M-1\\n\","
+                           "\"mappings\":" + mappings + "}"},
+        {"save_csv_export", "{\"tableName\":\"customers\",\"filePath\":\"" + r.folder + "/customers.csv\"}"},
+        {"save_json_export", "{\"filePath\":\"" + r.folder + "/company.json\"}"},
+        {"write_text_file", "{\"path\":\"" + r.folder + "/note.txt\",\"content\":\"x\"}"},
+    };
+}
+
 // Well-formed arguments of some commands on the fixture's company, so that a
 // broken field reaches the checks behind the argument reader. Commands
 // without an example are called with sampled values of their types.
@@ -168,6 +338,12 @@ Examples examples(test::CompanyDb& company, lib::AppState& state) {
                              "\"subtotal\":100,\"tax_amount\":0,\"total\":100,\"amount_paid\":0,\"balance_due\":100,"
                              "\"line_items\":[{\"account_id\":" + expense + ",\"description\":\"Paper\",\"quantity\":1,"
                              "\"unit_price\":100,\"line_total\":100,\"line_order\":0}]}";
+    // The same bill under another number, to be paid.
+    auto bill_numbered = [&](const std::string& number) {
+        std::string other = bill;
+        other.replace(other.find("B-1"), 3, number);
+        return other;
+    };
     const std::string order = "{\"po_number\":\"PO-1\",\"vendor_id\":" + vendor +
                               ",\"order_date\":\"2026-03-01\",\"expected_date\":\"2026-03-09\",\"status\":\"sent\","
                               "\"subtotal\":100,\"tax_amount\":0,\"total\":100,\"line_items\":[{\"description\":"
@@ -189,7 +365,11 @@ Examples examples(test::CompanyDb& company, lib::AppState& state) {
     const std::string assignment = "{\"employee_id\":" + newest("employees") + ",\"local_tax_id\":" +
                                    newest("local_tax_definitions") + ",\"rate_override\":0.02,\"is_active\":true,"
                                    "\"effective_date\":\"2026-01-01\"}";
-    return Examples{
+    const OfficeRefs refs{.employee = newest("employees"), .local_tax = newest("local_tax_definitions"),
+                          .customer = customer, .bank = bank, .expense = expense,
+                          .bill_id = call("create_bill", "{\"bill\":" + bill_numbered("B-0") + "}"),
+                          .folder = company.dir().path().string()};
+    Examples out{
         {"assign_local_tax_to_employee", "{\"assignment\":" + assignment + "}"},
         {"create_invoice", "{\"invoice\":" + invoice + "}"},
         {"update_invoice", "{\"invoice\":{\"id\":1," + invoice.substr(1) + "}"},
@@ -230,6 +410,9 @@ Examples examples(test::CompanyDb& company, lib::AppState& state) {
         {"save_recurring_journal_entry", "{\"recurring\":" + recurring + "}"},
         {"update_company_settings", "{\"settings\":" + settings + "}"},
     };
+    out.merge(payroll_examples(refs, call));
+    out.merge(office_examples(refs, call));
+    return out;
 }
 
 // The arguments a case's text is made from, shared by the cases of one command.
@@ -373,11 +556,9 @@ TEST(BadInput, EveryCommandAnswersAndARefusalChangesNothing) {
             EXPECT_EQ(future.wait_for(kAnswerBound), std::future_status::ready)
                 << name << " did not answer within the bound: " << shown(args);
             const lib::CommandReply reply = future.get();
-            if (!reply.ok) {
-                for (const char* raw : kDatabaseTexts) {
-                    EXPECT_EQ(reply.body.find(raw), std::string::npos)
-                        << name << " answered a database text (" << shown(reply.body) << "): " << shown(args);
-                }
+            for (const char* raw : kDatabaseTexts) {
+                EXPECT_EQ(reply.body.find(raw), std::string::npos)
+                    << name << " answered a database text (" << shown(reply.body) << "): " << shown(args);
             }
             if (verbose) std::fprintf(stderr, "  -> %s %s\n", reply.ok ? "ok" : "refused", shown(reply.body).c_str());
             if (test::total_changes(company.db()) == changes) continue;  // nothing was written

@@ -28,7 +28,7 @@ Result<std::vector<models::BudgetAlert>> get_budget_alerts(db::Database& db, lib
 }
 
 Result<std::int64_t> create_budget_alert(db::Database& db, lib::Arg<"alert", models::BudgetAlert> alert) {
-    if (auto s = ledger::validate_alert_threshold(alert->threshold_percent); !s) return fail(s.error());
+    if (auto s = ledger::validate_alert_fields(*alert); !s) return fail(s.error());
     return db::with_transaction(db, [&]() -> Result<std::int64_t> {
         auto id = ledger::insert_budget_alert(db, *alert);
         if (!id) return id;
@@ -41,7 +41,7 @@ Result<std::int64_t> create_budget_alert(db::Database& db, lib::Arg<"alert", mod
 }
 
 Status update_budget_alert(db::Database& db, lib::Arg<"alert", models::BudgetAlert> alert) {
-    if (auto s = ledger::validate_alert_threshold(alert->threshold_percent); !s) return s;
+    if (auto s = ledger::validate_alert_fields(*alert); !s) return s;
     return db::with_transaction(db, [&]() -> Status {
         if (auto up = ledger::update_budget_alert_row(db, *alert); !up) return up;
         json::Value v = json::Value::object();

@@ -50,7 +50,7 @@ std::string audit_query_sql(const AuditFilter& f) {
     if (f.action) sql += fmt::format(" AND action = ?{}", ++n);
     if (f.date_from) sql += fmt::format(" AND timestamp >= ?{}", ++n);
     if (f.date_to) sql += fmt::format(" AND timestamp <= ?{}", ++n);
-    sql += " ORDER BY timestamp DESC";
+    sql += " ORDER BY timestamp DESC, id DESC";  // two changes of one second: the later first
     sql += fmt::format(" LIMIT ?{}", ++n);
     return sql;
 }

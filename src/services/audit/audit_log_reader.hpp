@@ -43,10 +43,10 @@ inline constexpr std::int64_t kMinRetentionDays = 30;
 
 // The statement for `filter`: conditions in the order table, record, action,
 // from, to, each with the next numbered placeholder, then
-// " ORDER BY timestamp DESC LIMIT ?n".
+// " ORDER BY timestamp DESC, id DESC LIMIT ?n".
 std::string audit_query_sql(const AuditFilter& filter);
 
-// Matching rows, newest first.
+// Matching rows, newest first (of one second, the last written first).
 std::expected<std::vector<AuditLogEntry>, std::string> query_audit_log(db::Database& db, const AuditFilter& filter);
 
 // The newest 100 rows of one record.

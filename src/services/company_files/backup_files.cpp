@@ -112,6 +112,8 @@ std::expected<void, std::string> write_backup_file(db::Database& db, const fs::p
 }
 
 std::expected<bool, std::string> verify_backup_file(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return std::unexpected(std::string(kNotABackupFile));
     // Read-only and without create: checking never makes or changes a file.
     // No URI flag: the path is a path, whatever its text looks like.
     const db::SideFileTidy tidy(path);  // closed after the connection below

@@ -45,8 +45,13 @@ fs::path unused_backup_path(const fs::path& folder, const std::string& stem);
 // false: it is anything else; error: the check could not run —
 // "Failed to open backup for verification: {}" (also a path that does not
 // exist) or "Integrity check failed: {}" (e.g. "file is not a database").
-// The connection is closed before returning. A zero-length file passes.
+// The connection is closed before returning. A zero-length file passes;
+// a path that is there but not a regular file is kNotABackupFile.
 std::expected<bool, std::string> verify_backup_file(const fs::path& path);
+
+// The refusal of a chosen backup that is not a regular file (a folder, a
+// named pipe, a device): answered at once, before anything opens it.
+inline constexpr std::string_view kNotABackupFile = "That isn't a backup file.";
 
 // The check the backup writers run on the copy they have just written:
 // verify_backup_file, unless a test has put another check in its place (to

@@ -107,6 +107,7 @@ std::expected<std::string, std::string> build_data_export(db::Database& db, bool
 }
 
 std::expected<std::string, std::string> save_json_export(db::Database& db, std::string_view file_path) {
+    if (auto chosen = check_save_path(file_path); !chosen) return std::unexpected(chosen.error());
     auto doc = build_data_export(db, true, dates::now_instant());
     if (!doc) return std::unexpected(doc.error());
     const std::string path = with_default_extension(file_path, "json");

@@ -1,5 +1,7 @@
 #include "services/company_files/ods.hpp"
 
+#include <filesystem>
+
 #include <zlib.h>
 
 #include <charconv>
@@ -311,8 +313,15 @@ std::expected<std::string, std::string> build_ods_package(std::string_view sheet
     return std::move(zip).finish();
 }
 
+std::expected<void, std::string> check_save_path(std::string_view path) {
+    if (path.empty() || path.find('\0') != std::string_view::npos || !std::filesystem::path(path).is_absolute())
+        return std::unexpected(std::string("Choose where to save the file."));
+    return {};
+}
+
 std::expected<void, std::string> replace_file_whole(const std::string& path, std::string_view bytes,
                                                     std::string_view failure_words) {
+    if (auto chosen = check_save_path(path); !chosen) return chosen;
     auto w = db::write_file(path, std::span<const char>(bytes.data(), bytes.size()));
     if (!w) return std::unexpected(std::string(failure_words) + w.error().message());
     return {};

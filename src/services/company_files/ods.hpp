@@ -48,7 +48,13 @@ std::expected<void, std::string> write_ods_file(const std::string& path, std::st
 // same way. Failure: "Failed to write file: {}".
 std::expected<void, std::string> write_text_file(const std::string& path, std::string_view content);
 
-// The one write both commands share: "Failed to write file: {}" on failure.
+// A file the user chose to save to: an empty or relative path (which would
+// land in the program's working folder) is refused "Choose where to save the
+// file.".
+std::expected<void, std::string> check_save_path(std::string_view path);
+
+// The one write of every export save: check_save_path first, then
+// "{failure_words}{system message}" on failure.
 std::expected<void, std::string> replace_file_whole(const std::string& path, std::string_view bytes,
                                                     std::string_view failure_words);
 

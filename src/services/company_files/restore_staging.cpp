@@ -79,6 +79,9 @@ std::expected<void, std::string> restore_database_backup(db::Database& db, const
     if (backup.empty() || backup.native().find('\0') != std::string::npos || ::stat(backup.c_str(), &st) != 0) {
         return refuse_restore("Backup file not found");
     }
+    // A folder, a named pipe or a device is refused before anything opens
+    // it: reading a pipe would wait for a writer that never comes.
+    if (!S_ISREG(st.st_mode)) return refuse_restore(std::string(kNotABackupFile));
     // Before any open: a read-only open next to a live log could still touch
     // the files beside it.
     if (auto log = log_beside(backup)) {

@@ -133,6 +133,7 @@ std::expected<std::string, std::string> export_table_csv(db::Database& db, std::
 
 std::expected<std::string, std::string> save_csv_export(db::Database& db, std::string_view table,
                                                         std::string_view file_path) {
+    if (auto chosen = check_save_path(file_path); !chosen) return std::unexpected(chosen.error());
     auto csv = export_table_csv(db, table);
     if (!csv) return std::unexpected(csv.error());
     const std::string path = with_default_extension(file_path, "csv");

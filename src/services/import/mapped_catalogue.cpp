@@ -1,5 +1,7 @@
 // Products, services and accounts of the column-mapped import. Prices and
-// balances are money cells; stock figures plain numbers. A product tracks
+// balances are money cells, rounded to cents; stock figures plain numbers.
+// A product or service row must pass the same field checks as one typed in
+// (a name, prices not below 0, figures within the amount limit). A product tracks
 // stock exactly when the file gives its quantity on hand. An account's
 // opening balance (above half a cent) is posted against Opening Balance
 // Equity on its given date, else on December 31 of last year.
@@ -14,6 +16,7 @@
 #include "services/items/service_items.hpp"
 #include "services/ledger/chart_of_accounts.hpp"
 #include "services/ledger/opening_balance.hpp"
+#include "util/money.hpp"
 #include "util/text.hpp"
 
 namespace qv::imports {
@@ -35,8 +38,8 @@ Result<models::Product> mapped_catalogue_product(const MappedValues& row) {
     if (!on_hand) return fail(on_hand.error());
     auto reorder = read_mapped_plain_number(row, "reorder_point", "Reorder point");
     if (!reorder) return fail(reorder.error());
-    p.unit_price = unit_price->value_or(0.0);
-    p.cost_price = cost_price->value_or(0.0);
+    p.unit_price = round_cents(unit_price->value_or(0.0));
+    p.cost_price = round_cents(cost_price->value_or(0.0));
     p.track_inventory = on_hand->has_value();
     p.quantity_on_hand = on_hand->value_or(0.0);
     p.reorder_point = reorder->value_or(0.0);
@@ -45,6 +48,7 @@ Result<models::Product> mapped_catalogue_product(const MappedValues& row) {
     p.is_taxable = true;
     p.is_service = false;
     p.is_active = true;
+    if (auto ok = items::check_product_fields(p); !ok) return fail(ok.error());
     return p;
 }
 
@@ -55,9 +59,10 @@ Result<models::Service> mapped_catalogue_service(const MappedValues& row) {
     s.description = mapped_text(row, "description");
     auto price = read_mapped_money(row, "default_price", "Default price");
     if (!price) return fail(price.error());
-    s.default_price = price->value_or(0.0);
+    s.default_price = round_cents(price->value_or(0.0));
     s.is_taxable = true;
     s.is_active = true;
+    if (auto ok = items::check_service_fields(s); !ok) return fail(ok.error());
     return s;
 }
 

@@ -56,19 +56,24 @@ Status require_product_refs(db::Connection& c, const models::Product& p) {
 
 }  // namespace
 
-std::optional<std::string> validate_product(const models::Product& product) {
-    if (auto r = require_non_empty(product.name, "Product name"); !r) return format_app_error(r.error());
-    if (product.unit_price < 0) return format_app_error(AppError::validation("Unit price cannot be negative"));
-    if (product.cost_price < 0) return format_app_error(AppError::validation("Cost price cannot be negative"));
+Status check_product_fields(const models::Product& product) {
+    if (auto r = require_non_empty(product.name, "Product name"); !r) return r;
+    if (product.unit_price < 0) return fail(AppError::validation("Unit price cannot be negative"));
+    if (product.cost_price < 0) return fail(AppError::validation("Cost price cannot be negative"));
     if (product.sku)
-        if (auto r = require_max_chars(*product.sku, kMaxSkuChars, "SKU"); !r) return format_app_error(r.error());
+        if (auto r = require_max_chars(*product.sku, kMaxSkuChars, "SKU"); !r) return r;
     const std::pair<double, const char*> figures[] = {{product.unit_price, "Unit price"},
                                                       {product.cost_price, "Cost price"},
                                                       {product.quantity_on_hand, "Quantity on hand"},
                                                       {product.reorder_point, "Reorder point"},
                                                       {product.reorder_quantity, "Reorder quantity"}};
     for (const auto& [value, label] : figures)
-        if (auto r = check_amount_limit(value, label); !r) return format_app_error(r.error());
+        if (auto r = check_amount_limit(value, label); !r) return r;
+    return {};
+}
+
+std::optional<std::string> validate_product(const models::Product& product) {
+    if (auto r = check_product_fields(product); !r) return format_app_error(r.error());
     return std::nullopt;
 }
 

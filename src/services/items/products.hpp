@@ -32,6 +32,9 @@ namespace qv::items {
 // of at most 50 characters, counted as code points ("SKU cannot exceed 50
 // characters").
 std::optional<std::string> validate_product(const models::Product& product);
+// The same rules as the Validation error itself, for callers that word it
+// into a longer sentence (the column-mapped import).
+Status check_product_fields(const models::Product& product);
 
 // The id of the product whose SKU is exactly `sku` (letter case counts);
 // none when there is none. Never fails: a database failure also gives none

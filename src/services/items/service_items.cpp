@@ -62,10 +62,14 @@ Status require_service_rows(db::Connection& c, const models::Service& s) {
 
 }  // namespace
 
+Status check_service_fields(const models::Service& service) {
+    if (auto r = require_non_empty(service.name, "Service name"); !r) return r;
+    if (service.default_price < 0) return fail(AppError::validation("Default price cannot be negative"));
+    return check_amount_limit(service.default_price, "Default price");
+}
+
 std::optional<std::string> validate_service(const models::Service& service) {
-    if (auto r = require_non_empty(service.name, "Service name"); !r) return format_app_error(r.error());
-    if (service.default_price < 0) return format_app_error(AppError::validation("Default price cannot be negative"));
-    if (auto r = check_amount_limit(service.default_price, "Default price"); !r) return format_app_error(r.error());
+    if (auto r = check_service_fields(service); !r) return format_app_error(r.error());
     return std::nullopt;
 }
 

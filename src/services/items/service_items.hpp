@@ -26,6 +26,9 @@ namespace qv::items {
 // or none: the name not empty after trimming ("Service name cannot be
 // empty"), the default price not below 0 ("Default price cannot be negative").
 std::optional<std::string> validate_service(const models::Service& service);
+// The same rules as the Validation error itself, for callers that word it
+// into a longer sentence (the column-mapped import).
+Status check_service_fields(const models::Service& service);
 
 // The service of `id`: NotFound "Service {id} not found" only when no row has
 // it; an unreadable row or a damaged file is the database error.

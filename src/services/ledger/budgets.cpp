@@ -5,6 +5,7 @@
 #include "db/connection.hpp"
 #include "models/ledger/budget.hpp"
 #include "repositories/ledger/budget_rows.hpp"
+#include "util/money.hpp"
 
 namespace qv::ledger {
 
@@ -61,6 +62,14 @@ Status require_item_references(db::Connection& c, std::int64_t budget_id, const 
     return {};
 }
 
+// The item as stored: its budgeted and actual amounts rounded to cents.
+models::BudgetItem budget_item_in_cents(const models::BudgetItem& sent) {
+    models::BudgetItem i = sent;
+    i.budgeted_amount = round_cents(i.budgeted_amount);
+    i.actual_amount = round_cents(i.actual_amount);
+    return i;
+}
+
 DbResult<models::Budget> read_budget_record(const db::Stmt& st) {
     models::Budget b;
     b.id = st.get_int64(0);
@@ -95,28 +104,27 @@ Result<models::Budget> load_budget(db::Database& db, std::int64_t id) {
 }
 
 Result<std::int64_t> insert_budget(db::Database& db, const models::Budget& b) {
+    // A new budget has no items, so both totals start at 0.
     auto g = db::lock_connection(db);
     auto ins = g->execute(
         "INSERT INTO budgets (name, fiscal_year, start_date, end_date, budget_type, status, total_budgeted, "
-        "total_spent, notes) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-        b.name, std::int64_t{b.fiscal_year}, b.start_date, b.end_date, b.budget_type, b.status, b.total_budgeted,
-        b.total_spent, b.notes);
+        "total_spent, notes) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, 0, ?7)",
+        b.name, std::int64_t{b.fiscal_year}, b.start_date, b.end_date, b.budget_type, b.status, b.notes);
     if (!ins) return fail(AppError::from_sqlite(ins.error()));
     return g->last_insert_rowid();
 }
 
 Status update_budget_row(db::Database& db, const models::Budget& b) {
     if (!b.id) return fail(AppError::validation("Budget ID required"));
-    auto g = db::lock_connection(db);
-    auto up = g->execute(
-        "UPDATE budgets SET name = ?1, fiscal_year = ?2, start_date = ?3, end_date = ?4, budget_type = ?5, "
-        "status = ?6, total_budgeted = ?7, total_spent = ?8, notes = ?9, updated_at = datetime('now') "
-        "WHERE id = ?10",
-        b.name, std::int64_t{b.fiscal_year}, b.start_date, b.end_date, b.budget_type, b.status, b.total_budgeted,
-        b.total_spent, b.notes, *b.id);
-    if (!up) return fail(AppError::from_sqlite(up.error()));
-    if (*up == 0) return fail(AppError::not_found(budget_not_found(*b.id)));
-    return {};
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        auto up = c.execute(
+            "UPDATE budgets SET name = ?1, fiscal_year = ?2, start_date = ?3, end_date = ?4, budget_type = ?5, "
+            "status = ?6, notes = ?7, updated_at = datetime('now') WHERE id = ?8",
+            b.name, std::int64_t{b.fiscal_year}, b.start_date, b.end_date, b.budget_type, b.status, b.notes, *b.id);
+        if (!up) return fail(AppError::from_sqlite(up.error()));
+        if (*up == 0) return fail(AppError::not_found(budget_not_found(*b.id)));
+        return refresh_budget_totals(c, *b.id);  // the sums of its items, never the sent totals
+    });
 }
 
 Status delete_budget_row(db::Database& db, std::int64_t id) {
@@ -155,7 +163,8 @@ Result<models::BudgetWithItems> load_budget_with_items(db::Database& db, std::in
     return models::BudgetWithItems{std::move(*budget), std::move(*items), std::move(*alerts)};
 }
 
-Result<std::int64_t> insert_budget_item(db::Database& db, const models::BudgetItem& i) {
+Result<std::int64_t> insert_budget_item(db::Database& db, const models::BudgetItem& sent) {
+    const models::BudgetItem i = budget_item_in_cents(sent);
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
         if (auto refs = require_item_references(c, i.budget_id, i); !refs) return fail(refs.error());
         const double variance =
@@ -172,8 +181,9 @@ Result<std::int64_t> insert_budget_item(db::Database& db, const models::BudgetIt
     });
 }
 
-Status update_budget_item_row(db::Database& db, const models::BudgetItem& i) {
-    if (!i.id) return fail(AppError::validation("Budget item ID required"));
+Status update_budget_item_row(db::Database& db, const models::BudgetItem& sent) {
+    if (!sent.id) return fail(AppError::validation("Budget item ID required"));
+    const models::BudgetItem i = budget_item_in_cents(sent);
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
         auto budget_id = budget_of_item(c, *i.id);  // the stored budget, never the record's
         if (!budget_id) return fail(budget_id.error());

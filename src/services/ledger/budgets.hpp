@@ -35,10 +35,12 @@ double budget_line_variance(bool is_revenue, double budgeted, double actual);
 
 // One budget; NotFound "Budget {id} not found".
 Result<models::Budget> load_budget(db::Database& db, std::int64_t id);
-// Inserts the budget (its totals as sent); gives the new id.
+// Inserts the budget with both totals 0 (it has no items yet; sent totals
+// are ignored); gives the new id.
 Result<std::int64_t> insert_budget(db::Database& db, const models::Budget& budget);
-// Writes every column of budget `budget.id` (totals as sent, until the next
-// item change). Validation "Budget ID required"; NotFound "Budget {id} not
+// Writes every column of budget `budget.id` but the totals, which are
+// refreshed from its items in the same transaction (sent totals are
+// ignored). Validation "Budget ID required"; NotFound "Budget {id} not
 // found" for an id no budget has.
 Status update_budget_row(db::Database& db, const models::Budget& budget);
 // Deletes a budget with its items and alerts; NotFound "Budget {id} not found".
@@ -50,12 +52,13 @@ Result<std::vector<std::int32_t>> list_budget_fiscal_years(db::Database& db);
 Result<models::BudgetWithItems> load_budget_with_items(db::Database& db, std::int64_t id);
 Result<std::vector<models::BudgetItem>> list_budget_items(db::Database& db, std::int64_t budget_id);
 
-// Inserts the item with its computed variance (a sent variance is ignored)
-// and refreshes the budget's totals; gives the new id. A budget no row has is
+// Inserts the item, its budgeted and actual amounts rounded to cents, with
+// its computed variance (a sent variance is ignored) and refreshes the budget's totals; gives the new id. A budget no row has is
 // NotFound "Budget {id} not found"; an account, class or location no row has
 // is Validation "Account {id} does not exist" (also for an update).
 Result<std::int64_t> insert_budget_item(db::Database& db, const models::BudgetItem& item);
-// Rewrites item `item.id` (never its budget) with its computed variance and
+// Rewrites item `item.id` (never its budget), amounts rounded to cents, with
+// its computed variance and
 // refreshes the totals of the budget it belongs to. Validation "Budget item
 // ID required"; NotFound "Budget item {id} not found".
 Status update_budget_item_row(db::Database& db, const models::BudgetItem& item);

@@ -8,7 +8,9 @@
 #include "json/json.hpp"
 #include "services/audit/audit_log.hpp"
 #include "services/mileage/mileage_service.hpp"
+#include "util/amount_limit.hpp"
 #include "util/dates.hpp"
+#include "util/money.hpp"
 
 namespace qv::mileage {
 
@@ -30,12 +32,31 @@ std::string prior_trip_audit_value(const Result<models::MileageEntry>& prior) {
 
 std::unexpected<std::string> mileage_trip_refusal(const AppError& e) { return std::unexpected(format_app_error(e)); }
 
+// The trip's own figures: a distance above 0 and a rate not below 0, both
+// within the amount limit, and the total they make.
+Status check_mileage_trip_figures(const models::MileageEntry& e) {
+    if (!(e.distance > 0)) return fail(AppError::validation("Enter a distance of more than 0 miles."));
+    if (auto r = check_amount_limit(e.distance, "Distance"); !r) return r;
+    if (e.rate_per_mile < 0) return fail(AppError::validation("Rate per mile can't be negative"));
+    if (auto r = check_amount_limit(e.rate_per_mile, "Rate per mile"); !r) return r;
+    return check_amount_limit(e.distance * e.rate_per_mile, "Total amount");
+}
+
+// The trip as stored: its total is the distance times the rate, rounded to
+// cents, whatever total the caller sent.
+models::MileageEntry trip_as_stored(const models::MileageEntry& sent) {
+    models::MileageEntry e = sent;
+    e.total_amount = round_cents(e.distance * e.rate_per_mile);
+    return e;
+}
+
 // What a trip must satisfy before it is stored: a zero-padded real day
-// (dates are compared as text by every list and by the rate lookup) and
-// existing rows behind every id it names.
+// (dates are compared as text by every list and by the rate lookup), its
+// figures, and existing rows behind every id it names.
 Status check_mileage_trip_for_storage(db::Connection& c, const models::MileageEntry& e) {
     if (!dates::parse_civil_date(e.entry_date))
         return fail(AppError::validation("Enter the trip date as YYYY-MM-DD."));
+    if (auto r = check_mileage_trip_figures(e); !r) return r;
     return db::require_rows(c, {{"vehicles", e.vehicle_id, "Vehicle"},
                                 {"customers", e.customer_id, "Customer"},
                                 {"projects", e.project_id, "Project"},
@@ -61,7 +82,9 @@ Result<models::MileageEntry> load_mileage_entry(db::Database& db, std::int64_t i
     return repo::load_mileage_entry(g.conn(), id);
 }
 
-std::expected<models::MileageEntry, std::string> create_mileage_entry(db::Database& db, const models::MileageEntry& e) {
+std::expected<models::MileageEntry, std::string> create_mileage_entry(db::Database& db,
+                                                                    const models::MileageEntry& sent) {
+    const models::MileageEntry e = trip_as_stored(sent);
     auto id = db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
         if (auto ok = check_mileage_trip_for_storage(c, e); !ok) return fail(ok.error());
         auto new_id = repo::insert_mileage_entry(c, e);
@@ -74,10 +97,15 @@ std::expected<models::MileageEntry, std::string> create_mileage_entry(db::Databa
     return mileage_trip_read_back(db, *id);
 }
 
-std::expected<models::MileageEntry, std::string> update_mileage_entry(db::Database& db, const models::MileageEntry& e) {
-    if (!e.id) return std::unexpected(std::string("Mileage entry ID required"));
+std::expected<models::MileageEntry, std::string> update_mileage_entry(db::Database& db,
+                                                                    const models::MileageEntry& sent) {
+    if (!sent.id) return std::unexpected(std::string("Mileage entry ID required"));
+    const models::MileageEntry e = trip_as_stored(sent);
     const std::int64_t id = *e.id;
     auto changed = db::with_transaction(db, [&](db::Connection& c) -> Status {
+        // An unknown trip is refused before the audit row records a change
+        // that never happened.
+        if (auto known = db::require_row(c, kMileageEntriesTable, id, "Mileage entry"); !known) return known;
         if (auto open = ensure_trip_not_reimbursed(c, id); !open) return open;
         if (auto ok = check_mileage_trip_for_storage(c, e); !ok) return ok;
         const Result<models::MileageEntry> prior = repo::load_mileage_entry(c, id);

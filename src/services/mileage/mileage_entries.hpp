@@ -34,12 +34,16 @@ Result<std::vector<models::MileageEntry>> list_mileage_entries(db::Database& db,
 Result<models::MileageEntry> load_mileage_entry(db::Database& db, std::int64_t id);
 
 // The trip date must be a real "YYYY-MM-DD" day ("Validation error: Enter the
-// trip date as YYYY-MM-DD."); the vehicle, customer, project and expense
-// account it names must exist (NotFound "{Label} {id} not found"). The rate
-// and amount are stored as sent.
+// trip date as YYYY-MM-DD."); the distance above 0 ("Enter a distance of
+// more than 0 miles.") and the rate not below 0 ("Rate per mile can't be
+// negative"), both and their product within the amount limit; the vehicle,
+// customer, project and expense account it names must exist (NotFound
+// "{Label} {id} not found"). The rate is stored as sent; the amount is
+// always distance x rate rounded to cents, never the sent total_amount.
 std::expected<models::MileageEntry, std::string> create_mileage_entry(db::Database& db, const models::MileageEntry& e);
-// The bare "Mileage entry ID required" first, then the checks of create and
-// the lock; "Not found: Mileage entry {id} not found" when the id has no trip.
+// The bare "Mileage entry ID required" first; "Not found: Mileage entry {id}
+// not found" when the id has no trip (nothing written, no audit row); then
+// the lock and the checks of create.
 std::expected<models::MileageEntry, std::string> update_mileage_entry(db::Database& db, const models::MileageEntry& e);
 // The lock, then delete and "DELETE" audit row (also for an id no trip has).
 std::expected<void, std::string> delete_mileage_entry(db::Database& db, std::int64_t id);

@@ -7,7 +7,9 @@
 #include "json/json.hpp"
 #include "repositories/mileage/vehicle_rows.hpp"
 #include "services/audit/audit_log.hpp"
+#include "util/amount_limit.hpp"
 #include "util/dates.hpp"
+#include "util/field_checks.hpp"
 
 namespace qv::mileage {
 
@@ -38,10 +40,21 @@ std::string mileage_prior_audit_value(const Result<T>& prior, F&& summary) {
 
 std::unexpected<std::string> vehicle_refusal(const AppError& e) { return std::unexpected(format_app_error(e)); }
 
-Status mileage_check_effective_date(const models::MileageRate& r) {
+// A rate's day must be real, its rate per mile not below 0 and within the
+// amount limit (dollars per mile keep their fraction of a cent: 0.655).
+Status mileage_check_rate(const models::MileageRate& r) {
     if (!dates::parse_civil_date(r.effective_date))
         return fail(AppError::validation("Enter the effective date as YYYY-MM-DD."));
-    return {};
+    if (r.rate_per_mile < 0) return fail(AppError::validation("Rate per mile can't be negative"));
+    return check_amount_limit(r.rate_per_mile, "Rate per mile");
+}
+
+// A vehicle has a name; its starting odometer is not below 0 and within the
+// amount limit.
+Status mileage_check_vehicle(const models::Vehicle& v) {
+    if (auto r = require_non_empty(v.name, "Vehicle name"); !r) return r;
+    if (v.odometer_start < 0) return fail(AppError::validation("Starting odometer can't be negative"));
+    return check_amount_limit(v.odometer_start, "Starting odometer");
 }
 
 }  // namespace
@@ -57,6 +70,7 @@ Result<models::Vehicle> load_vehicle(db::Database& db, std::int64_t id) {
 }
 
 std::expected<models::Vehicle, std::string> create_vehicle(db::Database& db, const models::Vehicle& v) {
+    if (auto ok = mileage_check_vehicle(v); !ok) return vehicle_refusal(ok.error());
     auto id = db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
         auto new_id = repo::insert_vehicle(c, v);
         if (!new_id) return new_id;
@@ -72,6 +86,7 @@ std::expected<models::Vehicle, std::string> create_vehicle(db::Database& db, con
 
 std::expected<models::Vehicle, std::string> update_vehicle(db::Database& db, const models::Vehicle& v) {
     if (!v.id) return std::unexpected(std::string("Vehicle ID required"));
+    if (auto ok = mileage_check_vehicle(v); !ok) return vehicle_refusal(ok.error());
     const std::int64_t id = *v.id;
     auto changed = db::with_transaction(db, [&](db::Connection& c) -> Status {
         // A vehicle that is not there is refused before anything is written:
@@ -124,7 +139,7 @@ Result<models::MileageRate> current_mileage_rate(db::Database& db, std::string_v
 }
 
 std::expected<models::MileageRate, std::string> create_mileage_rate(db::Database& db, const models::MileageRate& r) {
-    if (auto ok = mileage_check_effective_date(r); !ok) return vehicle_refusal(ok.error());
+    if (auto ok = mileage_check_rate(r); !ok) return vehicle_refusal(ok.error());
     auto id = db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
         auto new_id = repo::insert_mileage_rate(c, r);
         if (!new_id) return new_id;
@@ -140,7 +155,7 @@ std::expected<models::MileageRate, std::string> create_mileage_rate(db::Database
 
 std::expected<models::MileageRate, std::string> update_mileage_rate(db::Database& db, const models::MileageRate& r) {
     if (!r.id) return std::unexpected(std::string("Mileage rate ID required"));
-    if (auto ok = mileage_check_effective_date(r); !ok) return vehicle_refusal(ok.error());
+    if (auto ok = mileage_check_rate(r); !ok) return vehicle_refusal(ok.error());
     const std::int64_t id = *r.id;
     auto changed = db::with_transaction(db, [&](db::Connection& c) -> Status {
         const Result<models::MileageRate> prior = repo::load_mileage_rate(c, id);

@@ -28,10 +28,13 @@ namespace qv::mileage {
 Result<std::vector<models::Vehicle>> list_vehicles(db::Database& db, const models::VehicleFilter& filter);
 // NotFound "Vehicle {id} not found".
 Result<models::Vehicle> load_vehicle(db::Database& db, std::int64_t id);
-// Insert and "INSERT" audit row; the stored vehicle.
+// The name not blank ("Vehicle name cannot be empty"), the starting odometer
+// not below 0 ("Starting odometer can't be negative") and within the amount
+// limit; then insert and "INSERT" audit row; the stored vehicle.
 std::expected<models::Vehicle, std::string> create_vehicle(db::Database& db, const models::Vehicle& v);
-// The bare "Vehicle ID required" first; update and "UPDATE" audit row (also
-// for an id no vehicle has); the stored vehicle, else "Not found: ...".
+// The bare "Vehicle ID required" first, the checks of create; an id no
+// vehicle has is refused "Not found: Vehicle {id} not found" with nothing
+// written; else update and "UPDATE" audit row; the stored vehicle.
 std::expected<models::Vehicle, std::string> update_vehicle(db::Database& db, const models::Vehicle& v);
 // Delete and "DELETE" audit row, also for an id no vehicle has. A vehicle
 // that trips name stays: Validation "This vehicle has trips logged against
@@ -48,8 +51,10 @@ Result<models::MileageRate> load_mileage_rate(db::Database& db, std::int64_t id)
 // mileage rate found for the given date".
 Result<models::MileageRate> current_mileage_rate(db::Database& db, std::string_view date);
 // The effective date must be a real "YYYY-MM-DD" day ("Validation error:
-// Enter the effective date as YYYY-MM-DD."); the update checks the bare
-// "Mileage rate ID required" before it.
+// Enter the effective date as YYYY-MM-DD."), the rate per mile not below 0
+// ("Rate per mile can't be negative") and within the amount limit, stored
+// as sent (a fraction of a cent per mile is kept); the update checks the
+// bare "Mileage rate ID required" before them.
 std::expected<models::MileageRate, std::string> create_mileage_rate(db::Database& db, const models::MileageRate& r);
 std::expected<models::MileageRate, std::string> update_mileage_rate(db::Database& db, const models::MileageRate& r);
 // Trips keep their own rate; an id no rate has is no error.

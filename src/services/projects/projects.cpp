@@ -53,8 +53,10 @@ Result<models::Project> load_project(db::Database& db, std::int64_t id) {
     return repo::load_project(g.conn(), id);
 }
 
-std::expected<models::Project, std::string> create_project(db::Database& db, const models::Project& p) {
-    if (auto m = validate_project(p)) return std::unexpected(std::move(*m));
+std::expected<models::Project, std::string> create_project(db::Database& db, const models::Project& sent) {
+    if (auto m = validate_project(sent)) return std::unexpected(std::move(*m));
+    models::Project p = sent;
+    round_project_money(p);
     auto id = db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
         if (auto ref = project_customer_exists(c, p); !ref) return fail(ref.error());
         auto new_id = repo::insert_project(c, p);
@@ -67,11 +69,16 @@ std::expected<models::Project, std::string> create_project(db::Database& db, con
     return project_read_back(db, *id);
 }
 
-std::expected<models::Project, std::string> update_project(db::Database& db, const models::Project& p) {
-    if (auto m = validate_project(p)) return std::unexpected(std::move(*m));
-    if (!p.id) return std::unexpected(std::string("Project ID required"));
+std::expected<models::Project, std::string> update_project(db::Database& db, const models::Project& sent) {
+    if (auto m = validate_project(sent)) return std::unexpected(std::move(*m));
+    if (!sent.id) return std::unexpected(std::string("Project ID required"));
+    models::Project p = sent;
+    round_project_money(p);
     const std::int64_t id = *p.id;
     auto changed = db::with_transaction(db, [&](db::Connection& c) -> Status {
+        // An unknown project is refused before the audit row records a
+        // change that never happened.
+        if (auto known = db::require_row(c, kProjectsTable, id, "Project"); !known) return known;
         const Result<models::Project> prior = repo::load_project(c, id);
         if (auto ref = project_customer_exists(c, p); !ref) return ref;
         if (auto up = repo::update_project_row(c, p); !up) return up;

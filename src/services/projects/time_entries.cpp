@@ -61,8 +61,10 @@ Result<models::TimeEntry> load_time_entry(db::Database& db, std::int64_t id) {
     return repo::load_time_entry(g.conn(), id);
 }
 
-std::expected<models::TimeEntry, std::string> create_time_entry(db::Database& db, const models::TimeEntry& e) {
-    if (auto m = validate_time_entry(e)) return std::unexpected(std::move(*m));
+std::expected<models::TimeEntry, std::string> create_time_entry(db::Database& db, const models::TimeEntry& sent) {
+    if (auto m = validate_time_entry(sent)) return std::unexpected(std::move(*m));
+    models::TimeEntry e = sent;
+    round_time_entry_money(e);
     auto id = db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
         if (auto ref = time_entry_references_exist(c, e); !ref) return fail(ref.error());
         auto new_id = repo::insert_time_entry(c, e);
@@ -75,11 +77,16 @@ std::expected<models::TimeEntry, std::string> create_time_entry(db::Database& db
     return time_entry_read_back(db, *id);
 }
 
-std::expected<models::TimeEntry, std::string> update_time_entry(db::Database& db, const models::TimeEntry& e) {
-    if (auto m = validate_time_entry(e)) return std::unexpected(std::move(*m));
-    if (!e.id) return std::unexpected(std::string("Time entry ID required"));
+std::expected<models::TimeEntry, std::string> update_time_entry(db::Database& db, const models::TimeEntry& sent) {
+    if (auto m = validate_time_entry(sent)) return std::unexpected(std::move(*m));
+    if (!sent.id) return std::unexpected(std::string("Time entry ID required"));
+    models::TimeEntry e = sent;
+    round_time_entry_money(e);
     const std::int64_t id = *e.id;
     auto changed = db::with_transaction(db, [&](db::Connection& c) -> Status {
+        // An unknown entry is refused before the audit row records a change
+        // that never happened.
+        if (auto known = db::require_row(c, kTimeEntriesTable, id, "Time entry"); !known) return known;
         const Result<models::TimeEntry> prior = repo::load_time_entry(c, id);
         if (auto ref = time_entry_references_exist(c, e); !ref) return ref;
         if (auto up = repo::update_time_entry_row(c, e); !up) return up;

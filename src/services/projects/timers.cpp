@@ -8,6 +8,7 @@
 #include "db/plain_refusals.hpp"
 #include "repositories/projects/time_entry_rows.hpp"
 #include "repositories/projects/timer_rows.hpp"
+#include "services/projects/project_checks.hpp"
 
 namespace qv::projects {
 
@@ -66,6 +67,7 @@ Result<std::vector<models::ActiveTimer>> list_active_timers(db::Database& db, st
 }
 
 Result<std::int64_t> start_timer(db::Database& db, const models::ActiveTimer& timer, const TimerClock& clock) {
+    if (auto when = check_timer_started_at(timer); !when) return fail(when.error());
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
         if (auto ref = db::require_rows(
                 c, {{"projects", timer.project_id, "Project"}, {"employees", timer.employee_id, "Employee"}});
@@ -86,8 +88,11 @@ Status resume_timer(db::Database& db, std::int64_t id, const TimerClock& clock) 
 
 Status update_timer(db::Database& db, const models::ActiveTimer& timer) {
     if (!timer.id) return fail(AppError::validation("Timer ID required"));
+    if (auto when = check_timer_started_at(timer); !when) return when;
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
-        if (auto ref = db::require_rows(c, {{"projects", timer.project_id, "Project"}}); !ref) return ref;
+        if (auto ref = db::require_rows(c, {{"active_timers", timer.id, "Timer"}, {"projects", timer.project_id, "Project"}});
+            !ref)
+            return ref;
         return repo::update_active_timer_row(c, timer);
     });
 }

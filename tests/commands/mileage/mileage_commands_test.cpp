@@ -74,17 +74,17 @@ TEST_F(MileageCommands, VehiclesAndRatesWithTheirAuditRows) {
               R"(mileage_rates 2 DELETE {"effective_date":"2026-07-01","rate_per_mile":0.72} -)");
 }
 
-TEST_F(MileageCommands, TripsAreStoredAsSentAndLockedWhilePaid) {
+TEST_F(MileageCommands, TripsAreStoredWithTheirDerivedTotalAndLockedWhilePaid) {
     const auto ann = customer(std::string(""), "Ann", "Lee");
     const std::string made = ok("create_mileage_entry",
                                 R"({"entry":{"entry_date":"2026-03-02","starting_location":"Office",)"
                                 R"("ending_location":"Client HQ","distance":12.5,"rate_per_mile":0.7,)"
-                                R"("total_amount":9,"customer_id":)" + std::to_string(ann) + "}}");
+                                R"("total_amount":9,"customer_id":)" + std::to_string(ann) + "}}");  // 12.5 x 0.7
     EXPECT_EQ(mileage_reply_head(made),
               R"({"id":1,"entry_date":"2026-03-02","starting_location":"Office","ending_location":"Client HQ",)"
               R"("distance":12.5,"purpose":null,"vehicle_id":null,"is_billable":false,"customer_id":)" +
                   std::to_string(ann) +
-                  R"(,"project_id":null,"expense_account_id":null,"rate_per_mile":0.7,"total_amount":9.0,)"
+                  R"(,"project_id":null,"expense_account_id":null,"rate_per_mile":0.7,"total_amount":8.75,)"
                   R"("status":"pending","notes":null)");
     EXPECT_NE(made.find(R"("customer_name":"Ann Lee")"), std::string::npos);
 
@@ -104,6 +104,8 @@ TEST_F(MileageCommands, TripsAreStoredAsSentAndLockedWhilePaid) {
          "Validation error: Enter the trip date as YYYY-MM-DD."},
         {"create_mileage_entry", R"({"entry":{"entry_date":"2026-03-05","vehicle_id":5,)" + trip_body + "}}",
          "Not found: Vehicle 5 not found"},
+        {"update_mileage_entry", R"({"entry":{"id":42,"entry_date":"2026-03-05",)" + trip_body + "}}",
+         "Not found: Mileage entry 42 not found"},
         {"approve_mileage_entry", R"({"id":99})", "Not found: Mileage entry 99 not found"},
         {"get_mileage_entry", R"({"id":99})", "Not found: Mileage entry 99 not found"},
     };
@@ -114,7 +116,7 @@ TEST_F(MileageCommands, TripsAreStoredAsSentAndLockedWhilePaid) {
     const std::string paid = ok("reimburse_mileage_entries",
                                 R"({"request":{"entry_ids":[1],"date":"2026-04-01","bank_account_id":)" +
                                     std::to_string(checking) + R"(,"reference":"Check 1042"}})");
-    EXPECT_EQ(paid, R"({"journal_entry_id":1,"entries":1,"total":9.0})");
+    EXPECT_EQ(paid, R"({"journal_entry_id":1,"entries":1,"total":8.75})");
 
     const std::string locked = "Validation error: This trip has been reimbursed. Undo the reimbursement first, then change it.";
     const std::string change = R"({"entry":{"id":1,"entry_date":"2026-03-03",)" + trip_body + "}}";
@@ -133,7 +135,7 @@ TEST_F(MileageCommands, TripsAreStoredAsSentAndLockedWhilePaid) {
 
     const std::string rows = audit_rows();
     EXPECT_NE(rows.find(R"(mileage_entries 1 INSERT - {"distance":12.5,"purpose":null})"), std::string::npos) << rows;
-    EXPECT_NE(rows.find(R"(journal_entries 1 INSERT - {"mileage_reimbursement":[1],"total":9.0})"), std::string::npos);
+    EXPECT_NE(rows.find(R"(journal_entries 1 INSERT - {"mileage_reimbursement":[1],"total":8.75})"), std::string::npos);
     EXPECT_NE(rows.find(R"(mileage_entries 1 UPDATE {"distance":12.5,"purpose":null} {"distance":1.0,"purpose":null})"),
               std::string::npos);
     EXPECT_NE(rows.find(R"(mileage_entries 1 DELETE {"distance":1.0,"purpose":null} -)"), std::string::npos);

@@ -42,15 +42,16 @@ TEST_F(TimeTrackingCommands, ProjectsThroughTheDispatchWithAuditRows) {
                 std::string::npos);
     EXPECT_EQ(refused("create_project", R"({"project":{"name":"Y","customer_id":42}})"),
               "Not found: Customer 42 not found");
-    EXPECT_EQ(refused("start_timer", R"({"timer":{"employee_id":-1,"started_at":""}})"),
+    EXPECT_EQ(refused("start_timer", R"({"timer":{"employee_id":-1,"started_at":"2026-03-02T09:00:00Z"}})"),
               "Not found: Employee -1 not found");
     EXPECT_EQ(refused("create_time_entry", R"({"entry":{"entry_date":"2026-03-02","duration_minutes":5,"project_id":8}})"),
               "Not found: Project 8 not found");
 
     EXPECT_EQ(ok("delete_project", R"({"id":1})"), "null");
     EXPECT_EQ(ok("delete_project", R"({"id":7})"), "null");
+    // The refused update of project 99 wrote no audit row.
     EXPECT_EQ(audit_rows(), R"(projects 1 INSERT - {"name":"X"} | projects 1 UPDATE {"name":"X"} {"name":"Y"} | )"
-                            R"(projects 99 UPDATE  {"name":"Ghost"} | projects 1 DELETE {"name":"Y"} - | )"
+                            R"(projects 1 DELETE {"name":"Y"} - | )"
                             R"(projects 7 DELETE  -)");
 }
 
@@ -108,7 +109,7 @@ TEST_F(TimeTrackingCommands, TeamAndTimeEntriesThroughTheDispatch) {
 
 TEST_F(TimeTrackingCommands, TimersThroughTheDispatch) {
     const auto ada = employee("Ada", "Lovelace");
-    const std::string timer = R"({"timer":{"employee_id":)" + std::to_string(ada) + R"(,"started_at":""}})";
+    const std::string timer = R"({"timer":{"employee_id":)" + std::to_string(ada) + R"(,"started_at":"2026-03-02T09:00:00.000Z"}})";
     EXPECT_EQ(ok("start_timer", timer), "1");
     EXPECT_EQ(ok("start_timer", timer), "2");  // several open at once
     EXPECT_EQ(ok("pause_timer", R"({"timerId":1})"), "null");
@@ -116,12 +117,16 @@ TEST_F(TimeTrackingCommands, TimersThroughTheDispatch) {
     const std::string listed = ok("get_active_timers", R"({"employeeId":)" + std::to_string(ada) + "}");
     EXPECT_NE(listed.find(R"("employee_name":"Ada Lovelace")"), std::string::npos);
     EXPECT_EQ(ok("get_active_timers", R"({"employeeId":99})"), "[]");
-    EXPECT_EQ(ok("update_timer", R"({"timer":{"id":2,"started_at":"","description":"Paint"}})"), "null");
+    EXPECT_EQ(ok("update_timer", R"({"timer":{"id":2,"started_at":"2026-03-02 09:00:00","description":"Paint"}})"), "null");
     EXPECT_EQ(ok("discard_timer", R"({"timerId":2})"), "null");
     EXPECT_NE(ok("stop_timer", R"({"timerId":1})").find(R"("duration_minutes":1)"), std::string::npos);
 
     EXPECT_EQ(refused("stop_timer", R"({"timerId":1})"), "Not found: Timer not found");
     EXPECT_EQ(refused("update_timer", R"({"timer":{"started_at":""}})"), "Validation error: Timer ID required");
+    EXPECT_EQ(refused("start_timer", R"({"timer":{"started_at":"0000-00-00T00:00:00"}})"),
+              "Validation error: Started at must be a real time (YYYY-MM-DD HH:MM:SS)");
+    EXPECT_EQ(refused("update_timer", R"({"timer":{"id":77,"started_at":"2026-03-02 09:00:00"}})"),
+              "Not found: Timer 77 not found");
     EXPECT_EQ(refused("start_timer", R"({"timer":{}})"),
               "invalid args `timer` for command `start_timer`: missing field `started_at`");
     EXPECT_EQ(ok("get_active_timers"), "[]");

@@ -93,12 +93,12 @@ TEST_F(AuditLogReaderTest, StatementNumbersItsPlaceholdersInFieldOrder) {
     action_only.action = "DELETE";
     AuditFilter all_five{"t", 1, "a", "f", "to", 10};
     const std::vector<SqlCase> cases = {
-        {AuditFilter{}, " WHERE 1=1 ORDER BY timestamp DESC LIMIT ?1"},
-        {action_only, " WHERE 1=1 AND action = ?1 ORDER BY timestamp DESC LIMIT ?2"},
-        {record_and_to, " WHERE 1=1 AND record_id = ?1 AND timestamp <= ?2 ORDER BY timestamp DESC LIMIT ?3"},
+        {AuditFilter{}, " WHERE 1=1 ORDER BY timestamp DESC, id DESC LIMIT ?1"},
+        {action_only, " WHERE 1=1 AND action = ?1 ORDER BY timestamp DESC, id DESC LIMIT ?2"},
+        {record_and_to, " WHERE 1=1 AND record_id = ?1 AND timestamp <= ?2 ORDER BY timestamp DESC, id DESC LIMIT ?3"},
         {all_five,
          " WHERE 1=1 AND table_name = ?1 AND record_id = ?2 AND action = ?3 AND timestamp >= ?4 AND timestamp <= ?5"
-         " ORDER BY timestamp DESC LIMIT ?6"},
+         " ORDER BY timestamp DESC, id DESC LIMIT ?6"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(audit_query_sql(c.filter),

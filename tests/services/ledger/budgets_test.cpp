@@ -43,11 +43,12 @@ TEST(BudgetStore, TotalsCountSpendingLinesWhenAnyElseAllLines) {
     ASSERT_TRUE(delete_budget_item_row(books.db(), expense));
     EXPECT_EQ(totals(), (std::pair{2000.0, 2500.0}));
 
-    // An update sending other totals keeps them until the next item change.
+    // An update sending other totals stores the sums of the items instead.
     auto budget = *load_budget(books.db(), b);
     budget.total_budgeted = 0;
+    budget.total_spent = 1e300;
     ASSERT_TRUE(update_budget_row(books.db(), budget));
-    EXPECT_EQ(totals().first, 0.0);
+    EXPECT_EQ(totals(), (std::pair{2000.0, 2500.0}));
     auto changed = test::BudgetBooks::item_record(b, books.revenue(), 2100, 2500);
     changed.id = revenue;
     ASSERT_TRUE(update_budget_item_row(books.db(), changed));

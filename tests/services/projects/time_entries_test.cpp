@@ -150,10 +150,10 @@ TEST_F(TimeEntryStore, ChangesWriteTheirAuditRows) {
     EXPECT_TRUE(projects::delete_time_entry(db(), 56));
     EXPECT_TRUE(projects::delete_time_entry(db(), *made->id));
     const std::string r = std::to_string(roof);
+    // The refused update of entry 55 wrote no audit row.
     EXPECT_EQ(audit_rows(), R"(time_entries 1 INSERT - {"duration_minutes":90,"project_id":null} | )"
                             R"(time_entries 1 UPDATE {"duration_minutes":90,"project_id":null} )"
                             R"({"duration_minutes":60,"project_id":)" + r + R"(} | )"
-                            R"(time_entries 55 UPDATE  {"duration_minutes":60,"project_id":)" + r + R"(} | )"
                             R"(time_entries 56 DELETE  - | )"
                             R"(time_entries 1 DELETE {"duration_minutes":60,"project_id":)" + r + R"(} -)");
 

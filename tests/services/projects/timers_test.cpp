@@ -51,7 +51,7 @@ protected:
         t.project_id = project_id;
         t.employee_id = employee_id;
         t.description = "Framing";
-        t.started_at = "ignored";
+        t.started_at = "2020-01-01 08:00:00";  // a real time, yet the timer starts now
         auto id = projects::start_timer(db(), t, clock);
         EXPECT_TRUE(id.has_value());
         return id.value_or(0);
@@ -129,7 +129,7 @@ TEST_F(RunningTimers, PauseAndResumeChangeOnlyWhatTheyShould) {
     EXPECT_TRUE(projects::discard_timer(db(), 999));
 
     qv::models::ActiveTimer change;
-    change.started_at = "x";
+    change.started_at = "2020-01-01 08:00:00";
     EXPECT_EQ(qv::format_app_error(projects::update_timer(db(), change).error()), "Validation error: Timer ID required");
     const auto ada = employee("Ada", "Lovelace");
     change.id = id;

@@ -175,7 +175,7 @@ RemoteResult remote_get_triggered_alerts(const SessionActor&, db::Database& db, 
 RemoteResult remote_create_budget_alert(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteBudgetAlertArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto s = remote(ledger::validate_alert_threshold(a->alert.threshold_percent)); !s)
+    if (auto s = remote(ledger::validate_alert_fields(a->alert)); !s)
         return std::unexpected(s.error());
     auto id = remote(ledger::insert_budget_alert(db, a->alert));
     if (!id) return std::unexpected(std::move(id.error()));
@@ -186,7 +186,7 @@ RemoteResult remote_create_budget_alert(const SessionActor& actor, db::Database&
 RemoteResult remote_update_budget_alert(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteBudgetAlertArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto s = remote(ledger::validate_alert_threshold(a->alert.threshold_percent)); !s)
+    if (auto s = remote(ledger::validate_alert_fields(a->alert)); !s)
         return std::unexpected(s.error());
     if (auto u = remote(ledger::update_budget_alert_row(db, a->alert)); !u) return std::unexpected(u.error());
     record_remote_change(actor, db, kBudgetAlertsTable, *a->alert.id);

@@ -67,7 +67,7 @@ TEST_F(MileageHandlers, VehiclesRatesAndTripsAreStampedAndRead) {
     EXPECT_EQ(*trip.find("vehicle_name")->string_if(), "Van");
     EXPECT_EQ(trip_text(h, "SELECT created_by || '/' || total_amount FROM mileage_entries WHERE id = " +
                                json::write(*trip.find("id"))),
-              "Ann/2.5");
+              "Ann/2.1");  // 3 miles at 0.70, whatever total was sent
     EXPECT_EQ(h.ok(ann, "get_mileage_entries", R"({"filter":null})").size(), 4u);
     EXPECT_EQ(h.ok(ann, "get_mileage_entries", R"({"filter":{"per_page":2}})").size(), 2u);
     const auto summary = h.ok(ann, "get_mileage_summary", R"({"filter":{"status":"pending"}})");
