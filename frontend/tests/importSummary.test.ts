@@ -5,7 +5,7 @@ import {
   type GroupedDocument, type GroupedPreview, type GroupedResult,
 } from '../src/composables/useImportSummary'
 import {
-  defaultIifOptions, iifAccountsNeedingMatching, iifImportParts, iifNewAccounts, iifResultLines, iifStatusLine,
+  defaultIifOptions, iifAccountsNeedingMatching, iifImportParts, iifImportQuestion, iifNewAccounts, iifResultLines, iifStatusLine,
   iifWillCreate, needMatchingText, type IifAccount, type IifPreview, type IifResult,
 } from '../src/views/import/iifRules'
 import { outcomeLink, outcomeStatus, scheduleOptions, type QbwcOutcome } from '../src/views/import/connectorRules'
@@ -201,6 +201,16 @@ describe('IIF sums', () => {
     expect(iifWillCreate(p, o)).toEqual(['1 account', '2 vendors', '1 customer', '1 item'])
     expect(iifWillCreate(p, defaultIifOptions())).toEqual(['2 vendors', '1 customer'])
     expect(iifImportParts(p, defaultIifOptions())).toEqual(['1 transaction(s)', '2 vendors', '1 customer'])
+  })
+  it('the question says the transactions post, except orders', () => {
+    const o = defaultIifOptions()
+    const order = (index: number, becomes: string) => ({ ...p.transactions[0], index, becomes })
+    expect(iifImportQuestion(p, o)).toBe('Import 1 transaction(s), 2 vendors, 1 customer? The transactions post to your books.')
+    expect(iifImportQuestion({ ...p, transactions: [...p.transactions, order(3, 'sales_order')] }, o))
+      .toBe('Import 2 transaction(s), 2 vendors, 1 customer? The transactions post to your books, except orders.')
+    expect(iifImportQuestion({ ...p, transactions: [order(1, 'purchase_order')] }, o))
+      .toBe("Import 1 transaction(s), 2 vendors, 1 customer? Orders don't post to your books.")
+    expect(iifImportQuestion({ ...p, transactions: [p.transactions[1]] }, o)).toBe('Import 2 vendors, 1 customer?')
   })
   it('accounts needing matching and the new accounts', () => {
     expect(iifAccountsNeedingMatching(p).map((a) => a.name)).toEqual(['Odd'])

@@ -165,6 +165,8 @@ Result<IifDocsOutcome> iif_docs_invoice(IifImportContext& ctx, const IifBlockFac
     models::Invoice inv;
     inv.invoice_number = doc.value_or("");
     inv.customer_id = *f.party_id;
+    // Saved as sent, as an invoice entered and sent by hand: a draft posts nothing.
+    inv.status = models::InvoiceStatus::Sent;
     inv.invoice_date = f.date;
     if (auto due = read_iif_date(iif_docs_field(f, "DUEDATE"))) {
         inv.due_date = *due;
@@ -381,20 +383,25 @@ Result<IifDocsOutcome> iif_docs_journal_entry(IifImportContext& ctx, const IifBl
         const IifRow& row = rows[pos]->row;
         const double amount = round_cents(parse_iif_amount(iif_field(row, "AMOUNT")).value_or(0.0));
         if (std::fabs(amount) < 0.005) continue;
+        // The row's problem ends the entry; the preview still lists the later rows' accounts.
+        const auto refused_at = [&](std::string sentence) -> Result<IifDocsOutcome> {
+            if (auto noted = note_iif_account_uses(ctx, *f.block, f.kind, pos + 1); !noted) return fail(noted.error());
+            return IifDocsOutcome::refused(std::move(sentence));
+        };
         const auto accnt = iif_field(row, "ACCNT");
-        if (!accnt) return IifDocsOutcome::refused("A line names no account.");
+        if (!accnt) return refused_at("A line names no account.");
         auto res = resolve_iif_account(ctx, *accnt);
         if (!res) return fail(res.error());
         if (res->as == IifResolvedAs::Unresolved)
-            return IifDocsOutcome::refused("Account \"" + *accnt + "\" isn't matched to one here — choose it under Accounts.");
+            return refused_at("Account \"" + *accnt + "\" isn't matched to one here — choose it under Accounts.");
         models::JournalEntryLine line;
         if (res->id) {
             const auto role = account_role(ctx, *res->id);
             if (role == "accounts_payable" || role == "accounts_receivable")
-                return IifDocsOutcome::refused(std::string("It posts to Accounts ") +
-                                        (role == "accounts_payable" ? "Payable" : "Receivable") +
-                                        ", which only invoices, bills and their payments may move here. Enter it "
-                                        "as one of those.");
+                return refused_at(std::string("It posts to Accounts ") +
+                                  (role == "accounts_payable" ? "Payable" : "Receivable") +
+                                  ", which only invoices, bills and their payments may move here. Enter it "
+                                  "as one of those.");
             line.account_id = *res->id;
         }
         line.debit_amount = amount > 0 ? amount : 0;

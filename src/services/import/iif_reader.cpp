@@ -31,8 +31,14 @@ IifRead parse_iif_file(std::string_view text) {
     std::optional<IifTransactionBlock> open;
     std::uint64_t number = 0;
     std::size_t pos = 0;
+    // Lines end at line feeds (a carriage return before one is dropped); a
+    // file without any line feed whose lines end at lone carriage returns, as
+    // old programs write them, is read with the carriage return as line end.
+    const char line_end = text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos
+                              ? '\r'
+                              : '\n';
     while (pos <= text.size()) {
-        const std::size_t lf = text.find('\n', pos);
+        const std::size_t lf = text.find(line_end, pos);
         std::string_view line = text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
         const bool last = lf == std::string_view::npos;
         pos = last ? text.size() + 1 : lf + 1;

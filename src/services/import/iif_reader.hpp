@@ -43,6 +43,7 @@ struct IifRead {
     std::optional<std::string> refusal;
 };
 
+// Lines end at LF or CRLF, or at lone CRs in a file without any LF.
 IifRead parse_iif_file(std::string_view text);
 
 // A column of a row (upper-case name): the trimmed field, none when the row

@@ -62,6 +62,7 @@ Result<IifLinesRead> read_iif_lines(IifImportContext& ctx, const std::vector<Iif
     IifLinesRead out;
     double tax = 0;
     for (const auto& r : rows) {
+        ++out.rows_read;
         const IifRow& row = r.row;
         IifImportLine line;
         line.amount = round_cents(iif_transactions_amount(row) * sign);
@@ -122,6 +123,20 @@ Result<IifLinesRead> read_iif_lines(IifImportContext& ctx, const std::vector<Iif
     return out;
 }
 
+Status note_iif_account_uses(IifImportContext& ctx, const IifTransactionBlock& block, IifTransactionKind kind,
+                             std::size_t from) {
+    if (!ctx.preview) return {};
+    const bool journal = kind == IifTransactionKind::JournalEntry;
+    const std::size_t count = block.splits.size() + (journal ? 1 : 0);
+    for (std::size_t pos = from; pos < count; ++pos) {
+        const IifRow& row = journal ? (pos == 0 ? block.trns.row : block.splits[pos - 1].row) : block.splits[pos].row;
+        if (journal && std::fabs(round_cents(iif_transactions_amount(row))) < 0.005) continue;
+        if (const auto accnt = iif_field(row, "ACCNT"))
+            if (auto res = resolve_iif_account(ctx, *accnt); !res) return fail(res.error());
+    }
+    return {};
+}
+
 Result<IifBlockOutcome> import_iif_transaction(IifImportContext& ctx, const IifTransactionBlock& block,
                                                IifTransactionKind kind, std::string_view key) {
     using IifTxKind = IifTransactionKind;
@@ -130,39 +145,43 @@ Result<IifBlockOutcome> import_iif_transaction(IifImportContext& ctx, const IifT
     facts.block = &block;
     facts.kind = kind;
     facts.key = key;
+    // A problem met before the lines are read: the preview still lists their accounts.
+    const auto refused_unread = [&](std::string sentence) -> Result<IifBlockOutcome> {
+        if (auto noted = note_iif_account_uses(ctx, block, kind, 0); !noted) return fail(noted.error());
+        return IifBlockOutcome::refused(std::move(sentence));
+    };
 
     const auto date_text = iif_field(trns, "DATE");
     const auto date = read_iif_date(date_text);
-    if (!date) return IifBlockOutcome::refused("Its date \"" + date_text.value_or("") + "\" can't be read.");
+    if (!date) return refused_unread("Its date \"" + date_text.value_or("") + "\" can't be read.");
     facts.date = *date;
 
-    if (auto bad = iif_transactions_unreadable(block.trns)) return IifBlockOutcome::refused(*bad);
+    if (auto bad = iif_transactions_unreadable(block.trns)) return refused_unread(*bad);
     for (const auto& s : block.splits)
-        if (auto bad = iif_transactions_unreadable(s)) return IifBlockOutcome::refused(*bad);
+        if (auto bad = iif_transactions_unreadable(s)) return refused_unread(*bad);
 
     if (kind != IifTxKind::PurchaseOrder && kind != IifTxKind::SalesOrder) {
         double sum = iif_transactions_amount(trns);
         for (const auto& s : block.splits) sum += iif_transactions_amount(s.row);
         if (std::fabs(sum) > 0.005)
-            return IifBlockOutcome::refused(fmt::format("Its lines don't balance (off by {:.2f}).", sum));
+            return refused_unread(fmt::format("Its lines don't balance (off by {:.2f}).", sum));
     }
 
     const auto name = iif_field(trns, "NAME");
     if (iif_customer_kind(kind)) {
-        if (!name) return IifBlockOutcome::refused("It names no customer.");
+        if (!name) return refused_unread("It names no customer.");
         auto res = resolve_iif_customer(ctx, *name);
         if (!res) return fail(res.error());
         if (res->as == IifResolvedAs::Unresolved)
-            return IifBlockOutcome::refused("Customer \"" + iif_customer_name(*name) +
-                                            "\" isn't here — tick Create customers, or add them first.");
+            return refused_unread("Customer \"" + iif_customer_name(*name) +
+                                  "\" isn't here — tick Create customers, or add them first.");
         facts.party_id = res->id;
     } else if (iif_vendor_kind(kind)) {
-        if (!name) return IifBlockOutcome::refused("It names no vendor.");
+        if (!name) return refused_unread("It names no vendor.");
         auto res = resolve_iif_vendor(ctx, *name);
         if (!res) return fail(res.error());
         if (res->as == IifResolvedAs::Unresolved)
-            return IifBlockOutcome::refused("Vendor \"" + *name +
-                                            "\" isn't here — tick Create vendors, or add them first.");
+            return refused_unread("Vendor \"" + *name + "\" isn't here — tick Create vendors, or add them first.");
         facts.party_id = res->id;
     }
 
@@ -171,7 +190,11 @@ Result<IifBlockOutcome> import_iif_transaction(IifImportContext& ctx, const IifT
         const double sign = sales || kind == IifTxKind::VendorCredit ? -1.0 : 1.0;
         auto lines = read_iif_lines(ctx, block.splits, sales ? IifSide::Sales : IifSide::Purchase, sign);
         if (!lines) return fail(lines.error());
-        if (lines->problem) return IifBlockOutcome::refused(*lines->problem);
+        if (lines->problem) {
+            if (auto noted = note_iif_account_uses(ctx, block, kind, lines->rows_read); !noted)
+                return fail(noted.error());
+            return IifBlockOutcome::refused(*lines->problem);
+        }
         facts.lines = std::move(lines->set);
     }
     return make_iif_record(ctx, facts);

@@ -63,13 +63,23 @@ std::optional<std::int64_t> iif_class_id(db::Database& db, const std::optional<s
 enum class IifSide { Sales, Purchase };
 
 // Lines of the SPL rows (sign factor -1 or +1); a problem sentence instead
-// when an account is not matched or no line is left.
+// when an account is not matched or no line is left. `rows_read` counts the
+// rows looked at, the one with the unmatched account included.
 struct IifLinesRead {
     IifLineSet set;
     std::optional<std::string> problem;
+    std::size_t rows_read = 0;
 };
 Result<IifLinesRead> read_iif_lines(IifImportContext& ctx, const std::vector<IifLine>& rows, IifSide side,
                                     double sign);
+
+// In a preview, resolves the ACCNT of the block's account rows from `from`
+// on, so that the preview's account list names every account the file uses
+// even where a problem ended a block's reading. The account rows are the SPL
+// rows; for a journal entry the TRNS row (position 0) and then the SPL rows,
+// those without an amount passed over as its reading does. Nothing in a run.
+Status note_iif_account_uses(IifImportContext& ctx, const IifTransactionBlock& block, IifTransactionKind kind,
+                             std::size_t from);
 
 // Never called for Skip blocks.
 Result<IifBlockOutcome> import_iif_transaction(IifImportContext& ctx, const IifTransactionBlock& block,

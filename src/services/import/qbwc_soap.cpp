@@ -13,8 +13,11 @@ std::expected<std::string, std::string> qbwc_soap_text_call(const QbwcCallContex
                                                             const QbwcParams& params) {
     auto r = call_qbwc_method(ctx, method, params);
     if (!r) return std::unexpected(std::move(r.error()));
-    return std::string(util::trim_unicode_space(r->text));
+    if (auto text = qbwc_result_text(*r)) return std::move(*text);
+    return std::unexpected(qbwc_unreadable_answer(ctx, method));
 }
+
+bool qbwc_soap_blank(std::string_view text) { return util::trim_unicode_space(text).empty(); }
 
 }  // namespace
 
@@ -56,7 +59,24 @@ std::expected<XmlElement, std::string> call_qbwc_method(const QbwcCallContext& c
     }
     const std::string result_name = std::string(method) + "Result";
     if (const XmlElement* result = find_descendant_ignore_case(*parsed.root, result_name)) return *result;
+    // A SOAP answer without its result element carries an empty (null)
+    // result; XML that is no SOAP answer at all is not read as one.
+    const bool soap_answer = util::ascii_iequal(parsed.root->name, "Envelope") ||
+                             find_descendant_ignore_case(*parsed.root, std::string(method) + "Response");
+    if (!soap_answer) return std::unexpected(qbwc_unreadable_answer(ctx, method));
     return XmlElement{};
+}
+
+std::string qbwc_unreadable_answer(const QbwcCallContext& ctx, std::string_view method) {
+    return ctx.app_name + " answered " + std::string(method) + " in a form Quorvane can't read.";
+}
+
+std::optional<std::string> qbwc_result_text(const XmlElement& result) {
+    if (result.children.empty()) return std::string(util::trim_unicode_space(result.text));
+    const XmlElement& only = result.children.front();
+    if (result.children.size() == 1 && only.children.empty() && qbwc_soap_blank(result.text))
+        return std::string(util::trim_unicode_space(only.text));
+    return std::nullopt;
 }
 
 std::expected<std::string, std::string> qbwc_client_version(const QbwcCallContext& ctx, std::string_view version) {
@@ -72,7 +92,10 @@ std::expected<std::vector<std::string>, std::string> qbwc_authenticate(const Qbw
     std::vector<std::string> texts;
     for (const auto& c : r->children)
         if (util::ascii_iequal(c.name, "string")) texts.emplace_back(util::trim_unicode_space(c.text));
-    return texts;
+    if (!texts.empty() || (r->children.empty() && qbwc_soap_blank(r->text))) return texts;
+    if (!r->children.empty())
+        if (auto wrapped = qbwc_result_text(*r)) return std::vector<std::string>{std::move(*wrapped)};
+    return std::unexpected(qbwc_unreadable_answer(ctx, "authenticate"));
 }
 
 std::expected<std::string, std::string> qbwc_send_request_xml(const QbwcCallContext& ctx, const QbwcSendRequest& req) {

@@ -172,7 +172,7 @@ Result<QbwcSyncResult> run_qbwc_session(db::Database& db, const crypto::SessionK
                                             "This connection's password is sealed and the encryption password isn't "
                                             "entered. Unlock it under Settings \u2192 Encryption, then sync again."));
 
-    const QbwcCallContext call{conn->app_url, transport};
+    const QbwcCallContext call{conn->app_url, transport, conn->app_name};
     auto version = qbwc_client_version(call, kQbwcClientVersion);
     if (version && version->starts_with("E:"))
         return qbwc_record(db, id,

@@ -3,14 +3,32 @@
 // not at all, nothing twice).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fmt/format.h>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "db/connection.hpp"
+#include "models/ledger/journal_entry.hpp"
+#include "models/purchases/bill.hpp"
+#include "models/purchases/vendor_credit.hpp"
+#include "models/sales/customer_credit.hpp"
+#include "models/sales/invoice.hpp"
 #include "services/import/iif_context.hpp"
 #include "services/import/iif_import.hpp"
 #include "services/import/iif_lists.hpp"
+#include "services/ledger/posting.hpp"
+#include "services/purchases/bills.hpp"
+#include "services/purchases/vendor_credits.hpp"
+#include "services/reports/aging.hpp"
+#include "services/reports/trial_balances.hpp"
+#include "services/sales/customer_credits.hpp"
+#include "services/sales/new_invoice.hpp"
 #include "support/company_db.hpp"
+#include "support/support_dir.hpp"
 
 namespace qv::imports {
 namespace {
@@ -46,6 +64,59 @@ std::string iif_block(const std::string& trns, const std::vector<std::string>& s
     std::string out = "TRNS\t" + trns + "\n";
     for (const auto& s : spl) out += "SPL\t" + s + "\n";
     return out + "ENDTRNS\n";
+}
+
+// A file of the IIF corpus (tests/fuzz/iif_corpus), byte for byte.
+std::string iif_corpus_file(const std::string& name) {
+    std::ifstream in(test::support_dir() + "/../fuzz/iif_corpus/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::int64_t iif_test_id(test::CompanyDb& c, const std::string& sql) {
+    auto g = db::lock_connection(c.db());
+    auto r = g->query_row(sql, [](db::Stmt& st) { return st.is_null(0) ? std::int64_t{0} : st.get_int64(0); });
+    EXPECT_TRUE(r) << sql;
+    return r ? *r : 0;
+}
+
+// What a company's books show: the trial balance, what customers owe and
+// what is owed to vendors (the agings), as of the end of 2024.
+std::string iif_test_books(test::CompanyDb& c) {
+    auto tb = reports::compute_trial_balance(c.db(), "2024-12-31");
+    auto ar = reports::compute_receivables_aging(c.db(), "2024-12-31");
+    auto ap = reports::compute_payables_aging(c.db(), "2024-12-31");
+    EXPECT_TRUE(tb && ar && ap);
+    if (!tb || !ar || !ap) return "";
+    std::string out;
+    for (const auto& row : tb->accounts)
+        out += fmt::format("{} {:.2f}/{:.2f}, ", row.account_number, row.debit_balance, row.credit_balance);
+    return out + fmt::format("total {:.2f}/{:.2f}; AR {:.2f}; AP {:.2f}", tb->total_debits, tb->total_credits,
+                             ar->totals.total, ap->totals.total);
+}
+
+// The lines of a record's journal entry as "account debit/credit", sorted;
+// the record is a journal entry itself or a document pointing at its entry.
+std::string iif_test_entry(test::CompanyDb& c, const std::string& becomes, std::int64_t id) {
+    const std::string entry =
+        becomes == "journal_entry"
+            ? std::to_string(id)
+            : "(SELECT journal_entry_id FROM " + (becomes == "invoice" ? std::string("invoices") : becomes + "s") +
+                  " WHERE id = " + std::to_string(id) + ")";
+    auto g = db::lock_connection(c.db());
+    auto lines = g->query_all(
+        "SELECT a.account_number, l.debit_amount, l.credit_amount FROM journal_entry_lines l "
+        "JOIN accounts a ON a.id = l.account_id JOIN journal_entries e ON e.id = l.journal_entry_id "
+        "WHERE e.is_posted = 1 AND l.journal_entry_id = " + entry,
+        [](db::Stmt& st) { return fmt::format("{} {:.2f}/{:.2f}", st.get_text(0), st.get_double(1), st.get_double(2)); });
+    EXPECT_TRUE(lines);
+    if (!lines) return "";
+    std::sort(lines->begin(), lines->end());
+    std::string out;
+    for (const auto& l : *lines) out += l + "; ";
+    return out;
 }
 
 TEST_F(IifImportTest, AccountsMatchByMapNumberRoleAndNameOrAreCreated) {
@@ -303,8 +374,9 @@ TEST_F(IifImportTest, RunKeepsGoodBlocksAndLeavesNothingOfFailedOnes) {
     std::vector<std::string> accounts;
     for (const auto& a : p.accounts)
         accounts.push_back(a.name + ":" + a.matched_by.value_or("-") + ":" + std::to_string(a.uses));
+    // New Income comes from the unbalanced invoice, which its lines never reach.
     EXPECT_EQ(accounts, (std::vector<std::string>{"Checking Account:name:2", "Consulting Income:create:1",
-                                                  "Rent Expense:name:3"}));
+                                                  "New Income:-:1", "Rent Expense:name:3"}));
 
     // The bill's vendor and item are made, then its posting is refused: neither stays.
     const auto r = run(text, all_on());
@@ -354,6 +426,202 @@ TEST_F(IifImportTest, ListsOnlyAndNotIif) {
     auto bad = preview_iif_text(company.db(), "a,b\n1,2\n", {});
     ASSERT_FALSE(bad);
     EXPECT_TRUE(format_app_error(bad.error()).starts_with("Validation error: This doesn't look like an IIF file"));
+}
+
+// Each kind a run makes is on the books exactly as the same document entered
+// by hand and saved (an invoice as sent), and a second run adds nothing.
+TEST_F(IifImportTest, EveryKindIsOnTheBooksAsIfEnteredByHand) {
+    constexpr const char* kParties =
+        "INSERT INTO customers (company_name) VALUES ('Acme');"
+        "INSERT INTO vendors (vendor_number, company_name) VALUES ('V-1', 'Supply Co');";
+    const auto account = [](test::CompanyDb& c, const char* number) {
+        return iif_test_id(c, std::string("SELECT id FROM accounts WHERE account_number = '") + number + "'");
+    };
+    const auto entry = [&](test::CompanyDb& c, const char* date, const char* debit, const char* credit, double amount) {
+        models::JournalEntry e;
+        e.entry_number = "JE-HAND";
+        e.entry_date = date;
+        e.description = "By hand";
+        e.is_posted = true;
+        models::JournalEntryLine d, k;
+        d.account_id = account(c, debit);
+        d.debit_amount = amount;
+        d.line_order = 1;
+        k.account_id = account(c, credit);
+        k.credit_amount = amount;
+        k.line_order = 2;
+        e.lines = {d, k};
+        return ledger::post_new_journal_entry(c.db(), e);
+    };
+    struct Case {
+        const char* name;
+        std::string block;
+        std::string becomes;
+        std::function<Result<std::int64_t>(test::CompanyDb&)> by_hand;
+    };
+    const std::vector<Case> cases = {
+        {"invoice", iif_block("INVOICE\t3/1/2024\tAccounts Receivable\tAcme\t20\t1\tWork", {"INVOICE\t\tSales Revenue\t\t-20\tWork"}),
+         "invoice",
+         [](test::CompanyDb& c) -> Result<std::int64_t> {
+             models::Invoice inv;
+             inv.invoice_number = "1";
+             inv.customer_id = 1;
+             inv.invoice_date = "2024-03-01";
+             inv.due_date = "2024-03-31";
+             inv.status = models::InvoiceStatus::Sent;
+             models::InvoiceLineItem line;
+             line.description = "Work";
+             line.quantity = 1;
+             line.unit_price = 20;
+             inv.line_items.push_back(line);
+             auto saved = sales::save_new_invoice(c.db(), inv);
+             if (!saved) return fail(saved.error());
+             return saved->id.value_or(0);
+         }},
+        {"credit memo", iif_block("CREDIT MEMO\t3/2/2024\tAccounts Receivable\tAcme\t-15\tCM-1", {"CREDIT MEMO\t\tService Revenue\t\t15"}),
+         "customer_credit",
+         [&](test::CompanyDb& c) {
+             models::CustomerCredit credit;
+             credit.credit_number = "CM-1";
+             credit.customer_id = 1;
+             credit.credit_date = "2024-03-02";
+             credit.amount = 15;
+             credit.income_account_id = account(c, "4100");
+             return sales::issue_customer_credit_tx(c.db(), credit);
+         }},
+        {"bill", iif_block("BILL\t3/3/2024\tAccounts Payable\tSupply Co\t-40\t77", {"BILL\t\tOffice Supplies\t\t40\tPaper"}),
+         "bill",
+         [&](test::CompanyDb& c) {
+             models::Bill bill;
+             bill.bill_number = "BILL-0001";
+             bill.reference_number = "77";
+             bill.vendor_id = 1;
+             bill.bill_date = "2024-03-03";
+             bill.due_date = "2024-04-02";
+             bill.subtotal = bill.total = bill.balance_due = 40;
+             models::BillLineItem line;
+             line.account_id = account(c, "6400");
+             line.description = "Paper";
+             line.quantity = 1;
+             line.unit_price = line.line_total = 40;
+             bill.line_items.push_back(line);
+             return purchases::save_new_bill(c.db(), bill);
+         }},
+        {"vendor credit", iif_block("BILL\t3/4/2024\tAccounts Payable\tSupply Co\t12", {"BILL\t\tOffice Supplies\t\t-12\tReturn"}),
+         "vendor_credit",
+         [&](test::CompanyDb& c) {
+             models::VendorCredit credit;
+             credit.credit_number = "VC-1";
+             credit.vendor_id = 1;
+             credit.credit_date = "2024-03-04";
+             models::VendorCreditLine line;
+             line.account_id = account(c, "6400");
+             line.description = "Return";
+             line.quantity = 1;
+             line.unit_cost = 12;
+             credit.lines.push_back(line);
+             return purchases::issue_vendor_credit_tx(c.db(), credit);
+         }},
+        {"check", iif_block("CHECK\t3/5/2024\tChecking Account\tSupply Co\t-30\t1042", {"CHECK\t\tRent Expense\t\t30"}),
+         "journal_entry", [&](test::CompanyDb& c) { return entry(c, "2024-03-05", "6200", "1010", 30); }},
+        {"deposit", iif_block("DEPOSIT\t3/6/2024\tChecking Account\t\t50", {"DEPOSIT\t\tOther Income\t\t-50"}),
+         "journal_entry", [&](test::CompanyDb& c) { return entry(c, "2024-03-06", "1010", "4200", 50); }},
+        {"general journal", iif_block("GENERAL JOURNAL\t3/7/2024\tUtilities Expense\t\t25", {"GENERAL JOURNAL\t\tCredit Card\t\t-25"}),
+         "journal_entry", [&](test::CompanyDb& c) { return entry(c, "2024-03-07", "6300", "2100", 25); }},
+    };
+    for (const auto& c : cases) {
+        test::CompanyDb imported, by_hand;
+        imported.exec(kParties);
+        by_hand.exec(kParties);
+        const std::string text = std::string(kIifHeaders) + c.block;
+        auto r = import_iif_text(imported.db(), text, {});
+        ASSERT_TRUE(r) << c.name;
+        ASSERT_EQ(r->imported, 1u) << c.name << ": " << (r->errors.empty() ? "" : r->errors.front());
+        ASSERT_EQ(r->created[0].becomes, c.becomes) << c.name;
+        auto typed = c.by_hand(by_hand);
+        ASSERT_TRUE(typed) << c.name << ": " << format_app_error(typed.error());
+
+        const std::string books = iif_test_books(imported);
+        EXPECT_EQ(books, iif_test_books(by_hand)) << c.name;
+        EXPECT_FALSE(books.starts_with("total")) << c.name << ": nothing on the books";
+        const std::string lines = iif_test_entry(imported, c.becomes, r->created[0].id);
+        EXPECT_FALSE(lines.empty()) << c.name << ": no posted entry";
+        EXPECT_EQ(lines, iif_test_entry(by_hand, c.becomes, *typed)) << c.name;
+
+        auto again = import_iif_text(imported.db(), text, {});
+        ASSERT_TRUE(again) << c.name;
+        EXPECT_EQ(again->imported, 0u) << c.name;
+        EXPECT_EQ(again->already_imported, 1u) << c.name;
+        EXPECT_EQ(iif_test_books(imported), books) << c.name;
+    }
+    // An invoice is stored as sent, so it shows as owed and not as a draft.
+    const std::string text = std::string(kIifHeaders) + cases[0].block;
+    company.exec(kParties);
+    const auto r = run(text, {});
+    ASSERT_EQ(r.imported, 1u);
+    EXPECT_EQ(scalar("SELECT status || ' ' || balance_due FROM invoices"), "sent 20.0");
+}
+
+// A file whose lines end in lone carriage returns, as old programs write
+// them, reads as the same file with line feeds.
+TEST_F(IifImportTest, AFileWithCarriageReturnLineEndsImportsItsTransactions) {
+    const std::string cr = iif_corpus_file("cr_only.iif");
+    ASSERT_EQ(cr.find('\n'), std::string::npos);
+    std::string lf = cr;
+    std::replace(lf.begin(), lf.end(), '\r', '\n');
+    const auto shown = [&](const std::string& text) {
+        std::string out;
+        for (const auto& t : preview(text, all_on()).transactions)
+            out += t.trns_type + " " + t.becomes + " " + t.status + " " + fmt::format("{:.2f}", t.amount) + "; ";
+        return out;
+    };
+    EXPECT_EQ(shown(cr), "INVOICE invoice ready 120.00; BILL bill ready -45.00; CHECK journal_entry ready -30.00; ");
+    EXPECT_EQ(shown(cr), shown(lf));
+    const auto r = run(cr, all_on());
+    EXPECT_EQ(r.imported, 3u);
+    EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+    EXPECT_TRUE(r.warnings.empty()) << r.warnings.front();
+    EXPECT_EQ(r.accounts_created + r.customers_created + r.vendors_created, 3u);
+    EXPECT_EQ(scalar("SELECT email FROM customers WHERE company_name = 'Harbor Goods'"), "harbor@example.test");
+    EXPECT_EQ(run(cr, all_on()).already_imported, 3u);
+}
+
+// One preview names every account the file's lines use, past the first
+// unmatched one of a block and in blocks refused before their lines; the
+// blocks keep their first problem, and one pass of matching readies them.
+TEST_F(IifImportTest, OnePreviewListsEveryUnmatchedAccount) {
+    company.exec("INSERT INTO customers (company_name) VALUES ('Harbor Goods');"
+                 "INSERT INTO vendors (vendor_number, company_name) VALUES ('V-1', 'Paper Co');");
+    const std::string text = iif_corpus_file("unknown_accounts.iif");
+    const auto p = preview(text, {});
+    std::vector<std::string> unmatched, problems;
+    for (const auto& a : p.accounts)
+        if (!a.account_id) unmatched.push_back(a.name + ":" + std::to_string(a.uses));
+    for (const auto& t : p.transactions) problems.push_back(t.message.value_or(t.status));
+    EXPECT_EQ(unmatched, (std::vector<std::string>{"Consulting Fees:1", "Petty Cash:1", "Postage:1", "Printing:1",
+                                                   "Shipping Charged:1", "Travel Billed:1", "Vehicle Costs:1"}));
+    EXPECT_EQ(problems, (std::vector<std::string>{
+                            "Account \"Consulting Fees\" isn't matched to one here — choose it under Accounts.",
+                            "Account \"Postage\" isn't matched to one here — choose it under Accounts.",
+                            "Account \"Vehicle Costs\" isn't matched to one here — choose it under Accounts.",
+                            "Its lines don't balance (off by 0.50)."}));
+
+    models::IifImportOptions matched;
+    const auto id = [&](const char* number) {
+        return std::stoll(scalar(std::string("SELECT id FROM accounts WHERE account_number = '") + number + "'"));
+    };
+    for (const char* name : {"Consulting Fees", "Travel Billed", "Shipping Charged"}) matched.account_map[name] = id("4100");
+    for (const char* name : {"Postage", "Printing", "Vehicle Costs"}) matched.account_map[name] = id("6400");
+    matched.account_map["Petty Cash"] = id("1000");
+    const auto again = preview(text, matched);
+    std::vector<std::string> statuses;
+    for (const auto& t : again.transactions) statuses.push_back(t.status);
+    EXPECT_EQ(statuses, (std::vector<std::string>{"ready", "ready", "ready", "problem"}));
+    for (const auto& a : again.accounts) EXPECT_TRUE(a.account_id) << a.name;
+    // A run reports the same first problems.
+    const auto r = run(text, {});
+    ASSERT_EQ(r.errors.size(), 4u);
+    EXPECT_EQ(r.errors[1], "BILL #2 (line 8): Account \"Postage\" isn't matched to one here — choose it under Accounts.");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // kind each block is, its import key, its preview row and its dates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,8 +85,38 @@ TEST(IifReader, DataBeforeItsHeaderAndFilesThatAreNotIif) {
         {"Name,Amount\nAcme,5\n", not_iif},
         {"CUST\tAcme\n!CUST\tNAME\n", not_iif},
         {"!CUST\tNAME\n", std::nullopt},
+        // Lone carriage returns as line ends: still no header line, still refused.
+        {"Name,Amount\rAcme,5\r", not_iif},
+        {"CUST\tAcme\r!CUST\tNAME\r", not_iif},
+        {"\r\r  \r", "The file is empty."},
+        {"!CUST\tNAME\r", std::nullopt},
     };
     for (const auto& [text, refusal] : cases) EXPECT_EQ(parse_iif_file(text).refusal, refusal) << text;
+}
+
+// A file without line feeds whose lines end in lone carriage returns reads
+// as the same file with line feeds, blank lines counted in line numbers.
+TEST(IifReader, LoneCarriageReturnsEndTheLinesOfAFileWithoutLineFeeds) {
+    const std::string lf =
+        "!TRNS\tTRNSTYPE\tAMOUNT\tMEMO\n!SPL\tTRNSTYPE\tAMOUNT\n\nTRNS\tCHECK\t-7\t\"Rent\"\nSPL\tCHECK\t7\n"
+        "ENDTRNS\nBudget\t1\nTRNS\tDEPOSIT\t5\nSPL\tDEPOSIT\t-5\n";
+    std::string cr = lf;
+    std::replace(cr.begin(), cr.end(), '\n', '\r');
+    const IifFile a = iif_reader_ok(lf), b = iif_reader_ok(cr);
+    ASSERT_EQ(b.transactions.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(b.transactions[i].trns.row, a.transactions[i].trns.row) << i;
+        EXPECT_EQ(b.transactions[i].trns.line, a.transactions[i].trns.line) << i;
+        ASSERT_EQ(b.transactions[i].splits.size(), 1u) << i;
+        EXPECT_EQ(b.transactions[i].splits[0].row, a.transactions[i].splits[0].row) << i;
+    }
+    EXPECT_EQ(iif_reader_cell(b.transactions[0].trns, "MEMO"), "Rent");
+    EXPECT_EQ(b.transactions[1].trns.line, 8u);
+    EXPECT_EQ(b.warnings, (std::vector<std::string>{"Line 7: \"Budget\" has no header line, so it was ignored."}));
+    // With any line feed in the file a lone carriage return stays in its field.
+    const IifFile mixed = iif_reader_ok("!TRNS\tTRNSTYPE\tMEMO\nTRNS\tCHECK\ta\rb\r");
+    ASSERT_EQ(mixed.transactions.size(), 1u);
+    EXPECT_EQ(iif_reader_cell(mixed.transactions[0].trns, "MEMO"), "a\rb");
 }
 
 IifTransactionBlock iif_reader_block(std::vector<std::pair<std::string, std::string>> trns) {

@@ -53,14 +53,17 @@ TEST_F(MappedDocumentsTest, RowsOfOneNumberFormOneInvoiceInTheOrderOfTheirFirstR
                    "JOIN invoices i ON i.id = li.invoice_id WHERE i.invoice_number = 'INV-1' ORDER BY li.line_order"),
               "Mug 1, Lid 2");
     EXPECT_EQ(text("SELECT due_date || ' ' || status || ' ' || total FROM invoices WHERE invoice_number = 'INV-1'"),
-              "2024-02-14 draft 11.0");
+              "2024-02-14 sent 11.0");
     // Quantity 3 and amount 30: unit price 10, the line's tax on top.
     EXPECT_EQ(text("SELECT i.due_date || ' ' || i.status || ' ' || li.unit_price || ' ' || li.line_total || ' ' || "
                    "i.customer_id FROM invoices i JOIN invoice_line_items li ON li.invoice_id = i.id "
                    "WHERE i.invoice_number = 'INV-2'"),
               "2099-01-20 sent 10.0 31.5 2");
-    // A draft is not posted; the sent one is.
-    EXPECT_EQ(company.count("journal_entries WHERE source_type = 'invoice'"), 1);
+    // Both are on the books: an invoice without a status word comes in sent, not as a draft.
+    EXPECT_EQ(company.count("journal_entries WHERE source_type = 'invoice'"), 2);
+    EXPECT_EQ(text("SELECT group_concat(i.invoice_number || ' ' || (SELECT SUM(l.debit_amount) FROM journal_entry_lines l "
+                   "WHERE l.journal_entry_id = i.journal_entry_id), ', ') FROM invoices i ORDER BY i.id"),
+              "INV-1 11.0, INV-2 31.5");
 }
 
 TEST_F(MappedDocumentsTest, UnnumberedDocumentsAreKeyedByPartyAndDateAndNumberedOnCreation) {
@@ -88,7 +91,7 @@ TEST_F(MappedDocumentsTest, StatusWordsSetTheStatusAndAPaidDocumentIsRefused) {
         const char* status;
         const char* stored;  // empty: the file is refused
     } cases[] = {
-        {"invoices", "Unpaid", "draft"},          {"invoices", "Sent to client", "sent"},
+        {"invoices", "Unpaid", "sent"},           {"invoices", "Sent to client", "sent"},
         {"invoices", "VOID", "void"},             {"invoices", "Paid in Full", ""},
         {"bills", "Unpaid", "unpaid"},            {"bills", "PAID", ""},
         {"estimates", "Accepted by customer", "accepted"}, {"estimates", "Rejected", "rejected"},

@@ -111,6 +111,58 @@ TEST(QbwcSoap, PercentagesAndAuthenticateForms) {
               std::string::npos);
 }
 
+// SOAP libraries that wrap a string result in an element of its own: the
+// one child's text is the result, for every call; other content is not read.
+TEST(QbwcSoap, ResultsWrappedInOneElementAreReadAndOtherFormsRefused) {
+    const auto wrapped = [](const std::string& method, const std::string& inner) {
+        return QbwcStandIn::Answer{method, 200, QbwcStandIn::result(method, inner)};
+    };
+    QbwcStandIn server({wrapped("clientVersion", "<string>W:Old</string>"),
+                        wrapped("authenticate", "<item> T-7 </item>"),
+                        wrapped("sendRequestXML", "<string>&lt;QBXML/&gt;</string>"),
+                        wrapped("receiveResponseXML", "<int>25</int>"),
+                        wrapped("getLastError", "<string> NoOp </string>"),
+                        wrapped("closeConnection", "<s:string xmlns:s=\"x\">OK</s:string>"),
+                        // The second answer of each method: a form nobody can read.
+                        wrapped("clientVersion", "<a>1</a><b>2</b>"),
+                        wrapped("authenticate", "<ArrayOfString><string>T</string></ArrayOfString>"),
+                        wrapped("sendRequestXML", "<QBXML><QBXMLMsgsRq/></QBXML>"),
+                        wrapped("receiveResponseXML", "5<int>25</int>"),
+                        {"getLastError", 200, "<html><body>Down for maintenance</body></html>"},
+                        wrapped("closeConnection", "<string><b>OK</b></string>")});
+    const auto ctx = soap_test_context(server);
+    const auto each_call = [&]() {
+        std::vector<std::string> out;
+        const auto put = [&](const auto& r, auto show) { out.push_back(r ? show(*r) : r.error()); };
+        const auto same = [](const std::string& t) { return t; };
+        put(qbwc_client_version(ctx, "2.3.0.215"), same);
+        put(qbwc_authenticate(ctx, "u", "p"), [](const std::vector<std::string>& t) {
+            std::string joined;
+            for (const auto& x : t) joined += "[" + x + "]";
+            return joined;
+        });
+        put(qbwc_send_request_xml(ctx, QbwcSendRequest{"T"}), same);
+        put(qbwc_receive_response_xml(ctx, "T", "<QBXML/>", "", ""), [](std::int32_t n) { return std::to_string(n); });
+        put(qbwc_get_last_error(ctx, "T"), same);
+        put(qbwc_close_connection(ctx, "T"), same);
+        return out;
+    };
+    EXPECT_EQ(each_call(), (std::vector<std::string>{"W:Old", "[T-7]", "<QBXML/>", "25", "NoOp", "OK"}));
+    std::vector<std::string> refused;
+    for (const char* m : {"clientVersion", "authenticate", "sendRequestXML", "receiveResponseXML", "getLastError",
+                          "closeConnection"})
+        refused.push_back(std::string("The program answered ") + m + " in a form Quorvane can't read.");
+    EXPECT_EQ(each_call(), refused);
+
+    // Named by the service when the session gives its name.
+    QbwcStandIn named({wrapped("sendRequestXML", "<a/><b/>")});
+    QbwcCallContext shop = soap_test_context(named);
+    shop.app_name = "Shop";
+    auto r = qbwc_send_request_xml(shop, QbwcSendRequest{"T"});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Shop answered sendRequestXML in a form Quorvane can't read.");
+}
+
 TEST(QbwcSoap, AnswersPastTheCapAreRefused) {
     QbwcStandIn server({{"getLastError", 200, "@bytes:" + std::to_string(kQbwcMaxAnswerBytes + 1)}});
     auto r = qbwc_get_last_error(soap_test_context(server), "T");

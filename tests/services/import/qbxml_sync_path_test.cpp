@@ -29,10 +29,17 @@ class QbxmlSyncPath : public ::testing::Test, public test::QbxmlBooks {
 protected:
     crypto::SessionKey key;
 
-    std::vector<QbxmlRequestResult> sync_once(std::string* response_sent) {
-        QbwcStandIn server({{"authenticate", 200, QbwcStandIn::strings_result({"T-1"})},
-                            {"sendRequestXML", 200, QbwcStandIn::text_result("sendRequestXML", kWebOrders)},
-                            {"receiveResponseXML", 200, QbwcStandIn::text_result("receiveResponseXML", "100")}});
+    // `wrapped`: the service's SOAP library wraps each string and number
+    // result in an element of its own.
+    std::vector<QbxmlRequestResult> sync_once(std::string* response_sent, bool wrapped = false) {
+        QbwcStandIn server(
+            {{"authenticate", 200, QbwcStandIn::strings_result({"T-1"})},
+             {"sendRequestXML", 200,
+              wrapped ? QbwcStandIn::result("sendRequestXML", "<string>" + xml_escape(kWebOrders) + "</string>")
+                      : QbwcStandIn::text_result("sendRequestXML", kWebOrders)},
+             {"receiveResponseXML", 200,
+              wrapped ? QbwcStandIn::result("receiveResponseXML", "<int>100</int>")
+                      : QbwcStandIn::text_result("receiveResponseXML", "100")}});
         auto g = db::lock_connection(db());
         (void)g->execute("DELETE FROM qbwc_connections");
         (void)g->execute(
@@ -69,6 +76,19 @@ TEST_F(QbxmlSyncPath, ASyncAddsOnceAndAnswersTheService) {
     EXPECT_EQ(outcomes[1].label, "Invoice WEB-100 (already added)");
     EXPECT_EQ(count("invoices"), 1);
     EXPECT_EQ(count("customers"), 2);
+}
+
+TEST_F(QbxmlSyncPath, AServiceThatWrapsItsResultsBringsInTheSame) {
+    std::string sent;
+    auto outcomes = sync_once(&sent, true);
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[1].label, "Invoice WEB-100");
+    EXPECT_EQ(count("invoices"), 1);
+    EXPECT_NE(sent.find("&lt;InvoiceAddRs requestID=&quot;2&quot; statusCode=&quot;0&quot;"), std::string::npos);
+    outcomes = sync_once(&sent, true);
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[1].label, "Invoice WEB-100 (already added)");
+    EXPECT_EQ(count("invoices"), 1);
 }
 
 }  // namespace

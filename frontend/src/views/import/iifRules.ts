@@ -113,6 +113,19 @@ export function iifImportParts(preview: IifPreview, options: IifOptions): string
   return [...(ready > 0 ? [`${ready} transaction(s)`] : []), ...iifWillCreate(preview, options)]
 }
 
+/** What ready transactions become that post nothing: orders. */
+const UNPOSTED_KINDS = ['sales_order', 'purchase_order']
+
+/** The question before an import: what it adds, and whether its transactions post (orders don't). */
+export function iifImportQuestion(preview: IifPreview, options: IifOptions): string {
+  const question = `Import ${iifImportParts(preview, options).join(', ')}?`
+  const ready = preview.transactions.filter((t) => t.status === 'ready')
+  const orders = ready.filter((t) => UNPOSTED_KINDS.includes(t.becomes)).length
+  if (ready.length === 0) return question
+  if (orders === ready.length) return `${question} Orders don't post to your books.`
+  return `${question} The transactions post to your books${orders ? ', except orders' : ''}.`
+}
+
 /** The line of counts above the transactions table. */
 export function iifStatusLine(preview: IifPreview): string {
   const n = (s: string) => preview.transactions.filter((t) => t.status === s).length
