@@ -3,6 +3,8 @@ import { effectScope } from 'vue'
 import { EMAIL_NOT_CONFIGURED, EMAIL_SETTINGS_LINK, useEmailConfigured } from '../src/composables/useEmailConfigured'
 import { announceCompanySettingsSaved } from '../src/composables/companySettings'
 import { useCompanyName } from '../src/composables/useCompanyName'
+import { runWithheldBeyondDeductions, type PayrollItem } from '../src/stores/payRunForm'
+import { NO_PDF_VIEWER_TEXT, NO_PRINT_SERVICE_TEXT, errorText } from '../src/composables/errorText'
 import { removeBlockedText, type ReceivedPaymentRow } from '../src/views/receivables/receivePayment'
 
 // Screens that said something untrue or led nowhere.
@@ -68,5 +70,26 @@ describe('the report header after the first-run set-up', () => {
     await settle()
     expect(header.name.value).toBe('Harbor Books LLC')
     scope.stop()
+  })
+})
+
+describe('a pay run with a garnishment', () => {
+  it('shows the garnishments, so gross − deductions − garnishments is the net pay on screen', () => {
+    const items = [
+      { gross_pay: 2000, total_deductions: 400, garnishment_amount: 150, net_pay: 1450 },
+      { gross_pay: 1000, total_deductions: 200, garnishment_amount: 0, advance_repayment: 50, net_pay: 750 },
+    ] as unknown as PayrollItem[]
+    const beyond = runWithheldBeyondDeductions(items)
+    expect(beyond).toEqual({ garnishments: 150, advanceRepayments: 50 })
+    expect(3000 - 600 - beyond.garnishments - beyond.advanceRepayments).toBe(1450 + 750)
+  })
+})
+
+describe('a desktop without a PDF viewer or print service', () => {
+  it('is said in a plain sentence, never with the system\'s raw text', () => {
+    expect(errorText('Could not open a PDF viewer: No such file or directory')).toBe(NO_PDF_VIEWER_TEXT)
+    expect(errorText(new Error('Could not print (no print service on this desktop) or open a PDF viewer (Could not open a PDF viewer: no desktop)')))
+      .toBe(NO_PRINT_SERVICE_TEXT)
+    expect(NO_PDF_VIEWER_TEXT).not.toMatch(/No such file|errno|directory/)
   })
 })

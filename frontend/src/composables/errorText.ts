@@ -16,9 +16,26 @@ export function withoutKind(text: string): string {
   return kind ? text.slice(kind.length) : text
 }
 
+/** What the desktop lacks, said plainly instead of the system's own text ("No such file or directory"). */
+export const NO_PDF_VIEWER_TEXT =
+  'This desktop has no PDF viewer to open it with. Use Download PDF to save it, then open the file with any PDF program.'
+export const NO_PRINT_SERVICE_TEXT =
+  'This desktop has neither a print service nor a PDF viewer. Use Download PDF to save it, then print the file from any PDF program.'
+
+const DESKTOP_FAILURES: ReadonlyArray<[string, string]> = [
+  ['Could not print (no print service on this desktop) or open a PDF viewer', NO_PRINT_SERVICE_TEXT],
+  ['Could not open a PDF viewer', NO_PDF_VIEWER_TEXT],
+]
+
+/** Whether a failure text is one of the plain sentences about the desktop (it needs no lead of the screen's). */
+export function isDesktopSentence(text: string): boolean {
+  return DESKTOP_FAILURES.some(([, plain]) => plain === text)
+}
+
 /** The text of a rejected command call or a thrown error, as the user reads it. */
 export function errorText(e: unknown): string {
-  return withoutKind(e instanceof Error ? e.message : String(e))
+  const text = withoutKind(e instanceof Error ? e.message : String(e))
+  return DESKTOP_FAILURES.find(([lead]) => text.startsWith(lead))?.[1] ?? text
 }
 
 /** A refusal as the user reads it: the message without its kind ("Validation error: " …), once. */
