@@ -139,7 +139,7 @@ describe('enabled rules', () => {
     expect([canSwitchTo(open), canDelete(open, 2)]).toEqual([false, false])
     expect([canSwitchTo(other), canDelete(other, 2)]).toEqual([true, true])
     expect(canDelete(other, 1)).toBe(false)
-    expect(createdText(open)).toBe('Created 2026-03-01')
+    expect(createdText(open)).toBe('Created Mar 1, 2026')
   })
 
   it.each<[string, string, string | null]>([

@@ -149,7 +149,7 @@ describe('useDocumentPdf', () => {
     await pdf.save('Q-7.pdf', 'Failed to save the quote')
     savePath = null
     await pdf.save('Q-7.pdf', 'Failed to save the quote')
-    expect(reported).toEqual(['Failed to open the preview: Not found: Quote 7 not found'])
+    expect(reported).toEqual(['Failed to open the preview: Quote 7 not found'])
     const saves = invoke.mock.calls.filter((c) => c[0] === 'save_quote_pdf').map((c) => c[1])
     expect(saves).toEqual([{ quoteId: 7, filePath: '/tmp/Q-7.pdf' }])
   })

@@ -30,8 +30,14 @@ describe('a refusal as the user reads it', async () => {
     ['Validation error: Validation error: twice', 'Validation error: twice'],
     ["The PDF viewer couldn't be opened: no viewer", "The PDF viewer couldn't be opened: no viewer"],
     ['Command send_email not found', 'Command send_email not found'],
-  ])('%s', (raw, shown) => {
+    ['Database error: database is locked', 'database is locked'],
+    ['Validation error: Cannot delete customer with existing history. Deactivate it instead.',
+      'Cannot delete customer with existing history. Deactivate it instead.'],
+  ])('%s', async (raw, shown) => {
+    const { errorText } = await import('../src/composables/errorText')
     expect(refusalText(raw)).toBe(shown)
     expect(refusalText(new Error(raw))).toBe(shown)
+    // every screen's own failure text drops the kind too, not only the refusal component
+    expect(errorText(new Error(raw))).toBe(shown)
   })
 })

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest'
 import { ROUTE_TABLE } from '../src/router/routeTable'
 import { createMemoryHistory, createRouter } from 'vue-router'
-import { NOT_IN_TABLE, fillParams, pageTitle, routeRecords } from '../src/router'
+import { NOT_FOUND_TITLE, NOT_IN_TABLE, fillParams, pageTitle, routeRecords } from '../src/router'
 import { setupSettings, type SetupForm } from '../src/components/welcomeSetup'
 import { BACKUP_INTERVAL_MS, startPeriodicCalls } from '../src/navigation/periodic'
 
@@ -30,6 +30,10 @@ describe('route table', () => {
       ['/:pathMatch(.*)*', NOT_IN_TABLE],
     ])
     expect(records[0].meta).toEqual({ title: 'Bills & Expenses' })
+    // a path without a screen says so, with a way home, instead of a blank page
+    const unknown = records[records.length - 1]
+    expect(unknown.meta).toEqual({ title: NOT_FOUND_TITLE })
+    expect(typeof unknown.component).toBe('function')
   })
 
   it('a redirect keeps the parameters of the path it came from', async () => {

@@ -97,8 +97,11 @@ describe('journal list', () => {
     [null, 'Manual', true],
     ['invoice', 'Invoice', false],
     ['adjustment', 'Adjustment', true],
-    ['bank_register', 'bank_register', true],
-    ['reversal', 'reversal', false],
+    ['bank_register', 'Bank register', true],
+    ['reversal', 'Reversal', false],
+    ['bank_transaction', 'Bank transaction', false],
+    ['vendor_payment', 'Vendor payment', false],
+    ['received_payment', 'Received payment', false],
   ])('source %s reads %s (editable: %s)', (source, label, editable) => {
     expect(sourceLabel(source)).toBe(label)
     expect(isEditable({ source_type: source })).toBe(editable)

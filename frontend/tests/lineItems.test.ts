@@ -218,7 +218,7 @@ describe('sales stores', () => {
     const store = useInvoiceStore()
     await store.fetchInvoice(3)
     await expect(store.recordPayment({ invoice_id: 3, amount: 60 })).resolves.toEqual({ id: 9 })
-    expect(warn.mock.calls[0]).toEqual(['Failed to reload after recording a payment:', 'Database error: database is locked'])
+    expect(warn.mock.calls[0]).toEqual(['Failed to reload after recording a payment:', 'database is locked'])
     warn.mockRestore()
   })
 

@@ -106,7 +106,7 @@ describe('purchaseOrderStore', () => {
     expect(calls.map((c) => c.split(' ')[0])).toEqual(['receive_purchase_order_items', 'get_purchase_order', 'get_purchase_orders'])
     expect(calls[2]).toBe('get_purchase_orders {"filter":{"status":"sent"}}')
     await expect(store.receiveItems({ purchase_order_id: 7, receipt_date: '2026-03-03', items: [] })).rejects.toBe('Validation error: nothing')
-    expect(store.error).toBe('Validation error: nothing')
+    expect(store.error).toBe('nothing')
     expect(store.loading).toBe(false)
   })
 

@@ -149,7 +149,7 @@ describe('recurring invoice store', () => {
       ['get_due_recurring_invoices', {}],
     ])
     expect(store.recurringInvoices).toEqual([{ id: 1 }])
-    expect(store.error).toBe('Database error: locked')
+    expect(store.error).toBe('locked')
   })
 
   it('passes a failed list read on and keeps it in error; a failed generation is passed on too', async () => {
@@ -158,7 +158,7 @@ describe('recurring invoice store', () => {
     })
     const store = useRecurringInvoiceStore()
     await expect(store.fetchRecurringInvoices()).rejects.toBe('Database error: gone')
-    expect([store.error, store.loading]).toEqual(['Database error: gone', false])
+    expect([store.error, store.loading]).toEqual(['gone', false])
     await expect(store.generateSingle(2)).rejects.toBe('Validation error: Customer not found')
   })
 })

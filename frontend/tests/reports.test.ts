@@ -116,14 +116,25 @@ describe('report builder', () => {
 describe('audit trail reading', () => {
   it('lists only the changed fields of a change', () => {
     const r = { action: 'UPDATE', old_values: '{"name":"Cash","is_active":true}', new_values: '{"name":"Petty Cash","is_active":true,"note":""}' }
-    expect(auditChanges(r)).toEqual([{ field: 'name', text: 'Cash → Petty Cash' }])
+    expect(auditChanges(r)).toEqual([{ field: 'Name', text: 'Cash → Petty Cash' }])
     expect(auditChanges({ action: 'UPDATE', old_values: '{"a":1}', new_values: '{"a":1}' })).toEqual([])
   })
   it('reads deletions, creations and values that are no object', () => {
-    expect(auditChanges({ action: 'DELETE', old_values: '{"account_number":"1010"}', new_values: '' })).toEqual([{ field: 'account number', text: '1010' }])
-    expect(auditChanges({ action: 'INSERT', old_values: null, new_values: 'plain text' })).toEqual([{ field: 'value', text: 'plain text' }])
+    expect(auditChanges({ action: 'DELETE', old_values: '{"account_number":"1010"}', new_values: '' })).toEqual([{ field: 'Account number', text: '1010' }])
+    expect(auditChanges({ action: 'INSERT', old_values: null, new_values: 'plain text' })).toEqual([{ field: 'Value', text: 'plain text' }])
     expect(auditChanges({ action: 'INSERT', old_values: null, new_values: '{"lines":[1,2],"memo":null}' })).toEqual([
-      { field: 'lines', text: '[1,2]' }, { field: 'memo', text: '—' },
+      { field: 'Lines', text: '1, 2' }, { field: 'Memo', text: '—' },
+    ])
+  })
+  it('says fields, ids, amounts, keys, days and nested records in words, never as JSON', () => {
+    const logged = JSON.stringify({
+      bank_account_id: 1, bank_account_name: 'Business Checking', customer_id: 7, amount: 312.4, payment_method: 'bank_transfer',
+      payment_date: '2026-12-07', is_active: true, line_items: [{ description: 'Desk' }], address: { city: 'Reno', zip_code: '89501' },
+    })
+    expect(auditChanges({ action: 'INSERT', old_values: null, new_values: logged })).toEqual([
+      { field: 'Bank account', text: 'Business Checking' }, { field: 'Customer', text: '#7' }, { field: 'Amount', text: '$312.40' },
+      { field: 'Payment method', text: 'Bank transfer' }, { field: 'Payment date', text: 'Dec 7, 2026' }, { field: 'Active', text: 'Yes' },
+      { field: 'Line items', text: '1 line' }, { field: 'Address', text: 'City: Reno; Zip code: 89501' },
     ])
   })
   it('reads stamps as UTC', () => {

@@ -118,7 +118,7 @@ describe('estimate store', () => {
 
     stubSalesDocShell(async () => { throw new Error('Validation error: already converted') })
     await expect(store.convertToInvoice(3)).rejects.toThrow('already converted')
-    expect(store.error).toBe('Validation error: already converted')
+    expect(store.error).toBe('already converted')
   })
 })
 

@@ -5,7 +5,7 @@ import {
   hasMoreRows, mergeCandidates, mergePreviewLines, promptNewContact, relatedStatusTone, useCustomerStore, type CustomerRow,
 } from '../src/stores/customer'
 import {
-  adjustmentLabel, changeText, defaultValuationDate, postedText, postValuationQuestion, productForForm, productForSave, productListFigures,
+  adjustmentLabel, changeText, stockHistoryShown, defaultValuationDate, postedText, postValuationQuestion, productForForm, productForSave, productListFigures,
   productListFilter, productMargin, stockAdjustment, stockStatus, valuationSettled, emptyProduct, type Product,
 } from '../src/views/sales/productInventory'
 import { formatCurrency } from '../src/composables/useMoneyFormat'
@@ -182,8 +182,22 @@ describe('stock adjustments', () => {
     expect(stockAdjustment(3, removing, typed, '')).toEqual({ productId: 3, quantityChange: sent, adjustmentType: type, notes: null })
   })
 
+  it('leaves out the churn of an invoice saved again with the same quantities', () => {
+    const at = '2026-12-17 06:45:32'
+    const row = (id: number, type: string, change: number, after: number, when = at, ref = 9) =>
+      ({ id, adjusted_at: when, adjustment_type: type, quantity_change: change, quantity_after: after, reference_id: ref })
+    const history = [
+      row(4, 'sale', -1, 7), row(3, 'invoice_edit', 1, 8),
+      row(2, 'sale', -2, 7, '2026-12-16 10:00:00'), row(1, 'invoice_edit', 1, 9, '2026-12-16 10:00:00'),
+    ]
+    // the edit of 12/17 changed nothing; the one of 12/16 took one more
+    expect(stockHistoryShown(history).map((h) => h.id)).toEqual([2, 1])
+    expect(stockHistoryShown([row(5, 'sale', -1, 4, at, 1), row(6, 'invoice_edit', 1, 5, at, 2)]).map((h) => h.id)).toEqual([5, 6])
+  })
+
   it('labels types and signs changes', () => {
-    expect([adjustmentLabel('adjustment_add'), adjustmentLabel('manual'), adjustmentLabel('cycle_count')]).toEqual(['Stock Added', 'Manual Adjustment', 'cycle_count'])
+    expect([adjustmentLabel('adjustment_add'), adjustmentLabel('manual'), adjustmentLabel('cycle_count'), adjustmentLabel('invoice_edit')])
+      .toEqual(['Stock Added', 'Manual Adjustment', 'Cycle count', 'Invoice changed'])
     expect([changeText(4), changeText(-1), changeText(1234.5)]).toEqual(['+4', '-1', '+1,234.5'])
   })
 

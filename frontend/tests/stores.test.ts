@@ -61,7 +61,7 @@ describe('auth store', () => {
     await auth.enable('1234', '')
     await auth.enable('1234', 'dog')
     await expect(auth.changePassword('old', 'new1', '')).rejects.toBe('Validation error: Incorrect password')
-    expect(auth.error).toBe('Validation error: Incorrect password')
+    expect(auth.error).toBe('Incorrect password')
     const calls = invoke.mock.calls.filter(([n]) => n !== 'get_auth_status')
     expect(calls).toEqual([
       ['enable_app_password', { password: '1234', hint: null }],
@@ -83,7 +83,7 @@ describe('createEntityStore', () => {
     })
     const store = createEntityStore<{ id: number }>(commands, 'thing', { is_active: true })
     const result = await store.removeMany([1, 2, 3])
-    expect(result).toEqual({ deleted: 2, failed: [{ id: 2, error: 'Business rule violation: Thing 2 is in use' }] })
+    expect(result).toEqual({ deleted: 2, failed: [{ id: 2, error: 'Thing 2 is in use' }] })
     expect(store.error.value).toBeNull()
     expect(invoke.mock.calls.map(([n, a]) => [n, a])).toEqual([
       ['delete_thing', { id: 1 }],
@@ -107,7 +107,7 @@ describe('createEntityStore', () => {
     fail = true
     await store.fetchItems({ q: 'x' })
     expect(store.items.value).toEqual([{ id: 1 }])
-    expect(store.error.value).toBe('Database error: locked')
+    expect(store.error.value).toBe('locked')
     await expect(store.fetchItem(1)).rejects.toBe('Database error: locked')
     fail = false
     await expect(store.create({ id: 0 }, { parent: 5 })).resolves.toEqual({ id: 2, extra: 5 })

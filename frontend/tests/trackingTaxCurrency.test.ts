@@ -89,7 +89,7 @@ describe('tracking store', () => {
     fail = true
     await expect(store.fetchClasses()).resolves.toBeUndefined()
     expect(store.classes.map((c) => c.name)).toEqual(['Retail'])
-    expect(store.error).toBe('Database error: disk I/O error')
+    expect(store.error).toBe('disk I/O error')
     await expect(store.deleteClass(1)).rejects.toMatch(/^Validation error: Cannot delete class with child classes/)
     expect(store.loading).toBe(false)
   })

@@ -1,18 +1,44 @@
 // The text a screen shows for a failure: the command bridge rejects with the
-// program's message text, which is shown unchanged; an Error thrown on the page
-// shows its message without the "Error: " prefix.
-
-/** The text of a rejected command call or a thrown error. */
-export function errorText(e: unknown): string {
-  return e instanceof Error ? e.message : String(e)
-}
+// program's message text, which starts with its kind ("Validation error: ",
+// "Not found: " …). Every screen shows a failure through `errorText` (or the
+// shared `RefusalMessage` / `FormErrorBanner`, which use it), so the kind is
+// dropped here, once, and never per screen. An Error thrown on the page shows
+// its message without the "Error: " prefix.
 
 /** The kinds a refusal's text starts with; a screen shows the sentence after them. */
-const REFUSAL_KINDS: ReadonlyArray<string> = ['Validation error: ', 'Business rule violation: ', 'Not found: ']
+const REFUSAL_KINDS: ReadonlyArray<string> = [
+  'Validation error: ', 'Business rule violation: ', 'Not found: ', 'Database error: ', 'IO error: ',
+]
+
+/** A message without its leading kind, once ("Validation error: Validation error: x" keeps the second). */
+export function withoutKind(text: string): string {
+  const kind = REFUSAL_KINDS.find((k) => text.startsWith(k))
+  return kind ? text.slice(kind.length) : text
+}
+
+/** What the desktop lacks, said plainly instead of the system's own text ("No such file or directory"). */
+export const NO_PDF_VIEWER_TEXT =
+  'This desktop has no PDF viewer to open it with. Use Download PDF to save it, then open the file with any PDF program.'
+export const NO_PRINT_SERVICE_TEXT =
+  'This desktop has neither a print service nor a PDF viewer. Use Download PDF to save it, then print the file from any PDF program.'
+
+const DESKTOP_FAILURES: ReadonlyArray<[string, string]> = [
+  ['Could not print (no print service on this desktop) or open a PDF viewer', NO_PRINT_SERVICE_TEXT],
+  ['Could not open a PDF viewer', NO_PDF_VIEWER_TEXT],
+]
+
+/** Whether a failure text is one of the plain sentences about the desktop (it needs no lead of the screen's). */
+export function isDesktopSentence(text: string): boolean {
+  return DESKTOP_FAILURES.some(([, plain]) => plain === text)
+}
+
+/** The text of a rejected command call or a thrown error, as the user reads it. */
+export function errorText(e: unknown): string {
+  const text = withoutKind(e instanceof Error ? e.message : String(e))
+  return DESKTOP_FAILURES.find(([lead]) => text.startsWith(lead))?.[1] ?? text
+}
 
 /** A refusal as the user reads it: the message without its kind ("Validation error: " …), once. */
 export function refusalText(e: unknown): string {
-  const text = errorText(e)
-  const kind = REFUSAL_KINDS.find((k) => text.startsWith(k))
-  return kind ? text.slice(kind.length) : text
+  return errorText(e)
 }

@@ -110,6 +110,12 @@ export function parseTypedDate(text: string): string | null {
   return null
 }
 
+/** A text with every "YYYY-MM-DD" day in it written as formatDay writes it: a stored
+ * description "Closing (2026-12-01 to 2026-12-14)" reads "Closing (Dec 1, 2026 to Dec 14, 2026)". */
+export function datesInText(text: string | null | undefined): string {
+  return (text ?? '').replace(/\b\d{4}-\d{2}-\d{2}\b/g, (day) => formatDay(day))
+}
+
 export function useDates() {
   return { toIsoDate, todayIso, firstOfNextMonth, parseIsoDate, formatLongDate, formatDay, addDays, previousMonth, endOfPreviousYear }
 }

@@ -1,6 +1,6 @@
 import { computed, ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
-import { errorText } from './errorText'
+import { errorText, isDesktopSentence } from './errorText'
 import { saveFile } from './useFileDialog'
 
 // The Preview and save-as-PDF actions of one document page. `args` names the
@@ -14,6 +14,12 @@ export interface DocumentPdfCommands {
 }
 
 const PDF_FILTERS = [{ name: 'PDF', extensions: ['pdf'] }]
+
+/** "{failure}: {text}", or the text alone when it is a plain sentence about the desktop. */
+function led(failure: string, e: unknown): string {
+  const text = errorText(e)
+  return isDesktopSentence(text) ? text : `${failure}: ${text}`
+}
 
 export function useDocumentPdf(
   commands: DocumentPdfCommands,
@@ -29,7 +35,7 @@ export function useDocumentPdf(
     try {
       await invokeCommand(commands.preview, args())
     } catch (e) {
-      await report(`${failure}: ${errorText(e)}`)
+      await report(led(failure, e))
     } finally {
       previewing.value = false
     }
@@ -41,7 +47,7 @@ export function useDocumentPdf(
       const path = await saveFile(fileName, PDF_FILTERS)
       if (path) await invokeCommand(commands.save, { ...args(), filePath: path })
     } catch (e) {
-      await report(`${failure}: ${errorText(e)}`)
+      await report(led(failure, e))
     } finally {
       saving.value = false
     }

@@ -4,9 +4,12 @@ import { invokeCommand } from '../bridge/invoke'
 // Whether outgoing e-mail is set up, for a document page's Send Email button.
 // Until `check` has answered (or when it fails) e-mail counts as not set up;
 // `whenConfigured` then shows the notice through `report` instead of opening
-// the send dialog.
+// the send dialog, and the page links to Settings → Email beside the button.
 
-export const EMAIL_NOT_CONFIGURED = "Sending e-mail isn't set up in this version of Quorvane yet, so this can't be e-mailed from here. Save the PDF and attach it to a message instead."
+export const EMAIL_NOT_CONFIGURED = "E-mail isn't set up yet. Enter your mail server in Settings → Email, then send from here."
+
+/** Where e-mail is set up: the Email tab of Settings. */
+export const EMAIL_SETTINGS_LINK = { path: '/settings', query: { tab: 'email' } }
 
 export function useEmailConfigured(report: (text: string) => unknown) {
   const configured = ref(false)

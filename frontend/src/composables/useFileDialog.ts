@@ -1,5 +1,5 @@
 import { invokeCommand } from '../bridge/invoke'
-import { errorText } from './errorText'
+import { errorText, isDesktopSentence } from './errorText'
 
 // Native file dialogs and printing, one dialog at a time: a call made while a
 // dialog is open returns the empty answer at once.
@@ -49,7 +49,8 @@ export function printView(): Promise<void> {
       if (answer === 'viewer') window.alert(VIEWER_NOTICE)
     } catch (e) {
       console.error('print_view failed:', e)
-      window.alert(`Printing failed: ${errorText(e)}`)
+      const text = errorText(e)
+      window.alert(isDesktopSentence(text) ? text : `Printing failed: ${text}`)
     }
   })
 }

@@ -1,16 +1,16 @@
 import { createRouter, createWebHistory, type RouteRecordRaw } from 'vue-router'
-import { defineComponent } from 'vue'
 import { ROUTE_TABLE, type RouteRow } from './routeTable'
 
 // History-mode routes: the window shell answers every unknown path with
 // index.html, so a reload of a deep path lands here and is routed again.
-// Only rows with a built screen are routes; any other path shows an empty
-// main area under the title "Quorvane".
+// Only rows with a built screen are routes; any other path shows the page
+// "This page doesn't exist" with a way home.
 
 /** The name of the route that catches the paths the table holds no screen for. */
 export const NOT_IN_TABLE = 'not-in-table'
 
-const EmptyMain = defineComponent({ name: 'EmptyMain', render: () => null })
+/** The title of the page shown for a path that leads to no screen. */
+export const NOT_FOUND_TITLE = 'Page not found'
 
 /** A redirect's path with the parameters of the path it came from: "/a/:id/edit" with id 7 is "/a/7/edit". */
 export function fillParams(path: string, params: Record<string, string | string[] | undefined>): string {
@@ -34,7 +34,10 @@ export function routeRecords(table: ReadonlyArray<RouteRow> = ROUTE_TABLE): Rout
     const target = r.redirect
     if (target && builtPaths.has(target)) records.push({ path: r.path, redirect: (to) => fillParams(target, to.params) })
   }
-  records.push({ path: '/:pathMatch(.*)*', name: NOT_IN_TABLE, component: EmptyMain })
+  records.push({
+    path: '/:pathMatch(.*)*', name: NOT_IN_TABLE, component: () => import('../components/layout/PageNotFound.vue'),
+    meta: { title: NOT_FOUND_TITLE },
+  })
   return records
 }
 

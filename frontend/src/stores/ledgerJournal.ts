@@ -1,5 +1,6 @@
 import { invokeCommand } from '../bridge/invoke'
 import { centsTotal, fieldNumber, withinAmountLimit } from '../composables/useMoneyFormat'
+import { storedWord } from '../composables/storedWords'
 
 // Journal entries: the list's labels and totals, the form's lines with their
 // balance rule, and the records the form saves.
@@ -38,12 +39,11 @@ export interface JournalFilter {
 
 export const PAGE_STEP = 100
 
-const SOURCE_LABELS: Record<string, string> = { invoice: 'Invoice', payment: 'Payment', payroll: 'Payroll', adjustment: 'Adjustment' }
 
-/** "Manual" without a source; a known source's label; any other source unchanged. */
+/** "Manual" without a source, else the source in words ("bank_transaction" is "Bank transaction"). */
 export function sourceLabel(sourceType: string | null | undefined): string {
   if (!sourceType) return 'Manual'
-  return SOURCE_LABELS[sourceType] ?? sourceType
+  return storedWord(sourceType)
 }
 
 /** Entries that are edited and reversed on the ledger screens: manual ones,

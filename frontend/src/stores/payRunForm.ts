@@ -223,6 +223,12 @@ export function itemSum(items: PayrollItem[], field: string): number {
   return roundCents(items.reduce((s, i) => s + fieldNumber(i[field]), 0))
 }
 
+/** What a run withholds besides its deductions, so that gross − deductions − these = net on screen:
+ * garnishments and repaid advances; 0 each when none. */
+export function runWithheldBeyondDeductions(items: PayrollItem[]): { garnishments: number; advanceRepayments: number } {
+  return { garnishments: itemSum(items, 'garnishment_amount'), advanceRepayments: itemSum(items, 'advance_repayment') }
+}
+
 /** An item's hours worked: regular + overtime + double time + vacation + sick, to 2 decimals. */
 export function hoursWorked(i: PayrollItem): number {
   return roundCents(['regular_hours', 'overtime_hours', 'double_time_hours', 'vacation_hours', 'sick_hours'].reduce((s, k) => s + fieldNumber(i[k]), 0))

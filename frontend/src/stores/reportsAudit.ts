@@ -1,5 +1,8 @@
 // The audit trail's reading of logged rows: record and action labels, the
 // "What changed" list and the time stamps, which the program writes in UTC.
+import { formatDay, formatTimestamp } from '../composables/useDates'
+import { formatCurrency } from '../composables/useMoneyFormat'
+import { fieldWord, storedWord } from '../composables/storedWords'
 
 export interface AuditRow {
   id: number
@@ -52,10 +55,34 @@ function valuesOf(text: string | null | undefined): Record<string, unknown> {
   return { value: parsed }
 }
 
-function shown(value: unknown): string {
+const MONEY_FIELD = /(^|_)(amount|total|subtotal|balance|balance_due|price|cost|paid|fee|wage|gross|net|pay|limit)$/
+const SNAKE_KEY = /^[a-z]+(_[a-z]+)+$/
+
+/** One logged value in words: money fields as money, days and stamps in the screen's date form, yes/no,
+ * a stored key in words, a record id by the name logged beside it, lists and records without JSON. */
+function shown(value: unknown, field = '', record: Record<string, unknown> = {}): string {
   if (value === null || value === undefined || value === '') return '—'
-  if (typeof value === 'object') return JSON.stringify(value)
-  return String(value)
+  if (typeof value === 'boolean') return value ? 'Yes' : 'No'
+  if (typeof value === 'number') {
+    if (field.endsWith('_id')) {
+      const name = record[`${field.slice(0, -3)}_name`]
+      return typeof name === 'string' && name !== '' ? name : `#${value}`
+    }
+    return MONEY_FIELD.test(field) ? formatCurrency(value) : String(value)
+  }
+  if (Array.isArray(value)) {
+    if (value.some((v) => v !== null && typeof v === 'object')) return `${value.length} ${value.length === 1 ? 'line' : 'lines'}`
+    return value.map((v) => shown(v)).join(', ')
+  }
+  if (typeof value === 'object') {
+    const inner = value as Record<string, unknown>
+    return Object.keys(inner).map((k) => `${fieldWord(k)}: ${shown(inner[k], k, inner)}`).join('; ')
+  }
+  const text = String(value)
+  if (/^\d{4}-\d{2}-\d{2}$/.test(text)) return formatDay(text)
+  if (/^\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}/.test(text)) return formatTimestamp(text)
+  if (SNAKE_KEY.test(text)) return storedWord(text)
+  return text
 }
 
 export interface AuditChange {
@@ -63,21 +90,25 @@ export interface AuditChange {
   text: string
 }
 
-/** The fields of a row's change: for a change only those whose values differ (before → after), for a deletion the before value, otherwise the after value. */
+/** The fields of a row's change in words: for a change only those whose values differ (before → after),
+ * for a deletion the before value, otherwise the after value. A name logged beside an id
+ * ("customer_name" beside "customer_id") names the id and is not listed again. */
 export function auditChanges(row: Pick<AuditRow, 'action' | 'old_values' | 'new_values'>): AuditChange[] {
   const before = valuesOf(row.old_values)
   const after = valuesOf(row.new_values)
   const keys = [...Object.keys(before), ...Object.keys(after).filter((k) => !(k in before))]
+  const naming = (k: string) => k.endsWith('_name') && keys.includes(`${k.slice(0, -5)}_id`)
   const out: AuditChange[] = []
   for (const k of keys) {
-    const field = k.replace(/_/g, ' ')
+    if (naming(k)) continue
+    const field = fieldWord(k)
     if (row.action === 'UPDATE') {
-      const a = shown(before[k]), b = shown(after[k])
+      const a = shown(before[k], k, before), b = shown(after[k], k, after)
       if (a !== b) out.push({ field, text: `${a} → ${b}` })
     } else if (row.action === 'DELETE') {
-      out.push({ field, text: shown(before[k]) })
+      out.push({ field, text: shown(before[k], k, before) })
     } else {
-      out.push({ field, text: shown(after[k]) })
+      out.push({ field, text: shown(after[k], k, after) })
     }
   }
   return out
@@ -91,9 +122,9 @@ export function auditInstant(stamp: string): Date | null {
   return Number.isNaN(d.getTime()) ? null : d
 }
 
+/** The stamp in the screens' one date-and-time form. */
 export function auditTimeText(stamp: string): string {
-  const d = auditInstant(stamp)
-  return d ? d.toLocaleString('en-US') : stamp
+  return formatTimestamp(stamp)
 }
 
 function utcText(d: Date): string {

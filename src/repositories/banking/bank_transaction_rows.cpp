@@ -12,12 +12,13 @@ namespace {
 enum TxnCol : std::size_t {
     kTxnColStatus, kTxnColId, kTxnColAccount, kTxnColTxnId, kTxnColDate, kTxnColPostDate, kTxnColDescription, kTxnColOriginal, kTxnColAmount, kTxnColType, kTxnColCategory,
     kTxnColCheck, kTxnColMemo, kTxnColPayee, kTxnColMatched, kTxnColReconciledAt, kTxnColReconciledBy, kTxnColBatch, kTxnColCreated, kTxnColBankName, kTxnColEntryNumber,
+    kTxnColEntryPayee, kTxnColEntryCategory,
 };
 constexpr std::string_view kTxnNames[] = {
     "reconciliation_status", "id", "bank_account_id", "transaction_id", "transaction_date", "post_date",
     "description", "original_description", "amount", "transaction_type", "category", "check_number", "memo",
     "payee", "matched_journal_entry_id", "reconciled_at", "reconciled_by", "import_batch_id", "created_at",
-    "bank_name", "entry_number",
+    "bank_name", "entry_number", "entry_payee", "entry_category",
 };
 
 }  // namespace
@@ -25,7 +26,10 @@ constexpr std::string_view kTxnNames[] = {
 const std::string_view kBankRuleSelect =
     "SELECT r.id, r.name, r.priority, r.bank_account_id, r.direction, r.match_type, r.match_text, "
     "r.amount_min, r.amount_max, r.category_account_id, r.vendor_id, r.customer_id, r.payee, r.class_id, "
-    "r.memo, r.auto_post, r.is_active, r.times_applied, a.account_number || ' - ' || a.name, b.name, "
+    "r.memo, r.auto_post, r.is_active, "
+    // Used: the lines the rule filled (a suggestion too), or its posting count when more were posted than remain.
+    "MAX(r.times_applied, (SELECT COUNT(*) FROM bank_transactions t WHERE t.bank_rule_id = r.id)), "
+    "a.account_number || ' - ' || a.name, b.name, "
     "CASE WHEN v.company_name IS NOT NULL THEN v.company_name "
     "WHEN TRIM(COALESCE(c.company_name, '')) <> '' THEN TRIM(c.company_name) "
     "WHEN TRIM(COALESCE(c.first_name, '') || ' ' || COALESCE(c.last_name, '')) <> '' "
@@ -77,6 +81,14 @@ DbResult<models::BankTransaction> read_bank_transaction_row(const db::Stmt& st, 
     t.created_at = r.opt_text(cols[kTxnColCreated]);
     t.bank_account_name = r.opt_text(cols[kTxnColBankName]);
     t.matched_entry_number = r.opt_text(cols[kTxnColEntryNumber]);
+    // A line categorized on the feed shows what its entry names, where it has none of its own.
+    auto blank = [](const std::optional<std::string>& v) { return !v || v->empty(); };
+    if (blank(t.payee)) {
+        if (auto p = r.opt_text(cols[kTxnColEntryPayee])) t.payee = std::move(p);
+    }
+    if (blank(t.category)) {
+        if (auto c = r.opt_text(cols[kTxnColEntryCategory])) t.category = std::move(c);
+    }
     return r.finish(std::move(t));
 }
 

@@ -14,10 +14,24 @@ namespace qv::banking {
 
 namespace {
 
+// A line categorized on the bank feed keeps no payee or category of its own:
+// `entry_payee` is the customer or vendor of the entry it was posted to, and
+// `entry_category` that entry's other account ("Split (n accounts)" for more).
 #define QV_BANK_TXN_SELECT                                                                            \
-    "SELECT bt.*, ba.name as bank_name, je.entry_number FROM bank_transactions bt "                \
+    "SELECT bt.*, ba.name as bank_name, je.entry_number, "                                          \
+    "CASE WHEN TRIM(COALESCE(v.company_name, '')) <> '' THEN TRIM(v.company_name) "                 \
+    "WHEN TRIM(COALESCE(c.company_name, '')) <> '' THEN TRIM(c.company_name) "                      \
+    "ELSE NULLIF(TRIM(COALESCE(c.first_name, '') || ' ' || COALESCE(c.last_name, '')), '') END "    \
+    "AS entry_payee, "                                                                              \
+    "(SELECT CASE WHEN COUNT(*) = 1 THEN MAX(a.name) WHEN COUNT(*) > 1 "                            \
+    "THEN 'Split (' || COUNT(*) || ' accounts)' END FROM journal_entry_lines l "                    \
+    "JOIN accounts a ON a.id = l.account_id WHERE l.journal_entry_id = je.id "                      \
+    "AND l.account_id <> ba.ledger_account_id) AS entry_category "                                  \
+    "FROM bank_transactions bt "                                                                    \
     "LEFT JOIN bank_accounts ba ON ba.id = bt.bank_account_id "                                     \
-    "LEFT JOIN journal_entries je ON je.id = bt.matched_journal_entry_id"
+    "LEFT JOIN journal_entries je ON je.id = bt.matched_journal_entry_id "                          \
+    "LEFT JOIN customers c ON c.id = je.customer_id "                                               \
+    "LEFT JOIN vendors v ON v.id = je.vendor_id"
 constexpr std::string_view kSelect = QV_BANK_TXN_SELECT;
 constexpr std::string_view kLoadBankTxnSql = QV_BANK_TXN_SELECT " WHERE bt.id = ?1";
 #undef QV_BANK_TXN_SELECT

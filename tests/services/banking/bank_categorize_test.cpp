@@ -4,6 +4,7 @@
 // without a mirror line, and suggestions from rules and from history.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <future>
@@ -14,6 +15,7 @@
 #include "models/banking/bank_transaction.hpp"
 #include "services/banking/bank_categorize.hpp"
 #include "services/banking/bank_rules.hpp"
+#include "services/banking/bank_transactions.hpp"
 #include "support/register_books.hpp"
 
 using namespace qv;
@@ -135,6 +137,15 @@ TEST(BankCategorize, PostsTheEntryWithItsDescriptionAndRefusesInOrder) {
                   std::to_string(out) + "|BC-11");
     EXPECT_EQ(b.status_of(out), "reconciled");
     EXPECT_EQ(b.entry_of(out), e);
+    // The account's list names the categorized line's payee and category from its entry.
+    models::BankTransactionFilter listed;
+    listed.bank_account_id = b.bank_a;
+    auto lines = banking::query_bank_transactions(b.db(), listed);
+    ASSERT_TRUE(lines) << refusal_text(lines);
+    const auto shown = std::find_if(lines->begin(), lines->end(), [&](const auto& t) { return t.id == out; });
+    ASSERT_NE(shown, lines->end());
+    EXPECT_EQ(shown->payee.value_or("-") + " | " + shown->category.value_or("-"),
+              "Ann Lee | " + b.scalar_text("SELECT name FROM accounts WHERE id = " + std::to_string(b.rent)));
 
     // A matched line is categorized again: the new entry replaces the match.
     const std::int64_t matched = b.txn(b.bank_a, "2024-06-02", 40, "Sale", "matched");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,14 @@ TEST(BankRules, PassSuggestsPostsAndCollectsRefusals) {
     EXPECT_EQ(b.scalar_text("SELECT group_concat(times_applied, ',') FROM (SELECT times_applied FROM bank_rules WHERE "
                             "id IN (" + std::to_string(suggest) + ", " + std::to_string(post_rule) + ") ORDER BY id)"),
               "0,1");
+    // The list's Used counts every line a rule filled: the suggestion waiting for
+    // review, and the posted line beside the one the closed period refused.
+    auto listed = banking::load_bank_rules(b.db());
+    ASSERT_TRUE(listed) << refusal_text(listed);
+    std::map<std::int64_t, std::int64_t> used;
+    for (const auto& r : *listed) used[*r.id] = r.times_applied;
+    EXPECT_EQ(used[suggest], 1);
+    EXPECT_EQ(used[post_rule], 2);
     // The vendor names the entry; the payee is not sent beside it.
     const std::string entry = row(rent_txn, "matched_journal_entry_id");
     EXPECT_EQ(b.scalar_text("SELECT vendor_id || ' ' || description || ' ' || substr(entry_number, 1, 3) FROM "

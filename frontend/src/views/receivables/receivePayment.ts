@@ -5,6 +5,7 @@
 // of each other are the same money.
 import { formatCurrency, roundCents } from '../../composables/useMoneyFormat'
 import { fieldNumber } from './itemLines'
+import { formatDay } from '../../composables/useDates'
 
 const EPS = 0.005
 
@@ -283,7 +284,7 @@ export function paidTail(p: ReceivedPaymentRow): string[] {
     if (p.credit_remaining < p.unapplied_amount - EPS) t += ` (${formatCurrency(p.credit_remaining)} still unused)`
     parts.push(t)
   }
-  if (p.bounced_at) parts.push(`Returned by the bank ${p.bounced_at}`)
+  if (p.bounced_at) parts.push(`Returned by the bank ${formatDay(p.bounced_at)}`)
   else if (p.deposit_number) parts.push(`Deposited in ${p.deposit_number}`)
   else if (p.to_undeposited_funds) parts.push('Waiting in Undeposited Funds')
   return parts
@@ -292,6 +293,12 @@ export function paidTail(p: ReceivedPaymentRow): string[] {
 /** "Returned check" is offered for a payment in a deposit or one that did not go to undeposited funds. */
 export function canReturnCheck(p: ReceivedPaymentRow): boolean {
   return !p.bounced_at && (!!p.deposit_id || !p.to_undeposited_funds)
+}
+
+/** Why Remove is not offered: a payment in a deposit comes off only with its deposit; null when it can be removed. */
+export function removeBlockedText(p: ReceivedPaymentRow): string | null {
+  if (!p.deposit_id) return null
+  return `In deposit ${p.deposit_number || `#${p.deposit_id}`} — delete the deposit first`
 }
 
 export function removePaymentQuestion(p: ReceivedPaymentRow): string {

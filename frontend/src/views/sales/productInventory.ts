@@ -3,6 +3,7 @@
 // margin, and the valuation's default date and post question.
 import { formatPlainAmount, roundCents } from '../../composables/useMoneyFormat'
 import { toIsoDate } from '../../composables/useDates'
+import { storedWord } from '../../composables/storedWords'
 
 export interface Product {
   id?: number
@@ -34,6 +35,27 @@ export interface StockHistoryEntry {
   quantity_change: number
   quantity_after: number
   notes?: string | null
+  reference_type?: string | null
+  reference_id?: number | null
+}
+
+function sameDocument(a: StockHistoryEntry, b: StockHistoryEntry): boolean {
+  return (a.reference_id ?? null) === (b.reference_id ?? null) && a.adjusted_at === b.adjusted_at
+}
+
+/** The stock history as shown: an invoice saved again without a change of its
+ * quantities writes the old lines back ("invoice_edit", +n) and takes the new ones
+ * ("sale", −n) in the same moment; such pairs cancel out and are left out, so an
+ * edited invoice shows no churn. Every other row is shown as stored. */
+export function stockHistoryShown(history: StockHistoryEntry[]): StockHistoryEntry[] {
+  const dropped = new Set<number>()
+  for (const back of history) {
+    if (back.adjustment_type !== 'invoice_edit' || dropped.has(back.id)) continue
+    const taken = history.find((h) => !dropped.has(h.id) && h.id !== back.id && h.adjustment_type === 'sale'
+      && sameDocument(h, back) && Math.abs(h.quantity_change + back.quantity_change) < 1e-9)
+    if (taken) { dropped.add(back.id); dropped.add(taken.id) }
+  }
+  return history.filter((h) => !dropped.has(h.id))
 }
 
 export interface ValuationLine { product_id: number; name: string; sku?: string | null; quantity: number; unit_cost: number; value: number }
@@ -135,14 +157,9 @@ export function stockAdjustment(productId: number, removing: boolean, quantity: 
   }
 }
 
-const ADJUSTMENT_LABELS: Readonly<Record<string, string>> = {
-  adjustment_add: 'Stock Added', adjustment_remove: 'Stock Removed', adjustment_set: 'Stock Set', sale: 'Sale',
-  purchase: 'Purchase', return: 'Return', manual: 'Manual Adjustment',
-}
-
-/** An adjustment type as shown; an unknown type shows as stored. */
+/** An adjustment type in words ("invoice_edit" is "Invoice changed"). */
 export function adjustmentLabel(type: string): string {
-  return ADJUSTMENT_LABELS[type] ?? type
+  return storedWord(type)
 }
 
 const grouped = new Intl.NumberFormat('en-US', { maximumFractionDigits: 4 })

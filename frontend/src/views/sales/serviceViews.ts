@@ -1,5 +1,6 @@
 // The pure rules of the service list, form and detail page.
 import type { Service } from '../../stores/service'
+import { formatDay } from '../../composables/useDates'
 
 /** A new service form's values; the account and tax rate stay unset (the form has no fields for them). */
 export function emptyService(): Service {
@@ -41,5 +42,5 @@ export function quickEntryTip(code: string | null | undefined): string {
 
 /** The date part of a stored time stamp ("2026-03-03 10:00:00" -> "2026-03-03"). */
 export function stampDate(stamp: string | null | undefined): string {
-  return (stamp ?? '').slice(0, 10)
+  return formatDay(stamp)
 }

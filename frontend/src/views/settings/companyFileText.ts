@@ -3,6 +3,7 @@
 // functions of what the commands answer, so the screens only lay them out.
 import { todayIso } from '../../composables/useDates'
 import type { FileFilter } from '../../composables/useFileDialog'
+import { formatDay } from '../../composables/useDates'
 
 /** Minimum passphrase length for sealing an accountant's copy or sending entries back. */
 export const MIN_PASSPHRASE = 12
@@ -93,7 +94,7 @@ export function canDelete(c: CompanyRow, companyCount: number): boolean {
 
 /** "Created 2026-12-16" from the first ten characters of `created_at`; "" without one. */
 export function createdText(c: CompanyRow): string {
-  return c.created_at ? `Created ${c.created_at.slice(0, 10)}` : ''
+  return c.created_at ? `Created ${formatDay(c.created_at)}` : ''
 }
 
 /** The trimmed new name to send, or null when a rename sends nothing (blank or unchanged). */

@@ -1,0 +1,37 @@
+// Stored keys as a screen shows them: one table for the keys the program writes
+// (journal and ledger sources, stock changes, account categories, record fields),
+// and for any other key its words ("bank_transaction" reads "Bank transaction").
+// The stored keys themselves never change; only their display does.
+import { statusWord } from './statusWords'
+
+const WORDS: Readonly<Record<string, string>> = {
+  // where a journal entry or ledger line came from
+  invoice: 'Invoice', invoice_edit: 'Invoice changed', payment: 'Payment', received_payment: 'Received payment',
+  received_payments: 'Received payment', returned_received_payment: 'Returned payment', returned_check: 'Returned check',
+  sales_receipt: 'Sales receipt', sales_receipts: 'Sales receipt', bill: 'Bill', bill_payment: 'Bill payment',
+  vendor_payment: 'Vendor payment', vendor_prepayment: 'Vendor prepayment', vendor_credit: 'Vendor credit',
+  vendor_credit_refund: 'Vendor credit refund', customer_credit: 'Customer credit',
+  customer_credit_refund: 'Customer credit refund', refund: 'Refund', write_off: 'Write-off', deposit: 'Deposit',
+  bank_transaction: 'Bank transaction', bank_register: 'Bank register', payroll: 'Payroll',
+  paycheck_reissue: 'Reissued paycheck', adjustment: 'Adjustment', reversal: 'Reversal', depreciation: 'Depreciation',
+  asset_disposal: 'Asset disposal', opening_balance: 'Opening balance', opening_balance_close: 'Opening balance closed',
+  closing_balance: 'Closing entry', inventory_valuation: 'Inventory valuation', iif_import: 'IIF import',
+  accountant: "Accountant's changes",
+  // stock changes
+  adjustment_add: 'Stock Added', adjustment_remove: 'Stock Removed', adjustment_set: 'Stock Set', sale: 'Sale',
+  purchase: 'Purchase', return: 'Return', vendor_return: 'Return to vendor', manual: 'Manual Adjustment',
+  // account categories
+  asset: 'Asset', liability: 'Liability', equity: 'Equity', revenue: 'Revenue', expense: 'Expense',
+}
+
+/** A stored key in words: the table's word, else the key with spaces for underscores and a capital first letter; "" for none. */
+export function storedWord(key: string | null | undefined): string {
+  const k = (key ?? '').trim()
+  return WORDS[k] ?? statusWord(k)
+}
+
+/** A record's field name as a label: "bank_account_id" reads "Bank account", "is_active" reads "Active". */
+export function fieldWord(field: string): string {
+  const name = field.trim().replace(/_id$/, '').replace(/^is_/, '')
+  return statusWord(name)
+}

@@ -1,0 +1,13 @@
+// Brings a message box into view when its text appears or changes, so a refusal
+// shown at the top of a long form is seen by the user at the form's button.
+import { nextTick, watch, type Ref } from 'vue'
+
+export function useShowWhenSet(text: () => string, box: Ref<HTMLElement | null>): void {
+  watch(text, (now, before) => {
+    if (now === '' || now === before) return
+    void nextTick(() => {
+      const el = box.value
+      if (el && typeof el.scrollIntoView === 'function') el.scrollIntoView({ block: 'nearest', behavior: 'smooth' })
+    })
+  })
+}
