@@ -26,7 +26,9 @@ TEST_F(IifCommandsTest, PreviewReadsOptionsAsObjectOrArray) {
     EXPECT_EQ(empty.body,
               R"({"transactions":[{"index":1,"trns_type":"BILL","becomes":"bill","date":"2024-03-01","number":null,)"
               R"("name":"Supply Co","amount":10.0,"lines":1,"status":"problem","message":"Vendor \"Supply Co\" isn't )"
-              R"(here — tick Create vendors, or add them first."}],"accounts":[],"customers":{"existing":0,)"
+              R"(here — tick Create vendors, or add them first."}],"accounts":[{"name":"Rent Expense","iif_type":null,)"
+              R"("iif_number":null,"account_id":26,"account_label":"6200 - Rent Expense","matched_by":"name",)"
+              R"("can_create":false,"uses":1}],"customers":{"existing":0,)"
               R"("new_names":[]},"vendors":{"existing":0,"new_names":["Supply Co"]},"items":{"existing":0,)"
               R"("new_names":[]},"warnings":[]})");
 

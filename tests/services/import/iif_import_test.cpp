@@ -554,12 +554,12 @@ TEST_F(IifImportTest, EveryKindIsOnTheBooksAsIfEnteredByHand) {
         EXPECT_EQ(again->already_imported, 1u) << c.name;
         EXPECT_EQ(iif_test_books(imported), books) << c.name;
     }
-    // An invoice is stored as sent, so it shows as owed and not as a draft.
+    // An invoice is stored as sent (overdue by now), so it shows as owed and not as a draft.
     const std::string text = std::string(kIifHeaders) + cases[0].block;
     company.exec(kParties);
     const auto r = run(text, {});
     ASSERT_EQ(r.imported, 1u);
-    EXPECT_EQ(scalar("SELECT status || ' ' || balance_due FROM invoices"), "sent 20.0");
+    EXPECT_EQ(scalar("SELECT status || ' ' || balance_due FROM invoices"), "overdue 20.0");
 }
 
 // A file whose lines end in lone carriage returns, as old programs write
@@ -575,7 +575,7 @@ TEST_F(IifImportTest, AFileWithCarriageReturnLineEndsImportsItsTransactions) {
             out += t.trns_type + " " + t.becomes + " " + t.status + " " + fmt::format("{:.2f}", t.amount) + "; ";
         return out;
     };
-    EXPECT_EQ(shown(cr), "INVOICE invoice ready 120.00; BILL bill ready -45.00; CHECK journal_entry ready -30.00; ");
+    EXPECT_EQ(shown(cr), "INVOICE invoice ready 120.00; BILL bill ready 45.00; CHECK journal_entry ready 30.00; ");
     EXPECT_EQ(shown(cr), shown(lf));
     const auto r = run(cr, all_on());
     EXPECT_EQ(r.imported, 3u);

@@ -53,7 +53,7 @@ TEST_F(MappedDocumentsTest, RowsOfOneNumberFormOneInvoiceInTheOrderOfTheirFirstR
                    "JOIN invoices i ON i.id = li.invoice_id WHERE i.invoice_number = 'INV-1' ORDER BY li.line_order"),
               "Mug 1, Lid 2");
     EXPECT_EQ(text("SELECT due_date || ' ' || status || ' ' || total FROM invoices WHERE invoice_number = 'INV-1'"),
-              "2024-02-14 sent 11.0");
+              "2024-02-14 overdue 11.0");
     // Quantity 3 and amount 30: unit price 10, the line's tax on top.
     EXPECT_EQ(text("SELECT i.due_date || ' ' || i.status || ' ' || li.unit_price || ' ' || li.line_total || ' ' || "
                    "i.customer_id FROM invoices i JOIN invoice_line_items li ON li.invoice_id = i.id "

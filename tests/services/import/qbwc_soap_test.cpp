@@ -131,6 +131,8 @@ TEST(QbwcSoap, ResultsWrappedInOneElementAreReadAndOtherFormsRefused) {
                         {"getLastError", 200, "<html><body>Down for maintenance</body></html>"},
                         wrapped("closeConnection", "<string><b>OK</b></string>")});
     const auto ctx = soap_test_context(server);
+    QbwcSendRequest send;
+    send.ticket = "T";
     const auto each_call = [&]() {
         std::vector<std::string> out;
         const auto put = [&](const auto& r, auto show) { out.push_back(r ? show(*r) : r.error()); };
@@ -141,7 +143,7 @@ TEST(QbwcSoap, ResultsWrappedInOneElementAreReadAndOtherFormsRefused) {
             for (const auto& x : t) joined += "[" + x + "]";
             return joined;
         });
-        put(qbwc_send_request_xml(ctx, QbwcSendRequest{"T"}), same);
+        put(qbwc_send_request_xml(ctx, send), same);
         put(qbwc_receive_response_xml(ctx, "T", "<QBXML/>", "", ""), [](std::int32_t n) { return std::to_string(n); });
         put(qbwc_get_last_error(ctx, "T"), same);
         put(qbwc_close_connection(ctx, "T"), same);
@@ -158,7 +160,7 @@ TEST(QbwcSoap, ResultsWrappedInOneElementAreReadAndOtherFormsRefused) {
     QbwcStandIn named({wrapped("sendRequestXML", "<a/><b/>")});
     QbwcCallContext shop = soap_test_context(named);
     shop.app_name = "Shop";
-    auto r = qbwc_send_request_xml(shop, QbwcSendRequest{"T"});
+    auto r = qbwc_send_request_xml(shop, send);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "Shop answered sendRequestXML in a form Quorvane can't read.");
 }
