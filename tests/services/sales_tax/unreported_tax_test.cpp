@@ -155,7 +155,7 @@ TEST_F(UnreportedTax, ARateWithoutJurisdictionIsNamedWithItsSalesAndTax) {
     EXPECT_DOUBLE_EQ(report->unreported_tax->tax_collected, 2.48);
     EXPECT_DOUBLE_EQ(report->unreported_tax->taxable_sales, 55.0);
     EXPECT_EQ(report->unreported_tax->rates, std::vector<std::string>{"Loose"});
-    const std::string reply = json::write(models::sales_tax_report_value(*report));
+    const std::string reply = models::sales_tax_report_text(*report);
     EXPECT_NE(reply.find(R"("total_zero_rate_sales":0.0,"unreported_tax":{"taxable_sales":55.0,"tax_collected":2.48,)"
                          R"("rates":["Loose"]}})"),
               std::string::npos)
@@ -164,7 +164,10 @@ TEST_F(UnreportedTax, ARateWithoutJurisdictionIsNamedWithItsSalesAndTax) {
     auto march = sales_tax::build_sales_tax_report(co.db(), "2026-03-01", "2026-03-31");
     ASSERT_TRUE(march);
     EXPECT_FALSE(march->unreported_tax);
+    EXPECT_EQ(models::sales_tax_report_text(*march).find("unreported_tax"), std::string::npos);
     EXPECT_EQ(json::write(models::sales_tax_report_value(*march)).find("unreported_tax"), std::string::npos);
+    EXPECT_NE(json::write(models::sales_tax_report_value(*report)).find(R"("unreported_tax":{"rates":["Loose"],)"),
+              std::string::npos);
 }
 
 }  // namespace
