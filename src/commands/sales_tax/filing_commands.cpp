@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commands/sales_tax/register.hpp"
-#include "json/value.hpp"
+#include "json/raw_json.hpp"
 #include "lib/command_binding.hpp"
 #include "models/sales_tax/sales_tax_filing.hpp"
 #include "services/sales_tax/filing_payment.hpp"
@@ -80,11 +80,11 @@ Result<models::SalesTaxFiling> generate_sales_tax_filing_report(db::Database& db
 }
 
 // The report with its optional last key "unreported_tax".
-Result<json::Value> get_sales_tax_report(db::Database& db, lib::Arg<"periodStart", std::string> start,
-                                         lib::Arg<"periodEnd", std::string> end) {
+Result<json::RawJson> get_sales_tax_report(db::Database& db, lib::Arg<"periodStart", std::string> start,
+                                           lib::Arg<"periodEnd", std::string> end) {
     auto report = sales_tax::build_sales_tax_report(db, *start, *end);
     if (!report) return fail(report.error());
-    return models::sales_tax_report_value(*report);
+    return json::RawJson{models::sales_tax_report_text(*report)};
 }
 
 Result<std::vector<models::UpcomingSalesTaxFiling>> get_upcoming_sales_tax_filings(

@@ -102,6 +102,16 @@ json::Value sales_tax_report_value(const SalesTaxReport& report) {
     return out;
 }
 
+std::string sales_tax_report_text(const SalesTaxReport& report) {
+    std::string out = json::write(report);
+    if (!report.unreported_tax || out.empty() || out.back() != '}') return out;
+    out.pop_back();
+    out += ",\"unreported_tax\":";
+    out += json::write(*report.unreported_tax);
+    out += '}';
+    return out;
+}
+
 QV_JSON_RECORD(DaysArgs, field("days_ahead", &Self::days_ahead, defaulted));
 
 QV_JSON_RECORD(FilingReportArgs,

@@ -148,8 +148,11 @@ struct SalesTaxReport {
 };
 QV_JSON_RECORD_DECLARE(SalesTaxReport);
 
-// The report's reply: the record, then "unreported_tax" when there is some.
+// The report's reply: the record, then "unreported_tax" when there is some,
+// as a value (its keys sorted, for the host) and as text in the record's key
+// order (for the window).
 json::Value sales_tax_report_value(const SalesTaxReport& report);
+std::string sales_tax_report_text(const SalesTaxReport& report);
 
 // Remote get_upcoming_sales_tax_filings: absent days look 30 days ahead.
 struct DaysArgs {

@@ -123,10 +123,8 @@ TEST_F(GroupedImportTest, SalesWithoutACustomerRateTakeTheDefault) {
     company.exec("UPDATE tax_rates SET is_default = 1 WHERE id = " + std::to_string(bakery) +
                  ";INSERT INTO customers (company_name, tax_exempt) VALUES ('Church', 1)");
     const auto out = run(
-        "D1,12/7/2026,Walk-in,,,,,,Cake,,2,85,
-"
-        "D2,12/7/2026,Church,,,,,,Cake,,2,85,
-",
+        "D1,12/7/2026,Walk-in,,,,,,Cake,,2,85,\n"
+        "D2,12/7/2026,Church,,,,,,Cake,,2,85,\n",
         grouped_import_spec());
     EXPECT_EQ(out.imported, 2u);
     EXPECT_TRUE(out.warnings.empty());

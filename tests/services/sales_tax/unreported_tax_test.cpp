@@ -112,12 +112,15 @@ TEST_F(UnreportedTax, ReportedAndUnreportedTaxAddUpToThePayableOverRandomDocumen
                 ASSERT_TRUE(sales::void_existing_invoice(co.db(), id));
             } else if (what == 5 && !receipts.empty()) {
                 const auto id = receipts[static_cast<std::size_t>(pick(static_cast<int>(receipts.size())))];
-                if (co.scalar_text("SELECT voided_at IS NULL FROM sales_receipts WHERE id = " + std::to_string(id)) == "1")
+                if (co.scalar_text("SELECT voided_at IS NULL FROM sales_receipts WHERE id = " + std::to_string(id)) ==
+                    "1") {
                     ASSERT_TRUE(sales::void_receipt(co.db(), id));
+                }
             } else if (!credits.empty()) {
                 const auto id = credits[static_cast<std::size_t>(pick(static_cast<int>(credits.size())))];
-                if (co.scalar_text("SELECT status FROM customer_credits WHERE id = " + std::to_string(id)) != "void")
+                if (co.scalar_text("SELECT status FROM customer_credits WHERE id = " + std::to_string(id)) != "void") {
                     ASSERT_TRUE(sales::void_credit_memo(co.db(), id));
+                }
             }
             auto report = sales_tax::build_sales_tax_report(co.db(), "2026-02-01", "2026-02-28");
             ASSERT_TRUE(report) << report.error().message();
@@ -125,9 +128,10 @@ TEST_F(UnreportedTax, ReportedAndUnreportedTaxAddUpToThePayableOverRandomDocumen
             EXPECT_EQ(llround(100 * (report->total_tax_collected + unreported)), payable_cents())
                 << "seed " << seed << " step " << step;
             ASSERT_EQ(report->jurisdictions.size(), 1u);
-            if (report->unreported_tax)
+            if (report->unreported_tax) {
                 for (const auto& name : report->unreported_tax->rates)
                     EXPECT_TRUE(name == "Lapsed" || name == "Loose") << name;
+            }
         }
         co.exec("DELETE FROM sales_tax_collected; DELETE FROM sales_receipt_tax; DELETE FROM customer_credit_tax;"
                 "UPDATE invoices SET invoice_date = '2025-01-01'; UPDATE sales_receipts SET receipt_date = '2025-01-01';"
@@ -151,7 +155,7 @@ TEST_F(UnreportedTax, ARateWithoutJurisdictionIsNamedWithItsSalesAndTax) {
     EXPECT_DOUBLE_EQ(report->unreported_tax->tax_collected, 2.48);
     EXPECT_DOUBLE_EQ(report->unreported_tax->taxable_sales, 55.0);
     EXPECT_EQ(report->unreported_tax->rates, std::vector<std::string>{"Loose"});
-    const std::string reply = json::write(models::sales_tax_report_value(*report));
+    const std::string reply = models::sales_tax_report_text(*report);
     EXPECT_NE(reply.find(R"("total_zero_rate_sales":0.0,"unreported_tax":{"taxable_sales":55.0,"tax_collected":2.48,)"
                          R"("rates":["Loose"]}})"),
               std::string::npos)
@@ -160,7 +164,10 @@ TEST_F(UnreportedTax, ARateWithoutJurisdictionIsNamedWithItsSalesAndTax) {
     auto march = sales_tax::build_sales_tax_report(co.db(), "2026-03-01", "2026-03-31");
     ASSERT_TRUE(march);
     EXPECT_FALSE(march->unreported_tax);
+    EXPECT_EQ(models::sales_tax_report_text(*march).find("unreported_tax"), std::string::npos);
     EXPECT_EQ(json::write(models::sales_tax_report_value(*march)).find("unreported_tax"), std::string::npos);
+    EXPECT_NE(json::write(models::sales_tax_report_value(*report)).find(R"("unreported_tax":{"rates":["Loose"],)"),
+              std::string::npos);
 }
 
 }  // namespace
