@@ -193,11 +193,13 @@ models::Invoice mapped_documents_invoice(const MappedDocumentPlan& plan) {
     inv.customer_id = plan.party_id;
     inv.invoice_date = plan.date;
     inv.due_date = plan.second_date.value_or(plan.date);
-    // Sent unless the file says void: an invoice brought over from other books
-    // is on them, and a draft here would post nothing.
-    inv.status = !mapped_documents_has(plan.status, "sent") && mapped_documents_has(plan.status, "void")
-                     ? models::InvoiceStatus::Void
-                     : models::InvoiceStatus::Sent;
+    // Sent unless the file says void or draft: an invoice brought over from
+    // other books is on them, and a draft here would post nothing; a file that
+    // calls it a draft keeps it one.
+    const bool says_sent = mapped_documents_has(plan.status, "sent");
+    inv.status = !says_sent && mapped_documents_has(plan.status, "void")    ? models::InvoiceStatus::Void
+                 : !says_sent && mapped_documents_has(plan.status, "draft") ? models::InvoiceStatus::Draft
+                                                                            : models::InvoiceStatus::Sent;
     inv.notes = plan.notes;
     for (const auto& l : plan.lines) {
         models::InvoiceLineItem line;

@@ -93,6 +93,7 @@ TEST_F(MappedDocumentsTest, StatusWordsSetTheStatusAndAPaidDocumentIsRefused) {
     } cases[] = {
         {"invoices", "Unpaid", "sent"},           {"invoices", "Sent to client", "sent"},
         {"invoices", "VOID", "void"},             {"invoices", "Paid in Full", ""},
+        {"invoices", "Draft", "draft"},           {"invoices", "", "sent"},
         {"bills", "Unpaid", "unpaid"},            {"bills", "PAID", ""},
         {"estimates", "Accepted by customer", "accepted"}, {"estimates", "Rejected", "rejected"},
         {"estimates", "paid", "draft"},
