@@ -72,14 +72,14 @@ TEST_F(CustomerRowsTest, ListSortsByCompanyElseLastFirstAndSumsInvoicesOnTheBook
     add("company_name", "'Pyle'");
     invoice(acme, "draft", 100);
     invoice(acme, "sent", 25.5);
-    invoice(acme, "paid", 50);
+    invoice(acme, "paid", 0.01);  // paid by its status, a cent still owed
     invoice(acme, "void", 70);
 
     // "Quill" alone has no sort key and comes first; "Mara Quill" sorts under "Quill Mara"; NOCASE.
     EXPECT_EQ(names({}), "Quill|Zoe|Acme|beta|Pyle|Mara Quill");
     const auto rows = list({});
     ASSERT_EQ(rows.size(), 6u);
-    EXPECT_DOUBLE_EQ(rows[2].balance_due, 25.5);  // the draft is not on the books
+    EXPECT_DOUBLE_EQ(rows[2].balance_due, 25.51);  // the draft and the void are not on the books
     EXPECT_DOUBLE_EQ(rows[3].balance_due, 0.0);
     EXPECT_FALSE(rows[3].is_active);
     EXPECT_TRUE(rows[2].is_active);

@@ -69,9 +69,14 @@ TEST_F(InvoiceLife, EditsRepostOnlyWhenThePostingChanges) {
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entry_lines WHERE location_id IS NOT NULL AND journal_entry_id = " +
                             std::to_string(*moved->journal_entry_id)),
               1);
+    // A posted invoice never goes back to draft: its entry stays until a void.
     inv.status = InvoiceStatus::Draft;
-    ASSERT_TRUE(sales::update_existing_invoice(co.db(), inv));
-    EXPECT_EQ(stored(*inv.id).journal_entry_id, std::nullopt);
+    auto back = sales::update_existing_invoice(co.db(), inv);
+    ASSERT_FALSE(back);
+    EXPECT_EQ(back.error().message(),
+              "A sent invoice can't go back to draft. Void it instead — that reverses its entry.");
+    EXPECT_EQ(stored(*inv.id).journal_entry_id, moved->journal_entry_id);
+    EXPECT_EQ(entries(), 7);
     co.expect_receivables_identity();
 }
 
