@@ -24,6 +24,7 @@
 #include "services/sales/customers.hpp"
 #include "services/sales_tax/tax_rates.hpp"
 #include "services/sales_tax/jurisdictions.hpp"
+#include "services/sales_tax/line_tax_rate.hpp"
 #include "util/amount_limit.hpp"
 #include "util/dates.hpp"
 #include "util/field_checks.hpp"
@@ -77,23 +78,15 @@ Status resolve_invoice_currency(db::Database& db, models::Invoice& inv) {
 
 Result<std::optional<double>> freight_tax_rate_for_customer(db::Database& db, std::int64_t customer_id,
                                                             std::optional<std::int64_t> tax_rate_id) {
+    // The same chain as the document's taxable lines: freight is taxed at the
+    // rate its lines get, and only where that rate's jurisdiction taxes it.
+    auto chosen = sales_line_tax_rate(db, customer_id, tax_rate_id);
+    if (!chosen) return fail(chosen.error());
+    if (!*chosen) return std::optional<double>{};
     auto rates = sales::list_active_tax_rates(db);
     if (!rates) return fail(rates.error());
-    std::optional<std::int64_t> chosen = tax_rate_id;
-    if (!chosen) {
-        auto c = sales::load_customer(db, customer_id);
-        if (c) chosen = c->tax_rate_id;
-        else if (c.error().kind() != AppError::Kind::NotFound) return fail(c.error());
-    }
-    if (!chosen)
-        for (const auto& r : *rates)
-            if (r.is_default) {
-                chosen = r.id;
-                break;
-            }
-    if (!chosen) return std::optional<double>{};
     for (const auto& r : *rates) {
-        if (r.id != chosen) continue;
+        if (r.id != (*chosen)->id) continue;
         if (!r.jurisdiction_id) return std::optional<double>{};
         // A jurisdiction row that is gone taxes no freight; a failing read is
         // the error (dropping it would under-charge tax).

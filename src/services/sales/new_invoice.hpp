@@ -56,10 +56,11 @@ Status require_invoice_rows(db::Database& db, const models::Invoice& invoice);
 // The tax on the freight (to cents): 0 without freight or without a rate.
 Result<double> invoice_freight_tax(db::Database& db, const models::Invoice& invoice);
 
-// The rate (percent) that taxes the customer's freight: the given rate, else
-// the customer's, else the default active rate, when it is active, has a
-// jurisdiction, and that jurisdiction taxes freight; none otherwise. A
-// customer that does not exist has no rate; a failing read is the error.
+// The rate (percent) that taxes the customer's freight: the rate the sales-tax
+// chain gives the document's taxable lines (none for a tax-exempt customer;
+// sales_line_tax_rate), when it has a jurisdiction and that jurisdiction taxes
+// freight; none otherwise. A customer that does not exist has no rate; a
+// failing read is the error.
 Result<std::optional<double>> freight_tax_rate_for_customer(db::Database& db, std::int64_t customer_id,
                                                             std::optional<std::int64_t> tax_rate_id);
 
