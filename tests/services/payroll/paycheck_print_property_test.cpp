@@ -77,7 +77,7 @@ TEST_F(PaycheckPrintProperty, OneRewriteEqualsOneRewritePerPaycheck) {
             company.exec("UPDATE employees SET pay_rate = " +
                          std::to_string(10 + static_cast<int>(rng() % 4000) / 100.0) +
                          " WHERE id = " + std::to_string(e));
-        char pay_date_text[16];
+        char pay_date_text[32];
         std::snprintf(pay_date_text, sizeof pay_date_text, "2026-%02d-%02d", 1 + round, 10 + round);
         const auto run = run_on(pay_date_text);
         const auto entry = scalar("SELECT journal_entry_id FROM pay_runs WHERE id = " + std::to_string(run));
