@@ -213,14 +213,31 @@ Result<models::GeneralLedgerPage> compute_general_ledger_page(db::Database& db, 
     auto& conn = g.conn();
     auto sections = gl_sections(conn, q);
     if (!sections) return fail(sections.error());
-    // Collapsing reads every section; without it only the page's are read.
+    const std::int64_t page_end = offset + limit;
+    // Collapsing reads every section; without it only the page's are read,
+    // each on its own or, when the page spans sections whose own reads
+    // together pass every account's lines of the range, all in one pass.
     std::optional<GlRangeLines> range;
     if (q.collapse_reversals) {
         auto read = gl_range_lines(conn, q, *sections);
         if (!read) return fail(read.error());
         range = std::move(*read);
+    } else if (!sections->empty()) {
+        std::int64_t at = 0, own_reads = 0, spanned = 0;
+        for (const auto& s : *sections) {
+            const std::int64_t n = s.range.line_count;
+            if (std::max(offset, at) < std::min(page_end, at + n)) {
+                ++spanned;
+                own_reads += (offset > at ? 2 : 1) * std::min(s.through_end_lines, s.range_lines_all_accounts);
+            }
+            at += n;
+        }
+        if (spanned > 1 && sections->front().range_lines_all_accounts < own_reads) {
+            auto read = repo::read_general_ledger_range_lines(conn, q.start_date, q.end_date);
+            if (!read) return fail(read.error());
+            range = std::move(*read);
+        }
     }
-    const std::int64_t page_end = offset + limit;
     std::int64_t position = 0;  // report lines before the current section
     // Sections with no lines after collapsing sit at their position; they go
     // with the page holding that position, or the last page when at the end.
@@ -232,15 +249,31 @@ Result<models::GeneralLedgerPage> compute_general_ledger_page(db::Database& db, 
             const std::int64_t last = std::min(page_end, position + n);
             if (first < last) {
                 const std::int64_t skip = first - position;
-                auto before = repo::net_cents_of_first_general_ledger_lines(conn, s.range.account_id, q.start_date,
-                                                                            q.end_date, skip, s.route());
-                if (!before) return fail(before.error());
-                auto lines = repo::read_general_ledger_lines(conn, s.range.account_id, q.start_date, q.end_date, skip,
-                                                             last - first, s.route());
-                if (!lines) return fail(lines.error());
+                std::int64_t before = 0;
+                std::vector<repo::GeneralLedgerLineRow> lines;
+                if (range) {
+                    auto all = gl_section_lines(conn, q, s, range);
+                    if (!all) return fail(all.error());
+                    const auto from = std::min(static_cast<std::size_t>(skip), all->size());
+                    const auto to = std::min(static_cast<std::size_t>(skip + (last - first)), all->size());
+                    for (std::size_t k = 0; k < from; ++k)
+                        before += to_cents((*all)[k].debit) - to_cents((*all)[k].credit);
+                    lines.assign(std::make_move_iterator(all->begin() + static_cast<std::ptrdiff_t>(from)),
+                                 std::make_move_iterator(all->begin() + static_cast<std::ptrdiff_t>(to)));
+                } else {
+                    auto prefix = repo::net_cents_of_first_general_ledger_lines(conn, s.range.account_id,
+                                                                                q.start_date, q.end_date, skip,
+                                                                                s.route());
+                    if (!prefix) return fail(prefix.error());
+                    before = *prefix;
+                    auto read = repo::read_general_ledger_lines(conn, s.range.account_id, q.start_date, q.end_date,
+                                                                skip, last - first, s.route());
+                    if (!read) return fail(read.error());
+                    lines = std::move(*read);
+                }
                 auto a = gl_account(s);
-                std::int64_t running = s.opening_cents + s.sign * *before;
-                for (auto& l : *lines) {
+                std::int64_t running = s.opening_cents + s.sign * before;
+                for (auto& l : lines) {
                     running += s.sign * (to_cents(l.debit) - to_cents(l.credit));
                     a.entries.push_back(gl_entry(std::move(l), running));
                 }
