@@ -7,7 +7,8 @@
 // Before those, the financial statements on the same book with a document
 // layer (support/document_layer.hpp) through the dispatch: each command's
 // first call after the book is open and its best of three warm calls, with
-// the ledger's get_trial_balance for reference.
+// the ledger's get_trial_balance for reference, and the general ledger of
+// one month (its first 2,000 lines and the whole month).
 //
 // First of all, the aging, party and custom transaction reports on a book of
 // receivables and payables (support/party_books.hpp), timed the same way.
@@ -103,6 +104,9 @@ void time_statements() {
         {"get_general_ledger", R"({"startDate":"2015-01-01","endDate":"2024-12-31","accountId":1,"limit":2000})"},
         {"get_general_ledger",
          R"({"startDate":"2015-01-01","endDate":"2024-12-31","accountId":1,"offset":4000,"limit":2000})"},
+        {"get_general_ledger", R"({"startDate":"2024-06-01","endDate":"2024-06-30","limit":2000})"},
+        {"get_general_ledger", R"({"startDate":"2024-06-01","endDate":"2024-06-30"})"},
+        {"get_general_ledger", R"({"startDate":"2019-03-01","endDate":"2019-03-31"})"},
     };
     std::fprintf(stderr, "%-30s %-90s %10s %10s\n", "command", "arguments", "first ms", "warm ms");
     for (const auto& [name, args] : calls) {
@@ -229,7 +233,9 @@ void time_dashboard_and_budgets() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    time_party_reports();
+    // QV_BENCH_STATEMENTS_ONLY: only the financial statements on the ledger book.
+    const bool statements_only = std::getenv("QV_BENCH_STATEMENTS_ONLY") != nullptr;
+    if (!statements_only) time_party_reports();
     // QV_BENCH_PARTY_ONLY: the party reports' figures without the ledger book.
     if (std::getenv("QV_BENCH_PARTY_ONLY")) return 0;
     const auto start = std::chrono::steady_clock::now();
@@ -237,6 +243,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fixture: %lld lines, built in %.1f s\n", static_cast<long long>(report_fixture().lines),
                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     time_statements();
+    if (statements_only) {
+        delete &report_fixture();
+        return 0;
+    }
     time_dashboard_and_budgets();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

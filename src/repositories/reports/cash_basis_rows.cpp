@@ -63,6 +63,17 @@ constexpr std::string_view kInvoiceIncomeGroupsSql =
     " ELSE (SELECT p.income_account_id FROM products p WHERE p.id = li.product_id) END"
     " WHERE li.invoice_id = ?1 GROUP BY a.id, li.location_id ORDER BY MIN(li.line_order), MIN(li.id)";
 
+// kInvoiceIncomeGroupsSql for many invoices (ids as a JSON array of
+// integers), the invoice's id after the four columns.
+constexpr std::string_view kInvoicesIncomeGroupsSql =
+    "SELECT a.account_number, a.name, li.location_id,"
+    " COALESCE(SUM(COALESCE(li.line_total, 0) - COALESCE(li.tax_amount, 0)), 0), li.invoice_id"
+    " FROM invoice_line_items li LEFT JOIN accounts a ON a.id = CASE WHEN li.service_id IS NOT NULL"
+    " THEN (SELECT s.income_account_id FROM services s WHERE s.id = li.service_id)"
+    " ELSE (SELECT p.income_account_id FROM products p WHERE p.id = li.product_id) END"
+    " WHERE li.invoice_id IN (SELECT value FROM json_each(?1)) GROUP BY li.invoice_id, a.id, li.location_id"
+    " ORDER BY li.invoice_id, MIN(li.line_order), MIN(li.id)";
+
 #define QV_DIRECT_CASH_SOURCES                                                                       \
     "('', 'manual', 'sales_receipt', 'bank_register', 'bank_transaction', 'deposit', 'returned_check'," \
     " 'returned_received_payment', 'mileage_reimbursement')"
@@ -144,19 +155,42 @@ Result<PayRunCashTotals> read_cash_pay_run_totals(db::Connection& conn, std::str
         from, through));
 }
 
+namespace {
+
+DbResult<InvoiceIncomeGroup> read_invoice_income_group(const db::Stmt& st) {
+    rows::RowReader r(st);
+    InvoiceIncomeGroup g;
+    g.account_number = r.opt_text(0);
+    g.account_name = r.opt_text(1);
+    g.location_id = r.opt_integer(2);
+    g.amount = r.real(3);
+    return r.finish(std::move(g));
+}
+
+}  // namespace
+
 Result<std::vector<InvoiceIncomeGroup>> read_invoice_income_groups(db::Connection& conn, std::int64_t invoice_id) {
-    return rows::mapped(conn.query_all(
-        kInvoiceIncomeGroupsSql,
-        [](const db::Stmt& st) -> DbResult<InvoiceIncomeGroup> {
-            rows::RowReader r(st);
-            InvoiceIncomeGroup g;
-            g.account_number = r.opt_text(0);
-            g.account_name = r.opt_text(1);
-            g.location_id = r.opt_integer(2);
-            g.amount = r.real(3);
-            return r.finish(std::move(g));
+    return rows::mapped(conn.query_all(kInvoiceIncomeGroupsSql, read_invoice_income_group, invoice_id));
+}
+
+Result<std::unordered_map<std::int64_t, std::vector<InvoiceIncomeGroup>>> read_invoices_income_groups(
+    db::Connection& conn, const std::vector<std::int64_t>& invoice_ids) {
+    using Groups = std::unordered_map<std::int64_t, std::vector<InvoiceIncomeGroup>>;
+    if (invoice_ids.empty()) return Groups{};
+    std::string ids = "[";
+    for (std::size_t i = 0; i < invoice_ids.size(); ++i) ids += (i ? "," : "") + std::to_string(invoice_ids[i]);
+    ids += "]";
+    return rows::mapped(rows::query_fold(
+        conn, kInvoicesIncomeGroupsSql, Groups{},
+        [](Groups& acc, const db::Stmt& st) -> DbResult<void> {
+            auto g = read_invoice_income_group(st);
+            if (!g) return std::unexpected(g.error());
+            auto id = rows::read_integer(st, 4);
+            if (!id) return std::unexpected(id.error());
+            acc[*id].push_back(std::move(*g));
+            return {};
         },
-        invoice_id));
+        ids));
 }
 
 std::optional<StatementAccount> read_freight_income_account(db::Connection& conn) {

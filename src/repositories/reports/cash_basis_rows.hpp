@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app_error.hpp"
@@ -85,6 +86,11 @@ struct InvoiceIncomeGroup {
     double amount = 0.0;
 };
 Result<std::vector<InvoiceIncomeGroup>> read_invoice_income_groups(db::Connection& conn, std::int64_t invoice_id);
+// The groups of every invoice of `invoice_ids` in one statement: by invoice,
+// each invoice's groups as read_invoice_income_groups gives them (an invoice
+// without lines has none).
+Result<std::unordered_map<std::int64_t, std::vector<InvoiceIncomeGroup>>> read_invoices_income_groups(
+    db::Connection& conn, const std::vector<std::int64_t>& invoice_ids);
 
 // The freight income account: an account with role "freight_income" or
 // numbered "4300", one with a role first; none when there is neither.

@@ -17,6 +17,30 @@ constexpr std::string_view kGeneralLedgerLinesSql =
     " WHERE jel.account_id = ?1 AND je.entry_date >= ?2 AND je.entry_date <= ?3"
     " ORDER BY je.entry_date, je.id, jel.line_order, jel.id LIMIT ?5 OFFSET ?4";
 
+// The same rows through the entries' date index: the range's entries, then
+// each one's lines (the `+` keeps the account's index off the inner loop).
+constexpr std::string_view kGeneralLedgerLinesByDateSql =
+    "SELECT je.id, je.entry_date, je.entry_number, COALESCE(je.description, ''), COALESCE(jel.debit_amount, 0),"
+    " COALESCE(jel.credit_amount, 0), je.source_type, je.source_id, c.name, je.reverses_entry_id"
+    " FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
+    " LEFT JOIN classes c ON c.id = jel.class_id"
+    " WHERE +jel.account_id = ?1 AND je.entry_date >= ?2 AND je.entry_date <= ?3"
+    " ORDER BY je.entry_date, je.id, jel.line_order, jel.id LIMIT ?5 OFFSET ?4";
+
+constexpr std::string_view kGeneralLedgerRangeSql =
+    "SELECT je.id, je.entry_date, je.entry_number, COALESCE(je.description, ''), COALESCE(jel.debit_amount, 0),"
+    " COALESCE(jel.credit_amount, 0), je.source_type, je.source_id, c.name, je.reverses_entry_id, jel.account_id"
+    " FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
+    " LEFT JOIN classes c ON c.id = jel.class_id"
+    " WHERE je.entry_date >= ?1 AND je.entry_date <= ?2"
+    " ORDER BY je.entry_date, je.id, jel.line_order, jel.id";
+
+constexpr std::string_view kGeneralLedgerPrefixByDateSql =
+    "SELECT COALESCE(jel.debit_amount, 0), COALESCE(jel.credit_amount, 0)"
+    " FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
+    " WHERE +jel.account_id = ?1 AND je.entry_date >= ?2 AND je.entry_date <= ?3"
+    " ORDER BY je.entry_date, je.id, jel.line_order, jel.id LIMIT ?4";
+
 constexpr std::string_view kGeneralLedgerPrefixSql =
     "SELECT COALESCE(jel.debit_amount, 0), COALESCE(jel.credit_amount, 0)"
     " FROM journal_entry_lines jel JOIN journal_entries je ON je.id = jel.journal_entry_id"
@@ -44,18 +68,38 @@ DbResult<GeneralLedgerLineRow> read_general_ledger_line_row(const db::Stmt& st) 
 Result<std::vector<GeneralLedgerLineRow>> read_general_ledger_lines(db::Connection& conn, std::int64_t account_id,
                                                                     std::string_view from_date,
                                                                     std::string_view through_date, std::int64_t skip,
-                                                                    std::optional<std::int64_t> take) {
+                                                                    std::optional<std::int64_t> take,
+                                                                    GeneralLedgerRoute route) {
     const std::int64_t limit = take.value_or(-1);  // SQLite: a negative LIMIT has no upper bound
-    return rows::mapped(conn.query_all(kGeneralLedgerLinesSql, read_general_ledger_line_row, account_id, from_date,
-                                       through_date, skip, limit));
+    const auto sql = route == GeneralLedgerRoute::ByDate ? kGeneralLedgerLinesByDateSql : kGeneralLedgerLinesSql;
+    return rows::mapped(
+        conn.query_all(sql, read_general_ledger_line_row, account_id, from_date, through_date, skip, limit));
+}
+
+Result<std::unordered_map<std::int64_t, std::vector<GeneralLedgerLineRow>>> read_general_ledger_range_lines(
+    db::Connection& conn, std::string_view from_date, std::string_view through_date) {
+    using Lines = std::unordered_map<std::int64_t, std::vector<GeneralLedgerLineRow>>;
+    return rows::mapped(rows::query_fold(
+        conn, kGeneralLedgerRangeSql, Lines{},
+        [](Lines& acc, const db::Stmt& st) -> DbResult<void> {
+            auto row = read_general_ledger_line_row(st);
+            if (!row) return std::unexpected(row.error());
+            auto account = rows::read_integer(st, 10);
+            if (!account) return std::unexpected(account.error());
+            acc[*account].push_back(std::move(*row));
+            return {};
+        },
+        from_date, through_date));
 }
 
 Result<std::int64_t> net_cents_of_first_general_ledger_lines(db::Connection& conn, std::int64_t account_id,
                                                              std::string_view from_date,
-                                                             std::string_view through_date, std::int64_t count) {
+                                                             std::string_view through_date, std::int64_t count,
+                                                             GeneralLedgerRoute route) {
     if (count <= 0) return std::int64_t{0};
     return rows::mapped(rows::query_fold(
-        conn, kGeneralLedgerPrefixSql, std::int64_t{0},
+        conn, route == GeneralLedgerRoute::ByDate ? kGeneralLedgerPrefixByDateSql : kGeneralLedgerPrefixSql,
+        std::int64_t{0},
         [](std::int64_t& acc, const db::Stmt& st) -> DbResult<void> {
             auto d = rows::read_real(st, 0);
             if (!d) return std::unexpected(d.error());

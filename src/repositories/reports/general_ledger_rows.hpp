@@ -1,13 +1,16 @@
 // Readers of the general ledger report: an account's journal lines of a
 // range of dates in report order (entry date, entry id, line order, line id),
-// whole or one slice, and the net of the first lines of that order (the running balance at the start of a page). Each runs on the
-// caller's connection with the connection lock held by the caller.
+// whole or one slice, the net of the first lines of that order (the running
+// balance at the start of a page), and every account's lines of a range at
+// once. Each runs on the caller's connection with the connection lock held by
+// the caller.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app_error.hpp"
@@ -31,19 +34,34 @@ struct GeneralLedgerLineRow {
     std::optional<std::int64_t> reverses_entry_id;
 };
 
+// How an account's lines of a range are found: through the account's lines
+// (all its history, each line's entry read for the date), or through the
+// entries of the range by date (every account's lines of the range, those of
+// other accounts passed over). Both give the same rows; the caller takes the
+// one that reads fewer lines.
+enum class GeneralLedgerRoute { ByAccount, ByDate };
+
 // The account's lines dated from `from_date` through `through_date`, in
 // report order, skipping the first `skip` and reading at most `take` (none:
 // all the rest).
 Result<std::vector<GeneralLedgerLineRow>> read_general_ledger_lines(db::Connection& conn, std::int64_t account_id,
                                                                     std::string_view from_date,
                                                                     std::string_view through_date, std::int64_t skip,
-                                                                    std::optional<std::int64_t> take);
+                                                                    std::optional<std::int64_t> take,
+                                                                    GeneralLedgerRoute route = GeneralLedgerRoute::ByAccount);
+
+// Every account's lines dated from `from_date` through `through_date`, read
+// once through the entries' date: by account id, each account's lines in
+// report order (the rows read_general_ledger_lines gives it).
+Result<std::unordered_map<std::int64_t, std::vector<GeneralLedgerLineRow>>> read_general_ledger_range_lines(
+    db::Connection& conn, std::string_view from_date, std::string_view through_date);
 
 // Debits minus credits of the first `count` lines of that order, each line's
 // amounts taken in whole cents (to_cents) as the running balances add them.
 // The lines are streamed, not kept.
 Result<std::int64_t> net_cents_of_first_general_ledger_lines(db::Connection& conn, std::int64_t account_id,
                                                              std::string_view from_date,
-                                                             std::string_view through_date, std::int64_t count);
+                                                             std::string_view through_date, std::int64_t count,
+                                                             GeneralLedgerRoute route = GeneralLedgerRoute::ByAccount);
 
 }  // namespace qv::repo

@@ -78,47 +78,74 @@ void draw_paycheck_stub(PdfLayer layer, PdfFont regular, PdfFont bold, const mod
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> build_paycheck_pages(db::Database& db, std::int64_t pay_run_id,
-                                                       const std::vector<std::int64_t>& employee_ids) {
+Result<PaycheckPrintRun> load_paycheck_print_run(db::Database& db, std::int64_t pay_run_id) {
     auto run = repo::load_pay_run(db, pay_run_id);
     if (!run) return fail(run.error());
     auto company = settings::load_company_settings(db);
     if (!company) return fail(company.error());
-    PdfDocument doc("Paychecks " + run->pay_run_number);
+    return PaycheckPrintRun{std::move(*run), std::move(*company), check_alignment_offset(db), check_labels_enabled(db)};
+}
+
+Result<PaycheckPage> load_paycheck_page(db::Database& db, const PaycheckPrintRun& print, std::int64_t employee_id) {
+    const auto& run = print.run;
+    const auto item = std::find_if(run.items.begin(), run.items.end(),
+                                   [&](const models::PayrollItem& i) { return i.employee_id == employee_id; });
+    if (item == run.items.end())
+        return fail(AppError::not_found("One of the chosen employees isn't paid on this pay run."));
+    if (!item->check_number) return fail(AppError::business_rule("A paycheck must be numbered before it's printed."));
+    auto employee = repo::load_employee(db, employee_id);
+    if (!employee) return fail(employee.error());
+    auto figures = payroll::paycheck_stub_figures(db, run, *item);
+    if (!figures) return fail(figures.error());
+    PaycheckPage page;
+    page.item = &*item;
+    page.payee = employee->first_name + " " + employee->last_name;
+    const std::string line1(util::trim_blanks(employee->address_line1.value_or("")));
+    if (!line1.empty()) page.address = line1;
+    const std::string place = city_state_zip(employee->city, employee->state, employee->postal_code);
+    if (!place.empty()) page.address += (page.address.empty() ? "" : "\n") + place;
+    page.figures = std::move(*figures);
+    return page;
+}
+
+Result<std::vector<std::uint8_t>> render_paycheck_pages(const PaycheckPrintRun& print,
+                                                        const std::vector<const PaycheckPage*>& pages) {
+    const auto& run = print.run;
+    PdfDocument doc("Paychecks " + run.pay_run_number);
     PdfLayer layer = doc.add_page(kLetterWidthMm, kLetterHeightMm);
-    const auto [dx, dy] = check_alignment_offset(db);
+    const auto [dx, dy] = print.offset;
     bool first_page = true;
-    for (const auto employee_id : employee_ids) {
-        const auto item = std::find_if(run->items.begin(), run->items.end(),
-                                       [&](const models::PayrollItem& i) { return i.employee_id == employee_id; });
-        if (item == run->items.end())
-            return fail(AppError::not_found("One of the chosen employees isn't paid on this pay run."));
-        if (!item->check_number)
-            return fail(AppError::business_rule("A paycheck must be numbered before it's printed."));
-        auto employee = repo::load_employee(db, employee_id);
-        if (!employee) return fail(employee.error());
-        auto figures = payroll::paycheck_stub_figures(db, *run, *item);
-        if (!figures) return fail(figures.error());
+    for (const auto* page : pages) {
         if (!first_page) layer = doc.add_page(kLetterWidthMm, kLetterHeightMm);
         first_page = false;
-
-        const std::string payee = employee->first_name + " " + employee->last_name;
-        std::string address;
-        const std::string line1(util::trim_blanks(employee->address_line1.value_or("")));
-        if (!line1.empty()) address = line1;
-        const std::string place = city_state_zip(employee->city, employee->state, employee->postal_code);
-        if (!place.empty()) address += (address.empty() ? "" : "\n") + place;
-        CheckFace face{item->net_pay, payee, address, run->pay_date,
-                       "Pay period " + run->pay_period_start + " to " + run->pay_period_end, *item->check_number,
-                       check_labels_enabled(db)};
+        const auto& item = *page->item;
+        CheckFace face{item.net_pay, page->payee, page->address, run.pay_date,
+                       "Pay period " + run.pay_period_start + " to " + run.pay_period_end, *item.check_number,
+                       print.labels};
         begin_check_offset(layer, dx, dy);
-        draw_check_face(layer, doc.font(false), doc.font(true), *company, face);
+        draw_check_face(layer, doc.font(false), doc.font(true), print.company, face);
         for (const float top : {kFirstVoucherTopMm, kSecondVoucherTopMm})
-            draw_paycheck_stub(layer, doc.font(false), doc.font(true), *company, *run, payee, *item->check_number,
-                               *figures, top);
+            draw_paycheck_stub(layer, doc.font(false), doc.font(true), print.company, run, page->payee,
+                               *item.check_number, page->figures, top);
         end_check_offset(layer);
     }
     return doc.bytes();
+}
+
+Result<std::vector<std::uint8_t>> build_paycheck_pages(db::Database& db, std::int64_t pay_run_id,
+                                                       const std::vector<std::int64_t>& employee_ids) {
+    auto print = load_paycheck_print_run(db, pay_run_id);
+    if (!print) return fail(print.error());
+    std::vector<PaycheckPage> pages;
+    pages.reserve(employee_ids.size());
+    for (const auto employee_id : employee_ids) {
+        auto page = load_paycheck_page(db, *print, employee_id);
+        if (!page) return fail(page.error());
+        pages.push_back(std::move(*page));
+    }
+    std::vector<const PaycheckPage*> order;
+    for (const auto& p : pages) order.push_back(&p);
+    return render_paycheck_pages(*print, order);
 }
 
 }  // namespace qv::documents

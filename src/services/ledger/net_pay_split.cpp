@@ -33,16 +33,18 @@ Result<std::optional<NetPayLine>> find_net_pay_line(db::Database& db, std::int64
         journal_entry_id, description));
 }
 
-Result<std::int64_t> move_net_pay_to_bank_line(db::Database& db, std::string_view pay_run_number,
-                                               std::string_view pay_date, std::int64_t journal_entry_id,
-                                               std::optional<NetPayLine>& line, double net_pay,
-                                               std::string_view description, std::int64_t bank_ledger_account_id) {
+Result<std::vector<std::int64_t>> move_net_pay_to_bank_lines(db::Database& db, std::string_view pay_run_number,
+                                                             std::string_view pay_date, std::int64_t journal_entry_id,
+                                                             std::optional<NetPayLine>& line,
+                                                             const std::vector<NetPaySplit>& splits,
+                                                             std::int64_t bank_ledger_account_id) {
     const auto not_on_line = [&] {
         return fail(AppError::business_rule("Pay run " + std::string(pay_run_number) +
                                             "'s net pay isn't on the line checks are split from, so this check "
                                             "can't be posted on its own."));
     };
-    if (!line || line->gone || net_pay > line->remaining_credit + 0.005) return not_on_line();
+    if (splits.empty()) return std::vector<std::int64_t>{};
+    if (!line || line->gone || splits.front().net_pay > line->remaining_credit + 0.005) return not_on_line();
     auto reconciled = banking::count_line_reconciliations(db, line->id);
     if (!reconciled) return fail(reconciled.error());
     if (*reconciled)
@@ -54,38 +56,61 @@ Result<std::int64_t> move_net_pay_to_bank_line(db::Database& db, std::string_vie
 
     auto entry = load_journal_entry(db, journal_entry_id);
     if (!entry) return fail(entry.error());
-    auto stored = std::find_if(entry->lines.begin(), entry->lines.end(),
-                               [&](const models::JournalEntryLine& l) { return l.id == line->id; });
-    if (stored == entry->lines.end()) return not_on_line();
-    const double left = round_cents(stored->credit_amount - net_pay);
-    double moved = round_cents(net_pay);
+    const std::int64_t net_line_id = line->id;
+    const auto stored_line = [&] {
+        return std::find_if(entry->lines.begin(), entry->lines.end(),
+                            [&](const models::JournalEntryLine& l) { return l.id == net_line_id; });
+    };
+    if (stored_line() == entry->lines.end()) return not_on_line();
     std::int32_t next_order = 0;
     for (const auto& l : entry->lines) next_order = std::max(next_order, l.line_order);
-    if (std::abs(left) < 0.005) {
-        moved = stored->credit_amount;
-        entry->lines.erase(stored);
-    } else {
-        stored->credit_amount = left;
+    // The same arithmetic, split by split, as one call each: the credit left
+    // is rounded after every split, and a split that leaves under half a
+    // cent takes the whole rest and removes the line.
+    NetPayLine after = *line;
+    for (const auto& split : splits) {
+        if (after.gone || split.net_pay > after.remaining_credit + 0.005) return not_on_line();
+        auto stored = stored_line();
+        const double left = round_cents(stored->credit_amount - split.net_pay);
+        double moved = round_cents(split.net_pay);
+        if (std::abs(left) < 0.005) {
+            moved = stored->credit_amount;
+            entry->lines.erase(stored);
+            after.remaining_credit = 0.0;
+            after.gone = true;
+        } else {
+            stored->credit_amount = left;
+            after.remaining_credit = left;
+        }
+        models::JournalEntryLine bank_line;
+        bank_line.account_id = bank_ledger_account_id;
+        bank_line.description = split.description;
+        bank_line.credit_amount = moved;
+        bank_line.line_order = ++next_order;
+        entry->lines.push_back(std::move(bank_line));
     }
-    models::JournalEntryLine bank_line;
-    bank_line.account_id = bank_ledger_account_id;
-    bank_line.description = std::string(description);
-    bank_line.credit_amount = moved;
-    bank_line.line_order = next_order + 1;
-    entry->lines.push_back(std::move(bank_line));
     if (auto w = rewrite_journal_entry(db, *entry); !w) return fail(w.error());
 
+    // The new lines were inserted last, in order: the entry's highest ids.
     auto g = db::lock_connection(db);
-    auto id = g->query_row("SELECT MAX(id) FROM journal_entry_lines WHERE journal_entry_id = ?1",
-                           [](const db::Stmt& st) { return rows::read_integer(st, 0); }, journal_entry_id);
-    if (!id) return fail(AppError::from_sqlite(id.error()));
-    if (std::abs(left) < 0.005) {
-        line->remaining_credit = 0.0;
-        line->gone = true;
-    } else {
-        line->remaining_credit = left;
-    }
-    return *id;
+    auto ids = g->query_all("SELECT id FROM journal_entry_lines WHERE journal_entry_id = ?1 ORDER BY id DESC LIMIT ?2",
+                            [](const db::Stmt& st) { return rows::read_integer(st, 0); }, journal_entry_id,
+                            static_cast<std::int64_t>(splits.size()));
+    if (!ids) return fail(AppError::from_sqlite(ids.error()));
+    if (ids->size() != splits.size()) return not_on_line();
+    std::reverse(ids->begin(), ids->end());
+    line = after;
+    return std::move(*ids);
+}
+
+Result<std::int64_t> move_net_pay_to_bank_line(db::Database& db, std::string_view pay_run_number,
+                                               std::string_view pay_date, std::int64_t journal_entry_id,
+                                               std::optional<NetPayLine>& line, double net_pay,
+                                               std::string_view description, std::int64_t bank_ledger_account_id) {
+    auto ids = move_net_pay_to_bank_lines(db, pay_run_number, pay_date, journal_entry_id, line,
+                                          {NetPaySplit{net_pay, std::string(description)}}, bank_ledger_account_id);
+    if (!ids) return fail(ids.error());
+    return ids->front();
 }
 
 }  // namespace qv::ledger

@@ -3,13 +3,16 @@
 // check (or direct deposit) clears on its own in the register and in a
 // reconciliation. The pay run's entry is rewritten through
 // ledger::rewrite_journal_entry (lines kept under their ids, balances moved,
-// the entry balanced to the cent); the caller runs this inside its
-// transaction. Check printing and direct-deposit files share it.
+// the entry balanced to the cent) once for all the paychecks of one print or
+// one file; the caller runs this inside its transaction. Check printing and
+// direct-deposit files share it.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app_error.hpp"
 
@@ -45,5 +48,22 @@ Result<std::optional<NetPayLine>> find_net_pay_line(db::Database& db, std::int64
 Result<std::int64_t> move_net_pay_to_bank_line(db::Database& db, std::string_view pay_run_number, std::string_view pay_date,
                                       std::int64_t journal_entry_id, std::optional<NetPayLine>& line, double net_pay,
                                       std::string_view description, std::int64_t bank_ledger_account_id);
+
+// One paycheck's share of a batched split.
+struct NetPaySplit {
+    double net_pay = 0.0;
+    std::string description;
+};
+
+// The splits of move_net_pay_to_bank_line, in the order given, with one read
+// and one rewrite of the entry: the stored lines, their ids and the accounts'
+// balances come out as after one call per split in that order, and the
+// refusals are those the first refused call would give (nothing written).
+// The new lines' ids, in the order of `splits`; none given writes nothing.
+Result<std::vector<std::int64_t>> move_net_pay_to_bank_lines(db::Database& db, std::string_view pay_run_number,
+                                                             std::string_view pay_date, std::int64_t journal_entry_id,
+                                                             std::optional<NetPayLine>& line,
+                                                             const std::vector<NetPaySplit>& splits,
+                                                             std::int64_t bank_ledger_account_id);
 
 }  // namespace qv::ledger

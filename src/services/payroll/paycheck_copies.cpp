@@ -19,20 +19,42 @@ std::vector<std::int64_t> copies_employee_ids(const std::vector<models::PrintedP
     return ids;
 }
 
-}  // namespace
-
-Status store_paycheck_copies(db::Database& db, std::int64_t pay_run_id, const std::vector<std::int64_t>& employee_ids) {
-    for (const auto employee : employee_ids) {
-        auto pdf = documents::build_paycheck_pages(db, pay_run_id, {employee});
+// Stores one copy per page, each the one-page document of that paycheck.
+Status store_page_copies(db::Database& db, const documents::PaycheckPrintRun& print,
+                         const std::vector<documents::PaycheckPage>& pages) {
+    auto g = db::lock_connection(db);
+    for (const auto& page : pages) {
+        const auto pdf = documents::render_paycheck_pages(print, {&page});
         if (!pdf) return fail(pdf.error());
-        auto g = db::lock_connection(db);
         auto ins = g->execute(
             "INSERT INTO paycheck_copies (payroll_item_id, check_number, printed_at, pdf) SELECT id, check_number, "
             "datetime('now'), ?3 FROM payroll_items WHERE pay_run_id = ?1 AND employee_id = ?2",
-            pay_run_id, employee, db::Blob{*pdf});
+            *print.run.id, page.item->employee_id, db::Blob{*pdf});
         if (!ins) return fail(AppError::from_sqlite(ins.error()));
     }
     return {};
+}
+
+Result<std::vector<documents::PaycheckPage>> load_pages(db::Database& db, const documents::PaycheckPrintRun& print,
+                                                        const std::vector<std::int64_t>& employee_ids) {
+    std::vector<documents::PaycheckPage> pages;
+    pages.reserve(employee_ids.size());
+    for (const auto employee : employee_ids) {
+        auto page = documents::load_paycheck_page(db, print, employee);
+        if (!page) return fail(page.error());
+        pages.push_back(std::move(*page));
+    }
+    return pages;
+}
+
+}  // namespace
+
+Status store_paycheck_copies(db::Database& db, std::int64_t pay_run_id, const std::vector<std::int64_t>& employee_ids) {
+    auto print = documents::load_paycheck_print_run(db, pay_run_id);
+    if (!print) return fail(print.error());
+    auto pages = load_pages(db, *print, employee_ids);
+    if (!pages) return fail(pages.error());
+    return store_page_copies(db, *print, *pages);
 }
 
 Result<std::pair<std::string, std::vector<std::uint8_t>>> paycheck_pdf_bytes(db::Database& db,
@@ -95,10 +117,18 @@ Result<std::pair<std::vector<models::PrintedPaycheck>, std::vector<std::uint8_t>
     return db::with_transaction(db, [&]() -> Result<Out> {
         auto printed = assign_paycheck_numbers(db, request);
         if (!printed) return fail(printed.error());
-        const auto ids = copies_employee_ids(*printed);
-        auto pdf = documents::build_paycheck_pages(db, request.pay_run_id, ids);
+        // The run and each paycheck's figures are read once, for the printed
+        // document and for the stored copies alike.
+        auto print = documents::load_paycheck_print_run(db, request.pay_run_id);
+        if (!print) return fail(print.error());
+        auto pages = load_pages(db, *print, copies_employee_ids(*printed));
+        if (!pages) return fail(pages.error());
+        std::vector<const documents::PaycheckPage*> order;
+        order.reserve(pages->size());
+        for (const auto& p : *pages) order.push_back(&p);
+        auto pdf = documents::render_paycheck_pages(*print, order);
         if (!pdf) return fail(pdf.error());
-        if (auto s = store_paycheck_copies(db, request.pay_run_id, ids); !s) return fail(s.error());
+        if (auto s = store_page_copies(db, *print, *pages); !s) return fail(s.error());
         return Out{std::move(*printed), std::move(*pdf)};
     });
 }

@@ -254,34 +254,47 @@ Result<std::vector<models::PrintedPaycheck>> assign_paycheck_numbers(db::Databas
         auto net_line = ledger::find_net_pay_line(db, *run->journal_entry_id, net_pay_description);
         if (!net_line) return fail(net_line.error());
 
-        std::vector<models::PrintedPaycheck> printed;
-        for (const auto& c : chosen) {
+        // Paychecks numbered before move their own lines; the others' net pay
+        // moves to the bank in one rewrite of the run's entry.
+        std::vector<std::optional<std::int64_t>> check_lines(chosen.size());
+        std::vector<ledger::NetPaySplit> splits;
+        std::vector<std::size_t> split_of;
+        for (std::size_t k = 0; k < chosen.size(); ++k) {
+            const auto& c = chosen[k];
             const auto& item = *c.item;
             if (!item.id) return fail(AppError::not_found("paycheck not found"));
+            if (!c.numbered_now) continue;
+            const std::string description = "Paycheck #" + c.number + " \u2014 " + item.employee_name.value_or("");
+            auto line = numbering_check_line_of(db, *item.id);
+            if (!line) return fail(line.error());
+            if (*line) {
+                if (auto s = numbering_move_line(db, *run, item, **line, description, bank->ledger_account_id); !s)
+                    return fail(s.error());
+                check_lines[k] = **line;
+            } else {
+                splits.push_back({item.net_pay, description});
+                split_of.push_back(k);
+            }
+        }
+        auto split_lines = ledger::move_net_pay_to_bank_lines(db, run->pay_run_number, run->pay_date,
+                                                              *run->journal_entry_id, *net_line, splits,
+                                                              bank->ledger_account_id);
+        if (!split_lines) return fail(split_lines.error());
+        for (std::size_t j = 0; j < split_of.size(); ++j) check_lines[split_of[j]] = (*split_lines)[j];
+
+        std::vector<models::PrintedPaycheck> printed;
+        for (std::size_t k = 0; k < chosen.size(); ++k) {
+            const auto& c = chosen[k];
+            const auto& item = *c.item;
             const std::string name = item.employee_name.value_or("");
-            const std::string description = "Paycheck #" + c.number + " \u2014 " + name;
             std::int64_t bank_account_id = item.check_bank_account_id.value_or(request.bank_account_id);
             if (c.numbered_now) {
                 bank_account_id = request.bank_account_id;
-                auto line = numbering_check_line_of(db, *item.id);
-                if (!line) return fail(line.error());
-                std::int64_t check_line = 0;
-                if (*line) {
-                    if (auto s = numbering_move_line(db, *run, item, **line, description, bank->ledger_account_id); !s)
-                        return fail(s.error());
-                    check_line = **line;
-                } else {
-                    auto split = ledger::move_net_pay_to_bank_line(db, run->pay_run_number, run->pay_date,
-                                                                   *run->journal_entry_id, *net_line, item.net_pay,
-                                                                   description, bank->ledger_account_id);
-                    if (!split) return fail(split.error());
-                    check_line = *split;
-                }
                 auto g = db::lock_connection(db);
                 auto u = g->execute(
                     "UPDATE payroll_items SET check_number = ?1, check_bank_account_id = ?2, check_line_id = ?3, "
                     "check_printed_at = datetime('now') WHERE id = ?4 AND direct_deposit_file_id IS NULL",
-                    c.number, request.bank_account_id, check_line, *item.id);
+                    c.number, request.bank_account_id, *check_lines[k], *item.id);
                 if (!u) return fail(AppError::from_sqlite(u.error()));
                 if (*u == 0) return numbering_paid_by_deposit(item);
             } else {

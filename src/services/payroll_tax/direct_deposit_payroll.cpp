@@ -269,19 +269,26 @@ Result<MadeAchFile> record_direct_deposit_file(db::Database& db, DirectDepositPl
             if (!ins) return fail(AppError::from_sqlite(ins.error()));
             id = g->last_insert_rowid();
         }
-        std::int64_t n = 0;
+        // Every paycheck is marked paid first; then the net pay of all of
+        // them moves to the bank in one rewrite of the run's entry.
+        std::vector<ledger::NetPaySplit> splits;
+        splits.reserve(plan.paid.size());
         for (const auto& [item, d] : plan.paid) {
-            ++n;
             if (!item.id) return fail(AppError::not_found("paycheck not found"));
             if (auto m = mark_paycheck_paid(db, *item.id, id, plan.bank_account_id, item.employee_name.value_or(""));
                 !m)
                 return fail(m.error());
-            auto line = ledger::move_net_pay_to_bank_line(db, run.pay_run_number, run.pay_date, journal_entry_id,
-                                                          *net_line, item.net_pay, "Direct deposit \u2014 " + d.name,
-                                                          plan.bank_ledger_account_id);
-            if (!line) return fail(line.error());
+            splits.push_back({item.net_pay, "Direct deposit \u2014 " + d.name});
+        }
+        auto lines = ledger::move_net_pay_to_bank_lines(db, run.pay_run_number, run.pay_date, journal_entry_id,
+                                                        *net_line, splits, plan.bank_ledger_account_id);
+        if (!lines) return fail(lines.error());
+        std::int64_t n = 0;
+        for (const auto& [item, d] : plan.paid) {
+            const std::int64_t line = (*lines)[static_cast<std::size_t>(n)];
+            ++n;
             auto g = db::lock_connection(db);
-            if (auto u = g->execute("UPDATE payroll_items SET check_line_id = ?1 WHERE id = ?2", *line, *item.id); !u)
+            if (auto u = g->execute("UPDATE payroll_items SET check_line_id = ?1 WHERE id = ?2", line, *item.id); !u)
                 return fail(AppError::from_sqlite(u.error()));
             if (auto e = g->execute(
                     "INSERT INTO direct_deposit_entries (file_id, employee_id, payroll_item_id, amount, "

@@ -9,6 +9,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "app_error.hpp"
 
@@ -42,5 +44,26 @@ void add_to_account_location_totals(AccountLocationTotals& totals, const std::st
 // A failing line query is the database error; shares added before stay.
 Status apportion_bill_payment_expenses(db::Connection& conn, std::int64_t bill_id, double amount, double bill_total,
                                        AccountLocationTotals& totals);
+
+// One group of a bill's expense shares: what apportion_bill_payment_expenses
+// reads for the bill (every category; only "expense" rows are apportioned).
+struct BillExpenseShare {
+    std::string account_number;
+    std::string name;
+    std::string category;
+    std::optional<std::int64_t> location_id;
+    double amount = 0.0;
+};
+using BillExpenseShares = std::unordered_map<std::int64_t, std::vector<BillExpenseShare>>;
+
+// The groups of every bill of `bill_ids` in three statements, whatever their
+// number: by bill, in the order the one-bill reading gives them. A bill that
+// is missing has the groups of its (absent) lines: none.
+Result<BillExpenseShares> read_bill_expense_shares(db::Connection& conn, const std::vector<std::int64_t>& bill_ids);
+
+// apportion_bill_payment_expenses over groups read before: the same sums in
+// the same order.
+void apportion_bill_payment_expenses(const std::vector<BillExpenseShare>& shares, double amount, double bill_total,
+                                     AccountLocationTotals& totals);
 
 }  // namespace qv::purchases

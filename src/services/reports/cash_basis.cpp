@@ -15,13 +15,11 @@ namespace {
 constexpr double kCashHalfCent = 0.005;
 
 // The invoice's shares from its line groups (see InvoiceIncomeShare).
-Result<std::vector<InvoiceIncomeShare>> cash_invoice_shares(db::Connection& conn, const CashBasisAccounts& accounts,
-                                                            std::int64_t invoice_id) {
-    auto groups = repo::read_invoice_income_groups(conn, invoice_id);
-    if (!groups) return fail(groups.error());
+std::vector<InvoiceIncomeShare> cash_shares_of_groups(const CashBasisAccounts& accounts,
+                                                      const std::vector<repo::InvoiceIncomeGroup>& groups) {
     std::vector<InvoiceIncomeShare> shares;
     double sum = 0.0;
-    for (const auto& g : *groups) {
+    for (const auto& g : groups) {
         const bool known = g.account_number && g.account_name;
         const std::string number = known ? *g.account_number : accounts.sales_revenue.account_number;
         const std::string name = known ? *g.account_name : accounts.sales_revenue.account_name;
@@ -39,10 +37,49 @@ Result<std::vector<InvoiceIncomeShare>> cash_invoice_shares(db::Connection& conn
     return shares;
 }
 
-Status cash_allocate_bill(db::Connection& conn, std::int64_t bill_id, double amount, double total,
-                          purchases::AccountLocationTotals& expenses) {
-    if (total <= kCashHalfCent) return {};
-    return purchases::apportion_bill_payment_expenses(conn, bill_id, amount, total, expenses);
+Result<std::vector<InvoiceIncomeShare>> cash_invoice_shares(db::Connection& conn, const CashBasisAccounts& accounts,
+                                                            std::int64_t invoice_id) {
+    auto groups = repo::read_invoice_income_groups(conn, invoice_id);
+    if (!groups) return fail(groups.error());
+    return cash_shares_of_groups(accounts, *groups);
+}
+
+// Fills the cache with the shares of every invoice the rows name, read in
+// one statement (allocate_invoice_receipt then finds each one there).
+Status cash_cache_invoice_shares(db::Connection& conn, const CashBasisAccounts& accounts, InvoiceShareCache& cache,
+                                 std::initializer_list<const std::vector<repo::InvoiceAmountRow>*> lists) {
+    std::vector<std::int64_t> ids;
+    for (const auto* rows : lists)
+        for (const auto& row : *rows)
+            if (!cache.contains(row.invoice.invoice_id)) {
+                ids.push_back(row.invoice.invoice_id);
+                cache.emplace(row.invoice.invoice_id, std::vector<InvoiceIncomeShare>{});
+            }
+    auto groups = repo::read_invoices_income_groups(conn, ids);
+    if (!groups) return fail(groups.error());
+    static const std::vector<repo::InvoiceIncomeGroup> kNoLines;
+    for (const auto id : ids) {
+        const auto it = groups->find(id);
+        cache[id] = cash_shares_of_groups(accounts, it == groups->end() ? kNoLines : it->second);
+    }
+    return {};
+}
+
+// The expense shares of every bill the period's bill rows name, read in a
+// few statements.
+Result<purchases::BillExpenseShares> cash_bill_shares(db::Connection& conn, const std::vector<std::int64_t>& bills) {
+    std::vector<std::int64_t> ids = bills;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return purchases::read_bill_expense_shares(conn, ids);
+}
+
+void cash_allocate_bill(const purchases::BillExpenseShares& shares, std::int64_t bill_id, double amount, double total,
+                        purchases::AccountLocationTotals& expenses) {
+    if (total <= kCashHalfCent) return;
+    static const std::vector<purchases::BillExpenseShare> kNone;
+    const auto it = shares.find(bill_id);
+    purchases::apportion_bill_payment_expenses(it == shares.end() ? kNone : it->second, amount, total, expenses);
 }
 
 }  // namespace
@@ -97,29 +134,42 @@ Result<CashBasisFigures> collect_cash_basis_figures(db::Connection& conn, std::s
         }
         return {};
     };
+    // Every row is read first, then the invoices' and bills' shares in a few
+    // statements; the spreading below runs in the same order as ever.
     auto payments = repo::read_cash_invoice_payments(conn, start_date, end_date);
     if (!payments) return fail(payments.error());
-    if (auto s = receive(*payments, false, 1.0); !s) return fail(s.error());
     auto unrecorded = repo::read_cash_invoice_unrecorded_paid(conn, start_date, end_date);
     if (!unrecorded) return fail(unrecorded.error());
-    if (auto s = receive(*unrecorded, true, 1.0); !s) return fail(s.error());
     auto refunds = repo::read_cash_invoice_refunds(conn, start_date, end_date);
     if (!refunds) return fail(refunds.error());
+    if (auto s = cash_cache_invoice_shares(conn, accounts, cache, {&*payments, &*unrecorded, &*refunds}); !s)
+        return fail(s.error());
+    if (auto s = receive(*payments, false, 1.0); !s) return fail(s.error());
+    if (auto s = receive(*unrecorded, true, 1.0); !s) return fail(s.error());
     if (auto s = receive(*refunds, false, -1.0); !s) return fail(s.error());
 
     auto bill_payments = repo::read_cash_bill_payments(conn, start_date, end_date);
     if (!bill_payments) return fail(bill_payments.error());
-    for (const auto& [bill, amount, total] : *bill_payments)
-        if (auto s = cash_allocate_bill(conn, bill, amount, total, f.expenses); !s) return fail(s.error());
     auto prepayments = repo::read_cash_prepayment_applications(conn, start_date, end_date);
     if (!prepayments) return fail(prepayments.error());
-    for (const auto& [bill, amount, total] : *prepayments)
-        if (auto s = cash_allocate_bill(conn, bill, amount, total, f.expenses); !s) return fail(s.error());
     auto settlements = repo::read_cash_bill_settlements(conn, start_date, end_date);
     if (!settlements) return fail(settlements.error());
+    auto vendor_refunds = repo::read_cash_bill_refunds(conn, start_date, end_date);
+    if (!vendor_refunds) return fail(vendor_refunds.error());
+    std::vector<std::int64_t> bill_ids;
+    for (const auto& [bill, amount, total] : *bill_payments) bill_ids.push_back(bill);
+    for (const auto& [bill, amount, total] : *prepayments) bill_ids.push_back(bill);
+    for (const auto& [bill, paid, total, recorded] : *settlements) bill_ids.push_back(bill);
+    for (const auto& [bill, total, credited] : *vendor_refunds) bill_ids.push_back(bill);
+    auto bill_shares = cash_bill_shares(conn, bill_ids);
+    if (!bill_shares) return fail(bill_shares.error());
+    for (const auto& [bill, amount, total] : *bill_payments)
+        cash_allocate_bill(*bill_shares, bill, amount, total, f.expenses);
+    for (const auto& [bill, amount, total] : *prepayments)
+        cash_allocate_bill(*bill_shares, bill, amount, total, f.expenses);
     for (const auto& [bill, paid, total, recorded] : *settlements) {
         if (!(total > kCashHalfCent && paid - recorded > kCashHalfCent)) continue;
-        if (auto s = cash_allocate_bill(conn, bill, paid - recorded, total, f.expenses); !s) return fail(s.error());
+        cash_allocate_bill(*bill_shares, bill, paid - recorded, total, f.expenses);
         ++f.undated_settlement_count;
     }
 
@@ -136,11 +186,9 @@ Result<CashBasisFigures> collect_cash_basis_figures(db::Connection& conn, std::s
                                                   pay_runs->employer_taxes);
     }
 
-    auto vendor_refunds = repo::read_cash_bill_refunds(conn, start_date, end_date);
-    if (!vendor_refunds) return fail(vendor_refunds.error());
     for (const auto& [bill, total, credited] : *vendor_refunds) {
         if (!(total > kCashHalfCent && credited > kCashHalfCent)) continue;
-        if (auto s = cash_allocate_bill(conn, bill, -credited, total, f.expenses); !s) return fail(s.error());
+        cash_allocate_bill(*bill_shares, bill, -credited, total, f.expenses);
     }
 
     auto direct = repo::read_direct_cash_entry_lines(conn, start_date, end_date);

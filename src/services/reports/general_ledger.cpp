@@ -23,9 +23,19 @@ struct GlSection {
     int sign = 1;                     // +1 debit-normal, -1 credit-normal
     std::int64_t opening_cents = 0;
     std::int64_t closing_cents = 0;
+    // Lines read to find the range's lines through the account (its lines
+    // through the end) or through the range's dates (every account's lines
+    // of the range); the route reading fewer is taken.
+    std::int64_t through_end_lines = 0;
+    std::int64_t range_lines_all_accounts = 0;
+    repo::GeneralLedgerRoute route() const {
+        return range_lines_all_accounts < through_end_lines ? repo::GeneralLedgerRoute::ByDate
+                                                            : repo::GeneralLedgerRoute::ByAccount;
+    }
 };
 
-// The sections of the range, with opening and closing balances.
+// The sections of the range, with opening and closing balances (both from
+// the kept totals, as the trial balance reads them).
 Result<std::vector<GlSection>> gl_sections(db::Connection& conn, const GeneralLedgerQuery& q) {
     std::vector<GlSection> out;
     if (q.start_date > q.end_date) return out;
@@ -35,7 +45,13 @@ Result<std::vector<GlSection>> gl_sections(db::Connection& conn, const GeneralLe
     auto before = repo::account_totals(conn, repo::AccountTotalsQuery::dated_before(q.start_date));
     if (!before) return fail(before.error());
     std::unordered_map<std::int64_t, double> all_history;
-    for (const auto& t : *before) all_history[t.account_id] = t.debit_total - t.credit_total;
+    std::unordered_map<std::int64_t, std::int64_t> lines_before;
+    for (const auto& t : *before) {
+        all_history[t.account_id] = t.debit_total - t.credit_total;
+        lines_before[t.account_id] = t.line_count;
+    }
+    std::int64_t range_lines = 0;
+    for (const auto& t : *range) range_lines += std::max<std::int64_t>(t.line_count, 0);
     std::unordered_map<std::int64_t, double> year_to_date;
     if (fy_start < q.start_date) {
         auto ytd = repo::account_totals(conn, repo::AccountTotalsQuery::dated_before(q.start_date, fy_start));
@@ -52,6 +68,9 @@ Result<std::vector<GlSection>> gl_sections(db::Connection& conn, const GeneralLe
         const double opening = it == opening_map.end() ? 0.0 : it->second;
         s.opening_cents = s.sign * to_cents(opening);
         s.closing_cents = s.opening_cents + s.sign * to_cents(t.debit_total - t.credit_total);
+        const auto b = lines_before.find(t.account_id);
+        s.through_end_lines = t.line_count + (b == lines_before.end() ? 0 : b->second);
+        s.range_lines_all_accounts = range_lines;
         s.range = std::move(t);
         out.push_back(std::move(s));
     }
@@ -116,10 +135,39 @@ std::vector<bool> gl_reversal_marks(const std::vector<repo::GeneralLedgerLineRow
     return marked;
 }
 
+// The range's lines of every section, read once through the entries' date
+// when that reads fewer lines than the sections' own reads together; none
+// otherwise (each section then reads its own).
+using GlRangeLines = std::unordered_map<std::int64_t, std::vector<repo::GeneralLedgerLineRow>>;
+Result<std::optional<GlRangeLines>> gl_range_lines(db::Connection& conn, const GeneralLedgerQuery& q,
+                                                   const std::vector<GlSection>& sections) {
+    if (sections.empty()) return std::optional<GlRangeLines>{};
+    std::int64_t own_reads = 0;
+    for (const auto& s : sections) own_reads += std::min(s.through_end_lines, s.range_lines_all_accounts);
+    if (sections.size() < 2 || sections.front().range_lines_all_accounts >= own_reads)
+        return std::optional<GlRangeLines>{};
+    auto lines = repo::read_general_ledger_range_lines(conn, q.start_date, q.end_date);
+    if (!lines) return fail(lines.error());
+    return std::optional<GlRangeLines>(std::move(*lines));
+}
+
+// The section's lines of the range in report order: taken from `range` when
+// it was read, else read through the section's cheaper route.
+Result<std::vector<repo::GeneralLedgerLineRow>> gl_section_lines(db::Connection& conn, const GeneralLedgerQuery& q,
+                                                                 const GlSection& s, std::optional<GlRangeLines>& range) {
+    if (range) {
+        auto it = range->find(s.range.account_id);
+        if (it == range->end()) return std::vector<repo::GeneralLedgerLineRow>{};
+        return std::move(it->second);
+    }
+    return repo::read_general_ledger_lines(conn, s.range.account_id, q.start_date, q.end_date, 0, std::nullopt,
+                                           s.route());
+}
+
 // Every line of the section (collapsed when asked) with its running balance.
 Result<std::vector<models::GeneralLedgerEntry>> gl_all_entries(db::Connection& conn, const GeneralLedgerQuery& q,
-                                                               const GlSection& s) {
-    auto lines = repo::read_general_ledger_lines(conn, s.range.account_id, q.start_date, q.end_date, 0, std::nullopt);
+                                                               const GlSection& s, std::optional<GlRangeLines>& range) {
+    auto lines = gl_section_lines(conn, q, s, range);
     if (!lines) return fail(lines.error());
     std::vector<bool> marked;
     if (q.collapse_reversals) marked = gl_reversal_marks(*lines);
@@ -144,8 +192,10 @@ Result<models::GeneralLedgerReport> compute_general_ledger(db::Database& db, con
     auto g = db::lock_connection(db);
     auto sections = gl_sections(g.conn(), q);
     if (!sections) return fail(sections.error());
+    auto range = gl_range_lines(g.conn(), q, *sections);
+    if (!range) return fail(range.error());
     for (const auto& s : *sections) {
-        auto entries = gl_all_entries(g.conn(), q, s);
+        auto entries = gl_all_entries(g.conn(), q, s, *range);
         if (!entries) return fail(entries.error());
         auto a = gl_account(s);
         a.entries = std::move(*entries);
@@ -164,6 +214,30 @@ Result<models::GeneralLedgerPage> compute_general_ledger_page(db::Database& db, 
     auto sections = gl_sections(conn, q);
     if (!sections) return fail(sections.error());
     const std::int64_t page_end = offset + limit;
+    // Collapsing reads every section; without it only the page's are read,
+    // each on its own or, when the page spans sections whose own reads
+    // together pass every account's lines of the range, all in one pass.
+    std::optional<GlRangeLines> range;
+    if (q.collapse_reversals) {
+        auto read = gl_range_lines(conn, q, *sections);
+        if (!read) return fail(read.error());
+        range = std::move(*read);
+    } else if (!sections->empty()) {
+        std::int64_t at = 0, own_reads = 0, spanned = 0;
+        for (const auto& s : *sections) {
+            const std::int64_t n = s.range.line_count;
+            if (std::max(offset, at) < std::min(page_end, at + n)) {
+                ++spanned;
+                own_reads += (offset > at ? 2 : 1) * std::min(s.through_end_lines, s.range_lines_all_accounts);
+            }
+            at += n;
+        }
+        if (spanned > 1 && sections->front().range_lines_all_accounts < own_reads) {
+            auto read = repo::read_general_ledger_range_lines(conn, q.start_date, q.end_date);
+            if (!read) return fail(read.error());
+            range = std::move(*read);
+        }
+    }
     std::int64_t position = 0;  // report lines before the current section
     // Sections with no lines after collapsing sit at their position; they go
     // with the page holding that position, or the last page when at the end.
@@ -175,15 +249,31 @@ Result<models::GeneralLedgerPage> compute_general_ledger_page(db::Database& db, 
             const std::int64_t last = std::min(page_end, position + n);
             if (first < last) {
                 const std::int64_t skip = first - position;
-                auto before = repo::net_cents_of_first_general_ledger_lines(conn, s.range.account_id, q.start_date,
-                                                                            q.end_date, skip);
-                if (!before) return fail(before.error());
-                auto lines = repo::read_general_ledger_lines(conn, s.range.account_id, q.start_date, q.end_date, skip,
-                                                             last - first);
-                if (!lines) return fail(lines.error());
+                std::int64_t before = 0;
+                std::vector<repo::GeneralLedgerLineRow> lines;
+                if (range) {
+                    auto all = gl_section_lines(conn, q, s, range);
+                    if (!all) return fail(all.error());
+                    const auto from = std::min(static_cast<std::size_t>(skip), all->size());
+                    const auto to = std::min(static_cast<std::size_t>(skip + (last - first)), all->size());
+                    for (std::size_t k = 0; k < from; ++k)
+                        before += to_cents((*all)[k].debit) - to_cents((*all)[k].credit);
+                    lines.assign(std::make_move_iterator(all->begin() + static_cast<std::ptrdiff_t>(from)),
+                                 std::make_move_iterator(all->begin() + static_cast<std::ptrdiff_t>(to)));
+                } else {
+                    auto prefix = repo::net_cents_of_first_general_ledger_lines(conn, s.range.account_id,
+                                                                                q.start_date, q.end_date, skip,
+                                                                                s.route());
+                    if (!prefix) return fail(prefix.error());
+                    before = *prefix;
+                    auto read = repo::read_general_ledger_lines(conn, s.range.account_id, q.start_date, q.end_date,
+                                                                skip, last - first, s.route());
+                    if (!read) return fail(read.error());
+                    lines = std::move(*read);
+                }
                 auto a = gl_account(s);
-                std::int64_t running = s.opening_cents + s.sign * *before;
-                for (auto& l : *lines) {
+                std::int64_t running = s.opening_cents + s.sign * before;
+                for (auto& l : lines) {
                     running += s.sign * (to_cents(l.debit) - to_cents(l.credit));
                     a.entries.push_back(gl_entry(std::move(l), running));
                 }
@@ -194,7 +284,7 @@ Result<models::GeneralLedgerPage> compute_general_ledger_page(db::Database& db, 
         }
         // Collapsed counts are known only after reading; sections past the
         // page are still read to count the report's lines.
-        auto entries = gl_all_entries(conn, q, s);
+        auto entries = gl_all_entries(conn, q, s, range);
         if (!entries) return fail(entries.error());
         const auto n = static_cast<std::int64_t>(entries->size());
         if (n == 0) {

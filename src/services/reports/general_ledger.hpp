@@ -35,6 +35,9 @@ struct GeneralLedgerQuery {
 // unhidden mirroring line of any entry that is not a reversal; the remaining
 // lines keep their running balances, opening and closing stay. Any failing
 // read fails the report. Reads under one hold of the connection lock.
+// Openings, closings and line counts come from the kept totals; the lines are
+// read through the entries' date when that reads fewer lines than reading
+// each account's own history (a month of a long book), else by account.
 Result<models::GeneralLedgerReport> compute_general_ledger(db::Database& db, const GeneralLedgerQuery& q);
 
 // The lines from `offset` (>= 0) up to `limit` (> 0) lines in report order

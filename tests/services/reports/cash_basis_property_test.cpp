@@ -1,0 +1,264 @@
+// The cash-basis figures on random books equal those of the reading they
+// replaced, kept here as the reference: each invoice's shares read when a
+// receipt first names it and each bill's expense groups read once per
+// payment. Compared to the last bit of every (account, location) amount, and
+// the statement they give.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "json/json.hpp"
+#include "services/reports/cash_basis.hpp"
+#include "support/statement_books.hpp"
+#include "util/money.hpp"
+
+using namespace qv;
+
+namespace {
+
+constexpr double kRefHalfCent = 0.005;
+
+// The figures as read one invoice and one bill payment at a time.
+Result<reports::CashBasisFigures> reference_cash_figures(db::Connection& conn, std::string_view start,
+                                                         std::string_view end) {
+    reports::CashBasisFigures f;
+    if (start > end) return f;
+    const auto accounts = reports::read_cash_basis_accounts(conn);
+    reports::InvoiceShareCache cache;  // filled one invoice at a time
+    auto receive = [&](const std::vector<repo::InvoiceAmountRow>& rows, bool count_undated, double sign) -> Status {
+        for (const auto& row : rows) {
+            if (count_undated && !(row.amount > kRefHalfCent && row.invoice.total > kRefHalfCent)) continue;
+            if (sign < 0 && !(row.amount > kRefHalfCent)) continue;
+            if (auto s = reports::allocate_invoice_receipt(conn, accounts, cache, f.income, row.invoice,
+                                                           sign * row.amount);
+                !s)
+                return s;
+            if (count_undated) ++f.undated_settlement_count;
+        }
+        return {};
+    };
+    auto bill = [&](std::int64_t id, double amount, double total) -> Status {
+        if (total <= kRefHalfCent) return {};
+        return purchases::apportion_bill_payment_expenses(conn, id, amount, total, f.expenses);
+    };
+    auto payments = repo::read_cash_invoice_payments(conn, start, end);
+    if (!payments) return fail(payments.error());
+    if (auto s = receive(*payments, false, 1.0); !s) return fail(s.error());
+    auto unrecorded = repo::read_cash_invoice_unrecorded_paid(conn, start, end);
+    if (!unrecorded) return fail(unrecorded.error());
+    if (auto s = receive(*unrecorded, true, 1.0); !s) return fail(s.error());
+    auto refunds = repo::read_cash_invoice_refunds(conn, start, end);
+    if (!refunds) return fail(refunds.error());
+    if (auto s = receive(*refunds, false, -1.0); !s) return fail(s.error());
+    auto bill_payments = repo::read_cash_bill_payments(conn, start, end);
+    if (!bill_payments) return fail(bill_payments.error());
+    for (const auto& [id, amount, total] : *bill_payments)
+        if (auto s = bill(id, amount, total); !s) return fail(s.error());
+    auto prepayments = repo::read_cash_prepayment_applications(conn, start, end);
+    if (!prepayments) return fail(prepayments.error());
+    for (const auto& [id, amount, total] : *prepayments)
+        if (auto s = bill(id, amount, total); !s) return fail(s.error());
+    auto settlements = repo::read_cash_bill_settlements(conn, start, end);
+    if (!settlements) return fail(settlements.error());
+    for (const auto& [id, paid, total, recorded] : *settlements) {
+        if (!(total > kRefHalfCent && paid - recorded > kRefHalfCent)) continue;
+        if (auto s = bill(id, paid - recorded, total); !s) return fail(s.error());
+        ++f.undated_settlement_count;
+    }
+    auto pay_runs = repo::read_cash_pay_run_totals(conn, start, end);
+    if (!pay_runs) return fail(pay_runs.error());
+    if (pay_runs->gross > kRefHalfCent) {
+        const auto wages = repo::account_for_role_or_number(conn, "wages", "6000", "Wages Expense");
+        purchases::add_to_account_location_totals(f.expenses, wages.account_number, wages.account_name, std::nullopt,
+                                                  pay_runs->gross);
+    }
+    if (pay_runs->employer_taxes > kRefHalfCent) {
+        const auto taxes = repo::account_for_role_or_number(conn, "payroll_taxes", "6100", "Payroll Tax Expense");
+        purchases::add_to_account_location_totals(f.expenses, taxes.account_number, taxes.account_name, std::nullopt,
+                                                  pay_runs->employer_taxes);
+    }
+    auto vendor_refunds = repo::read_cash_bill_refunds(conn, start, end);
+    if (!vendor_refunds) return fail(vendor_refunds.error());
+    for (const auto& [id, total, credited] : *vendor_refunds) {
+        if (!(total > kRefHalfCent && credited > kRefHalfCent)) continue;
+        if (auto s = bill(id, -credited, total); !s) return fail(s.error());
+    }
+    auto direct = repo::read_direct_cash_entry_lines(conn, start, end);
+    if (!direct) return fail(direct.error());
+    for (const auto& g : *direct) {
+        if (g.category == "revenue")
+            purchases::add_to_account_location_totals(f.income, g.account_number, g.account_name, g.location_id,
+                                                      g.credits - g.debits);
+        else if (g.category == "expense")
+            purchases::add_to_account_location_totals(f.expenses, g.account_number, g.account_name, g.location_id,
+                                                      g.debits - g.credits);
+    }
+    return f;
+}
+
+std::string cash_figures_text(const purchases::AccountLocationTotals& t) {
+    std::string out;
+    char buf[64];
+    for (const auto& [key, value] : t) {
+        std::snprintf(buf, sizeof buf, "%a", value.amount);  // every bit
+        out += key.account_number + "/" + (key.location_id ? std::to_string(*key.location_id) : "-") + " " +
+               value.account_name + " " + buf + "\n";
+    }
+    return out;
+}
+
+// A random book of documents and entries over 2024-2025.
+void fill_cash_book(test::StatementBooks& b, std::mt19937& rng) {
+    b.exec("INSERT INTO customers (id, company_name) VALUES (1, 'Acme')");
+    b.exec("INSERT INTO vendors (id, company_name) VALUES (1, 'Supply Co')");
+    b.exec("INSERT INTO locations (id, name) VALUES (1, 'North'), (2, 'South')");
+    b.exec("INSERT INTO services (id, name, income_account_id) VALUES (1, 'Design', " + std::to_string(b.account("4100")) +
+           "), (2, 'Orphan', NULL)");
+    b.exec("INSERT INTO products (id, name, income_account_id) VALUES (1, 'Widget', " +
+           std::to_string(b.account("4000")) + ")");
+    b.exec("INSERT INTO vendor_credits (id, credit_number, vendor_id, credit_date, amount, is_prepayment) VALUES "
+           "(1, 'VC-1', 1, '2024-01-01', 100000, 1), (2, 'VC-2', 1, '2024-01-01', 100000, 0)");
+    std::uniform_int_distribution<int> cents(100, 90000), day(0, 700);
+    const auto date = [&](int d) {
+        char s[32];
+        std::snprintf(s, sizeof s, "%04d-%02d-%02d", 2024 + d / 336, 1 + (d / 28) % 12, 1 + d % 28);
+        return std::string(s);
+    };
+    const auto money = [](double v) { return std::to_string(v); };
+    const char* const expense_accounts[] = {"6200", "6300", "1300", "6700"};
+    for (int i = 1; i <= 60; ++i) {
+        const int lines = static_cast<int>(rng() % 4);  // some invoices have no lines
+        double subtotal = 0, tax = 0;
+        std::string items;
+        for (int l = 0; l < lines; ++l) {
+            const double total = cents(rng) / 100.0, line_tax = rng() % 3 == 0 ? round_cents(total * 0.07) : 0.0;
+            subtotal += total;
+            tax += line_tax;
+            const int kind = static_cast<int>(rng() % 4);
+            items += std::string(items.empty() ? "" : ", ") + "(" + std::to_string(i) + ", 'line', " +
+                     (kind == 0 ? "1" : kind == 1 ? "2" : "NULL") + ", " + (kind == 2 ? "1" : "NULL") + ", " +
+                     std::to_string(l) + ", " + money(total) + ", " + money(line_tax) + ", " +
+                     (rng() % 3 == 0 ? std::to_string(1 + rng() % 2) : "NULL") + ")";
+        }
+        const double discount = rng() % 4 == 0 ? round_cents(subtotal * 0.1) : 0.0;
+        const double freight = rng() % 3 == 0 ? cents(rng) / 1000.0 : 0.0;
+        const double late = rng() % 5 == 0 ? 7.5 : 0.0;
+        const double total = round_cents(subtotal - discount + tax + freight + late);
+        const int d = day(rng);
+        const double paid = rng() % 3 == 0 ? total : round_cents(total * (rng() % 100) / 100.0);
+        b.exec("INSERT INTO invoices (id, invoice_number, customer_id, invoice_date, due_date, status, subtotal, "
+               "discount_amount, freight_amount, late_fee_amount, tax_amount, total, amount_paid) VALUES (" +
+               std::to_string(i) + ", 'INV-" + std::to_string(i) + "', 1, '" + date(d) + "', '" + date(d) + "', '" +
+               (rng() % 7 == 0 ? "void" : paid >= total ? "paid" : "partial") + "', " + money(subtotal) + ", " +
+               money(discount) + ", " + money(freight) + ", " + money(late) + ", " + money(tax) + ", " + money(total) +
+               ", " + money(paid) + ")");
+        if (!items.empty())
+            b.exec("INSERT INTO invoice_line_items (invoice_id, description, service_id, product_id, line_order, "
+                   "line_total, tax_amount, location_id) VALUES " + items);
+        for (int p = 0, n = static_cast<int>(rng() % 3); p < n; ++p)
+            b.exec("INSERT INTO payments (invoice_id, payment_date, amount) VALUES (" + std::to_string(i) + ", '" +
+                   date(std::min(700, d + static_cast<int>(rng() % 90))) + "', " + money(round_cents(paid / (n + 1))) +
+                   ")");
+        if (rng() % 8 == 0)
+            b.post(date(std::min(700, d + 30)), {{"1100", round_cents(paid / 3), 0}, {"1010", 0, round_cents(paid / 3)}},
+                   {.source_type = "refund", .source_id = i});
+    }
+    for (int i = 1; i <= 40; ++i) {
+        const int d = day(rng);
+        const int lines = static_cast<int>(rng() % 4);
+        double total = 0;
+        std::vector<test::BookLine> posting;
+        std::string items;
+        for (int l = 0; l < lines; ++l) {
+            const double amount = cents(rng) / 100.0;
+            total += amount;
+            const std::string account = expense_accounts[rng() % 4];
+            const std::optional<std::int64_t> loc =
+                rng() % 3 == 0 ? std::optional<std::int64_t>(1 + rng() % 2) : std::nullopt;
+            posting.push_back({account, amount, 0, loc});
+            items += std::string(items.empty() ? "" : ", ") + "(" + std::to_string(i) + ", " +
+                     std::to_string(b.account(account)) + ", 'x', " + money(amount) + ", " +
+                     (loc ? std::to_string(*loc) : "NULL") + ")";
+        }
+        total = round_cents(total);
+        std::string entry = "NULL";
+        if (rng() % 2 && !posting.empty()) {
+            posting.push_back({"2000", 0, total});
+            entry = std::to_string(b.post(date(d), posting, {.source_type = "bill", .source_id = i}));
+        }
+        const double paid = rng() % 2 ? total : round_cents(total * (rng() % 100) / 100.0);
+        b.exec("INSERT INTO bills (id, bill_number, vendor_id, bill_date, due_date, status, subtotal, total, "
+               "amount_paid, journal_entry_id) VALUES (" + std::to_string(i) + ", 'B-" + std::to_string(i) + "', 1, '" +
+               date(d) + "', '" + date(d) + "', '" + (paid >= total ? "paid" : "partial") + "', " + money(total) +
+               ", " + money(total) + ", " + money(paid) + ", " + entry + ")");
+        if (!items.empty())
+            b.exec("INSERT INTO bill_line_items (bill_id, account_id, description, line_total, location_id) VALUES " +
+                   items);
+        for (int p = 0, n = static_cast<int>(rng() % 3); p < n; ++p)
+            b.exec("INSERT INTO bill_payments (bill_id, payment_date, amount) VALUES (" + std::to_string(i) + ", '" +
+                   date(std::min(700, d + static_cast<int>(rng() % 60))) + "', " + money(round_cents(paid / (n + 1))) +
+                   ")");
+        if (rng() % 4 == 0)
+            b.exec("INSERT INTO vendor_credit_applications (credit_id, bill_id, amount, applied_date) VALUES (" +
+                   std::to_string(1 + rng() % 2) + ", " + std::to_string(i) + ", " + money(round_cents(total / 4)) +
+                   ", '" + date(std::min(700, d + 10)) + "')");
+        if (rng() % 8 == 0)
+            b.post(date(std::min(700, d + 20)), {{"1010", round_cents(total / 5), 0}, {"2000", 0, round_cents(total / 5)}},
+                   {.source_type = "refund", .source_id = i});
+    }
+    // Entries that move cash directly, some without cash, some reversed.
+    const char* const sources[] = {"manual", "sales_receipt", "deposit", "invoice"};
+    for (int i = 0; i < 50; ++i) {
+        const double amount = cents(rng) / 100.0;
+        const bool income = rng() % 2;
+        const std::string other = income ? (rng() % 2 ? "4000" : "4100") : (rng() % 2 ? "6200" : "6300");
+        const std::string cash = rng() % 4 == 0 ? "1510" : "1010";
+        const std::optional<std::int64_t> loc = rng() % 3 == 0 ? std::optional<std::int64_t>(1) : std::nullopt;
+        const auto id = b.post(date(day(rng)),
+                               income ? std::vector<test::BookLine>{{cash, amount, 0}, {other, 0, amount, loc}}
+                                      : std::vector<test::BookLine>{{other, amount, 0, loc}, {cash, 0, amount}},
+                               {.source_type = rng() % 5 == 0 ? std::nullopt
+                                                              : std::optional<std::string>(sources[rng() % 4])});
+        if (rng() % 6 == 0)
+            b.post(date(day(rng)), income ? std::vector<test::BookLine>{{other, amount, 0}, {cash, 0, amount}}
+                                          : std::vector<test::BookLine>{{cash, amount, 0}, {other, 0, amount}},
+                   {.source_type = "reversal", .reverses = id});
+    }
+    b.exec("INSERT INTO pay_runs (pay_run_number, pay_period_start, pay_period_end, pay_date, status, "
+           "total_gross_pay, total_employer_taxes, journal_entry_id) VALUES ('PR-1', '2024-05-01', '2024-05-31', "
+           "'2024-05-31', 'processed', 1234.5, 98.76, " +
+           std::to_string(b.post("2024-05-31", {{"6000", 1234.5, 0}, {"1010", 0, 1234.5}}, {.source_type = "payroll"})) +
+           ")");
+}
+
+}  // namespace
+
+TEST(CashBasisProperty, FiguresEqualTheOneDocumentAtATimeReading) {
+    std::mt19937 rng(115);
+    for (int book = 0; book < 4; ++book) {
+        test::StatementBooks books;
+        fill_cash_book(books, rng);
+        const std::pair<const char*, const char*> periods[] = {
+            {"2024-01-01", "2024-12-31"}, {"2025-01-01", "2025-12-31"}, {"2024-03-01", "2025-06-30"},
+            {"2024-07-01", "2024-07-31"}, {"2026-01-01", "2026-12-31"}, {"2025-02-01", "2025-01-01"},
+        };
+        for (const auto& [from, to] : periods) {
+            reports::CashBasisFigures want, got;
+            {
+                auto g = db::lock_connection(books.db());
+                auto r = reference_cash_figures(g.conn(), from, to);
+                ASSERT_TRUE(r) << r.error().message();
+                want = std::move(*r);
+                auto n = reports::collect_cash_basis_figures(g.conn(), from, to);
+                ASSERT_TRUE(n) << n.error().message();
+                got = std::move(*n);
+            }
+            SCOPED_TRACE(std::string("book ") + std::to_string(book) + " " + from + ".." + to);
+            EXPECT_EQ(cash_figures_text(got.income), cash_figures_text(want.income));
+            EXPECT_EQ(cash_figures_text(got.expenses), cash_figures_text(want.expenses));
+            EXPECT_EQ(got.undated_settlement_count, want.undated_settlement_count);
+            EXPECT_FALSE(want.income.empty() && want.expenses.empty() && std::string(from) < "2026" &&
+                         std::string(from) <= std::string(to));
+        }
+    }
+}

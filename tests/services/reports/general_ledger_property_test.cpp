@@ -1,0 +1,201 @@
+// The general ledger on random books equals a recomputation from the raw
+// journal lines (each account's lines of the range in entry date, entry id,
+// line order, line id order; openings summed from the lines before the start,
+// revenue and expense from the fiscal year's start), whichever way the report
+// finds the lines: ranges of a day to several years, every account or one,
+// whole or by pages, and collapsed pages equal the collapsed whole report.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "json/json.hpp"
+#include "services/reports/fiscal_year.hpp"
+#include "services/reports/general_ledger.hpp"
+#include "support/statement_books.hpp"
+#include "util/money.hpp"
+
+using namespace qv;
+
+namespace {
+
+struct GlRawLine {
+    std::int64_t account_id = 0;
+    std::string account_number, account_name, normal, category;
+    std::string entry_date, entry_number, description;
+    double debit = 0, credit = 0;
+    std::optional<std::string> source_type;
+    std::optional<std::int64_t> source_id;
+    std::optional<std::string> class_name;
+};
+
+// Every line with its entry and account, in report order within an account.
+std::vector<GlRawLine> gl_raw_lines(db::Database& db) {
+    auto g = db::lock_connection(db);
+    return *g->query_all(
+        "SELECT l.account_id, a.account_number, a.name, t.normal_balance, t.category, e.entry_date, e.entry_number, "
+        "COALESCE(e.description, ''), COALESCE(l.debit_amount, 0), COALESCE(l.credit_amount, 0), e.source_type, "
+        "e.source_id, c.name FROM journal_entry_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
+        "JOIN accounts a ON a.id = l.account_id JOIN account_types t ON t.id = a.account_type_id "
+        "LEFT JOIN classes c ON c.id = l.class_id ORDER BY a.account_number, a.id, e.entry_date, e.id, l.line_order, l.id",
+        [](const db::Stmt& st) {
+            GlRawLine r;
+            r.account_id = st.get_int64(0);
+            r.account_number = st.get_text(1);
+            r.account_name = st.get_text(2);
+            r.normal = st.get_text(3);
+            r.category = st.get_text(4);
+            r.entry_date = st.get_text(5);
+            r.entry_number = st.get_text(6);
+            r.description = st.get_text(7);
+            r.debit = st.get_double(8);
+            r.credit = st.get_double(9);
+            if (st.column_type(10) != db::ColumnType::Null) r.source_type = st.get_text(10);
+            if (st.column_type(11) != db::ColumnType::Null) r.source_id = st.get_int64(11);
+            if (st.column_type(12) != db::ColumnType::Null) r.class_name = st.get_text(12);
+            return DbResult<GlRawLine>(std::move(r));
+        });
+}
+
+models::GeneralLedgerReport gl_recomputed(const std::vector<GlRawLine>& raw, const reports::GeneralLedgerQuery& q,
+                                          int fy_month) {
+    models::GeneralLedgerReport r;
+    r.start_date = std::string(q.start_date);
+    r.end_date = std::string(q.end_date);
+    const std::string fy = reports::fiscal_year_start_date(q.start_date, fy_month);
+    std::size_t i = 0;
+    while (i < raw.size()) {
+        std::size_t j = i;
+        while (j < raw.size() && raw[j].account_id == raw[i].account_id) ++j;
+        const auto& a = raw[i];
+        const int sign = a.normal == "credit" ? -1 : 1;
+        const bool income = a.category == "revenue" || a.category == "expense";
+        double before = 0;
+        std::vector<const GlRawLine*> in_range;
+        for (std::size_t k = i; k < j; ++k) {
+            const auto& l = raw[k];
+            if (l.entry_date < q.start_date && (!income || l.entry_date >= fy)) before += l.debit - l.credit;
+            if (l.entry_date >= q.start_date && l.entry_date <= q.end_date) in_range.push_back(&l);
+        }
+        const bool asked = !q.account_id || a.account_id == *q.account_id;
+        if (!in_range.empty() && asked) {
+            models::GeneralLedgerAccount acc;
+            acc.account_number = a.account_number;
+            acc.account_name = a.account_name;
+            std::int64_t running = sign * to_cents(before);
+            acc.opening_balance = from_cents(running);
+            double net = 0;
+            for (const auto* l : in_range) {
+                running += sign * (to_cents(l->debit) - to_cents(l->credit));
+                net += l->debit - l->credit;
+                models::GeneralLedgerEntry e;
+                e.entry_date = l->entry_date;
+                e.entry_number = l->entry_number;
+                e.description = l->description;
+                e.debit = l->debit;
+                e.credit = l->credit;
+                e.running_balance = from_cents(running);
+                e.source_type = l->source_type;
+                e.source_id = l->source_id;
+                e.class_name = l->class_name;
+                acc.entries.push_back(std::move(e));
+            }
+            acc.closing_balance = from_cents(sign * to_cents(before) + sign * to_cents(net));
+            r.accounts.push_back(std::move(acc));
+        }
+        i = j;
+    }
+    return r;
+}
+
+// The pages of `limit` lines joined back into one report.
+models::GeneralLedgerReport gl_joined_pages(db::Database& db, const reports::GeneralLedgerQuery& q, std::int64_t limit) {
+    models::GeneralLedgerReport joined;
+    joined.start_date = std::string(q.start_date);
+    joined.end_date = std::string(q.end_date);
+    std::optional<std::int64_t> offset = 0;
+    while (offset) {
+        auto page = reports::compute_general_ledger_page(db, q, *offset, limit);
+        EXPECT_TRUE(page) << page.error().message();
+        if (!page) break;
+        for (auto& a : page->accounts) {
+            if (!joined.accounts.empty() && joined.accounts.back().account_number == a.account_number) {
+                for (auto& e : a.entries) joined.accounts.back().entries.push_back(std::move(e));
+            } else {
+                joined.accounts.push_back(std::move(a));
+            }
+        }
+        offset = page->next_offset;
+    }
+    return joined;
+}
+
+}  // namespace
+
+TEST(GeneralLedgerProperty, EqualsTheRawLinesOnRandomBooks) {
+    std::mt19937 rng(115);
+    const char* const numbers[] = {"1010", "1100", "1200", "2000", "2100", "3000", "4000", "4100", "6200", "6300"};
+    for (int book = 0; book < 3; ++book) {
+        test::StatementBooks books;
+        const int fy_month = 1 + book * 4;
+        books.set_fiscal_year_start_month(fy_month);
+        books.exec("INSERT INTO classes (name) VALUES ('Field'), ('Shop')");
+        std::uniform_int_distribution<int> pick(0, 9), cents(1, 90000), year(2021, 2025), month(1, 12), day(1, 28);
+        std::vector<std::int64_t> posted;
+        for (int i = 0; i < 360; ++i) {
+            char date[16];
+            std::snprintf(date, sizeof date, "%04d-%02d-%02d", year(rng), month(rng), day(rng));
+            if (rng() % 9 == 0 && !posted.empty()) {
+                const auto target = posted[rng() % posted.size()];
+                books.exec("INSERT INTO journal_entries (entry_number, entry_date, source_type, reverses_entry_id)"
+                           " VALUES ('R-" + std::to_string(i) + "', '" + date + "', 'reversal', " +
+                           std::to_string(target) + ")");
+                books.exec("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
+                           "credit_amount, line_order) SELECT last_insert_rowid(), account_id, credit_amount, "
+                           "debit_amount, line_order FROM journal_entry_lines WHERE journal_entry_id = " +
+                           std::to_string(target));
+                continue;
+            }
+            const int parts = 1 + static_cast<int>(rng() % 3);
+            std::vector<test::BookLine> lines;
+            double total = 0;
+            for (int p = 0; p < parts; ++p) {
+                const double amount = cents(rng) / 100.0;
+                total += amount;
+                std::optional<std::int64_t> cls;
+                if (rng() % 4 == 0) cls = 1 + static_cast<std::int64_t>(rng() % 2);
+                lines.push_back({numbers[pick(rng)], amount, 0, std::nullopt, cls});
+            }
+            // Same-date entries and lines out of id order exercise the tie-breaks.
+            lines.push_back({numbers[pick(rng)], 0, round_cents(total)});
+            if (rng() % 2) std::swap(lines.front(), lines.back());
+            posted.push_back(books.post(date, lines,
+                                        {.source_type = rng() % 2 ? std::optional<std::string>("invoice") : std::nullopt,
+                                         .source_id = static_cast<std::int64_t>(i),
+                                         .description = "entry " + std::to_string(i)}));
+        }
+        const auto raw = gl_raw_lines(books.db());
+        const std::pair<const char*, const char*> ranges[] = {
+            {"2023-05-17", "2023-05-17"}, {"2023-06-01", "2023-06-30"}, {"2024-01-01", "2024-03-31"},
+            {"2022-07-01", "2023-06-30"}, {"2021-01-01", "2025-12-31"}, {"2026-01-01", "2026-12-31"},
+        };
+        for (const auto& [from, to] : ranges) {
+            for (const std::optional<std::int64_t> account :
+                 {std::optional<std::int64_t>{}, std::optional<std::int64_t>(books.account(numbers[pick(rng)]))}) {
+                const reports::GeneralLedgerQuery q{from, to, account, false};
+                const auto want = json::write(gl_recomputed(raw, q, fy_month));
+                auto whole = reports::compute_general_ledger(books.db(), q);
+                ASSERT_TRUE(whole) << whole.error().message();
+                EXPECT_EQ(json::write(*whole), want) << "book " << book << " " << from << ".." << to;
+                for (std::int64_t limit : {3, 40, 100000})
+                    EXPECT_EQ(json::write(gl_joined_pages(books.db(), q, limit)), want)
+                        << "book " << book << " " << from << ".." << to << " limit " << limit;
+                const reports::GeneralLedgerQuery collapsed{from, to, account, true};
+                auto whole_collapsed = reports::compute_general_ledger(books.db(), collapsed);
+                ASSERT_TRUE(whole_collapsed);
+                for (std::int64_t limit : {5, 100000})
+                    EXPECT_EQ(json::write(gl_joined_pages(books.db(), collapsed, limit)), json::write(*whole_collapsed))
+                        << "book " << book << " " << from << ".." << to << " collapsed, limit " << limit;
+            }
+        }
+    }
+}
