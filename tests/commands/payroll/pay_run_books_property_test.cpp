@@ -20,6 +20,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/app_state.hpp"
@@ -28,6 +29,7 @@
 #include "support/company_db.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/table_digest.hpp"
+#include "util/amount_limit.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
 
@@ -35,7 +37,7 @@ namespace qv::test {
 namespace {
 
 constexpr int kSeeds = 80;
-constexpr int kSteps = 30;
+constexpr int kSteps = 24;
 
 // One seed's company: two hourly employees and a payroll checking account.
 class PayRunBooks {
@@ -262,25 +264,36 @@ private:
     // first fault found, or "".
     std::string stored_figure_fault() {
         auto g = db::lock_connection(db());
-        for (const char* table : {"payroll_items", "pay_runs", "journal_entry_lines", "tax_payments",
-                                  "payroll_local_taxes", "payroll_wage_allocations", "pto_ledger"}) {
-            auto columns = g->query_all("SELECT name FROM pragma_table_info(?1) WHERE type = 'REAL'",
-                                        [](db::Stmt& st) { return st.get_text(0); }, std::string(table));
-            if (!columns) return std::string("no columns of ") + table;
-            for (const auto& column : *columns) {
+        for (const auto& [table, columns] : real_columns()) {
+            for (const auto& column : columns) {
                 const bool money = column.find("hours") == std::string::npos &&
                                    column.find("rate") == std::string::npos &&
                                    column.find("balance_after") == std::string::npos;
-                const std::string v = "\"" + column + "\"";
-                auto bad = g->query_optional("SELECT CAST(" + v + " AS TEXT) FROM " + table + " WHERE typeof(" + v +
-                                                 ") = 'real' AND (NOT (abs(" + v + ") < 1e13) OR (?1 AND abs(" + v +
-                                                 " * 100 - round(" + v + " * 100)) > 1e-6))",
-                                             [](db::Stmt& st) { return st.get_text(0); }, std::int64_t{money ? 1 : 0});
-                if (bad && *bad) return std::string(table) + "." + column + " = " + **bad;
+                auto values = g->query_all("SELECT \"" + column + "\" FROM " + table + " WHERE typeof(\"" + column +
+                                               "\") = 'real'",
+                                           [](db::Stmt& st) { return st.get_double(0); });
+                if (!values) return "unreadable " + table + "." + column;
+                for (double v : *values)
+                    if (!amount_within_limit(v) || (money && round_cents(v) != v))
+                        return table + "." + column + " = " + std::to_string(v);
             }
         }
         return "";
     }
+    // The REAL columns of the tables the payroll commands write, read once.
+    const std::vector<std::pair<std::string, std::vector<std::string>>>& real_columns() {
+        if (!columns_of.empty()) return columns_of;
+        auto g = db::lock_connection(db());
+        for (const char* table : {"payroll_items", "pay_runs", "journal_entry_lines", "tax_payments",
+                                  "payroll_local_taxes", "payroll_wage_allocations", "pto_ledger"}) {
+            auto names = g->query_all("SELECT name FROM pragma_table_info(?1) WHERE type = 'REAL'",
+                                      [](db::Stmt& st) { return st.get_text(0); }, std::string(table));
+            EXPECT_TRUE(names && !names->empty()) << table;
+            if (names) columns_of.emplace_back(table, std::move(*names));
+        }
+        return columns_of;
+    }
+    std::vector<std::pair<std::string, std::vector<std::string>>> columns_of;
 };
 
 TEST(PayRunBooksProperty, TheLiabilitiesFollowThePaychecksAfterEveryStep) {

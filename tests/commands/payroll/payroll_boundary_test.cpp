@@ -155,7 +155,7 @@ TEST_F(PayrollBoundary, RunsLeaveTaxesAndSettingsAreRefusedInWords) {
     EXPECT_EQ(cell("SELECT CAST(pto_balance AS TEXT) FROM employees WHERE id = " + id_text(ann)), "8.0");
 
     const std::string garnishment = R"({"garnishment":{"garnishment_type":"child_support","method":"fixed",)"
-                                    R"("percent":0,"max_percent":50,"employee_id":)";
+                                    R"("percent":0,"max_percent":50,"priority":1,"is_active":true,"employee_id":)";
     EXPECT_EQ(refused_unchanged("create_garnishment", garnishment + R"(999,"amount":10}})"),
               "Not found: Employee 999 not found");
     EXPECT_EQ(refused_unchanged("create_garnishment", garnishment + id_text(ann) + R"(,"amount":1e300}})"),
@@ -164,14 +164,16 @@ TEST_F(PayrollBoundary, RunsLeaveTaxesAndSettingsAreRefusedInWords) {
     EXPECT_EQ(cell("SELECT CAST(amount AS TEXT) FROM garnishments"), "10.12");
 
     const std::string prior = R"({"prior":{"tax_year":2026,"as_of":"2026-01-31","box1_wages":0,"federal_tax":0,)"
-                              R"("ss_taxable_wages":0,"medicare_taxable_wages":0,"employee_id":)";
-    EXPECT_EQ(refused_unchanged("set_prior_payroll", prior + R"(999,"gross_wages":10}})"),
+                              R"("ss_taxable_wages":0,"employee_ss_tax":0,"medicare_taxable_wages":0,)"
+                              R"("employee_medicare_tax":0,"ss_tips":0,"employer_ss_tax":0,)"
+                              R"("employer_medicare_tax":0,"employer_futa":0,"employee_id":)";
+    EXPECT_EQ(refused_unchanged("set_prior_payroll", prior + R"(999,"gross_wages":10,"state_tax":0,"state_wages":0}})"),
               "Not found: Employee 999 not found");
-    EXPECT_EQ(refused_unchanged("set_prior_payroll", prior + id_text(bob) + R"(,"gross_wages":10,"state_tax":-1}})"),
+    EXPECT_EQ(refused_unchanged("set_prior_payroll", prior + id_text(bob) + R"(,"gross_wages":10,"state_tax":-1,"state_wages":0}})"),
               "Validation error: State tax can't be negative");
-    EXPECT_EQ(refused_unchanged("set_prior_payroll", prior + id_text(bob) + R"(,"gross_wages":1e300}})"),
+    EXPECT_EQ(refused_unchanged("set_prior_payroll", prior + id_text(bob) + R"(,"gross_wages":1e300,"state_tax":0,"state_wages":0}})"),
               "Validation error: Gross wages is more than the program can hold");
-    ok("set_prior_payroll", prior + id_text(bob) + R"(,"gross_wages":10.1234,"state_wages":10.1234}})");
+    ok("set_prior_payroll", prior + id_text(bob) + R"(,"gross_wages":10.1234,"state_tax":0,"state_wages":10.1234}})");
     EXPECT_EQ(cell("SELECT CAST(gross_wages AS TEXT) || ' ' || CAST(state_wages AS TEXT) FROM prior_payroll"),
               "10.12 10.12");
 
