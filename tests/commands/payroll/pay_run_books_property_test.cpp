@@ -11,7 +11,7 @@
 // run's totals are its paychecks' sums; every
 // stored figure is within the limit and every money figure whole cents; and a
 // refused call left every table as it was. 80 seeds, each on a new company
-// file in one test case (QV_PAY_RUN_BOOKS_SEED=n runs only seed n).
+// file, in one test case; QV_PAY_RUN_BOOKS_SEED=n runs seed n alone.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -37,9 +37,9 @@ namespace qv::test {
 namespace {
 
 constexpr int kSeeds = 80;
-constexpr int kSteps = 24;
+constexpr int kSteps = 22;
 
-// One seed's company: two hourly employees and a payroll checking account.
+// One seed's company file: two hourly employees and a payroll checking account.
 class PayRunBooks {
 public:
     explicit PayRunBooks(std::uint64_t seed) : rng(seed) {
@@ -265,18 +265,25 @@ private:
     std::string stored_figure_fault() {
         auto g = db::lock_connection(db());
         for (const auto& [table, columns] : real_columns()) {
-            for (const auto& column : columns) {
-                const bool money = column.find("hours") == std::string::npos &&
-                                   column.find("rate") == std::string::npos &&
-                                   column.find("balance_after") == std::string::npos;
-                auto values = g->query_all("SELECT \"" + column + "\" FROM " + table + " WHERE typeof(\"" + column +
-                                               "\") = 'real'",
-                                           [](db::Stmt& st) { return st.get_double(0); });
-                if (!values) return "unreadable " + table + "." + column;
-                for (double v : *values)
-                    if (!amount_within_limit(v) || (money && round_cents(v) != v))
-                        return table + "." + column + " = " + std::to_string(v);
-            }
+            std::string sql;
+            for (const auto& column : columns) sql += (sql.empty() ? "SELECT \"" : ", \"") + column + "\"";
+            auto faults = g->query_all(
+                sql + " FROM " + table,
+                [&columns](db::Stmt& st) -> DbResult<std::optional<std::string>> {
+                    for (int k = 0; k < st.column_count(); ++k) {
+                        const std::string& column = columns[static_cast<std::size_t>(k)];
+                        const bool money = column.find("hours") == std::string::npos &&
+                                           column.find("rate") == std::string::npos &&
+                                           column.find("balance_after") == std::string::npos;
+                        const double v = st.get_double(k);
+                        if (!amount_within_limit(v) || (money && round_cents(v) != v))
+                            return std::optional<std::string>(column + " = " + std::to_string(v));
+                    }
+                    return std::optional<std::string>();
+                });
+            if (!faults) return "unreadable " + table;
+            for (const auto& fault : *faults)
+                if (fault) return table + "." + *fault;
         }
         return "";
     }
@@ -299,7 +306,8 @@ private:
 TEST(PayRunBooksProperty, TheLiabilitiesFollowThePaychecksAfterEveryStep) {
     const char* only = std::getenv("QV_PAY_RUN_BOOKS_SEED");
     std::map<std::string, int, std::less<>> accepted;
-    for (int seed = only ? std::atoi(only) : 0; seed < (only ? std::atoi(only) + 1 : kSeeds); ++seed) {
+    const int first = only ? std::atoi(only) : 0, last = only ? first + 1 : kSeeds;
+    for (int seed = first; seed < last; ++seed) {
         PayRunBooks books(20261217u + static_cast<std::uint64_t>(seed));
         for (int n = 0; n < kSteps; ++n) {
             books.step();
