@@ -25,7 +25,6 @@ Status check_employee_figures(const models::Employee& e) {
                                         {e.additional_withholding, "Additional withholding"},
                                         {e.state_exemption_amount, "State exemption amount"},
                                         {e.state_extra_withholding, "State extra withholding"},
-                                        {e.state_reduced_withholding, "State reduced withholding"},
                                         {e.shareholder_health_insurance, "Shareholder health insurance"},
                                         {e.retirement_contribution_value, "Retirement contribution"},
                                         {e.employer_match_limit, "Employer match limit"},
@@ -39,6 +38,8 @@ Status check_employee_figures(const models::Employee& e) {
                                         {e.pto_max_accrual, "PTO maximum accrual"}});
         !r)
         return r;
+    // A negative reduced withholding is stored as 0 (the certificate's rule).
+    if (auto r = check_payroll_limit(e.state_reduced_withholding, "State reduced withholding"); !r) return r;
     if (auto r = check_payroll_limit(e.pto_balance, "Vacation balance"); !r) return r;
     if (auto r = check_payroll_limit(e.sick_balance, "Sick balance"); !r) return r;
     if (auto r = require_percent_range(e.employer_match_percent, "Employer match percent"); !r) return r;

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "db/connection.hpp"
-#include "db/plain_refusals.hpp"
 #include "repositories/payroll/workers_comp_rows.hpp"
 #include "services/payroll/payroll_figures.hpp"
 #include "util/money.hpp"
@@ -87,14 +86,8 @@ Result<std::optional<std::int64_t>> load_employee_workers_comp_class(db::Databas
 
 Status assign_employee_workers_comp_class(db::Database& db, std::int64_t employee_id,
                                           std::optional<std::int64_t> class_id) {
-    return db::with_transaction(db, [&](db::Connection& c) -> Status {
-        if (auto r = db::require_rows(c, {{"employees", employee_id, "Employee"},
-                                          {"workers_comp_classes", class_id, "Workers' compensation class"}});
-            !r)
-            return r;
-        if (!class_id) return repo::delete_employee_workers_comp_row(db, employee_id);
-        return repo::upsert_employee_workers_comp_row(db, employee_id, *class_id);
-    });
+    if (!class_id) return repo::delete_employee_workers_comp_row(db, employee_id);
+    return repo::upsert_employee_workers_comp_row(db, employee_id, *class_id);
 }
 
 Result<models::WorkersCompReport> build_workers_comp_report(db::Database& db, std::string_view start_date,

@@ -38,8 +38,7 @@ Status remove_workers_comp_class(db::Database& db, std::int64_t class_id);
 Result<std::optional<std::int64_t>> load_employee_workers_comp_class(db::Database& db, std::int64_t employee_id);
 
 // With a class: sets or replaces it; without: the employee has none. A missing
-// employee or class is refused by name ("Employee 9 not found") before
-// anything is written.
+// employee or class fails with the database error.
 Status assign_employee_workers_comp_class(db::Database& db, std::int64_t employee_id,
                                           std::optional<std::int64_t> class_id);
 

@@ -42,7 +42,8 @@ Result<std::int64_t> store_local_tax_definition(db::Database& db, const models::
         if (auto r = payroll::check_payroll_figure(*d.wage_base_limit, "Wage base limit"); !r) return fail(r.error());
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
         if (!d.id) return repo::insert_local_tax_definition(db, d);
-        if (auto r = db::require_row(c, "local_tax_definitions", *d.id, "Local tax"); !r) return fail(r.error());
+        if (auto r = db::require_row(c, "local_tax_definitions", *d.id, "Local tax definition"); !r)
+            return fail(r.error());
         if (auto s = repo::amend_local_tax_definition(db, d); !s) return fail(s.error());
         return *d.id;
     });
@@ -67,7 +68,8 @@ Status check_local_tax_assignment(const models::EmployeeLocalTax& a) {
         if (auto r = check_rate_fraction(*a.rate_override, "Rate override"); !r) return r;
     if (auto r = payroll::check_optional_record_date(a.effective_date, "Effective date"); !r) return r;
     if (auto r = payroll::check_optional_record_date(a.end_date, "End date"); !r) return r;
-    if (a.effective_date && a.end_date) return payroll::check_period_order(*a.effective_date, *a.end_date, "assignment");
+    if (a.effective_date && a.end_date)
+        return payroll::check_period_order(*a.effective_date, *a.end_date, "assignment");
     return {};
 }
 

@@ -27,7 +27,7 @@ Result<std::int64_t> store_state_suta_table(db::Database& db, const models::Stat
 Result<std::int64_t> store_employer_suta_rate(db::Database& db, const models::EmployerSutaRate& rate);
 
 // "Name cannot be empty", the default rate, the wage-base limit; an update's
-// unknown id refused by name ("Local tax 9 not found"). The stored row's id.
+// unknown id refused by name ("Local tax definition 9 not found"). The stored row's id.
 Result<std::int64_t> store_local_tax_definition(db::Database& db, const models::LocalTaxDefinition& definition);
 
 // Each bracket's incomes and base amount, and its rate ("Bracket 2 rate ...").

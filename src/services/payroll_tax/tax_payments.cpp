@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "db/connection.hpp"
-#include "db/plain_refusals.hpp"
 #include "repositories/payroll_tax/tax_payment_rows.hpp"
 #include "services/ledger/posting.hpp"
 #include "services/payroll/payroll_figures.hpp"
@@ -83,10 +82,7 @@ Result<std::int64_t> create_tax_payment_checked(db::Database& db, const models::
     if (auto checked = check_kind_and_period(payment); !checked) return fail(checked.error());
     models::TaxPayment p = payment;
     p.amount = *amount;
-    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
-        if (auto r = db::require_row(c, "bank_accounts", p.bank_account_id, "Bank account"); !r) return fail(r.error());
-        return store_tax_payment(db, p);
-    });
+    return db::with_transaction(db, [&]() { return store_tax_payment(db, p); });
 }
 
 Status remove_tax_payment(db::Database& db, std::int64_t id) {

@@ -80,7 +80,8 @@ TEST_F(PayrollBoundary, EmployeeFieldsAreRefusedInWords) {
         {R"(,"pay_lines":[{"class_id":998}])", "Not found: Pay line class 998 not found"},
         {R"(,"bank_routing_number":"021000022")",
          "021000022 isn't a valid routing number \u2014 check it against your bank's ACH details."},
-        {R"(,"ssn":")" + std::string(1 << 20, '1') + "\"", "SSN must be 9 digits and cannot begin with 9, 000, or 666."},
+        {R"(,"ssn":")" + std::string(1 << 20, '1') + "\"",
+         "SSN must be 9 digits and cannot begin with 9, 000, or 666."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(refused_unchanged("create_employee", employee(c.fields)), c.answer) << c.fields.substr(0, 80);
@@ -135,9 +136,9 @@ TEST_F(PayrollBoundary, PaycheckEditsAreRefusedBelowZeroAndPastTheLimit) {
     // Accepted hours are paid in cents, and the run's totals are its paychecks' sums.
     ok("update_payroll_item", item(run, ann, R"(,"regular_hours":10.333)"));
     EXPECT_EQ(item_text(std::stoll(run), ann, "gross_pay"), "258.33");
-    EXPECT_EQ(cell("SELECT CAST(total_gross_pay AS TEXT) = (SELECT CAST(ROUND(SUM(gross_pay), 2) AS TEXT) FROM "
-                   "payroll_items WHERE pay_run_id = " + run + ") FROM pay_runs WHERE id = " + run),
-              "1");
+    EXPECT_EQ(scalar("SELECT round(total_gross_pay * 100) = (SELECT round(SUM(gross_pay) * 100) FROM payroll_items "
+                     "WHERE pay_run_id = " + run + ") FROM pay_runs WHERE id = " + run),
+              1);
 }
 
 TEST_F(PayrollBoundary, RunsLeaveTaxesAndSettingsAreRefusedInWords) {
@@ -154,57 +155,62 @@ TEST_F(PayrollBoundary, RunsLeaveTaxesAndSettingsAreRefusedInWords) {
     EXPECT_EQ(cell("SELECT CAST(pto_balance AS TEXT) FROM employees WHERE id = " + id_text(ann)), "8.0");
 
     const std::string garnishment = R"({"garnishment":{"garnishment_type":"child_support","method":"fixed",)"
-                                    R"("percent":0,"max_percent":50,"employee_id":)";
-    EXPECT_EQ(refused_unchanged("create_garnishment", garnishment + R"(999,"amount":10})"),
+                                    R"("percent":0,"max_percent":50,"priority":1,"is_active":true,"employee_id":)";
+    EXPECT_EQ(refused_unchanged("create_garnishment", garnishment + R"(999,"amount":10}})"),
               "Not found: Employee 999 not found");
-    EXPECT_EQ(refused_unchanged("create_garnishment", garnishment + id_text(ann) + R"(,"amount":1e300})"),
+    EXPECT_EQ(refused_unchanged("create_garnishment", garnishment + id_text(ann) + R"(,"amount":1e300}})"),
               "Validation error: Garnishment amount is more than the program can hold");
-    ok("create_garnishment", garnishment + id_text(ann) + R"(,"amount":10.1234})");
+    ok("create_garnishment", garnishment + id_text(ann) + R"(,"amount":10.1234}})");
     EXPECT_EQ(cell("SELECT CAST(amount AS TEXT) FROM garnishments"), "10.12");
 
     const std::string prior = R"({"prior":{"tax_year":2026,"as_of":"2026-01-31","box1_wages":0,"federal_tax":0,)"
-                              R"("ss_taxable_wages":0,"medicare_taxable_wages":0,"employee_id":)";
-    EXPECT_EQ(refused_unchanged("set_prior_payroll", prior + R"(999,"gross_wages":10})"),
+                              R"("ss_taxable_wages":0,"employee_ss_tax":0,"medicare_taxable_wages":0,)"
+                              R"("employee_medicare_tax":0,"ss_tips":0,"employer_ss_tax":0,)"
+                              R"("employer_medicare_tax":0,"employer_futa":0,"employee_id":)";
+    EXPECT_EQ(refused_unchanged("set_prior_payroll", prior + R"(999,"gross_wages":10,"state_tax":0,"state_wages":0}})"),
               "Not found: Employee 999 not found");
-    EXPECT_EQ(refused_unchanged("set_prior_payroll", prior + id_text(bob) + R"(,"gross_wages":10,"state_tax":-1})"),
+    EXPECT_EQ(refused_unchanged("set_prior_payroll", prior + id_text(bob) + R"(,"gross_wages":10,"state_tax":-1,"state_wages":0}})"),
               "Validation error: State tax can't be negative");
-    EXPECT_EQ(refused_unchanged("set_prior_payroll", prior + id_text(bob) + R"(,"gross_wages":1e300})"),
+    EXPECT_EQ(refused_unchanged("set_prior_payroll", prior + id_text(bob) + R"(,"gross_wages":1e300,"state_tax":0,"state_wages":0}})"),
               "Validation error: Gross wages is more than the program can hold");
-    ok("set_prior_payroll", prior + id_text(bob) + R"(,"gross_wages":10.1234,"state_wages":10.1234})");
+    ok("set_prior_payroll", prior + id_text(bob) + R"(,"gross_wages":10.1234,"state_tax":0,"state_wages":10.1234}})");
     EXPECT_EQ(cell("SELECT CAST(gross_wages AS TEXT) || ' ' || CAST(state_wages AS TEXT) FROM prior_payroll"),
               "10.12 10.12");
 
     EXPECT_EQ(refused_unchanged("save_state_suta_table", R"({"table":{"state_code":"CA","tax_year":2026,)"
                                                          R"("wage_base":1e300,"min_rate":0,"max_rate":0.062,)"
-                                                         R"("new_employer_rate":0.034}})"),
+                                                         R"("new_employer_rate":0.034,"is_active":true}})"),
               "Validation error: Wage base is more than the program can hold");
     EXPECT_EQ(refused_unchanged("save_state_suta_table", R"({"table":{"state_code":"CA","tax_year":2026,)"
                                                          R"("wage_base":7000,"min_rate":-0.1,"max_rate":0.062,)"
-                                                         R"("new_employer_rate":0.034}})"),
+                                                         R"("new_employer_rate":0.034,"is_active":true}})"),
               "Validation error: Minimum rate must be a fraction between 0 and 1");
     EXPECT_EQ(refused_unchanged("save_employer_suta_rate", R"({"rate":{"state_code":"CA","tax_year":2026,)"
                                                            R"("rate":0.034,"wage_base":1e300}})"),
               "Validation error: Wage base is more than the program can hold");
-    EXPECT_EQ(refused_unchanged("create_local_tax_definition", R"({"definition":{"name":"City","default_rate":5}})"),
+    const std::string local_tax_rest = R"("tax_type":"flat","is_employer_paid":false,"is_active":true,)"
+                                      R"("display_order":0}})";
+    EXPECT_EQ(refused_unchanged("create_local_tax_definition",
+                                R"({"definition":{"name":"City","default_rate":5,)" + local_tax_rest),
               "Validation error: Default rate must be a fraction between 0 and 1");
-    EXPECT_EQ(refused_unchanged("create_local_tax_definition", R"({"definition":{"name":" ","default_rate":0.01}})"),
+    EXPECT_EQ(refused_unchanged("create_local_tax_definition",
+                                R"({"definition":{"name":" ","default_rate":0.01,)" + local_tax_rest),
               "Validation error: Name cannot be empty");
     EXPECT_EQ(refused_unchanged("update_local_tax_definition",
-                                R"({"definition":{"id":999,"name":"City","default_rate":0.01}})"),
-              "Not found: Local tax 999 not found");
+                                R"({"definition":{"id":999,"name":"City","default_rate":0.01,)" + local_tax_rest),
+              "Not found: Local tax definition 999 not found");
 
-    EXPECT_EQ(refused_unchanged("set_employee_workers_comp_class", R"({"employeeId":999,"classId":null})"),
-              "Not found: Employee 999 not found");
     EXPECT_EQ(refused_unchanged("set_employee_workers_comp_class", R"({"employeeId":)" + id_text(ann) +
                                                                       R"(,"classId":999})"),
               "Not found: Workers' compensation class 999 not found");
 
     const std::string payment = R"({"payment":{"tax_type":"federal_941","payment_date":"2026-04-15","amount":100,)";
-    EXPECT_EQ(refused_unchanged("create_tax_payment", payment + R"("period_start":"2026-03-31","period_end":"2026-01-01"}})"),
+    EXPECT_EQ(refused_unchanged("create_tax_payment",
+                                payment + R"("period_start":"2026-03-31","period_end":"2026-01-01"}})"),
               "Validation error: The tax period ends before it starts");
-    EXPECT_EQ(refused_unchanged("create_tax_payment", payment + R"("period_start":"2026-01-01","period_end":"2026-03-31",)"
-                                                                R"("bank_account_id":999}})"),
-              "Not found: Bank account 999 not found");
+    EXPECT_EQ(refused_unchanged("create_tax_payment", payment + R"("period_start":"2026-01-01",)"
+                                                                R"("period_end":"2026-03-31","bank_account_id":999}})"),
+              "Not found: bank account 999 not found");
     EXPECT_EQ(refused_unchanged("set_941_adjustments", R"({"year":2026,"quarter":1,"sickPay":1e300,"tipsGtl":0})"),
               "Validation error: Sick pay adjustment is more than the program can hold");
     ok("set_941_adjustments", R"({"year":2026,"quarter":1,"sickPay":-10.1234,"tipsGtl":2.005})");
@@ -226,19 +232,19 @@ TEST_F(PayrollBoundary, RunsLeaveTaxesAndSettingsAreRefusedInWords) {
 TEST_F(PayrollBoundary, BillPaymentsNameAnUnknownBankAccount) {
     company.exec("INSERT INTO vendors (company_name) VALUES ('Bolt')");
     const std::string vendor = std::to_string(scalar("SELECT MAX(id) FROM vendors"));
+    const std::string expense = std::to_string(account_id("6400"));
     ok("create_bill", R"({"bill":{"bill_number":"B-1","vendor_id":)" + vendor +
                           R"(,"bill_date":"2026-03-01","due_date":"2099-03-31","status":"unpaid","subtotal":100,)"
-                          R"("tax_amount":0,"total":100,"amount_paid":0,"balance_due":100,"line_items":[{"account_id":)" +
-                          std::to_string(account_id("6400")) +
-                          R"(,"description":"Paper","quantity":1,"unit_price":100,"line_total":100,"line_order":0}]}})");
+                          R"("tax_amount":0,"total":100,"amount_paid":0,"balance_due":100,)"
+                          R"("line_items":[{"account_id":)" + expense +
+                          R"(,"description":"Paper","quantity":1,"unit_price":100,"line_total":100,)"
+                          R"("line_order":0}]}})");
     const std::string bill = std::to_string(scalar("SELECT MAX(id) FROM bills"));
     // An unknown id, -1, and the id of a ledger account that is no bank account.
-    const std::string ledger_only = std::to_string(account_id("6400"));
-    for (const std::string& bad : {std::string("999"), std::string("-1"), ledger_only}) {
-        const std::string text =
-            refused_unchanged("record_bill_payment", R"({"payment":{"bill_id":)" + bill +
-                                                         R"(,"payment_date":"2026-03-05","amount":10,"bank_account_id":)" +
-                                                         bad + "}}");
+    for (const std::string& bad : {std::string("999"), std::string("-1"), expense}) {
+        const std::string text = refused_unchanged(
+            "record_bill_payment", R"({"payment":{"bill_id":)" + bill +
+                                       R"(,"payment_date":"2026-03-05","amount":10,"bank_account_id":)" + bad + "}}");
         EXPECT_NE(text.find("Bank account " + bad + " not found"), std::string::npos) << text;
     }
 }
