@@ -84,6 +84,10 @@ for (const t of main.querySelectorAll('table')) {
     const foot = t.querySelector('tfoot tr:last-child');
     if (foot && scroller.scrollHeight > scroller.clientHeight + 1 && getComputedStyle(scroller).overflowY !== 'visible')
       faults.push(`${name(t)}: its totals row is cut by its scroll box`);
+    // The totals are the main figures: none of them may need a sideways scroll to be seen.
+    const totals = foot ? [...foot.querySelectorAll('td.num')].filter(c => c.textContent.trim()) : [];
+    const hidden = totals.find(c => c.getBoundingClientRect().right > sr.right + 1);
+    if (hidden) faults.push(`${name(t)}: the total "${hidden.textContent.trim()}" needs a sideways scroll`);
   } else {
     const card = t.closest('.card') || main;
     const cr = card.getBoundingClientRect();
