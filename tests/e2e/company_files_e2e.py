@@ -421,7 +421,7 @@ def companies(wd, shots):
 
     create("Second Co")
     row = next(r for r in company_rows(wd) if r["name"] == "Second Co")
-    check(re.search(r"Created \d{4}-\d{2}-\d{2}$", row["text"].replace("Switch toRenameDelete", "")) is not None,
+    check(re.search(r"Created [A-Z][a-z]{2} \d{1,2}, \d{4}$", row["text"].replace("Switch toRenameDelete", "")) is not None,
           f"the new company shows its creation day ({row['text']})")
     check(row["buttons"] == ["Switch to", "Rename", "Delete"], f"another company offers all three ({row['buttons']})")
     js(wd, "const r = $$('[data-test=company-list] .company-row').find(r => r.dataset.company === 'Second Co');"
@@ -494,7 +494,7 @@ def accountant(wd, shots):
     check(click_confirm_busy(wd, "Open & Restart") is True, "the dialog turns busy while the copy is opened")
     err = wait_text(wd, "[data-test=open-error]", "the wrong passphrase", timeout=30)
     check(js(wd, "return !$('.confirm-box');") is True, "a refused open closes the dialog")
-    check(err is not None and err.startswith("Business rule violation: That passphrase doesn't open this copy."),
+    check(err is not None and err.startswith("That passphrase doesn't open this copy."),
           f"a wrong passphrase is refused ({err})")
     type_into(wd, "[data-test=open-passphrase]", phrase)
     before = registry()["active_id"]

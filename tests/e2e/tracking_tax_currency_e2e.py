@@ -87,7 +87,7 @@ return { indent: name.firstElementChild.textContent, full: $('[data-test=full-na
     settle(wd, "return !!$('[data-test=delete-dialog]');", "the delete dialog")
     js(wd, "byText('[data-test=delete-dialog] button', 'Delete').click();")
     refusal = settle(wd, "const e = $('[data-test=delete-error]'); return e ? e.textContent.trim() : null;", "the refusal")
-    check(refusal == "Validation error: Cannot delete class with child classes. Delete or reassign children first.",
+    check(refusal == "Cannot delete class with child classes. Delete or reassign children first.",
           f"deleting Retail shows the command's refusal ({refusal})")
     check(js(wd, "return !!$('[data-test=delete-dialog]');") is True, "the delete dialog stays open")
     screenshot(wd, os.path.join(shots, "tracking"), "class-delete-refused", "classes")
