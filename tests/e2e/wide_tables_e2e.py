@@ -100,6 +100,13 @@ for (const t of main.querySelectorAll('table')) {
     if (lines(td) > 1) { faults.push(`${name(t)}: "${text}" wraps`); break; }
   }
 }
+// A row of tabs is whole: none hidden behind a scroll, none on a second line.
+for (const bar of main.querySelectorAll('[role=tablist]')) {
+  if (bar.offsetParent === null) continue;
+  if (bar.scrollWidth > bar.clientWidth + 1) faults.push('a tab row needs a sideways scroll');
+  const tops = new Set([...bar.children].filter(c => c.offsetParent !== null).map(c => Math.round(c.getBoundingClientRect().top)));
+  if (tops.size > 1 || [...bar.children].some(c => c.offsetParent !== null && lines(c) > 1)) faults.push('a tab row wraps');
+}
 // A title may wrap only when it is longer than the whole width: never because buttons beside it squeeze it.
 for (const h of main.querySelectorAll('h1')) {
   if (h.offsetParent === null || lines(h) < 2) continue;
