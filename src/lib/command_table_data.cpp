@@ -1,4 +1,4 @@
-// The 687 commands the front end can call by name: name, kind and group.
+// The 688 commands the front end can call by name: name, kind and group.
 // Data only; the lookup lives in command_table.cpp, the bodies in the
 // registry. Each group's bodies come from one area (noted beside the group).
 #include "lib/command_table.hpp"
@@ -74,7 +74,7 @@ constexpr std::string_view kHosting = "Hosting the company on the local network"
 constexpr std::string_view kClient = "Working as a client of a host";
 constexpr std::string_view kUpdateCheck = "Update check";
 
-constexpr std::array<CommandSpec, 687> kCommands{{
+constexpr std::array<CommandSpec, 688> kCommands{{
     // Customers (sales): 6, all asynchronous
     {"get_customers", A, kCustomers},
     {"get_customer", A, kCustomers},
@@ -595,7 +595,7 @@ constexpr std::array<CommandSpec, 687> kCommands{{
     {"update_giving_labels", A, kGiving},
     {"reset_giving_labels", A, kGiving},
 
-    // Exports and database copies (company files): 10, all asynchronous
+    // Exports and database copies (company files): 11, all asynchronous
     {"write_text_file", A, kExports},
     {"write_ods_file", A, kExports},
     {"create_database_backup", A, kExports},
@@ -606,6 +606,7 @@ constexpr std::array<CommandSpec, 687> kCommands{{
     {"export_data_json", A, kExports},
     {"save_json_export", A, kExports},
     {"restore_database_backup", A, kExports},
+    {"take_restore_notice", A, kExports},
 
     // Dashboard (tracking, currencies, budgets, sales tax, dashboard): 4, all asynchronous
     {"get_dashboard_data", A, kDashboard},
