@@ -391,6 +391,13 @@ def export_backup(wd, shots):
     check(note == "Backup verified and ready. Restart the app to complete the restore — your current books are kept "
           "alongside until then.", f"the backup is staged ({note})")
     restart(wd)
+    notice = wait_text(wd, "[data-test=restore-notice]", "the restore notice")
+    check(notice is not None and re.fullmatch(r"Restored the backup of [A-Z][a-z]{2} \d{1,2}, \d{4}\. The books before it "
+                                              r"were kept as accounting\.db\.pre-restore\.\s*Dismiss", notice) is not None,
+          f"the start after the restore says which backup came back and where the books before it are ({notice})")
+    goto(wd, "/customers", "customers")  # a page load: the notice was taken by the first page
+    time.sleep(0.5)
+    check(js(wd, "return !$('[data-test=restore-notice]');"), "the restore notice is said once")
     goto(wd, "/ledger/journal-entries", "journal-entries")
     settle(wd, "return !!$('[data-test=entries-table]') || !!$('[data-view=journal-entries] .empty');", "the journal list")
     time.sleep(0.5)
