@@ -93,3 +93,17 @@ describe('a desktop without a PDF viewer or print service', () => {
     expect(NO_PDF_VIEWER_TEXT).not.toMatch(/No such file|errno|directory/)
   })
 })
+
+describe('the start after a restore', () => {
+  it('says once which backup was restored and where the books before it were kept', async () => {
+    const { useRestoreNotice } = await import('../src/composables/useRestoreNotice')
+    const invoke = stubBridge((name) => (name === 'take_restore_notice'
+      ? 'Restored the backup of 2026-12-07. The books before it were kept as accounting.db.pre-restore.' : null))
+    const notice = useRestoreNotice()
+    await notice.load()
+    expect(notice.text.value).toBe('Restored the backup of Dec 7, 2026. The books before it were kept as accounting.db.pre-restore.')
+    expect(invoke.mock.calls.map((c) => c[0])).toEqual(['take_restore_notice'])
+    notice.dismiss()
+    expect(notice.text.value).toBe('')
+  })
+})

@@ -203,7 +203,7 @@ describe('receive payment', () => {
     })
     expect(paidTail(p({ unapplied_amount: 300, credit_remaining: 300 }))).toEqual(['$300.00 on account', 'Waiting in Undeposited Funds'])
     expect(paidTail(p({ unapplied_amount: 300, credit_remaining: 100, deposit_id: 2, deposit_number: 'DEP-3' }))).toEqual(['$300.00 on account ($100.00 still unused)', 'Deposited in DEP-3'])
-    expect(paidTail(p({ bounced_at: '2026-03-20', deposit_number: 'DEP-3' }))).toEqual(['Returned by the bank 2026-03-20'])
+    expect(paidTail(p({ bounced_at: '2026-03-20', deposit_number: 'DEP-3' }))).toEqual(['Returned by the bank Mar 20, 2026'])
     expect([p({}), p({ deposit_id: 2 }), p({ to_undeposited_funds: false }), p({ bounced_at: 'x', deposit_id: 2 })].map(canReturnCheck)).toEqual([false, true, true, false])
   })
 })

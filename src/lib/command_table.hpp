@@ -20,7 +20,7 @@ struct CommandSpec {
     std::string_view group;  // the area group the command belongs to, e.g. "Customers"
 };
 
-inline constexpr std::size_t kCommandCount = 688;
+inline constexpr std::size_t kCommandCount = 689;
 inline constexpr std::size_t kSyncCommandCount = 143;
 
 // All rows, in table order (the order carries no meaning).

@@ -596,7 +596,7 @@ constexpr std::array<CommandSpec, 688> kCommands{{
     {"update_giving_labels", A, kGiving},
     {"reset_giving_labels", A, kGiving},
 
-    // Exports and database copies (company files): 10, all asynchronous
+    // Exports and database copies (company files): 11, all asynchronous
     {"write_text_file", A, kExports},
     {"write_ods_file", A, kExports},
     {"create_database_backup", A, kExports},
@@ -607,6 +607,7 @@ constexpr std::array<CommandSpec, 688> kCommands{{
     {"export_data_json", A, kExports},
     {"save_json_export", A, kExports},
     {"restore_database_backup", A, kExports},
+    {"take_restore_notice", A, kExports},
 
     // Dashboard (tracking, currencies, budgets, sales tax, dashboard): 4, all asynchronous
     {"get_dashboard_data", A, kDashboard},

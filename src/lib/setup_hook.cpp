@@ -6,6 +6,7 @@
 #include "db/connection.hpp"
 #include "lib/app_state.hpp"
 #include "services/company_files/default_data.hpp"
+#include "services/company_files/restore_notice.hpp"
 #include "services/company_files/staged_restore.hpp"
 #include "services/files/form_templates.hpp"
 
@@ -27,9 +28,14 @@ std::expected<void, std::string> setup_hook(AppState& state, const std::filesyst
 
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(company_files::sibling_path(db_path, "restore-staged"), ec))) {
+        const std::string backup_day = company_files::staged_backup_day(db_path);
         auto restored = company_files::apply_staged_restore(db_path);
-        if (restored) stderr_line("Restore applied; the previous database is kept at " + restored->string());
-        else stderr_line("Staged restore not applied: " + restored.error());
+        if (restored) {
+            stderr_line("Restore applied; the previous database is kept at " + restored->string());
+            company_files::write_restore_notice(db_path, backup_day, *restored);
+        } else {
+            stderr_line("Staged restore not applied: " + restored.error());
+        }
     }
 
     auto db = db::open_company_database(db_path.string());

@@ -277,6 +277,15 @@ choose($('select[name=rule_account]'), '6200 - '); $('input[name=auto_post]').cl
     used = settle(wd, "const u = $('[data-rule=\"Office rent\"] [data-test=used]').textContent.trim(); return u !== '0' ? u : null;", "the use count")
     check(used == "1", f"the rules table shows Used 1 ({used})")
     screenshot(wd, shots, "bank-rules", "bank-rules")
+    # The line the rule categorized names its category on the account's transactions, not "-".
+    goto(wd, f"/banking/accounts/{bank_id}/transactions", "bank-transactions")
+    category = settle(wd, """
+const heads = $$('table th').map(h => h.textContent.trim().toLowerCase());
+const at = heads.indexOf('category');
+const row = $$('[data-test=bank-line]').find(r => /RENT/i.test(r.textContent));
+return at >= 0 && row ? row.cells[at].textContent.trim() : null;""", "the rent line's category")
+    rent_name = next(a["name"] for a in ok(invoke(wd, "get_accounts", {}), "get_accounts") if a["account_number"] == "6200")
+    check(category == rent_name, f"the categorized line shows its category ({category})")
 
     # --- 7. Make Deposit from Undeposited Funds ----------------------------------------
     accounts = ok(invoke(wd, "get_accounts", {}), "get_accounts")

@@ -391,6 +391,13 @@ def export_backup(wd, shots):
     check(note == "Backup verified and ready. Restart the app to complete the restore — your current books are kept "
           "alongside until then.", f"the backup is staged ({note})")
     restart(wd)
+    notice = wait_text(wd, "[data-test=restore-notice]", "the restore notice")
+    check(notice is not None and re.fullmatch(r"Restored the backup of [A-Z][a-z]{2} \d{1,2}, \d{4}\. The books before it "
+                                              r"were kept as accounting\.db\.pre-restore\.\s*Dismiss", notice) is not None,
+          f"the start after the restore says which backup came back and where the books before it are ({notice})")
+    goto(wd, "/customers", "customers")  # a page load: the notice was taken by the first page
+    time.sleep(0.5)
+    check(js(wd, "return !$('[data-test=restore-notice]');"), "the restore notice is said once")
     goto(wd, "/ledger/journal-entries", "journal-entries")
     settle(wd, "return !!$('[data-test=entries-table]') || !!$('[data-view=journal-entries] .empty');", "the journal list")
     time.sleep(0.5)
@@ -421,7 +428,7 @@ def companies(wd, shots):
 
     create("Second Co")
     row = next(r for r in company_rows(wd) if r["name"] == "Second Co")
-    check(re.search(r"Created \d{4}-\d{2}-\d{2}$", row["text"].replace("Switch toRenameDelete", "")) is not None,
+    check(re.search(r"Created [A-Z][a-z]{2} \d{1,2}, \d{4}$", row["text"].replace("Switch toRenameDelete", "")) is not None,
           f"the new company shows its creation day ({row['text']})")
     check(row["buttons"] == ["Switch to", "Rename", "Delete"], f"another company offers all three ({row['buttons']})")
     js(wd, "const r = $$('[data-test=company-list] .company-row').find(r => r.dataset.company === 'Second Co');"
@@ -494,7 +501,7 @@ def accountant(wd, shots):
     check(click_confirm_busy(wd, "Open & Restart") is True, "the dialog turns busy while the copy is opened")
     err = wait_text(wd, "[data-test=open-error]", "the wrong passphrase", timeout=30)
     check(js(wd, "return !$('.confirm-box');") is True, "a refused open closes the dialog")
-    check(err is not None and err.startswith("Business rule violation: That passphrase doesn't open this copy."),
+    check(err is not None and err.startswith("That passphrase doesn't open this copy."),
           f"a wrong passphrase is refused ({err})")
     type_into(wd, "[data-test=open-passphrase]", phrase)
     before = registry()["active_id"]

@@ -182,7 +182,7 @@ def data_import(wd, shots):
     figures = settle(wd, "const c = $('[data-test=complete]'); return c ? [$('h2', c).textContent.trim(), $('[data-test=imported]').textContent, $('[data-test=skipped]').textContent, $$('[data-test=row-errors] li').map(l => l.textContent.trim())] : null;",
                      "the import result", timeout=20)
     check(figures[0].endswith("Import Complete") and figures[1:3] == ["2", "1"], f"2 imported, 1 skipped ({figures})")
-    check(figures[3] == ["Row 4: Validation error: Duplicate: customer 'Acme' already exists"], f"the duplicate row is named ({figures[3]})")
+    check(figures[3] == ["Row 4: Duplicate: customer 'Acme' already exists"], f"the duplicate row is named ({figures[3]})")
     screenshot(wd, shots, "data-import-complete", "data-import")
 
     before = len(ok(invoke(wd, "get_customers", {"filter": {}}), "get_customers"))

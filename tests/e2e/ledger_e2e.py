@@ -64,14 +64,14 @@ def scenario(wd, shots):
 fill($('input[name=account_number]'), '1150');
 fill($('input[name=name]'), 'Petty Cash Drawer');
 const types = $('select[name=account_type_id]');
-const asset = [...types.options].find(o => o.textContent.includes('(asset)'));
+const asset = [...types.options].find(o => o.textContent.includes('(Asset)'));
 types.value = asset.value; types.dispatchEvent(new Event('change', { bubbles: true }));
 fill($('textarea[name=description]'), 'Cash kept at the front desk');
 byText('[data-test=account-dialog] button', 'Save').click();
 """)
     settle(wd, "return !!$('[data-account=\"1150\"]') && !$('[data-test=account-dialog]');", "the new account row")
     row = js(wd, "return [...$('[data-account=\"1150\"]').cells].map(c => c.textContent.trim());")
-    check(row[0] == "1150" and row[1].startswith("Petty Cash Drawer") and row[3] == "asset" and row[4] == "$0.00",
+    check(row[0] == "1150" and row[1].startswith("Petty Cash Drawer") and row[3] == "Asset" and row[4] == "$0.00",
           f"the new account is listed with a zero balance ({row})")
     screenshot(wd, shots, "chart-of-accounts", "chart-of-accounts")
 
@@ -160,7 +160,7 @@ byText('[data-test=account-dialog] button', 'Save').click();
     settle(wd, f"return !$('[data-test=reverse-dialog]') && $$('[data-test=entries-table] tbody tr').length === {before + 1};",
            "the reversal in the list")
     rows = entry_rows(wd)
-    reversals = [r for r in rows if r[3].startswith("reversal")]
+    reversals = [r for r in rows if r[3].startswith("Reversal")]
     check(len(reversals) == 1 and reversals[0][4] == "$125.50", f"the reversal is listed with the same totals ({rows})")
     check(account_balance(wd, "1150") == "$0.00", "the reversal brings the account's balance back to zero")
 

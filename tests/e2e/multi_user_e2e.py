@@ -98,7 +98,7 @@ $('[data-test=sign-in-form] button[type=submit]').click();
 """)
     refusal = settle(wd, "const e = $('[data-test=sign-in-error]'); return e ? e.textContent.trim() : null;",
                      "the refusal", 20)
-    check(refusal == "Validation error: That name and password don't match.", f"a wrong password is refused ({refusal})")
+    check(refusal == "That name and password don't match.", f"a wrong password is refused ({refusal})")
     check(js(wd, "return $('input[name=password]').value;") == "not-the-password", "the password stays typed")
 
     js(wd, "fill($('input[name=password]'), arguments[0]); $('[data-test=sign-in-form] button[type=submit]').click();",
@@ -130,7 +130,7 @@ def create_account_on_client(wd):
 fill($('input[name=account_number]'), '1160');
 fill($('input[name=name]'), 'Shared Till');
 const types = $('select[name=account_type_id]');
-const asset = [...types.options].find(o => o.textContent.includes('(asset)'));
+const asset = [...types.options].find(o => o.textContent.includes('(Asset)'));
 types.value = asset.value; types.dispatchEvent(new Event('change', { bubbles: true }));
 byText('[data-test=account-dialog] button', 'Save').click();
 """)

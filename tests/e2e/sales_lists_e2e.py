@@ -185,7 +185,7 @@ def products_part(wd, shots):
     js(wd, "fill($('input[name=name]'), 'Oversized'); fill($('input[name=sku]'), arguments[0]);", "S" * 51)
     js(wd, "$('[data-test=save-product]').click();")
     refusal = settle(wd, "const b = $('[data-test=save-error]'); return b ? b.textContent.trim() : null;", "the SKU refusal")
-    check(refusal == "Validation error: SKU cannot exceed 50 characters", f"a 51-character SKU is refused ({refusal})")
+    check(refusal == "SKU cannot exceed 50 characters", f"a 51-character SKU is refused ({refusal})")
 
     js(wd, """
 fill($('input[name=name]'), 'Widget'); fill($('input[name=sku]'), 'WID-1');

@@ -87,7 +87,7 @@ return { indent: name.firstElementChild.textContent, full: $('[data-test=full-na
     settle(wd, "return !!$('[data-test=delete-dialog]');", "the delete dialog")
     js(wd, "byText('[data-test=delete-dialog] button', 'Delete').click();")
     refusal = settle(wd, "const e = $('[data-test=delete-error]'); return e ? e.textContent.trim() : null;", "the refusal")
-    check(refusal == "Validation error: Cannot delete class with child classes. Delete or reassign children first.",
+    check(refusal == "Cannot delete class with child classes. Delete or reassign children first.",
           f"deleting Retail shows the command's refusal ({refusal})")
     check(js(wd, "return !!$('[data-test=delete-dialog]');") is True, "the delete dialog stays open")
     screenshot(wd, os.path.join(shots, "tracking"), "class-delete-refused", "classes")
@@ -317,7 +317,7 @@ def sales_tax(wd, shots):
         settle(wd, "return !!$('[data-test=entries-table]');", "the journal entry list")
         descriptions = [r[2] for r in js(wd, "return rows('[data-test=entries-table]');")]
         tax_rows = [d for d in descriptions if d.startswith("Sales tax payment")]
-        check(tax_rows == ["Sales tax payment — State X, 2025-01-01 to 2025-01-31"],
+        check(tax_rows == ["Sales tax payment — State X, Jan 1, 2025 to Jan 31, 2025"],
               f"only the payment from the checking account posted an entry ({tax_rows})")
     goto(wd, "/reports/sales-tax-filings", "sales-tax-filings")
     settle(wd, "return $$('[data-test=filings-table] tbody tr').length > 0;", "the filings")

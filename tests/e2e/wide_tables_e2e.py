@@ -1,20 +1,27 @@
-"""End-to-end test of the list screens' tables at a 1280-pixel window.
+"""End-to-end test of every screen at a 1280-pixel window.
 
 Starts `quorvane --automation` under a private Xvfb with a fresh company,
-stores records with long names and large amounts through the commands, sizes
-the window to 1280 × 800 and opens every list screen in turn. On each one:
+stores records with long names and seven-figure amounts through the commands,
+sizes the window to 1280 × 800 and opens every built route of the route table
+in turn (a route with an id opens the seeded record). On each one:
 - the page itself never scrolls sideways;
 - every table either fits inside its card or scrolls inside a box of its own
-  that stays inside the window;
-- a cell holding a date ("Mar 3, 2026") or an amount ("$1,234,567.89") is
-  on one line.
-A screenshot of each screen is saved in the given folder.
+  that stays inside the window, and a table with a totals row is never cut
+  by its box (its scrollbar does not lie across the totals);
+- the page title, a cell holding a date ("Mar 3, 2026") or an amount
+  ("$1,234,567.89"), and any date in running text stay on one line;
+- no visible text outside input fields shows a refusal's kind ("Validation
+  error:", "Not found:", "Database error:"), an ISO date or a snake_case key.
+Before the tour the check is shown to catch a planted raw key. Screenshots of
+the screens named in SHOTS (and of any screen that fails) go to the folder.
 
     python3 wide_tables_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
 import datetime
 import os
+import re
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import check, goto, invoke, js, main, ok, screenshot, wait_until  # noqa: E402
@@ -23,18 +30,27 @@ LONG_CUSTOMER = "Northwestern Regional Community Development Association of the 
 LONG_VENDOR = "Consolidated Office Furniture and Commercial Interiors Supply Company"
 BIG = 1234567.89
 
-# Every list screen of the program, by route.
-ROUTES = [
-    "/customers", "/invoices", "/estimates", "/sales-orders", "/inventory", "/services",
-    "/recurring-invoices", "/sales/receipts", "/sales/receive-payment", "/sales/statements",
-    "/vendors", "/bills", "/bills/pay", "/purchase-orders", "/expenses/recurring-bills",
-    "/ledger/accounts", "/ledger/journal-entries", "/ledger/recurring-entries", "/ledger/fixed-assets",
-    "/banking/accounts", "/banking/deposits", "/banking/rules",
-    "/settings/classes", "/settings/locations", "/settings/currencies", "/settings/tax-jurisdictions",
-    "/reports/sales-tax",
-]
+ROUTE_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "frontend", "src", "router",
+                           "routeTable.ts")
 
-# Run in the page: what on this screen breaks the 1280-pixel layout.
+# Screens saved as pictures on every run: the ones whose layout was mended.
+SHOTS = {
+    "/payroll/pay-runs/:id", "/payroll/pay-runs/:id/edit", "/reports/payroll-summary", "/payroll/tax-liability",
+    "/sales/statements", "/reports/audit-trail", "/vendors", "/purchase-orders/:id", "/bills/:id(\\d+)",
+    "/invoices/:id", "/settings", "/ledger/journal-entries", "/ledger/accounts", "/reports/general-ledger",
+    "/reports/custom-transactions", "/inventory/:id", "/services/:id", "/settings/companies", "/sales/receive-payment",
+    "/banking/rules", "/banking/accounts/:id/transactions", "/no/such/page",
+}
+
+
+def built_routes():
+    """The paths of the route table's rows that have a screen (a `view`)."""
+    with open(ROUTE_TABLE, encoding="utf-8") as f:
+        text = f.read()
+    return [m.group(1).replace("\\\\", "\\") for m in re.finditer(r"\{ path: '([^']+)'[^\n]*\bview: \(\) =>", text)]
+
+
+# Run in the page: what on this screen breaks the 1280-pixel layout or its words.
 MEASURE = r"""
 const main = document.querySelector('main.main');
 const mr = main.getBoundingClientRect();
@@ -42,6 +58,17 @@ const faults = [];
 if (document.documentElement.scrollWidth > window.innerWidth + 1)
   faults.push(`the page scrolls sideways (${document.documentElement.scrollWidth} > ${window.innerWidth})`);
 const name = (t) => t.dataset.test || t.className || 'table';
+const lines = (node, start, end) => {
+  const range = document.createRange();
+  if (start === undefined) range.selectNodeContents(node); else { range.setStart(node, start); range.setEnd(node, end); }
+  // Boxes on one line overlap vertically (a badge beside a title is smaller but on its line).
+  const rects = [...range.getClientRects()].filter(r => r.width > 0 && r.height > 0).sort((a, b) => a.top - b.top);
+  let count = 0, bottom = -Infinity;
+  for (const r of rects) {
+    if ((r.top + r.bottom) / 2 > bottom) { count++; bottom = r.bottom; } else bottom = Math.max(bottom, r.bottom);
+  }
+  return count;
+};
 for (const t of main.querySelectorAll('table')) {
   if (t.offsetParent === null) continue;
   let el = t.parentElement, scroller = null;
@@ -54,6 +81,13 @@ for (const t of main.querySelectorAll('table')) {
   if (scroller) {
     const sr = scroller.getBoundingClientRect();
     if (sr.right > mr.right + 1) faults.push(`${name(t)}: its scroll box ends past the window (${Math.round(sr.right)} > ${Math.round(mr.right)})`);
+    const foot = t.querySelector('tfoot tr:last-child');
+    if (foot && scroller.scrollHeight > scroller.clientHeight + 1 && getComputedStyle(scroller).overflowY !== 'visible')
+      faults.push(`${name(t)}: its totals row is cut by its scroll box`);
+    // The totals are the main figures: none of them may need a sideways scroll to be seen.
+    const totals = foot ? [...foot.querySelectorAll('td.num')].filter(c => c.textContent.trim()) : [];
+    const hidden = totals.find(c => c.getBoundingClientRect().right > sr.right + 1);
+    if (hidden) faults.push(`${name(t)}: the total "${hidden.textContent.trim()}" needs a sideways scroll`);
   } else {
     const card = t.closest('.card') || main;
     const cr = card.getBoundingClientRect();
@@ -63,43 +97,88 @@ for (const t of main.querySelectorAll('table')) {
   for (const td of t.querySelectorAll('td')) {
     const text = td.textContent.trim();
     if (!oneLine.test(text)) continue;
-    const range = document.createRange(); range.selectNodeContents(td);
-    const tops = new Set([...range.getClientRects()].filter(r => r.width > 0).map(r => Math.round(r.top)));
-    if (tops.size > 1) { faults.push(`${name(t)}: "${text}" wraps`); break; }
+    if (lines(td) > 1) { faults.push(`${name(t)}: "${text}" wraps`); break; }
+  }
+}
+// A row of tabs is whole: none hidden behind a scroll, none on a second line.
+for (const bar of main.querySelectorAll('[role=tablist]')) {
+  if (bar.offsetParent === null) continue;
+  if (bar.scrollWidth > bar.clientWidth + 1) faults.push('a tab row needs a sideways scroll');
+  const tops = new Set([...bar.children].filter(c => c.offsetParent !== null).map(c => Math.round(c.getBoundingClientRect().top)));
+  if (tops.size > 1 || [...bar.children].some(c => c.offsetParent !== null && lines(c) > 1)) faults.push('a tab row wraps');
+}
+// A title may wrap only when it is longer than the whole width: never because buttons beside it squeeze it.
+for (const h of main.querySelectorAll('h1')) {
+  if (h.offsetParent === null || lines(h) < 2) continue;
+  const row = h.closest('.page-head') || h.parentElement;
+  if (h.getBoundingClientRect().width < row.getBoundingClientRect().width * 0.8)
+    faults.push(`the title "${h.textContent.trim()}" wraps beside its buttons`);
+}
+// Visible text outside fields and code: kinds, ISO dates, snake_case keys, and dates split over two lines.
+const SKIP = 'input, textarea, select, option, code, pre, kbd, script, style, [data-raw-ok]';
+const walker = document.createTreeWalker(main, NodeFilter.SHOW_TEXT);
+const DAY = /[A-Z][a-z]{2,8} \d{1,2}, \d{4}/g;
+const said = new Set();
+for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+  const text = n.nodeValue;
+  if (!text.trim() || !n.parentElement || n.parentElement.closest(SKIP)) continue;
+  if (n.parentElement.getClientRects().length === 0) continue;
+  const say = (what) => { if (!said.has(what)) { said.add(what); faults.push(what); } };
+  const kind = /(Validation error|Not found|Database error|Business rule violation):/.exec(text);
+  if (kind) say(`shows the kind "${kind[0]}"`);
+  const iso = /(^|[^\w\/-])(\d{4}-\d{2}-\d{2})(?![\w-])/.exec(text);
+  if (iso) say(`shows the ISO date ${iso[2]} in "${text.trim().slice(0, 60)}"`);
+  const key = /(^|[^\w.\/@-])([a-z]+(?:_[a-z]+)+)(?![\w.\/@-])/.exec(text);
+  if (key) say(`shows the key "${key[2]}" in "${text.trim().slice(0, 60)}"`);
+  for (const m of text.matchAll(DAY)) {
+    if (lines(n, m.index, m.index + m[0].length) > 1) say(`the date "${m[0]}" wraps`);
   }
 }
 return faults;
 """
 
+def record_id(answer):
+    return answer["id"] if isinstance(answer, dict) else answer
+
+
+def attempt(wd, name, args):
+    """A seed that only some routes need: its id, or None (said) when the command refuses."""
+    answer = invoke(wd, name, args)
+    if "err" in answer or answer.get("ok") is None:
+        print(f"     no record from {name}: {answer.get('err')}")
+        return None
+    return record_id(answer["ok"])
+
 
 def seed(wd):
+    """Records with long names and seven-figure amounts; the ids the routes with an id open."""
     today = datetime.date.today().isoformat()
     accounts = ok(invoke(wd, "get_accounts", {}), "get_accounts")
     by_number = {a["account_number"]: a for a in accounts}
     income = next(a for a in accounts if a["account_number"].startswith("4"))
     expense = by_number["6400"]
-    customer = ok(invoke(wd, "create_customer", {"customer": {"company_name": LONG_CUSTOMER, "is_active": True}}),
-                  "create_customer")
-    customer_id = customer["id"] if isinstance(customer, dict) else customer
-    vendor = ok(invoke(wd, "create_vendor", {"vendor": {"company_name": LONG_VENDOR, "is_active": True}}), "create_vendor")
-    vendor_id = vendor["id"] if isinstance(vendor, dict) else vendor
-    ok(invoke(wd, "create_product", {"product": {
+    ids = {}
+    ids["customers"] = customer_id = record_id(ok(invoke(wd, "create_customer", {"customer": {
+        "company_name": LONG_CUSTOMER, "is_active": True, "phone": "(555) 010-4477 ext. 12345"}}), "create_customer"))
+    ids["vendors"] = vendor_id = record_id(ok(invoke(wd, "create_vendor", {"vendor": {
+        "company_name": LONG_VENDOR, "is_active": True, "phone": "(555) 020-8899 ext. 67890"}}), "create_vendor"))
+    ids["inventory"] = record_id(ok(invoke(wd, "create_product", {"product": {
         "name": "Ergonomic Height-Adjustable Standing Desk with Memory Presets", "sku": "DESK-STANDING-0001",
-        "unit_price": BIG, "track_inventory": False, "is_active": True}}), "create_product")
-    ok(invoke(wd, "create_service", {"service": {
+        "unit_price": BIG, "track_inventory": False, "is_active": True}}), "create_product"))
+    ids["services"] = record_id(ok(invoke(wd, "create_service", {"service": {
         "name": "Quarterly Financial Statement Review and Consultation", "code": "REVIEW-QUARTERLY",
         "description": "Review of the quarter's statements with the owners", "default_price": BIG,
-        "is_active": True}}), "create_service")
+        "is_active": True}}), "create_service"))
     line = {"description": "Conference room renovation, phase one of three", "quantity": 1, "unit_price": BIG}
-    ok(invoke(wd, "create_invoice", {"invoice": {
+    ids["invoices"] = record_id(ok(invoke(wd, "create_invoice", {"invoice": {
         "invoice_number": "", "customer_id": customer_id, "invoice_date": today, "due_date": "2099-12-31",
-        "status": "sent", "line_items": [line]}}), "create_invoice")
-    ok(invoke(wd, "create_estimate", {"estimate": {
+        "status": "sent", "line_items": [line]}}), "create_invoice"))
+    ids["estimates"] = record_id(ok(invoke(wd, "create_estimate", {"estimate": {
         "estimate_number": "", "customer_id": customer_id, "estimate_date": today, "subtotal": BIG, "total": BIG,
-        "line_items": [dict(line, line_total=BIG)]}}), "create_estimate")
-    ok(invoke(wd, "create_sales_order", {"order": {
+        "line_items": [dict(line, line_total=BIG)]}}), "create_estimate"))
+    ids["sales-orders"] = record_id(ok(invoke(wd, "create_sales_order", {"order": {
         "order_number": "", "customer_id": customer_id, "order_date": today,
-        "line_items": [dict(line, line_order=1)]}}), "create_sales_order")
+        "line_items": [dict(line, line_order=1)]}}), "create_sales_order"))
     ok(invoke(wd, "create_sales_receipt", {"receipt": {
         "customer_id": customer_id, "receipt_date": today, "amount": BIG, "income_account_id": income["id"],
         "payment_method": "check", "reference_number": "CHK-000123456",
@@ -107,10 +186,68 @@ def seed(wd):
         "create_sales_receipt")
     bill_line = {"line_order": 1, "description": "Furniture for the second floor", "quantity": 1, "unit_price": BIG,
                  "line_total": BIG, "account_id": expense["id"]}
-    ok(invoke(wd, "create_bill", {"bill": {
+    ids["bills"] = record_id(ok(invoke(wd, "create_bill", {"bill": {
         "bill_number": "INV-2026-000987654", "vendor_id": vendor_id, "bill_date": today, "due_date": today,
         "status": "unpaid", "subtotal": BIG, "tax_amount": 0, "total": BIG, "amount_paid": 0, "balance_due": BIG,
-        "currency_code": "USD", "exchange_rate": 1, "line_items": [bill_line]}}), "create_bill")
+        "currency_code": "USD", "exchange_rate": 1, "line_items": [bill_line]}}), "create_bill"))
+    ids["purchase-orders"] = attempt(wd, "create_purchase_order", {"order": {
+        "po_number": "PO-2026-000123456", "vendor_id": vendor_id, "order_date": today, "status": "sent", "subtotal": BIG, "tax_amount": 0,
+        "total": BIG, "line_items": [{"description": "Standing desks for the second floor", "quantity": 1,
+                                      "unit_price": BIG, "line_total": BIG, "received_quantity": 0,
+                                      "line_order": 1}]}})
+    ids["projects"] = attempt(wd, "create_project", {"project": {
+        "customer_id": customer_id, "name": "Headquarters Renovation and Expansion, Phase One", "status": "active",
+        "budget_amount": BIG}})
+    ids["banking/accounts"] = attempt(wd, "create_bank_account", {"account": {
+        "name": "Business Checking at First Regional Community Bank", "account_type": "checking",
+        "ledger_account_id": by_number["1000"]["id"], "current_balance": BIG}})
+    ids["ledger/journal-entries"] = attempt(wd, "create_journal_entry", {"entry": {
+        "entry_number": "WIDE-1", "entry_date": today, "description": "Year-end accrual for the renovation project",
+        "is_posted": True, "lines": [
+            {"account_id": expense["id"], "debit_amount": BIG, "credit_amount": 0, "line_order": 0},
+            {"account_id": by_number["1000"]["id"], "debit_amount": 0, "credit_amount": BIG, "line_order": 1}]}})
+    ids["payroll/employees"] = attempt(wd, "create_employee", {"employee": {
+        "first_name": "Maximiliana", "last_name": "Fitzgerald-Montgomery", "state": "TX", "hire_date": "2026-01-05",
+        "employment_type": "full_time", "pay_type": "salary", "pay_rate": 1250000, "pay_frequency": "biweekly",
+        "filing_status": "single", "is_active": True, "bank_account_type": "checking", "country": "USA",
+        "work_country": "US"}})
+    run = invoke(wd, "create_pay_run", {"payPeriodStart": "2026-12-01", "payPeriodEnd": "2026-12-15",
+                                        "payDate": "2026-12-18", "employeeIds": None, "offCycle": False})
+    ids["payroll/pay-runs"] = run["ok"]["id"] if isinstance(run.get("ok"), dict) else None
+    return ids
+
+
+def route_path(route, ids):
+    """The route with the seeded record's id in it; None when no record of its kind was made."""
+    if ":" not in route:
+        return route
+    area = next((a for a in sorted(ids, key=len, reverse=True) if route.startswith("/" + a + "/")), None)
+    if area is None or ids[area] is None or ":reconciliationId" in route:
+        return None
+    path = re.sub(r":id(\(\\d\+\))?", str(ids[area]), route)
+    return path.replace("/:entryId?", "")
+
+
+def planted_key_is_caught(wd):
+    """The check itself: a raw key planted on a screen is reported."""
+    js(wd, "const s = document.createElement('span'); s.id = 'planted'; s.textContent = 'Source: bank_transaction';"
+           "document.querySelector('main.main [data-view]').appendChild(s);")
+    faults = js(wd, MEASURE)
+    js(wd, "document.getElementById('planted').remove();")
+    return any("bank_transaction" in f for f in faults)
+
+
+def open_route(wd, path):
+    """Moves to `path` as a link does and waits for its screen to finish loading
+    (a shortcut path such as /banking/register moves on to a path of its own)."""
+    before = js(wd, "return document.querySelector('main.main').dataset.route;")
+    js(wd, "document.getElementById('app').__vue_app__.config.globalProperties.$router.push(arguments[0]);", path)
+    wait_until(f"the screen of {path}", lambda: js(
+        wd, "const m = document.querySelector('main.main');"
+            "return m && (m.dataset.route === arguments[0] || m.dataset.route !== arguments[1])"
+            " && !!m.querySelector('[data-view]') && !/Loading/.test(m.textContent);", path, before), 15)
+    # Let the last reply's rows lay out before measuring.
+    wd.execute_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
 
 
 def scenario(wd, shots):
@@ -118,18 +255,28 @@ def scenario(wd, shots):
     wd.request("POST", wd.s("/window/rect"), {"width": 1280, "height": 800})
     width = wait_until("the window at 1280 pixels", lambda: js(wd, "return window.innerWidth <= 1280 ? window.innerWidth : 0;"), 10)
     check(1200 <= width <= 1280, f"the page is about 1280 pixels wide ({width})")
-    seed(wd)
-    for path in ROUTES:
-        wd.navigate("quorvane://localhost" + path)
-        wait_until(f"the screen of {path}", lambda: js(
-            wd, "const m = document.querySelector('main.main');"
-                "return m && m.dataset.route === arguments[0] && !!m.querySelector('[data-view]')"
-                " && !/Loading/.test(m.textContent);", path), 15)
-        # Let the last reply's rows lay out before measuring.
-        wd.execute_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+    ids = seed(wd)
+    goto(wd, "/customers", "customers")
+    check(planted_key_is_caught(wd), "the check reports a raw key planted on a screen")
+    started = time.monotonic()
+    routes = built_routes() + ["/no/such/page"]
+    not_opened = []
+    for route in routes:
+        path = route_path(route, ids)
+        if path is None:
+            not_opened.append(route)
+            continue
+        open_route(wd, path)
         faults = js(wd, MEASURE)
-        check(faults == [], f"{path} fits a 1280-pixel window ({faults})")
-        screenshot(wd, shots, "wide-" + path.strip("/").replace("/", "-"))
+        check(faults == [], f"{path} fits a 1280-pixel window and shows words, not keys ({faults})")
+        if route in SHOTS or faults:
+            screenshot(wd, shots, "wide-" + (path.strip("/").replace("/", "-") or "dashboard"))
+    print(f"     {len(routes) - len(not_opened)} screens in {time.monotonic() - started:.0f} s;"
+          f" without a record to open: {not_opened}")
+    # The last path leads to no screen: its page says so and offers the way home.
+    check(js(wd, "const v = document.querySelector('[data-view=not-found]');"
+                 "return !!v && /This page doesn't exist/.test(v.textContent) && !!v.querySelector('[data-test=go-home]');"),
+          "an unknown path shows \"This page doesn't exist\" with a way home")
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 #include "models/company_files/backup_records.hpp"
 #include "services/company_files/backup_files.hpp"
 #include "services/company_files/backups_on_demand.hpp"
+#include "services/company_files/restore_notice.hpp"
 #include "services/company_files/restore_staging.hpp"
 #include "services/company_files/scheduled_backup.hpp"
 #include "util/dates.hpp"
@@ -58,6 +59,11 @@ Status restore_database_backup(db::Database& db, lib::Arg<"backupPath", std::str
     return plain(cf::restore_database_backup(db, *path));
 }
 
+// Said once after the start that applied a restore; null otherwise.
+std::optional<std::string> take_restore_notice(const lib::ActiveCompanyDir& dir) {
+    return cf::take_restore_notice(dir.path / "accounting.db");
+}
+
 }  // namespace
 
 void register_backup_commands(lib::CommandRegistry& r) {
@@ -70,6 +76,7 @@ void register_backup_commands(lib::CommandRegistry& r) {
     lib::add_command(r, "run_scheduled_backup_if_due", &run_scheduled_backup_if_due);
     lib::add_command(r, "run_scheduled_backup_now", &run_scheduled_backup_now);
     lib::add_command(r, "restore_database_backup", &restore_database_backup);
+    lib::add_command(r, "take_restore_notice", &take_restore_notice);
 }
 
 }  // namespace qv::commands::company_files_detail

@@ -81,12 +81,13 @@ DbResult<models::BankTransaction> read_bank_transaction_row(const db::Stmt& st, 
     t.created_at = r.opt_text(cols[kTxnColCreated]);
     t.bank_account_name = r.opt_text(cols[kTxnColBankName]);
     t.matched_entry_number = r.opt_text(cols[kTxnColEntryNumber]);
-    // A line categorized on the feed shows what its entry names, where it has none of its own.
+    // A line categorized on the feed shows what its entry names, where it has none of its own
+    // (a query without those columns reads the line's own).
     auto blank = [](const std::optional<std::string>& v) { return !v || v->empty(); };
-    if (blank(t.payee)) {
+    if (blank(t.payee) && !cols[kTxnColEntryPayee].unresolved()) {
         if (auto p = r.opt_text(cols[kTxnColEntryPayee])) t.payee = std::move(p);
     }
-    if (blank(t.category)) {
+    if (blank(t.category) && !cols[kTxnColEntryCategory].unresolved()) {
         if (auto c = r.opt_text(cols[kTxnColEntryCategory])) t.category = std::move(c);
     }
     return r.finish(std::move(t));

@@ -128,6 +128,8 @@ std::expected<void, std::string> stage_backup_for_restore(const fs::path& backup
     std::error_code ec;
     fs::copy_file(backup, partial, fs::copy_options::overwrite_existing, ec);
     if (ec) return failed(os_text(ec));
+    // The copy keeps the backup's time, which names the backup's day after the restore.
+    if (const auto written = fs::last_write_time(backup, ec); !ec) fs::last_write_time(partial, written, ec);
     if (auto flushed = db::flush_file_and_folder(partial); !flushed) return failed(flushed.error());
     fs::rename(partial, staged, ec);
     if (ec) return failed(os_text(ec));
