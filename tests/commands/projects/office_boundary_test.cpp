@@ -17,7 +17,7 @@
 namespace qv::test {
 namespace {
 
-const std::string kLimit = " must be an amount between -9,999,999,999,999.99 and 9,999,999,999,999.99.";
+const std::string kOfficeLimit = " must be an amount between -9,999,999,999,999.99 and 9,999,999,999,999.99.";
 
 class OfficeBoundary : public SalesCommandsTest {
 protected:
@@ -36,7 +36,7 @@ protected:
                R"(","total_budgeted":0,"total_spent":0}})";
     }
     std::string item(const std::string& fields, const std::string& period = R"("2026-01-01","period_end":"2026-12-31")") {
-        return R"({"item":{"budget_id":1,"account_id":)" + rent + R"(,"period_start":)" + period + "," + fields + "}}";
+        return R"({"item":{"budget_id":1,"account_id":)" + rent + R"(,"period_start":)" + period + "," + fields + R"(,"variance":0}})";
     }
     static std::string trip(const std::string& figures, const std::string& id = "") {
         return R"({"entry":{)" + (id.empty() ? std::string() : R"("id":)" + id + ",") +
@@ -67,15 +67,15 @@ TEST_F(OfficeBoundary, EveryBrokenFieldIsRefusedInWordsAndWritesNothing) {
         {"create_project", R"({"project":{"name":"X","start_date":"2026-06-01","end_date":"2026-05-31"}})",
          "Validation error: The project ends before it starts"},
         {"create_project", R"({"project":{"name":"X","budget_amount":1e300}})",
-         "Validation error: Budget amount" + kLimit},
+         "Validation error: Budget amount" + kOfficeLimit},
         {"create_project", R"({"project":{"name":"X","hourly_rate":9223372036854775808}})",
-         "Validation error: Hourly rate" + kLimit},
+         "Validation error: Hourly rate" + kOfficeLimit},
         {"update_project", R"({"project":{"id":99,"name":"Ghost"}})", "Not found: Project 99 not found"},
         {"create_time_entry", entry(R"("start_time":"25:61")"), "Validation error: Start time must be a real time (HH:MM)"},
         {"create_time_entry", entry(R"("end_time":"9:5")"), "Validation error: End time must be a real time (HH:MM)"},
         {"create_time_entry", R"({"entry":{"entry_date":"2026-03-02","duration_minutes":1000000000}})",
          "Validation error: Duration can't be more than 24 hours (1440 minutes)"},
-        {"create_time_entry", entry(R"("hourly_rate":1e300)"), "Validation error: Hourly rate" + kLimit},
+        {"create_time_entry", entry(R"("hourly_rate":1e300)"), "Validation error: Hourly rate" + kOfficeLimit},
         {"create_time_entry", R"({"entry":{"entry_date":"9999-99-99","duration_minutes":5}})",
          "Validation error: Entry date must be a valid date in YYYY-MM-DD format"},
         {"update_time_entry", R"({"entry":{"id":55,"entry_date":"2026-03-02","duration_minutes":5}})",
@@ -83,10 +83,10 @@ TEST_F(OfficeBoundary, EveryBrokenFieldIsRefusedInWordsAndWritesNothing) {
         {"start_timer", R"({"timer":{"started_at":"0000-00-00T00:00:00"}})",
          "Validation error: Started at must be a real time (YYYY-MM-DD HH:MM:SS)"},
         {"create_vehicle", R"({"vehicle":{"name":"Van","odometer_start":1e300}})",
-         "Validation error: Starting odometer" + kLimit},
+         "Validation error: Starting odometer" + kOfficeLimit},
         {"create_vehicle", R"({"vehicle":{"name":"  "}})", "Validation error: Vehicle name cannot be empty"},
         {"create_mileage_rate", R"({"rate":{"effective_date":"2026-07-01","rate_per_mile":1e300}})",
-         "Validation error: Rate per mile" + kLimit},
+         "Validation error: Rate per mile" + kOfficeLimit},
         {"create_mileage_rate", R"({"rate":{"effective_date":"2026-07-01","rate_per_mile":-0.5}})",
          "Validation error: Rate per mile can't be negative"},
         {"create_mileage_entry", trip(R"("distance":-5,"rate_per_mile":0.7,"total_amount":8.75)"),
@@ -94,9 +94,9 @@ TEST_F(OfficeBoundary, EveryBrokenFieldIsRefusedInWordsAndWritesNothing) {
         {"create_mileage_entry", trip(R"("distance":0,"rate_per_mile":0.7,"total_amount":0)"),
          "Validation error: Enter a distance of more than 0 miles."},
         {"create_mileage_entry", trip(R"("distance":1e300,"rate_per_mile":0.7,"total_amount":1)"),
-         "Validation error: Distance" + kLimit},
+         "Validation error: Distance" + kOfficeLimit},
         {"create_mileage_entry", trip(R"("distance":9e12,"rate_per_mile":2,"total_amount":1)"),
-         "Validation error: Total amount" + kLimit},
+         "Validation error: Total amount" + kOfficeLimit},
         {"update_mileage_entry", trip(R"("distance":1,"rate_per_mile":0.7,"total_amount":0.7)", "42"),
          "Not found: Mileage entry 42 not found"},
         {"create_budget", budget(R"("fiscal_year":-1,"start_date":"2026-01-01","end_date":"2026-12-31")"),
@@ -112,16 +112,16 @@ TEST_F(OfficeBoundary, EveryBrokenFieldIsRefusedInWordsAndWritesNothing) {
         {"create_budget", budget(R"("fiscal_year":2026,"start_date":"2026-12-31","end_date":"2026-01-01")"),
          "Validation error: The budget ends before it starts"},
         {"create_budget_item", item(R"("budgeted_amount":1e300,"actual_amount":0)"),
-         "Validation error: Budgeted amount" + kLimit},
+         "Validation error: Budgeted amount" + kOfficeLimit},
         {"create_budget_item", item(R"("budgeted_amount":1,"actual_amount":9223372036854775808)"),
-         "Validation error: Actual amount" + kLimit},
+         "Validation error: Actual amount" + kOfficeLimit},
         {"create_budget_item", item(R"("budgeted_amount":1,"actual_amount":0)", R"("2026-06-01","period_end":"2026-05-01")"),
          "Validation error: The item's period ends before it starts"},
         {"create_budget_alert",
          R"({"alert":{"budget_id":1,"alert_type":"bogus","threshold_percent":80,"is_enabled":true}})",
          "Validation error: Alert type must be one of: threshold, overspend, underspend"},
-        {"execute_import", products("1e300"),
-         "Validation error: Line 2: Unit price" + kLimit + " Nothing was imported."},
+        {"execute_import", products("99999999999999999"),
+         "Validation error: Line 2: Unit price" + kOfficeLimit + " Nothing was imported."},
         {"execute_import", products("-5"), "Validation error: Line 2: Unit price cannot be negative. Nothing was imported."},
         {"save_csv_export", R"({"tableName":"customers","filePath":""})", "Choose where to save the file."},
         {"save_json_export", R"({"filePath":"relative/export.json"})", "Choose where to save the file."},
