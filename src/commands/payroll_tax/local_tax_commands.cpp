@@ -8,6 +8,7 @@
 #include "lib/command_binding.hpp"
 #include "models/payroll_tax/local_tax.hpp"
 #include "repositories/payroll_tax/local_tax_rows.hpp"
+#include "services/payroll_tax/rate_checks.hpp"
 #include "services/payroll_tax/tax_table_edits.hpp"
 
 namespace qv::commands::payroll_tax_detail {
@@ -29,15 +30,18 @@ Result<LocalTaxDefinition> get_local_tax_definition(db::Database& db, lib::Arg<"
 
 Result<LocalTaxDefinition> create_local_tax_definition(db::Database& db,
                                                        lib::Arg<"definition", LocalTaxDefinition> definition) {
-    auto id = repo::insert_local_tax_definition(db, *definition);
+    definition->id.reset();
+    auto id = payroll_tax::store_local_tax_definition(db, *definition);
     if (!id) return fail(id.error());
     return repo::load_local_tax_definition(db, *id);
 }
 
 Result<LocalTaxDefinition> update_local_tax_definition(db::Database& db,
                                                        lib::Arg<"definition", LocalTaxDefinition> definition) {
-    if (auto s = repo::amend_local_tax_definition(db, *definition); !s) return fail(s.error());
-    return repo::load_local_tax_definition(db, *definition->id);
+    if (!definition->id) return fail(AppError::validation("Local tax ID required"));
+    auto id = payroll_tax::store_local_tax_definition(db, *definition);
+    if (!id) return fail(id.error());
+    return repo::load_local_tax_definition(db, *id);
 }
 
 Status delete_local_tax_definition(db::Database& db, lib::Arg<"id", std::int64_t> id) {

@@ -8,6 +8,7 @@
 #include "lib/command_binding.hpp"
 #include "models/payroll_tax/state_tax_table.hpp"
 #include "repositories/payroll_tax/suta_rate_rows.hpp"
+#include "services/payroll_tax/rate_checks.hpp"
 
 namespace qv::commands::payroll_tax_detail {
 
@@ -23,7 +24,7 @@ Result<std::optional<StateSutaTable>> get_active_state_suta(db::Database& db, li
 }
 
 Result<std::int64_t> save_state_suta_table(db::Database& db, lib::Arg<"table", StateSutaTable> table) {
-    return repo::save_state_suta_table(db, *table);
+    return payroll_tax::store_state_suta_table(db, *table);
 }
 
 Result<std::vector<EmployerSutaRate>> get_employer_suta_rates(db::Database& db) {
@@ -31,7 +32,7 @@ Result<std::vector<EmployerSutaRate>> get_employer_suta_rates(db::Database& db) 
 }
 
 Result<std::int64_t> save_employer_suta_rate(db::Database& db, lib::Arg<"rate", EmployerSutaRate> rate) {
-    return repo::store_employer_suta_rate(db, *rate);
+    return payroll_tax::store_employer_suta_rate(db, *rate);
 }
 
 Status delete_employer_suta_rate(db::Database& db, lib::Arg<"id", std::int64_t> id) {

@@ -6,6 +6,7 @@
 #include "repositories/rows/collect.hpp"
 #include "services/crypto/encrypted_values.hpp"
 #include "services/crypto/session_key.hpp"
+#include "services/payroll_tax/direct_deposit_settings.hpp"
 
 namespace qv::payroll {
 
@@ -45,9 +46,13 @@ std::expected<models::SensitiveEmployeeFields, std::string> take_sensitive_field
     f.ssn = identifier_digits_of(std::exchange(e.ssn, std::nullopt));
     f.bank_routing_number = identifier_digits_of(std::exchange(e.bank_routing_number, std::nullopt));
     f.bank_account_number = identifier_digits_of(std::exchange(e.bank_account_number, std::nullopt));
-    if (f.ssn && !valid_ssn(*f.ssn)) return std::unexpected("SSN must be 9 digits and cannot begin with 9, 000, or 666.");
+    if (f.ssn && !valid_ssn(*f.ssn))
+        return std::unexpected("SSN must be 9 digits and cannot begin with 9, 000, or 666.");
     if (f.bank_routing_number && f.bank_routing_number->size() != 9)
         return std::unexpected("A bank routing number must be 9 digits.");
+    if (f.bank_routing_number && !payroll_tax::is_valid_routing_number(*f.bank_routing_number))
+        return std::unexpected(*f.bank_routing_number +
+                               " isn't a valid routing number \u2014 check it against your bank's ACH details.");
     return f;
 }
 

@@ -25,7 +25,9 @@ namespace qv::payroll {
 // record (absent afterwards, also on failure) and keeps their ASCII digits; a
 // value with no digit is absent. Refusals, without a kind prefix: "SSN must be
 // 9 digits and cannot begin with 9, 000, or 666." (checked first), "A bank
-// routing number must be 9 digits."
+// routing number must be 9 digits.", then a routing number failing the ABA
+// check digit: "{digits} isn't a valid routing number — check it against your
+// bank's ACH details."
 std::expected<models::SensitiveEmployeeFields, std::string> take_sensitive_fields(models::Employee& e);
 
 // The values as they are to be stored; absent where nothing was sent.

@@ -1,5 +1,6 @@
 // An employee's garnishment orders and the advance balance. Each operation
-// holds the connection lock for its statement; none opens a transaction.
+// holds the connection lock for its statement; a write and its checks run in
+// one transaction.
 #pragma once
 
 #include <cstdint>
@@ -14,16 +15,18 @@ class Database;
 
 namespace qv::payroll {
 
-// Refusals, in this order: "Garnishment amounts cannot be negative", "Max
+// Refusals, in this order: an amount or percent past the limit ("Garnishment
+// amount is more than the program can hold"), "Garnishment amounts cannot be negative", "Max
 // percent must be between 0 and 100", "Method must be 'fixed' or 'percent'".
 Status validate_garnishment(const models::Garnishment& g);
 
 // All of the employee's orders, active or not, by priority, then id.
 Result<std::vector<models::Garnishment>> list_garnishments(db::Database& db, std::int64_t employee_id);
-// Validates, then inserts; the new id.
+// Validates, refuses an unknown employee ("Employee 9 not found"), then
+// inserts with the fixed amount rounded to cents; the new id.
 Result<std::int64_t> insert_garnishment(db::Database& db, const models::Garnishment& g);
-// Validates, requires an id ("Garnishment ID required"), then updates; an id
-// without a row changes nothing.
+// Validates, requires an id ("Garnishment ID required"), refuses an unknown
+// garnishment or employee by name, then updates.
 Status store_garnishment(db::Database& db, const models::Garnishment& g);
 Status remove_garnishment(db::Database& db, std::int64_t id);
 

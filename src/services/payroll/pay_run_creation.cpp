@@ -8,6 +8,7 @@
 #include "repositories/payroll/payroll_item_store.hpp"
 #include "services/ledger/entry_numbers.hpp"
 #include "services/payroll/pay_runs.hpp"
+#include "services/payroll/payroll_figures.hpp"
 #include "services/payroll/paycheck_settlement.hpp"
 #include "services/payroll_tax/paycheck_computation.hpp"
 #include "util/field_checks.hpp"
@@ -107,6 +108,8 @@ Result<models::PayRun> create_pay_run(db::Database& db, const models::CreatePayR
     if (auto s = check_run_date(args.pay_date, "Pay date"); !s) return fail(s.error());
     if (auto s = check_run_date(args.pay_period_start, "Pay period start"); !s) return fail(s.error());
     if (auto s = check_run_date(args.pay_period_end, "Pay period end"); !s) return fail(s.error());
+    if (auto s = check_period_order(args.pay_period_start, args.pay_period_end, "pay period"); !s)
+        return fail(s.error());
 
     return db::with_transaction(db, [&]() -> Result<models::PayRun> {
         models::PayRun run;

@@ -6,6 +6,7 @@
 #include "repositories/payroll_tax/local_tax_rows.hpp"
 #include "services/payroll/pay_run_posting.hpp"
 #include "services/payroll/pay_runs.hpp"
+#include "services/payroll/paycheck_checks.hpp"
 #include "services/payroll/paycheck_settlement.hpp"
 #include "services/payroll_tax/paycheck_computation.hpp"
 #include "util/money.hpp"
@@ -45,11 +46,12 @@ Status check_paychecks_cover_deductions(const models::PayRun& run) {
 
 Result<models::PayrollItem> update_payroll_item(db::Database& db, std::int64_t pay_run_id, std::int64_t employee_id,
                                                 const models::PayrollInput& input) {
-    return db::with_transaction(db, [&]() -> Result<models::PayrollItem> {
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<models::PayrollItem> {
         auto run = repo::load_pay_run(db, pay_run_id);
         if (!run) return fail(run.error());
         if (run->status != models::PayRunStatus::Draft)
             return fail(AppError::business_rule("Can only update payroll items in draft pay runs"));
+        if (auto s = check_payroll_input(c, input); !s) return fail(s.error());
         auto e = repo::load_employee(db, employee_id);
         if (!e) return fail(e.error());
         const std::int32_t tax_year = repo::pay_date_year(run->pay_date);
@@ -64,6 +66,7 @@ Result<models::PayrollItem> update_payroll_item(db::Database& db, std::int64_t p
         in.off_cycle = run->run_type == "off_cycle";
         auto item = payroll_tax::compute_paycheck(db, *e, in, tax_year, run->pay_date);
         if (!item) return fail(item.error());
+        if (auto s = check_computed_paycheck(*item); !s) return fail(s.error());
         item->employee_id = employee_id;
         item->pay_run_id = pay_run_id;
 
@@ -81,6 +84,7 @@ Result<models::PayrollItem> update_payroll_item(db::Database& db, std::int64_t p
             if (auto id = repo::insert_wage_allocation(db, *item_id, line); !id) return fail(id.error());
         }
         if (auto s = repo::refresh_pay_run_totals(db, pay_run_id); !s) return fail(s.error());
+        if (auto s = check_pay_run_totals(c, pay_run_id); !s) return fail(s.error());
         return std::move(*item);
     });
 }

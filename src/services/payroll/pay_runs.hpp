@@ -27,7 +27,8 @@ inline constexpr std::string_view kProcessedRunDeleteRefusal =
 
 // Checks the dates ("Pay date must be in YYYY-MM-DD format" for a text under
 // 10 bytes or without "-" fifth, then a real day, the same for the period's
-// dates; a start after the end is accepted), chooses the employees (every
+// dates; "The pay period ends before it starts" for an end before the
+// start), chooses the employees (every
 // active one, or the chosen ones once each), refuses a pay date before the
 // year's latest processed run or not after its prior-payroll balances, then
 // stores the draft run, its paychecks in last-name, first-name order with
@@ -39,7 +40,9 @@ inline Result<models::PayRun> create_draft_pay_run(db::Database& db, const model
 
 // Recomputes one paycheck of a draft run from the figures entered: the
 // year-to-date wages and the off-cycle rule come from the books and the run,
-// never from the input. Local taxes, garnishments, the figures, the
+// never from the input. The entered hours and amounts are refused below zero
+// or past the limit, and so is a computed paycheck or run total past it
+// (paycheck_checks.hpp); nothing is written then. Local taxes, garnishments, the figures, the
 // allocation lines (those with hours and base rate above 0, in order) and the
 // run's totals are replaced in one transaction. The stored paycheck (with id).
 Result<models::PayrollItem> update_payroll_item(db::Database& db, std::int64_t pay_run_id, std::int64_t employee_id,

@@ -10,6 +10,7 @@
 #include "repositories/payroll/pto_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "services/payroll/employee_checks.hpp"
 #include "services/payroll/employee_identifiers.hpp"
 #include "services/payroll/state_certificate_fields.hpp"
 #include "util/dates.hpp"
@@ -64,7 +65,8 @@ Status save_wage_account_and_pay_lines(db::Database& db, std::int64_t employee_i
 
 Result<std::int64_t> insert_employee(db::Database& db, const models::Employee& e) {
     if (auto v = validate_state_certificate_fields(e); !v) return fail(v.error());
-    return db::with_transaction(db, [&]() -> Result<std::int64_t> {
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        if (auto v = check_employee_record(c, e); !v) return fail(v.error());
         auto id = repo::insert_employee_row(db, e);
         if (!id) return id;
         if (auto s = save_state_withholding_fields(db, *id, e); !s) return fail(s.error());
@@ -88,13 +90,14 @@ Status save_employee_changes(db::Database& db, const models::Employee& e) {
     if (auto v = validate_state_certificate_fields(e); !v) return v;
     if (!e.id) return fail(AppError::validation("Employee ID required"));
     const std::int64_t id = *e.id;
-    return db::with_transaction(db, [&]() -> Status {
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto v = check_employee_record(c, e); !v) return v;
         auto stored = read_stored_balances(db, id);
         if (!stored) return fail(stored.error());
+        if (!*stored) return fail(AppError::not_found("Employee " + std::to_string(id) + " not found"));
         if (auto u = repo::update_employee_row(db, e); !u) return fail(u.error());
         if (auto s = save_state_withholding_fields(db, id, e); !s) return s;
         if (auto s = save_wage_account_and_pay_lines(db, id, e); !s) return s;
-        if (!*stored) return {};
         const std::string today = dates::local_today();
         const double vacation_change = round_cents(e.pto_balance - (*stored)->vacation);
         if (std::fabs(vacation_change) >= 0.005)

@@ -22,16 +22,17 @@ class SessionKey;
 
 namespace qv::payroll {
 
-// State certificate checks, then the row, its certificate values, wage
+// State certificate checks, check_employee_record (employee_checks.hpp) inside
+// the transaction, then the row, its certificate values, wage
 // account and pay lines, and "Starting balance" rows for a vacation or sick
 // balance of at least half a cent. The new id. The record's bank numbers and
 // id are not used (callers take the identifiers out first).
 Result<std::int64_t> insert_employee(db::Database& db, const models::Employee& e);
 
-// Checks, "Employee ID required", then the row (stored bank numbers kept when
-// none is sent), certificate values, pay lines and a "Changed on the employee
-// form" row for each balance that moved by half a cent or more. An id without
-// a row changes nothing.
+// Checks, "Employee ID required", check_employee_record, an id without a row
+// refused ("Employee 9 not found"), then the row (stored bank numbers kept
+// when none is sent), certificate values, pay lines and a "Changed on the
+// employee form" row for each balance that moved by half a cent or more.
 Status save_employee_changes(db::Database& db, const models::Employee& e);
 inline Status update_employee_record(db::Database& db, const models::Employee& e) {
     return save_employee_changes(db, e);

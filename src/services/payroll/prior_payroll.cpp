@@ -6,9 +6,12 @@
 #include <string_view>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/payroll/pay_run_store.hpp"
 #include "repositories/payroll/prior_payroll_rows.hpp"
+#include "services/payroll/payroll_figures.hpp"
 #include "util/dates.hpp"
+#include "util/money.hpp"
 
 namespace qv::payroll {
 
@@ -74,6 +77,31 @@ std::optional<std::string> prior_figure_refusal(const models::PriorPayroll& p) {
     return std::nullopt;
 }
 
+// Every figure not negative and within the limit, then each rounded to cents
+// as it is stored.
+Result<models::PriorPayroll> prior_in_cents(models::PriorPayroll p) {
+    const std::pair<double*, const char*> figures[] = {
+        {&p.gross_wages, "Gross wages"},
+        {&p.box1_wages, "Box 1 wages"},
+        {&p.federal_tax, "Federal tax"},
+        {&p.state_tax, "State tax"},
+        {&p.state_wages, "State wages"},
+        {&p.ss_taxable_wages, "Social Security taxable wages"},
+        {&p.employee_ss_tax, "Social Security withheld"},
+        {&p.medicare_taxable_wages, "Medicare taxable wages"},
+        {&p.employee_medicare_tax, "Medicare withheld"},
+        {&p.ss_tips, "Social Security tips"},
+        {&p.employer_ss_tax, "Employer Social Security"},
+        {&p.employer_medicare_tax, "Employer Medicare"},
+        {&p.employer_futa, "Employer FUTA"},
+    };
+    for (const auto& [value, label] : figures) {
+        if (auto r = check_payroll_figure(*value, label); !r) return fail(r.error());
+        *value = round_cents(*value);
+    }
+    return p;
+}
+
 }  // namespace
 
 double social_security_wage_base(std::int32_t tax_year) { return tax_year >= 2026 ? 184500.0 : 176100.0; }
@@ -127,15 +155,18 @@ std::vector<std::string> check_prior_payroll_figures(const models::PriorPayroll&
     return out;
 }
 
-Result<std::int64_t> store_prior_payroll(db::Database& db, const models::PriorPayroll& p) {
-    if (auto refusal = prior_figure_refusal(p)) return fail(AppError::validation(std::move(*refusal)));
+Result<std::int64_t> store_prior_payroll(db::Database& db, const models::PriorPayroll& given) {
+    if (auto refusal = prior_figure_refusal(given)) return fail(AppError::validation(std::move(*refusal)));
+    auto p = prior_in_cents(given);
+    if (!p) return fail(p.error());
     // The test and the upsert share one transaction: a run created between
     // them would otherwise keep caps computed without these balances.
-    return db::with_transaction(db, [&]() -> Result<std::int64_t> {
-        auto live = repo::count_live_paychecks_in_year(db, p.employee_id, std::to_string(p.tax_year));
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        if (auto r = db::require_row(c, "employees", p->employee_id, "Employee"); !r) return fail(r.error());
+        auto live = repo::count_live_paychecks_in_year(db, p->employee_id, std::to_string(p->tax_year));
         if (!live) return fail(live.error());
         if (*live > 0) return fail(AppError::validation(std::string(kPriorOpenRunRefusal)));
-        return repo::upsert_prior_payroll(db, p);
+        return repo::upsert_prior_payroll(db, *p);
     });
 }
 

@@ -37,8 +37,10 @@ std::vector<std::string> check_prior_payroll_figures(const models::PriorPayroll&
 // Validation in this order, the first refusal answered: the as-of date a real
 // "YYYY-MM-DD" day of the tax year; gross, box 1, federal tax, Social Security
 // and Medicare wages not negative; Social Security wages within the year's
-// wage base and not above Medicare wages; tips within Social Security wages.
-// Then, in one transaction, the pay-run test and the upsert by (employee,
+// wage base and not above Medicare wages; tips within Social Security wages;
+// every figure not negative and within the limit ("State tax can't be
+// negative", "... is more than the program can hold"), stored in cents.
+// Then, in one transaction, an unknown employee refused by name, the pay-run test and the upsert by (employee,
 // year). The saved row's id (the same id when an existing row is replaced).
 Result<std::int64_t> store_prior_payroll(db::Database& db, const models::PriorPayroll& p);
 inline Result<std::int64_t> save_prior_payroll(db::Database& db, const models::PriorPayroll& p) {

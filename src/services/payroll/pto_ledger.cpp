@@ -6,6 +6,7 @@
 #include "db/connection.hpp"
 #include "repositories/payroll/employee_rows.hpp"
 #include "repositories/payroll/pto_rows.hpp"
+#include "services/payroll/payroll_figures.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
 
@@ -46,6 +47,7 @@ Status set_pto_balance(db::Database& db, std::int64_t employee_id, std::string_v
     // Entry dates are compared as text (monthly and yearly accrual prefixes),
     // so only a real, zero-padded day is taken.
     if (auto d = parse_calendar_date_field(date, "Date"); !d) return d;
+    if (auto b = check_payroll_limit(new_balance, "Balance"); !b) return b;
     return db::with_transaction(db, [&]() -> Status {
         // An unknown employee is named, not answered as a row the query missed.
         if (auto e = repo::load_employee(db, employee_id); !e) return fail(e.error());

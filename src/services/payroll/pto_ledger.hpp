@@ -46,7 +46,8 @@ inline Result<bool> vacation_accrued_in_period(db::Database& db, std::optional<s
 
 // A hand adjustment to `new_balance`: leave type exactly "vacation" or "sick"
 // ("Leave is vacation or sick"); `date` a real day "YYYY-MM-DD" under the
-// label "Date"; an unknown employee is "Employee {id} not found"; an
+// label "Date"; a balance past the limit "Balance is more than the program
+// can hold"; an unknown employee is "Employee {id} not found"; an
 // "adjustment" row noted `note` or "Adjusted by hand".
 Status set_pto_balance(db::Database& db, std::int64_t employee_id, std::string_view leave_type,
                        std::string_view date, double new_balance, std::optional<std::string> note);

@@ -4,6 +4,7 @@
 
 #include "db/connection.hpp"
 #include "repositories/payroll/workers_comp_rows.hpp"
+#include "services/payroll/payroll_figures.hpp"
 #include "util/money.hpp"
 #include "util/text_case.hpp"
 #include "util/unicode_space.hpp"
@@ -31,7 +32,7 @@ models::WorkersCompClass cleaned_class(models::WorkersCompClass c) {
 Status check_workers_comp_class(const models::WorkersCompClass& c) {
     if (c.code.empty()) return fail(AppError::validation("Enter the class code from your policy, e.g. 8810."));
     if (c.rate_per_100 < 0) return fail(AppError::validation("The rate can't be negative."));
-    return {};
+    return check_payroll_limit(c.rate_per_100, "Rate");
 }
 
 std::string class_still_assigned_message(std::int64_t n) {

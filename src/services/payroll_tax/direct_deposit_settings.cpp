@@ -1,6 +1,7 @@
 #include "services/payroll_tax/direct_deposit_settings.hpp"
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/settings/settings_rows.hpp"
 #include "services/crypto/encrypted_values.hpp"
@@ -159,6 +160,7 @@ Result<models::DirectDepositSettings> store_direct_deposit_settings(db::Database
     }
     {
         auto g = db::lock_connection(db);
+        if (auto r = db::require_row(g.conn(), "bank_accounts", s.bank_account_id, "Bank account"); !r) return fail(r.error());
         auto w = g->execute(
             "INSERT INTO direct_deposit_settings (id, bank_account_id, odfi_routing, odfi_name, company_name, "
             "company_identification, immediate_origin, immediate_origin_name, entry_description, balanced, "

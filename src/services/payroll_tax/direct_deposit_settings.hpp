@@ -43,9 +43,10 @@ std::vector<std::string> direct_deposit_settings_problems(const models::DirectDe
 // Saves row 1 and answers the settings as loaded afterwards. Refuses, before
 // anything is written and in this order: a routing number whose digits are
 // not empty and fail the check, an offset routing number that fails it, an
-// entry description longer than 10 bytes once trimmed, and an offset account
+// entry description longer than 10 bytes once trimmed, an offset account
 // number with digits while the company's encryption is on and no password is
-// held. An offset account without digits keeps the stored number and its
+// held, and a bank account id without a bank_accounts row ("Bank account 9
+// not found"). An offset account without digits keeps the stored number and its
 // last four.
 Result<models::DirectDepositSettings> store_direct_deposit_settings(db::Database& db, const crypto::SessionKey& key,
                                                                     models::DirectDepositSettings settings);

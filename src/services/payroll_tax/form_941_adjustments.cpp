@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "repositories/payroll_tax/tax_return_rows.hpp"
+#include "services/payroll/payroll_figures.hpp"
 #include "services/payroll_tax/form_941.hpp"
 #include "util/money.hpp"
 #include "util/text.hpp"
@@ -18,6 +19,8 @@ Result<models::Form941Adjustments> load_941_adjustments(db::Database& db, std::i
 Status store_941_adjustments(db::Database& db, std::int32_t year, std::int32_t quarter, double sick_pay,
                              double tips_gtl, const std::optional<std::string>& note) {
     if (auto q = check_quarter(quarter); !q) return q;
+    if (auto r = payroll::check_payroll_limit(sick_pay, "Sick pay adjustment"); !r) return r;
+    if (auto r = payroll::check_payroll_limit(tips_gtl, "Tips and group-term life adjustment"); !r) return r;
     models::Form941Adjustments a;
     if (note) {
         const auto trimmed = util::trim_blanks(*note);

@@ -18,7 +18,9 @@ namespace qv::payroll_tax {
 // The stored row, or 0, 0 and no note without one. The quarter is not checked.
 Result<models::Form941Adjustments> load_941_adjustments(db::Database& db, std::int32_t year, std::int32_t quarter);
 
-// Quarter outside 1..4: Validation "Quarter must be 1–4". The note is trimmed
+// Quarter outside 1..4: Validation "Quarter must be 1–4"; an amount past the
+// limit "Sick pay adjustment is more than the program can hold" (or "Tips
+// and group-term life adjustment ..."). The note is trimmed
 // (empty: none). Both amounts below half a cent and no note delete the row;
 // otherwise the amounts are stored rounded to cents, replacing the quarter's
 // row.

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "services/crypto/encrypted_values.hpp"
 #include "services/payroll_tax/direct_deposit_files.hpp"
@@ -56,7 +57,7 @@ Result<models::EmployeeBankDetails> load_employee_bank_details(db::Database& db,
                 return r.finish(std::move(out));
             },
             employee_id);
-        if (!r) return fail(AppError::from_sqlite(r.error()));
+        if (!r) return fail(db::not_found_or_error(r.error(), "Employee", employee_id));
         row = std::move(*r);
     }
     if (!row.routing || row.routing->empty() || !row.account || row.account->empty())

@@ -7,6 +7,7 @@
 #include "db/connection.hpp"
 #include "repositories/payroll_tax/tax_payment_rows.hpp"
 #include "services/ledger/posting.hpp"
+#include "services/payroll/payroll_figures.hpp"
 #include "services/payroll/payroll_journal.hpp"
 #include "services/sales_tax/tax_payment.hpp"
 #include "util/dates.hpp"
@@ -50,7 +51,7 @@ Status check_kind_and_period(const models::TaxPayment& p) {
             "health_insurance, hsa, garnishment or other_deduction."));
     if (!dates::parse_civil_date(p.period_start) || !dates::parse_civil_date(p.period_end))
         return fail(AppError::validation("Enter the first and last day of the period the payment covers."));
-    return {};
+    return payroll::check_period_order(p.period_start, p.period_end, "tax period");
 }
 
 }  // namespace

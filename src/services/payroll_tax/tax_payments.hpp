@@ -31,7 +31,8 @@ Result<std::int64_t> store_tax_payment(db::Database& db, const models::TaxPaymen
 
 // The checked create: the payment day (a real day) and the amount (above 0,
 // rounded to cents), a `tax_type` of the nine kinds, real days for the
-// period; then store_tax_payment in one transaction. Nothing is written when
+// period ("The tax period ends before it starts" when it ends first); then
+// store_tax_payment in one transaction. Nothing is written when
 // a check fails. The new id.
 Result<std::int64_t> create_tax_payment_checked(db::Database& db, const models::TaxPayment& payment);
 

@@ -4,6 +4,7 @@
 #include "db/plain_refusals.hpp"
 #include "repositories/payroll_tax/local_tax_rows.hpp"
 #include "repositories/payroll_tax/state_tax_table_rows.hpp"
+#include "services/payroll_tax/rate_checks.hpp"
 
 namespace qv::payroll_tax {
 
@@ -17,6 +18,7 @@ Status save_state_tax_brackets(db::Database& db, std::int64_t table_id,
 
 Status save_local_tax_brackets(db::Database& db, std::int64_t local_tax_id,
                                const std::vector<models::LocalTaxBracket>& brackets) {
+    if (auto r = check_local_tax_brackets(brackets); !r) return r;
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
         if (auto r = db::require_row(c, "local_tax_definitions", local_tax_id, "Local tax"); !r) return r;
         return repo::replace_local_tax_brackets(db, local_tax_id, brackets);
@@ -24,6 +26,7 @@ Status save_local_tax_brackets(db::Database& db, std::int64_t local_tax_id,
 }
 
 Result<std::int64_t> assign_local_tax_to_employee(db::Database& db, const models::EmployeeLocalTax& assignment) {
+    if (auto r = check_local_tax_assignment(assignment); !r) return fail(r.error());
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
         if (auto r = db::require_rows(c, {{"employees", assignment.employee_id, "Employee"},
                                           {"local_tax_definitions", assignment.local_tax_id, "Local tax"}});

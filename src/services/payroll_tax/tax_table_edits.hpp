@@ -22,13 +22,13 @@ namespace qv::payroll_tax {
 Status save_state_tax_brackets(db::Database& db, std::int64_t table_id,
                                const std::vector<models::StateTaxBracket>& brackets);
 
-// Replaces the local tax's brackets (numbered 0, 1, 2 by position). A failure
-// keeps the old brackets.
+// Replaces the local tax's brackets (numbered 0, 1, 2 by position), after
+// check_local_tax_brackets (rate_checks.hpp). A failure keeps the old brackets.
 Status save_local_tax_brackets(db::Database& db, std::int64_t local_tax_id,
                                const std::vector<models::LocalTaxBracket>& brackets);
 
 // Saves the (employee, tax) assignment as repo::upsert_employee_local_tax
-// does; the row id. An employee or local tax that does not exist is refused
+// does, after check_local_tax_assignment (rate_checks.hpp); the row id. An employee or local tax that does not exist is refused
 // by name ("Employee {id} not found", then "Local tax {id} not found") before
 // anything is written.
 Result<std::int64_t> assign_local_tax_to_employee(db::Database& db, const models::EmployeeLocalTax& assignment);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "json/json.hpp"
 #include "repositories/purchases/bill_payment_rows.hpp"
 #include "repositories/purchases/bill_rows.hpp"
@@ -62,6 +63,7 @@ Result<std::int64_t> record_bill_payment_tx(db::Database& db, const models::Bill
         auto bill = repo::load_bill(c, p.bill_id);
         if (!bill) return fail(bill.error());
         if (auto ok = check_payment_against_bill(p, *bill); !ok) return fail(ok.error());
+        if (auto r = db::require_row(c, "bank_accounts", p.bank_account_id, "Bank account"); !r) return fail(r.error());
         return apply_bill_payment(db, p, *bill);
     });
 }

@@ -37,7 +37,8 @@ std::optional<std::string> validate_bill_payment(const models::BillPayment& paym
 // negative."; NotFound "Bill {id} not found"; "Cannot record a payment against
 // a void bill"; amount + discount more than a cent above balance_due "Payment
 // of {a} plus a discount of {d} settles {s}, which is more than the {b} still
-// owed on this bill." (two decimals). Then apply_bill_payment. Uses bill_id,
+// owed on this bill." (two decimals); NotFound "Bank account {id} not found"
+// for a bank account id without a bank_accounts row. Then apply_bill_payment. Uses bill_id,
 // payment_date, amount, discount_amount, method, reference, bank account and
 // notes of the record.
 Result<std::int64_t> record_bill_payment_tx(db::Database& db, const models::BillPayment& payment);

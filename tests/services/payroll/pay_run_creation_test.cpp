@@ -31,11 +31,13 @@ TEST_F(PayRunCreation, DatesAreCheckedBeforeAnythingIsRead) {
         EXPECT_EQ(error_text(create_pay_run(db(), a)), c.answer) << c.pay_date << " " << c.start;
     }
     EXPECT_EQ(count("pay_runs"), 0);
-    // A start after the end is taken as given.
+    // A period that ends before it starts is refused; one of a single day is not.
     auto backwards = run_args("2026-01-15");
     backwards.pay_period_start = "2026-01-14";
     backwards.pay_period_end = "2026-01-01";
-    EXPECT_TRUE(create_pay_run(db(), backwards).has_value());
+    EXPECT_EQ(error_text(create_pay_run(db(), backwards)), "Validation error: The pay period ends before it starts");
+    EXPECT_EQ(count("pay_runs"), 0);
+    EXPECT_TRUE(create_pay_run(db(), run_args("2026-01-15")).has_value());
 }
 
 TEST_F(PayRunCreation, ChosenEmployeesOnceEachInNameOrder) {

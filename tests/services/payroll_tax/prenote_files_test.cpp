@@ -56,7 +56,7 @@ TEST_F(PrenoteFiles, RefusalsInTheirOrder) {
     company.exec("UPDATE employees SET bank_account_number = '' WHERE id = " + std::to_string(bob));
     EXPECT_EQ(prenote({bob}), "Validation error: Bob Stone has no bank account on file. Add their routing and "
                               "account numbers on the employee's page.");
-    EXPECT_EQ(prenote({9999}).substr(0, 16), "Database error: ");
+    EXPECT_EQ(prenote({9999}), "Not found: Employee 9999 not found");
     company.exec("UPDATE direct_deposit_settings SET company_name = '   '");
     EXPECT_EQ(prenote({ann}), "Validation error: Direct deposit isn't set up yet: Enter the company name employees "
                               "will see (16 characters).");

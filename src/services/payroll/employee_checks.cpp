@@ -1,0 +1,75 @@
+#include "services/payroll/employee_checks.hpp"
+
+#include "db/plain_refusals.hpp"
+#include "services/payroll/payroll_figures.hpp"
+#include "util/field_checks.hpp"
+
+namespace qv::payroll {
+
+namespace {
+
+Status check_employee_dates(const models::Employee& e) {
+    if (auto r = check_optional_record_date(e.hire_date, "Hire date"); !r) return r;
+    if (auto r = check_optional_record_date(e.termination_date, "Termination date"); !r) return r;
+    if (e.hire_date && e.termination_date)
+        return check_period_order(*e.hire_date, *e.termination_date, "employment");
+    return {};
+}
+
+Status check_employee_figures(const models::Employee& e) {
+    if (auto r = check_payroll_figures({{e.pay_rate, "Pay rate"},
+                                        {e.dependent_credit, "Dependent credit"},
+                                        {e.other_income, "Other income"},
+                                        {e.deductions, "Deductions"},
+                                        {e.extra_withholding, "Extra withholding"},
+                                        {e.additional_withholding, "Additional withholding"},
+                                        {e.state_exemption_amount, "State exemption amount"},
+                                        {e.state_extra_withholding, "State extra withholding"},
+                                        {e.shareholder_health_insurance, "Shareholder health insurance"},
+                                        {e.retirement_contribution_value, "Retirement contribution"},
+                                        {e.employer_match_limit, "Employer match limit"},
+                                        {e.health_insurance_premium, "Health insurance premium"},
+                                        {e.dental_insurance_premium, "Dental insurance premium"},
+                                        {e.vision_insurance_premium, "Vision insurance premium"},
+                                        {e.hsa_contribution, "HSA contribution"},
+                                        {e.overtime_multiplier, "Overtime multiplier"},
+                                        {e.double_time_multiplier, "Double-time multiplier"},
+                                        {e.pto_accrual_rate, "PTO accrual rate"},
+                                        {e.pto_max_accrual, "PTO maximum accrual"}});
+        !r)
+        return r;
+    // A negative reduced withholding is stored as 0 (the certificate's rule).
+    if (auto r = check_payroll_limit(e.state_reduced_withholding, "State reduced withholding"); !r) return r;
+    if (auto r = check_payroll_limit(e.pto_balance, "Vacation balance"); !r) return r;
+    if (auto r = check_payroll_limit(e.sick_balance, "Sick balance"); !r) return r;
+    if (auto r = require_percent_range(e.employer_match_percent, "Employer match percent"); !r) return r;
+    if (e.retirement_contribution_type == "percent")
+        if (auto r = require_percent_range(e.retirement_contribution_value, "Retirement contribution percent"); !r)
+            return r;
+    return {};
+}
+
+Status check_employee_rows(db::Connection& c, const models::Employee& e) {
+    if (auto r = db::require_rows(c, {{"classes", e.class_id, "Class"}, {"accounts", e.wage_account_id, "Wage account"}});
+        !r)
+        return r;
+    for (const auto& line : e.pay_lines)
+        if (auto r = db::require_rows(c, {{"classes", line.class_id, "Pay line class"},
+                                          {"accounts", line.account_id, "Pay line account"}});
+            !r)
+            return r;
+    return {};
+}
+
+}  // namespace
+
+Status check_employee_record(db::Connection& c, const models::Employee& e) {
+    if (auto r = require_non_empty(e.first_name, "First name"); !r) return r;
+    if (auto r = require_non_empty(e.last_name, "Last name"); !r) return r;
+    if (auto r = check_employee_dates(e); !r) return r;
+    if (auto r = validate_optional_email(e.email, "Email"); !r) return r;
+    if (auto r = check_employee_figures(e); !r) return r;
+    return check_employee_rows(c, e);
+}
+
+}  // namespace qv::payroll
