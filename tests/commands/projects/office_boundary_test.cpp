@@ -36,7 +36,7 @@ protected:
                R"(","total_budgeted":0,"total_spent":0}})";
     }
     std::string item(const std::string& fields, const std::string& period = R"("2026-01-01","period_end":"2026-12-31")") {
-        return R"({"item":{"budget_id":1,"account_id":)" + rent + R"(,"period_start":)" + period + "," + fields + "}}";
+        return R"({"item":{"budget_id":1,"account_id":)" + rent + R"(,"period_start":)" + period + "," + fields + R"(,"variance":0}})";
     }
     static std::string trip(const std::string& figures, const std::string& id = "") {
         return R"({"entry":{)" + (id.empty() ? std::string() : R"("id":)" + id + ",") +
@@ -120,7 +120,7 @@ TEST_F(OfficeBoundary, EveryBrokenFieldIsRefusedInWordsAndWritesNothing) {
         {"create_budget_alert",
          R"({"alert":{"budget_id":1,"alert_type":"bogus","threshold_percent":80,"is_enabled":true}})",
          "Validation error: Alert type must be one of: threshold, overspend, underspend"},
-        {"execute_import", products("1e300"),
+        {"execute_import", products("99999999999999999"),
          "Validation error: Line 2: Unit price" + kOfficeLimit + " Nothing was imported."},
         {"execute_import", products("-5"), "Validation error: Line 2: Unit price cannot be negative. Nothing was imported."},
         {"save_csv_export", R"({"tableName":"customers","filePath":""})", "Choose where to save the file."},

@@ -147,8 +147,11 @@ TEST(BudgetStore, ListFiltersOrderAndLiteralSearch) {
 TEST(BudgetChecks, FieldRefusalsNameTheField) {
     models::Budget good;
     good.name = "Plan";
+    good.fiscal_year = 2026;
     good.start_date = "2026-01-01";
     good.end_date = "2026-12-31";
+    good.budget_type = "annual";
+    good.status = "draft";
     struct Case {
         void (*change)(models::Budget&);
         const char* text;
@@ -161,6 +164,11 @@ TEST(BudgetChecks, FieldRefusalsNameTheField) {
          "Validation error: End date must be a valid date in YYYY-MM-DD format"},
         {[](models::Budget& b) { b.start_date = ""; }, "Validation error: Start date cannot be empty"},
         {[](models::Budget& b) { b.total_budgeted = -0.01; }, "Validation error: Total budgeted cannot be negative"},
+        {[](models::Budget& b) { b.fiscal_year = 1899; }, "Validation error: Fiscal year must be between 1900 and 2100"},
+        {[](models::Budget& b) { b.end_date = "2025-12-31"; }, "Validation error: The budget ends before it starts"},
+        {[](models::Budget& b) { b.budget_type = "Annual"; },
+         "Validation error: Budget type must be one of: annual, quarterly, monthly, project"},
+        {[](models::Budget& b) { b.status = ""; }, "Validation error: Status must be one of: draft, active, closed"},
     };
     EXPECT_TRUE(validate_budget_fields(good));
     for (const auto& c : cases) {
