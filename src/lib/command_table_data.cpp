@@ -83,7 +83,7 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"set_customer_payment_terms", A, kCustomers},
     {"delete_customer", A, kCustomers},
 
-    // Customer merge and freight tax rate (handlers beside the dispatch): 3, all synchronous
+    // Customer merge and freight tax rate (handlers beside the dispatch): 4, all synchronous
     {"preview_customer_merge", S, kCustomerMerge},
     {"merge_customers", S, kCustomerMerge},
     {"freight_tax_rate", S, kCustomerMerge},
@@ -596,7 +596,7 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"update_giving_labels", A, kGiving},
     {"reset_giving_labels", A, kGiving},
 
-    // Exports and database copies (company files): 11, all asynchronous
+    // Exports and database copies (company files): 12, all asynchronous
     {"write_text_file", A, kExports},
     {"write_ods_file", A, kExports},
     {"create_database_backup", A, kExports},
