@@ -76,7 +76,7 @@ Status parse_calendar_date_field(std::string_view text, std::string_view label) 
 }
 
 Status require_dates_in_order(std::string_view start, std::string_view end, std::string_view what) {
-    if (end < start) return fail(AppError::validation(std::string(what) + " ends before it starts"));
+    if (!start.empty() && !end.empty() && end < start) return fail(AppError::validation(std::string(what) + " ends before it starts"));
     return {};
 }
 

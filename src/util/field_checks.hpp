@@ -46,7 +46,7 @@ Status parse_calendar_date_field(std::string_view text, std::string_view label);
 // Refuses a period whose end comes before its start: "{what} ends before it
 // starts" ("The budget ends before it starts"). Both ends are dates already
 // checked as "YYYY-MM-DD", so their texts compare as the days do; the same
-// day at both ends passes.
+// day at both ends passes, and so does a period with an end not given (empty).
 Status require_dates_in_order(std::string_view start, std::string_view end, std::string_view what);
 
 // A time of day written "HH:MM" or "HH:MM:SS" (two digits each, hours 00-23,

@@ -12,7 +12,7 @@ Status check_employee_dates(const models::Employee& e) {
     if (auto r = check_optional_record_date(e.hire_date, "Hire date"); !r) return r;
     if (auto r = check_optional_record_date(e.termination_date, "Termination date"); !r) return r;
     if (e.hire_date && e.termination_date)
-        return check_period_order(*e.hire_date, *e.termination_date, "employment");
+        return require_dates_in_order(*e.hire_date, *e.termination_date, "The employment");
     return {};
 }
 
@@ -69,6 +69,10 @@ Status check_employee_record(db::Connection& c, const models::Employee& e) {
     if (auto r = check_employee_dates(e); !r) return r;
     if (auto r = validate_optional_email(e.email, "Email"); !r) return r;
     if (auto r = check_employee_figures(e); !r) return r;
+    if (e.employee_number && !e.employee_number->empty())
+        if (auto r = db::require_unused(c, "employees", "employee_number", *e.employee_number, "Employee number", e.id);
+            !r)
+            return r;
     return check_employee_rows(c, e);
 }
 

@@ -17,7 +17,8 @@ namespace qv::payroll {
 // ends before it starts" for a termination before the hire date, the e-mail
 // address, the pay rate and the other figures ("{label} can't be negative",
 // "{label} is more than the program can hold"), the percentages (0..100;
-// the retirement contribution only when it is a percent), then the class,
+// the retirement contribution only when it is a percent), "Employee number
+// {n} is already used" for a number another employee holds, then the class,
 // the wage account and each pay line's class and account ("Class 7 not
 // found"). Reads, never writes; run inside the write's transaction.
 Status check_employee_record(db::Connection& c, const models::Employee& e);

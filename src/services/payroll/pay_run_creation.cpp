@@ -108,7 +108,7 @@ Result<models::PayRun> create_pay_run(db::Database& db, const models::CreatePayR
     if (auto s = check_run_date(args.pay_date, "Pay date"); !s) return fail(s.error());
     if (auto s = check_run_date(args.pay_period_start, "Pay period start"); !s) return fail(s.error());
     if (auto s = check_run_date(args.pay_period_end, "Pay period end"); !s) return fail(s.error());
-    if (auto s = check_period_order(args.pay_period_start, args.pay_period_end, "pay period"); !s)
+    if (auto s = require_dates_in_order(args.pay_period_start, args.pay_period_end, "The pay period"); !s)
         return fail(s.error());
 
     return db::with_transaction(db, [&]() -> Result<models::PayRun> {

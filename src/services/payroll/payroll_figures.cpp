@@ -28,9 +28,4 @@ Status check_optional_record_date(const std::optional<std::string>& text, std::s
     return parse_calendar_date_field(*text, label);
 }
 
-Status check_period_order(std::string_view start, std::string_view end, std::string_view what) {
-    if (start.empty() || end.empty() || !(end < start)) return {};
-    return fail(AppError::validation("The " + std::string(what) + " ends before it starts"));
-}
-
 }  // namespace qv::payroll

@@ -35,8 +35,4 @@ Status check_payroll_figures(std::initializer_list<LabelledFigure> figures);
 // written "YYYY-MM-DD" (parse_calendar_date_field with the label).
 Status check_optional_record_date(const std::optional<std::string>& text, std::string_view label);
 
-// Validation "The {what} ends before it starts" when both dates are given
-// and `end` sorts before `start` (both already checked as real dates).
-Status check_period_order(std::string_view start, std::string_view end, std::string_view what);
-
 }  // namespace qv::payroll

@@ -69,7 +69,7 @@ Status check_local_tax_assignment(const models::EmployeeLocalTax& a) {
     if (auto r = payroll::check_optional_record_date(a.effective_date, "Effective date"); !r) return r;
     if (auto r = payroll::check_optional_record_date(a.end_date, "End date"); !r) return r;
     if (a.effective_date && a.end_date)
-        return payroll::check_period_order(*a.effective_date, *a.end_date, "assignment");
+        return require_dates_in_order(*a.effective_date, *a.end_date, "The assignment");
     return {};
 }
 

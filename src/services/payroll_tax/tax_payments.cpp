@@ -11,6 +11,7 @@
 #include "services/payroll/payroll_journal.hpp"
 #include "services/sales_tax/tax_payment.hpp"
 #include "util/dates.hpp"
+#include "util/field_checks.hpp"
 #include "util/text.hpp"
 
 namespace qv::payroll_tax {
@@ -51,7 +52,7 @@ Status check_kind_and_period(const models::TaxPayment& p) {
             "health_insurance, hsa, garnishment or other_deduction."));
     if (!dates::parse_civil_date(p.period_start) || !dates::parse_civil_date(p.period_end))
         return fail(AppError::validation("Enter the first and last day of the period the payment covers."));
-    return payroll::check_period_order(p.period_start, p.period_end, "tax period");
+    return require_dates_in_order(p.period_start, p.period_end, "The tax period");
 }
 
 }  // namespace
