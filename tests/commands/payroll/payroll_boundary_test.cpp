@@ -95,18 +95,19 @@ TEST_F(PayrollBoundary, EmployeeFieldsAreRefusedInWords) {
     }
     EXPECT_EQ(refused_unchanged("update_employee", employee(R"(,"id":999)")), "Not found: Employee 999 not found");
 
-    // An employee number another employee holds, in words; the employee's own
-    // number passes its update.
-    ok("update_employee", employee(R"(,"id":)" + id_text(ann) + R"(,"employee_number":"E-77")"));
-    EXPECT_EQ(refused_unchanged("create_employee", employee(R"(,"employee_number":"E-77")")),
-              "Validation error: Employee number E-77 is already used");
-    ok("update_employee", employee(R"(,"id":)" + id_text(ann) + R"(,"employee_number":"E-77")"));
 
     // What the rules allow is stored as given.
     ok("create_employee", employee(R"(,"hire_date":"2026-02-28","termination_date":"2026-02-28",)"
                                    R"("bank_routing_number":"021000021","employer_match_percent":100)"));
     EXPECT_EQ(cell("SELECT hire_date || ' ' || employer_match_percent FROM employees WHERE last_name = 'Dole'"),
               "2026-02-28 100.0");
+
+    // An employee number another employee holds, in words; the employee's own
+    // number passes its update.
+    ok("update_employee", employee(R"(,"id":)" + id_text(ann) + R"(,"employee_number":"E-77")"));
+    EXPECT_EQ(refused_unchanged("create_employee", employee(R"(,"employee_number":"E-77")")),
+              "Validation error: Employee number E-77 is already used");
+    ok("update_employee", employee(R"(,"id":)" + id_text(ann) + R"(,"employee_number":"E-77")"));
 }
 
 TEST_F(PayrollBoundary, PaycheckEditsAreRefusedBelowZeroAndPastTheLimit) {
