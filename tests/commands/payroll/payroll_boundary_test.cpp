@@ -95,7 +95,6 @@ TEST_F(PayrollBoundary, EmployeeFieldsAreRefusedInWords) {
     }
     EXPECT_EQ(refused_unchanged("update_employee", employee(R"(,"id":999)")), "Not found: Employee 999 not found");
 
-
     // What the rules allow is stored as given.
     ok("create_employee", employee(R"(,"hire_date":"2026-02-28","termination_date":"2026-02-28",)"
                                    R"("bank_routing_number":"021000021","employer_match_percent":100)"));
