@@ -132,7 +132,8 @@ def recurring_default_rate(wd, shots):
     settle(wd, "return $$('[data-line]').length === 2;", "the second line")
     js(wd, "choose($('[data-line=\"0\"] select[name=line_item]'), 'Wedding Cake');"
            "choose($('[data-line=\"1\"] select[name=line_item]'), 'Menu Planning');")
-    shown = settle(wd, "const r = $('[data-test=line-rate]'); return r && $('[data-test=form-totals] [data-test=tax]') ? "
+    shown = settle(wd, "const r = $('[data-test=line-rate]'); const t = $('[data-test=form-totals] [data-test=tax]'); "
+                       "return r && t && t.textContent.trim() !== '$13.75' ? "
                        "[$('select[name=tax_rate_id]').selectedOptions[0].textContent.trim(), r.textContent.trim(), "
                        "...['subtotal', 'tax', 'total'].map(k => $(`[data-test=form-totals] [data-test=${k}]`).textContent.trim())] : null;",
                    "the form's rate and totals")
