@@ -94,6 +94,17 @@ describe('recurring form tax follows the lines an invoice taxes', async () => {
     expect(t.tax).toBeCloseTo(2.7, 9) // (40 + 20) less 10 % at 5 %
     expect(t.total).toBeCloseTo(74.7, 9)
   })
+
+  it('a service that is not taxable adds no tax; an unlisted service is taxed, as the invoice maker counts it', () => {
+    const services = [{ id: 3, name: 'Advice', default_price: 50, is_taxable: false }, { id: 4, name: 'Catering', default_price: 100 }]
+    const lines: TemplateLine[] = [
+      { description: 'Advice', quantity: 2, unit_price: 50, service_id: 3 },
+      { description: 'Catering', quantity: 1, unit_price: 100, service_id: 4 },
+      { description: 'Old', quantity: 1, unit_price: 10, service_id: 99 },
+    ]
+    expect(lines.map((l) => templateLineTaxable(l, products, services))).toEqual([false, true, true])
+    expect(formTotals(lines, 0, 5.5, (l) => templateLineTaxable(l, products, services)).tax).toBeCloseTo(6.05, 9)
+  })
 })
 
 describe('recurring item pick and save', () => {

@@ -6,7 +6,9 @@ back from the page:
 - Import Orders & Invoices: a file of blank lines is refused as empty; a CSV dropped on the drop area groups by "Order #",
   previews two documents (3 x 19.99 at 15 % off = $50.97), imports them, then
   previews both as already imported with "Import 0 document(s)" disabled; the
-  mapping saved under a name is loaded again after a reload;
+  mapping saved under a name is loaded again after a reload; the same file
+  imported as invoices with a default 5.5 % rate on the books stores Shop
+  One's invoice (a customer without a rate) taxed $2.80;
 - Import Data: with a customer Acme on the books, a customers file of three
   rows is mapped, previewed and imported (2 imported, Acme skipped with its
   row); a file with a nameless row is refused with its line, as nothing
@@ -158,6 +160,24 @@ def order_import(wd, shots):
     loaded = settle(wd, "const n = $('[data-test=notice]'); return n ? n.textContent.trim() : null;", "the loaded notice")
     check(loaded == "Loaded “Shop export”. Every column it expects is in this file.", f"the mapping loads ({loaded})")
     screenshot(wd, shots, "order-import-profile", "order-import")
+
+    # The same file as invoices, with a default rate on the books: Shop One has no rate of its own, so order 1001's
+    # line is taxed at the default 5.5 % (2.80 on 50.97).
+    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "Bakery Sales Tax", "rate": 5.5, "is_default": True, "is_active": True}}),
+       "create_tax_rate (default 5.5 %)")
+    js(wd, "choose($('select[name=kind]'), 'Invoices');")
+    settle(wd, "return !$('[data-test=preview]').disabled;", "the preview to be possible")
+    js(wd, "$('[data-test=preview]').click();")
+    settle(wd, "const r = $('[data-test=documents]') ? rows('[data-test=documents]') : []; return r.length === 2 && r.every(c => c[5] === 'Ready');",
+           "the invoices ready to import")
+    js(wd, "$('[data-test=import]').click();")
+    answer_question(wd, True)
+    counts = settle(wd, "const e = $('[data-test=result-counts]'); return e ? e.textContent.trim() : null;", "the invoice import's result")
+    check(counts == "2 imported", f"the file imports as two invoices ({counts})")
+    listed = next(i for i in ok(invoke(wd, "get_invoices", {"filter": {"per_page": 50}}), "get_invoices") if i["customer_name"] == "Shop One")
+    stored = ok(invoke(wd, "get_invoice", {"id": listed["id"]}), "get_invoice (order 1001)")
+    check(abs(stored["tax_amount"] - 2.80) < 0.005 and abs(stored["total"] - 53.77) < 0.005,
+          f"the imported invoice is taxed at the default 5.5 % ({stored['tax_amount']}, {stored['total']})")
 
 
 def data_import(wd, shots):

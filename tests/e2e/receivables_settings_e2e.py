@@ -13,7 +13,11 @@ page (set-up data is made through the commands):
   LLC, accepting saves Non-profit; "Set up" lists the five renames and a
   second "Set up" says there is nothing to change; with late fees on at 1.5 %
   and an overdue invoice of 200.00, "Apply Late Fees Now" charges $3.00 (when
-  the program has the late-fee commands).
+  the program has the late-fee commands);
+- the rate chain on a template: with a default 5.5 % rate, a customer without
+  a rate, "Use the default", a taxable product and a service that isn't
+  taxable, the form, the preview and the made invoice tax the product alone
+  ($9.35) and the made invoice keeps the service.
 A screenshot of each view is saved in the given folder.
 
     python3 receivables_settings_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
@@ -108,6 +112,49 @@ fill($('textarea[name=notes]'), 'Thank you for your business.');
         check(shown, "the generated invoice's screen shows its total $121.50")
     else:
         print("skip the invoice screen is not built in this program yet: the generated invoice's total is not read there")
+
+
+def recurring_default_rate(wd, shots):
+    """A template on "Use the default" for a customer without a rate: its taxable product is taxed at the default
+    5.5 % on the form, in the preview and in the invoice it makes; its service that isn't taxable stays untaxed
+    and keeps its service on the made invoice."""
+    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "Bakery Sales Tax", "rate": 5.5, "is_default": True, "is_active": True}}),
+       "create_tax_rate (default 5.5 %)")
+    ok(invoke(wd, "create_customer", {"customer": {"company_name": "Corner Cafe", "is_active": True}}), "create_customer (no rate)")
+    ok(invoke(wd, "create_product", {"product": {"name": "Wedding Cake", "sku": "CAKE-1", "unit_price": 170, "is_taxable": True,
+                                                 "track_inventory": False, "is_active": True}}), "create_product (taxable cake)")
+    ok(invoke(wd, "create_service", {"service": {"name": "Menu Planning", "default_price": 80, "is_taxable": False,
+                                                 "is_active": True}}), "create_service (not taxable)")
+    goto(wd, "/recurring-invoices/new", "recurring-invoice-form")
+    settle(wd, "return $$('select[name=customer_id] option').length > 2 && $$('select[name=line_item] option').length > 2;",
+           "the customers and items")
+    js(wd, "choose($('select[name=customer_id]'), 'Corner Cafe'); $('[data-test=add-line]').click();")
+    settle(wd, "return $$('[data-line]').length === 2;", "the second line")
+    js(wd, "choose($('[data-line=\"0\"] select[name=line_item]'), 'Wedding Cake');"
+           "choose($('[data-line=\"1\"] select[name=line_item]'), 'Menu Planning');")
+    shown = settle(wd, "const r = $('[data-test=line-rate]'); const t = $('[data-test=form-totals] [data-test=tax]'); "
+                       "return r && t && t.textContent.trim() !== '$13.75' ? "
+                       "[$('select[name=tax_rate_id]').selectedOptions[0].textContent.trim(), r.textContent.trim(), "
+                       "...['subtotal', 'tax', 'total'].map(k => $(`[data-test=form-totals] [data-test=${k}]`).textContent.trim())] : null;",
+                   "the form's rate and totals")
+    check(shown == ["Use the default", "Taxable lines are taxed at Bakery Sales Tax (5.5%).", "$250.00", "$9.35", "$259.35"],
+          f"the form taxes the cake at the default 5.5 % and not the service ({shown})")
+    screenshot(wd, shots, "recurring-invoice-default-rate", "recurring-invoice-form")
+    js(wd, "$('[data-test=save-recurring]').click();")
+    settle(wd, "return !!$('[data-view=recurring-invoices]') && rows('[data-test=recurring-table]').some(r => r[0] === 'Corner Cafe');",
+           "the saved schedule in the list")
+    js(wd, "$$('[data-test=recurring-table] tbody tr').find(r => r.cells[0].textContent.trim() === 'Corner Cafe').querySelector('a').click();")
+    tax = settle(wd, "const r = $('[data-test=preview-tax]'); return $('[data-view=recurring-invoice-detail]') && r ? r.cells[1].textContent.trim() : null;",
+                 "the detail's preview tax")
+    check(tax == "$9.35", f"the preview taxes the cake at 5.5 % ({tax})")
+    schedule = next(r for r in ok(invoke(wd, "get_recurring_invoices", {"filter": {}}), "get_recurring_invoices")
+                    if r["customer_name"] == "Corner Cafe")
+    made = ok(invoke(wd, "generate_single_recurring_invoice", {"id": schedule["id"]}), "generate_single_recurring_invoice")
+    stored = ok(invoke(wd, "get_invoice", {"id": made["invoice_id"]}), "get_invoice (made from the template)")
+    service_id = next(s["id"] for s in ok(invoke(wd, "get_services", {"filter": {}}), "get_services") if s["name"] == "Menu Planning")
+    lines = [[round(l["tax_amount"], 2), l.get("service_id")] for l in stored["line_items"]]
+    check(abs(stored["tax_amount"] - 9.35) < 0.005 and abs(stored["total"] - 259.35) < 0.005 and lines == [[9.35, None], [0, service_id]],
+          f"the made invoice is taxed 5.5 % on the cake only and keeps the service ({stored['tax_amount']}, {stored['total']}, {lines})")
 
 
 def settings(wd, shots, today):
@@ -212,6 +259,7 @@ def scenario(wd, shots):
     check(empty, "an empty list says so")
     recurring_invoices(wd, shots)
     settings(wd, shots, datetime.date.today())
+    recurring_default_rate(wd, shots)
 
 
 if __name__ == "__main__":

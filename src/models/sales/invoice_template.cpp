@@ -7,7 +7,8 @@ namespace qv::models {
 
 QV_JSON_RECORD(InvoiceTemplateLineItem, field("product_id", &Self::product_id),
                field("description", &Self::description), field("quantity", &Self::quantity),
-               field("unit_price", &Self::unit_price));
+               field("unit_price", &Self::unit_price),
+               field("service_id", &Self::service_id, defaulted | not_written));
 
 QV_JSON_RECORD(InvoiceTemplate, field("line_items", &Self::line_items), field("notes", &Self::notes),
                field("terms", &Self::terms), field("footer", &Self::footer),

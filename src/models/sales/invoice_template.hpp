@@ -12,12 +12,15 @@
 namespace qv::models {
 
 // One line of the template. Required: description (may be empty), quantity,
-// unit_price.
+// unit_price. `service_id` is read when the text holds it (the recurring
+// form writes it for a picked service; absent or null is none) and is never
+// written, so the template's written form keeps its four keys.
 struct InvoiceTemplateLineItem {
     std::optional<std::int64_t> product_id;
     std::string description;
     double quantity = 0;
     double unit_price = 0;
+    std::optional<std::int64_t> service_id;
 };
 QV_JSON_RECORD_DECLARE(InvoiceTemplateLineItem);
 

@@ -104,6 +104,7 @@ Result<BuiltRecurringInvoice> build_recurring_invoice(db::Database& db, const mo
     for (const auto& t : tmpl->line_items) {
         models::InvoiceLineItem l;
         l.product_id = t.product_id;
+        l.service_id = t.service_id;
         l.description = t.description;
         l.quantity = t.quantity;
         l.unit_price = t.unit_price;

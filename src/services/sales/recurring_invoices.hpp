@@ -47,12 +47,13 @@ Status check_recurring_interval(std::int32_t interval_count);
 Status validate_recurring_invoice(const models::RecurringInvoice& schedule);
 
 // The unsaved invoice: status draft, number = invoice_prefix followed by
-// next_invoice_number (nothing reserved), lines and totals from the template
-// unrounded; each taxable line taxed (in cents, on its share of the
-// discounted amount) at the rate chain's rate for the customer and the
-// template's rate (sales_line_tax_rate; none for an exempt customer). Fails
-// with "Invalid template data: {reader's message}" for an unreadable
-// template, or the settings' or tax rates' read error.
+// next_invoice_number (nothing reserved), lines (each with the template
+// line's product or service) and totals from the template unrounded; each
+// taxable line (its product's, else its service's, flag) taxed (in cents, on
+// its share of the discounted amount) at the rate chain's rate for the
+// customer and the template's rate (sales_line_tax_rate; none for an exempt
+// customer). Fails with "Invalid template data: {reader's message}" for an
+// unreadable template, or the settings' or tax rates' read error.
 Result<models::Invoice> build_recurring_preview(db::Database& db, const models::RecurringInvoice& schedule,
                                                 std::string_view today);
 

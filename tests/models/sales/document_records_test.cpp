@@ -48,6 +48,10 @@ TEST(DocumentRecords, ReadingCases) {
          R"("discount_percent":0})",
          R"(ok {"line_items":[{"product_id":null,"description":"","quantity":1.0,"unit_price":0.0}],"notes":"",)"
          R"("terms":"","footer":"","discount_percent":0.0,"tax_rate_id":null})"},
+        // A picked service is read but not written: the written line keeps its four keys.
+        {document_outcome<InvoiceTemplate>,
+         R"({"line_items":[{"description":"x","quantity":1,"unit_price":0,"service_id":4}],"discount_percent":0})",
+         R"(ok {"line_items":[{"product_id":null,"description":"x","quantity":1.0,"unit_price":0.0}],)"},
         {document_outcome<InvoiceTemplate>, R"({"line_items":[]})", "missing field `discount_percent`"},
         {document_outcome<InvoiceTemplate>, R"({"line_items":[],"discount_percent":null})", "invalid type: null"},
         {document_outcome<InvoiceTemplate>, R"({"line_items":[{"description":"x","unit_price":1}],)"

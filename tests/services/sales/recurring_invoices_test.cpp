@@ -142,6 +142,36 @@ TEST_F(RecurringInvoices, ATemplateWithoutARateTakesTheDefaultOnTaxableLines) {
     EXPECT_DOUBLE_EQ(exempt->tax_amount, 0);
 }
 
+// A template line keeps the service the recurring form picked: the made
+// invoice's line names it and is taxed as the service says (a service that
+// isn't taxable stays untaxed); a null service_id reads as none.
+TEST_F(RecurringInvoices, TemplateServiceLinesKeepTheirServiceAndItsTaxability) {
+    co.exec("INSERT INTO tax_rates (name, rate, is_active, is_default) VALUES ('Bakery', 5.5, 1, 1);"
+            "INSERT INTO services (name, is_taxable) VALUES ('Catering', 1), ('Consulting', 0)");
+    const auto catering = co.scalar_int("SELECT id FROM services WHERE name = 'Catering'");
+    const auto consulting = co.scalar_int("SELECT id FROM services WHERE name = 'Consulting'");
+    const std::string tmpl =
+        R"({"line_items":[{"description":"Catering","quantity":1,"unit_price":100,"service_id":)" +
+        std::to_string(catering) + R"(},{"description":"Advice","quantity":2,"unit_price":50,"service_id":)" +
+        std::to_string(consulting) + R"(},{"description":"Napkins","quantity":1,"unit_price":10,"service_id":null}],)"
+        R"("discount_percent":0})";
+    auto p = sales::build_recurring_preview(co.db(), load(schedule("2025-01-01", tmpl)), "2025-01-31");
+    ASSERT_TRUE(p) << p.error().message();
+    ASSERT_EQ(p->line_items.size(), 3u);
+    EXPECT_EQ(p->line_items[0].service_id, catering);
+    EXPECT_EQ(p->line_items[1].service_id, consulting);
+    EXPECT_FALSE(p->line_items[2].service_id);
+    EXPECT_DOUBLE_EQ(p->tax_amount, 6.05);  // (100 + 10) at 5.5 %, the advice untaxed
+
+    auto g = sales::generate_invoice_from_recurring(co.db(), load(schedule("2025-01-01", tmpl)), "2025-01-31");
+    ASSERT_TRUE(g) << g.error().message();
+    EXPECT_EQ(co.scalar_text("SELECT GROUP_CONCAT(sv || ':' || tax_amount, ',') FROM (SELECT COALESCE(service_id, "
+                             "'-') AS sv, tax_amount FROM invoice_line_items WHERE invoice_id = " +
+                             std::to_string(g->invoice_id) + " ORDER BY line_order)"),
+              std::to_string(catering) + ":5.5," + std::to_string(consulting) + ":0.0,-:0.55");
+    EXPECT_EQ(co.scalar_text("SELECT total FROM invoices WHERE id = " + std::to_string(g->invoice_id)), "216.05");
+}
+
 TEST_F(RecurringInvoices, RefusedGenerationsLeaveTheScheduleAsItWas) {
     struct RefusalCase {
         std::string tmpl;

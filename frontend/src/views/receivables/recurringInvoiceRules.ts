@@ -137,15 +137,21 @@ export function formTotals(lines: TemplateLine[], discountPercent: number, rateP
 }
 
 /**
- * Whether a template line is taxed when an invoice is made from it: a product line when its product is taxable;
- * any other line (a service, or no item) is, as the invoice maker counts it.
+ * Whether a template line is taxed when an invoice is made from it, as the invoice maker counts it: a product line
+ * when its product is taxable, else a service line when its service is; a line with no item, or an item not among
+ * those listed, is taxed.
  */
-export function templateLineTaxable(line: TemplateLine, products: PickProduct[]): boolean {
-  if (line.product_id === undefined || line.product_id === null) return true
-  return products.find((p) => p.id === line.product_id)?.is_taxable !== false
+export function templateLineTaxable(line: TemplateLine, products: PickProduct[], services: PickService[] = []): boolean {
+  if (line.product_id !== undefined && line.product_id !== null) {
+    return products.find((p) => p.id === line.product_id)?.is_taxable !== false
+  }
+  if (line.service_id !== undefined && line.service_id !== null) {
+    return services.find((s) => s.id === line.service_id)?.is_taxable !== false
+  }
+  return true
 }
 
-export interface PickService { id: number; name: string; default_price: number }
+export interface PickService { id: number; name: string; default_price: number; is_taxable?: boolean }
 export interface PickProduct { id: number; name: string; unit_price: number; is_taxable?: boolean }
 
 /** The select value of a line's picked item: "svc:{id}", "prod:{id}" or "" for none. */
