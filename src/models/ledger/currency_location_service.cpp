@@ -82,7 +82,8 @@ QV_JSON_RECORD(ServiceSummary,
                field("name", &Self::name),
                field("description", &Self::description),
                field("default_price", &Self::default_price),
-               field("is_active", &Self::is_active));
+               field("is_active", &Self::is_active),
+               field("is_taxable", &Self::is_taxable));
 
 QV_JSON_RECORD(ServiceCodeArgs, field("code", &Self::code));
 

@@ -136,6 +136,9 @@ struct ServiceSummary {
     std::optional<std::string> description;
     double default_price = 0.0;              // dollars
     bool is_active = false;
+    // Whether a sale of the service takes sales tax: the line editors pick a
+    // line's rate by it.
+    bool is_taxable = true;
 };
 QV_JSON_RECORD_DECLARE(ServiceSummary);
 

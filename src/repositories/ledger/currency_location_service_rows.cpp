@@ -54,6 +54,7 @@ DbResult<models::ServiceSummary> read_service_row(const db::Stmt& st) {
     s.description = r.opt_text(3);
     s.default_price = r.real(4);
     s.is_active = r.int32_is_one(5);
+    s.is_taxable = r.int32_is_one(6);
     return r.finish(std::move(s));
 }
 
@@ -93,7 +94,7 @@ Result<std::vector<models::LocationListEntry>> list_locations(db::Connection& co
 }
 
 Result<std::vector<models::ServiceSummary>> list_services(db::Connection& conn, const ServiceListQuery& q) {
-    rows::BuiltQuery b("SELECT id, code, name, description, default_price, is_active FROM services WHERE 1=1");
+    rows::BuiltQuery b("SELECT id, code, name, description, default_price, is_active, is_taxable FROM services WHERE 1=1");
     if (q.search) {
         const std::string n = std::to_string(b.bind_next(rows::contains_pattern(*q.search)));
         b.append(" AND (name LIKE ?" + n + " OR code LIKE ?" + n + " OR description LIKE ?" + n + ")");

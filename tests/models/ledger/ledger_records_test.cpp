@@ -77,7 +77,7 @@ TEST(LedgerRecords, EveryRecordHasItsFieldsAndRoundTrips) {
         QV_ENTRY(Currency, "Currency", 7),
         QV_ENTRY(CurrencyListEntry, "CurrencyListEntry", 6),
         QV_ENTRY(ExchangeRateRow, "ExchangeRateRow", 6),
-        QV_ENTRY(ServiceSummary, "ServiceSummary", 6),
+        QV_ENTRY(ServiceSummary, "ServiceSummary", 7),
         QV_ENTRY(ServiceCodeArgs, "ServiceCodeArgs", 1),
         QV_ENTRY(Budget, "Budget", 12),
         QV_ENTRY(BudgetItem, "BudgetItem", 18),
