@@ -133,6 +133,10 @@ TEST_F(ItemCommands, ServicesFromCreateToDelete) {
     EXPECT_THAT(refused("get_services", R"({"filter":null})"), HasSubstr("invalid type: null"));
     EXPECT_THAT(ok("get_services", R"({"filter":{"search":"advice"}})"),
                 StartsWith(R"([{"id":1,"code":null,"name":"Advice")"));
+    // The list says whether a service is taxed, for the line editors' rate.
+    ok("create_service", R"({"service":{"name":"Untaxed help","is_taxable":false}})");
+    EXPECT_THAT(ok("get_services", R"({"filter":{"search":"untaxed"}})"),
+                HasSubstr(R"("default_price":0.0,"is_active":true,"is_taxable":false}])"));
     EXPECT_EQ(text("SELECT new_values FROM audit_log WHERE table_name = 'services' AND record_id = 1 AND "
                    "action = 'INSERT'"),
               R"({"code":null,"name":"Consulting"})");
