@@ -69,10 +69,10 @@ Status check_employee_record(db::Connection& c, const models::Employee& e) {
     if (auto r = check_employee_dates(e); !r) return r;
     if (auto r = validate_optional_email(e.email, "Email"); !r) return r;
     if (auto r = check_employee_figures(e); !r) return r;
-    if (e.employee_number && !e.employee_number->empty())
-        if (auto r = db::require_unused(c, "employees", "employee_number", *e.employee_number, "Employee number", e.id);
-            !r)
-            return r;
+    if (e.employee_number && !e.employee_number->empty()) {
+        auto r = db::require_unused(c, "employees", "employee_number", *e.employee_number, "Employee number", e.id);
+        if (!r) return r;
+    }
     return check_employee_rows(c, e);
 }
 
