@@ -13,7 +13,7 @@
 namespace qv::test {
 namespace {
 
-const std::string kLimit = " must be an amount between -9,999,999,999,999.99 and 9,999,999,999,999.99.";
+const std::string kPurchasesLimit = " must be an amount between -9,999,999,999,999.99 and 9,999,999,999,999.99.";
 
 class PurchasesBoundary : public SalesCommandsTest {
 protected:
@@ -90,8 +90,8 @@ TEST_F(PurchasesBoundary, OrderDatesLimitsAndNumbers) {
         {order("PO-0003", R"("order_date":"2026-03-01","expected_date":"2026-1-5","subtotal":1,"tax_amount":0,"total":1)"),
          "Validation error: Expected date must be a valid date in YYYY-MM-DD format"},
         {order("PO-0003", R"("order_date":"2026-03-01","subtotal":1e300,"tax_amount":0,"total":1)"),
-         "Validation error: Subtotal" + kLimit},
-        {order("PO-0003", dates, R"(,"quantity":9223372036854775808)"), "Validation error: Line 1 quantity" + kLimit},
+         "Validation error: Subtotal" + kPurchasesLimit},
+        {order("PO-0003", dates, R"(,"quantity":9223372036854775808)"), "Validation error: Line 1 quantity" + kPurchasesLimit},
         {order("PO-0003", dates, R"(,"product_id":999)"), "Not found: Product 999 not found"},
         {order("PO-0002", dates), "Validation error: Purchase order number PO-0002 is already used"},
     };
@@ -130,10 +130,10 @@ TEST_F(PurchasesBoundary, BillAndProductRowsAndLimits) {
         {"create_bill", bill("B-9", figures, R"(,"class_id":999)"), "Not found: Line 1 class 999 not found"},
         {"create_bill",
          bill("B-9", R"("subtotal":100,"tax_amount":0,"total":1e300,"amount_paid":0,"balance_due":100)"),
-         "Validation error: Total" + kLimit},
-        {"create_product", R"({"product":{"name":"Widget","unit_price":1e300}})", "Validation error: Unit price" + kLimit},
+         "Validation error: Total" + kPurchasesLimit},
+        {"create_product", R"({"product":{"name":"Widget","unit_price":1e300}})", "Validation error: Unit price" + kPurchasesLimit},
         {"create_product", R"({"product":{"name":"Widget","quantity_on_hand":9223372036854775808}})",
-         "Validation error: Quantity on hand" + kLimit},
+         "Validation error: Quantity on hand" + kPurchasesLimit},
         {"create_product", R"({"product":{"name":"Widget","income_account_id":999}})",
          "Not found: Income account 999 not found"},
         {"create_product", R"({"product":{"name":"Widget","tax_rate_id":999}})", "Not found: Tax rate 999 not found"},

@@ -112,12 +112,14 @@ TEST_F(UnreportedTax, ReportedAndUnreportedTaxAddUpToThePayableOverRandomDocumen
                 ASSERT_TRUE(sales::void_existing_invoice(co.db(), id));
             } else if (what == 5 && !receipts.empty()) {
                 const auto id = receipts[static_cast<std::size_t>(pick(static_cast<int>(receipts.size())))];
-                if (co.scalar_text("SELECT voided_at IS NULL FROM sales_receipts WHERE id = " + std::to_string(id)) == "1")
+                if (co.scalar_text("SELECT voided_at IS NULL FROM sales_receipts WHERE id = " + std::to_string(id)) == "1") {
                     ASSERT_TRUE(sales::void_receipt(co.db(), id));
+                }
             } else if (!credits.empty()) {
                 const auto id = credits[static_cast<std::size_t>(pick(static_cast<int>(credits.size())))];
-                if (co.scalar_text("SELECT status FROM customer_credits WHERE id = " + std::to_string(id)) != "void")
+                if (co.scalar_text("SELECT status FROM customer_credits WHERE id = " + std::to_string(id)) != "void") {
                     ASSERT_TRUE(sales::void_credit_memo(co.db(), id));
+                }
             }
             auto report = sales_tax::build_sales_tax_report(co.db(), "2026-02-01", "2026-02-28");
             ASSERT_TRUE(report) << report.error().message();
@@ -125,9 +127,10 @@ TEST_F(UnreportedTax, ReportedAndUnreportedTaxAddUpToThePayableOverRandomDocumen
             EXPECT_EQ(llround(100 * (report->total_tax_collected + unreported)), payable_cents())
                 << "seed " << seed << " step " << step;
             ASSERT_EQ(report->jurisdictions.size(), 1u);
-            if (report->unreported_tax)
+            if (report->unreported_tax) {
                 for (const auto& name : report->unreported_tax->rates)
                     EXPECT_TRUE(name == "Lapsed" || name == "Loose") << name;
+            }
         }
         co.exec("DELETE FROM sales_tax_collected; DELETE FROM sales_receipt_tax; DELETE FROM customer_credit_tax;"
                 "UPDATE invoices SET invoice_date = '2025-01-01'; UPDATE sales_receipts SET receipt_date = '2025-01-01';"
