@@ -42,7 +42,7 @@ using row_type_t = typename detail::unwrap_db_result<std::invoke_result_t<F&, St
 // every use goes through the Database's connection lock.
 class Connection {
 public:
-    static constexpr std::size_t kStatementCacheSize = 16;
+    static constexpr std::size_t kStatementCacheSize = 64;
 
     // Opens (creating when missing) with URI names and extended result codes.
     // Only the raw open: pragmas, collation and migrations are the caller's.

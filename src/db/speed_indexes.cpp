@@ -105,6 +105,14 @@ constexpr const char* kSpeedIndexes[] = {
     "CREATE INDEX IF NOT EXISTS qv_perf_products_sku_key ON products(LOWER(TRIM(COALESCE(sku, ''))))",
     "CREATE INDEX IF NOT EXISTS qv_perf_services_code_key ON services(LOWER(TRIM(COALESCE(code, ''))))",
     "CREATE INDEX IF NOT EXISTS qv_perf_services_name_key ON services(LOWER(TRIM(name)))",
+    // The next bill number is one more than the largest number after "BILL-";
+    // on the very expression and condition it reads, that is one index probe
+    // instead of a read of every bill (an IIF run asks it once per bill).
+    "CREATE INDEX IF NOT EXISTS qv_perf_bills_number_value ON bills(CAST(SUBSTR(bill_number, 6) AS INTEGER)) "
+    "WHERE bill_number LIKE 'BILL-%'",
+    // A customer found by the name a file gives: the company name has its own
+    // index, the person's name (first, a space, last) this one.
+    "CREATE INDEX IF NOT EXISTS qv_perf_customers_full_name ON customers((first_name || ' ' || last_name))",
 };
 
 }  // namespace

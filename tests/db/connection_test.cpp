@@ -9,6 +9,8 @@
 
 #include "app_error.hpp"
 #include "db/connection.hpp"
+#include "db/write_batch.hpp"
+#include "support/company_db.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace qv;
@@ -208,3 +210,54 @@ TEST(AppErrorText, EachKindHasItsPattern) {
     };
     for (const auto& c : cases) EXPECT_EQ(format_app_error(c.e), c.text);
 }
+
+// Units of a write batch: a failed unit leaves nothing of itself, the others
+// stay; an error that ends the whole transaction marks the batch lost.
+namespace {
+
+std::int64_t write_batch_count(test::CompanyDb& c, const char* sql) {
+    auto g = lock_connection(c.db());
+    auto r = g->query_row(sql, [](Stmt& s) { return s.get_int64(0); });
+    EXPECT_TRUE(r);
+    return r ? *r : -1;
+}
+
+Status write_batch_note(WriteBatch& batch, const std::string& name) {
+    auto r = batch.conn().execute("INSERT INTO classes (name) VALUES (?1)", name);
+    if (!r) return fail(AppError::from_sqlite(r.error()));
+    return {};
+}
+
+TEST(WriteBatch, AFailedUnitLeavesNothingAndALostBatchIsSaid) {
+    test::CompanyDb company;
+    company.exec("CREATE TEMP TRIGGER write_batch_gone BEFORE INSERT ON classes WHEN NEW.name = 'gone' "
+                 "BEGIN SELECT RAISE(ROLLBACK, 'gone'); END;");
+    const auto before = write_batch_count(company, "SELECT COUNT(*) FROM classes");
+    {
+        WriteBatch batch(company.db(), std::chrono::milliseconds(60'000), false);
+        EXPECT_TRUE(batch.unit([&] { return write_batch_note(batch, "kept 1"); }));
+        auto failed = batch.unit([&]() -> Status {
+            if (auto r = write_batch_note(batch, "undone"); !r) return r;
+            return fail(AppError::validation("refused"));
+        });
+        EXPECT_FALSE(failed);
+        EXPECT_FALSE(batch.lost());
+        EXPECT_TRUE(batch.is_open());
+        EXPECT_FALSE(batch.due());
+        EXPECT_TRUE(batch.commit());
+        EXPECT_EQ(write_batch_count(company, "SELECT COUNT(*) FROM classes WHERE name IN ('kept 1', 'undone')"), 1);
+
+        EXPECT_TRUE(batch.unit([&] { return write_batch_note(batch, "lost with the batch"); }));
+        EXPECT_FALSE(batch.unit([&] { return write_batch_note(batch, "gone"); }));
+        EXPECT_TRUE(batch.lost());
+        EXPECT_FALSE(batch.is_open());
+
+        batch.commit_each(true);
+        EXPECT_TRUE(batch.unit([&] { return write_batch_note(batch, "kept 2"); }));
+        EXPECT_TRUE(batch.due());
+    }  // the destructor commits the open unit
+    EXPECT_EQ(write_batch_count(company, "SELECT COUNT(*) FROM classes"), before + 2);
+    EXPECT_EQ(write_batch_count(company, "SELECT COUNT(*) FROM classes WHERE name = 'lost with the batch'"), 0);
+}
+
+}  // namespace

@@ -170,7 +170,10 @@ Result<bool> customer_exists(db::Connection& conn, std::int64_t id) {
 
 Result<std::optional<std::int64_t>> find_customer_id_by_name(db::Connection& conn, std::string_view name) {
     return rows::mapped(conn.query_optional(
-        "SELECT id FROM customers WHERE company_name = ?1 OR (first_name || ' ' || last_name) = ?1 LIMIT 1",
+        // The lowest id of either match (the order a scan of the table gave),
+        // each half through its own index.
+        "SELECT MIN(id) FROM (SELECT id FROM customers WHERE company_name = ?1 UNION ALL "
+        "SELECT id FROM customers WHERE (first_name || ' ' || last_name) = ?1) HAVING MIN(id) IS NOT NULL",
         [](db::Stmt& st) { return rows::read_integer(st, 0); }, name));
 }
 

@@ -56,7 +56,7 @@ Result<models::Customer> load_customer(db::Connection& conn, std::int64_t id);
 // True when a customers row has the id.
 Result<bool> customer_exists(db::Connection& conn, std::int64_t id);
 
-// The first customer (no ordering) whose company name equals `name`, or whose
+// The lowest-id customer whose company name equals `name`, or whose
 // first name, one blank and last name equal it; exact, case-sensitive, no
 // trimming. None only when no row matches; a database failure is an error.
 Result<std::optional<std::int64_t>> find_customer_id_by_name(db::Connection& conn, std::string_view name);

@@ -1,9 +1,11 @@
 #include "services/import/grouped_import.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/write_batch.hpp"
 #include "models/purchases/purchase_order.hpp"
 #include "models/sales/invoice.hpp"
 #include "models/sales/sales_lines.hpp"
@@ -28,28 +30,6 @@ std::string grouped_import_label(const models::GroupedDocument& doc) {
 
 std::string grouped_import_error(const models::GroupedDocument& doc, const std::string& reason) {
     return grouped_import_label(doc) + " (line " + std::to_string(doc.first_line) + "): " + reason;
-}
-
-// Runs `work` in a write transaction taken at once (BEGIN IMMEDIATE waits on
-// the busy time-out for another writer), committing only when it succeeds;
-// inside an open transaction it joins that one.
-template <class F>
-auto grouped_import_write(db::Database& db, F&& work) -> decltype(work()) {
-    using R = decltype(work());
-    db::ConnectionGuard guard(db);
-    db::Connection& c = guard.conn();
-    if (!c.autocommit()) return work();
-    if (auto b = c.exec_batch("BEGIN IMMEDIATE"); !b) return R(fail(AppError::from_sqlite(b.error())));
-    R result = work();
-    if (result) {
-        if (auto cm = c.exec_batch("COMMIT"); !cm) {
-            if (!c.autocommit()) (void)c.exec_batch("ROLLBACK");
-            return R(fail(AppError::from_sqlite(cm.error())));
-        }
-        return result;
-    }
-    if (!c.autocommit()) (void)c.exec_batch("ROLLBACK");
-    return result;
 }
 
 // A sale whose lines carry no tax at all takes the rate chain on every
@@ -171,6 +151,106 @@ struct GroupedImportDone {
     GroupedImportCreated created;
 };
 
+// A run's documents are written in batches of about this long, each in a
+// write transaction taken at once (BEGIN IMMEDIATE waits on the busy
+// time-out for another writer); see db::WriteBatch.
+constexpr std::chrono::milliseconds kGroupedBatchBudget{100};
+
+struct GroupedRun {
+    db::WriteBatch& batch;
+    const models::GroupedParse& parse;
+    const models::GroupedImportSpec& spec;
+    models::GroupedImportOutcome& out;
+};
+
+// Where the outcome stood before the documents of an open batch.
+struct GroupedRunMark {
+    std::uint64_t imported = 0, skipped = 0, failed = 0;
+    std::size_t skipped_keys = 0, errors = 0, created_ids = 0, warnings = 0;
+};
+
+GroupedRunMark grouped_run_mark(const GroupedRun& run) {
+    const auto& o = run.out;
+    return {o.imported, o.skipped, o.failed, o.skipped_keys.size(), o.errors.size(), o.created_ids.size(),
+            o.warnings.size()};
+}
+
+void grouped_run_take_back(GroupedRun& run, const GroupedRunMark& m) {
+    auto& o = run.out;
+    o.imported = m.imported;
+    o.skipped = m.skipped;
+    o.failed = m.failed;
+    o.skipped_keys.resize(m.skipped_keys);
+    o.errors.resize(m.errors);
+    o.created_ids.resize(m.created_ids);
+    o.warnings.resize(m.warnings);
+}
+
+// One document: failed on its problems, skipped when its key is taken, or
+// created, stamped and counted as one unit of the batch (a failure leaves
+// nothing of it).
+void grouped_run_document(GroupedRun& run, db::Database& db, std::size_t i) {
+    const models::GroupedDocument& doc = run.parse.documents[i];
+    const auto& spec = run.spec;
+    auto& out = run.out;
+    if (!doc.problems.empty()) {
+        std::string joined;
+        for (std::size_t p = 0; p < doc.problems.size(); ++p) joined += (p ? "; " : "") + doc.problems[p];
+        ++out.failed;
+        out.errors.push_back(grouped_import_error(doc, joined));
+        return;
+    }
+    const std::string key = grouped_import_key(spec, doc);
+    bool raced = false;
+    auto done = run.batch.unit([&]() -> Result<GroupedImportDone> {
+        db::Connection& c = run.batch.conn();
+        auto taken = repo::external_ref_taken(c, spec.kind, key);
+        if (!taken) return fail(taken.error());
+        if (*taken) return GroupedImportDone{GroupedImportFate::AlreadyImported, {}};
+        auto created = grouped_import_create(db, doc, spec);
+        if (!created) return fail(created.error());
+        auto stamped = repo::stamp_external_ref(c, spec.kind, created->id, key);
+        if (!stamped) return fail(stamped.error());
+        if (!*stamped) {
+            // Another run stamped this key first: undo this copy.
+            raced = true;
+            return fail(AppError::business_rule("already imported"));
+        }
+        return GroupedImportDone{GroupedImportFate::Created, std::move(*created)};
+    });
+    if (raced || (done && done->fate == GroupedImportFate::AlreadyImported)) {
+        ++out.skipped;
+        out.skipped_keys.push_back(doc.group_key);
+    } else if (!done) {
+        ++out.failed;
+        out.errors.push_back(grouped_import_error(doc, format_app_error(done.error())));
+    } else {
+        ++out.imported;
+        out.created_ids.push_back(done->created.id);
+        if (done->created.warning) out.warnings.push_back(grouped_import_label(doc) + ": " + *done->created.warning);
+    }
+}
+
+// A lost batch (its COMMIT failed, or a document's error ended the whole
+// transaction): its documents [first, end) are taken back from the outcome
+// and run again, each committed on its own; a document whose own commit
+// fails is failed with that error.
+void grouped_run_replay(GroupedRun& run, db::Database& db, const GroupedRunMark& mark, std::size_t first,
+                        std::size_t end) {
+    grouped_run_take_back(run, mark);
+    run.batch.commit_each(true);
+    for (std::size_t j = first; j < end; ++j) {
+        const GroupedRunMark before = grouped_run_mark(run);
+        grouped_run_document(run, db, j);
+        if (auto c = run.batch.commit(); !c) {
+            grouped_run_take_back(run, before);
+            ++run.out.failed;
+            run.out.errors.push_back(grouped_import_error(run.parse.documents[j], format_app_error(c.error())));
+        }
+    }
+    run.batch.commit_each(false);
+}
+
 }  // namespace
 
 Result<models::GroupedParse> parse_grouped_file(std::string_view text, const models::GroupedImportSpec& spec) {
@@ -233,44 +313,19 @@ Result<models::GroupedImportOutcome> import_grouped_documents(db::Database& db, 
     auto parse = parse_grouped_file(text, spec);
     if (!parse) return fail(parse.error());
     models::GroupedImportOutcome out;
-    for (const auto& doc : parse->documents) {
-        if (!doc.problems.empty()) {
-            std::string joined;
-            for (std::size_t i = 0; i < doc.problems.size(); ++i) joined += (i ? "; " : "") + doc.problems[i];
-            ++out.failed;
-            out.errors.push_back(grouped_import_error(doc, joined));
-            continue;
-        }
-        const std::string key = grouped_import_key(spec, doc);
-        bool raced = false;
-        auto done = grouped_import_write(db, [&]() -> Result<GroupedImportDone> {
-            auto g = db::lock_connection(db);
-            auto taken = repo::external_ref_taken(g.conn(), spec.kind, key);
-            if (!taken) return fail(taken.error());
-            if (*taken) return GroupedImportDone{GroupedImportFate::AlreadyImported, {}};
-            auto created = grouped_import_create(db, doc, spec);
-            if (!created) return fail(created.error());
-            auto stamped = repo::stamp_external_ref(g.conn(), spec.kind, created->id, key);
-            if (!stamped) return fail(stamped.error());
-            if (!*stamped) {
-                // Another run stamped this key first: undo this copy.
-                raced = true;
-                return fail(AppError::business_rule("already imported"));
-            }
-            return GroupedImportDone{GroupedImportFate::Created, std::move(*created)};
-        });
-        if (raced || (done && done->fate == GroupedImportFate::AlreadyImported)) {
-            ++out.skipped;
-            out.skipped_keys.push_back(doc.group_key);
-        } else if (!done) {
-            ++out.failed;
-            out.errors.push_back(grouped_import_error(doc, format_app_error(done.error())));
-        } else {
-            ++out.imported;
-            out.created_ids.push_back(done->created.id);
-            if (done->created.warning) out.warnings.push_back(grouped_import_label(doc) + ": " + *done->created.warning);
+    db::WriteBatch batch(db, kGroupedBatchBudget, true);
+    GroupedRun run{batch, *parse, spec, out};
+    GroupedRunMark mark = grouped_run_mark(run);
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < parse->documents.size(); ++i) {
+        grouped_run_document(run, db, i);
+        if (batch.lost() || (batch.due() && !batch.commit())) grouped_run_replay(run, db, mark, first, i + 1);
+        if (!batch.is_open()) {
+            mark = grouped_run_mark(run);
+            first = i + 1;
         }
     }
+    if (!batch.commit()) grouped_run_replay(run, db, mark, first, parse->documents.size());
     return out;
 }
 

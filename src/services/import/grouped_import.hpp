@@ -3,11 +3,13 @@
 // with its customer or vendor and products, and stamped with its import key
 // "{group_by}:{group_key}" in external_ref, so a second run skips it).
 //
-// Each document is one transaction (BEGIN IMMEDIATE, so a run beside another
-// writer waits on the busy time-out instead of failing): the already-imported
-// check, the party, the products, the document through its area's creation
-// service and the stamp. A failure anywhere rolls the whole document back and
-// counts it as failed; documents before it stay committed.
+// Each document is one unit of writes (its own savepoint): the
+// already-imported check, the party, the products, the document through its
+// area's creation service and the stamp. A failure anywhere rolls the whole
+// document back and counts it as failed; the documents around it stay. The
+// units are committed in short batches (db::WriteBatch, BEGIN IMMEDIATE, so
+// a run beside another writer waits on the busy time-out instead of failing);
+// a batch whose COMMIT fails is run again document by document.
 #pragma once
 
 #include <optional>

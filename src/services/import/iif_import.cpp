@@ -1,6 +1,9 @@
 #include "services/import/iif_import.hpp"
 
+#include <chrono>
+
 #include "db/connection.hpp"
+#include "db/write_batch.hpp"
 #include "services/import/iif_lists.hpp"
 #include "services/import/iif_transactions.hpp"
 
@@ -25,6 +28,103 @@ std::string iif_import_message(const AppError& e) {
     std::string text = format_app_error(e);
     if (std::string_view(text).starts_with(prefix)) text.erase(0, prefix.size());
     return text;
+}
+
+// A run's blocks are written in batches of about this long (see db::WriteBatch).
+constexpr std::chrono::milliseconds kIifBatchBudget{100};
+
+struct IifRun {
+    IifImportContext& ctx;
+    db::WriteBatch& batch;
+    const IifFile& file;
+    const std::vector<std::string>& keys;
+    models::IifImportResult& out;
+};
+
+// Where the result and the context stood before the blocks of an open batch.
+struct IifRunMark {
+    std::uint64_t imported = 0, already_imported = 0, skipped = 0;
+    std::size_t errors = 0, created = 0, warnings = 0;
+    IifCreatedCounts counts;
+};
+
+IifRunMark iif_run_mark(const IifRun& run) {
+    return {run.out.imported,     run.out.already_imported, run.out.skipped,     run.out.errors.size(),
+            run.out.created.size(), run.ctx.warnings.size(),  run.ctx.created};
+}
+
+void iif_run_take_back(IifRun& run, const IifRunMark& m) {
+    run.out.imported = m.imported;
+    run.out.already_imported = m.already_imported;
+    run.out.skipped = m.skipped;
+    run.out.errors.resize(m.errors);
+    run.out.created.resize(m.created);
+    run.ctx.warnings.resize(m.warnings);
+    run.ctx.created = m.counts;
+}
+
+std::string iif_run_label(const IifRun& run, std::size_t i) {
+    const IifTransactionBlock& block = run.file.transactions[i];
+    const models::IifTransactionPreview row =
+        build_iif_preview_row(block, i + 1, classify_iif_transaction(block).kind);
+    return iif_block_label(row) + " (line " + std::to_string(block.trns.line) + "): ";
+}
+
+// One block: skipped, already imported, or imported as one unit of the
+// batch; a failed block's counts are taken back and the context reset. Fails
+// only when the duplicate check or the reset fails (the run stops).
+Status iif_run_block(IifRun& run, std::size_t i) {
+    IifImportContext& ctx = run.ctx;
+    const IifTransactionBlock& block = run.file.transactions[i];
+    const IifClassified kind = classify_iif_transaction(block);
+    if (kind.kind == IifTransactionKind::Skip) {
+        ++run.out.skipped;
+        return {};
+    }
+    auto seen = find_iif_import_key(*ctx.db, kind.kind, run.keys[i]);
+    if (!seen) return fail(seen.error());
+    if (*seen) {
+        ++run.out.already_imported;
+        return {};
+    }
+    const IifCreatedCounts noted = ctx.created;
+    Result<IifBlockOutcome> done = run.batch.unit([&]() -> Result<IifBlockOutcome> {
+        auto outcome = import_iif_transaction(ctx, block, kind.kind, run.keys[i]);
+        if (outcome && outcome->is == IifBlockOutcome::Is::Problem) return fail(AppError::validation(outcome->problem));
+        return outcome;
+    });
+    if (done && done->is == IifBlockOutcome::Is::Created) {
+        ++run.out.imported;
+        run.out.created.push_back(std::move(done->created));
+    } else if (done) {
+        run.out.errors.push_back(iif_run_label(run, i) + "nothing was written");
+    } else {
+        run.out.errors.push_back(iif_run_label(run, i) + iif_import_message(done.error()));
+        ctx.created = noted;
+        return reset_iif_import_context(ctx);
+    }
+    return {};
+}
+
+// A lost batch (its COMMIT failed, or a block's error ended the whole
+// transaction): its blocks [first, end) are taken back from the result and
+// run again, each committed on its own; a block whose own commit fails is
+// reported with that error.
+Status iif_run_replay(IifRun& run, const IifRunMark& mark, std::size_t first, std::size_t end) {
+    iif_run_take_back(run, mark);
+    if (auto r = reset_iif_import_context(run.ctx); !r) return r;
+    run.batch.commit_each(true);
+    for (std::size_t j = first; j < end; ++j) {
+        const IifRunMark before = iif_run_mark(run);
+        if (auto step = iif_run_block(run, j); !step) return step;
+        if (auto c = run.batch.commit(); !c) {
+            iif_run_take_back(run, before);
+            run.out.errors.push_back(iif_run_label(run, j) + iif_import_message(c.error()));
+            if (auto r = reset_iif_import_context(run.ctx); !r) return r;
+        }
+    }
+    run.batch.commit_each(false);
+    return {};
 }
 
 }  // namespace
@@ -95,39 +195,23 @@ Result<models::IifImportResult> import_iif_text(db::Database& db, std::string_vi
         if (auto r = reset_iif_import_context(ctx); !r) return fail(r.error());
     }
 
+    // The blocks in short batches, each block under its own savepoint.
+    db::WriteBatch batch(db, kIifBatchBudget, false);
+    IifRun run{ctx, batch, file, keys, out};
+    IifRunMark mark = iif_run_mark(run);
+    std::size_t first = 0;
     for (std::size_t i = 0; i < file.transactions.size(); ++i) {
-        const IifTransactionBlock& block = file.transactions[i];
-        const IifClassified kind = classify_iif_transaction(block);
-        const models::IifTransactionPreview row = build_iif_preview_row(block, i + 1, kind.kind);
-        const std::string label = iif_block_label(row) + " (line " + std::to_string(block.trns.line) + "): ";
-        if (kind.kind == IifTransactionKind::Skip) {
-            ++out.skipped;
-            continue;
-        }
-        auto seen = find_iif_import_key(db, kind.kind, keys[i]);
-        if (!seen) return fail(seen.error());
-        if (*seen) {
-            ++out.already_imported;
-            continue;
-        }
-        noted = ctx.created;
-        Result<IifBlockOutcome> done = db::with_transaction(db, [&]() -> Result<IifBlockOutcome> {
-            auto outcome = import_iif_transaction(ctx, block, kind.kind, keys[i]);
-            if (outcome && outcome->is == IifBlockOutcome::Is::Problem)
-                return fail(AppError::validation(outcome->problem));
-            return outcome;
-        });
-        if (done && done->is == IifBlockOutcome::Is::Created) {
-            ++out.imported;
-            out.created.push_back(std::move(done->created));
-        } else if (done) {
-            out.errors.push_back(label + "nothing was written");
-        } else {
-            out.errors.push_back(label + iif_import_message(done.error()));
-            ctx.created = noted;
-            if (auto r = reset_iif_import_context(ctx); !r) return fail(r.error());
+        if (auto step = iif_run_block(run, i); !step) return fail(step.error());
+        const bool replay = batch.lost() || (batch.due() && !batch.commit());
+        if (replay)
+            if (auto r = iif_run_replay(run, mark, first, i + 1); !r) return fail(r.error());
+        if (!batch.is_open()) {
+            mark = iif_run_mark(run);
+            first = i + 1;
         }
     }
+    if (!batch.commit())
+        if (auto r = iif_run_replay(run, mark, first, file.transactions.size()); !r) return fail(r.error());
     out.warnings.insert(out.warnings.end(), ctx.warnings.begin(), ctx.warnings.end());
     out.customers_created = ctx.created.customers;
     out.vendors_created = ctx.created.vendors;

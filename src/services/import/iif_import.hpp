@@ -1,8 +1,10 @@
 // The two services behind the IIF commands. The preview reads the file and
 // reports what an import would do without writing (it opens no transaction);
-// the run commits the list sections as one unit and every transaction block
-// as its own, so one bad block never undoes the others, and a second run of
-// the same file adds nothing (each record carries its block's import key).
+// the run commits the list sections as one unit and writes every transaction
+// block as its own unit (a savepoint inside short batches, db::WriteBatch),
+// so one bad block never undoes the others, and a second run of the same file
+// adds nothing (each record carries its block's import key). A batch whose
+// COMMIT fails is run again block by block, each committed on its own.
 #pragma once
 
 #include <string_view>

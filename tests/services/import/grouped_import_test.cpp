@@ -253,6 +253,37 @@ TEST_F(GroupedImportTest, FailedDocumentLeavesNothingOfItselfBehind) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE external_ref = 'Order:F2'"), 1);
 }
 
+TEST_F(GroupedImportTest, ADocumentThatEndsTheWholeTransactionCostsOnlyItself) {
+    // The trigger's ROLLBACK ends every open transaction, not just the
+    // document's: the documents written before it in the same run are
+    // written again and stay, the one document is failed and leaves nothing.
+    company.exec("CREATE TEMP TRIGGER grouped_import_gone BEFORE INSERT ON invoices WHEN NEW.invoice_number = 'G3' "
+                 "BEGIN SELECT RAISE(ROLLBACK, 'injected rollback'); END;");
+    const std::int64_t customers = count("SELECT COUNT(*) FROM customers");
+    std::string rows;
+    for (int i = 0; i < 6; ++i)
+        rows += "G" + std::to_string(i) + ",1/2/2024,Cust" + std::to_string(i) + ",,,Yes,,,Mug,M-" +
+                std::to_string(i) + ",2,1.5,\n";
+    const auto out = run(rows, grouped_import_spec());
+    EXPECT_EQ(out.imported, 5u);
+    EXPECT_EQ(out.failed, 1u);
+    ASSERT_EQ(out.errors.size(), 1u);
+    EXPECT_TRUE(out.errors[0].starts_with("G3 (line 5): Database error")) << out.errors[0];
+    ASSERT_EQ(out.created_ids.size(), 5u);
+    for (const auto id : out.created_ids)
+        EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE total = 3 AND journal_entry_id IS NOT NULL AND id = " +
+                        std::to_string(id)),
+                  1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE external_ref LIKE 'Order:G%'"), 5);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE invoice_number = 'G3'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM customers"), customers + 5);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM customers WHERE company_name = 'Cust3'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE sku = 'M-3'"), 0);
+    const auto again = run(rows, grouped_import_spec());
+    EXPECT_EQ(again.skipped, 5u);
+    EXPECT_EQ(again.failed, 1u);
+}
+
 TEST_F(GroupedImportTest, RunsStartedTogetherCreateEachDocumentOnce) {
     std::string rows;
     for (int i = 0; i < 20; ++i)

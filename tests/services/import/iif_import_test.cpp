@@ -624,5 +624,119 @@ TEST_F(IifImportTest, OnePreviewListsEveryUnmatchedAccount) {
     EXPECT_EQ(r.errors[1], "BILL #2 (line 8): Account \"Postage\" isn't matched to one here — choose it under Accounts.");
 }
 
+
+// A file of 60 blocks (taxed invoices, bills, checks, deposits, credit memos)
+// whose 8th block does not balance, whose 21st (an invoice to a customer of
+// its own) a trigger refuses, and whose 34th (a bill) a trigger answers by
+// rolling back the whole transaction.
+std::string iif_test_run_file(std::vector<std::string>* blocks) {
+    const std::string lists = std::string("!ACCNT\tNAME\tACCNTTYPE\n") + "ACCNT\tConsulting Income\tINC\n";
+    std::string text = lists + kIifHeaders;
+    for (int b = 0; b < 60; ++b) {
+        const std::string d = std::to_string(1 + b % 12) + "/" + std::to_string(1 + b % 27) + "/2024";
+        const std::string doc = std::to_string(5000 + b);
+        const std::string customer = b == 20 ? "Only Here" : "Customer " + std::to_string(b % 4);
+        std::string block;
+        if (b == 7) {
+            block = iif_block("INVOICE\t" + d + "\tAccounts Receivable\t" + customer + "\t10.5\t" + doc,
+                              {"INVOICE\t\tConsulting Income\t\t-10"});
+        } else if (b % 5 == 0 || b % 5 == 1) {
+            block = iif_block("INVOICE\t" + d + "\tAccounts Receivable\t" + customer + "\t108\t" + doc,
+                              {"INVOICE\t\tConsulting Income\t\t-60\t\t2\t30\tGizmo " + std::to_string(b % 3) + "\tY",
+                               "INVOICE\t\tConsulting Income\t\t-40\t\t\t\t\tY",
+                               "INVOICE\t\tSales Tax Payable\t\t-8\t\t\t8%\t\t\tAUTOSTAX"});
+        } else if (b % 5 == 2) {
+            block = iif_block("BILL\t" + d + "\tAccounts Payable\tVendor " + std::to_string(b % 3) + "\t-75.25\t" + doc,
+                              {"BILL\t\tRent Expense\t\t75.25\tRent"});
+        } else if (b % 5 == 3) {
+            block = iif_block(std::string(b % 2 ? "CHECK" : "DEPOSIT") + "\t" + d + "\tChecking Account\t\t" +
+                                  (b % 2 ? "-40" : "40") + "\t" + doc,
+                              {std::string("\t\t") + (b % 2 ? "Rent Expense\t\t40" : "Other Income\t\t-40")});
+        } else {
+            block = iif_block("CREDIT MEMO\t" + d + "\tAccounts Receivable\t" + customer + "\t-25\t" + doc,
+                              {"CREDIT MEMO\t\tConsulting Income\t\t25"});
+        }
+        if (blocks) blocks->push_back(lists + kIifHeaders + block);
+        text += block;
+    }
+    return text;
+}
+
+void iif_test_run_setup(test::CompanyDb& c) {
+    c.exec("INSERT INTO tax_rates (name, rate, is_active) VALUES ('State', 8, 1);"
+           "CREATE TRIGGER iif_test_refused BEFORE INSERT ON invoices WHEN NEW.invoice_number = '5020' "
+           "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+           "CREATE TRIGGER iif_test_gone BEFORE INSERT ON bills WHEN NEW.reference_number = '5032' "
+           "BEGIN SELECT RAISE(ROLLBACK, 'gone'); END;");
+}
+
+// "{label}: {message}" without the file line, which differs between files.
+std::vector<std::string> iif_test_errors_without_lines(const std::vector<std::string>& errors) {
+    std::vector<std::string> out;
+    for (const auto& e : errors) {
+        const std::size_t open = e.find(" (line "), close = e.find("): ");
+        out.push_back(open != std::string::npos && close != std::string::npos ? e.substr(0, open) + e.substr(close + 1)
+                                                                              : e);
+    }
+    return out;
+}
+
+TEST_F(IifImportTest, ARunsBooksEqualTheBlocksImportedOneFileAtATime) {
+    std::vector<std::string> one_by_one;
+    const std::string text = iif_test_run_file(&one_by_one);
+    iif_test_run_setup(company);
+    const auto r = run(text, all_on());
+
+    // The reference: each block alone in a file of its own, so in a run and a
+    // transaction of its own.
+    test::CompanyDb reference;
+    iif_test_run_setup(reference);
+    models::IifImportResult sum;
+    for (const auto& file : one_by_one) {
+        auto one = import_iif_text(reference.db(), file, all_on());
+        ASSERT_TRUE(one) << format_app_error(one.error());
+        sum.imported += one->imported;
+        sum.errors.insert(sum.errors.end(), one->errors.begin(), one->errors.end());
+        sum.customers_created += one->customers_created;
+        sum.vendors_created += one->vendors_created;
+        sum.items_created += one->items_created;
+    }
+    EXPECT_EQ(r.imported, 57u);
+    EXPECT_EQ(r.imported, sum.imported);
+    EXPECT_EQ(r.customers_created, sum.customers_created);
+    EXPECT_EQ(r.vendors_created, sum.vendors_created);
+    EXPECT_EQ(r.items_created, sum.items_created);
+    ASSERT_EQ(r.errors.size(), 3u);
+    EXPECT_TRUE(r.errors[0].starts_with("INVOICE 5007 (line ")) << r.errors[0];
+    EXPECT_TRUE(r.errors[0].ends_with("): Its lines don't balance (off by 0.50).")) << r.errors[0];
+    EXPECT_TRUE(r.errors[1].starts_with("INVOICE 5020 (line ")) << r.errors[1];
+    EXPECT_TRUE(r.errors[2].starts_with("BILL 5032 (line ")) << r.errors[2];
+    EXPECT_EQ(iif_test_errors_without_lines(r.errors), iif_test_errors_without_lines(sum.errors));
+    EXPECT_EQ(iif_test_books(company), iif_test_books(reference));
+    for (const char* sql : {"SELECT COUNT(*) || '/' || SUM(total) FROM invoices",
+                            "SELECT COUNT(*) || '/' || SUM(total) FROM bills",
+                            "SELECT COUNT(*) || '/' || SUM(amount) FROM customer_credits",
+                            "SELECT COUNT(*) FROM journal_entries", "SELECT COUNT(*) FROM journal_entry_lines",
+                            "SELECT COUNT(*) FROM sales_tax_collected", "SELECT COUNT(*) FROM customers",
+                            "SELECT group_concat(bill_number, ',') FROM (SELECT bill_number FROM bills ORDER BY id)"}) {
+        auto g1 = db::lock_connection(company.db());
+        auto a = g1->query_row(sql, [](db::Stmt& st) { return st.get_text(0); });
+        auto g2 = db::lock_connection(reference.db());
+        auto b = g2->query_row(sql, [](db::Stmt& st) { return st.get_text(0); });
+        ASSERT_TRUE(a && b) << sql;
+        EXPECT_EQ(*a, *b) << sql;
+    }
+    // The failed blocks left nothing: not their documents, not the customer
+    // only the refused invoice named.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE invoice_number IN ('5007', '5020')"), "0");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM bills WHERE reference_number = '5032'"), "0");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM customers WHERE company_name = 'Only Here'"), "0");
+    // A second run adds nothing and tries the failed blocks again.
+    const auto again = run(text, all_on());
+    EXPECT_EQ(again.already_imported, 57u);
+    EXPECT_EQ(again.imported, 0u);
+    EXPECT_EQ(again.errors.size(), 3u);
+}
+
 }  // namespace
 }  // namespace qv::imports

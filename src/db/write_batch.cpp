@@ -1,0 +1,86 @@
+#include "db/write_batch.hpp"
+
+namespace qv::db {
+
+namespace {
+
+constexpr const char* kUnitSavepoint = "SAVEPOINT qv_batch_unit";
+
+}  // namespace
+
+WriteBatch::WriteBatch(Database& db, std::chrono::milliseconds budget, bool immediate)
+    : db_(db), budget_(budget), immediate_(immediate) {}
+
+WriteBatch::~WriteBatch() {
+    // What the finished units wrote stays, as it would have after their own commits.
+    (void)commit();
+}
+
+Status WriteBatch::open_unit() {
+    lost_ = false;
+    if (!guard_) {
+        guard_.emplace(db_);
+        joined_ = !guard_->conn().autocommit();
+    }
+    Connection& c = guard_->conn();
+    if (!joined_ && !open_) {
+        if (auto b = c.exec_batch(immediate_ ? "BEGIN IMMEDIATE" : "BEGIN"); !b) {
+            guard_.reset();
+            return fail(AppError::from_sqlite(b.error()));
+        }
+        open_ = true;
+        opened_at_ = std::chrono::steady_clock::now();
+    }
+    if (auto s = c.exec_batch(kUnitSavepoint); !s) {
+        if (!open_ && !joined_) guard_.reset();
+        return fail(AppError::from_sqlite(s.error()));
+    }
+    return {};
+}
+
+Status WriteBatch::close_unit(bool ok) {
+    Connection& c = guard_->conn();
+    if (c.autocommit()) {
+        // The database gave up the whole transaction: every unit of the batch is gone.
+        lost_ = open_ || joined_;
+        open_ = false;
+        guard_.reset();
+        return fail(AppError::database("The transaction was rolled back"));
+    }
+    if (!ok) (void)c.exec_batch("ROLLBACK TO qv_batch_unit");
+    // Inside the caller's own transaction the lock stays with the caller's hold.
+    if (auto r = c.exec_batch("RELEASE qv_batch_unit"); !r) {
+        if (c.autocommit()) {
+            lost_ = open_ || joined_;
+            open_ = false;
+            guard_.reset();
+        }
+        return fail(AppError::from_sqlite(r.error()));
+    }
+    return {};
+}
+
+bool WriteBatch::due() const {
+    if (!open_) return false;
+    return each_ || std::chrono::steady_clock::now() - opened_at_ >= budget_;
+}
+
+Status WriteBatch::commit() {
+    if (!open_) {
+        // Joined: the caller's transaction keeps the writes; the lock goes back.
+        guard_.reset();
+        return {};
+    }
+    open_ = false;
+    Connection& c = guard_->conn();
+    auto cm = c.exec_batch("COMMIT");
+    if (!cm && !c.autocommit()) (void)c.exec_batch("ROLLBACK");
+    guard_.reset();
+    if (!cm) {
+        lost_ = true;
+        return fail(AppError::from_sqlite(cm.error()));
+    }
+    return {};
+}
+
+}  // namespace qv::db

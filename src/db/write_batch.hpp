@@ -1,0 +1,80 @@
+// A long run of independent units (an import's blocks or documents) written
+// in short transactions: while a batch is open the connection lock is held
+// (other threads wait for its commit instead of joining it); each unit runs
+// under its own savepoint, so a failed unit leaves nothing of itself and the
+// units around it stay; the batch commits once it has been open for its time
+// budget, on `commit()`, and when the WriteBatch is destroyed. Other users of
+// the file see whole units only, a budget's worth at a time.
+//
+// A batch can be lost: a failed COMMIT (rolled back here) or a unit whose
+// error made the database abandon the whole transaction. The caller then
+// runs that batch's units again, each committed on its own (`commit_each`).
+// Inside a transaction the thread already holds, the units join it (each
+// still under its savepoint) and nothing is committed here.
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include "app_error.hpp"
+#include "db/connection.hpp"
+
+namespace qv::db {
+
+class WriteBatch {
+public:
+    // `immediate`: BEGIN IMMEDIATE (take the write lock at once, waiting on the
+    // busy time-out for another writer) instead of BEGIN.
+    WriteBatch(Database& db, std::chrono::milliseconds budget, bool immediate);
+    ~WriteBatch();
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+
+    // The connection; only inside a unit.
+    Connection& conn() const { return guard_->conn(); }
+
+    // Runs `work` (returning Result<T> or Status) as one unit: BEGIN when no
+    // batch is open, then a savepoint; released on success, rolled back to
+    // on failure. A failed BEGIN or SAVEPOINT is the unit's database error.
+    template <class F>
+    auto unit(F&& work) -> decltype(work()) {
+        using R = decltype(work());
+        if (auto opened = open_unit(); !opened) return R(fail(opened.error()));
+        R result = work();
+        if (auto closed = close_unit(result.has_value()); !closed && result) return R(fail(closed.error()));
+        return result;
+    }
+
+    // True once the open batch has run its budget, or always in commit_each mode.
+    bool due() const;
+    // Commits the open batch (nothing to do when none is open). On failure
+    // the batch is rolled back and lost; the error is the database's.
+    Status commit();
+    // True when the batch open before the last unit is gone (see above);
+    // cleared by the next unit and by commit_each.
+    bool lost() const { return lost_; }
+    bool is_open() const { return open_; }
+    // From now on every unit is due at once (replaying a lost batch); false
+    // goes back to the budget.
+    void commit_each(bool on) {
+        each_ = on;
+        lost_ = false;
+    }
+
+private:
+    Status open_unit();
+    // A failure when the unit's writes did not survive it.
+    Status close_unit(bool ok);
+
+    Database& db_;
+    std::optional<ConnectionGuard> guard_;  // held while a batch is open
+    std::chrono::milliseconds budget_;
+    bool immediate_;
+    bool joined_ = false;
+    bool open_ = false;
+    bool lost_ = false;
+    bool each_ = false;
+    std::chrono::steady_clock::time_point opened_at_{};
+};
+
+}  // namespace qv::db
