@@ -18,9 +18,17 @@ namespace {
 constexpr std::string_view kOverdueOneSql =
     "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') "
     "WHERE id = ?1 AND status IN ('sent', 'viewed', 'partial') AND due_date < ?2";
+// The ids are found in the open/due index, then marked in table order.
 constexpr std::string_view kOverdueAllSql =
     "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') "
-    "WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1";
+    "WHERE id IN (SELECT id FROM invoices WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1)";
+
+// Page cache (KiB) the overdue refresh runs with at least. A refresh that
+// marks tens of thousands of invoices (the first on a book whose invoices
+// were never marked) rewrites each row and four of its indexes; within the
+// default cache the changed pages are spilled to the log and rewritten again
+// and again before the statement ends.
+constexpr std::int64_t kOverdueRefreshCacheKib = 32768;
 
 // The 31 columns of the late-fee and reminder queries.
 std::string invoice_row_select() {
@@ -93,7 +101,13 @@ Result<std::int64_t> mark_invoice_overdue(db::Connection& conn, std::int64_t inv
 }
 
 Result<std::int64_t> mark_overdue_invoices(db::Connection& conn, std::string_view today) {
-    return rows::mapped(conn.execute(kOverdueAllSql, today));
+    // cache_size is pages when positive, KiB when negative.
+    auto was = conn.query_row("PRAGMA cache_size", [](db::Stmt& st) { return st.get_int64(0); });
+    const bool raise = was && *was < 0 && -*was < kOverdueRefreshCacheKib;
+    if (raise) (void)conn.exec_batch("PRAGMA cache_size = -" + std::to_string(kOverdueRefreshCacheKib));
+    auto marked = rows::mapped(conn.execute(kOverdueAllSql, today));
+    if (raise) (void)conn.exec_batch("PRAGMA cache_size = " + std::to_string(*was));
+    return marked;
 }
 
 DbResult<models::InvoiceListRow> read_invoice_list_row(const db::Stmt& st) {
