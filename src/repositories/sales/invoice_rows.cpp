@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/page_cache.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/paging.hpp"
@@ -101,13 +102,8 @@ Result<std::int64_t> mark_invoice_overdue(db::Connection& conn, std::int64_t inv
 }
 
 Result<std::int64_t> mark_overdue_invoices(db::Connection& conn, std::string_view today) {
-    // cache_size is pages when positive, KiB when negative.
-    auto was = conn.query_row("PRAGMA cache_size", [](db::Stmt& st) { return st.get_int64(0); });
-    const bool raise = was && *was < 0 && -*was < kOverdueRefreshCacheKib;
-    if (raise) (void)conn.exec_batch("PRAGMA cache_size = -" + std::to_string(kOverdueRefreshCacheKib));
-    auto marked = rows::mapped(conn.execute(kOverdueAllSql, today));
-    if (raise) (void)conn.exec_batch("PRAGMA cache_size = " + std::to_string(*was));
-    return marked;
+    const db::ScopedPageCache cache(conn, kOverdueRefreshCacheKib);
+    return rows::mapped(conn.execute(kOverdueAllSql, today));
 }
 
 DbResult<models::InvoiceListRow> read_invoice_list_row(const db::Stmt& st) {
