@@ -3,16 +3,12 @@
 #include <utility>
 
 #include "db/connection.hpp"
-#include "db/page_cache.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/sales/customer_name_sql.hpp"
 
 namespace qv::repo {
 
 namespace {
-
-// Page cache (KiB) the aging runs with at least.
-constexpr std::int64_t kAgingCacheKib = 32768;
 
 // A late fee counts only as far as its receivable postings dated by ?1 (the
 // fee's entry, or an entry reversing one) carry it; the stored fee is taken
@@ -112,9 +108,6 @@ DbResult<models::AgingRow> read_aging_row(const db::Stmt& st) {
 
 DbResult<std::vector<models::AgingRow>> select_aging_rows(db::Connection& c, const AgingSide& side,
                                                           std::string_view as_of) {
-    // Every document's open amount probes the payment and application
-    // indexes all over the file, and the items are kept in a temporary table.
-    const db::ScopedPageCache cache(c, kAgingCacheKib);
     return c.query_all(aging_sql(side), &read_aging_row, as_of);
 }
 
