@@ -26,7 +26,11 @@
 namespace {
 
 constexpr int kCustomers = qv::bench::kBookCustomers;
-constexpr int kInvoices = qv::bench::kBookInvoices;
+// QV_BENCH_INVOICES sets another number of invoices (the book: 200000).
+const int kInvoices = [] {
+    const char* n = std::getenv("QV_BENCH_INVOICES");
+    return n ? std::atoi(n) : qv::bench::kBookInvoices;
+}();
 
 struct Fixture {
     std::filesystem::path dir;
@@ -42,7 +46,7 @@ Fixture& fixture() {
         auto db = qv::db::open_company_database((fx->dir / "accounting.db").string());
         qv::bench::fixture_check(db.has_value(), "open");
         fx->state.database = *db;
-        fx->contact_customer = qv::bench::build_customer_books(**db);
+        fx->contact_customer = qv::bench::build_customer_books(**db, kCustomers, kInvoices);
         return fx;
     }();
     return *f;

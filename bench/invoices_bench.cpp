@@ -27,7 +27,11 @@
 namespace {
 
 constexpr int kBenchCustomers = 20'000;
-constexpr int kBenchInvoices = 100'000;
+// QV_BENCH_INVOICES sets another number of invoices (the book: 200000).
+const int kBenchInvoices = [] {
+    const char* n = std::getenv("QV_BENCH_INVOICES");
+    return n ? std::atoi(n) : 100'000;
+}();
 
 struct InvoiceFixture {
     std::filesystem::path dir;
@@ -100,10 +104,12 @@ InvoiceFixture& fixture() {
             if (line_count == 6 && n > kBenchInvoices / 2 && !fx->some_invoice) fx->some_invoice = id;
         }
         qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
+        const auto refresh_start = std::chrono::steady_clock::now();
         auto marked = qv::repo::mark_overdue_invoices(c, qv::dates::local_today());
         qv::bench::fixture_check(marked.has_value(), "first overdue refresh");
-        std::fprintf(stderr, "fixture: first overdue refresh marked %lld invoices\n",
-                     static_cast<long long>(*marked));
+        std::fprintf(stderr, "fixture: first overdue refresh marked %lld invoices in %.0f ms\n",
+                     static_cast<long long>(*marked),
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - refresh_start).count());
         return fx;
     }();
     return *f;

@@ -129,8 +129,15 @@ double party_call_ms(qv::lib::AppState& app, const char* name, const std::string
 // aging on half the invoices to show how it grows.
 void time_party_reports() {
     const auto start = std::chrono::steady_clock::now();
-    auto books = qv::bench::build_party_books({}, "full");
-    std::fprintf(stderr, "party books: 100,000 invoices, built in %.1f s\n",
+    // QV_BENCH_PARTY_INVOICES sets another number of invoices (payments in
+    // proportion); the issue's book is 200000.
+    qv::bench::PartyBookSize full;
+    if (const char* n = std::getenv("QV_BENCH_PARTY_INVOICES")) {
+        full.invoices = std::atoi(n);
+        full.payments = full.invoices / 10 * 7;
+    }
+    auto books = qv::bench::build_party_books(full, "full");
+    std::fprintf(stderr, "party books: %d invoices, built in %.1f s\n", full.invoices,
                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     const std::string today = qv::dates::local_today();
     const std::string year = R"("startDate":"2025-01-01","endDate":"2025-12-31")";

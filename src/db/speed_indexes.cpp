@@ -50,6 +50,9 @@ constexpr const char* kSpeedIndexes[] = {
     // The aging rebuilds each invoice's and bill's open amount, and each
     // credit's unapplied part, from their dated applications.
     "CREATE INDEX IF NOT EXISTS qv_perf_customer_credit_applications_invoice ON customer_credit_applications(invoice_id)",
+    // The aging sums each invoice's payments to its date from the index
+    // alone; the id second keeps the payments in the order of their rows.
+    "CREATE INDEX IF NOT EXISTS qv_perf_payments_invoice_dated ON payments(invoice_id, id, payment_date, amount)",
     "CREATE INDEX IF NOT EXISTS qv_perf_customer_credit_applications_credit ON customer_credit_applications(credit_id)",
     "CREATE INDEX IF NOT EXISTS qv_perf_vendor_credit_applications_credit ON vendor_credit_applications(credit_id)",
     "CREATE INDEX IF NOT EXISTS qv_perf_received_payments_credit ON received_payments(credit_id) "

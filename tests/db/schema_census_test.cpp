@@ -388,6 +388,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_invoices_date\n"
               "index qv_perf_invoices_open_due\n"
               "index qv_perf_journal_entries_reverses\n"
+              "index qv_perf_payments_invoice_dated\n"
               "index qv_perf_payments_of_received_payment\n"
               "index qv_perf_payments_returns\n"
               "index qv_perf_products_name_key\n"

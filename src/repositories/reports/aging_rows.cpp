@@ -15,20 +15,27 @@ namespace {
 // out of the total first. The two postings are summed apart so that each
 // finds its rows through an index (source, then reversed entry); CROSS JOIN
 // keeps that order, where the planner would otherwise start from every line
-// on the receivables account once per invoice.
+// on the receivables account once per invoice. Both need an entry of the fee
+// on the invoice, so they are asked only of the invoices in the (small) set
+// of late-fee entries' sources, found once; for the rest each is 0 as it
+// would sum nothing. Payments are summed from an index that holds their date
+// and amount in the order of the payment rows.
 constexpr std::string_view kAgingReceivableItemsSql =
     "SELECT i.customer_id AS party, i.due_date AS due, "
     "i.total - COALESCE(i.late_fee_amount, 0) "
-    "+ COALESCE((SELECT SUM(l.debit_amount - l.credit_amount) FROM journal_entries je "
+    "+ CASE WHEN i.id IN (SELECT source_id FROM journal_entries WHERE source_type = 'late_fee') "
+    "THEN COALESCE((SELECT SUM(l.debit_amount - l.credit_amount) FROM journal_entries je "
     "CROSS JOIN journal_entry_lines l ON l.journal_entry_id = je.id CROSS JOIN accounts a ON a.id = l.account_id "
     "WHERE je.source_type = 'late_fee' AND je.source_id = i.id AND je.entry_date <= ?1 "
-    "AND a.system_role = 'accounts_receivable'), 0) "
-    "+ COALESCE((SELECT SUM(l.debit_amount - l.credit_amount) FROM journal_entries f "
+    "AND a.system_role = 'accounts_receivable'), 0) ELSE 0 END "
+    "+ CASE WHEN i.id IN (SELECT source_id FROM journal_entries WHERE source_type = 'late_fee') "
+    "THEN COALESCE((SELECT SUM(l.debit_amount - l.credit_amount) FROM journal_entries f "
     "CROSS JOIN journal_entries je ON je.reverses_entry_id = f.id "
     "CROSS JOIN journal_entry_lines l ON l.journal_entry_id = je.id CROSS JOIN accounts a ON a.id = l.account_id "
     "WHERE f.source_type = 'late_fee' AND f.source_id = i.id AND je.entry_date <= ?1 "
-    "AND je.source_type IS NOT 'late_fee' AND a.system_role = 'accounts_receivable'), 0) "
-    "- COALESCE((SELECT SUM(p.amount) FROM payments p WHERE p.invoice_id = i.id AND p.payment_date <= ?1), 0) "
+    "AND je.source_type IS NOT 'late_fee' AND a.system_role = 'accounts_receivable'), 0) ELSE 0 END "
+    "- COALESCE((SELECT SUM(p.amount) FROM payments p "
+    "WHERE p.invoice_id = i.id AND p.payment_date <= ?1), 0) "
     "- COALESCE((SELECT SUM(ca.amount) FROM customer_credit_applications ca "
     "WHERE ca.invoice_id = i.id AND ca.applied_date <= ?1), 0) AS open "
     "FROM invoices i WHERE i.status NOT IN ('void', 'draft') AND i.invoice_date <= ?1 "

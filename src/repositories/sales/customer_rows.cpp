@@ -62,12 +62,24 @@ constexpr std::string_view kHistoryCountSql =
     " + (SELECT COUNT(*) FROM bank_rules WHERE customer_id = ?1)"
     " + (SELECT COUNT(*) FROM journal_entries WHERE customer_id = ?1)";
 
-constexpr std::string_view kListHead =
+// The list's customers in name order (the id after the name keeps pages
+// stable where names are equal); the page is cut here, before any balance is
+// summed.
+constexpr std::string_view kListPageHead =
+    "SELECT c.id, c.customer_number, c.company_name, c.first_name, c.last_name, c.email, c.phone, c.is_active "
+    "FROM customers c WHERE 1=1";
+constexpr std::string_view kListOrder =
+    " ORDER BY COALESCE(NULLIF(c.company_name, ''), c.last_name || ' ' || c.first_name) COLLATE NOCASE, c.id";
+
+// Each page customer's balance: its posted invoices' balances (the
+// customer/status index, balance covered) less its unapplied credits, summed
+// for the page's customers only.
+constexpr std::string_view kListBalanceSql =
     "SELECT c.id, c.customer_number, c.company_name, c.first_name, c.last_name, c.email, c.phone, c.is_active, "
-    "ROUND(COALESCE(SUM(i.balance_due), 0) - (SELECT COALESCE(SUM(cc.amount - cc.applied_amount - "
+    "ROUND(COALESCE((SELECT SUM(i.balance_due) FROM invoices i WHERE i.customer_id = c.id "
+    "AND i.status NOT IN ('draft', 'void')), 0) - (SELECT COALESCE(SUM(cc.amount - cc.applied_amount - "
     "COALESCE(cc.refunded_amount, 0)), 0) FROM customer_credits cc WHERE cc.customer_id = c.id "
-    "AND cc.status != 'void'), 2) as balance_due FROM customers c "
-    "LEFT JOIN invoices i ON i.customer_id = c.id AND i.status NOT IN ('draft', 'void') WHERE 1=1";
+    "AND cc.status != 'void'), 2) as balance_due FROM page c";
 
 // A name as stored: trimmed of Unicode white space, NULL when nothing is left.
 std::optional<std::string> trim_to_optional(const std::optional<std::string>& text) {
@@ -216,7 +228,8 @@ Status delete_customer_if_unused(db::Connection& conn, std::int64_t customer_id)
 
 Result<std::vector<models::CustomerListRow>> query_customer_list(db::Connection& conn,
                                                                  const models::CustomerFilter& filter) {
-    rows::BuiltQuery q(kListHead);
+    rows::BuiltQuery q("WITH page AS MATERIALIZED (");
+    q.append(kListPageHead);
     if (filter.search) {
         const std::string pattern = rows::contains_pattern(*filter.search);
         const int a = q.bind_next(pattern), b = q.bind_next(pattern), c = q.bind_next(pattern),
@@ -225,10 +238,11 @@ Result<std::vector<models::CustomerListRow>> query_customer_list(db::Connection&
                  " OR c.last_name LIKE ?" + std::to_string(c) + " OR c.email LIKE ?" + std::to_string(d) + ")");
     }
     if (filter.is_active) q.add(" AND c.is_active = ?", std::int64_t{*filter.is_active ? 1 : 0});
-    // The id after the name keeps pages stable where names are equal.
-    q.append(" GROUP BY c.id ORDER BY COALESCE(NULLIF(c.company_name, ''), c.last_name || ' ' || c.first_name) "
-             "COLLATE NOCASE, c.id");
+    q.append(kListOrder);
     q.append(rows::pagination_clause(filter.page, filter.per_page));
+    q.append(") ");
+    q.append(kListBalanceSql);
+    q.append(kListOrder);
     return rows::mapped(q.query_all(conn, read_customer_list_row));
 }
 

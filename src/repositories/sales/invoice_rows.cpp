@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/page_cache.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/paging.hpp"
@@ -18,9 +19,17 @@ namespace {
 constexpr std::string_view kOverdueOneSql =
     "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') "
     "WHERE id = ?1 AND status IN ('sent', 'viewed', 'partial') AND due_date < ?2";
+// The ids are found in the open/due index, then marked in table order.
 constexpr std::string_view kOverdueAllSql =
     "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') "
-    "WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1";
+    "WHERE id IN (SELECT id FROM invoices WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1)";
+
+// Page cache (KiB) the overdue refresh runs with at least. A refresh that
+// marks tens of thousands of invoices (the first on a book whose invoices
+// were never marked) rewrites each row and four of its indexes; within the
+// default cache the changed pages are spilled to the log and rewritten again
+// and again before the statement ends.
+constexpr std::int64_t kOverdueRefreshCacheKib = 32768;
 
 // The 31 columns of the late-fee and reminder queries.
 std::string invoice_row_select() {
@@ -93,6 +102,7 @@ Result<std::int64_t> mark_invoice_overdue(db::Connection& conn, std::int64_t inv
 }
 
 Result<std::int64_t> mark_overdue_invoices(db::Connection& conn, std::string_view today) {
+    const db::ScopedPageCache cache(conn, kOverdueRefreshCacheKib);
     return rows::mapped(conn.execute(kOverdueAllSql, today));
 }
 

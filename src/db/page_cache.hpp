@@ -1,0 +1,29 @@
+// A larger page cache for the length of one long read or bulk write: a
+// statement that reads or changes pages all over a large company file would
+// otherwise, within the default cache, read the same pages from the file
+// again and again (and spill changed ones to the log mid-statement).
+#pragma once
+
+#include <cstdint>
+
+namespace qv::db {
+
+class Connection;
+
+// Raises the connection's page cache to at least `kib` KiB while it lives,
+// then sets back the size it had. A failure to read or set the size leaves
+// the cache as it was; the work runs the same, only slower.
+class ScopedPageCache {
+public:
+    ScopedPageCache(Connection& conn, std::int64_t kib);
+    ~ScopedPageCache();
+    ScopedPageCache(const ScopedPageCache&) = delete;
+    ScopedPageCache& operator=(const ScopedPageCache&) = delete;
+
+private:
+    Connection& conn_;
+    std::int64_t was_ = 0;
+    bool raised_ = false;
+};
+
+}  // namespace qv::db
