@@ -1,4 +1,4 @@
-// The 688 commands the front end can call by name: name, kind and group.
+// The 689 commands the front end can call by name: name, kind and group.
 // Data only; the lookup lives in command_table.cpp, the bodies in the
 // registry. Each group's bodies come from one area (noted beside the group).
 #include "lib/command_table.hpp"
@@ -74,7 +74,7 @@ constexpr std::string_view kHosting = "Hosting the company on the local network"
 constexpr std::string_view kClient = "Working as a client of a host";
 constexpr std::string_view kUpdateCheck = "Update check";
 
-constexpr std::array<CommandSpec, 688> kCommands{{
+constexpr std::array<CommandSpec, 689> kCommands{{
     // Customers (sales): 6, all asynchronous
     {"get_customers", A, kCustomers},
     {"get_customer", A, kCustomers},
