@@ -18,6 +18,7 @@ the screens named in SHOTS (and of any screen that fails) go to the folder.
     python3 wide_tables_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
 import datetime
+import json
 import os
 import re
 import sys
@@ -211,6 +212,29 @@ def seed(wd):
         "employment_type": "full_time", "pay_type": "salary", "pay_rate": 1250000, "pay_frequency": "biweekly",
         "filing_status": "single", "is_active": True, "bank_account_type": "checking", "country": "USA",
         "work_country": "US"}})
+    ids["mileage"] = attempt(wd, "create_mileage_entry", {"entry": {
+        "entry_date": today, "starting_location": "Headquarters, 1200 Commerce Parkway, Springfield",
+        "ending_location": "Regional Distribution Center, 98765 Industrial Boulevard, Shelbyville",
+        "distance": 1234.5, "rate_per_mile": 0.7, "total_amount": 864.15,
+        "purpose": "Quarterly inventory count at the regional distribution center"}})
+    ids["budgets"] = attempt(wd, "create_budget", {"budget": {
+        "name": "Operating Budget for the Headquarters Renovation and Expansion Program", "fiscal_year": 2026,
+        "start_date": "2026-01-01", "end_date": "2026-12-31", "budget_type": "annual", "status": "active",
+        "total_budgeted": 0, "total_spent": 0}})
+    if ids["budgets"] is not None:
+        attempt(wd, "create_budget_item", {"item": {
+            "budget_id": ids["budgets"], "account_id": expense["id"], "period_start": "2026-01-01",
+            "period_end": "2026-12-31", "budgeted_amount": BIG, "actual_amount": 0, "variance": 0,
+            "notes": "Furniture, fixtures and equipment for the second and third floors"}})
+    template = {"line_items": [{"description": line["description"], "quantity": 1, "unit_price": BIG}],
+                "discount_percent": 0}
+    ids["recurring-invoices"] = attempt(wd, "create_recurring_invoice", {"recurring": {
+        "customer_id": customer_id, "frequency": "monthly", "interval_count": 1, "start_date": today,
+        "next_run_date": "2099-01-01", "template_data": json.dumps(template), "auto_send": False,
+        "is_active": True}})
+    if ids["banking/accounts"] is not None:
+        ids["banking/reconciliations"] = attempt(wd, "start_bank_reconciliation", {
+            "bankAccountId": ids["banking/accounts"], "statementDate": today, "statementEndingBalance": BIG})
     run = invoke(wd, "create_pay_run", {"payPeriodStart": "2026-12-01", "payPeriodEnd": "2026-12-15",
                                         "payDate": "2026-12-18", "employeeIds": None, "offCycle": False})
     ids["payroll/pay-runs"] = run["ok"]["id"] if isinstance(run.get("ok"), dict) else None
@@ -222,9 +246,9 @@ def route_path(route, ids):
     if ":" not in route:
         return route
     area = next((a for a in sorted(ids, key=len, reverse=True) if route.startswith("/" + a + "/")), None)
-    if area is None or ids[area] is None or ":reconciliationId" in route:
+    if area is None or ids.get(area) is None:
         return None
-    path = re.sub(r":id(\(\\d\+\))?", str(ids[area]), route)
+    path = re.sub(r":(id|reconciliationId)(\(\\d\+\))?", str(ids[area]), route)
     return path.replace("/:entryId?", "")
 
 
