@@ -159,7 +159,7 @@ describe('useDocumentPdf', () => {
   it('without a file chooser saves into Documents and says where, in its own words', async () => {
     const saved = '/home/ann/Documents/Q-7 (2).pdf'
     let failSave = false
-    const invoke = vi.fn(async (name: string) => {
+    const invoke = vi.fn(async (name: string, _args?: Record<string, unknown>) => {
       if (name === 'save_file_or_documents_parented') return { path: saved, in_documents: true }
       if (name === 'save_quote_pdf' && failSave) throw 'IO error: Permission denied'
       return null
