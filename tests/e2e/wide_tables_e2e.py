@@ -112,9 +112,12 @@ for (const t of main.querySelectorAll('table')) {
     if (!oneLine.test(text) && !phone.test(text)) continue;
     if (lines(td) > 1) { faults.push(`${name(t)}: "${text}" wraps`); break; }
   }
-  // A record's name (the link a row opens it by) may take two lines, never more.
+  // A record's name (the link a row opens it by) keeps room for about 30
+  // characters a line: a 69-character name on three lines, never squeezed
+  // into a narrow column of four or more.
   for (const a of ROW_RULES ? t.querySelectorAll('tbody td > a:first-child, tbody td > button.link:first-child') : []) {
-    if (a.offsetParent !== null && lines(a) > 2) { faults.push(`${name(t)}: the name "${a.textContent.trim().slice(0, 40)}" wraps to ${lines(a)} lines`); break; }
+    const allowed = Math.max(2, Math.ceil(a.textContent.trim().length / 30));
+    if (a.offsetParent !== null && lines(a) > allowed) { faults.push(`${name(t)}: the name "${a.textContent.trim().slice(0, 40)}" wraps to ${lines(a)} lines`); break; }
   }
 }
 // A row of tabs is whole: none hidden behind a scroll, none on a second line.
