@@ -134,7 +134,7 @@ describe('useDocumentPdf', () => {
   it('previews and saves with the document\'s args, reports failures with the page\'s prefix, skips a cancelled save', async () => {
     let savePath: string | null = '/tmp/Q-7.pdf'
     const invoke = vi.fn(async (name: string, _args?: Record<string, unknown>) => {
-      if (name === 'save_file_parented') return savePath
+      if (name === 'save_file_or_documents_parented') return { path: savePath, in_documents: false }
       if (name === 'preview_quote_pdf') throw 'Not found: Quote 7 not found'
       return null
     })
@@ -152,5 +152,30 @@ describe('useDocumentPdf', () => {
     expect(reported).toEqual(['Failed to open the preview: Quote 7 not found'])
     const saves = invoke.mock.calls.filter((c) => c[0] === 'save_quote_pdf').map((c) => c[1])
     expect(saves).toEqual([{ quoteId: 7, filePath: '/tmp/Q-7.pdf' }])
+    expect(invoke.mock.calls.find((c) => c[0] === 'save_file_or_documents_parented')?.[1])
+      .toEqual({ defaultFilename: 'Q-7.pdf', filters: [{ name: 'PDF', extensions: ['pdf'] }] })
+  })
+
+  it('without a file chooser saves into Documents and says where, in its own words', async () => {
+    const saved = '/home/ann/Documents/Q-7 (2).pdf'
+    let failSave = false
+    const invoke = vi.fn(async (name: string, _args?: Record<string, unknown>) => {
+      if (name === 'save_file_or_documents_parented') return { path: saved, in_documents: true }
+      if (name === 'save_quote_pdf' && failSave) throw 'IO error: Permission denied'
+      return null
+    })
+    vi.stubGlobal('window', { __QUORVANE__: { invoke } })
+    const reported: string[] = []
+    const pdf = useDocumentPdf({ preview: 'preview_quote_pdf', save: 'save_quote_pdf' }, () => ({ quoteId: 7 }),
+      (text) => { reported.push(text) })
+    await pdf.save('Q-7.pdf', 'Failed to save the quote')
+    failSave = true
+    await pdf.save('Q-7.pdf', 'Failed to save the quote')
+    expect(reported).toEqual([
+      'This desktop has no file chooser service; the PDF was saved to /home/ann/Documents/Q-7 (2).pdf',
+      'Failed to save the quote: Permission denied',
+    ])
+    expect(invoke.mock.calls.filter((c) => c[0] === 'save_quote_pdf').map((c) => c[1]))
+      .toEqual([{ quoteId: 7, filePath: saved }, { quoteId: 7, filePath: saved }])
   })
 })

@@ -59,3 +59,13 @@ describe('dates and statuses in words on every screen', () => {
     expect([statusWord('open'), statusWord('in_progress'), statusWord(''), statusWord(null)]).toEqual(['Open', 'In progress', '', ''])
   })
 })
+
+describe('phone numbers in lists', () => {
+  it('keep the number whole and put an extension on its own line', async () => {
+    const { phoneParts } = await import('../src/composables/phoneText')
+    expect(phoneParts('(555) 020-8899 ext. 67890')).toEqual(['(555) 020-8899', 'ext. 67890'])
+    expect(phoneParts('555-0100 x12')).toEqual(['555-0100', 'x12'])
+    expect(phoneParts('555-0100')).toEqual(['555-0100', null])
+    expect(phoneParts(null)).toEqual(['', null])
+  })
+})

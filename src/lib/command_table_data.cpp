@@ -1,4 +1,4 @@
-// The 689 commands the front end can call by name: name, kind and group.
+// The 690 commands the front end can call by name: name, kind and group.
 // Data only; the lookup lives in command_table.cpp, the bodies in the
 // registry. Each group's bodies come from one area (noted beside the group).
 #include "lib/command_table.hpp"
@@ -674,11 +674,12 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"check_ocr_available", A, kReceipts},
     {"scan_receipt", A, kReceipts},
 
-    // File dialogs and printing (outside services and desktop): 7, synchronous where marked S
+    // File dialogs and printing (outside services and desktop): 8, synchronous where marked S
     {"pick_file_parented", A, kDialogs},
     {"pick_files_parented", A, kDialogs},
     {"pick_folder_parented", A, kDialogs},
     {"save_file_parented", A, kDialogs},
+    {"save_file_or_documents_parented", A, kDialogs},
     {"temp_print_path", S, kDialogs},
     {"print_pdf_file", A, kDialogs},
     {"print_view", A, kDialogs},

@@ -9,6 +9,10 @@ accounts and calls `print_view` through the page's bridge:
 - the viewer was handed one PDF, and its text holds every account name the
   chart lists;
 - no rendered page is left in the print folder.
+Then Download PDF on an invoice page, twice: with no file chooser on the bus,
+the PDF goes into ~/Documents (made for it), the second under a name of its
+own beside the first, and each time the page says where in a sentence of its
+own ("This desktop has no file chooser service; the PDF was saved to …").
 
     python3 print_view_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
@@ -21,7 +25,8 @@ import time
 import unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import HarnessError, check, goto, invoke, js, main, screenshot, settle, wait_until  # noqa: E402
+from harness import (HarnessError, check, goto, invoke, js, main, ok, screenshot, settle,  # noqa: E402
+                     take_message, wait_until)
 
 # A session bus with no activatable services: nothing answers for the portal.
 PRINT_E2E_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -60,7 +65,7 @@ def environment(sandbox, env):
     config = os.path.join(sandbox.root, "bus.conf")
     with open(config, "w") as f:
         f.write(PRINT_E2E_BUS_CONFIG.format(dir=busdir))
-    recorded.update(rec=rec, runtime=sandbox.runtime_dir)
+    recorded.update(rec=rec, runtime=sandbox.runtime_dir, home=sandbox.home)
     env["PATH"] = bindir + os.pathsep + env.get("PATH", "/usr/bin:/bin")
     env["GTK_PRINT_BACKENDS"] = "file"
     # GTK names its file printer in the desktop language: the shell must find it by that name.
@@ -137,6 +142,37 @@ def scenario(wd, shots):
     left = glob.glob(os.path.join(recorded["runtime"], "quorvane-preview-*", "quorvane-print", "*"))
     check(left == [], f"no rendered page is left in the print folder ({left})")
     check(js(wd, "return !!$('[data-view=\"chart-of-accounts\"]');"), "the chart is still shown after printing")
+    download_without_chooser(wd, shots)
+
+
+def download_without_chooser(wd, shots):
+    """Download PDF with no file chooser service: saved into Documents, never over a file, and said so."""
+    customer = ok(invoke(wd, "create_customer", {"customer": {"company_name": "Harbor Supply", "is_active": True}}),
+                  "create_customer")
+    invoice = ok(invoke(wd, "create_invoice", {"invoice": {
+        "invoice_number": "", "customer_id": customer["id"] if isinstance(customer, dict) else customer,
+        "invoice_date": "2026-12-01", "due_date": "2026-12-31", "status": "sent",
+        "line_items": [{"description": "Shelving", "quantity": 2, "unit_price": 120}]}}), "create_invoice")
+    invoice_id = invoice["id"] if isinstance(invoice, dict) else invoice
+    goto(wd, f"/invoices/{invoice_id}", "invoice-detail")
+    number = settle(wd, "const h = $('[data-view=invoice-detail] h1'); return h && /\\d/.test(h.textContent) && h.textContent.trim();",
+                    "the invoice page")
+    documents = os.path.join(recorded["home"], "Documents")
+    check(not os.path.exists(documents), "the sandbox starts without a Documents folder")
+    said = []
+    for _ in range(2):
+        js(wd, "byText('[data-view=invoice-detail] button', 'Download PDF').click();")
+        said.append(take_message(wd, 60))
+    print(f"     Download PDF said: {said}")
+    saved = sorted(glob.glob(os.path.join(documents, "*.pdf")))
+    check(len(saved) == 2, f"two downloads made two files in ~/Documents ({saved}, invoice {number})")
+    for path in saved:
+        with open(path, "rb") as f:
+            check(f.read(5) == b"%PDF-", f"{os.path.basename(path)} is a PDF")
+    lead = "This desktop has no file chooser service; the PDF was saved to "
+    check([t.replace(lead, "", 1) for t in said if t.startswith(lead)] == [p for p in sorted(saved, key=len)],
+          f"each download says where its own file went ({said})")
+    check(not any("No such file" in t or "error" in t.lower() for t in said), "no system text is shown")
 
 
 if __name__ == "__main__":

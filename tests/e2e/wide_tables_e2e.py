@@ -18,6 +18,7 @@ the screens named in SHOTS (and of any screen that fails) go to the folder.
     python3 wide_tables_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
 import datetime
+import json
 import os
 import re
 import sys
@@ -29,6 +30,7 @@ from harness import check, goto, invoke, js, main, ok, screenshot, wait_until  #
 LONG_CUSTOMER = "Northwestern Regional Community Development Association of the Greater Valley"
 LONG_VENDOR = "Consolidated Office Furniture and Commercial Interiors Supply Company"
 BIG = 1234567.89
+FEED_LINE = "ACH DEBIT YEAR-END ACCRUAL FOR THE RENOVATION PROJECT CONSOLIDATED OFFICE FURNITURE REF 000987654321"
 
 ROUTE_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "frontend", "src", "router",
                            "routeTable.ts")
@@ -43,6 +45,12 @@ SHOTS = {
 }
 
 
+# The lists whose rows are also held to: a record's name on at most two lines,
+# and a row's links never past the edge of its box. The other lists do not
+# meet them yet.
+ROW_RULE_ROUTES = {"/vendors", "/sales/statements", "/customers", "/recurring-invoices"}
+
+
 def built_routes():
     """The paths of the route table's rows that have a screen (a `view`)."""
     with open(ROUTE_TABLE, encoding="utf-8") as f:
@@ -52,6 +60,7 @@ def built_routes():
 
 # Run in the page: what on this screen breaks the 1280-pixel layout or its words.
 MEASURE = r"""
+const ROW_RULES = arguments[0];
 const main = document.querySelector('main.main');
 const mr = main.getBoundingClientRect();
 const faults = [];
@@ -88,16 +97,27 @@ for (const t of main.querySelectorAll('table')) {
     const totals = foot ? [...foot.querySelectorAll('td.num')].filter(c => c.textContent.trim()) : [];
     const hidden = totals.find(c => c.getBoundingClientRect().right > sr.right + 1);
     if (hidden) faults.push(`${name(t)}: the total "${hidden.textContent.trim()}" needs a sideways scroll`);
+    // A row's own links and buttons (Print, Email, Edit) are reached without a sideways scroll.
+    const cut = !ROW_RULES ? null : [...t.querySelectorAll('tbody a, tbody button')].find(b => b.offsetParent !== null && b.getBoundingClientRect().right > sr.right + 1);
+    if (cut) faults.push(`${name(t)}: "${cut.textContent.trim()}" lies past the edge of its box`);
   } else {
     const card = t.closest('.card') || main;
     const cr = card.getBoundingClientRect();
     if (tr.right > cr.right + 1) faults.push(`${name(t)}: wider than its card (${Math.round(tr.right)} > ${Math.round(cr.right)})`);
   }
   const oneLine = /^(-?\$-?[\d,]+\.\d\d|\(\$[\d,]+\.\d\d\)|[A-Z][a-z]{2} \d{1,2}, \d{4})$/;
+  const phone = /^\(?\d{3}\)?[ .-]?\d{3}-\d{4}( ext\. \d+)?$/;
   for (const td of t.querySelectorAll('td')) {
     const text = td.textContent.trim();
-    if (!oneLine.test(text)) continue;
+    if (!oneLine.test(text) && !phone.test(text)) continue;
     if (lines(td) > 1) { faults.push(`${name(t)}: "${text}" wraps`); break; }
+  }
+  // A record's name (the link a row opens it by) keeps room for about 30
+  // characters a line: a 69-character name on three lines, never squeezed
+  // into a narrow column of four or more.
+  for (const a of ROW_RULES ? t.querySelectorAll('tbody td > a:first-child, tbody td > button.link:first-child') : []) {
+    const allowed = Math.max(2, Math.ceil(a.textContent.trim().length / 30));
+    if (a.offsetParent !== null && lines(a) > allowed) { faults.push(`${name(t)}: the name "${a.textContent.trim().slice(0, 40)}" wraps to ${lines(a)} lines`); break; }
   }
 }
 // A row of tabs is whole: none hidden behind a scroll, none on a second line.
@@ -137,8 +157,32 @@ for (let n = walker.nextNode(); n; n = walker.nextNode()) {
 return faults;
 """
 
+# Run in the page with the bank feed's match dialog open: its line and each
+# candidate's description read across the dialog, not down a narrow column.
+MATCH_MEASURE = r"""
+const d = document.querySelector('[data-test=match-dialog]');
+if (!d) return ['the match dialog did not open'];
+const lines = (node) => {
+  const range = document.createRange(); range.selectNodeContents(node);
+  const tops = new Set([...range.getClientRects()].filter(r => r.width > 0).map(r => Math.round(r.top)));
+  return tops.size;
+};
+const faults = [];
+const dr = d.getBoundingClientRect();
+if (dr.right > window.innerWidth || dr.left < 0) faults.push('the dialog runs past the window');
+for (const c of d.querySelectorAll('[data-test=candidate]')) {
+  for (const part of c.children) {
+    const n = lines(part);
+    if (n > 3) faults.push(`"${part.textContent.trim().slice(0, 40)}" takes ${n} lines in a candidate`);
+  }
+}
+if (!d.querySelector('[data-test=candidate]')) faults.push('no candidate was offered');
+return faults;
+"""
+
+
 def record_id(answer):
-    return answer["id"] if isinstance(answer, dict) else answer
+    return answer.get("id", answer) if isinstance(answer, dict) else answer
 
 
 def attempt(wd, name, args):
@@ -173,6 +217,10 @@ def seed(wd):
     ids["invoices"] = record_id(ok(invoke(wd, "create_invoice", {"invoice": {
         "invoice_number": "", "customer_id": customer_id, "invoice_date": today, "due_date": "2099-12-31",
         "status": "sent", "line_items": [line]}}), "create_invoice"))
+    last_month = (datetime.date.today().replace(day=1) - datetime.timedelta(days=15)).isoformat()
+    ok(invoke(wd, "create_invoice", {"invoice": {
+        "invoice_number": "", "customer_id": customer_id, "invoice_date": last_month, "due_date": last_month,
+        "status": "sent", "line_items": [line]}}), "create_invoice (last month)")
     ids["estimates"] = record_id(ok(invoke(wd, "create_estimate", {"estimate": {
         "estimate_number": "", "customer_id": customer_id, "estimate_date": today, "subtotal": BIG, "total": BIG,
         "line_items": [dict(line, line_total=BIG)]}}), "create_estimate"))
@@ -208,9 +256,44 @@ def seed(wd):
             {"account_id": by_number["1000"]["id"], "debit_amount": 0, "credit_amount": BIG, "line_order": 1}]}})
     ids["payroll/employees"] = attempt(wd, "create_employee", {"employee": {
         "first_name": "Maximiliana", "last_name": "Fitzgerald-Montgomery", "state": "TX", "hire_date": "2026-01-05",
-        "employment_type": "full_time", "pay_type": "salary", "pay_rate": 1250000, "pay_frequency": "biweekly",
+        "employment_type": "full_time", "pay_type": "salary", "pay_rate": 31000000, "pay_frequency": "biweekly",
         "filing_status": "single", "is_active": True, "bank_account_type": "checking", "country": "USA",
         "work_country": "US"}})
+    ids["mileage"] = attempt(wd, "create_mileage_entry", {"entry": {
+        "entry_date": today, "starting_location": "Headquarters, 1200 Commerce Parkway, Springfield",
+        "ending_location": "Regional Distribution Center, 98765 Industrial Boulevard, Shelbyville",
+        "distance": 1234.5, "rate_per_mile": 0.7, "total_amount": 864.15,
+        "purpose": "Quarterly inventory count at the regional distribution center"}})
+    ids["budgets"] = attempt(wd, "create_budget", {"budget": {
+        "name": "Operating Budget for the Headquarters Renovation and Expansion Program", "fiscal_year": 2026,
+        "start_date": "2026-01-01", "end_date": "2026-12-31", "budget_type": "annual", "status": "active",
+        "total_budgeted": 0, "total_spent": 0}})
+    if ids["budgets"] is not None:
+        attempt(wd, "create_budget_item", {"item": {
+            "budget_id": ids["budgets"], "account_id": expense["id"], "period_start": "2026-01-01",
+            "period_end": "2026-12-31", "budgeted_amount": BIG, "actual_amount": 0, "variance": 0,
+            "notes": "Furniture, fixtures and equipment for the second and third floors"}})
+    template = {"line_items": [{"description": line["description"], "quantity": 1, "unit_price": BIG}],
+                "discount_percent": 0}
+    ids["recurring-invoices"] = attempt(wd, "create_recurring_invoice", {"recurring": {
+        "customer_id": customer_id, "frequency": "monthly", "interval_count": 1, "start_date": today,
+        "next_run_date": "2099-01-01", "template_data": json.dumps(template), "auto_send": False,
+        "is_active": True}})
+    if ids["banking/accounts"] is not None:
+        # A bank line of the seven-figure journal entry above, for the bank feed's match dialog.
+        day = datetime.date.today().strftime("%m/%d/%Y")
+        parsed = ok(invoke(wd, "parse_bank_file", {"content": f"Date,Description,Amount\n{day},{FEED_LINE},-{BIG}\n",
+                                                   "filename": "statement.csv"}), "parse_bank_file")
+        attempt(wd, "import_bank_transactions", {"bankAccountId": ids["banking/accounts"],
+                                                 "transactions": parsed["transactions"]})
+        ids["banking/reconciliations"] = attempt(wd, "start_bank_reconciliation", {
+            "bankAccountId": ids["banking/accounts"], "statementDate": today, "statementEndingBalance": BIG})
+    # A paid run for the Payroll Summary, and a draft for the pay-run pages.
+    paid = invoke(wd, "create_pay_run", {"payPeriodStart": "2026-11-16", "payPeriodEnd": "2026-11-30",
+                                         "payDate": "2026-12-04", "employeeIds": None, "offCycle": False})
+    if isinstance(paid.get("ok"), dict):
+        for step in ("approve_pay_run", "process_pay_run"):
+            attempt(wd, step, {"id": paid["ok"]["id"]})
     run = invoke(wd, "create_pay_run", {"payPeriodStart": "2026-12-01", "payPeriodEnd": "2026-12-15",
                                         "payDate": "2026-12-18", "employeeIds": None, "offCycle": False})
     ids["payroll/pay-runs"] = run["ok"]["id"] if isinstance(run.get("ok"), dict) else None
@@ -222,9 +305,9 @@ def route_path(route, ids):
     if ":" not in route:
         return route
     area = next((a for a in sorted(ids, key=len, reverse=True) if route.startswith("/" + a + "/")), None)
-    if area is None or ids[area] is None or ":reconciliationId" in route:
+    if area is None or ids.get(area) is None:
         return None
-    path = re.sub(r":id(\(\\d\+\))?", str(ids[area]), route)
+    path = re.sub(r":(id|reconciliationId)(\(\\d\+\))?", str(ids[area]), route)
     return path.replace("/:entryId?", "")
 
 
@@ -232,7 +315,7 @@ def planted_key_is_caught(wd):
     """The check itself: a raw key planted on a screen is reported."""
     js(wd, "const s = document.createElement('span'); s.id = 'planted'; s.textContent = 'Source: bank_transaction';"
            "document.querySelector('main.main [data-view]').appendChild(s);")
-    faults = js(wd, MEASURE)
+    faults = js(wd, MEASURE, True)
     js(wd, "document.getElementById('planted').remove();")
     return any("bank_transaction" in f for f in faults)
 
@@ -248,6 +331,24 @@ def open_route(wd, path):
             " && !!m.querySelector('[data-view]') && !/Loading/.test(m.textContent);", path, before), 15)
     # Let the last reply's rows lay out before measuring.
     wd.execute_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+
+
+def match_dialog_fits(wd, ids, shots):
+    """The bank feed's Find Match dialog with a long line and a seven-figure candidate."""
+    bank = ids.get("banking/accounts")
+    if bank is None:
+        check(False, "a bank account to open the bank feed's match dialog on")
+        return
+    open_route(wd, f"/banking/accounts/{bank}/reconcile")
+    wait_until("the imported line's Match", lambda: js(wd, "return !!document.querySelector('[data-test=find-match]');"), 10)
+    js(wd, "document.querySelector('[data-test=find-match]').click();")
+    wait_until("the match candidates", lambda: js(
+        wd, "return !!document.querySelector('[data-test=candidate]') || /No matching/.test("
+            "(document.querySelector('[data-test=match-dialog]') || {}).textContent || '');"), 15)
+    faults = js(wd, MATCH_MEASURE)
+    screenshot(wd, shots, "wide-bank-feed-match-dialog")
+    check(faults == [], f"the match dialog reads across at 1280 pixels ({faults})")
+    js(wd, "const b = [...document.querySelectorAll('[data-test=match-dialog] button')].find(x => x.textContent.trim() === 'Close'); b && b.click();")
 
 
 def scenario(wd, shots):
@@ -267,7 +368,7 @@ def scenario(wd, shots):
             not_opened.append(route)
             continue
         open_route(wd, path)
-        faults = js(wd, MEASURE)
+        faults = js(wd, MEASURE, route in ROW_RULE_ROUTES)
         check(faults == [], f"{path} fits a 1280-pixel window and shows words, not keys ({faults})")
         if route in SHOTS or faults:
             screenshot(wd, shots, "wide-" + (path.strip("/").replace("/", "-") or "dashboard"))
@@ -277,6 +378,7 @@ def scenario(wd, shots):
     check(js(wd, "const v = document.querySelector('[data-view=not-found]');"
                  "return !!v && /This page doesn't exist/.test(v.textContent) && !!v.querySelector('[data-test=go-home]');"),
           "an unknown path shows \"This page doesn't exist\" with a way home")
+    match_dialog_fits(wd, ids, shots)
 
 
 if __name__ == "__main__":

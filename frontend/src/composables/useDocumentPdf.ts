@@ -1,12 +1,14 @@
 import { computed, ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { errorText, isDesktopSentence } from './errorText'
-import { saveFile } from './useFileDialog'
+import { saveFileOrDocuments, savedWithoutChooserText } from './useFileDialog'
 
 // The Preview and save-as-PDF actions of one document page. `args` names the
 // document for both commands (the save adds `filePath`); a failure is handed
 // to `report` as "{failure}: {command's text}". A cancelled save dialog does
-// nothing. `previewing` and `saving` tell which action runs, `busy` either.
+// nothing. On a desktop without a file chooser the PDF goes to the user's
+// Documents folder and `report` is told where. `previewing` and `saving` tell
+// which action runs, `busy` either.
 
 export interface DocumentPdfCommands {
   preview: string
@@ -44,8 +46,10 @@ export function useDocumentPdf(
   async function save(fileName: string, failure: string): Promise<void> {
     saving.value = true
     try {
-      const path = await saveFile(fileName, PDF_FILTERS)
-      if (path) await invokeCommand(commands.save, { ...args(), filePath: path })
+      const to = await saveFileOrDocuments(fileName, PDF_FILTERS)
+      if (!to.path) return
+      await invokeCommand(commands.save, { ...args(), filePath: to.path })
+      if (to.in_documents) await report(savedWithoutChooserText(to.path))
     } catch (e) {
       await report(led(failure, e))
     } finally {

@@ -36,6 +36,26 @@ export function saveFile(defaultFilename: string, filters: FileFilter[] = []): P
   return single(null, () => invokeCommand<string | null>('save_file_parented', { defaultFilename, filters }))
 }
 
+/** Where a save goes: the chosen path, or the program's own in the Documents folder (`in_documents`). */
+export interface SaveDestination {
+  path: string | null
+  in_documents: boolean
+}
+
+/**
+ * The desktop's save dialog; when the desktop has no file chooser service, a
+ * new path in the user's Documents folder (never an existing file) instead.
+ */
+export function saveFileOrDocuments(defaultFilename: string, filters: FileFilter[] = []): Promise<SaveDestination> {
+  return single({ path: null, in_documents: false }, () =>
+    invokeCommand<SaveDestination>('save_file_or_documents_parented', { defaultFilename, filters }))
+}
+
+/** What the user reads after the program saved a PDF itself, for want of a file chooser. */
+export function savedWithoutChooserText(path: string): string {
+  return `This desktop has no file chooser service; the PDF was saved to ${path}`
+}
+
 /** A folder from the desktop's chooser, or null when none is chosen. */
 export function pickFolder(): Promise<string | null> {
   return single(null, () => invokeCommand<string | null>('pick_folder_parented'))
@@ -56,5 +76,5 @@ export function printView(): Promise<void> {
 }
 
 export function useFileDialog() {
-  return { pickFile, pickFiles, saveFile, pickFolder, printView }
+  return { pickFile, pickFiles, saveFile, saveFileOrDocuments, pickFolder, printView }
 }

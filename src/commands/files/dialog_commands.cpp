@@ -1,6 +1,10 @@
-// The four file dialog commands: the desktop's chooser, tied to the program's
-// window where the desktop allows it. They answer a path (or paths) or null;
-// a failed or cancelled dialog is null after its standard-error line.
+// The file dialog commands: the desktop's chooser, tied to the program's
+// window where the desktop allows it. The four choosers answer a path (or
+// paths) or null; a failed or cancelled dialog is null after its
+// standard-error line. `save_file_or_documents_parented` answers where to save
+// instead: the chosen path, or, when the desktop has no file chooser service,
+// a new path in the user's documents folder.
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,7 +13,9 @@
 #include "lib/command_registry.hpp"
 #include "lib/window_host.hpp"
 #include "models/files/dialog_filter.hpp"
+#include "models/files/save_destination.hpp"
 #include "services/files/desktop_portal.hpp"
+#include "services/files/documents_folder.hpp"
 #include "services/files/file_dialogs.hpp"
 
 namespace qv::commands::dialog_detail {
@@ -25,6 +31,21 @@ std::string dialog_parent() {
 std::optional<std::string> save_file_parented(lib::Arg<"defaultFilename", std::optional<std::string>> name,
                                               lib::Arg<"filters", std::vector<models::DialogFilter>> filters) {
     return files::save_file_dialog(dialog_parent(), *name, *filters);
+}
+
+// Without a chooser the file goes to the documents folder under the default
+// name (never over an existing file); no path when that folder cannot be made.
+models::SaveDestination save_file_or_documents_parented(
+    lib::Arg<"defaultFilename", std::optional<std::string>> name,
+    lib::Arg<"filters", std::vector<models::DialogFilter>> filters) {
+    auto choice = files::save_file_choice(dialog_parent(), *name, *filters);
+    if (choice) return {.path = *choice, .in_documents = false};
+    auto path = files::unique_file_path(files::documents_folder(), name->value_or("Document"));
+    if (!path) {
+        std::fprintf(stderr, "documents folder: %s\n", path.error().c_str());
+        return {};
+    }
+    return {.path = path->string(), .in_documents = true};
 }
 
 std::optional<std::string> pick_file_parented(lib::Arg<"filters", std::vector<models::DialogFilter>> filters) {
@@ -52,6 +73,7 @@ namespace qv::commands {
 void register_dialog_commands(lib::CommandRegistry& r) {
     using namespace dialog_detail;
     lib::add_command(r, "save_file_parented", &save_file_parented);
+    lib::add_command(r, "save_file_or_documents_parented", &save_file_or_documents_parented);
     lib::add_command(r, "pick_file_parented", &pick_file_parented);
     lib::add_command(r, "pick_files_parented", &pick_files_parented);
     lib::add_command(r, "pick_folder_parented", &pick_folder_parented);

@@ -19,14 +19,22 @@ std::string dialog_code_text(std::uint32_t code) {
     return code == 1 ? "the dialog was cancelled" : "the dialog ended without a choice";
 }
 
-// The chosen URIs of a finished dialog, or the failure's text.
-std::expected<std::vector<std::string>, std::string> run_file_chooser(const char* method, const std::string& parent,
-                                                                      const char* title, GVariantBuilder* options,
-                                                                      const std::string& token) {
+// The chosen URIs of a finished dialog. A dialog that answered without a
+// choice is `NoChoice`, one that was never shown `NotShown`;
+// both with the text of the standard-error line.
+struct ChooserRefusal {
+    enum class Kind { NoChoice, NotShown } kind;
+    std::string text;
+};
+
+std::expected<std::vector<std::string>, ChooserRefusal> run_file_chooser(const char* method, const std::string& parent,
+                                                                         const char* title, GVariantBuilder* options,
+                                                                         const std::string& token) {
     GVariant* params = g_variant_new("(ssa{sv})", parent.c_str(), title, options);
     auto response = portal_request(kFileChooser, method, params, token);
-    if (!response) return std::unexpected(response.error());
-    if (response->code != 0) return std::unexpected(dialog_code_text(response->code));
+    if (!response) return std::unexpected(ChooserRefusal{ChooserRefusal::Kind::NotShown, response.error()});
+    if (response->code != 0)
+        return std::unexpected(ChooserRefusal{ChooserRefusal::Kind::NoChoice, dialog_code_text(response->code)});
     std::vector<std::string> uris;
     GVariant* list = g_variant_lookup_value(response->results, "uris", G_VARIANT_TYPE("as"));
     if (list) {
@@ -84,9 +92,9 @@ GVariant* portal_file_filters(const std::vector<models::DialogFilter>& filters) 
     return g_variant_builder_end(&list);
 }
 
-std::optional<std::string> save_file_dialog(const std::string& parent_window,
-                                            const std::optional<std::string>& default_name,
-                                            const std::vector<models::DialogFilter>& filters) {
+std::expected<std::optional<std::string>, std::string> save_file_choice(
+    const std::string& parent_window, const std::optional<std::string>& default_name,
+    const std::vector<models::DialogFilter>& filters) {
     const std::string token = portal_handle_token();
     GVariantBuilder* options = dialog_options(token);
     if (default_name) g_variant_builder_add(options, "{sv}", "current_name", g_variant_new_string(default_name->c_str()));
@@ -94,10 +102,17 @@ std::optional<std::string> save_file_dialog(const std::string& parent_window,
     auto uris = run_file_chooser("SaveFile", parent_window, "Save file", options, token);
     g_variant_builder_unref(options);
     if (!uris) {
-        dialog_warning("save file dialog", uris.error());
+        dialog_warning("save file dialog", uris.error().text);
+        if (uris.error().kind == ChooserRefusal::Kind::NotShown) return std::unexpected(uris.error().text);
         return std::nullopt;
     }
     return first_uri_path(*uris);
+}
+
+std::optional<std::string> save_file_dialog(const std::string& parent_window,
+                                            const std::optional<std::string>& default_name,
+                                            const std::vector<models::DialogFilter>& filters) {
+    return save_file_choice(parent_window, default_name, filters).value_or(std::nullopt);
 }
 
 std::vector<std::string> open_files_dialog(const std::string& parent_window,
@@ -110,7 +125,7 @@ std::vector<std::string> open_files_dialog(const std::string& parent_window,
     g_variant_builder_unref(options);
     std::vector<std::string> paths;
     if (!uris) {
-        dialog_warning("open file dialog", uris.error());
+        dialog_warning("open file dialog", uris.error().text);
         return paths;
     }
     for (const auto& uri : *uris) {
@@ -126,7 +141,7 @@ std::optional<std::string> pick_folder_dialog(const std::string& parent_window) 
     auto uris = run_file_chooser("OpenFile", parent_window, "Choose a folder", options, token);
     g_variant_builder_unref(options);
     if (!uris) {
-        dialog_warning("folder dialog", uris.error());
+        dialog_warning("folder dialog", uris.error().text);
         return std::nullopt;
     }
     return first_uri_path(*uris);

@@ -6,6 +6,7 @@
 // a call waits as long as its dialog is open.
 #pragma once
 
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,14 @@ GVariant* portal_file_filters(const std::vector<models::DialogFilter>& filters);
 std::optional<std::string> save_file_dialog(const std::string& parent_window,
                                             const std::optional<std::string>& default_name,
                                             const std::vector<models::DialogFilter>& filters);
+
+// The same dialog, telling a dialog that was never shown apart: the chosen
+// path or none (cancelled, ended, no convertible URI) once the chooser
+// answered; the failure's text when it could not be asked or did not answer
+// (no session bus, no portal, no file chooser interface, a refused call).
+std::expected<std::optional<std::string>, std::string> save_file_choice(
+    const std::string& parent_window, const std::optional<std::string>& default_name,
+    const std::vector<models::DialogFilter>& filters);
 
 // OpenFile, title "Select a file", "multiple" as asked: every URI that
 // converts to a path, in the portal's order; empty when none or on failure.
