@@ -674,7 +674,7 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"check_ocr_available", A, kReceipts},
     {"scan_receipt", A, kReceipts},
 
-    // File dialogs and printing (outside services and desktop): 8, synchronous where marked S
+    // File dialogs and printing (outside services and desktop): 9, synchronous where marked S
     {"pick_file_parented", A, kDialogs},
     {"pick_files_parented", A, kDialogs},
     {"pick_folder_parented", A, kDialogs},

@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -491,15 +492,34 @@ bool env_set(const char* name) {
 // Runs the calls with the company's folder as the working directory, so that
 // a command given a relative path as an argument (a backup destination "text")
 // writes inside the test's own folder and never into the tree it was run from.
+// The company's folder as the working folder and as the home folder, so that
+// what a command writes beside itself or in the user's folders (a save in the
+// documents folder when no file chooser answers) stays inside the test. GLib
+// reads the home folder once per process: this holds where the test runs in a
+// process of its own, as the sanitizer pass runs it.
 struct BadInputWorkingDir {
     explicit BadInputWorkingDir(const std::filesystem::path& dir) : previous(std::filesystem::current_path()) {
         std::filesystem::current_path(dir);
+        keep("HOME", home);
+        keep("XDG_CONFIG_HOME", config);
+        ::setenv("HOME", dir.c_str(), 1);
+        ::unsetenv("XDG_CONFIG_HOME");
     }
     ~BadInputWorkingDir() {
         std::error_code ec;
         std::filesystem::current_path(previous, ec);
+        put_back("HOME", home);
+        put_back("XDG_CONFIG_HOME", config);
+    }
+    static void keep(const char* name, std::optional<std::string>& into) {
+        if (const char* v = std::getenv(name)) into = v;
+    }
+    static void put_back(const char* name, const std::optional<std::string>& value) {
+        if (value) ::setenv(name, value->c_str(), 1);
+        else ::unsetenv(name);
     }
     std::filesystem::path previous;
+    std::optional<std::string> home, config;
 };
 
 TEST(BadInput, EveryCommandAnswersAndARefusalChangesNothing) {
