@@ -169,19 +169,4 @@ Status replace_hidden_pay_run_columns(db::Database& db, const std::vector<std::s
     return {};
 }
 
-Result<std::vector<std::pair<std::string, double>>> tracked_minutes_by_day(db::Database& db, std::int64_t employee_id,
-                                                                           const std::string& from,
-                                                                           const std::string& to) {
-    auto guard = db::lock_connection(db);
-    return rows::mapped(guard->query_all(
-        "SELECT entry_date, SUM(duration_minutes) FROM time_entries WHERE employee_id = ?1 AND entry_date >= ?2 "
-        "AND entry_date <= ?3 GROUP BY entry_date",
-        [](const db::Stmt& st) -> DbResult<std::pair<std::string, double>> {
-            rows::RowReader r(st);
-            std::pair<std::string, double> p{r.opt_text(0).value_or(""), r.opt_real(1).value_or(0.0)};
-            return r.finish(std::move(p));
-        },
-        employee_id, from, to));
-}
-
 }  // namespace qv::repo

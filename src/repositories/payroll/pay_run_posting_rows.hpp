@@ -58,10 +58,5 @@ Result<std::vector<std::string>> hidden_pay_run_column_rows(db::Database& db);
 // Empties the table, then inserts each key (a repeat once).
 Status replace_hidden_pay_run_columns(db::Database& db, const std::vector<std::string>& keys);
 
-// (entry_date, minutes summed) of the employee's time entries within
-// [from, to], dates compared as text.
-Result<std::vector<std::pair<std::string, double>>> tracked_minutes_by_day(db::Database& db, std::int64_t employee_id,
-                                                                           const std::string& from,
-                                                                           const std::string& to);
 
 }  // namespace qv::repo

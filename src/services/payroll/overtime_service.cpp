@@ -5,6 +5,7 @@
 #include <map>
 
 #include "repositories/payroll/employee_rows.hpp"
+#include "repositories/payroll/employment_rows.hpp"
 #include "repositories/payroll/pay_run_posting_rows.hpp"
 #include "repositories/payroll/pay_run_rows.hpp"
 #include "util/money.hpp"
@@ -85,8 +86,8 @@ Result<std::vector<models::TrackedHours>> get_tracked_hours(db::Database& db, st
         auto minutes = repo::tracked_minutes_by_day(db, item.employee_id, run->pay_period_start, run->pay_period_end);
         if (!minutes) return fail(minutes.error());
         std::vector<DatedHours> entries;
-        for (const auto& [text, total] : *minutes)
-            if (auto d = dates::parse_civil_date(text)) entries.push_back({*d, total / 60.0});
+        for (const auto& day : *minutes)
+            if (auto d = dates::parse_civil_date(day.entry_date)) entries.push_back({*d, day.minutes / 60.0});
         if (entries.empty()) continue;
         models::TrackedHours row;
         row.employee_id = item.employee_id;
