@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <string>
 #include <system_error>
 
 namespace qv::files {
@@ -20,11 +21,28 @@ std::string single_file_name(std::string_view name) {
     return out;
 }
 
-// Whether anything (a dangling link too) is at `p`; an unreadable entry counts as taken.
-bool name_taken(const std::filesystem::path& p) {
+// A file system's longest file name, in bytes, and the room kept in it for a
+// " (9999)" counter.
+constexpr std::size_t kMaxNameBytes = 255;
+constexpr std::size_t kCounterBytes = 7;
+
+// `text` cut to at most `bytes` bytes, never inside a UTF-8 sequence.
+std::string cut_to_bytes(const std::string& text, std::size_t bytes) {
+    if (text.size() <= bytes) return text;
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
+// Whether anything (a dangling link too) is at `p`; none when the entry
+// cannot be looked at (the failure's text).
+std::expected<bool, std::string> name_taken(const std::filesystem::path& p) {
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(p, ec);
-    if (ec) return ec != std::errc::no_such_file_or_directory;
+    if (ec) {
+        if (ec == std::errc::no_such_file_or_directory) return false;
+        return std::unexpected(ec.message());
+    }
     return status.type() != std::filesystem::file_type::not_found;
 }
 
@@ -51,11 +69,20 @@ std::expected<std::filesystem::path, std::string> unique_file_path(const std::fi
     if (ec) return std::unexpected(ec.message());
     if (!std::filesystem::is_directory(folder, ec)) return std::unexpected(std::string("not a folder"));
     const std::filesystem::path file(single_file_name(name));
-    const std::string stem = file.stem().string(), ext = file.extension().string();
-    if (!name_taken(folder / file)) return folder / file;
-    for (int n = 2; n <= kMaxNameCandidates; ++n) {
-        auto candidate = folder / (stem + " (" + std::to_string(n) + ")" + ext);
-        if (!name_taken(candidate)) return candidate;
+    std::string stem = file.stem().string(), ext = file.extension().string();
+    // A name longer than the file system takes is shortened, its extension
+    // kept when it is a short one, so that the counter still fits.
+    if (ext.size() > 16) {
+        stem += ext;
+        ext.clear();
+    }
+    stem = cut_to_bytes(stem, kMaxNameBytes - kCounterBytes - ext.size());
+    if (stem.empty()) stem = "Document";
+    for (int n = 1; n <= kMaxNameCandidates; ++n) {
+        auto candidate = folder / (n == 1 ? stem + ext : stem + " (" + std::to_string(n) + ")" + ext);
+        auto taken = name_taken(candidate);
+        if (!taken) return std::unexpected(taken.error());
+        if (!*taken) return candidate;
     }
     return std::unexpected(std::string("every name for the file is taken"));
 }

@@ -21,7 +21,9 @@ std::filesystem::path documents_folder();
 // file, folder or link yet: `name` itself, else "{stem} (2){ext}",
 // "{stem} (3){ext}" … An existing file is never chosen. `name` is one file
 // name: "/" and NUL become "-", and an empty name, "." or ".." becomes
-// "Document". The failure's text when the folder cannot be made or every
+// "Document"; a name longer than 255 bytes is cut (its extension kept when
+// it has at most 16 bytes) so that it and its counter fit. The failure's text
+// when the folder cannot be made, a candidate cannot be looked at, or every
 // candidate up to 9999 is taken.
 std::expected<std::filesystem::path, std::string> unique_file_path(const std::filesystem::path& folder,
                                                                    std::string_view name);

@@ -67,5 +67,26 @@ TEST(DocumentsFolder, ANameStaysInsideTheFolder) {
     EXPECT_FALSE(unique_file_path(dir.path() / "file", "a.pdf").has_value()) << "a file where the folder should be";
 }
 
+// A name past the file system's 255 bytes is cut, at once and never inside a
+// character, so that the file can be made and a counter still fits.
+TEST(DocumentsFolder, ALongNameIsCutToFit) {
+    test::TempDir dir;
+    std::string accented;
+    for (int i = 0; i < 200; ++i) accented += "\xc3\xa9";  // "é", two bytes each
+    for (const std::string& name : {std::string(1 << 20, 'x') + ".pdf", accented + ".pdf", "a." + std::string(300, 'y')}) {
+        auto first = unique_file_path(dir.path(), name);
+        ASSERT_TRUE(first.has_value()) << first.error();
+        const std::string file = first->filename().string();
+        EXPECT_LE(file.size(), 255u - 7u);
+        EXPECT_EQ(file.find('\xc3', file.size() - 1), std::string::npos) << "cut inside a character";
+        std::ofstream(*first) << "x";
+        ASSERT_TRUE(std::filesystem::exists(*first));
+        auto second = unique_file_path(dir.path(), name);
+        ASSERT_TRUE(second.has_value()) << second.error();
+        EXPECT_NE(*second, *first);
+        EXPECT_LE(second->filename().string().size(), 255u);
+    }
+}
+
 }  // namespace
 }  // namespace qv::files
