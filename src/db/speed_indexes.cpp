@@ -116,6 +116,13 @@ constexpr const char* kSpeedIndexes[] = {
     // A customer found by the name a file gives: the company name has its own
     // index, the person's name (first, a space, last) this one.
     "CREATE INDEX IF NOT EXISTS qv_perf_customers_full_name ON customers((first_name || ' ' || last_name))",
+    // Printing paychecks asks of every number it gives whether another
+    // paycheck on the account holds it or a reissue retired it; without these
+    // each number reads every paycheck of the company's history.
+    "CREATE INDEX IF NOT EXISTS qv_perf_payroll_items_check_number ON payroll_items(check_bank_account_id, "
+    "check_number)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_paycheck_reissues_old_number ON paycheck_reissues(bank_account_id, "
+    "old_check_number)",
 };
 
 }  // namespace
