@@ -197,7 +197,12 @@ function fakeEnv(
     },
     async notify(m) { run.notices.push(m) },
     async ask(m) { run.questions.push(m); return over.answer ?? true },
-    async saveFile(name) { run.saveAsked.push(name); return over.save === undefined ? `/tmp/${name}` : over.save },
+    async saveOutput(name, _filters, write) {
+      run.saveAsked.push(name)
+      const path = over.save === undefined ? `/tmp/${name}` : over.save
+      if (path) await write(path)
+      return path
+    },
     logError(m) { run.errors.push(m) },
   }
   return run
