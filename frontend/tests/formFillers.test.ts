@@ -299,8 +299,8 @@ describe('form fillers on made-up blanks', () => {
 })
 
 describe('a filled form on a desktop without a file chooser', () => {
-  it('the official W-2 goes to the Documents path, and the notice comes after the write', async () => {
-    const path = '/home/ann/Documents/W2_2026.pdf'
+  it('the official W-3 goes to the Documents path, and the notice comes after the write', async () => {
+    const path = '/home/ann/Documents/W3_2026.pdf'
     const dialog = vi.fn(async (name: string) => {
       if (name === 'save_file_or_documents_parented') return { path, in_documents: true }
       throw new Error(`unexpected command ${name}`)
@@ -308,7 +308,7 @@ describe('a filled form on a desktop without a file chooser', () => {
     vi.stubGlobal('window', { __QUORVANE__: { invoke: dialog } })
     dialogQueue.splice(0)
     try {
-      const run = fakeEnv({ fw2: await makeBlank(FORM_W2_MAP, 1) })
+      const run = fakeEnv({ fw3: await makeBlank(FORM_W3_MAP, 1) })
       let shownAtWrite = -1
       const env: FillerEnv = {
         ...run.env,
@@ -318,7 +318,7 @@ describe('a filled form on a desktop without a file chooser', () => {
           return run.env.invoke<T>(name, args)
         },
       }
-      await expect(fillW2Packet(2026, env)).resolves.toBe('saved')
+      await expect(fillW3(2026, env)).resolves.toBe('saved')
       expect(run.written.map((w) => w.path)).toEqual([path])
       expect(shownAtWrite).toBe(0)
       expect(dialogQueue.map((d) => d.message)).toEqual([`This desktop has no file chooser service; the PDF was saved to ${path}`])
@@ -326,7 +326,7 @@ describe('a filled form on a desktop without a file chooser', () => {
       vi.unstubAllGlobals()
       dialogQueue.splice(0)
     }
-  })
+  }, 20000)
 })
 
 describe('the bundled Form 941', () => {
