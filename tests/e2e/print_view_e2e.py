@@ -13,6 +13,10 @@ Then Download PDF on an invoice page, twice: with no file chooser on the bus,
 the PDF goes into ~/Documents (made for it), the second under a name of its
 own beside the first, and each time the page says where in a sentence of its
 own ("This desktop has no file chooser service; the PDF was saved to …").
+The other saves take the same way: the profit and loss's Export CSV and the
+W-2 copies of a year with a paycheck each land in ~/Documents as a new file,
+and the page says where ("… the file was saved to …", "… the PDF was saved
+to …") once the file is written.
 
     python3 print_view_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
@@ -143,6 +147,7 @@ def scenario(wd, shots):
     check(left == [], f"no rendered page is left in the print folder ({left})")
     check(js(wd, "return !!$('[data-view=\"chart-of-accounts\"]');"), "the chart is still shown after printing")
     download_without_chooser(wd, shots)
+    other_saves_without_chooser(wd, shots)
 
 
 def download_without_chooser(wd, shots):
@@ -173,6 +178,53 @@ def download_without_chooser(wd, shots):
     check([t.replace(lead, "", 1) for t in said if t.startswith(lead)] == [p for p in sorted(saved, key=len)],
           f"each download says where its own file went ({said})")
     check(not any("No such file" in t or "error" in t.lower() for t in said), "no system text is shown")
+
+
+
+def saved_into_documents(wd, shots, view, click, pattern, lead):
+    """Runs `click`; the one new file in ~/Documents matching `pattern`, after checking the message names it."""
+    documents = os.path.join(recorded["home"], "Documents")
+    before = set(glob.glob(os.path.join(documents, pattern)))
+    js(wd, click)
+    settle(wd, "return !!$('[data-dialog] .dialog-message');", "the message after the save", 60)
+    screenshot(wd, shots, f"{view}-saved-notice")
+    said = take_message(wd, 10)
+    made = sorted(set(glob.glob(os.path.join(documents, pattern))) - before)
+    check(len(made) == 1, f"one new {pattern} file in ~/Documents ({made}, said {said!r})")
+    check(said == lead + made[0], f"the page says where the file went ({said!r})")
+    check(not any(w in said for w in ("No such file", "error", "Error")), "no system text is shown")
+    return made[0]
+
+
+def other_saves_without_chooser(wd, shots):
+    """A report's CSV export and the W-2 copies save into Documents too, and say so after writing."""
+    goto(wd, "/reports/profit-loss", "profit-loss")
+    settle(wd, "return !$('[data-test=loading]') && !!$('[data-test=basis-line]') && !!$('#report-content table');",
+           "the profit and loss")
+    csv = saved_into_documents(wd, shots, "profit-loss", "byText('[data-view=profit-loss] button', 'Export CSV').click();", "*.csv",
+                               "This desktop has no file chooser service; the file was saved to ")
+    with open(csv, encoding="utf-8") as f:
+        content = f.read()
+    check("Net Income" in content and "240.00" in content,
+          f"the CSV holds the report's rows, the invoice's revenue among them ({content[:200]!r})")
+
+    employee = ok(invoke(wd, "create_employee", {"employee": {
+        "first_name": "Grace", "last_name": "Hopper", "state": "TX", "hire_date": "2025-01-06", "employment_type": "full_time",
+        "pay_type": "salary", "pay_rate": 52000, "pay_frequency": "biweekly", "filing_status": "single", "is_active": True,
+        "bank_account_type": "checking", "country": "USA", "work_country": "US"}}), "create_employee")
+    run = ok(invoke(wd, "create_pay_run", {"payPeriodStart": "2025-06-01", "payPeriodEnd": "2025-06-14", "payDate": "2025-06-20",
+                                           "employeeIds": [employee["id"] if isinstance(employee, dict) else employee],
+                                           "offCycle": False}), "create_pay_run")
+    ok(invoke(wd, "approve_pay_run", {"id": run["id"]}), "approve_pay_run")
+    ok(invoke(wd, "process_pay_run", {"id": run["id"]}), "process_pay_run")
+    goto(wd, "/payroll/w2", "w2-forms")
+    settle(wd, "return $('[data-test=figures]') ? $('select[name=year]').value : null;", "the W-2 page")
+    js(wd, "choose($('select[name=year]'), '2025');")
+    settle(wd, "return !!$('[data-w2]') && !$('[data-test=w2-copies]').disabled;", "the 2025 W-2 card")
+    pdf = saved_into_documents(wd, shots, "w2-forms", "$('[data-test=w2-copies]').click();", "W2_EmployeeCopies_2025*.pdf",
+                               "This desktop has no file chooser service; the PDF was saved to ")
+    with open(pdf, "rb") as f:
+        check(f.read(5) == b"%PDF-", f"{os.path.basename(pdf)} is a PDF")
 
 
 if __name__ == "__main__":

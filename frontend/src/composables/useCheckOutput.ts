@@ -1,6 +1,6 @@
 import { invokeCommand } from '../bridge/invoke'
 import { readStored, writeStored } from './storage'
-import { saveFile } from './useFileDialog'
+import { chooseOutputFile, showSaveNotice } from './saveOutput'
 
 // Where printed checks go: saved as a PDF, or sent to the printer.
 
@@ -25,9 +25,15 @@ export interface CheckTarget {
 /** The path to render the checks to and the step that finishes the output; null when cancelled. */
 export async function prepareCheckOutput(defaultName: string): Promise<CheckTarget | null> {
   if (getCheckOutput() === 'save') {
-    const path = await saveFile(defaultName, [{ name: 'PDF', extensions: ['pdf'] }])
-    if (!path) return null
-    return { path, finish: async () => `Saved to ${path}.` }
+    const to = await chooseOutputFile(defaultName, [{ name: 'PDF', extensions: ['pdf'] }])
+    if (!to) return null
+    return {
+      path: to.path,
+      finish: async () => {
+        if (to.notice) showSaveNotice(to.notice)
+        return `Saved to ${to.path}.`
+      },
+    }
   }
   const path = await invokeCommand<string>('temp_print_path', { name: defaultName })
   return {

@@ -1,7 +1,7 @@
 import { computed, ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { errorText, isDesktopSentence } from './errorText'
-import { saveFileOrDocuments, savedWithoutChooserText } from './useFileDialog'
+import { saveOutputFile } from './saveOutput'
 
 // The Preview and save-as-PDF actions of one document page. `args` names the
 // document for both commands (the save adds `filePath`); a failure is handed
@@ -46,10 +46,7 @@ export function useDocumentPdf(
   async function save(fileName: string, failure: string): Promise<void> {
     saving.value = true
     try {
-      const to = await saveFileOrDocuments(fileName, PDF_FILTERS)
-      if (!to.path) return
-      await invokeCommand(commands.save, { ...args(), filePath: to.path })
-      if (to.in_documents) await report(savedWithoutChooserText(to.path))
+      await saveOutputFile(fileName, PDF_FILTERS, (filePath) => invokeCommand(commands.save, { ...args(), filePath }), report)
     } catch (e) {
       await report(led(failure, e))
     } finally {

@@ -51,9 +51,13 @@ export function saveFileOrDocuments(defaultFilename: string, filters: FileFilter
     invokeCommand<SaveDestination>('save_file_or_documents_parented', { defaultFilename, filters }))
 }
 
-/** What the user reads after the program saved a PDF itself, for want of a file chooser. */
+/**
+ * What the user reads after the program saved a file itself, for want of a
+ * file chooser: a PDF is called one, anything else "the file".
+ */
 export function savedWithoutChooserText(path: string): string {
-  return `This desktop has no file chooser service; the PDF was saved to ${path}`
+  const kind = /\.pdf$/i.test(path) ? 'the PDF' : 'the file'
+  return `This desktop has no file chooser service; ${kind} was saved to ${path}`
 }
 
 /** A folder from the desktop's chooser, or null when none is chosen. */

@@ -2,12 +2,10 @@
 // save dialog picks the place, `write_text_file` writes it. The desktop web
 // view has no download manager of its own, so a page never relies on one.
 import { invokeCommand } from '../bridge/invoke'
-import { saveFile } from './useFileDialog'
+import { saveOutputFile } from './saveOutput'
 
 /** Asks where to save `text` and writes it there; the path, or null when cancelled. */
 export async function saveTextAs(defaultName: string, filter: { name: string; extensions: string[] }, text: string): Promise<string | null> {
-  const path = await saveFile(defaultName, [filter])
-  if (!path) return null
-  await invokeCommand('write_text_file', { path, content: text })
-  return path
+  const saved = await saveOutputFile(defaultName, [filter], (path) => invokeCommand('write_text_file', { path, content: text }))
+  return saved?.path ?? null
 }

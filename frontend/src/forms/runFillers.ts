@@ -8,7 +8,8 @@
 import { invokeCommand } from '../bridge/invoke'
 import { ask, notify } from '../composables/dialogs'
 import { errorText } from '../composables/errorText'
-import { saveFile, type FileFilter } from '../composables/useFileDialog'
+import { saveOutputFile } from '../composables/saveOutput'
+import type { FileFilter } from '../composables/useFileDialog'
 import { assignFields, type FieldMap, type FormValues } from './fieldKinds'
 import {
   form1096Values,
@@ -37,7 +38,8 @@ export interface FillerEnv {
   invoke<T>(name: string, args?: Record<string, unknown>): Promise<T>
   notify(message: string): Promise<unknown>
   ask(message: string): Promise<boolean>
-  saveFile(defaultName: string, filters: FileFilter[]): Promise<string | null>
+  /** Asks where to save, writes with `write` and tells where it went when the program chose; null when cancelled. */
+  saveOutput(defaultName: string, filters: FileFilter[], write: (path: string) => Promise<unknown>): Promise<unknown>
   logError(message: string): void
 }
 
@@ -45,7 +47,7 @@ export const windowEnv: FillerEnv = {
   invoke: (name, args) => invokeCommand(name, args),
   notify: (m) => notify(m),
   ask: (m) => ask(m),
-  saveFile: (n, f) => saveFile(n, f),
+  saveOutput: (n, f, w) => saveOutputFile(n, f, w),
   logError: (m) => console.error(m),
 }
 
@@ -129,11 +131,9 @@ async function fillAll(
 
 /** Asks for the file and writes it; false when the dialog was cancelled. */
 async function saveDocument(env: FillerEnv, doc: PDFDocument, defaultName: string): Promise<boolean> {
-  const path = await env.saveFile(defaultName, PDF_FILTER)
-  if (!path) return false
-  const bytes = await doc.save()
-  await env.invoke('write_file_bytes', { path, dataBase64: bytesToBase64(bytes) })
-  return true
+  const saved = await env.saveOutput(defaultName, PDF_FILTER, async (to) =>
+    env.invoke('write_file_bytes', { path: to, dataBase64: bytesToBase64(await doc.save()) }))
+  return saved !== null
 }
 
 interface Job {
