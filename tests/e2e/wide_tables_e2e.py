@@ -12,6 +12,8 @@ in turn (a route with an id opens the seeded record). On each one:
   ("$1,234,567.89"), and any date in running text stay on one line;
 - no visible text outside input fields shows a refusal's kind ("Validation
   error:", "Not found:", "Database error:"), an ISO date or a snake_case key.
+After the tour the invoice form's line grid, with a long service picked and
+a second line, is held to its card: each line's total and remove button in view.
 Before the tour the check is shown to catch a planted raw key. Screenshots of
 the screens named in SHOTS (and of any screen that fails) go to the folder.
 
@@ -351,6 +353,40 @@ def match_dialog_fits(wd, ids, shots):
     js(wd, "const b = [...document.querySelectorAll('[data-test=match-dialog] button')].find(x => x.textContent.trim() === 'Close'); b && b.click();")
 
 
+# Run in the page on a document form: its line grid reads whole inside its card,
+# each line's total and remove button without a sideways scroll.
+LINE_GRID_MEASURE = r"""
+const grid = document.querySelector('[data-test=line-items-editor] table');
+if (!grid) return ['no line grid'];
+const box = grid.parentElement, br = box.getBoundingClientRect(), faults = [];
+if (box.scrollWidth > box.clientWidth + 1) faults.push(`the grid scrolls sideways (${box.scrollWidth} > ${box.clientWidth})`);
+for (const row of grid.querySelectorAll('tr[data-line]')) {
+  for (const part of [row.querySelector('[data-test=line-total]'), row.querySelector('button[title="Remove item"]')]) {
+    if (!part || part.getBoundingClientRect().right > br.right + 1) faults.push(`line ${row.dataset.line}: "${part ? part.textContent.trim() : '?'}" lies past the grid's box`);
+  }
+}
+return faults;
+"""
+
+
+def line_grid_fits(wd, ids, shots):
+    """The invoice form's line grid with a long service picked on its seven-figure line and a second line."""
+    if ids.get("invoices") is None:
+        check(False, "an invoice to open the line grid on")
+        return
+    open_route(wd, f"/invoices/{ids['invoices']}/edit")
+    wait_until("the invoice's line", lambda: js(wd, "return !!document.querySelector('[data-test=item-button-0]');"), 10)
+    js(wd, "document.querySelector('[data-test=item-button-0]').click();")
+    wait_until("the item picker's services", lambda: js(wd, "return document.querySelectorAll('.picker-row').length > 0;"), 10)
+    js(wd, "[...document.querySelectorAll('.picker-row')].find(r => /Quarterly Financial/.test(r.textContent)).click();"
+           "document.querySelector('[data-test=add-item]').click();")
+    wait_until("the second line", lambda: js(wd, "return document.querySelectorAll('tr[data-line]').length === 2;"), 10)
+    faults = js(wd, LINE_GRID_MEASURE)
+    js(wd, "document.querySelector('[data-test=line-items-editor]').scrollIntoView({block: 'start'});")
+    screenshot(wd, shots, "wide-invoice-line-grid")
+    check(faults == [], f"the invoice's line grid fits its card at 1280 pixels with a long item picked ({faults})")
+
+
 def scenario(wd, shots):
     goto(wd, "/customers", "customers")
     wd.request("POST", wd.s("/window/rect"), {"width": 1280, "height": 800})
@@ -379,6 +415,7 @@ def scenario(wd, shots):
                  "return !!v && /This page doesn't exist/.test(v.textContent) && !!v.querySelector('[data-test=go-home]');"),
           "an unknown path shows \"This page doesn't exist\" with a way home")
     match_dialog_fits(wd, ids, shots)
+    line_grid_fits(wd, ids, shots)
 
 
 if __name__ == "__main__":
