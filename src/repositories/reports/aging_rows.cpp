@@ -20,6 +20,15 @@ namespace {
 // of late-fee entries' sources, found once; for the rest each is 0 as it
 // would sum nothing. Payments are summed from an index that holds their date
 // and amount in the order of the payment rows.
+//
+// Only the invoices that can be open as of ?1 are read: those whose stored
+// balance (total less every payment and credit applied) is not within half a
+// cent of 0, those with a payment dated after ?1 (or undated), those with a
+// credit applied (few), and those with a late-fee entry (few). Any other
+// posted invoice has had everything it will have by ?1, so its open amount as
+// of ?1 is its stored balance: 0, dropped. The first set comes from a partial
+// index of the unsettled invoices, the second from the payments' date index,
+// so an aging reads what is open, not every invoice ever written.
 constexpr std::string_view kAgingReceivableItemsSql =
     "SELECT i.customer_id AS party, i.due_date AS due, "
     "i.total - COALESCE(i.late_fee_amount, 0) "
@@ -38,7 +47,11 @@ constexpr std::string_view kAgingReceivableItemsSql =
     "WHERE p.invoice_id = i.id AND p.payment_date <= ?1), 0) "
     "- COALESCE((SELECT SUM(ca.amount) FROM customer_credit_applications ca "
     "WHERE ca.invoice_id = i.id AND ca.applied_date <= ?1), 0) AS open "
-    "FROM invoices i WHERE i.status NOT IN ('void', 'draft') AND i.invoice_date <= ?1 "
+    "FROM invoices i WHERE i.id IN (SELECT id FROM invoices WHERE ABS(balance_due) > 0.005 "
+    "UNION SELECT invoice_id FROM payments WHERE payment_date > ?1 OR payment_date IS NULL "
+    "UNION SELECT invoice_id FROM customer_credit_applications "
+    "UNION SELECT source_id FROM journal_entries WHERE source_type = 'late_fee') "
+    "AND i.status NOT IN ('void', 'draft') AND i.invoice_date <= ?1 "
     "UNION ALL "
     "SELECT cc.customer_id, ?1, -(cc.amount "
     "- COALESCE((SELECT SUM(ca.amount) FROM customer_credit_applications ca "
