@@ -54,9 +54,10 @@ constexpr const char* kSpeedIndexes[] = {
     // alone; the id second keeps the payments in the order of their rows.
     "CREATE INDEX IF NOT EXISTS qv_perf_payments_invoice_dated ON payments(invoice_id, id, payment_date, amount)",
     // The receivables aging reads only the invoices that can be open as of its
-    // date: those not settled (on the very condition the aging asks) and those
-    // paid after that date.
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_unsettled ON invoices(id) WHERE ABS(balance_due) > 0.005",
+    // date: the posted ones not settled by their payments (on the very terms
+    // the aging asks) and those paid after that date.
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_unsettled ON invoices(id) WHERE status NOT IN ('void', 'draft') "
+    "AND (ABS(balance_due) > 0.005 OR ABS(total - COALESCE(amount_paid, 0)) > 0.005)",
     "CREATE INDEX IF NOT EXISTS qv_perf_payments_date ON payments(payment_date, invoice_id)",
     "CREATE INDEX IF NOT EXISTS qv_perf_customer_credit_applications_credit ON customer_credit_applications(credit_id)",
     "CREATE INDEX IF NOT EXISTS qv_perf_vendor_credit_applications_credit ON vendor_credit_applications(credit_id)",
