@@ -24,41 +24,13 @@
 #include "services/sales/invoice_changes.hpp"
 #include "services/sales/late_fee_run.hpp"
 #include "services/sales/late_fee_waiver.hpp"
+#include "support/receivables_aging_walk.hpp"
 #include "support/receivables_company.hpp"
 #include "util/dates.hpp"
 
 using namespace qv;
 
 namespace {
-
-// Every posted invoice dated by ?1, its open amount rebuilt from its dated
-// payments, credit applications and late-fee postings; then the unapplied
-// credits.
-constexpr std::string_view kWalkEveryInvoiceSql =
-    "SELECT i.customer_id AS party, i.due_date AS due, "
-    "i.total - COALESCE(i.late_fee_amount, 0) "
-    "+ CASE WHEN i.id IN (SELECT source_id FROM journal_entries WHERE source_type = 'late_fee') "
-    "THEN COALESCE((SELECT SUM(l.debit_amount - l.credit_amount) FROM journal_entries je "
-    "CROSS JOIN journal_entry_lines l ON l.journal_entry_id = je.id CROSS JOIN accounts a ON a.id = l.account_id "
-    "WHERE je.source_type = 'late_fee' AND je.source_id = i.id AND je.entry_date <= ?1 "
-    "AND a.system_role = 'accounts_receivable'), 0) ELSE 0 END "
-    "+ CASE WHEN i.id IN (SELECT source_id FROM journal_entries WHERE source_type = 'late_fee') "
-    "THEN COALESCE((SELECT SUM(l.debit_amount - l.credit_amount) FROM journal_entries f "
-    "CROSS JOIN journal_entries je ON je.reverses_entry_id = f.id "
-    "CROSS JOIN journal_entry_lines l ON l.journal_entry_id = je.id CROSS JOIN accounts a ON a.id = l.account_id "
-    "WHERE f.source_type = 'late_fee' AND f.source_id = i.id AND je.entry_date <= ?1 "
-    "AND je.source_type IS NOT 'late_fee' AND a.system_role = 'accounts_receivable'), 0) ELSE 0 END "
-    "- COALESCE((SELECT SUM(p.amount) FROM payments p "
-    "WHERE p.invoice_id = i.id AND p.payment_date <= ?1), 0) "
-    "- COALESCE((SELECT SUM(ca.amount) FROM customer_credit_applications ca "
-    "WHERE ca.invoice_id = i.id AND ca.applied_date <= ?1), 0) AS open "
-    "FROM invoices i WHERE i.status NOT IN ('void', 'draft') AND i.invoice_date <= ?1 "
-    "UNION ALL "
-    "SELECT cc.customer_id, ?1, -(cc.amount "
-    "- COALESCE((SELECT SUM(ca.amount) FROM customer_credit_applications ca "
-    "WHERE ca.credit_id = cc.id AND ca.applied_date <= ?1), 0) "
-    "- CASE WHEN cc.refund_date <= ?1 THEN COALESCE(cc.refunded_amount, 0) ELSE 0 END) "
-    "FROM customer_credits cc WHERE COALESCE(cc.status, '') <> 'void' AND cc.credit_date <= ?1";
 
 std::string aoi_day(std::int64_t offset) {
     const auto today = dates::parse_civil_date(dates::local_today());
@@ -165,7 +137,7 @@ protected:
 
 TEST_F(AgingOpenItems, EveryFigureEqualsTheWalkOverEveryInvoice) {
     const auto side = repo::receivables_aging_side();
-    const repo::AgingSide walk{kWalkEveryInvoiceSql, side.party_join, side.name};
+    const repo::AgingSide walk{test::kReceivablesAgingWalkSql, side.party_join, side.name};
     for (unsigned seed : {3u, 17u, 40u}) {
         build_book(seed);
         ASSERT_FALSE(HasFatalFailure());
