@@ -3,7 +3,8 @@
 // statuses. Measures loading one whole invoice (with its overdue check), one
 // page of the invoice list (100 rows) in the default order and sorted by
 // customer name, and the overdue refresh of the whole list when nothing is
-// due (the fixture has run it once). The repository functions are called
+// due (the fixture has run it once as of yesterday, and once as of today to
+// show the next day's refresh marking only what fell due since). The repository functions are called
 // directly under the connection lock, as the invoice services will. The
 // fixture is built once per run with plain SQL in one transaction, in a
 // temporary folder. Each figure is the median of 5 repetitions.
@@ -104,12 +105,19 @@ InvoiceFixture& fixture() {
             if (line_count == 6 && n > kBenchInvoices / 2 && !fx->some_invoice) fx->some_invoice = id;
         }
         qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
-        const auto refresh_start = std::chrono::steady_clock::now();
-        auto marked = qv::repo::mark_overdue_invoices(c, qv::dates::local_today());
-        qv::bench::fixture_check(marked.has_value(), "first overdue refresh");
-        std::fprintf(stderr, "fixture: first overdue refresh marked %lld invoices in %.0f ms\n",
-                     static_cast<long long>(*marked),
-                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - refresh_start).count());
+        // The first refresh runs as of yesterday, so that today's (the next
+        // day's) marks only the invoices that fell due since.
+        const auto timed_refresh = [&c](const std::string& as_of, const char* what) {
+            const auto refresh_start = std::chrono::steady_clock::now();
+            auto marked = qv::repo::mark_overdue_invoices(c, as_of);
+            qv::bench::fixture_check(marked.has_value(), what);
+            std::fprintf(stderr, "fixture: %s marked %lld invoices in %.1f ms\n", what,
+                         static_cast<long long>(*marked),
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - refresh_start)
+                             .count());
+        };
+        timed_refresh(days_from_today(-1), "first overdue refresh");
+        timed_refresh(qv::dates::local_today(), "next day's overdue refresh");
         return fx;
     }();
     return *f;

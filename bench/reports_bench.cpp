@@ -11,7 +11,9 @@
 // one month (its first 2,000 lines and the whole month).
 //
 // First of all, the aging, party and custom transaction reports on a book of
-// receivables and payables (support/party_books.hpp), timed the same way.
+// receivables and payables (support/party_books.hpp), timed the same way; the
+// receivables aging also through the walk over every invoice it replaced,
+// for the figures side by side.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,10 +28,12 @@
 #include "db/connection.hpp"
 #include "models/ledger/dashboard.hpp"
 #include "services/ledger/dashboard.hpp"
+#include "services/reports/aging.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/document_layer.hpp"
 #include "support/ledger_fixture.hpp"
 #include "support/party_books.hpp"
+#include "support/receivables_aging_walk.hpp"
 
 namespace {
 
@@ -117,6 +121,17 @@ void time_statements() {
     }
 }
 
+// The receivables aging through the walk over every invoice, in ms.
+double walk_aging_ms(qv::lib::AppState& app, const std::string& as_of) {
+    const auto side = qv::repo::receivables_aging_side();
+    const qv::repo::AgingSide walk{qv::test::kReceivablesAgingWalkSql, side.party_join, side.name};
+    const auto t0 = std::chrono::steady_clock::now();
+    auto g = qv::db::lock_connection(*app.database);
+    auto r = qv::reports::compute_aging(g.conn(), walk, as_of);
+    if (!r) std::fprintf(stderr, "walk aging failed: %s\n", r.error().message().c_str());
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
 double party_call_ms(qv::lib::AppState& app, const char* name, const std::string& args) {
     const auto t0 = std::chrono::steady_clock::now();
     auto r = qv::bench::call_command(app, name, args);
@@ -162,6 +177,15 @@ void time_party_reports() {
         std::fprintf(stderr, "%-34s %-70s %10.1f %10.1f\n", name, args.c_str(), first, warm);
     };
     for (const auto& [name, args] : calls) run(books->state, name, args);
+    auto walk = [](qv::lib::AppState& app, const std::string& as_of) {
+        const double first = walk_aging_ms(app, as_of);
+        double warm = 1e300;
+        for (int i = 0; i < 3; ++i) warm = std::min(warm, walk_aging_ms(app, as_of));
+        std::fprintf(stderr, "%-34s %-70s %10.1f %10.1f\n", "receivables aging, every invoice", as_of.c_str(), first,
+                     warm);
+    };
+    walk(books->state, today);
+    walk(books->state, "2023-12-16");
     books.reset();
     qv::bench::PartyBookSize half;
     half.invoices = 50'000;
@@ -169,6 +193,7 @@ void time_party_reports() {
     auto smaller = qv::bench::build_party_books(half, "half");
     std::fprintf(stderr, "party books: 50,000 invoices\n");
     run(smaller->state, "get_accounts_receivable_aging", R"({"asOfDate":")" + today + R"("})");
+    walk(smaller->state, today);
 }
 
 double timed_ms(const std::function<bool()>& call, const char* what) {

@@ -53,6 +53,12 @@ constexpr const char* kSpeedIndexes[] = {
     // The aging sums each invoice's payments to its date from the index
     // alone; the id second keeps the payments in the order of their rows.
     "CREATE INDEX IF NOT EXISTS qv_perf_payments_invoice_dated ON payments(invoice_id, id, payment_date, amount)",
+    // The receivables aging reads only the invoices that can be open as of its
+    // date: the posted ones not settled by their payments (on the very terms
+    // the aging asks) and those paid after that date.
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_unsettled ON invoices(id) WHERE status NOT IN ('void', 'draft') "
+    "AND (ABS(balance_due) > 0.005 OR ABS(total - COALESCE(amount_paid, 0)) > 0.005)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_payments_date ON payments(payment_date, invoice_id)",
     "CREATE INDEX IF NOT EXISTS qv_perf_customer_credit_applications_credit ON customer_credit_applications(credit_id)",
     "CREATE INDEX IF NOT EXISTS qv_perf_vendor_credit_applications_credit ON vendor_credit_applications(credit_id)",
     "CREATE INDEX IF NOT EXISTS qv_perf_received_payments_credit ON received_payments(credit_id) "

@@ -20,6 +20,16 @@ namespace {
 // of late-fee entries' sources, found once; for the rest each is 0 as it
 // would sum nothing. Payments are summed from an index that holds their date
 // and amount in the order of the payment rows.
+//
+// Only the invoices that can be open as of ?1 are read: posted invoices not
+// settled by payments alone as stored (a balance, or a paid amount short of
+// the total, beyond half a cent), those with a payment dated after ?1 (or
+// undated), those with a credit applied (few) and those with a late-fee entry
+// (few). Any other posted invoice was paid in full by its payments, all dated
+// by ?1 and the only ones it will have by then: open 0, dropped. The first set
+// comes from a partial index of the unsettled invoices, the second from the
+// payments' date index, so an aging reads what is open, not every invoice
+// ever written.
 constexpr std::string_view kAgingReceivableItemsSql =
     "SELECT i.customer_id AS party, i.due_date AS due, "
     "i.total - COALESCE(i.late_fee_amount, 0) "
@@ -38,7 +48,12 @@ constexpr std::string_view kAgingReceivableItemsSql =
     "WHERE p.invoice_id = i.id AND p.payment_date <= ?1), 0) "
     "- COALESCE((SELECT SUM(ca.amount) FROM customer_credit_applications ca "
     "WHERE ca.invoice_id = i.id AND ca.applied_date <= ?1), 0) AS open "
-    "FROM invoices i WHERE i.status NOT IN ('void', 'draft') AND i.invoice_date <= ?1 "
+    "FROM invoices i WHERE i.id IN (SELECT id FROM invoices WHERE status NOT IN ('void', 'draft') "
+    "AND (ABS(balance_due) > 0.005 OR ABS(total - COALESCE(amount_paid, 0)) > 0.005) "
+    "UNION SELECT invoice_id FROM payments WHERE payment_date > ?1 OR payment_date IS NULL "
+    "UNION SELECT invoice_id FROM customer_credit_applications "
+    "UNION SELECT source_id FROM journal_entries WHERE source_type = 'late_fee') "
+    "AND i.status NOT IN ('void', 'draft') AND i.invoice_date <= ?1 "
     "UNION ALL "
     "SELECT cc.customer_id, ?1, -(cc.amount "
     "- COALESCE((SELECT SUM(ca.amount) FROM customer_credit_applications ca "
