@@ -8,6 +8,8 @@ in turn (a route with an id opens the seeded record). On each one:
 - every table either fits inside its card or scrolls inside a box of its own
   that stays inside the window, and a table with a totals row is never cut
   by its box (its scrollbar does not lie across the totals);
+- a row's links and buttons lie inside its box, and a record's name keeps
+  room for about 30 characters a line;
 - the page title, a cell holding a date ("Mar 3, 2026") or an amount
   ("$1,234,567.89"), and any date in running text stay on one line;
 - no visible text outside input fields shows a refusal's kind ("Validation
@@ -43,14 +45,9 @@ SHOTS = {
     "/sales/statements", "/reports/audit-trail", "/vendors", "/purchase-orders/:id", "/bills/:id(\\d+)",
     "/invoices/:id", "/settings", "/ledger/journal-entries", "/ledger/accounts", "/reports/general-ledger",
     "/reports/custom-transactions", "/inventory/:id", "/services/:id", "/settings/companies", "/sales/receive-payment",
-    "/banking/rules", "/banking/accounts/:id/transactions", "/no/such/page",
+    "/banking/rules", "/banking/accounts/:id/transactions", "/no/such/page", "/bills", "/purchase-orders",
+    "/sales/receipts", "/budgets", "/payroll/pay-runs",
 }
-
-
-# The lists whose rows are also held to: a record's name on at most two lines,
-# and a row's links never past the edge of its box. The other lists do not
-# meet them yet.
-ROW_RULE_ROUTES = {"/vendors", "/sales/statements", "/customers", "/recurring-invoices"}
 
 
 def built_routes():
@@ -404,7 +401,7 @@ def scenario(wd, shots):
             not_opened.append(route)
             continue
         open_route(wd, path)
-        faults = js(wd, MEASURE, route in ROW_RULE_ROUTES)
+        faults = js(wd, MEASURE, True)
         check(faults == [], f"{path} fits a 1280-pixel window and shows words, not keys ({faults})")
         if route in SHOTS or faults:
             screenshot(wd, shots, "wide-" + (path.strip("/").replace("/", "-") or "dashboard"))
