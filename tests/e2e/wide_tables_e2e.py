@@ -99,6 +99,9 @@ for (const t of main.querySelectorAll('table')) {
     // A row's own links and buttons (Print, Email, Edit) are reached without a sideways scroll.
     const cut = !ROW_RULES ? null : [...t.querySelectorAll('tbody a, tbody button')].find(b => b.offsetParent !== null && b.getBoundingClientRect().right > sr.right + 1);
     if (cut) faults.push(`${name(t)}: "${cut.textContent.trim()}" lies past the edge of its box`);
+    // Row actions pinned to the box's right edge never lie over the figure beside them.
+    const over = !ROW_RULES ? null : [...t.querySelectorAll('tbody td.actions')].find(a => a.offsetParent !== null && a.previousElementSibling && a.previousElementSibling.getBoundingClientRect().right > a.getBoundingClientRect().left + 1);
+    if (over) faults.push(`${name(t)}: the row's actions lie over "${over.previousElementSibling.textContent.trim()}" (${Math.round(over.previousElementSibling.getBoundingClientRect().right)} > ${Math.round(over.getBoundingClientRect().left)})`);
   } else {
     const card = t.closest('.card') || main;
     const cr = card.getBoundingClientRect();
