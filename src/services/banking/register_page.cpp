@@ -450,15 +450,22 @@ Result<RegisterAccountNames> read_register_account_names(db::Connection& conn) {
     return RegisterAccountNames(rows->begin(), rows->end());
 }
 
-// The lines of the query's days that its filter shows, newest first, as far
-// as the filter and order read them, each with its running balance over the
-// whole history and its journal line id. A query that reads no text reads five columns of
+// The lines of the query's days that its filter shows, newest first: each
+// one's journal line id, running balance over the whole history and value in
+// the query's order. Each line is read as far as the filter and order need. A query that reads no text reads five columns of
 // each line; one that does reads every column but those it never looks at
 // (the reversal mark, and the cleared mark unless asked), its entries'
 // other lines in one pass beside.
 struct RegisterScan {
-    std::vector<models::BankRegisterLine> lines;
     std::vector<std::int64_t> line_ids;
+    std::vector<double> balances;
+    std::vector<RegisterSortKey> keys;  // each line's value in the query's order
+
+    void keep(const models::BankRegisterLine& line, std::int64_t line_id, const models::RegisterQuery& q) {
+        line_ids.push_back(line_id);
+        balances.push_back(line.balance);
+        keys.push_back(register_sort_key(line, q));
+    }
 };
 
 std::string register_scan_sql(const models::RegisterQuery& q) {
@@ -510,6 +517,7 @@ Result<RegisterScan> scan_register_lines(db::Connection& conn, std::int64_t bank
     if (!st) return fail(AppError::from_sqlite(st.error()));
     if (auto b = st->bind_all(ledger, from, to); !b) return fail(AppError::from_sqlite(b.error()));
     RegisterScan scan;
+    models::BankRegisterLine l;  // a line that reads no text: its date, amounts and marks, row by row
     for (;;) {
         auto has = st->step();
         if (!has) return fail(AppError::from_sqlite(has.error()));
@@ -518,27 +526,23 @@ Result<RegisterScan> scan_register_lines(db::Connection& conn, std::int64_t bank
             running->add(register_row_amount(*st));
             auto row = read_register_row(*st);
             apply_register_sides(row, sides, names);
-            auto line = finish_register_row(row, bank_account_id, running->rounded());
-            if (!register_line_shown(line, q)) continue;
-            scan.lines.push_back(std::move(line));
-            scan.line_ids.push_back(st->get_int64(kRegisterLineIdColumn));
+            const auto line = finish_register_row(row, bank_account_id, running->rounded());
+            if (register_line_shown(line, q)) scan.keep(line, st->get_int64(kRegisterLineIdColumn), q);
             continue;
         }
         running->add(st->get_double(1) - st->get_double(2));
-        models::BankRegisterLine l;
         l.deposit = st->get_double(1);
         l.payment = st->get_double(2);
         l.date = st->get_text(3);
         l.cleared = st->get_int64(4) != 0;
         l.to_print = st->get_int64(5) != 0;
         l.balance = running->rounded();
-        if (!register_line_shown(l, q)) continue;
-        scan.lines.push_back(std::move(l));
-        scan.line_ids.push_back(st->get_int64(0));
+        if (register_line_shown(l, q)) scan.keep(l, st->get_int64(0), q);
     }
     // Newest first, as the register shows its lines.
-    std::reverse(scan.lines.begin(), scan.lines.end());
     std::reverse(scan.line_ids.begin(), scan.line_ids.end());
+    std::reverse(scan.balances.begin(), scan.balances.end());
+    std::reverse(scan.keys.begin(), scan.keys.end());
     return scan;
 }
 
@@ -560,7 +564,7 @@ Result<std::vector<models::BankRegisterLine>> finish_chosen_lines(db::Connection
         if (!has) return fail(AppError::from_sqlite(has.error()));
         if (!*has) return fail(AppError::database("register line " + std::to_string(scan.line_ids[i]) + " vanished"));
         auto row = read_register_row(*st);
-        out.push_back(finish_register_row(row, bank_account_id, scan.lines[i].balance));
+        out.push_back(finish_register_row(row, bank_account_id, scan.balances[i]));
     }
     return out;
 }
@@ -579,7 +583,7 @@ Result<std::vector<models::BankRegisterLine>> list_bank_register_matching(db::Da
     // One light pass over the query's days, then the page's lines in full.
     auto scan = scan_register_lines(g.conn(), bank_account_id, *ledger, query);
     if (!scan) return fail(scan.error());
-    const auto order = register_line_order(scan->lines, query);
+    const auto order = register_key_order(scan->keys, query);
     const auto skip = static_cast<std::size_t>(std::clamp<std::int64_t>(offset, 0, static_cast<std::int64_t>(order.size())));
     const auto take = limit > 0 ? std::min(static_cast<std::size_t>(limit), order.size() - skip) : order.size() - skip;
     const std::vector<std::size_t> chosen(order.begin() + static_cast<std::ptrdiff_t>(skip),

@@ -69,9 +69,7 @@ bool register_search_matches(const models::BankRegisterLine& l, std::string_view
     return n && (std::abs(l.payment - *n) < 0.005 || std::abs(l.deposit - *n) < 0.005);
 }
 
-using RegisterSortValue = std::variant<double, std::string>;
-
-RegisterSortValue register_sort_value(const models::BankRegisterLine& l, std::string_view key) {
+RegisterSortKey register_sort_value(const models::BankRegisterLine& l, std::string_view key) {
     if (key == "num") {
         // A reference that is not a number sorts as 0, with the blank ones.
         const std::string_view ref = l.reference ? util::trim_blanks(*l.reference) : std::string_view{};
@@ -127,22 +125,30 @@ bool register_line_shown(const models::BankRegisterLine& l, const models::Regist
     return register_search_matches(l, q.search);
 }
 
-std::vector<std::size_t> register_line_order(const std::vector<models::BankRegisterLine>& lines,
-                                             const models::RegisterQuery& q) {
-    std::vector<std::size_t> order(lines.size());
+RegisterSortKey register_sort_key(const models::BankRegisterLine& line, const models::RegisterQuery& q) {
+    return q.sort == "date" ? RegisterSortKey(0.0) : register_sort_value(line, q.sort);
+}
+
+std::vector<std::size_t> register_key_order(const std::vector<RegisterSortKey>& keys, const models::RegisterQuery& q) {
+    std::vector<std::size_t> order(keys.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     if (q.sort == "date") {
         if (q.dir == "asc") std::reverse(order.begin(), order.end());
         return order;
     }
-    std::vector<RegisterSortValue> keys;
-    keys.reserve(lines.size());
-    for (const auto& l : lines) keys.push_back(register_sort_value(l, q.sort));
     const bool asc = q.dir == "asc";
     std::stable_sort(order.begin(), order.end(), [&keys, asc](std::size_t a, std::size_t b) {
         return asc ? keys[a] < keys[b] : keys[b] < keys[a];
     });
     return order;
+}
+
+std::vector<std::size_t> register_line_order(const std::vector<models::BankRegisterLine>& lines,
+                                             const models::RegisterQuery& q) {
+    std::vector<RegisterSortKey> keys;
+    keys.reserve(lines.size());
+    for (const auto& l : lines) keys.push_back(register_sort_key(l, q));
+    return register_key_order(keys, q);
 }
 
 void sort_register_lines(std::vector<models::BankRegisterLine>& lines, const models::RegisterQuery& q) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "app_error.hpp"
@@ -30,10 +32,18 @@ bool register_query_reads_texts(const models::RegisterQuery& query);
 // matches the search.
 bool register_line_shown(const models::BankRegisterLine& line, const models::RegisterQuery& query);
 
-// The positions of lines given newest first, in the order the query asks.
-// By date: kept, or reversed for ascending. By a column: a stable sort on
-// it, so lines with the same value keep the register's order. Reads only the
-// asked column of each line.
+// A line's value in the query's column order: a number (num, payment,
+// deposit) or a lowered text; 0 in the register's own order.
+using RegisterSortKey = std::variant<double, std::string>;
+RegisterSortKey register_sort_key(const models::BankRegisterLine& line, const models::RegisterQuery& query);
+
+// The positions of lines given newest first, as their keys, in the order the
+// query asks. By date: kept, or reversed for ascending. By a column: a
+// stable sort on it, so lines with the same value keep the register's order.
+std::vector<std::size_t> register_key_order(const std::vector<RegisterSortKey>& keys,
+                                            const models::RegisterQuery& query);
+
+// register_key_order of the lines' keys.
 std::vector<std::size_t> register_line_order(const std::vector<models::BankRegisterLine>& lines,
                                              const models::RegisterQuery& query);
 
