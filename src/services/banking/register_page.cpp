@@ -3,7 +3,9 @@
 // with the running balance at the page's start taken from the ledger's
 // per-account totals and that day's earlier lines. When the totals can't
 // answer, every line of the account is read and the page cut from them; both
-// ways give the same lines and balances.
+// ways give the same lines and balances. A searched, filtered or reordered
+// page comes from a light pass over the account's lines, then a full read of
+// the page's own lines.
 #include <algorithm>
 #include <string>
 #include <string_view>
