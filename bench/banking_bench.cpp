@@ -11,8 +11,9 @@
 // account's history. The register cases: pages of 200 at the newest, middle
 // and oldest place of the 200,000-line and the 20,000-line accounts, warm and
 // as the first call after the file is opened again; the register with limit
-// 200 and 0, the payee list, the last entry for a payee, creating a split
-// check, voiding a register check. The deposit list's newest 200 of 100,000
+// 200 and 0, a searched page and a page in each column order, the payee
+// list, the last entry for a payee, creating a split check, voiding a
+// register check. The deposit list's newest 200 of 100,000
 // deposits (added to the company the first time that case runs).
 // The fixture is built once per run with bulk inserts
 // in one transaction, in a temporary folder. Later banking work adds its
@@ -358,6 +359,23 @@ void BM_RegisterSortedPage(benchmark::State& state) {
             ",\"limit\":200,\"query\":{\"sort\":\"payee\",\"dir\":\"asc\"}}");
 }
 BENCHMARK(BM_RegisterSortedPage)->Unit(benchmark::kMillisecond);
+
+// A page of 200 of a search that many lines match (payees "Vendor 1",
+// "Vendor 10".."Vendor 199"), and a page of 200 in each column order.
+void BM_RegisterSearchPage(benchmark::State& state) {
+    run(state, "get_bank_register",
+        "{\"bankAccountId\":" + std::to_string(fixture().bank_id) + ",\"limit\":200,\"query\":{\"search\":\"vendor 1\"}}");
+}
+BENCHMARK(BM_RegisterSearchPage)->Unit(benchmark::kMillisecond);
+void BM_RegisterOrderPage(benchmark::State& state) {
+    static const char* const kRegisterBenchOrders[] = {"date", "num", "payee", "memo", "category", "payment", "deposit"};
+    const std::string sort = kRegisterBenchOrders[state.range(0)];
+    state.SetLabel(sort);
+    run(state, "get_bank_register",
+        "{\"bankAccountId\":" + std::to_string(fixture().bank_id) + ",\"limit\":200,\"query\":{\"sort\":\"" + sort +
+            "\",\"dir\":\"" + (sort == "date" ? "asc" : "desc") + "\"}}");
+}
+BENCHMARK(BM_RegisterOrderPage)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 void BM_RegisterAllHalf(benchmark::State& state) {
     run(state, "get_bank_register", register_arg(fixture().half_bank_id, 0));

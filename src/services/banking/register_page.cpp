@@ -3,10 +3,14 @@
 // with the running balance at the page's start taken from the ledger's
 // per-account totals and that day's earlier lines. When the totals can't
 // answer, every line of the account is read and the page cut from them; both
-// ways give the same lines and balances.
+// ways give the same lines and balances. A searched, filtered or reordered
+// page comes from a light pass over the account's lines, then a full read of
+// the page's own lines.
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "db/connection.hpp"
 #include "json/json.hpp"
@@ -105,24 +109,41 @@ void set_document(models::BankRegisterLine& l, const RegisterRow& row) {
 }
 
 
+// Which of a register row's costlier columns a read fills; a column left
+// out reads as a constant (false, none, no lines), so the row keeps its
+// layout.
+struct RegisterColumnChoice {
+    bool voided = true;   // whether another entry reverses it
+    bool cleared = true;  // whether a finalized reconciliation holds the line
+    bool sides = true;    // the entry's lines on the bank and on others, the largest other one's account
+};
+
 // The columns of a register row; what an entry needs beyond its own row
 // (reversed, cleared, the other side, a vendor payment's check number) is a
 // per-row probe of an index, so a page reads only its own entries.
-constexpr std::string_view kRegisterColumnsSql =
-    "SELECT je.id, je.entry_number, je.entry_date, je.description, je.source_type, jel.debit_amount, "
-    "jel.credit_amount, je.vendor_id, v.company_name, je.customer_id, c.company_name, c.first_name, c.last_name, "
-    "je.source_id, EXISTS (SELECT 1 FROM journal_entries rv WHERE rv.reverses_entry_id = je.id), "
-    "d.entry_type, d.payee, d.memo, COALESCE(d.to_print, 0), d.bank_account_id, d.check_number, "
-    "bp.reference_number, bp.bill_id, p.reference_number, p.invoice_id, "
-    "EXISTS (SELECT 1 FROM bank_reconciliation_items i JOIN bank_reconciliations r ON r.id = i.reconciliation_id "
-    "WHERE i.journal_entry_line_id = jel.id AND r.status = 'finalized'), jel.description, "
-    "(SELECT COUNT(*) FROM journal_entry_lines b WHERE b.journal_entry_id = je.id AND b.account_id = ?1), "
-    "(SELECT COUNT(*) FROM journal_entry_lines o WHERE o.journal_entry_id = je.id AND o.account_id <> ?1), "
-    "(SELECT a.name FROM journal_entry_lines o LEFT JOIN accounts a ON a.id = o.account_id WHERE "
-    "o.journal_entry_id = je.id AND o.account_id <> ?1 AND COALESCE(o.debit_amount + o.credit_amount, 0) > -1 "
-    "ORDER BY COALESCE(o.debit_amount + o.credit_amount, 0) DESC, o.id LIMIT 1), "
-    "CASE WHEN je.source_type = 'vendor_payment' THEN (SELECT vp.check_number FROM vendor_payments vp WHERE "
-    "vp.journal_entry_id = je.id ORDER BY vp.rowid LIMIT 1) END ";
+std::string register_columns_sql(RegisterColumnChoice choice = {}) {
+    std::string sql =
+        "SELECT je.id, je.entry_number, je.entry_date, je.description, je.source_type, jel.debit_amount, "
+        "jel.credit_amount, je.vendor_id, v.company_name, je.customer_id, c.company_name, c.first_name, c.last_name, "
+        "je.source_id, ";
+    sql += choice.voided ? "EXISTS (SELECT 1 FROM journal_entries rv WHERE rv.reverses_entry_id = je.id), " : "0, ";
+    sql += "d.entry_type, d.payee, d.memo, COALESCE(d.to_print, 0), d.bank_account_id, d.check_number, "
+           "bp.reference_number, bp.bill_id, p.reference_number, p.invoice_id, ";
+    sql += choice.cleared ? "EXISTS (SELECT 1 FROM bank_reconciliation_items i JOIN bank_reconciliations r ON r.id = "
+                            "i.reconciliation_id WHERE i.journal_entry_line_id = jel.id AND r.status = 'finalized'), "
+                          : "0, ";
+    sql += "jel.description, ";
+    sql += choice.sides
+               ? "(SELECT COUNT(*) FROM journal_entry_lines b WHERE b.journal_entry_id = je.id AND b.account_id = ?1), "
+                 "(SELECT COUNT(*) FROM journal_entry_lines o WHERE o.journal_entry_id = je.id AND o.account_id <> ?1), "
+                 "(SELECT a.name FROM journal_entry_lines o LEFT JOIN accounts a ON a.id = o.account_id WHERE "
+                 "o.journal_entry_id = je.id AND o.account_id <> ?1 AND COALESCE(o.debit_amount + o.credit_amount, 0) "
+                 "> -1 ORDER BY COALESCE(o.debit_amount + o.credit_amount, 0) DESC, o.id LIMIT 1), "
+               : "0, 0, NULL, ";
+    sql += "CASE WHEN je.source_type = 'vendor_payment' THEN (SELECT vp.check_number FROM vendor_payments vp WHERE "
+           "vp.journal_entry_id = je.id ORDER BY vp.rowid LIMIT 1) END, jel.id ";
+    return sql;
+}
 
 constexpr std::string_view kRegisterJoinsSql =
     "LEFT JOIN vendors v ON v.id = je.vendor_id LEFT JOIN customers c ON c.id = je.customer_id "
@@ -132,25 +153,34 @@ constexpr std::string_view kRegisterJoinsSql =
 
 constexpr std::string_view kRegisterOrderSql = "ORDER BY je.entry_date, je.id, jel.id";
 
-// The lines of days ?2 through ?3: the entries of those days in date order
-// (the entry date index) are the outer loop, so the cost follows the page.
-std::string register_days_sql() {
-    return std::string(kRegisterColumnsSql) +
-           "FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id " +
-           std::string(kRegisterJoinsSql) + "WHERE je.entry_date >= ?2 AND je.entry_date <= ?3 AND jel.account_id = ?1 " +
+// The outer loops of a read of days ?2 through ?3 of account ?1. By days:
+// the entries of those days in date order (the entry date index), so the
+// cost follows the days. By the account: its lines (the account index), then
+// one sort; otherwise the planner may walk every entry of the company by
+// date to skip the sort. The account's way is the cheaper one for an account
+// with few lines among many other entries.
+constexpr std::string_view kRegisterByDaysSql =
+    "FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id ";
+constexpr std::string_view kRegisterByAccountSql =
+    "FROM journal_entry_lines jel CROSS JOIN journal_entries je ON je.id = jel.journal_entry_id ";
+constexpr std::string_view kRegisterDatedSql = "AND je.entry_date >= ?2 AND je.entry_date <= ?3 ";
+
+// The lines of days ?2 through ?3, entry by entry through those days.
+std::string register_days_sql(RegisterColumnChoice choice = {}) {
+    return register_columns_sql(choice) + std::string(kRegisterByDaysSql) + std::string(kRegisterJoinsSql) +
+           "WHERE jel.account_id = ?1 " + std::string(kRegisterDatedSql) + std::string(kRegisterOrderSql);
+}
+
+// Every line of the account through its own lines; with `dated`, only days
+// ?2 through ?3.
+std::string register_all_sql(bool dated = false, RegisterColumnChoice choice = {}) {
+    return register_columns_sql(choice) + std::string(kRegisterByAccountSql) + std::string(kRegisterJoinsSql) +
+           "WHERE jel.account_id = ?1 " + (dated ? std::string(kRegisterDatedSql) : std::string()) +
            std::string(kRegisterOrderSql);
 }
 
-// Every line of the account: its lines (the account index) are the outer
-// loop, then one sort; otherwise the planner may walk every entry of the
-// company by date to skip the sort. With `dated`, only days ?2 through ?3:
-// the cheaper way for an account with few lines among many other entries.
-std::string register_all_sql(bool dated = false) {
-    return std::string(kRegisterColumnsSql) +
-           "FROM journal_entry_lines jel CROSS JOIN journal_entries je ON je.id = jel.journal_entry_id " +
-           std::string(kRegisterJoinsSql) + "WHERE jel.account_id = ?1 " +
-           (dated ? "AND je.entry_date >= ?2 AND je.entry_date <= ?3 " : "") + std::string(kRegisterOrderSql);
-}
+// Where a register row carries its journal line's id.
+constexpr int kRegisterLineIdColumn = 31;
 
 // The signed amount of the current row (debit minus credit), without reading
 // the rest of it.
@@ -347,48 +377,197 @@ Result<std::vector<models::BankRegisterLine>> list_bank_register(db::Database& d
 
 namespace {
 
-// The lines of days `from` through `to` ("" for no bound), oldest first,
-// each with its running balance over the whole history: the balance before
-// `from` comes from the ledger's day totals, or, when they can't answer,
-// from the earlier lines read two columns at a time.
-Result<std::vector<models::BankRegisterLine>> register_lines_between(db::Connection& conn, std::int64_t bank_account_id,
-                                                                    std::int64_t ledger, const std::string& from,
-                                                                    const std::string& to) {
+// The running balance before day `from` ("" for none): from the ledger's
+// day totals, or, when they can't answer, from the earlier lines read two
+// columns at a time.
+Result<RegisterRunning> register_opening_for(db::Connection& conn, std::int64_t ledger, const std::string& from) {
     RegisterRunning opening;
-    std::optional<repo::RegisterOpening> totals;
-    if (!from.empty()) {
-        auto t = repo::register_opening_before(conn, ledger, from);
-        if (!t) return fail(AppError::from_sqlite(t.error()));
-        totals = *t;
+    if (from.empty()) return opening;
+    auto totals = repo::register_opening_before(conn, ledger, from);
+    if (!totals) return fail(AppError::from_sqlite(totals.error()));
+    if (*totals) return RegisterRunning{(*totals)->cents, (*totals)->rest};
+    auto before = conn.prepare(
+        "SELECT jel.debit_amount, jel.credit_amount FROM journal_entry_lines jel CROSS JOIN journal_entries je ON "
+        "je.id = jel.journal_entry_id WHERE jel.account_id = ?1 AND je.entry_date < ?2 " +
+        std::string(kRegisterOrderSql));
+    if (!before) return fail(AppError::from_sqlite(before.error()));
+    if (auto b = before->bind_all(ledger, from); !b) return fail(AppError::from_sqlite(b.error()));
+    for (;;) {
+        auto has = before->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) break;
+        opening.add(before->get_double(0) - before->get_double(1));
     }
-    if (totals) {
-        opening = RegisterRunning{totals->cents, totals->rest};
-    } else if (!from.empty()) {
-        auto before = conn.prepare(
-            "SELECT jel.debit_amount, jel.credit_amount FROM journal_entry_lines jel CROSS JOIN journal_entries je ON "
-            "je.id = jel.journal_entry_id WHERE jel.account_id = ?1 AND je.entry_date < ?2 " +
-            std::string(kRegisterOrderSql));
-        if (!before) return fail(AppError::from_sqlite(before.error()));
-        if (auto b = before->bind_all(ledger, from); !b) return fail(AppError::from_sqlite(b.error()));
-        for (;;) {
-            auto has = before->step();
-            if (!has) return fail(AppError::from_sqlite(has.error()));
-            if (!*has) break;
-            opening.add(before->get_double(0) - before->get_double(1));
+    return opening;
+}
+
+// What a register row says of its entry's other lines, for the entries of
+// the account's lines on days ?2 through ?3, read in one pass over their
+// lines instead of three probes per row.
+struct RegisterEntrySides {
+    std::int64_t lines_on_bank = 0;
+    std::int64_t other_lines = 0;
+    std::optional<std::int64_t> largest_account;  // of the largest other line not below -1, the first of equals
+    double largest = 0.0;
+};
+using RegisterSidesMap = std::unordered_map<std::int64_t, RegisterEntrySides>;
+
+Result<RegisterSidesMap> read_register_entry_sides(db::Connection& conn, std::int64_t ledger,
+                                                   const std::string& from, const std::string& to) {
+    auto st = conn.prepare(
+        "SELECT o.journal_entry_id, o.account_id, COALESCE(o.debit_amount + o.credit_amount, 0) FROM "
+        "journal_entry_lines o WHERE o.journal_entry_id IN (SELECT jel.journal_entry_id " +
+        std::string(kRegisterByAccountSql) + "WHERE jel.account_id = ?1 " + std::string(kRegisterDatedSql) +
+        ") ORDER BY o.journal_entry_id, o.id");
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    if (auto b = st->bind_all(ledger, from, to); !b) return fail(AppError::from_sqlite(b.error()));
+    RegisterSidesMap sides;
+    for (;;) {
+        auto has = st->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) break;
+        auto& e = sides[st->get_int64(0)];
+        const auto account = st->get_optional_int64(1);
+        if (!account) continue;  // neither on the bank nor on another account
+        if (*account == ledger) {
+            ++e.lines_on_bank;
+            continue;
+        }
+        ++e.other_lines;
+        const double size = st->get_double(2);
+        if (size > -1 && (!e.largest_account || size > e.largest)) {
+            e.largest = size;
+            e.largest_account = account;
         }
     }
+    return sides;
+}
+
+// Every account's name by id (the chart is small).
+using RegisterAccountNames = std::unordered_map<std::int64_t, std::optional<std::string>>;
+Result<RegisterAccountNames> read_register_account_names(db::Connection& conn) {
+    auto rows = conn.query_all("SELECT id, name FROM accounts",
+                               [](db::Stmt& s) { return std::pair{s.get_int64(0), s.get_optional_text(1)}; });
+    if (!rows) return fail(AppError::from_sqlite(rows.error()));
+    return RegisterAccountNames(rows->begin(), rows->end());
+}
+
+// The lines of the query's days that its filter shows, newest first: each
+// one's journal line id, running balance over the whole history and value in
+// the query's order. Each line is read as far as the filter and order need. A query that reads no text reads five columns of
+// each line; one that does reads every column but those it never looks at
+// (the reversal mark, and the cleared mark unless asked), its entries'
+// other lines in one pass beside.
+struct RegisterScan {
+    std::vector<std::int64_t> line_ids;
+    std::vector<double> balances;
+    std::vector<RegisterSortKey> keys;  // each line's value in the query's order
+
+    void keep(const models::BankRegisterLine& line, std::int64_t line_id, const models::RegisterQuery& q) {
+        line_ids.push_back(line_id);
+        balances.push_back(line.balance);
+        keys.push_back(register_sort_key(line, q));
+    }
+};
+
+std::string register_scan_sql(const models::RegisterQuery& q) {
     // A range from a day on walks the entries of its days (the date index);
     // else the account's own lines.
-    auto st = conn.prepare(from.empty() ? register_all_sql(true) : register_days_sql());
-    if (!st) return fail(AppError::from_sqlite(st.error()));
+    const bool by_days = !q.from.empty();
+    const RegisterColumnChoice choice{false, q.show == "uncleared", false};
+    if (register_query_reads_texts(q)) return by_days ? register_days_sql(choice) : register_all_sql(true, choice);
+    std::string sql = "SELECT jel.id, jel.debit_amount, jel.credit_amount, je.entry_date, ";
+    sql += choice.cleared ? "EXISTS (SELECT 1 FROM bank_reconciliation_items i JOIN bank_reconciliations r ON r.id = "
+                            "i.reconciliation_id WHERE i.journal_entry_line_id = jel.id AND r.status = 'finalized'), "
+                          : "0, ";
+    sql += q.show == "to_print" ? "COALESCE((SELECT d.to_print FROM bank_register_details d WHERE je.source_type = "
+                                  "'bank_register' AND d.journal_entry_id = je.id), 0) "
+                                : "0 ";
+    return sql + std::string(by_days ? kRegisterByDaysSql : kRegisterByAccountSql) + "WHERE jel.account_id = ?1 " +
+           std::string(kRegisterDatedSql) + std::string(kRegisterOrderSql);
+}
+
+// Gives the row what the one pass over its entry's lines found.
+void apply_register_sides(RegisterRow& row, const RegisterSidesMap& sides, const RegisterAccountNames& names) {
+    const auto e = sides.find(row.line.journal_entry_id);
+    if (e == sides.end()) return;
+    row.lines_on_bank = e->second.lines_on_bank;
+    row.other_lines = e->second.other_lines;
+    if (!e->second.largest_account) return;
+    if (const auto n = names.find(*e->second.largest_account); n != names.end()) row.other_account = n->second;
+}
+
+Result<RegisterScan> scan_register_lines(db::Connection& conn, std::int64_t bank_account_id, std::int64_t ledger,
+                                         const models::RegisterQuery& q) {
+    auto running = register_opening_for(conn, ledger, q.from);
+    if (!running) return fail(running.error());
     // Dates are "YYYY-MM-DD", so these bounds hold every day.
-    if (auto b = st->bind_all(ledger, from.empty() ? std::string("0000-00-00") : from,
-                              to.empty() ? std::string("9999-99-99") : to);
-        !b)
-        return fail(AppError::from_sqlite(b.error()));
+    const std::string from = q.from.empty() ? std::string("0000-00-00") : q.from;
+    const std::string to = q.to.empty() ? std::string("9999-99-99") : q.to;
+    const bool texts = register_query_reads_texts(q);
+    RegisterSidesMap sides;
+    RegisterAccountNames names;
+    if (texts) {
+        auto s = read_register_entry_sides(conn, ledger, from, to);
+        if (!s) return fail(s.error());
+        sides = std::move(*s);
+        auto n = read_register_account_names(conn);
+        if (!n) return fail(n.error());
+        names = std::move(*n);
+    }
+    auto st = conn.prepare(register_scan_sql(q));
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    if (auto b = st->bind_all(ledger, from, to); !b) return fail(AppError::from_sqlite(b.error()));
+    RegisterScan scan;
+    models::BankRegisterLine l;  // a line that reads no text: its date, amounts and marks, row by row
+    for (;;) {
+        auto has = st->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) break;
+        if (texts) {
+            running->add(register_row_amount(*st));
+            auto row = read_register_row(*st);
+            apply_register_sides(row, sides, names);
+            const auto line = finish_register_row(row, bank_account_id, running->rounded());
+            if (register_line_shown(line, q)) scan.keep(line, st->get_int64(kRegisterLineIdColumn), q);
+            continue;
+        }
+        running->add(st->get_double(1) - st->get_double(2));
+        l.deposit = st->get_double(1);
+        l.payment = st->get_double(2);
+        l.date = st->get_text(3);
+        l.cleared = st->get_int64(4) != 0;
+        l.to_print = st->get_int64(5) != 0;
+        l.balance = running->rounded();
+        if (register_line_shown(l, q)) scan.keep(l, st->get_int64(0), q);
+    }
+    // Newest first, as the register shows its lines.
+    std::reverse(scan.line_ids.begin(), scan.line_ids.end());
+    std::reverse(scan.balances.begin(), scan.balances.end());
+    std::reverse(scan.keys.begin(), scan.keys.end());
+    return scan;
+}
+
+// Reads each chosen line in full and finishes it with the running balance
+// the scan found for it.
+Result<std::vector<models::BankRegisterLine>> finish_chosen_lines(db::Connection& conn, std::int64_t bank_account_id,
+                                                                  std::int64_t ledger, const RegisterScan& scan,
+                                                                  const std::vector<std::size_t>& chosen) {
     std::vector<models::BankRegisterLine> out;
-    auto seen = walk_register_rows(*st, bank_account_id, opening, 0, -1, out);
-    if (!seen) return fail(AppError::from_sqlite(seen.error()));
+    if (chosen.empty()) return out;
+    auto st = conn.prepare(register_columns_sql() + std::string(kRegisterByAccountSql) +
+                           std::string(kRegisterJoinsSql) + "WHERE jel.id = ?2 AND jel.account_id = ?1");
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    out.reserve(chosen.size());
+    for (const auto i : chosen) {
+        st->reset();
+        if (auto b = st->bind_all(ledger, scan.line_ids[i]); !b) return fail(AppError::from_sqlite(b.error()));
+        auto has = st->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) return fail(AppError::database("register line " + std::to_string(scan.line_ids[i]) + " vanished"));
+        auto row = read_register_row(*st);
+        out.push_back(finish_register_row(row, bank_account_id, scan.balances[i]));
+    }
     return out;
 }
 
@@ -402,23 +581,16 @@ Result<std::vector<models::BankRegisterLine>> list_bank_register_matching(db::Da
     if (register_query_is_plain(query)) return list_bank_register(db, bank_account_id, limit, offset);
     auto ledger = bank_ledger_account_id(db, bank_account_id);
     if (!ledger) return fail(ledger.error());
-    std::vector<models::BankRegisterLine> lines;
-    {
-        auto g = db::lock_connection(db);
-        auto read = register_lines_between(g.conn(), bank_account_id, *ledger, query.from, query.to);
-        if (!read) return fail(read.error());
-        lines = std::move(*read);
-    }
-    std::vector<models::BankRegisterLine> shown;
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-        if (register_line_shown(*it, query)) shown.push_back(std::move(*it));
-    sort_register_lines(shown, query);
-    const auto skip = static_cast<std::size_t>(std::clamp<std::int64_t>(offset, 0, static_cast<std::int64_t>(shown.size())));
-    auto first = shown.begin() + static_cast<std::ptrdiff_t>(skip);
-    auto last = limit > 0 && static_cast<std::size_t>(limit) < shown.size() - skip
-                    ? first + static_cast<std::ptrdiff_t>(limit)
-                    : shown.end();
-    return std::vector<models::BankRegisterLine>(std::make_move_iterator(first), std::make_move_iterator(last));
+    auto g = db::lock_connection(db);
+    // One light pass over the query's days, then the page's lines in full.
+    auto scan = scan_register_lines(g.conn(), bank_account_id, *ledger, query);
+    if (!scan) return fail(scan.error());
+    const auto order = register_key_order(scan->keys, query);
+    const auto skip = static_cast<std::size_t>(std::clamp<std::int64_t>(offset, 0, static_cast<std::int64_t>(order.size())));
+    const auto take = limit > 0 ? std::min(static_cast<std::size_t>(limit), order.size() - skip) : order.size() - skip;
+    const std::vector<std::size_t> chosen(order.begin() + static_cast<std::ptrdiff_t>(skip),
+                                          order.begin() + static_cast<std::ptrdiff_t>(skip + take));
+    return finish_chosen_lines(g.conn(), bank_account_id, *ledger, *scan, chosen);
 }
 
 Result<std::string> bank_register_json(db::Database& db, std::int64_t bank_account_id) {

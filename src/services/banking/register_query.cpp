@@ -69,9 +69,7 @@ bool register_search_matches(const models::BankRegisterLine& l, std::string_view
     return n && (std::abs(l.payment - *n) < 0.005 || std::abs(l.deposit - *n) < 0.005);
 }
 
-using RegisterSortValue = std::variant<double, std::string>;
-
-RegisterSortValue register_sort_value(const models::BankRegisterLine& l, std::string_view key) {
+RegisterSortKey register_sort_value(const models::BankRegisterLine& l, std::string_view key) {
     if (key == "num") {
         // A reference that is not a number sorts as 0, with the blank ones.
         const std::string_view ref = l.reference ? util::trim_blanks(*l.reference) : std::string_view{};
@@ -107,6 +105,11 @@ bool register_query_is_plain(const models::RegisterQuery& q) {
            q.sort == "date" && q.dir == "desc";
 }
 
+bool register_query_reads_texts(const models::RegisterQuery& q) {
+    const bool sorted_by_amount = q.sort == "date" || q.sort == "payment" || q.sort == "deposit";
+    return !util::trim_blanks(q.search).empty() || !sorted_by_amount || q.show == "checks" || q.show == "written";
+}
+
 bool register_line_shown(const models::BankRegisterLine& l, const models::RegisterQuery& q) {
     if (!q.from.empty() && l.date < q.from) return false;
     if (!q.to.empty() && l.date > q.to) return false;
@@ -122,21 +125,37 @@ bool register_line_shown(const models::BankRegisterLine& l, const models::Regist
     return register_search_matches(l, q.search);
 }
 
-void sort_register_lines(std::vector<models::BankRegisterLine>& lines, const models::RegisterQuery& q) {
+RegisterSortKey register_sort_key(const models::BankRegisterLine& line, const models::RegisterQuery& q) {
+    return q.sort == "date" ? RegisterSortKey(0.0) : register_sort_value(line, q.sort);
+}
+
+std::vector<std::size_t> register_key_order(const std::vector<RegisterSortKey>& keys, const models::RegisterQuery& q) {
+    std::vector<std::size_t> order(keys.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     if (q.sort == "date") {
-        if (q.dir == "asc") std::reverse(lines.begin(), lines.end());
-        return;
+        if (q.dir == "asc") std::reverse(order.begin(), order.end());
+        return order;
     }
-    std::vector<std::pair<RegisterSortValue, std::size_t>> keys;
-    keys.reserve(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) keys.emplace_back(register_sort_value(lines[i], q.sort), i);
     const bool asc = q.dir == "asc";
-    std::stable_sort(keys.begin(), keys.end(), [asc](const auto& a, const auto& b) {
-        return asc ? a.first < b.first : b.first < a.first;
+    std::stable_sort(order.begin(), order.end(), [&keys, asc](std::size_t a, std::size_t b) {
+        return asc ? keys[a] < keys[b] : keys[b] < keys[a];
     });
+    return order;
+}
+
+std::vector<std::size_t> register_line_order(const std::vector<models::BankRegisterLine>& lines,
+                                             const models::RegisterQuery& q) {
+    std::vector<RegisterSortKey> keys;
+    keys.reserve(lines.size());
+    for (const auto& l : lines) keys.push_back(register_sort_key(l, q));
+    return register_key_order(keys, q);
+}
+
+void sort_register_lines(std::vector<models::BankRegisterLine>& lines, const models::RegisterQuery& q) {
+    const auto order = register_line_order(lines, q);
     std::vector<models::BankRegisterLine> out;
     out.reserve(lines.size());
-    for (auto& k : keys) out.push_back(std::move(lines[k.second]));
+    for (const auto i : order) out.push_back(std::move(lines[i]));
     lines = std::move(out);
 }
 

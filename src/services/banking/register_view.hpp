@@ -45,9 +45,10 @@ Result<std::string> bank_register_json(db::Database& db, std::int64_t bank_accou
 // line, column order): the matching lines in the asked order, then at most
 // `limit` of them (0 or below: all) after the first `offset`. Balances are
 // the register's own running balances. A plain query is list_bank_register.
-// Reads the lines of the query's days (all days when it has no range), so a
-// search over the whole history costs one read of the account's lines; a
-// query word outside the known ones is a validation error.
+// One light pass over the lines of the query's days (all days when it has
+// no range) reads only what the filter and order look at (date and amounts
+// alone when they read no text), then only the page's lines are read in
+// full; a query word outside the known ones is a validation error.
 Result<std::vector<models::BankRegisterLine>> list_bank_register_matching(db::Database& db,
                                                                           std::int64_t bank_account_id,
                                                                           const models::RegisterQuery& query,
