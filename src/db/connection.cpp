@@ -156,6 +156,11 @@ DbResult<std::unique_ptr<Connection>> open_configured_connection(const std::stri
     sqlite3_busy_timeout(conn.raw(), 5000);
     if (auto r = conn.exec_batch("PRAGMA foreign_keys = ON;"); !r) return std::unexpected(r.error());
     if (auto r = conn.exec_batch("PRAGMA journal_mode = WAL;"); !r) return std::unexpected(r.error());
+    // Savepoint journals (one per unit of a long write batch, holding each
+    // page's copy from before the unit) stay in memory: on disk they cost a
+    // write call per page touched. Set before any temporary object exists
+    // (changing it later drops them).
+    if (auto r = conn.exec_batch("PRAGMA temp_store = MEMORY;"); !r) return std::unexpected(r.error());
     const int rc = sqlite3_create_collation_v2(conn.raw(), "NATURALSORT", SQLITE_UTF8, nullptr, collate_natural,
                                                nullptr);
     if (rc != SQLITE_OK) return std::unexpected(conn.last_error(rc));

@@ -46,6 +46,10 @@ TEST(Connection, OpensWithWalForeignKeysAndBusyTimeout) {
     auto bt = g->query_row("PRAGMA busy_timeout", [](Stmt& s) { return s.get_int64(0); });
     ASSERT_TRUE(bt);
     EXPECT_EQ(*bt, 5000);
+    // 2: savepoint journals in memory, not a file written page by page.
+    auto temp = g->query_row("PRAGMA temp_store", [](Stmt& s) { return s.get_int64(0); });
+    ASSERT_TRUE(temp);
+    EXPECT_EQ(*temp, 2);
     ASSERT_TRUE(database_folder(*db));
     EXPECT_EQ(std::filesystem::weakly_canonical(*database_folder(*db)), std::filesystem::weakly_canonical(dir.path()));
 }

@@ -19,9 +19,19 @@ int find_column(const db::Stmt& st, std::string_view name) {
 
 void ColumnLookup::resolve(const db::Stmt& st) {
     if (indexes_.size() == names_.size() && !names_.empty()) return;
+    // Each column's name asked of the statement once, not once per name read.
+    const int count = st.column_count();
+    std::vector<std::string_view> columns;
+    columns.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) columns.push_back(st.column_name(i));
     indexes_.clear();
     indexes_.reserve(names_.size());
-    for (std::string_view n : names_) indexes_.push_back(find_column(st, n));
+    for (std::string_view n : names_) {
+        int found = -1;
+        for (int i = 0; i < count && found < 0; ++i)
+            if (same_name(columns[static_cast<std::size_t>(i)], n)) found = i;
+        indexes_.push_back(found);
+    }
 }
 
 }  // namespace qv::rows

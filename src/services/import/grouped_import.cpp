@@ -51,9 +51,10 @@ struct GroupedImportCreated {
     std::optional<std::string> warning;
 };
 
-Result<GroupedImportCreated> grouped_import_invoice(db::Database& db, const models::GroupedDocument& doc,
+Result<GroupedImportCreated> grouped_import_invoice(db::Database& db, ImportRunNames& names,
+                                                    const models::GroupedDocument& doc,
                                                     const models::GroupedImportSpec& spec) {
-    auto customer = resolve_import_customer(db, spec.create_missing_customers, import_party_name(doc, spec.kind),
+    auto customer = resolve_import_customer(db, names, spec.create_missing_customers, import_party_name(doc, spec.kind),
                                             doc.party);
     if (!customer) return fail(customer.error());
     models::Invoice inv;
@@ -66,7 +67,7 @@ Result<GroupedImportCreated> grouped_import_invoice(db::Database& db, const mode
     inv.terms = doc.terms;
     inv.status = models::InvoiceStatus::Sent;
     for (std::size_t i = 0; i < doc.lines.size(); ++i) {
-        auto line = build_invoice_line_from_import(db, doc.lines[i], static_cast<std::int32_t>(i),
+        auto line = build_invoice_line_from_import(db, names, doc.lines[i], static_cast<std::int32_t>(i),
                                                    spec.create_missing_products);
         if (!line) return fail(line.error());
         inv.line_items.push_back(std::move(*line));
@@ -77,9 +78,10 @@ Result<GroupedImportCreated> grouped_import_invoice(db::Database& db, const mode
     return GroupedImportCreated{saved->id.value_or(0), customer->warning};
 }
 
-Result<GroupedImportCreated> grouped_import_sales_order(db::Database& db, const models::GroupedDocument& doc,
+Result<GroupedImportCreated> grouped_import_sales_order(db::Database& db, ImportRunNames& names,
+                                                        const models::GroupedDocument& doc,
                                                         const models::GroupedImportSpec& spec) {
-    auto customer = resolve_import_customer(db, spec.create_missing_customers, import_party_name(doc, spec.kind),
+    auto customer = resolve_import_customer(db, names, spec.create_missing_customers, import_party_name(doc, spec.kind),
                                             doc.party);
     if (!customer) return fail(customer.error());
     models::SalesOrder so;
@@ -94,7 +96,7 @@ Result<GroupedImportCreated> grouped_import_sales_order(db::Database& db, const 
     so.terms = doc.terms;
     so.status = models::SalesOrderStatus::Open;
     for (std::size_t i = 0; i < doc.lines.size(); ++i) {
-        auto line = build_sales_order_line_from_import(db, doc.lines[i], static_cast<std::int32_t>(i),
+        auto line = build_sales_order_line_from_import(db, names, doc.lines[i], static_cast<std::int32_t>(i),
                                                        spec.create_missing_products);
         if (!line) return fail(line.error());
         so.line_items.push_back(std::move(*line));
@@ -105,10 +107,11 @@ Result<GroupedImportCreated> grouped_import_sales_order(db::Database& db, const 
     return GroupedImportCreated{saved->id.value_or(0), customer->warning};
 }
 
-Result<GroupedImportCreated> grouped_import_purchase_order(db::Database& db, const models::GroupedDocument& doc,
+Result<GroupedImportCreated> grouped_import_purchase_order(db::Database& db, ImportRunNames& names,
+                                                           const models::GroupedDocument& doc,
                                                            const models::GroupedImportSpec& spec) {
     auto vendor =
-        resolve_import_vendor(db, spec.create_missing_customers, import_party_name(doc, spec.kind), doc.party);
+        resolve_import_vendor(db, names, spec.create_missing_customers, import_party_name(doc, spec.kind), doc.party);
     if (!vendor) return fail(vendor.error());
     models::PurchaseOrder po;
     po.po_number = doc.document_number;
@@ -124,7 +127,7 @@ Result<GroupedImportCreated> grouped_import_purchase_order(db::Database& db, con
     po.terms = doc.terms;
     po.notes = doc.notes;
     for (std::size_t i = 0; i < doc.lines.size(); ++i) {
-        auto line = build_purchase_order_line_from_import(db, doc.lines[i], static_cast<std::int32_t>(i),
+        auto line = build_purchase_order_line_from_import(db, names, doc.lines[i], static_cast<std::int32_t>(i),
                                                           spec.create_missing_products, *vendor);
         if (!line) return fail(line.error());
         po.line_items.push_back(std::move(*line));
@@ -134,12 +137,13 @@ Result<GroupedImportCreated> grouped_import_purchase_order(db::Database& db, con
     return GroupedImportCreated{*id, std::nullopt};
 }
 
-Result<GroupedImportCreated> grouped_import_create(db::Database& db, const models::GroupedDocument& doc,
+Result<GroupedImportCreated> grouped_import_create(db::Database& db, ImportRunNames& names,
+                                                   const models::GroupedDocument& doc,
                                                    const models::GroupedImportSpec& spec) {
     switch (spec.kind) {
-        case Kind::Invoice: return grouped_import_invoice(db, doc, spec);
-        case Kind::SalesOrder: return grouped_import_sales_order(db, doc, spec);
-        case Kind::PurchaseOrder: return grouped_import_purchase_order(db, doc, spec);
+        case Kind::Invoice: return grouped_import_invoice(db, names, doc, spec);
+        case Kind::SalesOrder: return grouped_import_sales_order(db, names, doc, spec);
+        case Kind::PurchaseOrder: return grouped_import_purchase_order(db, names, doc, spec);
     }
     return fail(AppError::validation("Unknown document kind"));
 }
@@ -161,6 +165,7 @@ struct GroupedRun {
     const models::GroupedParse& parse;
     const models::GroupedImportSpec& spec;
     models::GroupedImportOutcome& out;
+    ImportRunNames& names;
 };
 
 // Where the outcome stood before the documents of an open batch.
@@ -202,12 +207,13 @@ void grouped_run_document(GroupedRun& run, db::Database& db, std::size_t i) {
     }
     const std::string key = grouped_import_key(spec, doc);
     bool raced = false;
+    run.names.open_unit();
     auto done = run.batch.unit([&]() -> Result<GroupedImportDone> {
         db::Connection& c = run.batch.conn();
         auto taken = repo::external_ref_taken(c, spec.kind, key);
         if (!taken) return fail(taken.error());
         if (*taken) return GroupedImportDone{GroupedImportFate::AlreadyImported, {}};
-        auto created = grouped_import_create(db, doc, spec);
+        auto created = grouped_import_create(db, run.names, doc, spec);
         if (!created) return fail(created.error());
         auto stamped = repo::stamp_external_ref(c, spec.kind, created->id, key);
         if (!stamped) return fail(stamped.error());
@@ -218,6 +224,7 @@ void grouped_run_document(GroupedRun& run, db::Database& db, std::size_t i) {
         }
         return GroupedImportDone{GroupedImportFate::Created, std::move(*created)};
     });
+    if (!done) run.names.take_back_unit();
     if (raced || (done && done->fate == GroupedImportFate::AlreadyImported)) {
         ++out.skipped;
         out.skipped_keys.push_back(doc.group_key);
@@ -238,12 +245,14 @@ void grouped_run_document(GroupedRun& run, db::Database& db, std::size_t i) {
 void grouped_run_replay(GroupedRun& run, db::Database& db, const GroupedRunMark& mark, std::size_t first,
                         std::size_t end) {
     grouped_run_take_back(run, mark);
+    run.names.forget_all();
     run.batch.commit_each(true);
     for (std::size_t j = first; j < end; ++j) {
         const GroupedRunMark before = grouped_run_mark(run);
         grouped_run_document(run, db, j);
         if (auto c = run.batch.commit(); !c) {
             grouped_run_take_back(run, before);
+            run.names.take_back_unit();
             ++run.out.failed;
             run.out.errors.push_back(grouped_import_error(run.parse.documents[j], format_app_error(c.error())));
         }
@@ -314,7 +323,8 @@ Result<models::GroupedImportOutcome> import_grouped_documents(db::Database& db, 
     if (!parse) return fail(parse.error());
     models::GroupedImportOutcome out;
     db::WriteBatch batch(db, kGroupedBatchBudget, true);
-    GroupedRun run{batch, *parse, spec, out};
+    ImportRunNames names;
+    GroupedRun run{batch, *parse, spec, out, names};
     GroupedRunMark mark = grouped_run_mark(run);
     std::size_t first = 0;
     for (std::size_t i = 0; i < parse->documents.size(); ++i) {

@@ -18,6 +18,7 @@
 #include "app_error.hpp"
 #include "models/import/iif_records.hpp"
 #include "models/ledger/account.hpp"
+#include "models/sales/customer_contact.hpp"
 #include "services/import/iif_reader.hpp"
 
 namespace qv::db {
@@ -51,6 +52,8 @@ struct IifImportContext {
     IifImportOptions options;
     bool preview = true;
     std::vector<models::Account> accounts;  // the whole chart, by account number
+    // The active tax rates, listed on first use (the import writes none).
+    std::optional<std::vector<models::TaxRate>> active_tax_rates;
     std::vector<std::string> warnings;
     IifRowIndex accnt_rows, cust_rows, vend_rows, item_rows;
     std::unordered_map<std::string, IifResolution> account_cache, customer_cache, vendor_cache, item_cache;

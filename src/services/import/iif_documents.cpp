@@ -77,6 +77,16 @@ struct IifDocsTax {
 // taking what rounding leaves; the one active rate matching the rate carries
 // the lines' tax_rate_id; of several matching rates, the one the sales-tax
 // rate chain gives the customer.
+// The context's active tax rates, listed once for the whole preview or run.
+Result<const std::vector<models::TaxRate>*> iif_docs_active_rates(IifImportContext& ctx) {
+    if (!ctx.active_tax_rates) {
+        auto listed = sales::list_active_tax_rates(*ctx.db);
+        if (!listed) return fail(listed.error());
+        ctx.active_tax_rates = std::move(*listed);
+    }
+    return &*ctx.active_tax_rates;
+}
+
 Result<IifDocsTax> iif_docs_spread_tax(IifImportContext& ctx, const IifLineSet& set,
                                        std::optional<std::int64_t> customer_id) {
     IifDocsTax out;
@@ -110,11 +120,11 @@ Result<IifDocsTax> iif_docs_spread_tax(IifImportContext& ctx, const IifLineSet& 
             if (out.shares[i] != 0) sum += set.lines[i].amount;
         rate = sum != 0 ? set.tax_total / sum * 100.0 : 0.0;
     }
-    auto rates = sales::list_active_tax_rates(*ctx.db);
+    auto rates = iif_docs_active_rates(ctx);
     if (!rates) return fail(rates.error());
     std::optional<std::int64_t> match;
     int matches = 0;
-    for (const auto& r : *rates)
+    for (const auto& r : **rates)
         if (std::fabs(r.rate - rate) <= 0.0051) {
             ++matches;
             match = r.id;

@@ -104,6 +104,28 @@ Result<ImportPartiesRate> import_parties_settle_rate(db::Database& db, const std
 
 }  // namespace
 
+std::optional<std::int64_t> ImportRunNames::find(ImportNameKind kind, std::string_view key) const {
+    const Map& map = maps_[static_cast<std::size_t>(kind)];
+    const auto it = map.find(std::string(key));
+    if (it == map.end()) return std::nullopt;
+    return it->second;
+}
+
+void ImportRunNames::remember(ImportNameKind kind, std::string_view key, std::int64_t id) {
+    if (maps_[static_cast<std::size_t>(kind)].try_emplace(std::string(key), id).second)
+        unit_.emplace_back(kind, std::string(key));
+}
+
+void ImportRunNames::take_back_unit() {
+    for (const auto& [kind, key] : unit_) maps_[static_cast<std::size_t>(kind)].erase(key);
+    unit_.clear();
+}
+
+void ImportRunNames::forget_all() {
+    for (auto& map : maps_) map.clear();
+    unit_.clear();
+}
+
 std::string import_party_name(const models::GroupedDocument& doc, models::GroupedDocumentKind kind) {
     const std::string& name = kind == models::GroupedDocumentKind::PurchaseOrder ? doc.vendor_name : doc.customer_name;
     if (!util::trim_unicode_space(name).empty()) return name;
@@ -111,15 +133,25 @@ std::string import_party_name(const models::GroupedDocument& doc, models::Groupe
     return name;
 }
 
-Result<ImportCustomer> resolve_import_customer(db::Database& db, bool create, const std::string& name,
-                                               const models::PartyDetails& party) {
-    if (const auto number = import_parties_trimmed(party.party_number)) {
+Result<ImportCustomer> resolve_import_customer(db::Database& db, ImportRunNames& names, bool create,
+                                               const std::string& name, const models::PartyDetails& party) {
+    using K = ImportNameKind;
+    const auto number = import_parties_trimmed(party.party_number);
+    if (number) {
+        if (auto id = names.find(K::CustomerNumber, *number)) return ImportCustomer{*id, std::nullopt};
         auto g = db::lock_connection(db);
-        if (auto id = repo::find_customer_id_by_number(g.conn(), *number)) return ImportCustomer{*id, std::nullopt};
+        if (auto id = repo::find_customer_id_by_number(g.conn(), *number)) {
+            names.remember(K::CustomerNumber, *number, *id);
+            return ImportCustomer{*id, std::nullopt};
+        }
     }
+    if (auto id = names.find(K::CustomerName, name)) return ImportCustomer{*id, std::nullopt};
     auto by_name = sales::find_customer_id_by_name(db, name);
     if (!by_name) return fail(by_name.error());
-    if (*by_name) return ImportCustomer{**by_name, std::nullopt};
+    if (*by_name) {
+        names.remember(K::CustomerName, name, **by_name);
+        return ImportCustomer{**by_name, std::nullopt};
+    }
     if (!create)
         return fail(AppError::validation("No customer named \"" + name +
                                          "\". Tick \"create missing customers\" to add them during import."));
@@ -157,16 +189,29 @@ Result<ImportCustomer> resolve_import_customer(db::Database& db, bool create, co
     c.is_active = true;
     auto id = sales::insert_customer(db, c);
     if (!id) return fail(id.error());
+    // The only customer of that number and name now, so later lookups would find it.
+    if (number) names.remember(K::CustomerNumber, *number, *id);
+    names.remember(K::CustomerName, name, *id);
     return ImportCustomer{*id, rate->warning};
 }
 
-Result<std::int64_t> resolve_import_vendor(db::Database& db, bool create, const std::string& name,
-                                           const models::PartyDetails& party) {
-    if (const auto number = import_parties_trimmed(party.party_number)) {
+Result<std::int64_t> resolve_import_vendor(db::Database& db, ImportRunNames& names, bool create,
+                                           const std::string& name, const models::PartyDetails& party) {
+    using K = ImportNameKind;
+    const auto number = import_parties_trimmed(party.party_number);
+    if (number) {
+        if (auto id = names.find(K::VendorNumber, *number)) return *id;
         auto g = db::lock_connection(db);
-        if (auto id = repo::find_vendor_id_by_number(g.conn(), *number)) return *id;
+        if (auto id = repo::find_vendor_id_by_number(g.conn(), *number)) {
+            names.remember(K::VendorNumber, *number, *id);
+            return *id;
+        }
     }
-    if (auto id = purchases::find_vendor_id_by_name(db, name)) return *id;
+    if (auto id = names.find(K::VendorName, name)) return *id;
+    if (auto id = purchases::find_vendor_id_by_name(db, name)) {
+        names.remember(K::VendorName, name, *id);
+        return *id;
+    }
     if (!create)
         return fail(AppError::validation("No vendor named \"" + name +
                                          "\". Tick \"create missing customers\" to add them during import."));
@@ -183,16 +228,24 @@ Result<std::int64_t> resolve_import_vendor(db::Database& db, bool create, const 
     v.postal_code = party.billing_postal_code;
     v.payment_terms = party.payment_terms;
     v.is_active = true;
-    return purchases::insert_vendor(db, v);
+    auto id = purchases::insert_vendor(db, v);
+    if (!id) return fail(id.error());
+    if (number) names.remember(K::VendorNumber, *number, *id);
+    names.remember(K::VendorName, name, *id);
+    return *id;
 }
 
-Result<std::optional<std::int64_t>> resolve_line_product(db::Database& db, bool create,
+Result<std::optional<std::int64_t>> resolve_line_product(db::Database& db, ImportRunNames& names, bool create,
                                                          const models::GroupedLine& line, bool purchase,
                                                          std::optional<std::int64_t> vendor_id) {
     std::optional<std::string> key = import_parties_trimmed(line.product_sku);
     if (!key && purchase) key = import_parties_trimmed(line.vendor_item_number);
     if (!key) return std::optional<std::int64_t>{};
-    if (auto id = items::find_product_id_by_sku(db, *key)) return id;
+    if (auto id = names.find(ImportNameKind::ProductKey, *key)) return id;
+    if (auto id = items::find_product_id_by_sku(db, *key)) {
+        names.remember(ImportNameKind::ProductKey, *key, *id);
+        return id;
+    }
     if (!create) return std::optional<std::int64_t>{};
     models::Product p;
     p.sku = *key;
@@ -207,12 +260,14 @@ Result<std::optional<std::int64_t>> resolve_line_product(db::Database& db, bool 
     if (purchase) p.vendor_id = vendor_id;
     auto id = items::insert_product(db, p);
     if (!id) return fail(id.error());
+    names.remember(ImportNameKind::ProductKey, *key, *id);
     return std::optional<std::int64_t>(*id);
 }
 
-Result<models::InvoiceLineItem> build_invoice_line_from_import(db::Database& db, const models::GroupedLine& line,
-                                                               std::int32_t position, bool create_products) {
-    auto product = resolve_line_product(db, create_products, line, false, std::nullopt);
+Result<models::InvoiceLineItem> build_invoice_line_from_import(db::Database& db, ImportRunNames& names,
+                                                               const models::GroupedLine& line, std::int32_t position,
+                                                               bool create_products) {
+    auto product = resolve_line_product(db, names, create_products, line, false, std::nullopt);
     if (!product) return fail(product.error());
     models::InvoiceLineItem item;
     item.product_id = *product;
@@ -225,10 +280,10 @@ Result<models::InvoiceLineItem> build_invoice_line_from_import(db::Database& db,
     return item;
 }
 
-Result<models::SalesOrderLineItem> build_sales_order_line_from_import(db::Database& db,
+Result<models::SalesOrderLineItem> build_sales_order_line_from_import(db::Database& db, ImportRunNames& names,
                                                                       const models::GroupedLine& line,
                                                                       std::int32_t position, bool create_products) {
-    auto product = resolve_line_product(db, create_products, line, false, std::nullopt);
+    auto product = resolve_line_product(db, names, create_products, line, false, std::nullopt);
     if (!product) return fail(product.error());
     models::SalesOrderLineItem item;
     item.product_id = *product;
@@ -241,12 +296,12 @@ Result<models::SalesOrderLineItem> build_sales_order_line_from_import(db::Databa
     return item;
 }
 
-Result<models::PurchaseOrderLineItem> build_purchase_order_line_from_import(db::Database& db,
+Result<models::PurchaseOrderLineItem> build_purchase_order_line_from_import(db::Database& db, ImportRunNames& names,
                                                                             const models::GroupedLine& line,
                                                                             std::int32_t position,
                                                                             bool create_products,
                                                                             std::int64_t vendor_id) {
-    auto product = resolve_line_product(db, create_products, line, true, vendor_id);
+    auto product = resolve_line_product(db, names, create_products, line, true, vendor_id);
     if (!product) return fail(product.error());
     models::PurchaseOrderLineItem item;
     item.product_id = *product;

@@ -284,6 +284,68 @@ TEST_F(GroupedImportTest, ADocumentThatEndsTheWholeTransactionCostsOnlyItself) {
     EXPECT_EQ(again.failed, 1u);
 }
 
+// A name or SKU created by one document of a run serves its later documents:
+// one party and one product made, every document pointing at them; a party
+// number that differs in case only still finds the party.
+TEST_F(GroupedImportTest, NamesCreatedEarlierInARunServeItsLaterDocuments) {
+    struct Case {
+        models::GroupedDocumentKind kind;
+        const char* documents;
+        const char* parties;
+        const char* party_column;
+    };
+    const Case cases[] = {{models::GroupedDocumentKind::Invoice, "invoices", "customers", "customer_id"},
+                          {models::GroupedDocumentKind::SalesOrder, "sales_orders", "customers", "customer_id"},
+                          {models::GroupedDocumentKind::PurchaseOrder, "purchase_orders", "vendors", "vendor_id"}};
+    for (const Case& c : cases) {
+        const std::string tag = c.documents, name = "Newco " + tag, sku = "NEW-" + tag;
+        const auto out = run(tag + "1,1/2/2024," + name + ",K-" + tag + ",,Yes,,,Mug," + sku + ",1,2,\n" + tag +
+                                 "2,1/2/2024," + name + ",,,Yes,,,Mug," + sku + ",2,2,\n" + tag +
+                                 "3,1/2/2024,Someone else,k-" + tag + ",,Yes,,,Cup," + sku + ",1,3,\n",
+                             grouped_import_spec(c.kind));
+        EXPECT_EQ(out.imported, 3u) << tag;
+        EXPECT_TRUE(out.errors.empty()) << tag;
+        EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + c.parties + " WHERE company_name IN ('" + name +
+                        "', 'Someone else')"),
+                  1)
+            << tag;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE sku = '" + sku + "'"), 1) << tag;
+        EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + c.documents + " d JOIN " + c.parties +
+                        " p ON p.id = d." + c.party_column + " WHERE p.company_name = '" + name +
+                        "' AND d.external_ref LIKE 'Order:" + tag + "_'"),
+                  3)
+            << tag;
+    }
+}
+
+// A document that fails after creating its party and product takes back
+// what the run learned of them: a later document of the same names creates
+// them again instead of pointing at the rolled-back rows' ids, which a
+// document in between may have been given for rows of other names.
+TEST_F(GroupedImportTest, AFailedDocumentLeavesNoLearnedNameBehind) {
+    company.exec("CREATE TEMP TRIGGER grouped_import_refuse_f1 BEFORE INSERT ON invoices WHEN NEW.invoice_number = "
+                 "'F1' BEGIN SELECT RAISE(ABORT, 'injected failure'); END;");
+    const auto out = run(
+        "F1,1/2/2024,Fresh,,,Yes,,,Good,FRESH-1,1,1,\n"
+        "M1,1/2/2024,Middle,,,Yes,,,Mid,MID-1,1,1,\n"
+        "F2,1/2/2024,Fresh,,,Yes,,,Good,FRESH-1,1,1,\n",
+        grouped_import_spec());
+    EXPECT_EQ(out.imported, 2u);
+    ASSERT_EQ(out.errors.size(), 1u);
+    EXPECT_TRUE(out.errors[0].starts_with("F1 (line 2): Database error")) << out.errors[0];
+    EXPECT_EQ(company.scalar_text("SELECT c.company_name FROM invoices i JOIN customers c ON c.id = i.customer_id "
+                                  "WHERE i.invoice_number = 'F2'"),
+              "Fresh");
+    EXPECT_EQ(company.scalar_text("SELECT p.sku FROM invoice_line_items li JOIN invoices i ON i.id = li.invoice_id "
+                                  "JOIN products p ON p.id = li.product_id WHERE i.invoice_number = 'F2'"),
+              "FRESH-1");
+    EXPECT_EQ(company.scalar_text("SELECT c.company_name FROM invoices i JOIN customers c ON c.id = i.customer_id "
+                                  "WHERE i.invoice_number = 'M1'"),
+              "Middle");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM customers WHERE company_name = 'Fresh'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE sku = 'FRESH-1'"), 1);
+}
+
 TEST_F(GroupedImportTest, RunsStartedTogetherCreateEachDocumentOnce) {
     std::string rows;
     for (int i = 0; i < 20; ++i)
