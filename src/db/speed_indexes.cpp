@@ -116,6 +116,14 @@ constexpr const char* kSpeedIndexes[] = {
     // A customer found by the name a file gives: the company name has its own
     // index, the person's name (first, a space, last) this one.
     "CREATE INDEX IF NOT EXISTS qv_perf_customers_full_name ON customers((first_name || ' ' || last_name))",
+    // The cash-basis figures read a period's entries (date, source, what a
+    // reversal reverses) and their lines (account, location, amounts) from
+    // these alone. The id second keeps each in the order of the plain date
+    // and entry indexes, so the sums add up in the same order.
+    "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_date_source ON journal_entries(entry_date, id, source_type, "
+    "reverses_entry_id)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_journal_lines_entry_amounts ON journal_entry_lines(journal_entry_id, id, "
+    "account_id, location_id, debit_amount, credit_amount)",
 };
 
 }  // namespace
