@@ -218,22 +218,21 @@ std::optional<StatementAccount> read_freight_income_account(db::Connection& conn
     return std::move(**row);
 }
 
+DbResult<CashEntryLineGroup> read_cash_entry_line_group(const db::Stmt& st) {
+    rows::RowReader r(st);
+    CashEntryLineGroup g;
+    g.account_number = r.text(0);
+    g.account_name = r.text(1);
+    g.category = r.text(2);
+    g.location_id = r.opt_integer(3);
+    g.credits = r.real(4);
+    g.debits = r.real(5);
+    return r.finish(std::move(g));
+}
+
 Result<std::vector<CashEntryLineGroup>> read_direct_cash_entry_lines(db::Connection& conn, std::string_view from,
                                                                      std::string_view through) {
-    return rows::mapped(conn.query_all(
-        kDirectCashLinesSql,
-        [](const db::Stmt& st) -> DbResult<CashEntryLineGroup> {
-            rows::RowReader r(st);
-            CashEntryLineGroup g;
-            g.account_number = r.text(0);
-            g.account_name = r.text(1);
-            g.category = r.text(2);
-            g.location_id = r.opt_integer(3);
-            g.credits = r.real(4);
-            g.debits = r.real(5);
-            return r.finish(std::move(g));
-        },
-        from, through));
+    return rows::mapped(conn.query_all(kDirectCashLinesSql, read_cash_entry_line_group, from, through));
 }
 
 Result<std::map<std::string, std::int64_t>> read_account_ids_by_number(db::Connection& conn) {

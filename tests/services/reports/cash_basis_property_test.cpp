@@ -15,7 +15,6 @@
 
 #include "json/json.hpp"
 #include "repositories/rows/collect.hpp"
-#include "repositories/rows/row_reader.hpp"
 #include "services/reports/cash_basis.hpp"
 #include "services/reports/statement_amounts.hpp"
 #include "support/statement_books.hpp"
@@ -49,20 +48,7 @@ constexpr std::string_view kRefDirectCashLinesSql =
 
 Result<std::vector<repo::CashEntryLineGroup>> reference_direct_cash_lines(db::Connection& conn, std::string_view start,
                                                                           std::string_view end) {
-    return rows::mapped(conn.query_all(
-        kRefDirectCashLinesSql,
-        [](const db::Stmt& st) -> DbResult<repo::CashEntryLineGroup> {
-            rows::RowReader r(st);
-            repo::CashEntryLineGroup g;
-            g.account_number = r.text(0);
-            g.account_name = r.text(1);
-            g.category = r.text(2);
-            g.location_id = r.opt_integer(3);
-            g.credits = r.real(4);
-            g.debits = r.real(5);
-            return r.finish(std::move(g));
-        },
-        start, end));
+    return rows::mapped(conn.query_all(kRefDirectCashLinesSql, repo::read_cash_entry_line_group, start, end));
 }
 
 // The figures as read one invoice and one bill payment at a time, the
