@@ -124,6 +124,10 @@ constexpr const char* kSpeedIndexes[] = {
     "reverses_entry_id)",
     "CREATE INDEX IF NOT EXISTS qv_perf_journal_lines_entry_amounts ON journal_entry_lines(journal_entry_id, id, "
     "account_id, location_id, debit_amount, credit_amount)",
+    // And a period's invoice and bill payments in date order from these,
+    // instead of a read of every payment and a sort.
+    "CREATE INDEX IF NOT EXISTS qv_perf_payments_date ON payments(payment_date, id, invoice_id, amount)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_bill_payments_date ON bill_payments(payment_date, id, bill_id, amount)",
 };
 
 }  // namespace
