@@ -55,10 +55,12 @@ constexpr const char* kSpeedIndexes[] = {
     "CREATE INDEX IF NOT EXISTS qv_perf_payments_invoice_dated ON payments(invoice_id, id, payment_date, amount)",
     // The receivables aging reads only the invoices that can be open as of its
     // date: the posted ones not settled by their payments (on the very terms
-    // the aging asks) and those paid after that date.
+    // the aging asks) and those paid after that date. The payments by date
+    // also give the cash-basis figures a period's invoice payments in date
+    // order (the id second keeps the order of a read by date alone).
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_unsettled ON invoices(id) WHERE status NOT IN ('void', 'draft') "
     "AND (ABS(balance_due) > 0.005 OR ABS(total - COALESCE(amount_paid, 0)) > 0.005)",
-    "CREATE INDEX IF NOT EXISTS qv_perf_payments_date ON payments(payment_date, invoice_id)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_payments_date ON payments(payment_date, id, invoice_id, amount)",
     "CREATE INDEX IF NOT EXISTS qv_perf_customer_credit_applications_credit ON customer_credit_applications(credit_id)",
     "CREATE INDEX IF NOT EXISTS qv_perf_vendor_credit_applications_credit ON vendor_credit_applications(credit_id)",
     "CREATE INDEX IF NOT EXISTS qv_perf_received_payments_credit ON received_payments(credit_id) "
@@ -129,6 +131,18 @@ constexpr const char* kSpeedIndexes[] = {
     "check_number)",
     "CREATE INDEX IF NOT EXISTS qv_perf_paycheck_reissues_old_number ON paycheck_reissues(bank_account_id, "
     "old_check_number)",
+    // The cash-basis figures read a period's entries (date, source, what a
+    // reversal reverses) and their lines (account, location, amounts) from
+    // these alone. The id second keeps each in the order of the plain date
+    // and entry indexes, so the sums add up in the same order.
+    "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_date_source ON journal_entries(entry_date, id, source_type, "
+    "reverses_entry_id)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_journal_lines_entry_amounts ON journal_entry_lines(journal_entry_id, id, "
+    "account_id, location_id, debit_amount, credit_amount)",
+    // And a period's bill payments in date order from this (its invoice
+    // payments from qv_perf_payments_date), instead of a read of every
+    // payment and a sort.
+    "CREATE INDEX IF NOT EXISTS qv_perf_bill_payments_date ON bill_payments(payment_date, id, bill_id, amount)",
 };
 
 }  // namespace

@@ -370,6 +370,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
     EXPECT_EQ(missing_from(opened, steps),
               "index qv_perf_bank_txn_account_txnid\n"
               "index qv_perf_bill_payments_check_number\n"
+              "index qv_perf_bill_payments_date\n"
               "index qv_perf_bill_payments_vendor_payment\n"
               "index qv_perf_bill_payments_voids\n"
               "index qv_perf_bills_number_value\n"
@@ -388,7 +389,9 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_invoices_date\n"
               "index qv_perf_invoices_open_due\n"
               "index qv_perf_invoices_unsettled\n"
+              "index qv_perf_journal_entries_date_source\n"
               "index qv_perf_journal_entries_reverses\n"
+              "index qv_perf_journal_lines_entry_amounts\n"
               "index qv_perf_paycheck_reissues_old_number\n"
               "index qv_perf_payments_date\n"
               "index qv_perf_payments_invoice_dated\n"

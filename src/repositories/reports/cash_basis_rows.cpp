@@ -77,18 +77,28 @@ constexpr std::string_view kInvoicesIncomeGroupsSql =
 #define QV_DIRECT_CASH_SOURCES                                                                       \
     "('', 'manual', 'sales_receipt', 'bank_register', 'bank_transaction', 'deposit', 'returned_check'," \
     " 'returned_received_payment', 'mileage_reimbursement')"
+// The entries come through qv_perf_journal_entries_date_source and their
+// lines through qv_perf_journal_lines_entry_amounts, both in the order of
+// the plain date and entry indexes (so each group adds its lines in the same
+// order), without reading an entry or line row. The income and expense
+// accounts and the cash and card accounts are each listed once; the
+// accounts' names are joined to the groups, not to every line.
 constexpr std::string_view kDirectCashLinesSql =
-    "SELECT a.account_number, a.name, at.category, l.location_id,"
-    " COALESCE(SUM(l.credit_amount), 0), COALESCE(SUM(l.debit_amount), 0)"
-    " FROM journal_entry_lines l JOIN journal_entries je ON je.id = l.journal_entry_id"
-    " JOIN accounts a ON a.id = l.account_id JOIN account_types at ON at.id = a.account_type_id"
-    " WHERE (je.source_type IS NULL OR je.source_type IN " QV_DIRECT_CASH_SOURCES
+    "SELECT a.account_number, a.name, at.category, g.location_id, g.credits, g.debits FROM"
+    " (SELECT l.account_id, l.location_id, COALESCE(SUM(l.credit_amount), 0) AS credits,"
+    " COALESCE(SUM(l.debit_amount), 0) AS debits"
+    " FROM journal_entries je JOIN journal_entry_lines l ON l.journal_entry_id = je.id"
+    " WHERE je.entry_date >= ?1 AND je.entry_date <= ?2"
+    " AND (je.source_type IS NULL OR je.source_type IN " QV_DIRECT_CASH_SOURCES
     " OR (je.source_type = 'reversal' AND EXISTS (SELECT 1 FROM journal_entries o WHERE o.id = je.reverses_entry_id"
     " AND (o.source_type IS NULL OR o.source_type IN " QV_DIRECT_CASH_SOURCES "))))"
-    " AND je.entry_date >= ?1 AND je.entry_date <= ?2 AND at.category IN ('revenue', 'expense')"
-    " AND EXISTS (SELECT 1 FROM journal_entry_lines lc JOIN accounts ac ON ac.id = lc.account_id"
-    " WHERE lc.journal_entry_id = je.id AND ac.account_type_id IN (1, 7))"
-    " GROUP BY a.id, l.location_id ORDER BY a.account_number, l.location_id";
+    " AND l.account_id IN (SELECT ai.id FROM accounts ai JOIN account_types ti ON ti.id = ai.account_type_id"
+    " WHERE ti.category IN ('revenue', 'expense'))"
+    " AND EXISTS (SELECT 1 FROM journal_entry_lines lc WHERE lc.journal_entry_id = je.id"
+    " AND lc.account_id IN (SELECT ac.id FROM accounts ac WHERE ac.account_type_id IN (1, 7)))"
+    " GROUP BY l.account_id, l.location_id) g"
+    " JOIN accounts a ON a.id = g.account_id JOIN account_types at ON at.id = a.account_type_id"
+    " ORDER BY a.account_number, g.location_id";
 #undef QV_DIRECT_CASH_SOURCES
 
 DbResult<InvoiceAmountRow> read_invoice_amount_row(const db::Stmt& st) {
@@ -208,22 +218,21 @@ std::optional<StatementAccount> read_freight_income_account(db::Connection& conn
     return std::move(**row);
 }
 
+DbResult<CashEntryLineGroup> read_cash_entry_line_group(const db::Stmt& st) {
+    rows::RowReader r(st);
+    CashEntryLineGroup g;
+    g.account_number = r.text(0);
+    g.account_name = r.text(1);
+    g.category = r.text(2);
+    g.location_id = r.opt_integer(3);
+    g.credits = r.real(4);
+    g.debits = r.real(5);
+    return r.finish(std::move(g));
+}
+
 Result<std::vector<CashEntryLineGroup>> read_direct_cash_entry_lines(db::Connection& conn, std::string_view from,
                                                                      std::string_view through) {
-    return rows::mapped(conn.query_all(
-        kDirectCashLinesSql,
-        [](const db::Stmt& st) -> DbResult<CashEntryLineGroup> {
-            rows::RowReader r(st);
-            CashEntryLineGroup g;
-            g.account_number = r.text(0);
-            g.account_name = r.text(1);
-            g.category = r.text(2);
-            g.location_id = r.opt_integer(3);
-            g.credits = r.real(4);
-            g.debits = r.real(5);
-            return r.finish(std::move(g));
-        },
-        from, through));
+    return rows::mapped(conn.query_all(kDirectCashLinesSql, read_cash_entry_line_group, from, through));
 }
 
 Result<std::map<std::string, std::int64_t>> read_account_ids_by_number(db::Connection& conn) {

@@ -21,7 +21,8 @@
 
 namespace qv::db {
 class Connection;
-}
+class Stmt;
+}  // namespace qv::db
 
 namespace qv::repo {
 
@@ -109,6 +110,8 @@ struct CashEntryLineGroup {
 };
 Result<std::vector<CashEntryLineGroup>> read_direct_cash_entry_lines(db::Connection& conn, std::string_view from,
                                                                      std::string_view through);
+// One group from its row: account number, name, category, location, credits, debits.
+DbResult<CashEntryLineGroup> read_cash_entry_line_group(const db::Stmt& st);
 
 // Every account's id by account number ("SELECT account_number, id FROM accounts").
 Result<std::map<std::string, std::int64_t>> read_account_ids_by_number(db::Connection& conn);

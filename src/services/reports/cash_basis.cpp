@@ -44,17 +44,14 @@ Result<std::vector<InvoiceIncomeShare>> cash_invoice_shares(db::Connection& conn
     return cash_shares_of_groups(accounts, *groups);
 }
 
-// Fills the cache with the shares of every invoice the rows name, read in
-// one statement (allocate_invoice_receipt then finds each one there).
+// Fills the cache with the shares of the invoices `ids` names (repeats and
+// invoices already there skipped), read in one statement
+// (allocate_invoice_receipt then finds each one there).
 Status cash_cache_invoice_shares(db::Connection& conn, const CashBasisAccounts& accounts, InvoiceShareCache& cache,
-                                 std::initializer_list<const std::vector<repo::InvoiceAmountRow>*> lists) {
+                                 const std::vector<std::int64_t>& wanted) {
     std::vector<std::int64_t> ids;
-    for (const auto* rows : lists)
-        for (const auto& row : *rows)
-            if (!cache.contains(row.invoice.invoice_id)) {
-                ids.push_back(row.invoice.invoice_id);
-                cache.emplace(row.invoice.invoice_id, std::vector<InvoiceIncomeShare>{});
-            }
+    for (const auto id : wanted)
+        if (cache.emplace(id, std::vector<InvoiceIncomeShare>{}).second) ids.push_back(id);
     auto groups = repo::read_invoices_income_groups(conn, ids);
     if (!groups) return fail(groups.error());
     static const std::vector<repo::InvoiceIncomeGroup> kNoLines;
@@ -63,6 +60,16 @@ Status cash_cache_invoice_shares(db::Connection& conn, const CashBasisAccounts& 
         cache[id] = cash_shares_of_groups(accounts, it == groups->end() ? kNoLines : it->second);
     }
     return {};
+}
+
+// The invoices of `rows` whose amount is spread: a total over half a cent
+// and, when `positive_only`, an amount over half a cent (the rows the
+// spreading below skips need no shares).
+void cash_spread_invoices(const std::vector<repo::InvoiceAmountRow>& rows, bool positive_only,
+                          std::vector<std::int64_t>& ids) {
+    for (const auto& row : rows)
+        if (row.invoice.total > kCashHalfCent && (!positive_only || row.amount > kCashHalfCent))
+            ids.push_back(row.invoice.invoice_id);
 }
 
 // The expense shares of every bill the period's bill rows name, read in a
@@ -142,8 +149,11 @@ Result<CashBasisFigures> collect_cash_basis_figures(db::Connection& conn, std::s
     if (!unrecorded) return fail(unrecorded.error());
     auto refunds = repo::read_cash_invoice_refunds(conn, start_date, end_date);
     if (!refunds) return fail(refunds.error());
-    if (auto s = cash_cache_invoice_shares(conn, accounts, cache, {&*payments, &*unrecorded, &*refunds}); !s)
-        return fail(s.error());
+    std::vector<std::int64_t> spread;
+    cash_spread_invoices(*payments, false, spread);
+    cash_spread_invoices(*unrecorded, true, spread);
+    cash_spread_invoices(*refunds, true, spread);
+    if (auto s = cash_cache_invoice_shares(conn, accounts, cache, spread); !s) return fail(s.error());
     if (auto s = receive(*payments, false, 1.0); !s) return fail(s.error());
     if (auto s = receive(*unrecorded, true, 1.0); !s) return fail(s.error());
     if (auto s = receive(*refunds, false, -1.0); !s) return fail(s.error());

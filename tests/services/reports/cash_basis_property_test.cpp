@@ -1,14 +1,22 @@
 // The cash-basis figures on random books equal those of the reading they
 // replaced, kept here as the reference: each invoice's shares read when a
 // receipt first names it and each bill's expense groups read once per
-// payment. Compared to the last bit of every (account, location) amount, and
-// the statement they give.
+// payment, compared to the last bit of every (account, location) amount.
+// And the direct-cash lines equal those of the reading that asked, for every
+// line, whether its entry has a cash line: the same groups, each sum the
+// same but for the order its lines were added in (which SQLite's plan chose
+// there as here), so every amount agrees to a billionth and every line and
+// total of the statement to the cent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "json/json.hpp"
+#include "repositories/rows/collect.hpp"
 #include "services/reports/cash_basis.hpp"
+#include "services/reports/statement_amounts.hpp"
 #include "support/statement_books.hpp"
 #include "util/money.hpp"
 
@@ -18,9 +26,37 @@ namespace {
 
 constexpr double kRefHalfCent = 0.005;
 
-// The figures as read one invoice and one bill payment at a time.
+// The revenue and expense lines of direct-cash entries as read before: every
+// line of the period joined to its account, each with a sub-select over its
+// entry's lines for a cash or card account.
+#define QV_REF_DIRECT_SOURCES                                                                        \
+    "('', 'manual', 'sales_receipt', 'bank_register', 'bank_transaction', 'deposit', 'returned_check'," \
+    " 'returned_received_payment', 'mileage_reimbursement')"
+constexpr std::string_view kRefDirectCashLinesSql =
+    "SELECT a.account_number, a.name, at.category, l.location_id,"
+    " COALESCE(SUM(l.credit_amount), 0), COALESCE(SUM(l.debit_amount), 0)"
+    " FROM journal_entry_lines l JOIN journal_entries je ON je.id = l.journal_entry_id"
+    " JOIN accounts a ON a.id = l.account_id JOIN account_types at ON at.id = a.account_type_id"
+    " WHERE (je.source_type IS NULL OR je.source_type IN " QV_REF_DIRECT_SOURCES
+    " OR (je.source_type = 'reversal' AND EXISTS (SELECT 1 FROM journal_entries o WHERE o.id = je.reverses_entry_id"
+    " AND (o.source_type IS NULL OR o.source_type IN " QV_REF_DIRECT_SOURCES "))))"
+    " AND je.entry_date >= ?1 AND je.entry_date <= ?2 AND at.category IN ('revenue', 'expense')"
+    " AND EXISTS (SELECT 1 FROM journal_entry_lines lc JOIN accounts ac ON ac.id = lc.account_id"
+    " WHERE lc.journal_entry_id = je.id AND ac.account_type_id IN (1, 7))"
+    " GROUP BY a.id, l.location_id ORDER BY a.account_number, l.location_id";
+#undef QV_REF_DIRECT_SOURCES
+
+Result<std::vector<repo::CashEntryLineGroup>> reference_direct_cash_lines(db::Connection& conn, std::string_view start,
+                                                                          std::string_view end) {
+    return rows::mapped(conn.query_all(kRefDirectCashLinesSql, repo::read_cash_entry_line_group, start, end));
+}
+
+// The figures as read one invoice and one bill payment at a time, the
+// direct-cash lines read by `direct_lines`.
+using DirectLinesReader = Result<std::vector<repo::CashEntryLineGroup>> (*)(db::Connection&, std::string_view,
+                                                                             std::string_view);
 Result<reports::CashBasisFigures> reference_cash_figures(db::Connection& conn, std::string_view start,
-                                                         std::string_view end) {
+                                                         std::string_view end, DirectLinesReader direct_lines) {
     reports::CashBasisFigures f;
     if (start > end) return f;
     const auto accounts = reports::read_cash_basis_accounts(conn);
@@ -83,7 +119,7 @@ Result<reports::CashBasisFigures> reference_cash_figures(db::Connection& conn, s
         if (!(total > kRefHalfCent && credited > kRefHalfCent)) continue;
         if (auto s = bill(id, -credited, total); !s) return fail(s.error());
     }
-    auto direct = repo::read_direct_cash_entry_lines(conn, start, end);
+    auto direct = direct_lines(conn, start, end);
     if (!direct) return fail(direct.error());
     for (const auto& g : *direct) {
         if (g.category == "revenue")
@@ -229,13 +265,60 @@ void fill_cash_book(test::StatementBooks& b, std::mt19937& rng) {
            "'2024-05-31', 'processed', 1234.5, 98.76, " +
            std::to_string(b.post("2024-05-31", {{"6000", 1234.5, 0}, {"1010", 0, 1234.5}}, {.source_type = "payroll"})) +
            ")");
+    // Entries touching bank and card accounts in the shapes the direct-cash
+    // reading tells apart: several income and expense lines (one account and
+    // location twice in an entry), contra lines, a transfer leg beside the
+    // cash line, sources that are not direct cash, reversals of either kind,
+    // unposted entries, amounts beyond the cent and the edges of a year.
+    const char* const bank_sources[] = {"manual", "bank_register", "transfer", "bill_payment",
+                                        "deposit", "mileage_reimbursement", "received_payment", "payroll"};
+    const char* const bank_accounts[] = {"1010", "1020", "2100", "1000"};
+    const char* const others[] = {"4000", "4200", "6200", "5000"};
+    const char* const edges[] = {"2024-01-01", "2024-12-31", "2025-01-01", "2025-12-31", "2025-06-30"};
+    for (int i = 0; i < 40; ++i) {
+        std::vector<test::BookLine> lines;
+        double net = 0;  // credits less debits of the other lines
+        for (int l = 0, n = 1 + static_cast<int>(rng() % 4); l < n; ++l) {
+            const double amount = cents(rng) / 100.0 + (rng() % 5 == 0 ? 0.001 : 0.0);
+            const std::optional<std::int64_t> loc =
+                rng() % 2 ? std::optional<std::int64_t>(1 + rng() % 2) : std::nullopt;
+            const std::string other = others[rng() % 4];
+            const bool contra = rng() % 4 == 0;
+            lines.push_back({other, contra ? amount : 0, contra ? 0 : amount, loc});
+            net += contra ? -amount : amount;
+            if (rng() % 3 == 0) {
+                lines.push_back({other, 0, amount / 3, loc});
+                net += amount / 3;
+            }
+        }
+        if (rng() % 5 == 0) {
+            lines.push_back({"1020", 25.0, 0});
+            net -= 25.0;
+        }
+        const test::BookLine cash{bank_accounts[rng() % 4], net > 0 ? net : 0, net > 0 ? 0 : -net};
+        lines.insert(lines.begin() + static_cast<long>(rng() % (lines.size() + 1)), cash);
+        const std::string when = rng() % 3 == 0 ? edges[rng() % 5] : date(day(rng));
+        const auto id = b.post(when, lines,
+                               {.posted = rng() % 9 != 0,
+                                .source_type = rng() % 6 == 0 ? std::nullopt
+                                                              : std::optional<std::string>(bank_sources[rng() % 8])});
+        if (rng() % 4 == 0) {
+            std::vector<test::BookLine> back;
+            for (const auto& l : lines) back.push_back({l.account, l.credit, l.debit, l.location_id});
+            b.post(rng() % 2 ? when : date(day(rng)), back, {.source_type = "reversal", .reverses = id});
+        }
+    }
+    // A transfer alone touches no income or expense account.
+    b.post("2024-08-08", {{"1020", 500, 0}, {"1010", 0, 500}}, {.source_type = "transfer"});
 }
 
 }  // namespace
 
-TEST(CashBasisProperty, FiguresEqualTheOneDocumentAtATimeReading) {
-    std::mt19937 rng(115);
-    for (int book = 0; book < 4; ++book) {
+// Each of `count` random books (built from `rng`) with each period, the
+// connection locked.
+template <class F>
+void for_each_cash_book_period(std::mt19937& rng, int count, F&& check) {
+    for (int book = 0; book < count; ++book) {
         test::StatementBooks books;
         fill_cash_book(books, rng);
         const std::pair<const char*, const char*> periods[] = {
@@ -243,22 +326,81 @@ TEST(CashBasisProperty, FiguresEqualTheOneDocumentAtATimeReading) {
             {"2024-07-01", "2024-07-31"}, {"2026-01-01", "2026-12-31"}, {"2025-02-01", "2025-01-01"},
         };
         for (const auto& [from, to] : periods) {
-            reports::CashBasisFigures want, got;
-            {
-                auto g = db::lock_connection(books.db());
-                auto r = reference_cash_figures(g.conn(), from, to);
-                ASSERT_TRUE(r) << r.error().message();
-                want = std::move(*r);
-                auto n = reports::collect_cash_basis_figures(g.conn(), from, to);
-                ASSERT_TRUE(n) << n.error().message();
-                got = std::move(*n);
-            }
             SCOPED_TRACE(std::string("book ") + std::to_string(book) + " " + from + ".." + to);
-            EXPECT_EQ(cash_figures_text(got.income), cash_figures_text(want.income));
-            EXPECT_EQ(cash_figures_text(got.expenses), cash_figures_text(want.expenses));
-            EXPECT_EQ(got.undated_settlement_count, want.undated_settlement_count);
-            EXPECT_FALSE(want.income.empty() && want.expenses.empty() && std::string(from) < "2026" &&
-                         std::string(from) <= std::string(to));
+            auto g = db::lock_connection(books.db());
+            check(g.conn(), std::string_view(from), std::string_view(to));
         }
     }
+}
+
+// The amounts of `got` and `want` under the same keys and names, each within
+// a billionth (relative above 1).
+void expect_cash_amounts_close(const purchases::AccountLocationTotals& got,
+                               const purchases::AccountLocationTotals& want) {
+    ASSERT_EQ(got.size(), want.size()) << cash_figures_text(got) << "vs\n" << cash_figures_text(want);
+    for (auto g = got.begin(), w = want.begin(); g != got.end(); ++g, ++w) {
+        ASSERT_TRUE(g->first == w->first) << g->first.account_number << " vs " << w->first.account_number;
+        EXPECT_EQ(g->second.account_name, w->second.account_name);
+        EXPECT_NEAR(g->second.amount, w->second.amount, 1e-9 * std::max(1.0, std::fabs(w->second.amount)))
+            << g->first.account_number;
+    }
+}
+
+// The statement's lines as "number name cents", one a line.
+std::string cash_statement_text(const std::vector<models::AccountBalanceRow>& lines) {
+    std::string out;
+    for (const auto& l : lines)
+        out += l.account_number + " " + l.account_name + " " + std::to_string(to_cents(l.balance)) + "\n";
+    return out;
+}
+
+TEST(CashBasisProperty, FiguresEqualTheOneDocumentAtATimeReading) {
+    std::mt19937 rng(115);
+    for_each_cash_book_period(rng, 4, [](db::Connection& conn, std::string_view from, std::string_view to) {
+        auto want = reference_cash_figures(conn, from, to, &repo::read_direct_cash_entry_lines);
+        ASSERT_TRUE(want) << want.error().message();
+        auto got = reports::collect_cash_basis_figures(conn, from, to);
+        ASSERT_TRUE(got) << got.error().message();
+        EXPECT_EQ(cash_figures_text(got->income), cash_figures_text(want->income));
+        EXPECT_EQ(cash_figures_text(got->expenses), cash_figures_text(want->expenses));
+        EXPECT_EQ(got->undated_settlement_count, want->undated_settlement_count);
+        EXPECT_FALSE(want->income.empty() && want->expenses.empty() && from < "2026" && from <= to);
+    });
+}
+
+TEST(CashBasisProperty, DirectCashLinesAndStatementEqualTheLineByLineReading) {
+    std::mt19937 rng(1150);
+    for_each_cash_book_period(rng, 2, [](db::Connection& conn, std::string_view from, std::string_view to) {
+        auto want_lines = reference_direct_cash_lines(conn, from, to);
+        ASSERT_TRUE(want_lines) << want_lines.error().message();
+        auto got_lines = repo::read_direct_cash_entry_lines(conn, from, to);
+        ASSERT_TRUE(got_lines) << got_lines.error().message();
+        ASSERT_EQ(got_lines->size(), want_lines->size());
+        for (std::size_t i = 0; i < got_lines->size(); ++i) {
+            const auto& g = (*got_lines)[i];
+            const auto& w = (*want_lines)[i];
+            SCOPED_TRACE(w.account_number);
+            EXPECT_EQ(g.account_number + " " + g.account_name + " " + g.category,
+                      w.account_number + " " + w.account_name + " " + w.category);
+            EXPECT_EQ(g.location_id, w.location_id);
+            EXPECT_NEAR(g.credits, w.credits, 1e-9 * std::max(1.0, std::fabs(w.credits)));
+            EXPECT_NEAR(g.debits, w.debits, 1e-9 * std::max(1.0, std::fabs(w.debits)));
+        }
+        auto want = reference_cash_figures(conn, from, to, &reference_direct_cash_lines);
+        ASSERT_TRUE(want) << want.error().message();
+        auto got = reports::collect_cash_basis_figures(conn, from, to);
+        ASSERT_TRUE(got) << got.error().message();
+        expect_cash_amounts_close(got->income, want->income);
+        expect_cash_amounts_close(got->expenses, want->expenses);
+        const auto revenue = reports::cash_basis_lines(got->income), expenses = reports::cash_basis_lines(got->expenses);
+        const auto want_revenue = reports::cash_basis_lines(want->income);
+        const auto want_expenses = reports::cash_basis_lines(want->expenses);
+        EXPECT_EQ(cash_statement_text(revenue), cash_statement_text(want_revenue));
+        EXPECT_EQ(cash_statement_text(expenses), cash_statement_text(want_expenses));
+        EXPECT_EQ(to_cents(reports::statement_lines_total(revenue)),
+                  to_cents(reports::statement_lines_total(want_revenue)));
+        EXPECT_EQ(to_cents(reports::statement_lines_total(expenses)),
+                  to_cents(reports::statement_lines_total(want_expenses)));
+        EXPECT_FALSE(want_lines->empty() && from < "2026" && from <= to);
+    });
 }
