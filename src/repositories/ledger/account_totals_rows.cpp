@@ -1,5 +1,7 @@
 #include "repositories/ledger/account_totals_rows.hpp"
 
+#include <algorithm>
+
 #include "db/connection.hpp"
 #include "db/ledger_totals.hpp"
 #include "repositories/rows/collect.hpp"
@@ -10,11 +12,6 @@ namespace qv::repo {
 
 namespace {
 
-// ?1 the first date or NULL, ?2 the last date. A month row counts whole when
-// its month sorts before the last date's first seven characters (then every
-// date in it sorts before the last date); the days from that prefix through
-// the last date come from the day rows. The part before the first date is
-// taken away the same way, so everything stays in whole cents.
 // ?1 the first date or NULL, ?2 the last date, ?3 1 when the last date is
 // excluded. A month row counts whole when its month sorts before the last
 // date's first seven characters (then every date in it sorts before the last
@@ -38,6 +35,53 @@ constexpr std::string_view kTotalsFromSummarySql =
     " a.account_type_id, at.name, at.category, a.system_role FROM sums s"
     " JOIN accounts a ON a.id = s.account_id LEFT JOIN account_types at ON at.id = a.account_type_id"
     " ORDER BY a.account_number, a.id";
+
+// A range with a first date, read without what lies before it. ?1 the first
+// date, ?2 the last date, ?3 1 when the last date is excluded, ?4 / ?5 the
+// first / last date's first seven characters, ?6 the end of the first date's
+// month days, ?7 the start of the last date's month days (see
+// summary_range_bounds). The month rows strictly between the two months count
+// whole; the days of the first date's month from the first date, and of the
+// last date's month up to the last date, come from the day rows.
+constexpr std::string_view kRangeTotalsFromSummarySql =
+    "WITH parts (account_id, dc, dr, cc, cr, n) AS ("
+    " SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
+    " FROM qv_perf_ledger_month_totals WHERE month > ?4 AND month < ?5"
+    " UNION ALL SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
+    " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?1 AND entry_date < ?6"
+    " UNION ALL SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
+    " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?7"
+    " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2))),"
+    " sums AS (SELECT account_id, SUM(dc) AS dc, TOTAL(dr) AS dr, SUM(cc) AS cc, TOTAL(cr) AS cr, SUM(n) AS n"
+    " FROM parts GROUP BY account_id HAVING SUM(n) > 0)"
+    " SELECT a.id, a.account_number, a.name, at.normal_balance, s.dc, s.dr, s.cc, s.cr, s.n,"
+    " a.account_type_id, at.name, at.category, a.system_role FROM sums s"
+    " JOIN accounts a ON a.id = s.account_id LEFT JOIN account_types at ON at.id = a.account_type_id"
+    " ORDER BY a.account_number, a.id";
+
+// The bounds of kRangeTotalsFromSummarySql. A date d lies in a month row
+// strictly between F (the first date's seven characters) and T (the last
+// date's) exactly when F < substr(d, 1, 7) < T; the other dates of the range
+// start with F (then first <= d < F', F' being F with its last character
+// raised, which is at most T when F < T) or sort at or after T. So the first
+// date's days are [first, min(F', T)) and the last date's [max(T, first),
+// last]. None when the first date is shorter than seven characters or its
+// seventh cannot be raised: the caller reads the plain way.
+struct SummaryRangeBounds {
+    std::string from_month, through_month, from_days_end, through_days_start;
+};
+
+std::optional<SummaryRangeBounds> summary_range_bounds(std::string_view from, std::string_view through) {
+    if (from.size() < 7 || static_cast<unsigned char>(from[6]) == 0xFF) return std::nullopt;
+    SummaryRangeBounds b;
+    b.from_month = std::string(from.substr(0, 7));
+    b.through_month = std::string(through.substr(0, 7));
+    std::string raised = b.from_month;
+    raised[6] = static_cast<char>(static_cast<unsigned char>(raised[6]) + 1);
+    b.from_days_end = std::min(raised, b.through_month);
+    b.through_days_start = std::max(b.through_month, std::string(from));
+    return b;
+}
 
 // ?1..?3 as above, ?4 a class id or NULL, ?5 1 for posted entries only, ?6 1
 // for posted adjusting entries only. A line whose entry row is missing counts
@@ -130,6 +174,12 @@ Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, std::opt
 Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, const AccountTotalsQuery& q) {
     if (account_totals_filtered(q) || !db::ledger_totals_ready(conn)) return account_totals_from_lines(conn, q);
     const std::int64_t strict = q.before_through ? 1 : 0;
+    if (q.from_date) {
+        if (const auto b = summary_range_bounds(*q.from_date, q.through_date))
+            return rows::mapped(conn.query_all(kRangeTotalsFromSummarySql, read_summary_totals_row, *q.from_date,
+                                               q.through_date, strict, b->from_month, b->through_month,
+                                               b->from_days_end, b->through_days_start));
+    }
     return rows::mapped(conn.query_all(kTotalsFromSummarySql, read_summary_totals_row, q.from_date, q.through_date,
                                        strict));
 }
