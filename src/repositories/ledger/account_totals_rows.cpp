@@ -12,12 +12,23 @@ namespace qv::repo {
 
 namespace {
 
+// Each account's sum of the `parts` rows (signed cents, rests and line
+// counts), the accounts left with no line dropped, with the account columns.
+#define QV_SUMMARY_TOTALS_SUMS                                                                                  \
+    " sums AS (SELECT account_id, SUM(dc) AS dc, TOTAL(dr) AS dr, SUM(cc) AS cc, TOTAL(cr) AS cr, SUM(n) AS n"  \
+    " FROM parts GROUP BY account_id HAVING SUM(n) > 0)"                                                       \
+    " SELECT a.id, a.account_number, a.name, at.normal_balance, s.dc, s.dr, s.cc, s.cr, s.n,"                  \
+    " a.account_type_id, at.name, at.category, a.system_role FROM sums s"                                      \
+    " JOIN accounts a ON a.id = s.account_id LEFT JOIN account_types at ON at.id = a.account_type_id"          \
+    " ORDER BY a.account_number, a.id"
+
 // ?1 the first date or NULL, ?2 the last date, ?3 1 when the last date is
 // excluded. A month row counts whole when its month sorts before the last
 // date's first seven characters (then every date in it sorts before the last
 // date); the days from that prefix up to the last date come from the day rows.
 // The part before the first date is taken away the same way, so everything
-// stays in whole cents.
+// stays in whole cents. Read when there is no first date (or one too short
+// for kRangeTotalsFromSummarySql).
 constexpr std::string_view kTotalsFromSummarySql =
     "WITH parts (account_id, dc, dr, cc, cr, n) AS ("
     " SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
@@ -28,13 +39,7 @@ constexpr std::string_view kTotalsFromSummarySql =
     " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"
     " FROM qv_perf_ledger_month_totals WHERE month < substr(?1, 1, 7)"
     " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"
-    " FROM qv_perf_ledger_day_totals WHERE entry_date >= substr(?1, 1, 7) AND entry_date < ?1),"
-    " sums AS (SELECT account_id, SUM(dc) AS dc, TOTAL(dr) AS dr, SUM(cc) AS cc, TOTAL(cr) AS cr, SUM(n) AS n"
-    " FROM parts GROUP BY account_id HAVING SUM(n) > 0)"
-    " SELECT a.id, a.account_number, a.name, at.normal_balance, s.dc, s.dr, s.cc, s.cr, s.n,"
-    " a.account_type_id, at.name, at.category, a.system_role FROM sums s"
-    " JOIN accounts a ON a.id = s.account_id LEFT JOIN account_types at ON at.id = a.account_type_id"
-    " ORDER BY a.account_number, a.id";
+    " FROM qv_perf_ledger_day_totals WHERE entry_date >= substr(?1, 1, 7) AND entry_date < ?1)," QV_SUMMARY_TOTALS_SUMS;
 
 // A range with a first date, read without what lies before it. ?1 the first
 // date, ?2 the last date, ?3 1 when the last date is excluded, ?4 / ?5 the
@@ -51,13 +56,9 @@ constexpr std::string_view kRangeTotalsFromSummarySql =
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?1 AND entry_date < ?6"
     " UNION ALL SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?7"
-    " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2))),"
-    " sums AS (SELECT account_id, SUM(dc) AS dc, TOTAL(dr) AS dr, SUM(cc) AS cc, TOTAL(cr) AS cr, SUM(n) AS n"
-    " FROM parts GROUP BY account_id HAVING SUM(n) > 0)"
-    " SELECT a.id, a.account_number, a.name, at.normal_balance, s.dc, s.dr, s.cc, s.cr, s.n,"
-    " a.account_type_id, at.name, at.category, a.system_role FROM sums s"
-    " JOIN accounts a ON a.id = s.account_id LEFT JOIN account_types at ON at.id = a.account_type_id"
-    " ORDER BY a.account_number, a.id";
+    " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2)))," QV_SUMMARY_TOTALS_SUMS;
+
+#undef QV_SUMMARY_TOTALS_SUMS
 
 // The bounds of kRangeTotalsFromSummarySql. A date d lies in a month row
 // strictly between F (the first date's seven characters) and T (the last
