@@ -41,46 +41,58 @@ constexpr std::string_view kTotalsFromSummarySql =
     " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= substr(?1, 1, 7) AND entry_date < ?1)," QV_SUMMARY_TOTALS_SUMS;
 
-// A range with a first date, read without what lies before it. ?1 the first
-// date, ?2 the last date, ?3 1 when the last date is excluded, ?4 / ?5 the
-// first / last date's first seven characters, ?6 the end of the first date's
-// month days, ?7 the start of the last date's month days (see
-// summary_range_bounds). The month rows strictly between the two months count
-// whole; the days of the first date's month from the first date, and of the
-// last date's month up to the last date, come from the day rows.
+// A range with a first date, read without what lies before its first
+// date's month. ?1 the first date, ?2 the last date, ?3 1 when the last date
+// is excluded, ?4 .. ?5 the months counted whole (from ?4, before ?5), ?6 the
+// end of the first date's days added, ?7 the start of the last date's month
+// days, ?8 the start of the first date's month days taken away (see
+// summary_range_bounds).
 constexpr std::string_view kRangeTotalsFromSummarySql =
     "WITH parts (account_id, dc, dr, cc, cr, n) AS ("
     " SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
-    " FROM qv_perf_ledger_month_totals WHERE month > ?4 AND month < ?5"
+    " FROM qv_perf_ledger_month_totals WHERE month >= ?4 AND month < ?5"
     " UNION ALL SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?1 AND entry_date < ?6"
+    " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"
+    " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?8 AND entry_date < ?1"
     " UNION ALL SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?7"
     " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2)))," QV_SUMMARY_TOTALS_SUMS;
 
 #undef QV_SUMMARY_TOTALS_SUMS
 
-// The bounds of kRangeTotalsFromSummarySql. A date d lies in a month row
-// strictly between F (the first date's seven characters) and T (the last
-// date's) exactly when F < substr(d, 1, 7) < T; the other dates of the range
-// start with F (then first <= d < F', F' being F with its last character
-// raised, which is at most T when F < T) or sort at or after T. So the first
-// date's days are [first, min(F', T)) and the last date's [max(T, first),
-// last]. None when the first date is shorter than seven characters or its
-// seventh cannot be raised: the caller reads the plain way.
+// The bounds of kRangeTotalsFromSummarySql. With F the first date's seven
+// characters, F' F with its last character raised (every text starting with F
+// sorts in [F, F'), and a month sorts after F exactly when it sorts at or
+// after F') and T the last date's seven characters: a date d of the range
+// either starts with F (then first <= d < min(F', T)), or its month lies in
+// [F', T), or it sorts at or after T (then max(T, first) <= d <= last). The
+// first date's days come one of two ways: added from the first date on, or,
+// when it lies early in its month and T is a later month, the whole month F
+// counted and its days before the first date ([F, first)) taken away, which
+// reads fewer day rows. None when the first date is shorter than seven
+// characters or its seventh cannot be raised: the caller reads the plain way.
 struct SummaryRangeBounds {
-    std::string from_month, through_month, from_days_end, through_days_start;
+    std::string months_from, months_before, from_days_end, through_days_start, taken_days_start;
 };
 
 std::optional<SummaryRangeBounds> summary_range_bounds(std::string_view from, std::string_view through) {
     if (from.size() < 7 || static_cast<unsigned char>(from[6]) == 0xFF) return std::nullopt;
-    SummaryRangeBounds b;
-    b.from_month = std::string(from.substr(0, 7));
-    b.through_month = std::string(through.substr(0, 7));
-    std::string raised = b.from_month;
+    const std::string first(from), from_month(from.substr(0, 7)), through_month(through.substr(0, 7));
+    std::string raised = from_month;
     raised[6] = static_cast<char>(static_cast<unsigned char>(raised[6]) + 1);
-    b.from_days_end = std::min(raised, b.through_month);
-    b.through_days_start = std::max(b.through_month, std::string(from));
+    SummaryRangeBounds b;
+    b.months_before = through_month;
+    b.through_days_start = std::max(through_month, first);
+    if (from_month < through_month && from.substr(7) < "-16") {
+        b.months_from = from_month;
+        b.from_days_end = first;  // nothing added
+        b.taken_days_start = from_month;
+    } else {
+        b.months_from = raised;
+        b.from_days_end = std::min(raised, through_month);
+        b.taken_days_start = first;  // nothing taken away
+    }
     return b;
 }
 
@@ -178,8 +190,8 @@ Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, const Ac
     if (q.from_date) {
         if (const auto b = summary_range_bounds(*q.from_date, q.through_date))
             return rows::mapped(conn.query_all(kRangeTotalsFromSummarySql, read_summary_totals_row, *q.from_date,
-                                               q.through_date, strict, b->from_month, b->through_month,
-                                               b->from_days_end, b->through_days_start));
+                                               q.through_date, strict, b->months_from, b->months_before,
+                                               b->from_days_end, b->through_days_start, b->taken_days_start));
     }
     return rows::mapped(conn.query_all(kTotalsFromSummarySql, read_summary_totals_row, q.from_date, q.through_date,
                                        strict));
