@@ -112,11 +112,16 @@ void time_statements() {
         {"get_general_ledger", R"({"startDate":"2024-06-01","endDate":"2024-06-30"})"},
         {"get_general_ledger", R"({"startDate":"2019-03-01","endDate":"2019-03-31"})"},
     };
+    // QV_BENCH_STATEMENT_FILTER: only the calls whose arguments hold this text
+    // (to profile one of them); QV_BENCH_WARM_CALLS: warm calls each (3).
+    const char* only = std::getenv("QV_BENCH_STATEMENT_FILTER");
+    const int warm_calls = std::getenv("QV_BENCH_WARM_CALLS") ? std::atoi(std::getenv("QV_BENCH_WARM_CALLS")) : 3;
     std::fprintf(stderr, "%-30s %-90s %10s %10s\n", "command", "arguments", "first ms", "warm ms");
     for (const auto& [name, args] : calls) {
+        if (only && args.find(only) == std::string::npos) continue;
         const double first = statement_call_ms(name, args);
         double warm = 1e300;
-        for (int i = 0; i < 3; ++i) warm = std::min(warm, statement_call_ms(name, args));
+        for (int i = 0; i < warm_calls; ++i) warm = std::min(warm, statement_call_ms(name, args));
         std::fprintf(stderr, "%-30s %-90s %10.1f %10.1f\n", name, args.c_str(), first, warm);
     }
 }

@@ -8,9 +8,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/connection.hpp"
@@ -86,6 +88,15 @@ void expect_totals_match_lines(Database& db, const std::string& date, const std:
     auto plain = repo::account_totals_from_lines(g.conn(), std::min(from, date), std::max(from, date));
     ASSERT_TRUE(plain) << plain.error().message();
     EXPECT_EQ(totals_rows_text(*ranged), totals_rows_text(*plain)) << what << ", from " << from << " to " << date;
+    // The same range with its last date left out (a year to date before a
+    // report's first day).
+    const auto before = repo::AccountTotalsQuery::dated_before(std::max(from, date), std::min(from, date));
+    auto ranged_before = repo::account_totals(g.conn(), before);
+    ASSERT_TRUE(ranged_before) << ranged_before.error().message();
+    auto plain_before = repo::account_totals_from_lines(g.conn(), before);
+    ASSERT_TRUE(plain_before) << plain_before.error().message();
+    EXPECT_EQ(totals_rows_text(*ranged_before), totals_rows_text(*plain_before))
+        << what << ", from " << from << " up to " << date;
 }
 
 // Random books: each step posts, edits, reverses or deletes an entry through
@@ -211,12 +222,22 @@ TEST_P(LedgerTotalsProperty, FastFiguresEqualThePlainSums) {
         }
         for (int k = 0; k < 2; ++k) {
             const std::string when = pick(3) ? dates[pick(dates.size())] : asked[pick(asked.size())];
-            expect_totals_match_lines(db, when, dates[pick(dates.size())], "step " + std::to_string(step));
+            // The first date is at times an odd one too (a month alone, day 00, empty, the far end).
+            const std::string from = pick(4) ? dates[pick(dates.size())] : asked[pick(asked.size())];
+            expect_totals_match_lines(db, when, from, "step " + std::to_string(step));
             if (HasFatalFailure()) return;
         }
     }
     EXPECT_GT(services_done, 60);
     for (const auto& d : asked) expect_totals_match_lines(db, d, "2025-01-01", "at the end");
+    // Ranges whose first and last dates fall in one month, in neighbouring
+    // months and months apart, on both sides of a month's edge.
+    const std::pair<const char*, const char*> edges[] = {
+        {"2025-03-01", "2025-03-30"}, {"2025-03-15", "2025-03-15"}, {"2025-03-28", "2025-04-01"},
+        {"2025-02-28", "2025-05-01"}, {"2025-01-15", "2025-11-28"}, {"2025-03", "2025-05"},
+        {"2025-03-00", "2025-03-31"}, {"2025-07-01", "2025-07-00"}, {"2025-", "2025-06-30"},
+    };
+    for (const auto& [from, to] : edges) expect_totals_match_lines(db, to, from, "month edges");
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LedgerTotalsProperty, ::testing::Values(1u, 2u, 3u));

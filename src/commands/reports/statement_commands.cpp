@@ -94,11 +94,11 @@ Result<json::RawJson> get_general_ledger(db::Database& db, lib::DateArg<"startDa
     if (!*limit) {
         auto report = reports::compute_general_ledger(db, q);
         if (!report) return fail(report.error());
-        return json::RawJson{json::write(*report)};
+        return json::RawJson{models::general_ledger_json(*report)};
     }
     auto page = reports::compute_general_ledger_page(db, q, offset->value_or(0), **limit);
     if (!page) return fail(page.error());
-    return json::RawJson{json::write(*page)};
+    return json::RawJson{models::general_ledger_json(*page)};
 }
 
 }  // namespace

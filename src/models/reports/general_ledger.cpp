@@ -1,5 +1,6 @@
 #include "models/reports/general_ledger.hpp"
 
+#include "json/json.hpp"
 #include "json/record.hpp"
 
 namespace qv::models {
@@ -39,5 +40,31 @@ QV_JSON_RECORD(GeneralLedgerPage,
                field("accounts", &Self::accounts),
                field("total_lines", &Self::total_lines),
                field("next_offset", &Self::next_offset));
+
+namespace {
+
+// Room for the text: a line's members with typical values, and an account's.
+std::size_t gl_text_room(const GeneralLedgerReport& r) {
+    constexpr std::size_t kGlTextPerLine = 224, kGlTextPerAccount = 160;
+    std::size_t room = 256 + r.accounts.size() * kGlTextPerAccount;
+    for (const auto& a : r.accounts) room += a.entries.size() * kGlTextPerLine;
+    return room;
+}
+
+}  // namespace
+
+std::string general_ledger_json(const GeneralLedgerReport& report) {
+    std::string out;
+    out.reserve(gl_text_room(report));
+    json::write_to(out, report);
+    return out;
+}
+
+std::string general_ledger_json(const GeneralLedgerPage& page) {
+    std::string out;
+    out.reserve(gl_text_room(page));
+    json::write_to(out, page);
+    return out;
+}
 
 }  // namespace qv::models

@@ -61,4 +61,10 @@ struct GeneralLedgerPage : GeneralLedgerReport {
 };
 QV_JSON_RECORD_DECLARE(GeneralLedgerPage);
 
+// The compact JSON text of the report or page (json::write's), its room taken
+// at once: a month of a large book is megabytes, which grown step by step
+// would be copied over and over.
+std::string general_ledger_json(const GeneralLedgerReport& report);
+std::string general_ledger_json(const GeneralLedgerPage& page);
+
 }  // namespace qv::models

@@ -1,5 +1,7 @@
 #include "repositories/ledger/account_totals_rows.hpp"
 
+#include <algorithm>
+
 #include "db/connection.hpp"
 #include "db/ledger_totals.hpp"
 #include "repositories/rows/collect.hpp"
@@ -10,17 +12,23 @@ namespace qv::repo {
 
 namespace {
 
-// ?1 the first date or NULL, ?2 the last date. A month row counts whole when
-// its month sorts before the last date's first seven characters (then every
-// date in it sorts before the last date); the days from that prefix through
-// the last date come from the day rows. The part before the first date is
-// taken away the same way, so everything stays in whole cents.
+// Each account's sum of the `parts` rows (signed cents, rests and line
+// counts), the accounts left with no line dropped, with the account columns.
+#define QV_SUMMARY_TOTALS_SUMS                                                                                  \
+    " sums AS (SELECT account_id, SUM(dc) AS dc, TOTAL(dr) AS dr, SUM(cc) AS cc, TOTAL(cr) AS cr, SUM(n) AS n"  \
+    " FROM parts GROUP BY account_id HAVING SUM(n) > 0)"                                                       \
+    " SELECT a.id, a.account_number, a.name, at.normal_balance, s.dc, s.dr, s.cc, s.cr, s.n,"                  \
+    " a.account_type_id, at.name, at.category, a.system_role FROM sums s"                                      \
+    " JOIN accounts a ON a.id = s.account_id LEFT JOIN account_types at ON at.id = a.account_type_id"          \
+    " ORDER BY a.account_number, a.id"
+
 // ?1 the first date or NULL, ?2 the last date, ?3 1 when the last date is
 // excluded. A month row counts whole when its month sorts before the last
 // date's first seven characters (then every date in it sorts before the last
 // date); the days from that prefix up to the last date come from the day rows.
 // The part before the first date is taken away the same way, so everything
-// stays in whole cents.
+// stays in whole cents. Read when there is no first date (or one too short
+// for kRangeTotalsFromSummarySql).
 constexpr std::string_view kTotalsFromSummarySql =
     "WITH parts (account_id, dc, dr, cc, cr, n) AS ("
     " SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
@@ -31,13 +39,62 @@ constexpr std::string_view kTotalsFromSummarySql =
     " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"
     " FROM qv_perf_ledger_month_totals WHERE month < substr(?1, 1, 7)"
     " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"
-    " FROM qv_perf_ledger_day_totals WHERE entry_date >= substr(?1, 1, 7) AND entry_date < ?1),"
-    " sums AS (SELECT account_id, SUM(dc) AS dc, TOTAL(dr) AS dr, SUM(cc) AS cc, TOTAL(cr) AS cr, SUM(n) AS n"
-    " FROM parts GROUP BY account_id HAVING SUM(n) > 0)"
-    " SELECT a.id, a.account_number, a.name, at.normal_balance, s.dc, s.dr, s.cc, s.cr, s.n,"
-    " a.account_type_id, at.name, at.category, a.system_role FROM sums s"
-    " JOIN accounts a ON a.id = s.account_id LEFT JOIN account_types at ON at.id = a.account_type_id"
-    " ORDER BY a.account_number, a.id";
+    " FROM qv_perf_ledger_day_totals WHERE entry_date >= substr(?1, 1, 7) AND entry_date < ?1)," QV_SUMMARY_TOTALS_SUMS;
+
+// A range with a first date, read without what lies before its first
+// date's month. ?1 the first date, ?2 the last date, ?3 1 when the last date
+// is excluded, ?4 .. ?5 the months counted whole (from ?4, before ?5), ?6 the
+// end of the first date's days added, ?7 the start of the last date's month
+// days, ?8 the start of the first date's month days taken away (see
+// summary_range_bounds).
+constexpr std::string_view kRangeTotalsFromSummarySql =
+    "WITH parts (account_id, dc, dr, cc, cr, n) AS ("
+    " SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
+    " FROM qv_perf_ledger_month_totals WHERE month >= ?4 AND month < ?5"
+    " UNION ALL SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
+    " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?1 AND entry_date < ?6"
+    " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"
+    " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?8 AND entry_date < ?1"
+    " UNION ALL SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
+    " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?7"
+    " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2)))," QV_SUMMARY_TOTALS_SUMS;
+
+#undef QV_SUMMARY_TOTALS_SUMS
+
+// The bounds of kRangeTotalsFromSummarySql. With F the first date's seven
+// characters, F' F with its last character raised (every text starting with F
+// sorts in [F, F'), and a month sorts after F exactly when it sorts at or
+// after F') and T the last date's seven characters: a date d of the range
+// either starts with F (then first <= d < min(F', T)), or its month lies in
+// [F', T), or it sorts at or after T (then max(T, first) <= d <= last). The
+// first date's days come one of two ways: added from the first date on, or,
+// when it lies early in its month and T is a later month, the whole month F
+// counted and its days before the first date ([F, first)) taken away, which
+// reads fewer day rows. None when the first date is shorter than seven
+// characters or its seventh cannot be raised: the caller reads the plain way.
+struct SummaryRangeBounds {
+    std::string months_from, months_before, from_days_end, through_days_start, taken_days_start;
+};
+
+std::optional<SummaryRangeBounds> summary_range_bounds(std::string_view from, std::string_view through) {
+    if (from.size() < 7 || static_cast<unsigned char>(from[6]) == 0xFF) return std::nullopt;
+    const std::string first(from), from_month(from.substr(0, 7)), through_month(through.substr(0, 7));
+    std::string raised = from_month;
+    raised[6] = static_cast<char>(static_cast<unsigned char>(raised[6]) + 1);
+    SummaryRangeBounds b;
+    b.months_before = through_month;
+    b.through_days_start = std::max(through_month, first);
+    if (from_month < through_month && from.substr(7) < "-16") {
+        b.months_from = from_month;
+        b.from_days_end = first;  // nothing added
+        b.taken_days_start = from_month;
+    } else {
+        b.months_from = raised;
+        b.from_days_end = std::min(raised, through_month);
+        b.taken_days_start = first;  // nothing taken away
+    }
+    return b;
+}
 
 // ?1..?3 as above, ?4 a class id or NULL, ?5 1 for posted entries only, ?6 1
 // for posted adjusting entries only. A line whose entry row is missing counts
@@ -130,6 +187,12 @@ Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, std::opt
 Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, const AccountTotalsQuery& q) {
     if (account_totals_filtered(q) || !db::ledger_totals_ready(conn)) return account_totals_from_lines(conn, q);
     const std::int64_t strict = q.before_through ? 1 : 0;
+    if (q.from_date) {
+        if (const auto b = summary_range_bounds(*q.from_date, q.through_date))
+            return rows::mapped(conn.query_all(kRangeTotalsFromSummarySql, read_summary_totals_row, *q.from_date,
+                                               q.through_date, strict, b->months_from, b->months_before,
+                                               b->from_days_end, b->through_days_start, b->taken_days_start));
+    }
     return rows::mapped(conn.query_all(kTotalsFromSummarySql, read_summary_totals_row, q.from_date, q.through_date,
                                        strict));
 }

@@ -77,8 +77,8 @@ struct AccountTotalsQuery {
 // missing (no normal balance) fails the whole call.
 //
 // Reads the derived totals of db/ledger_totals.hpp when the file has them (a
-// few ten thousand rows on a ten-year book), else the journal lines; both give
-// the same sums.
+// few ten thousand rows on a ten-year book; with a first date only the months
+// and days of the range), else the journal lines; both give the same sums.
 Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, std::optional<std::string_view> from_date,
                                                   std::string_view through_date);
 

@@ -77,10 +77,15 @@ Result<std::vector<GeneralLedgerLineRow>> read_general_ledger_lines(db::Connecti
 }
 
 Result<std::unordered_map<std::int64_t, std::vector<GeneralLedgerLineRow>>> read_general_ledger_range_lines(
-    db::Connection& conn, std::string_view from_date, std::string_view through_date) {
+    db::Connection& conn, std::string_view from_date, std::string_view through_date,
+    const std::unordered_map<std::int64_t, std::int64_t>& expected) {
     using Lines = std::unordered_map<std::int64_t, std::vector<GeneralLedgerLineRow>>;
+    Lines sized;
+    sized.reserve(expected.size());
+    for (const auto& [account, count] : expected)
+        if (count > 0) sized[account].reserve(static_cast<std::size_t>(count));
     return rows::mapped(rows::query_fold(
-        conn, kGeneralLedgerRangeSql, Lines{},
+        conn, kGeneralLedgerRangeSql, std::move(sized),
         [](Lines& acc, const db::Stmt& st) -> DbResult<void> {
             auto row = read_general_ledger_line_row(st);
             if (!row) return std::unexpected(row.error());

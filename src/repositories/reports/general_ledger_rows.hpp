@@ -52,9 +52,13 @@ Result<std::vector<GeneralLedgerLineRow>> read_general_ledger_lines(db::Connecti
 
 // Every account's lines dated from `from_date` through `through_date`, read
 // once through the entries' date: by account id, each account's lines in
-// report order (the rows read_general_ledger_lines gives it).
+// report order (the rows read_general_ledger_lines gives it). `expected`
+// (account id -> its number of lines in the range, as the kept totals count
+// them) only sizes each account's list up front; an account missing from it,
+// or with more lines than it says, still gets all its lines.
 Result<std::unordered_map<std::int64_t, std::vector<GeneralLedgerLineRow>>> read_general_ledger_range_lines(
-    db::Connection& conn, std::string_view from_date, std::string_view through_date);
+    db::Connection& conn, std::string_view from_date, std::string_view through_date,
+    const std::unordered_map<std::int64_t, std::int64_t>& expected = {});
 
 // Debits minus credits of the first `count` lines of that order, each line's
 // amounts taken in whole cents (to_cents) as the running balances add them.

@@ -135,6 +135,15 @@ std::vector<bool> gl_reversal_marks(const std::vector<repo::GeneralLedgerLineRow
     return marked;
 }
 
+// Each section's number of lines in the range (the kept totals' count), to
+// size the lists the one pass over the range fills.
+std::unordered_map<std::int64_t, std::int64_t> gl_expected_lines(const std::vector<GlSection>& sections) {
+    std::unordered_map<std::int64_t, std::int64_t> out;
+    out.reserve(sections.size());
+    for (const auto& s : sections) out.emplace(s.range.account_id, s.range.line_count);
+    return out;
+}
+
 // The range's lines of every section, read once through the entries' date
 // when that reads fewer lines than the sections' own reads together; none
 // otherwise (each section then reads its own).
@@ -146,7 +155,7 @@ Result<std::optional<GlRangeLines>> gl_range_lines(db::Connection& conn, const G
     for (const auto& s : sections) own_reads += std::min(s.through_end_lines, s.range_lines_all_accounts);
     if (sections.size() < 2 || sections.front().range_lines_all_accounts >= own_reads)
         return std::optional<GlRangeLines>{};
-    auto lines = repo::read_general_ledger_range_lines(conn, q.start_date, q.end_date);
+    auto lines = repo::read_general_ledger_range_lines(conn, q.start_date, q.end_date, gl_expected_lines(sections));
     if (!lines) return fail(lines.error());
     return std::optional<GlRangeLines>(std::move(*lines));
 }
@@ -233,7 +242,8 @@ Result<models::GeneralLedgerPage> compute_general_ledger_page(db::Database& db, 
             at += n;
         }
         if (spanned > 1 && sections->front().range_lines_all_accounts < own_reads) {
-            auto read = repo::read_general_ledger_range_lines(conn, q.start_date, q.end_date);
+            auto read = repo::read_general_ledger_range_lines(conn, q.start_date, q.end_date,
+                                                              gl_expected_lines(*sections));
             if (!read) return fail(read.error());
             range = std::move(*read);
         }

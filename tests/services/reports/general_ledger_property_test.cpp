@@ -4,6 +4,9 @@
 // revenue and expense from the fiscal year's start), whichever way the report
 // finds the lines: ranges of a day to several years, every account or one,
 // whole or by pages, and collapsed pages equal the collapsed whole report.
+// Ranges start and end on a month's first day and in mid-month, so the
+// openings and range totals read whole months and single days of the kept
+// totals alike.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -177,6 +180,9 @@ TEST(GeneralLedgerProperty, EqualsTheRawLinesOnRandomBooks) {
         const std::pair<const char*, const char*> ranges[] = {
             {"2023-05-17", "2023-05-17"}, {"2023-06-01", "2023-06-30"}, {"2024-01-01", "2024-03-31"},
             {"2022-07-01", "2023-06-30"}, {"2021-01-01", "2025-12-31"}, {"2026-01-01", "2026-12-31"},
+            // Mid-month edges, across a month's end and the books' fiscal year starts (January, May, September).
+            {"2022-12-20", "2023-01-10"}, {"2023-04-11", "2023-05-09"}, {"2024-08-29", "2024-10-02"},
+            {"2023-02-14", "2023-02-27"},
         };
         for (const auto& [from, to] : ranges) {
             for (const std::optional<std::int64_t> account :
