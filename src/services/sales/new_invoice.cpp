@@ -15,6 +15,7 @@
 #include "models/sales/invoice.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "repositories/sales/invoice_loader.hpp"
 #include "repositories/settings/document_numbers.hpp"
 #include "services/sales/invoice_balance.hpp"
 #include "services/sales/invoice_status.hpp"
@@ -225,10 +226,14 @@ Status insert_invoice(db::Database& db, models::Invoice& inv) {
             if (!s) return fail(s.error());
         }
     }
-    auto entry = sync_invoice_journal_entry(db, id);
+    // Read back once (ids, defaults, the overdue rule); the entry and the
+    // collected tax both work from that copy.
+    auto stored = repo::load_invoice(db, id);
+    if (!stored) return fail(stored.error());
+    auto entry = sync_invoice_journal_entry(db, *stored);
     if (!entry) return fail(entry.error());
     if (*entry) inv.journal_entry_id = **entry;
-    return record_invoice_sales_tax(db, id);
+    return record_invoice_sales_tax(db, *stored);
 }
 
 Result<std::string> invoice_due_date(db::Database& db, std::int64_t customer_id, std::string_view invoice_date) {
