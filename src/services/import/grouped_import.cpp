@@ -35,10 +35,16 @@ std::string grouped_import_error(const models::GroupedDocument& doc, const std::
 // A sale whose lines carry no tax at all takes the rate chain on every
 // line, its net after the line discount.
 template <class Line>
-Status grouped_import_apply_tax(db::Database& db, std::int64_t customer_id, std::vector<Line>& lines) {
+Status grouped_import_apply_tax(db::Database& db, ImportRunNames& names, std::int64_t customer_id,
+                                std::vector<Line>& lines) {
     if (!sales::lines_untaxed(lines)) return {};
-    auto rate = sales::sales_line_tax_rate(db, customer_id, std::nullopt);
-    if (!rate) return fail(rate.error());
+    const std::optional<sales::SalesLineRate>* rate = names.find_customer_rate(customer_id);
+    if (!rate) {
+        auto read = sales::sales_line_tax_rate(db, customer_id, std::nullopt);
+        if (!read) return fail(read.error());
+        names.remember_customer_rate(customer_id, *read);
+        rate = names.find_customer_rate(customer_id);
+    }
     // Every line: the products the import makes carry no tax setting of their own.
     return sales::tax_unrated_lines(
         db, *rate, lines,
@@ -72,7 +78,7 @@ Result<GroupedImportCreated> grouped_import_invoice(db::Database& db, ImportRunN
         if (!line) return fail(line.error());
         inv.line_items.push_back(std::move(*line));
     }
-    if (auto t = grouped_import_apply_tax(db, customer->id, inv.line_items); !t) return fail(t.error());
+    if (auto t = grouped_import_apply_tax(db, names, customer->id, inv.line_items); !t) return fail(t.error());
     auto saved = sales::save_new_invoice(db, std::move(inv));
     if (!saved) return fail(saved.error());
     return GroupedImportCreated{saved->id.value_or(0), customer->warning};
@@ -101,7 +107,7 @@ Result<GroupedImportCreated> grouped_import_sales_order(db::Database& db, Import
         if (!line) return fail(line.error());
         so.line_items.push_back(std::move(*line));
     }
-    if (auto t = grouped_import_apply_tax(db, customer->id, so.line_items); !t) return fail(t.error());
+    if (auto t = grouped_import_apply_tax(db, names, customer->id, so.line_items); !t) return fail(t.error());
     auto saved = sales::insert_sales_order(db, std::move(so));
     if (!saved) return fail(saved.error());
     return GroupedImportCreated{saved->id.value_or(0), customer->warning};

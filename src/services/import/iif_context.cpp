@@ -194,6 +194,7 @@ Result<IifResolution> resolve_iif_account(IifImportContext& ctx, std::string_vie
 Status reset_iif_import_context(IifImportContext& ctx) {
     ctx.account_cache.clear();
     ctx.customer_cache.clear();
+    ctx.customer_terms.clear();
     ctx.vendor_cache.clear();
     ctx.item_cache.clear();
     auto listed = ledger::list_all_accounts(*ctx.db);

@@ -57,6 +57,9 @@ struct IifImportContext {
     std::vector<std::string> warnings;
     IifRowIndex accnt_rows, cust_rows, vend_rows, item_rows;
     std::unordered_map<std::string, IifResolution> account_cache, customer_cache, vendor_cache, item_cache;
+    // Each customer's payment terms as first read for an invoice's due date
+    // (the import never changes a stored customer's terms).
+    std::unordered_map<std::int64_t, std::optional<std::int32_t>> customer_terms;
     std::map<std::string, IifAccountUse> account_uses;  // by upper-cased name, byte order
     std::set<std::string> existing_customers, existing_vendors, existing_items;  // upper-cased
     std::set<std::string> new_customers, new_vendors, new_items;                 // as written

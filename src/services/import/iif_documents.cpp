@@ -23,6 +23,7 @@
 #include "services/purchases/vendor_credits.hpp"
 #include "services/purchases/vendors.hpp"
 #include "services/sales/customer_credits.hpp"
+#include "services/sales/customers.hpp"
 #include "services/sales/new_invoice.hpp"
 #include "services/sales/sales_orders.hpp"
 #include "services/sales_tax/line_tax_rate.hpp"
@@ -181,7 +182,13 @@ Result<IifDocsOutcome> iif_docs_invoice(IifImportContext& ctx, const IifBlockFac
     if (auto due = read_iif_date(iif_docs_field(f, "DUEDATE"))) {
         inv.due_date = *due;
     } else {
-        auto d = sales::invoice_due_date(*ctx.db, *f.party_id, f.date);
+        auto terms = ctx.customer_terms.find(*f.party_id);
+        if (terms == ctx.customer_terms.end()) {
+            auto c = sales::load_customer(*ctx.db, *f.party_id);
+            if (!c) return fail(c.error());
+            terms = ctx.customer_terms.emplace(*f.party_id, c->payment_terms).first;
+        }
+        auto d = sales::invoice_due_date_after_terms(terms->second, f.date);
         if (!d) return fail(d.error());
         inv.due_date = *d;
     }

@@ -116,14 +116,28 @@ void ImportRunNames::remember(ImportNameKind kind, std::string_view key, std::in
         unit_.emplace_back(kind, std::string(key));
 }
 
+const std::optional<sales::SalesLineRate>* ImportRunNames::find_customer_rate(std::int64_t customer_id) const {
+    const auto it = customer_rates_.find(customer_id);
+    return it == customer_rates_.end() ? nullptr : &it->second;
+}
+
+void ImportRunNames::remember_customer_rate(std::int64_t customer_id,
+                                            const std::optional<sales::SalesLineRate>& rate) {
+    if (customer_rates_.try_emplace(customer_id, rate).second) unit_rates_.push_back(customer_id);
+}
+
 void ImportRunNames::take_back_unit() {
     for (const auto& [kind, key] : unit_) maps_[static_cast<std::size_t>(kind)].erase(key);
     unit_.clear();
+    for (const std::int64_t id : unit_rates_) customer_rates_.erase(id);
+    unit_rates_.clear();
 }
 
 void ImportRunNames::forget_all() {
     for (auto& map : maps_) map.clear();
     unit_.clear();
+    customer_rates_.clear();
+    unit_rates_.clear();
 }
 
 std::string import_party_name(const models::GroupedDocument& doc, models::GroupedDocumentKind kind) {

@@ -21,6 +21,7 @@
 #include "models/purchases/purchase_order.hpp"
 #include "models/sales/invoice.hpp"
 #include "models/sales/sales_lines.hpp"
+#include "services/sales_tax/line_tax_rate.hpp"
 
 namespace qv::db {
 class Database;
@@ -44,8 +45,16 @@ public:
     // Remembers `key` -> `id` as learned by the open unit (a key already
     // known keeps its id).
     void remember(ImportNameKind kind, std::string_view key, std::int64_t id);
+    // The sales-tax rate chain's answer for a customer's document that names
+    // no rate, as the run first read it (the run writes no rates and never
+    // changes a stored customer's); none when not asked yet.
+    const std::optional<sales::SalesLineRate>* find_customer_rate(std::int64_t customer_id) const;
+    void remember_customer_rate(std::int64_t customer_id, const std::optional<sales::SalesLineRate>& rate);
     // A new unit starts: what earlier units learned stays.
-    void open_unit() { unit_.clear(); }
+    void open_unit() {
+        unit_.clear();
+        unit_rates_.clear();
+    }
     // The open unit's writes were rolled back: forgets what it learned.
     void take_back_unit();
     // The batch's writes were rolled back: forgets everything.
@@ -56,6 +65,8 @@ private:
     using Map = std::unordered_map<std::string, std::int64_t>;
     std::array<Map, kKinds> maps_;
     std::vector<std::pair<ImportNameKind, std::string>> unit_;
+    std::unordered_map<std::int64_t, std::optional<sales::SalesLineRate>> customer_rates_;
+    std::vector<std::int64_t> unit_rates_;
 };
 
 // The name a document's party is looked up, reported and created under: the

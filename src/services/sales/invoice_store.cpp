@@ -187,10 +187,12 @@ Status update_invoice_tx(db::Database& db, std::int64_t invoice_id, models::Invo
         if (auto r = insert_invoice_line(db, l); !r) return fail(r.error());
         if (auto s = move_line_stock(db, l, "sale", -l.quantity, invoice_id); !s) return s;
     }
-    auto entry = sync_invoice_journal_entry(db, invoice_id);
+    auto stored = repo::load_invoice(db, invoice_id);
+    if (!stored) return fail(stored.error());
+    auto entry = sync_invoice_journal_entry(db, *stored);
     if (!entry) return fail(entry.error());
     if (*entry) inv.journal_entry_id = **entry;
-    if (auto t = record_invoice_sales_tax(db, invoice_id); !t) return t;
+    if (auto t = record_invoice_sales_tax(db, *stored); !t) return t;
     auto fresh = refresh_invoice_balance(db, invoice_id);
     if (!fresh) return fail(fresh.error());
     inv.amount_paid = fresh->amount_paid;

@@ -56,26 +56,34 @@ Status reverse_invoice_entry(db::Database& db, const models::Invoice& inv) {
 Result<std::optional<std::int64_t>> sync_invoice_journal_entry(db::Database& db, std::int64_t invoice_id) {
     auto inv = repo::load_invoice(db, invoice_id);
     if (!inv) return fail(inv.error());
-    const bool posted = invoice_status_posted(inv->status);
-    if (inv->journal_entry_id) {
+    return sync_invoice_journal_entry(db, *inv);
+}
+
+Result<std::optional<std::int64_t>> sync_invoice_journal_entry(db::Database& db, models::Invoice& stored) {
+    if (!stored.id) return fail(AppError::validation("Invoice has no ID"));
+    const std::int64_t invoice_id = *stored.id;
+    const bool posted = invoice_status_posted(stored.status);
+    if (stored.journal_entry_id) {
         if (!posted) {
             auto n = count_invoice_payments(db, invoice_id);
             if (!n) return fail(n.error());
             if (*n > 0) return std::optional<std::int64_t>{};
         } else {
-            auto current = ledger::load_journal_entry(db, *inv->journal_entry_id);
+            auto current = ledger::load_journal_entry(db, *stored.journal_entry_id);
             if (!current) return fail(current.error());
-            auto wanted = ledger::build_invoice_entry(db, *inv);
+            auto wanted = ledger::build_invoice_entry(db, stored);
             if (!wanted) return fail(wanted.error());
             if (ledger::same_invoice_posting(*current, *wanted)) return std::optional<std::int64_t>{};
         }
-        if (auto r = reverse_invoice_entry(db, *inv); !r) return fail(r.error());
+        if (auto r = reverse_invoice_entry(db, stored); !r) return fail(r.error());
+        // The reversal rewrote the row: read what it says now.
+        auto fresh = repo::load_invoice(db, invoice_id);
+        if (!fresh) return fail(fresh.error());
+        stored = std::move(*fresh);
     }
     if (!posted) return std::optional<std::int64_t>{};
-    auto fresh = repo::load_invoice(db, invoice_id);
-    if (!fresh) return fail(fresh.error());
-    if (fresh->journal_entry_id) return std::optional<std::int64_t>{};
-    auto entry = ledger::build_invoice_entry(db, *fresh);
+    if (stored.journal_entry_id) return std::optional<std::int64_t>{};
+    auto entry = ledger::build_invoice_entry(db, stored);
     if (!entry) return fail(entry.error());
     // An invoice of nothing (every line within half a cent of zero) moves no
     // money: it stays sent without an entry instead of failing the save.
@@ -83,17 +91,25 @@ Result<std::optional<std::int64_t>> sync_invoice_journal_entry(db::Database& db,
     auto id = ledger::post_journal_entry(db, *entry, {.generated_number_prefix = "JE-"});
     if (!id) return fail(id.error());
     if (auto l = link_invoice_journal_entry(db, invoice_id, *id); !l) return fail(l.error());
+    stored.journal_entry_id = *id;
     return std::optional<std::int64_t>(*id);
 }
 
 Status record_invoice_sales_tax(db::Database& db, std::int64_t invoice_id) {
+    auto inv = repo::load_invoice(db, invoice_id);
+    if (!inv) return fail(inv.error());
+    return record_invoice_sales_tax(db, *inv);
+}
+
+Status record_invoice_sales_tax(db::Database& db, const models::Invoice& stored) {
+    if (!stored.id) return fail(AppError::validation("Invoice has no ID"));
+    const std::int64_t invoice_id = *stored.id;
+    const models::Invoice* inv = &stored;
     {
         auto g = db::lock_connection(db);
         if (auto d = rows::written(g->execute("DELETE FROM sales_tax_collected WHERE invoice_id = ?1", invoice_id)); !d)
             return d;
     }
-    auto inv = repo::load_invoice(db, invoice_id);
-    if (!inv) return fail(inv.error());
     if (!inv->journal_entry_id) return {};
     auto rates = sales::list_active_tax_rates(db);
     if (!rates) return fail(rates.error());

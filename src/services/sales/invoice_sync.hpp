@@ -11,6 +11,9 @@
 namespace qv::db {
 class Database;
 }
+namespace qv::models {
+struct Invoice;
+}
 
 namespace qv::sales {
 
@@ -22,12 +25,20 @@ namespace qv::sales {
 // reversed and unlinked. Gives the id of a newly posted entry, none when no
 // entry was posted. Posted entries are never edited.
 Result<std::optional<std::int64_t>> sync_invoice_journal_entry(db::Database& db, std::int64_t invoice_id);
+// The same for an invoice the caller has just loaded (repo::load_invoice, in
+// this transaction, nothing of it written since), which is not read again
+// unless its entry is reversed. On success `stored` is what the invoice row
+// now says: reloaded after a reversal, the new entry's id set after a post.
+Result<std::optional<std::int64_t>> sync_invoice_journal_entry(db::Database& db, models::Invoice& stored);
 
 // Rewrites the invoice's sales_tax_collected rows, one per jurisdiction of
 // the rates of its lines (a taxed line without a rate is stamped with the
 // invoice's, else the customer's, else the default rate), with the taxed
 // freight; an unposted invoice has none.
 Status record_invoice_sales_tax(db::Database& db, std::int64_t invoice_id);
+// The same from the invoice as stored now, lines with their ids (for one
+// just synced, the `stored` that sync_invoice_journal_entry left).
+Status record_invoice_sales_tax(db::Database& db, const models::Invoice& stored);
 
 Status link_invoice_journal_entry(db::Database& db, std::int64_t invoice_id, std::int64_t entry_id);
 Status unlink_invoice_journal_entry(db::Database& db, std::int64_t invoice_id);

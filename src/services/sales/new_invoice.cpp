@@ -15,6 +15,7 @@
 #include "models/sales/invoice.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "repositories/sales/invoice_loader.hpp"
 #include "repositories/settings/document_numbers.hpp"
 #include "services/sales/invoice_balance.hpp"
 #include "services/sales/invoice_status.hpp"
@@ -225,19 +226,28 @@ Status insert_invoice(db::Database& db, models::Invoice& inv) {
             if (!s) return fail(s.error());
         }
     }
-    auto entry = sync_invoice_journal_entry(db, id);
+    // Read back once (ids, defaults, the overdue rule); the entry and the
+    // collected tax both work from that copy.
+    auto stored = repo::load_invoice(db, id);
+    if (!stored) return fail(stored.error());
+    auto entry = sync_invoice_journal_entry(db, *stored);
     if (!entry) return fail(entry.error());
     if (*entry) inv.journal_entry_id = **entry;
-    return record_invoice_sales_tax(db, id);
+    return record_invoice_sales_tax(db, *stored);
 }
 
 Result<std::string> invoice_due_date(db::Database& db, std::int64_t customer_id, std::string_view invoice_date) {
     auto c = sales::load_customer(db, customer_id);
     if (!c) return fail(c.error());
+    return invoice_due_date_after_terms(c->payment_terms, invoice_date);
+}
+
+Result<std::string> invoice_due_date_after_terms(std::optional<std::int32_t> payment_terms,
+                                                 std::string_view invoice_date) {
     auto from = dates::parse_civil_date(invoice_date);
     if (!from) from = dates::parse_civil_date(dates::local_today());
     if (!from) return fail(AppError::validation("Invoice date must be a valid date in YYYY-MM-DD format"));
-    auto due = dates::add_days(*from, c->payment_terms.value_or(30));
+    auto due = dates::add_days(*from, payment_terms.value_or(30));
     if (!due) return fail(AppError::validation("Due date must be a valid date in YYYY-MM-DD format"));
     return dates::format_civil_date(*due);
 }

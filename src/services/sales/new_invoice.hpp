@@ -92,6 +92,9 @@ std::optional<std::string> line_attributes_json(const std::vector<models::LineAt
 // payment terms in days (30 without terms). The customer's load error
 // (NotFound for an unknown id) is returned.
 Result<std::string> invoice_due_date(db::Database& db, std::int64_t customer_id, std::string_view invoice_date);
+// The same from payment terms already read (none: 30 days).
+Result<std::string> invoice_due_date_after_terms(std::optional<std::int32_t> payment_terms,
+                                                 std::string_view invoice_date);
 
 // Invoices numbered exactly `number`. The caller holds the connection lock.
 Result<std::int64_t> count_invoices_with_number(db::Connection& conn, std::string_view number);

@@ -322,6 +322,34 @@ TEST_F(GroupedImportTest, NamesCreatedEarlierInARunServeItsLaterDocuments) {
 // what the run learned of them: a later document of the same names creates
 // them again instead of pointing at the rolled-back rows' ids, which a
 // document in between may have been given for rows of other names.
+// Each customer's rate is read once a run and serves its later orders; what a
+// failed order's new customer was answered goes with it, so the next new
+// customer, given the rolled-back id, is taxed by its own rate.
+TEST_F(GroupedImportTest, EachOrderIsTaxedByItsOwnCustomersRate) {
+    const std::int64_t state_rate = rate("State", 8.25);
+    company.exec("INSERT INTO customers (company_name, tax_rate_id) VALUES ('Taxed', " + std::to_string(state_rate) +
+                 ");INSERT INTO customers (company_name, tax_rate_id, tax_exempt) VALUES ('Church', " +
+                 std::to_string(state_rate) + ", 1)");
+    const std::int64_t next_id = count("SELECT MAX(id) FROM customers") + 1;
+    company.exec("CREATE TEMP TRIGGER grouped_import_refuse_r1 BEFORE INSERT ON invoices WHEN NEW.invoice_number = "
+                 "'R1' BEGIN SELECT RAISE(ABORT, 'injected failure'); END;");
+    const auto out = run(
+        "R1,1/2/2024,Fresh,,,Yes,,,Mug,,1,100,\n"
+        "L1,1/2/2024,Later,,State,,,,Mug,,1,100,\n"
+        "T1,1/2/2024,Taxed,,,,,,Mug,,1,100,\n"
+        "C1,1/2/2024,Church,,,,,,Mug,,1,100,\n"
+        "T2,1/2/2024,Taxed,,,,,,Mug,,2,100,\n"
+        "C2,1/2/2024,Church,,,,,,Mug,,2,100,\n"
+        "L2,1/2/2024,Later,,,,,,Mug,,2,100,\n",
+        grouped_import_spec());
+    EXPECT_EQ(out.imported, 6u);
+    ASSERT_EQ(out.errors.size(), 1u);
+    EXPECT_EQ(count("SELECT id FROM customers WHERE company_name = 'Later'"), next_id);
+    EXPECT_EQ(company.scalar_text("SELECT group_concat(invoice_number || ':' || tax_amount, ' ') FROM "
+                                  "(SELECT * FROM invoices ORDER BY invoice_number)"),
+              "C1:0.0 C2:0.0 L1:8.25 L2:16.5 T1:8.25 T2:16.5");
+}
+
 TEST_F(GroupedImportTest, AFailedDocumentLeavesNoLearnedNameBehind) {
     company.exec("CREATE TEMP TRIGGER grouped_import_refuse_f1 BEFORE INSERT ON invoices WHEN NEW.invoice_number = "
                  "'F1' BEGIN SELECT RAISE(ABORT, 'injected failure'); END;");

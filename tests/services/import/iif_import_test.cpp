@@ -245,6 +245,36 @@ TEST_F(IifImportTest, InvoiceSpreadsItsSalesTaxOverTheTaxedLines) {
     EXPECT_EQ(r2.warnings, (std::vector<std::string>{"Invoice 1002: totals 150.00 here against 162.00 in the file."}));
 }
 
+// Without a DUEDATE each invoice is due by its own customer's terms (30 days
+// without any), however the customers' invoices interleave in the file.
+TEST_F(IifImportTest, InvoicesAreDueByTheirOwnCustomersTerms) {
+    company.exec("INSERT INTO customers (company_name, payment_terms) VALUES ('Acme', 10);"
+                 "INSERT INTO customers (company_name, payment_terms) VALUES ('Bolt', 45);"
+                 "INSERT INTO customers (company_name) VALUES ('Cog');");
+    struct DueCase {
+        const char* customer;
+        const char* number;
+        const char* date;
+        const char* due_field;
+        const char* due;
+    };
+    const std::vector<DueCase> cases = {
+        {"Acme", "2001", "3/1/2024", "", "2024-03-11"},  {"Bolt", "2002", "3/1/2024", "", "2024-04-15"},
+        {"Cog", "2003", "3/1/2024", "", "2024-03-31"},   {"Acme", "2004", "12/25/2024", "", "2025-01-04"},
+        {"Bolt", "2005", "3/2/2024", "4/1/2024", "2024-04-01"}, {"Bolt", "2006", "2/20/2024", "", "2024-04-05"},
+    };
+    std::string text = kIifHeaders;
+    for (const auto& c : cases)
+        text += iif_block(std::string("INVOICE\t") + c.date + "\tAccounts Receivable\t" + c.customer + "\t10\t" +
+                              c.number + "\t\t" + c.due_field,
+                          {std::string("INVOICE\t") + c.date + "\tSales Revenue\t\t-10"});
+    const auto r = run(text, {});
+    ASSERT_EQ(r.imported, cases.size()) << (r.errors.empty() ? "" : r.errors.front());
+    for (const auto& c : cases)
+        EXPECT_EQ(scalar(std::string("SELECT due_date FROM invoices WHERE invoice_number = '") + c.number + "'"), c.due)
+            << c.customer << " " << c.number;
+}
+
 TEST_F(IifImportTest, BlockProblemsInPreviewAndRun) {
     company.exec("INSERT INTO customers (company_name) VALUES ('Acme');"
                  "INSERT INTO vendors (vendor_number, company_name) VALUES ('V-1', 'Supply Co');"
