@@ -73,12 +73,14 @@ std::string register_sides_sql(bool dated) {
 }
 
 Result<RegisterSidesMap> read_register_entry_sides(db::Connection& conn, std::int64_t ledger, bool dated,
-                                                   const std::string& from, const std::string& to) {
+                                                   const std::string& from, const std::string& to,
+                                                   std::size_t expected_entries) {
     auto st = conn.prepare(register_sides_sql(dated));
     if (!st) return fail(AppError::from_sqlite(st.error()));
     auto b = dated ? st->bind_all(ledger, from, to) : st->bind_all(ledger);
     if (!b) return fail(AppError::from_sqlite(b.error()));
     RegisterSidesMap sides;
+    sides.reserve(expected_entries);
     std::optional<std::int64_t> group_line;  // the account's line whose entry's lines are being read
     RegisterEntrySides* counting = nullptr;  // that entry's sides, unless an earlier line counted them
     for (;;) {
@@ -202,14 +204,40 @@ Status scan_register_amounts(db::Connection& conn, const models::RegisterQuery& 
     return {};
 }
 
-// One line of the text pass, kept until the lines are in register order.
+// One line of the text pass, kept until the lines are in register order:
+// its day as the number of that day among the pass's days, its keys in the
+// register's order, its amount and, when the filter shows it, where its
+// value in the query's order is.
 struct RegisterTextLine {
-    std::string date;
+    std::int64_t day = 0;
     std::int64_t entry_id = 0;
     std::int64_t line_id = 0;
     double amount = 0.0;
-    bool shown = false;
-    RegisterSortKey key;
+    std::int64_t key_at = -1;  // none when not shown
+};
+
+// The pass's days, each numbered once as met, then renumbered in their
+// order, so that lines sort on numbers instead of texts.
+class RegisterPassDays {
+public:
+    std::int64_t number_of(std::string_view day) {
+        const auto [at, fresh] = numbers_.try_emplace(std::string(day), static_cast<std::int64_t>(days_.size()));
+        if (fresh) days_.push_back(&at->first);
+        return at->second;
+    }
+    // Each met number's place among the days in their order.
+    std::vector<std::int64_t> ranks() const {
+        std::vector<std::size_t> order(days_.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) { return *days_[a] < *days_[b]; });
+        std::vector<std::int64_t> rank(days_.size());
+        for (std::size_t r = 0; r < order.size(); ++r) rank[order[r]] = static_cast<std::int64_t>(r);
+        return rank;
+    }
+
+private:
+    std::unordered_map<std::string, std::int64_t> numbers_;
+    std::vector<const std::string*> days_;  // by number; the map's keys stay put
 };
 
 // The text pass: every line finished (the finishing rules take nothing from
@@ -219,7 +247,12 @@ Status scan_register_texts(db::Connection& conn, std::int64_t bank_account_id, c
                            std::int64_t ledger, const std::string& from, const std::string& to,
                            RegisterRunning running, RegisterScan& scan) {
     const bool dated = !q.from.empty() || !q.to.empty();
-    auto sides = read_register_entry_sides(conn, ledger, dated, from, to);
+    // The account's line count (from its index alone) sizes what the pass keeps.
+    auto count = conn.query_row("SELECT COUNT(*) FROM journal_entry_lines WHERE account_id = ?1",
+                                [](db::Stmt& c) { return c.get_int64(0); }, ledger);
+    if (!count) return fail(AppError::from_sqlite(count.error()));
+    const auto expected = static_cast<std::size_t>(std::max<std::int64_t>(*count, 0));
+    auto sides = read_register_entry_sides(conn, ledger, dated, from, to, expected);
     if (!sides) return fail(sides.error());
     auto names = read_register_account_names(conn);
     if (!names) return fail(names.error());
@@ -227,6 +260,10 @@ Status scan_register_texts(db::Connection& conn, std::int64_t bank_account_id, c
     if (!st) return fail(AppError::from_sqlite(st.error()));
     if (auto b = st->bind_all(ledger, from, to); !b) return fail(AppError::from_sqlite(b.error()));
     std::vector<RegisterTextLine> lines;
+    std::vector<RegisterSortKey> keys;  // of the shown lines, as read
+    lines.reserve(expected);
+    keys.reserve(expected);
+    RegisterPassDays days;
     for (;;) {
         auto has = st->step();
         if (!has) return fail(AppError::from_sqlite(has.error()));
@@ -237,22 +274,25 @@ Status scan_register_texts(db::Connection& conn, std::int64_t bank_account_id, c
         t.line_id = st->get_int64(kRegisterLineIdColumn);
         t.amount = register_row_amount(*st);
         const auto line = finish_register_row(row, bank_account_id, 0.0);
-        t.shown = register_line_shown(line, q);
-        if (t.shown) t.key = register_sort_key(line, q);
+        if (register_line_shown(line, q)) {
+            t.key_at = static_cast<std::int64_t>(keys.size());
+            keys.push_back(register_sort_key(line, q));
+        }
         t.entry_id = line.journal_entry_id;
-        t.date = line.date;
-        lines.push_back(std::move(t));
+        t.day = days.number_of(line.date);
+        lines.push_back(t);
     }
-    std::vector<std::size_t> order(lines.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&lines](std::size_t a, std::size_t b) {
-        return std::tie(lines[a].date, lines[a].entry_id, lines[a].line_id) <
-               std::tie(lines[b].date, lines[b].entry_id, lines[b].line_id);
+    const auto rank = days.ranks();
+    for (auto& t : lines) t.day = rank[static_cast<std::size_t>(t.day)];
+    std::sort(lines.begin(), lines.end(), [](const RegisterTextLine& a, const RegisterTextLine& b) {
+        return std::tie(a.day, a.entry_id, a.line_id) < std::tie(b.day, b.entry_id, b.line_id);
     });
-    for (const auto i : order) {
-        auto& t = lines[i];
+    scan.line_ids.reserve(keys.size());
+    scan.balances.reserve(keys.size());
+    scan.keys.reserve(keys.size());
+    for (const auto& t : lines) {
         running.add(t.amount);
-        if (t.shown) scan.keep(t.line_id, running.rounded(), std::move(t.key));
+        if (t.key_at >= 0) scan.keep(t.line_id, running.rounded(), std::move(keys[static_cast<std::size_t>(t.key_at)]));
     }
     return {};
 }
