@@ -57,7 +57,7 @@ void apply_paycheck_reference(models::BankRegisterLine& l) {
 }
 
 void set_document(models::BankRegisterLine& l, const RegisterRow& row) {
-    const std::string t = l.source_type.value_or("");
+    const std::string_view t = l.source_type ? std::string_view(*l.source_type) : std::string_view{};
     std::optional<std::int64_t> id;
     std::string_view kind;
     if (t == "bank_register") kind = "register", id = l.journal_entry_id;
@@ -150,7 +150,7 @@ RegisterRow read_register_row(db::Stmt& st) {
 models::BankRegisterLine finish_register_row(RegisterRow& row, std::int64_t bank_account_id, double balance) {
     auto& l = row.line;
     l.balance = balance;
-    const std::string type = l.source_type.value_or("");
+    const std::string_view type = l.source_type ? std::string_view(*l.source_type) : std::string_view{};
     if ((payroll_source(l.source_type) && row.line_description && contains_paycheck_ascii_nocase(*row.line_description)) ||
         row.lines_on_bank > 1) {
         if (row.line_description && !row.line_description->empty()) l.description = *row.line_description;
