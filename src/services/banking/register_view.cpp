@@ -1,6 +1,6 @@
 // The register's companions: the payee suggestions, the last entry for a
 // payee or vendor, the checks waiting to be printed (the pages themselves are
-// in register_page.cpp).
+// in register_page.cpp, a searched or reordered page in register_scan.cpp).
 #include "services/banking/register_view.hpp"
 
 #include <string>

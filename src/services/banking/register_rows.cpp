@@ -1,0 +1,192 @@
+#include "services/banking/register_rows.hpp"
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "models/banking/register_description.hpp"
+#include "util/text.hpp"
+
+namespace qv::banking {
+
+namespace {
+
+std::optional<std::string> register_customer_name(const std::optional<std::string>& company,
+                                                 const std::optional<std::string>& first,
+                                                 const std::optional<std::string>& last) {
+    if (company) {
+        const auto t = util::trim_blanks(*company);
+        if (!t.empty()) return std::string(t);
+    }
+    const std::string full = first.value_or("") + " " + last.value_or("");
+    const auto t = util::trim_blanks(full);
+    if (!t.empty()) return std::string(t);
+    return std::nullopt;
+}
+
+bool blank_text(const std::optional<std::string>& s) { return !s || util::trim_blanks(*s).empty(); }
+
+bool contains_paycheck_ascii_nocase(std::string_view s) {
+    constexpr std::string_view kNeedle = "paycheck #";
+    return util::ascii_lower(s).find(kNeedle) != std::string::npos;
+}
+
+bool payroll_source(const std::optional<std::string>& t) {
+    return t && (*t == "payroll" || *t == "paycheck_void" || *t == "payroll_void");
+}
+
+// "Paycheck #1001 — Ann Lee": the reference (leading letters and digits) and,
+// when the line has no payee, the text after " — " within that paycheck's part.
+void apply_paycheck_reference(models::BankRegisterLine& l) {
+    constexpr std::string_view kMark = "Paycheck #";
+    const std::string_view d = l.description;
+    const auto at = d.find(kMark);
+    if (at == std::string_view::npos) return;
+    std::string_view part = d.substr(at + kMark.size());
+    if (const auto next = part.find(kMark); next != std::string_view::npos) part = part.substr(0, next);
+    std::size_t n = 0;
+    while (n < part.size() && ((part[n] >= '0' && part[n] <= '9') || (part[n] >= 'a' && part[n] <= 'z') ||
+                               (part[n] >= 'A' && part[n] <= 'Z')))
+        ++n;
+    if (n > 0) l.reference = std::string(part.substr(0, n));
+    if (!l.payee) {
+        constexpr std::string_view kDash = " \xE2\x80\x94 ";
+        if (const auto dash = part.find(kDash); dash != std::string_view::npos)
+            l.payee = std::string(util::trim_blanks(part.substr(dash + kDash.size())));
+    }
+}
+
+void set_document(models::BankRegisterLine& l, const RegisterRow& row) {
+    const std::string_view t = l.source_type ? std::string_view(*l.source_type) : std::string_view{};
+    std::optional<std::int64_t> id;
+    std::string_view kind;
+    if (t == "bank_register") kind = "register", id = l.journal_entry_id;
+    else if (t == "payment") kind = "invoice", id = row.invoice_id;
+    else if (t == "payroll") kind = "pay_run", id = l.source_id;
+    else if (t == "bill_payment") kind = "bill", id = row.bill_id;
+    else if (t == "vendor_payment") kind = "vendor", id = l.vendor_id;
+    else if (t == "received_payment") kind = "customer", id = l.customer_id;
+    if (kind.empty() || !id) {
+        l.document_kind = "journal_entry";
+        l.document_id = l.journal_entry_id;
+        return;
+    }
+    l.document_kind = std::string(kind);
+    l.document_id = *id;
+}
+
+}  // namespace
+
+std::string register_columns_sql(RegisterColumnChoice choice) {
+    std::string sql =
+        "SELECT je.id, je.entry_number, je.entry_date, je.description, je.source_type, jel.debit_amount, "
+        "jel.credit_amount, je.vendor_id, v.company_name, je.customer_id, c.company_name, c.first_name, c.last_name, "
+        "je.source_id, ";
+    sql += choice.voided ? "EXISTS (SELECT 1 FROM journal_entries rv WHERE rv.reverses_entry_id = je.id), " : "0, ";
+    sql += "d.entry_type, d.payee, d.memo, COALESCE(d.to_print, 0), d.bank_account_id, d.check_number, "
+           "bp.reference_number, bp.bill_id, p.reference_number, p.invoice_id, ";
+    sql += choice.cleared ? "EXISTS (SELECT 1 FROM bank_reconciliation_items i JOIN bank_reconciliations r ON r.id = "
+                            "i.reconciliation_id WHERE i.journal_entry_line_id = jel.id AND r.status = 'finalized'), "
+                          : "0, ";
+    sql += "jel.description, ";
+    sql += choice.sides
+               ? "(SELECT COUNT(*) FROM journal_entry_lines b WHERE b.journal_entry_id = je.id AND b.account_id = ?1), "
+                 "(SELECT COUNT(*) FROM journal_entry_lines o WHERE o.journal_entry_id = je.id AND o.account_id <> ?1), "
+                 "(SELECT a.name FROM journal_entry_lines o LEFT JOIN accounts a ON a.id = o.account_id WHERE "
+                 "o.journal_entry_id = je.id AND o.account_id <> ?1 AND COALESCE(o.debit_amount + o.credit_amount, 0) "
+                 "> -1 ORDER BY COALESCE(o.debit_amount + o.credit_amount, 0) DESC, o.id LIMIT 1), "
+               : "0, 0, NULL, ";
+    sql += "CASE WHEN je.source_type = 'vendor_payment' THEN (SELECT vp.check_number FROM vendor_payments vp WHERE "
+           "vp.journal_entry_id = je.id ORDER BY vp.rowid LIMIT 1) END, jel.id ";
+    return sql;
+}
+
+std::string register_days_sql(RegisterColumnChoice choice) {
+    return register_columns_sql(choice) + std::string(kRegisterByDaysSql) + std::string(kRegisterJoinsSql) +
+           "WHERE jel.account_id = ?1 " + std::string(kRegisterDatedSql) + std::string(kRegisterOrderSql);
+}
+
+std::string register_all_sql(bool dated, RegisterColumnChoice choice) {
+    return register_columns_sql(choice) + std::string(kRegisterByAccountSql) + std::string(kRegisterJoinsSql) +
+           "WHERE jel.account_id = ?1 " + (dated ? std::string(kRegisterDatedSql) : std::string()) +
+           std::string(kRegisterOrderSql);
+}
+
+RegisterRow read_register_row(db::Stmt& st) {
+    RegisterRow row;
+    auto& l = row.line;
+    l.journal_entry_id = st.get_int64(0);
+    l.entry_number = st.get_text(1);
+    l.date = st.get_text(2);
+    l.description = st.get_optional_text(3).value_or("");
+    l.source_type = st.get_optional_text(4);
+    l.deposit = st.get_double(5);
+    l.payment = st.get_double(6);
+    l.vendor_id = st.get_optional_int64(7);
+    l.vendor_name = st.get_optional_text(8);
+    l.customer_id = st.get_optional_int64(9);
+    l.customer_name = register_customer_name(st.get_optional_text(10), st.get_optional_text(11), st.get_optional_text(12));
+    l.source_id = st.get_optional_int64(13);
+    l.voided = st.get_int64(14) != 0;
+    row.details_type = st.get_optional_text(15);
+    l.payee = st.get_optional_text(16);
+    l.memo = st.get_optional_text(17);
+    l.to_print = st.get_int64(18) != 0;
+    row.details_bank_account = st.get_optional_int64(19);
+    row.check_number = st.get_optional_text(20);
+    row.bill_payment_reference = st.get_optional_text(21);
+    row.bill_id = st.get_optional_int64(22);
+    row.payment_reference = st.get_optional_text(23);
+    row.invoice_id = st.get_optional_int64(24);
+    l.cleared = st.get_int64(25) != 0;
+    row.line_description = st.get_optional_text(26);
+    row.lines_on_bank = st.get_int64(27);
+    row.other_lines = st.get_int64(28);
+    row.other_account = st.get_optional_text(29);
+    row.vendor_payment_check = st.get_optional_text(30);
+    return row;
+}
+
+models::BankRegisterLine finish_register_row(RegisterRow& row, std::int64_t bank_account_id, double balance) {
+    auto& l = row.line;
+    l.balance = balance;
+    const std::string_view type = l.source_type ? std::string_view(*l.source_type) : std::string_view{};
+    if ((payroll_source(l.source_type) && row.line_description && contains_paycheck_ascii_nocase(*row.line_description)) ||
+        row.lines_on_bank > 1) {
+        if (row.line_description && !row.line_description->empty()) l.description = *row.line_description;
+    }
+    if (row.other_lines > 0) {
+        if ((type == "bank_register" || type == "bank_transaction") && row.other_lines > 1)
+            l.category = "Split (" + std::to_string(row.other_lines) + " accounts)";
+        else l.category = row.other_account.value_or("");
+    }
+
+    if (type == "bank_register") l.reference = row.check_number;
+    else if (type == "bill_payment") l.reference = row.bill_payment_reference;
+    else if (type == "payment") l.reference = row.payment_reference;
+    else if (type == "vendor_payment") l.reference = row.vendor_payment_check;
+    if (blank_text(l.reference)) l.reference.reset();
+
+    l.entry_type = row.details_type;
+    if (type == "bank_register" && !row.details_type) {
+        auto parsed = parse_register_description(l.description);
+        l.entry_type = std::move(parsed.entry_type);
+        l.payee = std::move(parsed.payee);
+        l.memo = std::move(parsed.memo);
+        l.reference = std::move(parsed.check_number);
+    }
+    if (!l.reference) apply_paycheck_reference(l);
+    if (!l.payee) {
+        if (l.vendor_name) l.payee = l.vendor_name;
+        else if (l.customer_name) l.payee = l.customer_name;
+    }
+    if (type == "bank_register" && row.details_bank_account && *row.details_bank_account != bank_account_id &&
+        l.entry_type) {
+        if (*l.entry_type == "transfer") l.entry_type = "transfer_in";
+        else if (*l.entry_type == "transfer_in") l.entry_type = "transfer";
+    }
+    set_document(l, row);
+    return std::move(l);
+}
+
+}  // namespace qv::banking

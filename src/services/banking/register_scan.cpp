@@ -1,0 +1,361 @@
+// A searched, filtered or reordered register page: one pass over the
+// query's days finds the lines the filter shows, each one's running balance
+// over the whole history and its value in the query's order; then only the
+// page's own lines are read in full.
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "models/banking/bank_register.hpp"
+#include "repositories/banking/register_window.hpp"
+#include "services/banking/bank_accounts.hpp"
+#include "services/banking/register_query.hpp"
+#include "services/banking/register_rows.hpp"
+#include "services/banking/register_view.hpp"
+
+namespace qv::banking {
+
+namespace {
+
+// The running balance before day `from` ("" for none): from the ledger's
+// day totals, or, when they can't answer, from the earlier lines read two
+// columns at a time.
+Result<RegisterRunning> register_opening_for(db::Connection& conn, std::int64_t ledger, const std::string& from) {
+    RegisterRunning opening;
+    if (from.empty()) return opening;
+    auto totals = repo::register_opening_before(conn, ledger, from);
+    if (!totals) return fail(AppError::from_sqlite(totals.error()));
+    if (*totals) return RegisterRunning{(*totals)->cents, (*totals)->rest};
+    auto before = conn.prepare(
+        "SELECT jel.debit_amount, jel.credit_amount FROM journal_entry_lines jel CROSS JOIN journal_entries je ON "
+        "je.id = jel.journal_entry_id WHERE jel.account_id = ?1 AND je.entry_date < ?2 " +
+        std::string(kRegisterOrderSql));
+    if (!before) return fail(AppError::from_sqlite(before.error()));
+    if (auto b = before->bind_all(ledger, from); !b) return fail(AppError::from_sqlite(b.error()));
+    for (;;) {
+        auto has = before->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) break;
+        opening.add(before->get_double(0) - before->get_double(1));
+    }
+    return opening;
+}
+
+// What a register row says of its entry's other lines, for the entries of
+// the account's lines on days ?2 through ?3.
+struct RegisterEntrySides {
+    std::int64_t lines_on_bank = 0;
+    std::int64_t other_lines = 0;
+    std::optional<std::int64_t> largest_account;  // of the largest other line not below -1, the first of equals
+    std::int64_t largest_line = 0;                // that line's id
+    double largest = 0.0;
+};
+using RegisterSidesMap = std::unordered_map<std::int64_t, RegisterEntrySides>;
+
+// The account's lines, each followed by every line of its entry, in one
+// join; an entry met again through a second line on the account is counted
+// once. With no range the days need no look at the entries.
+std::string register_sides_sql(bool dated) {
+    std::string sql =
+        "SELECT jel.id, o.id, o.journal_entry_id, o.account_id, COALESCE(o.debit_amount + o.credit_amount, 0) "
+        "FROM journal_entry_lines jel ";
+    if (dated) sql += "CROSS JOIN journal_entries je ON je.id = jel.journal_entry_id ";
+    sql += "CROSS JOIN journal_entry_lines o ON o.journal_entry_id = jel.journal_entry_id WHERE jel.account_id = ?1 ";
+    if (dated) sql += kRegisterDatedSql;
+    return sql;
+}
+
+Result<RegisterSidesMap> read_register_entry_sides(db::Connection& conn, std::int64_t ledger, bool dated,
+                                                   const std::string& from, const std::string& to,
+                                                   std::size_t expected_entries) {
+    auto st = conn.prepare(register_sides_sql(dated));
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    auto b = dated ? st->bind_all(ledger, from, to) : st->bind_all(ledger);
+    if (!b) return fail(AppError::from_sqlite(b.error()));
+    RegisterSidesMap sides;
+    sides.reserve(expected_entries);
+    std::optional<std::int64_t> group_line;  // the account's line whose entry's lines are being read
+    RegisterEntrySides* counting = nullptr;  // that entry's sides, unless an earlier line counted them
+    for (;;) {
+        auto has = st->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) break;
+        if (const auto line = st->get_int64(0); line != group_line) {
+            group_line = line;
+            auto [at, fresh] = sides.try_emplace(st->get_int64(2));
+            counting = fresh ? &at->second : nullptr;
+        }
+        if (!counting) continue;
+        auto& e = *counting;
+        const auto account = st->get_optional_int64(3);
+        if (!account) continue;  // neither on the bank nor on another account
+        if (*account == ledger) {
+            ++e.lines_on_bank;
+            continue;
+        }
+        ++e.other_lines;
+        const double size = st->get_double(4);
+        const std::int64_t id = st->get_int64(1);
+        if (size > -1 && (!e.largest_account || size > e.largest || (size == e.largest && id < e.largest_line))) {
+            e.largest = size;
+            e.largest_line = id;
+            e.largest_account = account;
+        }
+    }
+    return sides;
+}
+
+// Every account's name by id (the chart is small).
+using RegisterAccountNames = std::unordered_map<std::int64_t, std::optional<std::string>>;
+Result<RegisterAccountNames> read_register_account_names(db::Connection& conn) {
+    auto rows = conn.query_all("SELECT id, name FROM accounts",
+                               [](db::Stmt& s) { return std::pair{s.get_int64(0), s.get_optional_text(1)}; });
+    if (!rows) return fail(AppError::from_sqlite(rows.error()));
+    return RegisterAccountNames(rows->begin(), rows->end());
+}
+
+// The lines of the query's days that its filter shows, newest first: each
+// one's journal line id, running balance over the whole history and value in
+// the query's order.
+struct RegisterScan {
+    std::vector<std::int64_t> line_ids;
+    std::vector<double> balances;
+    std::vector<RegisterSortKey> keys;  // each line's value in the query's order
+
+    void keep(std::int64_t line_id, double balance, RegisterSortKey key) {
+        line_ids.push_back(line_id);
+        balances.push_back(balance);
+        keys.push_back(std::move(key));
+    }
+    // Newest first, as the register shows its lines.
+    void turn_round() {
+        std::reverse(line_ids.begin(), line_ids.end());
+        std::reverse(balances.begin(), balances.end());
+        std::reverse(keys.begin(), keys.end());
+    }
+};
+
+// A query that reads no text reads five columns of each line, in register
+// order.
+std::string register_light_scan_sql(const models::RegisterQuery& q) {
+    // A range from a day on walks the entries of its days (the date index);
+    // else the account's own lines.
+    const bool by_days = !q.from.empty();
+    std::string sql = "SELECT jel.id, jel.debit_amount, jel.credit_amount, je.entry_date, ";
+    sql += q.show == "uncleared"
+               ? "EXISTS (SELECT 1 FROM bank_reconciliation_items i JOIN bank_reconciliations r ON r.id = "
+                 "i.reconciliation_id WHERE i.journal_entry_line_id = jel.id AND r.status = 'finalized'), "
+               : "0, ";
+    sql += q.show == "to_print" ? "COALESCE((SELECT d.to_print FROM bank_register_details d WHERE je.source_type = "
+                                  "'bank_register' AND d.journal_entry_id = je.id), 0) "
+                                : "0 ";
+    return sql + std::string(by_days ? kRegisterByDaysSql : kRegisterByAccountSql) + "WHERE jel.account_id = ?1 " +
+           std::string(kRegisterDatedSql) + std::string(kRegisterOrderSql);
+}
+
+// A query that reads texts reads every column but those it never looks at
+// (the reversal mark, and the cleared mark unless asked; the entries' other
+// lines come from one pass beside), in no order: the lines are put in
+// register order afterwards from their date, entry and line ids.
+std::string register_text_scan_sql(const models::RegisterQuery& q) {
+    const RegisterColumnChoice choice{false, q.show == "uncleared", false};
+    return register_columns_sql(choice) + std::string(q.from.empty() ? kRegisterByAccountSql : kRegisterByDaysSql) +
+           std::string(kRegisterJoinsSql) + "WHERE jel.account_id = ?1 " + std::string(kRegisterDatedSql);
+}
+
+// Gives the row what the one pass over its entry's lines found.
+void apply_register_sides(RegisterRow& row, const RegisterSidesMap& sides, const RegisterAccountNames& names) {
+    const auto e = sides.find(row.line.journal_entry_id);
+    if (e == sides.end()) return;
+    row.lines_on_bank = e->second.lines_on_bank;
+    row.other_lines = e->second.other_lines;
+    if (!e->second.largest_account) return;
+    if (const auto n = names.find(*e->second.largest_account); n != names.end()) row.other_account = n->second;
+}
+
+// The light pass: date, amounts and marks, line by line in register order.
+Status scan_register_amounts(db::Connection& conn, const models::RegisterQuery& q, std::int64_t ledger,
+                             const std::string& from, const std::string& to, RegisterRunning running,
+                             RegisterScan& scan) {
+    auto st = conn.prepare(register_light_scan_sql(q));
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    if (auto b = st->bind_all(ledger, from, to); !b) return fail(AppError::from_sqlite(b.error()));
+    models::BankRegisterLine l;  // a line that reads no text: its date, amounts and marks, row by row
+    for (;;) {
+        auto has = st->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) break;
+        running.add(st->get_double(1) - st->get_double(2));
+        l.deposit = st->get_double(1);
+        l.payment = st->get_double(2);
+        l.date = st->get_text(3);
+        l.cleared = st->get_int64(4) != 0;
+        l.to_print = st->get_int64(5) != 0;
+        l.balance = running.rounded();
+        if (register_line_shown(l, q)) scan.keep(st->get_int64(0), l.balance, register_sort_key(l, q));
+    }
+    return {};
+}
+
+// One line of the text pass, kept until the lines are in register order:
+// its day as the number of that day among the pass's days, its keys in the
+// register's order, its amount and, when the filter shows it, where its
+// value in the query's order is.
+struct RegisterTextLine {
+    std::int64_t day = 0;
+    std::int64_t entry_id = 0;
+    std::int64_t line_id = 0;
+    double amount = 0.0;
+    std::int64_t key_at = -1;  // none when not shown
+};
+
+// The pass's days, each numbered once as met, then renumbered in their
+// order, so that lines sort on numbers instead of texts.
+class RegisterPassDays {
+public:
+    std::int64_t number_of(std::string_view day) {
+        const auto [at, fresh] = numbers_.try_emplace(std::string(day), static_cast<std::int64_t>(days_.size()));
+        if (fresh) days_.push_back(&at->first);
+        return at->second;
+    }
+    // Each met number's place among the days in their order.
+    std::vector<std::int64_t> ranks() const {
+        std::vector<std::size_t> order(days_.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) { return *days_[a] < *days_[b]; });
+        std::vector<std::int64_t> rank(days_.size());
+        for (std::size_t r = 0; r < order.size(); ++r) rank[order[r]] = static_cast<std::int64_t>(r);
+        return rank;
+    }
+
+private:
+    std::unordered_map<std::string, std::int64_t> numbers_;
+    std::vector<const std::string*> days_;  // by number; the map's keys stay put
+};
+
+// The text pass: every line finished (the finishing rules take nothing from
+// the line's place but its balance), filtered and keyed as read; then put in
+// register order for the running balance.
+Status scan_register_texts(db::Connection& conn, std::int64_t bank_account_id, const models::RegisterQuery& q,
+                           std::int64_t ledger, const std::string& from, const std::string& to,
+                           RegisterRunning running, RegisterScan& scan) {
+    const bool dated = !q.from.empty() || !q.to.empty();
+    // The account's line count (from its index alone) sizes what the pass keeps.
+    auto count = conn.query_row("SELECT COUNT(*) FROM journal_entry_lines WHERE account_id = ?1",
+                                [](db::Stmt& c) { return c.get_int64(0); }, ledger);
+    if (!count) return fail(AppError::from_sqlite(count.error()));
+    const auto expected = static_cast<std::size_t>(std::max<std::int64_t>(*count, 0));
+    auto sides = read_register_entry_sides(conn, ledger, dated, from, to, expected);
+    if (!sides) return fail(sides.error());
+    auto names = read_register_account_names(conn);
+    if (!names) return fail(names.error());
+    auto st = conn.prepare(register_text_scan_sql(q));
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    if (auto b = st->bind_all(ledger, from, to); !b) return fail(AppError::from_sqlite(b.error()));
+    std::vector<RegisterTextLine> lines;
+    std::vector<RegisterSortKey> keys;  // of the shown lines, as read
+    lines.reserve(expected);
+    keys.reserve(expected);
+    RegisterPassDays days;
+    for (;;) {
+        auto has = st->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) break;
+        auto row = read_register_row(*st);
+        apply_register_sides(row, *sides, *names);
+        RegisterTextLine t;
+        t.line_id = st->get_int64(kRegisterLineIdColumn);
+        t.amount = register_row_amount(*st);
+        const auto line = finish_register_row(row, bank_account_id, 0.0);
+        if (register_line_shown(line, q)) {
+            t.key_at = static_cast<std::int64_t>(keys.size());
+            keys.push_back(register_sort_key(line, q));
+        }
+        t.entry_id = line.journal_entry_id;
+        t.day = days.number_of(line.date);
+        lines.push_back(t);
+    }
+    const auto rank = days.ranks();
+    for (auto& t : lines) t.day = rank[static_cast<std::size_t>(t.day)];
+    std::sort(lines.begin(), lines.end(), [](const RegisterTextLine& a, const RegisterTextLine& b) {
+        return std::tie(a.day, a.entry_id, a.line_id) < std::tie(b.day, b.entry_id, b.line_id);
+    });
+    scan.line_ids.reserve(keys.size());
+    scan.balances.reserve(keys.size());
+    scan.keys.reserve(keys.size());
+    for (const auto& t : lines) {
+        running.add(t.amount);
+        if (t.key_at >= 0) scan.keep(t.line_id, running.rounded(), std::move(keys[static_cast<std::size_t>(t.key_at)]));
+    }
+    return {};
+}
+
+Result<RegisterScan> scan_register_lines(db::Connection& conn, std::int64_t bank_account_id, std::int64_t ledger,
+                                         const models::RegisterQuery& q) {
+    auto running = register_opening_for(conn, ledger, q.from);
+    if (!running) return fail(running.error());
+    // Dates are "YYYY-MM-DD", so these bounds hold every day.
+    const std::string from = q.from.empty() ? std::string("0000-00-00") : q.from;
+    const std::string to = q.to.empty() ? std::string("9999-99-99") : q.to;
+    RegisterScan scan;
+    auto done = register_query_reads_texts(q)
+                    ? scan_register_texts(conn, bank_account_id, q, ledger, from, to, *running, scan)
+                    : scan_register_amounts(conn, q, ledger, from, to, *running, scan);
+    if (!done) return fail(done.error());
+    scan.turn_round();
+    return scan;
+}
+
+// Reads each chosen line in full and finishes it with the running balance
+// the scan found for it.
+Result<std::vector<models::BankRegisterLine>> finish_chosen_lines(db::Connection& conn, std::int64_t bank_account_id,
+                                                                  std::int64_t ledger, const RegisterScan& scan,
+                                                                  const std::vector<std::size_t>& chosen) {
+    std::vector<models::BankRegisterLine> out;
+    if (chosen.empty()) return out;
+    auto st = conn.prepare(register_columns_sql() + std::string(kRegisterByAccountSql) +
+                           std::string(kRegisterJoinsSql) + "WHERE jel.id = ?2 AND jel.account_id = ?1");
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    out.reserve(chosen.size());
+    for (const auto i : chosen) {
+        st->reset();
+        if (auto b = st->bind_all(ledger, scan.line_ids[i]); !b) return fail(AppError::from_sqlite(b.error()));
+        auto has = st->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) return fail(AppError::database("register line " + std::to_string(scan.line_ids[i]) + " vanished"));
+        auto row = read_register_row(*st);
+        out.push_back(finish_register_row(row, bank_account_id, scan.balances[i]));
+    }
+    return out;
+}
+
+}  // namespace
+
+Result<std::vector<models::BankRegisterLine>> list_bank_register_matching(db::Database& db,
+                                                                          std::int64_t bank_account_id,
+                                                                          const models::RegisterQuery& query,
+                                                                          std::int64_t limit, std::int64_t offset) {
+    if (auto ok = check_register_query(query); !ok) return fail(ok.error());
+    if (register_query_is_plain(query)) return list_bank_register(db, bank_account_id, limit, offset);
+    auto ledger = bank_ledger_account_id(db, bank_account_id);
+    if (!ledger) return fail(ledger.error());
+    auto g = db::lock_connection(db);
+    // One light pass over the query's days, then the page's lines in full.
+    auto scan = scan_register_lines(g.conn(), bank_account_id, *ledger, query);
+    if (!scan) return fail(scan.error());
+    const auto order = register_key_order(scan->keys, query);
+    const auto skip = static_cast<std::size_t>(std::clamp<std::int64_t>(offset, 0, static_cast<std::int64_t>(order.size())));
+    const auto take = limit > 0 ? std::min(static_cast<std::size_t>(limit), order.size() - skip) : order.size() - skip;
+    const std::vector<std::size_t> chosen(order.begin() + static_cast<std::ptrdiff_t>(skip),
+                                          order.begin() + static_cast<std::ptrdiff_t>(skip + take));
+    return finish_chosen_lines(g.conn(), bank_account_id, *ledger, *scan, chosen);
+}
+
+}  // namespace qv::banking
