@@ -9,6 +9,7 @@
 namespace qv::db {
 
 class Connection;
+class Database;
 
 // Raises the connection's page cache to at least `kib` KiB while it lives,
 // then sets back the size it had. A failure to read or set the size leaves
@@ -22,6 +23,27 @@ public:
 
 private:
     Connection& conn_;
+    std::int64_t was_ = 0;
+    bool raised_ = false;
+};
+
+// A page cache for a bulk write run (an import): 64 MiB, so that the indexes
+// a large company file's imports touch stay in memory as the file grows.
+inline constexpr std::int64_t kBulkRunCacheKib = 65536;
+
+// The same for a long run that takes and gives back the connection's lock
+// many times (an import's short batches): the size is raised when the run
+// starts and set back when it ends, each under the lock, so no other user of
+// the connection is inside a statement then.
+class RunPageCache {
+public:
+    RunPageCache(Database& db, std::int64_t kib);
+    ~RunPageCache();
+    RunPageCache(const RunPageCache&) = delete;
+    RunPageCache& operator=(const RunPageCache&) = delete;
+
+private:
+    Database& db_;
     std::int64_t was_ = 0;
     bool raised_ = false;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/page_cache.hpp"
 #include "db/write_batch.hpp"
 #include "models/purchases/purchase_order.hpp"
 #include "models/sales/invoice.hpp"
@@ -328,6 +329,7 @@ Result<models::GroupedImportOutcome> import_grouped_documents(db::Database& db, 
     auto parse = parse_grouped_file(text, spec);
     if (!parse) return fail(parse.error());
     models::GroupedImportOutcome out;
+    const db::RunPageCache cache(db, db::kBulkRunCacheKib);
     db::WriteBatch batch(db, kGroupedBatchBudget, true);
     ImportRunNames names;
     GroupedRun run{batch, *parse, spec, out, names};
