@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int kCustomers = qv::bench::kBookCustomers;
-// QV_BENCH_INVOICES sets another number of invoices (the book: 200000).
+// QV_BENCH_INVOICES sets another number of invoices (the large book: 200000).
 const int kInvoices = [] {
     const char* n = std::getenv("QV_BENCH_INVOICES");
     return n ? std::atoi(n) : qv::bench::kBookInvoices;

@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int kBenchCustomers = 20'000;
-// QV_BENCH_INVOICES sets another number of invoices (the book: 200000).
+// QV_BENCH_INVOICES sets another number of invoices (the large book: 200000).
 const int kBenchInvoices = [] {
     const char* n = std::getenv("QV_BENCH_INVOICES");
     return n ? std::atoi(n) : 100'000;

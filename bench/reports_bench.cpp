@@ -150,7 +150,7 @@ double party_call_ms(qv::lib::AppState& app, const char* name, const std::string
 void time_party_reports() {
     const auto start = std::chrono::steady_clock::now();
     // QV_BENCH_PARTY_INVOICES sets another number of invoices (payments in
-    // proportion); the book is 200000.
+    // proportion); the large book is 200000.
     qv::bench::PartyBookSize full;
     if (const char* n = std::getenv("QV_BENCH_PARTY_INVOICES")) {
         full.invoices = std::atoi(n);

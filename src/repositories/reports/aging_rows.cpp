@@ -24,8 +24,10 @@ namespace {
 // Only the invoices that can be open as of ?1 are read: posted invoices not
 // settled by payments alone as stored (a balance, or a paid amount short of
 // the total, beyond half a cent), those with a payment dated after ?1 (or
-// undated), those with a credit applied (few) and those with a late-fee entry
-// (few). Any other posted invoice was paid in full by its payments, all dated
+// undated), those whose stored paid amount differs from their payment rows
+// (marked paid with nothing behind it, say: the walk ages them by the rows),
+// those with a credit applied (few) and those with a late-fee entry (few).
+// Any other posted invoice was paid in full by its payments, all dated
 // by ?1 and the only ones it will have by then: open 0, dropped. The first set
 // comes from a partial index of the unsettled invoices, the second from the
 // payments' date index, so an aging reads what is open, not every invoice
@@ -51,6 +53,9 @@ constexpr std::string_view kAgingReceivableItemsSql =
     "FROM invoices i WHERE i.id IN (SELECT id FROM invoices WHERE status NOT IN ('void', 'draft') "
     "AND (ABS(balance_due) > 0.005 OR ABS(total - COALESCE(amount_paid, 0)) > 0.005) "
     "UNION SELECT invoice_id FROM payments WHERE payment_date > ?1 OR payment_date IS NULL "
+    "UNION SELECT u.id FROM invoices u WHERE u.status NOT IN ('void', 'draft') "
+    "AND ABS(COALESCE(u.amount_paid, 0) - (SELECT COALESCE(SUM(up.amount), 0) FROM payments up "
+    "WHERE up.invoice_id = u.id)) > 0.005 "
     "UNION SELECT invoice_id FROM customer_credit_applications "
     "UNION SELECT source_id FROM journal_entries WHERE source_type = 'late_fee') "
     "AND i.status NOT IN ('void', 'draft') AND i.invoice_date <= ?1 "

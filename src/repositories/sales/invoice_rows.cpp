@@ -23,6 +23,9 @@ constexpr std::string_view kOverdueOneSql =
 constexpr std::string_view kOverdueAllSql =
     "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') "
     "WHERE id IN (SELECT id FROM invoices WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1)";
+// Whether the refresh has anything to mark, from the same index alone.
+constexpr std::string_view kOverdueAnySql =
+    "SELECT EXISTS (SELECT 1 FROM invoices WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1)";
 
 // Page cache (KiB) the overdue refresh runs with at least. A refresh that
 // marks tens of thousands of invoices (the first on a book whose invoices
@@ -102,6 +105,11 @@ Result<std::int64_t> mark_invoice_overdue(db::Connection& conn, std::int64_t inv
 }
 
 Result<std::int64_t> mark_overdue_invoices(db::Connection& conn, std::string_view today) {
+    // Most lists find nothing newly due: they neither raise the cache nor
+    // run the update.
+    auto any = rows::mapped(conn.query_row(kOverdueAnySql, [](const db::Stmt& st) { return st.get_int64(0); }, today));
+    if (!any) return fail(any.error());
+    if (*any == 0) return std::int64_t{0};
     const db::ScopedPageCache cache(conn, kOverdueRefreshCacheKib);
     return rows::mapped(conn.execute(kOverdueAllSql, today));
 }

@@ -63,14 +63,14 @@ Status check_employee_rows(db::Connection& c, const models::Employee& e) {
 
 }  // namespace
 
-Status check_employee_record(db::Connection& c, const models::Employee& e) {
+Status check_employee_record(db::Connection& c, const models::Employee& e, std::optional<std::int64_t> stored_id) {
     if (auto r = require_non_empty(e.first_name, "First name"); !r) return r;
     if (auto r = require_non_empty(e.last_name, "Last name"); !r) return r;
     if (auto r = check_employee_dates(e); !r) return r;
     if (auto r = validate_optional_email(e.email, "Email"); !r) return r;
     if (auto r = check_employee_figures(e); !r) return r;
     if (e.employee_number && !e.employee_number->empty()) {
-        auto r = db::require_unused(c, "employees", "employee_number", *e.employee_number, "Employee number", e.id);
+        auto r = db::require_unused(c, "employees", "employee_number", *e.employee_number, "Employee number", stored_id);
         if (!r) return r;
     }
     return check_employee_rows(c, e);

@@ -3,6 +3,9 @@
 // hour figure within the limit, and the class and accounts it names found.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "app_error.hpp"
 #include "models/payroll/employee.hpp"
 
@@ -18,9 +21,11 @@ namespace qv::payroll {
 // address, the pay rate and the other figures ("{label} can't be negative",
 // "{label} is more than the program can hold"), the percentages (0..100;
 // the retirement contribution only when it is a percent), "Employee number
-// {n} is already used" for a number another employee holds, then the class,
-// the wage account and each pay line's class and account ("Class 7 not
-// found"). Reads, never writes; run inside the write's transaction.
-Status check_employee_record(db::Connection& c, const models::Employee& e);
+// {n} is already used" for a number another employee than `stored_id` (the
+// record being changed; none for a new one, whatever id it was sent with)
+// holds, then the class, the wage account and each pay line's class and
+// account ("Class 7 not found"). Reads, never writes; run inside the write's
+// transaction.
+Status check_employee_record(db::Connection& c, const models::Employee& e, std::optional<std::int64_t> stored_id);
 
 }  // namespace qv::payroll

@@ -66,7 +66,7 @@ Status save_wage_account_and_pay_lines(db::Database& db, std::int64_t employee_i
 Result<std::int64_t> insert_employee(db::Database& db, const models::Employee& e) {
     if (auto v = validate_state_certificate_fields(e); !v) return fail(v.error());
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
-        if (auto v = check_employee_record(c, e); !v) return fail(v.error());
+        if (auto v = check_employee_record(c, e, std::nullopt); !v) return fail(v.error());
         auto id = repo::insert_employee_row(db, e);
         if (!id) return id;
         if (auto s = save_state_withholding_fields(db, *id, e); !s) return fail(s.error());
@@ -91,7 +91,7 @@ Status save_employee_changes(db::Database& db, const models::Employee& e) {
     if (!e.id) return fail(AppError::validation("Employee ID required"));
     const std::int64_t id = *e.id;
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
-        if (auto v = check_employee_record(c, e); !v) return v;
+        if (auto v = check_employee_record(c, e, id); !v) return v;
         auto stored = read_stored_balances(db, id);
         if (!stored) return fail(stored.error());
         if (!*stored) return fail(AppError::not_found("Employee " + std::to_string(id) + " not found"));

@@ -58,7 +58,6 @@ std::mutex& due_run_mutex() {
 // template, dates from `today` and the company's payment terms.
 struct BuiltRecurringInvoice {
     models::Invoice invoice;
-    std::optional<double> rate;  // the template's active rate, percent
     bool auto_send = false;      // the company sends recurring invoices
     std::string preview_number;  // invoice_prefix followed by next_invoice_number
 };
@@ -97,7 +96,6 @@ Result<BuiltRecurringInvoice> build_recurring_invoice(db::Database& db, const mo
     // customer's, else the default) on its share of the discounted amount.
     auto chain = sales_line_tax_rate(db, schedule.customer_id, tmpl->tax_rate_id);
     if (!chain) return fail(chain.error());
-    if (*chain) out.rate = (*chain)->rate;
     double subtotal = 0;
     double tax = 0;
     std::int32_t order = 0;

@@ -106,6 +106,10 @@ TEST_F(PayrollBoundary, EmployeeFieldsAreRefusedInWords) {
     ok("update_employee", employee(R"(,"id":)" + id_text(ann) + R"(,"employee_number":"E-77")"));
     EXPECT_EQ(refused_unchanged("create_employee", employee(R"(,"employee_number":"E-77")")),
               "Validation error: Employee number E-77 is already used");
+    // A new employee sent with the holder's id is still a new employee.
+    EXPECT_EQ(refused_unchanged("create_employee",
+                                employee(R"(,"id":)" + id_text(ann) + R"(,"employee_number":"E-77")")),
+              "Validation error: Employee number E-77 is already used");
     ok("update_employee", employee(R"(,"id":)" + id_text(ann) + R"(,"employee_number":"E-77")"));
 }
 

@@ -141,6 +141,13 @@ TEST_F(AgingOpenItems, EveryFigureEqualsTheWalkOverEveryInvoice) {
     for (unsigned seed : {3u, 17u, 40u}) {
         build_book(seed);
         ASSERT_FALSE(HasFatalFailure());
+        // Two invoices marked paid in their stored figures with no payment
+        // rows behind them (as a file written elsewhere may hold): the walk
+        // ages them by their rows, and so must the aging.
+        b.exec("UPDATE invoices SET amount_paid = total, balance_due = 0, status = 'paid' WHERE id IN (SELECT id "
+               "FROM invoices WHERE status IN ('sent', 'overdue') AND total > 1 AND id NOT IN (SELECT invoice_id "
+               "FROM payments) ORDER BY id LIMIT 2)");
+        ASSERT_GT(b.count("invoices", "status = 'paid' AND id NOT IN (SELECT invoice_id FROM payments)"), 0);
         for (std::int64_t offset : {5, 0, -1, -10, -30, -45, -61, -90, -120, -199, -230}) {
             const std::string as_of = aoi_day(offset);
             auto now = reports::compute_receivables_aging(b.db(), as_of);
