@@ -3,6 +3,7 @@
 // delete and payment refusals, leases and row versions, and the PDF reply.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -107,7 +108,11 @@ TEST(InvoiceHandlers, WorkedFiguresEqualTheLocalCommandsAnswers) {
         auto [paid_remote, paid_local] = t.both("record_payment", payment, "record_payment", payment);
         EXPECT_EQ(paid_remote, paid_local);
         auto [after_remote, after_local] = t.both("get_invoice", R"({"id":1})", "get_invoice", R"({"id":1})");
-        EXPECT_EQ(after_remote, after_local);
+        // The two companies are paid a moment apart: the clock's second of
+        // "paid at" may differ, every figure may not.
+        const std::regex paid_at(R"("paidat":"[^"]*")");
+        EXPECT_EQ(std::regex_replace(after_remote, paid_at, "\"paidat\":\"(when paid)\""),
+                  std::regex_replace(after_local, paid_at, "\"paidat\":\"(when paid)\""));
         auto [rows_remote, rows_local] = t.both("list_customer_payments", R"({"customer_id":1})", "get_customer_payments",
                                                 R"({"customerId":1})");
         EXPECT_EQ(rows_remote, rows_local);
