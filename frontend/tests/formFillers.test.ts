@@ -221,7 +221,9 @@ const fillers: Record<string, (env: FillerEnv) => Promise<unknown>> = {
   f1096: (env) => fill1096(2026, 2000, env),
 }
 
-describe('form fillers on made-up blanks', () => {
+// Filling and flattening a whole W-2 packet takes a few seconds of pdf-lib
+// work on a loaded machine: more than vitest's default 5 s.
+describe('form fillers on made-up blanks', { timeout: 30_000 }, () => {
   it.each(MAPS)('%s: fills every field it has, flattens, and writes one file', async (name, map, pages) => {
     const blank = await makeBlank(map, pages)
     const run = fakeEnv({ [name]: blank })
