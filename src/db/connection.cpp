@@ -12,6 +12,15 @@ namespace qv::db {
 
 namespace {
 
+// Once per process, before the library's first use (a later call is refused
+// by SQLite and changes nothing): no memory statistics. Nothing here reads
+// them (memory used, heap limits), and keeping them takes a process-wide
+// mutex around every allocation and release the library makes.
+void configure_sqlite_once() {
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)configured;
+}
+
 int collate_natural(void*, int na, const void* a, int nb, const void* b) {
     return natural_sort_compare(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(na)),
                                 std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
@@ -28,6 +37,7 @@ DbResult<std::unique_ptr<Connection>> Connection::open(const std::string& path, 
     if (path.find('\0') != std::string::npos) {
         return std::unexpected(DbError{SQLITE_MISUSE, "path contains a NUL byte", false});
     }
+    configure_sqlite_once();
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     if (rc != SQLITE_OK) {

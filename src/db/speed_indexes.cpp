@@ -121,6 +121,10 @@ constexpr const char* kSpeedIndexes[] = {
     // instead of a read of every bill (an IIF run asks it once per bill).
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_number_value ON bills(CAST(SUBSTR(bill_number, 6) AS INTEGER)) "
     "WHERE bill_number LIKE 'BILL-%'",
+    // Likewise the next vendor number, one more than the largest after "V-"
+    // (an IIF run asks it once per vendor it creates).
+    "CREATE INDEX IF NOT EXISTS qv_perf_vendors_number_value ON vendors(CAST(SUBSTR(vendor_number, 3) AS INTEGER)) "
+    "WHERE vendor_number LIKE 'V-%'",
     // A customer found by the name a file gives: the company name has its own
     // index, the person's name (first, a space, last) this one.
     "CREATE INDEX IF NOT EXISTS qv_perf_customers_full_name ON customers((first_name || ' ' || last_name))",

@@ -412,6 +412,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_vendor_credit_applications_credit\n"
               "index qv_perf_vendor_payments_entry\n"
               "index qv_perf_vendors_name_key\n"
+              "index qv_perf_vendors_number_value\n"
               "table qv_perf_ledger_day_totals\n"
               "table qv_perf_ledger_month_totals\n"
               "trigger qv_perf_ledger_entry_added\n"

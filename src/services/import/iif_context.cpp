@@ -1,5 +1,6 @@
 #include "services/import/iif_context.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -140,9 +141,16 @@ Result<std::int64_t> create_iif_account(IifImportContext& ctx, std::string_view 
     auto id = ledger::insert_account(*ctx.db, account);
     if (!id) return fail(id.error());
     ++ctx.created.accounts;
-    auto listed = ledger::list_all_accounts(*ctx.db);
-    if (!listed) return fail(listed.error());
-    ctx.accounts = std::move(*listed);
+    // The stored row joins the chart where a fresh listing would put it (by
+    // account number, byte order; the number is unique), so a file of many
+    // accounts does not list the whole chart once per account.
+    auto stored = ledger::load_account(*ctx.db, *id);
+    if (!stored) return fail(stored.error());
+    const auto at = std::upper_bound(ctx.accounts.begin(), ctx.accounts.end(), stored->account_number,
+                                     [](const std::string& number, const models::Account& a) {
+                                         return number < a.account_number;
+                                     });
+    ctx.accounts.insert(at, std::move(*stored));
     return *id;
 }
 
@@ -195,6 +203,7 @@ Status reset_iif_import_context(IifImportContext& ctx) {
     ctx.account_cache.clear();
     ctx.customer_cache.clear();
     ctx.customer_terms.clear();
+    ctx.vendor_terms.clear();
     ctx.vendor_cache.clear();
     ctx.item_cache.clear();
     auto listed = ledger::list_all_accounts(*ctx.db);

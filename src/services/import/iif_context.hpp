@@ -60,6 +60,8 @@ struct IifImportContext {
     // Each customer's payment terms as first read for an invoice's due date
     // (the import never changes a stored customer's terms).
     std::unordered_map<std::int64_t, std::optional<std::int32_t>> customer_terms;
+    // Likewise each vendor's payment terms, for a bill's due date.
+    std::unordered_map<std::int64_t, std::optional<std::int32_t>> vendor_terms;
     std::map<std::string, IifAccountUse> account_uses;  // by upper-cased name, byte order
     std::set<std::string> existing_customers, existing_vendors, existing_items;  // upper-cased
     std::set<std::string> new_customers, new_vendors, new_items;                 // as written
@@ -87,8 +89,9 @@ std::optional<IifAccountKind> iif_account_kind(std::string_view accnttype);
 
 Result<IifResolution> resolve_iif_account(IifImportContext& ctx, std::string_view name);
 
-// Creates the account for `name` from its ACCNT row (run only) and re-lists
-// the chart so later matches see it.
+// Creates the account for `name` from its ACCNT row (run only) and adds the
+// stored row to the context's chart in the order a fresh listing gives, so
+// later matches see it.
 Result<std::int64_t> create_iif_account(IifImportContext& ctx, std::string_view name, const IifRow& row,
                                         const IifAccountKind& kind);
 
@@ -98,9 +101,9 @@ std::string format_account_label(const models::Account& account);
 // The system role of an account of the context's chart, or none.
 std::optional<std::string> account_role(const IifImportContext& ctx, std::int64_t account_id);
 
-// After a rolled-back step: empties the four caches (their ids may name rows
-// that no longer exist) and lists the chart again; on a listing failure the
-// old list stays.
+// After a rolled-back step: empties the four caches and the terms read (their
+// ids may name rows that no longer exist) and lists the chart again; on a
+// listing failure the old list stays.
 Status reset_iif_import_context(IifImportContext& ctx);
 
 }  // namespace qv::imports

@@ -294,10 +294,14 @@ Result<IifDocsOutcome> iif_docs_vendor_kind(IifImportContext& ctx, const IifBloc
         if (auto d = read_iif_date(iif_docs_field(f, "DUEDATE"))) {
             due = *d;
         } else {
-            auto vendor = purchases::load_vendor(*ctx.db, *f.party_id);
-            if (!vendor) return fail(vendor.error());
+            auto terms = ctx.vendor_terms.find(*f.party_id);
+            if (terms == ctx.vendor_terms.end()) {
+                auto vendor = purchases::load_vendor(*ctx.db, *f.party_id);
+                if (!vendor) return fail(vendor.error());
+                terms = ctx.vendor_terms.emplace(*f.party_id, vendor->payment_terms).first;
+            }
             // Terms that run past the last writable day leave the bill due on its date.
-            due = add_days_to_date(f.date, vendor->payment_terms.value_or(30)).value_or(f.date);
+            due = add_days_to_date(f.date, terms->second.value_or(30)).value_or(f.date);
         }
         auto number = purchases::compute_next_bill_number(*ctx.db);
         if (!number) return fail(number.error());

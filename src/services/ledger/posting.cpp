@@ -1,6 +1,7 @@
 #include "services/ledger/posting.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -48,17 +49,52 @@ Status require_line_references(db::Connection& c, const std::vector<models::Jour
     return {};
 }
 
-// Inserts the lines of entry `entry_id` in list order and adds each to its account.
+// Lines go in by INSERTs of up to this many rows each: one statement (and
+// one statement journal, which the ledger-total triggers make every insert
+// keep) per group of lines instead of per line. The texts for 1 to this many
+// rows are made once and stay few in the statement cache.
+constexpr std::size_t kLinesPerInsert = 8;
+constexpr int kLineInsertColumns = 8;
+
+const std::string& lines_insert_sql(std::size_t rows) {
+    static const std::array<std::string, kLinesPerInsert + 1> texts = [] {
+        std::array<std::string, kLinesPerInsert + 1> out;
+        for (std::size_t n = 1; n <= kLinesPerInsert; ++n) {
+            out[n] =
+                "INSERT INTO journal_entry_lines (journal_entry_id, account_id, description, debit_amount, "
+                "credit_amount, line_order, class_id, location_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+            for (std::size_t k = 1; k < n; ++k) out[n] += ", (?, ?, ?, ?, ?, ?, ?, ?)";
+        }
+        return out;
+    }();
+    return texts[rows];
+}
+
+// Inserts the lines of entry `entry_id` in list order (rows, ids and the
+// ledger-total triggers as one insert per line would give), then adds each
+// to its account in the same order.
 Status insert_lines(db::Connection& c, std::int64_t entry_id, const std::vector<models::JournalEntryLine>& lines) {
-    for (const auto& l : lines) {
-        auto r = c.execute(
-            "INSERT INTO journal_entry_lines (journal_entry_id, account_id, description, debit_amount, "
-            "credit_amount, line_order, class_id, location_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-            entry_id, l.account_id, l.description, l.debit_amount, l.credit_amount, l.line_order, l.class_id,
-            l.location_id);
-        if (!r) return fail(db::write_refusal(r.error()));
-        if (auto b = add_to_balance(c, l.account_id, l.debit_amount - l.credit_amount); !b) return b;
+    for (std::size_t at = 0; at < lines.size(); at += kLinesPerInsert) {
+        const std::size_t rows = std::min(kLinesPerInsert, lines.size() - at);
+        auto st = c.prepare(lines_insert_sql(rows));
+        if (!st) return fail(db::write_refusal(st.error()));
+        for (std::size_t k = 0; k < rows; ++k) {
+            const auto& l = lines[at + k];
+            const int first = static_cast<int>(k) * kLineInsertColumns;
+            DbResult<void> b = st->bind(first + 1, entry_id);
+            if (b) b = st->bind(first + 2, l.account_id);
+            if (b) b = st->bind(first + 3, l.description);
+            if (b) b = st->bind(first + 4, l.debit_amount);
+            if (b) b = st->bind(first + 5, l.credit_amount);
+            if (b) b = st->bind(first + 6, l.line_order);
+            if (b) b = st->bind(first + 7, l.class_id);
+            if (b) b = st->bind(first + 8, l.location_id);
+            if (!b) return fail(db::write_refusal(b.error()));
+        }
+        if (auto r = st->run(); !r) return fail(db::write_refusal(r.error()));
     }
+    for (const auto& l : lines)
+        if (auto b = add_to_balance(c, l.account_id, l.debit_amount - l.credit_amount); !b) return b;
     return {};
 }
 

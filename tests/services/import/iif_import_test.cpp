@@ -20,6 +20,7 @@
 #include "services/import/iif_context.hpp"
 #include "services/import/iif_import.hpp"
 #include "services/import/iif_lists.hpp"
+#include "services/ledger/chart_of_accounts.hpp"
 #include "services/ledger/posting.hpp"
 #include "services/purchases/bills.hpp"
 #include "services/purchases/vendor_credits.hpp"
@@ -178,6 +179,17 @@ TEST_F(IifImportTest, AccountsMatchByMapNumberRoleAndNameOrAreCreated) {
               "6020|Water|15|City water");  // 6010 is taken
     EXPECT_EQ(scalar("SELECT account_number FROM accounts WHERE id = " + std::to_string(*phone->id)), "6455");
     EXPECT_EQ(ctx->created.accounts, 2u);
+    // The context's chart after the creations is the chart a fresh listing gives, in its order.
+    auto listed = ledger::list_all_accounts(company.db());
+    ASSERT_TRUE(listed);
+    const auto chart = [](const std::vector<models::Account>& accounts) {
+        std::string out;
+        for (const auto& a : accounts)
+            out += fmt::format("{} {} {} {} {};", a.id.value_or(0), a.account_number, a.name, a.system_role.value_or("-"),
+                               a.account_type_name.value_or("-"));
+        return out;
+    };
+    EXPECT_EQ(chart(ctx->accounts), chart(*listed));
 }
 
 TEST_F(IifImportTest, ListsCreateCustomersVendorsAndItems) {

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "app_error.hpp"
+#include "db/connection.hpp"
 #include "services/ledger/balance.hpp"
 #include "services/ledger/period_guard.hpp"
 #include "services/ledger/posting.hpp"
@@ -226,4 +227,76 @@ TEST(LedgerPosting, ParallelPostingsKeepBalancesEqualToTheirLines) {
     EXPECT_NEAR(co.balance(cash), 20.0, 1e-9);
     EXPECT_NEAR(co.balance(cash), co.line_sum(cash), 1e-9);
     EXPECT_NEAR(co.balance(sales), -20.0, 1e-9);
+}
+
+namespace {
+
+// What the books hold after postings, time stamps left out: every line, every
+// account's balance and row version, and both ledger-total tables.
+std::string posted_books(LedgerCompany& co) {
+    std::string out;
+    auto g = db::lock_connection(co.db());
+    const char* queries[] = {
+        "SELECT id || ',' || journal_entry_id || ',' || account_id || ',' || COALESCE(description, '-') || ',' || "
+        "debit_amount || ',' || credit_amount || ',' || line_order || ',' || COALESCE(class_id, '-') || ',' || "
+        "COALESCE(location_id, '-') || ',' || row_version FROM journal_entry_lines ORDER BY id",
+        "SELECT id || ',' || current_balance || ',' || row_version FROM accounts ORDER BY id",
+        "SELECT entry_date || ',' || account_id || ',' || debit_cents || ',' || debit_rest || ',' || credit_cents || "
+        "',' || credit_rest || ',' || line_count FROM qv_perf_ledger_day_totals ORDER BY 1",
+        "SELECT month || ',' || account_id || ',' || debit_cents || ',' || credit_cents || ',' || line_count FROM "
+        "qv_perf_ledger_month_totals ORDER BY 1",
+    };
+    for (const char* q : queries) {
+        auto rows = g->query_all(q, [](db::Stmt& s) { return s.get_text(0); });
+        EXPECT_TRUE(rows) << q;
+        if (rows)
+            for (const auto& r : *rows) out += r + "\n";
+        out += "--\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+// Lines are inserted several to a statement; the books come out as one insert
+// and one balance update per line, in list order, made them.
+TEST(LedgerPosting, LinesInsertedInGroupsStoreWhatOneInsertPerLineStored) {
+    for (const std::size_t count : {2u, 3u, 8u, 9u, 17u}) {
+        LedgerCompany grouped, single;
+        std::vector<models::JournalEntryLine> lines;
+        const char* numbers[] = {"1010", "4000", "6200", "1010"};  // one account more than once
+        double total = 0;
+        const std::size_t debits = count > 1 ? count - 1 : 1;  // and one credit line
+        for (std::size_t i = 0; i < debits; ++i) {
+            auto l = line(grouped.account(numbers[i % 4]), 10.25 + static_cast<double>(i), 0,
+                          static_cast<std::int32_t>(i + 1));
+            if (i % 3 == 1) l.description = "line " + std::to_string(i);
+            if (i % 4 == 2) l.class_id = 1;
+            total += l.debit_amount;
+            lines.push_back(l);
+        }
+        lines.push_back(line(grouped.account("2000"), 0, total, static_cast<std::int32_t>(debits + 1)));
+        for (LedgerCompany* co : {&grouped, &single}) co->exec("INSERT INTO classes (id, name) VALUES (1, 'East')");
+        ASSERT_TRUE(ledger::post_journal_entry(grouped.db(), entry("G-1", "2025-03-04", lines)));
+
+        single.exec("BEGIN; INSERT INTO journal_entries (entry_number, entry_date, description, source_type, "
+                    "source_id, is_posted, is_adjusting, is_closing) VALUES ('G-1', '2025-03-04', NULL, NULL, NULL, "
+                    "1, 0, 0)");
+        {
+            auto g = db::lock_connection(single.db());
+            for (const auto& l : lines) {
+                ASSERT_TRUE(g->execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, description, "
+                                       "debit_amount, credit_amount, line_order, class_id, location_id) VALUES "
+                                       "(1, ?1, ?2, ?3, ?4, ?5, ?6, NULL)",
+                                       l.account_id, l.description, l.debit_amount, l.credit_amount, l.line_order,
+                                       l.class_id));
+                ASSERT_TRUE(g->execute("UPDATE accounts SET current_balance = ROUND(current_balance + ?1, 2), "
+                                       "updated_at = datetime('now') WHERE id = ?2",
+                                       l.debit_amount - l.credit_amount, l.account_id));
+            }
+        }
+        single.exec("COMMIT");
+        EXPECT_EQ(posted_books(grouped), posted_books(single)) << count << " lines";
+        EXPECT_EQ(grouped.scalar_int("SELECT COUNT(*) FROM journal_entry_lines"), static_cast<std::int64_t>(lines.size()));
+    }
 }
