@@ -11,6 +11,7 @@ class Connection;
 // qv_perf_..."; names from a fixed list). A failure (a read-only or busy file)
 // is written to standard error and the company opens without that index.
 // Then builds or checks the ledger's derived totals (db/ledger_totals.hpp).
+// After them, the direct-cash line totals (db/cash_line_totals.hpp).
 void create_speed_indexes(Connection& conn);
 
 }  // namespace qv::db

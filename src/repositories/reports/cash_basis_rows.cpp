@@ -1,8 +1,12 @@
 #include "repositories/reports/cash_basis_rows.hpp"
 
+#include <algorithm>
+
+#include "db/cash_line_totals.hpp"
 #include "db/connection.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "util/money.hpp"
 
 namespace qv::repo {
 
@@ -63,16 +67,17 @@ constexpr std::string_view kInvoiceIncomeGroupsSql =
     " ELSE (SELECT p.income_account_id FROM products p WHERE p.id = li.product_id) END"
     " WHERE li.invoice_id = ?1 GROUP BY a.id, li.location_id ORDER BY MIN(li.line_order), MIN(li.id)";
 
-// kInvoiceIncomeGroupsSql for many invoices (ids as a JSON array of
-// integers), the invoice's id after the four columns.
-constexpr std::string_view kInvoicesIncomeGroupsSql =
-    "SELECT a.account_number, a.name, li.location_id,"
-    " COALESCE(SUM(COALESCE(li.line_total, 0) - COALESCE(li.tax_amount, 0)), 0), li.invoice_id"
+// The lines behind kInvoiceIncomeGroupsSql for many invoices (ids as a JSON
+// array of integers), one row a line in the order of the invoice index
+// (invoice, then line id), so no sort is needed: invoice, account id, number
+// and name, location, line total minus tax, line order, line id.
+constexpr std::string_view kInvoicesIncomeLinesSql =
+    "SELECT li.invoice_id, a.id, a.account_number, a.name, li.location_id,"
+    " COALESCE(li.line_total, 0) - COALESCE(li.tax_amount, 0), li.line_order, li.id"
     " FROM invoice_line_items li LEFT JOIN accounts a ON a.id = CASE WHEN li.service_id IS NOT NULL"
     " THEN (SELECT s.income_account_id FROM services s WHERE s.id = li.service_id)"
     " ELSE (SELECT p.income_account_id FROM products p WHERE p.id = li.product_id) END"
-    " WHERE li.invoice_id IN (SELECT value FROM json_each(?1)) GROUP BY li.invoice_id, a.id, li.location_id"
-    " ORDER BY li.invoice_id, MIN(li.line_order), MIN(li.id)";
+    " WHERE li.invoice_id IN (SELECT value FROM json_each(?1)) ORDER BY li.invoice_id, li.id";
 
 #define QV_DIRECT_CASH_SOURCES                                                                       \
     "('', 'manual', 'sales_receipt', 'bank_register', 'bank_transaction', 'deposit', 'returned_check'," \
@@ -100,6 +105,29 @@ constexpr std::string_view kDirectCashLinesSql =
     " JOIN accounts a ON a.id = g.account_id JOIN account_types at ON at.id = a.account_type_id"
     " ORDER BY a.account_number, g.location_id";
 #undef QV_DIRECT_CASH_SOURCES
+
+// The same groups from the kept totals (db/cash_line_totals.hpp): ?1 the
+// first date, ?2 the last, ?3 and ?4 their first seven characters (F and T),
+// ?5 F with its last character raised. A date of the range either starts
+// with F (then it lies in [?1, ?5) and on or before ?2), or its month sorts
+// strictly between F and T (then every date of that month lies in the
+// range: its month row counts whole), or it starts with T, after F. The
+// accounts' names are joined to the groups.
+constexpr std::string_view kDirectCashTotalsSql =
+    "SELECT a.account_number, a.name, at.category, g.location_id, g.cc, g.cr, g.dc, g.dr FROM"
+    " (SELECT account_id, CASE WHEN located THEN location_key END AS location_id, SUM(cc) AS cc, TOTAL(cr) AS cr,"
+    " SUM(dc) AS dc, TOTAL(dr) AS dr FROM"
+    " (SELECT account_id, located, location_key, credit_cents AS cc, credit_rest AS cr, debit_cents AS dc,"
+    " debit_rest AS dr, line_count AS n FROM qv_perf_cash_line_month_totals WHERE month > ?3 AND month < ?4"
+    " UNION ALL SELECT account_id, located, location_key, credit_cents, credit_rest, debit_cents, debit_rest,"
+    " line_count FROM qv_perf_cash_line_day_totals WHERE entry_date >= ?1 AND entry_date < ?5 AND entry_date <= ?2"
+    " AND substr(entry_date, 1, 7) = ?3"
+    " UNION ALL SELECT account_id, located, location_key, credit_cents, credit_rest, debit_cents, debit_rest,"
+    " line_count FROM qv_perf_cash_line_day_totals WHERE ?4 > ?3 AND entry_date >= ?4 AND entry_date <= ?2"
+    " AND substr(entry_date, 1, 7) = ?4)"
+    " GROUP BY account_id, located, location_key HAVING SUM(n) > 0) g"
+    " JOIN accounts a ON a.id = g.account_id JOIN account_types at ON at.id = a.account_type_id"
+    " ORDER BY a.account_number, g.location_id";
 
 DbResult<InvoiceAmountRow> read_invoice_amount_row(const db::Stmt& st) {
     rows::RowReader r(st);
@@ -183,6 +211,41 @@ Result<std::vector<InvoiceIncomeGroup>> read_invoice_income_groups(db::Connectio
     return rows::mapped(conn.query_all(kInvoiceIncomeGroupsSql, read_invoice_income_group, invoice_id));
 }
 
+namespace {
+
+// A value as SQL orders it: NULL first, then numbers, then text (BINARY).
+struct CashSqlOrderValue {
+    int rank = 0;  // 0 NULL, 1 number, 2 text or blob
+    double number = 0.0;
+    std::string text;
+};
+
+CashSqlOrderValue cash_order_value(const db::Stmt& st, int col) {
+    switch (st.column_type(col)) {
+        case db::ColumnType::Null: return {};
+        case db::ColumnType::Integer:
+        case db::ColumnType::Float: return {1, st.get_double(col), {}};
+        default: return {2, 0.0, st.get_text(col)};
+    }
+}
+
+bool cash_order_less(const CashSqlOrderValue& a, const CashSqlOrderValue& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    if (a.rank == 1) return a.number < b.number;
+    return a.text < b.text;
+}
+
+// One group being summed: the key (account id, location), the line amounts
+// added in line id order, and MIN(line_order), MIN(id) for the order.
+struct CashIncomeGroupSum {
+    std::optional<std::int64_t> account_id;
+    InvoiceIncomeGroup group;
+    CashSqlOrderValue first_order;
+    std::int64_t first_id = 0;
+};
+
+}  // namespace
+
 Result<std::unordered_map<std::int64_t, std::vector<InvoiceIncomeGroup>>> read_invoices_income_groups(
     db::Connection& conn, const std::vector<std::int64_t>& invoice_ids) {
     using Groups = std::unordered_map<std::int64_t, std::vector<InvoiceIncomeGroup>>;
@@ -190,17 +253,53 @@ Result<std::unordered_map<std::int64_t, std::vector<InvoiceIncomeGroup>>> read_i
     std::string ids = "[";
     for (std::size_t i = 0; i < invoice_ids.size(); ++i) ids += (i ? "," : "") + std::to_string(invoice_ids[i]);
     ids += "]";
-    return rows::mapped(rows::query_fold(
-        conn, kInvoicesIncomeGroupsSql, Groups{},
-        [](Groups& acc, const db::Stmt& st) -> DbResult<void> {
-            auto g = read_invoice_income_group(st);
-            if (!g) return std::unexpected(g.error());
-            auto id = rows::read_integer(st, 4);
-            if (!id) return std::unexpected(id.error());
-            acc[*id].push_back(std::move(*g));
+    // The lines arrive invoice by invoice; each invoice's groups are summed
+    // as GROUP BY account, location sums them, then put in the order of their
+    // smallest line order and line id (as kInvoiceIncomeGroupsSql orders them).
+    std::unordered_map<std::int64_t, std::vector<CashIncomeGroupSum>> sums;
+    auto folded = rows::mapped(rows::query_fold(
+        conn, kInvoicesIncomeLinesSql, 0,
+        [&sums](int& acc, const db::Stmt& st) -> DbResult<void> {
+            rows::RowReader r(st);
+            const std::int64_t invoice = r.integer(0);
+            const std::optional<std::int64_t> account_id = r.opt_integer(1);
+            std::optional<std::string> number = r.opt_text(2);
+            std::optional<std::string> name = r.opt_text(3);
+            const std::optional<std::int64_t> location = r.opt_integer(4);
+            const double amount = r.real(5);
+            const std::int64_t line_id = r.integer(7);
+            if (r.failed()) return std::unexpected(*r.error());
+            const CashSqlOrderValue order = cash_order_value(st, 6);
+            auto& groups = sums[invoice];
+            auto it = std::find_if(groups.begin(), groups.end(), [&](const CashIncomeGroupSum& g) {
+                return g.account_id == account_id && g.group.location_id == location;
+            });
+            if (it == groups.end()) {
+                groups.push_back(CashIncomeGroupSum{
+                    account_id, InvoiceIncomeGroup{std::move(number), std::move(name), location, amount}, order,
+                    line_id});
+            } else {
+                it->group.amount += amount;
+                if (order.rank != 0 && (it->first_order.rank == 0 || cash_order_less(order, it->first_order)))
+                    it->first_order = order;
+                it->first_id = std::min(it->first_id, line_id);
+            }
+            ++acc;
             return {};
         },
         ids));
+    if (!folded) return fail(folded.error());
+    Groups out;
+    for (auto& [invoice, groups] : sums) {
+        std::sort(groups.begin(), groups.end(), [](const CashIncomeGroupSum& a, const CashIncomeGroupSum& b) {
+            if (cash_order_less(a.first_order, b.first_order)) return true;
+            if (cash_order_less(b.first_order, a.first_order)) return false;
+            return a.first_id < b.first_id;
+        });
+        auto& list = out[invoice];
+        for (auto& g : groups) list.push_back(std::move(g.group));
+    }
+    return out;
 }
 
 std::optional<StatementAccount> read_freight_income_account(db::Connection& conn) {
@@ -230,9 +329,39 @@ DbResult<CashEntryLineGroup> read_cash_entry_line_group(const db::Stmt& st) {
     return r.finish(std::move(g));
 }
 
+Result<std::vector<CashEntryLineGroup>> read_direct_cash_entry_lines_from_lines(db::Connection& conn,
+                                                                                std::string_view from,
+                                                                                std::string_view through) {
+    return rows::mapped(conn.query_all(kDirectCashLinesSql, read_cash_entry_line_group, from, through));
+}
+
 Result<std::vector<CashEntryLineGroup>> read_direct_cash_entry_lines(db::Connection& conn, std::string_view from,
                                                                      std::string_view through) {
-    return rows::mapped(conn.query_all(kDirectCashLinesSql, read_cash_entry_line_group, from, through));
+    if (from > through) return std::vector<CashEntryLineGroup>{};
+    const std::string first_month(from.substr(0, 7)), last_month(through.substr(0, 7));
+    if (first_month.empty() || static_cast<unsigned char>(first_month.back()) == 0xFF ||
+        !db::cash_line_totals_ready(conn))
+        return read_direct_cash_entry_lines_from_lines(conn, from, through);
+    std::string raised = first_month;
+    raised.back() = static_cast<char>(static_cast<unsigned char>(raised.back()) + 1);
+    return rows::mapped(conn.query_all(
+        kDirectCashTotalsSql,
+        [](const db::Stmt& st) -> DbResult<CashEntryLineGroup> {
+            rows::RowReader r(st);
+            CashEntryLineGroup g;
+            g.account_number = r.text(0);
+            g.account_name = r.text(1);
+            g.category = r.text(2);
+            g.location_id = r.opt_integer(3);
+            const std::int64_t credit_cents = r.integer(4);
+            const double credit_rest = r.real(5);
+            const std::int64_t debit_cents = r.integer(6);
+            const double debit_rest = r.real(7);
+            g.credits = from_cents(credit_cents) + credit_rest;
+            g.debits = from_cents(debit_cents) + debit_rest;
+            return r.finish(std::move(g));
+        },
+        from, through, first_month, last_month, raised));
 }
 
 Result<std::map<std::string, std::int64_t>> read_account_ids_by_number(db::Connection& conn) {

@@ -108,8 +108,17 @@ struct CashEntryLineGroup {
     double credits = 0.0;
     double debits = 0.0;
 };
+// Read from the kept totals of db/cash_line_totals.hpp when the file has them
+// (each sum the cents of its lines plus what they have beyond the cents, so
+// it can differ from the plain sum in the last bits), else from the lines.
+// A first date after the last gives no group.
 Result<std::vector<CashEntryLineGroup>> read_direct_cash_entry_lines(db::Connection& conn, std::string_view from,
                                                                      std::string_view through);
+// The same from the journal lines in one grouped pass over the period's
+// entries, whatever the file holds.
+Result<std::vector<CashEntryLineGroup>> read_direct_cash_entry_lines_from_lines(db::Connection& conn,
+                                                                                std::string_view from,
+                                                                                std::string_view through);
 // One group from its row: account number, name, category, location, credits, debits.
 DbResult<CashEntryLineGroup> read_cash_entry_line_group(const db::Stmt& st);
 

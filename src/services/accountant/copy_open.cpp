@@ -9,6 +9,7 @@
 #include "db/company_files.hpp"
 #include "db/company_registry.hpp"
 #include "db/connection.hpp"
+#include "db/cash_line_totals.hpp"
 #include "db/ledger_totals.hpp"
 #include "db/migrations.hpp"
 #include "repositories/rows/row_read.hpp"
@@ -62,6 +63,7 @@ Result<std::optional<std::string>> foreign_code_problem(db::Connection& copy) {
         return fail(AppError::database("migration failed: " + m.error()));
     }
     db::create_ledger_totals(**reference);
+    db::create_cash_line_totals(**reference);
     auto expected = read_schema_code(**reference);
     if (!expected) return fail(std::move(expected.error()));
     auto found = read_schema_code(copy);
