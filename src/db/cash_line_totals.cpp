@@ -210,8 +210,12 @@ std::string cash_reversals_of_row(std::string_view row, std::string_view self) {
         cash_has_cash_line("r.id"));
 }
 
+// The row is made when missing (a copy that emptied every table then counts
+// the lines as they are copied in).
 std::string cash_count_lines_sql(const std::string& change) {
-    return fmt::format("UPDATE {0} SET line_count = line_count + {1};\n", kCashLineCount, change);
+    return fmt::format("INSERT OR IGNORE INTO {0} (id, line_count) VALUES (1, 0);\n"
+                       "UPDATE {0} SET line_count = line_count + {1};\n",
+                       kCashLineCount, change);
 }
 
 // Empties the tables and fills them from the journal lines, the line count
@@ -227,7 +231,7 @@ std::string cash_fill_sql() {
         "credit_rest, line_count) SELECT substr(entry_date, 1, 7), account_id, located, location_key, "
         "SUM(debit_cents), TOTAL(debit_rest), SUM(credit_cents), TOTAL(credit_rest), SUM(line_count) FROM {0} "
         "GROUP BY 1, 2, 3, 4;\n"
-        "DELETE FROM {9}; INSERT INTO {9} (line_count) {10};\n",
+        "DELETE FROM {9}; INSERT INTO {9} (id, line_count) SELECT 1, ({10});\n",
         kCashDayTotals, kCashMonthTotals, cash_cents_of("l.debit_amount"), cash_rest_of("l.debit_amount"),
         cash_cents_of("l.credit_amount"), cash_rest_of("l.credit_amount"), cash_source_ok("je"),
         cash_is_income_or_expense("l.account_id"), cash_has_cash_line("je.id"), kCashLineCount,
@@ -243,7 +247,8 @@ struct CashObject {
 std::vector<CashObject> cash_objects() {
     std::vector<CashObject> out;
     for (const auto& t : kCashTables) out.push_back({std::string(t.name), cash_table_sql(t)});
-    out.push_back({std::string(kCashLineCount), fmt::format("CREATE TABLE {} (line_count INTEGER NOT NULL)", kCashLineCount)});
+    out.push_back({std::string(kCashLineCount), fmt::format("CREATE TABLE {} (id INTEGER PRIMARY KEY CHECK (id = 1), line_count INTEGER NOT NULL)",
+                                                 kCashLineCount)});
     const auto trigger = [&](std::string name, std::string head, std::string body) {
         out.push_back({name, "CREATE TRIGGER " + name + " " + head + " BEGIN\n" + body + "END"});
     };
