@@ -147,6 +147,24 @@ constexpr const char* kSpeedIndexes[] = {
     // payments from qv_perf_payments_date), instead of a read of every
     // payment and a sort.
     "CREATE INDEX IF NOT EXISTS qv_perf_bill_payments_date ON bill_payments(payment_date, id, bill_id, amount)",
+    // The cash-basis figures' other reads, each from one index without a
+    // table row: a period's refund entries (by source, then date); the
+    // invoices a receipt is spread over (by id) and those dated in a period
+    // with what they were paid; the bills dated in a period with what they
+    // were paid, and the sum of each bill's payments; a period's vendor
+    // credit applications. Each index keeps the order of the one it stands in
+    // for (date then id, or parent then id), so every sum adds up in the same
+    // order.
+    "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_source_date ON journal_entries(source_type, entry_date, id, "
+    "source_id)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_receipt_amounts ON invoices(id, subtotal, discount_amount, "
+    "freight_amount, late_fee_amount, total)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_date_settled ON invoices(invoice_date, id, status, amount_paid, "
+    "subtotal, discount_amount, freight_amount, late_fee_amount, total)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_bills_date_settled ON bills(bill_date, id, status, amount_paid, total)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_bill_payments_bill_amounts ON bill_payments(bill_id, id, amount)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_vendor_credit_applications_date ON vendor_credit_applications(applied_date, "
+    "id, credit_id, bill_id, amount)",
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "repositories/reports/cash_basis_rows.hpp"
 
+#include <algorithm>
+
 #include "db/connection.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
@@ -63,16 +65,17 @@ constexpr std::string_view kInvoiceIncomeGroupsSql =
     " ELSE (SELECT p.income_account_id FROM products p WHERE p.id = li.product_id) END"
     " WHERE li.invoice_id = ?1 GROUP BY a.id, li.location_id ORDER BY MIN(li.line_order), MIN(li.id)";
 
-// kInvoiceIncomeGroupsSql for many invoices (ids as a JSON array of
-// integers), the invoice's id after the four columns.
-constexpr std::string_view kInvoicesIncomeGroupsSql =
-    "SELECT a.account_number, a.name, li.location_id,"
-    " COALESCE(SUM(COALESCE(li.line_total, 0) - COALESCE(li.tax_amount, 0)), 0), li.invoice_id"
+// The lines behind kInvoiceIncomeGroupsSql for many invoices (ids as a JSON
+// array of integers), one row a line in the order of the invoice index
+// (invoice, then line id), so no sort is needed: invoice, account id, number
+// and name, location, line total minus tax, line order, line id.
+constexpr std::string_view kInvoicesIncomeLinesSql =
+    "SELECT li.invoice_id, a.id, a.account_number, a.name, li.location_id,"
+    " COALESCE(li.line_total, 0) - COALESCE(li.tax_amount, 0), li.line_order, li.id"
     " FROM invoice_line_items li LEFT JOIN accounts a ON a.id = CASE WHEN li.service_id IS NOT NULL"
     " THEN (SELECT s.income_account_id FROM services s WHERE s.id = li.service_id)"
     " ELSE (SELECT p.income_account_id FROM products p WHERE p.id = li.product_id) END"
-    " WHERE li.invoice_id IN (SELECT value FROM json_each(?1)) GROUP BY li.invoice_id, a.id, li.location_id"
-    " ORDER BY li.invoice_id, MIN(li.line_order), MIN(li.id)";
+    " WHERE li.invoice_id IN (SELECT value FROM json_each(?1)) ORDER BY li.invoice_id, li.id";
 
 #define QV_DIRECT_CASH_SOURCES                                                                       \
     "('', 'manual', 'sales_receipt', 'bank_register', 'bank_transaction', 'deposit', 'returned_check'," \
@@ -183,6 +186,41 @@ Result<std::vector<InvoiceIncomeGroup>> read_invoice_income_groups(db::Connectio
     return rows::mapped(conn.query_all(kInvoiceIncomeGroupsSql, read_invoice_income_group, invoice_id));
 }
 
+namespace {
+
+// A value as SQL orders it: NULL first, then numbers, then text (BINARY).
+struct CashSqlOrderValue {
+    int rank = 0;  // 0 NULL, 1 number, 2 text or blob
+    double number = 0.0;
+    std::string text;
+};
+
+CashSqlOrderValue cash_order_value(const db::Stmt& st, int col) {
+    switch (st.column_type(col)) {
+        case db::ColumnType::Null: return {};
+        case db::ColumnType::Integer:
+        case db::ColumnType::Float: return {1, st.get_double(col), {}};
+        default: return {2, 0.0, st.get_text(col)};
+    }
+}
+
+bool cash_order_less(const CashSqlOrderValue& a, const CashSqlOrderValue& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    if (a.rank == 1) return a.number < b.number;
+    return a.text < b.text;
+}
+
+// One group being summed: the key (account id, location), the line amounts
+// added in line id order, and MIN(line_order), MIN(id) for the order.
+struct CashIncomeGroupSum {
+    std::optional<std::int64_t> account_id;
+    InvoiceIncomeGroup group;
+    CashSqlOrderValue first_order;
+    std::int64_t first_id = 0;
+};
+
+}  // namespace
+
 Result<std::unordered_map<std::int64_t, std::vector<InvoiceIncomeGroup>>> read_invoices_income_groups(
     db::Connection& conn, const std::vector<std::int64_t>& invoice_ids) {
     using Groups = std::unordered_map<std::int64_t, std::vector<InvoiceIncomeGroup>>;
@@ -190,17 +228,53 @@ Result<std::unordered_map<std::int64_t, std::vector<InvoiceIncomeGroup>>> read_i
     std::string ids = "[";
     for (std::size_t i = 0; i < invoice_ids.size(); ++i) ids += (i ? "," : "") + std::to_string(invoice_ids[i]);
     ids += "]";
-    return rows::mapped(rows::query_fold(
-        conn, kInvoicesIncomeGroupsSql, Groups{},
-        [](Groups& acc, const db::Stmt& st) -> DbResult<void> {
-            auto g = read_invoice_income_group(st);
-            if (!g) return std::unexpected(g.error());
-            auto id = rows::read_integer(st, 4);
-            if (!id) return std::unexpected(id.error());
-            acc[*id].push_back(std::move(*g));
+    // The lines arrive invoice by invoice; each invoice's groups are summed
+    // as GROUP BY account, location sums them, then put in the order of their
+    // smallest line order and line id (as kInvoiceIncomeGroupsSql orders them).
+    std::unordered_map<std::int64_t, std::vector<CashIncomeGroupSum>> sums;
+    auto folded = rows::mapped(rows::query_fold(
+        conn, kInvoicesIncomeLinesSql, 0,
+        [&sums](int& acc, const db::Stmt& st) -> DbResult<void> {
+            rows::RowReader r(st);
+            const std::int64_t invoice = r.integer(0);
+            const std::optional<std::int64_t> account_id = r.opt_integer(1);
+            std::optional<std::string> number = r.opt_text(2);
+            std::optional<std::string> name = r.opt_text(3);
+            const std::optional<std::int64_t> location = r.opt_integer(4);
+            const double amount = r.real(5);
+            const std::int64_t line_id = r.integer(7);
+            if (r.failed()) return std::unexpected(*r.error());
+            const CashSqlOrderValue order = cash_order_value(st, 6);
+            auto& groups = sums[invoice];
+            auto it = std::find_if(groups.begin(), groups.end(), [&](const CashIncomeGroupSum& g) {
+                return g.account_id == account_id && g.group.location_id == location;
+            });
+            if (it == groups.end()) {
+                groups.push_back(CashIncomeGroupSum{
+                    account_id, InvoiceIncomeGroup{std::move(number), std::move(name), location, amount}, order,
+                    line_id});
+            } else {
+                it->group.amount += amount;
+                if (order.rank != 0 && (it->first_order.rank == 0 || cash_order_less(order, it->first_order)))
+                    it->first_order = order;
+                it->first_id = std::min(it->first_id, line_id);
+            }
+            ++acc;
             return {};
         },
         ids));
+    if (!folded) return fail(folded.error());
+    Groups out;
+    for (auto& [invoice, groups] : sums) {
+        std::sort(groups.begin(), groups.end(), [](const CashIncomeGroupSum& a, const CashIncomeGroupSum& b) {
+            if (cash_order_less(a.first_order, b.first_order)) return true;
+            if (cash_order_less(b.first_order, a.first_order)) return false;
+            return a.first_id < b.first_id;
+        });
+        auto& list = out[invoice];
+        for (auto& g : groups) list.push_back(std::move(g.group));
+    }
+    return out;
 }
 
 std::optional<StatementAccount> read_freight_income_account(db::Connection& conn) {

@@ -108,6 +108,7 @@ struct CashEntryLineGroup {
     double credits = 0.0;
     double debits = 0.0;
 };
+// Read in one grouped pass over the period's entries.
 Result<std::vector<CashEntryLineGroup>> read_direct_cash_entry_lines(db::Connection& conn, std::string_view from,
                                                                      std::string_view through);
 // One group from its row: account number, name, category, location, credits, debits.

@@ -74,7 +74,7 @@ TEST(SalesRecords, WrittenKeysStandInDeclarationOrder) {
 // The reader's message for `text` parsed first (as command arguments arrive),
 // or the record written back when it reads.
 template <class T>
-std::string outcome(std::string_view text) {
+std::string sales_record_outcome(std::string_view text) {
     auto v = json::parse(text);
     if (!v) return "(unparsable test text)";
     auto r = json::read<T>(*v);
@@ -112,101 +112,101 @@ void run(const SalesRecordCase* cases, std::size_t n) {
 
 TEST(SalesRecords, CustomerReading) {
     const SalesRecordCase cases[] = {
-        {outcome<Customer>, "{}", R"(ok "shipping_same_as_billing":false,"payment_terms":null,"credit_limit":null,)"
+        {sales_record_outcome<Customer>, "{}", R"(ok "shipping_same_as_billing":false,"payment_terms":null,"credit_limit":null,)"
                                   R"("tax_rate_id":null,"tax_exempt":false,"notes":null,"is_active":true,)"},
-        {outcome<Customer>, R"({"is_active":null})", "invalid type: null, expected a boolean"},
-        {outcome<Customer>, R"({"notes":null,"row_version":9,"default_currency_code":"EUR"})", R"(ok "notes":null)"},
-        {outcome<Customer>, R"({"payment_terms":30})", R"(ok "payment_terms":30,)"},
-        {outcome<Customer>, R"({"payment_terms":-5})", R"(ok "payment_terms":-5,)"},
-        {outcome<Customer>, R"({"payment_terms":30.0})", "invalid type: floating point `30.0`, expected i32"},
-        {outcome<Customer>, R"({"payment_terms":"30"})", "invalid type: string \"30\", expected i32"},
-        {outcome<Customer>, R"({"payment_terms":3000000000})", "invalid value: integer `3000000000`, expected i32"},
-        {outcome<Customer>, R"({"credit_limit":500})", R"(ok "credit_limit":500.0,)"},
-        {outcome<Customer>, R"({"credit_limit":"500"})", "invalid type: string \"500\", expected f64"},
-        {outcome<Customer>, R"({"tax_rate_id":-1})", R"(ok "tax_rate_id":-1,)"},
-        {outcome<Customer>, R"({"tax_rate_id":18446744073709551615})",
+        {sales_record_outcome<Customer>, R"({"is_active":null})", "invalid type: null, expected a boolean"},
+        {sales_record_outcome<Customer>, R"({"notes":null,"row_version":9,"default_currency_code":"EUR"})", R"(ok "notes":null)"},
+        {sales_record_outcome<Customer>, R"({"payment_terms":30})", R"(ok "payment_terms":30,)"},
+        {sales_record_outcome<Customer>, R"({"payment_terms":-5})", R"(ok "payment_terms":-5,)"},
+        {sales_record_outcome<Customer>, R"({"payment_terms":30.0})", "invalid type: floating point `30.0`, expected i32"},
+        {sales_record_outcome<Customer>, R"({"payment_terms":"30"})", "invalid type: string \"30\", expected i32"},
+        {sales_record_outcome<Customer>, R"({"payment_terms":3000000000})", "invalid value: integer `3000000000`, expected i32"},
+        {sales_record_outcome<Customer>, R"({"credit_limit":500})", R"(ok "credit_limit":500.0,)"},
+        {sales_record_outcome<Customer>, R"({"credit_limit":"500"})", "invalid type: string \"500\", expected f64"},
+        {sales_record_outcome<Customer>, R"({"tax_rate_id":-1})", R"(ok "tax_rate_id":-1,)"},
+        {sales_record_outcome<Customer>, R"({"tax_rate_id":18446744073709551615})",
          "invalid value: integer `18446744073709551615`, expected i64"},
-        {outcome<Customer>, customer_array(29), "invalid length 29, expected struct Customer with 30 elements"},
-        {outcome<Customer>, customer_array(30), R"(ok "is_active":true)"},
-        {outcome<Customer>, customer_array(31), "invalid length 31, expected fewer elements in array"},
-        {outcome<Customer>, R"("Acme")", "invalid type: string \"Acme\", expected struct Customer"},
-        {outcome<CustomerArgs>, R"({"customer":{}})", R"(ok "expected_row_version":null})"},
-        {outcome<CustomerArgs>, "{}", "missing field `customer`"},
-        {outcome<CustomerArgs>, "[{},7]", R"(ok "expected_row_version":7})"},
-        {outcome<CustomerArgs>, "[{}]", R"(ok "expected_row_version":null})"},
-        {outcome<CustomerArgs>, "[{},7,1]", "invalid length 3, expected fewer elements in array"},
-        {outcome<CustomerArgs>, "[]", "invalid length 0, expected struct CustomerArgs with 2 elements"},
+        {sales_record_outcome<Customer>, customer_array(29), "invalid length 29, expected struct Customer with 30 elements"},
+        {sales_record_outcome<Customer>, customer_array(30), R"(ok "is_active":true)"},
+        {sales_record_outcome<Customer>, customer_array(31), "invalid length 31, expected fewer elements in array"},
+        {sales_record_outcome<Customer>, R"("Acme")", "invalid type: string \"Acme\", expected struct Customer"},
+        {sales_record_outcome<CustomerArgs>, R"({"customer":{}})", R"(ok "expected_row_version":null})"},
+        {sales_record_outcome<CustomerArgs>, "{}", "missing field `customer`"},
+        {sales_record_outcome<CustomerArgs>, "[{},7]", R"(ok "expected_row_version":7})"},
+        {sales_record_outcome<CustomerArgs>, "[{}]", R"(ok "expected_row_version":null})"},
+        {sales_record_outcome<CustomerArgs>, "[{},7,1]", "invalid length 3, expected fewer elements in array"},
+        {sales_record_outcome<CustomerArgs>, "[]", "invalid length 0, expected struct CustomerArgs with 2 elements"},
     };
     run(cases, std::size(cases));
 }
 
 TEST(SalesRecords, CustomerFilterAndListArgsReading) {
     const SalesRecordCase cases[] = {
-        {outcome<CustomerFilter>, "{}", R"(ok {"search":null,"is_active":null,"page":null,"per_page":null})"},
-        {outcome<CustomerFilter>, R"({"search":"smi","colour":[1]})", R"(ok {"search":"smi",)"},
-        {outcome<CustomerFilter>, "[null,null,null]", "invalid length 3, expected struct CustomerFilter with 4 elements"},
-        {outcome<CustomerFilter>, "[null,null,null,null]", R"(ok {"search":null)"},
-        {outcome<CustomerFilter>, "[null,null,null,null,null]", "invalid length 5, expected fewer elements in array"},
-        {outcome<CustomerFilter>, R"({"page":2147483648})", "invalid value: integer `2147483648`, expected i32"},
-        {outcome<CustomerFilter>, R"({"page":2})", R"(ok "page":2,)"},
-        {outcome<CustomerFilter>, R"({"is_active":1})", "invalid type: integer `1`, expected a boolean"},
-        {outcome<CustomerFilter>, "true", "invalid type: boolean `true`, expected struct CustomerFilter"},
-        {outcome<CustomerListArgs>, "{}", R"(ok {"filter":{"search":null)"},
-        {outcome<CustomerListArgs>, R"({"filter":{}})", R"(ok {"filter":{"search":null)"},
-        {outcome<CustomerListArgs>, "[]", R"(ok {"filter":{"search":null)"},
-        {outcome<CustomerListArgs>, R"({"filter":null})", "invalid type: null, expected struct CustomerFilter"},
-        {outcome<CustomerListArgs>, "[{},{}]", "invalid length 2, expected fewer elements in array"},
-        {outcome<CustomerListArgs>, "7", "invalid type: integer `7`, expected struct CustomerListArgs"},
+        {sales_record_outcome<CustomerFilter>, "{}", R"(ok {"search":null,"is_active":null,"page":null,"per_page":null})"},
+        {sales_record_outcome<CustomerFilter>, R"({"search":"smi","colour":[1]})", R"(ok {"search":"smi",)"},
+        {sales_record_outcome<CustomerFilter>, "[null,null,null]", "invalid length 3, expected struct CustomerFilter with 4 elements"},
+        {sales_record_outcome<CustomerFilter>, "[null,null,null,null]", R"(ok {"search":null)"},
+        {sales_record_outcome<CustomerFilter>, "[null,null,null,null,null]", "invalid length 5, expected fewer elements in array"},
+        {sales_record_outcome<CustomerFilter>, R"({"page":2147483648})", "invalid value: integer `2147483648`, expected i32"},
+        {sales_record_outcome<CustomerFilter>, R"({"page":2})", R"(ok "page":2,)"},
+        {sales_record_outcome<CustomerFilter>, R"({"is_active":1})", "invalid type: integer `1`, expected a boolean"},
+        {sales_record_outcome<CustomerFilter>, "true", "invalid type: boolean `true`, expected struct CustomerFilter"},
+        {sales_record_outcome<CustomerListArgs>, "{}", R"(ok {"filter":{"search":null)"},
+        {sales_record_outcome<CustomerListArgs>, R"({"filter":{}})", R"(ok {"filter":{"search":null)"},
+        {sales_record_outcome<CustomerListArgs>, "[]", R"(ok {"filter":{"search":null)"},
+        {sales_record_outcome<CustomerListArgs>, R"({"filter":null})", "invalid type: null, expected struct CustomerFilter"},
+        {sales_record_outcome<CustomerListArgs>, "[{},{}]", "invalid length 2, expected fewer elements in array"},
+        {sales_record_outcome<CustomerListArgs>, "7", "invalid type: integer `7`, expected struct CustomerListArgs"},
     };
     run(cases, std::size(cases));
 }
 
 TEST(SalesRecords, ContactAndTaxRateReading) {
     const SalesRecordCase cases[] = {
-        {outcome<CustomerContact>, R"({"name":"Ann"})",
+        {sales_record_outcome<CustomerContact>, R"({"name":"Ann"})",
          R"(ok {"id":null,"customer_id":null,"name":"Ann","title":null,"email":null,"phone":null,"notes":null,)"
          R"("is_primary":false,"created_at":null,"updated_at":null})"},
-        {outcome<CustomerContact>, R"({"customer_id":3})", "missing field `name`"},
-        {outcome<CustomerContact>, R"({"name":null})", "invalid type: null, expected a string"},
-        {outcome<CustomerContact>, R"({"name":"Ann","title":null})", R"(ok {"id":null)"},
-        {outcome<CustomerContact>, R"([null,3,"Ann",null,null,null,null,true])",
+        {sales_record_outcome<CustomerContact>, R"({"customer_id":3})", "missing field `name`"},
+        {sales_record_outcome<CustomerContact>, R"({"name":null})", "invalid type: null, expected a string"},
+        {sales_record_outcome<CustomerContact>, R"({"name":"Ann","title":null})", R"(ok {"id":null)"},
+        {sales_record_outcome<CustomerContact>, R"([null,3,"Ann",null,null,null,null,true])",
          "invalid length 8, expected struct CustomerContact with 10 elements"},
-        {outcome<CustomerContact>, R"([null,3,"Ann",null,null,null,null,true,null,null])", R"(ok "is_primary":true)"},
-        {outcome<CustomerContact>, R"([null,3,"Ann",null,null,null,null,true,null,null,1])",
+        {sales_record_outcome<CustomerContact>, R"([null,3,"Ann",null,null,null,null,true,null,null])", R"(ok "is_primary":true)"},
+        {sales_record_outcome<CustomerContact>, R"([null,3,"Ann",null,null,null,null,true,null,null,1])",
          "invalid length 11, expected fewer elements in array"},
-        {outcome<TaxRate>, R"({"name":"State","rate":6})",
+        {sales_record_outcome<TaxRate>, R"({"name":"State","rate":6})",
          R"(ok {"id":null,"name":"State","rate":6.0,"description":null,"is_default":false,"is_active":true,)"
          R"("jurisdiction_id":null,"created_at":null,"updated_at":null})"},
-        {outcome<TaxRate>, R"({"name":"State","rate":6,"is_active":false})", R"(ok "is_active":false,)"},
-        {outcome<TaxRate>, R"({"name":"State"})", "missing field `rate`"},
-        {outcome<TaxRate>, R"({"rate":6})", "missing field `name`"},
-        {outcome<TaxRate>, R"({"name":"State","rate":"6"})", "invalid type: string \"6\", expected f64"},
+        {sales_record_outcome<TaxRate>, R"({"name":"State","rate":6,"is_active":false})", R"(ok "is_active":false,)"},
+        {sales_record_outcome<TaxRate>, R"({"name":"State"})", "missing field `rate`"},
+        {sales_record_outcome<TaxRate>, R"({"rate":6})", "missing field `name`"},
+        {sales_record_outcome<TaxRate>, R"({"name":"State","rate":"6"})", "invalid type: string \"6\", expected f64"},
     };
     run(cases, std::size(cases));
 }
 
 TEST(SalesRecords, RemoteArgumentRecordsReading) {
     const SalesRecordCase cases[] = {
-        {outcome<ContactArgs>, R"({"contact":{"name":"Ann"}})", R"(ok {"contact":{"id":null)"},
-        {outcome<ContactArgs>, R"({"contact":{"customer_id":1}})", "missing field `name`"},
-        {outcome<CustomerIdArgs>, R"({"customer_id":4})", R"(ok {"customer_id":4})"},
-        {outcome<CustomerIdArgs>, "{}", "missing field `customer_id`"},
-        {outcome<MergeArgs>, R"({"survivor_id":1})", "missing field `loser_id`"},
-        {outcome<MergeArgs>, "[1,2]", R"(ok {"survivor_id":1,"loser_id":2})"},
-        {outcome<LoserArgs>, "[5]", R"(ok {"loser_id":5})"},
-        {outcome<StatementsArgs>, R"({"customer_ids":[],"start_date":"2026-01-01","end_date":"2026-01-31"})",
+        {sales_record_outcome<ContactArgs>, R"({"contact":{"name":"Ann"}})", R"(ok {"contact":{"id":null)"},
+        {sales_record_outcome<ContactArgs>, R"({"contact":{"customer_id":1}})", "missing field `name`"},
+        {sales_record_outcome<CustomerIdArgs>, R"({"customer_id":4})", R"(ok {"customer_id":4})"},
+        {sales_record_outcome<CustomerIdArgs>, "{}", "missing field `customer_id`"},
+        {sales_record_outcome<MergeArgs>, R"({"survivor_id":1})", "missing field `loser_id`"},
+        {sales_record_outcome<MergeArgs>, "[1,2]", R"(ok {"survivor_id":1,"loser_id":2})"},
+        {sales_record_outcome<LoserArgs>, "[5]", R"(ok {"loser_id":5})"},
+        {sales_record_outcome<StatementsArgs>, R"({"customer_ids":[],"start_date":"2026-01-01","end_date":"2026-01-31"})",
          R"(ok {"customer_ids":[],)"},
-        {outcome<StatementsArgs>, R"({"customer_ids":null,"start_date":"2026-01-01","end_date":"2026-01-31"})",
+        {sales_record_outcome<StatementsArgs>, R"({"customer_ids":null,"start_date":"2026-01-01","end_date":"2026-01-31"})",
          "invalid type: null, expected a sequence"},
-        {outcome<StatementsArgs>, R"({"customer_ids":[1],"start_date":"2026-01-01"})", "missing field `end_date`"},
-        {outcome<StatementsArgs>, R"([[1,2],"2026-01-01"])",
+        {sales_record_outcome<StatementsArgs>, R"({"customer_ids":[1],"start_date":"2026-01-01"})", "missing field `end_date`"},
+        {sales_record_outcome<StatementsArgs>, R"([[1,2],"2026-01-01"])",
          "invalid length 2, expected struct StatementsArgs with 3 elements"},
-        {outcome<GiftArgs>, R"({"source_type":"anything","source_id":3})", R"(ok {"source_type":"anything")"},
-        {outcome<GiftArgs>, R"({"source_type":"payment","source_id":"3"})", "invalid type: string \"3\", expected i64"},
-        {outcome<FreightTaxArgs>, R"({"customer_id":2})", R"(ok {"customer_id":2,"tax_rate_id":null})"},
-        {outcome<FreightTaxArgs>, "[2]", R"(ok {"customer_id":2,"tax_rate_id":null})"},
-        {outcome<FreightTaxArgs>, "[2,9]", R"(ok {"customer_id":2,"tax_rate_id":9})"},
-        {outcome<FreightTaxArgs>, "[]", "invalid length 0, expected struct FreightTaxArgs with 2 elements"},
+        {sales_record_outcome<GiftArgs>, R"({"source_type":"anything","source_id":3})", R"(ok {"source_type":"anything")"},
+        {sales_record_outcome<GiftArgs>, R"({"source_type":"payment","source_id":"3"})", "invalid type: string \"3\", expected i64"},
+        {sales_record_outcome<FreightTaxArgs>, R"({"customer_id":2})", R"(ok {"customer_id":2,"tax_rate_id":null})"},
+        {sales_record_outcome<FreightTaxArgs>, "[2]", R"(ok {"customer_id":2,"tax_rate_id":null})"},
+        {sales_record_outcome<FreightTaxArgs>, "[2,9]", R"(ok {"customer_id":2,"tax_rate_id":9})"},
+        {sales_record_outcome<FreightTaxArgs>, "[]", "invalid length 0, expected struct FreightTaxArgs with 2 elements"},
     };
     run(cases, std::size(cases));
 }

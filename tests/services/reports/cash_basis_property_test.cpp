@@ -404,3 +404,124 @@ TEST(CashBasisProperty, DirectCashLinesAndStatementEqualTheLineByLineReading) {
         EXPECT_FALSE(want_lines->empty() && from < "2026" && from <= to);
     });
 }
+
+namespace {
+
+// One random change to the book's journal, written as another program could
+// write it: a line's amount, account, location or entry changed, a line
+// added or deleted, an entry's date, source or reversed entry changed, an
+// entry deleted, now and then an account's type changed. A refused change
+// (a reversal still names the entry) changes nothing.
+void edit_cash_book(test::StatementBooks& b, std::mt19937& rng, const std::vector<std::int64_t>& accounts) {
+    auto g = db::lock_connection(b.db());
+    auto& c = g.conn();
+    const auto pick_id = [&](const char* table) {
+        auto id = c.query_row(std::string("SELECT COALESCE((SELECT id FROM ") + table +
+                                  " ORDER BY id LIMIT 1 OFFSET abs(?1) % MAX(1, (SELECT COUNT(*) FROM " + table +
+                                  "))), 0)",
+                              [](db::Stmt& s) { return s.get_int64(0); }, static_cast<std::int64_t>(rng() % 100000));
+        return id ? *id : 0;
+    };
+    const std::int64_t line = pick_id("journal_entry_lines"), entry = pick_id("journal_entries");
+    const std::int64_t account = accounts[rng() % accounts.size()];
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", 2024 + static_cast<int>(rng() % 2),
+                  1 + static_cast<int>(rng() % 12), 1 + static_cast<int>(rng() % 28));
+    const char* const sources[] = {"manual", "deposit", "invoice", "reversal", "bank_register", "payroll"};
+    const std::optional<std::int64_t> location =
+        rng() % 3 == 0 ? std::nullopt : std::optional<std::int64_t>(1 + rng() % 2);
+    const double amount = static_cast<double>(1 + rng() % 50000) / 100.0 + (rng() % 4 == 0 ? 0.004 : 0.0);
+    switch (rng() % 12) {
+        case 0: (void)c.execute("UPDATE journal_entry_lines SET debit_amount = ?2 WHERE id = ?1", line, amount); break;
+        case 1: (void)c.execute("UPDATE journal_entry_lines SET credit_amount = ?2 WHERE id = ?1", line, amount); break;
+        case 2: (void)c.execute("UPDATE journal_entry_lines SET account_id = ?2 WHERE id = ?1", line, account); break;
+        case 3: (void)c.execute("UPDATE journal_entry_lines SET location_id = ?2 WHERE id = ?1", line, location); break;
+        case 4: (void)c.execute("DELETE FROM journal_entry_lines WHERE id = ?1", line); break;
+        case 5:
+            (void)c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
+                            "credit_amount, location_id) VALUES (?1, ?2, ?3, ?4, ?5)",
+                            entry, account, rng() % 2 ? amount : 0.0, rng() % 2 ? amount : 0.0, location);
+            break;
+        case 6: (void)c.execute("UPDATE journal_entry_lines SET journal_entry_id = ?2 WHERE id = ?1", line, entry); break;
+        case 7: (void)c.execute("UPDATE journal_entries SET entry_date = ?2 WHERE id = ?1", entry, std::string(date)); break;
+        case 8: {
+            const std::optional<std::string> source =
+                rng() % 5 == 0 ? std::nullopt : std::optional<std::string>(sources[rng() % 6]);
+            (void)c.execute("UPDATE journal_entries SET source_type = ?2 WHERE id = ?1", entry, source);
+            break;
+        }
+        case 9:
+            (void)c.execute("UPDATE journal_entries SET source_type = 'reversal', reverses_entry_id = ?2 WHERE id = ?1",
+                            entry, pick_id("journal_entries"));
+            break;
+        case 10: (void)c.execute("DELETE FROM journal_entries WHERE id = ?1", entry); break;
+        case 11:
+            if (rng() % 4 == 0) {
+                const std::int64_t types[] = {1, 7, 12, 14, 15, 2};
+                (void)c.execute("UPDATE accounts SET account_type_id = ?2 WHERE id = ?1", account, types[rng() % 6]);
+            }
+            break;
+    }
+}
+
+}  // namespace
+
+// Books edited entry by entry after they were written (amounts, accounts,
+// locations, lines moved between entries, dates, sources, reversals, deleted
+// entries, accounts changing type): the whole statement, every line and
+// total, equals the old computation's to the cent, for every period, and the
+// direct-cash groups equal the old reading's (each amount to a billionth).
+TEST(CashBasisProperty, EditedBooksGiveTheOldStatement) {
+    std::mt19937 rng(1160);
+    for (int book = 0; book < 3; ++book) {
+        test::StatementBooks b;
+        fill_cash_book(b, rng);
+        std::vector<std::int64_t> accounts;
+        for (const char* n : {"1010", "1020", "2100", "1000", "1100", "2000", "4000", "4100", "4200", "5000", "6200",
+                              "6300"})
+            accounts.push_back(b.account(n));
+        const std::pair<const char*, const char*> periods[] = {
+            {"2024-01-01", "2024-12-31"}, {"2024-03-15", "2025-06-30"}, {"2025-02-01", "2025-02-28"},
+            {"2024-07", "2025-01-10"},    {"2023-12-01", "2026-01-31"},
+        };
+        for (int step = 0; step < 120; ++step) {
+            edit_cash_book(b, rng, accounts);
+            if (step % 12 != 11) continue;
+            for (const auto& [from, to] : periods) {
+                SCOPED_TRACE(std::string("book ") + std::to_string(book) + " step " + std::to_string(step) + " " +
+                             from + ".." + to);
+                auto g = db::lock_connection(b.db());
+                auto& conn = g.conn();
+                auto want_lines = reference_direct_cash_lines(conn, from, to);
+                ASSERT_TRUE(want_lines) << want_lines.error().message();
+                auto got_lines = repo::read_direct_cash_entry_lines(conn, from, to);
+                ASSERT_TRUE(got_lines) << got_lines.error().message();
+                ASSERT_EQ(got_lines->size(), want_lines->size());
+                for (std::size_t i = 0; i < got_lines->size(); ++i) {
+                    const auto& gl = (*got_lines)[i];
+                    const auto& wl = (*want_lines)[i];
+                    EXPECT_EQ(gl.account_number + " " + gl.category, wl.account_number + " " + wl.category);
+                    EXPECT_EQ(gl.location_id, wl.location_id) << wl.account_number;
+                    EXPECT_NEAR(gl.credits, wl.credits, 1e-9 * std::max(1.0, std::fabs(wl.credits)));
+                    EXPECT_NEAR(gl.debits, wl.debits, 1e-9 * std::max(1.0, std::fabs(wl.debits)));
+                }
+                auto want = reference_cash_figures(conn, from, to, &reference_direct_cash_lines);
+                ASSERT_TRUE(want) << want.error().message();
+                auto got = reports::collect_cash_basis_figures(conn, from, to);
+                ASSERT_TRUE(got) << got.error().message();
+                const auto revenue = reports::cash_basis_lines(got->income);
+                const auto expenses = reports::cash_basis_lines(got->expenses);
+                const auto want_revenue = reports::cash_basis_lines(want->income);
+                const auto want_expenses = reports::cash_basis_lines(want->expenses);
+                EXPECT_EQ(cash_statement_text(revenue), cash_statement_text(want_revenue));
+                EXPECT_EQ(cash_statement_text(expenses), cash_statement_text(want_expenses));
+                EXPECT_EQ(to_cents(reports::statement_lines_total(revenue)),
+                          to_cents(reports::statement_lines_total(want_revenue)));
+                EXPECT_EQ(to_cents(reports::statement_lines_total(expenses)),
+                          to_cents(reports::statement_lines_total(want_expenses)));
+                EXPECT_EQ(got->undated_settlement_count, want->undated_settlement_count);
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+}
