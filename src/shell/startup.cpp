@@ -79,6 +79,7 @@ int run(int argc, char** argv) {
 
     // 1. Before any other thread exists: setenv is not thread-safe.
     lib::apply_webkit_environment_fix();
+    lib::apply_software_rendering_fix();
 
     // 2-3. Data directory, active company's folder and registry.
     auto folders = lib::prepare_startup_folders();
