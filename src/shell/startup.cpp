@@ -80,6 +80,7 @@ int run(int argc, char** argv) {
 
     // 1. Before any other thread exists: setenv is not thread-safe.
     lib::apply_webkit_environment_fix();
+    lib::apply_software_rendering_fix();
 
     // The GL driver loads on a side thread while the window is built (after
     // the environment is set: the thread reads it).
