@@ -1,6 +1,7 @@
 #include "lib/startup.hpp"
 
 #include <pthread.h>
+#include <strings.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +63,35 @@ bool apply_webkit_environment_fix(const fs::path& proc_probe, const fs::path& sy
     // The second probe is only looked at when the first is absent.
     if (!path_exists(proc_probe) && !path_exists(sys_probe)) return false;
     ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
+    return true;
+}
+
+namespace {
+
+bool asks_for_software_gl() {
+    const char* v = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (v == nullptr || *v == '\0') return false;
+    for (const char* no : {"0", "false", "no"}) {
+        if (::strcasecmp(v, no) == 0) return false;
+    }
+    return true;
+}
+
+bool has_render_node(const fs::path& dri_dir) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dri_dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().starts_with("renderD")) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool apply_software_rendering_fix(const fs::path& dri_dir) {
+    const char* current = std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+    if (current != nullptr && valid_utf8(current)) return false;
+    if (!asks_for_software_gl() && has_render_node(dri_dir)) return false;
+    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
     return true;
 }
 

@@ -1,5 +1,5 @@
 // The steps of program start-up that need no window: the web-view environment
-// fix, the data directory, the active company's folder, and running a function
+// fixes, the data directory, the active company's folder, and running a function
 // on a thread with an 8 MiB stack. The window shell (src/shell/startup.cpp)
 // runs them in this order before it opens the window.
 #pragma once
@@ -18,6 +18,16 @@ namespace qv::lib {
 // while the process has a single thread (setenv). Returns true when it set it.
 bool apply_webkit_environment_fix(const std::filesystem::path& proc_probe = "/proc/driver/nvidia/version",
                                   const std::filesystem::path& sys_probe = "/sys/module/nvidia");
+
+// Sets WEBKIT_DISABLE_COMPOSITING_MODE=1 when it is unset (or not valid
+// UTF-8) and GL would be drawn by the processor: `dri_dir` holds no GPU render
+// node ("renderD*"), or LIBGL_ALWAYS_SOFTWARE asks for software GL (set to
+// anything but empty, "0", "false" or "no"). There the web view draws its pages
+// directly, which is quicker than compositing them on an emulated GPU, and the
+// first frame comes much sooner; with a GPU the engine's default stays. A
+// variable already set to anything valid is left alone. Must run while the process has a single thread
+// (setenv). Returns true when it set it.
+bool apply_software_rendering_fix(const std::filesystem::path& dri_dir = "/dev/dri");
 
 struct StartupFolders {
     std::filesystem::path data_dir;

@@ -21,6 +21,7 @@
 #include "services/settings/service_addresses.hpp"
 #include "shell/app_context.hpp"
 #include "shell/bridge.hpp"
+#include "shell/gl_warmup.hpp"
 #include "shell/window.hpp"
 #include "util/https_client.hpp"
 
@@ -79,6 +80,11 @@ int run(int argc, char** argv) {
 
     // 1. Before any other thread exists: setenv is not thread-safe.
     lib::apply_webkit_environment_fix();
+    lib::apply_software_rendering_fix();
+
+    // The GL driver loads on a side thread while the window is built (after
+    // the environment is set: the thread reads it).
+    const GlWarmup gl_warmup;
 
     // 2-3. Data directory, active company's folder and registry.
     auto folders = lib::prepare_startup_folders();

@@ -139,7 +139,6 @@ MainWindow create_main_window(const AppContext& app, lib::AppState& state, const
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 
-    set_default_icon();
     const WindowConfig& cfg = app.main_window;
     w.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(w.window, cfg.title.c_str());
@@ -170,6 +169,9 @@ MainWindow create_main_window(const AppContext& app, lib::AppState& state, const
 
 void start_loading(const MainWindow& w) { webkit_web_view_load_uri(w.view, kStartUrl); }
 
-void show_main_window(const MainWindow& w) { gtk_widget_show_all(GTK_WIDGET(w.window)); }
+void show_main_window(const MainWindow& w) {
+    set_default_icon();
+    gtk_widget_show_all(GTK_WIDGET(w.window));
+}
 
 }  // namespace qv::shell

@@ -484,10 +484,38 @@ def screenshot(wd, folder, name, view=None, scroll_to=None):
     # Under load the snapshot can lag the page: let two frames paint first.
     wd.execute_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
     time.sleep(0.3)
+    # The driver takes the snapshot once the view has drawn again; a page drawn
+    # without compositing draws only what changed, so until the snapshot is in,
+    # a one-pixel line along the window's edge changes on every frame, between
+    # two colours of 1/255 opacity (a pixel moves by at most one level).
+    wd.execute(SCREENSHOT_FRAMES_ON)
     path = os.path.join(folder, name + ".png")
+    try:
+        shot = base64.b64decode(wd.request("GET", wd.s("/screenshot")))
+    finally:
+        wd.execute(SCREENSHOT_FRAMES_OFF)
     with open(path, "wb") as f:
-        f.write(base64.b64decode(wd.request("GET", wd.s("/screenshot"))))
+        f.write(shot)
     print(f"     screenshot {path}")
+
+
+# Frames while a screenshot is taken (see screenshot).
+SCREENSHOT_FRAMES_ON = """
+const root = document.documentElement;
+let odd = false;
+root.style.outlineOffset = '-1px';
+const step = () => {
+  odd = !odd;
+  root.style.outline = odd ? '1px solid rgba(0, 0, 0, 0.004)' : '1px solid rgba(255, 255, 255, 0.004)';
+  window.__qvShotFrame = requestAnimationFrame(step);
+};
+step();
+"""
+SCREENSHOT_FRAMES_OFF = """
+cancelAnimationFrame(window.__qvShotFrame);
+document.documentElement.style.outline = '';
+document.documentElement.style.outlineOffset = '';
+"""
 
 
 def run_scenario(binary, shots, scenario, environment=None, programs=1):

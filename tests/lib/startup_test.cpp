@@ -56,6 +56,65 @@ TEST(WebKitEnvironmentFix, SetsTheVariableOnlyWhenUnsetAndAnNvidiaDriverIsPresen
     ::unsetenv(kVar);
 }
 
+struct RenderingCase {
+    const char* name;
+    std::optional<std::string> before;    // nullopt: unset
+    std::optional<std::string> software;  // LIBGL_ALWAYS_SOFTWARE; nullopt: unset
+    const char* node;                     // a file made in the DRI folder; nullptr: no folder
+    std::optional<std::string> after;
+};
+
+TEST(SoftwareRenderingFix, TurnsCompositingOffOnlyWhenUnsetAndGlIsDrawnByTheProcessor) {
+    constexpr const char* kCompositing = "WEBKIT_DISABLE_COMPOSITING_MODE";
+    constexpr const char* kSoftware = "LIBGL_ALWAYS_SOFTWARE";
+    const char* outer = std::getenv(kSoftware);  // the test run's own, put back at the end
+    const std::optional<std::string> outer_software = outer ? std::optional<std::string>(outer) : std::nullopt;
+    const RenderingCase cases[] = {
+        {"no DRI folder", std::nullopt, std::nullopt, nullptr, "1"},
+        {"a card but no render node", std::nullopt, std::nullopt, "card0", "1"},
+        {"a render node", std::nullopt, std::nullopt, "renderD128", std::nullopt},
+        {"a render node, software GL asked for", std::nullopt, "1", "renderD128", "1"},
+        {"a render node, software GL set to true", std::nullopt, "true", "renderD128", "1"},
+        {"a render node, software GL set to 0", std::nullopt, "0", "renderD128", std::nullopt},
+        {"a render node, software GL set to no", std::nullopt, "No", "renderD128", std::nullopt},
+        {"a render node, software GL empty", std::nullopt, "", "renderD128", std::nullopt},
+        {"no DRI folder, preset 0", "0", std::nullopt, nullptr, "0"},
+        {"no DRI folder, preset empty", "", std::nullopt, nullptr, ""},
+        {"no DRI folder, preset not UTF-8", "\xff\xfe", std::nullopt, nullptr, "1"},
+    };
+    for (const RenderingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const auto dri = dir / "dri";
+        if (c.node != nullptr) {
+            std::filesystem::create_directory(dri);
+            std::ofstream(dri / c.node) << "";
+        }
+        if (c.before) {
+            ::setenv(kCompositing, c.before->c_str(), 1);
+        } else {
+            ::unsetenv(kCompositing);
+        }
+        if (c.software) {
+            ::setenv(kSoftware, c.software->c_str(), 1);
+        } else {
+            ::unsetenv(kSoftware);
+        }
+        EXPECT_EQ(apply_software_rendering_fix(dri), c.after.has_value() && c.after != c.before);
+        const char* now = std::getenv(kCompositing);
+        EXPECT_EQ(now != nullptr, c.after.has_value());
+        if (now != nullptr && c.after) {
+            EXPECT_EQ(std::string(now), *c.after);
+        }
+    }
+    ::unsetenv(kCompositing);
+    if (outer_software) {
+        ::setenv(kSoftware, outer_software->c_str(), 1);
+    } else {
+        ::unsetenv(kSoftware);
+    }
+}
+
 TEST(ContextThread, RunsWithAnEightMebibyteStackAndReportsACrash) {
     std::size_t stack = 0;
     auto ran = run_on_thread_with_stack([&stack] {
