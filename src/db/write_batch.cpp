@@ -4,7 +4,11 @@ namespace qv::db {
 
 namespace {
 
+// Run once per unit: they go through the connection's statement cache
+// instead of being compiled again each time.
 constexpr const char* kUnitSavepoint = "SAVEPOINT qv_batch_unit";
+constexpr const char* kUnitRollback = "ROLLBACK TO qv_batch_unit";
+constexpr const char* kUnitRelease = "RELEASE qv_batch_unit";
 
 }  // namespace
 
@@ -31,7 +35,7 @@ Status WriteBatch::open_unit() {
         open_ = true;
         opened_at_ = std::chrono::steady_clock::now();
     }
-    if (auto s = c.exec_batch(kUnitSavepoint); !s) {
+    if (auto s = c.execute(kUnitSavepoint); !s) {
         if (!open_ && !joined_) guard_.reset();
         return fail(AppError::from_sqlite(s.error()));
     }
@@ -47,9 +51,9 @@ Status WriteBatch::close_unit(bool ok) {
         guard_.reset();
         return fail(AppError::database("The transaction was rolled back"));
     }
-    if (!ok) (void)c.exec_batch("ROLLBACK TO qv_batch_unit");
+    if (!ok) (void)c.execute(kUnitRollback);
     // Inside the caller's own transaction the lock stays with the caller's hold.
-    if (auto r = c.exec_batch("RELEASE qv_batch_unit"); !r) {
+    if (auto r = c.execute(kUnitRelease); !r) {
         if (c.autocommit()) {
             lost_ = open_ || joined_;
             open_ = false;

@@ -15,7 +15,7 @@
 #include "models/sales/invoice.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
-#include "repositories/sales/invoice_loader.hpp"
+#include "repositories/sales/invoice_rows.hpp"
 #include "repositories/settings/document_numbers.hpp"
 #include "services/sales/invoice_balance.hpp"
 #include "services/sales/invoice_status.hpp"
@@ -193,6 +193,48 @@ Result<std::int64_t> count_invoices_with_number(db::Connection& conn, std::strin
                                        [](const db::Stmt& st) { return st.get_int64(0); }, number));
 }
 
+namespace {
+
+// The record as its row reads right after insert_invoice's INSERT: the
+// columns written from `inv`, every other column at its default (no entry,
+// no late fee, no reminders, no sent/viewed/paid times), the line attributes
+// as line_attributes_json keeps them. Lines get their ids as they are
+// inserted.
+models::Invoice invoice_as_inserted(const models::Invoice& inv) {
+    models::Invoice s = inv;
+    s.sent_at.reset();
+    s.viewed_at.reset();
+    s.paid_at.reset();
+    s.journal_entry_id.reset();
+    s.customer_name.reset();
+    s.last_reminder_sent_at.reset();
+    s.reminder_count = 0;
+    s.next_reminder_date.reset();
+    s.late_fee_amount = 0;
+    s.late_fee_applied_at.reset();
+    s.created_at.reset();
+    s.updated_at.reset();
+    for (auto& l : s.line_items) {
+        l.id.reset();
+        std::erase_if(l.attributes, [](const models::LineAttribute& a) {
+            return util::trim_blanks(a.label).empty() && util::trim_blanks(a.value).empty();
+        });
+    }
+    return s;
+}
+
+// The overdue rule on a row just inserted, as loading it applies the rule:
+// the row is marked against the local date (repo::mark_invoice_overdue) and
+// the record follows. A failing mark leaves both as they were, as a load
+// does.
+void mark_new_invoice_overdue(db::Database& db, models::Invoice& stored) {
+    auto g = db::lock_connection(db);
+    auto marked = repo::mark_invoice_overdue(g.conn(), *stored.id, dates::local_today());
+    if (marked && *marked > 0) stored.status = models::InvoiceStatus::Overdue;
+}
+
+}  // namespace
+
 Status insert_invoice(db::Database& db, models::Invoice& inv) {
     if (inv.invoice_number.empty()) {
         auto n = settings::next_document_number(db, settings::DocumentKind::Invoice);
@@ -217,23 +259,28 @@ Status insert_invoice(db::Database& db, models::Invoice& inv) {
         id = g->last_insert_rowid();
     }
     inv.id = id;
-    for (auto& l : inv.line_items) {
+    // The entry and the collected tax work from `stored`: the record as its
+    // row now reads (line ids, the overdue rule applied), kept in memory
+    // instead of read back.
+    models::Invoice stored = invoice_as_inserted(inv);
+    for (std::size_t i = 0; i < inv.line_items.size(); ++i) {
+        auto& l = inv.line_items[i];
         l.invoice_id = id;
-        if (auto r = insert_invoice_line(db, l); !r) return fail(r.error());
+        auto line_id = insert_invoice_line(db, l);
+        if (!line_id) return fail(line_id.error());
+        stored.line_items[i].invoice_id = id;
+        stored.line_items[i].id = *line_id;
         if (l.product_id) {
             auto s = items::adjust_product_stock(db, *l.product_id, "sale", -l.quantity, std::string("invoice"), id,
                                                  std::nullopt);
             if (!s) return fail(s.error());
         }
     }
-    // Read back once (ids, defaults, the overdue rule); the entry and the
-    // collected tax both work from that copy.
-    auto stored = repo::load_invoice(db, id);
-    if (!stored) return fail(stored.error());
-    auto entry = sync_invoice_journal_entry(db, *stored);
+    mark_new_invoice_overdue(db, stored);
+    auto entry = sync_invoice_journal_entry(db, stored);
     if (!entry) return fail(entry.error());
     if (*entry) inv.journal_entry_id = **entry;
-    return record_invoice_sales_tax(db, *stored);
+    return record_invoice_sales_tax(db, stored);
 }
 
 Result<std::string> invoice_due_date(db::Database& db, std::int64_t customer_id, std::string_view invoice_date) {
