@@ -223,16 +223,6 @@ models::Invoice invoice_as_inserted(const models::Invoice& inv) {
     return s;
 }
 
-// The overdue rule on a row just inserted, as loading it applies the rule:
-// the row is marked against the local date (repo::mark_invoice_overdue) and
-// the record follows. A failing mark leaves both as they were, as a load
-// does.
-void mark_new_invoice_overdue(db::Database& db, models::Invoice& stored) {
-    auto g = db::lock_connection(db);
-    auto marked = repo::mark_invoice_overdue(g.conn(), *stored.id, dates::local_today());
-    if (marked && *marked > 0) stored.status = models::InvoiceStatus::Overdue;
-}
-
 }  // namespace
 
 Status insert_invoice(db::Database& db, models::Invoice& inv) {
@@ -241,6 +231,14 @@ Status insert_invoice(db::Database& db, models::Invoice& inv) {
         if (!n) return fail(n.error());
         inv.invoice_number = *n;
     }
+    // The overdue rule as loading the invoice would apply it right after
+    // (repo::mark_invoice_overdue): an open invoice already past due is
+    // stored overdue at once, and the mark counts as the write it would have
+    // been (the row-version trigger raises row_version by one per update), so
+    // the row reads exactly as the insert and the mark left it.
+    const bool overdue = repo::invoice_falls_overdue(inv.status, inv.due_date, dates::local_today());
+    const std::string status(invoice_status_word(overdue ? models::InvoiceStatus::Overdue : inv.status));
+    const std::int64_t row_version = overdue ? 1 : 0;
     std::int64_t id = 0;
     {
         auto g = db::lock_connection(db);
@@ -248,21 +246,21 @@ Status insert_invoice(db::Database& db, models::Invoice& inv) {
             "INSERT INTO invoices (invoice_number, customer_id, estimate_id, invoice_date, due_date, status, subtotal, "
             "tax_amount, discount_amount, discount_percent, total, amount_paid, balance_due, notes, terms, footer, "
             "project_id, sales_order_id, tax_rate_id, ship_via, freight_amount, currency_code, exchange_rate, "
-            "customer_po_number, expected_date, bill_to, ship_to) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
-            "?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27)",
-            inv.invoice_number, inv.customer_id, inv.estimate_id, inv.invoice_date, inv.due_date,
-            std::string(invoice_status_word(inv.status)), inv.subtotal, inv.tax_amount, inv.discount_amount,
-            inv.discount_percent, inv.total, inv.amount_paid, inv.balance_due, inv.notes, inv.terms, inv.footer,
+            "customer_po_number, expected_date, bill_to, ship_to, row_version) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
+            "?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28)",
+            inv.invoice_number, inv.customer_id, inv.estimate_id, inv.invoice_date, inv.due_date, status, inv.subtotal,
+            inv.tax_amount, inv.discount_amount, inv.discount_percent, inv.total, inv.amount_paid, inv.balance_due, inv.notes, inv.terms, inv.footer,
             inv.project_id, inv.sales_order_id, inv.tax_rate_id, inv.ship_via, inv.freight_amount, inv.currency_code,
-            inv.exchange_rate, inv.customer_po_number, inv.expected_date, inv.bill_to, inv.ship_to);
+            inv.exchange_rate, inv.customer_po_number, inv.expected_date, inv.bill_to, inv.ship_to, row_version);
         if (!r) return fail(AppError::from_sqlite(r.error()));
         id = g->last_insert_rowid();
     }
     inv.id = id;
     // The entry and the collected tax work from `stored`: the record as its
-    // row now reads (line ids, the overdue rule applied), kept in memory
-    // instead of read back.
+    // row now reads (line ids, the overdue status), kept in memory instead of
+    // read back.
     models::Invoice stored = invoice_as_inserted(inv);
+    if (overdue) stored.status = models::InvoiceStatus::Overdue;
     for (std::size_t i = 0; i < inv.line_items.size(); ++i) {
         auto& l = inv.line_items[i];
         l.invoice_id = id;
@@ -276,7 +274,6 @@ Status insert_invoice(db::Database& db, models::Invoice& inv) {
             if (!s) return fail(s.error());
         }
     }
-    mark_new_invoice_overdue(db, stored);
     auto entry = sync_invoice_journal_entry(db, stored);
     if (!entry) return fail(entry.error());
     if (*entry) inv.journal_entry_id = **entry;
