@@ -184,14 +184,15 @@ TEST_F(NewInvoice, StoredRowEntryAndTaxEqualAReadBack) {
         InvoiceStatus status;
         const char* due;
         const char* stored_status;
-        std::int64_t row_version;  // the former save's updates: the overdue mark, the entry link
+        std::int64_t row_version;  // the former save's updates: the overdue mark, the entry link, the settling
+        const char* after_read;    // the row once read: a paid invoice settles to sent after the rule ran
     };
     const std::vector<Case> cases = {
-        {InvoiceStatus::Sent, "2020-01-31", "overdue", 2},
-        {InvoiceStatus::Viewed, "2020-01-31", "overdue", 2},
-        {InvoiceStatus::Sent, "2099-01-31", "sent", 1},
-        {InvoiceStatus::Draft, "2020-01-31", "draft", 0},
-        {InvoiceStatus::Paid, "2020-01-31", "sent", 1},
+        {InvoiceStatus::Sent, "2020-01-31", "overdue", 2, "overdue 2"},
+        {InvoiceStatus::Viewed, "2020-01-31", "overdue", 2, "overdue 2"},
+        {InvoiceStatus::Sent, "2099-01-31", "sent", 1, "sent 1"},
+        {InvoiceStatus::Draft, "2020-01-31", "draft", 0, "draft 0"},
+        {InvoiceStatus::Paid, "2020-01-31", "sent", 2, "overdue 3"},
     };
     for (const auto& c : cases) {
         auto taxed = InvoiceCompany::item("Taxed without a rate", 2, 50, 8.25);
@@ -219,7 +220,7 @@ TEST_F(NewInvoice, StoredRowEntryAndTaxEqualAReadBack) {
 
         auto stored = repo::load_invoice(co.db(), *saved->id);
         ASSERT_TRUE(stored) << stored.error().message();
-        EXPECT_EQ(co.scalar_text(row_sql), row) << "the overdue rule found the row unmarked";
+        EXPECT_EQ(co.scalar_text(row_sql), c.after_read) << c.due;
         const auto again = db::with_transaction(co.db(), [&]() -> Status {
             auto e = sales::sync_invoice_journal_entry(co.db(), *stored);
             if (!e) return fail(e.error());
@@ -228,7 +229,7 @@ TEST_F(NewInvoice, StoredRowEntryAndTaxEqualAReadBack) {
         });
         ASSERT_TRUE(again) << again.error().message();
         EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entries"), entries);
-        EXPECT_EQ(co.scalar_text(row_sql), row);
+        EXPECT_EQ(co.scalar_text(row_sql), c.after_read);
         EXPECT_EQ(co.scalar_text(tax_sql), tax);
         EXPECT_EQ(co.scalar_text(rates_sql), line_rates);
         if (c.status != InvoiceStatus::Draft) {
