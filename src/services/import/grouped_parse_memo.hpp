@@ -3,8 +3,10 @@
 // the run takes the preview's documents instead of reading the file again.
 // The reading depends on the text and the mapping only (it touches no
 // database), so it is handed out only for byte-identical text and an
-// identical mapping, and at most once. One reading is kept per open company;
-// the next preview replaces it.
+// identical mapping, and at most once. One reading is kept per open company,
+// a copy of the preview's documents held until the run takes it or the next
+// preview replaces it (its memory and the copy's time are the price of the
+// run's second reading).
 #pragma once
 
 #include <mutex>
