@@ -104,6 +104,12 @@ Result<std::int64_t> mark_invoice_overdue(db::Connection& conn, std::int64_t inv
     return rows::mapped(conn.execute(kOverdueOneSql, invoice_id, today));
 }
 
+bool invoice_falls_overdue(models::InvoiceStatus status, std::string_view due_date, std::string_view today) {
+    using S = models::InvoiceStatus;
+    const bool open = status == S::Sent || status == S::Viewed || status == S::Partial;
+    return open && due_date < today;
+}
+
 Result<std::int64_t> mark_overdue_invoices(db::Connection& conn, std::string_view today) {
     // Most lists find nothing newly due: they neither raise the cache nor
     // run the update.

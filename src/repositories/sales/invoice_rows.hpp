@@ -40,6 +40,10 @@ models::InvoiceStatus parse_invoice_status(std::string_view stored);
 // for the whole table (the invoice list's refresh).
 Result<std::int64_t> mark_invoice_overdue(db::Connection& conn, std::int64_t invoice_id, std::string_view today);
 Result<std::int64_t> mark_overdue_invoices(db::Connection& conn, std::string_view today);
+// The same rule on a record: whether the mark would move it (status sent,
+// viewed or partial, due_date before `today` compared byte for byte, as the
+// stored text is).
+bool invoice_falls_overdue(models::InvoiceStatus status, std::string_view due_date, std::string_view today);
 
 // One invoice list line by position: 0 id, 1 invoice_number, 2 customer_id,
 // 3 customer_name (NULL reads as the empty text), 4 invoice_date, 5 due_date,

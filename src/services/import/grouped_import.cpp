@@ -11,6 +11,7 @@
 #include "models/sales/invoice.hpp"
 #include "models/sales/sales_lines.hpp"
 #include "repositories/import/import_lookup_rows.hpp"
+#include "services/import/grouped_parse_memo.hpp"
 #include "services/import/grouped_rows.hpp"
 #include "services/import/import_parties.hpp"
 #include "services/purchases/purchase_orders.hpp"
@@ -321,12 +322,17 @@ Result<models::GroupedParse> preview_grouped_documents(db::Database& db, std::st
         if (!taken) return fail(taken.error());
         doc.already_imported = *taken;
     }
+    db.shared_state<GroupedParseMemo>().keep(text, spec, *parse);
     return parse;
 }
 
 Result<models::GroupedImportOutcome> import_grouped_documents(db::Database& db, std::string_view text,
                                                               const models::GroupedImportSpec& spec) {
-    auto parse = parse_grouped_file(text, spec);
+    // The preview just before has read this very file: its reading is used.
+    auto parse = [&]() -> Result<models::GroupedParse> {
+        if (auto kept = db.shared_state<GroupedParseMemo>().take(text, spec)) return std::move(*kept);
+        return parse_grouped_file(text, spec);
+    }();
     if (!parse) return fail(parse.error());
     models::GroupedImportOutcome out;
     const db::RunPageCache cache(db, db::kBulkRunCacheKib);

@@ -1,5 +1,6 @@
 #include "services/sales/invoice_sync.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -111,6 +112,12 @@ Status record_invoice_sales_tax(db::Database& db, const models::Invoice& stored)
             return d;
     }
     if (!inv->journal_entry_id) return {};
+    // Without a rated or taxed line and without freight no row is written
+    // whatever the rates and the customer say: they are not read.
+    const bool rated = std::any_of(inv->line_items.begin(), inv->line_items.end(), [](const auto& l) {
+        return l.tax_rate_id || std::fabs(l.tax_amount) >= 0.005;
+    });
+    if (!rated && !(std::fabs(inv->freight_amount) > 0.005)) return {};
     auto rates = sales::list_active_tax_rates(db);
     if (!rates) return fail(rates.error());
     std::map<std::int64_t, std::int64_t> jurisdiction_of;

@@ -15,7 +15,7 @@
 #include "models/sales/invoice.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
-#include "repositories/sales/invoice_loader.hpp"
+#include "repositories/sales/invoice_rows.hpp"
 #include "repositories/settings/document_numbers.hpp"
 #include "services/sales/invoice_balance.hpp"
 #include "services/sales/invoice_status.hpp"
@@ -193,12 +193,52 @@ Result<std::int64_t> count_invoices_with_number(db::Connection& conn, std::strin
                                        [](const db::Stmt& st) { return st.get_int64(0); }, number));
 }
 
+namespace {
+
+// The record as its row reads right after insert_invoice's INSERT: the
+// columns written from `inv`, every other column at its default (no entry,
+// no late fee, no reminders, no sent/viewed/paid times), the line attributes
+// as line_attributes_json keeps them. Lines get their ids as they are
+// inserted.
+models::Invoice invoice_as_inserted(const models::Invoice& inv) {
+    models::Invoice s = inv;
+    s.sent_at.reset();
+    s.viewed_at.reset();
+    s.paid_at.reset();
+    s.journal_entry_id.reset();
+    s.customer_name.reset();
+    s.last_reminder_sent_at.reset();
+    s.reminder_count = 0;
+    s.next_reminder_date.reset();
+    s.late_fee_amount = 0;
+    s.late_fee_applied_at.reset();
+    s.created_at.reset();
+    s.updated_at.reset();
+    for (auto& l : s.line_items) {
+        l.id.reset();
+        std::erase_if(l.attributes, [](const models::LineAttribute& a) {
+            return util::trim_blanks(a.label).empty() && util::trim_blanks(a.value).empty();
+        });
+    }
+    return s;
+}
+
+}  // namespace
+
 Status insert_invoice(db::Database& db, models::Invoice& inv) {
     if (inv.invoice_number.empty()) {
         auto n = settings::next_document_number(db, settings::DocumentKind::Invoice);
         if (!n) return fail(n.error());
         inv.invoice_number = *n;
     }
+    // The overdue rule as loading the invoice would apply it right after
+    // (repo::mark_invoice_overdue): an open invoice already past due is
+    // stored overdue at once, and the mark counts as the write it would have
+    // been (the row-version trigger raises row_version by one per update), so
+    // the row reads exactly as the insert and the mark left it.
+    const bool overdue = repo::invoice_falls_overdue(inv.status, inv.due_date, dates::local_today());
+    const std::string status(invoice_status_word(overdue ? models::InvoiceStatus::Overdue : inv.status));
+    const std::int64_t row_version = overdue ? 1 : 0;
     std::int64_t id = 0;
     {
         auto g = db::lock_connection(db);
@@ -206,34 +246,38 @@ Status insert_invoice(db::Database& db, models::Invoice& inv) {
             "INSERT INTO invoices (invoice_number, customer_id, estimate_id, invoice_date, due_date, status, subtotal, "
             "tax_amount, discount_amount, discount_percent, total, amount_paid, balance_due, notes, terms, footer, "
             "project_id, sales_order_id, tax_rate_id, ship_via, freight_amount, currency_code, exchange_rate, "
-            "customer_po_number, expected_date, bill_to, ship_to) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
-            "?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27)",
-            inv.invoice_number, inv.customer_id, inv.estimate_id, inv.invoice_date, inv.due_date,
-            std::string(invoice_status_word(inv.status)), inv.subtotal, inv.tax_amount, inv.discount_amount,
-            inv.discount_percent, inv.total, inv.amount_paid, inv.balance_due, inv.notes, inv.terms, inv.footer,
+            "customer_po_number, expected_date, bill_to, ship_to, row_version) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
+            "?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28)",
+            inv.invoice_number, inv.customer_id, inv.estimate_id, inv.invoice_date, inv.due_date, status, inv.subtotal,
+            inv.tax_amount, inv.discount_amount, inv.discount_percent, inv.total, inv.amount_paid, inv.balance_due, inv.notes, inv.terms, inv.footer,
             inv.project_id, inv.sales_order_id, inv.tax_rate_id, inv.ship_via, inv.freight_amount, inv.currency_code,
-            inv.exchange_rate, inv.customer_po_number, inv.expected_date, inv.bill_to, inv.ship_to);
+            inv.exchange_rate, inv.customer_po_number, inv.expected_date, inv.bill_to, inv.ship_to, row_version);
         if (!r) return fail(AppError::from_sqlite(r.error()));
         id = g->last_insert_rowid();
     }
     inv.id = id;
-    for (auto& l : inv.line_items) {
+    // The entry and the collected tax work from `stored`: the record as its
+    // row now reads (line ids, the overdue status), kept in memory instead of
+    // read back.
+    models::Invoice stored = invoice_as_inserted(inv);
+    if (overdue) stored.status = models::InvoiceStatus::Overdue;
+    for (std::size_t i = 0; i < inv.line_items.size(); ++i) {
+        auto& l = inv.line_items[i];
         l.invoice_id = id;
-        if (auto r = insert_invoice_line(db, l); !r) return fail(r.error());
+        auto line_id = insert_invoice_line(db, l);
+        if (!line_id) return fail(line_id.error());
+        stored.line_items[i].invoice_id = id;
+        stored.line_items[i].id = *line_id;
         if (l.product_id) {
             auto s = items::adjust_product_stock(db, *l.product_id, "sale", -l.quantity, std::string("invoice"), id,
                                                  std::nullopt);
             if (!s) return fail(s.error());
         }
     }
-    // Read back once (ids, defaults, the overdue rule); the entry and the
-    // collected tax both work from that copy.
-    auto stored = repo::load_invoice(db, id);
-    if (!stored) return fail(stored.error());
-    auto entry = sync_invoice_journal_entry(db, *stored);
+    auto entry = sync_invoice_journal_entry(db, stored);
     if (!entry) return fail(entry.error());
     if (*entry) inv.journal_entry_id = **entry;
-    return record_invoice_sales_tax(db, *stored);
+    return record_invoice_sales_tax(db, stored);
 }
 
 Result<std::string> invoice_due_date(db::Database& db, std::int64_t customer_id, std::string_view invoice_date) {

@@ -78,7 +78,10 @@ Status ensure_invoice_number_unique(db::Database& db, std::string_view number,
 // The store half of a new invoice, inside the caller's transaction: numbers
 // it when the number is empty, inserts the row and lines with their stock,
 // posts it and records its tax; sets the record's id, number, the lines'
-// invoice_id and journal_entry_id.
+// invoice_id and journal_entry_id. An open invoice already past due is stored
+// overdue (row_version 1, as the overdue rule's mark on reading it left it);
+// the posting and the tax work from the row as inserted, not read back. The
+// record handed back keeps the status it was sent with.
 Status insert_invoice(db::Database& db, models::Invoice& invoice);
 
 // One invoice_line_items row; its new id.

@@ -1,6 +1,7 @@
 // The grouped import on a real company file: runs that create each document
 // once, customers' tax rates, parties and products found or created, purchase
-// orders, and a document that fails leaving nothing of itself behind.
+// orders, a document that fails leaving nothing of itself behind, and a run
+// after its preview storing what a run alone stores.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -404,6 +405,82 @@ TEST_F(GroupedImportTest, RunsStartedTogetherCreateEachDocumentOnce) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM invoices"), 20);
     EXPECT_EQ(count("SELECT COUNT(*) FROM customers WHERE company_name LIKE 'Cust%'"), 3);
     EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE sku = 'M-1'"), 1);
+}
+
+// Every column of the rows an invoice run writes, timestamps and the drawn
+// entry numbers left out, as one text.
+std::string grouped_import_books(test::LedgerCompany& c) {
+    const char* sql[] = {
+        "SELECT GROUP_CONCAT(r, '|') FROM (SELECT id || ',' || invoice_number || ',' || customer_id || ',' || "
+        "status || ',' || total || ',' || balance_due || ',' || IFNULL(ship_to, '') || ',' || IFNULL(external_ref, "
+        "'') || ',' || IFNULL(journal_entry_id, '') || ',' || row_version AS r FROM invoices ORDER BY id)",
+        "SELECT GROUP_CONCAT(r, '|') FROM (SELECT id || ',' || invoice_id || ',' || IFNULL(product_id, '') || ',' || "
+        "description || ',' || quantity || ',' || unit_price || ',' || tax_amount || ',' || IFNULL(tax_rate_id, '') "
+        "|| ',' || line_total || ',' || row_version AS r FROM invoice_line_items ORDER BY id)",
+        "SELECT GROUP_CONCAT(r, '|') FROM (SELECT e.id || ',' || e.source_id || ',' || l.account_id || ',' || "
+        "l.debit_amount || ',' || l.credit_amount AS r FROM journal_entries e JOIN journal_entry_lines l ON "
+        "l.journal_entry_id = e.id ORDER BY l.id)",
+        "SELECT GROUP_CONCAT(r, '|') FROM (SELECT id || ',' || current_balance || ',' || row_version AS r FROM "
+        "accounts ORDER BY id)",
+        "SELECT GROUP_CONCAT(r, '|') FROM (SELECT id || ',' || IFNULL(company_name, '') || ',' || "
+        "IFNULL(tax_rate_id, '') AS r FROM customers ORDER BY id)",
+        "SELECT GROUP_CONCAT(r, '|') FROM (SELECT id || ',' || IFNULL(sku, '') || ',' || name AS r FROM products "
+        "ORDER BY id)",
+        "SELECT IFNULL(GROUP_CONCAT(r, '|'), '') FROM (SELECT invoice_id || ',' || taxable_amount || ',' || "
+        "tax_amount AS r FROM sales_tax_collected ORDER BY id)",
+    };
+    std::string out;
+    for (const char* q : sql) out += c.scalar_text(q) + "\n";
+    return out;
+}
+
+// The run of a file just previewed uses the preview's reading of it; the
+// books come out exactly as from a run alone, and a preview of any other
+// text or mapping is not used.
+TEST(GroupedImportMemo, ARunAfterItsPreviewStoresWhatARunAloneStores) {
+    const std::string text = std::string(kGroupedImportHeader) +
+                             "P1,3/7/2024,Taxed,,,,Austin,78701,Mug,M-1,3,19.99,10\n"
+                             "P2,3/7/2030,Newco,,,Yes,,,Cup,C-1,1,3,\n"
+                             "P1,3/7/2024,Taxed,,,,,,Lid,,1,1,\n"
+                             "P3,,Cogs,,,Yes,,,Pot,,1,1,\n";
+    const auto spec = grouped_import_spec();
+    auto other_spec = spec;
+    other_spec.group_by = "Customer";
+    // Previews before the run: none, the same file, other files or mappings.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, models::GroupedImportSpec>> previews;
+    };
+    const std::vector<Case> cases = {
+        {"a run alone", {}},
+        {"after its preview", {{text, spec}}},
+        {"after another file's preview", {{text + "P4,3/7/2024,Bolt,,,Yes,,,Pan,,1,1,\n", spec}}},
+        {"after a preview by another column", {{text, other_spec}}},
+        {"after its preview and another's", {{text, spec}, {text, other_spec}}},
+    };
+    std::string first_books, first_outcome;
+    for (const auto& c : cases) {
+        test::LedgerCompany books;
+        books.exec("UPDATE tax_rates SET is_active = 0");
+        books.exec("INSERT INTO tax_rates (name, rate, is_active) VALUES ('State', 8.25, 1)");
+        books.exec("INSERT INTO customers (company_name, tax_rate_id) VALUES ('Taxed', "
+                   "(SELECT MAX(id) FROM tax_rates))");
+        for (const auto& [t, s] : c.previews) ASSERT_TRUE(preview_grouped_documents(books.db(), t, s)) << c.name;
+        auto out = import_grouped_documents(books.db(), text, spec);
+        ASSERT_TRUE(out) << c.name;
+        EXPECT_EQ(out->imported, 2u) << c.name;
+        EXPECT_EQ(out->failed, 1u) << c.name;
+        const std::string stored = grouped_import_books(books), outcome = json::write(*out);
+        if (first_books.empty()) {
+            first_books = stored;
+            first_outcome = outcome;
+        }
+        EXPECT_EQ(stored, first_books) << c.name;
+        EXPECT_EQ(outcome, first_outcome) << c.name;
+        auto again = import_grouped_documents(books.db(), text, spec);
+        ASSERT_TRUE(again) << c.name;
+        EXPECT_EQ(again->skipped, 2u) << c.name << ": the second run reads the file itself";
+    }
 }
 
 TEST(GroupedImportShipping, AddressBlockLines) {

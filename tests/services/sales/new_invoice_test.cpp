@@ -1,11 +1,15 @@
 // Creating an invoice: the checks in their order, the totals, currency,
 // numbering, the posting with its collected tax (and taxed freight), the
-// due date, and a failed save that leaves nothing behind.
+// due date, a failed save that leaves nothing behind, and the stored row,
+// entry and tax of a save equal to what reading the row back gives.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "db/connection.hpp"
 #include "models/sales/invoice.hpp"
+#include "repositories/sales/invoice_loader.hpp"
+#include "services/sales/invoice_sync.hpp"
 #include "services/sales/new_invoice.hpp"
 #include "support/invoice_company.hpp"
 
@@ -163,6 +167,80 @@ TEST_F(NewInvoice, StoredMoneyStateAndDates) {
     EXPECT_EQ(sales::invoice_due_date(co.db(), co.customer_id, "2026-01-15").value_or(""), "2026-02-14");
     co.exec("UPDATE customers SET payment_terms = 0");
     EXPECT_EQ(sales::invoice_due_date(co.db(), co.customer_id, "2026-01-15").value_or(""), "2026-01-15");
+}
+
+// The save posts and records tax from the record as inserted, and stores an
+// invoice already past due as overdue at once. What it leaves must be what
+// the former save left: insert, read back (the overdue rule marking the row,
+// one row_version step), post from that copy (the link, one more step),
+// record its tax. So reading the row back now finds nothing to mark, the
+// entry built from the read copy is the one posted, and recording the tax
+// from the read copy writes the same rows.
+TEST_F(NewInvoice, StoredRowEntryAndTaxEqualAReadBack) {
+    const auto r = rate(jurisdiction(true), 8.25);
+    co.exec("UPDATE customers SET tax_rate_id = " + std::to_string(r));
+    const std::int64_t stocked = co.tracked_product("W-1", 10);
+    struct Case {
+        InvoiceStatus status;
+        const char* due;
+        const char* stored_status;
+        std::int64_t row_version;  // the former save's updates: the overdue mark, the entry link, the settling
+        const char* after_read;    // the row once read: a paid invoice settles to sent after the rule ran
+    };
+    const std::vector<Case> cases = {
+        {InvoiceStatus::Sent, "2020-01-31", "overdue", 2, "overdue 2"},
+        {InvoiceStatus::Viewed, "2020-01-31", "overdue", 2, "overdue 2"},
+        {InvoiceStatus::Sent, "2099-01-31", "sent", 1, "sent 1"},
+        {InvoiceStatus::Draft, "2020-01-31", "draft", 0, "draft 0"},
+        {InvoiceStatus::Paid, "2020-01-31", "sent", 2, "overdue 3"},
+    };
+    for (const auto& c : cases) {
+        auto taxed = InvoiceCompany::item("Taxed without a rate", 2, 50, 8.25);
+        taxed.attributes = {{"Color", "Red"}, {" ", ""}};
+        auto stock = InvoiceCompany::item("Stocked", 1, 20);
+        stock.product_id = stocked;
+        auto inv = co.record(c.status, {taxed, stock, InvoiceCompany::item("Plain", 3, 5)}, "2020-01-01", c.due);
+        inv.freight_amount = 12;
+        inv.late_fee_amount = 7;  // neither is a column the save writes
+        inv.reminder_count = 3;
+        auto saved = sales::save_new_invoice(co.db(), inv);
+        ASSERT_TRUE(saved) << saved.error().message();
+        const std::string id = std::to_string(*saved->id);
+        const std::string row_sql = "SELECT status || ' ' || row_version FROM invoices WHERE id = " + id;
+        const std::string tax_sql =
+            "SELECT COALESCE(GROUP_CONCAT(jurisdiction_id || ':' || taxable_amount || ':' || tax_amount, ' '), '') "
+            "FROM sales_tax_collected WHERE invoice_id = " + id;
+        const std::string rates_sql =
+            "SELECT GROUP_CONCAT(COALESCE(tax_rate_id, 0) || ':' || row_version, ' ') FROM invoice_line_items "
+            "WHERE invoice_id = " + id;
+        const std::string row = co.scalar_text(row_sql), tax = co.scalar_text(tax_sql),
+                          line_rates = co.scalar_text(rates_sql);
+        const auto entries = co.scalar_int("SELECT COUNT(*) FROM journal_entries");
+        EXPECT_EQ(row, std::string(c.stored_status) + " " + std::to_string(c.row_version)) << c.due;
+
+        auto stored = repo::load_invoice(co.db(), *saved->id);
+        ASSERT_TRUE(stored) << stored.error().message();
+        EXPECT_EQ(co.scalar_text(row_sql), c.after_read) << c.due;
+        const auto again = db::with_transaction(co.db(), [&]() -> Status {
+            auto e = sales::sync_invoice_journal_entry(co.db(), *stored);
+            if (!e) return fail(e.error());
+            EXPECT_FALSE(*e) << "the posted entry differs from the read copy's";
+            return sales::record_invoice_sales_tax(co.db(), *stored);
+        });
+        ASSERT_TRUE(again) << again.error().message();
+        EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entries"), entries);
+        EXPECT_EQ(co.scalar_text(row_sql), c.after_read);
+        EXPECT_EQ(co.scalar_text(tax_sql), tax);
+        EXPECT_EQ(co.scalar_text(rates_sql), line_rates);
+        if (c.status != InvoiceStatus::Draft) {
+            EXPECT_FALSE(tax.empty());
+            // The whole total is receivable: the late fee sent is no column the save writes.
+            EXPECT_NEAR(co.real("SELECT debit_amount FROM journal_entry_lines WHERE line_order = 1 AND "
+                                "journal_entry_id = " + std::to_string(*saved->journal_entry_id)),
+                        saved->total, 0.001);
+        }
+    }
+    co.expect_receivables_identity();
 }
 
 TEST_F(NewInvoice, LineAttributesKeepOnlyFilledOnes) {
