@@ -9,10 +9,7 @@ namespace qv::banking {
 
 namespace {
 
-std::optional<std::string_view> text_or_none(const db::Stmt& st, int col) {
-    if (st.is_null(col)) return std::nullopt;
-    return st.text_view(col);
-}
+std::optional<std::string_view> text_or_none(const db::Stmt& st, int col) { return st.optional_text_view(col); }
 
 // The account holds at least this share of the company's lines (by the
 // largest line id) before the entry range is looked for, so that an account
@@ -24,20 +21,17 @@ constexpr std::int64_t kDenseLineShare = 5;
 constexpr std::int64_t kDenseEntryShare = 3;
 
 // The entries of ids ?1..?2: the texts the finishing rules read beyond the
-// register details (a party's names, a payment's or check's reference), or
-// the date and source alone.
+// register details (the parties, whose names PartyNames reads; the reference of a bill payment,
+// payment or vendor payment, the one its source type reads), or the date
+// and source alone.
 std::string range_entries_sql(bool texts) {
     std::string sql = "SELECT je.id, je.entry_date, je.source_type";
     if (texts)
-        sql += ", je.description, v.company_name, c.company_name, c.first_name, c.last_name, "
-               "CASE WHEN je.source_type = 'bill_payment' THEN (SELECT bp.reference_number FROM bill_payments bp "
-               "WHERE bp.id = je.source_id) END, "
-               "CASE WHEN je.source_type = 'payment' THEN (SELECT p.reference_number FROM payments p WHERE p.id = "
-               "je.source_id) END, "
-               "CASE WHEN je.source_type = 'vendor_payment' THEN (SELECT vp.check_number FROM vendor_payments vp "
-               "WHERE vp.journal_entry_id = je.id ORDER BY vp.rowid LIMIT 1) END "
-               "FROM journal_entries je LEFT JOIN vendors v ON v.id = je.vendor_id "
-               "LEFT JOIN customers c ON c.id = je.customer_id ";
+        sql += ", je.description, je.vendor_id, je.customer_id, "
+               "CASE je.source_type WHEN 'bill_payment' THEN (SELECT bp.reference_number FROM bill_payments bp "
+               "WHERE bp.id = je.source_id) WHEN 'payment' THEN (SELECT p.reference_number FROM payments p WHERE "
+               "p.id = je.source_id) WHEN 'vendor_payment' THEN (SELECT vp.check_number FROM vendor_payments vp "
+               "WHERE vp.journal_entry_id = je.id ORDER BY vp.rowid LIMIT 1) END FROM journal_entries je ";
     else sql += " FROM journal_entries je ";
     return sql + "WHERE je.id >= ?1 AND je.id <= ?2 ORDER BY je.id";
 }
@@ -51,7 +45,7 @@ std::string range_lines_sql(bool cleared) {
     sql += cleared ? ", CASE WHEN l.account_id = ?3 THEN EXISTS (SELECT 1 FROM bank_reconciliation_items i JOIN "
                      "bank_reconciliations r ON r.id = i.reconciliation_id WHERE i.journal_entry_line_id = l.id AND "
                      "r.status = 'finalized') ELSE 0 END "
-                   : ", 0 ";
+                   : " ";
     return sql + "FROM journal_entry_lines l WHERE l.journal_entry_id >= ?1 AND l.journal_entry_id <= ?2 "
                  "ORDER BY l.journal_entry_id, l.id";
 }
@@ -60,6 +54,43 @@ constexpr std::string_view kRangeDetailsSql =
     "SELECT d.journal_entry_id, d.entry_type, d.payee, d.memo, COALESCE(d.to_print, 0), d.bank_account_id, "
     "d.check_number FROM bank_register_details d WHERE d.journal_entry_id >= ?1 AND d.journal_entry_id <= ?2 "
     "ORDER BY d.journal_entry_id";
+
+// The names of the vendors and customers the entries name, each read once
+// per pass (an entry without a party costs nothing; a party that is not
+// there has no names, as the register's outer join gives).
+class PartyNames {
+public:
+    struct Customer {
+        std::optional<std::string> company, first, last;
+    };
+    explicit PartyNames(db::Connection& conn) : conn_(conn) {}
+
+    Result<const std::optional<std::string>*> vendor(std::int64_t id) {
+        if (const auto at = vendors_.find(id); at != vendors_.end()) return &at->second;
+        auto r = conn_.query_optional("SELECT company_name FROM vendors WHERE id = ?1",
+                                      [](db::Stmt& s) { return s.get_optional_text(0); }, id);
+        if (!r) return fail(AppError::from_sqlite(r.error()));
+        return &vendors_.emplace(id, r->value_or(std::nullopt)).first->second;
+    }
+    Result<const Customer*> customer(std::int64_t id) {
+        if (const auto at = customers_.find(id); at != customers_.end()) return &at->second;
+        auto r = conn_.query_optional(
+            "SELECT company_name, first_name, last_name FROM customers WHERE id = ?1",
+            [](db::Stmt& s) { return Customer{s.get_optional_text(0), s.get_optional_text(1), s.get_optional_text(2)}; },
+            id);
+        if (!r) return fail(AppError::from_sqlite(r.error()));
+        return &customers_.emplace(id, r->value_or(Customer{})).first->second;
+    }
+
+private:
+    db::Connection& conn_;
+    std::unordered_map<std::int64_t, std::optional<std::string>> vendors_;
+    std::unordered_map<std::int64_t, Customer> customers_;
+};
+
+std::optional<std::string_view> party_text(const std::optional<std::string>& s) {
+    return s ? std::optional<std::string_view>(*s) : std::nullopt;
+}
 
 // One line of the account in the entry being read.
 struct BankLine {
@@ -153,6 +184,7 @@ Status read_register_range(db::Connection& conn, const RegisterRangeRead& read, 
     db::Stmt& lines = *lines_st;
     db::Stmt& e = entries.stmt();
 
+    PartyNames parties(conn);
     std::vector<BankLine> bank;
     auto has = lines.step();
     if (!has) return fail(AppError::from_sqlite(has.error()));
@@ -164,11 +196,11 @@ Status read_register_range(db::Connection& conn, const RegisterRangeRead& read, 
         std::optional<std::int64_t> largest_account;  // of the largest other line not below -1, the first of equals
         double largest = 0.0;
         for (; *has && lines.get_int64(0) == entry; has = lines.step()) {
-            if (lines.is_null(2)) continue;  // neither on the bank nor on another account
             const std::int64_t account = lines.get_int64(2);
+            if (account == 0 && lines.is_null(2)) continue;  // neither on the bank nor on another account
             if (account == read.ledger) {
                 bank.push_back(BankLine{lines.get_int64(1), lines.get_double(3), lines.get_double(4),
-                                        lines.get_int64(6) != 0});
+                                        read.cleared && lines.get_int64(6) != 0});
                 continue;
             }
             ++others;
@@ -190,13 +222,23 @@ Status read_register_range(db::Connection& conn, const RegisterRangeRead& read, 
         row.source_type = text_or_none(e, 2);
         if (read.texts) {
             row.description = text_or_none(e, 3);
-            row.vendor_name = text_or_none(e, 4);
-            row.customer_company = text_or_none(e, 5);
-            row.customer_first = text_or_none(e, 6);
-            row.customer_last = text_or_none(e, 7);
-            row.bill_payment_reference = text_or_none(e, 8);
-            row.payment_reference = text_or_none(e, 9);
-            row.vendor_payment_check = text_or_none(e, 10);
+            if (!e.is_null(4)) {
+                auto v = parties.vendor(e.get_int64(4));
+                if (!v) return fail(v.error());
+                row.vendor_name = party_text(**v);
+            }
+            if (!e.is_null(5)) {
+                auto c = parties.customer(e.get_int64(5));
+                if (!c) return fail(c.error());
+                row.customer_company = party_text((*c)->company);
+                row.customer_first = party_text((*c)->first);
+                row.customer_last = party_text((*c)->last);
+            }
+            const auto source_reference = text_or_none(e, 6);
+            const std::string_view type = row.source_type.value_or(std::string_view{});
+            if (type == "bill_payment") row.bill_payment_reference = source_reference;
+            else if (type == "payment") row.payment_reference = source_reference;
+            else if (type == "vendor_payment") row.vendor_payment_check = source_reference;
             row.lines_on_bank = static_cast<std::int64_t>(bank.size());
             row.other_lines = others;
             if (largest_account)

@@ -101,10 +101,30 @@ double register_reference_number(std::optional<std::string_view> reference) {
     return (ec == std::errc() && p == ref.data() + ref.size() && std::isfinite(n)) ? n : 0.0;
 }
 
-// `text` lowered into `out`, as util::unicode_lower lowers it; plain ASCII
-// reuses the buffer.
+// True when the full lowering changes only the ASCII capitals of `text`:
+// every byte is ASCII or part of a well-formed character of the General
+// Punctuation block (U+2000..U+206F: dashes, quotes, spaces, none with a
+// lower case, and no capital sigma to look around).
+bool lowers_as_ascii(std::string_view text) {
+    const auto* b = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        if (b[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        if (b[i] != 0xE2 || n - i < 3) return false;
+        const unsigned char b1 = b[i + 1], b2 = b[i + 2];
+        if (!(b1 == 0x80 || (b1 == 0x81 && b2 <= 0xAF)) || (b2 & 0xC0) != 0x80) return false;
+        i += 3;
+    }
+    return true;
+}
+
+// `text` lowered into `out`, as util::unicode_lower lowers it; a text whose
+// lowering is the ASCII one reuses the buffer.
 void lower_into(std::string_view text, std::string& out) {
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (lowers_as_ascii(text)) {
         out.assign(text);
         for (char& c : out) c = util::ascii_lower(c);
         return;

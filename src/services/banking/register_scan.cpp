@@ -400,10 +400,8 @@ Result<RegisterScan> scan_register_lines(db::Connection& conn, std::int64_t bank
     // Dates are "YYYY-MM-DD", so these bounds hold every day.
     const std::string from = q.from.empty() ? std::string("0000-00-00") : q.from;
     const std::string to = q.to.empty() ? std::string("9999-99-99") : q.to;
-    // The account's line count (from its index alone) sizes what the pass
-    // keeps and chooses its way.
-    auto count = conn.query_row("SELECT COUNT(*) FROM journal_entry_lines WHERE account_id = ?1",
-                                [](db::Stmt& c) { return c.get_int64(0); }, ledger);
+    // The account's line count sizes what the pass keeps and chooses its way.
+    auto count = repo::register_line_count(conn, ledger);
     if (!count) return fail(AppError::from_sqlite(count.error()));
     const auto expected = static_cast<std::size_t>(std::max<std::int64_t>(*count, 0));
     RegisterScan scan;
