@@ -37,17 +37,19 @@ std::string range_entries_sql(bool texts) {
 }
 
 // Every line of the entries of ids ?1..?2 (the entry index that holds the
-// amounts), in entry then line order; with `cleared`, whether a finalized
-// reconciliation holds each line of account ?3.
-std::string range_lines_sql(bool cleared) {
+// amounts), in entry then line order, or without `others` only those of
+// account ?3 (tested on the index's rows: "+" keeps the account index out);
+// with `cleared`, whether a finalized reconciliation holds each line of
+// account ?3.
+std::string range_lines_sql(bool cleared, bool others) {
     std::string sql = "SELECT l.journal_entry_id, l.id, l.account_id, l.debit_amount, l.credit_amount, "
                       "COALESCE(l.debit_amount + l.credit_amount, 0)";
     sql += cleared ? ", CASE WHEN l.account_id = ?3 THEN EXISTS (SELECT 1 FROM bank_reconciliation_items i JOIN "
                      "bank_reconciliations r ON r.id = i.reconciliation_id WHERE i.journal_entry_line_id = l.id AND "
                      "r.status = 'finalized') ELSE 0 END "
                    : " ";
-    return sql + "FROM journal_entry_lines l WHERE l.journal_entry_id >= ?1 AND l.journal_entry_id <= ?2 "
-                 "ORDER BY l.journal_entry_id, l.id";
+    return sql + "FROM journal_entry_lines l WHERE l.journal_entry_id >= ?1 AND l.journal_entry_id <= ?2 " +
+           (others ? "" : "AND +l.account_id = ?3 ") + "ORDER BY l.journal_entry_id, l.id";
 }
 
 constexpr std::string_view kRangeDetailsSql =
@@ -169,7 +171,8 @@ Status read_register_range(db::Connection& conn, const RegisterRangeRead& read, 
                            const std::function<void(const RegisterPassRow&)>& visit) {
     auto entries_st = prepare_range(conn, range_entries_sql(read.texts), read, false);
     if (!entries_st) return fail(entries_st.error());
-    auto lines_st = prepare_range(conn, range_lines_sql(read.cleared), read, read.cleared);
+    // The entries' other lines matter to the texts alone.
+    auto lines_st = prepare_range(conn, range_lines_sql(read.cleared, read.texts), read, read.cleared || !read.texts);
     if (!lines_st) return fail(lines_st.error());
     const bool details_read = read.texts || read.to_print;
     std::optional<RangeCursor> details;

@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app_error.hpp"
 #include "db/connection.hpp"
 #include "models/banking/bank_register.hpp"
 #include "models/banking/register_description.hpp"
@@ -143,6 +145,12 @@ struct RegisterFieldTexts {
 // row. The fields view the row's texts and `texts`.
 RegisterLineFields register_pass_fields(const RegisterPassRow& row, std::int64_t bank_account_id,
                                         RegisterFieldTexts& texts);
+
+// list_bank_register's page under the caller's lock, oldest line first.
+Result<std::vector<models::BankRegisterLine>> register_page_oldest_first(db::Connection& conn,
+                                                                        std::int64_t bank_account_id,
+                                                                        std::int64_t ledger, std::int64_t limit,
+                                                                        std::int64_t offset);
 
 // The running balance, carried as whole cents plus what the amounts have
 // beyond them (as the ledger's day totals keep it), so that a balance started

@@ -21,6 +21,7 @@
 #include "services/banking/register_query.hpp"
 #include "services/banking/register_rows.hpp"
 #include "services/banking/register_view.hpp"
+#include "util/text.hpp"
 
 namespace qv::banking {
 
@@ -484,6 +485,20 @@ Result<std::vector<models::BankRegisterLine>> list_bank_register_matching(db::Da
     auto ledger = bank_ledger_account_id(db, bank_account_id);
     if (!ledger) return fail(ledger.error());
     auto g = db::lock_connection(db);
+    // The whole register oldest first is the register's own page from the
+    // other end, when the totals know how many lines it has.
+    if (util::trim_blanks(query.search).empty() && query.from.empty() && query.to.empty() && query.show == "all" &&
+        query.sort == "date" && query.dir == "asc") {
+        auto window = repo::locate_register_window(g.conn(), *ledger, 1, 0);
+        if (!window) return fail(AppError::from_sqlite(window.error()));
+        if (*window) {
+            const std::int64_t n = (*window)->line_count;
+            const std::int64_t skip = std::clamp<std::int64_t>(offset, 0, n);
+            const std::int64_t take = limit > 0 ? std::min(limit, n - skip) : n - skip;
+            if (take <= 0) return std::vector<models::BankRegisterLine>{};
+            return register_page_oldest_first(g.conn(), bank_account_id, *ledger, take, n - skip - take);
+        }
+    }
     // One light pass over the query's days, then the page's lines in full.
     auto scan = scan_register_lines(g.conn(), bank_account_id, *ledger, query);
     if (!scan) return fail(scan.error());

@@ -241,6 +241,20 @@ void expect_every_page_is_the_whole_registers(RegisterBooks& b, const std::strin
                 if (!got->empty()) ++pages_with_lines;
             }
         }
+        // The whole register oldest first: all of it, its ends, and past them.
+        {
+            models::RegisterQuery q;
+            q.dir = "asc";
+            const auto n = static_cast<std::int64_t>(whole->size());
+            for (const auto& [limit, offset] : {std::pair<std::int64_t, std::int64_t>{0, 0}, {0, 4}, {5, 0}, {7, n - 3},
+                                                {3, n}, {3, n + 5}, {-1, 2}, {n + 10, -3}}) {
+                SCOPED_TRACE("books " + seed + ", oldest first, limit " + std::to_string(limit) + " offset " +
+                             std::to_string(offset));
+                const auto got = banking::list_bank_register_matching(b.db(), b.bank_a, q, limit, offset);
+                ASSERT_TRUE(got) << format_app_error(got.error());
+                ASSERT_EQ(json::write(*got), json::write(whole_register_page(*whole, q, limit, offset)));
+            }
+        }
         EXPECT_GT(pages_with_lines, 150u) << "books " << seed;
     }
 }
