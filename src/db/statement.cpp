@@ -87,6 +87,12 @@ std::string_view Stmt::text_view(int col) const {
     if (!t) return {};
     return {reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))};
 }
+std::optional<std::string_view> Stmt::optional_text_view(int col) const {
+    // One call for a NULL (no text pointer); a text of no bytes is "".
+    const unsigned char* t = sqlite3_column_text(stmt_, col);
+    if (!t) return std::nullopt;
+    return std::string_view(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)));
+}
 std::vector<std::uint8_t> Stmt::get_blob(int col) const {
     const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, col));
     const int n = sqlite3_column_bytes(stmt_, col);

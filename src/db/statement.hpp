@@ -86,6 +86,8 @@ public:
     std::string get_text(int col) const { return std::string(text_view(col)); }
     // Valid until the next step/reset of this statement.
     std::string_view text_view(int col) const;
+    // The text, or none for NULL; valid as text_view.
+    std::optional<std::string_view> optional_text_view(int col) const;
     std::vector<std::uint8_t> get_blob(int col) const;
     std::optional<std::string> get_optional_text(int col) const;
     std::optional<std::int64_t> get_optional_int64(int col) const;

@@ -150,4 +150,12 @@ DbResult<std::optional<RegisterOpening>> register_opening_before(db::Connection&
     return std::optional<RegisterOpening>(o);
 }
 
+DbResult<std::int64_t> register_line_count(db::Connection& conn, std::int64_t ledger_account_id) {
+    if (db::ledger_totals_ready(conn))
+        return conn.query_row("SELECT COALESCE(SUM(line_count), 0) FROM qv_perf_ledger_month_totals WHERE account_id = ?1",
+                              [](db::Stmt& st) { return st.get_int64(0); }, ledger_account_id);
+    return conn.query_row("SELECT COUNT(*) FROM journal_entry_lines WHERE account_id = ?1",
+                          [](db::Stmt& st) { return st.get_int64(0); }, ledger_account_id);
+}
+
 }  // namespace qv::repo

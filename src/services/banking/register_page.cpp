@@ -92,24 +92,27 @@ Result<std::vector<models::BankRegisterLine>> register_page_from_lines(db::Conne
 
 }  // namespace
 
+Result<std::vector<models::BankRegisterLine>> register_page_oldest_first(db::Connection& conn,
+                                                                        std::int64_t bank_account_id,
+                                                                        std::int64_t ledger, std::int64_t limit,
+                                                                        std::int64_t offset) {
+    // A page through the day totals where they can answer; else (and for the
+    // whole register) cut from every line.
+    if (limit > 0) {
+        auto by_days = register_page_by_days(conn, bank_account_id, ledger, limit, offset);
+        if (!by_days) return fail(by_days.error());
+        if (*by_days) return std::move(**by_days);
+    }
+    return register_page_from_lines(conn, bank_account_id, ledger, limit, offset);
+}
+
 Result<std::vector<models::BankRegisterLine>> list_bank_register(db::Database& db, std::int64_t bank_account_id,
                                                                  std::int64_t limit, std::int64_t offset) {
     auto ledger = bank_ledger_account_id(db, bank_account_id);
     if (!ledger) return fail(ledger.error());
     auto g = db::lock_connection(db);
-    // A page through the day totals where they can answer; else (and for the
-    // whole register) cut from every line.
-    std::optional<std::vector<models::BankRegisterLine>> page;
-    if (limit > 0) {
-        auto by_days = register_page_by_days(g.conn(), bank_account_id, *ledger, limit, offset);
-        if (!by_days) return fail(by_days.error());
-        page = std::move(*by_days);
-    }
-    if (!page) {
-        auto lines = register_page_from_lines(g.conn(), bank_account_id, *ledger, limit, offset);
-        if (!lines) return fail(lines.error());
-        page = std::move(*lines);
-    }
+    auto page = register_page_oldest_first(g.conn(), bank_account_id, *ledger, limit, offset);
+    if (!page) return fail(page.error());
     std::reverse(page->begin(), page->end());
     return std::move(*page);
 }

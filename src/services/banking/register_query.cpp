@@ -85,7 +85,134 @@ RegisterSortKey register_sort_value(const models::BankRegisterLine& l, std::stri
     return 0.0;
 }
 
+// A register_shown_memo of the fields.
+std::string_view fields_shown_memo(const RegisterLineFields& l) {
+    if (l.source_type && *l.source_type == "bank_register") return l.memo ? *l.memo : std::string_view{};
+    if (l.memo && !l.memo->empty()) return *l.memo;
+    return l.description;
+}
+
+// The number a reference sorts by in the num order.
+double register_reference_number(std::optional<std::string_view> reference) {
+    // A reference that is not a number sorts as 0, with the blank ones.
+    const std::string_view ref = reference ? util::trim_blanks(*reference) : std::string_view{};
+    double n = 0;
+    const auto [p, ec] = std::from_chars(ref.data(), ref.data() + ref.size(), n);
+    return (ec == std::errc() && p == ref.data() + ref.size() && std::isfinite(n)) ? n : 0.0;
+}
+
+// True when the full lowering changes only the ASCII capitals of `text`:
+// every byte is ASCII or part of a well-formed character of the General
+// Punctuation block (U+2000..U+206F: dashes, quotes, spaces, none with a
+// lower case, and no capital sigma to look around).
+bool lowers_as_ascii(std::string_view text) {
+    const auto* b = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        if (b[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        if (b[i] != 0xE2 || n - i < 3) return false;
+        const unsigned char b1 = b[i + 1], b2 = b[i + 2];
+        if (!(b1 == 0x80 || (b1 == 0x81 && b2 <= 0xAF)) || (b2 & 0xC0) != 0x80) return false;
+        i += 3;
+    }
+    return true;
+}
+
+// `text` lowered into `out`, as util::unicode_lower lowers it; a text whose
+// lowering is the ASCII one reuses the buffer.
+void lower_into(std::string_view text, std::string& out) {
+    if (lowers_as_ascii(text)) {
+        out.assign(text);
+        for (char& c : out) c = util::ascii_lower(c);
+        return;
+    }
+    out = util::unicode_lower(text);
+}
+
 }  // namespace
+
+RegisterLineFields register_line_fields(const models::BankRegisterLine& l) {
+    auto view = [](const std::optional<std::string>& s) {
+        return s ? std::optional<std::string_view>(*s) : std::nullopt;
+    };
+    RegisterLineFields f;
+    f.date = l.date;
+    f.payment = l.payment;
+    f.deposit = l.deposit;
+    f.cleared = l.cleared;
+    f.to_print = l.to_print;
+    f.register_document = l.document_kind == "register";
+    f.source_type = view(l.source_type);
+    f.entry_type = view(l.entry_type);
+    f.reference = view(l.reference);
+    f.payee = view(l.payee);
+    f.memo = view(l.memo);
+    f.description = l.description;
+    f.category = l.category;
+    f.vendor_name = view(l.vendor_name);
+    f.customer_name = view(l.customer_name);
+    return f;
+}
+
+RegisterLineTest::RegisterLineTest(const models::RegisterQuery& q)
+    : query_(q), needle_(util::unicode_lower(util::trim_blanks(q.search))),
+      text_order_(q.sort == "payee" || q.sort == "memo" || q.sort == "category") {
+    if (!needle_.empty()) amount_ = register_search_amount(needle_);
+}
+
+bool RegisterLineTest::matches(const RegisterLineFields& l) {
+    if (needle_.empty()) return true;
+    joined_.clear();
+    auto add = [this](std::string_view part) {
+        if (part.empty()) return;
+        if (!joined_.empty()) joined_ += ' ';
+        joined_ += part;
+    };
+    add(l.reference.value_or(""));
+    add(l.payee.value_or(""));
+    add(fields_shown_memo(l));
+    add(l.category);
+    add(l.description);
+    add(l.vendor_name.value_or(""));
+    add(l.customer_name.value_or(""));
+    lower_into(joined_, lowered_);
+    if (lowered_.find(needle_) != std::string::npos) return true;
+    return amount_ && (std::abs(l.payment - *amount_) < 0.005 || std::abs(l.deposit - *amount_) < 0.005);
+}
+
+bool RegisterLineTest::shown(const RegisterLineFields& l) {
+    const auto& q = query_;
+    if (!q.from.empty() && l.date < q.from) return false;
+    if (!q.to.empty() && l.date > q.to) return false;
+    const std::string_view show = q.show;
+    const std::string_view type = l.entry_type.value_or(std::string_view{});
+    if (show == "payments" && !(l.payment > 0)) return false;
+    if (show == "deposits" && !(l.deposit > 0)) return false;
+    if (show == "checks" && !(type == "check" || (l.reference && !l.reference->empty() && l.payment > 0))) return false;
+    if (show == "uncleared" && l.cleared) return false;
+    if (show == "to_print" && !l.to_print) return false;
+    if (show == "written" && !(l.register_document && (type == "check" || type == "withdrawal"))) return false;
+    return matches(l);
+}
+
+double RegisterLineTest::number_key(const RegisterLineFields& l) const {
+    if (query_.sort == "num") return register_reference_number(l.reference);
+    if (query_.sort == "payment") return l.payment;
+    if (query_.sort == "deposit") return l.deposit;
+    return 0.0;
+}
+
+std::string_view RegisterLineTest::text_key(const RegisterLineFields& l) {
+    const std::string_view sort = query_.sort;
+    lower_into(sort == "payee" ? l.payee.value_or(std::string_view{})
+               : sort == "memo" ? fields_shown_memo(l)
+                                : l.category,
+               lowered_);
+    return lowered_;
+}
 
 Status check_register_query(const models::RegisterQuery& q) {
     if (!register_word_in(kRegisterShows, q.show))

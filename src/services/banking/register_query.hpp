@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -49,5 +52,56 @@ std::vector<std::size_t> register_line_order(const std::vector<models::BankRegis
 
 // Orders lines given newest first as register_line_order says.
 void sort_register_lines(std::vector<models::BankRegisterLine>& lines, const models::RegisterQuery& query);
+
+// What the query's filter and order read of a finished line, as views of
+// texts held elsewhere: the same fields register_line_shown and
+// register_sort_key read of a models::BankRegisterLine.
+struct RegisterLineFields {
+    std::string_view date;
+    double payment = 0.0;
+    double deposit = 0.0;
+    bool cleared = false;
+    bool to_print = false;
+    bool register_document = false;  // the line opens a register entry (document kind "register")
+    std::optional<std::string_view> source_type;
+    std::optional<std::string_view> entry_type;
+    std::optional<std::string_view> reference;
+    std::optional<std::string_view> payee;
+    std::optional<std::string_view> memo;
+    std::string_view description;
+    std::string_view category;
+    std::optional<std::string_view> vendor_name;
+    std::optional<std::string_view> customer_name;
+};
+
+// The fields of a finished line (views of the line's own texts).
+RegisterLineFields register_line_fields(const models::BankRegisterLine& line);
+
+// A query made ready to test many lines: the search lowered and read as an
+// amount once, the texts of each line joined and lowered in buffers kept
+// from line to line. shown() is register_line_shown of the line the fields
+// come from; number_key() and text_key() are its register_sort_key (a number
+// for num, payment and deposit; a lowered text for payee, memo and category).
+class RegisterLineTest {
+public:
+    explicit RegisterLineTest(const models::RegisterQuery& query);
+
+    bool shown(const RegisterLineFields& line);
+    // True when the query's order is by a text (payee, memo, category).
+    bool text_order() const { return text_order_; }
+    double number_key(const RegisterLineFields& line) const;
+    // Valid until the next call.
+    std::string_view text_key(const RegisterLineFields& line);
+
+private:
+    bool matches(const RegisterLineFields& line);
+
+    const models::RegisterQuery& query_;
+    std::string needle_;              // the search, trimmed and lowered; empty for none
+    std::optional<double> amount_;    // the search read as an amount
+    bool text_order_ = false;
+    std::string joined_;              // the line's searched texts, joined
+    std::string lowered_;             // a text lowered
+};
 
 }  // namespace qv::banking

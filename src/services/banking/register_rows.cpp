@@ -35,25 +35,42 @@ bool payroll_source(const std::optional<std::string>& t) {
     return t && (*t == "payroll" || *t == "paycheck_void" || *t == "payroll_void");
 }
 
-// "Paycheck #1001 — Ann Lee": the reference (leading letters and digits) and,
-// when the line has no payee, the text after " — " within that paycheck's part.
-void apply_paycheck_reference(models::BankRegisterLine& l) {
+// "Paycheck #1001 — Ann Lee": the reference (leading letters and digits,
+// none when there are none) and the text after " — " within that paycheck's
+// part (trimmed, none without the dash), as views of the description.
+struct PaycheckParts {
+    std::optional<std::string_view> reference;
+    std::optional<std::string_view> payee;
+};
+PaycheckParts paycheck_parts(std::string_view d) {
     constexpr std::string_view kMark = "Paycheck #";
-    const std::string_view d = l.description;
+    PaycheckParts out;
     const auto at = d.find(kMark);
-    if (at == std::string_view::npos) return;
+    if (at == std::string_view::npos) return out;
     std::string_view part = d.substr(at + kMark.size());
     if (const auto next = part.find(kMark); next != std::string_view::npos) part = part.substr(0, next);
     std::size_t n = 0;
     while (n < part.size() && ((part[n] >= '0' && part[n] <= '9') || (part[n] >= 'a' && part[n] <= 'z') ||
                                (part[n] >= 'A' && part[n] <= 'Z')))
         ++n;
-    if (n > 0) l.reference = std::string(part.substr(0, n));
-    if (!l.payee) {
-        constexpr std::string_view kDash = " \xE2\x80\x94 ";
-        if (const auto dash = part.find(kDash); dash != std::string_view::npos)
-            l.payee = std::string(util::trim_blanks(part.substr(dash + kDash.size())));
-    }
+    if (n > 0) out.reference = part.substr(0, n);
+    constexpr std::string_view kDash = " \xE2\x80\x94 ";
+    if (const auto dash = part.find(kDash); dash != std::string_view::npos)
+        out.payee = util::trim_blanks(part.substr(dash + kDash.size()));
+    return out;
+}
+
+// The paycheck's reference and, when the line has no payee, its payee.
+void apply_paycheck_reference(models::BankRegisterLine& l) {
+    const auto parts = paycheck_parts(l.description);
+    if (parts.reference) l.reference = std::string(*parts.reference);
+    if (!l.payee && parts.payee) l.payee = std::string(*parts.payee);
+}
+
+bool blank_view(const std::optional<std::string_view>& s) { return !s || util::trim_blanks(*s).empty(); }
+
+std::optional<std::string_view> view_of(const std::optional<std::string>& s) {
+    return s ? std::optional<std::string_view>(*s) : std::nullopt;
 }
 
 void set_document(models::BankRegisterLine& l, const RegisterRow& row) {
@@ -145,6 +162,77 @@ RegisterRow read_register_row(db::Stmt& st) {
     row.other_account = st.get_optional_text(29);
     row.vendor_payment_check = st.get_optional_text(30);
     return row;
+}
+
+bool register_row_reads_line_description(std::optional<std::string_view> source_type, std::int64_t lines_on_bank) {
+    return lines_on_bank > 1 ||
+           (source_type && (*source_type == "payroll" || *source_type == "paycheck_void" || *source_type == "payroll_void"));
+}
+
+RegisterLineFields register_pass_fields(const RegisterPassRow& row, std::int64_t bank_account_id,
+                                        RegisterFieldTexts& texts) {
+    RegisterLineFields f;
+    f.date = row.date;
+    f.deposit = row.debit;
+    f.payment = row.credit;
+    f.cleared = row.cleared;
+    f.to_print = row.to_print;
+    f.source_type = row.source_type;
+    f.vendor_name = row.vendor_name;
+    // register_customer_name, on views.
+    if (row.customer_company && !util::trim_blanks(*row.customer_company).empty()) {
+        f.customer_name = util::trim_blanks(*row.customer_company);
+    } else {
+        texts.customer.assign(row.customer_first.value_or(std::string_view{}));
+        texts.customer += ' ';
+        texts.customer += row.customer_last.value_or(std::string_view{});
+        if (const auto t = util::trim_blanks(texts.customer); !t.empty()) f.customer_name = t;
+    }
+    f.description = row.description.value_or(std::string_view{});
+    const std::string_view type = row.source_type.value_or(std::string_view{});
+    const bool paycheck_line = (type == "payroll" || type == "paycheck_void" || type == "payroll_void") &&
+                               row.line_description && contains_paycheck_ascii_nocase(*row.line_description);
+    if ((paycheck_line || row.lines_on_bank > 1) && row.line_description && !row.line_description->empty())
+        f.description = *row.line_description;
+    if (row.other_lines > 0) {
+        if ((type == "bank_register" || type == "bank_transaction") && row.other_lines > 1) {
+            texts.category = "Split (" + std::to_string(row.other_lines) + " accounts)";
+            f.category = texts.category;
+        } else {
+            f.category = row.other_account.value_or(std::string_view{});
+        }
+    }
+    if (type == "bank_register") f.reference = row.check_number;
+    else if (type == "bill_payment") f.reference = row.bill_payment_reference;
+    else if (type == "payment") f.reference = row.payment_reference;
+    else if (type == "vendor_payment") f.reference = row.vendor_payment_check;
+    if (blank_view(f.reference)) f.reference.reset();
+    f.entry_type = row.details_type;
+    f.payee = row.payee;
+    f.memo = row.memo;
+    if (type == "bank_register" && !row.details_type) {
+        texts.parsed = parse_register_description(f.description);
+        f.entry_type = view_of(texts.parsed.entry_type);
+        f.payee = view_of(texts.parsed.payee);
+        f.memo = view_of(texts.parsed.memo);
+        f.reference = view_of(texts.parsed.check_number);
+    }
+    if (!f.reference) {
+        const auto parts = paycheck_parts(f.description);
+        if (parts.reference) f.reference = parts.reference;
+        if (!f.payee && parts.payee) f.payee = parts.payee;
+    }
+    if (!f.payee) {
+        if (f.vendor_name) f.payee = f.vendor_name;
+        else if (f.customer_name) f.payee = f.customer_name;
+    }
+    if (type == "bank_register" && row.details_bank_account && *row.details_bank_account != bank_account_id &&
+        f.entry_type) {
+        if (*f.entry_type == "transfer") f.entry_type = std::string_view("transfer_in");
+        else if (*f.entry_type == "transfer_in") f.entry_type = std::string_view("transfer");
+    }
+    f.register_document = type == "bank_register";
+    return f;
 }
 
 models::BankRegisterLine finish_register_row(RegisterRow& row, std::int64_t bank_account_id, double balance) {

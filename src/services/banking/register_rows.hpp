@@ -9,9 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app_error.hpp"
 #include "db/connection.hpp"
 #include "models/banking/bank_register.hpp"
+#include "models/banking/register_description.hpp"
+#include "services/banking/register_query.hpp"
 #include "util/money.hpp"
 
 namespace qv::banking {
@@ -91,6 +95,62 @@ RegisterRow read_register_row(db::Stmt& st);
 // line, rounded to cents, is `balance`. The balance is the only thing the
 // rules take from the line's place in the register.
 models::BankRegisterLine finish_register_row(RegisterRow& row, std::int64_t bank_account_id, double balance);
+
+// One line of the account as the query's pass reads it: what
+// finish_register_row reads of a row that the query's filter and order look
+// at, as views valid until the pass moves on.
+struct RegisterPassRow {
+    std::int64_t entry_id = 0;
+    std::int64_t line_id = 0;
+    std::string_view date;
+    double debit = 0.0;
+    double credit = 0.0;
+    bool cleared = false;
+    bool to_print = false;
+    std::optional<std::string_view> description;  // the entry's
+    std::optional<std::string_view> source_type;
+    std::optional<std::string_view> vendor_name;
+    std::optional<std::string_view> customer_company;
+    std::optional<std::string_view> customer_first;
+    std::optional<std::string_view> customer_last;
+    std::optional<std::string_view> details_type;
+    std::optional<std::string_view> payee;
+    std::optional<std::string_view> memo;
+    std::optional<std::int64_t> details_bank_account;
+    std::optional<std::string_view> check_number;
+    std::optional<std::string_view> bill_payment_reference;
+    std::optional<std::string_view> payment_reference;
+    std::optional<std::string_view> vendor_payment_check;
+    std::optional<std::string_view> line_description;  // read only when register_row_reads_line_description
+    std::int64_t lines_on_bank = 0;
+    std::int64_t other_lines = 0;
+    std::optional<std::string_view> other_account;
+};
+
+// Whether the finishing rules look at the journal line's own description:
+// for a pay run's line, and for an entry with more than one line on the bank.
+bool register_row_reads_line_description(std::optional<std::string_view> source_type, std::int64_t lines_on_bank);
+
+// Texts the finishing rules make for one line (a split's category, a
+// customer's full name, what a register description says), kept from line
+// to line so that a pass reuses them.
+struct RegisterFieldTexts {
+    std::string category;
+    std::string customer;
+    ParsedRegisterDescription parsed;
+};
+
+// The finishing rules of finish_register_row for the fields the query reads:
+// register_line_fields of the line finish_register_row makes of the same
+// row. The fields view the row's texts and `texts`.
+RegisterLineFields register_pass_fields(const RegisterPassRow& row, std::int64_t bank_account_id,
+                                        RegisterFieldTexts& texts);
+
+// list_bank_register's page under the caller's lock, oldest line first.
+Result<std::vector<models::BankRegisterLine>> register_page_oldest_first(db::Connection& conn,
+                                                                        std::int64_t bank_account_id,
+                                                                        std::int64_t ledger, std::int64_t limit,
+                                                                        std::int64_t offset);
 
 // The running balance, carried as whole cents plus what the amounts have
 // beyond them (as the ledger's day totals keep it), so that a balance started

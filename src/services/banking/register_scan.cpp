@@ -4,6 +4,7 @@
 // page's own lines are read in full.
 #include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,9 +17,11 @@
 #include "models/banking/bank_register.hpp"
 #include "repositories/banking/register_window.hpp"
 #include "services/banking/bank_accounts.hpp"
+#include "services/banking/register_pass.hpp"
 #include "services/banking/register_query.hpp"
 #include "services/banking/register_rows.hpp"
 #include "services/banking/register_view.hpp"
+#include "util/text.hpp"
 
 namespace qv::banking {
 
@@ -112,27 +115,59 @@ Result<RegisterSidesMap> read_register_entry_sides(db::Connection& conn, std::in
     return sides;
 }
 
-// Every account's name by id (the chart is small).
-using RegisterAccountNames = std::unordered_map<std::int64_t, std::optional<std::string>>;
-Result<RegisterAccountNames> read_register_account_names(db::Connection& conn) {
-    auto rows = conn.query_all("SELECT id, name FROM accounts",
-                               [](db::Stmt& s) { return std::pair{s.get_int64(0), s.get_optional_text(1)}; });
-    if (!rows) return fail(AppError::from_sqlite(rows.error()));
-    return RegisterAccountNames(rows->begin(), rows->end());
-}
+// The distinct lowered texts of a text order, each numbered once as met;
+// their ranks in text order then stand for them, so that lines sort on
+// numbers, and a text is held once however many lines carry it.
+class RegisterTextRanks {
+public:
+    double number_of(std::string_view text) {
+        if (const auto at = numbers_.find(text); at != numbers_.end()) return at->second;
+        const auto& kept = texts_.emplace_back(text);
+        const double n = static_cast<double>(texts_.size() - 1);
+        numbers_.emplace(std::string_view(kept), n);
+        return n;
+    }
+    // Each met number's rank among the texts in their order (as std::string
+    // compares them).
+    std::vector<double> ranks() const {
+        std::vector<std::size_t> order(texts_.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) { return texts_[a] < texts_[b]; });
+        std::vector<double> rank(texts_.size());
+        for (std::size_t r = 0; r < order.size(); ++r) rank[order[r]] = static_cast<double>(r);
+        return rank;
+    }
+
+private:
+    std::deque<std::string> texts_;  // by number; a deque keeps them in place for the map's views
+    std::unordered_map<std::string_view, double> numbers_;
+};
 
 // The lines of the query's days that its filter shows, newest first: each
 // one's journal line id, running balance over the whole history and value in
-// the query's order.
+// the query's order (a number; in a text order, the number of its text in
+// `texts` until ranked()).
 struct RegisterScan {
     std::vector<std::int64_t> line_ids;
     std::vector<double> balances;
-    std::vector<RegisterSortKey> keys;  // each line's value in the query's order
+    std::vector<double> keys;
+    RegisterTextRanks texts;
 
-    void keep(std::int64_t line_id, double balance, RegisterSortKey key) {
+    void keep(std::int64_t line_id, double balance, double key) {
         line_ids.push_back(line_id);
         balances.push_back(balance);
-        keys.push_back(std::move(key));
+        keys.push_back(key);
+    }
+    // A key of register_sort_key as a number.
+    double key_of(const RegisterSortKey& key) {
+        if (const auto* s = std::get_if<std::string>(&key)) return texts.number_of(*s);
+        return std::get<double>(key);
+    }
+    // Text numbers turned into ranks: keys then compare as their texts do.
+    void ranked(const models::RegisterQuery& q) {
+        if (!RegisterLineTest(q).text_order()) return;
+        const auto rank = texts.ranks();
+        for (auto& k : keys) k = rank[static_cast<std::size_t>(k)];
     }
     // Newest first, as the register shows its lines.
     void turn_round() {
@@ -199,7 +234,7 @@ Status scan_register_amounts(db::Connection& conn, const models::RegisterQuery& 
         l.cleared = st->get_int64(4) != 0;
         l.to_print = st->get_int64(5) != 0;
         l.balance = running.rounded();
-        if (register_line_shown(l, q)) scan.keep(st->get_int64(0), l.balance, register_sort_key(l, q));
+        if (register_line_shown(l, q)) scan.keep(st->get_int64(0), l.balance, scan.key_of(register_sort_key(l, q)));
     }
     return {};
 }
@@ -221,8 +256,12 @@ struct RegisterTextLine {
 class RegisterPassDays {
 public:
     std::int64_t number_of(std::string_view day) {
+        // Lines come mostly day by day: the last day met answers most.
+        if (last_ && day == *last_) return last_number_;
         const auto [at, fresh] = numbers_.try_emplace(std::string(day), static_cast<std::int64_t>(days_.size()));
         if (fresh) days_.push_back(&at->first);
+        last_ = &at->first;
+        last_number_ = at->second;
         return at->second;
     }
     // Each met number's place among the days in their order.
@@ -238,20 +277,37 @@ public:
 private:
     std::unordered_map<std::string, std::int64_t> numbers_;
     std::vector<const std::string*> days_;  // by number; the map's keys stay put
+    const std::string* last_ = nullptr;
+    std::int64_t last_number_ = 0;
 };
+
+// The lines a pass kept, put in register order (day, entry, line) and
+// summed from `running`; the shown ones go to the scan with their balances.
+void keep_in_register_order(std::vector<RegisterTextLine>& lines, const RegisterPassDays& days,
+                            const std::vector<double>& keys, RegisterRunning running, RegisterScan& scan) {
+    const auto rank = days.ranks();
+    for (auto& t : lines) t.day = rank[static_cast<std::size_t>(t.day)];
+    const auto before = [](const RegisterTextLine& a, const RegisterTextLine& b) {
+        return std::tie(a.day, a.entry_id, a.line_id) < std::tie(b.day, b.entry_id, b.line_id);
+    };
+    // Read in entry order, the lines are most often in date order already.
+    if (!std::is_sorted(lines.begin(), lines.end(), before)) std::sort(lines.begin(), lines.end(), before);
+    scan.line_ids.reserve(keys.size());
+    scan.balances.reserve(keys.size());
+    scan.keys.reserve(keys.size());
+    for (const auto& t : lines) {
+        running.add(t.amount);
+        if (t.key_at >= 0) scan.keep(t.line_id, running.rounded(), keys[static_cast<std::size_t>(t.key_at)]);
+    }
+}
 
 // The text pass: every line finished (the finishing rules take nothing from
 // the line's place but its balance), filtered and keyed as read; then put in
 // register order for the running balance.
 Status scan_register_texts(db::Connection& conn, std::int64_t bank_account_id, const models::RegisterQuery& q,
                            std::int64_t ledger, const std::string& from, const std::string& to,
-                           RegisterRunning running, RegisterScan& scan) {
+                           RegisterRunning running, std::size_t expected, RegisterScan& scan) {
     const bool dated = !q.from.empty() || !q.to.empty();
-    // The account's line count (from its index alone) sizes what the pass keeps.
-    auto count = conn.query_row("SELECT COUNT(*) FROM journal_entry_lines WHERE account_id = ?1",
-                                [](db::Stmt& c) { return c.get_int64(0); }, ledger);
-    if (!count) return fail(AppError::from_sqlite(count.error()));
-    const auto expected = static_cast<std::size_t>(std::max<std::int64_t>(*count, 0));
     auto sides = read_register_entry_sides(conn, ledger, dated, from, to, expected);
     if (!sides) return fail(sides.error());
     auto names = read_register_account_names(conn);
@@ -260,7 +316,7 @@ Status scan_register_texts(db::Connection& conn, std::int64_t bank_account_id, c
     if (!st) return fail(AppError::from_sqlite(st.error()));
     if (auto b = st->bind_all(ledger, from, to); !b) return fail(AppError::from_sqlite(b.error()));
     std::vector<RegisterTextLine> lines;
-    std::vector<RegisterSortKey> keys;  // of the shown lines, as read
+    std::vector<double> keys;  // of the shown lines, as read
     lines.reserve(expected);
     keys.reserve(expected);
     RegisterPassDays days;
@@ -276,24 +332,65 @@ Status scan_register_texts(db::Connection& conn, std::int64_t bank_account_id, c
         const auto line = finish_register_row(row, bank_account_id, 0.0);
         if (register_line_shown(line, q)) {
             t.key_at = static_cast<std::int64_t>(keys.size());
-            keys.push_back(register_sort_key(line, q));
+            keys.push_back(scan.key_of(register_sort_key(line, q)));
         }
         t.entry_id = line.journal_entry_id;
         t.day = days.number_of(line.date);
         lines.push_back(t);
     }
-    const auto rank = days.ranks();
-    for (auto& t : lines) t.day = rank[static_cast<std::size_t>(t.day)];
-    std::sort(lines.begin(), lines.end(), [](const RegisterTextLine& a, const RegisterTextLine& b) {
-        return std::tie(a.day, a.entry_id, a.line_id) < std::tie(b.day, b.entry_id, b.line_id);
-    });
-    scan.line_ids.reserve(keys.size());
-    scan.balances.reserve(keys.size());
-    scan.keys.reserve(keys.size());
-    for (const auto& t : lines) {
-        running.add(t.amount);
-        if (t.key_at >= 0) scan.keep(t.line_id, running.rounded(), std::move(keys[static_cast<std::size_t>(t.key_at)]));
+    keep_in_register_order(lines, days, keys, running, scan);
+    return {};
+}
+
+// The pass over an account's entry range (register_pass.hpp): each line
+// filtered and keyed from the views the walk gives, nothing of it copied
+// but its ids, amount and key; then put in register order.
+Status scan_register_range(db::Connection& conn, std::int64_t bank_account_id, const models::RegisterQuery& q,
+                           std::int64_t ledger, const RegisterEntryRange& range, RegisterRunning running,
+                           std::size_t expected, RegisterScan& scan) {
+    RegisterRangeRead read;
+    read.ledger = ledger;
+    read.range = range;
+    read.texts = register_query_reads_texts(q);
+    read.cleared = q.show == "uncleared";
+    read.to_print = q.show == "to_print";
+    RegisterAccountNames names;
+    if (read.texts) {
+        auto got = read_register_account_names(conn);
+        if (!got) return fail(got.error());
+        names = std::move(*got);
     }
+    RegisterLineTest test(q);
+    RegisterFieldTexts texts;
+    std::vector<RegisterTextLine> lines;
+    std::vector<double> keys;  // of the shown lines, as read
+    lines.reserve(expected);
+    keys.reserve(expected);
+    RegisterPassDays days;
+    auto done = read_register_range(conn, read, names, [&](const RegisterPassRow& row) {
+        RegisterLineFields fields;
+        if (read.texts) {
+            fields = register_pass_fields(row, bank_account_id, texts);
+        } else {
+            fields.date = row.date;
+            fields.deposit = row.debit;
+            fields.payment = row.credit;
+            fields.cleared = row.cleared;
+            fields.to_print = row.to_print;
+        }
+        RegisterTextLine t;
+        t.line_id = row.line_id;
+        t.entry_id = row.entry_id;
+        t.amount = row.debit - row.credit;
+        if (test.shown(fields)) {
+            t.key_at = static_cast<std::int64_t>(keys.size());
+            keys.push_back(test.text_order() ? scan.texts.number_of(test.text_key(fields)) : test.number_key(fields));
+        }
+        t.day = days.number_of(row.date);
+        lines.push_back(t);
+    });
+    if (!done) return fail(done.error());
+    keep_in_register_order(lines, days, keys, running, scan);
     return {};
 }
 
@@ -304,13 +401,54 @@ Result<RegisterScan> scan_register_lines(db::Connection& conn, std::int64_t bank
     // Dates are "YYYY-MM-DD", so these bounds hold every day.
     const std::string from = q.from.empty() ? std::string("0000-00-00") : q.from;
     const std::string to = q.to.empty() ? std::string("9999-99-99") : q.to;
+    // The account's line count sizes what the pass keeps and chooses its way.
+    auto count = repo::register_line_count(conn, ledger);
+    if (!count) return fail(AppError::from_sqlite(count.error()));
+    const auto expected = static_cast<std::size_t>(std::max<std::int64_t>(*count, 0));
     RegisterScan scan;
-    auto done = register_query_reads_texts(q)
-                    ? scan_register_texts(conn, bank_account_id, q, ledger, from, to, *running, scan)
+    // Without a first day, every line of the account is read (a last day
+    // only drops lines after every shown one): through its entry range when
+    // its entries fill it, else through its own lines.
+    std::optional<RegisterEntryRange> range;
+    if (q.from.empty()) {
+        auto dense = register_dense_entry_range(conn, ledger, *count);
+        if (!dense) return fail(dense.error());
+        range = *dense;
+    }
+    auto done = range ? scan_register_range(conn, bank_account_id, q, ledger, *range, *running, expected, scan)
+                : register_query_reads_texts(q)
+                    ? scan_register_texts(conn, bank_account_id, q, ledger, from, to, *running, expected, scan)
                     : scan_register_amounts(conn, q, ledger, from, to, *running, scan);
     if (!done) return fail(done.error());
+    scan.ranked(q);
     scan.turn_round();
     return scan;
+}
+
+// The positions (in the scan's newest-first order) of the page's lines in
+// the query's order: by date kept or reversed; by a column, the key then
+// the register's order among equal keys (a stable sort), cut to the page
+// before the rest is put in order.
+std::vector<std::size_t> register_page_order(const RegisterScan& scan, const models::RegisterQuery& q,
+                                             std::int64_t limit, std::int64_t offset) {
+    const std::size_t n = scan.keys.size();
+    const auto skip = static_cast<std::size_t>(std::clamp<std::int64_t>(offset, 0, static_cast<std::int64_t>(n)));
+    const auto take = limit > 0 ? std::min(static_cast<std::size_t>(limit), n - skip) : n - skip;
+    std::vector<std::size_t> chosen;
+    chosen.reserve(take);
+    if (q.sort == "date") {
+        const bool asc = q.dir == "asc";
+        for (std::size_t i = skip; i < skip + take; ++i) chosen.push_back(asc ? n - 1 - i : i);
+        return chosen;
+    }
+    const bool asc = q.dir == "asc";
+    std::vector<std::pair<double, std::uint32_t>> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = {asc ? scan.keys[i] : -scan.keys[i], static_cast<std::uint32_t>(i)};
+    const auto end = order.begin() + static_cast<std::ptrdiff_t>(skip + take);
+    if (skip + take < n) std::partial_sort(order.begin(), end, order.end());
+    else std::sort(order.begin(), order.end());
+    for (auto it = order.begin() + static_cast<std::ptrdiff_t>(skip); it != end; ++it) chosen.push_back(it->second);
+    return chosen;
 }
 
 // Reads each chosen line in full and finishes it with the running balance
@@ -347,14 +485,24 @@ Result<std::vector<models::BankRegisterLine>> list_bank_register_matching(db::Da
     auto ledger = bank_ledger_account_id(db, bank_account_id);
     if (!ledger) return fail(ledger.error());
     auto g = db::lock_connection(db);
+    // The whole register oldest first is the register's own page from the
+    // other end, when the totals know how many lines it has.
+    if (util::trim_blanks(query.search).empty() && query.from.empty() && query.to.empty() && query.show == "all" &&
+        query.sort == "date" && query.dir == "asc") {
+        auto window = repo::locate_register_window(g.conn(), *ledger, 1, 0);
+        if (!window) return fail(AppError::from_sqlite(window.error()));
+        if (*window) {
+            const std::int64_t n = (*window)->line_count;
+            const std::int64_t skip = std::clamp<std::int64_t>(offset, 0, n);
+            const std::int64_t take = limit > 0 ? std::min(limit, n - skip) : n - skip;
+            if (take <= 0) return std::vector<models::BankRegisterLine>{};
+            return register_page_oldest_first(g.conn(), bank_account_id, *ledger, take, n - skip - take);
+        }
+    }
     // One light pass over the query's days, then the page's lines in full.
     auto scan = scan_register_lines(g.conn(), bank_account_id, *ledger, query);
     if (!scan) return fail(scan.error());
-    const auto order = register_key_order(scan->keys, query);
-    const auto skip = static_cast<std::size_t>(std::clamp<std::int64_t>(offset, 0, static_cast<std::int64_t>(order.size())));
-    const auto take = limit > 0 ? std::min(static_cast<std::size_t>(limit), order.size() - skip) : order.size() - skip;
-    const std::vector<std::size_t> chosen(order.begin() + static_cast<std::ptrdiff_t>(skip),
-                                          order.begin() + static_cast<std::ptrdiff_t>(skip + take));
+    const auto chosen = register_page_order(*scan, query, limit, offset);
     return finish_chosen_lines(g.conn(), bank_account_id, *ledger, *scan, chosen);
 }
 

@@ -112,6 +112,56 @@ void shuffled_books(RegisterBooks& b, std::uint32_t seed) {
     }
 }
 
+// Entries the register reads in other ways, among the random ones: party
+// names of customers (a company of blanks falls back to the person), an
+// other side below -1 and two equal other sides (the first of them names
+// the category), a register entry whose details row is gone (its
+// description is read back), an entry with two lines on the bank, payees
+// with typographic punctuation and a Greek capital sigma, and entries on
+// other accounts only between the account's own.
+void edge_entries(RegisterBooks& b) {
+    b.exec("INSERT INTO customers (company_name, first_name, last_name) VALUES (' \t', 'Ann', 'Lee'), "
+           "('Ünïcode Café Ltd', NULL, NULL), (NULL, NULL, 'Solo')");
+    const std::int64_t first_customer = b.scalar_int("SELECT MIN(id) FROM customers WHERE last_name IN ('Lee', 'Solo') "
+                                                     "OR company_name = 'Ünïcode Café Ltd'");
+    const auto post = [&b](const std::string& number, const std::string& date, const std::string& description,
+                           std::vector<models::JournalEntryLine> lines) {
+        auto e = qv::test::entry(number, date, std::move(lines));
+        e.description = description;
+        EXPECT_TRUE(ledger::post_journal_entry(b.db(), e));
+    };
+    using qv::test::line;
+    for (int i = 0; i < 3; ++i) {
+        post("CU-" + std::to_string(i), kShuffledDays[i * 2], "Customer deposit",
+             {line(b.checking, 40.0 + i, 0, 1), line(b.sales, 0, 40.0 + i, 2)});
+        b.exec("UPDATE journal_entries SET customer_id = " + std::to_string(first_customer + i) +
+               " WHERE entry_number = 'CU-" + std::to_string(i) + "'");
+        post("OT-" + std::to_string(i), kShuffledDays[i * 2 + 1], "Other books only",
+             {line(b.rent, 12.5, 0, 1), line(b.sales, 0, 12.5, 2)});
+    }
+    post("NEG-1", "2024-02-03", "Harbor refund", {line(b.checking, 50, 0, 1), line(b.sales, 0, 80, 2),
+                                                   line(b.rent, 0, -30, 3)});
+    post("TIE-1", "2024-02-03", "Even split", {line(b.checking, 0, 60, 1), line(b.wages, 30, 0, 2),
+                                                line(b.rent, 30, 0, 3)});
+    auto two = qv::test::entry("TWO-1", "2024-03-01", {line(b.checking, 25, 0, 1), line(b.checking, 0, 5, 2),
+                                                        line(b.sales, 0, 20, 3)});
+    two.lines[0].description = "First half";
+    two.lines[1].description = "";
+    two.description = "Two bank lines";
+    EXPECT_TRUE(ledger::post_journal_entry(b.db(), two));
+    for (const char* payee : {"\u201CQuoted\u201D Co \u2014 Ops", "\u039F\u0394\u039F\u03A3 Caf\u00E9", "Tab\tName"}) {
+        auto e = b.entry("check", 77.0, b.rent, "2024-02-29");
+        e.payee = payee;
+        e.memo = std::string("memo of ") + payee;
+        b.create(e);
+    }
+    auto bare = b.entry("withdrawal", 9.5, b.rent, "2024-01-20");
+    bare.payee = "Bare Details";
+    bare.reference = "778";
+    const std::int64_t bare_id = b.create(bare);
+    b.exec("DELETE FROM bank_register_details WHERE journal_entry_id = " + std::to_string(bare_id));
+}
+
 // The page the whole register gives: its lines filtered, ordered and cut.
 PagedLines whole_register_page(const PagedLines& whole, const models::RegisterQuery& q, std::int64_t limit,
                                std::int64_t offset) {
@@ -127,20 +177,19 @@ PagedLines whole_register_page(const PagedLines& whole, const models::RegisterQu
     return PagedLines(first, last);
 }
 
-}  // namespace
-
-TEST(RegisterQueryPages, EveryPageIsTheWholeRegistersPage) {
-    const char* const searches[] = {"",        "harbor", "HARBOR lights", "arbo",    "$1,250.00", "1005",
-                                    "a-7",     "rent expense", "split (", "ann", "ünïcode", "zzz no match"};
+// Every query of the table below on bank A of the books, against the whole
+// register's page.
+void expect_every_page_is_the_whole_registers(RegisterBooks& b, const std::string& books,
+                                              const std::vector<std::string>& extra_searches = {}) {
+    std::vector<std::string> searches = {"",        "harbor", "HARBOR lights", "arbo",    "$1,250.00", "1005",
+                                         "a-7",     "rent expense", "split (", "ann", "ünïcode", "zzz no match"};
+    searches.insert(searches.end(), extra_searches.begin(), extra_searches.end());
     const char* const sorts[] = {"date", "num", "payee", "memo", "category", "payment", "deposit"};
     const char* const shows[] = {"all", "payments", "deposits", "checks", "uncleared", "to_print", "written"};
     const std::pair<const char*, const char*> ranges[] = {{"", ""}, {"2024-02-01", ""}, {"", "2024-02-29"},
                                                           {"2024-01-20", "2024-03-01"}};
-    for (const std::uint32_t seed : {7u, 99u}) {
-        RegisterBooks b;
-        shuffled_books(b, seed);
-        // The last books once more without the ledger's totals.
-        if (seed == 99u) b.exec("DROP TABLE qv_perf_ledger_month_totals");
+    {
+        const std::string seed = books;
         const auto whole = banking::list_bank_register(b.db(), b.bank_a, 0);
         ASSERT_TRUE(whole);
         ASSERT_GT(whole->size(), 60u);
@@ -148,7 +197,7 @@ TEST(RegisterQueryPages, EveryPageIsTheWholeRegistersPage) {
         std::size_t turn = 0;
         for (const char* sort : sorts)
         for (const char* dir : {"asc", "desc"})
-        for (const char* search : searches) {
+        for (const std::string& search : searches) {
             models::RegisterQuery q;
             q.sort = sort;
             q.dir = dir;
@@ -165,7 +214,7 @@ TEST(RegisterQueryPages, EveryPageIsTheWholeRegistersPage) {
                 {5, 0}, {5, n / 2}, {5, std::max<std::int64_t>(n - 3, 0)}};
             if (turn % 4 == 0) pages.emplace_back(0, 0);
             for (const auto& [limit, offset] : pages) {
-                SCOPED_TRACE("seed " + std::to_string(seed) + ", sort " + sort + " " + dir + ", search '" + search +
+                SCOPED_TRACE("books " + seed + ", sort " + sort + " " + dir + ", search '" + search +
                              "', show " + q.show + ", " + q.from + ".." + q.to + ", limit " + std::to_string(limit) +
                              " offset " + std::to_string(offset));
                 const auto got = banking::list_bank_register_matching(b.db(), b.bank_a, q, limit, offset);
@@ -184,7 +233,7 @@ TEST(RegisterQueryPages, EveryPageIsTheWholeRegistersPage) {
             q.to = to;
             q.sort = sort;
             for (const auto& [limit, offset] : {std::pair<std::int64_t, std::int64_t>{0, 0}, {4, 3}}) {
-                SCOPED_TRACE("seed " + std::to_string(seed) + ", show " + show + ", " + from + ".." + to + ", sort " +
+                SCOPED_TRACE("books " + seed + ", show " + show + ", " + from + ".." + to + ", sort " +
                              sort + ", offset " + std::to_string(offset));
                 const auto got = banking::list_bank_register_matching(b.db(), b.bank_a, q, limit, offset);
                 ASSERT_TRUE(got) << format_app_error(got.error());
@@ -192,6 +241,52 @@ TEST(RegisterQueryPages, EveryPageIsTheWholeRegistersPage) {
                 if (!got->empty()) ++pages_with_lines;
             }
         }
-        EXPECT_GT(pages_with_lines, 150u) << "seed " << seed;
+        // The whole register oldest first: all of it, its ends, and past them.
+        {
+            models::RegisterQuery q;
+            q.dir = "asc";
+            const auto n = static_cast<std::int64_t>(whole->size());
+            for (const auto& [limit, offset] : {std::pair<std::int64_t, std::int64_t>{0, 0}, {0, 4}, {5, 0}, {7, n - 3},
+                                                {3, n}, {3, n + 5}, {-1, 2}, {n + 10, -3}}) {
+                SCOPED_TRACE("books " + seed + ", oldest first, limit " + std::to_string(limit) + " offset " +
+                             std::to_string(offset));
+                const auto got = banking::list_bank_register_matching(b.db(), b.bank_a, q, limit, offset);
+                ASSERT_TRUE(got) << format_app_error(got.error());
+                ASSERT_EQ(json::write(*got), json::write(whole_register_page(*whole, q, limit, offset)));
+            }
+        }
+        EXPECT_GT(pages_with_lines, 150u) << "books " << seed;
     }
+}
+
+}  // namespace
+
+TEST(RegisterQueryPages, EveryPageIsTheWholeRegistersPage) {
+    for (const std::uint32_t seed : {7u, 99u}) {
+        RegisterBooks b;
+        shuffled_books(b, seed);
+        edge_entries(b);
+        // The last books once more without the ledger's totals.
+        if (seed == 99u) b.exec("DROP TABLE qv_perf_ledger_month_totals");
+        expect_every_page_is_the_whole_registers(b, "seed " + std::to_string(seed),
+                                                 {"\u2014 ops", "\u201cquoted", "\u03BF\u03B4\u03BF\u03C2",
+                                                  "caf\u00E9 ltd", "lee", "solo", "first half", "bare details",
+                                                  "778", "harbor refund sales", "wages", "(2 accounts)"});
+    }
+}
+
+// The same when the account holds few of the company's lines, so that a
+// query reads through the account's own lines instead of its entries' ids.
+TEST(RegisterQueryPages, EveryPageIsTheWholeRegistersPageAmongOtherAccountsEntries) {
+    RegisterBooks b;
+    const std::string noise = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) ";
+    b.exec(noise + "INSERT INTO journal_entries (entry_number, entry_date, description, is_posted) SELECT 'NZ-' || i, "
+                   "'2024-02-10', 'Other books', 1 FROM n");
+    b.exec("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount, line_order) "
+           "SELECT id, " + std::to_string(b.rent) + ", 3, 0, 1 FROM journal_entries WHERE entry_number LIKE 'NZ-%' "
+           "UNION ALL SELECT id, " + std::to_string(b.sales) + ", 0, 3, 2 FROM journal_entries WHERE entry_number "
+           "LIKE 'NZ-%'");
+    shuffled_books(b, 31u);
+    edge_entries(b);
+    expect_every_page_is_the_whole_registers(b, "seed 31 among others", {"lee", "first half", "bare details"});
 }
