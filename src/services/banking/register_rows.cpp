@@ -24,15 +24,9 @@ std::optional<std::string> register_customer_name(const std::optional<std::strin
     return std::nullopt;
 }
 
-bool blank_text(const std::optional<std::string>& s) { return !s || util::trim_blanks(*s).empty(); }
-
 bool contains_paycheck_ascii_nocase(std::string_view s) {
     constexpr std::string_view kNeedle = "paycheck #";
     return util::ascii_lower(s).find(kNeedle) != std::string::npos;
-}
-
-bool payroll_source(const std::optional<std::string>& t) {
-    return t && (*t == "payroll" || *t == "paycheck_void" || *t == "payroll_void");
 }
 
 // "Paycheck #1001 — Ann Lee": the reference (leading letters and digits,
@@ -58,13 +52,6 @@ PaycheckParts paycheck_parts(std::string_view d) {
     if (const auto dash = part.find(kDash); dash != std::string_view::npos)
         out.payee = util::trim_blanks(part.substr(dash + kDash.size()));
     return out;
-}
-
-// The paycheck's reference and, when the line has no payee, its payee.
-void apply_paycheck_reference(models::BankRegisterLine& l) {
-    const auto parts = paycheck_parts(l.description);
-    if (parts.reference) l.reference = std::string(*parts.reference);
-    if (!l.payee && parts.payee) l.payee = std::string(*parts.payee);
 }
 
 bool blank_view(const std::optional<std::string_view>& s) { return !s || util::trim_blanks(*s).empty(); }
@@ -238,41 +225,47 @@ RegisterLineFields register_pass_fields(const RegisterPassRow& row, std::int64_t
 models::BankRegisterLine finish_register_row(RegisterRow& row, std::int64_t bank_account_id, double balance) {
     auto& l = row.line;
     l.balance = balance;
-    const std::string_view type = l.source_type ? std::string_view(*l.source_type) : std::string_view{};
-    if ((payroll_source(l.source_type) && row.line_description && contains_paycheck_ascii_nocase(*row.line_description)) ||
-        row.lines_on_bank > 1) {
-        if (row.line_description && !row.line_description->empty()) l.description = *row.line_description;
-    }
-    if (row.other_lines > 0) {
-        if ((type == "bank_register" || type == "bank_transaction") && row.other_lines > 1)
-            l.category = "Split (" + std::to_string(row.other_lines) + " accounts)";
-        else l.category = row.other_account.value_or("");
-    }
-
-    if (type == "bank_register") l.reference = row.check_number;
-    else if (type == "bill_payment") l.reference = row.bill_payment_reference;
-    else if (type == "payment") l.reference = row.payment_reference;
-    else if (type == "vendor_payment") l.reference = row.vendor_payment_check;
-    if (blank_text(l.reference)) l.reference.reset();
-
-    l.entry_type = row.details_type;
-    if (type == "bank_register" && !row.details_type) {
-        auto parsed = parse_register_description(l.description);
-        l.entry_type = std::move(parsed.entry_type);
-        l.payee = std::move(parsed.payee);
-        l.memo = std::move(parsed.memo);
-        l.reference = std::move(parsed.check_number);
-    }
-    if (!l.reference) apply_paycheck_reference(l);
-    if (!l.payee) {
-        if (l.vendor_name) l.payee = l.vendor_name;
-        else if (l.customer_name) l.payee = l.customer_name;
-    }
-    if (type == "bank_register" && row.details_bank_account && *row.details_bank_account != bank_account_id &&
-        l.entry_type) {
-        if (*l.entry_type == "transfer") l.entry_type = "transfer_in";
-        else if (*l.entry_type == "transfer_in") l.entry_type = "transfer";
-    }
+    // The one set of finishing rules, on views of the row as read.
+    RegisterPassRow view;
+    view.date = l.date;
+    view.debit = l.deposit;
+    view.credit = l.payment;
+    view.cleared = l.cleared;
+    view.to_print = l.to_print;
+    view.description = l.description;
+    view.source_type = view_of(l.source_type);
+    view.vendor_name = view_of(l.vendor_name);
+    view.customer_company = view_of(l.customer_name);  // already the shown name (register_customer_name)
+    view.details_type = view_of(row.details_type);
+    view.payee = view_of(l.payee);
+    view.memo = view_of(l.memo);
+    view.details_bank_account = row.details_bank_account;
+    view.check_number = view_of(row.check_number);
+    view.bill_payment_reference = view_of(row.bill_payment_reference);
+    view.payment_reference = view_of(row.payment_reference);
+    view.vendor_payment_check = view_of(row.vendor_payment_check);
+    view.line_description = view_of(row.line_description);
+    view.lines_on_bank = row.lines_on_bank;
+    view.other_lines = row.other_lines;
+    view.other_account = view_of(row.other_account);
+    RegisterFieldTexts texts;
+    const RegisterLineFields f = register_pass_fields(view, bank_account_id, texts);
+    // The fields view the line's own texts: every one is copied out before any is set.
+    const auto own = [](std::optional<std::string_view> v) {
+        return v ? std::optional<std::string>(std::in_place, *v) : std::nullopt;
+    };
+    std::string description(f.description);
+    std::string category(f.category);
+    auto entry_type = own(f.entry_type);
+    auto reference = own(f.reference);
+    auto payee = own(f.payee);
+    auto memo = own(f.memo);
+    l.description = std::move(description);
+    l.category = std::move(category);
+    l.entry_type = std::move(entry_type);
+    l.reference = std::move(reference);
+    l.payee = std::move(payee);
+    l.memo = std::move(memo);
     set_document(l, row);
     return std::move(l);
 }

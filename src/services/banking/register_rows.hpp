@@ -140,9 +140,9 @@ struct RegisterFieldTexts {
     ParsedRegisterDescription parsed;
 };
 
-// The finishing rules of finish_register_row for the fields the query reads:
-// register_line_fields of the line finish_register_row makes of the same
-// row. The fields view the row's texts and `texts`.
+// The finishing rules, for the fields the query reads; finish_register_row
+// applies the same function to a whole row, so both paths finish a line
+// alike. The fields view the row's texts and `texts`.
 RegisterLineFields register_pass_fields(const RegisterPassRow& row, std::int64_t bank_account_id,
                                         RegisterFieldTexts& texts);
 
