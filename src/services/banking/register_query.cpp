@@ -48,35 +48,18 @@ std::optional<double> register_search_amount(std::string_view q) {
     return n;
 }
 
-bool register_search_matches(const models::BankRegisterLine& l, std::string_view search) {
-    const std::string q = util::unicode_lower(util::trim_blanks(search));
-    if (q.empty()) return true;
-    std::string text;
-    auto add = [&](std::string_view part) {
-        if (part.empty()) return;
-        if (!text.empty()) text += ' ';
-        text += part;
-    };
-    add(l.reference.value_or(""));
-    add(l.payee.value_or(""));
-    add(register_shown_memo(l));
-    add(l.category);
-    add(l.description);
-    add(l.vendor_name.value_or(""));
-    add(l.customer_name.value_or(""));
-    if (util::unicode_lower(text).find(q) != std::string::npos) return true;
-    const auto n = register_search_amount(q);
-    return n && (std::abs(l.payment - *n) < 0.005 || std::abs(l.deposit - *n) < 0.005);
+// The number a reference sorts by in the num order.
+double register_reference_number(std::optional<std::string_view> reference) {
+    // A reference that is not a number sorts as 0, with the blank ones.
+    const std::string_view ref = reference ? util::trim_blanks(*reference) : std::string_view{};
+    double n = 0;
+    const auto [p, ec] = std::from_chars(ref.data(), ref.data() + ref.size(), n);
+    return (ec == std::errc() && p == ref.data() + ref.size() && std::isfinite(n)) ? n : 0.0;
 }
 
 RegisterSortKey register_sort_value(const models::BankRegisterLine& l, std::string_view key) {
-    if (key == "num") {
-        // A reference that is not a number sorts as 0, with the blank ones.
-        const std::string_view ref = l.reference ? util::trim_blanks(*l.reference) : std::string_view{};
-        double n = 0;
-        const auto [p, ec] = std::from_chars(ref.data(), ref.data() + ref.size(), n);
-        return (ec == std::errc() && p == ref.data() + ref.size() && std::isfinite(n)) ? n : 0.0;
-    }
+    if (key == "num")
+        return register_reference_number(l.reference ? std::optional<std::string_view>(*l.reference) : std::nullopt);
     if (key == "payee") return util::unicode_lower(l.payee.value_or(""));
     if (key == "memo") return util::unicode_lower(register_shown_memo(l));
     if (key == "category") return util::unicode_lower(l.category);
@@ -90,15 +73,6 @@ std::string_view fields_shown_memo(const RegisterLineFields& l) {
     if (l.source_type && *l.source_type == "bank_register") return l.memo ? *l.memo : std::string_view{};
     if (l.memo && !l.memo->empty()) return *l.memo;
     return l.description;
-}
-
-// The number a reference sorts by in the num order.
-double register_reference_number(std::optional<std::string_view> reference) {
-    // A reference that is not a number sorts as 0, with the blank ones.
-    const std::string_view ref = reference ? util::trim_blanks(*reference) : std::string_view{};
-    double n = 0;
-    const auto [p, ec] = std::from_chars(ref.data(), ref.data() + ref.size(), n);
-    return (ec == std::errc() && p == ref.data() + ref.size() && std::isfinite(n)) ? n : 0.0;
 }
 
 // True when the full lowering changes only the ASCII capitals of `text`:
@@ -238,18 +212,8 @@ bool register_query_reads_texts(const models::RegisterQuery& q) {
 }
 
 bool register_line_shown(const models::BankRegisterLine& l, const models::RegisterQuery& q) {
-    if (!q.from.empty() && l.date < q.from) return false;
-    if (!q.to.empty() && l.date > q.to) return false;
-    const std::string_view show = q.show;
-    const std::string_view type = l.entry_type ? std::string_view(*l.entry_type) : std::string_view{};
-    if (show == "payments" && !(l.payment > 0)) return false;
-    if (show == "deposits" && !(l.deposit > 0)) return false;
-    if (show == "checks" && !(type == "check" || (l.reference && !l.reference->empty() && l.payment > 0))) return false;
-    if (show == "uncleared" && l.cleared) return false;
-    if (show == "to_print" && !l.to_print) return false;
-    if (show == "written" && !(l.document_kind == "register" && (type == "check" || type == "withdrawal")))
-        return false;
-    return register_search_matches(l, q.search);
+    RegisterLineTest test(q);
+    return test.shown(register_line_fields(l));
 }
 
 RegisterSortKey register_sort_key(const models::BankRegisterLine& line, const models::RegisterQuery& q) {

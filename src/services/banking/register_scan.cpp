@@ -223,6 +223,7 @@ Status scan_register_amounts(db::Connection& conn, const models::RegisterQuery& 
     if (!st) return fail(AppError::from_sqlite(st.error()));
     if (auto b = st->bind_all(ledger, from, to); !b) return fail(AppError::from_sqlite(b.error()));
     models::BankRegisterLine l;  // a line that reads no text: its date, amounts and marks, row by row
+    RegisterLineTest test(q);
     for (;;) {
         auto has = st->step();
         if (!has) return fail(AppError::from_sqlite(has.error()));
@@ -234,7 +235,7 @@ Status scan_register_amounts(db::Connection& conn, const models::RegisterQuery& 
         l.cleared = st->get_int64(4) != 0;
         l.to_print = st->get_int64(5) != 0;
         l.balance = running.rounded();
-        if (register_line_shown(l, q)) scan.keep(st->get_int64(0), l.balance, scan.key_of(register_sort_key(l, q)));
+        if (test.shown(register_line_fields(l))) scan.keep(st->get_int64(0), l.balance, scan.key_of(register_sort_key(l, q)));
     }
     return {};
 }
@@ -315,6 +316,7 @@ Status scan_register_texts(db::Connection& conn, std::int64_t bank_account_id, c
     auto st = conn.prepare(register_text_scan_sql(q));
     if (!st) return fail(AppError::from_sqlite(st.error()));
     if (auto b = st->bind_all(ledger, from, to); !b) return fail(AppError::from_sqlite(b.error()));
+    RegisterLineTest test(q);
     std::vector<RegisterTextLine> lines;
     std::vector<double> keys;  // of the shown lines, as read
     lines.reserve(expected);
@@ -330,7 +332,7 @@ Status scan_register_texts(db::Connection& conn, std::int64_t bank_account_id, c
         t.line_id = st->get_int64(kRegisterLineIdColumn);
         t.amount = register_row_amount(*st);
         const auto line = finish_register_row(row, bank_account_id, 0.0);
-        if (register_line_shown(line, q)) {
+        if (test.shown(register_line_fields(line))) {
             t.key_at = static_cast<std::int64_t>(keys.size());
             keys.push_back(scan.key_of(register_sort_key(line, q)));
         }
