@@ -211,6 +211,9 @@ fill($('input[name=unit_price]'), '4'); fill($('input[name=cost_price]'), '2.50'
         shown = settle(wd, f"return !$('[data-test=stock-dialog]') && $('[data-test=qty-on-hand]').textContent.trim() === '{want}' ? '{want}' : null;",
                        f"the quantity {want}")
         check(shown == want, f"{kind} {qty} shows quantity {want}")
+    # The page reads the product, then its history: the quantity can show
+    # before the history has come back.
+    settle(wd, "return $$('[data-test=history-row]').length >= 2;", "the two stock history rows")
     hist = js(wd, "return $$('[data-test=history-row]').map(r => [...r.cells].map(c => c.textContent.trim()));")
     check(any(h[1] == "Stock Added" and h[2] == "+4" and h[3] == "4" for h in hist)
           and any(h[1] == "Stock Removed" and h[2] == "-1" and h[3] == "3" for h in hist),
