@@ -9,10 +9,11 @@ Two figures per run:
 
 - "from driver": the clock starts just before the driver is asked to launch
   the program, so it includes the driver's own work and is an upper bound;
-- "from exec": the clock starts when the program's process started (its start
-  time in /proc/<pid>/stat), which is what a user starting the program waits
-  for. The kernel keeps that time in clock ticks (10 ms) and rounds it down,
-  so this figure can be up to one tick high.
+- "from exec": the clock starts when the driver created the program's process
+  (its start time in /proc/<pid>/stat; the exec follows at once), which is
+  what a user starting the program waits for. The kernel keeps that time in
+  clock ticks (10 ms) and rounds it down, so this figure can be up to one tick
+  high, and the driver's share printed per run can show a few ms below zero.
 
 The first run uses a fresh data directory (first start: the company is
 created); later runs reuse it. Goal: under 1000 ms.
