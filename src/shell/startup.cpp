@@ -21,7 +21,6 @@
 #include "services/settings/service_addresses.hpp"
 #include "shell/app_context.hpp"
 #include "shell/bridge.hpp"
-#include "shell/gl_warmup.hpp"
 #include "shell/window.hpp"
 #include "util/https_client.hpp"
 
@@ -82,10 +81,6 @@ int run(int argc, char** argv) {
     lib::apply_webkit_environment_fix();
     lib::apply_software_rendering_fix();
 
-    // The GL driver loads on a side thread while the window is built (after
-    // the environment is set: the thread reads it).
-    const GlWarmup gl_warmup;
-
     // 2-3. Data directory, active company's folder and registry.
     auto folders = lib::prepare_startup_folders();
     if (!folders) {
@@ -109,7 +104,11 @@ int run(int argc, char** argv) {
         return 101;
     }
 
-    // 6. The window shell: window, setup hook, then the loop.
+    // 6. The window shell: window, setup hook, then the loop. The web process,
+    // the longest part of start-up, is launched as the page starts loading, so
+    // nothing before that may wait: no other thread loads libraries meanwhile
+    // (loading the GL driver ahead on a side thread held gtk_init and the
+    // view's creation on the dynamic loader's lock, and put the launch later).
     g_set_prgname(context->package.program_name.c_str());
     g_set_application_name(context->package.product_name.c_str());
     if (!gtk_init_check(&argc, &argv)) {
