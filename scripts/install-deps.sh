@@ -10,7 +10,7 @@ PACKAGES=(
   libfreexl-dev libbrotli-dev brotli uuid-dev libre2-dev libicu-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libegl-dev webkit2gtk-driver xvfb xauth
+  libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth
   tesseract-ocr
   nodejs
   python3 curl
