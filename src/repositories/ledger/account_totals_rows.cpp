@@ -1,6 +1,12 @@
 #include "repositories/ledger/account_totals_rows.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "db/connection.hpp"
 #include "db/ledger_totals.hpp"
@@ -129,6 +135,17 @@ constexpr std::string_view kTotalsFromEntriesSql =
 constexpr std::string_view kTotalsFromEntriesByLocationSql =
     QV_TOTALS_LINES_COLUMNS ", jel.location_id" QV_TOTALS_ENTRIES_BODY
     " GROUP BY a.id, jel.location_id ORDER BY a.account_number, a.id, jel.location_id";
+// kTotalsFromEntriesSql for posted adjusting entries only, the flags written
+// out so that qv_perf_journal_entries_adjusting (those entries by date, then
+// id) finds them: the same rows reached in the same order as through the date
+// index, so every sum adds its lines in the same order.
+constexpr std::string_view kAdjustingTotalsFromEntriesSql =
+    QV_TOTALS_LINES_COLUMNS ", NULL"
+    " FROM journal_entries je JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
+    " JOIN accounts a ON a.id = jel.account_id LEFT JOIN account_types at ON at.id = a.account_type_id"
+    " WHERE je.is_posted = 1 AND je.is_adjusting = 1"
+    " AND je.entry_date >= ?1 AND (je.entry_date < ?2 OR (?3 = 0 AND je.entry_date = ?2))"
+    " GROUP BY a.id ORDER BY a.account_number, a.id";
 #undef QV_TOTALS_ENTRIES_BODY
 #undef QV_TOTALS_LINES_BODY
 #undef QV_TOTALS_LINES_COLUMNS
@@ -173,6 +190,117 @@ DbResult<AccountTotals> read_line_totals_row(const db::Stmt& st) {
     return r.finish(std::move(t));
 }
 
+// The lines of a range with a first date, in the order the entry-date reading
+// above adds them (entries by date then id, each entry's lines by id), read
+// from the date index and qv_perf_journal_lines_entry_amounts alone: no entry
+// or line row, no sort. ?1..?3 as above.
+constexpr std::string_view kRangeLinesInDateOrderSql =
+    "SELECT jel.account_id, jel.location_id, jel.debit_amount, jel.credit_amount"
+    " FROM journal_entries je JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
+    " WHERE je.entry_date >= ?1 AND (je.entry_date < ?2 OR (?3 = 0 AND je.entry_date = ?2))"
+    " ORDER BY je.entry_date, je.id, jel.id";
+// Every account with its type's columns, in the column order of the totals
+// rows without the sums.
+constexpr std::string_view kTotalsAccountsSql =
+    "SELECT a.id, a.account_number, a.name, at.normal_balance, a.account_type_id, at.name, at.category,"
+    " a.system_role FROM accounts a LEFT JOIN account_types at ON at.id = a.account_type_id";
+
+// SUM() of SQLite as it adds one value after another: NULL is skipped, every
+// other value is added to a double total in arrival order (an integer also
+// to an exact integer total, which is the result when no value was anything
+// else); no value at all is NULL, which the totals rows read as 0.
+struct TotalsSqlSum {
+    double real = 0.0;
+    std::int64_t whole = 0;
+    bool approximate = false;
+
+    void add(const db::Stmt& st, int col) {
+        switch (st.column_type(col)) {
+            case db::ColumnType::Null: return;
+            case db::ColumnType::Integer: {
+                const std::int64_t v = st.get_int64(col);
+                real += static_cast<double>(v);
+                if (!approximate && __builtin_add_overflow(whole, v, &whole)) approximate = true;
+                return;
+            }
+            default:
+                real += st.get_double(col);
+                approximate = true;
+        }
+    }
+    double value() const { return approximate ? real : static_cast<double>(whole); }
+};
+
+struct TotalsLocationGroup {
+    TotalsSqlSum debit, credit;
+    std::int64_t line_count = 0;
+};
+using TotalsLocationKey = std::pair<std::int64_t, std::optional<std::int64_t>>;  // account id, location
+
+struct TotalsLocationKeyHash {
+    std::size_t operator()(const TotalsLocationKey& k) const {
+        return std::hash<std::int64_t>()(k.first) * 31 + (k.second ? std::hash<std::int64_t>()(*k.second) + 1 : 0);
+    }
+};
+
+// kTotalsFromEntriesByLocationSql without a class, posted or adjusting filter:
+// the same groups, each line added in the same order, so every sum is the
+// same to the last bit; folded here instead of through a sort of every line
+// by account and location. Lines of a missing account are left out; an
+// account of lines whose type row is missing fails as that query's row does.
+Result<std::vector<AccountTotals>> location_totals_in_date_order(db::Connection& conn, const AccountTotalsQuery& q,
+                                                                 std::int64_t strict) {
+    std::unordered_map<TotalsLocationKey, TotalsLocationGroup, TotalsLocationKeyHash> groups;
+    auto folded = rows::query_fold(
+        conn, kRangeLinesInDateOrderSql, 0,
+        [&groups](int& n, const db::Stmt& st) -> DbResult<void> {
+            auto location = rows::read_opt_integer(st, 1);
+            if (!location) return std::unexpected(location.error());
+            auto& g = groups[TotalsLocationKey{st.get_int64(0), *location}];
+            g.debit.add(st, 2);
+            g.credit.add(st, 3);
+            ++g.line_count;
+            ++n;
+            return {};
+        },
+        *q.from_date, q.through_date, strict);
+    if (!folded) return fail(AppError::from_sqlite(folded.error()));
+    std::unordered_map<std::int64_t, std::vector<const std::pair<const TotalsLocationKey, TotalsLocationGroup>*>>
+        by_account;
+    for (const auto& g : groups) by_account[g.first.first].push_back(&g);
+    std::vector<AccountTotals> out;
+    auto accounts = rows::query_fold(
+        conn, kTotalsAccountsSql, 0,
+        [&](int&, const db::Stmt& st) -> DbResult<void> {
+            const auto it = by_account.find(st.get_int64(0));
+            if (it == by_account.end()) return {};
+            rows::RowReader r(st);
+            AccountTotals t;
+            t.account_id = r.integer(0);
+            t.account_number = r.text(1);
+            t.account_name = r.text(2);
+            t.normal_balance = r.text(3);
+            read_account_type_columns(r, t, 4);
+            if (r.failed()) return std::unexpected(*r.error());
+            for (const auto* g : it->second) {
+                AccountTotals row = t;
+                row.location_id = g->first.second;
+                row.debit_total = g->second.debit.value();
+                row.credit_total = g->second.credit.value();
+                row.line_count = g->second.line_count;
+                out.push_back(std::move(row));
+            }
+            return {};
+        });
+    if (!accounts) return fail(AppError::from_sqlite(accounts.error()));
+    std::sort(out.begin(), out.end(), [](const AccountTotals& a, const AccountTotals& b) {
+        if (a.account_number != b.account_number) return a.account_number < b.account_number;
+        if (a.account_id != b.account_id) return a.account_id < b.account_id;
+        return a.location_id < b.location_id;  // no location first
+    });
+    return out;
+}
+
 bool account_totals_filtered(const AccountTotalsQuery& q) {
     return q.class_id.has_value() || q.by_location || q.posted_only || q.posted_adjusting_only;
 }
@@ -208,6 +336,11 @@ Result<std::vector<AccountTotals>> account_totals_from_lines(db::Connection& con
     const std::int64_t posted = q.posted_only ? 1 : 0;
     const std::int64_t adjusting = q.posted_adjusting_only ? 1 : 0;
     const bool by_entries = q.from_date && !q.from_date->empty();
+    if (by_entries && q.by_location && !q.class_id && !q.posted_only && !q.posted_adjusting_only)
+        return location_totals_in_date_order(conn, q, strict);
+    if (by_entries && q.posted_adjusting_only && !q.class_id && !q.by_location)
+        return rows::mapped(
+            conn.query_all(kAdjustingTotalsFromEntriesSql, read_line_totals_row, q.from_date, q.through_date, strict));
     const std::string_view sql = by_entries ? (q.by_location ? kTotalsFromEntriesByLocationSql : kTotalsFromEntriesSql)
                                              : (q.by_location ? kTotalsByLocationSql : kTotalsFromLinesSql);
     return rows::mapped(conn.query_all(sql,

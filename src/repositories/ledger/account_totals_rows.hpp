@@ -84,8 +84,11 @@ Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, std::opt
 
 // The general form: the same rows for the lines `q` selects. Without a class,
 // location, posted or adjusting filter it reads the derived totals (when the
-// file has them); with one it reads the journal lines. Rows by account number,
-// then id (then location, no location first, with by_location).
+// file has them); with one it reads the journal lines (a range with a first
+// date by location alone, or of posted adjusting entries alone, through read
+// indexes that keep the order in which each sum adds its lines, so the sums
+// are the same to the last bit). Rows by account number, then id (then
+// location, no location first, with by_location).
 Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, const AccountTotalsQuery& q);
 
 // The same answer from the journal lines alone (never the derived totals).
