@@ -79,6 +79,8 @@ struct AccountTotalsQuery {
 // Reads the derived totals of db/ledger_totals.hpp when the file has them (a
 // few ten thousand rows on a ten-year book; with a first date only the months
 // and days of the range), else the journal lines; both give the same sums.
+// The derived rows are added up per account as they are read, in the order
+// in which a GROUP BY over them adds them, so each sum is the same to the bit.
 Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, std::optional<std::string_view> from_date,
                                                   std::string_view through_date);
 

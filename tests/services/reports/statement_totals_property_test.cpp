@@ -1,13 +1,19 @@
-// The account totals the profit and loss by location and the adjusted trial
-// balance stand on, read through the read indexes in entry-date order, equal
-// those of the queries they replaced, kept here as the reference: the same
-// rows (account, location, names, type, line count) and every debit and credit
-// total to the last bit, on random books edited line by line and entry by
-// entry, with and without the read indexes. The statements are made from
-// these rows alone, so each of their figures is the same too.
+// The account totals every statement stands on equal those of the queries
+// they replaced, kept here as the reference: the lines of a period by location
+// (the profit and loss by location) and those of posted adjusting entries (the
+// adjusted trial balance), now read through read indexes in entry-date order,
+// and the sums of the kept day and month totals (the trial balance, the
+// balance sheet, the plain and comparative profit and loss), now added up as
+// they are read instead of after a sort by account. The same rows (account,
+// location, names, type, line count) and every debit and credit total to the
+// last bit, on random books edited line by line and entry by entry, with and
+// without the read indexes. The statements are made from these rows alone, so
+// each of their figures is the same too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <random>
 
 #include "repositories/ledger/account_totals_rows.hpp"
@@ -16,6 +22,7 @@
 #include "services/reports/location_profit_loss.hpp"
 #include "services/reports/trial_balances.hpp"
 #include "support/statement_books.hpp"
+#include "util/money.hpp"
 
 using namespace qv;
 
@@ -42,6 +49,43 @@ constexpr std::string_view kRefTotalsByLocationSql =
 #undef QV_REF_TOTALS_BODY
 #undef QV_REF_TOTALS_COLUMNS
 
+// The kept totals summed by SQLite: the month and day rows that make up the
+// range (see kRefSummaryParts*), grouped by account.
+#define QV_REF_SUMMARY_SUMS                                                                                    \
+    ", sums AS (SELECT account_id, SUM(dc) AS dc, TOTAL(dr) AS dr, SUM(cc) AS cc, TOTAL(cr) AS cr, SUM(n) AS n" \
+    " FROM parts GROUP BY account_id HAVING SUM(n) > 0)"                                                      \
+    " SELECT a.id, a.account_number, a.name, at.normal_balance, s.dc, s.dr, s.cc, s.cr, s.n,"                 \
+    " a.account_type_id, at.name, at.category, a.system_role, NULL FROM sums s"                               \
+    " JOIN accounts a ON a.id = s.account_id LEFT JOIN account_types at ON at.id = a.account_type_id"         \
+    " ORDER BY a.account_number, a.id"
+// ?1 the first date or NULL, ?2 the last date, ?3 1 when the last date is excluded.
+constexpr std::string_view kRefSummarySql =
+    "WITH parts (account_id, dc, dr, cc, cr, n) AS ("
+    " SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
+    " FROM qv_perf_ledger_month_totals WHERE month < substr(?2, 1, 7)"
+    " UNION ALL SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
+    " FROM qv_perf_ledger_day_totals WHERE entry_date >= substr(?2, 1, 7)"
+    " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2))"
+    " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"
+    " FROM qv_perf_ledger_month_totals WHERE month < substr(?1, 1, 7)"
+    " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"
+    " FROM qv_perf_ledger_day_totals WHERE entry_date >= substr(?1, 1, 7) AND entry_date < ?1)" QV_REF_SUMMARY_SUMS;
+// With a first date of seven characters or more: ?4 .. ?5 the months counted
+// whole, ?6 the end of the first date's days added, ?7 the start of the last
+// date's month days, ?8 the start of the first date's month days taken away.
+constexpr std::string_view kRefRangeSummarySql =
+    "WITH parts (account_id, dc, dr, cc, cr, n) AS ("
+    " SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
+    " FROM qv_perf_ledger_month_totals WHERE month >= ?4 AND month < ?5"
+    " UNION ALL SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
+    " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?1 AND entry_date < ?6"
+    " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"
+    " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?8 AND entry_date < ?1"
+    " UNION ALL SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
+    " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?7"
+    " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2)))" QV_REF_SUMMARY_SUMS;
+#undef QV_REF_SUMMARY_SUMS
+
 DbResult<std::string> ref_totals_row_text(const db::Stmt& st) {
     rows::RowReader r(st);
     const auto id = r.integer(0);
@@ -56,6 +100,48 @@ DbResult<std::string> ref_totals_row_text(const db::Stmt& st) {
     return r.finish(std::to_string(id) + " " + number + " " + name + " " + normal + " " + sums + " " +
                     std::to_string(count) + " " + std::to_string(type) + " " + type_name + " " + category + " " +
                     role.value_or("-") + " " + (location ? std::to_string(*location) : "-"));
+}
+
+DbResult<std::string> ref_summary_row_text(const db::Stmt& st) {
+    rows::RowReader r(st);
+    const auto id = r.integer(0);
+    auto number = r.text(1), name = r.text(2), normal = r.text(3);
+    const double debit = from_cents(r.integer(4)) + r.real(5), credit = from_cents(r.integer(6)) + r.real(7);
+    const auto count = r.integer(8), type = r.integer(9);
+    auto type_name = r.text(10), category = r.text(11);
+    const auto role = r.opt_text(12);
+    char sums[96];
+    std::snprintf(sums, sizeof sums, "%a %a", debit, credit);
+    return r.finish(std::to_string(id) + " " + number + " " + name + " " + normal + " " + sums + " " +
+                    std::to_string(count) + " " + std::to_string(type) + " " + type_name + " " + category + " " +
+                    role.value_or("-") + " -");
+}
+
+// The kept totals of a range as summed before: with a first date of seven
+// characters or more, the months between counted whole and the days at
+// either end (the first date's month counted whole less its days before the
+// first date when that date lies before the 16th of an earlier month).
+std::string ref_summary_text(db::Connection& conn, std::optional<std::string_view> from, std::string_view through,
+                             bool strict) {
+    const std::int64_t s = strict ? 1 : 0;
+    DbResult<std::vector<std::string>> rows = std::vector<std::string>{};
+    if (from && from->size() >= 7 && static_cast<unsigned char>((*from)[6]) != 0xFF) {
+        const std::string first(*from), from_month(from->substr(0, 7)), through_month(through.substr(0, 7));
+        std::string raised = from_month;
+        raised[6] = static_cast<char>(static_cast<unsigned char>(raised[6]) + 1);
+        const bool take_away = from_month < through_month && from->substr(7) < "-16";
+        rows = conn.query_all(kRefRangeSummarySql, ref_summary_row_text, first, through, s,
+                              take_away ? from_month : raised, through_month,
+                              take_away ? first : std::min(raised, through_month), std::max(through_month, first),
+                              take_away ? from_month : first);
+    } else {
+        rows = conn.query_all(kRefSummarySql, ref_summary_row_text, from, through, s);
+    }
+    EXPECT_TRUE(rows) << (rows ? "" : rows.error().message);
+    std::string out;
+    if (rows)
+        for (const auto& r : *rows) out += r + "\n";
+    return out;
 }
 
 std::string totals_text(const std::vector<repo::AccountTotals>& rows) {
@@ -118,6 +204,11 @@ void fill_totals_book(test::StatementBooks& b, std::mt19937& rng) {
             const bool debit = rng() % 2;
             lines.push_back({kBookAccounts[rng() % 12], debit ? amount : 0.0, debit ? 0.0 : amount, book_location(rng)});
         }
+        if (rng() % 2) {  // accounts of amounts under a cent alone, whose totals are their rests
+            const double tiny = static_cast<double>(1 + rng() % 9) / 3000.0;
+            lines.push_back({"6750", tiny, 0.0, book_location(rng)});
+            lines.push_back({"4300", 0.0, tiny, book_location(rng)});
+        }
         b.post(rng() % 4 == 0 ? busy[rng() % 5] : book_date(rng), lines,
                {.posted = rng() % 6 != 0, .adjusting = rng() % 4 == 0});
     }
@@ -176,7 +267,7 @@ void edit_totals_book(test::StatementBooks& b, std::mt19937& rng) {
 
 }  // namespace
 
-TEST(StatementTotalsProperty, LocationAndAdjustingTotalsEqualTheOldQueries) {
+TEST(StatementTotalsProperty, TotalsEqualTheOldQueries) {
     std::mt19937 rng(117);
     struct Period {
         const char* from;
@@ -186,7 +277,8 @@ TEST(StatementTotalsProperty, LocationAndAdjustingTotalsEqualTheOldQueries) {
     const Period periods[] = {
         {"2024-01-01", "2024-12-31", false}, {"2024-03-15", "2025-06-30", false}, {"2025-02-01", "2025-02-28", false},
         {"2024-07", "2025-01-10", false},    {"2023-12-01", "2026-01-31", false}, {"2024-01-01", "2025-01-01", true},
-        {"2024-06-30", "2024-06-30", false}, {"2025-03-01", "2025-01-01", false},
+        {"2024-06-30", "2024-06-30", false}, {"2025-03-01", "2025-01-01", false}, {"2024-02-20", "2024-11-05", false},
+        {"2025-01-01", "2025-01-31", false}, {"2024-12-01", "2025-01-01", true},   {"2024", "2024-12-31", false},
     };
     int compared = 0;  // non-empty answers
     for (int book = 0; book < 3; ++book) {
@@ -215,6 +307,13 @@ TEST(StatementTotalsProperty, LocationAndAdjustingTotalsEqualTheOldQueries) {
                 auto adjusting = repo::account_totals(conn, q);
                 ASSERT_TRUE(adjusting) << adjusting.error().message();
                 EXPECT_EQ(totals_text(*adjusting), ref_text(conn, kRefTotalsSql, p.from, p.through, p.strict, true));
+                for (const std::optional<std::string_view> from : {std::optional<std::string_view>(p.from),
+                                                                   std::optional<std::string_view>()}) {
+                    auto kept = repo::account_totals(conn, p.strict ? repo::AccountTotalsQuery::dated_before(p.through, from)
+                                                                    : repo::AccountTotalsQuery::range(from, p.through));
+                    ASSERT_TRUE(kept) << kept.error().message();
+                    EXPECT_EQ(totals_text(*kept), ref_summary_text(conn, from, p.through, p.strict));
+                }
                 if (HasFatalFailure()) return;
             }
         }
