@@ -202,7 +202,8 @@ void fill_totals_book(test::StatementBooks& b, std::mt19937& rng) {
         for (int l = 0, n = 1 + static_cast<int>(rng() % 5); l < n; ++l) {
             const double amount = book_amount(rng);
             const bool debit = rng() % 2;
-            lines.push_back({kBookAccounts[rng() % 12], debit ? amount : 0.0, debit ? 0.0 : amount, book_location(rng)});
+            const std::string account = kBookAccounts[rng() % 12];
+            lines.push_back({account, debit ? amount : 0.0, debit ? 0.0 : amount, book_location(rng)});
         }
         if (rng() % 2) {  // accounts of amounts under a cent alone, whose totals are their rests
             const double tiny = static_cast<double>(1 + rng() % 9) / 3000.0;
@@ -233,18 +234,24 @@ void edit_totals_book(test::StatementBooks& b, std::mt19937& rng) {
     switch (rng() % 12) {
         case 0: (void)c.execute("UPDATE journal_entry_lines SET debit_amount = ?2 WHERE id = ?1", line, amount); break;
         case 1: (void)c.execute("UPDATE journal_entry_lines SET credit_amount = NULL WHERE id = ?1", line); break;
-        case 2: (void)c.execute("UPDATE journal_entry_lines SET account_id = ?2 WHERE id = ?1", line, account_id); break;
+        case 2:
+            (void)c.execute("UPDATE journal_entry_lines SET account_id = ?2 WHERE id = ?1", line, account_id);
+            break;
         case 3:
             (void)c.execute("UPDATE journal_entry_lines SET location_id = ?2 WHERE id = ?1", line, book_location(rng));
             break;
         case 4: (void)c.execute("DELETE FROM journal_entry_lines WHERE id = ?1", line); break;
         case 5:
-            (void)c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount,"
-                            " location_id) VALUES (?1, ?2, ?3, ?4, ?5)",
+            (void)c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount,"
+                            " credit_amount, location_id) VALUES (?1, ?2, ?3, ?4, ?5)",
                             entry, account_id, amount, rng() % 2 ? amount / 7 : 0.0, book_location(rng));
             break;
-        case 6: (void)c.execute("UPDATE journal_entry_lines SET journal_entry_id = ?2 WHERE id = ?1", line, entry); break;
-        case 7: (void)c.execute("UPDATE journal_entries SET entry_date = ?2 WHERE id = ?1", entry, book_date(rng)); break;
+        case 6:
+            (void)c.execute("UPDATE journal_entry_lines SET journal_entry_id = ?2 WHERE id = ?1", line, entry);
+            break;
+        case 7:
+            (void)c.execute("UPDATE journal_entries SET entry_date = ?2 WHERE id = ?1", entry, book_date(rng));
+            break;
         case 8:
             (void)c.execute("UPDATE journal_entries SET is_adjusting = 1 - is_adjusting, is_posted = ?2 WHERE id = ?1",
                             entry, std::int64_t{rng() % 4 != 0});
@@ -307,10 +314,11 @@ TEST(StatementTotalsProperty, TotalsEqualTheOldQueries) {
                 auto adjusting = repo::account_totals(conn, q);
                 ASSERT_TRUE(adjusting) << adjusting.error().message();
                 EXPECT_EQ(totals_text(*adjusting), ref_text(conn, kRefTotalsSql, p.from, p.through, p.strict, true));
-                for (const std::optional<std::string_view> from : {std::optional<std::string_view>(p.from),
-                                                                   std::optional<std::string_view>()}) {
-                    auto kept = repo::account_totals(conn, p.strict ? repo::AccountTotalsQuery::dated_before(p.through, from)
-                                                                    : repo::AccountTotalsQuery::range(from, p.through));
+                using From = std::optional<std::string_view>;
+                for (const From from : {From(p.from), From()}) {
+                    const auto kept_query = p.strict ? repo::AccountTotalsQuery::dated_before(p.through, from)
+                                                     : repo::AccountTotalsQuery::range(from, p.through);
+                    auto kept = repo::account_totals(conn, kept_query);
                     ASSERT_TRUE(kept) << kept.error().message();
                     EXPECT_EQ(totals_text(*kept), ref_summary_text(conn, from, p.through, p.strict));
                 }
