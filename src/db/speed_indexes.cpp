@@ -165,6 +165,12 @@ constexpr const char* kSpeedIndexes[] = {
     "CREATE INDEX IF NOT EXISTS qv_perf_bill_payments_bill_amounts ON bill_payments(bill_id, id, amount)",
     "CREATE INDEX IF NOT EXISTS qv_perf_vendor_credit_applications_date ON vendor_credit_applications(applied_date, "
     "id, credit_id, bill_id, amount)",
+    // The adjusted trial balance sums the lines of a year's posted adjusting
+    // entries and counts them: a few entries, found here by date (then id,
+    // the order of the plain date index) instead of by reading every entry of
+    // the year. Only those entries are in it.
+    "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_adjusting ON journal_entries(entry_date, id) "
+    "WHERE is_posted = 1 AND is_adjusting = 1",
 };
 
 }  // namespace

@@ -1,6 +1,12 @@
 #include "repositories/ledger/account_totals_rows.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "db/connection.hpp"
 #include "db/ledger_totals.hpp"
@@ -21,6 +27,9 @@ namespace {
     " a.account_type_id, at.name, at.category, a.system_role FROM sums s"                                      \
     " JOIN accounts a ON a.id = s.account_id LEFT JOIN account_types at ON at.id = a.account_type_id"          \
     " ORDER BY a.account_number, a.id"
+// The `parts` rows themselves, in the order the sums above take them: each
+// part in turn, each by its table's key (date, then account).
+#define QV_SUMMARY_PARTS_ROWS " SELECT account_id, dc, dr, cc, cr, n FROM parts"
 
 // ?1 the first date or NULL, ?2 the last date, ?3 1 when the last date is
 // excluded. A month row counts whole when its month sorts before the last
@@ -29,17 +38,20 @@ namespace {
 // The part before the first date is taken away the same way, so everything
 // stays in whole cents. Read when there is no first date (or one too short
 // for kRangeTotalsFromSummarySql).
-constexpr std::string_view kTotalsFromSummarySql =
-    "WITH parts (account_id, dc, dr, cc, cr, n) AS ("
-    " SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
-    " FROM qv_perf_ledger_month_totals WHERE month < substr(?2, 1, 7)"
-    " UNION ALL SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
-    " FROM qv_perf_ledger_day_totals WHERE entry_date >= substr(?2, 1, 7)"
-    " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2))"
-    " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"
-    " FROM qv_perf_ledger_month_totals WHERE month < substr(?1, 1, 7)"
-    " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"
-    " FROM qv_perf_ledger_day_totals WHERE entry_date >= substr(?1, 1, 7) AND entry_date < ?1)," QV_SUMMARY_TOTALS_SUMS;
+#define QV_SUMMARY_PARTS                                                                                        \
+    "WITH parts (account_id, dc, dr, cc, cr, n) AS ("                                                           \
+    " SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"                        \
+    " FROM qv_perf_ledger_month_totals WHERE month < substr(?2, 1, 7)"                                          \
+    " UNION ALL SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"              \
+    " FROM qv_perf_ledger_day_totals WHERE entry_date >= substr(?2, 1, 7)"                                      \
+    " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2))"                                                    \
+    " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"         \
+    " FROM qv_perf_ledger_month_totals WHERE month < substr(?1, 1, 7)"                                          \
+    " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"         \
+    " FROM qv_perf_ledger_day_totals WHERE entry_date >= substr(?1, 1, 7) AND entry_date < ?1)"
+constexpr std::string_view kTotalsFromSummarySql = QV_SUMMARY_PARTS "," QV_SUMMARY_TOTALS_SUMS;
+constexpr std::string_view kPartsFromSummarySql = QV_SUMMARY_PARTS QV_SUMMARY_PARTS_ROWS;
+#undef QV_SUMMARY_PARTS
 
 // A range with a first date, read without what lies before its first
 // date's month. ?1 the first date, ?2 the last date, ?3 1 when the last date
@@ -47,18 +59,22 @@ constexpr std::string_view kTotalsFromSummarySql =
 // end of the first date's days added, ?7 the start of the last date's month
 // days, ?8 the start of the first date's month days taken away (see
 // summary_range_bounds).
-constexpr std::string_view kRangeTotalsFromSummarySql =
-    "WITH parts (account_id, dc, dr, cc, cr, n) AS ("
-    " SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
-    " FROM qv_perf_ledger_month_totals WHERE month >= ?4 AND month < ?5"
-    " UNION ALL SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
-    " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?1 AND entry_date < ?6"
-    " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"
-    " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?8 AND entry_date < ?1"
-    " UNION ALL SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
-    " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?7"
-    " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2)))," QV_SUMMARY_TOTALS_SUMS;
+#define QV_SUMMARY_RANGE_PARTS                                                                                  \
+    "WITH parts (account_id, dc, dr, cc, cr, n) AS ("                                                           \
+    " SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"                        \
+    " FROM qv_perf_ledger_month_totals WHERE month >= ?4 AND month < ?5"                                        \
+    " UNION ALL SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"              \
+    " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?1 AND entry_date < ?6"                                \
+    " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"         \
+    " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?8 AND entry_date < ?1"                                \
+    " UNION ALL SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"              \
+    " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?7"                                                    \
+    " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2)))"
+constexpr std::string_view kRangeTotalsFromSummarySql = QV_SUMMARY_RANGE_PARTS "," QV_SUMMARY_TOTALS_SUMS;
+constexpr std::string_view kRangePartsFromSummarySql = QV_SUMMARY_RANGE_PARTS QV_SUMMARY_PARTS_ROWS;
+#undef QV_SUMMARY_RANGE_PARTS
 
+#undef QV_SUMMARY_PARTS_ROWS
 #undef QV_SUMMARY_TOTALS_SUMS
 
 // The bounds of kRangeTotalsFromSummarySql. With F the first date's seven
@@ -129,6 +145,17 @@ constexpr std::string_view kTotalsFromEntriesSql =
 constexpr std::string_view kTotalsFromEntriesByLocationSql =
     QV_TOTALS_LINES_COLUMNS ", jel.location_id" QV_TOTALS_ENTRIES_BODY
     " GROUP BY a.id, jel.location_id ORDER BY a.account_number, a.id, jel.location_id";
+// kTotalsFromEntriesSql for posted adjusting entries only, the flags written
+// out so that qv_perf_journal_entries_adjusting (those entries by date, then
+// id) finds them: the same rows reached in the same order as through the date
+// index, so every sum adds its lines in the same order.
+constexpr std::string_view kAdjustingTotalsFromEntriesSql =
+    QV_TOTALS_LINES_COLUMNS ", NULL"
+    " FROM journal_entries je JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
+    " JOIN accounts a ON a.id = jel.account_id LEFT JOIN account_types at ON at.id = a.account_type_id"
+    " WHERE je.is_posted = 1 AND je.is_adjusting = 1"
+    " AND je.entry_date >= ?1 AND (je.entry_date < ?2 OR (?3 = 0 AND je.entry_date = ?2))"
+    " GROUP BY a.id ORDER BY a.account_number, a.id";
 #undef QV_TOTALS_ENTRIES_BODY
 #undef QV_TOTALS_LINES_BODY
 #undef QV_TOTALS_LINES_COLUMNS
@@ -173,6 +200,187 @@ DbResult<AccountTotals> read_line_totals_row(const db::Stmt& st) {
     return r.finish(std::move(t));
 }
 
+// The lines of a range with a first date, in the order the entry-date reading
+// above adds them (entries by date then id, each entry's lines by id), read
+// from the date index and qv_perf_journal_lines_entry_amounts alone: no entry
+// or line row, no sort. ?1..?3 as above.
+constexpr std::string_view kRangeLinesInDateOrderSql =
+    "SELECT jel.account_id, jel.location_id, jel.debit_amount, jel.credit_amount"
+    " FROM journal_entries je JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
+    " WHERE je.entry_date >= ?1 AND (je.entry_date < ?2 OR (?3 = 0 AND je.entry_date = ?2))"
+    " ORDER BY je.entry_date, je.id, jel.id";
+// Every account with its type's columns, in the column order of the totals
+// rows without the sums.
+constexpr std::string_view kTotalsAccountsSql =
+    "SELECT a.id, a.account_number, a.name, at.normal_balance, a.account_type_id, at.name, at.category,"
+    " a.system_role FROM accounts a LEFT JOIN account_types at ON at.id = a.account_type_id";
+
+// SUM() of SQLite as it adds one value after another: NULL is skipped, every
+// other value is added to a double total in arrival order (an integer also
+// to an exact integer total, which is the result when no value was anything
+// else); no value at all is NULL, which the totals rows read as 0.
+struct TotalsSqlSum {
+    double real = 0.0;
+    std::int64_t whole = 0;
+    bool approximate = false;
+
+    void add(const db::Stmt& st, int col) {
+        switch (st.column_type(col)) {
+            case db::ColumnType::Null: return;
+            case db::ColumnType::Integer: {
+                const std::int64_t v = st.get_int64(col);
+                real += static_cast<double>(v);
+                if (!approximate && __builtin_add_overflow(whole, v, &whole)) approximate = true;
+                return;
+            }
+            default:
+                real += st.get_double(col);
+                approximate = true;
+        }
+    }
+    double value() const { return approximate ? real : static_cast<double>(whole); }
+};
+
+// One group's figures before its account's columns are joined to it.
+struct TotalsGroupFigures {
+    std::int64_t account_id = 0;
+    std::optional<std::int64_t> location_id;
+    double debit_total = 0.0;
+    double credit_total = 0.0;
+    std::int64_t line_count = 0;
+};
+
+// The groups with their accounts' columns, as the totals queries join them: a
+// group of a missing account is left out, one of an account whose type row is
+// missing fails as that query's row does; by account number, then id, then
+// location (none first), as those queries order them (text compared byte by
+// byte, as SQLite's BINARY order does).
+Result<std::vector<AccountTotals>> totals_with_accounts(db::Connection& conn,
+                                                        const std::vector<TotalsGroupFigures>& groups) {
+    std::unordered_map<std::int64_t, std::vector<const TotalsGroupFigures*>> by_account;
+    for (const auto& g : groups) by_account[g.account_id].push_back(&g);
+    std::vector<AccountTotals> out;
+    out.reserve(groups.size());
+    auto read = rows::query_fold(conn, kTotalsAccountsSql, 0, [&](int&, const db::Stmt& st) -> DbResult<void> {
+        const auto it = by_account.find(st.get_int64(0));
+        if (it == by_account.end()) return {};
+        rows::RowReader r(st);
+        AccountTotals t;
+        t.account_id = r.integer(0);
+        t.account_number = r.text(1);
+        t.account_name = r.text(2);
+        t.normal_balance = r.text(3);
+        read_account_type_columns(r, t, 4);
+        if (r.failed()) return std::unexpected(*r.error());
+        for (const auto* g : it->second) {
+            AccountTotals row = t;
+            row.location_id = g->location_id;
+            row.debit_total = g->debit_total;
+            row.credit_total = g->credit_total;
+            row.line_count = g->line_count;
+            out.push_back(std::move(row));
+        }
+        return {};
+    });
+    if (!read) return fail(AppError::from_sqlite(read.error()));
+    std::sort(out.begin(), out.end(), [](const AccountTotals& a, const AccountTotals& b) {
+        if (a.account_number != b.account_number) return a.account_number < b.account_number;
+        if (a.account_id != b.account_id) return a.account_id < b.account_id;
+        return a.location_id < b.location_id;
+    });
+    return out;
+}
+
+struct TotalsLocationGroup {
+    TotalsSqlSum debit, credit;
+    std::int64_t line_count = 0;
+};
+using TotalsLocationKey = std::pair<std::int64_t, std::optional<std::int64_t>>;  // account id, location
+
+struct TotalsLocationKeyHash {
+    std::size_t operator()(const TotalsLocationKey& k) const {
+        return std::hash<std::int64_t>()(k.first) * 31 + (k.second ? std::hash<std::int64_t>()(*k.second) + 1 : 0);
+    }
+};
+
+// kTotalsFromEntriesByLocationSql without a class, posted or adjusting filter:
+// the same groups, each line added in the same order, so every sum is the
+// same to the last bit; folded here instead of through a sort of every line
+// by account and location.
+Result<std::vector<AccountTotals>> location_totals_in_date_order(db::Connection& conn, const AccountTotalsQuery& q,
+                                                                 std::int64_t strict) {
+    std::unordered_map<TotalsLocationKey, TotalsLocationGroup, TotalsLocationKeyHash> groups;
+    auto folded = rows::query_fold(
+        conn, kRangeLinesInDateOrderSql, 0,
+        [&groups](int& n, const db::Stmt& st) -> DbResult<void> {
+            auto location = rows::read_opt_integer(st, 1);
+            if (!location) return std::unexpected(location.error());
+            auto& g = groups[TotalsLocationKey{st.get_int64(0), *location}];
+            g.debit.add(st, 2);
+            g.credit.add(st, 3);
+            ++g.line_count;
+            ++n;
+            return {};
+        },
+        *q.from_date, q.through_date, strict);
+    if (!folded) return fail(AppError::from_sqlite(folded.error()));
+    std::vector<TotalsGroupFigures> figures;
+    figures.reserve(groups.size());
+    for (const auto& [key, g] : groups)
+        figures.push_back({key.first, key.second, g.debit.value(), g.credit.value(), g.line_count});
+    return totals_with_accounts(conn, figures);
+}
+
+// One account's sums of the summary parts, as the sums of
+// QV_SUMMARY_TOTALS_SUMS add them: SUM() of the cents and counts (exact
+// integers), TOTAL() of the rests (a double total from 0, in arrival order).
+struct TotalsSummaryGroup {
+    std::int64_t debit_cents = 0, credit_cents = 0, line_count = 0;
+    double debit_rest = 0.0, credit_rest = 0.0;
+};
+
+// The summary query `sums_sql` answered by folding the rows of `parts_sql`
+// (its parts, in the order its sums take them) instead of sorting them by
+// account: every sum the same to the last bit. None when a cents or count
+// value is not an integer or a sum leaves 64 bits (the caller then asks
+// `sums_sql` itself, which answers or fails as it always did).
+template <class... A>
+std::optional<Result<std::vector<AccountTotals>>> summary_totals_folded(db::Connection& conn,
+                                                                        std::string_view parts_sql,
+                                                                        const A&... args) {
+    std::unordered_map<std::int64_t, TotalsSummaryGroup> groups;
+    bool exotic = false;
+    const auto add_whole = [&exotic](std::int64_t& sum, const db::Stmt& st, int col) {
+        if (st.column_type(col) != db::ColumnType::Integer || __builtin_add_overflow(sum, st.get_int64(col), &sum))
+            exotic = true;
+    };
+    const auto add_rest = [](double& sum, const db::Stmt& st, int col) {
+        if (st.column_type(col) != db::ColumnType::Null) sum += st.get_double(col);
+    };
+    auto folded = rows::query_fold(
+        conn, parts_sql, 0,
+        [&](int& n, const db::Stmt& st) -> DbResult<void> {
+            auto& g = groups[st.get_int64(0)];
+            add_whole(g.debit_cents, st, 1);
+            add_rest(g.debit_rest, st, 2);
+            add_whole(g.credit_cents, st, 3);
+            add_rest(g.credit_rest, st, 4);
+            add_whole(g.line_count, st, 5);
+            ++n;
+            return {};
+        },
+        args...);
+    if (!folded) return fail(AppError::from_sqlite(folded.error()));
+    if (exotic) return std::nullopt;
+    std::vector<TotalsGroupFigures> figures;
+    figures.reserve(groups.size());
+    for (const auto& [account_id, g] : groups)
+        if (g.line_count > 0)  // HAVING SUM(n) > 0
+            figures.push_back({account_id, std::nullopt, from_cents(g.debit_cents) + g.debit_rest,
+                               from_cents(g.credit_cents) + g.credit_rest, g.line_count});
+    return totals_with_accounts(conn, figures);
+}
+
 bool account_totals_filtered(const AccountTotalsQuery& q) {
     return q.class_id.has_value() || q.by_location || q.posted_only || q.posted_adjusting_only;
 }
@@ -188,11 +396,18 @@ Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, const Ac
     if (account_totals_filtered(q) || !db::ledger_totals_ready(conn)) return account_totals_from_lines(conn, q);
     const std::int64_t strict = q.before_through ? 1 : 0;
     if (q.from_date) {
-        if (const auto b = summary_range_bounds(*q.from_date, q.through_date))
+        if (const auto b = summary_range_bounds(*q.from_date, q.through_date)) {
+            if (auto folded = summary_totals_folded(conn, kRangePartsFromSummarySql, *q.from_date, q.through_date,
+                                                    strict, b->months_from, b->months_before, b->from_days_end,
+                                                    b->through_days_start, b->taken_days_start))
+                return std::move(*folded);
             return rows::mapped(conn.query_all(kRangeTotalsFromSummarySql, read_summary_totals_row, *q.from_date,
                                                q.through_date, strict, b->months_from, b->months_before,
                                                b->from_days_end, b->through_days_start, b->taken_days_start));
+        }
     }
+    if (auto folded = summary_totals_folded(conn, kPartsFromSummarySql, q.from_date, q.through_date, strict))
+        return std::move(*folded);
     return rows::mapped(conn.query_all(kTotalsFromSummarySql, read_summary_totals_row, q.from_date, q.through_date,
                                        strict));
 }
@@ -208,6 +423,11 @@ Result<std::vector<AccountTotals>> account_totals_from_lines(db::Connection& con
     const std::int64_t posted = q.posted_only ? 1 : 0;
     const std::int64_t adjusting = q.posted_adjusting_only ? 1 : 0;
     const bool by_entries = q.from_date && !q.from_date->empty();
+    if (by_entries && q.by_location && !q.class_id && !q.posted_only && !q.posted_adjusting_only)
+        return location_totals_in_date_order(conn, q, strict);
+    if (by_entries && q.posted_adjusting_only && !q.class_id && !q.by_location)
+        return rows::mapped(
+            conn.query_all(kAdjustingTotalsFromEntriesSql, read_line_totals_row, q.from_date, q.through_date, strict));
     const std::string_view sql = by_entries ? (q.by_location ? kTotalsFromEntriesByLocationSql : kTotalsFromEntriesSql)
                                              : (q.by_location ? kTotalsByLocationSql : kTotalsFromLinesSql);
     return rows::mapped(conn.query_all(sql,

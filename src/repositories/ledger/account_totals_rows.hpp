@@ -79,13 +79,18 @@ struct AccountTotalsQuery {
 // Reads the derived totals of db/ledger_totals.hpp when the file has them (a
 // few ten thousand rows on a ten-year book; with a first date only the months
 // and days of the range), else the journal lines; both give the same sums.
+// The derived rows are added up per account as they are read, in the order
+// in which a GROUP BY over them adds them, so each sum is the same to the bit.
 Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, std::optional<std::string_view> from_date,
                                                   std::string_view through_date);
 
 // The general form: the same rows for the lines `q` selects. Without a class,
 // location, posted or adjusting filter it reads the derived totals (when the
-// file has them); with one it reads the journal lines. Rows by account number,
-// then id (then location, no location first, with by_location).
+// file has them); with one it reads the journal lines (a range with a first
+// date by location alone, or of posted adjusting entries alone, through read
+// indexes that keep the order in which each sum adds its lines, so the sums
+// are the same to the last bit). Rows by account number, then id (then
+// location, no location first, with by_location).
 Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, const AccountTotalsQuery& q);
 
 // The same answer from the journal lines alone (never the derived totals).
