@@ -500,14 +500,29 @@ DbResult<DirectCashAccounts> read_direct_cash_accounts(db::Connection& conn) {
     return out;
 }
 
-// Sources of entries that move cash directly; NULL counts too, and a
-// reversal of such an entry.
-bool direct_cash_source(std::optional<std::string_view> source, bool null) {
-    static constexpr std::string_view kSources[] = {
-        "",        "manual",         "sales_receipt",   "bank_register",          "bank_transaction",
-        "deposit", "returned_check", "returned_received_payment", "mileage_reimbursement"};
-    if (null) return true;
-    return source && std::find(std::begin(kSources), std::end(kSources), *source) != std::end(kSources);
+// Sources of entries that move cash directly, in the order of the source
+// index (BINARY). NULL counts too, and a reversal of such an entry.
+constexpr std::string_view kDirectCashSources[] = {"",
+                                                   "bank_register",
+                                                   "bank_transaction",
+                                                   "deposit",
+                                                   "manual",
+                                                   "mileage_reimbursement",
+                                                   "returned_check",
+                                                   "returned_received_payment",
+                                                   "sales_receipt"};
+constexpr int kDirectCashNoSource = 0;
+constexpr int kDirectCashReversal = 1 + static_cast<int>(std::size(kDirectCashSources));
+
+// The place of an entry's source (column `col`) among those that move cash
+// directly: kDirectCashNoSource for NULL, 1 + its index for a listed one,
+// else -1 (a reversal is told apart by the caller).
+int direct_cash_source_rank(const db::Stmt& st, int col) {
+    if (st.column_type(col) == db::ColumnType::Null) return kDirectCashNoSource;
+    const auto source = direct_cash_text(st, col);
+    if (!source) return -1;
+    const auto it = std::find(std::begin(kDirectCashSources), std::end(kDirectCashSources), *source);
+    return it == std::end(kDirectCashSources) ? -1 : 1 + static_cast<int>(it - std::begin(kDirectCashSources));
 }
 
 // One entry of the period whose source moves cash directly, and the range of
@@ -542,32 +557,27 @@ DbResult<std::vector<DirectCashEntry>> read_direct_cash_entries(db::Connection& 
                                                                 std::string_view through) {
     struct Read {
         std::int64_t id;
-        int branch;  // 0 no source, 1 a listed source, 2 a reversal (when the entry it reverses is direct)
-        std::string source;
-        std::optional<std::int64_t> reverses;
+        std::int64_t reverses;  // for a reversal
+        int rank;               // direct_cash_source_rank, or kDirectCashReversal
     };
     std::vector<Read> read;
-    auto folded = rows::query_fold(
-        conn, kDirectCashEntriesSql, 0,
-        [&read](int& acc, const db::Stmt& st) -> DbResult<void> {
-            rows::RowReader r(st);
-            const std::int64_t id = r.integer(0);
-            if (r.failed()) return std::unexpected(*r.error());
-            const auto source = direct_cash_text(st, 1);
-            if (st.column_type(1) == db::ColumnType::Null)
-                read.push_back(Read{id, 0, {}, std::nullopt});
-            else if (direct_cash_source(source, false))
-                read.push_back(Read{id, 1, std::string(*source), std::nullopt});
-            else if (source == "reversal" && st.column_type(2) == db::ColumnType::Integer)
-                read.push_back(Read{id, 2, {}, st.get_int64(2)});
-            ++acc;
-            return {};
-        },
-        from, through);
-    if (!folded) return std::unexpected(folded.error());
+    auto st = conn.prepare(kDirectCashEntriesSql);
+    if (!st) return std::unexpected(st.error());
+    if (auto b = st->bind_all(from, through); !b) return std::unexpected(b.error());
+    for (;;) {
+        auto has = st->step();
+        if (!has) return std::unexpected(has.error());
+        if (!*has) break;
+        if (st->column_type(0) != db::ColumnType::Integer) return std::unexpected(rows::read_integer(*st, 0).error());
+        const std::int64_t id = st->get_int64(0);
+        const int rank = direct_cash_source_rank(*st, 1);
+        if (rank >= 0) read.push_back(Read{id, 0, rank});
+        else if (direct_cash_text(*st, 1) == "reversal" && st->column_type(2) == db::ColumnType::Integer)
+            read.push_back(Read{id, st->get_int64(2), kDirectCashReversal});
+    }
     std::vector<std::int64_t> reversed;
     for (const auto& e : read)
-        if (e.branch == 2) reversed.push_back(*e.reverses);
+        if (e.rank == kDirectCashReversal) reversed.push_back(e.reverses);
     std::unordered_set<std::int64_t> direct_reversed;
     if (!reversed.empty()) {
         std::string ids = "[";
@@ -579,22 +589,18 @@ DbResult<std::vector<DirectCashEntry>> read_direct_cash_entries(db::Connection& 
                 rows::RowReader r(st);
                 const std::int64_t id = r.integer(0);
                 if (r.failed()) return std::unexpected(*r.error());
-                if (direct_cash_source(direct_cash_text(st, 1), st.column_type(1) == db::ColumnType::Null))
-                    direct_reversed.insert(id);
+                if (direct_cash_source_rank(st, 1) >= 0) direct_reversed.insert(id);
                 ++acc;
                 return {};
             },
             ids);
         if (!found) return std::unexpected(found.error());
     }
-    std::stable_sort(read.begin(), read.end(), [](const Read& a, const Read& b) {
-        if (a.branch != b.branch) return a.branch < b.branch;
-        return a.source < b.source;
-    });
+    std::stable_sort(read.begin(), read.end(), [](const Read& a, const Read& b) { return a.rank < b.rank; });
     std::vector<DirectCashEntry> out;
     out.reserve(read.size());
     for (const auto& e : read)
-        if (e.branch != 2 || direct_reversed.contains(*e.reverses)) out.push_back(DirectCashEntry{e.id});
+        if (e.rank != kDirectCashReversal || direct_reversed.contains(e.reverses)) out.push_back(DirectCashEntry{e.id});
     return out;
 }
 

@@ -453,9 +453,10 @@ TEST(CashBasisProperty, DirectCashLinesAndStatementEqualTheLineByLineReading) {
 namespace {
 
 // One random change to the book's journal, written as another program could
-// write it: a line's amount, account, location or entry changed, a line
-// added or deleted, an entry's date, source or reversed entry changed, an
-// entry deleted, now and then an account's type changed. A refused change
+// write it: a line's amount (now and then to NULL), account, location or
+// entry changed, a line added or deleted, an entry's date, source or
+// reversed entry changed, an entry deleted, now and then an account's type
+// changed. A refused change
 // (a reversal still names the entry) changes nothing. Or a change to what
 // an invoice's income goes to, written with the file's reference checks off
 // as a damaged or foreign file could hold it: an invoice line's service or
@@ -488,7 +489,10 @@ void edit_cash_book(test::StatementBooks& b, std::mt19937& rng, const std::vecto
     };
     const unsigned kind = rng() % 15;
     switch (kind) {
-        case 0: (void)c.execute("UPDATE journal_entry_lines SET debit_amount = ?2 WHERE id = ?1", line, amount); break;
+        case 0:
+            (void)c.execute("UPDATE journal_entry_lines SET debit_amount = ?2 WHERE id = ?1", line,
+                            rng() % 5 ? std::optional<double>(amount) : std::nullopt);
+            break;
         case 1: (void)c.execute("UPDATE journal_entry_lines SET credit_amount = ?2 WHERE id = ?1", line, amount); break;
         case 2: (void)c.execute("UPDATE journal_entry_lines SET account_id = ?2 WHERE id = ?1", line, account); break;
         case 3: (void)c.execute("UPDATE journal_entry_lines SET location_id = ?2 WHERE id = ?1", line, location); break;
