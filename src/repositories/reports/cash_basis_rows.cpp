@@ -334,6 +334,7 @@ Result<std::unordered_map<std::int64_t, std::vector<InvoiceIncomeGroup>>> read_i
     using Groups = std::unordered_map<std::int64_t, std::vector<InvoiceIncomeGroup>>;
     if (invoice_ids.empty()) return Groups{};
     std::vector<CashIncomeLine> lines;
+    lines.reserve(invoice_ids.size() * 3);
     auto read = rows::mapped(rows::query_fold(
         conn, kInvoicesIncomeLinesSql, 0,
         [&lines](int& acc, const db::Stmt& st) -> DbResult<void> {
@@ -358,26 +359,31 @@ Result<std::unordered_map<std::int64_t, std::vector<InvoiceIncomeGroup>>> read_i
     // The lines arrive invoice by invoice; each invoice's groups are summed
     // as GROUP BY account, location sums them, then put in the order of their
     // smallest line order and line id (as kInvoiceIncomeGroupsSql orders them).
-    std::unordered_map<std::int64_t, std::vector<CashIncomeGroupSum>> sums;
-    for (auto& line : lines) {
-        const std::optional<std::int64_t> account_id = accounts->of(line);
-        auto& groups = sums[line.invoice];
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const CashIncomeGroupSum& g) {
-            return g.account_id == account_id && g.group.location_id == line.location;
-        });
-        if (it == groups.end()) {
-            InvoiceIncomeGroup group{std::nullopt, std::nullopt, line.location, line.amount};
-            if (account_id) std::tie(group.account_number, group.account_name) = accounts->names.at(*account_id);
-            groups.push_back(CashIncomeGroupSum{account_id, std::move(group), std::move(line.order), line.line_id});
-        } else {
-            it->group.amount += line.amount;
-            if (line.order.rank != 0 && (it->first_order.rank == 0 || cash_order_less(line.order, it->first_order)))
-                it->first_order = std::move(line.order);
-            it->first_id = std::min(it->first_id, line.line_id);
-        }
-    }
     Groups out;
-    for (auto& [invoice, groups] : sums) {
+    out.reserve(invoice_ids.size());
+    std::vector<CashIncomeGroupSum> groups;
+    for (std::size_t first = 0; first < lines.size();) {
+        const std::int64_t invoice = lines[first].invoice;
+        groups.clear();
+        std::size_t end = first;
+        for (; end < lines.size() && lines[end].invoice == invoice; ++end) {
+            auto& line = lines[end];
+            const std::optional<std::int64_t> account_id = accounts->of(line);
+            auto it = std::find_if(groups.begin(), groups.end(), [&](const CashIncomeGroupSum& g) {
+                return g.account_id == account_id && g.group.location_id == line.location;
+            });
+            if (it == groups.end()) {
+                InvoiceIncomeGroup group{std::nullopt, std::nullopt, line.location, line.amount};
+                if (account_id) std::tie(group.account_number, group.account_name) = accounts->names.at(*account_id);
+                groups.push_back(CashIncomeGroupSum{account_id, std::move(group), std::move(line.order), line.line_id});
+            } else {
+                it->group.amount += line.amount;
+                if (line.order.rank != 0 &&
+                    (it->first_order.rank == 0 || cash_order_less(line.order, it->first_order)))
+                    it->first_order = std::move(line.order);
+                it->first_id = std::min(it->first_id, line.line_id);
+            }
+        }
         std::sort(groups.begin(), groups.end(), [](const CashIncomeGroupSum& a, const CashIncomeGroupSum& b) {
             if (cash_order_less(a.first_order, b.first_order)) return true;
             if (cash_order_less(b.first_order, a.first_order)) return false;
@@ -385,6 +391,7 @@ Result<std::unordered_map<std::int64_t, std::vector<InvoiceIncomeGroup>>> read_i
         });
         auto& list = out[invoice];
         for (auto& g : groups) list.push_back(std::move(g.group));
+        first = end;
     }
     return out;
 }
