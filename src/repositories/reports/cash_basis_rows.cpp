@@ -544,11 +544,12 @@ struct DirectCashEntry {
 // An income or expense line: its account, location and amounts (a NULL
 // amount adds nothing, as SUM skips it).
 struct DirectCashLine {
-    std::int64_t location = 0;  // when has_location
+    std::int64_t location = 0;  // when has_location; when bad_location, its failure's index
     double debit = 0.0;         // when has_debit
     double credit = 0.0;        // when has_credit
     std::int32_t account = 0;   // its position in DirectCashAccounts::list()
     bool has_location = false;
+    bool bad_location = false;  // a location no integer column read gives (see bad_locations)
     bool has_debit = false;
     bool has_credit = false;
 };
@@ -587,9 +588,6 @@ DbResult<std::vector<DirectCashEntry>> read_direct_cash_entries(db::Connection& 
         if (e.rank == kDirectCashReversal) reversed.push_back(e.reverses);
     std::unordered_set<std::int64_t> direct_reversed;
     if (!reversed.empty()) {
-        std::string ids = "[";
-        for (std::size_t i = 0; i < reversed.size(); ++i) ids += (i ? "," : "") + std::to_string(reversed[i]);
-        ids += "]";
         auto found = rows::query_fold(
             conn, kDirectCashReversedSql, 0,
             [&direct_reversed](int& acc, const db::Stmt& st) -> DbResult<void> {
@@ -600,7 +598,7 @@ DbResult<std::vector<DirectCashEntry>> read_direct_cash_entries(db::Connection& 
                 ++acc;
                 return {};
             },
-            ids);
+            json_id_array(reversed));
         if (!found) return std::unexpected(found.error());
     }
     std::stable_sort(read.begin(), read.end(), [](const Read& a, const Read& b) { return a.rank < b.rank; });
@@ -617,9 +615,11 @@ DbResult<std::vector<DirectCashEntry>> read_direct_cash_entries(db::Connection& 
 constexpr std::int64_t kDirectCashRunGap = 4;
 
 // Reads the income and expense lines of `entries` (any order) into `lines`,
-// setting each entry's range and whether it has a cash or card line.
+// setting each entry's range and whether it has a cash or card line; the
+// failure of each line whose location is not an integer into `bad_locations`.
 DbResult<void> read_direct_cash_lines(db::Connection& conn, const DirectCashAccounts& accounts,
-                                      std::vector<DirectCashEntry>& entries, std::vector<DirectCashLine>& lines) {
+                                      std::vector<DirectCashEntry>& entries, std::vector<DirectCashLine>& lines,
+                                      std::vector<DbError>& bad_locations) {
     std::vector<std::size_t> by_id(entries.size());
     for (std::size_t i = 0; i < by_id.size(); ++i) by_id[i] = i;
     std::sort(by_id.begin(), by_id.end(), [&](std::size_t a, std::size_t b) { return entries[a].id < entries[b].id; });
@@ -628,7 +628,10 @@ DbResult<void> read_direct_cash_lines(db::Connection& conn, const DirectCashAcco
     std::size_t next = 0;  // the first entry (in id order) whose lines are not read yet
     while (next < by_id.size()) {
         std::size_t last = next;
-        while (last + 1 < by_id.size() && entries[by_id[last + 1]].id - entries[by_id[last]].id <= kDirectCashRunGap)
+        // The ids ascend, so their distance is exact in unsigned arithmetic.
+        while (last + 1 < by_id.size() && static_cast<std::uint64_t>(entries[by_id[last + 1]].id) -
+                                                  static_cast<std::uint64_t>(entries[by_id[last]].id) <=
+                                              static_cast<std::uint64_t>(kDirectCashRunGap))
             ++last;
         st->reset();
         if (auto b = st->bind_all(entries[by_id[next]].id, entries[by_id[last]].id); !b)
@@ -649,12 +652,16 @@ DbResult<void> read_direct_cash_lines(db::Connection& conn, const DirectCashAcco
             if (a.cash) entry.has_cash_line = true;
             if (!a.income_or_expense) continue;
             if (entry.end_line != lines.size()) entry.first_line = entry.end_line = lines.size();
-            auto location = rows::read_opt_integer(*st, 2);
-            if (!location) return std::unexpected(location.error());
             DirectCashLine line;
             line.account = static_cast<std::int32_t>(account);
-            line.has_location = location->has_value();
-            line.location = location->value_or(0);
+            if (auto location = rows::read_opt_integer(*st, 2); !location) {
+                line.bad_location = true;  // fails the reading only if its entry counts
+                line.location = static_cast<std::int64_t>(bad_locations.size());
+                bad_locations.push_back(std::move(location.error()));
+            } else {
+                line.has_location = location->has_value();
+                line.location = location->value_or(0);
+            }
             line.has_debit = st->column_type(3) != db::ColumnType::Null;
             if (line.has_debit) line.debit = st->get_double(3);
             line.has_credit = st->column_type(4) != db::ColumnType::Null;
@@ -670,9 +677,10 @@ DbResult<void> read_direct_cash_lines(db::Connection& conn, const DirectCashAcco
 }  // namespace
 
 // The grouped statement this replaces summed each group's lines in the order
-// of its scan (entry date, entry id, line id: SQLite's sorter keeps that order
-// among equal keys); the lines are added here in that very order, so every
-// sum is the same to the last bit.
+// its plan met them (SQLite's sorter keeps that order among equal keys): the
+// entries as read_direct_cash_entries orders them, each entry's lines by id.
+// The lines are added here in that very order, so every sum is the same to
+// the last bit.
 Result<std::vector<CashEntryLineGroup>> read_direct_cash_entry_lines(db::Connection& conn, std::string_view from,
                                                                      std::string_view through) {
     auto accounts = rows::mapped(read_direct_cash_accounts(conn));
@@ -681,7 +689,9 @@ Result<std::vector<CashEntryLineGroup>> read_direct_cash_entry_lines(db::Connect
     if (!entries) return fail(entries.error());
     std::vector<DirectCashLine> lines;
     lines.reserve(entries->size() * 2);
-    if (auto s = rows::mapped(read_direct_cash_lines(conn, *accounts, *entries, lines)); !s) return fail(s.error());
+    std::vector<DbError> bad_locations;
+    if (auto s = rows::mapped(read_direct_cash_lines(conn, *accounts, *entries, lines, bad_locations)); !s)
+        return fail(s.error());
     // Each account's groups by location, in the order first met.
     struct Sum {
         std::optional<std::int64_t> location_id;
@@ -693,6 +703,10 @@ Result<std::vector<CashEntryLineGroup>> read_direct_cash_entry_lines(db::Connect
         if (!entry.has_cash_line) continue;
         for (std::size_t i = entry.first_line; i < entry.end_line; ++i) {
             const auto& line = lines[i];
+            // The grouped statement failed reading such a group's location.
+            if (line.bad_location)
+                return rows::mapped(DbResult<std::vector<CashEntryLineGroup>>(
+                    std::unexpected(bad_locations[static_cast<std::size_t>(line.location)])));
             auto& groups = sums[static_cast<std::size_t>(line.account)];
             const std::optional<std::int64_t> location =
                 line.has_location ? std::optional<std::int64_t>(line.location) : std::nullopt;

@@ -613,3 +613,33 @@ TEST(CashBasisProperty, EditedBooksGiveTheOldStatement) {
         }
     }
 }
+
+// A location that is not an integer (a foreign file's text) on an income
+// line: the reading fails as the grouped statement did when the line's entry
+// moves cash, and passes over it, as that statement did, when it does not.
+TEST(CashBasisProperty, TextLocationFailsOnlyInAnEntryThatMovesCash) {
+    test::StatementBooks b;
+    b.exec("INSERT INTO locations (id, name) VALUES (1, 'North')");
+    const auto cash_entry = b.post("2024-03-01", {{"1010", 100, 0}, {"4000", 0, 100, 1}}, {.source_type = "manual"});
+    const auto other_entry = b.post("2024-03-02", {{"1100", 50, 0}, {"4000", 0, 50, 1}}, {.source_type = "manual"});
+    const auto set_text_location = [&](std::int64_t entry) {
+        b.exec("PRAGMA foreign_keys = OFF");
+        b.exec("UPDATE journal_entry_lines SET location_id = 'north' WHERE journal_entry_id = " + std::to_string(entry) +
+               " AND account_id = " + std::to_string(b.account("4000")));
+        b.exec("PRAGMA foreign_keys = ON");
+    };
+    set_text_location(other_entry);
+    {
+        auto g = db::lock_connection(b.db());
+        auto got = repo::read_direct_cash_entry_lines(g.conn(), "2024-01-01", "2024-12-31");
+        auto want = grouped_direct_cash_lines(g.conn(), "2024-01-01", "2024-12-31");
+        ASSERT_TRUE(got) << got.error().message();
+        ASSERT_TRUE(want) << want.error().message();
+        EXPECT_EQ(direct_lines_text(*got), direct_lines_text(*want));
+        EXPECT_EQ(direct_lines_text(*got), "4000 Sales Revenue revenue 1 0x1.9p+6 0x0p+0\n");
+    }
+    set_text_location(cash_entry);
+    auto g = db::lock_connection(b.db());
+    EXPECT_FALSE(repo::read_direct_cash_entry_lines(g.conn(), "2024-01-01", "2024-12-31"));
+    EXPECT_FALSE(grouped_direct_cash_lines(g.conn(), "2024-01-01", "2024-12-31"));
+}
