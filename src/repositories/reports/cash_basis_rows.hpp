@@ -86,10 +86,16 @@ struct InvoiceIncomeGroup {
     std::optional<std::int64_t> location_id;
     double amount = 0.0;
 };
+// One invoice's groups in one grouped statement, in the order of their
+// smallest line order, then smallest line id.
 Result<std::vector<InvoiceIncomeGroup>> read_invoice_income_groups(db::Connection& conn, std::int64_t invoice_id);
-// The groups of every invoice of `invoice_ids` in one statement: by invoice,
-// each invoice's groups as read_invoice_income_groups gives them (an invoice
-// without lines has none).
+// The groups of every invoice of `invoice_ids`: by invoice, each invoice's
+// groups as read_invoice_income_groups gives them, to the last bit (an
+// invoice without lines has none). The lines are read in one statement, by
+// invoice then line id, without their services, products or accounts; those
+// are read afterwards, each named one once, and matched to the lines here, so
+// every group still adds its lines in line id order as the grouped statement
+// does.
 Result<std::unordered_map<std::int64_t, std::vector<InvoiceIncomeGroup>>> read_invoices_income_groups(
     db::Connection& conn, const std::vector<std::int64_t>& invoice_ids);
 
@@ -108,7 +114,13 @@ struct CashEntryLineGroup {
     double credits = 0.0;
     double debits = 0.0;
 };
-// Read in one grouped pass over the period's entries.
+// By account number, then location (none first). The accounts and the
+// period's entries are read once, then the lines of runs of nearby entry ids
+// from a covering index; the sums are made here, each group adding its lines
+// in the order the grouped statement this replaced added them on a file
+// without planner statistics (entries without a source, then by source, then
+// reversals; each by date, then id; lines by id), so each sum is that
+// statement's to the last bit.
 Result<std::vector<CashEntryLineGroup>> read_direct_cash_entry_lines(db::Connection& conn, std::string_view from,
                                                                      std::string_view through);
 // One group from its row: account number, name, category, location, credits, debits.

@@ -51,6 +51,48 @@ Result<std::vector<repo::CashEntryLineGroup>> reference_direct_cash_lines(db::Co
     return rows::mapped(conn.query_all(kRefDirectCashLinesSql, repo::read_cash_entry_line_group, start, end));
 }
 
+// The same groups as one grouped statement gave them later, each sum added
+// in the order its plan met the lines (on these books, as on every company
+// file, without planner statistics); the reading in C++ that replaced it
+// adds them in that order, so the groups agree to the last bit.
+#define QV_REF_DIRECT_SOURCES                                                                        \
+    "('', 'manual', 'sales_receipt', 'bank_register', 'bank_transaction', 'deposit', 'returned_check'," \
+    " 'returned_received_payment', 'mileage_reimbursement')"
+constexpr std::string_view kGroupedDirectCashLinesSql =
+    "SELECT a.account_number, a.name, at.category, g.location_id, g.credits, g.debits FROM"
+    " (SELECT l.account_id, l.location_id, COALESCE(SUM(l.credit_amount), 0) AS credits,"
+    " COALESCE(SUM(l.debit_amount), 0) AS debits"
+    " FROM journal_entries je JOIN journal_entry_lines l ON l.journal_entry_id = je.id"
+    " WHERE je.entry_date >= ?1 AND je.entry_date <= ?2"
+    " AND (je.source_type IS NULL OR je.source_type IN " QV_REF_DIRECT_SOURCES
+    " OR (je.source_type = 'reversal' AND EXISTS (SELECT 1 FROM journal_entries o WHERE o.id = je.reverses_entry_id"
+    " AND (o.source_type IS NULL OR o.source_type IN " QV_REF_DIRECT_SOURCES "))))"
+    " AND l.account_id IN (SELECT ai.id FROM accounts ai JOIN account_types ti ON ti.id = ai.account_type_id"
+    " WHERE ti.category IN ('revenue', 'expense'))"
+    " AND EXISTS (SELECT 1 FROM journal_entry_lines lc WHERE lc.journal_entry_id = je.id"
+    " AND lc.account_id IN (SELECT ac.id FROM accounts ac WHERE ac.account_type_id IN (1, 7)))"
+    " GROUP BY l.account_id, l.location_id) g"
+    " JOIN accounts a ON a.id = g.account_id JOIN account_types at ON at.id = a.account_type_id"
+    " ORDER BY a.account_number, g.location_id";
+#undef QV_REF_DIRECT_SOURCES
+
+Result<std::vector<repo::CashEntryLineGroup>> grouped_direct_cash_lines(db::Connection& conn, std::string_view start,
+                                                                        std::string_view end) {
+    return rows::mapped(conn.query_all(kGroupedDirectCashLinesSql, repo::read_cash_entry_line_group, start, end));
+}
+
+// The groups as "number name category location credits debits", every bit.
+std::string direct_lines_text(const std::vector<repo::CashEntryLineGroup>& groups) {
+    std::string out;
+    char buf[96];
+    for (const auto& g : groups) {
+        std::snprintf(buf, sizeof buf, " %a %a\n", g.credits, g.debits);
+        out += g.account_number + " " + g.account_name + " " + g.category + " " +
+               (g.location_id ? std::to_string(*g.location_id) : "-") + buf;
+    }
+    return out;
+}
+
 // The figures as read one invoice and one bill payment at a time, the
 // direct-cash lines read by `direct_lines`.
 using DirectLinesReader = Result<std::vector<repo::CashEntryLineGroup>> (*)(db::Connection&, std::string_view,
@@ -375,6 +417,9 @@ TEST(CashBasisProperty, DirectCashLinesAndStatementEqualTheLineByLineReading) {
         ASSERT_TRUE(want_lines) << want_lines.error().message();
         auto got_lines = repo::read_direct_cash_entry_lines(conn, from, to);
         ASSERT_TRUE(got_lines) << got_lines.error().message();
+        auto grouped = grouped_direct_cash_lines(conn, from, to);
+        ASSERT_TRUE(grouped) << grouped.error().message();
+        EXPECT_EQ(direct_lines_text(*got_lines), direct_lines_text(*grouped));
         ASSERT_EQ(got_lines->size(), want_lines->size());
         for (std::size_t i = 0; i < got_lines->size(); ++i) {
             const auto& g = (*got_lines)[i];
@@ -408,10 +453,15 @@ TEST(CashBasisProperty, DirectCashLinesAndStatementEqualTheLineByLineReading) {
 namespace {
 
 // One random change to the book's journal, written as another program could
-// write it: a line's amount, account, location or entry changed, a line
-// added or deleted, an entry's date, source or reversed entry changed, an
-// entry deleted, now and then an account's type changed. A refused change
-// (a reversal still names the entry) changes nothing.
+// write it: a line's amount (now and then to NULL), account, location or
+// entry changed, a line added or deleted, an entry's date, source or
+// reversed entry changed, an entry deleted, now and then an account's type
+// changed. A refused change
+// (a reversal still names the entry) changes nothing. Or a change to what
+// an invoice's income goes to, written with the file's reference checks off
+// as a damaged or foreign file could hold it: an invoice line's service or
+// product (both, either, or one that no row has), a service's or product's
+// income account (none, or one that no row has).
 void edit_cash_book(test::StatementBooks& b, std::mt19937& rng, const std::vector<std::int64_t>& accounts) {
     auto g = db::lock_connection(b.db());
     auto& c = g.conn();
@@ -431,8 +481,18 @@ void edit_cash_book(test::StatementBooks& b, std::mt19937& rng, const std::vecto
     const std::optional<std::int64_t> location =
         rng() % 3 == 0 ? std::nullopt : std::optional<std::int64_t>(1 + rng() % 2);
     const double amount = static_cast<double>(1 + rng() % 50000) / 100.0 + (rng() % 4 == 0 ? 0.004 : 0.0);
-    switch (rng() % 12) {
-        case 0: (void)c.execute("UPDATE journal_entry_lines SET debit_amount = ?2 WHERE id = ?1", line, amount); break;
+    const auto ref = [&](std::int64_t missing) -> std::optional<std::int64_t> {
+        const int k = static_cast<int>(rng() % 4);
+        if (k == 0) return std::nullopt;
+        if (k == 1) return missing;
+        return 1 + static_cast<std::int64_t>(rng() % 2);
+    };
+    const unsigned kind = rng() % 15;
+    switch (kind) {
+        case 0:
+            (void)c.execute("UPDATE journal_entry_lines SET debit_amount = ?2 WHERE id = ?1", line,
+                            rng() % 5 ? std::optional<double>(amount) : std::nullopt);
+            break;
         case 1: (void)c.execute("UPDATE journal_entry_lines SET credit_amount = ?2 WHERE id = ?1", line, amount); break;
         case 2: (void)c.execute("UPDATE journal_entry_lines SET account_id = ?2 WHERE id = ?1", line, account); break;
         case 3: (void)c.execute("UPDATE journal_entry_lines SET location_id = ?2 WHERE id = ?1", line, location); break;
@@ -461,6 +521,23 @@ void edit_cash_book(test::StatementBooks& b, std::mt19937& rng, const std::vecto
                 (void)c.execute("UPDATE accounts SET account_type_id = ?2 WHERE id = ?1", account, types[rng() % 6]);
             }
             break;
+        case 12:
+        case 13:
+        case 14: {
+            (void)c.exec_batch("PRAGMA foreign_keys = OFF");
+            const std::int64_t item = pick_id("invoice_line_items");
+            if (kind == 12)
+                (void)c.execute("UPDATE invoice_line_items SET service_id = ?2, product_id = ?3 WHERE id = ?1", item,
+                                ref(77), ref(88));
+            else if (kind == 13)
+                (void)c.execute("UPDATE services SET income_account_id = ?2 WHERE id = ?1", 1 + rng() % 2,
+                                rng() % 3 ? std::optional<std::int64_t>(account) : ref(99999));
+            else
+                (void)c.execute("UPDATE products SET income_account_id = ?2 WHERE id = 1",
+                                rng() % 3 ? std::optional<std::int64_t>(account) : ref(99999));
+            (void)c.exec_batch("PRAGMA foreign_keys = ON");
+            break;
+        }
     }
 }
 
@@ -476,9 +553,13 @@ TEST(CashBasisProperty, EditedBooksGiveTheOldStatement) {
     for (int book = 0; book < 3; ++book) {
         test::StatementBooks b;
         fill_cash_book(b, rng);
+        // An income account with an id far beyond the others (as an import
+        // could give it), so the accounts are found by hash rather than table.
+        b.exec("INSERT INTO accounts (id, account_number, name, account_type_id) VALUES (5000000000, '4990', "
+               "'Far income', 12)");
         std::vector<std::int64_t> accounts;
         for (const char* n : {"1010", "1020", "2100", "1000", "1100", "2000", "4000", "4100", "4200", "5000", "6200",
-                              "6300"})
+                              "6300", "4990"})
             accounts.push_back(b.account(n));
         const std::pair<const char*, const char*> periods[] = {
             {"2024-01-01", "2024-12-31"}, {"2024-03-15", "2025-06-30"}, {"2025-02-01", "2025-02-28"},
@@ -496,6 +577,9 @@ TEST(CashBasisProperty, EditedBooksGiveTheOldStatement) {
                 ASSERT_TRUE(want_lines) << want_lines.error().message();
                 auto got_lines = repo::read_direct_cash_entry_lines(conn, from, to);
                 ASSERT_TRUE(got_lines) << got_lines.error().message();
+                auto grouped = grouped_direct_cash_lines(conn, from, to);
+                ASSERT_TRUE(grouped) << grouped.error().message();
+                EXPECT_EQ(direct_lines_text(*got_lines), direct_lines_text(*grouped));
                 ASSERT_EQ(got_lines->size(), want_lines->size());
                 for (std::size_t i = 0; i < got_lines->size(); ++i) {
                     const auto& gl = (*got_lines)[i];
@@ -509,6 +593,10 @@ TEST(CashBasisProperty, EditedBooksGiveTheOldStatement) {
                 ASSERT_TRUE(want) << want.error().message();
                 auto got = reports::collect_cash_basis_figures(conn, from, to);
                 ASSERT_TRUE(got) << got.error().message();
+                auto exact = reference_cash_figures(conn, from, to, &grouped_direct_cash_lines);
+                ASSERT_TRUE(exact) << exact.error().message();
+                EXPECT_EQ(cash_figures_text(got->income), cash_figures_text(exact->income));
+                EXPECT_EQ(cash_figures_text(got->expenses), cash_figures_text(exact->expenses));
                 const auto revenue = reports::cash_basis_lines(got->income);
                 const auto expenses = reports::cash_basis_lines(got->expenses);
                 const auto want_revenue = reports::cash_basis_lines(want->income);
@@ -524,4 +612,34 @@ TEST(CashBasisProperty, EditedBooksGiveTheOldStatement) {
             }
         }
     }
+}
+
+// A location that is not an integer (a foreign file's text) on an income
+// line: the reading fails as the grouped statement did when the line's entry
+// moves cash, and passes over it, as that statement did, when it does not.
+TEST(CashBasisProperty, TextLocationFailsOnlyInAnEntryThatMovesCash) {
+    test::StatementBooks b;
+    b.exec("INSERT INTO locations (id, name) VALUES (1, 'North')");
+    const auto cash_entry = b.post("2024-03-01", {{"1010", 100, 0}, {"4000", 0, 100, 1}}, {.source_type = "manual"});
+    const auto other_entry = b.post("2024-03-02", {{"1100", 50, 0}, {"4000", 0, 50, 1}}, {.source_type = "manual"});
+    const auto set_text_location = [&](std::int64_t entry) {
+        b.exec("PRAGMA foreign_keys = OFF");
+        b.exec("UPDATE journal_entry_lines SET location_id = 'north' WHERE journal_entry_id = " + std::to_string(entry) +
+               " AND account_id = " + std::to_string(b.account("4000")));
+        b.exec("PRAGMA foreign_keys = ON");
+    };
+    set_text_location(other_entry);
+    {
+        auto g = db::lock_connection(b.db());
+        auto got = repo::read_direct_cash_entry_lines(g.conn(), "2024-01-01", "2024-12-31");
+        auto want = grouped_direct_cash_lines(g.conn(), "2024-01-01", "2024-12-31");
+        ASSERT_TRUE(got) << got.error().message();
+        ASSERT_TRUE(want) << want.error().message();
+        EXPECT_EQ(direct_lines_text(*got), direct_lines_text(*want));
+        EXPECT_EQ(direct_lines_text(*got), "4000 Sales Revenue revenue 1 0x1.9p+6 0x0p+0\n");
+    }
+    set_text_location(cash_entry);
+    auto g = db::lock_connection(b.db());
+    EXPECT_FALSE(repo::read_direct_cash_entry_lines(g.conn(), "2024-01-01", "2024-12-31"));
+    EXPECT_FALSE(grouped_direct_cash_lines(g.conn(), "2024-01-01", "2024-12-31"));
 }
