@@ -11,6 +11,7 @@
 #include "models/purchases/purchase_order.hpp"
 #include "models/purchases/vendor.hpp"
 #include "models/purchases/vendor_credit.hpp"
+#include "models/sales/customer.hpp"
 #include "models/sales/customer_contact.hpp"
 #include "models/sales/customer_credit.hpp"
 #include "models/sales/invoice.hpp"

@@ -4,6 +4,7 @@
 
 #include "db/connection.hpp"
 #include "repositories/rows/collect.hpp"
+#include "repositories/rows/id_list.hpp"
 #include "repositories/rows/row_reader.hpp"
 
 namespace qv::purchases {
@@ -38,12 +39,6 @@ constexpr std::string_view kManyLineSharesSql =
     "FROM bill_line_items li JOIN accounts a ON a.id = li.account_id "
     "JOIN account_types t ON t.id = a.account_type_id "
     "WHERE li.bill_id IN (SELECT value FROM json_each(?1)) GROUP BY li.bill_id, li.account_id, li.location_id";
-
-std::string id_array(const std::vector<std::int64_t>& ids) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < ids.size(); ++i) out += (i ? "," : "") + std::to_string(ids[i]);
-    return out + "]";
-}
 
 DbResult<ApportionRow> read_apportion_row(const db::Stmt& st) {
     rows::RowReader r(st);
@@ -99,7 +94,7 @@ Result<BillExpenseShares> read_bill_expense_shares(db::Connection& conn, const s
             std::pair<std::int64_t, std::optional<std::int64_t>> p{r.integer(0), r.opt_integer(1)};
             return r.finish(std::move(p));
         },
-        id_array(bill_ids)));
+        rows::id_list(bill_ids)));
     if (!linked) return fail(linked.error());
     std::unordered_map<std::int64_t, std::vector<std::int64_t>> bills_of_entry;
     std::unordered_map<std::int64_t, bool> posted;
@@ -130,7 +125,7 @@ Result<BillExpenseShares> read_bill_expense_shares(db::Connection& conn, const s
                 for (const auto bill : bills_of_entry[*key]) out[bill].push_back(*row);
                 return {};
             },
-            id_array(ids)));
+            rows::id_list(ids)));
         if (!read) return fail(read.error());
         return {};
     };
