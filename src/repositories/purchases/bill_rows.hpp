@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,8 +46,11 @@ Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& con
 Result<std::string> compute_next_bill_number(db::Connection& conn);
 
 // Inserts the bill row (18 columns as the record has them) and its lines;
-// gives the new id.
-Result<std::int64_t> insert_bill(db::Connection& conn, const models::Bill& bill);
+// gives the new id. With `import_key` the row also carries it in
+// external_ref, at row_version 1: as the row without it and then "UPDATE
+// bills SET external_ref = key" (one update, updated_at untouched) would read.
+Result<std::int64_t> insert_bill(db::Connection& conn, const models::Bill& bill,
+                                 std::optional<std::string_view> import_key = std::nullopt);
 // Inserts the lines of bill `bill_id` in list order, line_order = position.
 Status insert_bill_lines(db::Connection& conn, std::int64_t bill_id, const std::vector<models::BillLineItem>& lines);
 // Rewrites the changeable columns of the bill row (vendor, dates, status, the

@@ -57,11 +57,13 @@ Status grouped_import_apply_tax(db::Database& db, ImportRunNames& names, std::in
 struct GroupedImportCreated {
     std::int64_t id = 0;
     std::optional<std::string> warning;
+    bool keyed = false;  // the import key went in with the row: no stamp after it
 };
 
+// The invoice takes its import key in its INSERT (it reads as the stamp after it would leave it).
 Result<GroupedImportCreated> grouped_import_invoice(db::Database& db, ImportRunNames& names,
                                                     const models::GroupedDocument& doc,
-                                                    const models::GroupedImportSpec& spec) {
+                                                    const models::GroupedImportSpec& spec, std::string_view key) {
     auto customer = resolve_import_customer(db, names, spec.create_missing_customers, import_party_name(doc, spec.kind),
                                             doc.party);
     if (!customer) return fail(customer.error());
@@ -81,9 +83,9 @@ Result<GroupedImportCreated> grouped_import_invoice(db::Database& db, ImportRunN
         inv.line_items.push_back(std::move(*line));
     }
     if (auto t = grouped_import_apply_tax(db, names, customer->id, inv.line_items); !t) return fail(t.error());
-    auto saved = sales::save_new_invoice(db, std::move(inv));
+    auto saved = sales::save_new_imported_invoice(db, std::move(inv), key);
     if (!saved) return fail(saved.error());
-    return GroupedImportCreated{saved->id.value_or(0), customer->warning};
+    return GroupedImportCreated{saved->id.value_or(0), customer->warning, true};
 }
 
 Result<GroupedImportCreated> grouped_import_sales_order(db::Database& db, ImportRunNames& names,
@@ -147,9 +149,9 @@ Result<GroupedImportCreated> grouped_import_purchase_order(db::Database& db, Imp
 
 Result<GroupedImportCreated> grouped_import_create(db::Database& db, ImportRunNames& names,
                                                    const models::GroupedDocument& doc,
-                                                   const models::GroupedImportSpec& spec) {
+                                                   const models::GroupedImportSpec& spec, std::string_view key) {
     switch (spec.kind) {
-        case Kind::Invoice: return grouped_import_invoice(db, names, doc, spec);
+        case Kind::Invoice: return grouped_import_invoice(db, names, doc, spec, key);
         case Kind::SalesOrder: return grouped_import_sales_order(db, names, doc, spec);
         case Kind::PurchaseOrder: return grouped_import_purchase_order(db, names, doc, spec);
     }
@@ -200,7 +202,7 @@ void grouped_run_take_back(GroupedRun& run, const GroupedRunMark& m) {
 }
 
 // One document: failed on its problems, skipped when its key is taken, or
-// created, stamped and counted as one unit of the batch (a failure leaves
+// created with its key and counted as one unit of the batch (a failure leaves
 // nothing of it).
 void grouped_run_document(GroupedRun& run, db::Database& db, std::size_t i) {
     const models::GroupedDocument& doc = run.parse.documents[i];
@@ -221,8 +223,17 @@ void grouped_run_document(GroupedRun& run, db::Database& db, std::size_t i) {
         auto taken = repo::external_ref_taken(c, spec.kind, key);
         if (!taken) return fail(taken.error());
         if (*taken) return GroupedImportDone{GroupedImportFate::AlreadyImported, {}};
-        auto created = grouped_import_create(db, run.names, doc, spec);
+        auto created = grouped_import_create(db, run.names, doc, spec, key);
+        if (!created && spec.kind == Kind::Invoice) {
+            // Another run stamping this key first fails the keyed INSERT on the unique index.
+            auto now = repo::external_ref_taken(c, spec.kind, key);
+            if (now && *now) {
+                raced = true;
+                return fail(AppError::business_rule("already imported"));
+            }
+        }
         if (!created) return fail(created.error());
+        if (created->keyed) return GroupedImportDone{GroupedImportFate::Created, std::move(*created)};
         auto stamped = repo::stamp_external_ref(c, spec.kind, created->id, key);
         if (!stamped) return fail(stamped.error());
         if (!*stamped) {

@@ -1,6 +1,8 @@
 // The record each kind of IIF block makes, through the service that owns
 // it (which validates, totals and posts as for a record entered by hand),
-// with the block's import key stamped on it inside the block's transaction.
+// with the block's import key on it inside the block's transaction: written by
+// the insert for invoices, bills and journal entries, stamped right after for
+// the other kinds; either way the row reads the same.
 #include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
@@ -210,12 +212,13 @@ Result<IifDocsOutcome> iif_docs_invoice(IifImportContext& ctx, const IifBlockFac
         li.class_id = l.class_id;
         inv.line_items.push_back(std::move(li));
     }
-    auto saved = sales::save_new_invoice(*ctx.db, std::move(inv));
+    // The key goes in with the row (the row as a stamp after the save would leave it).
+    auto saved = sales::save_new_imported_invoice(*ctx.db, std::move(inv), f.key);
     if (!saved) return fail(saved.error());
     if (auto amount = parse_iif_amount(iif_docs_field(f, "AMOUNT")); amount && std::fabs(saved->total - *amount) > 0.011)
         ctx.warnings.push_back(fmt::format("Invoice {}: totals {:.2f} here against {:.2f} in the file.",
                                            saved->invoice_number, saved->total, *amount));
-    return iif_docs_stamped(ctx, f, saved->id.value_or(0), "Invoice " + saved->invoice_number);
+    return iif_docs_created(f.kind, saved->id.value_or(0), "Invoice " + saved->invoice_number);
 }
 
 Result<IifDocsOutcome> iif_docs_sales_order(IifImportContext& ctx, const IifBlockFacts& f) {
@@ -328,9 +331,9 @@ Result<IifDocsOutcome> iif_docs_vendor_kind(IifImportContext& ctx, const IifBloc
             li.class_id = l.class_id;
             bill.line_items.push_back(std::move(li));
         }
-        auto id = purchases::create_bill_tx(*ctx.db, std::move(bill));
+        auto id = purchases::create_imported_bill_tx(*ctx.db, std::move(bill), f.key);
         if (!id) return fail(id.error());
-        return iif_docs_stamped(ctx, f, *id, doc ? "Bill " + *number + " (their " + *doc + ")" : "Bill " + *number);
+        return iif_docs_created(f.kind, *id, doc ? "Bill " + *number + " (their " + *doc + ")" : "Bill " + *number);
     }
 
     if (f.kind == IifDocsKind::VendorCredit) {
@@ -448,9 +451,9 @@ Result<IifDocsOutcome> iif_docs_journal_entry(IifImportContext& ctx, const IifBl
     entry.description = label + " (from IIF)";
     entry.source_type = "iif_import";
     entry.is_posted = true;
-    auto id = ledger::post_new_journal_entry(*ctx.db, entry, ledger::PostOptions{"JE-"});
+    auto id = ledger::post_new_journal_entry(*ctx.db, entry, ledger::PostOptions{"JE-", f.key});
     if (!id) return fail(id.error());
-    return iif_docs_stamped(ctx, f, *id, label);
+    return iif_docs_created(f.kind, *id, label);
 }
 
 }  // namespace

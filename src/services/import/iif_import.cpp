@@ -32,7 +32,12 @@ std::string iif_import_message(const AppError& e) {
 }
 
 // A run's blocks are written in batches of about this long (see db::WriteBatch).
-constexpr std::chrono::milliseconds kIifBatchBudget{100};
+// Each commit writes every page its batch changed to the log, and the blocks
+// land all over the date, customer and number indexes, so a batch changes
+// nearly every leaf of those whatever its length: at 300 ms they are written
+// about a third as often as at 100 ms. Another user of the connection waits
+// for up to one batch.
+constexpr std::chrono::milliseconds kIifBatchBudget{300};
 
 struct IifRun {
     IifImportContext& ctx;

@@ -116,10 +116,13 @@ Result<std::int64_t> insert_journal_entry(db::Connection& c, const models::Journ
     } else if (auto r = db::require_unused(c, "journal_entries", "entry_number", number, "Journal entry number"); !r) {
         return fail(r.error());
     }
+    // Without an import key: external_ref NULL and row_version 0, the columns' defaults.
+    const std::int64_t row_version = options.import_key ? 1 : 0;
     auto r = c.execute(
         "INSERT INTO journal_entries (entry_number, entry_date, description, source_type, source_id, is_posted, "
-        "is_adjusting, is_closing) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-        number, e.entry_date, e.description, e.source_type, e.source_id, e.is_posted, e.is_adjusting, e.is_closing);
+        "is_adjusting, is_closing, external_ref, row_version) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+        number, e.entry_date, e.description, e.source_type, e.source_id, e.is_posted, e.is_adjusting, e.is_closing,
+        options.import_key, row_version);
     if (!r) return fail(db::write_refusal(r.error(), kEntryNumberUnique));
     const std::int64_t id = c.last_insert_rowid();
     if (auto l = insert_lines(c, id, e.lines); !l) return fail(l.error());

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "app_error.hpp"
@@ -33,6 +34,12 @@ struct PostOptions {
     // number with this prefix (see draw_free_entry_number). Empty for a
     // number the user typed: a clash then fails on the store's uniqueness.
     std::string_view generated_number_prefix;
+    // Set for an entry an import makes: its import key, stored in
+    // external_ref by the entry's INSERT. The row reads exactly as the entry
+    // posted and then "UPDATE journal_entries SET external_ref = key" left it:
+    // row_version 1 for that update, updated_at as the posting left it. A key
+    // another entry carries fails on the unique index, as that update did.
+    std::optional<std::string_view> import_key;
 };
 
 // Checks and posts one entry, in this order: the money rule of balance.hpp

@@ -121,11 +121,12 @@ Status resolve_bill_exchange_rate(db::Database& db, models::Bill& bill) {
 
 namespace detail {
 
-Result<std::int64_t> insert_and_post_bill(db::Database& db, db::Connection& conn, const models::Bill& given) {
+Result<std::int64_t> insert_and_post_bill(db::Database& db, db::Connection& conn, const models::Bill& given,
+                                          std::optional<std::string_view> import_key) {
     auto checked = checked_bill(conn, given);
     if (!checked) return fail(checked.error());
     const models::Bill& bill = *checked;
-    auto id = repo::insert_bill(conn, bill);
+    auto id = repo::insert_bill(conn, bill, import_key);
     if (!id) return id;
     if (bill.status != models::BillStatus::Void && std::fabs(bill.total) > kNoAmount) {
         models::Bill posted = bill;
@@ -165,6 +166,12 @@ Status apply_bill_update(db::Database& db, db::Connection& conn, const models::B
 Result<std::int64_t> create_bill_tx(db::Database& db, models::Bill bill) {
     if (auto r = resolve_bill_exchange_rate(db, bill); !r) return fail(r.error());
     return db::with_transaction(db, [&](db::Connection& c) { return detail::insert_and_post_bill(db, c, bill); });
+}
+
+Result<std::int64_t> create_imported_bill_tx(db::Database& db, models::Bill bill, std::string_view import_key) {
+    if (auto r = resolve_bill_exchange_rate(db, bill); !r) return fail(r.error());
+    return db::with_transaction(db,
+                                [&](db::Connection& c) { return detail::insert_and_post_bill(db, c, bill, import_key); });
 }
 
 Status update_bill_tx(db::Database& db, models::Bill bill) {

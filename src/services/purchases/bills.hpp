@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,12 @@ Status resolve_bill_exchange_rate(db::Database& db, models::Bill& bill);
 // column), posts it unless it is void or its total is within 0.005 of zero,
 // and brings its stock in. Gives the new id.
 Result<std::int64_t> create_bill_tx(db::Database& db, models::Bill bill);
+// create_bill_tx for a bill an import makes, its import key stored in
+// external_ref by the INSERT: the row reads exactly as create_bill_tx and then
+// "UPDATE bills SET external_ref = key" left it (row_version one higher,
+// updated_at as the create left it). A key another bill carries fails on the
+// unique index, as that update did.
+Result<std::int64_t> create_imported_bill_tx(db::Database& db, models::Bill bill, std::string_view import_key);
 
 // Stores the changes of bill `bill.id` (bill number, amount paid, related
 // invoice, project and purchase order stay), replaces its lines, brings its
@@ -113,7 +120,9 @@ Status remove_bill(db::Database& db, std::int64_t bill_id);
 namespace detail {
 // The steps of create_bill_tx and update_bill_tx for a bill whose rate is
 // resolved, inside the caller's transaction.
-Result<std::int64_t> insert_and_post_bill(db::Database& db, db::Connection& conn, const models::Bill& bill);
+// `import_key`: see create_imported_bill_tx.
+Result<std::int64_t> insert_and_post_bill(db::Database& db, db::Connection& conn, const models::Bill& bill,
+                                          std::optional<std::string_view> import_key = std::nullopt);
 Status apply_bill_update(db::Database& db, db::Connection& conn, const models::Bill& bill);
 }  // namespace detail
 

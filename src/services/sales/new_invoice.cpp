@@ -223,9 +223,9 @@ models::Invoice invoice_as_inserted(const models::Invoice& inv) {
     return s;
 }
 
-}  // namespace
-
-Status insert_invoice(db::Database& db, models::Invoice& inv) {
+// insert_invoice with the import key, when there is one, written by the
+// INSERT itself (see save_new_imported_invoice).
+Status insert_invoice_keyed(db::Database& db, models::Invoice& inv, std::optional<std::string_view> import_key) {
     if (inv.invoice_number.empty()) {
         auto n = settings::next_document_number(db, settings::DocumentKind::Invoice);
         if (!n) return fail(n.error());
@@ -238,7 +238,9 @@ Status insert_invoice(db::Database& db, models::Invoice& inv) {
     // the row reads exactly as the insert and the mark left it.
     const bool overdue = repo::invoice_falls_overdue(inv.status, inv.due_date, dates::local_today());
     const std::string status(invoice_status_word(overdue ? models::InvoiceStatus::Overdue : inv.status));
-    const std::int64_t row_version = overdue ? 1 : 0;
+    // The import key likewise counts as the stamp it replaces (one update,
+    // which left updated_at alone).
+    const std::int64_t row_version = (overdue ? 1 : 0) + (import_key ? 1 : 0);
     std::int64_t id = 0;
     {
         auto g = db::lock_connection(db);
@@ -246,12 +248,14 @@ Status insert_invoice(db::Database& db, models::Invoice& inv) {
             "INSERT INTO invoices (invoice_number, customer_id, estimate_id, invoice_date, due_date, status, subtotal, "
             "tax_amount, discount_amount, discount_percent, total, amount_paid, balance_due, notes, terms, footer, "
             "project_id, sales_order_id, tax_rate_id, ship_via, freight_amount, currency_code, exchange_rate, "
-            "customer_po_number, expected_date, bill_to, ship_to, row_version) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
-            "?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28)",
+            "customer_po_number, expected_date, bill_to, ship_to, row_version, external_ref) VALUES (?1, ?2, ?3, ?4, ?5, "
+            "?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, "
+            "?28, ?29)",
             inv.invoice_number, inv.customer_id, inv.estimate_id, inv.invoice_date, inv.due_date, status, inv.subtotal,
             inv.tax_amount, inv.discount_amount, inv.discount_percent, inv.total, inv.amount_paid, inv.balance_due, inv.notes, inv.terms, inv.footer,
             inv.project_id, inv.sales_order_id, inv.tax_rate_id, inv.ship_via, inv.freight_amount, inv.currency_code,
-            inv.exchange_rate, inv.customer_po_number, inv.expected_date, inv.bill_to, inv.ship_to, row_version);
+            inv.exchange_rate, inv.customer_po_number, inv.expected_date, inv.bill_to, inv.ship_to, row_version,
+            import_key);
         if (!r) return fail(AppError::from_sqlite(r.error()));
         id = g->last_insert_rowid();
     }
@@ -280,6 +284,10 @@ Status insert_invoice(db::Database& db, models::Invoice& inv) {
     return record_invoice_sales_tax(db, stored);
 }
 
+}  // namespace
+
+Status insert_invoice(db::Database& db, models::Invoice& inv) { return insert_invoice_keyed(db, inv, std::nullopt); }
+
 Result<std::string> invoice_due_date(db::Database& db, std::int64_t customer_id, std::string_view invoice_date) {
     auto c = sales::load_customer(db, customer_id);
     if (!c) return fail(c.error());
@@ -296,7 +304,10 @@ Result<std::string> invoice_due_date_after_terms(std::optional<std::int32_t> pay
     return dates::format_civil_date(*due);
 }
 
-Result<models::Invoice> save_new_invoice(db::Database& db, models::Invoice inv) {
+namespace {
+
+Result<models::Invoice> save_new_invoice_keyed(db::Database& db, models::Invoice inv,
+                                               std::optional<std::string_view> import_key) {
     if (auto r = validate_invoice_lines(inv); !r) return fail(r.error());
     if (auto r = parse_calendar_date_field(inv.invoice_date, "Invoice date"); !r) return fail(r.error());
     if (auto r = resolve_invoice_currency(db, inv); !r) return fail(r.error());
@@ -309,7 +320,7 @@ Result<models::Invoice> save_new_invoice(db::Database& db, models::Invoice inv) 
     return db::with_transaction(db, [&]() -> Result<models::Invoice> {
         if (auto u = ensure_invoice_number_unique(db, inv.invoice_number, std::nullopt); !u) return fail(u.error());
         if (auto r = require_invoice_rows(db, inv); !r) return fail(r.error());
-        if (auto r = insert_invoice(db, inv); !r) return fail(r.error());
+        if (auto r = insert_invoice_keyed(db, inv, import_key); !r) return fail(r.error());
         if (settle) {
             auto fresh = refresh_invoice_balance(db, *inv.id);
             if (!fresh) return fail(fresh.error());
@@ -319,6 +330,16 @@ Result<models::Invoice> save_new_invoice(db::Database& db, models::Invoice inv) 
         }
         return inv;
     });
+}
+
+}  // namespace
+
+Result<models::Invoice> save_new_invoice(db::Database& db, models::Invoice inv) {
+    return save_new_invoice_keyed(db, std::move(inv), std::nullopt);
+}
+
+Result<models::Invoice> save_new_imported_invoice(db::Database& db, models::Invoice inv, std::string_view import_key) {
+    return save_new_invoice_keyed(db, std::move(inv), import_key);
 }
 
 Result<models::Invoice> create_invoice_from_estimate_tx(db::Database& db, std::int64_t estimate_id,

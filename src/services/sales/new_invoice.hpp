@@ -110,6 +110,15 @@ Result<std::int64_t> count_invoices_with_number(db::Connection& conn, std::strin
 // invoice counter included. Gives the stored record.
 Result<models::Invoice> save_new_invoice(db::Database& db, models::Invoice invoice);
 
+// save_new_invoice for a record an import makes, its import key stored in
+// external_ref by the INSERT. The row reads exactly as save_new_invoice and
+// then "UPDATE invoices SET external_ref = key" left it: row_version one
+// higher for that update, updated_at as the save left it (the stamp did not
+// set it). A key another invoice carries fails on the unique index, as the
+// stamp did, and nothing of the invoice is stored.
+Result<models::Invoice> save_new_imported_invoice(db::Database& db, models::Invoice invoice,
+                                                  std::string_view import_key);
+
 // save_new_invoice inside the estimate conversion's transaction, then the
 // estimate marked converted to it.
 Result<models::Invoice> create_invoice_from_estimate_tx(db::Database& db, std::int64_t estimate_id,

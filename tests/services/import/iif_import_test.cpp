@@ -394,6 +394,45 @@ TEST_F(IifImportTest, BillsCreditsOrdersAndJournalEntries) {
     EXPECT_TRUE(again.errors.empty());
 }
 
+// Invoices, bills and journal entries take their import key in their INSERT,
+// the other kinds by a stamp after it; either way a row reads as its insert,
+// its later updates and the stamp left it (the row-version trigger counting
+// one per update), and updated_at is the posting link's, untouched by the key.
+TEST_F(IifImportTest, EachRecordCarriesItsKeyAtTheRowVersionItsUpdatesGave) {
+    company.exec("INSERT INTO customers (company_name) VALUES ('Acme');"
+                 "INSERT INTO vendors (company_name) VALUES ('Supply Co');");
+    const std::string text = std::string(kIifHeaders) +
+        iif_block("INVOICE\t1/2/2024\tAccounts Receivable\tAcme\t10\t801", {"INVOICE\t\tSales Revenue\t\t-10"}) +
+        iif_block("INVOICE\t1/2/2024\tAccounts Receivable\tAcme\t10\t802\t\t12/31/2098", {"INVOICE\t\tSales Revenue\t\t-10"}) +
+        iif_block("INVOICE\t1/2/2024\tAccounts Receivable\tAcme\t0\t803\t\t12/31/2098", {"INVOICE\t\tSales Revenue\t\t0"}) +
+        iif_block("BILL\t3/1/2024\tAccounts Payable\tSupply Co\t-31\t7731", {"BILL\t\tRent Expense\t\t31"}) +
+        iif_block("CHECK\t3/2/2024\tChecking Account\t\t-50\t1042", {"CHECK\t\tRent Expense\t\t50"}) +
+        iif_block("CREDIT MEMO\t3/1/2024\tAccounts Receivable\tAcme\t-40\tCM-77", {"CREDIT MEMO\t\tSales Revenue\t\t40"});
+    const auto r = run(text, {});
+    ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+    struct Case {
+        const char* table;
+        std::string row;  // external_ref|row_version|journal_entry_id set|updated_at set
+    };
+    const Case cases[] = {
+        {"invoices", "iif:INVOICE:801|3|1|1"},          // insert, overdue mark, entry link, key
+        {"invoices", "iif:INVOICE:802|2|1|1"},          // insert, entry link, key
+        {"invoices", "iif:INVOICE:803|1|0|1"},          // insert, key: an invoice of nothing posts nothing
+        {"bills", "iif:BILL:7731|2|1|1"},               // insert, entry link, key
+        {"journal_entries", "iif:CHECK:1042|1|0|1"},    // insert, key
+        {"customer_credits", "iif:CREDIT MEMO:CM-77|1|1|1"},  // insert with its entry, stamp
+    };
+    ASSERT_EQ(r.created.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string link = std::string(cases[i].table) == "journal_entries" ? "NULL" : "journal_entry_id";
+        EXPECT_EQ(scalar(std::string("SELECT external_ref || '|' || row_version || '|' || (") + link +
+                         " IS NOT NULL) || '|' || (updated_at IS NOT NULL) FROM " + cases[i].table +
+                         " WHERE id = " + std::to_string(r.created[i].id)),
+                  cases[i].row)
+            << i;
+    }
+}
+
 TEST_F(IifImportTest, RunKeepsGoodBlocksAndLeavesNothingOfFailedOnes) {
     const std::string text = std::string("!ACCNT\tNAME\tACCNTTYPE\n") + "ACCNT\tConsulting Income\tINC\n" + kIifHeaders +
         iif_block("INVOICE\t1/2/2024\tAccounts Receivable\tAcme\t10\t1", {"INVOICE\t\tConsulting Income\t\t-10\t\t\t\tGizmo"}) +
