@@ -39,7 +39,7 @@ struct PostOptions {
     // posted and then "UPDATE journal_entries SET external_ref = key" left it:
     // row_version 1 for that update, updated_at as the posting left it. A key
     // another entry carries fails on the unique index, as that update did.
-    std::optional<std::string_view> import_key;
+    std::optional<std::string_view> import_key = std::nullopt;
 };
 
 // Checks and posts one entry, in this order: the money rule of balance.hpp
