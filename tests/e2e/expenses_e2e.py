@@ -29,7 +29,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import check, goto, invoke, js, main, ok, screenshot, settle, take_message  # noqa: E402
+from harness import HarnessError, check, goto, invoke, js, main, ok, screenshot, settle, take_message  # noqa: E402
 
 
 def chart_balance(wd, number):
@@ -220,6 +220,13 @@ choose($('select[name=line_account]', row), '6300 - '); fill($('input[name=line_
     result = settle(wd, "const r = $('[data-test=bulk-result]'); return r ? r.textContent.trim() : null;", "the bulk delete result", timeout=15)
     check(result == "Deleted 2. 1 could not be deleted because they have transactions — deactivate those instead.",
           f"bulk delete reports two deleted and one kept ({result})")
+    # The result is shown before the list's reload has answered: wait for the
+    # reloaded rows (the deleted vendors gone), then read them.
+    try:
+        settle(wd, "const v = $$('[data-vendor]').map(r => r.dataset.vendor);"
+                   " return v.length > 0 && !v.includes('Spare Vendor One');", "the reloaded vendor list")
+    except HarnessError:
+        pass  # the check below says what the list holds
     left = js(wd, "return [$$('[data-vendor]').map(r => r.dataset.vendor), $$('input[name=select_vendor]:checked').length];")
     check("Acme Paper Supply" in left[0] and "Spare Vendor One" not in left[0] and left[1] == 0,
           f"the list reloads with the vendor that has a bill and nothing selected ({left})")
