@@ -163,15 +163,23 @@ Status apply_bill_update(db::Database& db, db::Connection& conn, const models::B
 
 }  // namespace detail
 
-Result<std::int64_t> create_bill_tx(db::Database& db, models::Bill bill) {
-    if (auto r = resolve_bill_exchange_rate(db, bill); !r) return fail(r.error());
-    return db::with_transaction(db, [&](db::Connection& c) { return detail::insert_and_post_bill(db, c, bill); });
-}
+namespace {
 
-Result<std::int64_t> create_imported_bill_tx(db::Database& db, models::Bill bill, std::string_view import_key) {
+Result<std::int64_t> create_bill_keyed(db::Database& db, models::Bill bill,
+                                       std::optional<std::string_view> import_key) {
     if (auto r = resolve_bill_exchange_rate(db, bill); !r) return fail(r.error());
     return db::with_transaction(db,
                                 [&](db::Connection& c) { return detail::insert_and_post_bill(db, c, bill, import_key); });
+}
+
+}  // namespace
+
+Result<std::int64_t> create_bill_tx(db::Database& db, models::Bill bill) {
+    return create_bill_keyed(db, std::move(bill), std::nullopt);
+}
+
+Result<std::int64_t> create_imported_bill_tx(db::Database& db, models::Bill bill, std::string_view import_key) {
+    return create_bill_keyed(db, std::move(bill), import_key);
 }
 
 Status update_bill_tx(db::Database& db, models::Bill bill) {
