@@ -1,6 +1,8 @@
 #include "db/ledger_totals.hpp"
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,13 @@ namespace {
 // reads the file can run them.
 constexpr std::string_view kDayTotals = "qv_perf_ledger_day_totals";
 constexpr std::string_view kMonthTotals = "qv_perf_ledger_month_totals";
+constexpr std::string_view kPendingTotals = "qv_perf_ledger_totals_pending";
+
+// True in SQL when the line of id `line_id` is in the totals: no pending mark
+// of the writing transaction covers it (see pause_ledger_totals).
+std::string totals_counted(std::string_view line_id) {
+    return fmt::format("NOT EXISTS (SELECT 1 FROM {} WHERE after_line_id < {})", kPendingTotals, line_id);
+}
 
 // An amount in whole cents, and what it has beyond them; NULL counts as 0.
 std::string totals_cents_of(std::string_view amount) {
@@ -53,42 +62,52 @@ std::string totals_table_sql(const TotalsTable& t) {
 }
 
 // Adds (sign "+") or takes away (sign "-") one line (`row` is NEW or OLD).
-std::string totals_one_line_sql(const TotalsTable& t, std::string_view row, char sign) {
+// `guard` set: each statement acts only when that SQL condition holds (the
+// trigger's WHEN cannot say it when OLD and NEW need different tests).
+std::string totals_one_line_sql(const TotalsTable& t, std::string_view row, char sign, const std::string& guard) {
     const std::string key = t.key_of(totals_day_of_entry(std::string(row) + ".journal_entry_id"));
     const std::string debit = std::string(row) + ".debit_amount";
     const std::string credit = std::string(row) + ".credit_amount";
+    const std::string and_guard = guard.empty() ? std::string() : " AND " + guard;
     std::string sql;
     if (sign == '+')
-        sql += fmt::format("INSERT OR IGNORE INTO {0} ({1}, account_id, debit_cents, debit_rest, credit_cents, "
-                           "credit_rest, line_count) VALUES ({2}, {3}.account_id, 0, 0, 0, 0, 0);\n",
-                           t.name, t.key, key, row);
+        sql += guard.empty()
+                   ? fmt::format("INSERT OR IGNORE INTO {0} ({1}, account_id, debit_cents, debit_rest, credit_cents, "
+                                 "credit_rest, line_count) VALUES ({2}, {3}.account_id, 0, 0, 0, 0, 0);\n",
+                                 t.name, t.key, key, row)
+                   : fmt::format("INSERT OR IGNORE INTO {0} ({1}, account_id, debit_cents, debit_rest, credit_cents, "
+                                 "credit_rest, line_count) SELECT {2}, {3}.account_id, 0, 0, 0, 0, 0 WHERE {4};\n",
+                                 t.name, t.key, key, row, guard);
     sql += fmt::format(
         "UPDATE {0} SET debit_cents = debit_cents {4} {5}, debit_rest = debit_rest {4} {6}, "
         "credit_cents = credit_cents {4} {7}, credit_rest = credit_rest {4} {8}, line_count = line_count {4} 1 "
-        "WHERE {1} = {2} AND account_id = {3}.account_id;\n",
-        t.name, t.key, key, row, sign, totals_cents_of(debit), totals_rest_of(debit), totals_cents_of(credit), totals_rest_of(credit));
+        "WHERE {1} = {2} AND account_id = {3}.account_id{9};\n",
+        t.name, t.key, key, row, sign, totals_cents_of(debit), totals_rest_of(debit), totals_cents_of(credit),
+        totals_rest_of(credit), and_guard);
     if (sign == '-')
-        sql += fmt::format("DELETE FROM {0} WHERE {1} = {2} AND account_id = {3}.account_id AND line_count = 0;\n",
-                           t.name, t.key, key, row);
+        sql += fmt::format("DELETE FROM {0} WHERE {1} = {2} AND account_id = {3}.account_id AND line_count = 0{4};\n",
+                           t.name, t.key, key, row, and_guard);
     return sql;
 }
 
 // Adds or takes away every line of entry `entry_id` under the day `day`.
 std::string totals_entry_lines_sql(const TotalsTable& t, std::string_view entry_id, std::string_view day, char sign) {
+    // Only the entry's lines in the totals move: pending ones are added at the flush.
     const std::string key = t.key_of(std::string(day));
-    const std::string accounts =
-        fmt::format("(SELECT account_id FROM journal_entry_lines WHERE journal_entry_id = {})", entry_id);
+    const std::string accounts = fmt::format(
+        "(SELECT account_id FROM journal_entry_lines WHERE journal_entry_id = {} AND {})", entry_id,
+        totals_counted("id"));
     const auto sum_of = [&](const std::string& expr) {
         return fmt::format("(SELECT TOTAL({0}) FROM journal_entry_lines l WHERE l.journal_entry_id = {1} AND "
-                           "l.account_id = {2}.account_id)",
-                           expr, entry_id, t.name);
+                           "l.account_id = {2}.account_id AND {3})",
+                           expr, entry_id, t.name, totals_counted("l.id"));
     };
     std::string sql;
     if (sign == '+')
         sql += fmt::format("INSERT OR IGNORE INTO {0} ({1}, account_id, debit_cents, debit_rest, credit_cents, "
                            "credit_rest, line_count) SELECT {2}, account_id, 0, 0, 0, 0, 0 FROM journal_entry_lines "
-                           "WHERE journal_entry_id = {3};\n",
-                           t.name, t.key, key, entry_id);
+                           "WHERE journal_entry_id = {3} AND {4};\n",
+                           t.name, t.key, key, entry_id, totals_counted("id"));
     // TOTAL() is a REAL; the cent sums are whole numbers well inside 2^53.
     sql += fmt::format(
         "UPDATE {0} SET debit_cents = debit_cents {4} CAST({5} AS INTEGER), debit_rest = debit_rest {4} {6}, "
@@ -110,10 +129,14 @@ std::string totals_move_entry_sql(std::string_view entry_id, std::string_view fr
     return sql;
 }
 
-std::string totals_line_sql(std::string_view row, char sign) {
+std::string totals_line_sql(std::string_view row, char sign, const std::string& guard = {}) {
     std::string sql;
-    for (const auto& t : kTotalsTables) sql += totals_one_line_sql(t, row, sign);
+    for (const auto& t : kTotalsTables) sql += totals_one_line_sql(t, row, sign, guard);
     return sql;
+}
+
+std::string totals_pending_table_sql() {
+    return fmt::format("CREATE TABLE {} (after_line_id INTEGER NOT NULL)", kPendingTotals);
 }
 
 struct TotalsObject {
@@ -125,16 +148,23 @@ struct TotalsObject {
 std::vector<TotalsObject> totals_objects() {
     std::vector<TotalsObject> out;
     for (const auto& t : kTotalsTables) out.push_back({std::string(t.name), totals_table_sql(t)});
+    out.push_back({std::string(kPendingTotals), totals_pending_table_sql()});
     const auto trigger = [&](std::string name, std::string head, std::string body) {
         out.push_back({name, "CREATE TRIGGER " + name + " " + head + " BEGIN\n" + body + "END"});
     };
-    trigger("qv_perf_ledger_line_added", "AFTER INSERT ON journal_entry_lines FOR EACH ROW", totals_line_sql("NEW", '+'));
-    trigger("qv_perf_ledger_line_removed", "AFTER DELETE ON journal_entry_lines FOR EACH ROW", totals_line_sql("OLD", '-'));
+    // A pending line (one written during a paused batch) is not in the totals
+    // yet: adding, removing or changing it leaves them alone.
+    trigger("qv_perf_ledger_line_added",
+            "AFTER INSERT ON journal_entry_lines FOR EACH ROW WHEN " + totals_counted("NEW.id"),
+            totals_line_sql("NEW", '+'));
+    trigger("qv_perf_ledger_line_removed",
+            "AFTER DELETE ON journal_entry_lines FOR EACH ROW WHEN " + totals_counted("OLD.id"),
+            totals_line_sql("OLD", '-'));
     trigger("qv_perf_ledger_line_changed",
             "AFTER UPDATE OF journal_entry_id, account_id, debit_amount, credit_amount ON journal_entry_lines "
             "FOR EACH ROW WHEN OLD.journal_entry_id IS NOT NEW.journal_entry_id OR OLD.account_id IS NOT "
             "NEW.account_id OR OLD.debit_amount IS NOT NEW.debit_amount OR OLD.credit_amount IS NOT NEW.credit_amount",
-            totals_line_sql("OLD", '-') + totals_line_sql("NEW", '+'));
+            totals_line_sql("OLD", '-', totals_counted("OLD.id")) + totals_line_sql("NEW", '+', totals_counted("NEW.id")));
     // Lines that name an entry id before the entry row exists (only possible
     // with foreign keys off) count under '' until it does.
     trigger("qv_perf_ledger_entry_added",
@@ -194,7 +224,7 @@ DbResult<void> remake_totals_objects(Connection& conn, const std::vector<TotalsO
 
 DbResult<void> rebuild_totals(Connection& conn) {
     const std::string sql = fmt::format(
-        "DELETE FROM {0}; DELETE FROM {1};\n"
+        "DELETE FROM {0}; DELETE FROM {1}; DELETE FROM {6};\n"
         "INSERT INTO {0} (entry_date, account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count) "
         "SELECT COALESCE(je.entry_date, ''), l.account_id, SUM({2}), TOTAL({3}), SUM({4}), TOTAL({5}), COUNT(*) "
         "FROM journal_entry_lines l LEFT JOIN journal_entries je ON je.id = l.journal_entry_id GROUP BY 1, 2;\n"
@@ -202,13 +232,56 @@ DbResult<void> rebuild_totals(Connection& conn) {
         "SELECT substr(entry_date, 1, 7), account_id, SUM(debit_cents), TOTAL(debit_rest), SUM(credit_cents), "
         "TOTAL(credit_rest), SUM(line_count) FROM {0} GROUP BY 1, 2;",
         kDayTotals, kMonthTotals, totals_cents_of("l.debit_amount"), totals_rest_of("l.debit_amount"), totals_cents_of("l.credit_amount"),
-        totals_rest_of("l.credit_amount"));
+        totals_rest_of("l.credit_amount"), kPendingTotals);
     return conn.exec_batch(sql);
+}
+
+// Adds the lines after `after` to `t`, one row per key, each key's sums
+// added to what the row holds (as the triggers add them, but in one pass).
+std::string totals_flush_sql(const TotalsTable& t) {
+    return fmt::format(
+        "INSERT INTO {0} ({1}, account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count) "
+        "SELECT {2}, l.account_id, SUM({3}), TOTAL({4}), SUM({5}), TOTAL({6}), COUNT(*) "
+        "FROM journal_entry_lines l LEFT JOIN journal_entries je ON je.id = l.journal_entry_id "
+        "WHERE l.id > ?1 GROUP BY 1, 2 "
+        "ON CONFLICT ({1}, account_id) DO UPDATE SET debit_cents = debit_cents + excluded.debit_cents, "
+        "debit_rest = debit_rest + excluded.debit_rest, credit_cents = credit_cents + excluded.credit_cents, "
+        "credit_rest = credit_rest + excluded.credit_rest, line_count = line_count + excluded.line_count",
+        t.name, t.key, t.key_of("COALESCE(je.entry_date, '')"), totals_cents_of("l.debit_amount"),
+        totals_rest_of("l.debit_amount"), totals_cents_of("l.credit_amount"), totals_rest_of("l.credit_amount"));
 }
 
 }  // namespace
 
 bool rebuild_ledger_totals(Connection& conn) { return rebuild_totals(conn).has_value(); }
+
+bool pause_ledger_totals(Connection& conn) {
+    // AUTOINCREMENT: every line written from now on has an id above the
+    // sequence, and above every id there is.
+    static const std::string sql = fmt::format(
+        "INSERT INTO {0} (after_line_id) SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = "
+        "'journal_entry_lines'), 0), COALESCE((SELECT MAX(id) FROM journal_entry_lines), 0)) "
+        "WHERE NOT EXISTS (SELECT 1 FROM {0})",
+        kPendingTotals);
+    if (conn.autocommit()) return false;
+    return conn.execute(sql).has_value();
+}
+
+DbResult<void> flush_ledger_totals(Connection& conn) {
+    static const std::string mark_sql = fmt::format("SELECT MIN(after_line_id) FROM {}", kPendingTotals);
+    static const std::string day_sql = totals_flush_sql(kTotalsTables[0]);
+    static const std::string month_sql = totals_flush_sql(kTotalsTables[1]);
+    static const std::string clear_sql = fmt::format("DELETE FROM {}", kPendingTotals);
+    auto mark = conn.query_row(mark_sql, [](Stmt& s) {
+        return s.is_null(0) ? std::optional<std::int64_t>() : std::optional<std::int64_t>(s.get_int64(0));
+    });
+    // No pending table (totals not built in this file): nothing was paused.
+    if (!mark || !*mark) return {};
+    for (const std::string* sql : {&day_sql, &month_sql})
+        if (auto r = conn.execute(*sql, **mark); !r) return std::unexpected(r.error());
+    if (auto r = conn.execute(clear_sql); !r) return std::unexpected(r.error());
+    return {};
+}
 
 void create_ledger_totals(Connection& conn) {
     const auto want = totals_objects();

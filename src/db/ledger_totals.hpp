@@ -14,12 +14,17 @@
 // amount has beyond its cents, 0 for amounts in whole cents) and line_count.
 // Rows whose line_count falls to 0 are removed.
 //
+// A third table, qv_perf_ledger_totals_pending, is empty outside a paused
+// write (see pause_ledger_totals).
+//
 // They are not schema steps (the schema version never changes) and hold no
 // figure of their own: dropping them loses nothing, and the next open builds
 // them again from the journal lines.
 #pragma once
 
 #include <string_view>
+
+#include "db/db_error.hpp"
 
 namespace qv::db {
 
@@ -28,6 +33,7 @@ class Connection;
 // Names of the derived objects (tables then triggers), all starting "qv_perf_".
 inline constexpr std::string_view kLedgerTotalsObjects[] = {
     "qv_perf_ledger_day_totals",         "qv_perf_ledger_month_totals",
+    "qv_perf_ledger_totals_pending",
     "qv_perf_ledger_line_added",         "qv_perf_ledger_line_removed",
     "qv_perf_ledger_line_changed",       "qv_perf_ledger_entry_added",
     "qv_perf_ledger_entry_removed",      "qv_perf_ledger_entry_moved",
@@ -46,8 +52,26 @@ void create_ledger_totals(Connection& conn);
 // statement fails.
 bool rebuild_ledger_totals(Connection& conn);
 
-// True when both tables and all six triggers are in the file, so the tables
+// True when the tables and all six triggers are in the file, so the tables
 // can answer for the journal lines. Reads the schema only.
 bool ledger_totals_ready(Connection& conn);
+
+// A long write (a batch of import units) can put off the totals' share of
+// the lines it writes: the triggers' four statements per line become one
+// grouped pass at its end.
+//
+// pause_ledger_totals, inside the writer's own open transaction (false and
+// nothing done otherwise, or when the file has no totals): every line written
+// from then on is pending, left out of the totals and ignored by the triggers
+// when it is changed or removed again. flush_ledger_totals, before that
+// transaction commits: adds the pending lines as they then are (under their
+// entries' dates of that moment) and ends the pause; true when there was
+// none, else the database's error. The mark (a row of qv_perf_ledger_totals_pending) is written and
+// removed inside the one transaction, so no other connection ever sees it,
+// and a rollback takes it away with the lines. While paused the totals lag
+// behind the lines the transaction wrote: nothing in it may read them.
+// After a failed flush the transaction must be rolled back.
+bool pause_ledger_totals(Connection& conn);
+DbResult<void> flush_ledger_totals(Connection& conn);
 
 }  // namespace qv::db

@@ -1,5 +1,7 @@
 #include "db/write_batch.hpp"
 
+#include "db/ledger_totals.hpp"
+
 namespace qv::db {
 
 namespace {
@@ -33,6 +35,8 @@ Status WriteBatch::open_unit() {
         }
         open_ = true;
         opened_at_ = std::chrono::steady_clock::now();
+        // The ledger totals take the batch's lines in one pass at its commit.
+        (void)pause_ledger_totals(c);
     }
     if (auto s = c.execute(kUnitSavepoint); !s) {
         if (!open_ && !joined_) guard_.reset();
@@ -76,6 +80,12 @@ Status WriteBatch::commit() {
     }
     open_ = false;
     Connection& c = guard_->conn();
+    if (auto f = c.autocommit() ? DbResult<void>{} : flush_ledger_totals(c); !f) {
+        (void)c.exec_batch("ROLLBACK");
+        guard_.reset();
+        lost_ = true;
+        return fail(AppError::from_sqlite(f.error()));
+    }
     auto cm = c.exec_batch("COMMIT");
     if (!cm && !c.autocommit()) (void)c.exec_batch("ROLLBACK");
     guard_.reset();

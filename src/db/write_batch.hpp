@@ -11,6 +11,10 @@
 // runs that batch's units again, each committed on its own (`commit_each`).
 // Inside a transaction the thread already holds, the units join it (each
 // still under its savepoint) and nothing is committed here.
+//
+// In a batch of its own the ledger totals are paused (see
+// pause_ledger_totals): its journal lines are added to them in one pass just
+// before the commit, so a unit must not read the totals.
 #pragma once
 
 #include <chrono>

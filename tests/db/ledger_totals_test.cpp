@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/write_batch.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/ledger/account_totals_rows.hpp"
 #include "repositories/ledger/journal_entry_rows.hpp"
@@ -256,6 +257,130 @@ std::shared_ptr<Database> totals_reopen(const test::CompanyDb& company) {
     EXPECT_TRUE(db) << (db ? "" : db.error().message);
     return db ? *db : nullptr;
 }
+
+// Batches of units as an import writes them: the totals are paused in each
+// batch and its lines added at the commit. Units post, edit, reverse and
+// delete entries and change lines and dates directly, both on entries of
+// earlier batches and on ones written in the same batch (pending lines),
+// and some units fail after writing. After each commit every figure must
+// equal the plain sums again.
+class LedgerTotalsBatchProperty : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(LedgerTotalsBatchProperty, PausedBatchesEqualThePlainSums) {
+    test::CompanyDb company;
+    Database& db = company.db();
+    std::mt19937 rng(GetParam());
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    std::vector<std::int64_t> accounts;
+    {
+        auto g = lock_connection(db);
+        auto ids = g->query_all("SELECT id FROM accounts ORDER BY id LIMIT 10", [](Stmt& s) { return s.get_int64(0); });
+        ASSERT_TRUE(ids);
+        accounts = *ids;
+    }
+    std::vector<std::string> dates;
+    for (int m = 1; m <= 12; m += 3)
+        for (const char* d : {"01", "15", "28"}) dates.push_back(totals_pool_date(m, d));
+    // Amounts with and without a part beyond the cent.
+    auto amount = [&] { return static_cast<double>(1 + pick(40000)) / (pick(3) ? 100.0 : 1000.0); };
+    auto random_lines = [&] {
+        const double a = amount(), b = amount();
+        return std::vector<models::JournalEntryLine>{test::line(accounts[pick(accounts.size())], a + b, 0, 1),
+                                                     test::line(accounts[pick(accounts.size())], 0, a, 2),
+                                                     test::line(accounts[pick(accounts.size())], 0, b, 3)};
+    };
+    std::vector<std::int64_t> entries;
+    std::int64_t number = 0, source = 0;
+    auto post = [&]() -> Status {
+        auto e = test::entry("B-" + std::to_string(++number), dates[pick(dates.size())], random_lines());
+        e.is_posted = pick(4) != 0;
+        e.source_type = "bench_doc";
+        e.source_id = ++source;
+        auto id = ledger::post_new_journal_entry(db, e);
+        if (!id) return fail(id.error());
+        entries.push_back(*id);
+        return {};
+    };
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(post());  // lines counted before any pause
+
+    int units = 0, failed = 0;
+    for (int round = 0; round < 14; ++round) {
+        {
+            WriteBatch batch(db, std::chrono::milliseconds(600'000), true);
+            const int count = 2 + static_cast<int>(pick(9));
+            for (int u = 0; u < count; ++u) {
+                const std::string id = entries.empty() ? "0" : std::to_string(entries[pick(entries.size())]);
+                const std::string date = dates[pick(dates.size())];
+                const bool fails = pick(6) == 0;
+                const std::size_t what = pick(8);
+                auto result = batch.unit([&]() -> Status {
+                    Connection& c = batch.conn();
+                    switch (what) {
+                        case 0:
+                        case 1:
+                            if (auto r = post(); !r) return r;
+                            break;
+                        case 2: {  // edit: new date and new lines
+                            auto stored = ledger::load_journal_entry(db, std::stoll(id));
+                            if (!stored) break;
+                            auto wanted = *stored;
+                            wanted.entry_date = date;
+                            wanted.lines = random_lines();
+                            (void)ledger::edit_journal_entry(db, wanted);
+                            break;
+                        }
+                        case 3:
+                            if (auto r = ledger::post_manual_reversal(db, std::stoll(id), date, std::nullopt); r)
+                                entries.push_back(*r);
+                            break;
+                        case 4:
+                            (void)ledger::delete_source_entries(db, "bench_doc",
+                                                                1 + static_cast<std::int64_t>(pick(source)));
+                            break;
+                        case 5:
+                            (void)c.execute("UPDATE journal_entries SET entry_date = ?1 WHERE id = " + id, date);
+                            break;
+                        case 6:
+                            (void)c.execute("UPDATE journal_entry_lines SET debit_amount = debit_amount + 0.007, "
+                                            "account_id = ?1 WHERE debit_amount > 0 AND journal_entry_id = " + id,
+                                            accounts[pick(accounts.size())]);
+                            break;
+                        case 7:
+                            (void)c.execute("DELETE FROM journal_entry_lines WHERE id = (SELECT MAX(id) FROM "
+                                            "journal_entry_lines WHERE journal_entry_id = " + id + ")");
+                            break;
+                    }
+                    if (fails) return fail(AppError::validation("this unit fails after writing"));
+                    return {};
+                });
+                ++units;
+                if (!result) ++failed;  // rolled back: ids it noted name nothing now, which is harmless
+            }
+            ASSERT_TRUE(batch.commit());
+        }
+        {
+            auto g = lock_connection(db);
+            auto marks = g->query_row("SELECT COUNT(*) FROM qv_perf_ledger_totals_pending",
+                                      [](Stmt& s) { return s.get_int64(0); });
+            ASSERT_TRUE(marks);
+            EXPECT_EQ(*marks, 0) << "the pause ends with its batch";
+        }
+        for (int k = 0; k < 2; ++k) {
+            expect_totals_match_lines(db, dates[pick(dates.size())], dates[pick(dates.size())],
+                                      "after batch " + std::to_string(round));
+            if (HasFatalFailure()) return;
+        }
+    }
+    EXPECT_GT(units, 60);
+    EXPECT_GT(failed, 3);
+    expect_totals_match_lines(db, "2025-12-31", "2025-01-01", "at the end");
+    // The next open finds the totals whole: nothing is rebuilt.
+    auto again = totals_reopen(company);
+    ASSERT_TRUE(again);
+    expect_totals_match_lines(*again, "2025-12-31", "2025-02-01", "after reopening");
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LedgerTotalsBatchProperty, ::testing::Values(1u, 2u, 3u, 4u));
 
 TEST(LedgerTotals, DroppedTotalsLoseNothingAndAreBuiltAgainAtOpen) {
     test::CompanyDb company;

@@ -422,6 +422,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_vendors_number_value\n"
               "table qv_perf_ledger_day_totals\n"
               "table qv_perf_ledger_month_totals\n"
+              "table qv_perf_ledger_totals_pending\n"
               "trigger qv_perf_ledger_entry_added\n"
               "trigger qv_perf_ledger_entry_moved\n"
               "trigger qv_perf_ledger_entry_removed\n"
