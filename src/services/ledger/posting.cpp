@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -34,6 +35,54 @@ Status add_to_balance(db::Connection& c, std::int64_t account_id, double amount)
                        "updated_at = datetime('now') WHERE id = ?2",
                        amount, account_id);
     if (!r) return fail(posting_db_error(r.error()));
+    return {};
+}
+
+// One UPDATE moves the balances of up to kBalancesPerUpdate distinct accounts:
+// "... CASE id WHEN ?1 THEN ?2 WHEN ?3 THEN ?4 ... END ... WHERE id IN (?1, ?3, ...)".
+constexpr std::size_t kBalancesPerUpdate = 8;
+
+const std::string& balances_update_sql(std::size_t accounts) {
+    static const std::array<std::string, kBalancesPerUpdate + 1> texts = [] {
+        std::array<std::string, kBalancesPerUpdate + 1> out;
+        for (std::size_t n = 1; n <= kBalancesPerUpdate; ++n) {
+            std::string cases, ids;
+            for (std::size_t k = 0; k < n; ++k) {
+                cases += fmt::format(" WHEN ?{} THEN ?{}", 2 * k + 1, 2 * k + 2);
+                ids += fmt::format("{}?{}", k == 0 ? "" : ", ", 2 * k + 1);
+            }
+            out[n] = "UPDATE accounts SET current_balance = ROUND(current_balance + CASE id" + cases +
+                     " END, 2), updated_at = datetime('now') WHERE id IN (" + ids + ")";
+        }
+        return out;
+    }();
+    return texts[accounts];
+}
+
+// Adds each line's debit minus credit to its account, in list order, with
+// the balance rounded after every line as add_to_balance does. The first
+// line of each account goes in an UPDATE of several accounts at once; a
+// second line of an account follows on its own, after the first.
+Status add_lines_to_balances(db::Connection& c, const std::vector<models::JournalEntryLine>& lines) {
+    std::vector<std::pair<std::int64_t, double>> first, later;
+    for (const auto& l : lines) {
+        const double amount = l.debit_amount - l.credit_amount;
+        const bool seen = std::any_of(first.begin(), first.end(), [&](const auto& f) { return f.first == l.account_id; });
+        (seen ? later : first).emplace_back(l.account_id, amount);
+    }
+    for (std::size_t at = 0; at < first.size(); at += kBalancesPerUpdate) {
+        const std::size_t n = std::min(kBalancesPerUpdate, first.size() - at);
+        auto st = c.prepare(balances_update_sql(n));
+        if (!st) return fail(posting_db_error(st.error()));
+        for (std::size_t k = 0; k < n; ++k) {
+            DbResult<void> b = st->bind(static_cast<int>(2 * k + 1), first[at + k].first);
+            if (b) b = st->bind(static_cast<int>(2 * k + 2), first[at + k].second);
+            if (!b) return fail(posting_db_error(b.error()));
+        }
+        if (auto r = st->run(); !r) return fail(posting_db_error(r.error()));
+    }
+    for (const auto& [account, amount] : later)
+        if (auto b = add_to_balance(c, account, amount); !b) return b;
     return {};
 }
 
@@ -71,8 +120,8 @@ const std::string& lines_insert_sql(std::size_t rows) {
 }
 
 // Inserts the lines of entry `entry_id` in list order (rows, ids and the
-// ledger-total triggers as one insert per line would give), then adds each
-// to its account in the same order.
+// ledger-total triggers as one insert per line would give), then adds them
+// to their accounts (add_lines_to_balances).
 Status insert_lines(db::Connection& c, std::int64_t entry_id, const std::vector<models::JournalEntryLine>& lines) {
     for (std::size_t at = 0; at < lines.size(); at += kLinesPerInsert) {
         const std::size_t rows = std::min(kLinesPerInsert, lines.size() - at);
@@ -93,9 +142,7 @@ Status insert_lines(db::Connection& c, std::int64_t entry_id, const std::vector<
         }
         if (auto r = st->run(); !r) return fail(db::write_refusal(r.error()));
     }
-    for (const auto& l : lines)
-        if (auto b = add_to_balance(c, l.account_id, l.debit_amount - l.credit_amount); !b) return b;
-    return {};
+    return add_lines_to_balances(c, lines);
 }
 
 Result<std::int64_t> insert_journal_entry(db::Connection& c, const models::JournalEntry& e,

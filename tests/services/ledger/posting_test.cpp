@@ -9,6 +9,7 @@
 #include "services/ledger/posting.hpp"
 #include "services/ledger/trial_balance.hpp"
 #include "support/ledger_company.hpp"
+#include "util/money.hpp"
 
 using namespace qv;
 using qv::test::entry;
@@ -258,24 +259,39 @@ std::string posted_books(LedgerCompany& co) {
 
 }  // namespace
 
-// Lines are inserted several to a statement; the books come out as one insert
-// and one balance update per line, in list order, made them.
+// Lines are inserted several to a statement and the balances of several
+// accounts move in one update; the books come out as one insert and one
+// balance update per line, in list order, made them.
 TEST(LedgerPosting, LinesInsertedInGroupsStoreWhatOneInsertPerLineStored) {
-    for (const std::size_t count : {2u, 3u, 8u, 9u, 17u}) {
+    for (const std::size_t count : {2u, 3u, 8u, 9u, 17u, 25u}) {
         LedgerCompany grouped, single;
         std::vector<models::JournalEntryLine> lines;
-        const char* numbers[] = {"1010", "4000", "6200", "1010"};  // one account more than once
+        // One account more than once, then up to eleven others (more than
+        // one update's worth), then all of them again.
+        std::vector<std::int64_t> debit_accounts = {grouped.account("1010"), grouped.account("4000"),
+                                                    grouped.account("1010")};
+        {
+            auto g = db::lock_connection(grouped.db());
+            auto more = g->query_all("SELECT id FROM accounts WHERE account_number NOT IN ('1010', '4000', '2000') "
+                                     "ORDER BY id LIMIT 11",
+                                     [](db::Stmt& st) { return st.get_int64(0); });
+            ASSERT_TRUE(more && more->size() == 11);
+            debit_accounts.insert(debit_accounts.end(), more->begin(), more->end());
+        }
         double total = 0;
         const std::size_t debits = count > 1 ? count - 1 : 1;  // and one credit line
         for (std::size_t i = 0; i < debits; ++i) {
-            auto l = line(grouped.account(numbers[i % 4]), 10.25 + static_cast<double>(i), 0,
+            // Tenths, so a balance that sums them is rounded after each line.
+            auto l = line(debit_accounts[i % debit_accounts.size()], static_cast<double>(1010 + 10 * i) / 100.0, 0,
                           static_cast<std::int32_t>(i + 1));
             if (i % 3 == 1) l.description = "line " + std::to_string(i);
             if (i % 4 == 2) l.class_id = 1;
             total += l.debit_amount;
             lines.push_back(l);
         }
-        lines.push_back(line(grouped.account("2000"), 0, total, static_cast<std::int32_t>(debits + 1)));
+        // The credit as the posting rounds it, so both books store the same line.
+        lines.push_back(line(grouped.account("2000"), 0, round_cents(total),
+                             static_cast<std::int32_t>(debits + 1)));
         for (LedgerCompany* co : {&grouped, &single}) co->exec("INSERT INTO classes (id, name) VALUES (1, 'East')");
         ASSERT_TRUE(ledger::post_journal_entry(grouped.db(), entry("G-1", "2025-03-04", lines)));
 
