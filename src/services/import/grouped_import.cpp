@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/checkpoint_spacing.hpp"
 #include "db/page_cache.hpp"
 #include "db/write_batch.hpp"
 #include "models/purchases/purchase_order.hpp"
@@ -347,6 +348,7 @@ Result<models::GroupedImportOutcome> import_grouped_documents(db::Database& db, 
     if (!parse) return fail(parse.error());
     models::GroupedImportOutcome out;
     const db::RunPageCache cache(db, db::kBulkRunCacheKib);
+    const db::RunCheckpointSpacing spacing(db, db::kBulkRunCheckpointPages);
     db::WriteBatch batch(db, kGroupedBatchBudget, true);
     ImportRunNames names;
     GroupedRun run{batch, *parse, spec, out, names};

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "db/connection.hpp"
+#include "db/checkpoint_spacing.hpp"
 #include "db/page_cache.hpp"
 #include "db/write_batch.hpp"
 #include "services/import/iif_lists.hpp"
@@ -203,6 +204,7 @@ Result<models::IifImportResult> import_iif_text(db::Database& db, std::string_vi
 
     // The blocks in short batches, each block under its own savepoint.
     const db::RunPageCache cache(db, db::kBulkRunCacheKib);
+    const db::RunCheckpointSpacing spacing(db, db::kBulkRunCheckpointPages);
     db::WriteBatch batch(db, kIifBatchBudget, false);
     IifRun run{ctx, batch, file, keys, out};
     IifRunMark mark = iif_run_mark(run);

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "db/checkpoint_spacing.hpp"
+#include "db/connection.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace qv::db;
+
+namespace {
+
+std::int64_t wal_threshold(Database& db) {
+    auto g = lock_connection(db);
+    auto n = g->query_row("PRAGMA wal_autocheckpoint", [](Stmt& s) { return s.get_int64(0); });
+    return n ? *n : -1;
+}
+
+// Writes `pages` new 4 KiB pages in one transaction.
+void write_pages(Database& db, int pages) {
+    auto g = lock_connection(db);
+    ASSERT_TRUE(g->exec_batch("CREATE TABLE IF NOT EXISTS spacing_scratch (b BLOB); BEGIN; "
+                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                              std::to_string(pages) + ") INSERT INTO spacing_scratch SELECT zeroblob(4000) FROM n; "
+                              "COMMIT;"));
+}
+
+}  // namespace
+
+// The file takes in a commit's pages only at a checkpoint: at once by
+// default, during a run only past the run's threshold, and when the run ends.
+TEST(CheckpointSpacing, TheRunCheckpointsLaterAndOnceAtItsEnd) {
+    qv::test::TempDir dir;
+    const auto file = dir / "accounting.db";
+    auto db = open_company_database(file.string());
+    ASSERT_TRUE(db) << db.error().message;
+    const std::int64_t before = wal_threshold(**db);
+    ASSERT_EQ(before, 1000);
+    constexpr std::uintmax_t kGrowth = 2500 * 4000;
+
+    auto size = std::filesystem::file_size(file);
+    write_pages(**db, 2500);
+    EXPECT_GT(std::filesystem::file_size(file), size + kGrowth) << "by default the commit is checkpointed";
+
+    size = std::filesystem::file_size(file);
+    {
+        const RunCheckpointSpacing run(**db, kBulkRunCheckpointPages);
+        EXPECT_EQ(wal_threshold(**db), kBulkRunCheckpointPages);
+        write_pages(**db, 2500);
+        write_pages(**db, 2500);
+        EXPECT_EQ(std::filesystem::file_size(file), size) << "still in the log";
+    }
+    EXPECT_EQ(wal_threshold(**db), before);
+    EXPECT_GT(std::filesystem::file_size(file), size + 2 * kGrowth) << "copied in when the run ended";
+}
+
+// A connection that does not checkpoint on its own is left so.
+TEST(CheckpointSpacing, NoAutomaticCheckpointStaysNone) {
+    qv::test::TempDir dir;
+    auto db = open_company_database((dir / "accounting.db").string());
+    ASSERT_TRUE(db) << db.error().message;
+    {
+        auto g = lock_connection(**db);
+        ASSERT_TRUE(g->exec_batch("PRAGMA wal_autocheckpoint = 0"));
+    }
+    {
+        const RunCheckpointSpacing run(**db, kBulkRunCheckpointPages);
+        EXPECT_EQ(wal_threshold(**db), 0);
+    }
+    EXPECT_EQ(wal_threshold(**db), 0);
+}
