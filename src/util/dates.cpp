@@ -1,17 +1,30 @@
 #include "util/dates.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <string_view>
 
 namespace qv::dates {
 
 std::string local_now_formatted(const char* pattern) {
     const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    tzset();
-    localtime_r(&t, &tm);
+    // The zone is read again (tzset, a look at the zone file) when the second
+    // or the TZ variable has changed since this thread last asked: an import
+    // asks for today once per record.
+    thread_local std::time_t last_second = -1;
+    thread_local std::string last_zone;
+    thread_local std::tm last{};
+    const char* zone_env = std::getenv("TZ");
+    const std::string_view zone = zone_env != nullptr ? std::string_view(zone_env) : std::string_view("\0", 1);
+    if (t != last_second || zone != last_zone) {
+        tzset();
+        localtime_r(&t, &last);
+        last_second = t;
+        last_zone.assign(zone);
+    }
     char buf[128];
-    const std::size_t n = std::strftime(buf, sizeof buf, pattern, &tm);
+    const std::size_t n = std::strftime(buf, sizeof buf, pattern, &last);
     return std::string(buf, n);
 }
 
