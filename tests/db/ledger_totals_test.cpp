@@ -36,6 +36,14 @@ std::string totals_pool_date(int month, const char* day) {
     return std::string("2025-") + (month < 10 ? "0" : "") + std::to_string(month) + "-" + day;
 }
 
+// The ids of the chart's first `n` accounts.
+std::vector<std::int64_t> totals_first_accounts(Database& db, int n) {
+    auto g = lock_connection(db);
+    auto ids = g->query_all("SELECT id FROM accounts ORDER BY id LIMIT ?1", [](Stmt& s) { return s.get_int64(0); }, n);
+    EXPECT_TRUE(ids);
+    return ids ? *ids : std::vector<std::int64_t>{};
+}
+
 // The trial balance the way the plain query gives it (the rows of
 // repo::trial_balance_rows, each rounded to cents, totals in cents).
 models::TrialBalanceSummary totals_plain_trial_balance(Database& db, const std::string& date) {
@@ -112,13 +120,8 @@ TEST_P(LedgerTotalsProperty, FastFiguresEqualThePlainSums) {
     std::mt19937 rng(GetParam());
     auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
 
-    std::vector<std::int64_t> accounts;
-    {
-        auto g = lock_connection(db);
-        auto ids = g->query_all("SELECT id FROM accounts ORDER BY id LIMIT 14", [](Stmt& s) { return s.get_int64(0); });
-        ASSERT_TRUE(ids);
-        accounts = *ids;
-    }
+    const std::vector<std::int64_t> accounts = totals_first_accounts(db, 14);
+    ASSERT_EQ(accounts.size(), 14u);
     company.exec("UPDATE accounts SET is_active = 0 WHERE id = " + std::to_string(accounts[5]));  // retired
     std::vector<std::string> dates;
     for (int m = 1; m <= 12; m += 2)
@@ -271,13 +274,8 @@ TEST_P(LedgerTotalsBatchProperty, PausedBatchesEqualThePlainSums) {
     Database& db = company.db();
     std::mt19937 rng(GetParam());
     auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
-    std::vector<std::int64_t> accounts;
-    {
-        auto g = lock_connection(db);
-        auto ids = g->query_all("SELECT id FROM accounts ORDER BY id LIMIT 10", [](Stmt& s) { return s.get_int64(0); });
-        ASSERT_TRUE(ids);
-        accounts = *ids;
-    }
+    const std::vector<std::int64_t> accounts = totals_first_accounts(db, 10);
+    ASSERT_EQ(accounts.size(), 10u);
     std::vector<std::string> dates;
     for (int m = 1; m <= 12; m += 3)
         for (const char* d : {"01", "15", "28"}) dates.push_back(totals_pool_date(m, d));
