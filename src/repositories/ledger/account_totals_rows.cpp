@@ -27,6 +27,11 @@ namespace {
     " a.account_type_id, at.name, at.category, a.system_role FROM sums s"                                      \
     " JOIN accounts a ON a.id = s.account_id LEFT JOIN account_types at ON at.id = a.account_type_id"          \
     " ORDER BY a.account_number, a.id"
+
+// A part's columns: a totals table's sums as they are, or taken away.
+#define QV_SUMMARY_ADDED " SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
+#define QV_SUMMARY_TAKEN " SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"
+
 // The `parts` rows themselves, in the order the sums above take them: each
 // part in turn, each by its table's key (date, then account).
 #define QV_SUMMARY_PARTS_ROWS " SELECT account_id, dc, dr, cc, cr, n FROM parts"
@@ -40,14 +45,14 @@ namespace {
 // for kRangeTotalsFromSummarySql).
 #define QV_SUMMARY_PARTS                                                                                        \
     "WITH parts (account_id, dc, dr, cc, cr, n) AS ("                                                           \
-    " SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"                        \
+    QV_SUMMARY_ADDED                                                                                            \
     " FROM qv_perf_ledger_month_totals WHERE month < substr(?2, 1, 7)"                                          \
-    " UNION ALL SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"              \
+    " UNION ALL" QV_SUMMARY_ADDED                                                                               \
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= substr(?2, 1, 7)"                                      \
     " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2))"                                                    \
-    " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"         \
+    " UNION ALL" QV_SUMMARY_TAKEN                                                                               \
     " FROM qv_perf_ledger_month_totals WHERE month < substr(?1, 1, 7)"                                          \
-    " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"         \
+    " UNION ALL" QV_SUMMARY_TAKEN                                                                               \
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= substr(?1, 1, 7) AND entry_date < ?1)"
 constexpr std::string_view kTotalsFromSummarySql = QV_SUMMARY_PARTS "," QV_SUMMARY_TOTALS_SUMS;
 constexpr std::string_view kPartsFromSummarySql = QV_SUMMARY_PARTS QV_SUMMARY_PARTS_ROWS;
@@ -61,13 +66,13 @@ constexpr std::string_view kPartsFromSummarySql = QV_SUMMARY_PARTS QV_SUMMARY_PA
 // summary_range_bounds).
 #define QV_SUMMARY_RANGE_PARTS                                                                                  \
     "WITH parts (account_id, dc, dr, cc, cr, n) AS ("                                                           \
-    " SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"                        \
+    QV_SUMMARY_ADDED                                                                                            \
     " FROM qv_perf_ledger_month_totals WHERE month >= ?4 AND month < ?5"                                        \
-    " UNION ALL SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"              \
+    " UNION ALL" QV_SUMMARY_ADDED                                                                               \
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?1 AND entry_date < ?6"                                \
-    " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"         \
+    " UNION ALL" QV_SUMMARY_TAKEN                                                                               \
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?8 AND entry_date < ?1"                                \
-    " UNION ALL SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"              \
+    " UNION ALL" QV_SUMMARY_ADDED                                                                               \
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?7"                                                    \
     " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2)))"
 constexpr std::string_view kRangeTotalsFromSummarySql = QV_SUMMARY_RANGE_PARTS "," QV_SUMMARY_TOTALS_SUMS;
@@ -75,6 +80,8 @@ constexpr std::string_view kRangePartsFromSummarySql = QV_SUMMARY_RANGE_PARTS QV
 #undef QV_SUMMARY_RANGE_PARTS
 
 #undef QV_SUMMARY_PARTS_ROWS
+#undef QV_SUMMARY_ADDED
+#undef QV_SUMMARY_TAKEN
 #undef QV_SUMMARY_TOTALS_SUMS
 
 // The bounds of kRangeTotalsFromSummarySql. With F the first date's seven
