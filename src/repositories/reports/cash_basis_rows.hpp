@@ -121,8 +121,17 @@ struct CashEntryLineGroup {
 // without planner statistics (entries without a source, then by source, then
 // reversals; each by date, then id; lines by id), so each sum is that
 // statement's to the last bit.
+//
+// When the file keeps the direct-cash totals (db/cash_totals.hpp) the groups
+// come from them: whole months from the month rows, the days at either end
+// from the day rows, each sum made of whole cents and the rest beyond them.
+// Otherwise from the lines, as read_direct_cash_entry_lines_from_lines.
 Result<std::vector<CashEntryLineGroup>> read_direct_cash_entry_lines(db::Connection& conn, std::string_view from,
                                                                      std::string_view through);
+// The same groups read from every entry and line of the period.
+Result<std::vector<CashEntryLineGroup>> read_direct_cash_entry_lines_from_lines(db::Connection& conn,
+                                                                                std::string_view from,
+                                                                                std::string_view through);
 // One group from its row: account number, name, category, location, credits, debits.
 DbResult<CashEntryLineGroup> read_cash_entry_line_group(const db::Stmt& st);
 

@@ -1,0 +1,72 @@
+// The cash-basis statements' kept figures for entries that move cash
+// directly: two tables kept by the file itself (SQLite triggers), so every
+// writer of journal entries and lines keeps them true.
+//
+//   qv_perf_cash_day_totals(entry_date, account_id, location_key, ...)
+//   qv_perf_cash_month_totals(month, account_id, location_key, ...)
+//
+// A line is in them when
+//   - its account's type has the category 'revenue' or 'expense';
+//   - its entry has a non-NULL entry_date and a source that moves cash
+//     directly: none (NULL), or one of kDirectCashSources, or 'reversal' of
+//     an entry whose source is none or one of those;
+//   - its entry has a line on a cash and bank (type 1) or credit card
+//     (type 7) account.
+// A row holds those lines of one account and location (location_key: the
+// line's location_id, -1 for none) under their entry's date (day: entry_date,
+// month: its first seven characters): debit_cents / credit_cents (each amount
+// rounded to whole cents, summed as integers), debit_rest / credit_rest (what
+// each amount has beyond its cents) and line_count. Rows whose line_count
+// falls to 0 are removed.
+//
+// A change to a line or an entry moves only that entry's lines (and those of
+// the entries reversing it). A change to an account's type, or to a type's
+// category, can change which lines count anywhere: it fills both tables again
+// from all the journal lines, in the changing statement.
+//
+// They are not schema steps and hold no figure of their own: dropping them
+// loses nothing, and the next open builds them again.
+#pragma once
+
+#include <string_view>
+
+namespace qv::db {
+
+class Connection;
+
+// Sources of entries that move cash directly (besides none, and a reversal
+// of such an entry).
+inline constexpr std::string_view kDirectCashSources[] = {"",
+                                                          "bank_register",
+                                                          "bank_transaction",
+                                                          "deposit",
+                                                          "manual",
+                                                          "mileage_reimbursement",
+                                                          "returned_check",
+                                                          "returned_received_payment",
+                                                          "sales_receipt"};
+
+// Names of the derived objects (tables then triggers), all starting "qv_perf_cash_".
+inline constexpr std::string_view kCashTotalsObjects[] = {
+    "qv_perf_cash_day_totals",        "qv_perf_cash_month_totals",     "qv_perf_cash_line_added",
+    "qv_perf_cash_first_cash_line",   "qv_perf_cash_line_removed",     "qv_perf_cash_last_cash_line",
+    "qv_perf_cash_line_leaving",      "qv_perf_cash_line_arrived",     "qv_perf_cash_entry_added",
+    "qv_perf_cash_entry_removed",     "qv_perf_cash_entry_leaving",    "qv_perf_cash_entry_arrived",
+    "qv_perf_cash_entry_renumbered",  "qv_perf_cash_account_added",    "qv_perf_cash_account_changed",
+    "qv_perf_cash_account_removed",   "qv_perf_cash_type_changed",
+};
+
+// At open, in one write transaction: when any object is missing or its text
+// differs, drops and makes them all again and fills the tables from the
+// journal lines. A failure (a read-only or busy file) is written to standard
+// error and rolled back; the figures then come from the journal lines directly.
+void create_cash_totals(Connection& conn);
+
+// Empties both tables and fills them again from the journal lines. The caller
+// runs it inside a write transaction. False when a statement fails.
+bool rebuild_cash_totals(Connection& conn);
+
+// True when the tables and every trigger are in the file. Reads the schema only.
+bool cash_totals_ready(Connection& conn);
+
+}  // namespace qv::db
