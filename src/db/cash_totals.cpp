@@ -150,52 +150,69 @@ std::string cash_one_line_sql(const CashTable& t, std::string_view row, char sig
     return sql;
 }
 
-// Adds or takes away the revenue and expense lines of those entries whose
-// ids `entries` lists (an SQL list or sub-select for IN, repeats allowed)
-// for which `counts` (SQL over the entry row e) holds, other than line
-// `except` when given. Each entry's lines go under its entry_date as the
-// table holds it when the statement runs.
-std::string cash_entries_lines_sql(const CashTable& t, std::string_view entries, char sign, std::string_view except,
-                                   const std::string& counts) {
-    const std::string other_line = except.empty() ? std::string() : fmt::format(" AND l.id <> {}", except);
-    // The entries and lines that move, as a FROM ... WHERE body.
-    const std::string moving = fmt::format(
-        "journal_entries e JOIN journal_entry_lines l ON l.journal_entry_id = e.id WHERE e.id IN ({0}){1}{2} AND {3} "
-        "AND {4}",
-        entries, other_line, cash_and_seen("l.id", CashLines::seen), cash_income_account("l.account_id"), counts);
-    const std::string key = t.key_of("e.entry_date");
-    const auto sum_of = [&](const std::string& expr) {
-        return fmt::format(
-            "CAST((SELECT TOTAL({0}) FROM {1} AND {2} = {3}.{4} AND l.account_id = {3}.account_id AND {5} = "
-            "{3}.location_key) AS INTEGER)",
-            expr, moving, key, t.name, t.key, cash_location_key("l.location_id"));
+// The entries' lines are first summed into the scratch table (one row a
+// day, account and location), which the statements on each table then read:
+// the lines are read once, and the trigger programs stay small (every firing
+// sets up a frame as large as its program).
+constexpr std::string_view kCashScratch = "qv_perf_cash_scratch";
+
+std::string cash_scratch_table_sql() {
+    return fmt::format(
+        "CREATE TABLE {} (day TEXT NOT NULL, account_id INTEGER NOT NULL, location_key NOT NULL, "
+        "debit_cents INTEGER NOT NULL, debit_rest REAL NOT NULL, credit_cents INTEGER NOT NULL, "
+        "credit_rest REAL NOT NULL, line_count INTEGER NOT NULL, PRIMARY KEY (day, account_id, location_key)) "
+        "WITHOUT ROWID",
+        kCashScratch);
+}
+
+// Adds (sign "+") or takes away (sign "-") the scratch rows in `t`.
+std::string cash_scratch_into_sql(const CashTable& t, char sign) {
+    const std::string key = t.key_of("s.day");
+    const auto sum_of = [&](std::string_view column) {
+        return fmt::format("(SELECT TOTAL(s.{0}) FROM {1} s WHERE {2} = {3}.{4} AND s.account_id = {3}.account_id "
+                           "AND s.location_key = {3}.location_key)",
+                           column, kCashScratch, key, t.name, t.key);
     };
-    const auto rest_of = [&](const std::string& expr) {
-        return fmt::format(
-            "(SELECT TOTAL({0}) FROM {1} AND {2} = {3}.{4} AND l.account_id = {3}.account_id AND {5} = "
-            "{3}.location_key)",
-            expr, moving, key, t.name, t.key, cash_location_key("l.location_id"));
-    };
-    // The rows touched: every key, account and location of a moving line
-    // (a row matching on each alone but holding none of them adds nothing).
-    const std::string touched = fmt::format(
-        "{0} IN (SELECT {1} FROM {2}) AND account_id IN (SELECT l.account_id FROM {2}) AND location_key IN "
-        "(SELECT {3} FROM {2})",
-        t.key, key, moving, cash_location_key("l.location_id"));
+    const std::string touched =
+        fmt::format("{0} IN (SELECT {1} FROM {2} s) AND account_id IN (SELECT account_id FROM {2}) AND location_key "
+                    "IN (SELECT location_key FROM {2})",
+                    t.key, key, kCashScratch);
     std::string sql;
     if (sign == '+')
         sql += fmt::format(
             "INSERT OR IGNORE INTO {0} ({1}, account_id, location_key, debit_cents, debit_rest, credit_cents, "
-            "credit_rest, line_count) SELECT {2}, l.account_id, {3}, 0, 0, 0, 0, 0 FROM {4};\n",
-            t.name, t.key, key, cash_location_key("l.location_id"), moving);
+            "credit_rest, line_count) SELECT {2}, account_id, location_key, 0, 0, 0, 0, 0 FROM {3} s;\n",
+            t.name, t.key, key, kCashScratch);
+    // TOTAL() is a REAL; the cent sums and counts are whole numbers well inside 2^53.
     sql += fmt::format(
-        "UPDATE {0} SET debit_cents = debit_cents {1} {2}, debit_rest = debit_rest {1} {3}, "
-        "credit_cents = credit_cents {1} {4}, credit_rest = credit_rest {1} {5}, line_count = line_count {1} {6} "
-        "WHERE {7};\n",
-        t.name, sign, sum_of(cash_cents_of("l.debit_amount")), rest_of(cash_rest_of("l.debit_amount")),
-        sum_of(cash_cents_of("l.credit_amount")), rest_of(cash_rest_of("l.credit_amount")), sum_of("1"), touched);
+        "UPDATE {0} SET debit_cents = debit_cents {1} CAST({2} AS INTEGER), debit_rest = debit_rest {1} {3}, "
+        "credit_cents = credit_cents {1} CAST({4} AS INTEGER), credit_rest = credit_rest {1} {5}, "
+        "line_count = line_count {1} CAST({6} AS INTEGER) WHERE {7};\n",
+        t.name, sign, sum_of("debit_cents"), sum_of("debit_rest"), sum_of("credit_cents"), sum_of("credit_rest"),
+        sum_of("line_count"), touched);
     if (sign == '-') sql += fmt::format("DELETE FROM {0} WHERE line_count = 0 AND {1};\n", t.name, touched);
     return sql;
+}
+
+// Adds or takes away, in both tables, the revenue and expense lines of those
+// entries whose ids `entries` lists (an SQL list or sub-select for IN,
+// repeats allowed) for which `counts` (SQL over the entry row e) holds,
+// other than line `except` when given. Each entry's lines go under its
+// entry_date as the table holds it when the statement runs. By default the
+// entries that count.
+std::string cash_entries_sql(std::string_view entries, char sign, std::string_view except = {},
+                             const std::string& counts = cash_entry_row_counted("e")) {
+    const std::string other_line = except.empty() ? std::string() : fmt::format(" AND l.id <> {}", except);
+    std::string sql = fmt::format(
+        "INSERT INTO {0} (day, account_id, location_key, debit_cents, debit_rest, credit_cents, credit_rest, "
+        "line_count) SELECT e.entry_date, l.account_id, {1}, SUM({2}), TOTAL({3}), SUM({4}), TOTAL({5}), COUNT(*) "
+        "FROM journal_entries e JOIN journal_entry_lines l ON l.journal_entry_id = e.id WHERE e.id IN ({6}){7}{8} "
+        "AND {9} AND {10} GROUP BY 1, 2, 3;\n",
+        kCashScratch, cash_location_key("l.location_id"), cash_cents_of("l.debit_amount"),
+        cash_rest_of("l.debit_amount"), cash_cents_of("l.credit_amount"), cash_rest_of("l.credit_amount"), entries,
+        other_line, cash_and_seen("l.id", CashLines::seen), cash_income_account("l.account_id"), counts);
+    for (const auto& t : kCashTables) sql += cash_scratch_into_sql(t, sign);
+    return sql + fmt::format("DELETE FROM {};\n", kCashScratch);
 }
 
 std::string cash_lines_sql(std::string_view row, char sign, const std::string& guard) {
@@ -204,13 +221,6 @@ std::string cash_lines_sql(std::string_view row, char sign, const std::string& g
     return sql;
 }
 
-// The entries' lines in both tables; by default those of entries that count.
-std::string cash_entries_sql(std::string_view entries, char sign, std::string_view except = {},
-                             const std::string& counts = cash_entry_row_counted("e")) {
-    std::string sql;
-    for (const auto& t : kCashTables) sql += cash_entries_lines_sql(t, entries, sign, except, counts);
-    return sql;
-}
 
 // An entry and the entries that reverse it (their counting hangs on its source).
 std::string cash_entry_and_reversals(std::string_view entry) {
@@ -270,6 +280,7 @@ std::vector<CashObject> cash_objects() {
     std::vector<CashObject> out;
     for (const auto& t : kCashTables) out.push_back({std::string(t.name), cash_table_sql(t)});
     out.push_back({std::string(kCashPending), fmt::format("CREATE TABLE {} (after_line_id INTEGER NOT NULL)", kCashPending)});
+    out.push_back({std::string(kCashScratch), cash_scratch_table_sql()});
     const auto trigger = [&](std::string name, std::string head, std::string body) {
         out.push_back({name, "CREATE TRIGGER " + name + " " + head + " BEGIN\n" + body + "END"});
     };

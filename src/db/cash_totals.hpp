@@ -54,6 +54,7 @@ inline constexpr std::string_view kCashTotalsObjects[] = {
     "qv_perf_cash_day_totals",
     "qv_perf_cash_month_totals",
     "qv_perf_cash_totals_pending",
+    "qv_perf_cash_scratch",
     "qv_perf_cash_step_line_added",
     "qv_perf_cash_line_added",
     "qv_perf_cash_on_line_added",

@@ -422,6 +422,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_vendors_number_value\n"
               "table qv_perf_cash_day_totals\n"
               "table qv_perf_cash_month_totals\n"
+              "table qv_perf_cash_scratch\n"
               "table qv_perf_cash_step_entry_added\n"
               "table qv_perf_cash_step_entry_arrived\n"
               "table qv_perf_cash_step_entry_leaving\n"
