@@ -283,9 +283,10 @@ DbResult<void> flush_ledger_totals(Connection& conn) {
     return {};
 }
 
-void create_ledger_totals(Connection& conn) {
+bool create_ledger_totals(Connection& conn) {
     const auto want = totals_objects();
-    if (totals_objects_current(conn, want) && totals_counts_agree(conn)) return;
+    const bool current = totals_objects_current(conn, want);
+    if (current && totals_counts_agree(conn)) return false;
     auto r = conn.exec_batch("BEGIN IMMEDIATE");
     if (r) r = remake_totals_objects(conn, want);
     if (r) r = rebuild_totals(conn);
@@ -294,6 +295,7 @@ void create_ledger_totals(Connection& conn) {
         std::fprintf(stderr, "Ledger totals not built: %s\n", r.error().message.c_str());
         if (!conn.autocommit()) (void)conn.exec_batch("ROLLBACK");
     }
+    return current;
 }
 
 bool ledger_totals_ready(Connection& conn) {

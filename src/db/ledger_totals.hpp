@@ -44,8 +44,10 @@ inline constexpr std::string_view kLedgerTotalsObjects[] = {
 // made, when a trigger was missing, or when their line count differs from
 // journal_entry_lines (a writer that bypassed the triggers). A failure (a
 // read-only or busy file) is written to standard error and rolled back; the
-// figures then come from the journal lines directly.
-void create_ledger_totals(Connection& conn);
+// figures then come from the journal lines directly. True when the tables
+// were filled again because their line count disagreed (other derived
+// figures kept by triggers are then out of date too).
+bool create_ledger_totals(Connection& conn);
 
 // Empties both tables and fills them again from the journal lines. The caller
 // runs it inside a write transaction. False (with nothing reported) when a

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "db/connection.hpp"
+#include "db/cash_totals.hpp"
 #include "db/ledger_totals.hpp"
 
 namespace qv::db {
@@ -180,7 +181,9 @@ void create_speed_indexes(Connection& conn) {
         if (auto r = conn.exec_batch(sql); !r)
             std::fprintf(stderr, "Speed index not created (%s): %s\n", sql, r.error().message.c_str());
     }
-    create_ledger_totals(conn);
+    // Line counts that disagree mean a writer went round the triggers.
+    const bool bypassed = create_ledger_totals(conn);
+    create_cash_totals(conn, bypassed);
 }
 
 }  // namespace qv::db

@@ -1,5 +1,6 @@
 #include "db/write_batch.hpp"
 
+#include "db/cash_totals.hpp"
 #include "db/ledger_totals.hpp"
 
 namespace qv::db {
@@ -35,8 +36,9 @@ Status WriteBatch::open_unit() {
         }
         open_ = true;
         opened_at_ = std::chrono::steady_clock::now();
-        // The ledger totals take the batch's lines in one pass at its commit.
+        // The derived totals take the batch's lines in one pass at its commit.
         (void)pause_ledger_totals(c);
+        (void)pause_cash_totals(c);
     }
     if (auto s = c.execute(kUnitSavepoint); !s) {
         if (!open_ && !joined_) guard_.reset();
@@ -80,7 +82,9 @@ Status WriteBatch::commit() {
     }
     open_ = false;
     Connection& c = guard_->conn();
-    if (auto f = c.autocommit() ? DbResult<void>{} : flush_ledger_totals(c); !f) {
+    DbResult<void> f = c.autocommit() ? DbResult<void>{} : flush_cash_totals(c);
+    if (f && !c.autocommit()) f = flush_ledger_totals(c);
+    if (!f) {
         (void)c.exec_batch("ROLLBACK");
         guard_.reset();
         lost_ = true;

@@ -12,7 +12,7 @@
 // Inside a transaction the thread already holds, the units join it (each
 // still under its savepoint) and nothing is committed here.
 //
-// In a batch of its own the ledger totals are paused (see
+// In a batch of its own the ledger and cash totals are paused (see
 // pause_ledger_totals): its journal lines are added to them in one pass just
 // before the commit, so a unit must not read the totals.
 #pragma once

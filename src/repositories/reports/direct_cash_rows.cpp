@@ -1,10 +1,11 @@
 // The direct-cash lines of the cash basis: income and expense lines of the
-// period's entries that move cash directly (see read_direct_cash_entry_lines).
+// period's entries that move cash directly (see read_direct_cash_entry_lines_from_lines).
 #include <algorithm>
 #include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "db/cash_totals.hpp"
 #include "db/connection.hpp"
 #include "repositories/reports/cash_basis_rows.hpp"
 #include "repositories/rows/collect.hpp"
@@ -117,15 +118,7 @@ DbResult<DirectCashAccounts> read_direct_cash_accounts(db::Connection& conn) {
 
 // Sources of entries that move cash directly, in the order of the source
 // index (BINARY). NULL counts too, and a reversal of such an entry.
-constexpr std::string_view kDirectCashSources[] = {"",
-                                                   "bank_register",
-                                                   "bank_transaction",
-                                                   "deposit",
-                                                   "manual",
-                                                   "mileage_reimbursement",
-                                                   "returned_check",
-                                                   "returned_received_payment",
-                                                   "sales_receipt"};
+using db::kDirectCashSources;
 constexpr int kDirectCashNoSource = 0;
 constexpr int kDirectCashReversal = 1 + static_cast<int>(std::size(kDirectCashSources));
 
@@ -289,8 +282,9 @@ DbResult<void> read_direct_cash_lines(db::Connection& conn, const DirectCashAcco
 // entries as read_direct_cash_entries orders them, each entry's lines by id.
 // The lines are added here in that very order, so every sum is the same to
 // the last bit.
-Result<std::vector<CashEntryLineGroup>> read_direct_cash_entry_lines(db::Connection& conn, std::string_view from,
-                                                                     std::string_view through) {
+Result<std::vector<CashEntryLineGroup>> read_direct_cash_entry_lines_from_lines(db::Connection& conn,
+                                                                                std::string_view from,
+                                                                                std::string_view through) {
     auto accounts = rows::mapped(read_direct_cash_accounts(conn));
     if (!accounts) return fail(accounts.error());
     auto entries = rows::mapped(read_direct_cash_entries(conn, from, through));

@@ -9,6 +9,7 @@
 #include "db/company_files.hpp"
 #include "db/company_registry.hpp"
 #include "db/connection.hpp"
+#include "db/cash_totals.hpp"
 #include "db/ledger_totals.hpp"
 #include "db/migrations.hpp"
 #include "repositories/rows/row_read.hpp"
@@ -50,7 +51,7 @@ Result<SchemaCode> read_schema_code(db::Connection& c) {
 
 // The copy may run no database code this program would not have made: its
 // triggers and views must be among those of a database migrated here to the
-// copy's own version, with the derived ledger totals every open adds. A
+// copy's own version, with the derived ledger and cash totals every open adds. A
 // version this program cannot build is no company file.
 Result<std::optional<std::string>> foreign_code_problem(db::Connection& copy) {
     auto version = copy.query_row("PRAGMA user_version", [](const db::Stmt& st) { return db::read_int64(st, 0); });
@@ -62,6 +63,7 @@ Result<std::optional<std::string>> foreign_code_problem(db::Connection& copy) {
         return fail(AppError::database("migration failed: " + m.error()));
     }
     db::create_ledger_totals(**reference);
+    db::create_cash_totals(**reference);
     auto expected = read_schema_code(**reference);
     if (!expected) return fail(std::move(expected.error()));
     auto found = read_schema_code(copy);

@@ -2,11 +2,12 @@
 // replaced, kept here as the reference: each invoice's shares read when a
 // receipt first names it and each bill's expense groups read once per
 // payment, compared to the last bit of every (account, location) amount.
-// And the direct-cash lines equal those of the reading that asked, for every
-// line, whether its entry has a cash line: the same groups, each sum the
-// same but for the order its lines were added in (which SQLite's plan chose
-// there as here), so every amount agrees to a billionth and every line and
-// total of the statement to the cent.
+// And the direct-cash lines, as the statements read them (from the kept
+// totals), equal those of the reading that asked, for every line, whether
+// its entry has a cash line: the same groups, each sum the same but for the
+// order its lines were added in, so every amount agrees to a billionth and
+// every line and total of the statement to the cent. The reading from the
+// lines themselves equals the grouped statement it replaced to the last bit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -417,9 +418,11 @@ TEST(CashBasisProperty, DirectCashLinesAndStatementEqualTheLineByLineReading) {
         ASSERT_TRUE(want_lines) << want_lines.error().message();
         auto got_lines = repo::read_direct_cash_entry_lines(conn, from, to);
         ASSERT_TRUE(got_lines) << got_lines.error().message();
+        auto from_lines = repo::read_direct_cash_entry_lines_from_lines(conn, from, to);
+        ASSERT_TRUE(from_lines) << from_lines.error().message();
         auto grouped = grouped_direct_cash_lines(conn, from, to);
         ASSERT_TRUE(grouped) << grouped.error().message();
-        EXPECT_EQ(direct_lines_text(*got_lines), direct_lines_text(*grouped));
+        EXPECT_EQ(direct_lines_text(*from_lines), direct_lines_text(*grouped));
         ASSERT_EQ(got_lines->size(), want_lines->size());
         for (std::size_t i = 0; i < got_lines->size(); ++i) {
             const auto& g = (*got_lines)[i];
@@ -577,9 +580,11 @@ TEST(CashBasisProperty, EditedBooksGiveTheOldStatement) {
                 ASSERT_TRUE(want_lines) << want_lines.error().message();
                 auto got_lines = repo::read_direct_cash_entry_lines(conn, from, to);
                 ASSERT_TRUE(got_lines) << got_lines.error().message();
+                auto from_lines = repo::read_direct_cash_entry_lines_from_lines(conn, from, to);
+                ASSERT_TRUE(from_lines) << from_lines.error().message();
                 auto grouped = grouped_direct_cash_lines(conn, from, to);
                 ASSERT_TRUE(grouped) << grouped.error().message();
-                EXPECT_EQ(direct_lines_text(*got_lines), direct_lines_text(*grouped));
+                EXPECT_EQ(direct_lines_text(*from_lines), direct_lines_text(*grouped));
                 ASSERT_EQ(got_lines->size(), want_lines->size());
                 for (std::size_t i = 0; i < got_lines->size(); ++i) {
                     const auto& gl = (*got_lines)[i];
@@ -593,7 +598,8 @@ TEST(CashBasisProperty, EditedBooksGiveTheOldStatement) {
                 ASSERT_TRUE(want) << want.error().message();
                 auto got = reports::collect_cash_basis_figures(conn, from, to);
                 ASSERT_TRUE(got) << got.error().message();
-                auto exact = reference_cash_figures(conn, from, to, &grouped_direct_cash_lines);
+                // The rest of the figures to the last bit, over the same direct-cash groups.
+                auto exact = reference_cash_figures(conn, from, to, &repo::read_direct_cash_entry_lines);
                 ASSERT_TRUE(exact) << exact.error().message();
                 EXPECT_EQ(cash_figures_text(got->income), cash_figures_text(exact->income));
                 EXPECT_EQ(cash_figures_text(got->expenses), cash_figures_text(exact->expenses));

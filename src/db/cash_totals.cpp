@@ -1,0 +1,509 @@
+#include "db/cash_totals.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "db/connection.hpp"
+
+namespace qv::db {
+
+namespace {
+
+// The trigger texts use only plain statements (no UPSERT, no row values), so
+// any SQLite that reads the file can run them.
+constexpr std::string_view kCashDayTotals = "qv_perf_cash_day_totals";
+constexpr std::string_view kCashMonthTotals = "qv_perf_cash_month_totals";
+constexpr std::string_view kCashPending = "qv_perf_cash_totals_pending";
+
+struct CashTable {
+    std::string_view name;
+    std::string_view key;                     // the date column
+    std::string (*key_of)(std::string day);  // entry_date -> this table's key
+};
+
+std::string cash_same_day(std::string day) { return day; }
+std::string cash_month_of_day(std::string day) { return "substr(" + day + ", 1, 7)"; }
+
+constexpr CashTable kCashTables[] = {
+    {kCashDayTotals, "entry_date", &cash_same_day},
+    {kCashMonthTotals, "month", &cash_month_of_day},
+};
+
+std::string cash_sources_list() {
+    std::string out = "(";
+    for (auto s : kDirectCashSources) out += std::string(out.size() > 1 ? ", '" : "'") + std::string(s) + "'";
+    return out + ")";
+}
+
+// True in SQL when the entry row `alias` has a source that moves cash itself.
+std::string cash_source_direct(std::string_view alias) {
+    return fmt::format("({0}.source_type IS NULL OR {0}.source_type IN {1})", alias, cash_sources_list());
+}
+
+// True when the entry row `alias` moves cash by its source: none, a listed
+// one, or a reversal of an entry with none or a listed one.
+std::string cash_entry_row_direct(std::string_view alias) {
+    return fmt::format(
+        "({1} OR ({0}.source_type = 'reversal' AND EXISTS (SELECT 1 FROM journal_entries r WHERE "
+        "r.id = {0}.reverses_entry_id AND {2})))",
+        alias, cash_source_direct(alias), cash_source_direct("r"));
+}
+
+// True when entry `entry` exists and moves cash by its source.
+std::string cash_entry_direct(std::string_view entry) {
+    return fmt::format("EXISTS (SELECT 1 FROM journal_entries de WHERE de.id = {} AND {})", entry,
+                       cash_entry_row_direct("de"));
+}
+
+// Account `account`'s type has the category revenue or expense.
+std::string cash_income_account(std::string_view account) {
+    return fmt::format(
+        "EXISTS (SELECT 1 FROM accounts ia JOIN account_types it ON it.id = ia.account_type_id WHERE ia.id = {} "
+        "AND it.category IN ('revenue', 'expense'))",
+        account);
+}
+
+// Account `account` is a cash and bank or credit card account.
+std::string cash_money_account(std::string_view account) {
+    return fmt::format("EXISTS (SELECT 1 FROM accounts ma WHERE ma.id = {} AND ma.account_type_id IN (1, 7))", account);
+}
+
+// True when line `line_id` is seen by the totals: no pending mark of a
+// paused batch covers it (see pause_cash_totals). Every test below looks at
+// seen lines only, so the tables always hold the seen lines' figures; the
+// batch's flush adds the rest.
+std::string cash_line_seen(std::string_view line_id) {
+    return fmt::format("NOT EXISTS (SELECT 1 FROM {} WHERE after_line_id < {})", kCashPending, line_id);
+}
+
+// Which lines a statement looks at: the seen ones (every trigger, and the
+// first step of a flush) or all of them (the flush's second step).
+enum class CashLines { seen, all };
+
+std::string cash_and_seen(std::string_view line_id, CashLines lines) {
+    return lines == CashLines::seen ? " AND " + cash_line_seen(line_id) : std::string();
+}
+
+// Entry `entry` has a line on a cash or card account (other than line
+// `except`, when given).
+std::string cash_entry_has_money_line(std::string_view entry, std::string_view except = {},
+                                      CashLines lines = CashLines::seen) {
+    return fmt::format(
+        "EXISTS (SELECT 1 FROM journal_entry_lines ml JOIN accounts ma ON ma.id = ml.account_id WHERE "
+        "ml.journal_entry_id = {} AND ma.account_type_id IN (1, 7){}{})",
+        entry, except.empty() ? std::string() : fmt::format(" AND ml.id <> {}", except), cash_and_seen("ml.id", lines));
+}
+
+// The entry row `alias`'s revenue and expense lines are in the totals.
+std::string cash_entry_row_counted(std::string_view alias, CashLines lines = CashLines::seen) {
+    return cash_entry_row_direct(alias) + " AND " + cash_entry_has_money_line(std::string(alias) + ".id", {}, lines);
+}
+
+// An amount in whole cents, and what it has beyond them; NULL counts as 0.
+std::string cash_cents_of(std::string_view amount) {
+    return fmt::format("CAST(ROUND(COALESCE({0}, 0) * 100) AS INTEGER)", amount);
+}
+std::string cash_rest_of(std::string_view amount) {
+    return fmt::format("(COALESCE({0}, 0) - {1} / 100.0)", amount, cash_cents_of(amount));
+}
+std::string cash_location_key(std::string_view location) { return fmt::format("IFNULL({}, -1)", location); }
+
+std::string cash_table_sql(const CashTable& t) {
+    return fmt::format(
+        "CREATE TABLE {0} ({1} TEXT NOT NULL, account_id INTEGER NOT NULL, location_key NOT NULL, "
+        "debit_cents INTEGER NOT NULL, debit_rest REAL NOT NULL, credit_cents INTEGER NOT NULL, "
+        "credit_rest REAL NOT NULL, line_count INTEGER NOT NULL, PRIMARY KEY ({1}, account_id, location_key)) "
+        "WITHOUT ROWID",
+        t.name, t.key);
+}
+
+// Adds (sign "+") or takes away (sign "-") the one line `row` (NEW or OLD),
+// whose entry exists, when `guard` (SQL) holds.
+std::string cash_one_line_sql(const CashTable& t, std::string_view row, char sign, const std::string& guard) {
+    const std::string key =
+        t.key_of(fmt::format("(SELECT entry_date FROM journal_entries WHERE id = {}.journal_entry_id)", row));
+    const std::string location = cash_location_key(std::string(row) + ".location_id");
+    const std::string debit = std::string(row) + ".debit_amount";
+    const std::string credit = std::string(row) + ".credit_amount";
+    std::string sql;
+    if (sign == '+')
+        sql += fmt::format(
+            "INSERT OR IGNORE INTO {0} ({1}, account_id, location_key, debit_cents, debit_rest, credit_cents, "
+            "credit_rest, line_count) SELECT {2}, {3}.account_id, {4}, 0, 0, 0, 0, 0 WHERE {5};\n",
+            t.name, t.key, key, row, location, guard);
+    sql += fmt::format(
+        "UPDATE {0} SET debit_cents = debit_cents {5} {6}, debit_rest = debit_rest {5} {7}, "
+        "credit_cents = credit_cents {5} {8}, credit_rest = credit_rest {5} {9}, line_count = line_count {5} 1 "
+        "WHERE {1} = {2} AND account_id = {3}.account_id AND location_key = {4} AND {10};\n",
+        t.name, t.key, key, row, location, sign, cash_cents_of(debit), cash_rest_of(debit), cash_cents_of(credit),
+        cash_rest_of(credit), guard);
+    if (sign == '-')
+        sql += fmt::format(
+            "DELETE FROM {0} WHERE {1} = {2} AND account_id = {3}.account_id AND location_key = {4} AND "
+            "line_count = 0;\n",
+            t.name, t.key, key, row, location);
+    return sql;
+}
+
+// Adds or takes away the revenue and expense lines of those entries whose
+// ids `entries` lists (an SQL list or sub-select for IN, repeats allowed)
+// for which `counts` (SQL over the entry row e) holds, other than line
+// `except` when given. Each entry's lines go under its entry_date as the
+// table holds it when the statement runs.
+std::string cash_entries_lines_sql(const CashTable& t, std::string_view entries, char sign, std::string_view except,
+                                   const std::string& counts) {
+    const std::string other_line = except.empty() ? std::string() : fmt::format(" AND l.id <> {}", except);
+    // The entries and lines that move, as a FROM ... WHERE body.
+    const std::string moving = fmt::format(
+        "journal_entries e JOIN journal_entry_lines l ON l.journal_entry_id = e.id WHERE e.id IN ({0}){1}{2} AND {3} "
+        "AND {4}",
+        entries, other_line, cash_and_seen("l.id", CashLines::seen), cash_income_account("l.account_id"), counts);
+    const std::string key = t.key_of("e.entry_date");
+    const auto sum_of = [&](const std::string& expr) {
+        return fmt::format(
+            "CAST((SELECT TOTAL({0}) FROM {1} AND {2} = {3}.{4} AND l.account_id = {3}.account_id AND {5} = "
+            "{3}.location_key) AS INTEGER)",
+            expr, moving, key, t.name, t.key, cash_location_key("l.location_id"));
+    };
+    const auto rest_of = [&](const std::string& expr) {
+        return fmt::format(
+            "(SELECT TOTAL({0}) FROM {1} AND {2} = {3}.{4} AND l.account_id = {3}.account_id AND {5} = "
+            "{3}.location_key)",
+            expr, moving, key, t.name, t.key, cash_location_key("l.location_id"));
+    };
+    // The rows touched: every key, account and location of a moving line
+    // (a row matching on each alone but holding none of them adds nothing).
+    const std::string touched = fmt::format(
+        "{0} IN (SELECT {1} FROM {2}) AND account_id IN (SELECT l.account_id FROM {2}) AND location_key IN "
+        "(SELECT {3} FROM {2})",
+        t.key, key, moving, cash_location_key("l.location_id"));
+    std::string sql;
+    if (sign == '+')
+        sql += fmt::format(
+            "INSERT OR IGNORE INTO {0} ({1}, account_id, location_key, debit_cents, debit_rest, credit_cents, "
+            "credit_rest, line_count) SELECT {2}, l.account_id, {3}, 0, 0, 0, 0, 0 FROM {4};\n",
+            t.name, t.key, key, cash_location_key("l.location_id"), moving);
+    sql += fmt::format(
+        "UPDATE {0} SET debit_cents = debit_cents {1} {2}, debit_rest = debit_rest {1} {3}, "
+        "credit_cents = credit_cents {1} {4}, credit_rest = credit_rest {1} {5}, line_count = line_count {1} {6} "
+        "WHERE {7};\n",
+        t.name, sign, sum_of(cash_cents_of("l.debit_amount")), rest_of(cash_rest_of("l.debit_amount")),
+        sum_of(cash_cents_of("l.credit_amount")), rest_of(cash_rest_of("l.credit_amount")), sum_of("1"), touched);
+    if (sign == '-') sql += fmt::format("DELETE FROM {0} WHERE line_count = 0 AND {1};\n", t.name, touched);
+    return sql;
+}
+
+std::string cash_lines_sql(std::string_view row, char sign, const std::string& guard) {
+    std::string sql;
+    for (const auto& t : kCashTables) sql += cash_one_line_sql(t, row, sign, guard);
+    return sql;
+}
+
+// The entries' lines in both tables; by default those of entries that count.
+std::string cash_entries_sql(std::string_view entries, char sign, std::string_view except = {},
+                             const std::string& counts = cash_entry_row_counted("e")) {
+    std::string sql;
+    for (const auto& t : kCashTables) sql += cash_entries_lines_sql(t, entries, sign, except, counts);
+    return sql;
+}
+
+// An entry and the entries that reverse it (their counting hangs on its source).
+std::string cash_entry_and_reversals(std::string_view entry) {
+    return fmt::format("SELECT {0} UNION ALL SELECT id FROM journal_entries WHERE reverses_entry_id = {0}", entry);
+}
+
+std::string cash_rebuild_sql() {
+    return fmt::format(
+        "DELETE FROM {0}; DELETE FROM {1};\n"
+        "INSERT INTO {0} (entry_date, account_id, location_key, debit_cents, debit_rest, credit_cents, credit_rest, "
+        "line_count) SELECT e.entry_date, l.account_id, {2}, SUM({3}), TOTAL({4}), SUM({5}), TOTAL({6}), COUNT(*) "
+        "FROM journal_entries e JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
+        "WHERE {7} AND l.account_id IN (SELECT ia.id FROM accounts ia JOIN account_types it ON "
+        "it.id = ia.account_type_id WHERE it.category IN ('revenue', 'expense')) AND {8}{9} GROUP BY 1, 2, 3;\n"
+        "INSERT INTO {1} (month, account_id, location_key, debit_cents, debit_rest, credit_cents, credit_rest, "
+        "line_count) SELECT substr(entry_date, 1, 7), account_id, location_key, SUM(debit_cents), TOTAL(debit_rest), "
+        "SUM(credit_cents), TOTAL(credit_rest), SUM(line_count) FROM {0} GROUP BY 1, 2, 3;\n",
+        kCashDayTotals, kCashMonthTotals, cash_location_key("l.location_id"), cash_cents_of("l.debit_amount"),
+        cash_rest_of("l.debit_amount"), cash_cents_of("l.credit_amount"), cash_rest_of("l.credit_amount"),
+        cash_entry_row_direct("e"), cash_entry_has_money_line("e.id"), cash_and_seen("l.id", CashLines::seen));
+}
+
+// One step of a flush into `t`: the revenue and expense lines of the
+// entries with a line after the mark (?1), as those entries count over the
+// seen lines (taken away, sign "-") or over all lines (added, sign "+").
+std::string cash_flush_step_sql(const CashTable& t, char sign, CashLines lines) {
+    const std::string neg = sign == '-' ? "-" : "";
+    return fmt::format(
+        "INSERT INTO {0} ({1}, account_id, location_key, debit_cents, debit_rest, credit_cents, credit_rest, "
+        "line_count) SELECT {2}, l.account_id, {3}, {4}SUM({5}), {4}TOTAL({6}), {4}SUM({7}), {4}TOTAL({8}), "
+        "{4}COUNT(*) FROM journal_entries e JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
+        "WHERE e.id IN (SELECT journal_entry_id FROM journal_entry_lines WHERE id > ?1){9} AND {10} AND {11} "
+        "GROUP BY 1, 2, 3 ON CONFLICT ({1}, account_id, location_key) DO UPDATE SET "
+        "debit_cents = debit_cents + excluded.debit_cents, debit_rest = debit_rest + excluded.debit_rest, "
+        "credit_cents = credit_cents + excluded.credit_cents, credit_rest = credit_rest + excluded.credit_rest, "
+        "line_count = line_count + excluded.line_count",
+        t.name, t.key, t.key_of("e.entry_date"), cash_location_key("l.location_id"), neg,
+        cash_cents_of("l.debit_amount"), cash_rest_of("l.debit_amount"), cash_cents_of("l.credit_amount"),
+        cash_rest_of("l.credit_amount"), cash_and_seen("l.id", lines), cash_income_account("l.account_id"),
+        cash_entry_row_counted("e", lines));
+}
+
+std::string cash_flush_clean_sql(const CashTable& t) {
+    return fmt::format(
+        "DELETE FROM {0} WHERE line_count = 0 AND {1} IN (SELECT {2} FROM journal_entries WHERE id IN "
+        "(SELECT journal_entry_id FROM journal_entry_lines WHERE id > ?1))",
+        t.name, t.key, t.key_of("entry_date"));
+}
+
+struct CashObject {
+    std::string name;
+    std::string sql;
+};
+
+// Tables first (the triggers name them), in kCashTotalsObjects order.
+std::vector<CashObject> cash_objects() {
+    std::vector<CashObject> out;
+    for (const auto& t : kCashTables) out.push_back({std::string(t.name), cash_table_sql(t)});
+    out.push_back({std::string(kCashPending), fmt::format("CREATE TABLE {} (after_line_id INTEGER NOT NULL)", kCashPending)});
+    const auto trigger = [&](std::string name, std::string head, std::string body) {
+        out.push_back({name, "CREATE TRIGGER " + name + " " + head + " BEGIN\n" + body + "END"});
+    };
+    // Every firing of a trigger sets up its whole program (SQLite clears a
+    // frame as large as the program's registers), even when its WHEN turns
+    // it away, and most journal writes are of entries that cannot count. So
+    // each write has a small gate trigger: when its WHEN lets the row
+    // through, it puts the row into a one-row step table, whose own trigger
+    // does the work (NEW there is the step row, with the line's columns, or
+    // the entry's id as `id`), and empties it again.
+    const auto gated = [&](std::string_view step, std::string head, std::string when, std::string row,
+                           std::string body) {
+        const std::string table = fmt::format("qv_perf_cash_step_{}", step);
+        out.push_back({table, fmt::format("CREATE TABLE {} (id, journal_entry_id, account_id, location_id, "
+                                          "debit_amount, credit_amount, other_entry_id)",
+                                          table)});
+        trigger(fmt::format("qv_perf_cash_{}", step), head + " WHEN " + when,
+                fmt::format("INSERT INTO {0} (id, journal_entry_id, account_id, location_id, debit_amount, "
+                            "credit_amount, other_entry_id) VALUES ({1});\nDELETE FROM {0};\n",
+                            table, row));
+        trigger(fmt::format("qv_perf_cash_on_{}", step), "AFTER INSERT ON " + table + " FOR EACH ROW", body);
+    };
+    const auto line_row = [](std::string_view r) {
+        return fmt::format("{0}.id, {0}.journal_entry_id, {0}.account_id, {0}.location_id, {0}.debit_amount, "
+                           "{0}.credit_amount, NULL",
+                           r);
+    };
+    const std::string line_columns = "journal_entry_id, account_id, location_id, debit_amount, credit_amount";
+    const std::string line_differs =
+        "OLD.journal_entry_id IS NOT NEW.journal_entry_id OR OLD.account_id IS NOT NEW.account_id OR "
+        "OLD.location_id IS NOT NEW.location_id OR OLD.debit_amount IS NOT NEW.debit_amount OR "
+        "OLD.credit_amount IS NOT NEW.credit_amount";
+    const std::string entry_differs =
+        "OLD.id = NEW.id AND (OLD.entry_date IS NOT NEW.entry_date OR OLD.source_type IS NOT NEW.source_type OR "
+        "OLD.reverses_entry_id IS NOT NEW.reverses_entry_id)";
+    const std::string rebuild = cash_rebuild_sql();
+
+    // A line written goes through only when it is seen, its entry moves cash
+    // by its source and it is on an income, expense, cash or card account.
+    // The entry test comes first: most lines are of entries that do not move
+    // cash directly.
+    const auto line_may_count = [](std::string_view row) {
+        const std::string r(row);
+        return cash_line_seen(r + ".id") + " AND " + cash_entry_direct(r + ".journal_entry_id") + " AND (" +
+               cash_income_account(r + ".account_id") + " OR " + cash_money_account(r + ".account_id") + ")";
+    };
+    // A line added: itself when it is an income or expense line and its entry
+    // has a cash line (perhaps itself); when it is the entry's first cash or
+    // card line, the entry's other income and expense lines too.
+    gated("line_added", "AFTER INSERT ON journal_entry_lines FOR EACH ROW", line_may_count("NEW"), line_row("NEW"),
+          cash_lines_sql("NEW", '+',
+                         cash_income_account("NEW.account_id") + " AND " +
+                             cash_entry_has_money_line("NEW.journal_entry_id")) +
+              cash_entries_sql("NEW.journal_entry_id", '+', "NEW.id",
+                               cash_entry_row_counted("e") + " AND " + cash_money_account("NEW.account_id") +
+                                   " AND NOT " + cash_entry_has_money_line("NEW.journal_entry_id", "NEW.id")));
+    // A line removed: itself when it counted (its entry still has a cash
+    // line, or it was one); the entry's other lines when it was the last
+    // (the entry then passes the source test alone).
+    gated("line_removed", "AFTER DELETE ON journal_entry_lines FOR EACH ROW", line_may_count("OLD"), line_row("OLD"),
+          cash_lines_sql("NEW", '-',
+                         cash_income_account("NEW.account_id") + " AND (" + cash_money_account("NEW.account_id") +
+                             " OR " + cash_entry_has_money_line("NEW.journal_entry_id") + ")") +
+              cash_entries_sql("NEW.journal_entry_id", '-', {},
+                               cash_entry_row_direct("e") + " AND " + cash_money_account("NEW.account_id") +
+                                   " AND NOT " + cash_entry_has_money_line("NEW.journal_entry_id")));
+    // A line changed: both its entries (before and after: the step row's
+    // journal_entry_id and other_entry_id) taken away as they stood, then
+    // added as they stand. A line update changes no entry row: either entry
+    // must move cash by its source for anything to move; a pending line
+    // moves nothing seen.
+    const std::string line_entries = "SELECT NEW.journal_entry_id UNION ALL SELECT NEW.other_entry_id";
+    const std::string line_changed = "(" + line_differs + ") AND (" + cash_line_seen("OLD.id") + " OR " +
+                                     cash_line_seen("NEW.id") + ") AND (" + cash_entry_direct("OLD.journal_entry_id") +
+                                     " OR " + cash_entry_direct("NEW.journal_entry_id") + ")";
+    const std::string line_entries_row = "NULL, OLD.journal_entry_id, NULL, NULL, NULL, NULL, NEW.journal_entry_id";
+    gated("line_leaving", "BEFORE UPDATE OF " + line_columns + " ON journal_entry_lines FOR EACH ROW", line_changed,
+          line_entries_row, cash_entries_sql(line_entries, '-'));
+    gated("line_arrived", "AFTER UPDATE OF " + line_columns + " ON journal_entry_lines FOR EACH ROW", line_changed,
+          line_entries_row, cash_entries_sql(line_entries, '+'));
+    // An entry goes through when, as the table holds it then, it moves cash
+    // by its source or has reversals (whose counting hangs on its source).
+    const auto entry_may_count = [](std::string_view id) {
+        return "(" + cash_entry_direct(id) +
+               fmt::format(" OR EXISTS (SELECT 1 FROM journal_entries WHERE reverses_entry_id = {}))", id);
+    };
+    const auto entry_row = [](std::string_view id) { return fmt::format("{}, NULL, NULL, NULL, NULL, NULL, NULL", id); };
+    // Lines that name an entry id before the entry row exists (only with
+    // foreign keys off) and reversals naming it begin to count with it.
+    gated("entry_added", "AFTER INSERT ON journal_entries FOR EACH ROW",
+          "(EXISTS (SELECT 1 FROM journal_entry_lines WHERE journal_entry_id = NEW.id) AND " +
+              cash_entry_direct("NEW.id") + ") OR EXISTS (SELECT 1 FROM journal_entries WHERE reverses_entry_id = NEW.id)",
+          entry_row("NEW.id"), cash_entries_sql(cash_entry_and_reversals("NEW.id"), '+'));
+    // Before the row goes, while its lines are still there: its lines and its
+    // reversals' (which cannot count once it is gone). The cascade that
+    // deletes the lines then finds no entry and leaves the totals alone.
+    gated("entry_removed", "BEFORE DELETE ON journal_entries FOR EACH ROW", entry_may_count("OLD.id"),
+          entry_row("OLD.id"), cash_entries_sql(cash_entry_and_reversals("NEW.id"), '-'));
+    // A new date, source or reversed entry: the entry and its reversals
+    // taken away as they stood, then added as they stand.
+    gated("entry_leaving", "BEFORE UPDATE OF entry_date, source_type, reverses_entry_id ON journal_entries FOR EACH ROW",
+          entry_differs + " AND " + entry_may_count("OLD.id"), entry_row("OLD.id"),
+          cash_entries_sql(cash_entry_and_reversals("NEW.id"), '-'));
+    gated("entry_arrived", "AFTER UPDATE OF entry_date, source_type, reverses_entry_id ON journal_entries FOR EACH ROW",
+          entry_differs + " AND " + entry_may_count("NEW.id"), entry_row("NEW.id"),
+          cash_entries_sql(cash_entry_and_reversals("NEW.id"), '+'));
+    // Changes that can move lines of any entry (an entry or account given
+    // another id, an account's type, a type's category, an account or type
+    // coming or going while lines name it) fill the tables again.
+    trigger("qv_perf_cash_entry_renumbered",
+            "AFTER UPDATE OF id ON journal_entries FOR EACH ROW WHEN OLD.id IS NOT NEW.id", rebuild);
+    const std::string account_lines =
+        "EXISTS (SELECT 1 FROM journal_entry_lines WHERE account_id = {0}.id)";
+    trigger("qv_perf_cash_account_added",
+            "AFTER INSERT ON accounts FOR EACH ROW WHEN " + fmt::format(fmt::runtime(account_lines), "NEW"), rebuild);
+    trigger("qv_perf_cash_account_changed",
+            "AFTER UPDATE OF id, account_type_id ON accounts FOR EACH ROW WHEN (OLD.id IS NOT NEW.id OR "
+            "OLD.account_type_id IS NOT NEW.account_type_id) AND (" +
+                fmt::format(fmt::runtime(account_lines), "OLD") + " OR " +
+                fmt::format(fmt::runtime(account_lines), "NEW") + ")",
+            rebuild);
+    trigger("qv_perf_cash_account_removed",
+            "AFTER DELETE ON accounts FOR EACH ROW WHEN " + fmt::format(fmt::runtime(account_lines), "OLD"), rebuild);
+    const std::string type_accounts = "EXISTS (SELECT 1 FROM accounts WHERE account_type_id = {0}.id)";
+    trigger("qv_perf_cash_type_added",
+            "AFTER INSERT ON account_types FOR EACH ROW WHEN " + fmt::format(fmt::runtime(type_accounts), "NEW"),
+            rebuild);
+    trigger("qv_perf_cash_type_changed",
+            "AFTER UPDATE OF id, category ON account_types FOR EACH ROW WHEN (OLD.id IS NOT NEW.id OR OLD.category IS "
+            "NOT NEW.category) AND (" +
+                fmt::format(fmt::runtime(type_accounts), "OLD") + " OR " +
+                fmt::format(fmt::runtime(type_accounts), "NEW") + ")",
+            rebuild);
+    trigger("qv_perf_cash_type_removed",
+            "AFTER DELETE ON account_types FOR EACH ROW WHEN " + fmt::format(fmt::runtime(type_accounts), "OLD"),
+            rebuild);
+    return out;
+}
+
+// The stored text of each derived object that exists, by name.
+std::vector<CashObject> stored_cash_objects(Connection& conn) {
+    auto rows = conn.query_all("SELECT name, sql FROM sqlite_master WHERE name GLOB 'qv_perf_cash_*'",
+                               [](Stmt& s) { return CashObject{s.get_text(0), s.get_text(1)}; });
+    return rows ? *rows : std::vector<CashObject>{};
+}
+
+bool cash_objects_current(Connection& conn, const std::vector<CashObject>& want) {
+    const auto have = stored_cash_objects(conn);
+    if (have.size() != want.size()) return false;
+    for (const auto& w : want) {
+        bool found = false;
+        for (const auto& h : have) found = found || (h.name == w.name && h.sql == w.sql);
+        if (!found) return false;
+    }
+    return true;
+}
+
+DbResult<void> remake_cash_objects(Connection& conn, const std::vector<CashObject>& want) {
+    // Whatever of ours is stored goes first (a trigger of an earlier set may
+    // have another name), then the set is made again.
+    for (const auto& h : stored_cash_objects(conn)) {
+        const bool table = h.sql.starts_with("CREATE TABLE");
+        if (!table && !h.sql.starts_with("CREATE TRIGGER")) continue;
+        if (auto r = conn.exec_batch(fmt::format("DROP {} IF EXISTS {}", table ? "TABLE" : "TRIGGER", h.name)); !r)
+            return r;
+    }
+    for (const auto& o : want)
+        if (auto r = conn.exec_batch(o.sql); !r) return r;
+    return {};
+}
+
+
+// Outside a paused batch every line is seen: a mark left there is dropped first.
+std::string cash_full_rebuild_sql() { return fmt::format("DELETE FROM {};\n", kCashPending) + cash_rebuild_sql(); }
+
+}  // namespace
+
+bool pause_cash_totals(Connection& conn) {
+    // AUTOINCREMENT: every line written from now on has an id above the
+    // sequence, and above every id there is.
+    static const std::string sql = fmt::format(
+        "INSERT INTO {0} (after_line_id) SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = "
+        "'journal_entry_lines'), 0), COALESCE((SELECT MAX(id) FROM journal_entry_lines), 0)) "
+        "WHERE NOT EXISTS (SELECT 1 FROM {0})",
+        kCashPending);
+    // A file without the totals has no pending table: the statement fails
+    // and nothing is paused.
+    if (conn.autocommit()) return false;
+    return conn.execute(sql).has_value();
+}
+
+DbResult<void> flush_cash_totals(Connection& conn) {
+    static const std::string mark_sql = fmt::format("SELECT MIN(after_line_id) FROM {}", kCashPending);
+    static const std::string clear_sql = fmt::format("DELETE FROM {}", kCashPending);
+    static const std::vector<std::string> steps = [] {
+        std::vector<std::string> out;
+        for (const auto& t : kCashTables) out.push_back(cash_flush_step_sql(t, '-', CashLines::seen));
+        for (const auto& t : kCashTables) out.push_back(cash_flush_step_sql(t, '+', CashLines::all));
+        for (const auto& t : kCashTables) out.push_back(cash_flush_clean_sql(t));
+        return out;
+    }();
+    auto mark = conn.query_row(mark_sql, [](Stmt& s) {
+        return s.is_null(0) ? std::optional<std::int64_t>() : std::optional<std::int64_t>(s.get_int64(0));
+    });
+    // No pending table (no totals in this file): nothing was paused.
+    if (!mark || !*mark) return {};
+    for (const auto& sql : steps)
+        if (auto r = conn.execute(sql, **mark); !r) return std::unexpected(r.error());
+    if (auto r = conn.execute(clear_sql); !r) return std::unexpected(r.error());
+    return {};
+}
+
+bool rebuild_cash_totals(Connection& conn) { return conn.exec_batch(cash_full_rebuild_sql()).has_value(); }
+
+void create_cash_totals(Connection& conn, bool refill) {
+    const auto want = cash_objects();
+    const bool current = cash_objects_current(conn, want);
+    if (current && !refill) return;
+    auto r = conn.exec_batch("BEGIN IMMEDIATE");
+    if (r && !current) r = remake_cash_objects(conn, want);
+    if (r) r = conn.exec_batch(cash_full_rebuild_sql());
+    if (r) r = conn.exec_batch("COMMIT");
+    if (!r) {
+        std::fprintf(stderr, "Cash-basis totals not built: %s\n", r.error().message.c_str());
+        if (!conn.autocommit()) (void)conn.exec_batch("ROLLBACK");
+    }
+}
+
+bool cash_totals_ready(Connection& conn) {
+    std::string names;
+    for (auto n : kCashTotalsObjects) names += std::string(names.empty() ? "'" : ", '") + std::string(n) + "'";
+    auto n = conn.query_row("SELECT COUNT(*) FROM sqlite_master WHERE name IN (" + names + ")",
+                            [](Stmt& s) { return s.get_int64(0); });
+    return n && *n == static_cast<std::int64_t>(std::size(kCashTotalsObjects));
+}
+
+}  // namespace qv::db
