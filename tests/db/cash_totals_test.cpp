@@ -138,7 +138,7 @@ const char* const kCashBookSources[] = {nullptr,   "",       "manual",  "deposit
 class CashBook {
 public:
     CashBook(Connection& c, unsigned seed) : c_(c), rng_(seed) {
-        EXPECT_TRUE(c_.exec_batch("INSERT INTO locations (id, name) VALUES (1, 'North'), (2, 'South')"));
+        EXPECT_TRUE(c_.exec_batch("INSERT OR IGNORE INTO locations (id, name) VALUES (1, 'North'), (2, 'South')"));
         for (const char* n : kCashBookAccounts) {
             auto id = c_.query_row("SELECT id FROM accounts WHERE account_number = ?1",
                                    [](Stmt& s) { return s.get_int64(0); }, std::string(n));
@@ -208,9 +208,14 @@ public:
         for (std::size_t n = 1 + pick(3); n > 0; --n) add_line(id, pick(2) ? non_cash_account() : account());
     }
 
-    // Runs `sql` as one unit inside a savepoint; undone when a statement fails.
-    void in_savepoint(const std::string& sql) {
+    // Runs `sql` as one unit inside a savepoint; undone when a statement
+    // fails. `defer_keys`: the foreign keys are checked at its end, when it
+    // is a transaction of its own (else where they are broken it is refused,
+    // so that the enclosing transaction can still commit).
+    void in_savepoint(const std::string& sql, bool defer_keys = false) {
+        const bool own = c_.autocommit();
         (void)c_.exec_batch("SAVEPOINT cash_edit");
+        if (defer_keys && own) (void)c_.exec_batch("PRAGMA defer_foreign_keys = ON");
         if (!c_.exec_batch(sql) || !c_.exec_batch("RELEASE cash_edit"))  // RELEASE fails on a deferred key
             (void)c_.exec_batch("ROLLBACK TO cash_edit; RELEASE cash_edit");
     }
@@ -282,10 +287,11 @@ public:
                 break;
             case 15: {  // a new id, the lines and reversals following it
                 const std::string to = std::to_string(700000 + number_++);
-                in_savepoint("PRAGMA defer_foreign_keys = ON; UPDATE journal_entries SET id = " + to + " WHERE id = " +
-                             e + "; UPDATE journal_entry_lines SET journal_entry_id = " + to +
-                             " WHERE journal_entry_id = " + e + "; UPDATE journal_entries SET reverses_entry_id = " +
-                             to + " WHERE reverses_entry_id = " + e);
+                in_savepoint("UPDATE journal_entries SET id = " + to + " WHERE id = " + e +
+                                 "; UPDATE journal_entry_lines SET journal_entry_id = " + to +
+                                 " WHERE journal_entry_id = " + e + "; UPDATE journal_entries SET reverses_entry_id = " +
+                                 to + " WHERE reverses_entry_id = " + e,
+                             true);
                 break;
             }
             case 16:  // lines of an entry that is not there yet, or that entry written at last
@@ -327,9 +333,10 @@ public:
                                          600000 + number_, "A-" + to, static_cast<std::int64_t>(pick(2) ? 1 : 15));
                         accounts_.push_back(600000 + number_++);
                     } else if (k == 1) {
-                        in_savepoint("PRAGMA defer_foreign_keys = ON; UPDATE accounts SET id = " + to +
-                                     " WHERE id = " + o + "; UPDATE journal_entry_lines SET account_id = " + to +
-                                     " WHERE account_id = " + o);
+                        in_savepoint("UPDATE accounts SET id = " + to + " WHERE id = " + o +
+                                         "; UPDATE journal_entry_lines SET account_id = " + to +
+                                         " WHERE account_id = " + o,
+                                     true);
                         auto moved = c_.query_row("SELECT COUNT(*) FROM accounts WHERE id = " + to,
                                                   [](Stmt& s) { return s.get_int64(0); });
                         for (auto& a : accounts_)
@@ -362,7 +369,8 @@ class CashTotalsProperty : public ::testing::TestWithParam<unsigned> {};
 
 // Random books under random edits: after every few edits both tables equal
 // a fresh fill and the plain reading of the lines. Now and then a few edits
-// run in a transaction that is rolled back: the tables are as before it.
+// run in a transaction that is rolled back (the tables are as before it), or
+// in a paused batch (the tables are true after its flush).
 TEST_P(CashTotalsProperty, KeptTablesEqualAFreshFill) {
     test::CompanyDb company;
     auto g = lock_connection(company.db());
@@ -382,6 +390,15 @@ TEST_P(CashTotalsProperty, KeptTablesEqualAFreshFill) {
             ASSERT_TRUE(c.exec_batch("ROLLBACK"));
             expect_same_cash_rows(kept_cash_rows(c, kKeptDay), day, what + ": days after the rollback");
             expect_same_cash_rows(kept_cash_rows(c, kKeptMonth), month, what + ": months after the rollback");
+        } else if (step % 20 == 9) {  // a paused batch: the flush brings the tables up to its lines
+            ASSERT_TRUE(c.exec_batch("BEGIN"));
+            ASSERT_TRUE(pause_cash_totals(c));
+            for (int k = 0; k < 6; ++k) book.edit();
+            auto flushed = flush_cash_totals(c);
+            ASSERT_TRUE(flushed) << flushed.error().message;
+            expect_cash_totals_true(c, what + ", after a paused batch");
+            auto committed = c.exec_batch("COMMIT");
+            ASSERT_TRUE(committed) << committed.error().message;
         } else {
             book.edit();
         }
@@ -402,12 +419,12 @@ TEST(CashTotals, DamagedTablesAndTriggersAreRemadeAtOpen) {
     };
     std::string drop_all;
     for (auto name : kCashTotalsObjects)
-        drop_all += std::string(name.find("totals") != std::string_view::npos ? "DROP TABLE " : "DROP TRIGGER ") +
-                    std::string(name) + ";";
+        drop_all += "DROP TABLE IF EXISTS " + std::string(name) + "; DROP TRIGGER IF EXISTS " + std::string(name) + ";";
     const Damage damages[] = {
         {drop_all.c_str(), false},
         {"DROP TRIGGER qv_perf_cash_line_added", false},
         {"DROP TABLE qv_perf_cash_month_totals", false},
+        {"DROP TABLE qv_perf_cash_step_entry_leaving", false},
         // Same name, other text: present, but not the trigger this program makes.
         {"DROP TRIGGER qv_perf_cash_line_added; CREATE TRIGGER qv_perf_cash_line_added AFTER INSERT ON "
          "journal_entry_lines BEGIN SELECT 1; END",
