@@ -328,10 +328,10 @@ public:
                     const std::string o = std::to_string(old), to = std::to_string(600000 + number_++);
                     const auto k = pick(3);
                     if (k == 0) {
-                        (void)c_.execute("INSERT INTO accounts (id, account_number, name, account_type_id) VALUES "
-                                         "(?1, ?2, 'Added', ?3)",
-                                         600000 + number_, "A-" + to, static_cast<std::int64_t>(pick(2) ? 1 : 15));
-                        accounts_.push_back(600000 + number_++);
+                        auto added = c_.execute("INSERT INTO accounts (id, account_number, name, account_type_id) "
+                                                "VALUES (?1, ?2, 'Added', ?3)",
+                                                std::stoll(to), "A-" + to, static_cast<std::int64_t>(pick(2) ? 1 : 15));
+                        if (added) accounts_.push_back(std::stoll(to));
                     } else if (k == 1) {
                         in_savepoint("UPDATE accounts SET id = " + to + " WHERE id = " + o +
                                          "; UPDATE journal_entry_lines SET account_id = " + to +
@@ -375,6 +375,7 @@ TEST_P(CashTotalsProperty, KeptTablesEqualAFreshFill) {
     test::CompanyDb company;
     auto g = lock_connection(company.db());
     Connection& c = g.conn();
+    ASSERT_TRUE(c.exec_batch("PRAGMA synchronous = OFF"));  // not under test; most edits are a commit of their own
     CashBook book(c, GetParam());
     for (int i = 0; i < 60; ++i) book.add_entry();
     std::size_t rows = expect_cash_totals_true(c, "after the first entries");
@@ -435,6 +436,7 @@ TEST(CashTotals, DamagedTablesAndTriggersAreRemadeAtOpen) {
         test::CompanyDb company;
         {
             auto g = lock_connection(company.db());
+            ASSERT_TRUE(g->exec_batch("PRAGMA synchronous = OFF"));
             CashBook book(g.conn(), 7);
             for (int i = 0; i < 20; ++i) book.add_entry();
             expect_cash_totals_true(g.conn(), "before the damage");
