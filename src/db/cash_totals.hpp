@@ -7,8 +7,7 @@
 //
 // A line is in them when
 //   - its account's type has the category 'revenue' or 'expense';
-//   - its entry has a non-NULL entry_date and a source that moves cash
-//     directly: none (NULL), or one of kDirectCashSources, or 'reversal' of
+//   - its entry exists and has a source that moves cash directly: none (NULL), or one of kDirectCashSources, or 'reversal' of
 //     an entry whose source is none or one of those;
 //   - its entry has a line on a cash and bank (type 1) or credit card
 //     (type 7) account.
