@@ -7,16 +7,19 @@
 //
 // A line is in them when
 //   - its account's type has the category 'revenue' or 'expense';
-//   - its entry exists and has a source that moves cash directly: none (NULL), or one of kDirectCashSources, or 'reversal' of
-//     an entry whose source is none or one of those;
+//   - its entry exists and has a source that moves cash directly: none
+//     (NULL), one of kDirectCashSources, or 'reversal' of an entry whose
+//     source is none or one of those;
 //   - its entry has a line on a cash and bank (type 1) or credit card
 //     (type 7) account.
-// A row holds those lines (outside a paused batch, see pause_cash_totals) of one account and location (location_key: the
-// line's location_id, -1 for none) under their entry's date (day: entry_date,
-// month: its first seven characters): debit_cents / credit_cents (each amount
-// rounded to whole cents, summed as integers), debit_rest / credit_rest (what
-// each amount has beyond its cents) and line_count. Rows whose line_count
-// falls to 0 are removed.
+// A row holds those lines (outside a paused batch, see pause_cash_totals)
+// of one account and location (location_key: the line's location_id, -1 for
+// none) under their entry's date (day: entry_date, month: its first seven
+// characters): debit_cents / credit_cents (each amount rounded to whole
+// cents, summed as integers), debit_rest / credit_rest (what each amount has
+// beyond its cents) and line_count. Rows whose line_count falls to 0 are
+// removed. The other tables (qv_perf_cash_totals_pending, the scratch and the
+// step tables the triggers pass rows through) are empty outside a write.
 //
 // A change to a line or an entry moves only that entry's lines (and those of
 // the entries reversing it). A change to an account's type, or to a type's
