@@ -10,10 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,13 +40,9 @@ std::string cash_tables_text(Connection& c) {
           "SELECT 'm', month, account_id, location_key, debit_cents, debit_rest, credit_cents, credit_rest, "
           "line_count FROM qv_perf_cash_month_totals ORDER BY 2, 3, 4"}) {
         auto rows = c.query_all(sql, [](Stmt& s) {
-            char buf[160];
-            std::snprintf(buf, sizeof buf, " %lld %s %lld %.9f %lld %.9f %lld\n",
-                          static_cast<long long>(s.get_int64(2)), s.is_null(3) ? "null" : s.get_text(3).c_str(),
-                          static_cast<long long>(s.get_int64(4)), s.get_double(5),
-                          static_cast<long long>(s.get_int64(6)), s.get_double(7),
-                          static_cast<long long>(s.get_int64(8)));
-            return s.get_text(0) + " " + s.get_text(1) + buf;
+            return fmt::format("{} {} {} {} {} {:.9f} {} {:.9f} {}\n", s.get_text(0), s.get_text(1), s.get_int64(2),
+                               s.is_null(3) ? std::string("null") : s.get_text(3), s.get_int64(4), s.get_double(5),
+                               s.get_int64(6), s.get_double(7), s.get_int64(8));
         });
         EXPECT_TRUE(rows) << (rows ? "" : rows.error().message);
         if (rows)

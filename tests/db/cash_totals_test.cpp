@@ -168,7 +168,7 @@ public:
         return k == 0 ? std::nullopt : std::optional<std::int64_t>(k);
     }
     std::string date() {
-        char s[16];
+        char s[40];  // room for any int the compiler cannot bound
         std::snprintf(s, sizeof s, "%04d-%02d-%02d", 2024 + static_cast<int>(pick(2)), 1 + static_cast<int>(pick(12)),
                       1 + static_cast<int>(pick(28)));
         return s;
