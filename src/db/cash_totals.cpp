@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "db/connection.hpp"
+#include "db/derived_objects.hpp"
 
 namespace qv::db {
 
@@ -19,6 +20,7 @@ namespace {
 constexpr std::string_view kCashDayTotals = "qv_perf_cash_day_totals";
 constexpr std::string_view kCashMonthTotals = "qv_perf_cash_month_totals";
 constexpr std::string_view kCashPending = "qv_perf_cash_totals_pending";
+constexpr std::string_view kCashGlob = "qv_perf_cash_*";
 
 struct CashTable {
     std::string_view name;
@@ -104,13 +106,6 @@ std::string cash_entry_row_counted(std::string_view alias, CashLines lines = Cas
     return cash_entry_row_direct(alias) + " AND " + cash_entry_has_money_line(std::string(alias) + ".id", {}, lines);
 }
 
-// An amount in whole cents, and what it has beyond them; NULL counts as 0.
-std::string cash_cents_of(std::string_view amount) {
-    return fmt::format("CAST(ROUND(COALESCE({0}, 0) * 100) AS INTEGER)", amount);
-}
-std::string cash_rest_of(std::string_view amount) {
-    return fmt::format("(COALESCE({0}, 0) - {1} / 100.0)", amount, cash_cents_of(amount));
-}
 std::string cash_location_key(std::string_view location) { return fmt::format("IFNULL({}, -1)", location); }
 
 std::string cash_table_sql(const CashTable& t) {
@@ -140,8 +135,8 @@ std::string cash_one_line_sql(const CashTable& t, std::string_view row, char sig
         "UPDATE {0} SET debit_cents = debit_cents {5} {6}, debit_rest = debit_rest {5} {7}, "
         "credit_cents = credit_cents {5} {8}, credit_rest = credit_rest {5} {9}, line_count = line_count {5} 1 "
         "WHERE {1} = {2} AND account_id = {3}.account_id AND location_key = {4} AND {10};\n",
-        t.name, t.key, key, row, location, sign, cash_cents_of(debit), cash_rest_of(debit), cash_cents_of(credit),
-        cash_rest_of(credit), guard);
+        t.name, t.key, key, row, location, sign, derived_cents_of(debit), derived_rest_of(debit), derived_cents_of(credit),
+        derived_rest_of(credit), guard);
     if (sign == '-')
         sql += fmt::format(
             "DELETE FROM {0} WHERE {1} = {2} AND account_id = {3}.account_id AND location_key = {4} AND "
@@ -208,8 +203,8 @@ std::string cash_entries_sql(std::string_view entries, char sign, std::string_vi
         "line_count) SELECT e.entry_date, l.account_id, {1}, SUM({2}), TOTAL({3}), SUM({4}), TOTAL({5}), COUNT(*) "
         "FROM journal_entries e JOIN journal_entry_lines l ON l.journal_entry_id = e.id WHERE e.id IN ({6}){7}{8} "
         "AND {9} AND {10} GROUP BY 1, 2, 3;\n",
-        kCashScratch, cash_location_key("l.location_id"), cash_cents_of("l.debit_amount"),
-        cash_rest_of("l.debit_amount"), cash_cents_of("l.credit_amount"), cash_rest_of("l.credit_amount"), entries,
+        kCashScratch, cash_location_key("l.location_id"), derived_cents_of("l.debit_amount"),
+        derived_rest_of("l.debit_amount"), derived_cents_of("l.credit_amount"), derived_rest_of("l.credit_amount"), entries,
         other_line, cash_and_seen("l.id", CashLines::seen), cash_income_account("l.account_id"), counts);
     for (const auto& t : kCashTables) sql += cash_scratch_into_sql(t, sign);
     return sql + fmt::format("DELETE FROM {};\n", kCashScratch);
@@ -238,8 +233,8 @@ std::string cash_rebuild_sql() {
         "INSERT INTO {1} (month, account_id, location_key, debit_cents, debit_rest, credit_cents, credit_rest, "
         "line_count) SELECT substr(entry_date, 1, 7), account_id, location_key, SUM(debit_cents), TOTAL(debit_rest), "
         "SUM(credit_cents), TOTAL(credit_rest), SUM(line_count) FROM {0} GROUP BY 1, 2, 3;\n",
-        kCashDayTotals, kCashMonthTotals, cash_location_key("l.location_id"), cash_cents_of("l.debit_amount"),
-        cash_rest_of("l.debit_amount"), cash_cents_of("l.credit_amount"), cash_rest_of("l.credit_amount"),
+        kCashDayTotals, kCashMonthTotals, cash_location_key("l.location_id"), derived_cents_of("l.debit_amount"),
+        derived_rest_of("l.debit_amount"), derived_cents_of("l.credit_amount"), derived_rest_of("l.credit_amount"),
         cash_entry_row_direct("e"), cash_entry_has_money_line("e.id"), cash_and_seen("l.id", CashLines::seen));
 }
 
@@ -258,8 +253,8 @@ std::string cash_flush_step_sql(const CashTable& t, char sign, CashLines lines) 
         "credit_cents = credit_cents + excluded.credit_cents, credit_rest = credit_rest + excluded.credit_rest, "
         "line_count = line_count + excluded.line_count",
         t.name, t.key, t.key_of("e.entry_date"), cash_location_key("l.location_id"), neg,
-        cash_cents_of("l.debit_amount"), cash_rest_of("l.debit_amount"), cash_cents_of("l.credit_amount"),
-        cash_rest_of("l.credit_amount"), cash_and_seen("l.id", lines), cash_income_account("l.account_id"),
+        derived_cents_of("l.debit_amount"), derived_rest_of("l.debit_amount"), derived_cents_of("l.credit_amount"),
+        derived_rest_of("l.credit_amount"), cash_and_seen("l.id", lines), cash_income_account("l.account_id"),
         cash_entry_row_counted("e", lines));
 }
 
@@ -270,14 +265,10 @@ std::string cash_flush_clean_sql(const CashTable& t) {
         t.name, t.key, t.key_of("entry_date"));
 }
 
-struct CashObject {
-    std::string name;
-    std::string sql;
-};
 
 // Tables first (the triggers name them), in kCashTotalsObjects order.
-std::vector<CashObject> cash_objects() {
-    std::vector<CashObject> out;
+std::vector<DerivedObject> cash_objects() {
+    std::vector<DerivedObject> out;
     for (const auto& t : kCashTables) out.push_back({std::string(t.name), cash_table_sql(t)});
     out.push_back({std::string(kCashPending), fmt::format("CREATE TABLE {} (after_line_id INTEGER NOT NULL)", kCashPending)});
     out.push_back({std::string(kCashScratch), cash_scratch_table_sql()});
@@ -420,37 +411,8 @@ std::vector<CashObject> cash_objects() {
     return out;
 }
 
-// The stored text of each derived object that exists, by name.
-std::vector<CashObject> stored_cash_objects(Connection& conn) {
-    auto rows = conn.query_all("SELECT name, sql FROM sqlite_master WHERE name GLOB 'qv_perf_cash_*'",
-                               [](Stmt& s) { return CashObject{s.get_text(0), s.get_text(1)}; });
-    return rows ? *rows : std::vector<CashObject>{};
-}
 
-bool cash_objects_current(Connection& conn, const std::vector<CashObject>& want) {
-    const auto have = stored_cash_objects(conn);
-    if (have.size() != want.size()) return false;
-    for (const auto& w : want) {
-        bool found = false;
-        for (const auto& h : have) found = found || (h.name == w.name && h.sql == w.sql);
-        if (!found) return false;
-    }
-    return true;
-}
 
-DbResult<void> remake_cash_objects(Connection& conn, const std::vector<CashObject>& want) {
-    // Whatever of ours is stored goes first (a trigger of an earlier set may
-    // have another name), then the set is made again.
-    for (const auto& h : stored_cash_objects(conn)) {
-        const bool table = h.sql.starts_with("CREATE TABLE");
-        if (!table && !h.sql.starts_with("CREATE TRIGGER")) continue;
-        if (auto r = conn.exec_batch(fmt::format("DROP {} IF EXISTS {}", table ? "TABLE" : "TRIGGER", h.name)); !r)
-            return r;
-    }
-    for (const auto& o : want)
-        if (auto r = conn.exec_batch(o.sql); !r) return r;
-    return {};
-}
 
 
 // Outside a paused batch every line is seen: a mark left there is dropped first.
@@ -459,13 +421,7 @@ std::string cash_full_rebuild_sql() { return fmt::format("DELETE FROM {};\n", kC
 }  // namespace
 
 bool pause_cash_totals(Connection& conn) {
-    // AUTOINCREMENT: every line written from now on has an id above the
-    // sequence, and above every id there is.
-    static const std::string sql = fmt::format(
-        "INSERT INTO {0} (after_line_id) SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = "
-        "'journal_entry_lines'), 0), COALESCE((SELECT MAX(id) FROM journal_entry_lines), 0)) "
-        "WHERE NOT EXISTS (SELECT 1 FROM {0})",
-        kCashPending);
+    static const std::string sql = derived_pause_mark_sql(kCashPending);
     // A file without the totals has no pending table: the statement fails
     // and nothing is paused.
     if (conn.autocommit()) return false;
@@ -497,10 +453,10 @@ bool rebuild_cash_totals(Connection& conn) { return conn.exec_batch(cash_full_re
 
 void create_cash_totals(Connection& conn, bool refill) {
     const auto want = cash_objects();
-    const bool current = cash_objects_current(conn, want);
+    const bool current = derived_objects_current(conn, kCashGlob, want);
     if (current && !refill) return;
     auto r = conn.exec_batch("BEGIN IMMEDIATE");
-    if (r && !current) r = remake_cash_objects(conn, want);
+    if (r && !current) r = remake_derived_objects(conn, kCashGlob, want);
     if (r) r = conn.exec_batch(cash_full_rebuild_sql());
     if (r) r = conn.exec_batch("COMMIT");
     if (!r) {
@@ -509,12 +465,6 @@ void create_cash_totals(Connection& conn, bool refill) {
     }
 }
 
-bool cash_totals_ready(Connection& conn) {
-    std::string names;
-    for (auto n : kCashTotalsObjects) names += std::string(names.empty() ? "'" : ", '") + std::string(n) + "'";
-    auto n = conn.query_row("SELECT COUNT(*) FROM sqlite_master WHERE name IN (" + names + ")",
-                            [](Stmt& s) { return s.get_int64(0); });
-    return n && *n == static_cast<std::int64_t>(std::size(kCashTotalsObjects));
-}
+bool cash_totals_ready(Connection& conn) { return derived_objects_ready(conn, kCashTotalsObjects); }
 
 }  // namespace qv::db

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "db/connection.hpp"
+#include "db/derived_objects.hpp"
 
 namespace qv::db {
 
@@ -19,19 +20,12 @@ namespace {
 constexpr std::string_view kDayTotals = "qv_perf_ledger_day_totals";
 constexpr std::string_view kMonthTotals = "qv_perf_ledger_month_totals";
 constexpr std::string_view kPendingTotals = "qv_perf_ledger_totals_pending";
+constexpr std::string_view kTotalsGlob = "qv_perf_ledger_*";
 
 // True in SQL when the line of id `line_id` is in the totals: no pending mark
 // of the writing transaction covers it (see pause_ledger_totals).
 std::string totals_counted(std::string_view line_id) {
     return fmt::format("NOT EXISTS (SELECT 1 FROM {} WHERE after_line_id < {})", kPendingTotals, line_id);
-}
-
-// An amount in whole cents, and what it has beyond them; NULL counts as 0.
-std::string totals_cents_of(std::string_view amount) {
-    return fmt::format("CAST(ROUND(COALESCE({0}, 0) * 100) AS INTEGER)", amount);
-}
-std::string totals_rest_of(std::string_view amount) {
-    return fmt::format("(COALESCE({0}, 0) - {1} / 100.0)", amount, totals_cents_of(amount));
 }
 
 // The day key of the lines of entry `entry_id` ('' when the entry row is gone).
@@ -82,8 +76,8 @@ std::string totals_one_line_sql(const TotalsTable& t, std::string_view row, char
         "UPDATE {0} SET debit_cents = debit_cents {4} {5}, debit_rest = debit_rest {4} {6}, "
         "credit_cents = credit_cents {4} {7}, credit_rest = credit_rest {4} {8}, line_count = line_count {4} 1 "
         "WHERE {1} = {2} AND account_id = {3}.account_id{9};\n",
-        t.name, t.key, key, row, sign, totals_cents_of(debit), totals_rest_of(debit), totals_cents_of(credit),
-        totals_rest_of(credit), and_guard);
+        t.name, t.key, key, row, sign, derived_cents_of(debit), derived_rest_of(debit), derived_cents_of(credit),
+        derived_rest_of(credit), and_guard);
     if (sign == '-')
         sql += fmt::format("DELETE FROM {0} WHERE {1} = {2} AND account_id = {3}.account_id AND line_count = 0{4};\n",
                            t.name, t.key, key, row, and_guard);
@@ -113,8 +107,8 @@ std::string totals_entry_lines_sql(const TotalsTable& t, std::string_view entry_
         "UPDATE {0} SET debit_cents = debit_cents {4} CAST({5} AS INTEGER), debit_rest = debit_rest {4} {6}, "
         "credit_cents = credit_cents {4} CAST({7} AS INTEGER), credit_rest = credit_rest {4} {8}, "
         "line_count = line_count {4} CAST({9} AS INTEGER) WHERE {1} = {2} AND account_id IN {3};\n",
-        t.name, t.key, key, accounts, sign, sum_of(totals_cents_of("l.debit_amount")), sum_of(totals_rest_of("l.debit_amount")),
-        sum_of(totals_cents_of("l.credit_amount")), sum_of(totals_rest_of("l.credit_amount")), sum_of("1"));
+        t.name, t.key, key, accounts, sign, sum_of(derived_cents_of("l.debit_amount")), sum_of(derived_rest_of("l.debit_amount")),
+        sum_of(derived_cents_of("l.credit_amount")), sum_of(derived_rest_of("l.credit_amount")), sum_of("1"));
     if (sign == '-')
         sql += fmt::format("DELETE FROM {0} WHERE {1} = {2} AND account_id IN {3} AND line_count = 0;\n", t.name,
                            t.key, key, accounts);
@@ -139,14 +133,10 @@ std::string totals_pending_table_sql() {
     return fmt::format("CREATE TABLE {} (after_line_id INTEGER NOT NULL)", kPendingTotals);
 }
 
-struct TotalsObject {
-    std::string name;
-    std::string sql;
-};
 
 // Tables first (the triggers name them), in kLedgerTotalsObjects order.
-std::vector<TotalsObject> totals_objects() {
-    std::vector<TotalsObject> out;
+std::vector<DerivedObject> totals_objects() {
+    std::vector<DerivedObject> out;
     for (const auto& t : kTotalsTables) out.push_back({std::string(t.name), totals_table_sql(t)});
     out.push_back({std::string(kPendingTotals), totals_pending_table_sql()});
     const auto trigger = [&](std::string name, std::string head, std::string body) {
@@ -185,23 +175,7 @@ std::vector<TotalsObject> totals_objects() {
     return out;
 }
 
-// The stored text of each derived object that exists, by name.
-std::vector<TotalsObject> stored_totals_objects(Connection& conn) {
-    auto rows = conn.query_all("SELECT name, sql FROM sqlite_master WHERE name GLOB 'qv_perf_ledger_*'",
-                               [](Stmt& s) { return TotalsObject{s.get_text(0), s.get_text(1)}; });
-    return rows ? *rows : std::vector<TotalsObject>{};
-}
 
-bool totals_objects_current(Connection& conn, const std::vector<TotalsObject>& want) {
-    const auto have = stored_totals_objects(conn);
-    if (have.size() != want.size()) return false;
-    for (const auto& w : want) {
-        bool found = false;
-        for (const auto& h : have) found = found || (h.name == w.name && h.sql == w.sql);
-        if (!found) return false;
-    }
-    return true;
-}
 
 // Lines counted by the totals against the journal lines themselves.
 bool totals_counts_agree(Connection& conn) {
@@ -211,16 +185,6 @@ bool totals_counts_agree(Connection& conn) {
     return lines && counted && *lines == *counted;
 }
 
-DbResult<void> remake_totals_objects(Connection& conn, const std::vector<TotalsObject>& want) {
-    for (auto it = want.rbegin(); it != want.rend(); ++it) {
-        const bool table = it->sql.starts_with("CREATE TABLE");
-        auto r = conn.exec_batch(fmt::format("DROP {} IF EXISTS {}", table ? "TABLE" : "TRIGGER", it->name));
-        if (!r) return r;
-    }
-    for (const auto& o : want)
-        if (auto r = conn.exec_batch(o.sql); !r) return r;
-    return {};
-}
 
 DbResult<void> rebuild_totals(Connection& conn) {
     const std::string sql = fmt::format(
@@ -231,8 +195,8 @@ DbResult<void> rebuild_totals(Connection& conn) {
         "INSERT INTO {1} (month, account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count) "
         "SELECT substr(entry_date, 1, 7), account_id, SUM(debit_cents), TOTAL(debit_rest), SUM(credit_cents), "
         "TOTAL(credit_rest), SUM(line_count) FROM {0} GROUP BY 1, 2;",
-        kDayTotals, kMonthTotals, totals_cents_of("l.debit_amount"), totals_rest_of("l.debit_amount"), totals_cents_of("l.credit_amount"),
-        totals_rest_of("l.credit_amount"), kPendingTotals);
+        kDayTotals, kMonthTotals, derived_cents_of("l.debit_amount"), derived_rest_of("l.debit_amount"), derived_cents_of("l.credit_amount"),
+        derived_rest_of("l.credit_amount"), kPendingTotals);
     return conn.exec_batch(sql);
 }
 
@@ -247,8 +211,8 @@ std::string totals_flush_sql(const TotalsTable& t) {
         "ON CONFLICT ({1}, account_id) DO UPDATE SET debit_cents = debit_cents + excluded.debit_cents, "
         "debit_rest = debit_rest + excluded.debit_rest, credit_cents = credit_cents + excluded.credit_cents, "
         "credit_rest = credit_rest + excluded.credit_rest, line_count = line_count + excluded.line_count",
-        t.name, t.key, t.key_of("COALESCE(je.entry_date, '')"), totals_cents_of("l.debit_amount"),
-        totals_rest_of("l.debit_amount"), totals_cents_of("l.credit_amount"), totals_rest_of("l.credit_amount"));
+        t.name, t.key, t.key_of("COALESCE(je.entry_date, '')"), derived_cents_of("l.debit_amount"),
+        derived_rest_of("l.debit_amount"), derived_cents_of("l.credit_amount"), derived_rest_of("l.credit_amount"));
 }
 
 }  // namespace
@@ -256,13 +220,7 @@ std::string totals_flush_sql(const TotalsTable& t) {
 bool rebuild_ledger_totals(Connection& conn) { return rebuild_totals(conn).has_value(); }
 
 bool pause_ledger_totals(Connection& conn) {
-    // AUTOINCREMENT: every line written from now on has an id above the
-    // sequence, and above every id there is.
-    static const std::string sql = fmt::format(
-        "INSERT INTO {0} (after_line_id) SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = "
-        "'journal_entry_lines'), 0), COALESCE((SELECT MAX(id) FROM journal_entry_lines), 0)) "
-        "WHERE NOT EXISTS (SELECT 1 FROM {0})",
-        kPendingTotals);
+    static const std::string sql = derived_pause_mark_sql(kPendingTotals);
     if (conn.autocommit()) return false;
     return conn.execute(sql).has_value();
 }
@@ -285,10 +243,10 @@ DbResult<void> flush_ledger_totals(Connection& conn) {
 
 bool create_ledger_totals(Connection& conn) {
     const auto want = totals_objects();
-    const bool current = totals_objects_current(conn, want);
+    const bool current = derived_objects_current(conn, kTotalsGlob, want);
     if (current && totals_counts_agree(conn)) return false;
     auto r = conn.exec_batch("BEGIN IMMEDIATE");
-    if (r) r = remake_totals_objects(conn, want);
+    if (r) r = remake_derived_objects(conn, kTotalsGlob, want);
     if (r) r = rebuild_totals(conn);
     if (r) r = conn.exec_batch("COMMIT");
     if (!r) {
@@ -298,12 +256,6 @@ bool create_ledger_totals(Connection& conn) {
     return current;
 }
 
-bool ledger_totals_ready(Connection& conn) {
-    std::string names;
-    for (auto n : kLedgerTotalsObjects) names += std::string(names.empty() ? "'" : ", '") + std::string(n) + "'";
-    auto n = conn.query_row("SELECT COUNT(*) FROM sqlite_master WHERE name IN (" + names + ")",
-                            [](Stmt& s) { return s.get_int64(0); });
-    return n && *n == static_cast<std::int64_t>(std::size(kLedgerTotalsObjects));
-}
+bool ledger_totals_ready(Connection& conn) { return derived_objects_ready(conn, kLedgerTotalsObjects); }
 
 }  // namespace qv::db

@@ -1,0 +1,64 @@
+#include "db/derived_objects.hpp"
+
+#include <cstdint>
+
+#include <fmt/format.h>
+
+#include "db/connection.hpp"
+
+namespace qv::db {
+
+std::vector<DerivedObject> stored_derived_objects(Connection& conn, std::string_view glob) {
+    auto rows = conn.query_all("SELECT name, sql FROM sqlite_master WHERE name GLOB ?1",
+                               [](Stmt& s) { return DerivedObject{s.get_text(0), s.get_text(1)}; }, glob);
+    return rows ? *rows : std::vector<DerivedObject>{};
+}
+
+bool derived_objects_current(Connection& conn, std::string_view glob, const std::vector<DerivedObject>& want) {
+    const auto have = stored_derived_objects(conn, glob);
+    if (have.size() != want.size()) return false;
+    for (const auto& w : want) {
+        bool found = false;
+        for (const auto& h : have) found = found || (h.name == w.name && h.sql == w.sql);
+        if (!found) return false;
+    }
+    return true;
+}
+
+DbResult<void> remake_derived_objects(Connection& conn, std::string_view glob, const std::vector<DerivedObject>& want) {
+    for (const auto& h : stored_derived_objects(conn, glob)) {
+        const bool table = h.sql.starts_with("CREATE TABLE");
+        if (!table && !h.sql.starts_with("CREATE TRIGGER")) continue;
+        if (auto r = conn.exec_batch(fmt::format("DROP {} IF EXISTS {}", table ? "TABLE" : "TRIGGER", h.name)); !r)
+            return r;
+    }
+    for (const auto& o : want)
+        if (auto r = conn.exec_batch(o.sql); !r) return r;
+    return {};
+}
+
+bool derived_objects_ready(Connection& conn, std::span<const std::string_view> names) {
+    std::string list;
+    for (auto n : names) list += std::string(list.empty() ? "'" : ", '") + std::string(n) + "'";
+    auto n = conn.query_row("SELECT COUNT(*) FROM sqlite_master WHERE name IN (" + list + ")",
+                            [](Stmt& s) { return s.get_int64(0); });
+    return n && *n == static_cast<std::int64_t>(names.size());
+}
+
+std::string derived_cents_of(std::string_view amount) {
+    return fmt::format("CAST(ROUND(COALESCE({0}, 0) * 100) AS INTEGER)", amount);
+}
+
+std::string derived_rest_of(std::string_view amount) {
+    return fmt::format("(COALESCE({0}, 0) - {1} / 100.0)", amount, derived_cents_of(amount));
+}
+
+std::string derived_pause_mark_sql(std::string_view pending_table) {
+    return fmt::format(
+        "INSERT INTO {0} (after_line_id) SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = "
+        "'journal_entry_lines'), 0), COALESCE((SELECT MAX(id) FROM journal_entry_lines), 0)) "
+        "WHERE NOT EXISTS (SELECT 1 FROM {0})",
+        pending_table);
+}
+
+}  // namespace qv::db

@@ -1,0 +1,47 @@
+// What the derived tables kept by triggers (the ledger totals, the cash
+// totals) share: their objects as stored in the schema, checked and made
+// again by name prefix, the SQL that splits an amount into whole cents and
+// the rest, and the mark a paused batch writes.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/db_error.hpp"
+
+namespace qv::db {
+
+class Connection;
+
+// One table or trigger: its name and its CREATE statement as stored.
+struct DerivedObject {
+    std::string name;
+    std::string sql;
+};
+
+// The stored objects whose name matches `glob` (as GLOB matches it).
+std::vector<DerivedObject> stored_derived_objects(Connection& conn, std::string_view glob);
+
+// True when exactly `want` is stored under `glob`, each with its very text.
+bool derived_objects_current(Connection& conn, std::string_view glob, const std::vector<DerivedObject>& want);
+
+// Drops every table and trigger stored under `glob` (one of an earlier set
+// may have another name), then makes `want` in its order. The caller runs it
+// inside a write transaction.
+DbResult<void> remake_derived_objects(Connection& conn, std::string_view glob, const std::vector<DerivedObject>& want);
+
+// True when every object of `names` is in the file. Reads the schema only.
+bool derived_objects_ready(Connection& conn, std::span<const std::string_view> names);
+
+// An amount in whole cents, and what it has beyond them; NULL counts as 0.
+std::string derived_cents_of(std::string_view amount);
+std::string derived_rest_of(std::string_view amount);
+
+// Inserts the pause mark into `pending_table` (after_line_id): the highest
+// journal line id there is or has been, so every line written from then on
+// lies above it (AUTOINCREMENT). Nothing when a mark is there already.
+std::string derived_pause_mark_sql(std::string_view pending_table);
+
+}  // namespace qv::db
