@@ -5,6 +5,7 @@
 #include "db/connection.hpp"
 #include "db/cash_totals.hpp"
 #include "db/ledger_totals.hpp"
+#include "db/receipt_totals.hpp"
 
 namespace qv::db {
 
@@ -184,6 +185,7 @@ void create_speed_indexes(Connection& conn) {
     // Line counts that disagree mean a writer went round the triggers.
     const bool bypassed = create_ledger_totals(conn);
     create_cash_totals(conn, bypassed);
+    create_receipt_totals(conn, bypassed);
 }
 
 }  // namespace qv::db

@@ -435,6 +435,12 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "table qv_perf_ledger_day_totals\n"
               "table qv_perf_ledger_month_totals\n"
               "table qv_perf_ledger_totals_pending\n"
+              "table qv_perf_receipt_amounts\n"
+              "table qv_perf_receipt_day_totals\n"
+              "table qv_perf_receipt_month_totals\n"
+              "table qv_perf_receipt_scratch\n"
+              "table qv_perf_receipt_shares\n"
+              "table qv_perf_receipt_step\n"
               "trigger qv_perf_cash_account_added\n"
               "trigger qv_perf_cash_account_changed\n"
               "trigger qv_perf_cash_account_removed\n"
@@ -463,7 +469,24 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "trigger qv_perf_ledger_entry_removed\n"
               "trigger qv_perf_ledger_line_added\n"
               "trigger qv_perf_ledger_line_changed\n"
-              "trigger qv_perf_ledger_line_removed\n");
+              "trigger qv_perf_ledger_line_removed\n"
+              "trigger qv_perf_receipt_invoice_added\n"
+              "trigger qv_perf_receipt_invoice_arrived\n"
+              "trigger qv_perf_receipt_invoice_leaving\n"
+              "trigger qv_perf_receipt_invoice_removing\n"
+              "trigger qv_perf_receipt_line_added\n"
+              "trigger qv_perf_receipt_line_adding\n"
+              "trigger qv_perf_receipt_line_arrived\n"
+              "trigger qv_perf_receipt_line_leaving\n"
+              "trigger qv_perf_receipt_line_removed\n"
+              "trigger qv_perf_receipt_line_removing\n"
+              "trigger qv_perf_receipt_on_step\n"
+              "trigger qv_perf_receipt_payment_added\n"
+              "trigger qv_perf_receipt_payment_adding\n"
+              "trigger qv_perf_receipt_payment_arrived\n"
+              "trigger qv_perf_receipt_payment_leaving\n"
+              "trigger qv_perf_receipt_payment_removed\n"
+              "trigger qv_perf_receipt_payment_removing\n");
     auto version = g->query_row("PRAGMA user_version", [](Stmt& s) { return s.get_int64(0); });
     ASSERT_TRUE(version);
     EXPECT_EQ(*version, 155);

@@ -99,6 +99,27 @@ Result<std::vector<InvoiceIncomeGroup>> read_invoice_income_groups(db::Connectio
 Result<std::unordered_map<std::int64_t, std::vector<InvoiceIncomeGroup>>> read_invoices_income_groups(
     db::Connection& conn, const std::vector<std::int64_t>& invoice_ids);
 
+// The customer receipts of a period as the file keeps them
+// (db/receipt_totals.hpp), summed per kind, income account and location:
+// kind 0 sales revenue, 1 a service's and 2 a product's income account
+// (account_number and account_name when the service or product has one that
+// exists, else none: sales revenue), 3 freight, 4 other income, 9 the
+// settlements without payment rows (count, amount 0). The amounts are the
+// kept whole cents plus their rests; location none for kinds 3, 4 and 9.
+struct CashReceiptGroup {
+    int kind = 0;
+    std::optional<std::string> account_number;
+    std::optional<std::string> account_name;
+    std::optional<std::int64_t> location_id;
+    double amount = 0.0;
+    std::int64_t count = 0;
+};
+// None when the file keeps no receipt totals (the receipts are then read
+// from the documents). Fails when a kept location is no integer (as reading
+// the invoice lines does).
+Result<std::optional<std::vector<CashReceiptGroup>>> read_cash_receipt_totals(db::Connection& conn, std::string_view from,
+                                                               std::string_view through);
+
 // The freight income account: an account with role "freight_income" or
 // numbered "4300", one with a role first; none when there is neither.
 std::optional<StatementAccount> read_freight_income_account(db::Connection& conn);

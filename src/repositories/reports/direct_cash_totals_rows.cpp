@@ -7,6 +7,7 @@
 #include "db/cash_totals.hpp"
 #include "db/connection.hpp"
 #include "repositories/reports/cash_basis_rows.hpp"
+#include "repositories/reports/kept_period.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 
@@ -16,7 +17,7 @@ namespace {
 
 // The kept rows of a period, summed per account and location: ?1 the first
 // date, ?2 the last; the months in [?3, ?4) from the month rows, the days in
-// [?1, ?5) and [?6, ?2] from the day rows (see cash_range_parts).
+// [?1, ?5) and [?6, ?2] from the day rows (see kept_period_parts).
 constexpr std::string_view kCashTotalsRangeSql =
     "SELECT account_id, location_key, SUM(dc), TOTAL(dr), SUM(cc), TOTAL(cr) FROM ("
     "SELECT account_id, location_key, debit_cents AS dc, debit_rest AS dr, credit_cents AS cc, credit_rest AS cr"
@@ -30,35 +31,6 @@ constexpr std::string_view kCashTotalsRangeSql =
 constexpr std::string_view kCashIncomeAccountsSql =
     "SELECT a.id, a.account_number, a.name, t.category FROM accounts a JOIN account_types t"
     " ON t.id = a.account_type_id WHERE t.category IN ('revenue', 'expense') ORDER BY a.id";
-
-// How a period [first, last] splits over the two tables. With F the first
-// date's seven characters, F' F with its last character raised (every text
-// starting with F sorts in [F, F'), and the month key of any later date sorts
-// at or after F') and T the last date's seven characters, a date d of the
-// period lies in exactly one of: [first, min(F', T)) (days), a month in
-// [F', T) (every date under such a month key sorts inside the period), or
-// [max(T, first), last] (days). A first date shorter than seven characters,
-// or one whose seventh cannot be raised, is read from the day rows alone.
-struct CashRangeParts {
-    std::string months_from, months_before, first_days_end, last_days_start;
-};
-
-CashRangeParts cash_range_parts(std::string_view first, std::string_view last) {
-    CashRangeParts p;
-    if (first.size() < 7 || static_cast<unsigned char>(first[6]) == 0xFF) {
-        p.first_days_end = std::string(first);  // no first part, no months
-        p.last_days_start = std::string(first);
-        return p;
-    }
-    std::string raised(first.substr(0, 7));
-    raised[6] = static_cast<char>(static_cast<unsigned char>(raised[6]) + 1);
-    const std::string last_month(last.substr(0, std::min<std::size_t>(7, last.size())));
-    p.months_from = raised;
-    p.months_before = last_month;
-    p.first_days_end = std::min(raised, last_month);
-    p.last_days_start = std::max(last_month, std::string(first));
-    return p;
-}
 
 struct CashIncomeAccount {
     std::string number, name, category;
@@ -80,7 +52,7 @@ Result<std::vector<CashEntryLineGroup>> read_direct_cash_from_totals(db::Connect
     if (!read_accounts) return fail(read_accounts.error());
     std::vector<CashEntryLineGroup> out;
     if (from > through) return out;
-    const CashRangeParts p = cash_range_parts(from, through);
+    const KeptPeriodParts p = kept_period_parts(from, through);
     auto folded = rows::mapped(rows::query_fold(
         conn, kCashTotalsRangeSql, 0,
         [&](int& acc, const db::Stmt& st) -> DbResult<void> {

@@ -89,6 +89,31 @@ void cash_allocate_bill(const purchases::BillExpenseShares& shares, std::int64_t
     purchases::apportion_bill_payment_expenses(it == shares.end() ? kNone : it->second, amount, total, expenses);
 }
 
+// The kept receipts into the figures: each group to its income account (a
+// service or product without one, sales revenue) and location.
+void cash_add_kept_receipts(const CashBasisAccounts& accounts, const std::vector<repo::CashReceiptGroup>& groups,
+                            CashBasisFigures& f) {
+    for (const auto& g : groups) {
+        switch (g.kind) {
+            case 3:
+                purchases::add_to_account_location_totals(f.income, accounts.freight_income.account_number,
+                                                          accounts.freight_income.account_name, std::nullopt, g.amount);
+                break;
+            case 4:
+                purchases::add_to_account_location_totals(f.income, accounts.other_income.account_number,
+                                                          accounts.other_income.account_name, std::nullopt, g.amount);
+                break;
+            case 9: f.undated_settlement_count += static_cast<std::uint64_t>(g.count); break;
+            default: {
+                const bool known = g.account_number && g.account_name;
+                purchases::add_to_account_location_totals(
+                    f.income, known ? *g.account_number : accounts.sales_revenue.account_number,
+                    known ? *g.account_name : accounts.sales_revenue.account_name, g.location_id, g.amount);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 CashBasisAccounts read_cash_basis_accounts(db::Connection& conn) {
@@ -141,21 +166,32 @@ Result<CashBasisFigures> collect_cash_basis_figures(db::Connection& conn, std::s
         }
         return {};
     };
+    // The payments and the settlements without payment rows come from the
+    // kept receipt totals when the file has them, else from the documents.
     // Every row is read first, then the invoices' and bills' shares in a few
     // statements; the spreading below runs in the same order as ever.
-    auto payments = repo::read_cash_invoice_payments(conn, start_date, end_date);
-    if (!payments) return fail(payments.error());
-    auto unrecorded = repo::read_cash_invoice_unrecorded_paid(conn, start_date, end_date);
-    if (!unrecorded) return fail(unrecorded.error());
+    auto kept = repo::read_cash_receipt_totals(conn, start_date, end_date);
+    if (!kept) return fail(kept.error());
+    std::vector<repo::InvoiceAmountRow> payments, unrecorded;
+    if (*kept) {
+        cash_add_kept_receipts(accounts, **kept, f);
+    } else {
+        auto paid = repo::read_cash_invoice_payments(conn, start_date, end_date);
+        if (!paid) return fail(paid.error());
+        auto settled = repo::read_cash_invoice_unrecorded_paid(conn, start_date, end_date);
+        if (!settled) return fail(settled.error());
+        payments = std::move(*paid);
+        unrecorded = std::move(*settled);
+    }
     auto refunds = repo::read_cash_invoice_refunds(conn, start_date, end_date);
     if (!refunds) return fail(refunds.error());
     std::vector<std::int64_t> spread;
-    cash_spread_invoices(*payments, false, spread);
-    cash_spread_invoices(*unrecorded, true, spread);
+    cash_spread_invoices(payments, false, spread);
+    cash_spread_invoices(unrecorded, true, spread);
     cash_spread_invoices(*refunds, true, spread);
     if (auto s = cash_cache_invoice_shares(conn, accounts, cache, spread); !s) return fail(s.error());
-    if (auto s = receive(*payments, false, 1.0); !s) return fail(s.error());
-    if (auto s = receive(*unrecorded, true, 1.0); !s) return fail(s.error());
+    if (auto s = receive(payments, false, 1.0); !s) return fail(s.error());
+    if (auto s = receive(unrecorded, true, 1.0); !s) return fail(s.error());
     if (auto s = receive(*refunds, false, -1.0); !s) return fail(s.error());
 
     auto bill_payments = repo::read_cash_bill_payments(conn, start_date, end_date);

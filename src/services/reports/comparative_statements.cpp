@@ -140,6 +140,16 @@ const char* compare_section_of_type(std::int64_t type_id) {
     }
 }
 
+// The account types' ids by name into `types`. Out of line: inlined here,
+// g++ 12 takes the result's destructor for a free of a non-heap pointer.
+[[gnu::noinline]] Status compare_read_type_ids(db::Connection& conn,
+                                                 std::unordered_map<std::string, std::int64_t>& types) {
+    auto t = repo::read_account_type_ids(conn);
+    if (!t) return fail(t.error());
+    types = std::move(*t);
+    return {};
+}
+
 }  // namespace
 
 std::string same_day_prior_year(std::string_view date) {
@@ -176,11 +186,8 @@ Result<models::ComparativeReport> compute_comparative_profit_loss(db::Database& 
     {
         auto g = db::lock_connection(db);
         std::unordered_map<std::string, std::int64_t> types;
-        if (cash) {
-            auto t = repo::read_account_type_ids(g.conn());
-            if (!t) return fail(t.error());
-            types = std::move(*t);
-        }
+        if (cash)
+            if (auto s = compare_read_type_ids(g.conn(), types); !s) return fail(s.error());
         for (std::size_t j = 0; j < n; ++j) {
             auto amounts = compare_column_amounts(db, g.conn(), r.columns[j], cash, class_id, types);
             if (!amounts) return fail(amounts.error());

@@ -1,7 +1,9 @@
 // The cash-basis figures on random books equal those of the reading they
 // replaced, kept here as the reference: each invoice's shares read when a
 // receipt first names it and each bill's expense groups read once per
-// payment, compared to the last bit of every (account, location) amount.
+// payment, compared to the last bit of every (account, location) amount when
+// the receipts are read from the documents, and the income to a billionth
+// when they come from the kept receipt totals.
 // And the direct-cash lines, as the statements read them (from the kept
 // totals), equal those of the reading that asked, for every line, whether
 // its entry has a cash line: the same groups, each sum the same but for the
@@ -397,16 +399,39 @@ std::string cash_statement_text(const std::vector<models::AccountBalanceRow>& li
     return out;
 }
 
+// The figures read with the kept receipt totals out of the file (a trigger
+// dropped in a savepoint that is then undone): receipts from the documents.
+Result<reports::CashBasisFigures> figures_from_documents(db::Connection& conn, std::string_view from,
+                                                         std::string_view to) {
+    EXPECT_TRUE(conn.exec_batch("SAVEPOINT no_receipts; DROP TRIGGER qv_perf_receipt_on_step"));
+    auto f = reports::collect_cash_basis_figures(conn, from, to);
+    EXPECT_TRUE(conn.exec_batch("ROLLBACK TO no_receipts; RELEASE no_receipts"));
+    return f;
+}
+
+// The figures with the receipts from the kept totals: the income to a
+// billionth (each receipt's share is the reference's, summed in another
+// order), the rest to the last bit; from the documents, all to the last bit.
+void expect_figures_of_reference(db::Connection& conn, std::string_view from, std::string_view to,
+                                 const reports::CashBasisFigures& want) {
+    auto got = reports::collect_cash_basis_figures(conn, from, to);
+    ASSERT_TRUE(got) << got.error().message();
+    expect_cash_amounts_close(got->income, want.income);
+    EXPECT_EQ(cash_figures_text(got->expenses), cash_figures_text(want.expenses));
+    EXPECT_EQ(got->undated_settlement_count, want.undated_settlement_count);
+    auto documents = figures_from_documents(conn, from, to);
+    ASSERT_TRUE(documents) << documents.error().message();
+    EXPECT_EQ(cash_figures_text(documents->income), cash_figures_text(want.income));
+    EXPECT_EQ(cash_figures_text(documents->expenses), cash_figures_text(want.expenses));
+    EXPECT_EQ(documents->undated_settlement_count, want.undated_settlement_count);
+}
+
 TEST(CashBasisProperty, FiguresEqualTheOneDocumentAtATimeReading) {
     std::mt19937 rng(115);
     for_each_cash_book_period(rng, 4, [](db::Connection& conn, std::string_view from, std::string_view to) {
         auto want = reference_cash_figures(conn, from, to, &repo::read_direct_cash_entry_lines);
         ASSERT_TRUE(want) << want.error().message();
-        auto got = reports::collect_cash_basis_figures(conn, from, to);
-        ASSERT_TRUE(got) << got.error().message();
-        EXPECT_EQ(cash_figures_text(got->income), cash_figures_text(want->income));
-        EXPECT_EQ(cash_figures_text(got->expenses), cash_figures_text(want->expenses));
-        EXPECT_EQ(got->undated_settlement_count, want->undated_settlement_count);
+        expect_figures_of_reference(conn, from, to, *want);
         EXPECT_FALSE(want->income.empty() && want->expenses.empty() && from < "2026" && from <= to);
     });
 }
@@ -598,11 +623,10 @@ TEST(CashBasisProperty, EditedBooksGiveTheOldStatement) {
                 ASSERT_TRUE(want) << want.error().message();
                 auto got = reports::collect_cash_basis_figures(conn, from, to);
                 ASSERT_TRUE(got) << got.error().message();
-                // The rest of the figures to the last bit, over the same direct-cash groups.
+                // The rest of the figures over the same direct-cash groups.
                 auto exact = reference_cash_figures(conn, from, to, &repo::read_direct_cash_entry_lines);
                 ASSERT_TRUE(exact) << exact.error().message();
-                EXPECT_EQ(cash_figures_text(got->income), cash_figures_text(exact->income));
-                EXPECT_EQ(cash_figures_text(got->expenses), cash_figures_text(exact->expenses));
+                expect_figures_of_reference(conn, from, to, *exact);
                 const auto revenue = reports::cash_basis_lines(got->income);
                 const auto expenses = reports::cash_basis_lines(got->expenses);
                 const auto want_revenue = reports::cash_basis_lines(want->income);

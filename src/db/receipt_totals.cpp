@@ -1,0 +1,299 @@
+#include "db/receipt_totals.hpp"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "db/connection.hpp"
+#include "db/derived_objects.hpp"
+
+namespace qv::db {
+
+namespace {
+
+// The trigger texts use only plain statements (no UPSERT, no row values, no
+// WITH), so any SQLite that reads the file can run them.
+constexpr std::string_view kReceiptDay = "qv_perf_receipt_day_totals";
+constexpr std::string_view kReceiptMonth = "qv_perf_receipt_month_totals";
+constexpr std::string_view kReceiptAmounts = "qv_perf_receipt_amounts";
+constexpr std::string_view kReceiptShares = "qv_perf_receipt_shares";
+constexpr std::string_view kReceiptScratch = "qv_perf_receipt_scratch";
+constexpr std::string_view kReceiptStep = "qv_perf_receipt_step";
+constexpr std::string_view kReceiptGlob = "qv_perf_receipt_*";
+
+struct ReceiptTable {
+    std::string_view name;
+    std::string_view key;  // the date column
+    std::string (*key_of)(std::string_view day);
+};
+
+std::string receipt_same_day(std::string_view day) { return std::string(day); }
+std::string receipt_month_of_day(std::string_view day) { return fmt::format("substr({}, 1, 7)", day); }
+
+constexpr ReceiptTable kReceiptTables[] = {
+    {kReceiptDay, "receipt_date", &receipt_same_day},
+    {kReceiptMonth, "month", &receipt_month_of_day},
+};
+
+std::string receipt_table_sql(const ReceiptTable& t) {
+    return fmt::format(
+        "CREATE TABLE {0} ({1} TEXT NOT NULL, income_kind INTEGER NOT NULL, income_ref NOT NULL, "
+        "location_key NOT NULL, amount_cents INTEGER NOT NULL, amount_rest REAL NOT NULL, part_count INTEGER NOT NULL, "
+        "PRIMARY KEY ({1}, income_kind, income_ref, location_key)) WITHOUT ROWID",
+        t.name, t.key);
+}
+
+// The work tables: the receipts of the invoices being worked (settled 1 for
+// the part of amount_paid without payment rows), their line groups' weights,
+// and the parts summed per day and key.
+std::string receipt_amounts_table_sql() {
+    return fmt::format("CREATE TABLE {} (invoice_id INTEGER NOT NULL, receipt_date TEXT NOT NULL, amount, "
+                       "settled INTEGER NOT NULL)",
+                       kReceiptAmounts);
+}
+std::string receipt_shares_table_sql() {
+    return fmt::format("CREATE TABLE {} (invoice_id INTEGER NOT NULL, income_kind INTEGER NOT NULL, income_ref NOT "
+                       "NULL, location_key NOT NULL, weight REAL NOT NULL)",
+                       kReceiptShares);
+}
+std::string receipt_scratch_table_sql() {
+    return fmt::format("CREATE TABLE {} (day TEXT NOT NULL, income_kind INTEGER NOT NULL, income_ref NOT NULL, "
+                       "location_key NOT NULL, amount_cents INTEGER NOT NULL, amount_rest REAL NOT NULL, "
+                       "part_count INTEGER NOT NULL, PRIMARY KEY (day, income_kind, income_ref, location_key)) "
+                       "WITHOUT ROWID",
+                       kReceiptScratch);
+}
+
+// An invoice's total (NULL as 0) is over half a cent: its receipts count.
+constexpr std::string_view kReceiptTotalCounts = "COALESCE({0}.total, 0) > 0.005";
+
+// The receipts of one invoice (`invoice`, an SQL value) or, when none is
+// given, of every invoice, into the amounts table: each payment, and the
+// part of amount_paid beyond the sum of all its payments when the invoice is
+// neither void nor draft and that part is over half a cent.
+std::string receipt_amounts_sql(std::optional<std::string_view> invoice) {
+    const std::string of_payment = invoice ? fmt::format(" AND p.invoice_id = {}", *invoice) : std::string();
+    const std::string of_invoice = invoice ? fmt::format(" AND i.id = {}", *invoice) : std::string();
+    return fmt::format(
+        "INSERT INTO {0} (invoice_id, receipt_date, amount, settled) "
+        "SELECT p.invoice_id, p.payment_date, p.amount, 0 FROM payments p JOIN invoices i ON i.id = p.invoice_id "
+        "WHERE {1} AND p.payment_date IS NOT NULL{2} "
+        "UNION ALL SELECT id, invoice_date, unrecorded, 1 FROM (SELECT i.id, i.invoice_date, i.amount_paid - "
+        "COALESCE((SELECT SUM(pp.amount) FROM payments pp WHERE pp.invoice_id = i.id), 0) AS unrecorded "
+        "FROM invoices i WHERE {1} AND i.status NOT IN ('void', 'draft') AND i.invoice_date IS NOT NULL{3}) "
+        "WHERE unrecorded > 0.005;\n",
+        kReceiptAmounts, fmt::format(fmt::runtime(kReceiptTotalCounts), "i"), of_payment, of_invoice);
+}
+
+// What names a line's income: its service, else its product, else nothing
+// (sales revenue); and its line amount.
+constexpr std::string_view kReceiptLineKind =
+    "CASE WHEN service_id IS NOT NULL THEN 1 WHEN product_id IS NOT NULL THEN 2 ELSE 0 END";
+constexpr std::string_view kReceiptLineRef = "COALESCE(service_id, product_id, 0)";
+constexpr std::string_view kReceiptLineAmount = "COALESCE(line_total, 0) - COALESCE(tax_amount, 0)";
+
+// The line groups' weights of every invoice in the amounts table: each
+// group's sum over the sum of all the invoice's lines, or one weight of 1 to
+// sales revenue when that sum is within half a cent of 0 (no lines too).
+std::string receipt_shares_sql() {
+    const std::string invoices = fmt::format("invoice_id IN (SELECT invoice_id FROM {})", kReceiptAmounts);
+    return fmt::format(
+        "INSERT INTO {0} (invoice_id, income_kind, income_ref, location_key, weight) "
+        "SELECT g.invoice_id, g.kind, g.ref, g.location_key, g.amount / t.amount FROM "
+        "(SELECT invoice_id, {2} AS kind, {3} AS ref, IFNULL(location_id, -1) AS location_key, TOTAL({4}) AS amount "
+        "FROM invoice_line_items WHERE {1} GROUP BY 1, 2, 3, 4) g JOIN "
+        "(SELECT invoice_id, TOTAL({4}) AS amount FROM invoice_line_items WHERE {1} GROUP BY 1) t "
+        "ON t.invoice_id = g.invoice_id WHERE ABS(t.amount) > 0.005 "
+        "UNION ALL SELECT a.invoice_id, 0, 0, -1, 1.0 FROM (SELECT DISTINCT invoice_id FROM {5}) a "
+        "WHERE ABS((SELECT TOTAL({4}) FROM invoice_line_items l WHERE l.invoice_id = a.invoice_id)) <= 0.005;\n",
+        kReceiptShares, invoices, kReceiptLineKind, kReceiptLineRef, kReceiptLineAmount, kReceiptAmounts);
+}
+
+// The parts of every receipt in the amounts table, summed per day and key
+// into the scratch table: the goods share over the line groups, freight,
+// the late fee, and one marker a settlement without payment rows.
+std::string receipt_parts_sql() {
+    const std::string amount = "x";
+    return fmt::format(
+        "INSERT INTO {0} (day, income_kind, income_ref, location_key, amount_cents, amount_rest, part_count) "
+        "SELECT d, k, r, l, SUM({3}), TOTAL({4}), COUNT(*) FROM ("
+        "SELECT a.receipt_date AS d, s.income_kind AS k, s.income_ref AS r, s.location_key AS l, "
+        "s.weight * (MAX(COALESCE(i.subtotal, 0) - COALESCE(i.discount_amount, 0), 0.0) * a.amount / i.total) AS x "
+        "FROM {1} a JOIN invoices i ON i.id = a.invoice_id JOIN {2} s ON s.invoice_id = a.invoice_id "
+        "UNION ALL SELECT a.receipt_date, 3, 0, -1, COALESCE(i.freight_amount, 0) * a.amount / i.total "
+        "FROM {1} a JOIN invoices i ON i.id = a.invoice_id WHERE ABS(COALESCE(i.freight_amount, 0)) > 0.005 "
+        "UNION ALL SELECT a.receipt_date, 4, 0, -1, a.amount * COALESCE(i.late_fee_amount, 0) / i.total "
+        "FROM {1} a JOIN invoices i ON i.id = a.invoice_id WHERE ABS(COALESCE(i.late_fee_amount, 0)) > 0.005 "
+        "UNION ALL SELECT receipt_date, 9, 0, -1, 0.0 FROM {1} WHERE settled = 1"
+        ") GROUP BY 1, 2, 3, 4;\n",
+        kReceiptScratch, kReceiptAmounts, kReceiptShares, derived_cents_of(amount), derived_rest_of(amount));
+}
+
+std::string receipt_clear_work_sql() {
+    return fmt::format("DELETE FROM {}; DELETE FROM {}; DELETE FROM {};\n", kReceiptAmounts, kReceiptShares,
+                       kReceiptScratch);
+}
+
+// Adds the scratch rows to `t`, each times `sign` (SQL: 1 or -1); rows left
+// without parts are removed.
+std::string receipt_scratch_into_sql(const ReceiptTable& t, std::string_view sign) {
+    const std::string key = t.key_of("s.day");
+    const auto sum_of = [&](std::string_view column) {
+        return fmt::format("(SELECT TOTAL(s.{0}) FROM {1} s WHERE {2} = {3}.{4} AND s.income_kind = {3}.income_kind "
+                           "AND s.income_ref = {3}.income_ref AND s.location_key = {3}.location_key)",
+                           column, kReceiptScratch, key, t.name, t.key);
+    };
+    const std::string touched = fmt::format(
+        "{0} IN (SELECT {1} FROM {2} s) AND income_kind IN (SELECT income_kind FROM {2}) AND income_ref IN "
+        "(SELECT income_ref FROM {2}) AND location_key IN (SELECT location_key FROM {2})",
+        t.key, key, kReceiptScratch);
+    // TOTAL() is a REAL; the cent sums and counts are whole numbers well inside 2^53.
+    return fmt::format(
+        "INSERT OR IGNORE INTO {0} ({1}, income_kind, income_ref, location_key, amount_cents, amount_rest, "
+        "part_count) SELECT {2}, income_kind, income_ref, location_key, 0, 0, 0 FROM {3} s WHERE {4} > 0;\n"
+        "UPDATE {0} SET amount_cents = amount_cents + {4} * CAST({5} AS INTEGER), amount_rest = amount_rest + {4} * "
+        "{6}, part_count = part_count + {4} * CAST({7} AS INTEGER) WHERE {8};\n"
+        "DELETE FROM {0} WHERE part_count = 0 AND {8};\n",
+        t.name, t.key, key, kReceiptScratch, sign, sum_of("amount_cents"), sum_of("amount_rest"),
+        sum_of("part_count"), touched);
+}
+
+// The invoice `invoice` (SQL) may bring something in: its total counts and
+// it has a payment or an amount_paid over half a cent. An invoice for which
+// this fails has no parts, so its triggers pass it by.
+std::string receipt_invoice_may_count(std::string_view invoice) {
+    return fmt::format(
+        "EXISTS (SELECT 1 FROM invoices gi WHERE gi.id = {0} AND {1} AND (gi.amount_paid > 0.005 OR EXISTS "
+        "(SELECT 1 FROM payments gp WHERE gp.invoice_id = {0})))",
+        invoice, fmt::format(fmt::runtime(kReceiptTotalCounts), "gi"));
+}
+
+std::string receipt_rebuild_sql() {
+    std::string sql = fmt::format("DELETE FROM {}; DELETE FROM {};\n", kReceiptDay, kReceiptMonth) +
+                      receipt_clear_work_sql() + receipt_amounts_sql(std::nullopt) + receipt_shares_sql() +
+                      receipt_parts_sql();
+    sql += fmt::format(
+        "INSERT INTO {0} (receipt_date, income_kind, income_ref, location_key, amount_cents, amount_rest, part_count) "
+        "SELECT day, income_kind, income_ref, location_key, amount_cents, amount_rest, part_count FROM {1};\n"
+        "INSERT INTO {2} (month, income_kind, income_ref, location_key, amount_cents, amount_rest, part_count) "
+        "SELECT substr(receipt_date, 1, 7), income_kind, income_ref, location_key, SUM(amount_cents), "
+        "TOTAL(amount_rest), SUM(part_count) FROM {0} GROUP BY 1, 2, 3, 4;\n",
+        kReceiptDay, kReceiptScratch, kReceiptMonth);
+    return sql + receipt_clear_work_sql();
+}
+
+// Tables first (the triggers name them), in kReceiptTotalsObjects order.
+std::vector<DerivedObject> receipt_objects() {
+    std::vector<DerivedObject> out;
+    for (const auto& t : kReceiptTables) out.push_back({std::string(t.name), receipt_table_sql(t)});
+    out.push_back({std::string(kReceiptAmounts), receipt_amounts_table_sql()});
+    out.push_back({std::string(kReceiptShares), receipt_shares_table_sql()});
+    out.push_back({std::string(kReceiptScratch), receipt_scratch_table_sql()});
+    out.push_back({std::string(kReceiptStep),
+                   fmt::format("CREATE TABLE {} (invoice_id, sign INTEGER NOT NULL)", kReceiptStep)});
+    const auto trigger = [&](std::string_view name, const std::string& head, const std::string& body) {
+        out.push_back({fmt::format("qv_perf_receipt_{}", name),
+                       fmt::format("CREATE TRIGGER qv_perf_receipt_{} {} BEGIN\n{}END", name, head, body)});
+    };
+    // The one trigger that does the work: a row put into the step table
+    // (invoice, sign) takes the invoice's parts as the tables hold it now
+    // away (sign -1) or adds them (sign 1). Every firing of a trigger sets up
+    // a frame as large as its program, so the triggers on the documents stay
+    // small: each only puts the invoices it touches through the step table.
+    std::string work = receipt_amounts_sql("NEW.invoice_id") + receipt_shares_sql() + receipt_parts_sql();
+    for (const auto& t : kReceiptTables) work += receipt_scratch_into_sql(t, "NEW.sign");
+    trigger("on_step", fmt::format("AFTER INSERT ON {} FOR EACH ROW", kReceiptStep), work + receipt_clear_work_sql());
+
+    // Puts `invoice` through with `sign` when it may count (as the tables
+    // hold it when the statement runs).
+    const auto step = [](std::string_view invoice, int sign, std::string_view also = {}) {
+        return fmt::format("INSERT INTO {} (invoice_id, sign) SELECT {}, {} WHERE {}{};\n", kReceiptStep, invoice, sign,
+                           also.empty() ? std::string() : std::string(also) + " AND ",
+                           receipt_invoice_may_count(invoice));
+    };
+    const std::string clear_step = fmt::format("DELETE FROM {};\n", kReceiptStep);
+    // A row written, or removed, under one invoice: the invoice taken away
+    // before (as it stood) and added after (as it stands).
+    const auto one_invoice = [&](std::string_view what, std::string_view table, std::string_view row,
+                                 std::string_view column) {
+        const std::string invoice = fmt::format("{}.{}", row, column);
+        const bool insert = row == "NEW";
+        const std::string op = insert ? "INSERT" : "DELETE";
+        trigger(fmt::format("{}_{}", what, insert ? "adding" : "removing"),
+                fmt::format("BEFORE {} ON {} FOR EACH ROW", op, table), step(invoice, -1) + clear_step);
+        trigger(fmt::format("{}_{}", what, insert ? "added" : "removed"),
+                fmt::format("AFTER {} ON {} FOR EACH ROW", op, table), step(invoice, 1) + clear_step);
+    };
+    // A row changed: the invoice it was under and the one it is under now.
+    const auto both_invoices = [&](std::string_view what, std::string_view table, std::string_view columns,
+                                   std::string_view column, const std::string& differs) {
+        const std::string before = fmt::format("OLD.{}", column);
+        const std::string after = fmt::format("NEW.{}", column);
+        const std::string other = fmt::format("{} IS NOT {}", after, before);
+        for (int sign : {-1, 1})
+            trigger(fmt::format("{}_{}", what, sign < 0 ? "leaving" : "arrived"),
+                    fmt::format("{} UPDATE OF {} ON {} FOR EACH ROW WHEN {}", sign < 0 ? "BEFORE" : "AFTER", columns,
+                                table, differs),
+                    step(before, sign) + step(after, sign, other) + clear_step);
+    };
+    one_invoice("payment", "payments", "NEW", "invoice_id");
+    one_invoice("payment", "payments", "OLD", "invoice_id");
+    both_invoices("payment", "payments", "invoice_id, payment_date, amount", "invoice_id",
+                  "OLD.invoice_id IS NOT NEW.invoice_id OR OLD.payment_date IS NOT NEW.payment_date OR "
+                  "OLD.amount IS NOT NEW.amount");
+    one_invoice("line", "invoice_line_items", "NEW", "invoice_id");
+    one_invoice("line", "invoice_line_items", "OLD", "invoice_id");
+    both_invoices("line", "invoice_line_items", "invoice_id, service_id, product_id, location_id, line_total, tax_amount",
+                  "invoice_id",
+                  "OLD.invoice_id IS NOT NEW.invoice_id OR OLD.service_id IS NOT NEW.service_id OR "
+                  "OLD.product_id IS NOT NEW.product_id OR OLD.location_id IS NOT NEW.location_id OR "
+                  "OLD.line_total IS NOT NEW.line_total OR OLD.tax_amount IS NOT NEW.tax_amount");
+    // An invoice: a new one (lines or payments may name its id already,
+    // with foreign keys off), one deleted (before it goes, while its lines
+    // and payments are there; the cascade that then deletes its lines finds
+    // no invoice), one changed (a new id leaves its old lines and payments
+    // under an id without an invoice, which brings nothing). Only whether a
+    // status is void or draft matters, so the overdue marks move nothing.
+    trigger("invoice_added", "AFTER INSERT ON invoices FOR EACH ROW", step("NEW.id", 1) + clear_step);
+    trigger("invoice_removing", "BEFORE DELETE ON invoices FOR EACH ROW", step("OLD.id", -1) + clear_step);
+    const std::string invoice_columns =
+        "id, invoice_date, status, subtotal, discount_amount, freight_amount, late_fee_amount, total, amount_paid";
+    const std::string invoice_differs =
+        "OLD.id IS NOT NEW.id OR OLD.invoice_date IS NOT NEW.invoice_date OR OLD.subtotal IS NOT NEW.subtotal OR "
+        "OLD.discount_amount IS NOT NEW.discount_amount OR OLD.freight_amount IS NOT NEW.freight_amount OR "
+        "OLD.late_fee_amount IS NOT NEW.late_fee_amount OR OLD.total IS NOT NEW.total OR "
+        "OLD.amount_paid IS NOT NEW.amount_paid OR "
+        "(OLD.status IN ('void', 'draft')) IS NOT (NEW.status IN ('void', 'draft'))";
+    trigger("invoice_leaving",
+            fmt::format("BEFORE UPDATE OF {} ON invoices FOR EACH ROW WHEN {}", invoice_columns, invoice_differs),
+            step("OLD.id", -1) + clear_step);
+    trigger("invoice_arrived",
+            fmt::format("AFTER UPDATE OF {} ON invoices FOR EACH ROW WHEN {}", invoice_columns, invoice_differs),
+            step("NEW.id", 1) + clear_step);
+    return out;
+}
+
+}  // namespace
+
+bool rebuild_receipt_totals(Connection& conn) { return conn.exec_batch(receipt_rebuild_sql()).has_value(); }
+
+void create_receipt_totals(Connection& conn, bool refill) {
+    const auto want = receipt_objects();
+    const bool current = derived_objects_current(conn, kReceiptGlob, want);
+    if (current && !refill) return;
+    auto r = conn.exec_batch("BEGIN IMMEDIATE");
+    if (r && !current) r = remake_derived_objects(conn, kReceiptGlob, want);
+    if (r) r = conn.exec_batch(receipt_rebuild_sql());
+    if (r) r = conn.exec_batch("COMMIT");
+    if (!r) {
+        std::fprintf(stderr, "Cash-basis receipt totals not built: %s\n", r.error().message.c_str());
+        if (!conn.autocommit()) (void)conn.exec_batch("ROLLBACK");
+    }
+}
+
+bool receipt_totals_ready(Connection& conn) { return derived_objects_ready(conn, kReceiptTotalsObjects); }
+
+}  // namespace qv::db

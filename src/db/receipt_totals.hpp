@@ -1,0 +1,97 @@
+// The cash-basis statements' kept figures for customer receipts: what each
+// invoice's payments, and the part of its amount_paid without payment rows,
+// bring into income, kept by the file itself (SQLite triggers on invoices,
+// their lines and their payments), so every writer keeps them true.
+//
+//   qv_perf_receipt_day_totals(receipt_date, income_kind, income_ref, location_key, ...)
+//   qv_perf_receipt_month_totals(month, income_kind, income_ref, location_key, ...)
+//
+// An invoice whose total (NULL as 0) is over half a cent brings in, for each
+// receipt: each of its payments (under payment_date) and, when its status is
+// neither 'void' nor 'draft' and amount_paid less the sum of all its
+// payments is over half a cent, that difference (under invoice_date). A
+// receipt of amount a is spread as the cash-basis statements spread it:
+//   - goods: max(subtotal − discount_amount, 0) × a ÷ total, over the
+//     invoice's line groups (lines grouped by what names their income, see
+//     the kinds below, and location; each group weighted by its sum of
+//     line_total − tax_amount over the sum of all groups), or all of it to
+//     kind 0 without location when the invoice has no lines or their sum is
+//     within half a cent of 0;
+//   - freight_amount × a ÷ total to kind 3, when |freight| is over half a cent;
+//   - a × late_fee_amount ÷ total to kind 4, when |late fee| is over half a cent.
+// NULL amounts count as 0.
+//
+// income_kind / income_ref (the income account is found when reading, so a
+// service's, product's or account's change moves nothing here):
+//   0 / 0   sales revenue (a line naming neither a service nor a product);
+//   1 / id  the line's service_id (its income account when it has one);
+//   2 / id  the line's product_id (likewise), for a line without a service;
+//   3 / 0   freight income;   4 / 0   other income (late fees);
+//   9 / 0   a settlement without payment rows: amount 0, part_count the
+//           number of such settlements.
+// location_key is the line's location_id, -1 for none (kinds 3, 4, 9 and the
+// all-to-sales case have none).
+//
+// A row holds its parts' amounts as amount_cents (each part rounded to whole
+// cents, summed as integers) and amount_rest (what each has beyond its
+// cents), and part_count; a row whose part_count falls to 0 is removed.
+// Refunds are not here (the statements read those few entries directly).
+//
+// Any change to an invoice's amounts, status, date or amount_paid, to its
+// lines or to its payments takes the invoice away as it stood and adds it as
+// it stands. The scratch and step tables the triggers pass rows through are
+// empty outside a write. The tables are not schema steps and hold no figure
+// of their own: dropping them loses nothing, and the next open builds them
+// again.
+#pragma once
+
+#include <string_view>
+
+namespace qv::db {
+
+class Connection;
+
+// Names of the derived objects (each table before the triggers that name
+// it), all starting "qv_perf_receipt_".
+inline constexpr std::string_view kReceiptTotalsObjects[] = {
+    "qv_perf_receipt_day_totals",
+    "qv_perf_receipt_month_totals",
+    "qv_perf_receipt_amounts",
+    "qv_perf_receipt_shares",
+    "qv_perf_receipt_scratch",
+    "qv_perf_receipt_step",
+    "qv_perf_receipt_on_step",
+    "qv_perf_receipt_payment_adding",
+    "qv_perf_receipt_payment_added",
+    "qv_perf_receipt_payment_removing",
+    "qv_perf_receipt_payment_removed",
+    "qv_perf_receipt_payment_leaving",
+    "qv_perf_receipt_payment_arrived",
+    "qv_perf_receipt_line_adding",
+    "qv_perf_receipt_line_added",
+    "qv_perf_receipt_line_removing",
+    "qv_perf_receipt_line_removed",
+    "qv_perf_receipt_line_leaving",
+    "qv_perf_receipt_line_arrived",
+    "qv_perf_receipt_invoice_added",
+    "qv_perf_receipt_invoice_removing",
+    "qv_perf_receipt_invoice_leaving",
+    "qv_perf_receipt_invoice_arrived",
+};
+
+// At open, in one write transaction: when any object is missing or its text
+// differs, drops and makes them all again; then, or when `refill`, fills the
+// tables from the invoices. A failure (a read-only or busy file) is written
+// to standard error and rolled back; the statements then read the receipts
+// from the documents.
+void create_receipt_totals(Connection& conn, bool refill = false);
+
+// Empties both tables and fills them again from the invoices, their lines
+// and payments. The caller runs it inside a write transaction. False when a
+// statement fails.
+bool rebuild_receipt_totals(Connection& conn);
+
+// True when the tables and every trigger are in the file. Reads the schema only.
+bool receipt_totals_ready(Connection& conn);
+
+}  // namespace qv::db
