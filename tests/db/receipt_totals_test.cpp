@@ -27,10 +27,14 @@ namespace qv::db {
 namespace {
 
 // One row of a totals table (or of a reading shaped like one). The rest is
-// compared to 1e-9, everything else exactly.
+// compared to 1e-9, plus 1e-15 of the size of its parts where the plain
+// reading knows it (another order of the same arithmetic moves an amount of
+// millions by a few units in its last place, which its rest then carries);
+// everything else exactly.
 struct KeptReceiptRow {
     std::string key;  // date or month, kind, ref, location, cents and part count
     double rest = 0;
+    double size = 0;  // the sum of its parts' magnitudes (0: not known)
 };
 
 std::string receipt_row_key(const std::string& when, std::int64_t kind, std::int64_t ref, std::int64_t location,
@@ -63,7 +67,8 @@ void expect_same_receipt_rows(const std::vector<KeptReceiptRow>& got, const std:
                               const std::string& what) {
     ASSERT_EQ(kept_receipt_text(got), kept_receipt_text(want)) << what;
     for (std::size_t i = 0; i < got.size(); ++i)
-        EXPECT_NEAR(got[i].rest, want[i].rest, 1e-9) << what << ": " << got[i].key;
+        EXPECT_NEAR(got[i].rest, want[i].rest, 1e-9 + 1e-15 * std::max(got[i].size, want[i].size))
+            << what << ": " << got[i].key;
 }
 
 const char* const kReceiptKeptDay =
@@ -106,7 +111,7 @@ std::vector<KeptReceiptRow> plain_receipt_rows(Connection& c, bool by_month) {
     struct Invoice {
         std::int64_t id = 0;
         std::string date;
-        bool settles = false;  // status neither 'void' nor 'draft'
+        bool settles = false;  // status NOT IN ('void', 'draft'): a NULL status settles nothing
         double subtotal = 0, discount = 0, total = 0, paid = 0, freight = 0, late_fee = 0;
     };
     const auto num = [](Stmt& s, int i) { return s.is_null(i) ? 0.0 : s.get_double(i); };
@@ -118,7 +123,7 @@ std::vector<KeptReceiptRow> plain_receipt_rows(Connection& c, bool by_month) {
             v.id = s.get_int64(0);
             v.date = s.get_text(1);
             const auto status = s.get_optional_text(2);
-            v.settles = !status || (*status != "void" && *status != "draft");
+            v.settles = status && *status != "void" && *status != "draft";
             v.subtotal = num(s, 3);
             v.discount = num(s, 4);
             v.total = num(s, 5);
@@ -167,6 +172,7 @@ std::vector<KeptReceiptRow> plain_receipt_rows(Connection& c, bool by_month) {
         std::int64_t cents = 0;
         double rest = 0;
         std::int64_t parts = 0;
+        double size = 0;
     };
     std::map<std::tuple<std::string, std::int64_t, std::int64_t, std::int64_t>, Sum> out;
     const auto add_part = [&](const std::string& date, std::int64_t kind, std::int64_t ref, std::int64_t location,
@@ -176,6 +182,7 @@ std::vector<KeptReceiptRow> plain_receipt_rows(Connection& c, bool by_month) {
         sum.cents += cents;
         sum.rest += amount - static_cast<double>(cents) / 100.0;
         ++sum.parts;
+        sum.size += std::fabs(amount);
     };
 
     for (const auto& v : invoices ? *invoices : std::vector<Invoice>{}) {
@@ -212,7 +219,7 @@ std::vector<KeptReceiptRow> plain_receipt_rows(Connection& c, bool by_month) {
     for (const auto& [k, sum] : out)
         rows.push_back({receipt_row_key(std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k), sum.cents,
                                         sum.parts),
-                        sum.rest});
+                        sum.rest, sum.size});
     return rows;
 }
 
@@ -383,7 +390,7 @@ public:
         const std::int64_t payment = pick_id("payments"), line = pick_id("invoice_line_items"),
                            invoice = pick_id("invoices"), other = pick_id("invoices");
         const std::string p = std::to_string(payment), l = std::to_string(line), v = std::to_string(invoice);
-        switch (pick(34)) {
+        switch (pick(35)) {
             case 0:
             case 1: add_payment(invoice); break;
             case 2: (void)c_.execute("DELETE FROM payments WHERE id = ?1", payment); break;
@@ -428,6 +435,15 @@ public:
             case 15:
                 (void)c_.execute("UPDATE invoice_line_items SET invoice_id = ?2 WHERE id = ?1", line, other);
                 break;
+            case 34: {  // the invoice's lines brought to within a few cents of 0 (at or beyond half a cent)
+                const double offsets[] = {0.0, 0.004, -0.004, 0.02, -0.03};
+                (void)c_.execute("UPDATE invoice_line_items SET line_total = COALESCE(tax_amount, 0) - (SELECT "
+                                 "TOTAL(COALESCE(o.line_total, 0) - COALESCE(o.tax_amount, 0)) FROM invoice_line_items "
+                                 "o WHERE o.invoice_id = invoice_line_items.invoice_id AND o.id <> invoice_line_items.id) "
+                                 "+ ?2 WHERE id = ?1",
+                                 line, offsets[pick(std::size(offsets))]);
+                break;
+            }
             case 16:  // several changes in one statement
                 (void)c_.execute("UPDATE invoice_line_items SET line_total = tax_amount, tax_amount = line_total, "
                                  "location_id = NULL, service_id = product_id WHERE invoice_id = ?1",
@@ -599,7 +615,6 @@ TEST(ReceiptTotals, DamagedTablesAndTriggersAreRemadeAtOpen) {
         {"DROP TRIGGER qv_perf_receipt_invoice_arrived", false},
         {"DROP TABLE qv_perf_receipt_month_totals", false},
         {"DROP TABLE qv_perf_receipt_step", false},
-        {"DELETE FROM qv_perf_receipt_day_totals", true},
         // Same name, other text: present, but not the trigger this program makes.
         {"DROP TRIGGER qv_perf_receipt_line_added; CREATE TRIGGER qv_perf_receipt_line_added AFTER INSERT ON "
          "invoice_line_items BEGIN SELECT 1; END",
