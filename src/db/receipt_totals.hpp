@@ -7,9 +7,10 @@
 //   qv_perf_receipt_month_totals(month, income_kind, income_ref, location_key, ...)
 //
 // An invoice whose total (NULL as 0) is over half a cent brings in, for each
-// receipt: each of its payments (under payment_date) and, when its status is
-// neither 'void' nor 'draft' and amount_paid less the sum of all its
-// payments is over half a cent, that difference (under invoice_date). A
+// receipt: each of its payments (under payment_date) and, when it has a
+// status other than 'void' and 'draft' (a NULL status has none) and
+// amount_paid less the sum of all its payments is over half a cent, that
+// difference (under invoice_date; none when amount_paid is NULL). A
 // receipt of amount a is spread as the cash-basis statements spread it:
 //   - goods: max(subtotal − discount_amount, 0) × a ÷ total, over the
 //     invoice's line groups (lines grouped by what names their income, see
@@ -19,7 +20,7 @@
 //     within half a cent of 0;
 //   - freight_amount × a ÷ total to kind 3, when |freight| is over half a cent;
 //   - a × late_fee_amount ÷ total to kind 4, when |late fee| is over half a cent.
-// NULL amounts count as 0.
+// NULL amounts of the invoice and its lines count as 0.
 //
 // income_kind / income_ref (the income account is found when reading, so a
 // service's, product's or account's change moves nothing here):
@@ -41,8 +42,9 @@
 // lines or to its payments takes the invoice away as it stood and adds it as
 // it stands. The scratch and step tables the triggers pass rows through are
 // empty outside a write. The tables are not schema steps and hold no figure
-// of their own: dropping them loses nothing, and the next open builds them
-// again.
+// of their own: dropping them (or any of their triggers) loses nothing, and
+// the next open builds them again. Rows written into them by hand are not
+// found at open.
 #pragma once
 
 #include <string_view>
