@@ -1,7 +1,6 @@
 #include "db/receipt_totals.hpp"
 
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,22 +69,35 @@ std::string receipt_scratch_table_sql() {
 // An invoice's total (NULL as 0) is over half a cent: its receipts count.
 constexpr std::string_view kReceiptTotalCounts = "COALESCE({0}.total, 0) > 0.005";
 
-// The receipts of one invoice (`invoice`, an SQL value) or, when none is
-// given, of every invoice, into the amounts table: each payment, and the
-// part of amount_paid beyond the sum of all its payments when the invoice is
-// neither void nor draft and that part is over half a cent.
-std::string receipt_amounts_sql(std::optional<std::string_view> invoice) {
-    const std::string of_payment = invoice ? fmt::format(" AND p.invoice_id = {}", *invoice) : std::string();
-    const std::string of_invoice = invoice ? fmt::format(" AND i.id = {}", *invoice) : std::string();
+// The receipts into the amounts table: each payment, and the part of
+// amount_paid beyond the sum of all the invoice's payments when the invoice
+// is neither void nor draft and that part is over half a cent. Of every
+// invoice, or (in the step trigger) of the step row's invoice only: all its
+// payments when the row names no payment, else only the payment it names (0:
+// none), and always the part without payment rows. A payment written or
+// removed so moves only itself and that part, however many payments the
+// invoice has.
+std::string receipt_amounts_sql(bool one_invoice) {
+    const std::string counts = fmt::format(fmt::runtime(kReceiptTotalCounts), "i");
+    const std::string payments =
+        one_invoice
+            ? fmt::format("SELECT p.invoice_id, p.payment_date, p.amount, 0 FROM payments p JOIN invoices i ON i.id = "
+                          "p.invoice_id WHERE NEW.payment_id IS NULL AND p.invoice_id = NEW.invoice_id AND {0} AND "
+                          "p.payment_date IS NOT NULL "
+                          "UNION ALL SELECT p.invoice_id, p.payment_date, p.amount, 0 FROM payments p JOIN invoices i "
+                          "ON i.id = p.invoice_id WHERE p.id = NEW.payment_id AND p.invoice_id = NEW.invoice_id AND "
+                          "{0} AND p.payment_date IS NOT NULL",
+                          counts)
+            : fmt::format("SELECT p.invoice_id, p.payment_date, p.amount, 0 FROM payments p JOIN invoices i ON i.id = "
+                          "p.invoice_id WHERE {} AND p.payment_date IS NOT NULL",
+                          counts);
     return fmt::format(
-        "INSERT INTO {0} (invoice_id, receipt_date, amount, settled) "
-        "SELECT p.invoice_id, p.payment_date, p.amount, 0 FROM payments p JOIN invoices i ON i.id = p.invoice_id "
-        "WHERE {1} AND p.payment_date IS NOT NULL{2} "
+        "INSERT INTO {0} (invoice_id, receipt_date, amount, settled) {1} "
         "UNION ALL SELECT id, invoice_date, unrecorded, 1 FROM (SELECT i.id, i.invoice_date, i.amount_paid - "
         "COALESCE((SELECT SUM(pp.amount) FROM payments pp WHERE pp.invoice_id = i.id), 0) AS unrecorded "
-        "FROM invoices i WHERE {1} AND i.status NOT IN ('void', 'draft') AND i.invoice_date IS NOT NULL{3}) "
+        "FROM invoices i WHERE {2} AND i.status NOT IN ('void', 'draft') AND i.invoice_date IS NOT NULL{3}) "
         "WHERE unrecorded > 0.005;\n",
-        kReceiptAmounts, fmt::format(fmt::runtime(kReceiptTotalCounts), "i"), of_payment, of_invoice);
+        kReceiptAmounts, payments, counts, one_invoice ? " AND i.id = NEW.invoice_id" : "");
 }
 
 // What names a line's income: its service, else its product, else nothing
@@ -173,7 +185,7 @@ std::string receipt_invoice_may_count(std::string_view invoice) {
 
 std::string receipt_rebuild_sql() {
     std::string sql = fmt::format("DELETE FROM {}; DELETE FROM {};\n", kReceiptDay, kReceiptMonth) +
-                      receipt_clear_work_sql() + receipt_amounts_sql(std::nullopt) + receipt_shares_sql() +
+                      receipt_clear_work_sql() + receipt_amounts_sql(false) + receipt_shares_sql() +
                       receipt_parts_sql();
     sql += fmt::format(
         "INSERT INTO {0} (receipt_date, income_kind, income_ref, location_key, amount_cents, amount_rest, part_count) "
@@ -193,86 +205,95 @@ std::vector<DerivedObject> receipt_objects() {
     out.push_back({std::string(kReceiptShares), receipt_shares_table_sql()});
     out.push_back({std::string(kReceiptScratch), receipt_scratch_table_sql()});
     out.push_back({std::string(kReceiptStep),
-                   fmt::format("CREATE TABLE {} (invoice_id, sign INTEGER NOT NULL)", kReceiptStep)});
+                   fmt::format("CREATE TABLE {} (invoice_id, sign INTEGER NOT NULL, payment_id)", kReceiptStep)});
     const auto trigger = [&](std::string_view name, const std::string& head, const std::string& body) {
         out.push_back({fmt::format("qv_perf_receipt_{}", name),
                        fmt::format("CREATE TRIGGER qv_perf_receipt_{} {} BEGIN\n{}END", name, head, body)});
     };
     // The one trigger that does the work: a row put into the step table
-    // (invoice, sign) takes the invoice's parts as the tables hold it now
-    // away (sign -1) or adds them (sign 1). Every firing of a trigger sets up
-    // a frame as large as its program, so the triggers on the documents stay
-    // small: each only puts the invoices it touches through the step table.
-    std::string work = receipt_amounts_sql("NEW.invoice_id") + receipt_shares_sql() + receipt_parts_sql();
+    // (invoice, sign, payment) takes the invoice's parts as the tables hold
+    // it now away (sign -1) or adds them (sign 1): all of them, or those of
+    // one payment and of the part without payment rows (see
+    // receipt_amounts_sql). Every firing of a trigger sets up a frame as
+    // large as its program, so the triggers on the documents stay small:
+    // each only puts the invoices it touches through the step table.
+    std::string work = receipt_amounts_sql(true) + receipt_shares_sql() + receipt_parts_sql();
     for (const auto& t : kReceiptTables) work += receipt_scratch_into_sql(t, "NEW.sign");
     trigger("on_step", fmt::format("AFTER INSERT ON {} FOR EACH ROW", kReceiptStep), work + receipt_clear_work_sql());
 
-    // Puts `invoice` through with `sign` when it may count (as the tables
-    // hold it when the statement runs).
-    const auto step = [](std::string_view invoice, int sign, std::string_view also = {}) {
-        return fmt::format("INSERT INTO {} (invoice_id, sign) SELECT {}, {} WHERE {}{};\n", kReceiptStep, invoice, sign,
+    // Puts `invoice` through with `sign` and `payment` (SQL; NULL: all its
+    // receipts) when it may count (as the tables hold it when the statement
+    // runs) and `also` holds.
+    const auto step = [](std::string_view invoice, int sign, std::string_view payment = "NULL",
+                         std::string_view also = {}) {
+        return fmt::format("INSERT INTO {} (invoice_id, sign, payment_id) SELECT {}, {}, {} WHERE {}{};\n",
+                           kReceiptStep, invoice, sign, payment,
                            also.empty() ? std::string() : std::string(also) + " AND ",
                            receipt_invoice_may_count(invoice));
     };
     const std::string clear_step = fmt::format("DELETE FROM {};\n", kReceiptStep);
-    // A row written, or removed, under one invoice: the invoice taken away
-    // before (as it stood) and added after (as it stands).
-    const auto one_invoice = [&](std::string_view what, std::string_view table, std::string_view row,
-                                 std::string_view column) {
-        const std::string invoice = fmt::format("{}.{}", row, column);
-        const bool insert = row == "NEW";
-        const std::string op = insert ? "INSERT" : "DELETE";
-        trigger(fmt::format("{}_{}", what, insert ? "adding" : "removing"),
-                fmt::format("BEFORE {} ON {} FOR EACH ROW", op, table), step(invoice, -1) + clear_step);
-        trigger(fmt::format("{}_{}", what, insert ? "added" : "removed"),
-                fmt::format("AFTER {} ON {} FOR EACH ROW", op, table), step(invoice, 1) + clear_step);
+    const auto head = [](std::string_view at, std::string_view op, std::string_view table, std::string_view when) {
+        return fmt::format("{} {} ON {} FOR EACH ROW{}", at, op, table,
+                           when.empty() ? std::string() : " WHEN " + std::string(when));
     };
-    // A row changed: the invoice it was under and the one it is under now.
-    const auto both_invoices = [&](std::string_view what, std::string_view table, std::string_view columns,
-                                   std::string_view column, const std::string& differs) {
-        const std::string before = fmt::format("OLD.{}", column);
-        const std::string after = fmt::format("NEW.{}", column);
-        const std::string other = fmt::format("{} IS NOT {}", after, before);
-        for (int sign : {-1, 1})
-            trigger(fmt::format("{}_{}", what, sign < 0 ? "leaving" : "arrived"),
-                    fmt::format("{} UPDATE OF {} ON {} FOR EACH ROW WHEN {}", sign < 0 ? "BEFORE" : "AFTER", columns,
-                                table, differs),
-                    step(before, sign) + step(after, sign, other) + clear_step);
+    const auto before = [&](std::string_view op, std::string_view table, std::string_view when = {}) {
+        return head("BEFORE", op, table, when);
     };
-    one_invoice("payment", "payments", "NEW", "invoice_id");
-    one_invoice("payment", "payments", "OLD", "invoice_id");
-    both_invoices("payment", "payments", "invoice_id, payment_date, amount", "invoice_id",
-                  "OLD.invoice_id IS NOT NEW.invoice_id OR OLD.payment_date IS NOT NEW.payment_date OR "
-                  "OLD.amount IS NOT NEW.amount");
-    one_invoice("line", "invoice_line_items", "NEW", "invoice_id");
-    one_invoice("line", "invoice_line_items", "OLD", "invoice_id");
-    both_invoices("line", "invoice_line_items", "invoice_id, service_id, product_id, location_id, line_total, tax_amount",
-                  "invoice_id",
-                  "OLD.invoice_id IS NOT NEW.invoice_id OR OLD.service_id IS NOT NEW.service_id OR "
-                  "OLD.product_id IS NOT NEW.product_id OR OLD.location_id IS NOT NEW.location_id OR "
-                  "OLD.line_total IS NOT NEW.line_total OR OLD.tax_amount IS NOT NEW.tax_amount");
+    const auto after = [&](std::string_view op, std::string_view table, std::string_view when = {}) {
+        return head("AFTER", op, table, when);
+    };
+    // A payment: itself and its invoice's part without payment rows (which
+    // the payment changes), that part taken away before and added after. A
+    // payment moved to another invoice changes that invoice's part too.
+    trigger("payment_adding", before("INSERT", "payments"), step("NEW.invoice_id", -1, "0") + clear_step);
+    trigger("payment_added", after("INSERT", "payments"), step("NEW.invoice_id", 1, "NEW.id") + clear_step);
+    trigger("payment_removing", before("DELETE", "payments"), step("OLD.invoice_id", -1, "OLD.id") + clear_step);
+    trigger("payment_removed", after("DELETE", "payments"), step("OLD.invoice_id", 1, "0") + clear_step);
+    const std::string payment_moved = "NEW.invoice_id IS NOT OLD.invoice_id";
+    const std::string payment_differs =
+        "OLD.invoice_id IS NOT NEW.invoice_id OR OLD.payment_date IS NOT NEW.payment_date OR "
+        "OLD.amount IS NOT NEW.amount";
+    const std::string payment_columns = "UPDATE OF invoice_id, payment_date, amount";
+    trigger("payment_leaving", before(payment_columns, "payments", payment_differs),
+            step("OLD.invoice_id", -1, "OLD.id") + step("NEW.invoice_id", -1, "0", payment_moved) + clear_step);
+    trigger("payment_arrived", after(payment_columns, "payments", payment_differs),
+            step("NEW.invoice_id", 1, "NEW.id") + step("OLD.invoice_id", 1, "0", payment_moved) + clear_step);
+    // A line: its invoice (before and after), all of it; a line moved to
+    // another invoice, both.
+    trigger("line_adding", before("INSERT", "invoice_line_items"), step("NEW.invoice_id", -1) + clear_step);
+    trigger("line_added", after("INSERT", "invoice_line_items"), step("NEW.invoice_id", 1) + clear_step);
+    trigger("line_removing", before("DELETE", "invoice_line_items"), step("OLD.invoice_id", -1) + clear_step);
+    trigger("line_removed", after("DELETE", "invoice_line_items"), step("OLD.invoice_id", 1) + clear_step);
+    const std::string line_moved = "NEW.invoice_id IS NOT OLD.invoice_id";
+    const std::string line_differs =
+        "OLD.invoice_id IS NOT NEW.invoice_id OR OLD.service_id IS NOT NEW.service_id OR "
+        "OLD.product_id IS NOT NEW.product_id OR OLD.location_id IS NOT NEW.location_id OR "
+        "OLD.line_total IS NOT NEW.line_total OR OLD.tax_amount IS NOT NEW.tax_amount";
+    const std::string line_columns =
+        "UPDATE OF invoice_id, service_id, product_id, location_id, line_total, tax_amount";
+    for (int sign : {-1, 1})
+        trigger(sign < 0 ? "line_leaving" : "line_arrived",
+                head(sign < 0 ? "BEFORE" : "AFTER", line_columns, "invoice_line_items", line_differs),
+                step("OLD.invoice_id", sign) + step("NEW.invoice_id", sign, "NULL", line_moved) + clear_step);
     // An invoice: a new one (lines or payments may name its id already,
     // with foreign keys off), one deleted (before it goes, while its lines
     // and payments are there; the cascade that then deletes its lines finds
     // no invoice), one changed (a new id leaves its old lines and payments
     // under an id without an invoice, which brings nothing). Only whether a
     // status is void or draft matters, so the overdue marks move nothing.
-    trigger("invoice_added", "AFTER INSERT ON invoices FOR EACH ROW", step("NEW.id", 1) + clear_step);
-    trigger("invoice_removing", "BEFORE DELETE ON invoices FOR EACH ROW", step("OLD.id", -1) + clear_step);
+    trigger("invoice_added", after("INSERT", "invoices"), step("NEW.id", 1) + clear_step);
+    trigger("invoice_removing", before("DELETE", "invoices"), step("OLD.id", -1) + clear_step);
     const std::string invoice_columns =
-        "id, invoice_date, status, subtotal, discount_amount, freight_amount, late_fee_amount, total, amount_paid";
+        "UPDATE OF id, invoice_date, status, subtotal, discount_amount, freight_amount, late_fee_amount, total, "
+        "amount_paid";
     const std::string invoice_differs =
         "OLD.id IS NOT NEW.id OR OLD.invoice_date IS NOT NEW.invoice_date OR OLD.subtotal IS NOT NEW.subtotal OR "
         "OLD.discount_amount IS NOT NEW.discount_amount OR OLD.freight_amount IS NOT NEW.freight_amount OR "
         "OLD.late_fee_amount IS NOT NEW.late_fee_amount OR OLD.total IS NOT NEW.total OR "
         "OLD.amount_paid IS NOT NEW.amount_paid OR "
         "(OLD.status IN ('void', 'draft')) IS NOT (NEW.status IN ('void', 'draft'))";
-    trigger("invoice_leaving",
-            fmt::format("BEFORE UPDATE OF {} ON invoices FOR EACH ROW WHEN {}", invoice_columns, invoice_differs),
-            step("OLD.id", -1) + clear_step);
-    trigger("invoice_arrived",
-            fmt::format("AFTER UPDATE OF {} ON invoices FOR EACH ROW WHEN {}", invoice_columns, invoice_differs),
-            step("NEW.id", 1) + clear_step);
+    trigger("invoice_leaving", before(invoice_columns, "invoices", invoice_differs), step("OLD.id", -1) + clear_step);
+    trigger("invoice_arrived", after(invoice_columns, "invoices", invoice_differs), step("NEW.id", 1) + clear_step);
     return out;
 }
 
