@@ -292,8 +292,16 @@ std::vector<DerivedObject> receipt_objects() {
         "OLD.late_fee_amount IS NOT NEW.late_fee_amount OR OLD.total IS NOT NEW.total OR "
         "OLD.amount_paid IS NOT NEW.amount_paid OR "
         "(OLD.status IN ('void', 'draft')) IS NOT (NEW.status IN ('void', 'draft'))";
-    trigger("invoice_leaving", before(invoice_columns, "invoices", invoice_differs), step("OLD.id", -1) + clear_step);
-    trigger("invoice_arrived", after(invoice_columns, "invoices", invoice_differs), step("NEW.id", 1) + clear_step);
+    // A new date, status or amount_paid changes only the part without
+    // payment rows: the payments' parts stay as they are.
+    const std::string invoice_scope =
+        "CASE WHEN OLD.id IS NEW.id AND OLD.subtotal IS NEW.subtotal AND OLD.discount_amount IS NEW.discount_amount "
+        "AND OLD.freight_amount IS NEW.freight_amount AND OLD.late_fee_amount IS NEW.late_fee_amount AND "
+        "OLD.total IS NEW.total THEN 0 END";
+    trigger("invoice_leaving", before(invoice_columns, "invoices", invoice_differs),
+            step("OLD.id", -1, invoice_scope) + clear_step);
+    trigger("invoice_arrived", after(invoice_columns, "invoices", invoice_differs),
+            step("NEW.id", 1, invoice_scope) + clear_step);
     return out;
 }
 
