@@ -50,7 +50,7 @@ std::string receipt_table_sql(const ReceiptTable& t) {
 // and the parts summed per day and key.
 std::string receipt_amounts_table_sql() {
     return fmt::format("CREATE TABLE {} (invoice_id INTEGER NOT NULL, receipt_date TEXT NOT NULL, amount, "
-                       "settled INTEGER NOT NULL)",
+                       "settled INTEGER NOT NULL, goods, freight, late_fee, total)",
                        kReceiptAmounts);
 }
 std::string receipt_shares_table_sql() {
@@ -69,35 +69,41 @@ std::string receipt_scratch_table_sql() {
 // An invoice's total (NULL as 0) is over half a cent: its receipts count.
 constexpr std::string_view kReceiptTotalCounts = "COALESCE({0}.total, 0) > 0.005";
 
-// The receipts into the amounts table: each payment, and the part of
-// amount_paid beyond the sum of all the invoice's payments when the invoice
-// is neither void nor draft and that part is over half a cent. Of every
-// invoice, or (in the step trigger) of the step row's invoice only: all its
-// payments when the row names no payment, else only the payment it names (0:
-// none), and always the part without payment rows. A payment written or
-// removed so moves only itself and that part, however many payments the
-// invoice has.
+// The receipts into the amounts table, each with its invoice's goods
+// (max(subtotal − discount_amount, 0)), freight, late fee and total: each
+// payment, and the part of amount_paid beyond the sum of all the invoice's
+// payments when the invoice is neither void nor draft and that part is over
+// half a cent. Of every invoice, or (in the step trigger) of the step row's
+// invoice only: all its payments when the row names no payment, else only
+// the payment it names (0: none), and always the part without payment rows.
+// A payment written or removed so moves only itself and that part, however
+// many payments the invoice has.
 std::string receipt_amounts_sql(bool one_invoice) {
     const std::string counts = fmt::format(fmt::runtime(kReceiptTotalCounts), "i");
+    constexpr std::string_view invoice_values =
+        "MAX(COALESCE(i.subtotal, 0) - COALESCE(i.discount_amount, 0), 0.0), COALESCE(i.freight_amount, 0), "
+        "COALESCE(i.late_fee_amount, 0), i.total";
     const std::string payments =
         one_invoice
-            ? fmt::format("SELECT p.invoice_id, p.payment_date, p.amount, 0 FROM payments p JOIN invoices i ON i.id = "
-                          "p.invoice_id WHERE NEW.payment_id IS NULL AND p.invoice_id = NEW.invoice_id AND {0} AND "
-                          "p.payment_date IS NOT NULL "
-                          "UNION ALL SELECT p.invoice_id, p.payment_date, p.amount, 0 FROM payments p JOIN invoices i "
-                          "ON i.id = p.invoice_id WHERE p.id = NEW.payment_id AND p.invoice_id = NEW.invoice_id AND "
-                          "{0} AND p.payment_date IS NOT NULL",
-                          counts)
-            : fmt::format("SELECT p.invoice_id, p.payment_date, p.amount, 0 FROM payments p JOIN invoices i ON i.id = "
-                          "p.invoice_id WHERE {} AND p.payment_date IS NOT NULL",
-                          counts);
+            ? fmt::format("SELECT p.invoice_id, p.payment_date, p.amount, 0, {1} FROM payments p JOIN invoices i ON "
+                          "i.id = p.invoice_id WHERE NEW.payment_id IS NULL AND p.invoice_id = NEW.invoice_id AND {0} "
+                          "AND p.payment_date IS NOT NULL "
+                          "UNION ALL SELECT p.invoice_id, p.payment_date, p.amount, 0, {1} FROM payments p JOIN "
+                          "invoices i ON i.id = p.invoice_id WHERE p.id = NEW.payment_id AND p.invoice_id = "
+                          "NEW.invoice_id AND {0} AND p.payment_date IS NOT NULL",
+                          counts, invoice_values)
+            : fmt::format("SELECT p.invoice_id, p.payment_date, p.amount, 0, {1} FROM payments p JOIN invoices i ON "
+                          "i.id = p.invoice_id WHERE {0} AND p.payment_date IS NOT NULL",
+                          counts, invoice_values);
     return fmt::format(
-        "INSERT INTO {0} (invoice_id, receipt_date, amount, settled) {1} "
-        "UNION ALL SELECT id, invoice_date, unrecorded, 1 FROM (SELECT i.id, i.invoice_date, i.amount_paid - "
-        "COALESCE((SELECT SUM(pp.amount) FROM payments pp WHERE pp.invoice_id = i.id), 0) AS unrecorded "
-        "FROM invoices i WHERE {2} AND i.status NOT IN ('void', 'draft') AND i.invoice_date IS NOT NULL{3}) "
-        "WHERE unrecorded > 0.005;\n",
-        kReceiptAmounts, payments, counts, one_invoice ? " AND i.id = NEW.invoice_id" : "");
+        "INSERT INTO {0} (invoice_id, receipt_date, amount, settled, goods, freight, late_fee, total) {1} "
+        "UNION ALL SELECT id, invoice_date, unrecorded, 1, goods, freight, late_fee, total FROM (SELECT i.id, "
+        "i.invoice_date, i.amount_paid - COALESCE((SELECT SUM(pp.amount) FROM payments pp WHERE pp.invoice_id = "
+        "i.id), 0) AS unrecorded, {4} FROM invoices i WHERE {2} AND i.status NOT IN ('void', 'draft') AND "
+        "i.invoice_date IS NOT NULL{3}) WHERE unrecorded > 0.005;\n",
+        kReceiptAmounts, payments, counts, one_invoice ? " AND i.id = NEW.invoice_id" : "",
+        "MAX(COALESCE(i.subtotal, 0) - COALESCE(i.discount_amount, 0), 0.0) AS goods, COALESCE(i.freight_amount, 0) "
+        "AS freight, COALESCE(i.late_fee_amount, 0) AS late_fee, i.total AS total");
 }
 
 // What names a line's income: its service, else its product, else nothing
@@ -126,19 +132,18 @@ std::string receipt_shares_sql() {
 
 // The parts of every receipt in the amounts table, summed per day and key
 // into the scratch table: the goods share over the line groups, freight,
-// the late fee, and one marker a settlement without payment rows.
+// the late fee, and one marker a settlement without payment rows. The work
+// tables have no planner statistics, so the join is put in order by hand:
+// the receipts first, each invoice's shares found by a passing index.
 std::string receipt_parts_sql() {
     const std::string amount = "x";
     return fmt::format(
         "INSERT INTO {0} (day, income_kind, income_ref, location_key, amount_cents, amount_rest, part_count) "
         "SELECT d, k, r, l, SUM({3}), TOTAL({4}), COUNT(*) FROM ("
         "SELECT a.receipt_date AS d, s.income_kind AS k, s.income_ref AS r, s.location_key AS l, "
-        "s.weight * (MAX(COALESCE(i.subtotal, 0) - COALESCE(i.discount_amount, 0), 0.0) * a.amount / i.total) AS x "
-        "FROM {1} a JOIN invoices i ON i.id = a.invoice_id JOIN {2} s ON s.invoice_id = a.invoice_id "
-        "UNION ALL SELECT a.receipt_date, 3, 0, -1, COALESCE(i.freight_amount, 0) * a.amount / i.total "
-        "FROM {1} a JOIN invoices i ON i.id = a.invoice_id WHERE ABS(COALESCE(i.freight_amount, 0)) > 0.005 "
-        "UNION ALL SELECT a.receipt_date, 4, 0, -1, a.amount * COALESCE(i.late_fee_amount, 0) / i.total "
-        "FROM {1} a JOIN invoices i ON i.id = a.invoice_id WHERE ABS(COALESCE(i.late_fee_amount, 0)) > 0.005 "
+        "s.weight * (a.goods * a.amount / a.total) AS x FROM {1} a CROSS JOIN {2} s ON s.invoice_id = a.invoice_id "
+        "UNION ALL SELECT receipt_date, 3, 0, -1, freight * amount / total FROM {1} WHERE ABS(freight) > 0.005 "
+        "UNION ALL SELECT receipt_date, 4, 0, -1, amount * late_fee / total FROM {1} WHERE ABS(late_fee) > 0.005 "
         "UNION ALL SELECT receipt_date, 9, 0, -1, 0.0 FROM {1} WHERE settled = 1"
         ") GROUP BY 1, 2, 3, 4;\n",
         kReceiptScratch, kReceiptAmounts, kReceiptShares, derived_cents_of(amount), derived_rest_of(amount));
