@@ -1,7 +1,6 @@
 #include "db/cash_totals.hpp"
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -452,17 +451,7 @@ DbResult<void> flush_cash_totals(Connection& conn) {
 bool rebuild_cash_totals(Connection& conn) { return conn.exec_batch(cash_full_rebuild_sql()).has_value(); }
 
 void create_cash_totals(Connection& conn, bool refill) {
-    const auto want = cash_objects();
-    const bool current = derived_objects_current(conn, kCashGlob, want);
-    if (current && !refill) return;
-    auto r = conn.exec_batch("BEGIN IMMEDIATE");
-    if (r && !current) r = remake_derived_objects(conn, kCashGlob, want);
-    if (r) r = conn.exec_batch(cash_full_rebuild_sql());
-    if (r) r = conn.exec_batch("COMMIT");
-    if (!r) {
-        std::fprintf(stderr, "Cash-basis totals not built: %s\n", r.error().message.c_str());
-        if (!conn.autocommit()) (void)conn.exec_batch("ROLLBACK");
-    }
+    keep_derived_objects(conn, kCashGlob, cash_objects(), cash_full_rebuild_sql(), refill, "Cash-basis totals");
 }
 
 bool cash_totals_ready(Connection& conn) { return derived_objects_ready(conn, kCashTotalsObjects); }

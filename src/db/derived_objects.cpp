@@ -1,6 +1,7 @@
 #include "db/derived_objects.hpp"
 
 #include <cstdint>
+#include <cstdio>
 
 #include <fmt/format.h>
 
@@ -35,6 +36,21 @@ DbResult<void> remake_derived_objects(Connection& conn, std::string_view glob, c
     for (const auto& o : want)
         if (auto r = conn.exec_batch(o.sql); !r) return r;
     return {};
+}
+
+void keep_derived_objects(Connection& conn, std::string_view glob, const std::vector<DerivedObject>& want,
+                          const std::string& fill_sql, bool refill, std::string_view what) {
+    const bool current = derived_objects_current(conn, glob, want);
+    if (current && !refill) return;
+    auto r = conn.exec_batch("BEGIN IMMEDIATE");
+    if (r && !current) r = remake_derived_objects(conn, glob, want);
+    if (r) r = conn.exec_batch(fill_sql);
+    if (r) r = conn.exec_batch("COMMIT");
+    if (!r) {
+        std::fprintf(stderr, "%.*s not built: %s\n", static_cast<int>(what.size()), what.data(),
+                     r.error().message.c_str());
+        if (!conn.autocommit()) (void)conn.exec_batch("ROLLBACK");
+    }
 }
 
 bool derived_objects_ready(Connection& conn, std::span<const std::string_view> names) {

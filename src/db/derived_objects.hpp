@@ -32,6 +32,13 @@ bool derived_objects_current(Connection& conn, std::string_view glob, const std:
 // inside a write transaction.
 DbResult<void> remake_derived_objects(Connection& conn, std::string_view glob, const std::vector<DerivedObject>& want);
 
+// At open: when `want` is not what is stored under `glob`, drops and makes
+// the objects again; then, or when `refill`, runs `fill_sql` (which fills
+// the tables), all in one write transaction. A failure (a read-only or busy
+// file) is written to standard error, naming `what`, and rolled back.
+void keep_derived_objects(Connection& conn, std::string_view glob, const std::vector<DerivedObject>& want,
+                          const std::string& fill_sql, bool refill, std::string_view what);
+
 // True when every object of `names` is in the file. Reads the schema only.
 bool derived_objects_ready(Connection& conn, std::span<const std::string_view> names);
 

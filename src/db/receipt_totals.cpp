@@ -1,6 +1,5 @@
 #include "db/receipt_totals.hpp"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -315,17 +314,7 @@ std::vector<DerivedObject> receipt_objects() {
 bool rebuild_receipt_totals(Connection& conn) { return conn.exec_batch(receipt_rebuild_sql()).has_value(); }
 
 void create_receipt_totals(Connection& conn, bool refill) {
-    const auto want = receipt_objects();
-    const bool current = derived_objects_current(conn, kReceiptGlob, want);
-    if (current && !refill) return;
-    auto r = conn.exec_batch("BEGIN IMMEDIATE");
-    if (r && !current) r = remake_derived_objects(conn, kReceiptGlob, want);
-    if (r) r = conn.exec_batch(receipt_rebuild_sql());
-    if (r) r = conn.exec_batch("COMMIT");
-    if (!r) {
-        std::fprintf(stderr, "Cash-basis receipt totals not built: %s\n", r.error().message.c_str());
-        if (!conn.autocommit()) (void)conn.exec_batch("ROLLBACK");
-    }
+    keep_derived_objects(conn, kReceiptGlob, receipt_objects(), receipt_rebuild_sql(), refill, "Cash-basis receipt totals");
 }
 
 bool receipt_totals_ready(Connection& conn) { return derived_objects_ready(conn, kReceiptTotalsObjects); }
