@@ -107,8 +107,9 @@ std::string receipt_amounts_sql(bool one_invoice) {
 
 // What names a line's income: its service, else its product, else nothing
 // (sales revenue); and its line amount.
-constexpr std::string_view kReceiptLineKind =
-    "CASE WHEN service_id IS NOT NULL THEN 1 WHEN product_id IS NOT NULL THEN 2 ELSE 0 END";
+const std::string kReceiptLineKind =
+    fmt::format("CASE WHEN service_id IS NOT NULL THEN {} WHEN product_id IS NOT NULL THEN {} ELSE {} END",
+                static_cast<int>(kReceiptService), static_cast<int>(kReceiptProduct), static_cast<int>(kReceiptSales));
 constexpr std::string_view kReceiptLineRef = "COALESCE(service_id, product_id, 0)";
 constexpr std::string_view kReceiptLineAmount = "COALESCE(line_total, 0) - COALESCE(tax_amount, 0)";
 
@@ -124,9 +125,10 @@ std::string receipt_shares_sql() {
         "FROM invoice_line_items WHERE {1} GROUP BY 1, 2, 3, 4) g JOIN "
         "(SELECT invoice_id, TOTAL({4}) AS amount FROM invoice_line_items WHERE {1} GROUP BY 1) t "
         "ON t.invoice_id = g.invoice_id WHERE ABS(t.amount) > 0.005 "
-        "UNION ALL SELECT a.invoice_id, 0, 0, -1, 1.0 FROM (SELECT DISTINCT invoice_id FROM {5}) a "
+        "UNION ALL SELECT a.invoice_id, {6}, 0, -1, 1.0 FROM (SELECT DISTINCT invoice_id FROM {5}) a "
         "WHERE ABS((SELECT TOTAL({4}) FROM invoice_line_items l WHERE l.invoice_id = a.invoice_id)) <= 0.005;\n",
-        kReceiptShares, invoices, kReceiptLineKind, kReceiptLineRef, kReceiptLineAmount, kReceiptAmounts);
+        kReceiptShares, invoices, kReceiptLineKind, kReceiptLineRef, kReceiptLineAmount, kReceiptAmounts,
+        static_cast<int>(kReceiptSales));
 }
 
 // The parts of every receipt in the amounts table, summed per day and key
@@ -141,11 +143,12 @@ std::string receipt_parts_sql() {
         "SELECT d, k, r, l, SUM({3}), TOTAL({4}), COUNT(*) FROM ("
         "SELECT a.receipt_date AS d, s.income_kind AS k, s.income_ref AS r, s.location_key AS l, "
         "s.weight * (a.goods * a.amount / a.total) AS x FROM {1} a CROSS JOIN {2} s ON s.invoice_id = a.invoice_id "
-        "UNION ALL SELECT receipt_date, 3, 0, -1, freight * amount / total FROM {1} WHERE ABS(freight) > 0.005 "
-        "UNION ALL SELECT receipt_date, 4, 0, -1, amount * late_fee / total FROM {1} WHERE ABS(late_fee) > 0.005 "
-        "UNION ALL SELECT receipt_date, 9, 0, -1, 0.0 FROM {1} WHERE settled = 1"
+        "UNION ALL SELECT receipt_date, {5}, 0, -1, freight * amount / total FROM {1} WHERE ABS(freight) > 0.005 "
+        "UNION ALL SELECT receipt_date, {6}, 0, -1, amount * late_fee / total FROM {1} WHERE ABS(late_fee) > 0.005 "
+        "UNION ALL SELECT receipt_date, {7}, 0, -1, 0.0 FROM {1} WHERE settled = 1"
         ") GROUP BY 1, 2, 3, 4;\n",
-        kReceiptScratch, kReceiptAmounts, kReceiptShares, derived_cents_of(amount), derived_rest_of(amount));
+        kReceiptScratch, kReceiptAmounts, kReceiptShares, derived_cents_of(amount), derived_rest_of(amount),
+        static_cast<int>(kReceiptFreight), static_cast<int>(kReceiptLateFee), static_cast<int>(kReceiptSettlement));
 }
 
 std::string receipt_clear_work_sql() {

@@ -38,9 +38,11 @@
 // cents), and part_count; a row whose part_count falls to 0 is removed.
 // Refunds are not here (the statements read those few entries directly).
 //
-// Any change to an invoice's amounts, status, date or amount_paid, to its
-// lines or to its payments takes the invoice away as it stood and adds it as
-// it stands. The scratch and step tables the triggers pass rows through are
+// A change takes away what it touches as it stood and adds it as it stands:
+// a payment written, changed or removed, that payment and its invoice's part
+// without payment rows; an invoice's new date, status or amount_paid, that
+// part only; any other change to an invoice's amounts, or to its lines, the
+// whole invoice. The scratch and step tables the triggers pass rows through are
 // empty outside a write. The tables are not schema steps and hold no figure
 // of their own: dropping them (or any of their triggers) loses nothing, and
 // the next open builds them again. Rows written into them by hand are not
@@ -52,6 +54,16 @@
 namespace qv::db {
 
 class Connection;
+
+// The income_kind values (see above).
+enum ReceiptIncomeKind : int {
+    kReceiptSales = 0,
+    kReceiptService = 1,
+    kReceiptProduct = 2,
+    kReceiptFreight = 3,
+    kReceiptLateFee = 4,
+    kReceiptSettlement = 9,
+};
 
 // Names of the derived objects (each table before the triggers that name
 // it), all starting "qv_perf_receipt_".

@@ -100,11 +100,10 @@ Result<std::unordered_map<std::int64_t, std::vector<InvoiceIncomeGroup>>> read_i
     db::Connection& conn, const std::vector<std::int64_t>& invoice_ids);
 
 // The customer receipts of a period as the file keeps them
-// (db/receipt_totals.hpp), summed per kind, income account and location:
-// kind 0 sales revenue, 1 a service's and 2 a product's income account
-// (account_number and account_name when the service or product has one that
-// exists, else none: sales revenue), 3 freight, 4 other income, 9 the
-// settlements without payment rows (count, amount 0). The amounts are the
+// (db/receipt_totals.hpp), summed per kind (db::ReceiptIncomeKind), income
+// account and location: for a service's or product's kind, account_number
+// and account_name when it has an income account that exists (else none:
+// sales revenue); the settlements without payment rows as a count (amount 0). The amounts are the
 // kept whole cents plus their rests; location none for kinds 3, 4 and 9.
 struct CashReceiptGroup {
     int kind = 0;

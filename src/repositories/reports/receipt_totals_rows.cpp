@@ -28,8 +28,8 @@ constexpr std::string_view kReceiptTotalsRangeSql =
     " UNION ALL SELECT income_kind, income_ref, location_key, amount_cents, amount_rest, part_count"
     " FROM qv_perf_receipt_day_totals WHERE receipt_date >= ?6 AND receipt_date <= ?2)"
     " GROUP BY 1, 2, 3) g LEFT JOIN accounts a ON a.id = CASE g.income_kind"
-    " WHEN 1 THEN (SELECT income_account_id FROM services WHERE id = g.income_ref)"
-    " WHEN 2 THEN (SELECT income_account_id FROM products WHERE id = g.income_ref) END"
+    " WHEN 1 THEN (SELECT income_account_id FROM services WHERE id = g.income_ref)"  // kReceiptService
+    " WHEN 2 THEN (SELECT income_account_id FROM products WHERE id = g.income_ref) END"  // kReceiptProduct
     " ORDER BY 1, 2, 4";
 
 }  // namespace

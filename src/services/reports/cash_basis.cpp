@@ -5,6 +5,7 @@
 #include <map>
 
 #include "db/connection.hpp"
+#include "db/receipt_totals.hpp"
 #include "services/reports/statement_amounts.hpp"
 #include "util/money.hpp"
 
@@ -95,15 +96,15 @@ void cash_add_kept_receipts(const CashBasisAccounts& accounts, const std::vector
                             CashBasisFigures& f) {
     for (const auto& g : groups) {
         switch (g.kind) {
-            case 3:
+            case db::kReceiptFreight:
                 purchases::add_to_account_location_totals(f.income, accounts.freight_income.account_number,
                                                           accounts.freight_income.account_name, std::nullopt, g.amount);
                 break;
-            case 4:
+            case db::kReceiptLateFee:
                 purchases::add_to_account_location_totals(f.income, accounts.other_income.account_number,
                                                           accounts.other_income.account_name, std::nullopt, g.amount);
                 break;
-            case 9: f.undated_settlement_count += static_cast<std::uint64_t>(g.count); break;
+            case db::kReceiptSettlement: f.undated_settlement_count += static_cast<std::uint64_t>(g.count); break;
             default: {
                 const bool known = g.account_number && g.account_name;
                 purchases::add_to_account_location_totals(
