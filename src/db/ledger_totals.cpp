@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ namespace {
 constexpr std::string_view kDayTotals = "qv_perf_ledger_day_totals";
 constexpr std::string_view kMonthTotals = "qv_perf_ledger_month_totals";
 constexpr std::string_view kPendingTotals = "qv_perf_ledger_totals_pending";
+constexpr std::string_view kLocationDayTotals = "qv_perf_ledger_location_day_totals";
+constexpr std::string_view kLocationMonthTotals = "qv_perf_ledger_location_month_totals";
 constexpr std::string_view kTotalsGlob = "qv_perf_ledger_*";
 
 // True in SQL when the line of id `line_id` is in the totals: no pending mark
@@ -37,6 +40,9 @@ struct TotalsTable {
     std::string_view name;
     std::string_view key;            // the date column
     std::string (*key_of)(std::string day);  // day key -> this table's key
+    // Keyed by account and line location too, over the lines that have a
+    // location only (the others are the plain table's sum less these).
+    bool located = false;
 };
 
 std::string totals_same_day(std::string day) { return day; }
@@ -46,13 +52,34 @@ constexpr TotalsTable kTotalsTables[] = {
     {kDayTotals, "entry_date", &totals_same_day},
     {kMonthTotals, "month", &totals_month_of_day},
 };
+constexpr TotalsTable kLocationTables[] = {
+    {kLocationDayTotals, "entry_date", &totals_same_day, true},
+    {kLocationMonthTotals, "month", &totals_month_of_day, true},
+};
 
+// The key columns after the date: the account, and the location when located.
+std::string_view totals_key_columns(const TotalsTable& t) {
+    return t.located ? "account_id, location_id" : "account_id";
+}
+
+// `row`'s key beyond the date, as a WHERE condition on `t`'s row.
+std::string totals_same_key(const TotalsTable& t, std::string_view row) {
+    return t.located ? fmt::format("account_id = {0}.account_id AND location_id = {0}.location_id", row)
+                     : fmt::format("account_id = {}.account_id", row);
+}
+
+// `row`'s key beyond the date, as the values to insert.
+std::string totals_key_values(const TotalsTable& t, std::string_view row) {
+    return t.located ? fmt::format("{0}.account_id, {0}.location_id", row) : fmt::format("{}.account_id", row);
+}
+
+// The location column has no type, so it keeps each line's value as stored.
 std::string totals_table_sql(const TotalsTable& t) {
     return fmt::format(
-        "CREATE TABLE {0} ({1} TEXT NOT NULL, account_id INTEGER NOT NULL, debit_cents INTEGER NOT NULL, "
+        "CREATE TABLE {0} ({1} TEXT NOT NULL, account_id INTEGER NOT NULL, {3}debit_cents INTEGER NOT NULL, "
         "debit_rest REAL NOT NULL, credit_cents INTEGER NOT NULL, credit_rest REAL NOT NULL, "
-        "line_count INTEGER NOT NULL, PRIMARY KEY ({1}, account_id)) WITHOUT ROWID",
-        t.name, t.key);
+        "line_count INTEGER NOT NULL, PRIMARY KEY ({1}, {2})) WITHOUT ROWID",
+        t.name, t.key, totals_key_columns(t), t.located ? "location_id NOT NULL, " : "");
 }
 
 // Adds (sign "+") or takes away (sign "-") one line (`row` is NEW or OLD).
@@ -63,24 +90,25 @@ std::string totals_one_line_sql(const TotalsTable& t, std::string_view row, char
     const std::string debit = std::string(row) + ".debit_amount";
     const std::string credit = std::string(row) + ".credit_amount";
     const std::string and_guard = guard.empty() ? std::string() : " AND " + guard;
+    const std::string same_key = totals_same_key(t, row);
     std::string sql;
     if (sign == '+')
         sql += guard.empty()
-                   ? fmt::format("INSERT OR IGNORE INTO {0} ({1}, account_id, debit_cents, debit_rest, credit_cents, "
-                                 "credit_rest, line_count) VALUES ({2}, {3}.account_id, 0, 0, 0, 0, 0);\n",
-                                 t.name, t.key, key, row)
-                   : fmt::format("INSERT OR IGNORE INTO {0} ({1}, account_id, debit_cents, debit_rest, credit_cents, "
-                                 "credit_rest, line_count) SELECT {2}, {3}.account_id, 0, 0, 0, 0, 0 WHERE {4};\n",
-                                 t.name, t.key, key, row, guard);
+                   ? fmt::format("INSERT OR IGNORE INTO {0} ({1}, {2}, debit_cents, debit_rest, credit_cents, "
+                                 "credit_rest, line_count) VALUES ({3}, {4}, 0, 0, 0, 0, 0);\n",
+                                 t.name, t.key, totals_key_columns(t), key, totals_key_values(t, row))
+                   : fmt::format("INSERT OR IGNORE INTO {0} ({1}, {2}, debit_cents, debit_rest, credit_cents, "
+                                 "credit_rest, line_count) SELECT {3}, {4}, 0, 0, 0, 0, 0 WHERE {5};\n",
+                                 t.name, t.key, totals_key_columns(t), key, totals_key_values(t, row), guard);
     sql += fmt::format(
         "UPDATE {0} SET debit_cents = debit_cents {4} {5}, debit_rest = debit_rest {4} {6}, "
         "credit_cents = credit_cents {4} {7}, credit_rest = credit_rest {4} {8}, line_count = line_count {4} 1 "
-        "WHERE {1} = {2} AND account_id = {3}.account_id{9};\n",
-        t.name, t.key, key, row, sign, derived_cents_of(debit), derived_rest_of(debit), derived_cents_of(credit),
+        "WHERE {1} = {2} AND {3}{9};\n",
+        t.name, t.key, key, same_key, sign, derived_cents_of(debit), derived_rest_of(debit), derived_cents_of(credit),
         derived_rest_of(credit), and_guard);
     if (sign == '-')
-        sql += fmt::format("DELETE FROM {0} WHERE {1} = {2} AND account_id = {3}.account_id AND line_count = 0{4};\n",
-                           t.name, t.key, key, row, and_guard);
+        sql += fmt::format("DELETE FROM {0} WHERE {1} = {2} AND {3} AND line_count = 0{4};\n", t.name, t.key, key,
+                           same_key, and_guard);
     return sql;
 }
 
@@ -88,44 +116,55 @@ std::string totals_one_line_sql(const TotalsTable& t, std::string_view row, char
 std::string totals_entry_lines_sql(const TotalsTable& t, std::string_view entry_id, std::string_view day, char sign) {
     // Only the entry's lines in the totals move: pending ones are added at the flush.
     const std::string key = t.key_of(std::string(day));
-    const std::string accounts = fmt::format(
-        "(SELECT account_id FROM journal_entry_lines WHERE journal_entry_id = {} AND {})", entry_id,
-        totals_counted("id"));
+    const std::string_view located = t.located ? " AND location_id IS NOT NULL" : "";
+    // The rows of the entry's lines: by their accounts, or (located) by an
+    // entry line of the row's account and location.
+    const std::string rows =
+        t.located ? fmt::format("EXISTS (SELECT 1 FROM journal_entry_lines l WHERE l.journal_entry_id = {0} AND "
+                                "l.account_id = {1}.account_id AND l.location_id = {1}.location_id AND {2})",
+                                entry_id, t.name, totals_counted("l.id"))
+                  : fmt::format("account_id IN (SELECT account_id FROM journal_entry_lines WHERE journal_entry_id = {} "
+                                "AND {})",
+                                entry_id, totals_counted("id"));
+    const std::string same_location =
+        t.located ? fmt::format(" AND l.location_id = {}.location_id", t.name) : std::string();
     const auto sum_of = [&](const std::string& expr) {
         return fmt::format("(SELECT TOTAL({0}) FROM journal_entry_lines l WHERE l.journal_entry_id = {1} AND "
-                           "l.account_id = {2}.account_id AND {3})",
-                           expr, entry_id, t.name, totals_counted("l.id"));
+                           "l.account_id = {2}.account_id{4} AND {3})",
+                           expr, entry_id, t.name, totals_counted("l.id"), same_location);
     };
     std::string sql;
     if (sign == '+')
-        sql += fmt::format("INSERT OR IGNORE INTO {0} ({1}, account_id, debit_cents, debit_rest, credit_cents, "
-                           "credit_rest, line_count) SELECT {2}, account_id, 0, 0, 0, 0, 0 FROM journal_entry_lines "
-                           "WHERE journal_entry_id = {3} AND {4};\n",
-                           t.name, t.key, key, entry_id, totals_counted("id"));
+        sql += fmt::format("INSERT OR IGNORE INTO {0} ({1}, {5}, debit_cents, debit_rest, credit_cents, "
+                           "credit_rest, line_count) SELECT {2}, {5}, 0, 0, 0, 0, 0 FROM journal_entry_lines "
+                           "WHERE journal_entry_id = {3}{6} AND {4};\n",
+                           t.name, t.key, key, entry_id, totals_counted("id"), totals_key_columns(t), located);
     // TOTAL() is a REAL; the cent sums are whole numbers well inside 2^53.
     sql += fmt::format(
         "UPDATE {0} SET debit_cents = debit_cents {4} CAST({5} AS INTEGER), debit_rest = debit_rest {4} {6}, "
         "credit_cents = credit_cents {4} CAST({7} AS INTEGER), credit_rest = credit_rest {4} {8}, "
-        "line_count = line_count {4} CAST({9} AS INTEGER) WHERE {1} = {2} AND account_id IN {3};\n",
-        t.name, t.key, key, accounts, sign, sum_of(derived_cents_of("l.debit_amount")), sum_of(derived_rest_of("l.debit_amount")),
+        "line_count = line_count {4} CAST({9} AS INTEGER) WHERE {1} = {2} AND {3};\n",
+        t.name, t.key, key, rows, sign, sum_of(derived_cents_of("l.debit_amount")), sum_of(derived_rest_of("l.debit_amount")),
         sum_of(derived_cents_of("l.credit_amount")), sum_of(derived_rest_of("l.credit_amount")), sum_of("1"));
     if (sign == '-')
-        sql += fmt::format("DELETE FROM {0} WHERE {1} = {2} AND account_id IN {3} AND line_count = 0;\n", t.name,
-                           t.key, key, accounts);
+        sql += fmt::format("DELETE FROM {0} WHERE {1} = {2} AND {3} AND line_count = 0;\n", t.name, t.key, key, rows);
     return sql;
 }
 
-// Moves the lines of `entry_id` from day `from` to day `to` in both tables.
-std::string totals_move_entry_sql(std::string_view entry_id, std::string_view from, std::string_view to) {
+// Moves the lines of `entry_id` from day `from` to day `to` in both tables
+// of `tables`.
+std::string totals_move_entry_sql(std::span<const TotalsTable> tables, std::string_view entry_id,
+                                  std::string_view from, std::string_view to) {
     std::string sql;
-    for (const auto& t : kTotalsTables) sql += totals_entry_lines_sql(t, entry_id, to, '+');
-    for (const auto& t : kTotalsTables) sql += totals_entry_lines_sql(t, entry_id, from, '-');
+    for (const auto& t : tables) sql += totals_entry_lines_sql(t, entry_id, to, '+');
+    for (const auto& t : tables) sql += totals_entry_lines_sql(t, entry_id, from, '-');
     return sql;
 }
 
-std::string totals_line_sql(std::string_view row, char sign, const std::string& guard = {}) {
+std::string totals_line_sql(std::span<const TotalsTable> tables, std::string_view row, char sign,
+                            const std::string& guard = {}) {
     std::string sql;
-    for (const auto& t : kTotalsTables) sql += totals_one_line_sql(t, row, sign, guard);
+    for (const auto& t : tables) sql += totals_one_line_sql(t, row, sign, guard);
     return sql;
 }
 
@@ -138,6 +177,7 @@ std::string totals_pending_table_sql() {
 std::vector<DerivedObject> totals_objects() {
     std::vector<DerivedObject> out;
     for (const auto& t : kTotalsTables) out.push_back({std::string(t.name), totals_table_sql(t)});
+    for (const auto& t : kLocationTables) out.push_back({std::string(t.name), totals_table_sql(t)});
     out.push_back({std::string(kPendingTotals), totals_pending_table_sql()});
     const auto trigger = [&](std::string name, std::string head, std::string body) {
         out.push_back({name, "CREATE TRIGGER " + name + " " + head + " BEGIN\n" + body + "END"});
@@ -146,36 +186,71 @@ std::vector<DerivedObject> totals_objects() {
     // yet: adding, removing or changing it leaves them alone.
     trigger("qv_perf_ledger_line_added",
             "AFTER INSERT ON journal_entry_lines FOR EACH ROW WHEN " + totals_counted("NEW.id"),
-            totals_line_sql("NEW", '+'));
+            totals_line_sql(kTotalsTables, "NEW", '+'));
     trigger("qv_perf_ledger_line_removed",
             "AFTER DELETE ON journal_entry_lines FOR EACH ROW WHEN " + totals_counted("OLD.id"),
-            totals_line_sql("OLD", '-'));
+            totals_line_sql(kTotalsTables, "OLD", '-'));
     trigger("qv_perf_ledger_line_changed",
             "AFTER UPDATE OF journal_entry_id, account_id, debit_amount, credit_amount ON journal_entry_lines "
             "FOR EACH ROW WHEN OLD.journal_entry_id IS NOT NEW.journal_entry_id OR OLD.account_id IS NOT "
             "NEW.account_id OR OLD.debit_amount IS NOT NEW.debit_amount OR OLD.credit_amount IS NOT NEW.credit_amount",
-            totals_line_sql("OLD", '-', totals_counted("OLD.id")) + totals_line_sql("NEW", '+', totals_counted("NEW.id")));
+            totals_line_sql(kTotalsTables, "OLD", '-', totals_counted("OLD.id")) +
+                totals_line_sql(kTotalsTables, "NEW", '+', totals_counted("NEW.id")));
     // Lines that name an entry id before the entry row exists (only possible
     // with foreign keys off) count under '' until it does.
     trigger("qv_perf_ledger_entry_added",
             "AFTER INSERT ON journal_entries FOR EACH ROW WHEN EXISTS (SELECT 1 FROM journal_entry_lines WHERE "
             "journal_entry_id = NEW.id)",
-            totals_move_entry_sql("NEW.id", "''", "COALESCE(NEW.entry_date, '')"));
+            totals_move_entry_sql(kTotalsTables, "NEW.id", "''", "COALESCE(NEW.entry_date, '')"));
     // Before the row goes: its lines move under '' first, so the cascade that
     // deletes them (finding no entry any more) takes them away from there;
     // lines left behind with foreign keys off stay counted under '', as the
     // plain sum counts them.
     trigger("qv_perf_ledger_entry_removed", "BEFORE DELETE ON journal_entries FOR EACH ROW",
-            totals_move_entry_sql("OLD.id", "COALESCE(OLD.entry_date, '')", "''"));
+            totals_move_entry_sql(kTotalsTables, "OLD.id", "COALESCE(OLD.entry_date, '')", "''"));
     trigger("qv_perf_ledger_entry_moved",
             "AFTER UPDATE OF id, entry_date ON journal_entries FOR EACH ROW WHEN OLD.id IS NOT NEW.id OR "
             "OLD.entry_date IS NOT NEW.entry_date",
-            totals_move_entry_sql("OLD.id", "COALESCE(OLD.entry_date, '')", "''") +
-                totals_move_entry_sql("NEW.id", "''", "COALESCE(NEW.entry_date, '')"));
+            totals_move_entry_sql(kTotalsTables, "OLD.id", "COALESCE(OLD.entry_date, '')", "''") +
+                totals_move_entry_sql(kTotalsTables, "NEW.id", "''", "COALESCE(NEW.entry_date, '')"));
+
+    // The located tables, by triggers of their own that a line without a
+    // location (and an entry without such lines) passes by.
+    const auto has_located = [](std::string_view entry) {
+        return fmt::format("EXISTS (SELECT 1 FROM journal_entry_lines WHERE journal_entry_id = {} AND location_id IS "
+                           "NOT NULL)",
+                           entry);
+    };
+    trigger("qv_perf_ledger_location_line_added",
+            "AFTER INSERT ON journal_entry_lines FOR EACH ROW WHEN NEW.location_id IS NOT NULL AND " +
+                totals_counted("NEW.id"),
+            totals_line_sql(kLocationTables, "NEW", '+'));
+    trigger("qv_perf_ledger_location_line_removed",
+            "AFTER DELETE ON journal_entry_lines FOR EACH ROW WHEN OLD.location_id IS NOT NULL AND " +
+                totals_counted("OLD.id"),
+            totals_line_sql(kLocationTables, "OLD", '-'));
+    trigger("qv_perf_ledger_location_line_changed",
+            "AFTER UPDATE OF journal_entry_id, account_id, debit_amount, credit_amount, location_id ON "
+            "journal_entry_lines FOR EACH ROW WHEN (OLD.location_id IS NOT NULL OR NEW.location_id IS NOT NULL) AND "
+            "(OLD.journal_entry_id IS NOT NEW.journal_entry_id OR OLD.account_id IS NOT NEW.account_id OR "
+            "OLD.debit_amount IS NOT NEW.debit_amount OR OLD.credit_amount IS NOT NEW.credit_amount OR "
+            "OLD.location_id IS NOT NEW.location_id)",
+            totals_line_sql(kLocationTables, "OLD", '-', "OLD.location_id IS NOT NULL AND " + totals_counted("OLD.id")) +
+                totals_line_sql(kLocationTables, "NEW", '+',
+                                "NEW.location_id IS NOT NULL AND " + totals_counted("NEW.id")));
+    trigger("qv_perf_ledger_location_entry_added",
+            "AFTER INSERT ON journal_entries FOR EACH ROW WHEN " + has_located("NEW.id"),
+            totals_move_entry_sql(kLocationTables, "NEW.id", "''", "COALESCE(NEW.entry_date, '')"));
+    trigger("qv_perf_ledger_location_entry_removed",
+            "BEFORE DELETE ON journal_entries FOR EACH ROW WHEN " + has_located("OLD.id"),
+            totals_move_entry_sql(kLocationTables, "OLD.id", "COALESCE(OLD.entry_date, '')", "''"));
+    trigger("qv_perf_ledger_location_entry_moved",
+            "AFTER UPDATE OF id, entry_date ON journal_entries FOR EACH ROW WHEN (OLD.id IS NOT NEW.id OR "
+            "OLD.entry_date IS NOT NEW.entry_date) AND (" + has_located("OLD.id") + " OR " + has_located("NEW.id") + ")",
+            totals_move_entry_sql(kLocationTables, "OLD.id", "COALESCE(OLD.entry_date, '')", "''") +
+                totals_move_entry_sql(kLocationTables, "NEW.id", "''", "COALESCE(NEW.entry_date, '')"));
     return out;
 }
-
-
 
 // Lines counted by the totals against the journal lines themselves.
 bool totals_counts_agree(Connection& conn) {
@@ -186,17 +261,30 @@ bool totals_counts_agree(Connection& conn) {
 }
 
 
+// Fills the day and month tables of `t` (day first, month from day) from the
+// lines, as selected by their location when located.
+std::string totals_fill_sql(const TotalsTable& day, const TotalsTable& month) {
+    const std::string_view columns = totals_key_columns(day);
+    const std::string line_columns = day.located ? "l.account_id, l.location_id" : "l.account_id";
+    return fmt::format(
+        "INSERT INTO {0} (entry_date, {2}, debit_cents, debit_rest, credit_cents, credit_rest, line_count) "
+        "SELECT COALESCE(je.entry_date, ''), {3}, SUM({4}), TOTAL({5}), SUM({6}), TOTAL({7}), COUNT(*) "
+        "FROM journal_entry_lines l LEFT JOIN journal_entries je ON je.id = l.journal_entry_id{8} GROUP BY {9};\n"
+        "INSERT INTO {1} (month, {2}, debit_cents, debit_rest, credit_cents, credit_rest, line_count) "
+        "SELECT substr(entry_date, 1, 7), {2}, SUM(debit_cents), TOTAL(debit_rest), SUM(credit_cents), "
+        "TOTAL(credit_rest), SUM(line_count) FROM {0} GROUP BY {9};\n",
+        day.name, month.name, columns, line_columns, derived_cents_of("l.debit_amount"),
+        derived_rest_of("l.debit_amount"), derived_cents_of("l.credit_amount"), derived_rest_of("l.credit_amount"),
+        day.located ? " WHERE l.location_id IS NOT NULL" : "", day.located ? "1, 2, 3" : "1, 2");
+}
+
 DbResult<void> rebuild_totals(Connection& conn) {
-    const std::string sql = fmt::format(
-        "DELETE FROM {0}; DELETE FROM {1}; DELETE FROM {6};\n"
-        "INSERT INTO {0} (entry_date, account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count) "
-        "SELECT COALESCE(je.entry_date, ''), l.account_id, SUM({2}), TOTAL({3}), SUM({4}), TOTAL({5}), COUNT(*) "
-        "FROM journal_entry_lines l LEFT JOIN journal_entries je ON je.id = l.journal_entry_id GROUP BY 1, 2;\n"
-        "INSERT INTO {1} (month, account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count) "
-        "SELECT substr(entry_date, 1, 7), account_id, SUM(debit_cents), TOTAL(debit_rest), SUM(credit_cents), "
-        "TOTAL(credit_rest), SUM(line_count) FROM {0} GROUP BY 1, 2;",
-        kDayTotals, kMonthTotals, derived_cents_of("l.debit_amount"), derived_rest_of("l.debit_amount"), derived_cents_of("l.credit_amount"),
-        derived_rest_of("l.credit_amount"), kPendingTotals);
+    std::string sql;
+    for (const auto* t : {&kTotalsTables[0], &kTotalsTables[1], &kLocationTables[0], &kLocationTables[1]})
+        sql += fmt::format("DELETE FROM {};\n", t->name);
+    sql += fmt::format("DELETE FROM {};\n", kPendingTotals);
+    sql += totals_fill_sql(kTotalsTables[0], kTotalsTables[1]);
+    sql += totals_fill_sql(kLocationTables[0], kLocationTables[1]);
     return conn.exec_batch(sql);
 }
 
@@ -204,15 +292,17 @@ DbResult<void> rebuild_totals(Connection& conn) {
 // added to what the row holds (as the triggers add them, but in one pass).
 std::string totals_flush_sql(const TotalsTable& t) {
     return fmt::format(
-        "INSERT INTO {0} ({1}, account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count) "
-        "SELECT {2}, l.account_id, SUM({3}), TOTAL({4}), SUM({5}), TOTAL({6}), COUNT(*) "
+        "INSERT INTO {0} ({1}, {7}, debit_cents, debit_rest, credit_cents, credit_rest, line_count) "
+        "SELECT {2}, {8}, SUM({3}), TOTAL({4}), SUM({5}), TOTAL({6}), COUNT(*) "
         "FROM journal_entry_lines l LEFT JOIN journal_entries je ON je.id = l.journal_entry_id "
-        "WHERE l.id > ?1 GROUP BY 1, 2 "
-        "ON CONFLICT ({1}, account_id) DO UPDATE SET debit_cents = debit_cents + excluded.debit_cents, "
+        "WHERE l.id > ?1{9} GROUP BY {10} "
+        "ON CONFLICT ({1}, {7}) DO UPDATE SET debit_cents = debit_cents + excluded.debit_cents, "
         "debit_rest = debit_rest + excluded.debit_rest, credit_cents = credit_cents + excluded.credit_cents, "
         "credit_rest = credit_rest + excluded.credit_rest, line_count = line_count + excluded.line_count",
         t.name, t.key, t.key_of("COALESCE(je.entry_date, '')"), derived_cents_of("l.debit_amount"),
-        derived_rest_of("l.debit_amount"), derived_cents_of("l.credit_amount"), derived_rest_of("l.credit_amount"));
+        derived_rest_of("l.debit_amount"), derived_cents_of("l.credit_amount"), derived_rest_of("l.credit_amount"),
+        totals_key_columns(t), t.located ? "l.account_id, l.location_id" : "l.account_id",
+        t.located ? " AND l.location_id IS NOT NULL" : "", t.located ? "1, 2, 3" : "1, 2");
 }
 
 }  // namespace
@@ -229,13 +319,15 @@ DbResult<void> flush_ledger_totals(Connection& conn) {
     static const std::string mark_sql = fmt::format("SELECT MIN(after_line_id) FROM {}", kPendingTotals);
     static const std::string day_sql = totals_flush_sql(kTotalsTables[0]);
     static const std::string month_sql = totals_flush_sql(kTotalsTables[1]);
+    static const std::string location_day_sql = totals_flush_sql(kLocationTables[0]);
+    static const std::string location_month_sql = totals_flush_sql(kLocationTables[1]);
     static const std::string clear_sql = fmt::format("DELETE FROM {}", kPendingTotals);
     auto mark = conn.query_row(mark_sql, [](Stmt& s) {
         return s.is_null(0) ? std::optional<std::int64_t>() : std::optional<std::int64_t>(s.get_int64(0));
     });
     // No pending table (totals not built in this file): nothing was paused.
     if (!mark || !*mark) return {};
-    for (const std::string* sql : {&day_sql, &month_sql})
+    for (const std::string* sql : {&day_sql, &month_sql, &location_day_sql, &location_month_sql})
         if (auto r = conn.execute(*sql, **mark); !r) return std::unexpected(r.error());
     if (auto r = conn.execute(clear_sql); !r) return std::unexpected(r.error());
     return {};

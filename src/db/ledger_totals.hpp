@@ -14,6 +14,14 @@
 // amount has beyond its cents, 0 for amounts in whole cents) and line_count.
 // Rows whose line_count falls to 0 are removed.
 //
+//   qv_perf_ledger_location_day_totals(entry_date, account_id, location_id, ...)
+//   qv_perf_ledger_location_month_totals(month, account_id, location_id, ...)
+//
+// hold the same sums over the lines that have a location, one row per
+// account and location; a line without one is only in the plain tables (its
+// account's sums there less the located rows). They have their own triggers,
+// which a line without a location passes by.
+//
 // A third table, qv_perf_ledger_totals_pending, is empty outside a paused
 // write (see pause_ledger_totals).
 //
@@ -32,11 +40,23 @@ class Connection;
 
 // Names of the derived objects (tables then triggers), all starting "qv_perf_".
 inline constexpr std::string_view kLedgerTotalsObjects[] = {
-    "qv_perf_ledger_day_totals",         "qv_perf_ledger_month_totals",
+    "qv_perf_ledger_day_totals",
+    "qv_perf_ledger_month_totals",
+    "qv_perf_ledger_location_day_totals",
+    "qv_perf_ledger_location_month_totals",
     "qv_perf_ledger_totals_pending",
-    "qv_perf_ledger_line_added",         "qv_perf_ledger_line_removed",
-    "qv_perf_ledger_line_changed",       "qv_perf_ledger_entry_added",
-    "qv_perf_ledger_entry_removed",      "qv_perf_ledger_entry_moved",
+    "qv_perf_ledger_line_added",
+    "qv_perf_ledger_line_removed",
+    "qv_perf_ledger_line_changed",
+    "qv_perf_ledger_entry_added",
+    "qv_perf_ledger_entry_removed",
+    "qv_perf_ledger_entry_moved",
+    "qv_perf_ledger_location_line_added",
+    "qv_perf_ledger_location_line_removed",
+    "qv_perf_ledger_location_line_changed",
+    "qv_perf_ledger_location_entry_added",
+    "qv_perf_ledger_location_entry_removed",
+    "qv_perf_ledger_location_entry_moved",
 };
 
 // At open, in one write transaction: creates the tables and triggers that are
@@ -49,12 +69,12 @@ inline constexpr std::string_view kLedgerTotalsObjects[] = {
 // figures kept by triggers are then out of date too).
 bool create_ledger_totals(Connection& conn);
 
-// Empties both tables and fills them again from the journal lines. The caller
+// Empties the tables and fills them again from the journal lines. The caller
 // runs it inside a write transaction. False (with nothing reported) when a
 // statement fails.
 bool rebuild_ledger_totals(Connection& conn);
 
-// True when the tables and all six triggers are in the file, so the tables
+// True when the tables and all twelve triggers are in the file, so the tables
 // can answer for the journal lines. Reads the schema only.
 bool ledger_totals_ready(Connection& conn);
 

@@ -18,6 +18,7 @@
 #include "db/connection.hpp"
 #include "db/write_batch.hpp"
 #include "models/ledger/journal_entry.hpp"
+#include "repositories/ledger/account_totals_parts.hpp"
 #include "repositories/ledger/account_totals_rows.hpp"
 #include "repositories/ledger/journal_entry_rows.hpp"
 #include "services/ledger/account_totals.hpp"
@@ -85,6 +86,28 @@ std::string totals_rows_text(const std::vector<repo::AccountTotals>& rows) {
     return s;
 }
 
+// The by-location totals of `q` from the derived tables against the lines:
+// the same rows (account, location, line count) and sums within a millionth.
+void expect_location_totals_match_lines(Connection& conn, const repo::AccountTotalsQuery& q, const std::string& what) {
+    auto kept = repo::totals_parts::location_totals_from_summary(conn, q);
+    ASSERT_TRUE(kept) << what << ": the derived tables answer";
+    ASSERT_TRUE(*kept) << kept->error().message();
+    auto plain = repo::account_totals_from_lines(conn, q);
+    ASSERT_TRUE(plain) << plain.error().message();
+    const auto key = [](const repo::AccountTotals& r) {
+        return std::to_string(r.account_id) + " " + r.account_number + " @" +
+               (r.location_id ? std::to_string(*r.location_id) : "-") + " x" + std::to_string(r.line_count) + "\n";
+    };
+    std::string kept_keys, plain_keys;
+    for (const auto& r : **kept) kept_keys += key(r);
+    for (const auto& r : *plain) plain_keys += key(r);
+    ASSERT_EQ(kept_keys, plain_keys) << what;
+    for (std::size_t i = 0; i < plain->size(); ++i) {
+        EXPECT_NEAR((**kept)[i].debit_total, (*plain)[i].debit_total, 1e-6) << what << ", row " << key((*plain)[i]);
+        EXPECT_NEAR((**kept)[i].credit_total, (*plain)[i].credit_total, 1e-6) << what << ", row " << key((*plain)[i]);
+    }
+}
+
 // The fast trial balance and the ranged totals must equal the plain ones.
 void expect_totals_match_lines(Database& db, const std::string& date, const std::string& from, const std::string& what) {
     ASSERT_TRUE(ledger_totals_ready(db.unlocked_connection())) << what;
@@ -106,6 +129,26 @@ void expect_totals_match_lines(Database& db, const std::string& date, const std:
     ASSERT_TRUE(plain_before) << plain_before.error().message();
     EXPECT_EQ(totals_rows_text(*ranged_before), totals_rows_text(*plain_before))
         << what << ", from " << from << " up to " << date;
+    // By location: the range, the range without its last date, and all lines
+    // through the date.
+    auto located = repo::AccountTotalsQuery::range(std::min(from, date), std::max(from, date));
+    located.by_location = true;
+    expect_location_totals_match_lines(g.conn(), located, what + ", by location from " + from + " to " + date);
+    auto located_before = before;
+    located_before.by_location = true;
+    expect_location_totals_match_lines(g.conn(), located_before, what + ", by location up to " + date);
+    auto located_all = repo::AccountTotalsQuery::range(std::nullopt, date);
+    located_all.by_location = true;
+    expect_location_totals_match_lines(g.conn(), located_all, what + ", by location through " + date);
+}
+
+// Three locations; a line gets one of them or (one time in three) none.
+std::vector<std::int64_t> totals_locations(test::CompanyDb& company) {
+    company.exec("INSERT INTO locations (name) VALUES ('North'), ('South'), ('Dock')");
+    auto g = lock_connection(company.db());
+    auto ids = g->query_all("SELECT id FROM locations ORDER BY id DESC LIMIT 3", [](Stmt& s) { return s.get_int64(0); });
+    EXPECT_TRUE(ids);
+    return ids ? *ids : std::vector<std::int64_t>{};
 }
 
 // Random books: each step posts, edits, reverses or deletes an entry through
@@ -133,6 +176,12 @@ TEST_P(LedgerTotalsProperty, FastFiguresEqualThePlainSums) {
     ASSERT_TRUE(second) << second.error().message;
     Connection& other = **second;
 
+    const std::vector<std::int64_t> locations = totals_locations(company);
+    ASSERT_EQ(locations.size(), 3u);
+    auto location = [&]() -> std::optional<std::int64_t> {
+        const std::size_t k = pick(4);
+        return k < 3 ? std::optional<std::int64_t>(locations[k]) : std::nullopt;
+    };
     std::vector<std::int64_t> entries;  // ids of entries that may still exist
     std::int64_t number = 0, source = 0;
     auto amount = [&] { return static_cast<double>(1 + pick(50000)) / 100.0; };
@@ -142,6 +191,7 @@ TEST_P(LedgerTotalsProperty, FastFiguresEqualThePlainSums) {
         lines.push_back(test::line(accounts[pick(accounts.size())], a + b, 0, 1));
         lines.push_back(test::line(accounts[pick(accounts.size())], 0, a, 2));
         lines.push_back(test::line(accounts[pick(accounts.size())], 0, b, 3));
+        for (auto& l : lines) l.location_id = location();
         return lines;
     };
     int services_done = 0;
@@ -193,11 +243,13 @@ TEST_P(LedgerTotalsProperty, FastFiguresEqualThePlainSums) {
                     "journal_entry_id = ",
                     "UPDATE journal_entry_lines SET account_id = (SELECT MAX(id) FROM accounts) WHERE journal_entry_id = ",
                     "DELETE FROM journal_entries WHERE id = ",
+                    "UPDATE journal_entry_lines SET location_id = ?1 WHERE journal_entry_id = ",
                 };
                 // A refusal (a reversal still points at the entry) changes nothing.
-                const std::size_t which = pick(4);
-                (void)(which == 0 ? other.execute(std::string(sql[0]) + id, date)
-                                  : other.execute(std::string(sql[which]) + id));
+                const std::size_t which = pick(5);
+                (void)(which == 0   ? other.execute(std::string(sql[0]) + id, date)
+                       : which == 4 ? other.execute(std::string(sql[4]) + id, location())
+                                    : other.execute(std::string(sql[which]) + id));
                 break;
             }
             case 6: {  // a second connection writes an entry and its lines directly, or a line without an entry
@@ -217,8 +269,9 @@ TEST_P(LedgerTotalsProperty, FastFiguresEqualThePlainSums) {
                 const std::string a = std::to_string(accounts[pick(accounts.size())]);
                 const std::string b = std::to_string(accounts[pick(accounts.size())]);
                 auto l = other.exec_batch(
-                    "INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) "
-                    "VALUES (" + id + ", " + a + ", 12.345, 0), (" + id + ", " + b + ", NULL, 12.345)");
+                    "INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount, "
+                    "location_id) VALUES (" + id + ", " + a + ", 12.345, 0, " + std::to_string(locations[pick(3)]) +
+                    "), (" + id + ", " + b + ", NULL, 12.345, NULL)");
                 ASSERT_TRUE(l) << l.error().message;
                 entries.push_back(std::stoll(id));
                 break;
@@ -281,11 +334,19 @@ TEST_P(LedgerTotalsBatchProperty, PausedBatchesEqualThePlainSums) {
         for (const char* d : {"01", "15", "28"}) dates.push_back(totals_pool_date(m, d));
     // Amounts with and without a part beyond the cent.
     auto amount = [&] { return static_cast<double>(1 + pick(40000)) / (pick(3) ? 100.0 : 1000.0); };
+    const std::vector<std::int64_t> locations = totals_locations(company);
+    ASSERT_EQ(locations.size(), 3u);
+    auto location = [&]() -> std::optional<std::int64_t> {
+        const std::size_t k = pick(4);
+        return k < 3 ? std::optional<std::int64_t>(locations[k]) : std::nullopt;
+    };
     auto random_lines = [&] {
         const double a = amount(), b = amount();
-        return std::vector<models::JournalEntryLine>{test::line(accounts[pick(accounts.size())], a + b, 0, 1),
-                                                     test::line(accounts[pick(accounts.size())], 0, a, 2),
-                                                     test::line(accounts[pick(accounts.size())], 0, b, 3)};
+        std::vector<models::JournalEntryLine> lines{test::line(accounts[pick(accounts.size())], a + b, 0, 1),
+                                                    test::line(accounts[pick(accounts.size())], 0, a, 2),
+                                                    test::line(accounts[pick(accounts.size())], 0, b, 3)};
+        for (auto& l : lines) l.location_id = location();
+        return lines;
     };
     std::vector<std::int64_t> entries;
     std::int64_t number = 0, source = 0;
@@ -310,7 +371,8 @@ TEST_P(LedgerTotalsBatchProperty, PausedBatchesEqualThePlainSums) {
                 const std::string id = entries.empty() ? "0" : std::to_string(entries[pick(entries.size())]);
                 const std::string date = dates[pick(dates.size())];
                 const bool fails = pick(6) == 0;
-                const std::size_t what = pick(8);
+                const std::size_t what = pick(9);
+                const std::optional<std::int64_t> place = location();
                 auto result = batch.unit([&]() -> Status {
                     Connection& c = batch.conn();
                     switch (what) {
@@ -346,6 +408,11 @@ TEST_P(LedgerTotalsBatchProperty, PausedBatchesEqualThePlainSums) {
                         case 7:
                             (void)c.execute("DELETE FROM journal_entry_lines WHERE id = (SELECT MAX(id) FROM "
                                             "journal_entry_lines WHERE journal_entry_id = " + id + ")");
+                            break;
+                        case 8:
+                            (void)c.execute("UPDATE journal_entry_lines SET location_id = ?1 WHERE id = (SELECT "
+                                            "MIN(id) FROM journal_entry_lines WHERE journal_entry_id = " + id + ")",
+                                            place);
                             break;
                     }
                     if (fails) return fail(AppError::validation("this unit fails after writing"));

@@ -10,11 +10,16 @@
 
 #include "db/connection.hpp"
 #include "db/ledger_totals.hpp"
+#include "repositories/ledger/account_totals_parts.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "util/money.hpp"
 
 namespace qv::repo {
+
+using totals_parts::summary_range_bounds;
+using totals_parts::totals_with_accounts;
+using totals_parts::TotalsGroupFigures;
 
 namespace {
 
@@ -83,41 +88,6 @@ constexpr std::string_view kRangePartsFromSummarySql = QV_SUMMARY_RANGE_PARTS QV
 #undef QV_SUMMARY_ADDED
 #undef QV_SUMMARY_TAKEN
 #undef QV_SUMMARY_TOTALS_SUMS
-
-// The bounds of kRangeTotalsFromSummarySql. With F the first date's seven
-// characters, F' F with its last character raised (every text starting with F
-// sorts in [F, F'), and a month sorts after F exactly when it sorts at or
-// after F') and T the last date's seven characters: a date d of the range
-// either starts with F (then first <= d < min(F', T)), or its month lies in
-// [F', T), or it sorts at or after T (then max(T, first) <= d <= last). The
-// first date's days come one of two ways: added from the first date on, or,
-// when it lies early in its month and T is a later month, the whole month F
-// counted and its days before the first date ([F, first)) taken away, which
-// reads fewer day rows. None when the first date is shorter than seven
-// characters or its seventh cannot be raised: the caller reads the plain way.
-struct SummaryRangeBounds {
-    std::string months_from, months_before, from_days_end, through_days_start, taken_days_start;
-};
-
-std::optional<SummaryRangeBounds> summary_range_bounds(std::string_view from, std::string_view through) {
-    if (from.size() < 7 || static_cast<unsigned char>(from[6]) == 0xFF) return std::nullopt;
-    const std::string first(from), from_month(from.substr(0, 7)), through_month(through.substr(0, 7));
-    std::string raised = from_month;
-    raised[6] = static_cast<char>(static_cast<unsigned char>(raised[6]) + 1);
-    SummaryRangeBounds b;
-    b.months_before = through_month;
-    b.through_days_start = std::max(through_month, first);
-    if (from_month < through_month && from.substr(7) < "-16") {
-        b.months_from = from_month;
-        b.from_days_end = first;  // nothing added
-        b.taken_days_start = from_month;
-    } else {
-        b.months_from = raised;
-        b.from_days_end = std::min(raised, through_month);
-        b.taken_days_start = first;  // nothing taken away
-    }
-    return b;
-}
 
 // ?1..?3 as above, ?4 a class id or NULL, ?5 1 for posted entries only, ?6 1
 // for posted adjusting entries only. A line whose entry row is missing counts
@@ -248,56 +218,6 @@ struct TotalsSqlSum {
     double value() const { return approximate ? real : static_cast<double>(whole); }
 };
 
-// One group's figures before its account's columns are joined to it.
-struct TotalsGroupFigures {
-    std::int64_t account_id = 0;
-    std::optional<std::int64_t> location_id;
-    double debit_total = 0.0;
-    double credit_total = 0.0;
-    std::int64_t line_count = 0;
-};
-
-// The groups with their accounts' columns, as the totals queries join them: a
-// group of a missing account is left out, one of an account whose type row is
-// missing fails as that query's row does; by account number, then id, then
-// location (none first), as those queries order them (text compared byte by
-// byte, as SQLite's BINARY order does).
-Result<std::vector<AccountTotals>> totals_with_accounts(db::Connection& conn,
-                                                        const std::vector<TotalsGroupFigures>& groups) {
-    std::unordered_map<std::int64_t, std::vector<const TotalsGroupFigures*>> by_account;
-    for (const auto& g : groups) by_account[g.account_id].push_back(&g);
-    std::vector<AccountTotals> out;
-    out.reserve(groups.size());
-    auto read = rows::query_fold(conn, kTotalsAccountsSql, 0, [&](int&, const db::Stmt& st) -> DbResult<void> {
-        const auto it = by_account.find(st.get_int64(0));
-        if (it == by_account.end()) return {};
-        rows::RowReader r(st);
-        AccountTotals t;
-        t.account_id = r.integer(0);
-        t.account_number = r.text(1);
-        t.account_name = r.text(2);
-        t.normal_balance = r.text(3);
-        read_account_type_columns(r, t, 4);
-        if (r.failed()) return std::unexpected(*r.error());
-        for (const auto* g : it->second) {
-            AccountTotals row = t;
-            row.location_id = g->location_id;
-            row.debit_total = g->debit_total;
-            row.credit_total = g->credit_total;
-            row.line_count = g->line_count;
-            out.push_back(std::move(row));
-        }
-        return {};
-    });
-    if (!read) return fail(AppError::from_sqlite(read.error()));
-    std::sort(out.begin(), out.end(), [](const AccountTotals& a, const AccountTotals& b) {
-        if (a.account_number != b.account_number) return a.account_number < b.account_number;
-        if (a.account_id != b.account_id) return a.account_id < b.account_id;
-        return a.location_id < b.location_id;
-    });
-    return out;
-}
-
 struct TotalsLocationGroup {
     TotalsSqlSum debit, credit;
     std::int64_t line_count = 0;
@@ -394,13 +314,93 @@ bool account_totals_filtered(const AccountTotalsQuery& q) {
 
 }  // namespace
 
+namespace totals_parts {
+
+// The bounds of kRangeTotalsFromSummarySql. With F the first date's seven
+// characters, F' F with its last character raised (every text starting with F
+// sorts in [F, F'), and a month sorts after F exactly when it sorts at or
+// after F') and T the last date's seven characters: a date d of the range
+// either starts with F (then first <= d < min(F', T)), or its month lies in
+// [F', T), or it sorts at or after T (then max(T, first) <= d <= last). The
+// first date's days come one of two ways: added from the first date on, or,
+// when it lies early in its month and T is a later month, the whole month F
+// counted and its days before the first date ([F, first)) taken away, which
+// reads fewer day rows. None when the first date is shorter than seven
+// characters or its seventh cannot be raised: the caller reads the plain way.
+std::optional<SummaryRangeBounds> summary_range_bounds(std::string_view from, std::string_view through) {
+    if (from.size() < 7 || static_cast<unsigned char>(from[6]) == 0xFF) return std::nullopt;
+    const std::string first(from), from_month(from.substr(0, 7)), through_month(through.substr(0, 7));
+    std::string raised = from_month;
+    raised[6] = static_cast<char>(static_cast<unsigned char>(raised[6]) + 1);
+    SummaryRangeBounds b;
+    b.months_before = through_month;
+    b.through_days_start = std::max(through_month, first);
+    if (from_month < through_month && from.substr(7) < "-16") {
+        b.months_from = from_month;
+        b.from_days_end = first;  // nothing added
+        b.taken_days_start = from_month;
+    } else {
+        b.months_from = raised;
+        b.from_days_end = std::min(raised, through_month);
+        b.taken_days_start = first;  // nothing taken away
+    }
+    return b;
+}
+
+// The groups with their accounts' columns, as the totals queries join them: a
+// group of a missing account is left out, one of an account whose type row is
+// missing fails as that query's row does; by account number, then id, then
+// location (none first), as those queries order them (text compared byte by
+// byte, as SQLite's BINARY order does).
+Result<std::vector<AccountTotals>> totals_with_accounts(db::Connection& conn,
+                                                        const std::vector<TotalsGroupFigures>& groups) {
+    std::unordered_map<std::int64_t, std::vector<const TotalsGroupFigures*>> by_account;
+    for (const auto& g : groups) by_account[g.account_id].push_back(&g);
+    std::vector<AccountTotals> out;
+    out.reserve(groups.size());
+    auto read = rows::query_fold(conn, kTotalsAccountsSql, 0, [&](int&, const db::Stmt& st) -> DbResult<void> {
+        const auto it = by_account.find(st.get_int64(0));
+        if (it == by_account.end()) return {};
+        rows::RowReader r(st);
+        AccountTotals t;
+        t.account_id = r.integer(0);
+        t.account_number = r.text(1);
+        t.account_name = r.text(2);
+        t.normal_balance = r.text(3);
+        read_account_type_columns(r, t, 4);
+        if (r.failed()) return std::unexpected(*r.error());
+        for (const auto* g : it->second) {
+            AccountTotals row = t;
+            row.location_id = g->location_id;
+            row.debit_total = g->debit_total;
+            row.credit_total = g->credit_total;
+            row.line_count = g->line_count;
+            out.push_back(std::move(row));
+        }
+        return {};
+    });
+    if (!read) return fail(AppError::from_sqlite(read.error()));
+    std::sort(out.begin(), out.end(), [](const AccountTotals& a, const AccountTotals& b) {
+        if (a.account_number != b.account_number) return a.account_number < b.account_number;
+        if (a.account_id != b.account_id) return a.account_id < b.account_id;
+        return a.location_id < b.location_id;
+    });
+    return out;
+}
+
+}  // namespace totals_parts
+
 Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, std::optional<std::string_view> from_date,
                                                   std::string_view through_date) {
     return account_totals(conn, AccountTotalsQuery::range(from_date, through_date));
 }
 
 Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, const AccountTotalsQuery& q) {
-    if (account_totals_filtered(q) || !db::ledger_totals_ready(conn)) return account_totals_from_lines(conn, q);
+    if (account_totals_filtered(q) || !db::ledger_totals_ready(conn)) {
+        if (q.by_location && !q.class_id && !q.posted_only && !q.posted_adjusting_only && db::ledger_totals_ready(conn))
+            if (auto kept = totals_parts::location_totals_from_summary(conn, q)) return std::move(*kept);
+        return account_totals_from_lines(conn, q);
+    }
     const std::int64_t strict = q.before_through ? 1 : 0;
     if (q.from_date) {
         if (const auto b = summary_range_bounds(*q.from_date, q.through_date)) {

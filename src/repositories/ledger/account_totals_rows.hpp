@@ -85,8 +85,9 @@ Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, std::opt
                                                   std::string_view through_date);
 
 // The general form: the same rows for the lines `q` selects. Without a class,
-// location, posted or adjusting filter it reads the derived totals (when the
-// file has them); with one it reads the journal lines (a range with a first
+// posted or adjusting filter it reads the derived totals (when the file has
+// them; by location each sum within a millionth of the lines' sum, to the
+// cent for amounts in whole cents); with one it reads the journal lines (a range with a first
 // date by location alone, or of posted adjusting entries alone, through read
 // indexes that keep the order in which each sum adds its lines, so the sums
 // are the same to the last bit). Rows by account number, then id (then

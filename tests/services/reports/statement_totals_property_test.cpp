@@ -9,6 +9,10 @@
 // last bit, on random books edited line by line and entry by entry, with and
 // without the read indexes. The statements are made from these rows alone, so
 // each of their figures is the same too.
+//
+// The profit and loss by location now reads the kept totals by location: the
+// same rows, each sum within a billionth of the reading of the lines, and
+// every figure of the statement the same to the cent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -154,6 +158,40 @@ std::string totals_text(const std::vector<repo::AccountTotals>& rows) {
                t.type_name + " " + t.category + " " + t.system_role.value_or("-") + " " +
                (t.location_id ? std::to_string(*t.location_id) : "-") + "\n";
     }
+    return out;
+}
+
+// The same rows (all but the sums alike), each sum within a billionth.
+void expect_totals_near(const std::vector<repo::AccountTotals>& kept, const std::vector<repo::AccountTotals>& lines) {
+    ASSERT_EQ(kept.size(), lines.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        auto a = kept[i], b = lines[i];
+        EXPECT_NEAR(a.debit_total, b.debit_total, 1e-9);
+        EXPECT_NEAR(a.credit_total, b.credit_total, 1e-9);
+        a.debit_total = b.debit_total;
+        a.credit_total = b.credit_total;
+        EXPECT_EQ(totals_text({a}), totals_text({b}));
+    }
+}
+
+// Every figure of the statement, in cents.
+std::string location_report_text(const models::LocationProfitLossReport& r) {
+    std::string out;
+    for (const auto& c : r.columns) out += "[" + c.name + "]";
+    out += "\n";
+    const auto amounts = [&](const std::vector<double>& v) {
+        for (double x : v) out += " " + format_cents(to_cents(x));
+    };
+    for (const auto* lines : {&r.revenue, &r.expenses})
+        for (const auto& l : *lines) {
+            out += l.account_number + " " + l.account_name;
+            amounts(l.amounts);
+            out += " = " + format_cents(to_cents(l.total)) + "\n";
+        }
+    amounts(r.total_revenue);
+    amounts(r.total_expenses);
+    amounts(r.net_income);
+    amounts({r.grand_total_revenue, r.grand_total_expenses, r.grand_net_income});
     return out;
 }
 
@@ -304,11 +342,14 @@ TEST(StatementTotalsProperty, TotalsEqualTheOldQueries) {
                 auto q = p.strict ? repo::AccountTotalsQuery::dated_before(p.through, p.from)
                                   : repo::AccountTotalsQuery::range(p.from, p.through);
                 q.by_location = true;
-                auto by_location = repo::account_totals(conn, q);
+                auto by_location = repo::account_totals_from_lines(conn, q);
                 ASSERT_TRUE(by_location) << by_location.error().message();
                 const std::string want = ref_text(conn, kRefTotalsByLocationSql, p.from, p.through, p.strict, false);
                 EXPECT_EQ(totals_text(*by_location), want);
                 compared += want.empty() ? 0 : 1;
+                auto kept_by_location = repo::account_totals(conn, q);
+                ASSERT_TRUE(kept_by_location) << kept_by_location.error().message();
+                expect_totals_near(*kept_by_location, *by_location);
                 q.by_location = false;
                 q.posted_adjusting_only = true;
                 auto adjusting = repo::account_totals(conn, q);
@@ -325,7 +366,21 @@ TEST(StatementTotalsProperty, TotalsEqualTheOldQueries) {
                 if (HasFatalFailure()) return;
             }
         }
-        // The statements read them whole: they answer, with a column per location.
+        // The statements read them whole: they answer, with a column per
+        // location, the same to the cent as from the lines (the kept totals
+        // set aside for the second reading by dropping one of their triggers
+        // inside a savepoint).
+        for (const auto& p : periods) {
+            if (p.strict) continue;
+            SCOPED_TRACE(std::string("book ") + std::to_string(book) + " statement " + p.from + ".." + p.through);
+            auto by_location = reports::compute_profit_loss_by_location(b.db(), p.from, p.through, false);
+            ASSERT_TRUE(by_location) << by_location.error().message();
+            b.exec("SAVEPOINT from_lines; DROP TRIGGER qv_perf_ledger_location_line_added");
+            auto from_lines = reports::compute_profit_loss_by_location(b.db(), p.from, p.through, false);
+            b.exec("ROLLBACK TO from_lines; RELEASE from_lines");
+            ASSERT_TRUE(from_lines) << from_lines.error().message();
+            EXPECT_EQ(location_report_text(*by_location), location_report_text(*from_lines));
+        }
         auto by_location = reports::compute_profit_loss_by_location(b.db(), "2024-01-01", "2025-12-31", false);
         ASSERT_TRUE(by_location) << by_location.error().message();
         EXPECT_GE(by_location->columns.size(), 2u);

@@ -1,0 +1,58 @@
+// What the readers of the derived ledger totals share inside this area: the
+// split of a date range into whole months and edge days, the join of summed
+// groups to their accounts, and the by-location reading of the totals. Not
+// for callers outside repositories/ledger (they use account_totals_rows.hpp).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app_error.hpp"
+#include "repositories/ledger/account_totals_rows.hpp"
+
+namespace qv::db {
+class Connection;
+}
+
+namespace qv::repo::totals_parts {
+
+// The month and day bounds of a range with a first date (see
+// summary_range_bounds): the months counted whole ([months_from,
+// months_before)), the first date's days added ([first, from_days_end)),
+// the last date's month's days from through_days_start, and the first
+// month's days taken away ([taken_days_start, first)).
+struct SummaryRangeBounds {
+    std::string months_from, months_before, from_days_end, through_days_start, taken_days_start;
+};
+
+std::optional<SummaryRangeBounds> summary_range_bounds(std::string_view from, std::string_view through);
+
+// One group's figures before its account's columns are joined to it.
+struct TotalsGroupFigures {
+    std::int64_t account_id = 0;
+    std::optional<std::int64_t> location_id;
+    double debit_total = 0.0;
+    double credit_total = 0.0;
+    std::int64_t line_count = 0;
+};
+
+// The groups with their accounts' columns, in the order of the totals rows.
+Result<std::vector<AccountTotals>> totals_with_accounts(db::Connection& conn,
+                                                        const std::vector<TotalsGroupFigures>& groups);
+
+// account_totals by location (no class, posted or adjusting filter) from the
+// derived totals, which the caller found ready: each account's lines with a
+// location from the located tables, those without one as the account's
+// plain sums less its located ones, all in whole cents and rests. The same
+// rows as the reading of the lines, each sum equal to it within a
+// millionth (to the cent for amounts in whole cents, whose rests are 0).
+// None when a stored value is not what the tables hold (a cents sum or a
+// location that is no integer, a sum beyond 64 bits): the caller then reads
+// the lines.
+std::optional<Result<std::vector<AccountTotals>>> location_totals_from_summary(db::Connection& conn,
+                                                                               const AccountTotalsQuery& q);
+
+}  // namespace qv::repo::totals_parts
