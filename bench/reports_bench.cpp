@@ -124,6 +124,29 @@ void time_statements() {
         for (int i = 0; i < warm_calls; ++i) warm = std::min(warm, statement_call_ms(name, args));
         std::fprintf(stderr, "%-30s %-90s %10.1f %10.1f\n", name, args.c_str(), first, warm);
     }
+    // The profit and loss by location again once half the lines carry one of
+    // three locations (written through the file's triggers), with the trial
+    // balance beside it.
+    if (only) return;
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+        auto g = qv::db::lock_connection(*report_fixture().state.database);
+        auto r = g->exec_batch(
+            "BEGIN; INSERT INTO locations (name) VALUES ('Bench North'), ('Bench South'), ('Bench Dock');"
+            "UPDATE journal_entry_lines SET location_id = (SELECT MAX(id) FROM locations) - id % 3 WHERE id % 2 = 0;"
+            "COMMIT");
+        if (!r) std::fprintf(stderr, "locating lines failed: %s\n", r.error().message.c_str());
+    }
+    std::fprintf(stderr, "half the lines located in %.1f s\n",
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    for (const auto& [name, args] : calls) {
+        if (std::string_view(name) != "get_trial_balance" && std::string_view(name) != "get_profit_loss_by_location")
+            continue;
+        const double first = statement_call_ms(name, args);
+        double warm = 1e300;
+        for (int i = 0; i < warm_calls; ++i) warm = std::min(warm, statement_call_ms(name, args));
+        std::fprintf(stderr, "%-30s %-90s %10.1f %10.1f (located)\n", name, args.c_str(), first, warm);
+    }
 }
 
 // The receivables aging through the walk over every invoice, in ms.
