@@ -22,13 +22,23 @@ namespace qv::repo::totals_parts {
 // The month and day bounds of a range with a first date (see
 // summary_range_bounds): the months counted whole ([months_from,
 // months_before)), the first date's days added ([first, from_days_end)),
-// the last date's month's days from through_days_start, and the first
-// month's days taken away ([taken_days_start, first)).
+// the last date's month's days from through_days_start, the first month's
+// days taken away ([taken_days_start, first)) and the last month's days
+// after the last date taken away (up to through_taken_end; '' for none).
 struct SummaryRangeBounds {
-    std::string months_from, months_before, from_days_end, through_days_start, taken_days_start;
+    std::string months_from, months_before, from_days_end, through_days_start, taken_days_start, through_taken_end;
 };
 
 std::optional<SummaryRangeBounds> summary_range_bounds(std::string_view from, std::string_view through);
+
+// The last date's bounds without a first date: the months before
+// months_before counted whole, the days from days_start up to the last date
+// added, and those after it up to taken_end taken away ('' for none).
+struct SummaryThroughBounds {
+    std::string months_before, days_start, taken_end;
+};
+
+SummaryThroughBounds summary_through_bounds(std::string_view through);
 
 // One group's figures before its account's columns are joined to it.
 struct TotalsGroupFigures {

@@ -42,19 +42,25 @@ namespace {
 #define QV_SUMMARY_PARTS_ROWS " SELECT account_id, dc, dr, cc, cr, n FROM parts"
 
 // ?1 the first date or NULL, ?2 the last date, ?3 1 when the last date is
-// excluded. A month row counts whole when its month sorts before the last
-// date's first seven characters (then every date in it sorts before the last
-// date); the days from that prefix up to the last date come from the day rows.
-// The part before the first date is taken away the same way, so everything
-// stays in whole cents. Read when there is no first date (or one too short
-// for kRangeTotalsFromSummarySql).
+// excluded, ?4 .. ?6 the last date's bounds (see summary_through_bounds). A
+// month row counts whole when its month sorts before ?4: the last date's
+// first seven characters (then every date in it sorts before the last date),
+// or, when the last date lies late in its month, the month after them; the
+// days from ?5 (that prefix) up to the last date come from the day rows, or
+// those after the last date up to ?6 are taken away. The part before the
+// first date is taken away the same way, so everything stays in whole cents.
+// Read when there is no first date (or one too short for
+// kRangeTotalsFromSummarySql).
+#define QV_SUMMARY_AFTER_LAST " entry_date >= ?2 AND entry_date < ?6 AND (?3 = 1 OR entry_date <> ?2)"
 #define QV_SUMMARY_PARTS                                                                                        \
     "WITH parts (account_id, dc, dr, cc, cr, n) AS ("                                                           \
     QV_SUMMARY_ADDED                                                                                            \
-    " FROM qv_perf_ledger_month_totals WHERE month < substr(?2, 1, 7)"                                          \
+    " FROM qv_perf_ledger_month_totals WHERE month < ?4"                                                        \
     " UNION ALL" QV_SUMMARY_ADDED                                                                               \
-    " FROM qv_perf_ledger_day_totals WHERE entry_date >= substr(?2, 1, 7)"                                      \
+    " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?5"                                                    \
     " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2))"                                                    \
+    " UNION ALL" QV_SUMMARY_TAKEN                                                                               \
+    " FROM qv_perf_ledger_day_totals WHERE" QV_SUMMARY_AFTER_LAST                                                \
     " UNION ALL" QV_SUMMARY_TAKEN                                                                               \
     " FROM qv_perf_ledger_month_totals WHERE month < substr(?1, 1, 7)"                                          \
     " UNION ALL" QV_SUMMARY_TAKEN                                                                               \
@@ -67,8 +73,8 @@ constexpr std::string_view kPartsFromSummarySql = QV_SUMMARY_PARTS QV_SUMMARY_PA
 // date's month. ?1 the first date, ?2 the last date, ?3 1 when the last date
 // is excluded, ?4 .. ?5 the months counted whole (from ?4, before ?5), ?6 the
 // end of the first date's days added, ?7 the start of the last date's month
-// days, ?8 the start of the first date's month days taken away (see
-// summary_range_bounds).
+// days, ?8 the start of the first date's month days taken away, ?9 the end of
+// the days after the last date taken away (see summary_range_bounds).
 #define QV_SUMMARY_RANGE_PARTS                                                                                  \
     "WITH parts (account_id, dc, dr, cc, cr, n) AS ("                                                           \
     QV_SUMMARY_ADDED                                                                                            \
@@ -79,12 +85,15 @@ constexpr std::string_view kPartsFromSummarySql = QV_SUMMARY_PARTS QV_SUMMARY_PA
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?8 AND entry_date < ?1"                                \
     " UNION ALL" QV_SUMMARY_ADDED                                                                               \
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?7"                                                    \
-    " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2)))"
+    " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2))"                                                    \
+    " UNION ALL" QV_SUMMARY_TAKEN                                                                               \
+    " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?2 AND entry_date < ?9 AND (?3 = 1 OR entry_date <> ?2))"
 constexpr std::string_view kRangeTotalsFromSummarySql = QV_SUMMARY_RANGE_PARTS "," QV_SUMMARY_TOTALS_SUMS;
 constexpr std::string_view kRangePartsFromSummarySql = QV_SUMMARY_RANGE_PARTS QV_SUMMARY_PARTS_ROWS;
 #undef QV_SUMMARY_RANGE_PARTS
 
 #undef QV_SUMMARY_PARTS_ROWS
+#undef QV_SUMMARY_AFTER_LAST
 #undef QV_SUMMARY_ADDED
 #undef QV_SUMMARY_TAKEN
 #undef QV_SUMMARY_TOTALS_SUMS
@@ -316,6 +325,23 @@ bool account_totals_filtered(const AccountTotalsQuery& q) {
 
 namespace totals_parts {
 
+// The bounds of kTotalsFromSummarySql's last date. With T the last date's
+// seven characters and T' T with its last character raised (every text
+// starting with T sorts in [T, T')): when the last date is a date late in
+// its month (day 16 on), T's month counts whole and the days after the last
+// date, in [last, T'), are taken away (fewer day rows than the days up to
+// it); else the months before T count whole and T's days up to the last date
+// are added.
+SummaryThroughBounds summary_through_bounds(std::string_view through) {
+    const std::string month(through.substr(0, 7));
+    const bool late = through.size() >= 10 && through[7] == '-' && through.substr(7) >= "-16" &&
+                      static_cast<unsigned char>(through[6]) != 0xFF;
+    if (!late) return {month, month, std::string()};
+    std::string raised = month;
+    raised[6] = static_cast<char>(static_cast<unsigned char>(raised[6]) + 1);
+    return {raised, raised, raised};
+}
+
 // The bounds of kRangeTotalsFromSummarySql. With F the first date's seven
 // characters, F' F with its last character raised (every text starting with F
 // sorts in [F, F'), and a month sorts after F exactly when it sorts at or
@@ -325,17 +351,27 @@ namespace totals_parts {
 // first date's days come one of two ways: added from the first date on, or,
 // when it lies early in its month and T is a later month, the whole month F
 // counted and its days before the first date ([F, first)) taken away, which
-// reads fewer day rows. None when the first date is shorter than seven
-// characters or its seventh cannot be raised: the caller reads the plain way.
+// reads fewer day rows. The last date's days likewise: added up to the last
+// date, or, when it lies late in its month (summary_through_bounds), the
+// whole month T counted and the days after the last date taken away. When F
+// and T are one month, that month counts whole only when both dates allow
+// it. None when the first date is shorter than seven characters or its
+// seventh cannot be raised: the caller reads the plain way.
 std::optional<SummaryRangeBounds> summary_range_bounds(std::string_view from, std::string_view through) {
     if (from.size() < 7 || static_cast<unsigned char>(from[6]) == 0xFF) return std::nullopt;
     const std::string first(from), from_month(from.substr(0, 7)), through_month(through.substr(0, 7));
     std::string raised = from_month;
     raised[6] = static_cast<char>(static_cast<unsigned char>(raised[6]) + 1);
+    const SummaryThroughBounds last = summary_through_bounds(through);
+    const bool early = from.substr(7) < "-16";
+    const bool late = !last.taken_end.empty();
+    const bool whole_first = early && (from_month < through_month || (from_month == through_month && late));
+    const bool whole_last = late && (from_month < through_month || whole_first);
     SummaryRangeBounds b;
-    b.months_before = through_month;
-    b.through_days_start = std::max(through_month, first);
-    if (from_month < through_month && from.substr(7) < "-16") {
+    b.months_before = whole_last ? last.months_before : through_month;
+    b.through_days_start = whole_last ? last.days_start : std::max(through_month, first);
+    b.through_taken_end = whole_last ? last.taken_end : std::string();
+    if (whole_first) {
         b.months_from = from_month;
         b.from_days_end = first;  // nothing added
         b.taken_days_start = from_month;
@@ -406,17 +442,20 @@ Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, const Ac
         if (const auto b = summary_range_bounds(*q.from_date, q.through_date)) {
             if (auto folded = summary_totals_folded(conn, kRangePartsFromSummarySql, *q.from_date, q.through_date,
                                                     strict, b->months_from, b->months_before, b->from_days_end,
-                                                    b->through_days_start, b->taken_days_start))
+                                                    b->through_days_start, b->taken_days_start, b->through_taken_end))
                 return std::move(*folded);
             return rows::mapped(conn.query_all(kRangeTotalsFromSummarySql, read_summary_totals_row, *q.from_date,
                                                q.through_date, strict, b->months_from, b->months_before,
-                                               b->from_days_end, b->through_days_start, b->taken_days_start));
+                                               b->from_days_end, b->through_days_start, b->taken_days_start,
+                                               b->through_taken_end));
         }
     }
-    if (auto folded = summary_totals_folded(conn, kPartsFromSummarySql, q.from_date, q.through_date, strict))
+    const auto t = totals_parts::summary_through_bounds(q.through_date);
+    if (auto folded = summary_totals_folded(conn, kPartsFromSummarySql, q.from_date, q.through_date, strict,
+                                            t.months_before, t.days_start, t.taken_end))
         return std::move(*folded);
     return rows::mapped(conn.query_all(kTotalsFromSummarySql, read_summary_totals_row, q.from_date, q.through_date,
-                                       strict));
+                                       strict, t.months_before, t.days_start, t.taken_end));
 }
 
 Result<std::vector<AccountTotals>> account_totals_from_lines(db::Connection& conn,

@@ -47,9 +47,11 @@ std::string located_piece(const LocatedTables& t, bool month, bool taken, std::s
 
 // The parts of a range, from both sets of tables: with `bounded` the
 // bindings of summary_range_bounds (?1 the first date, ?2 the last, ?3 1
-// when the last is excluded, ?4 .. ?8 the bounds), else ?1 the first date or
-// NULL, ?2, ?3 (whole months before the last date's month and its days up to
-// the last date, less the same before the first date).
+// when the last is excluded, ?4 .. ?9 the bounds), else ?1 the first date or
+// NULL, ?2, ?3 and ?4 .. ?6 those of summary_through_bounds (whole months
+// before ?4, the days from ?5 up to the last date added and those after it
+// up to ?6 taken away, less the same before the first date). The pieces as
+// account_totals reads the plain tables.
 std::string located_parts_sql(bool bounded) {
     std::string sql;
     for (const auto& t : kLocatedTables) {
@@ -61,9 +63,11 @@ std::string located_parts_sql(bool bounded) {
             add(false, false, "entry_date >= ?1 AND entry_date < ?6");
             add(false, true, "entry_date >= ?8 AND entry_date < ?1");
             add(false, false, "entry_date >= ?7 AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2))");
+            add(false, true, "entry_date >= ?2 AND entry_date < ?9 AND (?3 = 1 OR entry_date <> ?2)");
         } else {
-            add(true, false, "month < substr(?2, 1, 7)");
-            add(false, false, "entry_date >= substr(?2, 1, 7) AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2))");
+            add(true, false, "month < ?4");
+            add(false, false, "entry_date >= ?5 AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2))");
+            add(false, true, "entry_date >= ?2 AND entry_date < ?6 AND (?3 = 1 OR entry_date <> ?2)");
             add(true, true, "month < substr(?1, 1, 7)");
             add(false, true, "entry_date >= substr(?1, 1, 7) AND entry_date < ?1");
         }
@@ -125,11 +129,15 @@ std::optional<Result<std::vector<AccountTotals>>> location_totals_from_summary(d
     const std::int64_t strict = q.before_through ? 1 : 0;
     DbResult<int> read = 0;
     const auto b = q.from_date ? summary_range_bounds(*q.from_date, q.through_date) : std::nullopt;
-    if (b)
+    if (b) {
         read = rows::query_fold(conn, bounded_sql, 0, fold, *q.from_date, q.through_date, strict, b->months_from,
-                                b->months_before, b->from_days_end, b->through_days_start, b->taken_days_start);
-    else
-        read = rows::query_fold(conn, plain_sql, 0, fold, q.from_date, q.through_date, strict);
+                                b->months_before, b->from_days_end, b->through_days_start, b->taken_days_start,
+                                b->through_taken_end);
+    } else {
+        const auto t = summary_through_bounds(q.through_date);
+        read = rows::query_fold(conn, plain_sql, 0, fold, q.from_date, q.through_date, strict, t.months_before,
+                                t.days_start, t.taken_end);
+    }
     if (!read) return Result<std::vector<AccountTotals>>(fail(AppError::from_sqlite(read.error())));
     if (exotic) return std::nullopt;
     std::vector<TotalsGroupFigures> figures;

@@ -62,21 +62,27 @@ constexpr std::string_view kRefTotalsByLocationSql =
     " a.account_type_id, at.name, at.category, a.system_role, NULL FROM sums s"                               \
     " JOIN accounts a ON a.id = s.account_id LEFT JOIN account_types at ON at.id = a.account_type_id"         \
     " ORDER BY a.account_number, a.id"
-// ?1 the first date or NULL, ?2 the last date, ?3 1 when the last date is excluded.
+// ?1 the first date or NULL, ?2 the last date, ?3 1 when the last date is
+// excluded; ?4 the months before it counted whole, ?5 the start of its days
+// added, ?6 the end of the days after it taken away.
+#define QV_REF_AFTER_LAST                                                                                     \
+    " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"         \
+    " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?2 AND entry_date < "
 constexpr std::string_view kRefSummarySql =
     "WITH parts (account_id, dc, dr, cc, cr, n) AS ("
     " SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
-    " FROM qv_perf_ledger_month_totals WHERE month < substr(?2, 1, 7)"
+    " FROM qv_perf_ledger_month_totals WHERE month < ?4"
     " UNION ALL SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
-    " FROM qv_perf_ledger_day_totals WHERE entry_date >= substr(?2, 1, 7)"
-    " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2))"
+    " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?5"
+    " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2))" QV_REF_AFTER_LAST "?6 AND (?3 = 1 OR entry_date <> ?2)"
     " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"
     " FROM qv_perf_ledger_month_totals WHERE month < substr(?1, 1, 7)"
     " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= substr(?1, 1, 7) AND entry_date < ?1)" QV_REF_SUMMARY_SUMS;
 // With a first date of seven characters or more: ?4 .. ?5 the months counted
 // whole, ?6 the end of the first date's days added, ?7 the start of the last
-// date's month days, ?8 the start of the first date's month days taken away.
+// date's month days, ?8 the start of the first date's month days taken away,
+// ?9 the end of the days after the last date taken away.
 constexpr std::string_view kRefRangeSummarySql =
     "WITH parts (account_id, dc, dr, cc, cr, n) AS ("
     " SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
@@ -87,7 +93,9 @@ constexpr std::string_view kRefRangeSummarySql =
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?8 AND entry_date < ?1"
     " UNION ALL SELECT account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count"
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?7"
-    " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2)))" QV_REF_SUMMARY_SUMS;
+    " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2))" QV_REF_AFTER_LAST "?9 AND (?3 = 1 OR entry_date <> ?2))"
+    QV_REF_SUMMARY_SUMS;
+#undef QV_REF_AFTER_LAST
 #undef QV_REF_SUMMARY_SUMS
 
 DbResult<std::string> ref_totals_row_text(const db::Stmt& st) {
@@ -121,25 +129,40 @@ DbResult<std::string> ref_summary_row_text(const db::Stmt& st) {
                     role.value_or("-") + " -");
 }
 
-// The kept totals of a range as summed before: with a first date of seven
+// The kept totals of a range as summed by SQLite: with a first date of seven
 // characters or more, the months between counted whole and the days at
-// either end (the first date's month counted whole less its days before the
-// first date when that date lies before the 16th of an earlier month).
+// either end. The first date's month counts whole less its days before the
+// first date when that date lies before the 16th of an earlier month; the
+// last date's month counts whole less its days after the last date when that
+// date is a date from the 16th of its month on (of the first date's own
+// month only when both hold).
 std::string ref_summary_text(db::Connection& conn, std::optional<std::string_view> from, std::string_view through,
                              bool strict) {
     const std::int64_t s = strict ? 1 : 0;
+    const auto raise = [](std::string month) {
+        month[6] = static_cast<char>(static_cast<unsigned char>(month[6]) + 1);
+        return month;
+    };
+    const std::string through_month(through.substr(0, 7));
+    const bool late = through.size() >= 10 && through[7] == '-' && through.substr(7) >= "-16" &&
+                      static_cast<unsigned char>(through[6]) != 0xFF;
     DbResult<std::vector<std::string>> rows = std::vector<std::string>{};
     if (from && from->size() >= 7 && static_cast<unsigned char>((*from)[6]) != 0xFF) {
-        const std::string first(*from), from_month(from->substr(0, 7)), through_month(through.substr(0, 7));
-        std::string raised = from_month;
-        raised[6] = static_cast<char>(static_cast<unsigned char>(raised[6]) + 1);
-        const bool take_away = from_month < through_month && from->substr(7) < "-16";
+        const std::string first(*from), from_month(from->substr(0, 7));
+        const std::string raised = raise(from_month);
+        const bool early = from->substr(7) < "-16";
+        const bool take_away = early && (from_month < through_month || (from_month == through_month && late));
+        const bool take_after = late && (from_month < through_month || take_away);
+        const std::string after_end = take_after ? raise(through_month) : std::string();
         rows = conn.query_all(kRefRangeSummarySql, ref_summary_row_text, first, through, s,
-                              take_away ? from_month : raised, through_month,
-                              take_away ? first : std::min(raised, through_month), std::max(through_month, first),
-                              take_away ? from_month : first);
+                              take_away ? from_month : raised, take_after ? after_end : through_month,
+                              take_away ? first : std::min(raised, through_month),
+                              take_after ? after_end : std::max(through_month, first),
+                              take_away ? from_month : first, after_end);
     } else {
-        rows = conn.query_all(kRefSummarySql, ref_summary_row_text, from, through, s);
+        const std::string months = late ? raise(through_month) : through_month;
+        rows = conn.query_all(kRefSummarySql, ref_summary_row_text, from, through, s, months, months,
+                              late ? months : std::string());
     }
     EXPECT_TRUE(rows) << (rows ? "" : rows.error().message);
     std::string out;
