@@ -173,12 +173,54 @@ std::string totals_pending_table_sql() {
 }
 
 
+// The located tables' step tables: a row put into one of them moves one
+// line (sign, then the line's columns) or one entry's lines (from one day
+// to another) in those tables, by the worker trigger on it. Each is empty
+// outside that one statement.
+constexpr std::string_view kLocationLineStep = "qv_perf_ledger_location_line_step";
+constexpr std::string_view kLocationEntryStep = "qv_perf_ledger_location_entry_step";
+
+std::string totals_location_steps_sql(std::string_view table) {
+    return table == kLocationLineStep
+               ? fmt::format("CREATE TABLE {} (sign INTEGER NOT NULL, journal_entry_id, account_id, location_id, "
+                             "debit_amount, credit_amount)",
+                             table)
+               : fmt::format("CREATE TABLE {} (entry_id, from_day NOT NULL, to_day NOT NULL)", table);
+}
+
+// Puts line `row` (NEW or OLD) through the located tables with `sign` when it
+// has a location and `also` (SQL) holds.
+std::string totals_location_line_step(std::string_view row, int sign, std::string_view also = {}) {
+    return fmt::format(
+        "INSERT INTO {0} (sign, journal_entry_id, account_id, location_id, debit_amount, credit_amount) "
+        "SELECT {1}, {2}.journal_entry_id, {2}.account_id, {2}.location_id, {2}.debit_amount, {2}.credit_amount "
+        "WHERE {2}.location_id IS NOT NULL{3};\nDELETE FROM {0} WHERE {2}.location_id IS NOT NULL;\n",
+        kLocationLineStep, sign, row, also.empty() ? std::string() : " AND " + std::string(also));
+}
+
+// Puts the lines of entry `entry` through the located tables from day `from`
+// to day `to` when it has a line with a location.
+std::string totals_location_entry_step(std::string_view entry, std::string_view from, std::string_view to) {
+    return fmt::format(
+        "INSERT INTO {0} (entry_id, from_day, to_day) SELECT {1}, {2}, {3} WHERE EXISTS (SELECT 1 FROM "
+        "journal_entry_lines WHERE journal_entry_id = {1} AND location_id IS NOT NULL);\nDELETE FROM {0};\n",
+        kLocationEntryStep, entry, from, to);
+}
+
 // Tables first (the triggers name them), in kLedgerTotalsObjects order.
+//
+// Every firing of a trigger sets up a frame as large as its program, even
+// when its WHEN fails (an import's paused lines), so the located tables have
+// no triggers of their own on the journal: the ledger's triggers put a line
+// or entry with a location through their step tables, whose workers do the
+// work.
 std::vector<DerivedObject> totals_objects() {
     std::vector<DerivedObject> out;
     for (const auto& t : kTotalsTables) out.push_back({std::string(t.name), totals_table_sql(t)});
     for (const auto& t : kLocationTables) out.push_back({std::string(t.name), totals_table_sql(t)});
     out.push_back({std::string(kPendingTotals), totals_pending_table_sql()});
+    for (auto step : {kLocationLineStep, kLocationEntryStep})
+        out.push_back({std::string(step), totals_location_steps_sql(step)});
     const auto trigger = [&](std::string name, std::string head, std::string body) {
         out.push_back({name, "CREATE TRIGGER " + name + " " + head + " BEGIN\n" + body + "END"});
     };
@@ -186,10 +228,10 @@ std::vector<DerivedObject> totals_objects() {
     // yet: adding, removing or changing it leaves them alone.
     trigger("qv_perf_ledger_line_added",
             "AFTER INSERT ON journal_entry_lines FOR EACH ROW WHEN " + totals_counted("NEW.id"),
-            totals_line_sql(kTotalsTables, "NEW", '+'));
+            totals_line_sql(kTotalsTables, "NEW", '+') + totals_location_line_step("NEW", 1));
     trigger("qv_perf_ledger_line_removed",
             "AFTER DELETE ON journal_entry_lines FOR EACH ROW WHEN " + totals_counted("OLD.id"),
-            totals_line_sql(kTotalsTables, "OLD", '-'));
+            totals_line_sql(kTotalsTables, "OLD", '-') + totals_location_line_step("OLD", -1));
     trigger("qv_perf_ledger_line_changed",
             "AFTER UPDATE OF journal_entry_id, account_id, debit_amount, credit_amount ON journal_entry_lines "
             "FOR EACH ROW WHEN OLD.journal_entry_id IS NOT NEW.journal_entry_id OR OLD.account_id IS NOT "
@@ -201,54 +243,42 @@ std::vector<DerivedObject> totals_objects() {
     trigger("qv_perf_ledger_entry_added",
             "AFTER INSERT ON journal_entries FOR EACH ROW WHEN EXISTS (SELECT 1 FROM journal_entry_lines WHERE "
             "journal_entry_id = NEW.id)",
-            totals_move_entry_sql(kTotalsTables, "NEW.id", "''", "COALESCE(NEW.entry_date, '')"));
+            totals_move_entry_sql(kTotalsTables, "NEW.id", "''", "COALESCE(NEW.entry_date, '')") +
+                totals_location_entry_step("NEW.id", "''", "COALESCE(NEW.entry_date, '')"));
     // Before the row goes: its lines move under '' first, so the cascade that
     // deletes them (finding no entry any more) takes them away from there;
     // lines left behind with foreign keys off stay counted under '', as the
     // plain sum counts them.
     trigger("qv_perf_ledger_entry_removed", "BEFORE DELETE ON journal_entries FOR EACH ROW",
-            totals_move_entry_sql(kTotalsTables, "OLD.id", "COALESCE(OLD.entry_date, '')", "''"));
+            totals_move_entry_sql(kTotalsTables, "OLD.id", "COALESCE(OLD.entry_date, '')", "''") +
+                totals_location_entry_step("OLD.id", "COALESCE(OLD.entry_date, '')", "''"));
     trigger("qv_perf_ledger_entry_moved",
             "AFTER UPDATE OF id, entry_date ON journal_entries FOR EACH ROW WHEN OLD.id IS NOT NEW.id OR "
             "OLD.entry_date IS NOT NEW.entry_date",
             totals_move_entry_sql(kTotalsTables, "OLD.id", "COALESCE(OLD.entry_date, '')", "''") +
-                totals_move_entry_sql(kTotalsTables, "NEW.id", "''", "COALESCE(NEW.entry_date, '')"));
+                totals_move_entry_sql(kTotalsTables, "NEW.id", "''", "COALESCE(NEW.entry_date, '')") +
+                totals_location_entry_step("OLD.id", "COALESCE(OLD.entry_date, '')", "''") +
+                totals_location_entry_step("NEW.id", "''", "COALESCE(NEW.entry_date, '')"));
 
-    // The located tables, by triggers of their own that a line without a
-    // location (and an entry without such lines) passes by.
-    const auto has_located = [](std::string_view entry) {
-        return fmt::format("EXISTS (SELECT 1 FROM journal_entry_lines WHERE journal_entry_id = {} AND location_id IS "
-                           "NOT NULL)",
-                           entry);
-    };
-    trigger("qv_perf_ledger_location_line_added",
-            "AFTER INSERT ON journal_entry_lines FOR EACH ROW WHEN NEW.location_id IS NOT NULL AND " +
-                totals_counted("NEW.id"),
-            totals_line_sql(kLocationTables, "NEW", '+'));
-    trigger("qv_perf_ledger_location_line_removed",
-            "AFTER DELETE ON journal_entry_lines FOR EACH ROW WHEN OLD.location_id IS NOT NULL AND " +
-                totals_counted("OLD.id"),
-            totals_line_sql(kLocationTables, "OLD", '-'));
+    // A line's location changed (alone or with the rest), which the ledger's
+    // own trigger does not look at.
     trigger("qv_perf_ledger_location_line_changed",
             "AFTER UPDATE OF journal_entry_id, account_id, debit_amount, credit_amount, location_id ON "
             "journal_entry_lines FOR EACH ROW WHEN (OLD.location_id IS NOT NULL OR NEW.location_id IS NOT NULL) AND "
             "(OLD.journal_entry_id IS NOT NEW.journal_entry_id OR OLD.account_id IS NOT NEW.account_id OR "
             "OLD.debit_amount IS NOT NEW.debit_amount OR OLD.credit_amount IS NOT NEW.credit_amount OR "
             "OLD.location_id IS NOT NEW.location_id)",
-            totals_line_sql(kLocationTables, "OLD", '-', "OLD.location_id IS NOT NULL AND " + totals_counted("OLD.id")) +
-                totals_line_sql(kLocationTables, "NEW", '+',
-                                "NEW.location_id IS NOT NULL AND " + totals_counted("NEW.id")));
-    trigger("qv_perf_ledger_location_entry_added",
-            "AFTER INSERT ON journal_entries FOR EACH ROW WHEN " + has_located("NEW.id"),
-            totals_move_entry_sql(kLocationTables, "NEW.id", "''", "COALESCE(NEW.entry_date, '')"));
-    trigger("qv_perf_ledger_location_entry_removed",
-            "BEFORE DELETE ON journal_entries FOR EACH ROW WHEN " + has_located("OLD.id"),
-            totals_move_entry_sql(kLocationTables, "OLD.id", "COALESCE(OLD.entry_date, '')", "''"));
-    trigger("qv_perf_ledger_location_entry_moved",
-            "AFTER UPDATE OF id, entry_date ON journal_entries FOR EACH ROW WHEN (OLD.id IS NOT NEW.id OR "
-            "OLD.entry_date IS NOT NEW.entry_date) AND (" + has_located("OLD.id") + " OR " + has_located("NEW.id") + ")",
-            totals_move_entry_sql(kLocationTables, "OLD.id", "COALESCE(OLD.entry_date, '')", "''") +
-                totals_move_entry_sql(kLocationTables, "NEW.id", "''", "COALESCE(NEW.entry_date, '')"));
+            totals_location_line_step("OLD", -1, totals_counted("OLD.id")) +
+                totals_location_line_step("NEW", 1, totals_counted("NEW.id")));
+    // The workers.
+    trigger("qv_perf_ledger_location_on_line_added",
+            fmt::format("AFTER INSERT ON {} FOR EACH ROW WHEN NEW.sign > 0", kLocationLineStep),
+            totals_line_sql(kLocationTables, "NEW", '+'));
+    trigger("qv_perf_ledger_location_on_line_removed",
+            fmt::format("AFTER INSERT ON {} FOR EACH ROW WHEN NEW.sign < 0", kLocationLineStep),
+            totals_line_sql(kLocationTables, "NEW", '-'));
+    trigger("qv_perf_ledger_location_on_entry_moved", fmt::format("AFTER INSERT ON {} FOR EACH ROW", kLocationEntryStep),
+            totals_move_entry_sql(kLocationTables, "NEW.entry_id", "NEW.from_day", "NEW.to_day"));
     return out;
 }
 

@@ -19,8 +19,10 @@
 //
 // hold the same sums over the lines that have a location, one row per
 // account and location; a line without one is only in the plain tables (its
-// account's sums there less the located rows). They have their own triggers,
-// which a line without a location passes by.
+// account's sums there less the located rows). The ledger's triggers put
+// each line and entry with a location through two step tables
+// (qv_perf_ledger_location_line_step, _entry_step, empty outside the one
+// statement), whose triggers keep these.
 //
 // A third table, qv_perf_ledger_totals_pending, is empty outside a paused
 // write (see pause_ledger_totals).
@@ -45,18 +47,18 @@ inline constexpr std::string_view kLedgerTotalsObjects[] = {
     "qv_perf_ledger_location_day_totals",
     "qv_perf_ledger_location_month_totals",
     "qv_perf_ledger_totals_pending",
+    "qv_perf_ledger_location_line_step",
+    "qv_perf_ledger_location_entry_step",
     "qv_perf_ledger_line_added",
     "qv_perf_ledger_line_removed",
     "qv_perf_ledger_line_changed",
     "qv_perf_ledger_entry_added",
     "qv_perf_ledger_entry_removed",
     "qv_perf_ledger_entry_moved",
-    "qv_perf_ledger_location_line_added",
-    "qv_perf_ledger_location_line_removed",
     "qv_perf_ledger_location_line_changed",
-    "qv_perf_ledger_location_entry_added",
-    "qv_perf_ledger_location_entry_removed",
-    "qv_perf_ledger_location_entry_moved",
+    "qv_perf_ledger_location_on_line_added",
+    "qv_perf_ledger_location_on_line_removed",
+    "qv_perf_ledger_location_on_entry_moved",
 };
 
 // At open, in one write transaction: creates the tables and triggers that are
@@ -74,7 +76,7 @@ bool create_ledger_totals(Connection& conn);
 // statement fails.
 bool rebuild_ledger_totals(Connection& conn);
 
-// True when the tables and all twelve triggers are in the file, so the tables
+// True when the tables and all ten triggers are in the file, so the tables
 // can answer for the journal lines. Reads the schema only.
 bool ledger_totals_ready(Connection& conn);
 

@@ -447,13 +447,49 @@ TEST_P(LedgerTotalsBatchProperty, PausedBatchesEqualThePlainSums) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LedgerTotalsBatchProperty, ::testing::Values(1u, 2u, 3u, 4u));
 
+// A line written in a paused batch is not in the located totals until the
+// commit: changing its location or amount there must not take it away from
+// the row of a counted line of the same account, location and day.
+TEST(LedgerTotals, APendingLocatedLineChangedInItsBatchIsCountedOnce) {
+    test::CompanyDb company;
+    Database& db = company.db();
+    const std::vector<std::int64_t> accounts = totals_first_accounts(db, 2);
+    const std::vector<std::int64_t> locations = totals_locations(company);
+    ASSERT_EQ(accounts.size(), 2u);
+    ASSERT_EQ(locations.size(), 3u);
+    auto located_entry = [&](const std::string& number) {
+        auto e = test::entry(number, "2025-04-10", {test::line(accounts[0], 40, 0, 1), test::line(accounts[1], 0, 40, 2)});
+        for (auto& l : e.lines) l.location_id = locations[0];
+        return e;
+    };
+    ASSERT_TRUE(ledger::post_new_journal_entry(db, located_entry("L-1")));  // counted before the batch
+    {
+        WriteBatch batch(db, std::chrono::milliseconds(600'000), true);
+        auto unit = batch.unit([&]() -> Status {
+            auto id = ledger::post_new_journal_entry(db, located_entry("L-2"));
+            if (!id) return fail(id.error());
+            auto moved = batch.conn().execute("UPDATE journal_entry_lines SET location_id = ?1, debit_amount = 41, "
+                                              "credit_amount = NULL WHERE journal_entry_id = ?2 AND debit_amount > 0",
+                                              locations[1], *id);
+            if (!moved) return fail(AppError::validation(moved.error().message));
+            return {};
+        });
+        ASSERT_TRUE(unit) << unit.error().message();
+        ASSERT_TRUE(batch.commit());
+    }
+    expect_totals_match_lines(db, "2025-12-31", "2025-01-01", "after the batch");
+}
+
 TEST(LedgerTotals, DroppedTotalsLoseNothingAndAreBuiltAgainAtOpen) {
     test::CompanyDb company;
     totals_post_some(company.db(), 12, "D-");
     const std::string before = totals_tb_text(totals_plain_trial_balance(company.db(), "2025-12-31"));
     std::string drop;
     for (auto name : kLedgerTotalsObjects)
-        drop += std::string(name.find("totals") != std::string_view::npos ? "DROP TABLE " : "DROP TRIGGER ") +
+        // IF EXISTS: dropping a step table drops its triggers with it.
+        drop += std::string(name.find("totals") != std::string_view::npos || name.ends_with("_step")
+                                ? "DROP TABLE IF EXISTS "
+                                : "DROP TRIGGER IF EXISTS ") +
                 std::string(name) + ";";
     company.exec(drop);
     EXPECT_FALSE(ledger_totals_ready(company.db().unlocked_connection()));

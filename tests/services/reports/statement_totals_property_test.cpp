@@ -398,7 +398,7 @@ TEST(StatementTotalsProperty, TotalsEqualTheOldQueries) {
             SCOPED_TRACE(std::string("book ") + std::to_string(book) + " statement " + p.from + ".." + p.through);
             auto by_location = reports::compute_profit_loss_by_location(b.db(), p.from, p.through, false);
             ASSERT_TRUE(by_location) << by_location.error().message();
-            b.exec("SAVEPOINT from_lines; DROP TRIGGER qv_perf_ledger_location_line_added");
+            b.exec("SAVEPOINT from_lines; DROP TRIGGER qv_perf_ledger_location_on_line_added");
             auto from_lines = reports::compute_profit_loss_by_location(b.db(), p.from, p.through, false);
             b.exec("ROLLBACK TO from_lines; RELEASE from_lines");
             ASSERT_TRUE(from_lines) << from_lines.error().message();
