@@ -199,7 +199,8 @@ constexpr std::string_view kRangeLinesInDateOrderSql =
 // rows without the sums.
 constexpr std::string_view kTotalsAccountsSql =
     "SELECT a.id, a.account_number, a.name, at.normal_balance, a.account_type_id, at.name, at.category,"
-    " a.system_role FROM accounts a LEFT JOIN account_types at ON at.id = a.account_type_id";
+    " a.system_role FROM accounts a LEFT JOIN account_types at ON at.id = a.account_type_id"
+    " ORDER BY a.account_number, a.id";
 
 // SUM() of SQLite as it adds one value after another: NULL is skipped, every
 // other value is added to a double total in arrival order (an integer also
@@ -390,13 +391,21 @@ std::optional<SummaryRangeBounds> summary_range_bounds(std::string_view from, st
 // byte, as SQLite's BINARY order does).
 Result<std::vector<AccountTotals>> totals_with_accounts(db::Connection& conn,
                                                         const std::vector<TotalsGroupFigures>& groups) {
-    std::unordered_map<std::int64_t, std::vector<const TotalsGroupFigures*>> by_account;
-    for (const auto& g : groups) by_account[g.account_id].push_back(&g);
+    // The groups by account, then location: each account's groups in the
+    // order its rows take, found by a binary search per account read.
+    std::vector<const TotalsGroupFigures*> by_account;
+    by_account.reserve(groups.size());
+    for (const auto& g : groups) by_account.push_back(&g);
+    std::sort(by_account.begin(), by_account.end(), [](const TotalsGroupFigures* a, const TotalsGroupFigures* b) {
+        return a->account_id != b->account_id ? a->account_id < b->account_id : a->location_id < b->location_id;
+    });
     std::vector<AccountTotals> out;
     out.reserve(groups.size());
     auto read = rows::query_fold(conn, kTotalsAccountsSql, 0, [&](int&, const db::Stmt& st) -> DbResult<void> {
-        const auto it = by_account.find(st.get_int64(0));
-        if (it == by_account.end()) return {};
+        const std::int64_t id = st.get_int64(0);
+        auto first = std::lower_bound(by_account.begin(), by_account.end(), id,
+                                      [](const TotalsGroupFigures* g, std::int64_t v) { return g->account_id < v; });
+        if (first == by_account.end() || (*first)->account_id != id) return {};
         rows::RowReader r(st);
         AccountTotals t;
         t.account_id = r.integer(0);
@@ -405,22 +414,26 @@ Result<std::vector<AccountTotals>> totals_with_accounts(db::Connection& conn,
         t.normal_balance = r.text(3);
         read_account_type_columns(r, t, 4);
         if (r.failed()) return std::unexpected(*r.error());
-        for (const auto* g : it->second) {
-            AccountTotals row = t;
-            row.location_id = g->location_id;
-            row.debit_total = g->debit_total;
-            row.credit_total = g->credit_total;
-            row.line_count = g->line_count;
+        for (auto g = first; g != by_account.end() && (*g)->account_id == id; ++g) {
+            const bool last = std::next(g) == by_account.end() || (*std::next(g))->account_id != id;
+            AccountTotals row = last ? std::move(t) : t;
+            row.location_id = (*g)->location_id;
+            row.debit_total = (*g)->debit_total;
+            row.credit_total = (*g)->credit_total;
+            row.line_count = (*g)->line_count;
             out.push_back(std::move(row));
         }
         return {};
     });
     if (!read) return fail(AppError::from_sqlite(read.error()));
-    std::sort(out.begin(), out.end(), [](const AccountTotals& a, const AccountTotals& b) {
+    // The accounts come by number already (their BINARY order); sorted here
+    // only should the stored numbers not compare in SQL as their bytes do.
+    const auto before = [](const AccountTotals& a, const AccountTotals& b) {
         if (a.account_number != b.account_number) return a.account_number < b.account_number;
         if (a.account_id != b.account_id) return a.account_id < b.account_id;
         return a.location_id < b.location_id;
-    });
+    };
+    if (!std::is_sorted(out.begin(), out.end(), before)) std::sort(out.begin(), out.end(), before);
     return out;
 }
 
