@@ -146,6 +146,15 @@ constexpr std::string_view kAdjustingTotalsFromEntriesSql =
 #undef QV_TOTALS_LINES_BODY
 #undef QV_TOTALS_LINES_COLUMNS
 
+// The account's id, number, name and normal balance: columns 0 .. 3 of every
+// totals row.
+void read_account_columns(rows::RowReader& r, AccountTotals& t) {
+    t.account_id = r.integer(0);
+    t.account_number = r.text(1);
+    t.account_name = r.text(2);
+    t.normal_balance = r.text(3);
+}
+
 void read_account_type_columns(rows::RowReader& r, AccountTotals& t, int first) {
     t.account_type_id = r.integer(first);
     t.type_name = r.text(first + 1);
@@ -156,10 +165,7 @@ void read_account_type_columns(rows::RowReader& r, AccountTotals& t, int first) 
 DbResult<AccountTotals> read_summary_totals_row(const db::Stmt& st) {
     rows::RowReader r(st);
     AccountTotals t;
-    t.account_id = r.integer(0);
-    t.account_number = r.text(1);
-    t.account_name = r.text(2);
-    t.normal_balance = r.text(3);
+    read_account_columns(r, t);
     const std::int64_t debit_cents = r.integer(4);
     const double debit_rest = r.real(5);
     const std::int64_t credit_cents = r.integer(6);
@@ -174,10 +180,7 @@ DbResult<AccountTotals> read_summary_totals_row(const db::Stmt& st) {
 DbResult<AccountTotals> read_line_totals_row(const db::Stmt& st) {
     rows::RowReader r(st);
     AccountTotals t;
-    t.account_id = r.integer(0);
-    t.account_number = r.text(1);
-    t.account_name = r.text(2);
-    t.normal_balance = r.text(3);
+    read_account_columns(r, t);
     t.debit_total = r.opt_real(4).value_or(0.0);
     t.credit_total = r.opt_real(5).value_or(0.0);
     t.line_count = r.integer(6);
@@ -408,10 +411,7 @@ Result<std::vector<AccountTotals>> totals_with_accounts(db::Connection& conn,
         if (first == by_account.end() || (*first)->account_id != id) return {};
         rows::RowReader r(st);
         AccountTotals t;
-        t.account_id = r.integer(0);
-        t.account_number = r.text(1);
-        t.account_name = r.text(2);
-        t.normal_balance = r.text(3);
+        read_account_columns(r, t);
         read_account_type_columns(r, t, 4);
         if (r.failed()) return std::unexpected(*r.error());
         for (auto g = first; g != by_account.end() && (*g)->account_id == id; ++g) {
