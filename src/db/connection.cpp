@@ -116,6 +116,26 @@ DbResult<void> Connection::exec_batch(std::string_view sql) {
 
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 std::int64_t Connection::changes() const { return sqlite3_changes64(db_); }
+std::optional<bool> Connection::schema_answer(const void* key) {
+    last_cookie_.reset();
+    auto cookie = query_row("PRAGMA schema_version", [](Stmt& s) { return s.get_int64(0); });
+    if (!cookie) return std::nullopt;
+    last_cookie_ = *cookie;
+    for (const auto& a : schema_answers_)
+        if (a.key == key && a.cookie == *cookie) return a.answer;
+    return std::nullopt;
+}
+
+void Connection::remember_schema_answer(const void* key, bool answer) {
+    if (!last_cookie_) return;
+    for (auto& a : schema_answers_)
+        if (a.key == key) {
+            a = SchemaAnswer{key, *last_cookie_, answer};
+            return;
+        }
+    schema_answers_.push_back(SchemaAnswer{key, *last_cookie_, answer});
+}
+
 bool Connection::autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
 
 std::optional<std::string> Connection::filename() const {

@@ -127,6 +127,16 @@ public:
     // Hands a statement back to the cache (called by Stmt's destructor).
     void give_back(sqlite3_stmt* s, std::string sql);
 
+    // A yes/no answer about the file's schema (which objects it holds),
+    // remembered under `key` (the address of what was asked) while the
+    // schema cookie stays the same: every CREATE or DROP, by any connection,
+    // changes it, and a rollback sets it back. schema_answer gives the
+    // remembered answer, or none (then the caller asks the schema and hands
+    // its answer to remember_schema_answer, which files it under the cookie
+    // schema_answer read).
+    std::optional<bool> schema_answer(const void* key);
+    void remember_schema_answer(const void* key, bool answer);
+
 private:
     template <class F>
     static DbResult<row_type_t<F>> call_reader(F& read, Stmt& st) {
@@ -140,8 +150,16 @@ private:
         sqlite3_stmt* stmt;
     };
 
+    struct SchemaAnswer {
+        const void* key;
+        std::int64_t cookie;
+        bool answer;
+    };
+
     sqlite3* db_ = nullptr;
     std::vector<CachedStmt> cache_;  // idle statements, most recent at the back
+    std::vector<SchemaAnswer> schema_answers_;
+    std::optional<std::int64_t> last_cookie_;  // as schema_answer last read it
 };
 
 // Re-entrant lock: the owning thread takes it again with one comparison and one

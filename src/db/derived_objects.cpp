@@ -54,11 +54,16 @@ void keep_derived_objects(Connection& conn, std::string_view glob, const std::ve
 }
 
 bool derived_objects_ready(Connection& conn, std::span<const std::string_view> names) {
+    // Asked before every read of a set's tables: the schema is read again
+    // only after it changed.
+    if (auto known = conn.schema_answer(names.data())) return *known;
     std::string list;
     for (auto n : names) list += std::string(list.empty() ? "'" : ", '") + std::string(n) + "'";
     auto n = conn.query_row("SELECT COUNT(*) FROM sqlite_master WHERE name IN (" + list + ")",
                             [](Stmt& s) { return s.get_int64(0); });
-    return n && *n == static_cast<std::int64_t>(names.size());
+    const bool ready = n && *n == static_cast<std::int64_t>(names.size());
+    if (n) conn.remember_schema_answer(names.data(), ready);
+    return ready;
 }
 
 std::string derived_cents_of(std::string_view amount) {

@@ -39,7 +39,9 @@ DbResult<void> remake_derived_objects(Connection& conn, std::string_view glob, c
 void keep_derived_objects(Connection& conn, std::string_view glob, const std::vector<DerivedObject>& want,
                           const std::string& fill_sql, bool refill, std::string_view what);
 
-// True when every object of `names` is in the file. Reads the schema only.
+// True when every object of `names` (a static list: its address keys the
+// answer) is in the file. Reads the schema only, and only when it changed
+// since the connection last asked (see Connection::schema_answer).
 bool derived_objects_ready(Connection& conn, std::span<const std::string_view> names);
 
 // An amount in whole cents, and what it has beyond them; NULL counts as 0.

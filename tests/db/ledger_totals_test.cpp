@@ -480,6 +480,24 @@ TEST(LedgerTotals, APendingLocatedLineChangedInItsBatchIsCountedOnce) {
     expect_totals_match_lines(db, "2025-12-31", "2025-01-01", "after the batch");
 }
 
+// The readiness answer is remembered between reads, and must follow every
+// change of the schema: one rolled back on this connection, and one made by
+// another connection to the file.
+TEST(LedgerTotals, ReadinessFollowsSchemaChangesOfAnyConnection) {
+    test::CompanyDb company;
+    Connection& conn = company.db().unlocked_connection();
+    EXPECT_TRUE(ledger_totals_ready(conn));
+    EXPECT_TRUE(ledger_totals_ready(conn));  // remembered
+    company.exec("SAVEPOINT s; DROP TRIGGER qv_perf_ledger_entry_moved");
+    EXPECT_FALSE(ledger_totals_ready(conn));
+    company.exec("ROLLBACK TO s; RELEASE s");
+    EXPECT_TRUE(ledger_totals_ready(conn));
+    auto other = open_configured_connection((company.dir() / "accounting.db").string());
+    ASSERT_TRUE(other) << other.error().message;
+    ASSERT_TRUE((*other)->exec_batch("DROP TRIGGER qv_perf_ledger_location_line_changed"));
+    EXPECT_FALSE(ledger_totals_ready(conn));
+}
+
 TEST(LedgerTotals, DroppedTotalsLoseNothingAndAreBuiltAgainAtOpen) {
     test::CompanyDb company;
     totals_post_some(company.db(), 12, "D-");
