@@ -16,6 +16,9 @@
 namespace qv::db {
 class Connection;
 }
+namespace qv::rows {
+class RowReader;
+}
 
 namespace qv::repo::totals_parts {
 
@@ -49,9 +52,21 @@ struct TotalsGroupFigures {
     std::int64_t line_count = 0;
 };
 
-// The groups with their accounts' columns, in the order of the totals rows.
+// The groups with their accounts' columns, as the totals queries join them:
+// a group of a missing account is left out, one of an account whose type row
+// is missing fails as that query's row does; by account number, then id,
+// then location (none first), as those queries order them (text compared
+// byte by byte, as SQLite's BINARY order does).
 Result<std::vector<AccountTotals>> totals_with_accounts(db::Connection& conn,
                                                         const std::vector<TotalsGroupFigures>& groups);
+// The same for several columns of groups, the accounts read once.
+Result<std::vector<std::vector<AccountTotals>>> totals_with_accounts_each(
+    db::Connection& conn, const std::vector<std::vector<TotalsGroupFigures>>& columns);
+
+// A totals row's account columns: id, number, name and normal balance (0 ..
+// 3), and the type's id, name and category and the system role (from `first`).
+void read_account_columns(rows::RowReader& r, AccountTotals& t);
+void read_account_type_columns(rows::RowReader& r, AccountTotals& t, int first);
 
 // account_totals by location (no class, posted or adjusting filter) from the
 // derived totals, which the caller found ready: each account's lines with a

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -17,6 +18,8 @@
 
 namespace qv::repo {
 
+using totals_parts::read_account_columns;
+using totals_parts::read_account_type_columns;
 using totals_parts::summary_range_bounds;
 using totals_parts::totals_with_accounts;
 using totals_parts::TotalsGroupFigures;
@@ -146,22 +149,6 @@ constexpr std::string_view kAdjustingTotalsFromEntriesSql =
 #undef QV_TOTALS_LINES_BODY
 #undef QV_TOTALS_LINES_COLUMNS
 
-// The account's id, number, name and normal balance: columns 0 .. 3 of every
-// totals row.
-void read_account_columns(rows::RowReader& r, AccountTotals& t) {
-    t.account_id = r.integer(0);
-    t.account_number = r.text(1);
-    t.account_name = r.text(2);
-    t.normal_balance = r.text(3);
-}
-
-void read_account_type_columns(rows::RowReader& r, AccountTotals& t, int first) {
-    t.account_type_id = r.integer(first);
-    t.type_name = r.text(first + 1);
-    t.category = r.text(first + 2);
-    t.system_role = r.opt_text(first + 3);
-}
-
 DbResult<AccountTotals> read_summary_totals_row(const db::Stmt& st) {
     rows::RowReader r(st);
     AccountTotals t;
@@ -198,13 +185,6 @@ constexpr std::string_view kRangeLinesInDateOrderSql =
     " FROM journal_entries je JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
     " WHERE je.entry_date >= ?1 AND (je.entry_date < ?2 OR (?3 = 0 AND je.entry_date = ?2))"
     " ORDER BY je.entry_date, je.id, jel.id";
-// Every account with its type's columns, in the column order of the totals
-// rows without the sums.
-constexpr std::string_view kTotalsAccountsSql =
-    "SELECT a.id, a.account_number, a.name, at.normal_balance, a.account_type_id, at.name, at.category,"
-    " a.system_role FROM accounts a LEFT JOIN account_types at ON at.id = a.account_type_id"
-    " ORDER BY a.account_number, a.id";
-
 // SUM() of SQLite as it adds one value after another: NULL is skipped, every
 // other value is added to a double total in arrival order (an integer also
 // to an exact integer total, which is the result when no value was anything
@@ -285,9 +265,9 @@ struct TotalsSummaryGroup {
 // value is not an integer or a sum leaves 64 bits (the caller then asks
 // `sums_sql` itself, which answers or fails as it always did).
 template <class... A>
-std::optional<Result<std::vector<AccountTotals>>> summary_totals_folded(db::Connection& conn,
-                                                                        std::string_view parts_sql,
-                                                                        const A&... args) {
+std::optional<Result<std::vector<TotalsGroupFigures>>> summary_totals_folded(db::Connection& conn,
+                                                                             std::string_view parts_sql,
+                                                                             const A&... args) {
     std::unordered_map<std::int64_t, TotalsSummaryGroup> groups;
     bool exotic = false;
     const auto add_whole = [&exotic](std::int64_t& sum, const db::Stmt& st, int col) {
@@ -318,7 +298,22 @@ std::optional<Result<std::vector<AccountTotals>>> summary_totals_folded(db::Conn
         if (g.line_count > 0)  // HAVING SUM(n) > 0
             figures.push_back({account_id, std::nullopt, from_cents(g.debit_cents) + g.debit_rest,
                                from_cents(g.credit_cents) + g.credit_rest, g.line_count});
-    return totals_with_accounts(conn, figures);
+    return figures;
+}
+
+// The groups of an unfiltered query from the derived totals, which the
+// caller found ready; none when summary_totals_folded gives none.
+std::optional<Result<std::vector<TotalsGroupFigures>>> kept_totals_figures(db::Connection& conn,
+                                                                           const AccountTotalsQuery& q) {
+    const std::int64_t strict = q.before_through ? 1 : 0;
+    if (q.from_date)
+        if (const auto b = summary_range_bounds(*q.from_date, q.through_date))
+            return summary_totals_folded(conn, kRangePartsFromSummarySql, *q.from_date, q.through_date, strict,
+                                         b->months_from, b->months_before, b->from_days_end, b->through_days_start,
+                                         b->taken_days_start, b->through_taken_end);
+    const auto t = totals_parts::summary_through_bounds(q.through_date);
+    return summary_totals_folded(conn, kPartsFromSummarySql, q.from_date, q.through_date, strict, t.months_before,
+                                 t.days_start, t.taken_end);
 }
 
 bool account_totals_filtered(const AccountTotalsQuery& q) {
@@ -387,56 +382,6 @@ std::optional<SummaryRangeBounds> summary_range_bounds(std::string_view from, st
     return b;
 }
 
-// The groups with their accounts' columns, as the totals queries join them: a
-// group of a missing account is left out, one of an account whose type row is
-// missing fails as that query's row does; by account number, then id, then
-// location (none first), as those queries order them (text compared byte by
-// byte, as SQLite's BINARY order does).
-Result<std::vector<AccountTotals>> totals_with_accounts(db::Connection& conn,
-                                                        const std::vector<TotalsGroupFigures>& groups) {
-    // The groups by account, then location: each account's groups in the
-    // order its rows take, found by a binary search per account read.
-    std::vector<const TotalsGroupFigures*> by_account;
-    by_account.reserve(groups.size());
-    for (const auto& g : groups) by_account.push_back(&g);
-    std::sort(by_account.begin(), by_account.end(), [](const TotalsGroupFigures* a, const TotalsGroupFigures* b) {
-        return a->account_id != b->account_id ? a->account_id < b->account_id : a->location_id < b->location_id;
-    });
-    std::vector<AccountTotals> out;
-    out.reserve(groups.size());
-    auto read = rows::query_fold(conn, kTotalsAccountsSql, 0, [&](int&, const db::Stmt& st) -> DbResult<void> {
-        const std::int64_t id = st.get_int64(0);
-        auto first = std::lower_bound(by_account.begin(), by_account.end(), id,
-                                      [](const TotalsGroupFigures* g, std::int64_t v) { return g->account_id < v; });
-        if (first == by_account.end() || (*first)->account_id != id) return {};
-        rows::RowReader r(st);
-        AccountTotals t;
-        read_account_columns(r, t);
-        read_account_type_columns(r, t, 4);
-        if (r.failed()) return std::unexpected(*r.error());
-        for (auto g = first; g != by_account.end() && (*g)->account_id == id; ++g) {
-            const bool last = std::next(g) == by_account.end() || (*std::next(g))->account_id != id;
-            AccountTotals row = last ? std::move(t) : t;
-            row.location_id = (*g)->location_id;
-            row.debit_total = (*g)->debit_total;
-            row.credit_total = (*g)->credit_total;
-            row.line_count = (*g)->line_count;
-            out.push_back(std::move(row));
-        }
-        return {};
-    });
-    if (!read) return fail(AppError::from_sqlite(read.error()));
-    // The accounts come by number already (their BINARY order); sorted here
-    // only should the stored numbers not compare in SQL as their bytes do.
-    const auto before = [](const AccountTotals& a, const AccountTotals& b) {
-        if (a.account_number != b.account_number) return a.account_number < b.account_number;
-        if (a.account_id != b.account_id) return a.account_id < b.account_id;
-        return a.location_id < b.location_id;
-    };
-    if (!std::is_sorted(out.begin(), out.end(), before)) std::sort(out.begin(), out.end(), before);
-    return out;
-}
-
 }  // namespace totals_parts
 
 Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, std::optional<std::string_view> from_date,
@@ -450,25 +395,45 @@ Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, const Ac
             if (auto kept = totals_parts::location_totals_from_summary(conn, q)) return std::move(*kept);
         return account_totals_from_lines(conn, q);
     }
+    if (auto figures = kept_totals_figures(conn, q)) {
+        if (!*figures) return fail(figures->error());
+        return totals_with_accounts(conn, **figures);
+    }
+    // A stored value the fold cannot take (see summary_totals_folded): the
+    // sums as SQLite makes them, which answer or fail as they always did.
     const std::int64_t strict = q.before_through ? 1 : 0;
     if (q.from_date) {
-        if (const auto b = summary_range_bounds(*q.from_date, q.through_date)) {
-            if (auto folded = summary_totals_folded(conn, kRangePartsFromSummarySql, *q.from_date, q.through_date,
-                                                    strict, b->months_from, b->months_before, b->from_days_end,
-                                                    b->through_days_start, b->taken_days_start, b->through_taken_end))
-                return std::move(*folded);
+        if (const auto b = summary_range_bounds(*q.from_date, q.through_date))
             return rows::mapped(conn.query_all(kRangeTotalsFromSummarySql, read_summary_totals_row, *q.from_date,
                                                q.through_date, strict, b->months_from, b->months_before,
                                                b->from_days_end, b->through_days_start, b->taken_days_start,
                                                b->through_taken_end));
-        }
     }
     const auto t = totals_parts::summary_through_bounds(q.through_date);
-    if (auto folded = summary_totals_folded(conn, kPartsFromSummarySql, q.from_date, q.through_date, strict,
-                                            t.months_before, t.days_start, t.taken_end))
-        return std::move(*folded);
     return rows::mapped(conn.query_all(kTotalsFromSummarySql, read_summary_totals_row, q.from_date, q.through_date,
                                        strict, t.months_before, t.days_start, t.taken_end));
+}
+
+Result<std::vector<std::vector<AccountTotals>>> account_totals_each(db::Connection& conn,
+                                                                    std::span<const AccountTotalsQuery> queries) {
+    std::vector<std::vector<TotalsGroupFigures>> columns;
+    bool kept = db::ledger_totals_ready(conn);
+    for (const auto& q : queries) {
+        if (!kept || account_totals_filtered(q)) break;
+        auto figures = kept_totals_figures(conn, q);
+        if (!figures) break;
+        if (!*figures) return fail(figures->error());
+        columns.push_back(std::move(**figures));
+    }
+    if (columns.size() == queries.size()) return totals_parts::totals_with_accounts_each(conn, columns);
+    std::vector<std::vector<AccountTotals>> out;
+    out.reserve(queries.size());
+    for (const auto& q : queries) {
+        auto rows = account_totals(conn, q);
+        if (!rows) return fail(rows.error());
+        out.push_back(std::move(*rows));
+    }
+    return out;
 }
 
 Result<std::vector<AccountTotals>> account_totals_from_lines(db::Connection& conn,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,12 @@ Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, std::opt
 // are the same to the last bit). Rows by account number, then id (then
 // location, no location first, with by_location).
 Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, const AccountTotalsQuery& q);
+
+// account_totals for each of `queries` (the columns of a comparative
+// statement): the same rows call by call, the accounts read once when every
+// query can be answered from the derived totals.
+Result<std::vector<std::vector<AccountTotals>>> account_totals_each(db::Connection& conn,
+                                                                    std::span<const AccountTotalsQuery> queries);
 
 // The same answer from the journal lines alone (never the derived totals).
 Result<std::vector<AccountTotals>> account_totals_from_lines(db::Connection& conn,

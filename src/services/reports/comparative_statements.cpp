@@ -87,30 +87,40 @@ struct CompareAmount {
 };
 using CompareColumnAmounts = std::map<std::string, CompareAmount>;  // by account number
 
-Result<CompareColumnAmounts> compare_column_amounts(db::Database& db, db::Connection& conn,
-                                                    const models::ComparativeColumn& c, bool cash,
-                                                    std::optional<std::int64_t> class_id,
-                                                    const std::unordered_map<std::string, std::int64_t>& types) {
+// A cash-basis column: its profit and loss.
+Result<CompareColumnAmounts> compare_cash_column_amounts(db::Database& db, const models::ComparativeColumn& c,
+                                                         const std::unordered_map<std::string, std::int64_t>& types) {
     CompareColumnAmounts out;
-    if (cash) {
-        auto pl = compute_profit_loss(db, c.start, c.end);
-        if (!pl) return fail(pl.error());
-        for (const auto* lines : {&pl->revenue, &pl->expenses})
-            for (const auto& l : *lines) {
-                auto it = types.find(l.account_number);
-                out[l.account_number] = CompareAmount{l.account_name, it == types.end() ? 15 : it->second, l.balance};
-            }
-        return out;
+    auto pl = compute_profit_loss(db, c.start, c.end);
+    if (!pl) return fail(pl.error());
+    for (const auto* lines : {&pl->revenue, &pl->expenses})
+        for (const auto& l : *lines) {
+            auto it = types.find(l.account_number);
+            out[l.account_number] = CompareAmount{l.account_name, it == types.end() ? 15 : it->second, l.balance};
+        }
+    return out;
+}
+
+// Every accrual column: the account totals of each, read together.
+Result<std::vector<CompareColumnAmounts>> compare_accrual_column_amounts(
+    db::Connection& conn, const std::vector<models::ComparativeColumn>& columns, std::optional<std::int64_t> class_id) {
+    std::vector<repo::AccountTotalsQuery> queries;
+    queries.reserve(columns.size());
+    for (const auto& c : columns) {
+        auto q = repo::AccountTotalsQuery::range(c.start, c.end);
+        q.class_id = class_id;
+        queries.push_back(q);
     }
-    auto q = repo::AccountTotalsQuery::range(c.start, c.end);
-    q.class_id = class_id;
-    auto totals = repo::account_totals(conn, q);
+    auto totals = repo::account_totals_each(conn, queries);
     if (!totals) return fail(totals.error());
-    for (const auto& t : *totals) {
-        if (t.category != "revenue" && t.category != "expense") continue;
-        const double amount = t.normal_balance == "credit" ? t.credit_total - t.debit_total : t.debit_total - t.credit_total;
-        out[t.account_number] = CompareAmount{t.account_name, t.account_type_id, amount};
-    }
+    std::vector<CompareColumnAmounts> out(columns.size());
+    for (std::size_t j = 0; j < columns.size(); ++j)
+        for (const auto& t : (*totals)[j]) {
+            if (t.category != "revenue" && t.category != "expense") continue;
+            const double amount =
+                t.normal_balance == "credit" ? t.credit_total - t.debit_total : t.debit_total - t.credit_total;
+            out[j][t.account_number] = CompareAmount{t.account_name, t.account_type_id, amount};
+        }
     return out;
 }
 
@@ -188,8 +198,15 @@ Result<models::ComparativeReport> compute_comparative_profit_loss(db::Database& 
         std::unordered_map<std::string, std::int64_t> types;
         if (cash)
             if (auto s = compare_read_type_ids(g.conn(), types); !s) return fail(s.error());
+        std::vector<CompareColumnAmounts> accrual;
+        if (!cash) {
+            auto amounts = compare_accrual_column_amounts(g.conn(), r.columns, class_id);
+            if (!amounts) return fail(amounts.error());
+            accrual = std::move(*amounts);
+        }
         for (std::size_t j = 0; j < n; ++j) {
-            auto amounts = compare_column_amounts(db, g.conn(), r.columns[j], cash, class_id, types);
+            auto amounts = cash ? compare_cash_column_amounts(db, r.columns[j], types)
+                                : Result<CompareColumnAmounts>(std::move(accrual[j]));
             if (!amounts) return fail(amounts.error());
             for (const auto& [number, a] : *amounts) {
                 auto& lines = by_section[compare_section_of_type(a.type_id)];
