@@ -116,14 +116,16 @@ void time_statements() {
     // (to profile one of them); QV_BENCH_WARM_CALLS: warm calls each (3).
     const char* only = std::getenv("QV_BENCH_STATEMENT_FILTER");
     const int warm_calls = std::getenv("QV_BENCH_WARM_CALLS") ? std::atoi(std::getenv("QV_BENCH_WARM_CALLS")) : 3;
-    std::fprintf(stderr, "%-30s %-90s %10s %10s\n", "command", "arguments", "first ms", "warm ms");
-    for (const auto& [name, args] : calls) {
-        if (only && args.find(only) == std::string::npos) continue;
+    // One call's first and best warm time, `note` after them.
+    const auto time_call = [warm_calls](const char* name, const std::string& args, const char* note) {
         const double first = statement_call_ms(name, args);
         double warm = 1e300;
         for (int i = 0; i < warm_calls; ++i) warm = std::min(warm, statement_call_ms(name, args));
-        std::fprintf(stderr, "%-30s %-90s %10.1f %10.1f\n", name, args.c_str(), first, warm);
-    }
+        std::fprintf(stderr, "%-30s %-90s %10.1f %10.1f%s\n", name, args.c_str(), first, warm, note);
+    };
+    std::fprintf(stderr, "%-30s %-90s %10s %10s\n", "command", "arguments", "first ms", "warm ms");
+    for (const auto& [name, args] : calls)
+        if (!only || args.find(only) != std::string::npos) time_call(name, args, "");
     // The profit and loss by location again once half the lines carry one of
     // three locations (written through the file's triggers), with the trial
     // balance beside it.
@@ -139,14 +141,9 @@ void time_statements() {
     }
     std::fprintf(stderr, "half the lines located in %.1f s\n",
                  std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    for (const auto& [name, args] : calls) {
-        if (std::string_view(name) != "get_trial_balance" && std::string_view(name) != "get_profit_loss_by_location")
-            continue;
-        const double first = statement_call_ms(name, args);
-        double warm = 1e300;
-        for (int i = 0; i < warm_calls; ++i) warm = std::min(warm, statement_call_ms(name, args));
-        std::fprintf(stderr, "%-30s %-90s %10.1f %10.1f (located)\n", name, args.c_str(), first, warm);
-    }
+    for (const auto& [name, args] : calls)
+        if (std::string_view(name) == "get_trial_balance" || std::string_view(name) == "get_profit_loss_by_location")
+            time_call(name, args, " (located)");
 }
 
 // The receivables aging through the walk over every invoice, in ms.

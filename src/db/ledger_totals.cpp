@@ -180,14 +180,6 @@ std::string totals_pending_table_sql() {
 constexpr std::string_view kLocationLineStep = "qv_perf_ledger_location_line_step";
 constexpr std::string_view kLocationEntryStep = "qv_perf_ledger_location_entry_step";
 
-std::string totals_location_steps_sql(std::string_view table) {
-    return table == kLocationLineStep
-               ? fmt::format("CREATE TABLE {} (sign INTEGER NOT NULL, journal_entry_id, account_id, location_id, "
-                             "debit_amount, credit_amount)",
-                             table)
-               : fmt::format("CREATE TABLE {} (entry_id, from_day NOT NULL, to_day NOT NULL)", table);
-}
-
 // Puts line `row` (NEW or OLD) through the located tables with `sign` when it
 // has a location and `also` (SQL) holds.
 std::string totals_location_line_step(std::string_view row, int sign, std::string_view also = {}) {
@@ -219,8 +211,12 @@ std::vector<DerivedObject> totals_objects() {
     for (const auto& t : kTotalsTables) out.push_back({std::string(t.name), totals_table_sql(t)});
     for (const auto& t : kLocationTables) out.push_back({std::string(t.name), totals_table_sql(t)});
     out.push_back({std::string(kPendingTotals), totals_pending_table_sql()});
-    for (auto step : {kLocationLineStep, kLocationEntryStep})
-        out.push_back({std::string(step), totals_location_steps_sql(step)});
+    out.push_back({std::string(kLocationLineStep),
+                   fmt::format("CREATE TABLE {} (sign INTEGER NOT NULL, journal_entry_id, account_id, location_id, "
+                               "debit_amount, credit_amount)",
+                               kLocationLineStep)});
+    out.push_back({std::string(kLocationEntryStep),
+                   fmt::format("CREATE TABLE {} (entry_id, from_day NOT NULL, to_day NOT NULL)", kLocationEntryStep)});
     const auto trigger = [&](std::string name, std::string head, std::string body) {
         out.push_back({name, "CREATE TRIGGER " + name + " " + head + " BEGIN\n" + body + "END"});
     };
@@ -291,21 +287,25 @@ bool totals_counts_agree(Connection& conn) {
 }
 
 
-// Fills the day and month tables of `t` (day first, month from day) from the
-// lines, as selected by their location when located.
+// The lines a table of `t`'s set counts (SQL on the line `l`: those with a
+// location when located), and its GROUP BY over the date and key columns.
+std::string_view totals_lines_of(const TotalsTable& t) { return t.located ? "l.location_id IS NOT NULL" : "1"; }
+std::string_view totals_group_by(const TotalsTable& t) { return t.located ? "1, 2, 3" : "1, 2"; }
+
+// Fills the day and month tables of a set (day first, month from day) from
+// the lines.
 std::string totals_fill_sql(const TotalsTable& day, const TotalsTable& month) {
-    const std::string_view columns = totals_key_columns(day);
-    const std::string line_columns = day.located ? "l.account_id, l.location_id" : "l.account_id";
     return fmt::format(
         "INSERT INTO {0} (entry_date, {2}, debit_cents, debit_rest, credit_cents, credit_rest, line_count) "
         "SELECT COALESCE(je.entry_date, ''), {3}, SUM({4}), TOTAL({5}), SUM({6}), TOTAL({7}), COUNT(*) "
-        "FROM journal_entry_lines l LEFT JOIN journal_entries je ON je.id = l.journal_entry_id{8} GROUP BY {9};\n"
+        "FROM journal_entry_lines l LEFT JOIN journal_entries je ON je.id = l.journal_entry_id WHERE {8} "
+        "GROUP BY {9};\n"
         "INSERT INTO {1} (month, {2}, debit_cents, debit_rest, credit_cents, credit_rest, line_count) "
         "SELECT substr(entry_date, 1, 7), {2}, SUM(debit_cents), TOTAL(debit_rest), SUM(credit_cents), "
         "TOTAL(credit_rest), SUM(line_count) FROM {0} GROUP BY {9};\n",
-        day.name, month.name, columns, line_columns, derived_cents_of("l.debit_amount"),
+        day.name, month.name, totals_key_columns(day), totals_key_values(day, "l"), derived_cents_of("l.debit_amount"),
         derived_rest_of("l.debit_amount"), derived_cents_of("l.credit_amount"), derived_rest_of("l.credit_amount"),
-        day.located ? " WHERE l.location_id IS NOT NULL" : "", day.located ? "1, 2, 3" : "1, 2");
+        totals_lines_of(day), totals_group_by(day));
 }
 
 DbResult<void> rebuild_totals(Connection& conn) {
@@ -325,14 +325,13 @@ std::string totals_flush_sql(const TotalsTable& t) {
         "INSERT INTO {0} ({1}, {7}, debit_cents, debit_rest, credit_cents, credit_rest, line_count) "
         "SELECT {2}, {8}, SUM({3}), TOTAL({4}), SUM({5}), TOTAL({6}), COUNT(*) "
         "FROM journal_entry_lines l LEFT JOIN journal_entries je ON je.id = l.journal_entry_id "
-        "WHERE l.id > ?1{9} GROUP BY {10} "
+        "WHERE l.id > ?1 AND {9} GROUP BY {10} "
         "ON CONFLICT ({1}, {7}) DO UPDATE SET debit_cents = debit_cents + excluded.debit_cents, "
         "debit_rest = debit_rest + excluded.debit_rest, credit_cents = credit_cents + excluded.credit_cents, "
         "credit_rest = credit_rest + excluded.credit_rest, line_count = line_count + excluded.line_count",
         t.name, t.key, t.key_of("COALESCE(je.entry_date, '')"), derived_cents_of("l.debit_amount"),
         derived_rest_of("l.debit_amount"), derived_cents_of("l.credit_amount"), derived_rest_of("l.credit_amount"),
-        totals_key_columns(t), t.located ? "l.account_id, l.location_id" : "l.account_id",
-        t.located ? " AND l.location_id IS NOT NULL" : "", t.located ? "1, 2, 3" : "1, 2");
+        totals_key_columns(t), totals_key_values(t, "l"), totals_lines_of(t), totals_group_by(t));
 }
 
 }  // namespace

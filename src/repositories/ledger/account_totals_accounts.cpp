@@ -73,10 +73,11 @@ Result<std::vector<std::vector<AccountTotals>>> totals_with_accounts_each(
         by_account.push_back(accounts_groups_by_account(columns[c]));
         out[c].reserve(columns[c].size());
     }
+    std::vector<std::pair<AccountGroups::const_iterator, AccountGroups::const_iterator>> found;
+    found.reserve(columns.size());
     auto read = rows::query_fold(conn, kTotalsAccountsSql, 0, [&](int&, const db::Stmt& st) -> DbResult<void> {
         const std::int64_t id = st.get_int64(0);
-        std::vector<std::pair<AccountGroups::const_iterator, AccountGroups::const_iterator>> found;
-        found.reserve(columns.size());
+        found.clear();
         bool any = false;
         for (const auto& column : by_account) {
             found.push_back(accounts_groups_of(column, id));

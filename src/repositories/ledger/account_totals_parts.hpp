@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app_error.hpp"
@@ -42,6 +44,23 @@ struct SummaryThroughBounds {
 };
 
 SummaryThroughBounds summary_through_bounds(std::string_view through);
+
+// An account and a line location (none for lines without one), as a key of
+// the groups summed by location.
+using TotalsLocationKey = std::pair<std::int64_t, std::optional<std::int64_t>>;
+struct TotalsLocationKeyHash {
+    std::size_t operator()(const TotalsLocationKey& k) const {
+        return std::hash<std::int64_t>()(k.first) * 31 + (k.second ? std::hash<std::int64_t>()(*k.second) + 1 : 0);
+    }
+};
+
+// One group's sums of kept-totals rows: whole cents and line counts (exact
+// integers) and the rests beyond the cents (a double total from 0, in the
+// order the rows come).
+struct TotalsSummaryGroup {
+    std::int64_t debit_cents = 0, credit_cents = 0, line_count = 0;
+    double debit_rest = 0.0, credit_rest = 0.0;
+};
 
 // One group's figures before its account's columns are joined to it.
 struct TotalsGroupFigures {

@@ -23,6 +23,9 @@ using totals_parts::read_account_type_columns;
 using totals_parts::summary_range_bounds;
 using totals_parts::totals_with_accounts;
 using totals_parts::TotalsGroupFigures;
+using totals_parts::TotalsLocationKey;
+using totals_parts::TotalsLocationKeyHash;
+using totals_parts::TotalsSummaryGroup;
 
 namespace {
 
@@ -215,13 +218,6 @@ struct TotalsLocationGroup {
     TotalsSqlSum debit, credit;
     std::int64_t line_count = 0;
 };
-using TotalsLocationKey = std::pair<std::int64_t, std::optional<std::int64_t>>;  // account id, location
-
-struct TotalsLocationKeyHash {
-    std::size_t operator()(const TotalsLocationKey& k) const {
-        return std::hash<std::int64_t>()(k.first) * 31 + (k.second ? std::hash<std::int64_t>()(*k.second) + 1 : 0);
-    }
-};
 
 // kTotalsFromEntriesByLocationSql without a class, posted or adjusting filter:
 // the same groups, each line added in the same order, so every sum is the
@@ -251,15 +247,10 @@ Result<std::vector<AccountTotals>> location_totals_in_date_order(db::Connection&
     return totals_with_accounts(conn, figures);
 }
 
-// One account's sums of the summary parts, as the sums of
-// QV_SUMMARY_TOTALS_SUMS add them: SUM() of the cents and counts (exact
-// integers), TOTAL() of the rests (a double total from 0, in arrival order).
-struct TotalsSummaryGroup {
-    std::int64_t debit_cents = 0, credit_cents = 0, line_count = 0;
-    double debit_rest = 0.0, credit_rest = 0.0;
-};
-
 // The summary query `sums_sql` answered by folding the rows of `parts_sql`
+// (each account's TotalsSummaryGroup adding them as the sums of
+// QV_SUMMARY_TOTALS_SUMS do: SUM() of the cents and counts, TOTAL() of the
+// rests)
 // (its parts, in the order its sums take them) instead of sorting them by
 // account: every sum the same to the last bit. None when a cents or count
 // value is not an integer or a sum leaves 64 bits (the caller then asks
@@ -417,7 +408,7 @@ Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, const Ac
 Result<std::vector<std::vector<AccountTotals>>> account_totals_each(db::Connection& conn,
                                                                     std::span<const AccountTotalsQuery> queries) {
     std::vector<std::vector<TotalsGroupFigures>> columns;
-    bool kept = db::ledger_totals_ready(conn);
+    const bool kept = db::ledger_totals_ready(conn);
     for (const auto& q : queries) {
         if (!kept || account_totals_filtered(q)) break;
         auto figures = kept_totals_figures(conn, q);

@@ -75,24 +75,13 @@ std::string located_parts_sql(bool bounded) {
     return sql;
 }
 
-struct LocatedSums {
-    std::int64_t debit_cents = 0, credit_cents = 0, line_count = 0;
-    double debit_rest = 0.0, credit_rest = 0.0;
-};
-using LocatedKey = std::pair<std::int64_t, std::optional<std::int64_t>>;  // account id, location
-struct LocatedKeyHash {
-    std::size_t operator()(const LocatedKey& k) const {
-        return std::hash<std::int64_t>()(k.first) * 31 + (k.second ? std::hash<std::int64_t>()(*k.second) + 1 : 0);
-    }
-};
-
 }  // namespace
 
 std::optional<Result<std::vector<AccountTotals>>> location_totals_from_summary(db::Connection& conn,
                                                                                const AccountTotalsQuery& q) {
     static const std::string bounded_sql = located_parts_sql(true);
     static const std::string plain_sql = located_parts_sql(false);
-    std::unordered_map<LocatedKey, LocatedSums, LocatedKeyHash> groups;
+    std::unordered_map<TotalsLocationKey, TotalsSummaryGroup, TotalsLocationKeyHash> groups;
     bool exotic = false;
     const auto whole = [&exotic](const db::Stmt& st, int col) -> std::int64_t {
         if (st.column_type(col) != db::ColumnType::Integer) exotic = true;
@@ -102,7 +91,7 @@ std::optional<Result<std::vector<AccountTotals>>> location_totals_from_summary(d
         return st.column_type(col) == db::ColumnType::Null ? 0.0 : st.get_double(col);
     };
     // Adds a part to `g`, or (sign -1) takes it away.
-    const auto add_to = [&exotic](LocatedSums& g, int sign, std::int64_t dc, double dr, std::int64_t cc, double cr,
+    const auto add_to = [&exotic](TotalsSummaryGroup& g, int sign, std::int64_t dc, double dr, std::int64_t cc, double cr,
                                   std::int64_t n) {
         if (__builtin_add_overflow(g.debit_cents, sign * dc, &g.debit_cents) ||
             __builtin_add_overflow(g.credit_cents, sign * cc, &g.credit_cents) ||
@@ -116,14 +105,14 @@ std::optional<Result<std::vector<AccountTotals>>> location_totals_from_summary(d
         const std::int64_t dc = whole(st, 3), cc = whole(st, 5), n = whole(st, 7);
         const double dr = rest(st, 4), cr = rest(st, 6);
         if (st.get_int64(0) == kLocatedPlain) {
-            add_to(groups[LocatedKey{account, std::nullopt}], 1, dc, dr, cc, cr, n);
+            add_to(groups[TotalsLocationKey{account, std::nullopt}], 1, dc, dr, cc, cr, n);
             return {};
         }
         // A located part counts under its location and leaves the lines
         // without one.
         const std::int64_t location = whole(st, 2);
-        add_to(groups[LocatedKey{account, location}], 1, dc, dr, cc, cr, n);
-        add_to(groups[LocatedKey{account, std::nullopt}], -1, dc, dr, cc, cr, n);
+        add_to(groups[TotalsLocationKey{account, location}], 1, dc, dr, cc, cr, n);
+        add_to(groups[TotalsLocationKey{account, std::nullopt}], -1, dc, dr, cc, cr, n);
         return {};
     };
     const std::int64_t strict = q.before_through ? 1 : 0;
