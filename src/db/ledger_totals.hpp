@@ -32,6 +32,8 @@
 // them again from the journal lines.
 #pragma once
 
+#include <optional>
+
 #include <string_view>
 
 #include "db/db_error.hpp"
@@ -95,7 +97,19 @@ bool ledger_totals_ready(Connection& conn);
 // and a rollback takes it away with the lines. While paused the totals lag
 // behind the lines the transaction wrote: nothing in it may read them.
 // After a failed flush the transaction must be rolled back.
+//
+// The accounts' running balances (accounts.current_balance) wait for the
+// flush the same way: the posting functions leave out the moves of pending
+// lines (ledger_totals_pause_mark tells them which), and the flush moves
+// each account by its pending lines as they then are, in whole cents, and
+// rounds the sum to the cent as every posting does. Balances lag while
+// paused, like the totals.
 bool pause_ledger_totals(Connection& conn);
 DbResult<void> flush_ledger_totals(Connection& conn);
+
+// The open transaction's pause mark: lines with a greater id are pending.
+// None when the transaction is not paused (no transaction, no mark, or a
+// file without the totals' tables).
+std::optional<std::int64_t> ledger_totals_pause_mark(Connection& conn);
 
 }  // namespace qv::db

@@ -1,5 +1,6 @@
 #include "db/receipt_totals.hpp"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -231,46 +232,57 @@ std::vector<DerivedObject> receipt_objects() {
     // Puts `invoice` through with `sign` and `payment` (SQL; NULL: all its
     // receipts) when it may count (as the tables hold it when the statement
     // runs) and `also` holds.
+    struct Step {
+        std::string sql;   // the statement
+        std::string when;  // its condition
+    };
     const auto step = [](std::string_view invoice, int sign, std::string_view payment = "NULL",
                          std::string_view also = {}) {
-        return fmt::format("INSERT INTO {} (invoice_id, sign, payment_id) SELECT {}, {}, {} WHERE {}{};\n",
-                           kReceiptStep, invoice, sign, payment,
-                           also.empty() ? std::string() : std::string(also) + " AND ",
-                           receipt_invoice_may_count(invoice));
+        const std::string when = (also.empty() ? std::string() : "(" + std::string(also) + ") AND ") +
+                                 receipt_invoice_may_count(invoice);
+        return Step{fmt::format("INSERT INTO {} (invoice_id, sign, payment_id) SELECT {}, {}, {} WHERE {};\n",
+                                kReceiptStep, invoice, sign, payment, when),
+                    when};
     };
     const std::string clear_step = fmt::format("DELETE FROM {};\n", kReceiptStep);
-    const auto head = [](std::string_view at, std::string_view op, std::string_view table, std::string_view when) {
-        return fmt::format("{} {} ON {} FOR EACH ROW{}", at, op, table,
-                           when.empty() ? std::string() : " WHEN " + std::string(when));
-    };
-    const auto before = [&](std::string_view op, std::string_view table, std::string_view when = {}) {
-        return head("BEFORE", op, table, when);
-    };
-    const auto after = [&](std::string_view op, std::string_view table, std::string_view when = {}) {
-        return head("AFTER", op, table, when);
+    // A document trigger runs only when one of its steps would put an
+    // invoice through: most rows (an unpaid invoice's lines, say) bring
+    // nothing, and a trigger whose WHEN fails runs none of its statements.
+    // Each step still tests its own condition, so a trigger of two steps
+    // puts through exactly the invoices it did without the WHEN.
+    const auto document_trigger = [&](std::string_view name, std::string_view at, std::string_view op,
+                                      std::string_view table, std::string_view differs,
+                                      std::initializer_list<Step> steps) {
+        std::string any, body;
+        for (const auto& st : steps) {
+            any += (any.empty() ? "(" : " OR (") + st.when + ")";
+            body += st.sql;
+        }
+        const std::string when = differs.empty() ? any : "(" + std::string(differs) + ") AND (" + any + ")";
+        trigger(name, fmt::format("{} {} ON {} FOR EACH ROW WHEN {}", at, op, table, when), body + clear_step);
     };
     // A payment: itself and its invoice's part without payment rows (which
     // the payment changes), that part taken away before and added after. A
     // payment moved to another invoice changes that invoice's part too.
-    trigger("payment_adding", before("INSERT", "payments"), step("NEW.invoice_id", -1, "0") + clear_step);
-    trigger("payment_added", after("INSERT", "payments"), step("NEW.invoice_id", 1, "NEW.id") + clear_step);
-    trigger("payment_removing", before("DELETE", "payments"), step("OLD.invoice_id", -1, "OLD.id") + clear_step);
-    trigger("payment_removed", after("DELETE", "payments"), step("OLD.invoice_id", 1, "0") + clear_step);
+    document_trigger("payment_adding", "BEFORE", "INSERT", "payments", {}, {step("NEW.invoice_id", -1, "0")});
+    document_trigger("payment_added", "AFTER", "INSERT", "payments", {}, {step("NEW.invoice_id", 1, "NEW.id")});
+    document_trigger("payment_removing", "BEFORE", "DELETE", "payments", {}, {step("OLD.invoice_id", -1, "OLD.id")});
+    document_trigger("payment_removed", "AFTER", "DELETE", "payments", {}, {step("OLD.invoice_id", 1, "0")});
     const std::string payment_moved = "NEW.invoice_id IS NOT OLD.invoice_id";
     const std::string payment_differs =
         "OLD.invoice_id IS NOT NEW.invoice_id OR OLD.payment_date IS NOT NEW.payment_date OR "
         "OLD.amount IS NOT NEW.amount";
     const std::string payment_columns = "UPDATE OF invoice_id, payment_date, amount";
-    trigger("payment_leaving", before(payment_columns, "payments", payment_differs),
-            step("OLD.invoice_id", -1, "OLD.id") + step("NEW.invoice_id", -1, "0", payment_moved) + clear_step);
-    trigger("payment_arrived", after(payment_columns, "payments", payment_differs),
-            step("NEW.invoice_id", 1, "NEW.id") + step("OLD.invoice_id", 1, "0", payment_moved) + clear_step);
+    document_trigger("payment_leaving", "BEFORE", payment_columns, "payments", payment_differs,
+                     {step("OLD.invoice_id", -1, "OLD.id"), step("NEW.invoice_id", -1, "0", payment_moved)});
+    document_trigger("payment_arrived", "AFTER", payment_columns, "payments", payment_differs,
+                     {step("NEW.invoice_id", 1, "NEW.id"), step("OLD.invoice_id", 1, "0", payment_moved)});
     // A line: its invoice (before and after), all of it; a line moved to
     // another invoice, both.
-    trigger("line_adding", before("INSERT", "invoice_line_items"), step("NEW.invoice_id", -1) + clear_step);
-    trigger("line_added", after("INSERT", "invoice_line_items"), step("NEW.invoice_id", 1) + clear_step);
-    trigger("line_removing", before("DELETE", "invoice_line_items"), step("OLD.invoice_id", -1) + clear_step);
-    trigger("line_removed", after("DELETE", "invoice_line_items"), step("OLD.invoice_id", 1) + clear_step);
+    document_trigger("line_adding", "BEFORE", "INSERT", "invoice_line_items", {}, {step("NEW.invoice_id", -1)});
+    document_trigger("line_added", "AFTER", "INSERT", "invoice_line_items", {}, {step("NEW.invoice_id", 1)});
+    document_trigger("line_removing", "BEFORE", "DELETE", "invoice_line_items", {}, {step("OLD.invoice_id", -1)});
+    document_trigger("line_removed", "AFTER", "DELETE", "invoice_line_items", {}, {step("OLD.invoice_id", 1)});
     const std::string line_moved = "NEW.invoice_id IS NOT OLD.invoice_id";
     const std::string line_differs =
         "OLD.invoice_id IS NOT NEW.invoice_id OR OLD.service_id IS NOT NEW.service_id OR "
@@ -279,17 +291,17 @@ std::vector<DerivedObject> receipt_objects() {
     const std::string line_columns =
         "UPDATE OF invoice_id, service_id, product_id, location_id, line_total, tax_amount";
     for (int sign : {-1, 1})
-        trigger(sign < 0 ? "line_leaving" : "line_arrived",
-                head(sign < 0 ? "BEFORE" : "AFTER", line_columns, "invoice_line_items", line_differs),
-                step("OLD.invoice_id", sign) + step("NEW.invoice_id", sign, "NULL", line_moved) + clear_step);
+        document_trigger(sign < 0 ? "line_leaving" : "line_arrived", sign < 0 ? "BEFORE" : "AFTER", line_columns,
+                         "invoice_line_items", line_differs,
+                         {step("OLD.invoice_id", sign), step("NEW.invoice_id", sign, "NULL", line_moved)});
     // An invoice: a new one (lines or payments may name its id already,
     // with foreign keys off), one deleted (before it goes, while its lines
     // and payments are there; the cascade that then deletes its lines finds
     // no invoice), one changed (a new id leaves its old lines and payments
     // under an id without an invoice, which brings nothing). Only whether a
     // status is void or draft matters, so the overdue marks move nothing.
-    trigger("invoice_added", after("INSERT", "invoices"), step("NEW.id", 1) + clear_step);
-    trigger("invoice_removing", before("DELETE", "invoices"), step("OLD.id", -1) + clear_step);
+    document_trigger("invoice_added", "AFTER", "INSERT", "invoices", {}, {step("NEW.id", 1)});
+    document_trigger("invoice_removing", "BEFORE", "DELETE", "invoices", {}, {step("OLD.id", -1)});
     const std::string invoice_columns =
         "UPDATE OF id, invoice_date, status, subtotal, discount_amount, freight_amount, late_fee_amount, total, "
         "amount_paid";
@@ -305,10 +317,10 @@ std::vector<DerivedObject> receipt_objects() {
         "CASE WHEN OLD.id IS NEW.id AND OLD.subtotal IS NEW.subtotal AND OLD.discount_amount IS NEW.discount_amount "
         "AND OLD.freight_amount IS NEW.freight_amount AND OLD.late_fee_amount IS NEW.late_fee_amount AND "
         "OLD.total IS NEW.total THEN 0 END";
-    trigger("invoice_leaving", before(invoice_columns, "invoices", invoice_differs),
-            step("OLD.id", -1, invoice_scope) + clear_step);
-    trigger("invoice_arrived", after(invoice_columns, "invoices", invoice_differs),
-            step("NEW.id", 1, invoice_scope) + clear_step);
+    document_trigger("invoice_leaving", "BEFORE", invoice_columns, "invoices", invoice_differs,
+                     {step("OLD.id", -1, invoice_scope)});
+    document_trigger("invoice_arrived", "AFTER", invoice_columns, "invoices", invoice_differs,
+                     {step("NEW.id", 1, invoice_scope)});
     return out;
 }
 

@@ -42,7 +42,7 @@ constexpr std::string_view kTrialBalanceSql =
     "HAVING total_debits > 0 OR total_credits > 0 ORDER BY a.account_number";
 
 constexpr std::string_view kSourceLinesSql =
-    "SELECT l.account_id, l.debit_amount, l.credit_amount FROM journal_entry_lines l "
+    "SELECT l.account_id, l.debit_amount, l.credit_amount, l.id FROM journal_entry_lines l "
     "JOIN journal_entries je ON je.id = l.journal_entry_id WHERE je.source_type = ?1 AND je.source_id = ?2 "
     "ORDER BY l.id";
 
@@ -136,6 +136,7 @@ DbResult<SourceLineAmount> read_source_line_amounts(const db::Stmt& st) {
     a.account_id = r.integer(0);
     a.debit_amount = r.real(1);
     a.credit_amount = r.real(2);
+    a.line_id = r.integer(3);
     return r.finish(a);
 }
 

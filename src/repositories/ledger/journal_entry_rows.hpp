@@ -59,11 +59,12 @@ using IdPairAmount = std::tuple<std::int64_t, std::int64_t, std::string, double>
 DbResult<IdPairAmount> read_id_pair_amount_row(const db::Stmt& st);
 
 // One line of a source document's entries, from (account_id, debit_amount,
-// credit_amount).
+// credit_amount, id).
 struct SourceLineAmount {
     std::int64_t account_id = 0;
     double debit_amount = 0.0;
     double credit_amount = 0.0;
+    std::int64_t line_id = 0;
 };
 DbResult<SourceLineAmount> read_source_line_amounts(const db::Stmt& st);
 

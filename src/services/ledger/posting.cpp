@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "db/connection.hpp"
+#include "db/ledger_totals.hpp"
 #include "db/plain_refusals.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/ledger/journal_entry_rows.hpp"
@@ -37,6 +38,17 @@ Status add_to_balance(db::Connection& c, std::int64_t account_id, double amount)
     if (!r) return fail(posting_db_error(r.error()));
     return {};
 }
+
+// In a paused batch (db::pause_ledger_totals) the running balances wait for
+// the batch's flush, as the kept totals do: a line written since the pause
+// reaches its account then, as it stands at that moment. Its moves here
+// (added when inserted, taken away when removed or rewritten) are left out.
+struct PendingLines {
+    std::optional<std::int64_t> mark;  // lines with a greater id are pending
+    // `line`: a stored line's id; none for a line not yet inserted.
+    bool pending(std::optional<std::int64_t> line) const { return mark && (!line || *line > *mark); }
+};
+PendingLines pending_lines(db::Connection& c) { return PendingLines{db::ledger_totals_pause_mark(c)}; }
 
 // One UPDATE moves the balances of up to kBalancesPerUpdate distinct accounts:
 // "... CASE id WHEN ?1 THEN ?2 WHEN ?3 THEN ?4 ... END ... WHERE id IN (?1, ?3, ...)".
@@ -142,6 +154,7 @@ Status insert_lines(db::Connection& c, std::int64_t entry_id, const std::vector<
         }
         if (auto r = st->run(); !r) return fail(db::write_refusal(r.error()));
     }
+    if (pending_lines(c).mark) return {};  // the new lines are pending
     return add_lines_to_balances(c, lines);
 }
 
@@ -218,8 +231,11 @@ Status rewrite_journal_entry(db::Database& db, const models::JournalEntry& entry
         if (auto r = require_line_references(c, *lines); !r) return r;
         auto stored = repo::load_journal_entry_lines(c, id);
         if (!stored) return fail(stored.error());
-        for (const auto& l : *stored)
+        const PendingLines pending = pending_lines(c);
+        for (const auto& l : *stored) {
+            if (pending.pending(l.id)) continue;
             if (auto b = add_to_balance(c, l.account_id, l.credit_amount - l.debit_amount); !b) return b;
+        }
         // A wanted line carrying the id of one of this entry's stored lines
         // is rewritten in place (each id once), so whatever points at that
         // line (a reconciliation item) stays with it; the other stored lines
@@ -258,6 +274,7 @@ Status rewrite_journal_entry(db::Database& db, const models::JournalEntry& entry
                 l.account_id, l.description, l.debit_amount, l.credit_amount, l.line_order, l.class_id, l.location_id,
                 *l.id);
             if (!r) return fail(db::write_refusal(r.error()));
+            if (pending.pending(l.id)) continue;
             if (auto b = add_to_balance(c, l.account_id, l.debit_amount - l.credit_amount); !b) return b;
         }
         return {};
@@ -305,8 +322,11 @@ Status delete_source_entries(db::Database& db, std::string_view source_type, std
                                              "would change that reconciliation."));
         auto lines = repo::source_line_amounts(c, source_type, source_id);
         if (!lines) return fail(lines.error());
-        for (const auto& l : *lines)
+        const PendingLines pending = pending_lines(c);
+        for (const auto& l : *lines) {
+            if (pending.pending(l.line_id)) continue;
             if (auto b = add_to_balance(c, l.account_id, l.credit_amount - l.debit_amount); !b) return b;
+        }
         if (auto d = c.execute("DELETE FROM journal_entries WHERE source_type = ?1 AND source_id = ?2", source_type,
                                source_id);
             !d)
