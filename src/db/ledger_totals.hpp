@@ -32,8 +32,8 @@
 // them again from the journal lines.
 #pragma once
 
+#include <cstdint>
 #include <optional>
-
 #include <string_view>
 
 #include "db/db_error.hpp"

@@ -13,8 +13,9 @@
 // still under its savepoint) and nothing is committed here.
 //
 // In a batch of its own the ledger and cash totals are paused (see
-// pause_ledger_totals): its journal lines are added to them in one pass just
-// before the commit, so a unit must not read the totals.
+// pause_ledger_totals): its journal lines are added to them, and to their
+// accounts' running balances, in one pass just before the commit, so a unit
+// must not read the totals or the balances.
 #pragma once
 
 #include <chrono>
