@@ -180,6 +180,14 @@ Result<bool> customer_exists(db::Connection& conn, std::int64_t id) {
     return r->has_value();
 }
 
+Result<std::optional<std::int64_t>> customer_tax_rate_id(db::Connection& conn, std::int64_t id) {
+    auto r = rows::mapped(conn.query_optional(
+        "SELECT tax_rate_id FROM customers WHERE id = ?1",
+        [](const db::Stmt& st) { return rows::read_opt_integer(st, 0); }, id));
+    if (!r) return fail(r.error());
+    return r->value_or(std::nullopt);
+}
+
 Result<std::optional<std::int64_t>> find_customer_id_by_name(db::Connection& conn, std::string_view name) {
     return rows::mapped(conn.query_optional(
         // The lowest id of either match (the order a scan of the table gave),

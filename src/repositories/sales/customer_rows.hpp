@@ -56,6 +56,10 @@ Result<models::Customer> load_customer(db::Connection& conn, std::int64_t id);
 // True when a customers row has the id.
 Result<bool> customer_exists(db::Connection& conn, std::int64_t id);
 
+// The customer's own tax rate (customers.tax_rate_id): none when it has none
+// or no customer has the id; an unreadable value is a database error.
+Result<std::optional<std::int64_t>> customer_tax_rate_id(db::Connection& conn, std::int64_t id);
+
 // The lowest-id customer whose company name equals `name`, or whose
 // first name, one blank and last name equal it; exact, case-sensitive, no
 // trimming. None only when no row matches; a database failure is an error.

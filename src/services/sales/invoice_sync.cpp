@@ -12,13 +12,13 @@
 #include "models/sales/invoice.hpp"
 #include "models/sales_tax/sales_tax_filing.hpp"
 #include "repositories/rows/collect.hpp"
+#include "repositories/sales/customer_rows.hpp"
 #include "repositories/sales/invoice_loader.hpp"
 #include "services/sales/invoice_status.hpp"
 #include "services/sales/invoice_posting.hpp"
 #include "services/ledger/journal_edit.hpp"
 #include "services/ledger/journal_entries.hpp"
 #include "services/ledger/posting.hpp"
-#include "services/sales/customers.hpp"
 #include "services/sales_tax/tax_rates.hpp"
 #include "services/sales_tax/jurisdictions.hpp"
 #include "services/sales_tax/liability.hpp"
@@ -124,7 +124,10 @@ Status record_invoice_sales_tax(db::Database& db, const models::Invoice& stored)
     for (const auto& r : *rates)
         if (r.id && r.jurisdiction_id) jurisdiction_of[*r.id] = *r.jurisdiction_id;
     std::optional<std::int64_t> customer_rate;
-    if (auto c = sales::load_customer(db, inv->customer_id); c) customer_rate = c->tax_rate_id;
+    {
+        auto g = db::lock_connection(db);
+        if (auto c = repo::customer_tax_rate_id(g.conn(), inv->customer_id); c) customer_rate = *c;
+    }
 
     std::optional<std::int64_t> level_id = inv->tax_rate_id ? inv->tax_rate_id : customer_rate;
     if (!level_id)
