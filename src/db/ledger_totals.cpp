@@ -345,7 +345,6 @@ bool pause_ledger_totals(Connection& conn) {
 }
 
 DbResult<void> flush_ledger_totals(Connection& conn) {
-    static const std::string mark_sql = fmt::format("SELECT MIN(after_line_id) FROM {}", kPendingTotals);
     static const std::string day_sql = totals_flush_sql(kTotalsTables[0]);
     static const std::string month_sql = totals_flush_sql(kTotalsTables[1]);
     static const std::string location_day_sql = totals_flush_sql(kLocationTables[0]);
@@ -358,13 +357,11 @@ DbResult<void> flush_ledger_totals(Connection& conn) {
         "journal_entry_lines l WHERE l.account_id = accounts.id AND l.id > ?1) / 100.0, 2), "
         "updated_at = datetime('now') WHERE id IN (SELECT account_id FROM journal_entry_lines WHERE id > ?1)",
         derived_cents_of("l.debit_amount"), derived_cents_of("l.credit_amount"));
-    auto mark = conn.query_row(mark_sql, [](Stmt& s) {
-        return s.is_null(0) ? std::optional<std::int64_t>() : std::optional<std::int64_t>(s.get_int64(0));
-    });
-    // No pending table (totals not built in this file): nothing was paused.
-    if (!mark || !*mark) return {};
+    // No mark, or no pending table (totals not built in this file): nothing was paused.
+    const auto mark = ledger_totals_pause_mark(conn);
+    if (!mark) return {};
     for (const std::string* sql : {&day_sql, &month_sql, &location_day_sql, &location_month_sql, &balances_sql})
-        if (auto r = conn.execute(*sql, **mark); !r) return std::unexpected(r.error());
+        if (auto r = conn.execute(*sql, *mark); !r) return std::unexpected(r.error());
     if (auto r = conn.execute(clear_sql); !r) return std::unexpected(r.error());
     return {};
 }

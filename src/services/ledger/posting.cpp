@@ -133,8 +133,10 @@ const std::string& lines_insert_sql(std::size_t rows) {
 
 // Inserts the lines of entry `entry_id` in list order (rows, ids and the
 // ledger-total triggers as one insert per line would give), then adds them
-// to their accounts (add_lines_to_balances).
-Status insert_lines(db::Connection& c, std::int64_t entry_id, const std::vector<models::JournalEntryLine>& lines) {
+// to their accounts (add_lines_to_balances) unless `pending` says new lines
+// are pending.
+Status insert_lines(db::Connection& c, std::int64_t entry_id, const std::vector<models::JournalEntryLine>& lines,
+                    const PendingLines& pending) {
     for (std::size_t at = 0; at < lines.size(); at += kLinesPerInsert) {
         const std::size_t rows = std::min(kLinesPerInsert, lines.size() - at);
         auto st = c.prepare(lines_insert_sql(rows));
@@ -154,7 +156,7 @@ Status insert_lines(db::Connection& c, std::int64_t entry_id, const std::vector<
         }
         if (auto r = st->run(); !r) return fail(db::write_refusal(r.error()));
     }
-    if (pending_lines(c).mark) return {};  // the new lines are pending
+    if (pending.mark) return {};  // the new lines are pending
     return add_lines_to_balances(c, lines);
 }
 
@@ -185,7 +187,7 @@ Result<std::int64_t> insert_journal_entry(db::Connection& c, const models::Journ
         options.import_key, row_version);
     if (!r) return fail(db::write_refusal(r.error(), kEntryNumberUnique));
     const std::int64_t id = c.last_insert_rowid();
-    if (auto l = insert_lines(c, id, e.lines); !l) return fail(l.error());
+    if (auto l = insert_lines(c, id, e.lines, pending_lines(c)); !l) return fail(l.error());
     return id;
 }
 
@@ -265,7 +267,7 @@ Status rewrite_journal_entry(db::Database& db, const models::JournalEntry& entry
         for (std::size_t i = 0; i < lines->size(); ++i) {
             const auto& l = (*lines)[i];
             if (!keep_in_place[i]) {
-                if (auto r = insert_lines(c, id, {l}); !r) return r;
+                if (auto r = insert_lines(c, id, {l}, pending); !r) return r;
                 continue;
             }
             auto r = c.execute(
