@@ -8,6 +8,7 @@
 //     file again (every order skipped);
 // and for the largest file `quorvane-cli import --dry-run --json` as a
 // separate process (its wall time includes opening the company).
+// QV_BENCH_SQL_PROFILE=1 adds each fresh run's costliest statements.
 // Usage: bench_grouped_import_bench [rows ...] (default 100000 200000).
 #include <chrono>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "services/import/import_profiles.hpp"
 #include "support/bench_fixture.hpp"
 #include "support/dispatch_call.hpp"
+#include "support/statement_profile.hpp"
 
 namespace {
 
@@ -138,8 +140,10 @@ void grouped_bench_size(int rows, const fs::path& program) {
                 grouped_bench_seconds_since(t0), preview.body.size() / 1e6);
 
     for (const char* pass : {"fresh", "again"}) {
+        if (pass[0] == 'f') qv::bench::statement_profile(*db, true);
         t0 = std::chrono::steady_clock::now();
         auto run = qv::bench::call_command(app, "run_grouped_import", args);
+        if (pass[0] == 'f') qv::bench::statement_profile(*db, false);
         qv::bench::fixture_check(run.ok, "run");
         const auto outcome = qv::json::read_text<qv::models::GroupedImportOutcome>(run.body);
         qv::bench::fixture_check(outcome.has_value(), "outcome");

@@ -5,7 +5,8 @@
 // empty company with every create option on. For each size, through the
 // dispatch: preview_iif_import cold and warm, run_iif_import (blocks per
 // second), the same run again (every block already imported), and the rise
-// of the process's peak memory.
+// of the process's peak memory. QV_BENCH_SQL_PROFILE=1 adds the fresh run's
+// costliest statements; QV_BENCH_KEEP=1 leaves the company behind.
 // Usage: bench_iif_import_bench [blocks ...] (default 50000 100000).
 #include <chrono>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "models/import/iif_records.hpp"
 #include "support/bench_fixture.hpp"
 #include "support/dispatch_call.hpp"
+#include "support/statement_profile.hpp"
 
 namespace {
 
@@ -143,8 +145,10 @@ void iif_bench_size(int blocks) {
     for (const char* pass : {"fresh", "again"}) {
         iif_bench_reset_peak();
         const double base = iif_bench_peak_mib();
+        if (pass[0] == 'f') qv::bench::statement_profile(*db, true);
         const auto t0 = std::chrono::steady_clock::now();
         auto run = qv::bench::call_command(app, "run_iif_import", args);
+        if (pass[0] == 'f') qv::bench::statement_profile(*db, false);
         qv::bench::fixture_check(run.ok, "run");
         const double seconds = iif_bench_seconds_since(t0);
         const auto result = qv::json::read_text<qv::models::IifImportResult>(run.body);
@@ -158,7 +162,7 @@ void iif_bench_size(int blocks) {
     }
     app.database.reset();
     db.reset();
-    fs::remove_all(dir);
+    if (!std::getenv("QV_BENCH_KEEP")) fs::remove_all(dir);
 }
 
 }  // namespace
