@@ -135,7 +135,10 @@ Result<std::int64_t> insert_and_post_bill(db::Database& db, db::Connection& conn
         if (!entry) return fail(entry.error());
         if (auto link = repo::set_bill_journal_entry(conn, *id, *entry); !link) return fail(link.error());
     }
-    if (auto stock = sync_bill_stock(db, *id); !stock) return fail(stock.error());
+    // The bill is stored as given: its stock follows from it without a read back.
+    models::Bill stored = bill;
+    stored.id = *id;
+    if (auto stock = sync_bill_stock(db, stored); !stock) return fail(stock.error());
     return id;
 }
 
@@ -233,9 +236,17 @@ Status sync_bill_stock(db::Database& db, std::int64_t bill_id) {
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
         auto bill = repo::load_bill(c, bill_id);
         if (!bill) return fail(bill.error());
+        return sync_bill_stock(db, *bill);
+    });
+}
+
+Status sync_bill_stock(db::Database& db, const models::Bill& bill) {
+    if (!bill.id) return fail(AppError::validation("Bill ID required"));
+    const std::int64_t bill_id = *bill.id;
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
         std::map<std::int64_t, double> target;
-        const bool keeps_stock = bill->status != models::BillStatus::Void && !bill->purchase_order_id;
-        for (const auto& l : bill->line_items)
+        const bool keeps_stock = bill.status != models::BillStatus::Void && !bill.purchase_order_id;
+        for (const auto& l : bill.line_items)
             if (l.product_id) target[*l.product_id] += keeps_stock ? l.quantity : 0.0;
         auto recorded = rows::mapped(c.query_all(
             "SELECT product_id, SUM(quantity_change) FROM stock_adjustments WHERE reference_type = 'bill' "
@@ -249,7 +260,7 @@ Status sync_bill_stock(db::Database& db, std::int64_t bill_id) {
         if (!recorded) return fail(recorded.error());
         std::map<std::int64_t, double> so_far(recorded->begin(), recorded->end());
         for (const auto& [product, qty] : so_far) target.try_emplace(product, 0.0);
-        const std::string notes = "Bill " + bill->bill_number;
+        const std::string notes = "Bill " + bill.bill_number;
         for (const auto& [product, wanted] : target) {
             const double diff = wanted - (so_far.contains(product) ? so_far[product] : 0.0);
             if (std::fabs(diff) <= 0.00005) continue;

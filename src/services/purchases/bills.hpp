@@ -87,6 +87,9 @@ Status refresh_bill_balance(db::Database& db, std::int64_t bill_id);
 // the bill; each difference above 0.00005 is one movement ("purchase" or
 // "purchase_reversal", reference ("bill", id), notes "Bill {n}").
 Status sync_bill_stock(db::Database& db, std::int64_t bill_id);
+// The same for `bill` as it stands stored (its id, status, purchase order,
+// number and lines), without reading it back.
+Status sync_bill_stock(db::Database& db, const models::Bill& bill);
 
 // Reads under the connection lock (repositories/purchases/bill_rows.hpp).
 Result<models::Bill> load_bill(db::Database& db, std::int64_t bill_id);

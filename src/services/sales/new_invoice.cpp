@@ -1,6 +1,8 @@
 #include "services/sales/new_invoice.hpp"
 #include "repositories/settings/settings_rows.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -195,6 +197,69 @@ Result<std::int64_t> count_invoices_with_number(db::Connection& conn, std::strin
 
 namespace {
 
+// A new invoice's lines go in by INSERTs of up to this many rows each: one
+// statement (with its statement journal, which the line triggers make every
+// insert keep) per group instead of per line. The texts for 1 to this many
+// rows are made once.
+constexpr std::size_t kInvoiceLinesPerInsert = 8;
+constexpr int kInvoiceLineColumns = 15;
+
+const std::string& invoice_lines_insert_sql(std::size_t rows) {
+    static const std::array<std::string, kInvoiceLinesPerInsert + 1> texts = [] {
+        std::array<std::string, kInvoiceLinesPerInsert + 1> out;
+        const std::string one = "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        for (std::size_t n = 1; n <= kInvoiceLinesPerInsert; ++n) {
+            out[n] =
+                "INSERT INTO invoice_line_items (invoice_id, product_id, service_id, line_order, description, "
+                "quantity, unit_price, discount_percent, tax_rate_id, tax_amount, line_total, attributes, "
+                "sales_order_line_item_id, class_id, location_id) VALUES " + one;
+            for (std::size_t k = 1; k < n; ++k) out[n] += ", " + one;
+        }
+        return out;
+    }();
+    return texts[rows];
+}
+
+// Inserts `lines` (their invoice_id set) in list order: the same rows, ids
+// and trigger work as insert_invoice_line once per line. Their new ids, in
+// list order: the table keys by AUTOINCREMENT, so the rows of one INSERT take
+// consecutive ids ending at the last one inserted.
+Result<std::vector<std::int64_t>> insert_invoice_lines(db::Database& db,
+                                                       const std::vector<models::InvoiceLineItem>& lines) {
+    std::vector<std::int64_t> ids;
+    ids.reserve(lines.size());
+    auto g = db::lock_connection(db);
+    for (std::size_t at = 0; at < lines.size(); at += kInvoiceLinesPerInsert) {
+        const std::size_t rows = std::min(kInvoiceLinesPerInsert, lines.size() - at);
+        auto st = g->prepare(invoice_lines_insert_sql(rows));
+        if (!st) return fail(AppError::from_sqlite(st.error()));
+        for (std::size_t k = 0; k < rows; ++k) {
+            const auto& l = lines[at + k];
+            const int first = static_cast<int>(k) * kInvoiceLineColumns;
+            DbResult<void> b = st->bind(first + 1, l.invoice_id);
+            if (b) b = st->bind(first + 2, l.product_id);
+            if (b) b = st->bind(first + 3, l.service_id);
+            if (b) b = st->bind(first + 4, l.line_order);
+            if (b) b = st->bind(first + 5, l.description);
+            if (b) b = st->bind(first + 6, l.quantity);
+            if (b) b = st->bind(first + 7, l.unit_price);
+            if (b) b = st->bind(first + 8, l.discount_percent);
+            if (b) b = st->bind(first + 9, l.tax_rate_id);
+            if (b) b = st->bind(first + 10, l.tax_amount);
+            if (b) b = st->bind(first + 11, l.line_total);
+            if (b) b = st->bind(first + 12, line_attributes_json(l.attributes));
+            if (b) b = st->bind(first + 13, l.sales_order_line_item_id);
+            if (b) b = st->bind(first + 14, l.class_id);
+            if (b) b = st->bind(first + 15, l.location_id);
+            if (!b) return fail(AppError::from_sqlite(b.error()));
+        }
+        if (auto r = st->run(); !r) return fail(AppError::from_sqlite(r.error()));
+        const std::int64_t last = g->last_insert_rowid();
+        for (std::size_t k = 0; k < rows; ++k) ids.push_back(last - static_cast<std::int64_t>(rows - 1 - k));
+    }
+    return ids;
+}
+
 // The record as its row reads right after insert_invoice's INSERT: the
 // columns written from `inv`, every other column at its default (no entry,
 // no late fee, no reminders, no sent/viewed/paid times), the line attributes
@@ -265,13 +330,14 @@ Status insert_invoice_keyed(db::Database& db, models::Invoice& inv, std::optiona
     // read back.
     models::Invoice stored = invoice_as_inserted(inv);
     if (overdue) stored.status = models::InvoiceStatus::Overdue;
+    for (auto& l : inv.line_items) l.invoice_id = id;
+    auto line_ids = insert_invoice_lines(db, inv.line_items);
+    if (!line_ids) return fail(line_ids.error());
+    // Then each product line's stock, in line order.
     for (std::size_t i = 0; i < inv.line_items.size(); ++i) {
-        auto& l = inv.line_items[i];
-        l.invoice_id = id;
-        auto line_id = insert_invoice_line(db, l);
-        if (!line_id) return fail(line_id.error());
+        const auto& l = inv.line_items[i];
         stored.line_items[i].invoice_id = id;
-        stored.line_items[i].id = *line_id;
+        stored.line_items[i].id = (*line_ids)[i];
         if (l.product_id) {
             auto s = items::adjust_product_stock(db, *l.product_id, "sale", -l.quantity, std::string("invoice"), id,
                                                  std::nullopt);

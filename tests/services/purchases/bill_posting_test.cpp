@@ -150,6 +150,13 @@ TEST_F(BillPosting, StockFollowsProductLinesUnlessVoidOrFromAnOrder) {
     void_record.status = models::BillStatus::Void;
     co.bill(void_record);
     EXPECT_EQ(co.scalar_text("SELECT quantity_on_hand FROM products WHERE id = 7"), "15.0");
+    // A bill made from a purchase order leaves the stock to the order's receiving.
+    co.exec("INSERT INTO purchase_orders (id, po_number, vendor_id, order_date) VALUES (3, 'PO-3', " +
+            std::to_string(vendor) + ", '2026-03-01')");
+    auto ordered = co.bill_record(vendor, "S-3", 30.0, {line});
+    ordered.purchase_order_id = 3;
+    co.bill(ordered);
+    EXPECT_EQ(co.scalar_text("SELECT quantity_on_hand FROM products WHERE id = 7"), "15.0");
     ASSERT_TRUE(purchases::void_bill_tx(co.db(), id));
     EXPECT_EQ(co.scalar_text("SELECT quantity_on_hand FROM products WHERE id = 7"), "10.0");
     EXPECT_EQ(co.scalar_text("SELECT group_concat(adjustment_type || ':' || quantity_change || ':' || notes, ',') "

@@ -243,6 +243,34 @@ TEST_F(NewInvoice, StoredRowEntryAndTaxEqualAReadBack) {
     co.expect_receivables_identity();
 }
 
+// Lines are inserted several to a statement: every line keeps its place and
+// its own id across the groups, so the tax recorded for the one taxed line
+// lands on that line and its stock on its product.
+TEST_F(NewInvoice, ManyLinesKeepTheirOrderAndIds) {
+    const auto r = rate(jurisdiction(true), 10);
+    co.exec("UPDATE customers SET tax_rate_id = " + std::to_string(r));
+    const std::int64_t stocked = co.tracked_product("W-9", 40);
+    std::vector<models::InvoiceLineItem> lines;
+    for (int i = 1; i <= 19; ++i) lines.push_back(InvoiceCompany::item("L" + std::to_string(i), 1, i));
+    lines[9].tax_amount = 1.0;  // line 10, the second group's second line
+    lines[16].product_id = stocked;
+    lines[16].quantity = 3;
+    auto saved = sales::save_new_invoice(co.db(), co.record(InvoiceStatus::Sent, lines));
+    ASSERT_TRUE(saved) << saved.error().message();
+    const std::string id = std::to_string(*saved->id);
+    std::string want;
+    for (int i = 1; i <= 19; ++i)
+        want += (i > 1 ? " " : "") + std::string("L") + std::to_string(i) + ":" + (i == 10 ? std::to_string(r) : "0");
+    EXPECT_EQ(co.scalar_text("SELECT GROUP_CONCAT(description || ':' || COALESCE(tax_rate_id, 0), ' ') FROM "
+                             "(SELECT * FROM invoice_line_items WHERE invoice_id = " + id + " ORDER BY id)"),
+              want);
+    EXPECT_EQ(co.scalar_int("SELECT MAX(id) - MIN(id) FROM invoice_line_items WHERE invoice_id = " + id), 18);
+    EXPECT_EQ(co.scalar_text("SELECT quantity_on_hand FROM products WHERE id = " + std::to_string(stocked)), "37.0");
+    EXPECT_EQ(co.scalar_text("SELECT COALESCE(GROUP_CONCAT(taxable_amount || ':' || tax_amount, ' '), '') FROM "
+                             "sales_tax_collected WHERE invoice_id = " + id),
+              "10.0:1.0");
+}
+
 TEST_F(NewInvoice, LineAttributesKeepOnlyFilledOnes) {
     EXPECT_EQ(sales::line_attributes_json({{" ", ""}}), std::nullopt);
     EXPECT_EQ(sales::line_attributes_json({{"Color", "Red"}, {"", " "}, {"", "x"}}).value_or(""),
