@@ -8,7 +8,8 @@
 //     file again (every order skipped);
 // and for the largest file `quorvane-cli import --dry-run --json` as a
 // separate process (its wall time includes opening the company).
-// QV_BENCH_SQL_PROFILE=1 adds each fresh run's costliest statements.
+// QV_BENCH_SQL_PROFILE=1 adds each fresh run's costliest statements;
+// QV_BENCH_KEEP=1 leaves the companies behind.
 // Usage: bench_grouped_import_bench [rows ...] (default 100000 200000).
 #include <chrono>
 #include <cstdio>
@@ -168,7 +169,7 @@ void grouped_bench_size(int rows, const fs::path& program) {
     }
     app.database.reset();
     db.reset();
-    fs::remove_all(dir);
+    if (!std::getenv("QV_BENCH_KEEP")) fs::remove_all(dir);
 }
 
 }  // namespace

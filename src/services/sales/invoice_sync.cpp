@@ -84,15 +84,22 @@ Result<std::optional<std::int64_t>> sync_invoice_journal_entry(db::Database& db,
     }
     if (!posted) return std::optional<std::int64_t>{};
     if (stored.journal_entry_id) return std::optional<std::int64_t>{};
-    auto entry = ledger::build_invoice_entry(db, stored);
+    auto id = post_new_invoice_entry(db, stored);
+    if (!id || !*id) return id;
+    if (auto l = link_invoice_journal_entry(db, invoice_id, **id); !l) return fail(l.error());
+    stored.journal_entry_id = **id;
+    return id;
+}
+
+Result<std::optional<std::int64_t>> post_new_invoice_entry(db::Database& db, const models::Invoice& invoice) {
+    if (!invoice_status_posted(invoice.status)) return std::optional<std::int64_t>{};
+    auto entry = ledger::build_invoice_entry(db, invoice);
     if (!entry) return fail(entry.error());
     // An invoice of nothing (every line within half a cent of zero) moves no
     // money: it stays sent without an entry instead of failing the save.
     if (entry->lines.empty()) return std::optional<std::int64_t>{};
     auto id = ledger::post_journal_entry(db, *entry, {.generated_number_prefix = "JE-"});
     if (!id) return fail(id.error());
-    if (auto l = link_invoice_journal_entry(db, invoice_id, *id); !l) return fail(l.error());
-    stored.journal_entry_id = *id;
     return std::optional<std::int64_t>(*id);
 }
 

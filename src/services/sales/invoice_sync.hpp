@@ -30,6 +30,11 @@ Result<std::optional<std::int64_t>> sync_invoice_journal_entry(db::Database& db,
 // unless its entry is reversed. On success `stored` is what the invoice row
 // now says: reloaded after a reversal, the new entry's id set after a post.
 Result<std::optional<std::int64_t>> sync_invoice_journal_entry(db::Database& db, models::Invoice& stored);
+// Posts the entry of `invoice` (its id set, no entry yet) when its status is
+// posted and it moves money; the entry's id, none when nothing was posted.
+// Links nothing: a new invoice whose row is not yet written takes the id in
+// its INSERT.
+Result<std::optional<std::int64_t>> post_new_invoice_entry(db::Database& db, const models::Invoice& invoice);
 
 // Rewrites the invoice's sales_tax_collected rows, one per jurisdiction of
 // the rates of its lines (a taxed line without a rate is stamped with the

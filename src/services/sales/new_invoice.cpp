@@ -305,31 +305,52 @@ Status insert_invoice_keyed(db::Database& db, models::Invoice& inv, std::optiona
     const std::string status(invoice_status_word(overdue ? models::InvoiceStatus::Overdue : inv.status));
     // The import key likewise counts as the stamp it replaces (one update,
     // which left updated_at alone).
-    const std::int64_t row_version = (overdue ? 1 : 0) + (import_key ? 1 : 0);
+    std::int64_t row_version = (overdue ? 1 : 0) + (import_key ? 1 : 0);
+    // The row's id is known before it is written: the table keys by
+    // AUTOINCREMENT, so the next id is one past the larger of the highest id
+    // ever given and the highest id now held, and the INSERT names it. So the
+    // entry is posted first, from the record as it will read, and the row
+    // goes in linked to it. The link counts as the update it replaces (one
+    // row_version step, updated_at set when it is written).
     std::int64_t id = 0;
     {
         auto g = db::lock_connection(db);
-        auto r = g->execute(
-            "INSERT INTO invoices (invoice_number, customer_id, estimate_id, invoice_date, due_date, status, subtotal, "
-            "tax_amount, discount_amount, discount_percent, total, amount_paid, balance_due, notes, terms, footer, "
-            "project_id, sales_order_id, tax_rate_id, ship_via, freight_amount, currency_code, exchange_rate, "
-            "customer_po_number, expected_date, bill_to, ship_to, row_version, external_ref) VALUES (?1, ?2, ?3, ?4, ?5, "
-            "?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, "
-            "?28, ?29)",
-            inv.invoice_number, inv.customer_id, inv.estimate_id, inv.invoice_date, inv.due_date, status, inv.subtotal,
-            inv.tax_amount, inv.discount_amount, inv.discount_percent, inv.total, inv.amount_paid, inv.balance_due, inv.notes, inv.terms, inv.footer,
-            inv.project_id, inv.sales_order_id, inv.tax_rate_id, inv.ship_via, inv.freight_amount, inv.currency_code,
-            inv.exchange_rate, inv.customer_po_number, inv.expected_date, inv.bill_to, inv.ship_to, row_version,
-            import_key);
-        if (!r) return fail(AppError::from_sqlite(r.error()));
-        id = g->last_insert_rowid();
+        auto next = g->query_row(
+            "SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'invoices'), 0), "
+            "COALESCE((SELECT MAX(id) FROM invoices), 0)) + 1",
+            [](db::Stmt& st) { return st.get_int64(0); });
+        if (!next) return fail(AppError::from_sqlite(next.error()));
+        id = *next;
     }
     inv.id = id;
     // The entry and the collected tax work from `stored`: the record as its
-    // row now reads (line ids, the overdue status), kept in memory instead of
-    // read back.
+    // row will read (line ids, the overdue status, the entry), kept in memory
+    // instead of read back.
     models::Invoice stored = invoice_as_inserted(inv);
     if (overdue) stored.status = models::InvoiceStatus::Overdue;
+    auto entry = post_new_invoice_entry(db, stored);
+    if (!entry) return fail(entry.error());
+    if (*entry) {
+        stored.journal_entry_id = **entry;
+        inv.journal_entry_id = **entry;
+        ++row_version;
+    }
+    {
+        auto g = db::lock_connection(db);
+        auto r = g->execute(
+            "INSERT INTO invoices (id, invoice_number, customer_id, estimate_id, invoice_date, due_date, status, "
+            "subtotal, tax_amount, discount_amount, discount_percent, total, amount_paid, balance_due, notes, terms, "
+            "footer, project_id, sales_order_id, tax_rate_id, ship_via, freight_amount, currency_code, exchange_rate, "
+            "customer_po_number, expected_date, bill_to, ship_to, row_version, external_ref, journal_entry_id) VALUES "
+            "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, "
+            "?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31)",
+            id, inv.invoice_number, inv.customer_id, inv.estimate_id, inv.invoice_date, inv.due_date, status,
+            inv.subtotal, inv.tax_amount, inv.discount_amount, inv.discount_percent, inv.total, inv.amount_paid,
+            inv.balance_due, inv.notes, inv.terms, inv.footer, inv.project_id, inv.sales_order_id, inv.tax_rate_id,
+            inv.ship_via, inv.freight_amount, inv.currency_code, inv.exchange_rate, inv.customer_po_number,
+            inv.expected_date, inv.bill_to, inv.ship_to, row_version, import_key, stored.journal_entry_id);
+        if (!r) return fail(AppError::from_sqlite(r.error()));
+    }
     for (auto& l : inv.line_items) l.invoice_id = id;
     auto line_ids = insert_invoice_lines(db, inv.line_items);
     if (!line_ids) return fail(line_ids.error());
@@ -344,9 +365,6 @@ Status insert_invoice_keyed(db::Database& db, models::Invoice& inv, std::optiona
             if (!s) return fail(s.error());
         }
     }
-    auto entry = sync_invoice_journal_entry(db, stored);
-    if (!entry) return fail(entry.error());
-    if (*entry) inv.journal_entry_id = **entry;
     return record_invoice_sales_tax(db, stored);
 }
 

@@ -76,9 +76,10 @@ Status ensure_invoice_number_unique(db::Database& db, std::string_view number,
                                     std::optional<std::int64_t> exclude_id);
 
 // The store half of a new invoice, inside the caller's transaction: numbers
-// it when the number is empty, inserts the row and lines with their stock,
-// posts it and records its tax; sets the record's id, number, the lines'
-// invoice_id and journal_entry_id. An open invoice already past due is stored
+// it when the number is empty, posts it (under the id its row is about to
+// take), inserts the row linked to that entry and the lines with their stock,
+// and records its tax; sets the record's id, number, the lines' invoice_id
+// and journal_entry_id. A failure leaves writes the caller must roll back. An open invoice already past due is stored
 // overdue (row_version 1, as the overdue rule's mark on reading it left it);
 // the posting and the tax work from the row as inserted, not read back. The
 // record handed back keeps the status it was sent with.

@@ -271,6 +271,36 @@ TEST_F(NewInvoice, ManyLinesKeepTheirOrderAndIds) {
               "10.0:1.0");
 }
 
+// The entry is posted under the id the row then takes: one past the highest
+// id ever given, also after the newest invoice was deleted or an id was
+// chosen by hand.
+TEST_F(NewInvoice, TheEntryNamesTheIdTheRowTakes) {
+    const auto save = [&](InvoiceStatus status) {
+        auto saved = sales::save_new_invoice(co.db(), co.record(status, {InvoiceCompany::item("a", 1, 10)}));
+        EXPECT_TRUE(saved) << saved.error().message();
+        return saved ? *saved : models::Invoice{};
+    };
+    const auto first = save(InvoiceStatus::Sent);
+    const auto draft = save(InvoiceStatus::Draft);
+    ASSERT_TRUE(first.id && draft.id);
+    co.exec("DELETE FROM invoices WHERE id = " + std::to_string(*draft.id));
+    const auto after_delete = save(InvoiceStatus::Sent);
+    EXPECT_EQ(after_delete.id, *draft.id + 1);
+    co.exec("INSERT INTO invoices (id, invoice_number, customer_id, invoice_date, due_date, status, total) VALUES (50, "
+            "'BY-HAND', " + std::to_string(co.customer_id) + ", '2026-03-01', '2026-03-31', 'draft', 0)");
+    const auto after_gap = save(InvoiceStatus::Sent);
+    EXPECT_EQ(after_gap.id, 51);
+    for (const auto& inv : {first, after_delete, after_gap}) {
+        ASSERT_TRUE(inv.journal_entry_id);
+        EXPECT_EQ(co.scalar_text("SELECT source_type || ' ' || source_id FROM journal_entries WHERE id = " +
+                                 std::to_string(*inv.journal_entry_id)),
+                  "invoice " + std::to_string(*inv.id));
+        EXPECT_EQ(co.scalar_int("SELECT journal_entry_id FROM invoices WHERE id = " + std::to_string(*inv.id)),
+                  *inv.journal_entry_id);
+    }
+    EXPECT_EQ(co.scalar_int("SELECT seq FROM sqlite_sequence WHERE name = 'invoices'"), 51);
+}
+
 TEST_F(NewInvoice, LineAttributesKeepOnlyFilledOnes) {
     EXPECT_EQ(sales::line_attributes_json({{" ", ""}}), std::nullopt);
     EXPECT_EQ(sales::line_attributes_json({{"Color", "Red"}, {"", " "}, {"", "x"}}).value_or(""),
