@@ -41,18 +41,13 @@ constexpr std::string_view kBillPaymentColNames[] = {
     "discount_amount", "notes", "journal_entry_id", "created_at", "vendor_payment_id", "voids_payment_id", "voided",
 };
 
+// A new bill row: its id when it was chosen ahead (NULL: the next), the
+// import key (NULL without one) and its entry (NULL before it is posted).
 constexpr std::string_view kBillInsertSql =
-    "INSERT INTO bills (bill_number, vendor_id, bill_date, due_date, status, subtotal, tax_amount, total, "
+    "INSERT INTO bills (id, bill_number, vendor_id, bill_date, due_date, status, subtotal, tax_amount, total, "
     "amount_paid, balance_due, reference_number, notes, attachment_path, related_invoice_id, project_id, "
-    "currency_code, exchange_rate, purchase_order_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
-    "?13, ?14, ?15, ?16, ?17, ?18)";
-
-// kBillInsertSql with the import key and the row version its stamp would have left.
-constexpr std::string_view kKeyedBillInsertSql =
-    "INSERT INTO bills (bill_number, vendor_id, bill_date, due_date, status, subtotal, tax_amount, total, "
-    "amount_paid, balance_due, reference_number, notes, attachment_path, related_invoice_id, project_id, "
-    "currency_code, exchange_rate, purchase_order_id, external_ref, row_version) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
-    "?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, 1)";
+    "currency_code, exchange_rate, purchase_order_id, external_ref, row_version, journal_entry_id) VALUES (?1, ?2, "
+    "?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22)";
 
 constexpr std::string_view kBillLineInsertSql =
     "INSERT INTO bill_line_items (bill_id, account_id, description, quantity, unit_price, line_total, line_order, "
@@ -218,14 +213,16 @@ Status insert_bill_lines(db::Connection& conn, std::int64_t bill_id, const std::
 }
 
 Result<std::int64_t> insert_bill(db::Connection& conn, const models::Bill& b,
-                                 std::optional<std::string_view> import_key) {
-    auto st = conn.prepare(import_key ? kKeyedBillInsertSql : kBillInsertSql);
+                                 std::optional<std::string_view> import_key, const BillLink& link) {
+    auto st = conn.prepare(kBillInsertSql);
     if (!st) return fail(AppError::from_sqlite(st.error()));
-    auto bind = st->bind_all(b.bill_number, b.vendor_id, b.bill_date, b.due_date, models::bill_status_word(b.status),
-                             b.subtotal, b.tax_amount, b.total, b.amount_paid, b.balance_due, b.reference_number,
-                             b.notes, b.attachment_path, b.related_invoice_id, b.project_id, b.currency_code,
-                             b.exchange_rate, b.purchase_order_id);
-    if (bind && import_key) bind = st->bind(19, *import_key);
+    // Each of the stamp and the link counts as the update it stands for.
+    const std::int64_t row_version = (import_key ? 1 : 0) + (link.entry_id ? 1 : 0);
+    auto bind = st->bind_all(link.id, b.bill_number, b.vendor_id, b.bill_date, b.due_date,
+                             models::bill_status_word(b.status), b.subtotal, b.tax_amount, b.total, b.amount_paid,
+                             b.balance_due, b.reference_number, b.notes, b.attachment_path, b.related_invoice_id,
+                             b.project_id, b.currency_code, b.exchange_rate, b.purchase_order_id, import_key,
+                             row_version, link.entry_id);
     if (!bind) return fail(AppError::from_sqlite(bind.error()));
     if (auto run = st->run(); !run) return fail(AppError::from_sqlite(run.error()));
     const std::int64_t id = conn.last_insert_rowid();

@@ -45,12 +45,22 @@ Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& con
 // to four digits. Nothing is reserved.
 Result<std::string> compute_next_bill_number(db::Connection& conn);
 
+// A new bill row's id chosen ahead (db::next_autoincrement_id) and the entry
+// posted for it under that id; both unset: the next id, no entry yet.
+struct BillLink {
+    std::optional<std::int64_t> id;
+    std::optional<std::int64_t> entry_id;
+};
+
 // Inserts the bill row (18 columns as the record has them) and its lines;
 // gives the new id. With `import_key` the row also carries it in
-// external_ref, at row_version 1: as the row without it and then "UPDATE
-// bills SET external_ref = key" (one update, updated_at untouched) would read.
+// external_ref, one row_version step higher: as the row without it and then
+// "UPDATE bills SET external_ref = key" (one update, updated_at untouched)
+// would read. With `link.entry_id` the row is linked to that entry, one more
+// step, as set_bill_journal_entry right after the insert would leave it.
 Result<std::int64_t> insert_bill(db::Connection& conn, const models::Bill& bill,
-                                 std::optional<std::string_view> import_key = std::nullopt);
+                                 std::optional<std::string_view> import_key = std::nullopt,
+                                 const BillLink& link = {});
 // Inserts the lines of bill `bill_id` in list order, line_order = position.
 Status insert_bill_lines(db::Connection& conn, std::int64_t bill_id, const std::vector<models::BillLineItem>& lines);
 // Rewrites the changeable columns of the bill row (vendor, dates, status, the

@@ -1,4 +1,6 @@
 #include "services/purchases/bills.hpp"
+
+#include "db/row_ids.hpp"
 #include "repositories/settings/settings_rows.hpp"
 
 #include <cmath>
@@ -126,15 +128,20 @@ Result<std::int64_t> insert_and_post_bill(db::Database& db, db::Connection& conn
     auto checked = checked_bill(conn, given);
     if (!checked) return fail(checked.error());
     const models::Bill& bill = *checked;
-    auto id = repo::insert_bill(conn, bill, import_key);
-    if (!id) return id;
+    // A bill that posts is posted first, under the id its row then takes,
+    // and the row goes in linked to its entry.
+    repo::BillLink link;
     if (bill.status != models::BillStatus::Void && std::fabs(bill.total) > kNoAmount) {
+        auto next = db::next_autoincrement_id(conn, "bills");
+        if (!next) return fail(AppError::from_sqlite(next.error()));
         models::Bill posted = bill;
-        posted.id = *id;
+        posted.id = *next;
         auto entry = post_built_entry(db, posted);
         if (!entry) return fail(entry.error());
-        if (auto link = repo::set_bill_journal_entry(conn, *id, *entry); !link) return fail(link.error());
+        link = {*next, *entry};
     }
+    auto id = repo::insert_bill(conn, bill, import_key, link);
+    if (!id) return id;
     // The bill is stored as given: its stock follows from it without a read back.
     models::Bill stored = bill;
     stored.id = *id;

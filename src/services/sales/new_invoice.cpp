@@ -9,6 +9,7 @@
 
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
+#include "db/row_ids.hpp"
 #include "json/json.hpp"
 #include "models/documents/line_attribute.hpp"
 #include "models/ledger/currency_location_service.hpp"
@@ -306,19 +307,15 @@ Status insert_invoice_keyed(db::Database& db, models::Invoice& inv, std::optiona
     // The import key likewise counts as the stamp it replaces (one update,
     // which left updated_at alone).
     std::int64_t row_version = (overdue ? 1 : 0) + (import_key ? 1 : 0);
-    // The row's id is known before it is written: the table keys by
-    // AUTOINCREMENT, so the next id is one past the larger of the highest id
-    // ever given and the highest id now held, and the INSERT names it. So the
-    // entry is posted first, from the record as it will read, and the row
-    // goes in linked to it. The link counts as the update it replaces (one
-    // row_version step, updated_at set when it is written).
+    // The row's id is known before it is written (db::next_autoincrement_id)
+    // and the INSERT names it. So the entry is posted first, from the record
+    // as it will read, and the row goes in linked to it. The link counts as
+    // the update it replaces (one row_version step, updated_at set when it is
+    // written).
     std::int64_t id = 0;
     {
         auto g = db::lock_connection(db);
-        auto next = g->query_row(
-            "SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'invoices'), 0), "
-            "COALESCE((SELECT MAX(id) FROM invoices), 0)) + 1",
-            [](db::Stmt& st) { return st.get_int64(0); });
+        auto next = db::next_autoincrement_id(g.conn(), "invoices");
         if (!next) return fail(AppError::from_sqlite(next.error()));
         id = *next;
     }

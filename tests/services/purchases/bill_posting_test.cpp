@@ -164,6 +164,27 @@ TEST_F(BillPosting, StockFollowsProductLinesUnlessVoidOrFromAnOrder) {
               "purchase:5.0:Bill S-1,purchase_reversal:-5.0:Bill S-1");
 }
 
+// A bill that posts is posted under the id its row then takes and stored
+// linked, at the row version the insert and the link's update would leave:
+// also after the newest bill was deleted.
+TEST_F(BillPosting, TheEntryNamesTheIdTheRowTakes) {
+    const std::int64_t first = co.bill(co.bill_record(vendor, "N-1", 20.0, {PurchasesCompany::bill_line(a, 20.0)}));
+    auto void_record = co.bill_record(vendor, "N-2", 20.0, {PurchasesCompany::bill_line(a, 20.0)});
+    void_record.status = models::BillStatus::Void;
+    const std::int64_t unposted = co.bill(void_record);
+    co.exec("DELETE FROM bills WHERE id = " + std::to_string(unposted));
+    const std::int64_t next = co.bill(co.bill_record(vendor, "N-3", 30.0, {PurchasesCompany::bill_line(b, 30.0)}));
+    EXPECT_EQ(next, unposted + 1);
+    for (const std::int64_t id : {first, next}) {
+        const auto stored = co.stored(id);
+        ASSERT_TRUE(stored.journal_entry_id);
+        EXPECT_EQ(co.scalar_text("SELECT source_type || ' ' || source_id FROM journal_entries WHERE id = " +
+                                 std::to_string(*stored.journal_entry_id)),
+                  "bill " + std::to_string(id));
+        EXPECT_EQ(co.scalar_int("SELECT row_version FROM bills WHERE id = " + std::to_string(id)), 1);
+    }
+}
+
 TEST_F(BillPosting, DeletingABillWithAPaymentRowLeavesItAsItWas) {
     co.exec("INSERT INTO products (id, name, quantity_on_hand, track_inventory) VALUES (8, 'Bolt', 0, 1)");
     auto line = PurchasesCompany::bill_line(a, 0.004);
