@@ -2,8 +2,10 @@
 // will take: one past the larger of the highest id ever given (its
 // sqlite_sequence row) and the highest id it now holds. A writer that must
 // know a row's id before writing it (to post the row's entry first) reads it
-// here and names it in the INSERT, inside the transaction that holds the
-// write lock, so no other row can take it in between.
+// here and names it in the INSERT, in the same transaction: SQLite lets that
+// transaction write only if no other connection has written since it read
+// (else its first write fails as busy), so no other row takes the id in
+// between.
 #pragma once
 
 #include <cstdint>
