@@ -178,27 +178,9 @@ std::optional<std::string> line_attributes_json(const std::vector<models::LineAt
     return json::write(kept);
 }
 
-Result<std::int64_t> insert_invoice_line(db::Database& db, const models::InvoiceLineItem& l) {
-    auto g = db::lock_connection(db);
-    auto r = g->execute(
-        "INSERT INTO invoice_line_items (invoice_id, product_id, service_id, line_order, description, quantity, "
-        "unit_price, discount_percent, tax_rate_id, tax_amount, line_total, attributes, sales_order_line_item_id, "
-        "class_id, location_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)",
-        l.invoice_id, l.product_id, l.service_id, l.line_order, l.description, l.quantity, l.unit_price,
-        l.discount_percent, l.tax_rate_id, l.tax_amount, l.line_total, line_attributes_json(l.attributes),
-        l.sales_order_line_item_id, l.class_id, l.location_id);
-    if (!r) return fail(AppError::from_sqlite(r.error()));
-    return g->last_insert_rowid();
-}
-
-Result<std::int64_t> count_invoices_with_number(db::Connection& conn, std::string_view number) {
-    return rows::mapped(conn.query_row("SELECT COUNT(*) FROM invoices WHERE invoice_number = ?1",
-                                       [](const db::Stmt& st) { return st.get_int64(0); }, number));
-}
-
 namespace {
 
-// A new invoice's lines go in by INSERTs of up to this many rows each: one
+// Invoice lines go in by INSERTs of up to this many rows each: one
 // statement (with its statement journal, which the line triggers make every
 // insert keep) per group instead of per line. The texts for 1 to this many
 // rows are made once.
@@ -222,9 +204,9 @@ const std::string& invoice_lines_insert_sql(std::size_t rows) {
 }
 
 // Inserts `lines` (their invoice_id set) in list order: the same rows, ids
-// and trigger work as insert_invoice_line once per line. Their new ids, in
-// list order: the table keys by AUTOINCREMENT, so the rows of one INSERT take
-// consecutive ids ending at the last one inserted.
+// and trigger work as one INSERT per line. Their new ids, in list order: the
+// table keys by AUTOINCREMENT, so the rows of one INSERT take consecutive ids
+// ending at the last one inserted.
 Result<std::vector<std::int64_t>> insert_invoice_lines(db::Database& db,
                                                        const std::vector<models::InvoiceLineItem>& lines) {
     std::vector<std::int64_t> ids;
@@ -260,6 +242,21 @@ Result<std::vector<std::int64_t>> insert_invoice_lines(db::Database& db,
     }
     return ids;
 }
+
+}  // namespace
+
+Result<std::int64_t> insert_invoice_line(db::Database& db, const models::InvoiceLineItem& l) {
+    auto ids = insert_invoice_lines(db, {l});
+    if (!ids) return fail(ids.error());
+    return ids->front();
+}
+
+Result<std::int64_t> count_invoices_with_number(db::Connection& conn, std::string_view number) {
+    return rows::mapped(conn.query_row("SELECT COUNT(*) FROM invoices WHERE invoice_number = ?1",
+                                       [](const db::Stmt& st) { return st.get_int64(0); }, number));
+}
+
+namespace {
 
 // The record as its row reads right after insert_invoice's INSERT: the
 // columns written from `inv`, every other column at its default (no entry,
