@@ -179,6 +179,9 @@ std::string totals_pending_table_sql() {
 // outside that one statement.
 constexpr std::string_view kLocationLineStep = "qv_perf_ledger_location_line_step";
 constexpr std::string_view kLocationEntryStep = "qv_perf_ledger_location_entry_step";
+// One row while an entry whose lines were written before it is added (see
+// the entry_added gate below); empty outside that statement.
+constexpr std::string_view kEntryAddedStep = "qv_perf_ledger_entry_added_step";
 
 // Puts line `row` (NEW or OLD) through the located tables with `sign` when it
 // has a location and `also` (SQL) holds.
@@ -217,6 +220,7 @@ std::vector<DerivedObject> totals_objects() {
                                kLocationLineStep)});
     out.push_back({std::string(kLocationEntryStep),
                    fmt::format("CREATE TABLE {} (entry_id, from_day NOT NULL, to_day NOT NULL)", kLocationEntryStep)});
+    out.push_back({std::string(kEntryAddedStep), fmt::format("CREATE TABLE {} (id, entry_date)", kEntryAddedStep)});
     const auto trigger = [&](std::string name, std::string head, std::string body) {
         out.push_back({name, "CREATE TRIGGER " + name + " " + head + " BEGIN\n" + body + "END"});
     };
@@ -235,12 +239,17 @@ std::vector<DerivedObject> totals_objects() {
             totals_line_sql(kTotalsTables, "OLD", '-', totals_counted("OLD.id")) +
                 totals_line_sql(kTotalsTables, "NEW", '+', totals_counted("NEW.id")));
     // Lines that name an entry id before the entry row exists (only possible
-    // with foreign keys off) count under '' until it does.
+    // with foreign keys off) count under '' until it does. Every firing of a
+    // trigger clears a frame as large as its whole program, even when its
+    // WHEN turns it away, and every entry insert fires this one while almost
+    // none lets it through: so this is a small gate that hands the entry's
+    // id and date to a one-row step table, whose own trigger (NEW there has
+    // the entry's `id` and `entry_date`) moves the lines.
     trigger("qv_perf_ledger_entry_added",
             "AFTER INSERT ON journal_entries FOR EACH ROW WHEN EXISTS (SELECT 1 FROM journal_entry_lines WHERE "
             "journal_entry_id = NEW.id)",
-            totals_move_entry_sql(kTotalsTables, "NEW.id", "''", "COALESCE(NEW.entry_date, '')") +
-                totals_location_entry_step("NEW.id", "''", "COALESCE(NEW.entry_date, '')"));
+            fmt::format("INSERT INTO {0} (id, entry_date) VALUES (NEW.id, NEW.entry_date);\nDELETE FROM {0};\n",
+                        kEntryAddedStep));
     // Before the row goes: its lines move under '' first, so the cascade that
     // deletes them (finding no entry any more) takes them away from there;
     // lines left behind with foreign keys off stay counted under '', as the
@@ -273,6 +282,9 @@ std::vector<DerivedObject> totals_objects() {
     trigger("qv_perf_ledger_location_on_line_removed",
             fmt::format("AFTER INSERT ON {} FOR EACH ROW WHEN NEW.sign < 0", kLocationLineStep),
             totals_line_sql(kLocationTables, "NEW", '-'));
+    trigger("qv_perf_ledger_on_entry_added", fmt::format("AFTER INSERT ON {} FOR EACH ROW", kEntryAddedStep),
+            totals_move_entry_sql(kTotalsTables, "NEW.id", "''", "COALESCE(NEW.entry_date, '')") +
+                totals_location_entry_step("NEW.id", "''", "COALESCE(NEW.entry_date, '')"));
     trigger("qv_perf_ledger_location_on_entry_moved", fmt::format("AFTER INSERT ON {} FOR EACH ROW", kLocationEntryStep),
             totals_move_entry_sql(kLocationTables, "NEW.entry_id", "NEW.from_day", "NEW.to_day"));
     return out;

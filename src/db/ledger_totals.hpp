@@ -22,9 +22,10 @@
 // account's sums there less the located rows). The ledger's triggers put
 // each line and entry with a location through two step tables
 // (qv_perf_ledger_location_line_step, _entry_step, empty outside the one
-// statement), whose triggers keep these.
+// statement), whose triggers keep these. An entry added after lines that
+// name it goes through one more (qv_perf_ledger_entry_added_step) likewise.
 //
-// A third table, qv_perf_ledger_totals_pending, is empty outside a paused
+// Another table, qv_perf_ledger_totals_pending, is empty outside a paused
 // write (see pause_ledger_totals).
 //
 // They are not schema steps (the schema version never changes) and hold no
@@ -51,6 +52,7 @@ inline constexpr std::string_view kLedgerTotalsObjects[] = {
     "qv_perf_ledger_totals_pending",
     "qv_perf_ledger_location_line_step",
     "qv_perf_ledger_location_entry_step",
+    "qv_perf_ledger_entry_added_step",
     "qv_perf_ledger_line_added",
     "qv_perf_ledger_line_removed",
     "qv_perf_ledger_line_changed",
@@ -61,6 +63,7 @@ inline constexpr std::string_view kLedgerTotalsObjects[] = {
     "qv_perf_ledger_location_on_line_added",
     "qv_perf_ledger_location_on_line_removed",
     "qv_perf_ledger_location_on_entry_moved",
+    "qv_perf_ledger_on_entry_added",
 };
 
 // At open, in one write transaction: creates the tables and triggers that are
@@ -78,7 +81,7 @@ bool create_ledger_totals(Connection& conn);
 // statement fails.
 bool rebuild_ledger_totals(Connection& conn);
 
-// True when the tables and all ten triggers are in the file, so the tables
+// True when the tables and all their triggers are in the file, so the tables
 // can answer for the journal lines. Reads the schema only.
 bool ledger_totals_ready(Connection& conn);
 

@@ -553,6 +553,40 @@ TEST(LedgerTotals, AWriterThatBypassedTheTriggersIsCaughtAtOpen) {
     expect_totals_match_lines(*again, "2025-12-31", "2025-02-01", "after a writer without triggers");
 }
 
+// Lines written before their entry (another writer, foreign keys off) count
+// under '' and move to the entry's date when it arrives, located ones too.
+TEST(LedgerTotals, LinesWrittenBeforeTheirEntryMoveToItsDateWhenItArrives) {
+    test::CompanyDb company;
+    totals_post_some(company.db(), 3, "L-");
+    const std::vector<std::int64_t> locations = totals_locations(company);
+    ASSERT_EQ(locations.size(), 3u);
+    auto other = open_configured_connection((company.dir() / "accounting.db").string());
+    ASSERT_TRUE(other) << other.error().message;
+    Connection& o = **other;
+    const std::string id = "(SELECT MAX(id) + 50 FROM journal_entries)";
+    ASSERT_TRUE(o.exec_batch("PRAGMA foreign_keys = OFF; CREATE TEMP TABLE later AS SELECT " + id +
+                             " AS id; INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
+                             "credit_amount, location_id) SELECT id, 1, 7.125, 0, " + std::to_string(locations[0]) +
+                             " FROM later UNION ALL SELECT id, 4, 0, 7.125, NULL FROM later"));
+    expect_totals_match_lines(company.db(), "2025-12-31", "2025-01-01", "lines without their entry");
+    ASSERT_TRUE(o.exec_batch("INSERT INTO journal_entries (id, entry_number, entry_date, is_posted) SELECT id, "
+                             "'LATE-1', '2025-06-15', 1 FROM later"));
+    expect_totals_match_lines(company.db(), "2025-12-31", "2025-01-01", "after the entry arrived");
+    expect_totals_match_lines(company.db(), "2025-06-15", "2025-06-15", "on the entry's day");
+    auto g = lock_connection(company.db());
+    const auto count = [&](const std::string& sql) {
+        auto n = g->query_row(sql, [](Stmt& st) { return st.get_int64(0); });
+        EXPECT_TRUE(n) << sql;
+        return n ? *n : -1;
+    };
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qv_perf_ledger_day_totals WHERE entry_date = ''"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qv_perf_ledger_location_day_totals WHERE entry_date = ''"), 0);
+    EXPECT_EQ(count("SELECT line_count FROM qv_perf_ledger_location_month_totals WHERE month = '2025-06' AND "
+                    "location_id = " + std::to_string(locations[0]) + " AND account_id = 1"),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qv_perf_ledger_entry_added_step"), 0);
+}
+
 // Amounts whose doubles are not exact (0.1, 0.2, 0.7 ...) over many lines:
 // the totals stay in whole cents and the book stays balanced.
 TEST(LedgerTotals, ManyInexactAmountsStayBalancedToTheCent) {
