@@ -7,6 +7,7 @@
 
 #include "db/migrations.hpp"
 #include "db/speed_indexes.hpp"
+#include "db/sqlite_memory.hpp"
 
 namespace qv::db {
 
@@ -17,7 +18,8 @@ namespace {
 // them (memory used, heap limits), and keeping them takes a process-wide
 // mutex around every allocation and release the library makes.
 void configure_sqlite_once() {
-    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    // Both before SQLite starts: it starts with the first connection.
+    static const int configured = (install_sqlite_memory(), sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0));
     (void)configured;
 }
 
