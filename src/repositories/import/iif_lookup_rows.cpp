@@ -15,15 +15,25 @@ Result<std::optional<std::int64_t>> iif_lookup_first_id(db::Connection& conn, st
     return *r;
 }
 
+// The lowest id of the rows whose key `a` or key `b` equals the name, each
+// key through its own index: one lookup per key, no set of rows to merge
+// and sort as a WHERE a OR b ... ORDER BY id asks for.
+Result<std::optional<std::int64_t>> iif_lookup_lowest_id(db::Connection& conn, std::string_view sql,
+                                                         std::string_view value) {
+    auto r = conn.query_row(sql, [](db::Stmt& st) { return st.get_optional_int64(0); }, value);
+    if (!r) return fail(AppError::from_sqlite(r.error()));
+    return *r;
+}
+
 }  // namespace
 
 Result<std::optional<std::int64_t>> find_iif_customer(db::Connection& conn, std::string_view name) {
-    return iif_lookup_first_id(conn,
-                               "SELECT id FROM customers "
-                               "WHERE LOWER(TRIM(COALESCE(company_name, ''))) = LOWER(?1) "
-                               "OR LOWER(TRIM(COALESCE(first_name, '') || ' ' || COALESCE(last_name, ''))) = LOWER(?1) "
-                               "ORDER BY id LIMIT 1",
-                               name);
+    return iif_lookup_lowest_id(conn,
+                                "SELECT MIN(id) FROM (SELECT id FROM customers "
+                                "WHERE LOWER(TRIM(COALESCE(company_name, ''))) = LOWER(?1) UNION ALL SELECT id FROM "
+                                "customers WHERE LOWER(TRIM(COALESCE(first_name, '') || ' ' || COALESCE(last_name, ''))) "
+                                "= LOWER(?1))",
+                                name);
 }
 
 Result<std::optional<std::int64_t>> find_iif_vendor(db::Connection& conn, std::string_view name) {
@@ -32,18 +42,18 @@ Result<std::optional<std::int64_t>> find_iif_vendor(db::Connection& conn, std::s
 }
 
 std::optional<std::int64_t> find_iif_product(db::Connection& conn, std::string_view name) {
-    auto r = iif_lookup_first_id(conn,
-                                 "SELECT id FROM products WHERE LOWER(TRIM(name)) = LOWER(?1) "
-                                 "OR LOWER(TRIM(COALESCE(sku, ''))) = LOWER(?1) ORDER BY id LIMIT 1",
-                                 name);
+    auto r = iif_lookup_lowest_id(conn,
+                                  "SELECT MIN(id) FROM (SELECT id FROM products WHERE LOWER(TRIM(name)) = LOWER(?1) "
+                                  "UNION ALL SELECT id FROM products WHERE LOWER(TRIM(COALESCE(sku, ''))) = LOWER(?1))",
+                                  name);
     return r ? *r : std::nullopt;
 }
 
 Result<std::optional<std::int64_t>> find_iif_service(db::Connection& conn, std::string_view name) {
-    return iif_lookup_first_id(conn,
-                               "SELECT id FROM services WHERE LOWER(TRIM(COALESCE(code, ''))) = LOWER(?1) "
-                               "OR LOWER(TRIM(name)) = LOWER(?1) ORDER BY id LIMIT 1",
-                               name);
+    return iif_lookup_lowest_id(conn,
+                                "SELECT MIN(id) FROM (SELECT id FROM services WHERE LOWER(TRIM(COALESCE(code, ''))) = "
+                                "LOWER(?1) UNION ALL SELECT id FROM services WHERE LOWER(TRIM(name)) = LOWER(?1))",
+                                name);
 }
 
 std::optional<std::int64_t> find_iif_class(db::Connection& conn, std::string_view name) {
