@@ -15,14 +15,9 @@ namespace qv::db {
 
 namespace {
 
+// g++ defines this under -fsanitize=address.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kCacheAllowed = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kCacheAllowed = false;
-#else
-constexpr bool kCacheAllowed = true;
-#endif
 #else
 constexpr bool kCacheAllowed = true;
 #endif
