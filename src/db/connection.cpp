@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "db/migrations.hpp"
 #include "db/speed_indexes.hpp"
@@ -63,14 +64,31 @@ DbError Connection::last_error(int rc) const {
     return DbError{sqlite3_extended_errcode(db_), sqlite3_errmsg(db_), true};
 }
 
+namespace {
+
+// A cheap first test of a statement's text: its length and a few of its bytes
+// (at the start, the middle and the end, where texts of one length differ
+// most). Equal texts give equal keys; a match is confirmed on the whole text.
+std::uint64_t statement_key(std::string_view sql) {
+    std::uint64_t k = sql.size();
+    if (sql.empty()) return k;
+    const auto byte_at = [&](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(sql[i])); };
+    k = k * 1099511628211ULL ^ byte_at(sql.size() / 2);
+    k = k * 1099511628211ULL ^ byte_at(sql.size() - 1);
+    k = k * 1099511628211ULL ^ byte_at(sql.size() * 3 / 4);
+    k = k * 1099511628211ULL ^ byte_at(sql.size() / 4);
+    return k;
+}
+
+}  // namespace
+
 DbResult<Stmt> Connection::prepare(std::string_view sql) {
-    for (auto it = cache_.rbegin(); it != cache_.rend(); ++it) {
-        if (it->sql == sql) {
-            sqlite3_stmt* s = it->stmt;
-            std::string text = std::move(it->sql);
-            cache_.erase(std::next(it).base());
-            return Stmt(this, s, std::move(text));
-        }
+    const std::uint64_t key = statement_key(sql);
+    for (auto& c : cache_) {
+        if (c.lent || c.key != key || c.sql != sql) continue;
+        c.lent = true;
+        c.used = ++clock_;
+        return Stmt(this, c.stmt);
     }
     sqlite3_stmt* s = nullptr;
     const char* tail = nullptr;
@@ -91,17 +109,34 @@ DbResult<Stmt> Connection::prepare(std::string_view sql) {
             }
         }
     }
-    return Stmt(this, s, std::string(sql));
+    evict_idle_statement();
+    cache_.push_back(CachedStmt{std::string(sql), s, key, ++clock_, true});
+    return Stmt(this, s);
 }
 
-void Connection::give_back(sqlite3_stmt* s, std::string sql) {
+void Connection::evict_idle_statement() {
+    while (cache_.size() >= kStatementCacheSize) {
+        auto oldest = cache_.end();
+        for (auto it = cache_.begin(); it != cache_.end(); ++it)
+            if (!it->lent && (oldest == cache_.end() || it->used < oldest->used)) oldest = it;
+        // Every cached statement lent out at once: the cache grows past its
+        // size until they come back.
+        if (oldest == cache_.end()) return;
+        sqlite3_finalize(oldest->stmt);
+        if (oldest != std::prev(cache_.end())) *oldest = std::move(cache_.back());
+        cache_.pop_back();
+    }
+}
+
+void Connection::give_back(sqlite3_stmt* s) {
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
-    cache_.push_back(CachedStmt{std::move(sql), s});
-    if (cache_.size() > kStatementCacheSize) {
-        sqlite3_finalize(cache_.front().stmt);
-        cache_.erase(cache_.begin());
+    for (auto& c : cache_) {
+        if (c.stmt != s) continue;
+        c.lent = false;
+        return;
     }
+    sqlite3_finalize(s);  // not (or no longer) cached
 }
 
 DbResult<void> Connection::exec_batch(std::string_view sql) {

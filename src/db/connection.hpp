@@ -124,8 +124,9 @@ public:
 
     static DbError no_rows_error() { return DbError{1, "Query returned no rows", false}; }
 
-    // Hands a statement back to the cache (called by Stmt's destructor).
-    void give_back(sqlite3_stmt* s, std::string sql);
+    // Hands a statement back to the cache, reset and unbound (called by
+    // Stmt's destructor).
+    void give_back(sqlite3_stmt* s);
 
     // A yes/no answer about the file's schema (which objects it holds),
     // remembered under `key` (the address of what was asked) while the
@@ -145,10 +146,19 @@ private:
 
     explicit Connection(sqlite3* db) : db_(db) {}
 
+    // A compiled statement, idle or lent out to one Stmt. Several entries
+    // can hold one text when it is in use more than once at a time.
     struct CachedStmt {
         std::string sql;
         sqlite3_stmt* stmt;
+        std::uint64_t key;   // statement_key(sql)
+        std::uint64_t used;  // clock_ when last lent
+        bool lent;
     };
+
+    // Makes room for one more: finalizes idle statements, those lent longest
+    // ago first, until the cache is below its size or none is idle.
+    void evict_idle_statement();
 
     struct SchemaAnswer {
         const void* key;
@@ -157,7 +167,10 @@ private:
     };
 
     sqlite3* db_ = nullptr;
-    std::vector<CachedStmt> cache_;  // idle statements, most recent at the back
+    // Every statement compiled here and not finalized; at most
+    // kStatementCacheSize unless more than that are lent at once.
+    std::vector<CachedStmt> cache_;
+    std::uint64_t clock_ = 0;
     std::vector<SchemaAnswer> schema_answers_;
     std::optional<std::int64_t> last_cookie_;  // as schema_answer last read it
 };

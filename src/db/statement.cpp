@@ -7,14 +7,13 @@
 namespace qv::db {
 
 Stmt::Stmt(Stmt&& o) noexcept
-    : owner_(std::exchange(o.owner_, nullptr)), stmt_(std::exchange(o.stmt_, nullptr)), sql_(std::move(o.sql_)) {}
+    : owner_(std::exchange(o.owner_, nullptr)), stmt_(std::exchange(o.stmt_, nullptr)) {}
 
 Stmt& Stmt::operator=(Stmt&& o) noexcept {
     if (this != &o) {
         release();
         owner_ = std::exchange(o.owner_, nullptr);
         stmt_ = std::exchange(o.stmt_, nullptr);
-        sql_ = std::move(o.sql_);
     }
     return *this;
 }
@@ -23,7 +22,7 @@ Stmt::~Stmt() { release(); }
 
 void Stmt::release() {
     if (!stmt_) return;
-    if (owner_) owner_->give_back(stmt_, std::move(sql_));
+    if (owner_) owner_->give_back(stmt_);
     else sqlite3_finalize(stmt_);
     stmt_ = nullptr;
     owner_ = nullptr;

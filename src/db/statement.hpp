@@ -32,7 +32,7 @@ enum class ColumnType : int { Integer = 1, Float = 2, Text = 3, Blob = 4, Null =
 class Stmt {
 public:
     Stmt() = default;
-    Stmt(Connection* owner, sqlite3_stmt* s, std::string sql) : owner_(owner), stmt_(s), sql_(std::move(sql)) {}
+    Stmt(Connection* owner, sqlite3_stmt* s) : owner_(owner), stmt_(s) {}
     Stmt(Stmt&& o) noexcept;
     Stmt& operator=(Stmt&& o) noexcept;
     Stmt(const Stmt&) = delete;
@@ -93,7 +93,6 @@ public:
     std::optional<std::int64_t> get_optional_int64(int col) const;
     std::optional<double> get_optional_double(int col) const;
 
-    const std::string& sql() const { return sql_; }
     sqlite3_stmt* raw() const { return stmt_; }
     explicit operator bool() const { return stmt_ != nullptr; }
 
@@ -103,7 +102,6 @@ private:
 
     Connection* owner_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
-    std::string sql_;
 };
 
 }  // namespace qv::db

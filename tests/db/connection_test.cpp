@@ -5,7 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app_error.hpp"
 #include "db/connection.hpp"
@@ -265,3 +267,100 @@ TEST(WriteBatch, AFailedUnitLeavesNothingAndALostBatchIsSaid) {
 }
 
 }  // namespace
+
+namespace {
+
+int live_statements(Connection& c) {
+    int n = 0;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(c.raw(), nullptr); s; s = sqlite3_next_stmt(c.raw(), s)) ++n;
+    return n;
+}
+
+std::int64_t first_int(Stmt& s) {
+    auto row = s.step();
+    EXPECT_TRUE(row && *row);
+    return s.get_int64(0);
+}
+
+}  // namespace
+
+TEST(StatementCache, AStatementComesBackResetUnboundAndIsLentToOneUserAtATime) {
+    auto conn = Connection::open(":memory:", Connection::default_flags());
+    ASSERT_TRUE(conn);
+    Connection& c = **conn;
+    const std::string counting = "SELECT value FROM (SELECT 1 AS value UNION ALL SELECT 2) ORDER BY value";
+    sqlite3_stmt* first = nullptr;
+    {
+        auto a = c.prepare(counting);
+        ASSERT_TRUE(a);
+        first = a->raw();
+        EXPECT_EQ(first_int(*a), 1);  // left with a row pending
+        // The same text while the first is out: a statement of its own.
+        auto b = c.prepare(counting);
+        ASSERT_TRUE(b);
+        EXPECT_NE(b->raw(), first);
+        EXPECT_EQ(first_int(*b), 1);
+        EXPECT_EQ(first_int(*a), 2);
+    }
+    auto again = c.prepare(counting);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(first_int(*again), 1);  // reset when handed back
+
+    auto bound = c.prepare("SELECT ?1");
+    ASSERT_TRUE(bound && bound->bind(1, std::int64_t{7}));
+    const sqlite3_stmt* bound_raw = bound->raw();
+    *bound = Stmt();
+    auto unbound = c.prepare("SELECT ?1");
+    ASSERT_TRUE(unbound);
+    EXPECT_EQ(unbound->raw(), bound_raw);
+    ASSERT_TRUE(unbound->step());
+    EXPECT_TRUE(unbound->is_null(0));
+
+    // Texts of one length that differ only where the quick test does not
+    // look are still told apart.
+    auto text_a = c.prepare("SELECT 'a', 1");
+    auto text_b = c.prepare("SELECT 'b', 1");
+    ASSERT_TRUE(text_a && text_b);
+    ASSERT_TRUE(text_a->step() && text_b->step());
+    EXPECT_EQ(text_a->get_text(0), "a");
+    EXPECT_EQ(text_b->get_text(0), "b");
+}
+
+TEST(StatementCache, IdleStatementsLentLongestAgoGoFirstAndALentOneStays) {
+    auto conn = Connection::open(":memory:", Connection::default_flags());
+    ASSERT_TRUE(conn);
+    Connection& c = **conn;
+    auto held = c.prepare("SELECT 'held'");
+    ASSERT_TRUE(held);
+    const auto text = [](int i) { return "SELECT " + std::to_string(i); };
+    std::vector<sqlite3_stmt*> raw;
+    for (int i = 0; i < 200; ++i) {
+        auto s = c.prepare(text(i));
+        ASSERT_TRUE(s);
+        EXPECT_EQ(first_int(*s), i);
+        raw.push_back(s->raw());
+    }
+    EXPECT_LE(live_statements(c), static_cast<int>(Connection::kStatementCacheSize));
+    // The most recent ones are still compiled; the oldest were finalized.
+    for (int i = 199; i >= 190; --i) {
+        auto s = c.prepare(text(i));
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->raw(), raw[static_cast<std::size_t>(i)]) << i;
+    }
+    ASSERT_TRUE(held->step());
+    EXPECT_EQ(held->get_text(0), "held");
+
+    // More statements out at once than the cache holds: each one works.
+    std::vector<Stmt> out;
+    for (int i = 0; i < 100; ++i) {
+        auto s = c.prepare(text(1000 + i));
+        ASSERT_TRUE(s);
+        out.push_back(std::move(*s));
+    }
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(first_int(out[static_cast<std::size_t>(i)]), 1000 + i);
+    out.clear();
+    auto after = c.prepare(text(5000));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(first_int(*after), 5000);
+    EXPECT_LE(live_statements(c), static_cast<int>(Connection::kStatementCacheSize));
+}
