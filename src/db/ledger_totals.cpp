@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <optional>
+#include <tuple>
+#include <utility>
 #include <span>
 #include <string>
 #include <vector>
@@ -346,6 +349,115 @@ std::string totals_flush_sql(const TotalsTable& t) {
         totals_key_columns(t), totals_key_values(t, "l"), totals_lines_of(t), totals_group_by(t));
 }
 
+// A key's sums over the batch's lines, as the grouped statements give them.
+struct PendingSums {
+    std::int64_t debit_cents = 0;
+    double debit_rest = 0;
+    std::int64_t credit_cents = 0;
+    double credit_rest = 0;
+    std::int64_t lines = 0;
+};
+
+// The batch's lines by the keys of each table and by account, read in one
+// pass. Each line's cents and rest are worked out by the same SQL as the
+// grouped statements; only the adding up is done here.
+struct PendingLines {
+    std::map<std::pair<std::string, std::int64_t>, PendingSums> day, month;
+    std::map<std::tuple<std::string, std::int64_t, std::int64_t>, PendingSums> location_day, location_month;
+    std::map<std::int64_t, std::int64_t> balance_cents;  // debit less credit, by account
+};
+
+bool add_line(PendingSums& s, std::int64_t debit_cents, double debit_rest, std::int64_t credit_cents,
+              double credit_rest) {
+    if (__builtin_add_overflow(s.debit_cents, debit_cents, &s.debit_cents) ||
+        __builtin_add_overflow(s.credit_cents, credit_cents, &s.credit_cents))
+        return false;
+    s.debit_rest += debit_rest;
+    s.credit_rest += credit_rest;
+    ++s.lines;
+    return true;
+}
+
+// None when a line's key is not a plain one (a date that is not text, an
+// account that is not an integer, a location that is neither), or a sum
+// would overflow: the grouped statements then do the work, keeping such
+// values as stored and failing as SUM fails.
+DbResult<std::optional<PendingLines>> read_pending_lines(Connection& conn, std::int64_t mark) {
+    static const std::string sql = fmt::format(
+        "SELECT COALESCE(je.entry_date, ''), substr(COALESCE(je.entry_date, ''), 1, 7), l.account_id, l.location_id, "
+        "{0}, {1}, {2}, {3}, typeof(COALESCE(je.entry_date, '')) = 'text' AND typeof(l.account_id) = 'integer' AND "
+        "typeof(l.location_id) IN ('integer', 'null') "
+        "FROM journal_entry_lines l LEFT JOIN journal_entries je ON je.id = l.journal_entry_id WHERE l.id > ?1",
+        derived_cents_of("l.debit_amount"), derived_rest_of("l.debit_amount"), derived_cents_of("l.credit_amount"),
+        derived_rest_of("l.credit_amount"));
+    auto st = conn.prepare(sql);
+    if (!st) return std::unexpected(st.error());
+    if (auto b = st->bind(1, mark); !b) return std::unexpected(b.error());
+    PendingLines out;
+    for (;;) {
+        auto row = st->step();
+        if (!row) return std::unexpected(row.error());
+        if (!*row) break;
+        if (st->get_int64(8) != 1) return std::optional<PendingLines>{};
+        std::string day = st->get_text(0), month = st->get_text(1);
+        const std::int64_t account = st->get_int64(2);
+        const std::int64_t dc = st->get_int64(4), cc = st->get_int64(6);
+        const double dr = st->get_double(5), cr = st->get_double(7);
+        bool ok = add_line(out.day[{day, account}], dc, dr, cc, cr) && add_line(out.month[{month, account}], dc, dr, cc, cr);
+        if (ok && !st->is_null(3)) {
+            const std::int64_t location = st->get_int64(3);
+            ok = add_line(out.location_day[{std::move(day), account, location}], dc, dr, cc, cr) &&
+                 add_line(out.location_month[{std::move(month), account, location}], dc, dr, cc, cr);
+        }
+        std::int64_t& balance = out.balance_cents[account];
+        std::int64_t moved = 0;
+        if (!ok || __builtin_sub_overflow(dc, cc, &moved) || __builtin_add_overflow(balance, moved, &balance))
+            return std::optional<PendingLines>{};
+    }
+    return std::optional<PendingLines>(std::move(out));
+}
+
+std::string totals_upsert_sql(const TotalsTable& t) {
+    return fmt::format(
+        "INSERT INTO {0} ({1}, {2}, debit_cents, debit_rest, credit_cents, credit_rest, line_count) "
+        "VALUES (?1, ?2, {3}) ON CONFLICT ({1}, {2}) DO UPDATE SET debit_cents = debit_cents + excluded.debit_cents, "
+        "debit_rest = debit_rest + excluded.debit_rest, credit_cents = credit_cents + excluded.credit_cents, "
+        "credit_rest = credit_rest + excluded.credit_rest, line_count = line_count + excluded.line_count",
+        t.name, t.key, totals_key_columns(t), t.located ? "?3, ?4, ?5, ?6, ?7, ?8" : "?3, ?4, ?5, ?6, ?7");
+}
+
+template <class Key>
+DbResult<void> upsert_sums(Connection& conn, const std::string& sql, const std::map<Key, PendingSums>& sums) {
+    for (const auto& [key, s] : sums) {
+        auto r = std::apply(
+            [&](const auto&... k) {
+                return conn.execute(sql, k..., s.debit_cents, s.debit_rest, s.credit_cents, s.credit_rest, s.lines);
+            },
+            key);
+        if (!r) return std::unexpected(r.error());
+    }
+    return {};
+}
+
+// The batch's lines added to the four tables and to their accounts' running
+// balances from one read of the lines.
+DbResult<void> flush_pending_lines(Connection& conn, const PendingLines& p) {
+    static const std::string day_sql = totals_upsert_sql(kTotalsTables[0]);
+    static const std::string month_sql = totals_upsert_sql(kTotalsTables[1]);
+    static const std::string location_day_sql = totals_upsert_sql(kLocationTables[0]);
+    static const std::string location_month_sql = totals_upsert_sql(kLocationTables[1]);
+    static const std::string balance_sql =
+        "UPDATE accounts SET current_balance = ROUND(current_balance + ?2 / 100.0, 2), updated_at = datetime('now') "
+        "WHERE id = ?1";
+    if (auto r = upsert_sums(conn, day_sql, p.day); !r) return r;
+    if (auto r = upsert_sums(conn, month_sql, p.month); !r) return r;
+    if (auto r = upsert_sums(conn, location_day_sql, p.location_day); !r) return r;
+    if (auto r = upsert_sums(conn, location_month_sql, p.location_month); !r) return r;
+    for (const auto& [account, cents] : p.balance_cents)
+        if (auto r = conn.execute(balance_sql, account, cents); !r) return std::unexpected(r.error());
+    return {};
+}
+
 }  // namespace
 
 bool rebuild_ledger_totals(Connection& conn) { return rebuild_totals(conn).has_value(); }
@@ -372,6 +484,13 @@ DbResult<void> flush_ledger_totals(Connection& conn) {
     // No mark, or no pending table (totals not built in this file): nothing was paused.
     const auto mark = ledger_totals_pause_mark(conn);
     if (!mark) return {};
+    auto pending = read_pending_lines(conn, *mark);
+    if (!pending) return std::unexpected(pending.error());
+    if (*pending) {
+        if (auto r = flush_pending_lines(conn, **pending); !r) return r;
+        if (auto r = conn.execute(clear_sql); !r) return std::unexpected(r.error());
+        return {};
+    }
     for (const std::string* sql : {&day_sql, &month_sql, &location_day_sql, &location_month_sql, &balances_sql})
         if (auto r = conn.execute(*sql, *mark); !r) return std::unexpected(r.error());
     if (auto r = conn.execute(clear_sql); !r) return std::unexpected(r.error());

@@ -480,6 +480,51 @@ TEST(LedgerTotals, APendingLocatedLineChangedInItsBatchIsCountedOnce) {
     expect_totals_match_lines(db, "2025-12-31", "2025-01-01", "after the batch");
 }
 
+// A batch's lines are added up in one read when their keys are plain ones.
+// An entry date an outside writer stored as a blob (its bytes a date) keeps
+// its own key, as the grouped statements keep it: it must not be counted
+// under the text date it spells.
+TEST(LedgerTotals, ABatchLineWithAnOddlyStoredDateKeepsItsOwnKey) {
+    test::CompanyDb company;
+    Database& db = company.db();
+    const std::vector<std::int64_t> accounts = totals_first_accounts(db, 2);
+    ASSERT_EQ(accounts.size(), 2u);
+    const auto plain = [&](const std::string& number, double amount) {
+        return test::entry(number, "2025-04-10",
+                           {test::line(accounts[0], amount, 0, 1), test::line(accounts[1], 0, amount, 2)});
+    };
+    ASSERT_TRUE(ledger::post_new_journal_entry(db, plain("P-1", 10)));
+    {
+        WriteBatch batch(db, std::chrono::milliseconds(600'000), true);
+        auto unit = batch.unit([&]() -> Status {
+            if (auto id = ledger::post_new_journal_entry(db, plain("P-2", 20)); !id) return fail(id.error());
+            Connection& c = batch.conn();
+            auto e = c.execute("INSERT INTO journal_entries (entry_number, entry_date, is_posted) "
+                               "VALUES ('B-1', CAST('2025-04-10' AS BLOB), 1)");
+            if (!e) return fail(AppError::validation(e.error().message));
+            auto l = c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
+                               "credit_amount) VALUES (?1, ?2, 7.5, 0), (?1, ?3, 0, 7.5)",
+                               c.last_insert_rowid(), accounts[0], accounts[1]);
+            if (!l) return fail(AppError::validation(l.error().message));
+            return {};
+        });
+        ASSERT_TRUE(unit) << unit.error().message();
+        ASSERT_TRUE(batch.commit());
+    }
+    expect_totals_match_lines(db, "2025-12-31", "2025-01-01", "after the batch");
+    expect_totals_match_lines(db, "2025-04-10", "2025-04-10", "the day itself");
+    auto g = lock_connection(db);
+    auto blob_rows = g->query_row("SELECT COUNT(*) FROM qv_perf_ledger_day_totals WHERE typeof(entry_date) = 'blob'",
+                                  [](Stmt& s) { return s.get_int64(0); });
+    ASSERT_TRUE(blob_rows);
+    EXPECT_EQ(*blob_rows, 2);
+    auto text_day = g->query_row(
+        "SELECT TOTAL(line_count) FROM qv_perf_ledger_day_totals WHERE entry_date = '2025-04-10'",
+        [](Stmt& s) { return s.get_double(0); });
+    ASSERT_TRUE(text_day);
+    EXPECT_EQ(*text_day, 4.0);  // the two plain entries' lines only
+}
+
 // The readiness answer is remembered between reads, and must follow every
 // change of the schema: one rolled back on this connection, and one made by
 // another connection to the file.
