@@ -1,8 +1,12 @@
 #include "db/cash_totals.hpp"
 
 #include <cstdint>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -265,6 +269,90 @@ std::string cash_flush_clean_sql(const CashTable& t) {
 }
 
 
+// The batch's flush in one read: each line of the entries the batch wrote
+// to, on a revenue or expense account, with whether the first step takes it
+// away (it is seen and its entry counted by seen lines) and whether the
+// second adds it (its entry counted by all lines). Its cents and rest are
+// worked out by the same SQL as the steps; only the adding up is done here.
+struct CashSums {
+    std::int64_t debit_cents = 0;
+    double debit_rest = 0;
+    std::int64_t credit_cents = 0;
+    double credit_rest = 0;
+    std::int64_t lines = 0;
+};
+using CashKey = std::tuple<std::string, std::int64_t, std::int64_t>;  // date or month, account, location key
+struct CashPending {
+    std::map<CashKey, CashSums> day, month;
+};
+
+bool cash_add(CashSums& s, int sign, std::int64_t dc, double dr, std::int64_t cc, double cr) {
+    if (__builtin_add_overflow(s.debit_cents, sign * dc, &s.debit_cents) ||
+        __builtin_add_overflow(s.credit_cents, sign * cc, &s.credit_cents))
+        return false;
+    s.debit_rest += sign * dr;
+    s.credit_rest += sign * cr;
+    s.lines += sign;
+    return true;
+}
+
+// None when a key is not a plain one (a date that is not text, an account or
+// location that is not an integer) or a sum would overflow: the steps then do
+// the work, keeping such values as stored and failing as SUM fails.
+DbResult<std::optional<CashPending>> read_cash_pending(Connection& conn, std::int64_t mark) {
+    static const std::string sql = fmt::format(
+        "SELECT e.entry_date, substr(e.entry_date, 1, 7), l.account_id, {0}, {1}, {2}, {3}, {4}, "
+        "{5} AND {6}, {7}, typeof(e.entry_date) = 'text' AND typeof(l.account_id) = 'integer' AND "
+        "typeof({0}) = 'integer' "
+        "FROM journal_entries e JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
+        "WHERE e.id IN (SELECT journal_entry_id FROM journal_entry_lines WHERE id > ?1) AND {8}",
+        cash_location_key("l.location_id"), derived_cents_of("l.debit_amount"), derived_rest_of("l.debit_amount"),
+        derived_cents_of("l.credit_amount"), derived_rest_of("l.credit_amount"), cash_line_seen("l.id"),
+        cash_entry_row_counted("e", CashLines::seen), cash_entry_row_counted("e", CashLines::all),
+        cash_income_account("l.account_id"));
+    auto st = conn.prepare(sql);
+    if (!st) return std::unexpected(st.error());
+    if (auto b = st->bind(1, mark); !b) return std::unexpected(b.error());
+    CashPending out;
+    for (;;) {
+        auto row = st->step();
+        if (!row) return std::unexpected(row.error());
+        if (!*row) break;
+        if (st->get_int64(10) != 1) return std::optional<CashPending>{};
+        const int sign = (st->get_int64(9) == 1 ? 1 : 0) - (st->get_int64(8) == 1 ? 1 : 0);
+        if (sign == 0 && st->get_int64(9) != 1) continue;  // neither taken away nor added
+        const std::int64_t account = st->get_int64(2), location = st->get_int64(3);
+        const std::int64_t dc = st->get_int64(4), cc = st->get_int64(6);
+        const double dr = st->get_double(5), cr = st->get_double(7);
+        // Taken away and added again: nothing changes, but the key is still
+        // written (and a row of no lines cleaned away), as by the steps.
+        if (!cash_add(out.day[{st->get_text(0), account, location}], sign, dc, dr, cc, cr) ||
+            !cash_add(out.month[{st->get_text(1), account, location}], sign, dc, dr, cc, cr))
+            return std::optional<CashPending>{};
+    }
+    return std::optional<CashPending>(std::move(out));
+}
+
+std::string cash_upsert_sql(const CashTable& t) {
+    return fmt::format(
+        "INSERT INTO {0} ({1}, account_id, location_key, debit_cents, debit_rest, credit_cents, credit_rest, "
+        "line_count) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT ({1}, account_id, location_key) DO UPDATE "
+        "SET debit_cents = debit_cents + excluded.debit_cents, debit_rest = debit_rest + excluded.debit_rest, "
+        "credit_cents = credit_cents + excluded.credit_cents, credit_rest = credit_rest + excluded.credit_rest, "
+        "line_count = line_count + excluded.line_count",
+        t.name, t.key);
+}
+
+DbResult<void> cash_upsert(Connection& conn, const std::string& sql, const std::map<CashKey, CashSums>& sums) {
+    for (const auto& [key, s] : sums) {
+        const auto& [date, account, location] = key;
+        auto r = conn.execute(sql, date, account, location, s.debit_cents, s.debit_rest, s.credit_cents,
+                              s.credit_rest, s.lines);
+        if (!r) return std::unexpected(r.error());
+    }
+    return {};
+}
+
 // Tables first (the triggers name them), in kCashTotalsObjects order.
 std::vector<DerivedObject> cash_objects() {
     std::vector<DerivedObject> out;
@@ -442,8 +530,19 @@ DbResult<void> flush_cash_totals(Connection& conn) {
     });
     // No pending table (no totals in this file): nothing was paused.
     if (!mark || !*mark) return {};
-    for (const auto& sql : steps)
-        if (auto r = conn.execute(sql, **mark); !r) return std::unexpected(r.error());
+    static const std::string day_sql = cash_upsert_sql(kCashTables[0]);
+    static const std::string month_sql = cash_upsert_sql(kCashTables[1]);
+    auto pending = read_cash_pending(conn, **mark);
+    if (!pending) return std::unexpected(pending.error());
+    // The clean steps (the last two) run either way.
+    std::size_t first_step = 0;
+    if (*pending) {
+        if (auto r = cash_upsert(conn, day_sql, (*pending)->day); !r) return r;
+        if (auto r = cash_upsert(conn, month_sql, (*pending)->month); !r) return r;
+        first_step = steps.size() - std::size(kCashTables);
+    }
+    for (std::size_t i = first_step; i < steps.size(); ++i)
+        if (auto r = conn.execute(steps[i], **mark); !r) return std::unexpected(r.error());
     if (auto r = conn.execute(clear_sql); !r) return std::unexpected(r.error());
     return {};
 }

@@ -222,5 +222,45 @@ TEST_P(CashTotalsBatchProperty, PausedBatchesEqualTheTotalsFromTheLines) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CashTotalsBatchProperty, ::testing::Values(1u, 2u, 3u));
 
+// A batch's lines are added up in one read when their keys are plain ones.
+// An entry date an outside writer stored as a blob (its bytes a date) keeps
+// its own key, as the flush's grouped statements keep it.
+TEST(CashTotalsBatch, ALineWithAnOddlyStoredDateKeepsItsOwnKey) {
+    test::CompanyDb company;
+    Database& db = company.db();
+    const auto money = cash_accounts_of(db, "money");
+    const auto income = cash_accounts_of(db, "income");
+    ASSERT_FALSE(money.empty());
+    ASSERT_FALSE(income.empty());
+    {
+        WriteBatch batch(db, std::chrono::milliseconds(600'000), true);
+        auto unit = batch.unit([&]() -> Status {
+            auto id = ledger::post_new_journal_entry(
+                db, test::entry("C-1", "2025-04-10", {test::line(money[0], 30, 0, 1), test::line(income[0], 0, 30, 2)}));
+            if (!id) return fail(id.error());
+            Connection& c = batch.conn();
+            auto e = c.execute("INSERT INTO journal_entries (entry_number, entry_date, is_posted) "
+                               "VALUES ('C-2', CAST('2025-04-10' AS BLOB), 1)");
+            if (!e) return fail(AppError::validation(e.error().message));
+            auto l = c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
+                               "credit_amount) VALUES (?1, ?2, 7.5, 0), (?1, ?3, 0, 7.5)",
+                               c.last_insert_rowid(), money[0], income[0]);
+            if (!l) return fail(AppError::validation(l.error().message));
+            return {};
+        });
+        ASSERT_TRUE(unit) << unit.error().message();
+        ASSERT_TRUE(batch.commit());
+    }
+    expect_cash_totals_match_lines(db, {{"2025-01-01", "2025-12-31"}, {"2025-04-10", "2025-04-10"}}, "after the batch");
+    auto g = lock_connection(db);
+    auto rows = g->query_row(
+        "SELECT SUM(typeof(entry_date) = 'blob'), SUM(CASE WHEN entry_date = '2025-04-10' THEN line_count END) "
+        "FROM qv_perf_cash_day_totals",
+        [](Stmt& s) { return std::pair(s.get_int64(0), s.get_int64(1)); });
+    ASSERT_TRUE(rows) << rows.error().message;
+    EXPECT_EQ(rows->first, 1);   // the blob-dated entry's income line, under its own key
+    EXPECT_EQ(rows->second, 1);  // the plain entry's income line only
+}
+
 }  // namespace
 }  // namespace qv::db
