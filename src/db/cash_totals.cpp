@@ -1,5 +1,6 @@
 #include "db/cash_totals.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -300,16 +301,21 @@ bool cash_add(CashSums& s, int sign, std::int64_t dc, double dr, std::int64_t cc
 // location that is not an integer) or a sum would overflow: the steps then do
 // the work, keeping such values as stored and failing as SUM fails.
 DbResult<std::optional<CashPending>> read_cash_pending(Connection& conn, std::int64_t mark) {
+    // Only entries whose source moves cash can count: that test is made on
+    // each touched entry before its lines are read (as a CASE, so no index
+    // of sources is used to find them: the touched entries drive the read,
+    // which follows the batch, not the journal).
     static const std::string sql = fmt::format(
         "SELECT e.entry_date, substr(e.entry_date, 1, 7), l.account_id, {0}, {1}, {2}, {3}, {4}, "
-        "{5} AND {6}, {7}, typeof(e.entry_date) = 'text' AND typeof(l.account_id) = 'integer' AND "
-        "typeof({0}) = 'integer' "
+        "CASE WHEN {5} THEN {7} ELSE 0 END, {8}, "
+        "typeof(e.entry_date) = 'text' AND typeof(l.account_id) = 'integer' AND typeof({0}) = 'integer' "
         "FROM journal_entries e JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
-        "WHERE e.id IN (SELECT journal_entry_id FROM journal_entry_lines WHERE id > ?1) AND {8}",
+        "WHERE e.id IN (SELECT journal_entry_id FROM journal_entry_lines WHERE id > ?1) AND "
+        "(CASE WHEN {6} THEN 1 ELSE 0 END) = 1 AND {9}",
         cash_location_key("l.location_id"), derived_cents_of("l.debit_amount"), derived_rest_of("l.debit_amount"),
         derived_cents_of("l.credit_amount"), derived_rest_of("l.credit_amount"), cash_line_seen("l.id"),
-        cash_entry_row_counted("e", CashLines::seen), cash_entry_row_counted("e", CashLines::all),
-        cash_income_account("l.account_id"));
+        cash_entry_row_direct("e"), cash_entry_has_money_line("e.id", {}, CashLines::seen),
+        cash_entry_has_money_line("e.id", {}, CashLines::all), cash_income_account("l.account_id"));
     auto st = conn.prepare(sql);
     if (!st) return std::unexpected(st.error());
     if (auto b = st->bind(1, mark); !b) return std::unexpected(b.error());
@@ -534,12 +540,18 @@ DbResult<void> flush_cash_totals(Connection& conn) {
     static const std::string month_sql = cash_upsert_sql(kCashTables[1]);
     auto pending = read_cash_pending(conn, **mark);
     if (!pending) return std::unexpected(pending.error());
-    // The clean steps (the last two) run either way.
     std::size_t first_step = 0;
     if (*pending) {
         if (auto r = cash_upsert(conn, day_sql, (*pending)->day); !r) return r;
         if (auto r = cash_upsert(conn, month_sql, (*pending)->month); !r) return r;
-        first_step = steps.size() - std::size(kCashTables);
+        // The clean steps (the last two) remove rows left with no line. The
+        // triggers leave none, so only a key whose lines did not grow can
+        // have become one.
+        const auto shrank = [](const std::map<CashKey, CashSums>& m) {
+            return std::any_of(m.begin(), m.end(), [](const auto& kv) { return kv.second.lines <= 0; });
+        };
+        if (!shrank((*pending)->day) && !shrank((*pending)->month)) first_step = steps.size();
+        else first_step = steps.size() - std::size(kCashTables);
     }
     for (std::size_t i = first_step; i < steps.size(); ++i)
         if (auto r = conn.execute(steps[i], **mark); !r) return std::unexpected(r.error());
