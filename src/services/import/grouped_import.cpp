@@ -168,8 +168,12 @@ struct GroupedImportDone {
 
 // A run's documents are written in batches of about this long, each in a
 // write transaction taken at once (BEGIN IMMEDIATE waits on the busy
-// time-out for another writer); see db::WriteBatch.
-constexpr std::chrono::milliseconds kGroupedBatchBudget{100};
+// time-out for another writer); see db::WriteBatch. As with the IIF import's
+// blocks, the documents land all over the date, customer and number indexes,
+// so each commit writes nearly every leaf of those to the log whatever the
+// batch's length: at 300 ms that is a third as often as at 100 ms. Another
+// user of the connection waits for up to one batch.
+constexpr std::chrono::milliseconds kGroupedBatchBudget{300};
 
 struct GroupedRun {
     db::WriteBatch& batch;
