@@ -56,7 +56,13 @@ std::vector<std::unique_ptr<LoadClient>> make_clients(LanFixture& lan, int n) {
 }
 
 TEST(LanLoad, ThirtyClientsLoseNothingAcknowledged) {
-    LanFixture lan;
+    // Thirty TLS handshakes and password checks at once take longer than
+    // the fixture's short greeting bound in the sanitizer build; this test
+    // is about what the host keeps, not about its time-outs.
+    net::HostTimings t = LanFixture::short_timings();
+    t.greeting_deadline = std::chrono::seconds(60);
+    t.io_timeout = std::chrono::seconds(60);
+    LanFixture lan(t);
     ASSERT_TRUE(lan.pair().has_value());
     constexpr int kClients = 30, kCommands = 100;
     for (int i = 0; i < kClients; ++i)
