@@ -275,27 +275,10 @@ std::string cash_flush_clean_sql(const CashTable& t) {
 // away (it is seen and its entry counted by seen lines) and whether the
 // second adds it (its entry counted by all lines). Its cents and rest are
 // worked out by the same SQL as the steps; only the adding up is done here.
-struct CashSums {
-    std::int64_t debit_cents = 0;
-    double debit_rest = 0;
-    std::int64_t credit_cents = 0;
-    double credit_rest = 0;
-    std::int64_t lines = 0;
-};
 using CashKey = std::tuple<std::string, std::int64_t, std::int64_t>;  // date or month, account, location key
 struct CashPending {
-    std::map<CashKey, CashSums> day, month;
+    std::map<CashKey, DerivedSums> day, month;
 };
-
-bool cash_add(CashSums& s, int sign, std::int64_t dc, double dr, std::int64_t cc, double cr) {
-    if (__builtin_add_overflow(s.debit_cents, sign * dc, &s.debit_cents) ||
-        __builtin_add_overflow(s.credit_cents, sign * cc, &s.credit_cents))
-        return false;
-    s.debit_rest += sign * dr;
-    s.credit_rest += sign * cr;
-    s.lines += sign;
-    return true;
-}
 
 // None when a key is not a plain one (a date that is not text, an account or
 // location that is not an integer) or a sum would overflow: the steps then do
@@ -332,8 +315,8 @@ DbResult<std::optional<CashPending>> read_cash_pending(Connection& conn, std::in
         const double dr = st->get_double(5), cr = st->get_double(7);
         // Taken away and added again: nothing changes, but the key is still
         // written (and a row of no lines cleaned away), as by the steps.
-        if (!cash_add(out.day[{st->get_text(0), account, location}], sign, dc, dr, cc, cr) ||
-            !cash_add(out.month[{st->get_text(1), account, location}], sign, dc, dr, cc, cr))
+        if (!add_derived_line(out.day[{st->get_text(0), account, location}], sign, dc, dr, cc, cr) ||
+            !add_derived_line(out.month[{st->get_text(1), account, location}], sign, dc, dr, cc, cr))
             return std::optional<CashPending>{};
     }
     return std::optional<CashPending>(std::move(out));
@@ -349,7 +332,7 @@ std::string cash_upsert_sql(const CashTable& t) {
         t.name, t.key);
 }
 
-DbResult<void> cash_upsert(Connection& conn, const std::string& sql, const std::map<CashKey, CashSums>& sums) {
+DbResult<void> cash_upsert(Connection& conn, const std::string& sql, const std::map<CashKey, DerivedSums>& sums) {
     for (const auto& [key, s] : sums) {
         const auto& [date, account, location] = key;
         auto r = conn.execute(sql, date, account, location, s.debit_cents, s.debit_rest, s.credit_cents,
@@ -547,7 +530,7 @@ DbResult<void> flush_cash_totals(Connection& conn) {
         // The clean steps (the last two) remove rows left with no line. The
         // triggers leave none, so only a key whose lines did not grow can
         // have become one.
-        const auto shrank = [](const std::map<CashKey, CashSums>& m) {
+        const auto shrank = [](const std::map<CashKey, DerivedSums>& m) {
             return std::any_of(m.begin(), m.end(), [](const auto& kv) { return kv.second.lines <= 0; });
         };
         if (!shrank((*pending)->day) && !shrank((*pending)->month)) first_step = steps.size();

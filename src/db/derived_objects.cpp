@@ -74,6 +74,19 @@ std::string derived_rest_of(std::string_view amount) {
     return fmt::format("(COALESCE({0}, 0) - {1} / 100.0)", amount, derived_cents_of(amount));
 }
 
+bool add_derived_line(DerivedSums& s, int sign, std::int64_t debit_cents, double debit_rest,
+                      std::int64_t credit_cents, double credit_rest) {
+    if (sign == 0) return true;
+    const auto move = [sign](std::int64_t& sum, std::int64_t by) {
+        return sign > 0 ? !__builtin_add_overflow(sum, by, &sum) : !__builtin_sub_overflow(sum, by, &sum);
+    };
+    if (!move(s.debit_cents, debit_cents) || !move(s.credit_cents, credit_cents)) return false;
+    s.debit_rest += sign > 0 ? debit_rest : -debit_rest;
+    s.credit_rest += sign > 0 ? credit_rest : -credit_rest;
+    s.lines += sign > 0 ? 1 : -1;
+    return true;
+}
+
 std::string derived_pause_mark_sql(std::string_view pending_table) {
     return fmt::format(
         "INSERT INTO {0} (after_line_id) SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = "

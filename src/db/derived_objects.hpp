@@ -4,6 +4,7 @@
 // the rest, and the mark a paused batch writes.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,6 +48,23 @@ bool derived_objects_ready(Connection& conn, std::span<const std::string_view> n
 // An amount in whole cents, and what it has beyond them; NULL counts as 0.
 std::string derived_cents_of(std::string_view amount);
 std::string derived_rest_of(std::string_view amount);
+
+// One key's sums over journal lines, as a batch's flush adds them up: the
+// whole cents exactly, the rests (what the lines have beyond the cent) as
+// doubles, and the number of lines.
+struct DerivedSums {
+    std::int64_t debit_cents = 0;
+    double debit_rest = 0;
+    std::int64_t credit_cents = 0;
+    double credit_rest = 0;
+    std::int64_t lines = 0;
+};
+
+// Adds one line's cents and rests (`sign` 1), takes them away (-1) or
+// leaves the sums as they are (0). False, with `s` no longer usable, when
+// a cent sum would overflow.
+bool add_derived_line(DerivedSums& s, int sign, std::int64_t debit_cents, double debit_rest,
+                      std::int64_t credit_cents, double credit_rest);
 
 // Inserts the pause mark into `pending_table` (after_line_id): the highest
 // journal line id there is or has been, so every line written from then on

@@ -349,34 +349,14 @@ std::string totals_flush_sql(const TotalsTable& t) {
         totals_key_columns(t), totals_key_values(t, "l"), totals_lines_of(t), totals_group_by(t));
 }
 
-// A key's sums over the batch's lines, as the grouped statements give them.
-struct PendingSums {
-    std::int64_t debit_cents = 0;
-    double debit_rest = 0;
-    std::int64_t credit_cents = 0;
-    double credit_rest = 0;
-    std::int64_t lines = 0;
-};
-
 // The batch's lines by the keys of each table and by account, read in one
 // pass. Each line's cents and rest are worked out by the same SQL as the
 // grouped statements; only the adding up is done here.
 struct PendingLines {
-    std::map<std::pair<std::string, std::int64_t>, PendingSums> day, month;
-    std::map<std::tuple<std::string, std::int64_t, std::int64_t>, PendingSums> location_day, location_month;
+    std::map<std::pair<std::string, std::int64_t>, DerivedSums> day, month;
+    std::map<std::tuple<std::string, std::int64_t, std::int64_t>, DerivedSums> location_day, location_month;
     std::map<std::int64_t, std::int64_t> balance_cents;  // debit less credit, by account
 };
-
-bool add_line(PendingSums& s, std::int64_t debit_cents, double debit_rest, std::int64_t credit_cents,
-              double credit_rest) {
-    if (__builtin_add_overflow(s.debit_cents, debit_cents, &s.debit_cents) ||
-        __builtin_add_overflow(s.credit_cents, credit_cents, &s.credit_cents))
-        return false;
-    s.debit_rest += debit_rest;
-    s.credit_rest += credit_rest;
-    ++s.lines;
-    return true;
-}
 
 // None when a line's key is not a plain one (a date that is not text, an
 // account that is not an integer, a location that is neither), or a sum
@@ -403,11 +383,12 @@ DbResult<std::optional<PendingLines>> read_pending_lines(Connection& conn, std::
         const std::int64_t account = st->get_int64(2);
         const std::int64_t dc = st->get_int64(4), cc = st->get_int64(6);
         const double dr = st->get_double(5), cr = st->get_double(7);
-        bool ok = add_line(out.day[{day, account}], dc, dr, cc, cr) && add_line(out.month[{month, account}], dc, dr, cc, cr);
+        bool ok = add_derived_line(out.day[{day, account}], 1, dc, dr, cc, cr) &&
+                  add_derived_line(out.month[{month, account}], 1, dc, dr, cc, cr);
         if (ok && !st->is_null(3)) {
             const std::int64_t location = st->get_int64(3);
-            ok = add_line(out.location_day[{std::move(day), account, location}], dc, dr, cc, cr) &&
-                 add_line(out.location_month[{std::move(month), account, location}], dc, dr, cc, cr);
+            ok = add_derived_line(out.location_day[{std::move(day), account, location}], 1, dc, dr, cc, cr) &&
+                 add_derived_line(out.location_month[{std::move(month), account, location}], 1, dc, dr, cc, cr);
         }
         std::int64_t& balance = out.balance_cents[account];
         std::int64_t moved = 0;
@@ -427,7 +408,7 @@ std::string totals_upsert_sql(const TotalsTable& t) {
 }
 
 template <class Key>
-DbResult<void> upsert_sums(Connection& conn, const std::string& sql, const std::map<Key, PendingSums>& sums) {
+DbResult<void> upsert_sums(Connection& conn, const std::string& sql, const std::map<Key, DerivedSums>& sums) {
     for (const auto& [key, s] : sums) {
         auto r = std::apply(
             [&](const auto&... k) {
