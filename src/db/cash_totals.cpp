@@ -323,23 +323,7 @@ DbResult<std::optional<CashPending>> read_cash_pending(Connection& conn, std::in
 }
 
 std::string cash_upsert_sql(const CashTable& t) {
-    return fmt::format(
-        "INSERT INTO {0} ({1}, account_id, location_key, debit_cents, debit_rest, credit_cents, credit_rest, "
-        "line_count) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT ({1}, account_id, location_key) DO UPDATE "
-        "SET debit_cents = debit_cents + excluded.debit_cents, debit_rest = debit_rest + excluded.debit_rest, "
-        "credit_cents = credit_cents + excluded.credit_cents, credit_rest = credit_rest + excluded.credit_rest, "
-        "line_count = line_count + excluded.line_count",
-        t.name, t.key);
-}
-
-DbResult<void> cash_upsert(Connection& conn, const std::string& sql, const std::map<CashKey, DerivedSums>& sums) {
-    for (const auto& [key, s] : sums) {
-        const auto& [date, account, location] = key;
-        auto r = conn.execute(sql, date, account, location, s.debit_cents, s.debit_rest, s.credit_cents,
-                              s.credit_rest, s.lines);
-        if (!r) return std::unexpected(r.error());
-    }
-    return {};
+    return derived_upsert_sql(t.name, fmt::format("{}, account_id, location_key", t.key), 3);
 }
 
 // Tables first (the triggers name them), in kCashTotalsObjects order.
@@ -525,8 +509,8 @@ DbResult<void> flush_cash_totals(Connection& conn) {
     if (!pending) return std::unexpected(pending.error());
     std::size_t first_step = 0;
     if (*pending) {
-        if (auto r = cash_upsert(conn, day_sql, (*pending)->day); !r) return r;
-        if (auto r = cash_upsert(conn, month_sql, (*pending)->month); !r) return r;
+        if (auto r = upsert_derived_sums(conn, day_sql, (*pending)->day); !r) return r;
+        if (auto r = upsert_derived_sums(conn, month_sql, (*pending)->month); !r) return r;
         // The clean steps (the last two) remove rows left with no line. The
         // triggers leave none, so only a key whose lines did not grow can
         // have become one.

@@ -74,6 +74,17 @@ std::string derived_rest_of(std::string_view amount) {
     return fmt::format("(COALESCE({0}, 0) - {1} / 100.0)", amount, derived_cents_of(amount));
 }
 
+std::string derived_upsert_sql(std::string_view table, std::string_view key_columns, int key_count) {
+    std::string values;
+    for (int i = 1; i <= key_count + 5; ++i) values += (i > 1 ? ", ?" : "?") + std::to_string(i);
+    return fmt::format(
+        "INSERT INTO {0} ({1}, debit_cents, debit_rest, credit_cents, credit_rest, line_count) VALUES ({2}) "
+        "ON CONFLICT ({1}) DO UPDATE SET debit_cents = debit_cents + excluded.debit_cents, "
+        "debit_rest = debit_rest + excluded.debit_rest, credit_cents = credit_cents + excluded.credit_cents, "
+        "credit_rest = credit_rest + excluded.credit_rest, line_count = line_count + excluded.line_count",
+        table, key_columns, values);
+}
+
 bool add_derived_line(DerivedSums& s, int sign, std::int64_t debit_cents, double debit_rest,
                       std::int64_t credit_cents, double credit_rest) {
     if (sign == 0) return true;

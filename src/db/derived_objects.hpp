@@ -5,11 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "db/connection.hpp"
 #include "db/db_error.hpp"
 
 namespace qv::db {
@@ -65,6 +68,28 @@ struct DerivedSums {
 // a cent sum would overflow.
 bool add_derived_line(DerivedSums& s, int sign, std::int64_t debit_cents, double debit_rest,
                       std::int64_t credit_cents, double credit_rest);
+
+// Adds sums to `table`'s row of a key: its `key_count` key columns
+// (`key_columns`, comma-separated) bound first as ?1.., then the five sums;
+// a missing row is made with them.
+std::string derived_upsert_sql(std::string_view table, std::string_view key_columns, int key_count);
+
+// Runs `upsert_sql` (from derived_upsert_sql) for each key of `sums` in key
+// order; a key is a tuple (or pair) of its column values.
+template <class Key>
+DbResult<void> upsert_derived_sums(Connection& conn, const std::string& upsert_sql,
+                                   const std::map<Key, DerivedSums>& sums) {
+    for (const auto& [key, s] : sums) {
+        auto r = std::apply(
+            [&](const auto&... k) {
+                return conn.execute(upsert_sql, k..., s.debit_cents, s.debit_rest, s.credit_cents, s.credit_rest,
+                                    s.lines);
+            },
+            key);
+        if (!r) return std::unexpected(r.error());
+    }
+    return {};
+}
 
 // Inserts the pause mark into `pending_table` (after_line_id): the highest
 // journal line id there is or has been, so every line written from then on

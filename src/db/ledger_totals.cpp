@@ -399,25 +399,7 @@ DbResult<std::optional<PendingLines>> read_pending_lines(Connection& conn, std::
 }
 
 std::string totals_upsert_sql(const TotalsTable& t) {
-    return fmt::format(
-        "INSERT INTO {0} ({1}, {2}, debit_cents, debit_rest, credit_cents, credit_rest, line_count) "
-        "VALUES (?1, ?2, {3}) ON CONFLICT ({1}, {2}) DO UPDATE SET debit_cents = debit_cents + excluded.debit_cents, "
-        "debit_rest = debit_rest + excluded.debit_rest, credit_cents = credit_cents + excluded.credit_cents, "
-        "credit_rest = credit_rest + excluded.credit_rest, line_count = line_count + excluded.line_count",
-        t.name, t.key, totals_key_columns(t), t.located ? "?3, ?4, ?5, ?6, ?7, ?8" : "?3, ?4, ?5, ?6, ?7");
-}
-
-template <class Key>
-DbResult<void> upsert_sums(Connection& conn, const std::string& sql, const std::map<Key, DerivedSums>& sums) {
-    for (const auto& [key, s] : sums) {
-        auto r = std::apply(
-            [&](const auto&... k) {
-                return conn.execute(sql, k..., s.debit_cents, s.debit_rest, s.credit_cents, s.credit_rest, s.lines);
-            },
-            key);
-        if (!r) return std::unexpected(r.error());
-    }
-    return {};
+    return derived_upsert_sql(t.name, fmt::format("{}, {}", t.key, totals_key_columns(t)), t.located ? 3 : 2);
 }
 
 // The batch's lines added to the four tables and to their accounts' running
@@ -430,10 +412,10 @@ DbResult<void> flush_pending_lines(Connection& conn, const PendingLines& p) {
     static const std::string balance_sql =
         "UPDATE accounts SET current_balance = ROUND(current_balance + ?2 / 100.0, 2), updated_at = datetime('now') "
         "WHERE id = ?1";
-    if (auto r = upsert_sums(conn, day_sql, p.day); !r) return r;
-    if (auto r = upsert_sums(conn, month_sql, p.month); !r) return r;
-    if (auto r = upsert_sums(conn, location_day_sql, p.location_day); !r) return r;
-    if (auto r = upsert_sums(conn, location_month_sql, p.location_month); !r) return r;
+    if (auto r = upsert_derived_sums(conn, day_sql, p.day); !r) return r;
+    if (auto r = upsert_derived_sums(conn, month_sql, p.month); !r) return r;
+    if (auto r = upsert_derived_sums(conn, location_day_sql, p.location_day); !r) return r;
+    if (auto r = upsert_derived_sums(conn, location_month_sql, p.location_month); !r) return r;
     for (const auto& [account, cents] : p.balance_cents)
         if (auto r = conn.execute(balance_sql, account, cents); !r) return std::unexpected(r.error());
     return {};
