@@ -185,6 +185,10 @@ constexpr std::string_view kLocationEntryStep = "qv_perf_ledger_location_entry_s
 // One row while an entry whose lines were written before it is added (see
 // the entry_added gate below); empty outside that statement.
 constexpr std::string_view kEntryAddedStep = "qv_perf_ledger_entry_added_step";
+// One row while a counted line is added or removed (see the line gates
+// below): the line's columns; empty outside that statement.
+constexpr std::string_view kLineAddedStep = "qv_perf_ledger_line_added_step";
+constexpr std::string_view kLineRemovedStep = "qv_perf_ledger_line_removed_step";
 
 // Puts line `row` (NEW or OLD) through the located tables with `sign` when it
 // has a location and `also` (SQL) holds.
@@ -224,17 +228,31 @@ std::vector<DerivedObject> totals_objects() {
     out.push_back({std::string(kLocationEntryStep),
                    fmt::format("CREATE TABLE {} (entry_id, from_day NOT NULL, to_day NOT NULL)", kLocationEntryStep)});
     out.push_back({std::string(kEntryAddedStep), fmt::format("CREATE TABLE {} (id, entry_date)", kEntryAddedStep)});
+    for (auto step : {kLineAddedStep, kLineRemovedStep})
+        out.push_back({std::string(step), fmt::format("CREATE TABLE {} (journal_entry_id, account_id, location_id, "
+                                                      "debit_amount, credit_amount)",
+                                                      step)});
     const auto trigger = [&](std::string name, std::string head, std::string body) {
         out.push_back({name, "CREATE TRIGGER " + name + " " + head + " BEGIN\n" + body + "END"});
     };
     // A pending line (one written during a paused batch) is not in the totals
-    // yet: adding, removing or changing it leaves them alone.
-    trigger("qv_perf_ledger_line_added",
-            "AFTER INSERT ON journal_entry_lines FOR EACH ROW WHEN " + totals_counted("NEW.id"),
-            totals_line_sql(kTotalsTables, "NEW", '+') + totals_location_line_step("NEW", 1));
-    trigger("qv_perf_ledger_line_removed",
-            "AFTER DELETE ON journal_entry_lines FOR EACH ROW WHEN " + totals_counted("OLD.id"),
-            totals_line_sql(kTotalsTables, "OLD", '-') + totals_location_line_step("OLD", -1));
+    // yet: adding, removing or changing it leaves them alone. A paused batch
+    // writes many lines, each firing these and each turned away, and every
+    // firing clears a frame as large as the trigger's program: so the two
+    // are small gates that hand a counted line's columns to a one-row step
+    // table, whose own trigger (NEW there has the line's columns) does the
+    // work.
+    const auto line_gate = [&](std::string_view event, std::string_view row, std::string_view step) {
+        trigger(fmt::format("qv_perf_ledger_line_{}", event == "INSERT" ? "added" : "removed"),
+                fmt::format("AFTER {} ON journal_entry_lines FOR EACH ROW WHEN {}", event,
+                            totals_counted(std::string(row) + ".id")),
+                fmt::format("INSERT INTO {0} (journal_entry_id, account_id, location_id, debit_amount, credit_amount) "
+                            "VALUES ({1}.journal_entry_id, {1}.account_id, {1}.location_id, {1}.debit_amount, "
+                            "{1}.credit_amount);\nDELETE FROM {0};\n",
+                            step, row));
+    };
+    line_gate("INSERT", "NEW", kLineAddedStep);
+    line_gate("DELETE", "OLD", kLineRemovedStep);
     trigger("qv_perf_ledger_line_changed",
             "AFTER UPDATE OF journal_entry_id, account_id, debit_amount, credit_amount ON journal_entry_lines "
             "FOR EACH ROW WHEN OLD.journal_entry_id IS NOT NEW.journal_entry_id OR OLD.account_id IS NOT "
@@ -279,6 +297,10 @@ std::vector<DerivedObject> totals_objects() {
             totals_location_line_step("OLD", -1, totals_counted("OLD.id")) +
                 totals_location_line_step("NEW", 1, totals_counted("NEW.id")));
     // The workers.
+    trigger("qv_perf_ledger_on_line_added", fmt::format("AFTER INSERT ON {} FOR EACH ROW", kLineAddedStep),
+            totals_line_sql(kTotalsTables, "NEW", '+') + totals_location_line_step("NEW", 1));
+    trigger("qv_perf_ledger_on_line_removed", fmt::format("AFTER INSERT ON {} FOR EACH ROW", kLineRemovedStep),
+            totals_line_sql(kTotalsTables, "NEW", '-') + totals_location_line_step("NEW", -1));
     trigger("qv_perf_ledger_location_on_line_added",
             fmt::format("AFTER INSERT ON {} FOR EACH ROW WHEN NEW.sign > 0", kLocationLineStep),
             totals_line_sql(kLocationTables, "NEW", '+'));

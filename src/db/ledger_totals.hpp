@@ -23,7 +23,9 @@
 // each line and entry with a location through two step tables
 // (qv_perf_ledger_location_line_step, _entry_step, empty outside the one
 // statement), whose triggers keep these. An entry added after lines that
-// name it goes through one more (qv_perf_ledger_entry_added_step) likewise.
+// name it goes through one more (qv_perf_ledger_entry_added_step) likewise,
+// and so does every counted line added or removed
+// (qv_perf_ledger_line_added_step, _line_removed_step).
 //
 // Another table, qv_perf_ledger_totals_pending, is empty outside a paused
 // write (see pause_ledger_totals).
@@ -53,6 +55,8 @@ inline constexpr std::string_view kLedgerTotalsObjects[] = {
     "qv_perf_ledger_location_line_step",
     "qv_perf_ledger_location_entry_step",
     "qv_perf_ledger_entry_added_step",
+    "qv_perf_ledger_line_added_step",
+    "qv_perf_ledger_line_removed_step",
     "qv_perf_ledger_line_added",
     "qv_perf_ledger_line_removed",
     "qv_perf_ledger_line_changed",
@@ -60,6 +64,8 @@ inline constexpr std::string_view kLedgerTotalsObjects[] = {
     "qv_perf_ledger_entry_removed",
     "qv_perf_ledger_entry_moved",
     "qv_perf_ledger_location_line_changed",
+    "qv_perf_ledger_on_line_added",
+    "qv_perf_ledger_on_line_removed",
     "qv_perf_ledger_location_on_line_added",
     "qv_perf_ledger_location_on_line_removed",
     "qv_perf_ledger_location_on_entry_moved",
