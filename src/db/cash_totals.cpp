@@ -342,8 +342,10 @@ std::vector<DerivedObject> cash_objects() {
     // through, it puts the row into a one-row step table, whose own trigger
     // does the work (NEW there is the step row, with the line's columns, or
     // the entry's id as `id`), and empties it again.
+    // `work_when` set: the step's trigger runs only when it holds too (the
+    // gate then tests a cheaper condition that it implies).
     const auto gated = [&](std::string_view step, std::string head, std::string when, std::string row,
-                           std::string body) {
+                           std::string body, std::string work_when = {}) {
         const std::string table = fmt::format("qv_perf_cash_step_{}", step);
         out.push_back({table, fmt::format("CREATE TABLE {} (id, journal_entry_id, account_id, location_id, "
                                           "debit_amount, credit_amount, other_entry_id)",
@@ -352,7 +354,8 @@ std::vector<DerivedObject> cash_objects() {
                 fmt::format("INSERT INTO {0} (id, journal_entry_id, account_id, location_id, debit_amount, "
                             "credit_amount, other_entry_id) VALUES ({1});\nDELETE FROM {0};\n",
                             table, row));
-        trigger(fmt::format("qv_perf_cash_on_{}", step), "AFTER INSERT ON " + table + " FOR EACH ROW", body);
+        trigger(fmt::format("qv_perf_cash_on_{}", step),
+                "AFTER INSERT ON " + table + " FOR EACH ROW" + (work_when.empty() ? "" : " WHEN " + work_when), body);
     };
     const auto line_row = [](std::string_view r) {
         return fmt::format("{0}.id, {0}.journal_entry_id, {0}.account_id, {0}.location_id, {0}.debit_amount, "
@@ -421,10 +424,14 @@ std::vector<DerivedObject> cash_objects() {
     const auto entry_row = [](std::string_view id) { return fmt::format("{}, NULL, NULL, NULL, NULL, NULL, NULL", id); };
     // Lines that name an entry id before the entry row exists (only with
     // foreign keys off) and reversals naming it begin to count with it.
-    gated("entry_added", "AFTER INSERT ON journal_entries FOR EACH ROW",
-          "(EXISTS (SELECT 1 FROM journal_entry_lines WHERE journal_entry_id = NEW.id) AND " +
-              cash_entry_direct("NEW.id") + ") OR EXISTS (SELECT 1 FROM journal_entries WHERE reverses_entry_id = NEW.id)",
-          entry_row("NEW.id"), cash_entries_sql(cash_entry_and_reversals("NEW.id"), '+'));
+    // Every entry written fires this and almost none has either, so the gate
+    // asks only that; the source test waits for the step (NEW.id there is
+    // the entry's id).
+    const std::string entry_lines_first = "EXISTS (SELECT 1 FROM journal_entry_lines WHERE journal_entry_id = NEW.id)";
+    const std::string entry_reversed = "EXISTS (SELECT 1 FROM journal_entries WHERE reverses_entry_id = NEW.id)";
+    gated("entry_added", "AFTER INSERT ON journal_entries FOR EACH ROW", entry_lines_first + " OR " + entry_reversed,
+          entry_row("NEW.id"), cash_entries_sql(cash_entry_and_reversals("NEW.id"), '+'),
+          "(" + entry_lines_first + " AND " + cash_entry_direct("NEW.id") + ") OR " + entry_reversed);
     // Before the row goes, while its lines are still there: its lines and its
     // reversals' (which cannot count once it is gone). The cascade that
     // deletes the lines then finds no entry and leaves the totals alone.

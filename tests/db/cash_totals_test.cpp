@@ -411,6 +411,50 @@ TEST_P(CashTotalsProperty, KeptTablesEqualAFreshFill) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CashTotalsProperty, ::testing::Values(1u, 2u, 3u, 4u));
 
+// With foreign keys off another writer can put lines in before their entry,
+// or a reversal in before the entry it reverses: the entry counts (or not,
+// by its source) once it arrives, and so does the reversal.
+TEST(CashTotals, AnEntryWrittenAfterItsLinesOrItsReversalCountsWhenItArrives) {
+    test::CompanyDb company;
+    auto g = lock_connection(company.db());
+    Connection& c = g.conn();
+    ASSERT_TRUE(c.exec_batch("PRAGMA foreign_keys = OFF"));
+    const auto account = [](const char* number) {
+        return "(SELECT id FROM accounts WHERE account_number = '" + std::string(number) + "')";
+    };
+    // Entry `id` of `source` (SQL) with a cash line and one on `other`.
+    const auto lines = [&](int id, const char* other, double amount) {
+        return "INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) VALUES (" +
+               std::to_string(id) + ", " + account("1000") + ", " + std::to_string(amount) + ", 0), (" +
+               std::to_string(id) + ", " + account(other) + ", 0, " + std::to_string(amount) + ")";
+    };
+    const auto entry = [](int id, const char* source, const char* reverses = "NULL") {
+        return "INSERT INTO journal_entries (id, entry_number, entry_date, source_type, reverses_entry_id, is_posted) "
+               "VALUES (" + std::to_string(id) + ", 'LATE-" + std::to_string(id) + "', '2025-0" +
+               std::to_string(1 + id % 9) + "-15', " + source + ", " + reverses + ", 1)";
+    };
+    const struct Step {
+        std::string sql;
+        const char* what;
+    } steps[] = {
+        {lines(901, "4000", 40.25), "the lines of a cash sale before their entry"},
+        {entry(901, "NULL"), "the cash sale's entry arrived"},
+        {lines(902, "4000", 60.5), "the lines of an invoice's entry before it"},
+        {entry(902, "'invoice'"), "the invoice's entry arrived (it moves no cash by its source)"},
+        {lines(904, "6000", -12.75) + "; " + entry(904, "'reversal'", "903"), "a reversal before what it reverses"},
+        {entry(903, "NULL"), "the reversed entry arrived, without lines yet"},
+        {lines(903, "6000", 12.75), "the reversed entry's lines"},
+    };
+    for (const auto& step : steps) {
+        ASSERT_TRUE(c.exec_batch(step.sql)) << step.what;
+        expect_cash_totals_true(c, step.what);
+        if (HasFailure()) return;
+    }
+    auto counted = c.query_row("SELECT COUNT(*) FROM qv_perf_cash_day_totals", [](Stmt& s) { return s.get_int64(0); });
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(*counted, 3);  // the sale's revenue, the reversed expense and its reversal
+}
+
 // Damage to the derived objects: the next open makes them all again and fills
 // the tables, lines written meanwhile included.
 TEST(CashTotals, DamagedTablesAndTriggersAreRemadeAtOpen) {
