@@ -233,30 +233,34 @@ std::vector<DerivedObject> receipt_objects() {
     // receipts) when it may count (as the tables hold it when the statement
     // runs) and `also` holds.
     struct Step {
-        std::string sql;   // the statement
-        std::string when;  // its condition
+        std::string sql;     // the statement
+        std::string when;    // its condition
+        std::string always;  // the statement without it
     };
     const auto step = [](std::string_view invoice, int sign, std::string_view payment = "NULL",
                          std::string_view also = {}) {
         const std::string when = (also.empty() ? std::string() : "(" + std::string(also) + ") AND ") +
                                  receipt_invoice_may_count(invoice);
-        return Step{fmt::format("INSERT INTO {} (invoice_id, sign, payment_id) SELECT {}, {}, {} WHERE {};\n",
-                                kReceiptStep, invoice, sign, payment, when),
-                    when};
+        const std::string insert =
+            fmt::format("INSERT INTO {} (invoice_id, sign, payment_id) SELECT {}, {}, {}", kReceiptStep, invoice, sign,
+                        payment);
+        return Step{insert + " WHERE " + when + ";\n", when, insert + ";\n"};
     };
     const std::string clear_step = fmt::format("DELETE FROM {};\n", kReceiptStep);
     // A document trigger runs only when one of its steps would put an
     // invoice through: most rows (an unpaid invoice's lines, say) bring
     // nothing, and a trigger whose WHEN fails runs none of its statements.
-    // Each step still tests its own condition, so a trigger of two steps
-    // puts through exactly the invoices it did without the WHEN.
+    // Each step of a trigger of two still tests its own condition, so it
+    // puts through exactly the invoices it did without the WHEN; a trigger
+    // of one step does not test it again (the WHEN was that test, at the
+    // same moment), which keeps its frame, set up at every firing, small.
     const auto document_trigger = [&](std::string_view name, std::string_view at, std::string_view op,
                                       std::string_view table, std::string_view differs,
                                       std::initializer_list<Step> steps) {
         std::string any, body;
         for (const auto& st : steps) {
             any += (any.empty() ? "(" : " OR (") + st.when + ")";
-            body += st.sql;
+            body += steps.size() == 1 ? st.always : st.sql;
         }
         const std::string when = differs.empty() ? any : "(" + std::string(differs) + ") AND (" + any + ")";
         trigger(name, fmt::format("{} {} ON {} FOR EACH ROW WHEN {}", at, op, table, when), body + clear_step);
