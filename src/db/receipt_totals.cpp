@@ -233,18 +233,15 @@ std::vector<DerivedObject> receipt_objects() {
     // receipts) when it may count (as the tables hold it when the statement
     // runs) and `also` holds.
     struct Step {
-        std::string sql;     // the statement
+        std::string insert;  // the statement, without its condition
         std::string when;    // its condition
-        std::string always;  // the statement without it
     };
     const auto step = [](std::string_view invoice, int sign, std::string_view payment = "NULL",
                          std::string_view also = {}) {
-        const std::string when = (also.empty() ? std::string() : "(" + std::string(also) + ") AND ") +
-                                 receipt_invoice_may_count(invoice);
-        const std::string insert =
-            fmt::format("INSERT INTO {} (invoice_id, sign, payment_id) SELECT {}, {}, {}", kReceiptStep, invoice, sign,
-                        payment);
-        return Step{insert + " WHERE " + when + ";\n", when, insert + ";\n"};
+        return Step{fmt::format("INSERT INTO {} (invoice_id, sign, payment_id) SELECT {}, {}, {}", kReceiptStep,
+                                invoice, sign, payment),
+                    (also.empty() ? std::string() : "(" + std::string(also) + ") AND ") +
+                        receipt_invoice_may_count(invoice)};
     };
     const std::string clear_step = fmt::format("DELETE FROM {};\n", kReceiptStep);
     // A document trigger runs only when one of its steps would put an
@@ -260,7 +257,7 @@ std::vector<DerivedObject> receipt_objects() {
         std::string any, body;
         for (const auto& st : steps) {
             any += (any.empty() ? "(" : " OR (") + st.when + ")";
-            body += steps.size() == 1 ? st.always : st.sql;
+            body += st.insert + (steps.size() == 1 ? std::string() : " WHERE " + st.when) + ";\n";
         }
         const std::string when = differs.empty() ? any : "(" + std::string(differs) + ") AND (" + any + ")";
         trigger(name, fmt::format("{} {} ON {} FOR EACH ROW WHEN {}", at, op, table, when), body + clear_step);
