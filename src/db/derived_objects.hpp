@@ -1,7 +1,8 @@
 // What the derived tables kept by triggers (the ledger totals, the cash
 // totals) share: their objects as stored in the schema, checked and made
 // again by name prefix, the SQL that splits an amount into whole cents and
-// the rest, and the mark a paused batch writes.
+// the rest, the mark a paused batch writes, and how its flush adds up and
+// writes the sums of each key.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,6 @@
 #include "db/db_error.hpp"
 
 namespace qv::db {
-
-class Connection;
 
 // One table or trigger: its name and its CREATE statement as stored.
 struct DerivedObject {
