@@ -11,18 +11,43 @@ namespace qv::db {
 
 namespace {
 
+// The speed indexes a bulk write may hold back (see holdable_speed_indexes),
+// each named once here and listed in its place below.
+constexpr const char* kInvoicesCustomerOpen =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_customer_open ON invoices(customer_id, status, balance_due)";
+constexpr const char* kInvoicesDate =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_date ON invoices(invoice_date)";
+constexpr const char* kInvoicesOpenDue =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_open_due ON invoices(status, due_date)";
+constexpr const char* kBillsVendorOpen =
+    "CREATE INDEX IF NOT EXISTS qv_perf_bills_vendor_open ON bills(vendor_id, status, balance_due)";
+constexpr const char* kInvoicesUnsettled =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_unsettled ON invoices(id) WHERE status NOT IN ('void', 'draft') "
+    "AND (ABS(balance_due) > 0.005 OR ABS(total - COALESCE(amount_paid, 0)) > 0.005)";
+constexpr const char* kEntriesDateSource =
+    "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_date_source ON journal_entries(entry_date, id, source_type, "
+    "reverses_entry_id)";
+constexpr const char* kEntriesSourceDate =
+    "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_source_date ON journal_entries(source_type, entry_date, id, "
+    "source_id)";
+constexpr const char* kInvoicesDateSettled =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_date_settled ON invoices(invoice_date, id, status, amount_paid, "
+    "subtotal, discount_amount, freight_amount, late_fee_amount, total)";
+constexpr const char* kBillsDateSettled =
+    "CREATE INDEX IF NOT EXISTS qv_perf_bills_date_settled ON bills(bill_date, id, status, amount_paid, total)";
+
 // The customer list sums the open balances of each customer's invoices; with
 // status and balance in the index it never reads the invoice rows themselves.
 constexpr const char* kSpeedIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_customer_open ON invoices(customer_id, status, balance_due)",
+    kInvoicesCustomerOpen,
     // The invoice list's default order (newest invoice date first, then id)
     // reads one page from this index instead of sorting every invoice.
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_date ON invoices(invoice_date)",
+    kInvoicesDate,
     // The overdue refresh of the invoice list finds the open invoices past due
     // in this index alone when nothing has to change.
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_open_due ON invoices(status, due_date)",
+    kInvoicesOpenDue,
     // The vendor list likewise sums the open balances of each vendor's bills.
-    "CREATE INDEX IF NOT EXISTS qv_perf_bills_vendor_open ON bills(vendor_id, status, balance_due)",
+    kBillsVendorOpen,
     // A bill's stock step sums the movements already referring to it; without
     // this every new bill reads the whole stock history.
     "CREATE INDEX IF NOT EXISTS qv_perf_stock_adjustments_reference ON stock_adjustments(reference_type, "
@@ -60,8 +85,7 @@ constexpr const char* kSpeedIndexes[] = {
     // the aging asks) and those paid after that date. The payments by date
     // also give the cash-basis figures a period's invoice payments in date
     // order (the id second keeps the order of a read by date alone).
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_unsettled ON invoices(id) WHERE status NOT IN ('void', 'draft') "
-    "AND (ABS(balance_due) > 0.005 OR ABS(total - COALESCE(amount_paid, 0)) > 0.005)",
+    kInvoicesUnsettled,
     "CREATE INDEX IF NOT EXISTS qv_perf_payments_date ON payments(payment_date, id, invoice_id, amount)",
     "CREATE INDEX IF NOT EXISTS qv_perf_customer_credit_applications_credit ON customer_credit_applications(credit_id)",
     "CREATE INDEX IF NOT EXISTS qv_perf_vendor_credit_applications_credit ON vendor_credit_applications(credit_id)",
@@ -141,8 +165,7 @@ constexpr const char* kSpeedIndexes[] = {
     // reversal reverses) and their lines (account, location, amounts) from
     // these alone. The id second keeps each in the order of the plain date
     // and entry indexes, so the sums add up in the same order.
-    "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_date_source ON journal_entries(entry_date, id, source_type, "
-    "reverses_entry_id)",
+    kEntriesDateSource,
     "CREATE INDEX IF NOT EXISTS qv_perf_journal_lines_entry_amounts ON journal_entry_lines(journal_entry_id, id, "
     "account_id, location_id, debit_amount, credit_amount)",
     // And a period's bill payments in date order from this (its invoice
@@ -157,13 +180,11 @@ constexpr const char* kSpeedIndexes[] = {
     // credit applications. Each index keeps the order of the one it stands in
     // for (date then id, or parent then id), so every sum adds up in the same
     // order.
-    "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_source_date ON journal_entries(source_type, entry_date, id, "
-    "source_id)",
+    kEntriesSourceDate,
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_receipt_amounts ON invoices(id, subtotal, discount_amount, "
     "freight_amount, late_fee_amount, total)",
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_date_settled ON invoices(invoice_date, id, status, amount_paid, "
-    "subtotal, discount_amount, freight_amount, late_fee_amount, total)",
-    "CREATE INDEX IF NOT EXISTS qv_perf_bills_date_settled ON bills(bill_date, id, status, amount_paid, total)",
+    kInvoicesDateSettled,
+    kBillsDateSettled,
     "CREATE INDEX IF NOT EXISTS qv_perf_bill_payments_bill_amounts ON bill_payments(bill_id, id, amount)",
     "CREATE INDEX IF NOT EXISTS qv_perf_vendor_credit_applications_date ON vendor_credit_applications(applied_date, "
     "id, credit_id, bill_id, amount)",
@@ -175,7 +196,23 @@ constexpr const char* kSpeedIndexes[] = {
     "WHERE is_posted = 1 AND is_adjusting = 1",
 };
 
+// By table: the rows an import writes go into these one by one, all over
+// their keys, while a build reads the table once in key order.
+constexpr HoldableIndex kHoldable[] = {
+    {"invoices", "qv_perf_invoices_customer_open", kInvoicesCustomerOpen},
+    {"invoices", "qv_perf_invoices_date", kInvoicesDate},
+    {"invoices", "qv_perf_invoices_open_due", kInvoicesOpenDue},
+    {"invoices", "qv_perf_invoices_unsettled", kInvoicesUnsettled},
+    {"invoices", "qv_perf_invoices_date_settled", kInvoicesDateSettled},
+    {"bills", "qv_perf_bills_vendor_open", kBillsVendorOpen},
+    {"bills", "qv_perf_bills_date_settled", kBillsDateSettled},
+    {"journal_entries", "qv_perf_journal_entries_date_source", kEntriesDateSource},
+    {"journal_entries", "qv_perf_journal_entries_source_date", kEntriesSourceDate},
+};
+
 }  // namespace
+
+std::span<const HoldableIndex> holdable_speed_indexes() { return kHoldable; }
 
 void create_speed_indexes(Connection& conn) {
     for (const char* sql : kSpeedIndexes) {

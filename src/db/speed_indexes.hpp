@@ -3,6 +3,9 @@
 // never changed by them, and a file without them reads the same.
 #pragma once
 
+#include <span>
+#include <string_view>
+
 namespace qv::db {
 
 class Connection;
@@ -12,5 +15,16 @@ class Connection;
 // is written to standard error and the company opens without that index.
 // Then builds or checks the ledger's derived totals (db/ledger_totals.hpp).
 void create_speed_indexes(Connection& conn);
+
+// A speed index that a bulk write run may drop and build again when it ends
+// (see db/held_indexes.hpp): one that only lists, the agings and the
+// statements read, never an import's own statements nor the derived totals'
+// triggers and flushes.
+struct HoldableIndex {
+    std::string_view table;
+    std::string_view name;
+    const char* create_sql;  // the statement create_speed_indexes runs
+};
+std::span<const HoldableIndex> holdable_speed_indexes();
 
 }  // namespace qv::db

@@ -6,6 +6,7 @@
 
 #include "db/connection.hpp"
 #include "db/checkpoint_spacing.hpp"
+#include "db/held_indexes.hpp"
 #include "db/page_cache.hpp"
 #include "db/write_batch.hpp"
 #include "models/purchases/purchase_order.hpp"
@@ -174,6 +175,9 @@ struct GroupedImportDone {
 // batch's length: at 300 ms that is a third as often as at 100 ms. Another
 // user of the connection waits for up to one batch.
 constexpr std::chrono::milliseconds kGroupedBatchBudget{300};
+
+// The tables of an invoice run whose list indexes it may hold back.
+constexpr std::string_view kGroupedInvoiceTables[] = {"invoices", "journal_entries"};
 
 struct GroupedRun {
     db::WriteBatch& batch;
@@ -353,17 +357,25 @@ Result<models::GroupedImportOutcome> import_grouped_documents(db::Database& db, 
     models::GroupedImportOutcome out;
     const db::RunPageCache cache(db, db::kBulkRunCacheKib);
     const db::RunCheckpointSpacing spacing(db, db::kBulkRunCheckpointPages);
+    db::RunHeldIndexes held(db);
     db::WriteBatch batch(db, kGroupedBatchBudget, true);
     ImportRunNames names;
     GroupedRun run{batch, *parse, spec, out, names};
     GroupedRunMark mark = grouped_run_mark(run);
     std::size_t first = 0;
+    // Invoices post entries; orders have no list indexes to hold back.
+    const bool may_hold = spec.kind == models::GroupedDocumentKind::Invoice;
     for (std::size_t i = 0; i < parse->documents.size(); ++i) {
         grouped_run_document(run, db, i);
-        if (batch.lost() || (batch.due() && !batch.commit())) grouped_run_replay(run, db, mark, first, i + 1);
+        // After the first document written its batch commits at once, and
+        // the rest of the run may go without the list indexes.
+        const bool decide = may_hold && held.time_to_decide(out.imported > 0);
+        if (batch.lost() || ((batch.due() || decide) && !batch.commit()))
+            grouped_run_replay(run, db, mark, first, i + 1);
         if (!batch.is_open()) {
             mark = grouped_run_mark(run);
             first = i + 1;
+            if (decide) held.hold(kGroupedInvoiceTables, parse->documents.size() - first);
         }
     }
     if (!batch.commit()) grouped_run_replay(run, db, mark, first, parse->documents.size());

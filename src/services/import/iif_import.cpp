@@ -4,6 +4,7 @@
 
 #include "db/connection.hpp"
 #include "db/checkpoint_spacing.hpp"
+#include "db/held_indexes.hpp"
 #include "db/page_cache.hpp"
 #include "db/write_batch.hpp"
 #include "services/import/iif_lists.hpp"
@@ -39,6 +40,9 @@ std::string iif_import_message(const AppError& e) {
 // about a third as often as at 100 ms. Another user of the connection waits
 // for up to one batch.
 constexpr std::chrono::milliseconds kIifBatchBudget{300};
+
+// The tables of a run's documents whose list indexes it may hold back.
+constexpr std::string_view kIifWrittenTables[] = {"invoices", "bills", "journal_entries"};
 
 struct IifRun {
     IifImportContext& ctx;
@@ -205,18 +209,23 @@ Result<models::IifImportResult> import_iif_text(db::Database& db, std::string_vi
     // The blocks in short batches, each block under its own savepoint.
     const db::RunPageCache cache(db, db::kBulkRunCacheKib);
     const db::RunCheckpointSpacing spacing(db, db::kBulkRunCheckpointPages);
+    db::RunHeldIndexes held(db);
     db::WriteBatch batch(db, kIifBatchBudget, false);
     IifRun run{ctx, batch, file, keys, out};
     IifRunMark mark = iif_run_mark(run);
     std::size_t first = 0;
     for (std::size_t i = 0; i < file.transactions.size(); ++i) {
         if (auto step = iif_run_block(run, i); !step) return fail(step.error());
-        const bool replay = batch.lost() || (batch.due() && !batch.commit());
+        // After the first block that wrote something, its batch commits at
+        // once and the rest of the run may go without the list indexes.
+        const bool decide = held.time_to_decide(out.imported > 0);
+        const bool replay = batch.lost() || ((batch.due() || decide) && !batch.commit());
         if (replay)
             if (auto r = iif_run_replay(run, mark, first, i + 1); !r) return fail(r.error());
         if (!batch.is_open()) {
             mark = iif_run_mark(run);
             first = i + 1;
+            if (decide) held.hold(kIifWrittenTables, file.transactions.size() - first);
         }
     }
     if (!batch.commit())

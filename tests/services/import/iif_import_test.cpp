@@ -799,7 +799,10 @@ TEST_F(IifImportTest, ARunsBooksEqualTheBlocksImportedOneFileAtATime) {
                             "SELECT COUNT(*) || '/' || SUM(amount) FROM customer_credits",
                             "SELECT COUNT(*) FROM journal_entries", "SELECT COUNT(*) FROM journal_entry_lines",
                             "SELECT COUNT(*) FROM sales_tax_collected", "SELECT COUNT(*) FROM customers",
-                            "SELECT group_concat(bill_number, ',') FROM (SELECT bill_number FROM bills ORDER BY id)"}) {
+                            "SELECT group_concat(bill_number, ',') FROM (SELECT bill_number FROM bills ORDER BY id)",
+                            // The run held its list indexes back and built them again as they were.
+                            "SELECT group_concat(name || ': ' || sql, '; ') FROM (SELECT name, sql FROM sqlite_master "
+                            "WHERE type = 'index' AND name LIKE 'qv_perf_%' ORDER BY name)"}) {
         auto g1 = db::lock_connection(company.db());
         auto a = g1->query_row(sql, [](db::Stmt& st) { return st.get_text(0); });
         auto g2 = db::lock_connection(reference.db());

@@ -1,0 +1,70 @@
+#include "db/held_indexes.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "db/connection.hpp"
+#include "db/speed_indexes.hpp"
+
+namespace qv::db {
+
+namespace {
+
+bool named(std::span<const std::string_view> tables, std::string_view table) {
+    return std::find(tables.begin(), tables.end(), table) != tables.end();
+}
+
+}  // namespace
+
+bool RunHeldIndexes::time_to_decide(bool wrote) {
+    if (decided_ || !wrote) return false;
+    decided_ = true;
+    return true;
+}
+
+void RunHeldIndexes::hold(std::span<const std::string_view> tables, std::uint64_t remaining) {
+    if (!dropped_.empty()) return;
+    std::vector<const HoldableIndex*> chosen;
+    std::vector<std::string_view> chosen_tables;
+    for (const HoldableIndex& h : holdable_speed_indexes()) {
+        if (!named(tables, h.table)) continue;
+        chosen.push_back(&h);
+        if (!named(chosen_tables, h.table)) chosen_tables.push_back(h.table);
+    }
+    if (chosen.empty()) return;
+    auto g = lock_connection(db_);
+    if (!g.conn().autocommit()) return;
+    // The count and the drops in one transaction: no other writer between them.
+    Result<bool> dropped = with_transaction(db_, [&](Connection& c) -> Result<bool> {
+        std::int64_t rows = 0;
+        for (std::string_view table : chosen_tables) {
+            // The table names come from the fixed list, never from outside text.
+            auto top = c.query_row("SELECT COALESCE(MAX(rowid), 0) FROM " + std::string(table),
+                                   [](Stmt& st) { return st.get_int64(0); });
+            if (!top) return fail(AppError::from_sqlite(top.error()));
+            rows = std::max(rows, *top);
+        }
+        if (remaining < static_cast<std::uint64_t>(rows)) return false;
+        for (const HoldableIndex* h : chosen)
+            if (auto r = c.exec_batch("DROP INDEX IF EXISTS " + std::string(h->name)); !r)
+                return fail(AppError::from_sqlite(r.error()));
+        return true;
+    });
+    if (!dropped || !*dropped) return;
+    for (const HoldableIndex* h : chosen) dropped_.push_back(h->create_sql);
+}
+
+RunHeldIndexes::~RunHeldIndexes() {
+    if (dropped_.empty()) return;
+    Status built = with_transaction(db_, [&](Connection& conn) -> Status {
+        for (const char* sql : dropped_)
+            if (auto r = conn.exec_batch(sql); !r) return fail(AppError::from_sqlite(r.error()));
+        return {};
+    });
+    if (!built)
+        std::fprintf(stderr, "Speed indexes not built again after an import (made at the next open): %s\n",
+                     built.error().message().c_str());
+}
+
+}  // namespace qv::db

@@ -1,0 +1,90 @@
+// Speed indexes held back for a bulk write run: dropped only when the run may
+// still write at least as many documents as its tables hold rows, built
+// again as they were when the run ends.
+#include "db/held_indexes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "db/connection.hpp"
+#include "db/speed_indexes.hpp"
+#include "support/company_db.hpp"
+
+namespace qv::db {
+namespace {
+
+constexpr std::string_view kInvoiceRun[] = {"invoices", "journal_entries"};
+
+// Every speed index stored in the file, by name, with its stored text.
+std::map<std::string, std::string> speed_indexes_stored(test::CompanyDb& company) {
+    std::map<std::string, std::string> out;
+    auto g = lock_connection(company.db());
+    auto st = g->prepare("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND name LIKE 'qv\\_perf\\_%' "
+                         "ESCAPE '\\'");
+    EXPECT_TRUE(st);
+    if (!st) return out;
+    while (true) {
+        auto row = st->step();
+        if (!row || !*row) break;
+        out[st->get_text(0)] = st->get_text(1);
+    }
+    return out;
+}
+
+TEST(RunHeldIndexes, DropsTheRunsTablesIndexesAndBuildsThemAgainAsTheyWere) {
+    test::CompanyDb company;
+    const auto before = speed_indexes_stored(company);
+    {
+        RunHeldIndexes held(company.db());
+        EXPECT_FALSE(held.time_to_decide(false));  // nothing written yet
+        EXPECT_TRUE(held.time_to_decide(true));
+        EXPECT_FALSE(held.time_to_decide(true));  // once per run
+        held.hold(kInvoiceRun, 10);
+        EXPECT_TRUE(held.holding());
+        const auto during = speed_indexes_stored(company);
+        for (const HoldableIndex& h : holdable_speed_indexes()) {
+            const bool run_table = h.table == "invoices" || h.table == "journal_entries";
+            EXPECT_EQ(during.count(std::string(h.name)), run_table ? 0u : 1u) << h.name;
+        }
+        EXPECT_EQ(during.size() + 7, before.size());  // the bills' two stay
+    }
+    EXPECT_EQ(speed_indexes_stored(company), before);
+}
+
+TEST(RunHeldIndexes, KeepsTheIndexesWhenTheBookHoldsMoreRowsThanTheRunMayWrite) {
+    test::CompanyDb company;
+    company.exec("INSERT INTO journal_entries (id, entry_number, entry_date) VALUES (500, 'JE-500', '2026-01-05')");
+    const auto before = speed_indexes_stored(company);
+    {
+        RunHeldIndexes held(company.db());
+        held.hold(kInvoiceRun, 499);  // fewer documents to come than the 500 entries the table may hold
+        EXPECT_FALSE(held.holding());
+        EXPECT_EQ(speed_indexes_stored(company), before);
+    }
+    EXPECT_EQ(speed_indexes_stored(company), before);
+    {
+        RunHeldIndexes held(company.db());
+        held.hold(kInvoiceRun, 500);
+        EXPECT_TRUE(held.holding());
+    }
+    EXPECT_EQ(speed_indexes_stored(company), before);
+}
+
+TEST(RunHeldIndexes, DropsNothingInsideTheCallersTransaction) {
+    test::CompanyDb company;
+    const auto before = speed_indexes_stored(company);
+    auto done = with_transaction(company.db(), [&]() -> Status {
+        RunHeldIndexes held(company.db());
+        held.hold(kInvoiceRun, 1000);
+        EXPECT_FALSE(held.holding());
+        return {};
+    });
+    ASSERT_TRUE(done);
+    EXPECT_EQ(speed_indexes_stored(company), before);
+}
+
+}  // namespace
+}  // namespace qv::db
