@@ -56,6 +56,8 @@ DbResult<std::unique_ptr<Connection>> Connection::open(const std::string& path, 
 Connection::~Connection() {
     for (auto& c : cache_) sqlite3_finalize(c.stmt);
     cache_.clear();
+    by_key_.clear();
+    by_stmt_.clear();
     sqlite3_close_v2(db_);
 }
 
@@ -84,8 +86,9 @@ std::uint64_t statement_key(std::string_view sql) {
 
 DbResult<Stmt> Connection::prepare(std::string_view sql) {
     const std::uint64_t key = statement_key(sql);
-    for (auto& c : cache_) {
-        if (c.lent || c.key != key || c.sql != sql) continue;
+    for (auto [it, end] = by_key_.equal_range(key); it != end; ++it) {
+        CachedStmt& c = cache_[it->second];
+        if (c.lent || c.sql != sql) continue;
         c.lent = true;
         c.used = ++clock_;
         return Stmt(this, c.stmt);
@@ -111,7 +114,22 @@ DbResult<Stmt> Connection::prepare(std::string_view sql) {
     }
     evict_idle_statement();
     cache_.push_back(CachedStmt{std::string(sql), s, key, ++clock_, true});
+    index_statement(cache_.size() - 1);
     return Stmt(this, s);
+}
+
+void Connection::index_statement(std::size_t at) {
+    by_key_.emplace(cache_[at].key, at);
+    by_stmt_[cache_[at].stmt] = at;
+}
+
+void Connection::unindex_statement(std::size_t at) {
+    for (auto [it, end] = by_key_.equal_range(cache_[at].key); it != end; ++it)
+        if (it->second == at) {
+            by_key_.erase(it);
+            break;
+        }
+    by_stmt_.erase(cache_[at].stmt);
 }
 
 void Connection::evict_idle_statement() {
@@ -122,18 +140,26 @@ void Connection::evict_idle_statement() {
         // Every cached statement lent out at once: the cache grows past its
         // size until they come back.
         if (oldest == cache_.end()) return;
+        const auto at = static_cast<std::size_t>(oldest - cache_.begin());
+        const std::size_t last = cache_.size() - 1;
+        unindex_statement(at);
         sqlite3_finalize(oldest->stmt);
-        if (oldest != std::prev(cache_.end())) *oldest = std::move(cache_.back());
-        cache_.pop_back();
+        if (at != last) {
+            unindex_statement(last);
+            *oldest = std::move(cache_.back());
+            cache_.pop_back();
+            index_statement(at);
+        } else {
+            cache_.pop_back();
+        }
     }
 }
 
 void Connection::give_back(sqlite3_stmt* s) {
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
-    for (auto& c : cache_) {
-        if (c.stmt != s) continue;
-        c.lent = false;
+    if (auto it = by_stmt_.find(s); it != by_stmt_.end()) {
+        cache_[it->second].lent = false;
         return;
     }
     sqlite3_finalize(s);  // not (or no longer) cached

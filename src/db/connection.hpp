@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -61,12 +62,16 @@ public:
     // Runs a batch of statements, discarding any rows.
     DbResult<void> exec_batch(std::string_view sql);
 
+    // These one-call helpers bind the texts among `args` without copying
+    // them (Stmt::bind_all_borrowed): the arguments live until the helper
+    // returns, and the statement is reset and unbound before that.
+
     // Prepares, binds ?1.. from args and runs to the end: rows changed.
     template <class... A>
     DbResult<std::int64_t> execute(std::string_view sql, const A&... args) {
         auto st = prepare(sql);
         if (!st) return std::unexpected(st.error());
-        if (auto b = st->bind_all(args...); !b) return std::unexpected(b.error());
+        if (auto b = st->bind_all_borrowed(args...); !b) return std::unexpected(b.error());
         return st->run();
     }
 
@@ -85,7 +90,7 @@ public:
         -> DbResult<std::optional<row_type_t<F>>> {
         auto st = prepare(sql);
         if (!st) return std::unexpected(st.error());
-        if (auto b = st->bind_all(args...); !b) return std::unexpected(b.error());
+        if (auto b = st->bind_all_borrowed(args...); !b) return std::unexpected(b.error());
         auto has = st->step();
         if (!has) return std::unexpected(has.error());
         if (!*has) return std::optional<row_type_t<F>>{};
@@ -98,7 +103,7 @@ public:
     auto query_all(std::string_view sql, F&& read, const A&... args) -> DbResult<std::vector<row_type_t<F>>> {
         auto st = prepare(sql);
         if (!st) return std::unexpected(st.error());
-        if (auto b = st->bind_all(args...); !b) return std::unexpected(b.error());
+        if (auto b = st->bind_all_borrowed(args...); !b) return std::unexpected(b.error());
         std::vector<row_type_t<F>> out;
         for (;;) {
             auto has = st->step();
@@ -159,6 +164,9 @@ private:
     // Makes room for one more: finalizes idle statements, those lent longest
     // ago first, until the cache is below its size or none is idle.
     void evict_idle_statement();
+    // Files cache_[at] in both indexes below / takes it out of them.
+    void index_statement(std::size_t at);
+    void unindex_statement(std::size_t at);
 
     struct SchemaAnswer {
         const void* key;
@@ -170,6 +178,11 @@ private:
     // Every statement compiled here and not finalized; at most
     // kStatementCacheSize unless more than that are lent at once.
     std::vector<CachedStmt> cache_;
+    // Positions in cache_ by text key and by statement, so that lending a
+    // statement and taking it back cost one look-up each, not a pass over
+    // the cache (a write makes dozens of both).
+    std::unordered_multimap<std::uint64_t, std::size_t> by_key_;
+    std::unordered_map<const sqlite3_stmt*, std::size_t> by_stmt_;
     std::uint64_t clock_ = 0;
     std::vector<SchemaAnswer> schema_answers_;
     std::optional<std::int64_t> last_cookie_;  // as schema_answer last read it

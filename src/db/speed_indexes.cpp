@@ -151,6 +151,9 @@ constexpr const char* kSpeedIndexes[] = {
     // (an IIF run asks it once per vendor it creates).
     "CREATE INDEX IF NOT EXISTS qv_perf_vendors_number_value ON vendors(CAST(SUBSTR(vendor_number, 3) AS INTEGER)) "
     "WHERE vendor_number LIKE 'V-%'",
+    // The active tax rates in name order, read each time an invoice's
+    // collected tax is recorded: from this index, without a sort each time.
+    "CREATE INDEX IF NOT EXISTS qv_perf_tax_rates_active_name ON tax_rates(is_active, name)",
     // A customer found by the name a file gives: the company name has its own
     // index, the person's name (first, a space, last) this one.
     "CREATE INDEX IF NOT EXISTS qv_perf_customers_full_name ON customers((first_name || ' ' || last_name))",

@@ -46,6 +46,10 @@ DbResult<void> Stmt::bind(int index, std::string_view v) {
     return check_bind(*this, sqlite3_bind_text64(stmt_, index, v.data() ? v.data() : "", v.size(), SQLITE_TRANSIENT,
                                                  SQLITE_UTF8));
 }
+DbResult<void> Stmt::bind_borrowed(int index, std::string_view v) {
+    return check_bind(*this, sqlite3_bind_text64(stmt_, index, v.data() ? v.data() : "", v.size(), SQLITE_STATIC,
+                                                 SQLITE_UTF8));
+}
 DbResult<void> Stmt::bind(int index, std::nullptr_t) { return check_bind(*this, sqlite3_bind_null(stmt_, index)); }
 DbResult<void> Stmt::bind(int index, Blob v) {
     static const std::uint8_t empty = 0;

@@ -1,5 +1,5 @@
 // Prepared statements over one SQLite connection. Statements come from the
-// connection's cache of 16 (reused by SQL text); a Stmt handle resets its
+// connection's statement cache (reused by SQL text); a Stmt handle resets its
 // statement and hands it back when it goes out of scope. Use a Stmt only
 // while holding the connection lock.
 #pragma once
@@ -71,6 +71,19 @@ public:
         return r;
     }
 
+    // A text bound without a copy: it must stay alive and unchanged until
+    // this statement is reset and unbound (given back) or bound again.
+    DbResult<void> bind_borrowed(int index, std::string_view v);
+    // bind_all with texts borrowed (bind_borrowed). For the connection's
+    // one-call helpers: their arguments outlive the statement's whole use.
+    template <class... A>
+    DbResult<void> bind_all_borrowed(const A&... args) {
+        int i = 0;
+        DbResult<void> r;
+        ((r ? (r = bind_lent(++i, args), 0) : 0), ...);
+        return r;
+    }
+
     // One step: true when a row is ready, false when the statement is done.
     DbResult<bool> step();
     // Steps to the end; returns the number of rows changed.
@@ -97,6 +110,19 @@ public:
     explicit operator bool() const { return stmt_ != nullptr; }
 
 private:
+    template <class T>
+    DbResult<void> bind_lent(int index, const T& v) {
+        if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
+            return bind_borrowed(index, v);
+        } else if constexpr (std::is_same_v<T, std::optional<std::string>> ||
+                             std::is_same_v<T, std::optional<std::string_view>>) {
+            if (!v) return bind(index, nullptr);
+            return bind_borrowed(index, *v);
+        } else {
+            return bind(index, v);
+        }
+    }
+
     DbError error_from_code(int rc) const;
     void release();
 

@@ -414,6 +414,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_services_code_key\n"
               "index qv_perf_services_name_key\n"
               "index qv_perf_stock_adjustments_reference\n"
+              "index qv_perf_tax_rates_active_name\n"
               "index qv_perf_time_entries_project_totals\n"
               "index qv_perf_vendor_credit_applications_credit\n"
               "index qv_perf_vendor_credit_applications_date\n"

@@ -14,7 +14,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
     auto n = g->query_row("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'qv\\_perf\\_%' ESCAPE '\\'",
                           [](Stmt& s) { return s.get_int64(0); });
     ASSERT_TRUE(n);
-    EXPECT_EQ(*n, 52);
+    EXPECT_EQ(*n, 53);
     for (const char* name : {"qv_perf_invoices_customer_open", "qv_perf_invoices_date", "qv_perf_invoices_open_due",
                              "qv_perf_bills_vendor_open", "qv_perf_stock_adjustments_reference",
                              "qv_perf_bill_payments_voids", "qv_perf_credit_applications_bill",
@@ -40,7 +40,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
                              "qv_perf_journal_entries_source_date", "qv_perf_invoices_receipt_amounts",
                              "qv_perf_invoices_date_settled", "qv_perf_bills_date_settled",
                              "qv_perf_bill_payments_bill_amounts", "qv_perf_vendor_credit_applications_date",
-                             "qv_perf_journal_entries_adjusting"}) {
+                             "qv_perf_journal_entries_adjusting", "qv_perf_tax_rates_active_name"}) {
         auto found = g->query_row("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?1",
                                   [](Stmt& s) { return s.get_int64(0); }, name);
         ASSERT_TRUE(found);

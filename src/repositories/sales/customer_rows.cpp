@@ -188,6 +188,19 @@ Result<std::optional<std::int64_t>> customer_tax_rate_id(db::Connection& conn, s
     return r->value_or(std::nullopt);
 }
 
+Result<std::optional<CustomerTaxStanding>> customer_tax_standing(db::Connection& conn, std::int64_t id) {
+    return rows::mapped(conn.query_optional(
+        "SELECT tax_exempt, tax_rate_id FROM customers WHERE id = ?1",
+        [](const db::Stmt& st) -> DbResult<CustomerTaxStanding> {
+            auto exempt = rows::read_int32_is_one(st, 0);
+            if (!exempt) return std::unexpected(std::move(exempt.error()));
+            auto rate = rows::read_opt_integer(st, 1);
+            if (!rate) return std::unexpected(std::move(rate.error()));
+            return CustomerTaxStanding{*exempt, *rate};
+        },
+        id));
+}
+
 Result<std::optional<std::int64_t>> find_customer_id_by_name(db::Connection& conn, std::string_view name) {
     return rows::mapped(conn.query_optional(
         // The lowest id of either match (the order a scan of the table gave),

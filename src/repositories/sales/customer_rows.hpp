@@ -60,6 +60,16 @@ Result<bool> customer_exists(db::Connection& conn, std::int64_t id);
 // or no customer has the id; an unreadable value is a database error.
 Result<std::optional<std::int64_t>> customer_tax_rate_id(db::Connection& conn, std::int64_t id);
 
+// What a sales line's tax rate reads of its customer, as load_customer reads
+// these two columns: tax exempt only for tax_exempt exactly 1, and its own
+// rate. None when no customer has the id; an unreadable value of either is a
+// database error.
+struct CustomerTaxStanding {
+    bool tax_exempt = false;
+    std::optional<std::int64_t> tax_rate_id;
+};
+Result<std::optional<CustomerTaxStanding>> customer_tax_standing(db::Connection& conn, std::int64_t id);
+
 // The lowest-id customer whose company name equals `name`, or whose
 // first name, one blank and last name equal it; exact, case-sensitive, no
 // trimming. None only when no row matches; a database failure is an error.

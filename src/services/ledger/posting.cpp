@@ -160,32 +160,41 @@ Status insert_lines(db::Connection& c, std::int64_t entry_id, const std::vector<
     return add_lines_to_balances(c, lines);
 }
 
+// True when `e` is the store refusing an entry number another entry carries.
+bool entry_number_clash(const DbError& e) {
+    constexpr int kConstraintUnique = 19 | (8 << 8);  // SQLITE_CONSTRAINT_UNIQUE
+    return e.reported_by_sqlite && e.code == kConstraintUnique &&
+           e.message.find(kEntryNumberUnique[0].constraint) != std::string::npos;
+}
+
 Result<std::int64_t> insert_journal_entry(db::Connection& c, const models::JournalEntry& e,
                                           const PostOptions& options) {
     std::string number = e.entry_number;
-    if (!options.generated_number_prefix.empty()) {
-        bool redraw = number.empty();
-        if (!redraw) {
-            auto taken = entry_number_taken(c, number);
-            if (!taken) return fail(taken.error());
-            redraw = *taken;
-        }
-        if (redraw) {
-            auto drawn = draw_free_entry_number(c, options.generated_number_prefix);
-            if (!drawn) return fail(drawn.error());
-            number = std::move(*drawn);
-        }
+    const std::string_view prefix = options.generated_number_prefix;
+    if (!prefix.empty()) {
+        // A made number is tried by the INSERT itself: the store's unique
+        // index answers a clash (the statement is then undone whole, nothing
+        // else of the transaction), and another number is drawn, up to the
+        // draws draw_free_entry_number allows.
+        if (number.empty()) number = new_entry_number(prefix);
     } else if (auto r = db::require_unused(c, "journal_entries", "entry_number", number, "Journal entry number"); !r) {
         return fail(r.error());
     }
     // Without an import key: external_ref NULL and row_version 0, the columns' defaults.
     const std::int64_t row_version = options.import_key ? 1 : 0;
-    auto r = c.execute(
-        "INSERT INTO journal_entries (entry_number, entry_date, description, source_type, source_id, is_posted, "
-        "is_adjusting, is_closing, external_ref, row_version) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
-        number, e.entry_date, e.description, e.source_type, e.source_id, e.is_posted, e.is_adjusting, e.is_closing,
-        options.import_key, row_version);
-    if (!r) return fail(db::write_refusal(r.error(), kEntryNumberUnique));
+    constexpr int kMaxDraws = 32;
+    for (int draw = 1;; ++draw) {
+        auto r = c.execute(
+            "INSERT INTO journal_entries (entry_number, entry_date, description, source_type, source_id, is_posted, "
+            "is_adjusting, is_closing, external_ref, row_version) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+            number, e.entry_date, e.description, e.source_type, e.source_id, e.is_posted, e.is_adjusting,
+            e.is_closing, options.import_key, row_version);
+        if (r) break;
+        if (prefix.empty() || !entry_number_clash(r.error())) return fail(db::write_refusal(r.error(), kEntryNumberUnique));
+        if (draw == kMaxDraws)
+            return fail(AppError::database("No free entry number could be drawn for the prefix " + std::string(prefix)));
+        number = new_entry_number(prefix);
+    }
     const std::int64_t id = c.last_insert_rowid();
     if (auto l = insert_lines(c, id, e.lines, pending_lines(c)); !l) return fail(l.error());
     return id;

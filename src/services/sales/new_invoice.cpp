@@ -124,18 +124,18 @@ Status require_invoice_rows(db::Database& db, const models::Invoice& inv) {
                                              {"projects", inv.project_id, "Project"}});
         !r)
         return r;
+    // A line's label ("Line item 2 product") is made only for a reference it has.
     for (std::size_t i = 0; i < inv.line_items.size(); ++i) {
         const auto& l = inv.line_items[i];
-        const std::string n = "Line item " + std::to_string(i + 1);
-        const std::string product = n + " product", service = n + " service", rate = n + " tax rate",
-                          klass = n + " class", location = n + " location";
-        if (auto r = db::require_rows(g.conn(), {{"products", l.product_id, product},
-                                                 {"services", l.service_id, service},
-                                                 {"tax_rates", l.tax_rate_id, rate},
-                                                 {"classes", l.class_id, klass},
-                                                 {"locations", l.location_id, location}});
-            !r)
-            return r;
+        const auto need = [&](const char* table, const std::optional<std::int64_t>& id, const char* word) -> Status {
+            if (!id) return {};
+            return db::require_row(g.conn(), table, *id, "Line item " + std::to_string(i + 1) + " " + word);
+        };
+        if (auto r = need("products", l.product_id, "product"); !r) return r;
+        if (auto r = need("services", l.service_id, "service"); !r) return r;
+        if (auto r = need("tax_rates", l.tax_rate_id, "tax rate"); !r) return r;
+        if (auto r = need("classes", l.class_id, "class"); !r) return r;
+        if (auto r = need("locations", l.location_id, "location"); !r) return r;
     }
     return {};
 }

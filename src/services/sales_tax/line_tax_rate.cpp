@@ -1,10 +1,12 @@
 #include "services/sales_tax/line_tax_rate.hpp"
 
+#include "db/connection.hpp"
 #include "json/value.hpp"
 #include "models/items/product.hpp"
 #include "models/items/service.hpp"
 #include "models/sales/customer.hpp"
 #include "models/sales/customer_contact.hpp"
+#include "repositories/sales/customer_rows.hpp"
 #include "services/items/products.hpp"
 #include "services/items/service_items.hpp"
 #include "services/sales/customers.hpp"
@@ -27,14 +29,17 @@ std::optional<SalesLineRate> chain_rate_named(const std::vector<models::TaxRate>
 
 Result<std::optional<SalesLineRate>> sales_line_tax_rate(db::Database& db, std::int64_t customer_id,
                                                          std::optional<std::int64_t> document_rate_id) {
+    // Only the customer's two tax columns: this runs for every taxed
+    // document a user or an import saves. No such customer: no exemption and
+    // no rate of its own.
     std::optional<std::int64_t> customer_rate;
     if (customer_id != 0) {
-        auto c = load_customer(db, customer_id);
-        if (c) {
-            if (c->tax_exempt) return std::optional<SalesLineRate>{};
-            customer_rate = c->tax_rate_id;
-        } else if (c.error().kind() != AppError::Kind::NotFound) {
-            return fail(c.error());
+        auto g = db::lock_connection(db);
+        auto c = repo::customer_tax_standing(g.conn(), customer_id);
+        if (!c) return fail(c.error());
+        if (*c) {
+            if ((*c)->tax_exempt) return std::optional<SalesLineRate>{};
+            customer_rate = (*c)->tax_rate_id;
         }
     }
     auto rates = list_active_tax_rates(db);
