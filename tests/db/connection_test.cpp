@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -363,4 +364,30 @@ TEST(StatementCache, IdleStatementsLentLongestAgoGoFirstAndALentOneStays) {
     ASSERT_TRUE(after);
     EXPECT_EQ(first_int(*after), 5000);
     EXPECT_LE(live_statements(c), static_cast<int>(Connection::kStatementCacheSize));
+}
+
+TEST(StatementCache, TextsOfTheOneCallHelpersAreStoredAsGivenWithoutACopy) {
+    auto conn = Connection::open(":memory:", Connection::default_flags());
+    ASSERT_TRUE(conn);
+    Connection& c = **conn;
+    ASSERT_TRUE(c.exec_batch("CREATE TABLE t (k INTEGER, v TEXT)"));
+    const std::string kept = "kept string";
+    const std::optional<std::string> some = std::string("optional string");
+    const std::optional<std::string_view> none;
+    ASSERT_TRUE(c.execute("INSERT INTO t VALUES (?1, ?2)", 1, kept));
+    ASSERT_TRUE(c.execute("INSERT INTO t VALUES (?1, ?2)", 2, std::string_view(kept).substr(0, 4)));
+    ASSERT_TRUE(c.execute("INSERT INTO t VALUES (?1, ?2)", 3, some));
+    ASSERT_TRUE(c.execute("INSERT INTO t VALUES (?1, ?2)", 4, none));
+    // A temporary lives as long as the call; the next use of the statement
+    // binds afresh.
+    ASSERT_TRUE(c.execute("INSERT INTO t VALUES (?1, ?2)", 5, std::string(40, 'x')));
+    ASSERT_TRUE(c.execute("INSERT INTO t VALUES (?1, ?2)", 6, "literal"));
+    auto read = c.query_all("SELECT COALESCE(v, 'NULL') FROM t ORDER BY k", [](Stmt& s) { return s.get_text(0); });
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, (std::vector<std::string>{"kept string", "kept", "optional string", "NULL",
+                                                std::string(40, 'x'), "literal"}));
+    // A borrowed text read back through the statement that bound it.
+    auto echo = c.query_row("SELECT ?1 || '!'", [](Stmt& s) { return s.get_text(0); }, std::string("echo"));
+    ASSERT_TRUE(echo);
+    EXPECT_EQ(*echo, "echo!");
 }
