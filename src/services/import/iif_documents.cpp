@@ -20,6 +20,7 @@
 #include "models/sales/sales_lines.hpp"
 #include "repositories/import/iif_lookup_rows.hpp"
 #include "services/import/iif_transactions.hpp"
+#include "services/ledger/entry_numbers.hpp"
 #include "services/ledger/posting.hpp"
 #include "services/purchases/bills.hpp"
 #include "services/purchases/purchase_orders.hpp"
@@ -33,7 +34,6 @@
 #include "services/sales_tax/tax_rates.hpp"
 #include "util/money.hpp"
 #include "util/text_case.hpp"
-#include "util/uuid.hpp"
 
 namespace qv::imports {
 
@@ -46,9 +46,11 @@ std::optional<std::string> iif_docs_field(const IifBlockFacts& f, std::string_vi
     return iif_field(f.block->trns.row, column);
 }
 
-// prefix + the first `n` characters of a random UUID, upper-cased.
+// prefix + `n` (at most 8) random upper-case hexadecimal digits, drawn as the
+// ledger draws entry numbers (a UUID's first digits, without a call for fresh
+// system randomness per document).
 std::string iif_docs_random_number(std::string_view prefix, std::size_t n) {
-    return std::string(prefix) + util::to_upper_utf8(new_uuid_v4().substr(0, n));
+    return ledger::new_entry_number(prefix).substr(0, prefix.size() + n);
 }
 
 // DOCNUM, else prefix + 6 random characters drawn again (up to five times)
