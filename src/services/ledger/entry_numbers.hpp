@@ -6,24 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "app_error.hpp"
-
-namespace qv::db {
-class Connection;
-}
-
 namespace qv::ledger {
 
 // One draw; not checked against the store.
 std::string new_entry_number(std::string_view prefix);
 
-// True when some journal entry already carries `number`.
-Result<bool> entry_number_taken(db::Connection& conn, std::string_view number);
-
-// A number with `prefix` that no stored entry carries: draws again on a clash
-// (up to 32 draws; 8 hex digits make more than a few clashes in a row
-// practically impossible). Call it inside the transaction that inserts the
-// entry, so that nobody takes the number in between.
-Result<std::string> draw_free_entry_number(db::Connection& conn, std::string_view prefix);
+// How often a made number is drawn again while the store refuses it as one
+// another entry carries (8 hex digits make more than a few clashes in a row
+// practically impossible); then the posting fails.
+inline constexpr int kMaxEntryNumberDraws = 32;
 
 }  // namespace qv::ledger

@@ -174,15 +174,14 @@ Result<std::int64_t> insert_journal_entry(db::Connection& c, const models::Journ
     if (!prefix.empty()) {
         // A made number is tried by the INSERT itself: the store's unique
         // index answers a clash (the statement is then undone whole, nothing
-        // else of the transaction), and another number is drawn, up to the
-        // draws draw_free_entry_number allows.
+        // else of the transaction), and another number is drawn, up to
+        // kMaxEntryNumberDraws in all.
         if (number.empty()) number = new_entry_number(prefix);
     } else if (auto r = db::require_unused(c, "journal_entries", "entry_number", number, "Journal entry number"); !r) {
         return fail(r.error());
     }
     // Without an import key: external_ref NULL and row_version 0, the columns' defaults.
     const std::int64_t row_version = options.import_key ? 1 : 0;
-    constexpr int kMaxDraws = 32;
     for (int draw = 1;; ++draw) {
         auto r = c.execute(
             "INSERT INTO journal_entries (entry_number, entry_date, description, source_type, source_id, is_posted, "
@@ -191,7 +190,7 @@ Result<std::int64_t> insert_journal_entry(db::Connection& c, const models::Journ
             e.is_closing, options.import_key, row_version);
         if (r) break;
         if (prefix.empty() || !entry_number_clash(r.error())) return fail(db::write_refusal(r.error(), kEntryNumberUnique));
-        if (draw == kMaxDraws)
+        if (draw == kMaxEntryNumberDraws)
             return fail(AppError::database("No free entry number could be drawn for the prefix " + std::string(prefix)));
         number = new_entry_number(prefix);
     }

@@ -31,7 +31,7 @@ struct PostOptions {
     // Non-empty for an entry whose number the system makes (document
     // postings, reversals, opening balances ...): an empty entry_number, or
     // one already in use, is replaced inside the transaction by a fresh
-    // number with this prefix (see draw_free_entry_number). Empty for a
+    // number with this prefix (see kMaxEntryNumberDraws). Empty for a
     // number the user typed: a clash then fails on the store's uniqueness.
     std::string_view generated_number_prefix;
     // Set for an entry an import makes: its import key, stored in
