@@ -64,12 +64,14 @@ AppError not_found_or_error(const DbError& e, std::string_view label, std::int64
     return AppError::from_sqlite(e);
 }
 
+bool unique_refusal_of(const DbError& e, std::string_view constraint) {
+    return e.reported_by_sqlite && (e.code == kConstraintUnique || e.code == kConstraintPrimaryKey) &&
+           e.message.find(constraint) != std::string::npos;
+}
+
 AppError write_refusal(const DbError& e, std::span<const UniqueLabel> uniques) {
-    if (e.reported_by_sqlite && (e.code == kConstraintUnique || e.code == kConstraintPrimaryKey)) {
-        for (const auto& u : uniques)
-            if (e.message.find(u.constraint) != std::string::npos)
-                return AppError::validation(std::string(u.label) + " is already used");
-    }
+    for (const auto& u : uniques)
+        if (unique_refusal_of(e, u.constraint)) return AppError::validation(std::string(u.label) + " is already used");
     if (e.reported_by_sqlite && e.code == kConstraintForeignKey)
         return AppError::validation(
             "Something this record refers to no longer exists. Reload, choose it again and save.");

@@ -61,6 +61,10 @@ struct UniqueLabel {
     std::string_view label;
 };
 
+// True when `e` is SQLite refusing a write because another row already holds
+// the value of `constraint` ("{table}.{column}").
+bool unique_refusal_of(const DbError& e, std::string_view constraint);
+
 // The failure of a write: a UNIQUE failure on a listed column as Validation
 // "{label} is already used"; a FOREIGN KEY failure as Validation "Something
 // this record refers to no longer exists. Reload, choose it again and save."

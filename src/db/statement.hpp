@@ -65,10 +65,7 @@ public:
     // Binds ?1, ?2, ... in order.
     template <class... A>
     DbResult<void> bind_all(const A&... args) {
-        int i = 0;
-        DbResult<void> r;
-        ((r ? (r = bind(++i, args), 0) : 0), ...);
-        return r;
+        return bind_in_order<false>(args...);
     }
 
     // A text bound without a copy: it must stay alive and unchanged until
@@ -78,10 +75,7 @@ public:
     // one-call helpers: their arguments outlive the statement's whole use.
     template <class... A>
     DbResult<void> bind_all_borrowed(const A&... args) {
-        int i = 0;
-        DbResult<void> r;
-        ((r ? (r = bind_lent(++i, args), 0) : 0), ...);
-        return r;
+        return bind_in_order<true>(args...);
     }
 
     // One step: true when a row is ready, false when the statement is done.
@@ -110,6 +104,15 @@ public:
     explicit operator bool() const { return stmt_ != nullptr; }
 
 private:
+    // ?1, ?2, ... in order, stopping at the first failure.
+    template <bool Borrowed, class... A>
+    DbResult<void> bind_in_order(const A&... args) {
+        int i = 0;
+        DbResult<void> r;
+        ((r ? (r = Borrowed ? bind_lent(++i, args) : bind(++i, args), 0) : 0), ...);
+        return r;
+    }
+
     template <class T>
     DbResult<void> bind_lent(int index, const T& v) {
         if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {

@@ -160,13 +160,6 @@ Status insert_lines(db::Connection& c, std::int64_t entry_id, const std::vector<
     return add_lines_to_balances(c, lines);
 }
 
-// True when `e` is the store refusing an entry number another entry carries.
-bool entry_number_clash(const DbError& e) {
-    constexpr int kConstraintUnique = 19 | (8 << 8);  // SQLITE_CONSTRAINT_UNIQUE
-    return e.reported_by_sqlite && e.code == kConstraintUnique &&
-           e.message.find(kEntryNumberUnique[0].constraint) != std::string::npos;
-}
-
 Result<std::int64_t> insert_journal_entry(db::Connection& c, const models::JournalEntry& e,
                                           const PostOptions& options) {
     std::string number = e.entry_number;
@@ -189,7 +182,8 @@ Result<std::int64_t> insert_journal_entry(db::Connection& c, const models::Journ
             number, e.entry_date, e.description, e.source_type, e.source_id, e.is_posted, e.is_adjusting,
             e.is_closing, options.import_key, row_version);
         if (r) break;
-        if (prefix.empty() || !entry_number_clash(r.error())) return fail(db::write_refusal(r.error(), kEntryNumberUnique));
+        if (prefix.empty() || !db::unique_refusal_of(r.error(), kEntryNumberUnique[0].constraint))
+            return fail(db::write_refusal(r.error(), kEntryNumberUnique));
         if (draw == kMaxEntryNumberDraws)
             return fail(AppError::database("No free entry number could be drawn for the prefix " + std::string(prefix)));
         number = new_entry_number(prefix);

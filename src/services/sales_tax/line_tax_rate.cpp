@@ -4,12 +4,10 @@
 #include "json/value.hpp"
 #include "models/items/product.hpp"
 #include "models/items/service.hpp"
-#include "models/sales/customer.hpp"
 #include "models/sales/customer_contact.hpp"
 #include "repositories/sales/customer_rows.hpp"
 #include "services/items/products.hpp"
 #include "services/items/service_items.hpp"
-#include "services/sales/customers.hpp"
 #include "services/sales_tax/tax_rates.hpp"
 #include "util/money.hpp"
 
