@@ -38,8 +38,13 @@ struct PartyBooks {
     lib::AppState state;
     std::string first_day;  // of the five years
     std::string last_day;
+    // QV_BENCH_KEEP=1 keeps the company file for looking at query plans.
     ~PartyBooks() {
         state.database.reset();
+        if (std::getenv("QV_BENCH_KEEP")) {
+            std::fprintf(stderr, "party books kept in %s\n", dir.c_str());
+            return;
+        }
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
