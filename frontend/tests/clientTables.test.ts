@@ -20,8 +20,8 @@ const hostNames = new Set([...hostSource.matchAll(/\{"([a-z0-9_]+)", /g)].map((m
 describe('client-mode tables', () => {
   it('hold the listed numbers of names', () => {
     expect(hostNames.size).toBe(546)
-    // 59 of this machine's commands and the access log of its own host.
-    expect(LOCAL_COMMANDS.size).toBe(60)
+    // 60 of this machine's commands and the access log of its own host.
+    expect(LOCAL_COMMANDS.size).toBe(61)
     expect(LOCAL_COMMANDS.has('list_access_log')).toBe(true)
     expect(Object.keys(HOST_NAMES)).toHaveLength(38)
     expect(SAME_NAME_COMMANDS.size).toBe(474)

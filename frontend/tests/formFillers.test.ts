@@ -9,6 +9,8 @@ import { FORM_1096_MAP, FORM_1099NEC_MAP } from '../src/forms/maps/infoReturns'
 import { FORM_W2_MAP, FORM_W3_MAP } from '../src/forms/maps/wageForms'
 import { applyAssignments, base64ToBytes, bytesToBase64 } from '../src/forms/pdfFill'
 import {
+  blankFormYear,
+  blankYearNotice,
   fill1096,
   fill1099NecPacket,
   fillForm940,
@@ -115,8 +117,11 @@ const MAPS: Array<[string, FieldMap, number]> = [
 ]
 
 /** A blank AcroForm holding exactly the map's fields (checkboxes where the map ticks), less `leaveOut`. */
-async function makeBlank(map: FieldMap, pages: number, leaveOut: string[] = []): Promise<Uint8Array> {
+// A made-up 941 blank says it is the 2026 form, as the official one names its revision in its title.
+async function makeBlank(map: FieldMap, pages: number, leaveOut: string[] = [],
+  title = map === FORM_941_MAP ? 'Form 941 (Rev. March 2026)' : ''): Promise<Uint8Array> {
   const doc = await PDFDocument.create()
+  if (title) doc.setTitle(title)
   const form = doc.getForm()
   const sheet = Array.from({ length: pages }, () => doc.addPage([612, 792]))
   const boxes = new Set<string>()
@@ -171,6 +176,8 @@ const REPORT_1099 = {
   ],
 }
 
+const FOLDER = '/opt/quorvane/share/quorvane/forms'
+
 function fakeEnv(
   blanks: Record<string, Uint8Array>,
   over: { save?: string | null; answer?: boolean; figures941?: Record<string, unknown> } = {},
@@ -186,6 +193,7 @@ function fakeEnv(
         case 'get_form_94x': return reply({ ...FIGURES_941, employee_count: 3 })
         case 'get_w2_report': return reply(W2_REPORT)
         case 'get_1099_report': return reply(REPORT_1099)
+        case 'form_templates_folder': return reply(FOLDER)
         case 'read_form_template': {
           const blank = blanks[String(args?.name)]
           if (!blank) throw new Error(`Form template '${args?.name}' not found. It should be bundled under src/shell/forms/${args?.name}.pdf.`)
@@ -267,7 +275,7 @@ describe('form fillers on made-up blanks', { timeout: 30_000 }, () => {
     const run = fakeEnv({})
     await expect(fillForm940(2026, run.env)).resolves.toBe('blank_missing')
     expect(run.notices).toEqual([
-      "The blank IRS form f940.pdf isn't installed. Download the fillable Form 940 from the IRS and put it in the program's forms folder as f940.pdf, then try again.",
+      `The blank IRS form f940.pdf isn't installed. Download the fillable Form 940 from the IRS and put it in the forms folder ${FOLDER} as f940.pdf, then try again.`,
     ])
     expect(run.saveAsked).toEqual([])
   })
@@ -331,11 +339,52 @@ describe('a filled form on a desktop without a file chooser', () => {
   }, 20000)
 })
 
+describe('the year of a Form 941 blank', () => {
+  it('is read from its title, and no other year is filled on it', async () => {
+    const table: Array<[string | undefined, number | null]> = [
+      ['Form 941 (Rev. March 2024)', 2024], ['Form 941 (Rev. March 2026)', 2026], ['Form 941 (Rev. 2025)', 2025],
+      ['2026 Form 941', 2026], ['Form 941', null], ['', null], [undefined, null], ['Form 941 2025 and 2026', null],
+    ]
+    for (const [title, year] of table) expect(blankFormYear(title), String(title)).toBe(year)
+
+    const cases: Array<[string, Record<string, string>, number, string]> = [
+      ['own year', { f941: 'Form 941 (Rev. March 2026)' }, 2026, 'saved'],
+      ['another year', { f941: 'Form 941 (Rev. March 2024)' }, 2026, 'blank_wrong_year'],
+      ['no year', { f941: '' }, 2026, 'blank_wrong_year'],
+      ['the year\'s own file first', { f941: 'Form 941 (Rev. March 2024)', f941_2026: 'Form 941 (Rev. March 2026)' }, 2026, 'saved'],
+      ['the older year still on its blank', { f941: 'Form 941 (Rev. March 2024)', f941_2026: 'Form 941 (Rev. March 2026)' }, 2024, 'saved'],
+      ['a year file of the wrong year', { f941_2026: 'Form 941 (Rev. March 2025)' }, 2026, 'blank_wrong_year'],
+    ]
+    for (const [what, titles, year, outcome] of cases) {
+      const blanks: Record<string, Uint8Array> = {}
+      for (const [name, title] of Object.entries(titles)) blanks[name] = await makeBlank(FORM_941_MAP, 2, [], title || ' ')
+      const run = fakeEnv(blanks)
+      await expect(fillForm941(year, 4, run.env), what).resolves.toBe(outcome)
+      expect(run.written.length, what).toBe(outcome === 'saved' ? 1 : 0)
+      if (outcome !== 'saved') {
+        expect(run.saveAsked, what).toEqual([])
+        expect(run.notices, what).toEqual([blankYearNotice(year, blankFormYear(titles.f941_2026 ?? titles.f941), FOLDER)])
+      }
+    }
+    expect(blankYearNotice(2026, 2024, FOLDER)).toBe(
+      'The blank Form 941 in the forms folder is the 2024 form, and a return for 2026 is filed only on the form for 2026. ' +
+      `Download the fillable Form 941 for 2026 from the IRS and put it in the forms folder ${FOLDER} as f941_2026.pdf, then try again.`)
+  }, 30_000)
+})
+
 describe('the bundled Form 941', () => {
+  it('is the 2024 form: refused for 2026, naming the blank needed and its folder', async () => {
+    const blank = new Uint8Array(readFileSync(new URL('../../src/shell/forms/f941.pdf', import.meta.url)))
+    const run = fakeEnv({ f941: blank })
+    await expect(fillForm941(2026, 4, run.env)).resolves.toBe('blank_wrong_year')
+    expect(run.notices).toEqual([blankYearNotice(2026, 2024, FOLDER)])
+    expect(run.written).toEqual([])
+  })
+
   it('fills with no unresolved field and keeps its three pages', async () => {
     const blank = new Uint8Array(readFileSync(new URL('../../src/shell/forms/f941.pdf', import.meta.url)))
     const run = fakeEnv({ f941: blank })
-    await expect(fillForm941(2026, 2, run.env)).resolves.toBe('saved')
+    await expect(fillForm941(2024, 2, run.env)).resolves.toBe('saved')
     expect(run.errors).toEqual([])
     const out = await PDFDocument.load(run.written[0].bytes)
     expect(out.getPageCount()).toBe(3)

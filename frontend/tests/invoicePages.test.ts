@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import {
-  billToBlock, companyLines, hasDiscountColumn, printedStatus, shipToLines, shownCountry, totalsRows,
-  type PrintCustomer, type PrintInvoice,
+  billToBlock, companyLines, hasDiscountColumn, lineAmount, printedStatus, printedUnitPrice, shipToLines, shownCountry,
+  totalsRows, type PrintCredit, type PrintCustomer, type PrintInvoice,
 } from '../src/components/sales/invoicePrint'
 import { DEFAULT_INVOICE_LABELS } from '../src/composables/useInvoiceLabels'
 import {
@@ -49,11 +49,50 @@ describe('printed invoice', () => {
 
   it('shows "Tax (exempt)" at 0.00 for a tax-exempt customer, discount, freight and payments when present', () => {
     const labelsOf = (inv: PrintInvoice, c: PrintCustomer | null) => totalsRows(inv, c, DEFAULT_INVOICE_LABELS).map((r) => r.label)
-    expect(labelsOf(printed({}), { ...buyer, tax_exempt: true })).toEqual(['Subtotal', 'Tax (exempt)', 'Total'])
-    expect(labelsOf(printed({ tax_amount: 0.5 }), { ...buyer, tax_exempt: true })).toEqual(['Subtotal', 'Tax', 'Total'])
-    expect(labelsOf(printed({}), buyer)).toEqual(['Subtotal', 'Tax', 'Total'])
+    expect(labelsOf(printed({}), { ...buyer, tax_exempt: true })).toEqual(['Subtotal', 'Tax (exempt)', 'Total', 'Balance Due'])
+    expect(labelsOf(printed({ tax_amount: 0.5 }), { ...buyer, tax_exempt: true })).toEqual(['Subtotal', 'Tax', 'Total', 'Balance Due'])
+    expect(labelsOf(printed({}), buyer)).toEqual(['Subtotal', 'Tax', 'Total', 'Balance Due'])
     expect(labelsOf(printed({ discount_amount: 10, freight_amount: 12, amount_paid: 40 }), buyer))
       .toEqual(['Subtotal', 'Discount', 'Freight', 'Tax', 'Total', 'Amount Paid', 'Balance Due'])
+    expect(labelsOf(printed({ freight_amount: 0.004 }), buyer)).toEqual(['Subtotal', 'Tax', 'Total', 'Balance Due'])
+  })
+
+  // Paid, part-paid, credited, written off, with late fees, zero-balance: the
+  // rows above the total add up to it, the rows below it take it to the
+  // balance due, which is always there — the same rows as the PDF.
+  it('adds up on its face: every payment and credit shown, the balance always', () => {
+    const cents = (n: number) => Math.round(n * 100)
+    const cases: Array<[string, Partial<PrintInvoice>, PrintCredit[], string[]]> = [
+      ['unpaid', {}, [], ['Subtotal', 'Tax', 'Total', 'Balance Due']],
+      ['paid', { amount_paid: 100, balance_due: 0 }, [], ['Subtotal', 'Tax', 'Total', 'Amount Paid', 'Balance Due']],
+      ['part-paid', { amount_paid: 60, balance_due: 40 }, [], ['Subtotal', 'Tax', 'Total', 'Amount Paid', 'Balance Due']],
+      ['paid and credited', { subtotal: 215.19, tax_amount: 17.24, total: 232.43, amount_paid: 184.95, balance_due: 0 },
+        [{ amount: 47.48 }], ['Subtotal', 'Tax', 'Total', 'Amount Paid', 'Credits Applied', 'Balance Due']],
+      ['credited only', { balance_due: 70 }, [{ amount: 10 }, { amount: 20, is_write_off: false }],
+        ['Subtotal', 'Tax', 'Total', 'Credits Applied', 'Balance Due']],
+      ['written off', { amount_paid: 50, balance_due: 0 }, [{ amount: 50, is_write_off: true }],
+        ['Subtotal', 'Tax', 'Total', 'Amount Paid', 'Written Off', 'Balance Due']],
+      ['late fees', { total: 125, late_fee_amount: 25, balance_due: 125 }, [], ['Subtotal', 'Tax', 'Late Fees', 'Total', 'Balance Due']],
+      ['zero total', { subtotal: 0, total: 0, balance_due: 0 }, [], ['Subtotal', 'Tax', 'Total', 'Balance Due']],
+    ]
+    for (const [what, over, credits, labels] of cases) {
+      const rows = totalsRows(printed(over), buyer, DEFAULT_INVOICE_LABELS, credits)
+      expect(rows.map((r) => r.label), what).toEqual(labels)
+      const at = rows.findIndex((r) => r.label === 'Total')
+      const signed = (r: { amount: number; minus?: boolean }) => (r.minus ? -1 : 1) * cents(r.amount)
+      const charges = rows.slice(0, at).reduce((s, r) => s + signed(r), 0)
+      expect(charges, what).toBe(cents(rows[at].amount))
+      const left = rows.slice(at, -1).reduce((s, r) => s + signed(r), 0)
+      expect(left, what).toBe(cents(rows[rows.length - 1].amount))
+    }
+  })
+
+  it('prints a unit price with the decimals it needs and a line amount before tax', () => {
+    const table: Array<[unknown, string]> = [[0.125, '$0.125'], [10, '$10.00'], [2.5, '$2.50'], [1.23456, '$1.2346'],
+      [1234567.5, '$1,234,567.50'], [-0.00001, '$0.00'], [0.0001, '$0.0001'], [null, '—'], ['abc', '—']]
+    for (const [price, want] of table) expect(printedUnitPrice(price), String(price)).toBe(want)
+    expect(lineAmount({ line_total: 10.83, tax_amount: 0.83 })).toBe(10)
+    expect(lineAmount({ line_total: 0.25 })).toBe(0.25)
   })
 
   it('has the discount column only when some line has a discount, and the PAID/VOID status', () => {

@@ -20,7 +20,7 @@ struct CommandSpec {
     std::string_view group;  // the area group the command belongs to, e.g. "Customers"
 };
 
-inline constexpr std::size_t kCommandCount = 690;
+inline constexpr std::size_t kCommandCount = 691;
 inline constexpr std::size_t kSyncCommandCount = 143;
 
 // All rows, in table order (the order carries no meaning).

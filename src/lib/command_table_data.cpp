@@ -1,4 +1,4 @@
-// The 690 commands the front end can call by name: name, kind and group.
+// The 691 commands the front end can call by name: name, kind and group.
 // Data only; the lookup lives in command_table.cpp, the bodies in the
 // registry. Each group's bodies come from one area (noted beside the group).
 #include "lib/command_table.hpp"
@@ -400,8 +400,9 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"refund_vendor_credit", A, kCredits},
     {"list_vendor_credits", A, kCredits},
 
-    // Tax form templates (reports and settings): 2, all asynchronous
+    // Tax form templates (reports and settings): 3, all asynchronous
     {"read_form_template", A, kFormTemplates},
+    {"form_templates_folder", A, kFormTemplates},
     {"write_file_bytes", A, kFormTemplates},
 
     // Company settings, labels, tax rates and application settings (reports and settings): 11, all asynchronous

@@ -18,7 +18,8 @@ way a person would, reading every check back from the screen:
 - Tax Forms: Form 940 shows zeros for an empty year; its official form
   without the f940.pdf blank gives the "isn't installed" notice and asks for
   no file; a negative line 8 reaches line 10; the summary PDF is saved; the
-  official 941 from the shipped blank has three pages and no fields left;
+  official 941 of another year than the shipped blank's (2024) is refused,
+  naming the blank and its folder; the 2024 one has three pages and no fields left;
 - W-2: a 2025 employee without an SSN shows "XXX-XX-XXXX" and "Missing SSN";
   the W-2 box view; the 2025 wage file is refused with the layout-year text
   and writes nothing.
@@ -264,6 +265,19 @@ def tax_forms(wd, shots):
     state["portal"].choose(summary)
     js(wd, "$('[data-test=download-summary]').click();")
     wait_until("the 941 summary PDF", lambda: os.path.exists(summary) and os.path.getsize(summary) > 500, 20)
+    # The shipped blank is the 2024 form: a return of another year is refused,
+    # naming the blank it needs and the folder it goes in, and nothing is asked or written.
+    year = int(js(wd, "return $('select[name=year]').value;"))
+    if year != 2024:
+        dialogs = len(state["portal"].calls())
+        js(wd, "$('[data-test=official]').click();")
+        notice = take_message(wd, 30)
+        check(notice.startswith("The blank Form 941 in the forms folder is the 2024 form")
+              and f"f941_{year}.pdf" in notice and "/forms " in notice,
+              f"Form 941 for {year} is not filled on the 2024 blank, and the notice names the blank and folder ({notice})")
+        check(len(state["portal"].calls()) == dialogs, "the refused 941 asks for no file and writes nothing")
+        js(wd, "choose($('select[name=year]'), '2024');")
+        settle(wd, "return !!$('[data-test=adjustments]') && $('select[name=year]').value === '2024';", "the 2024 Form 941")
     path = out("Form941.pdf")
     state["portal"].choose(path)
     js(wd, "$('[data-test=official]').click();")

@@ -65,6 +65,12 @@ export async function fillBlankForm(blank: Uint8Array, assignments: FieldAssignm
   return { doc, unresolved }
 }
 
+/** The title in the blank form's document information ("Form 941 (Rev. March 2024)"); "" when it has none. */
+export async function blankTitle(blank: Uint8Array): Promise<string> {
+  const doc = await PDFDocument.load(blank, { updateMetadata: false })
+  return doc.getTitle() ?? ''
+}
+
 /** One document holding every page of `docs`, in order. */
 export async function mergeForms(docs: PDFDocument[]): Promise<PDFDocument> {
   const out = await PDFDocument.create()

@@ -2,7 +2,8 @@
 // the figures and the company settings, read the blank form, fill it (per
 // person for the W-2 and the 1099-NEC, merged into one packet), ask where
 // to save, write the file and say what comes next. A blank form that is not
-// installed, or one whose fields do not all match the map, gives a notice
+// installed, one whose fields do not all match the map, or a Form 941 blank
+// of another year than the return's, gives a notice naming the forms folder
 // and saves nothing. Any other failure rejects, and the page shows it after
 // its own prefix.
 import { invokeCommand } from '../bridge/invoke'
@@ -30,7 +31,7 @@ import {
 import { FORM_940_MAP, FORM_941_MAP, FORM_943_MAP, FORM_944_MAP } from './maps/employerReturns'
 import { FORM_1096_MAP, FORM_1099NEC_MAP } from './maps/infoReturns'
 import { FORM_W2_MAP, FORM_W3_MAP } from './maps/wageForms'
-import { base64ToBytes, bytesToBase64, fillBlankForm, mergeForms, type UnresolvedField } from './pdfFill'
+import { base64ToBytes, blankTitle, bytesToBase64, fillBlankForm, mergeForms, type UnresolvedField } from './pdfFill'
 import type { PDFDocument } from 'pdf-lib'
 
 /** What the operations call outside themselves; tests hand in their own. */
@@ -52,7 +53,7 @@ export const windowEnv: FillerEnv = {
 }
 
 /** How an operation ended: written, or why nothing was. */
-export type FillOutcome = 'saved' | 'cancelled' | 'nothing_to_fill' | 'blank_missing' | 'blank_mismatch'
+export type FillOutcome = 'saved' | 'cancelled' | 'nothing_to_fill' | 'blank_missing' | 'blank_mismatch' | 'blank_wrong_year'
 
 /** The blank forms by template name, with the form's name as the IRS prints it. */
 export const BLANK_FORMS = {
@@ -67,11 +68,53 @@ export const BLANK_FORMS = {
 } as const
 export type BlankName = keyof typeof BLANK_FORMS
 
-export function blankMissingNotice(name: BlankName): string {
+/** Where the notices tell the user to put a blank: the forms folder by its path, when the program could say it. */
+function folderPhrase(folder: string | null): string {
+  return folder ? `the forms folder ${folder}` : "the program's forms folder"
+}
+
+/** The folder blank forms go in, as the program looks for them; null when it cannot be told. */
+export async function formsFolder(env: FillerEnv): Promise<string | null> {
+  try {
+    const folder = await env.invoke<string>('form_templates_folder')
+    return typeof folder === 'string' && folder !== '' ? folder : null
+  } catch {
+    return null
+  }
+}
+
+export function blankMissingNotice(name: BlankName, folder: string | null = null): string {
   const form = BLANK_FORMS[name]
   return (
     `The blank IRS form ${name}.pdf isn't installed. Download the fillable Form ${form} from the IRS ` +
-    `and put it in the program's forms folder as ${name}.pdf, then try again.`
+    `and put it in ${folderPhrase(folder)} as ${name}.pdf, then try again.`
+  )
+}
+
+/**
+ * The tax year a blank Form 941 is for, from the title of its document
+ * information: the year of its revision ("Form 941 (Rev. March 2024)" is the
+ * 2024 form), else the one year the title names; null when it names none or
+ * several.
+ */
+export function blankFormYear(title: string | null | undefined): number | null {
+  const text = title ?? ''
+  const rev = /\bRev\.?\s+(?:[A-Za-z]+\.?\s+)?((?:19|20)\d\d)\b/.exec(text)
+  if (rev) return Number(rev[1])
+  const years = [...new Set([...text.matchAll(/\b((?:19|20)\d\d)\b/g)].map((m) => m[1]))]
+  return years.length === 1 ? Number(years[0]) : null
+}
+
+/** The name a Form 941 blank of one year is looked for under first ("f941_2026"). */
+export const form941BlankName = (year: number) => `f941_${year}`
+
+export function blankYearNotice(year: number, blankYear: number | null, folder: string | null): string {
+  const found = blankYear === null
+    ? "The blank Form 941 in the forms folder doesn't say which year it is for"
+    : `The blank Form 941 in the forms folder is the ${blankYear} form`
+  return (
+    `${found}, and a return for ${year} is filed only on the form for ${year}. Download the fillable Form 941 ` +
+    `for ${year} from the IRS and put it in ${folderPhrase(folder)} as ${form941BlankName(year)}.pdf, then try again.`
   )
 }
 
@@ -87,19 +130,43 @@ export function blankMismatchNotice(name: BlankName, unresolved: UnresolvedField
 
 const PDF_FILTER: FileFilter[] = [{ name: 'PDF', extensions: ['pdf'] }]
 
-/** The blank's bytes, or null after telling the user it is not installed. */
-async function readBlank(env: FillerEnv, name: BlankName): Promise<Uint8Array | null> {
+/** The bytes of the blank named `name`, or null when it is not installed. */
+async function findBlank(env: FillerEnv, name: string): Promise<Uint8Array | null> {
   let text: string
   try {
     text = await env.invoke<string>('read_form_template', { name })
   } catch (e) {
-    if (/not found/i.test(errorText(e))) {
-      await env.notify(blankMissingNotice(name))
-      return null
-    }
+    if (/not found/i.test(errorText(e))) return null
     throw e
   }
   return base64ToBytes(text)
+}
+
+/** The blank's bytes, or null after telling the user it is not installed. */
+async function readBlank(env: FillerEnv, name: BlankName): Promise<Uint8Array | null> {
+  const blank = await findBlank(env, name)
+  if (!blank) await env.notify(blankMissingNotice(name, await formsFolder(env)))
+  return blank
+}
+
+/**
+ * The Form 941 blank of `year`: "f941_{year}" when installed, else "f941".
+ * After a notice, 'missing' when neither is installed and 'wrong_year' when
+ * the one found is for another year or names none: no return goes out on
+ * another year's form.
+ */
+async function read941Blank(env: FillerEnv, year: number): Promise<Uint8Array | 'missing' | 'wrong_year'> {
+  const blank = (await findBlank(env, form941BlankName(year))) ?? (await findBlank(env, 'f941'))
+  if (!blank) {
+    await env.notify(blankMissingNotice('f941', await formsFolder(env)))
+    return 'missing'
+  }
+  const blankYear = blankFormYear(await blankTitle(blank))
+  if (blankYear !== year) {
+    await env.notify(blankYearNotice(year, blankYear, await formsFolder(env)))
+    return 'wrong_year'
+  }
+  return blank
 }
 
 /**
@@ -138,6 +205,8 @@ async function saveDocument(env: FillerEnv, doc: PDFDocument, defaultName: strin
 
 interface Job {
   name: BlankName
+  /** The blank already read and checked; read by `name` when absent. */
+  blank?: Uint8Array
   map: FieldMap
   people: FormValues[]
   fileName: string
@@ -148,7 +217,7 @@ interface Job {
 }
 
 async function run(env: FillerEnv, job: Job): Promise<FillOutcome> {
-  const blank = await readBlank(env, job.name)
+  const blank = job.blank ?? (await readBlank(env, job.name))
   if (!blank) return 'blank_missing'
   if (job.confirm && !(await env.ask(job.confirm))) return 'cancelled'
   const doc = await fillAll(env, job.name, blank, job.map, job.people)
@@ -165,8 +234,12 @@ export async function fillForm941(year: number, quarter: number, env: FillerEnv 
     env.invoke<ReturnFigures>('get_form_941', { year, quarter }),
     settings(env),
   ])
+  const blank = await read941Blank(env, year)
+  if (blank === 'missing') return 'blank_missing'
+  if (blank === 'wrong_year') return 'blank_wrong_year'
   return run(env, {
     name: 'f941',
+    blank,
     map: FORM_941_MAP,
     people: [form941Values(figures, company, quarter)],
     fileName: `Form941_${year}_Q${quarter}.pdf`,

@@ -1,6 +1,7 @@
-// The two form template commands, run on the local machine and touching no
-// company: a blank IRS form as Base64 for the front end to fill, and the
-// filled bytes written to the file the user chose. Refusals are plain texts.
+// The form template commands, run on the local machine and touching no
+// company: a blank IRS form as Base64 for the front end to fill, the folder
+// the user puts blank forms in, and the filled bytes written to the file the
+// user chose. Refusals are plain texts.
 #include <expected>
 #include <string>
 
@@ -16,6 +17,10 @@ std::expected<std::string, std::string> read_form_template(const lib::ResourceDi
     return files::read_form_template(*name, resources.path);
 }
 
+std::expected<std::string, std::string> form_templates_folder(const lib::ResourceDir& resources) {
+    return files::form_templates_folder(resources.path).string();
+}
+
 std::expected<void, std::string> write_file_bytes(lib::Arg<"path", std::string> path,
                                                   lib::Arg<"dataBase64", std::string> data) {
     return files::write_file_bytes(*path, *data);
@@ -25,6 +30,7 @@ std::expected<void, std::string> write_file_bytes(lib::Arg<"path", std::string> 
 
 void register_form_template_commands(lib::CommandRegistry& r) {
     lib::add_command(r, "read_form_template", &read_form_template);
+    lib::add_command(r, "form_templates_folder", &form_templates_folder);
     lib::add_command(r, "write_file_bytes", &write_file_bytes);
 }
 

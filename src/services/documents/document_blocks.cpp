@@ -1,10 +1,13 @@
 #include "services/documents/document_blocks.hpp"
 
+#include <fmt/format.h>
+
 #include "models/purchases/purchase_args.hpp"
 #include "models/sales/customer.hpp"
 #include "models/sales/payment_args.hpp"
 #include "models/sales/sales_lines.hpp"
 #include "services/documents/utf8_walk.hpp"
+#include "util/money.hpp"
 #include "util/text_case.hpp"
 #include "util/unicode_space.hpp"
 
@@ -118,6 +121,14 @@ std::string purchase_order_status_text(models::PurchaseOrderStatus s) {
         case S::Cancelled: return "Cancelled";
     }
     return "Draft";
+}
+
+void draw_sales_line(PdfLayout& layout, std::string_view description, std::vector<std::string> details,
+                     std::string_view currency_code, double quantity, double unit_price, double discount_percent,
+                     double line_total, double tax_amount) {
+    if (discount_percent > 0) details.push_back(fmt::format("Discount: {}%", discount_percent));
+    draw_line_item(layout, description, details, currency_code, quantity, unit_price,
+                   round_cents(line_total - tax_amount));
 }
 
 }  // namespace qv::documents

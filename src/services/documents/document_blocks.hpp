@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/documents/layout.hpp"
 
@@ -29,6 +30,15 @@ float draw_ship_to_block(PdfLayer layer, PdfFont bold, PdfFont regular, std::str
 // trimmed) at `x`, 52 mm wide left of 76 mm and 50 mm from there on.
 float draw_address_text_block(PdfLayer layer, PdfFont bold, PdfFont regular, float x, float y,
                               std::string_view label, std::string_view text);
+
+// One line of a sales document's line table (invoice, estimate, sales
+// order): `details` with "Discount: {}%" added when the line has a discount,
+// and as the amount the line before its tax (line_total less tax_amount,
+// rounded to cents), so the amounts add up to the subtotal and read as
+// quantity × unit price less the discount.
+void draw_sales_line(PdfLayout& layout, std::string_view description, std::vector<std::string> details,
+                     std::string_view currency_code, double quantity, double unit_price, double discount_percent,
+                     double line_total, double tax_amount);
 
 // The first character of the text and after every white-space character in
 // upper case, every other letter in lower case: "TAX INVOICE" -> "Tax Invoice".

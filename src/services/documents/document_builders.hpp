@@ -22,6 +22,7 @@ struct CompanySettings;
 struct Customer;
 struct CustomerCredit;
 struct Invoice;
+struct InvoiceCreditRow;
 struct InvoiceLabels;
 struct InvoicePaymentLink;
 struct PurchaseOrder;
@@ -51,12 +52,17 @@ struct EstimateDocument {
 };
 
 // The invoice worded with the company's label set: load_invoice (with its
-// overdue update), load_customer, the settings, the active payment link when
-// the balance is above 0.005 (best effort), the labels.
+// overdue update), load_customer, the settings, the credits applied to it,
+// the active payment link when the balance is above 0.005 (best effort), the
+// labels.
 Result<PdfBytes> build_invoice_pdf(db::Database& db, std::int64_t invoice_id);
+// `credits` are the invoice's credit applications (write-offs among them):
+// the totals block takes from the total each payment and credit that
+// settled it, so its rows add up to the balance due, which is always printed.
 Result<PdfBytes> compose_invoice_pdf(db::Database& db, const models::Invoice& invoice,
                                      const models::Customer& customer, const models::CompanySettings& company,
                                      const models::InvoiceLabels& labels,
+                                     const std::vector<models::InvoiceCreditRow>& credits,
                                      const std::optional<models::InvoicePaymentLink>& link);
 
 // The estimate with its fixed headings; money in the company's currency.

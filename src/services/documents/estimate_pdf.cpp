@@ -30,8 +30,9 @@ Result<PdfBytes> compose_estimate_pdf(db::Database& db, const EstimateDocument& 
 
     begin_line_table(layout);
     for (const auto& line : est.line_items) {
-        draw_line_item(layout, line.description, models::format_line_attributes(line.attributes),
-                       company.currency_code, line.quantity, line.unit_price, line.line_total);
+        draw_sales_line(layout, line.description, models::format_line_attributes(line.attributes),
+                        company.currency_code, line.quantity, line.unit_price, line.discount_percent,
+                        line.line_total, line.tax_amount);
     }
     draw_rule(layout);
 

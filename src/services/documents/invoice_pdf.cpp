@@ -9,6 +9,9 @@
 #include "models/sales/invoice.hpp"
 #include "models/sales/sales_receipt.hpp"
 #include "models/settings/company_settings.hpp"
+#include "db/connection.hpp"
+#include "models/sales/customer_credit.hpp"
+#include "repositories/sales/credit_rows.hpp"
 #include "repositories/sales/invoice_loader.hpp"
 #include "repositories/sales/payment_link_rows.hpp"
 #include "repositories/documents/document_labels.hpp"
@@ -17,6 +20,7 @@
 #include "services/documents/document_blocks.hpp"
 #include "services/documents/text_measure.hpp"
 #include "services/sales/customers.hpp"
+#include "util/money.hpp"
 
 namespace qv::documents {
 
@@ -36,10 +40,38 @@ void draw_invoice_intro(PdfLayout& layout, std::string_view intro) {
     if (!lines.empty()) layout.y -= 3.0f;
 }
 
+// The totals rows, which add up on the page: the charges down to the total
+// (subtotal, discount, freight, tax, late fees), then what settled it
+// (payments, credits, write-offs, each when there is one), then the balance
+// due, always, 0.00 when nothing is owed.
+std::vector<TotalsRow> invoice_totals(const models::Invoice& inv, bool tax_exempt, const models::InvoiceLabels& labels,
+                                      const std::vector<models::InvoiceCreditRow>& credits) {
+    const auto money = [&](double v) { return format_money(inv.currency_code, v); };
+    std::vector<TotalsRow> totals{{colon(labels.subtotal), money(inv.subtotal), 10.0f, false}};
+    if (inv.discount_amount > 0) {
+        totals.push_back({fmt::format("Discount ({}%):", inv.discount_percent), "-" + money(inv.discount_amount),
+                          10.0f, false});
+    }
+    if (std::abs(inv.freight_amount) > 0.005) totals.push_back({"Freight:", money(inv.freight_amount), 10.0f, false});
+    totals.push_back({tax_line_label(tax_exempt, inv.tax_amount), money(inv.tax_amount), 10.0f, false});
+    if (inv.late_fee_amount > 0.005) totals.push_back({"Late Fees:", money(inv.late_fee_amount), 10.0f, false});
+    totals.push_back({colon(labels.total), money(inv.total), 12.0f, true});
+    if (inv.amount_paid > 0.005) {
+        totals.push_back({colon(labels.amount_paid), "-" + money(inv.amount_paid), 10.0f, false});
+    }
+    std::int64_t credited = 0, written_off = 0;
+    for (const auto& c : credits) (c.is_write_off ? written_off : credited) += to_cents(c.amount);
+    if (credited > 0) totals.push_back({"Credits Applied:", "-" + money(from_cents(credited)), 10.0f, false});
+    if (written_off > 0) totals.push_back({"Written Off:", "-" + money(from_cents(written_off)), 10.0f, false});
+    totals.push_back({colon(labels.balance_due), money(inv.balance_due), 12.0f, true});
+    return totals;
+}
+
 }  // namespace
 
 Result<PdfBytes> compose_invoice_pdf(db::Database& db, const models::Invoice& inv, const models::Customer& customer,
                                      const models::CompanySettings& company, const models::InvoiceLabels& labels,
+                                     const std::vector<models::InvoiceCreditRow>& credits,
                                      const std::optional<models::InvoicePaymentLink>& link) {
     auto layout = start_pdf_document(fmt::format("{} {}", title_case(labels.title), inv.invoice_number));
     layout.y = draw_company_header(current_pdf_layer(layout), layout.font_bold, layout.font_regular, company,
@@ -71,25 +103,13 @@ Result<PdfBytes> compose_invoice_pdf(db::Database& db, const models::Invoice& in
 
     begin_line_table(layout);
     for (const auto& line : inv.line_items) {
-        draw_line_item(layout, line.description, models::format_line_attributes(line.attributes),
-                       inv.currency_code, line.quantity, line.unit_price, line.line_total);
+        draw_sales_line(layout, line.description, models::format_line_attributes(line.attributes),
+                        inv.currency_code, line.quantity, line.unit_price, line.discount_percent, line.line_total,
+                        line.tax_amount);
     }
     draw_rule(layout);
 
-    const auto money = [&](double v) { return format_money(inv.currency_code, v); };
-    std::vector<TotalsRow> totals{{colon(labels.subtotal), money(inv.subtotal), 10.0f, false}};
-    if (inv.discount_amount > 0) {
-        totals.push_back({fmt::format("Discount ({}%):", inv.discount_percent), "-" + money(inv.discount_amount),
-                          10.0f, false});
-    }
-    if (std::abs(inv.freight_amount) > 0.005) totals.push_back({"Freight:", money(inv.freight_amount), 10.0f, false});
-    totals.push_back({tax_line_label(customer.tax_exempt, inv.tax_amount), money(inv.tax_amount), 10.0f, false});
-    totals.push_back({colon(labels.total), money(inv.total), 12.0f, true});
-    if (inv.amount_paid > 0) {
-        totals.push_back({colon(labels.amount_paid), "-" + money(inv.amount_paid), 10.0f, false});
-    }
-    if (inv.balance_due > 0) totals.push_back({colon(labels.balance_due), money(inv.balance_due), 12.0f, true});
-    draw_totals_block(layout, totals);
+    draw_totals_block(layout, invoice_totals(inv, customer.tax_exempt, labels, credits));
 
     if (link) {
         if (layout.y - 10.0f < kPageBreakMm) add_pdf_page(layout);
@@ -121,9 +141,16 @@ Result<PdfBytes> build_invoice_pdf(db::Database& db, std::int64_t invoice_id) {
         // Best effort: a link that cannot be read is printed as no link.
         if (auto found = repo::load_active_payment_link(db, *invoice->id)) link = std::move(*found);
     }
+    std::vector<models::InvoiceCreditRow> credits;
+    if (invoice->id) {
+        auto g = db::lock_connection(db);
+        auto applied = repo::fetch_invoice_credits(g.conn(), *invoice->id);
+        if (!applied) return fail(applied.error());
+        credits = std::move(*applied);
+    }
     auto labels = settings::load_invoice_labels(db);
     if (!labels) return fail(labels.error());
-    return compose_invoice_pdf(db, *invoice, *customer, *company, *labels, link);
+    return compose_invoice_pdf(db, *invoice, *customer, *company, *labels, credits, link);
 }
 
 json::Value pdf_bytes_to_json(const PdfBytes& bytes) {

@@ -47,15 +47,29 @@ float draw_wrapped_lines(PdfLayer layer, PdfFont font, std::string_view text, fl
     return y_mm;
 }
 
+namespace {
+
+std::string_view currency_symbol(std::string_view code) {
+    if (code == "EUR") return "\u20AC";
+    if (code == "GBP") return "\u00A3";
+    if (code == "CAD") return "C$";
+    if (code == "AUD") return "A$";
+    return "$";
+}
+
+}  // namespace
+
 std::string format_money(std::string_view code, double amount) {
-    std::string_view symbol = "$";
-    if (code == "EUR") symbol = "\u20AC";
-    else if (code == "GBP") symbol = "\u00A3";
-    else if (code == "CAD") symbol = "C$";
-    else if (code == "AUD") symbol = "A$";
     auto digits = fmt::format("{:.2f}", amount);
     if (digits == "-0.00") digits = "0.00";
-    return fmt::format("{}{}", symbol, digits);
+    return fmt::format("{}{}", currency_symbol(code), digits);
+}
+
+std::string format_unit_price(std::string_view code, double price) {
+    auto digits = fmt::format("{:.4f}", price);
+    while (digits.size() > 3 && digits.back() == '0' && digits[digits.size() - 3] != '.') digits.pop_back();
+    if (digits == "-0.00") digits = "0.00";
+    return fmt::format("{}{}", currency_symbol(code), digits);
 }
 
 std::string format_quantity(double quantity) {
@@ -139,7 +153,7 @@ void draw_line_item(PdfLayout& layout, std::string_view description, const std::
     const auto regular = layout.font_regular;
     if (!desc_lines.empty()) draw_text(layer, regular, 9.0f, 20.0f, layout.y, desc_lines.front());
     draw_text_right(layer, regular, 9.0f, 130.0f, layout.y, format_quantity(quantity));
-    draw_text_right(layer, regular, 9.0f, 158.0f, layout.y, format_money(currency_code, unit_price));
+    draw_text_right(layer, regular, 9.0f, 158.0f, layout.y, format_unit_price(currency_code, unit_price));
     draw_text_right(layer, regular, 9.0f, 190.0f, layout.y, format_money(currency_code, amount));
     layout.y -= 5.0f;
     for (std::size_t i = 1; i < desc_lines.size(); ++i) {

@@ -80,6 +80,10 @@ bool text_not_blank(const std::optional<std::string>& s);
 // text "$") and the amount with two decimals, no grouping: "$1234.50",
 // "$-5.00". An amount that rounds to zero prints without a sign.
 std::string format_money(std::string_view currency_code, double amount);
+// A unit price as format_money writes money, but with the decimals the price
+// needs, two to four (rounded to four), so quantity × price reads as the
+// line's amount: 0.125 -> "$0.125", 10 -> "$10.00", 1.23456 -> "$1.2346".
+std::string format_unit_price(std::string_view currency_code, double price);
 // Four decimals with thousands grouping, trailing zeros (and a bare point)
 // removed: 1234.5 -> "1,234.5", -3 -> "-3", 0.00004 -> "0" (never "-0").
 std::string format_quantity(double quantity);
@@ -128,7 +132,8 @@ void begin_line_table(PdfLayout& layout);
 // lower.
 void draw_line_table_header(PdfLayout& layout);
 // One row of the line table, moved whole to a new page when it would end
-// below 22 mm.
+// below 22 mm; the unit price through format_unit_price, the amount through
+// format_money.
 void draw_line_item(PdfLayout& layout, std::string_view description, const std::vector<std::string>& details,
                     std::string_view currency_code, double quantity, double unit_price, double amount);
 // Closes the table and draws its bottom rule; the new y.

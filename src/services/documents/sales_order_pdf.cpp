@@ -46,8 +46,8 @@ Result<PdfBytes> compose_sales_order_pdf(db::Database& db, const models::SalesOr
     const auto& code = company.currency_code;
     begin_line_table(layout);
     for (const auto& line : order.line_items) {
-        draw_line_item(layout, line.description, models::format_line_attributes(line.attributes), code,
-                       line.quantity, line.unit_price, line.line_total);
+        draw_sales_line(layout, line.description, models::format_line_attributes(line.attributes), code,
+                        line.quantity, line.unit_price, line.discount_percent, line.line_total, line.tax_amount);
     }
     draw_rule(layout);
 

@@ -46,6 +46,14 @@ std::vector<std::filesystem::path> form_template_candidates(std::string_view nam
     return out;
 }
 
+std::filesystem::path form_templates_folder(const std::filesystem::path& resource_dir) {
+    if (!resource_dir.empty()) return resource_dir / "forms";
+    std::error_code ec;
+    std::filesystem::path cwd = std::filesystem::current_path(ec);
+    if (ec || cwd.empty()) return {};
+    return cwd / "forms";
+}
+
 std::expected<std::string, std::string> read_form_template(std::string_view name,
                                                            const std::filesystem::path& resource_dir) {
     if (!is_valid_template_name(name)) return std::unexpected(std::string("Invalid template name"));

@@ -31,6 +31,11 @@ std::vector<std::filesystem::path> form_template_candidates(std::string_view nam
                                                             const std::filesystem::path& resource_dir,
                                                             const std::filesystem::path& cwd);
 
+// The folder a blank form is put in by the user, shown on screen: the first
+// place looked, "{resource}/forms", or "{cwd}/forms" when there is no
+// resource folder (empty when neither is known).
+std::filesystem::path form_templates_folder(const std::filesystem::path& resource_dir);
+
 // The Base64 text of the first candidate that reads (a missing, unreadable
 // or non-regular file is passed over). Refusals: "Invalid template name"
 // (checked before any file is touched), "Form template '{name}' not found.

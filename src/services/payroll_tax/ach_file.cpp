@@ -5,6 +5,7 @@
 #include "db/connection.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "services/payroll_tax/direct_deposit_settings.hpp"
+#include "util/letter_fold.hpp"
 
 namespace qv::payroll_tax {
 
@@ -12,26 +13,16 @@ namespace {
 
 constexpr std::size_t kRecordLength = 94;
 
-// The ACH character of one code point.
+// The ACH character of one code point: letters folded onto their unaccented
+// capitals, digits and the ACH punctuation kept, anything else a space.
 char ach_char(char32_t c) {
-    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return static_cast<char>(c);
+    if (c >= '0' && c <= '9') return static_cast<char>(c);
     switch (c) {
         case ' ': case '-': case '.': case ',': case '&': case '/': case '\'': return static_cast<char>(c);
         default: break;
     }
-    if (c < 0xC0 || c > 0xFF) return ' ';
-    // Latin-1 letters, lower case folded onto upper (0xE0..0xFE = 0xC0..0xDE).
-    const char32_t u = c >= 0xE0 ? c - 0x20 : c;
-    if (c == 0xD7 || c == 0xF7) return ' ';  // x and division signs
-    if (u >= 0xC0 && u <= 0xC5) return 'A';
-    if (u == 0xC7) return 'C';
-    if (u >= 0xC8 && u <= 0xCB) return 'E';
-    if (u >= 0xCC && u <= 0xCF) return 'I';
-    if (u == 0xD1) return 'N';
-    if (u >= 0xD2 && u <= 0xD6) return 'O';
-    if (u >= 0xD9 && u <= 0xDC) return 'U';
-    return ' ';
+    const char letter = util::unaccented_capital(c);
+    return letter != 0 ? letter : ' ';
 }
 
 // Next code point of `text` from `i` (advanced); a malformed byte is one

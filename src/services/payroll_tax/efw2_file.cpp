@@ -10,6 +10,7 @@
 #include "services/payroll/w2_figures.hpp"
 #include "util/money.hpp"
 #include "util/text.hpp"
+#include "util/letter_fold.hpp"
 #include "util/text_case.hpp"
 
 namespace qv::payroll_tax {
@@ -34,6 +35,16 @@ std::string digits_of(std::string_view text) {
     return out;
 }
 std::string digits_opt(const std::optional<std::string>& text) { return text ? digits_of(*text) : std::string(); }
+
+// A postal code into its ZIP field (`first`, five positions) and the ZIP
+// extension field after it (four positions). The extension is written only
+// when the code holds exactly nine digits (12345-6789); any other count
+// fills the ZIP field with the leading digits and leaves the extension blank.
+void put_zip(std::string& record, std::size_t first, const std::optional<std::string>& postal_code) {
+    const std::string digits = digits_opt(postal_code);
+    put_efw2_text(record, first, first + 4, digits);
+    if (digits.size() == 9) put_efw2_text(record, first + 5, first + 8, std::string_view(digits).substr(5));
+}
 
 std::string blank_record() { return std::string(kEfw2RecordLength, ' '); }
 
@@ -69,7 +80,7 @@ void write_ra(std::string& file, const models::CompanySettings& c, const models:
         put_efw2_text(r, 117 + base, 138 + base, upper_opt(c.address_line1));
         put_efw2_text(r, 139 + base, 160 + base, upper_opt(c.city));
         put_efw2_text(r, 161 + base, 162 + base, upper_opt(c.state));
-        put_efw2_text(r, 163 + base, 167 + base, digits_opt(c.postal_code));
+        put_zip(r, 163 + base, c.postal_code);
     }
     put_efw2_text(r, 396, 422, upper(o.contact_name));
     put_efw2_text(r, 423, 437, digits_of(o.contact_phone));
@@ -89,7 +100,7 @@ void write_re(std::string& file, const models::CompanySettings& c, const models:
     put_efw2_text(r, 119, 140, upper_opt(c.address_line1));
     put_efw2_text(r, 141, 162, upper_opt(c.city));
     put_efw2_text(r, 163, 164, upper_opt(c.state));
-    put_efw2_text(r, 165, 169, digits_opt(c.postal_code));
+    put_zip(r, 165, c.postal_code);
     put_efw2_text(r, 174, 174, "N");
     put_efw2_text(r, 219, 219, s.employment_code);
     put_efw2_text(r, 221, 221, "0");
@@ -108,7 +119,7 @@ void write_rw(std::string& file, const models::W2Employee& e, const std::string&
     put_efw2_text(r, 88, 109, upper_opt(e.employee_address));
     put_efw2_text(r, 110, 131, upper_opt(e.employee_city));
     put_efw2_text(r, 132, 133, upper_opt(e.employee_state));
-    put_efw2_text(r, 134, 138, digits_opt(e.employee_zip));
+    put_zip(r, 134, e.employee_zip);
     for (int box = kBox1; box <= kBox7; ++box) {
         const std::size_t first = 188 + 11 * static_cast<std::size_t>(box);
         put_efw2_amount(r, first, first + 10, c[box]);
@@ -228,7 +239,8 @@ void put_efw2_text(std::string& record, std::size_t first, std::size_t last, std
     for (std::size_t pos = 0; pos < text.size() && at < last;) {
         const auto cp = documents::next_code_point(text, pos);
         const bool printable = cp.length == 1 && cp.value >= 33 && cp.value <= 126;
-        record[at++] = printable ? static_cast<char>(cp.value) : ' ';
+        const char folded = cp.length > 1 ? util::unaccented_capital(cp.value) : 0;
+        record[at++] = printable ? static_cast<char>(cp.value) : folded != 0 ? folded : ' ';
         pos += cp.length;
     }
 }

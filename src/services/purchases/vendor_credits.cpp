@@ -69,8 +69,30 @@ Result<std::int64_t> plain_credit_account(db::Connection& conn, const models::Ve
     return fail(AppError::validation("Choose the expense account this credit reduces."));
 }
 
-// Prices the lines of an itemized credit and gives them their accounts.
-Status price_credit_lines(db::Database& db, std::vector<models::VendorCreditLine>& lines, std::int64_t fallback) {
+// The account a returned stocked product credits: the one its bill lines
+// debit (the inventory asset the purchase went to), so the return takes out
+// of that account what the purchase put in and cost of goods sold stays as
+// the sales and the valuation make it. The latest line of a bill that is not
+// void wins, this vendor's bills before other vendors'; a product never
+// billed takes its own asset account, else the inventory account "1200".
+Result<std::int64_t> stocked_product_account(db::Database& db, db::Connection& conn, const models::Product& product,
+                                             std::int64_t vendor_id) {
+    auto billed = rows::mapped(conn.query_optional(
+        "SELECT bli.account_id FROM bill_line_items bli JOIN bills b ON b.id = bli.bill_id "
+        "WHERE bli.product_id = ?1 AND COALESCE(b.status, '') <> 'void' "
+        "ORDER BY b.vendor_id = ?2 DESC, b.bill_date DESC, bli.id DESC LIMIT 1",
+        [](const db::Stmt& st) { return rows::read_integer(st, 0); }, *product.id, vendor_id));
+    if (!billed) return fail(billed.error());
+    if (*billed) return **billed;
+    if (product.asset_account_id) return *product.asset_account_id;
+    return ledger::account_id_for_default_number(db, "1200");
+}
+
+// Prices the lines of an itemized credit and gives them their accounts: a
+// line's own account, else a stocked product's purchase account, else the
+// product's expense account, else `fallback`.
+Status price_credit_lines(db::Database& db, db::Connection& conn, std::vector<models::VendorCreditLine>& lines,
+                          std::int64_t vendor_id, std::int64_t fallback) {
     for (auto& l : lines) {
         if (!(l.quantity > 0)) return fail(AppError::validation("\"" + l.description + "\": enter how many were sent back"));
         if (l.unit_cost < 0) return fail(AppError::validation("\"" + l.description + "\": the cost cannot be negative"));
@@ -80,6 +102,12 @@ Status price_credit_lines(db::Database& db, std::vector<models::VendorCreditLine
             auto product = items::load_product(db, *l.product_id);
             if (!product)
                 return fail(AppError::validation("\"" + l.description + "\": that product no longer exists"));
+            if (product->track_inventory && product->id) {
+                auto account = stocked_product_account(db, conn, *product, vendor_id);
+                if (!account) return fail(account.error());
+                l.account_id = *account;
+                continue;
+            }
             if (product->expense_account_id) {
                 l.account_id = product->expense_account_id;
                 continue;
@@ -100,7 +128,7 @@ Result<std::int64_t> issue_itemized(db::Database& db, db::Connection& conn, mode
         if (!cogs) return fail(cogs.error());
         fallback = *cogs;
     }
-    if (auto p = price_credit_lines(db, c.lines, fallback); !p) return fail(p.error());
+    if (auto p = price_credit_lines(db, conn, c.lines, c.vendor_id, fallback); !p) return fail(p.error());
     std::int64_t total = 0;
     std::map<std::int64_t, std::int64_t> by_account;
     for (const auto& l : c.lines) {

@@ -33,6 +33,10 @@ TEST_F(FormTemplateCommands, ReadAndWriteLocalFiles) {
     auto missing = test::dispatch_and_wait(state, "read_form_template", R"({"name":"f940"})");
     EXPECT_EQ(missing.body, "Form template 'f940' not found. It should be bundled under src/shell/forms/f940.pdf.");
     EXPECT_FALSE(test::dispatch_and_wait(state, "read_form_template", R"({"name":7})").ok);
+    // The folder the notices name is the one looked in first.
+    auto folder = test::dispatch_and_wait(state, "form_templates_folder", "{}");
+    ASSERT_TRUE(folder.ok) << folder.body;
+    EXPECT_EQ(folder.body, "\"" + (resources.path() / "forms").string() + "\"");
 
     const std::string path = (out / "filled.pdf").string();
     auto written = test::dispatch_and_wait(state, "write_file_bytes", R"({"path":")" + path + R"(","dataBase64":"UERG"})");

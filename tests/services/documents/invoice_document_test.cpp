@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -70,7 +72,7 @@ TEST_F(InvoiceDocument, PrintsTheStandardInvoice) {
     EXPECT_EQ(widget->size, 9);
 }
 
-TEST_F(InvoiceDocument, PaidInvoiceHasNoPaymentLinkAndNoBalanceRow) {
+TEST_F(InvoiceDocument, PaidInvoiceHasNoPaymentLinkAndAZeroBalanceRow) {
     const auto id = books.invoice("INV-1002", books.lee,
                                   "status = 'paid', amount_paid = 27.06, balance_due = 0, tax_amount = 0, "
                                   "freight_amount = -5, discount_amount = 1, discount_percent = 0");
@@ -81,9 +83,143 @@ TEST_F(InvoiceDocument, PaidInvoiceHasNoPaymentLinkAndNoBalanceRow) {
         EXPECT_TRUE(read.has(s)) << s << "\n" << read.all_text();
     }
     EXPECT_FALSE(read.has("Pay online"));
-    EXPECT_FALSE(read.has("Balance Due"));
+    EXPECT_TRUE(read.has("Balance Due:")) << "a paid invoice says it owes nothing";
     EXPECT_FALSE(read.has("Ship To")) << "same as billing draws no ship-to block";
     EXPECT_FALSE(read.has("Attn"));
+}
+
+// The rows of the totals block as printed: each label starting at 140 mm
+// with its value (the last word of the row), read back from the page.
+struct PrintedRow {
+    std::string label;
+    std::int64_t cents = 0;
+};
+
+std::int64_t printed_cents(std::string v) {
+    bool negative = false;
+    std::string digits;
+    for (char c : v) {
+        if (c == '-') negative = true;
+        else if ((c >= '0' && c <= '9')) digits += c;
+    }
+    const std::int64_t n = digits.empty() ? 0 : std::stoll(digits);
+    return negative ? -n : n;
+}
+
+std::vector<PrintedRow> totals_rows(const test::PdfPage& page) {
+    std::vector<std::vector<const test::PdfWord*>> lines;
+    for (const auto& w : page.words) {
+        if (w.x_mm < 139.5) continue;
+        bool placed = false;
+        for (auto& l : lines) {
+            if (std::abs(l.front()->y_mm - w.y_mm) < 0.8) {
+                l.push_back(&w);
+                placed = true;
+                break;
+            }
+        }
+        if (!placed) lines.push_back({&w});
+    }
+    std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.front()->y_mm > b.front()->y_mm; });
+    std::vector<PrintedRow> rows;
+    for (auto& l : lines) {
+        std::sort(l.begin(), l.end(), [](const auto* a, const auto* b) { return a->x_mm < b->x_mm; });
+        // A totals row: its label at 140 mm and a money value last.
+        if (l.size() < 2 || std::abs(l.front()->x_mm - 140) > 0.6) continue;
+        if (l.back()->text.find('$') == std::string::npos || l.front()->text.find('$') != std::string::npos) continue;
+        PrintedRow r;
+        for (std::size_t i = 0; i + 1 < l.size(); ++i) r.label += (i ? " " : "") + l[i]->text;
+        r.cents = printed_cents(l.back()->text);
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// Paid, part-paid, credited, written off, zero-balance, with late fees and
+// seven-figure amounts: the rows above the total add up to it, and the total
+// less every row under it is the balance due, which is always printed.
+TEST_F(InvoiceDocument, TotalsBlockAddsUpToTheBalanceOnItsFace) {
+    struct Case {
+        const char* what;
+        const char* sets;          // figures of the invoice
+        std::vector<std::pair<double, bool>> credits;  // amount, write-off
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {"unpaid", "", {}, {"Subtotal:", "Tax:", "Total:", "Balance Due:"}},
+        {"paid", "status = 'paid', amount_paid = 27.06, balance_due = 0", {},
+         {"Subtotal:", "Tax:", "Total:", "Amount Paid:", "Balance Due:"}},
+        {"part-paid", "status = 'partial', amount_paid = 20, balance_due = 7.06", {},
+         {"Subtotal:", "Tax:", "Total:", "Amount Paid:", "Balance Due:"}},
+        {"paid and credited", "status = 'paid', subtotal = 215.19, tax_amount = 17.24, total = 232.43, "
+                              "amount_paid = 184.95, balance_due = 0",
+         {{47.48, false}}, {"Subtotal:", "Tax:", "Total:", "Amount Paid:", "Credits Applied:", "Balance Due:"}},
+        {"credits only", "status = 'partial', balance_due = 7.06", {{10, false}, {10, false}},
+         {"Subtotal:", "Tax:", "Total:", "Credits Applied:", "Balance Due:"}},
+        {"written off", "status = 'paid', amount_paid = 7.06, balance_due = 0", {{20, true}},
+         {"Subtotal:", "Tax:", "Total:", "Amount Paid:", "Written Off:", "Balance Due:"}},
+        {"late fees and freight", "freight_amount = 4.5, late_fee_amount = 25, total = 56.56, balance_due = 56.56", {},
+         {"Subtotal:", "Freight:", "Tax:", "Late Fees:", "Total:", "Balance Due:"}},
+        {"big firm", "status = 'partial', subtotal = 1234567.89, discount_amount = 123456.79, discount_percent = 10, "
+                     "tax_amount = 91666.66, total = 1202777.76, amount_paid = 1000000, balance_due = 2777.76",
+         {{200000, false}},
+         {"Subtotal:", "Discount (10%):", "Tax:", "Total:", "Amount Paid:", "Credits Applied:", "Balance Due:"}},
+        {"zero total", "subtotal = 0, tax_amount = 0, total = 0, balance_due = 0", {},
+         {"Subtotal:", "Tax:", "Total:", "Balance Due:"}},
+    };
+    int n = 0, credit_no = 0;
+    for (const auto& c : cases) {
+        const auto id = books.invoice("INV-T" + std::to_string(++n), books.acme, c.sets);
+        for (const auto& [amount, write_off] : c.credits) {
+            books.exec("INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount, applied_amount, "
+                       "status, is_write_off) VALUES ('CR-" + std::to_string(++credit_no) + "', 1, '2026-03-02', " +
+                       std::to_string(amount) + ", " +
+                       std::to_string(amount) + ", 'applied', " + (write_off ? "1" : "0") + ")");
+            books.exec("INSERT INTO customer_credit_applications (credit_id, invoice_id, amount, applied_date) VALUES (" +
+                       std::to_string(books.last_id("customer_credits")) + ", " + std::to_string(id) + ", " +
+                       std::to_string(amount) + ", '2026-03-02')");
+        }
+        const auto read = render(id);
+        ASSERT_EQ(read.pages.size(), 1u) << c.what;
+        const auto rows = totals_rows(read.pages[0]);
+        std::vector<std::string> labels;
+        for (const auto& r : rows) labels.push_back(r.label);
+        EXPECT_EQ(labels, c.labels) << c.what;
+        const auto total = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.label == "Total:"; });
+        ASSERT_NE(total, rows.end()) << c.what;
+        ASSERT_EQ(rows.back().label, "Balance Due:") << c.what;
+        std::int64_t charges = 0, left = total->cents;
+        for (auto r = rows.begin(); r != total; ++r) charges += r->cents;
+        for (auto r = total + 1; r + 1 != rows.end(); ++r) left += r->cents;
+        EXPECT_EQ(charges, total->cents) << c.what;
+        EXPECT_EQ(left, rows.back().cents) << c.what;
+        EXPECT_EQ(rows.back().cents,
+                  static_cast<std::int64_t>(std::llround(
+                      std::stod(books.text_of("SELECT balance_due FROM invoices WHERE id = " + std::to_string(id))) * 100)))
+            << c.what;
+    }
+}
+
+// A unit price prints the decimals it needs, so quantity × price reads as the
+// amount; a taxed line's amount is the line before its tax, so the line
+// amounts add up to the subtotal, the tax printed once below them.
+TEST_F(InvoiceDocument, LinesReadAsQuantityTimesPriceAndAddUpToTheSubtotal) {
+    const auto id = books.invoice("INV-1010", books.acme,
+                                  "subtotal = 1158.95, tax_amount = 95.63, total = 1254.58, balance_due = 1254.58");
+    books.exec("DELETE FROM invoice_line_items WHERE invoice_id = " + std::to_string(id));
+    books.exec("INSERT INTO invoice_line_items (invoice_id, line_order, description, quantity, unit_price, "
+               "discount_percent, tax_amount, line_total) VALUES "
+               "(" + std::to_string(id) + ", 0, 'Washers', 2, 0.125, 0, 0, 0.25), "
+               "(" + std::to_string(id) + ", 1, 'Cable', 3, 1.2345, 0, 0.31, 4.01), "
+               "(" + std::to_string(id) + ", 2, 'Pump', 1, 1250, 10, 92.84, 1217.84), "
+               "(" + std::to_string(id) + ", 3, 'Hose', 4, 7.5, 0, 2.48, 32.48)");
+    const auto read = render(id);
+    const auto& page = read.pages.at(0);
+    for (const std::string s : {"$0.125", "$0.25", "$1.2345", "$3.70", "$1250.00", "$1125.00", "Discount: 10%",
+                                "$7.50", "$30.00", "$1158.95", "$95.63", "$1254.58"}) {
+        EXPECT_TRUE(page.has(s)) << s << "\n" << page.text;
+    }
+    for (const std::string s : {"$0.12 ", "$4.01", "$1217.84", "$32.48"}) EXPECT_FALSE(page.has(s)) << s;
 }
 
 TEST_F(InvoiceDocument, FreeTextAddressesReplaceTheCustomersOnes) {

@@ -60,6 +60,17 @@ TEST(PdfLayoutKit, MoneyQuantityAndTaxTexts) {
                                                 {"USD", -0.001, "$0.00"}}) {
         EXPECT_EQ(format_money(c.code, c.amount), c.text) << c.code << " " << c.amount;
     }
+    // A unit price keeps the decimals it needs, two to four.
+    for (const auto& c : std::vector<MoneyCase>{{"USD", 0.125, "$0.125"},
+                                                {"USD", 10, "$10.00"},
+                                                {"USD", 2.5, "$2.50"},
+                                                {"USD", 1.23456, "$1.2346"},
+                                                {"USD", 0.0001, "$0.0001"},
+                                                {"USD", 1234567.1, "$1234567.10"},
+                                                {"EUR", -0.125, "\u20AC-0.125"},
+                                                {"USD", -0.00001, "$0.00"}}) {
+        EXPECT_EQ(format_unit_price(c.code, c.amount), c.text) << c.code << " " << c.amount;
+    }
     struct QtyCase {
         double q;
         std::string text;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "services/crypto/encrypted_values.hpp"
 #include "services/payroll/payroll_year_company.hpp"
@@ -121,22 +122,54 @@ TEST_F(Efw2File, ChecksRunInOrderAndNameWhatToFix) {
 }
 
 TEST_F(Efw2File, FieldRulesForNamesZipAndSsn) {
-    paid("José", "Núñez", ", ssn_encrypted, address_line1, city, state, postal_code",
-         ", '123-45-678', '9 Elm St', 'Portland', 'or', '12345-6789'", ", gross_pay, ss_taxable_wages",
+    company.exec("UPDATE company_settings SET company_name = 'Bakery & Café, LLC', city = 'Bogotá', "
+                 "postal_code = '97301-1234'");
+    paid("José", "Núñez-O''Brien", ", ssn_encrypted, address_line1, city, state, postal_code",
+         ", '123-45-678', '9 Elm St Apt Ü', 'Portland', 'or', '12345-6789'", ", gross_pay, ss_taxable_wages",
          ", 500, 500");
     const auto read = made();
     const auto rw = read.of("RW").at(0);
     EXPECT_EQ(efw2_field(rw, 3, 11), "000000000");
     ASSERT_EQ(last.warnings.size(), 1u);
     EXPECT_EQ(last.warnings[0],
-              "José Núñez: missing/invalid SSN — filed as zeros (SSA will follow up; correct it and file a W-2c).");
-    EXPECT_EQ(efw2_field(rw, 12, 26), "JOS            ");
-    EXPECT_EQ(efw2_field(rw, 42, 61), "N  EZ               ");
-    EXPECT_EQ(efw2_field(rw, 88, 96), "9 ELM ST ");
+              "José Núñez-O'Brien: missing/invalid SSN — filed as zeros (SSA will follow up; correct it and file a "
+              "W-2c).");
+    // Accented letters fold onto their unaccented capitals, one position each, as in the ACH file.
+    EXPECT_EQ(efw2_field(rw, 12, 26), "JOSE           ");
+    EXPECT_EQ(efw2_field(rw, 42, 61), "NUNEZ-O'BRIEN       ");
+    EXPECT_EQ(efw2_field(rw, 88, 101), "9 ELM ST APT U");
     EXPECT_EQ(efw2_field(rw, 132, 133), "OR");
-    EXPECT_EQ(efw2_field(rw, 134, 138), "12345");
-    EXPECT_EQ(efw2_field(rw, 139, 142), "    ");
-    EXPECT_EQ(efw2_number(rw, 188, 198), 50000);  // still filed
+    EXPECT_EQ(efw2_field(rw, 134, 142), "123456789");  // ZIP and its extension
+    EXPECT_EQ(efw2_number(rw, 188, 198), 50000);      // still filed
+    const auto& ra = read.records[0];
+    const auto& re = read.records[1];
+    for (const auto& [record, name_at, city_at, zip_at] :
+         {std::tuple{&ra, 38, 139, 163}, std::tuple{&ra, 217, 318, 342}, std::tuple{&re, 40, 141, 165}}) {
+        const auto n = static_cast<std::size_t>(name_at);
+        EXPECT_EQ(efw2_field(*record, n, n + 17), "BAKERY & CAFE, LLC") << n;
+        EXPECT_EQ(efw2_field(*record, static_cast<std::size_t>(city_at), static_cast<std::size_t>(city_at) + 6),
+                  "BOGOTA ") << n;
+        EXPECT_EQ(efw2_field(*record, static_cast<std::size_t>(zip_at), static_cast<std::size_t>(zip_at) + 8),
+                  "973011234") << n;
+    }
+}
+
+// Only a nine-digit code has an extension; any other count fills the ZIP
+// field from the left and leaves the extension blank.
+TEST_F(Efw2File, ZipExtensionOnlyFromNineDigits) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"97301", "97301    "}, {"97301-1234", "973011234"}, {"973011234", "973011234"},
+        {"97301 1234", "973011234"}, {"97301-12", "97301    "}, {"1234", "1234     "},
+        {"97301-12345", "97301    "}, {"", "         "},
+    };
+    plain();
+    for (const auto& [code, want] : cases) {
+        company.exec(std::string("UPDATE company_settings SET postal_code = '") + code + "'");
+        const auto read = made();
+        ASSERT_EQ(read.records.size(), 5u) << code;
+        EXPECT_EQ(efw2_field(read.records[0], 163, 171), want) << code;
+        EXPECT_EQ(efw2_field(read.records[1], 165, 173), want) << code;
+    }
 }
 
 TEST_F(Efw2File, ResubmissionFieldsOnlyWhenResubmitting) {

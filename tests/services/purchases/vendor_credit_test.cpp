@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,75 @@ TEST(VendorCredits, IssuingPostsTheCreditOnTheRightAccounts) {
     co.exec("UPDATE accounts SET account_number = 'X6400' WHERE account_number = '6400'");
     EXPECT_EQ(refusal_of(purchases::issue_vendor_credit_tx(co.db(), credit_memo(co.acme, "VC-4", 10))),
               "Validation error: Choose the expense account this credit reduces.");
+}
+
+// A returned stocked product credits the account its bill lines debited (the
+// inventory asset), so cost of goods sold is untouched until the valuation;
+// other lines keep their rules.
+TEST(VendorCredits, ReturnedStockCreditsTheAccountItsBillDebited) {
+    PayablesCompany co;
+    const auto inventory = co.account("1200"), cogs = co.account("5000"), other_asset = co.account("1300");
+    const auto beta = co.vendor("Beta Parts");
+    ASSERT_NE(inventory, 0);
+    ASSERT_NE(cogs, 0);
+    co.exec("INSERT INTO products (id, name, quantity_on_hand, track_inventory, expense_account_id, asset_account_id) "
+            "VALUES (7, 'Widget', 0, 1, " + std::to_string(cogs) + ", NULL), "
+            "(8, 'Gadget', 0, 1, " + std::to_string(cogs) + ", " + std::to_string(other_asset) + "), "
+            "(9, 'Gizmo', 0, 1, NULL, NULL), "
+            "(10, 'Service kit', 0, 0, " + std::to_string(co.expense) + ", NULL)");
+    auto bought = [&](std::int64_t vendor, const std::string& number, std::int64_t account, std::int64_t product,
+                      const std::string& date, models::BillStatus status = models::BillStatus::Unpaid) {
+        auto line = PurchasesCompany::bill_line(account, 400.0);
+        line.product_id = product;
+        line.quantity = 10;
+        line.unit_price = 40;
+        auto record = co.bill_record(vendor, number, 400.0, {line}, date);
+        record.status = status;
+        return co.bill(record);
+    };
+    // Widget: Acme's latest bill went to inventory; a later bill of Beta and a void one of Acme elsewhere.
+    bought(co.acme, "B-1", co.expense, 7, "2026-01-05");
+    bought(co.acme, "B-2", inventory, 7, "2026-02-01");
+    bought(beta, "B-3", other_asset, 7, "2026-02-20");
+    bought(co.acme, "B-4", other_asset, 7, "2026-02-25", models::BillStatus::Void);
+    const double cogs_before = co.line_sum(cogs);
+    const double inventory_before = co.line_sum(inventory);
+
+    struct Case {
+        const char* what;
+        std::int64_t product;
+        std::optional<std::int64_t> line_account;
+        std::int64_t credited;
+    };
+    const Case cases[] = {
+        {"Widget", 7, std::nullopt, inventory},        // this vendor's latest live bill line
+        {"Gadget", 8, std::nullopt, other_asset},      // never billed: its asset account
+        {"Gizmo", 9, std::nullopt, inventory},         // never billed, no asset account: 1200
+        {"Service kit", 10, std::nullopt, co.expense}, // not stocked: its expense account
+        {"Widget", 7, co.expense, co.expense},         // a line's own account stays
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        auto line = returned(c.what, 1, 40);
+        line.product_id = c.product;
+        line.account_id = c.line_account;
+        auto memo = credit_memo(co.acme, "VC-R" + std::to_string(++n), 0, {line});
+        memo.expense_account_id = cogs;  // the credit's default account does not override a stocked line
+        if (c.product == 10) memo.expense_account_id.reset();
+        auto id = purchases::issue_vendor_credit_tx(co.db(), memo);
+        ASSERT_TRUE(id) << c.what << ": " << id.error().message();
+        const auto entry = co.scalar_int("SELECT journal_entry_id FROM vendor_credits WHERE id = " + std::to_string(*id));
+        EXPECT_EQ(co.scalar_int("SELECT account_id FROM journal_entry_lines WHERE journal_entry_id = " +
+                                std::to_string(entry) + " AND credit_amount > 0"),
+                  c.credited)
+            << c.what << " " << n;
+        EXPECT_EQ(co.scalar_int("SELECT account_id FROM vendor_credit_lines WHERE credit_id = " + std::to_string(*id)),
+                  c.credited)
+            << c.what << " " << n;
+    }
+    EXPECT_EQ(co.line_sum(cogs), cogs_before);
+    EXPECT_NEAR(co.line_sum(inventory), inventory_before - 80.0, 1e-9);  // Widget and Gizmo
+    EXPECT_EQ(co.scalar_text("SELECT quantity_on_hand FROM products WHERE id = 7"), "28.0");  // 30 bought, 2 back
 }
 
 TEST(VendorCredits, ApplyAndRefundCheckWhatIsLeft) {

@@ -1,8 +1,10 @@
 // What the printed sales documents show: the company header lines, the
 // customer's name and billing lines, the bill-to and ship-to blocks, the
-// discount column, the totals rows and the status. Used by the printed invoice
-// and the printed estimate.
+// discount column, the line amounts and unit prices, the totals rows and the
+// status. Used by the printed invoice and the printed estimate; the totals
+// rows are the PDF document's rows, so the two add up the same way.
 import type { InvoiceLabels } from '../../composables/useInvoiceLabels'
+import { BASE_CURRENCY, roundCents, roundToDecimals, toCents } from '../../composables/useMoneyFormat'
 
 export interface PrintCompany {
   company_name?: string | null
@@ -53,6 +55,7 @@ export interface PrintInvoice {
   total: number
   amount_paid: number
   balance_due: number
+  late_fee_amount?: number | null
   bill_to?: string | null
   ship_to?: string | null
   line_items: Array<{ discount_percent?: number | null }>
@@ -148,19 +151,69 @@ export interface TotalsRow {
   strong?: boolean
 }
 
-/** The totals rows in print order. */
-export function totalsRows(invoice: PrintInvoice, customer: PrintCustomer | null, labels: InvoiceLabels): TotalsRow[] {
+/** A credit applied to the invoice, as `get_invoice_credits` lists it. */
+export interface PrintCredit {
+  amount: number
+  is_write_off?: boolean | null
+}
+
+/** The label of the tax row: "Tax (exempt)" for an exempt customer with no tax, else "Tax". */
+export function taxLabel(taxAmount: unknown, customer: PrintCustomer | null): string {
+  return Number(taxAmount) <= 0.005 && customer?.tax_exempt === true ? 'Tax (exempt)' : 'Tax'
+}
+
+/**
+ * The totals rows in print order, adding up on the page: the charges down to
+ * the total (subtotal, discount, freight, tax, late fees), then what settled
+ * it (the payments, the credits and the write-offs applied, each when there is
+ * one), then the balance due, always (0.00 when paid).
+ */
+export function totalsRows(invoice: PrintInvoice, customer: PrintCustomer | null, labels: InvoiceLabels,
+  credits: PrintCredit[] = []): TotalsRow[] {
   const rows: TotalsRow[] = [{ label: labels.subtotal, amount: invoice.subtotal }]
   if (Number(invoice.discount_amount) > 0) rows.push({ label: 'Discount', amount: invoice.discount_amount, minus: true })
-  if (Number(invoice.freight_amount) !== 0) rows.push({ label: 'Freight', amount: invoice.freight_amount })
-  const exempt = Number(invoice.tax_amount) <= 0.005 && customer?.tax_exempt === true
-  rows.push({ label: exempt ? 'Tax (exempt)' : 'Tax', amount: invoice.tax_amount })
+  if (Math.abs(Number(invoice.freight_amount)) > 0.005) rows.push({ label: 'Freight', amount: invoice.freight_amount })
+  rows.push({ label: taxLabel(invoice.tax_amount, customer), amount: invoice.tax_amount })
+  if (Number(invoice.late_fee_amount) > 0.005) rows.push({ label: 'Late Fees', amount: Number(invoice.late_fee_amount) })
   rows.push({ label: labels.total, amount: invoice.total, strong: true })
-  if (Number(invoice.amount_paid) > 0) {
-    rows.push({ label: labels.amount_paid, amount: invoice.amount_paid, minus: true })
-    rows.push({ label: labels.balance_due, amount: invoice.balance_due, strong: true })
+  if (Number(invoice.amount_paid) > 0.005) rows.push({ label: labels.amount_paid, amount: invoice.amount_paid, minus: true })
+  let credited = 0
+  let writtenOff = 0
+  for (const c of credits) {
+    if (c.is_write_off) writtenOff += toCents(Number(c.amount))
+    else credited += toCents(Number(c.amount))
   }
+  if (credited > 0) rows.push({ label: 'Credits Applied', amount: credited / 100, minus: true })
+  if (writtenOff > 0) rows.push({ label: 'Written Off', amount: writtenOff / 100, minus: true })
+  rows.push({ label: labels.balance_due, amount: invoice.balance_due, strong: true })
   return rows
+}
+
+/** A line's printed amount: the line before its tax (`line_total` less `tax_amount`), so the lines add up to the subtotal. */
+export function lineAmount(line: { line_total: unknown; tax_amount?: unknown }): number {
+  return roundCents(Number(line.line_total) - (Number(line.tax_amount) || 0))
+}
+
+const unitPriceFormats = new Map<string, Intl.NumberFormat>()
+
+/**
+ * A unit price as currency text with the decimals it needs, two to four
+ * (rounded to four), so quantity × price reads as the amount: 0.125 ->
+ * "$0.125", 10 -> "$10.00"; "—" for no number.
+ */
+export function printedUnitPrice(price: unknown, currency: string = BASE_CURRENCY): string {
+  const n = Number(price)
+  if (price === null || price === undefined || price === '' || !Number.isFinite(n)) return '—'
+  let f = unitPriceFormats.get(currency)
+  if (!f) {
+    try {
+      f = new Intl.NumberFormat('en-US', { style: 'currency', currency, minimumFractionDigits: 2, maximumFractionDigits: 4 })
+    } catch {
+      f = new Intl.NumberFormat('en-US', { style: 'currency', currency: BASE_CURRENCY, minimumFractionDigits: 2, maximumFractionDigits: 4 })
+    }
+    unitPriceFormats.set(currency, f)
+  }
+  return f.format(roundToDecimals(n, 4))
 }
 
 /** The status row of the header: "PAID", "VOID", or none. */
