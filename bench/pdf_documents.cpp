@@ -19,6 +19,7 @@
 #include "db/connection.hpp"
 #include "models/documents/invoice_labels.hpp"
 #include "models/sales/customer.hpp"
+#include "models/sales/customer_credit.hpp"
 #include "models/sales/invoice.hpp"
 #include "models/sales/sales_receipt.hpp"
 #include "models/settings/company_settings.hpp"
@@ -93,7 +94,7 @@ void BM_InvoiceThousandLinesWithLogo(benchmark::State& state) {
     const auto inv = invoice_of(1000);
     std::size_t pages_bytes = 0;
     for (auto _ : state) {
-        auto bytes = qv::documents::compose_invoice_pdf(*fx.db, inv, fx.customer, company, fx.labels, std::nullopt);
+        auto bytes = qv::documents::compose_invoice_pdf(*fx.db, inv, fx.customer, company, fx.labels, {}, std::nullopt);
         pages_bytes = bytes ? bytes->size() : 0;
         benchmark::DoNotOptimize(pages_bytes);
     }
@@ -106,7 +107,7 @@ void BM_TwoHundredOnePageInvoices(benchmark::State& state) {
     const auto inv = invoice_of(8);
     for (auto _ : state) {
         for (int i = 0; i < 200; ++i) {
-            auto bytes = qv::documents::compose_invoice_pdf(*fx.db, inv, fx.customer, fx.company, fx.labels, std::nullopt);
+            auto bytes = qv::documents::compose_invoice_pdf(*fx.db, inv, fx.customer, fx.company, fx.labels, {}, std::nullopt);
             benchmark::DoNotOptimize(bytes);
         }
     }
