@@ -1,5 +1,9 @@
-// The service error: the one error type every service and repository returns.
-// Its display text (format_app_error) is what the user reads, unchanged.
+// The service error. Services answer Result<T> with an AppError; the database
+// layer and most repositories answer DbResult<T> (db/db_error.hpp), worded here
+// by from_sqlite; the LAN boundary maps an AppError to its BoundaryError
+// (boundary/errors.hpp). Some services and commands still answer a refusal as
+// its display text (std::expected<T, std::string>). An AppError's display text
+// (format_app_error) is what the user reads, unchanged.
 #pragma once
 
 #include <cstdint>

@@ -81,6 +81,31 @@ json::Value bytes_result(std::span<const std::uint8_t> bytes);
 // A rendered PDF document: the whole `ok` value is its base64 text.
 inline json::Value pdf_result_json(std::span<const std::uint8_t> pdf) { return bytes_result(pdf); }
 
+// A service's result answered: its record through record_result, or the
+// remote error of its kind. Every handler that answers one record (or one
+// list) ends with this.
+template <class T>
+RemoteResult remote_record(Result<T> r) {
+    auto v = remote(std::move(r));
+    if (!v) return std::unexpected(std::move(v.error()));
+    return record_result(*v);
+}
+
+// A service's change that answers nothing: null, or the remote error of its
+// kind.
+inline RemoteResult remote_null(Status s) {
+    if (auto r = remote(std::move(s)); !r) return std::unexpected(std::move(r.error()));
+    return json::Value();
+}
+
+// A service's rendered PDF answered as its base64 text, or the remote error of
+// its kind.
+inline RemoteResult remote_pdf(Result<std::vector<std::uint8_t>> r) {
+    auto v = remote(std::move(r));
+    if (!v) return std::unexpected(std::move(v.error()));
+    return pdf_result_json(*v);
+}
+
 // Upload bytes: a base64 text (strictly decoded) or, where a command allows it,
 // an array of integers 0..255. Failures are invalid_args naming `key`.
 std::expected<std::vector<std::uint8_t>, BoundaryError> bytes_from_json(const json::Value& v, std::string_view key,

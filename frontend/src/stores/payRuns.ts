@@ -1,4 +1,5 @@
 import { defineStore } from 'pinia'
+import { invokeCommand } from '../bridge/invoke'
 import { createEntityStore } from './entityStore'
 import { fieldNumber, roundCents } from '../composables/useMoneyFormat'
 import { parseIsoDate, toIsoDate } from '../composables/useDates'
@@ -180,5 +181,13 @@ export const usePayRunStore = defineStore('payRuns', () => {
     loading: base.loading,
     error: base.error,
     fetchPayRuns: (filter: Record<string, unknown>) => base.fetchItems(filter),
+    /** The runs the filter keeps, without touching the store's list; a refusal is thrown. */
+    listPayRuns: (filter: Record<string, unknown>) => invokeCommand<PayRunRow[]>('get_pay_runs', { filter }),
+    /** Draft -> approved; a refusal is thrown as the server words it. */
+    approvePayRun: (id: number) => invokeCommand('approve_pay_run', { id }),
+    /** Approved -> processed into the books; a refusal is thrown as the server words it. */
+    processPayRun: (id: number) => invokeCommand('process_pay_run', { id }),
+    /** Deletes a draft or approved run; a refusal is thrown as the server words it. */
+    deletePayRun: (id: number) => invokeCommand('delete_pay_run', { id }),
   }
 })

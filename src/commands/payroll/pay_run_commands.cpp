@@ -23,7 +23,7 @@ Result<PayRun> create_pay_run(db::Database& db, lib::Arg<"payPeriodStart", std::
     args.pay_date = *pay_date;
     args.employee_ids = *employee_ids;
     args.off_cycle = off_cycle->value_or(false);
-    return payroll::create_draft_pay_run(db, args);
+    return payroll::create_pay_run(db, args);
 }
 
 Result<std::vector<models::PayRunSummary>> get_pay_runs(db::Database& db,
@@ -34,11 +34,11 @@ Result<std::vector<models::PayRunSummary>> get_pay_runs(db::Database& db,
 Result<PayRun> get_pay_run(db::Database& db, lib::Arg<"id", std::int64_t> id) { return repo::load_pay_run(db, *id); }
 
 Status approve_pay_run(db::Database& db, lib::Arg<"id", std::int64_t> id) {
-    return payroll::approve_draft_pay_run(db, *id);
+    return payroll::approve_pay_run(db, *id);
 }
 
 Status process_pay_run(db::Database& db, lib::Arg<"id", std::int64_t> id) {
-    return payroll::process_approved_pay_run(db, *id);
+    return payroll::process_pay_run(db, *id);
 }
 
 // A processed run's refusal is the one plain sentence of these commands.

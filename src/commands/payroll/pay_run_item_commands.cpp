@@ -22,12 +22,12 @@ using models::PayrollItemSplit;
 Result<models::PayrollItem> update_payroll_item(db::Database& db, lib::Arg<"payRunId", std::int64_t> pay_run_id,
                                                 lib::Arg<"employeeId", std::int64_t> employee_id,
                                                 lib::Arg<"input", models::PayrollInput> input) {
-    return payroll::recompute_payroll_item(db, *pay_run_id, *employee_id, *input);
+    return payroll::update_payroll_item(db, *pay_run_id, *employee_id, *input);
 }
 
 Status remove_payroll_item(db::Database& db, lib::Arg<"payRunId", std::int64_t> pay_run_id,
                            lib::Arg<"employeeId", std::int64_t> employee_id) {
-    return payroll::remove_employee_from_pay_run(db, *pay_run_id, *employee_id);
+    return payroll::remove_payroll_item(db, *pay_run_id, *employee_id);
 }
 
 Result<std::vector<std::string>> save_pay_run_columns(

@@ -1,6 +1,7 @@
-// Typed reads of one column of the current row by position: the same
-// conversions, failures and texts as the row-reading module
-// (repositories/rows/row_reader.hpp), kept under these names for their callers.
+// Typed reads of one column of the current row by position, for the services
+// and repositories that step a statement themselves: thin names over the
+// row-reading module (repositories/rows/row_reader.hpp), with its conversions,
+// failures and texts.
 //   read_int64 = integer, read_int32 = 32-bit integer, read_double = real,
 //   read_text = text (valid UTF-8), read_flag = 32-bit integer true only for 1,
 //   read_nonzero_flag = any non-zero integer is true; read_optional_* give none

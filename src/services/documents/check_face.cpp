@@ -13,6 +13,7 @@
 #include "services/documents/layout.hpp"
 #include "services/documents/text_measure.hpp"
 #include "util/dates.hpp"
+#include "util/money.hpp"
 #include "util/unicode_space.hpp"
 
 namespace qv::documents {
@@ -27,12 +28,11 @@ constexpr std::array<std::string_view, 10> kCheckTensWords = {"",      "",      
                                                               "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
 constexpr std::array<std::string_view, 4> kCheckScaleWords = {"", " Thousand", " Million", " Billion"};
 
-// Whole cents of max(amount, 0), halves away from zero, saturating.
+// Whole cents of max(amount, 0), as the money helper rounds them (halves away
+// from zero, saturating).
 std::uint64_t check_cents(double amount) {
     if (!(amount > 0)) return 0;
-    const double c = std::round(amount * 100.0);
-    if (c >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
-    return static_cast<std::uint64_t>(c);
+    return static_cast<std::uint64_t>(to_cents(amount));
 }
 
 std::string check_group_words(std::uint64_t g) {

@@ -53,9 +53,10 @@ std::string iif_docs_random_number(std::string_view prefix, std::size_t n) {
     return ledger::new_entry_number(prefix).substr(0, prefix.size() + n);
 }
 
-// DOCNUM, else prefix + 6 random characters drawn again (up to five times)
-// while another credit of the table carries the number: with 16^6 numbers a
-// clash gets likely after a few thousand credits.
+// DOCNUM, else prefix + 6 random characters, drawn again while another credit
+// of the table carries the number: with 16^6 numbers a clash gets likely after
+// a few thousand credits. Five draws are checked; a sixth, drawn after five
+// taken numbers, is used unchecked.
 Result<std::string> iif_docs_credit_number(IifImportContext& ctx, const IifBlockFacts& f, std::string_view table,
                                            std::string_view prefix) {
     if (auto doc = iif_docs_field(f, "DOCNUM")) return *doc;
@@ -78,11 +79,6 @@ struct IifDocsTax {
     std::optional<std::string> problem;
 };
 
-// Spreads the block's sales-tax total over its taxable lines (all lines above
-// 0 when none is marked) in proportion to their amounts, the last taxed line
-// taking what rounding leaves; the one active rate matching the rate carries
-// the lines' tax_rate_id; of several matching rates, the one the sales-tax
-// rate chain gives the customer.
 // The context's active tax rates, listed once for the whole preview or run.
 Result<const std::vector<models::TaxRate>*> iif_docs_active_rates(IifImportContext& ctx) {
     if (!ctx.active_tax_rates) {
@@ -93,6 +89,11 @@ Result<const std::vector<models::TaxRate>*> iif_docs_active_rates(IifImportConte
     return &*ctx.active_tax_rates;
 }
 
+// Spreads the block's sales-tax total over its taxable lines (all lines above
+// 0 when none is marked) in proportion to their amounts, the last taxed line
+// taking what rounding leaves; the one active rate matching the rate carries
+// the lines' tax_rate_id; of several matching rates, the one the sales-tax
+// rate chain gives the customer.
 Result<IifDocsTax> iif_docs_spread_tax(IifImportContext& ctx, const IifLineSet& set,
                                        std::optional<std::int64_t> customer_id) {
     IifDocsTax out;

@@ -34,9 +34,6 @@ inline constexpr std::string_view kProcessedRunDeleteRefusal =
 // stores the draft run, its paychecks in last-name, first-name order with
 // their local taxes, and its totals. The run as built (stamps null).
 Result<models::PayRun> create_pay_run(db::Database& db, const models::CreatePayRunArgs& args);
-inline Result<models::PayRun> create_draft_pay_run(db::Database& db, const models::CreatePayRunArgs& args) {
-    return create_pay_run(db, args);
-}
 
 // Recomputes one paycheck of a draft run from the figures entered: the
 // year-to-date wages and the off-cycle rule come from the books and the run,
@@ -47,34 +44,17 @@ inline Result<models::PayRun> create_draft_pay_run(db::Database& db, const model
 // run's totals are replaced in one transaction. The stored paycheck (with id).
 Result<models::PayrollItem> update_payroll_item(db::Database& db, std::int64_t pay_run_id, std::int64_t employee_id,
                                                 const models::PayrollInput& input);
-inline Result<models::PayrollItem> recompute_payroll_item(db::Database& db, std::int64_t pay_run_id,
-                                                          std::int64_t employee_id, const models::PayrollInput& in) {
-    return update_payroll_item(db, pay_run_id, employee_id, in);
-}
-inline Result<models::PayrollItem> recalculate_payroll_item(db::Database& db, std::int64_t pay_run_id,
-                                                            std::int64_t employee_id, const models::PayrollInput& in) {
-    return update_payroll_item(db, pay_run_id, employee_id, in);
-}
 
 // Takes one employee off a draft run that keeps at least one paycheck.
 Status remove_payroll_item(db::Database& db, std::int64_t pay_run_id, std::int64_t employee_id);
-inline Status remove_employee_from_pay_run(db::Database& db, std::int64_t pay_run_id, std::int64_t employee_id) {
-    return remove_payroll_item(db, pay_run_id, employee_id);
-}
 
 // Draft -> approved. Refuses, before anything changes, a run with a paycheck
 // whose deductions come to more than it pays (its net pay would have been
 // floored at 0 and the posting would credit withholdings never withheld).
 Status approve_pay_run(db::Database& db, std::int64_t pay_run_id);
-inline Status approve_draft_pay_run(db::Database& db, std::int64_t pay_run_id) {
-    return approve_pay_run(db, pay_run_id);
-}
 
 // Approved -> processed with the run's journal entry (post_pay_run).
 Status process_pay_run(db::Database& db, std::int64_t pay_run_id);
-inline Status process_approved_pay_run(db::Database& db, std::int64_t pay_run_id) {
-    return process_pay_run(db, pay_run_id);
-}
 
 // Deletes a draft or approved run with its paychecks. A processed run is
 // refused with kProcessedRunDeleteRefusal (business-rule kind); a voided run

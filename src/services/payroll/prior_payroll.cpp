@@ -10,6 +10,7 @@
 #include "repositories/payroll/pay_run_store.hpp"
 #include "repositories/payroll/prior_payroll_rows.hpp"
 #include "services/payroll/payroll_figures.hpp"
+#include "services/payroll_tax/federal_figures.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
 
@@ -56,7 +57,7 @@ std::optional<std::string> prior_figure_refusal(const models::PriorPayroll& p) {
     if (!prior_as_of_in_year(p))
         return fmt::format("The 'as of' date must fall inside tax year {} (got {}).", p.tax_year, p.as_of);
     if (auto label = prior_negative_label(p)) return fmt::format("{} cannot be negative", *label);
-    const double base = social_security_wage_base(p.tax_year);
+    const double base = payroll_tax::federal_payroll_figures(p.tax_year).social_security_wage_base;
     if (p.ss_taxable_wages > base + kPriorCapSlack)
         return fmt::format(
             "Social Security taxable wages (${:.2f}) exceed the {} wage base (${:.2f}) \u2014 that can never happen "
@@ -104,15 +105,14 @@ Result<models::PriorPayroll> prior_in_cents(models::PriorPayroll p) {
 
 }  // namespace
 
-double social_security_wage_base(std::int32_t tax_year) { return tax_year >= 2026 ? 184500.0 : 176100.0; }
-
 Result<std::vector<models::PriorPayroll>> load_prior_payroll(db::Database& db, std::int64_t employee_id) {
     return repo::list_prior_payroll(db, employee_id);
 }
 
 std::vector<std::string> check_prior_payroll_figures(const models::PriorPayroll& p) {
     std::vector<std::string> out;
-    const double ss_expected = p.ss_taxable_wages * 0.062;
+    const payroll_tax::FederalPayrollFigures& fed = payroll_tax::federal_payroll_figures(p.tax_year);
+    const double ss_expected = p.ss_taxable_wages * fed.social_security_rate;
     if (std::fabs(p.employee_ss_tax - ss_expected) > kPriorWithholdingSlack)
         out.push_back(fmt::format(
             "Social Security withheld (${:.2f}) doesn't match 6.2% of the Social Security wages you entered "
@@ -124,8 +124,10 @@ std::vector<std::string> check_prior_payroll_figures(const models::PriorPayroll&
             "${:.2f}).",
             p.employer_ss_tax, ss_expected));
     const double medicare = p.medicare_taxable_wages;
-    const double employer_medicare = medicare * 0.0145;
-    const double employee_medicare = employer_medicare + 0.009 * std::max(medicare - 200000.0, 0.0);
+    const double employer_medicare = medicare * fed.medicare_rate;
+    const double employee_medicare =
+        employer_medicare +
+        fed.additional_medicare_rate * std::max(medicare - fed.additional_medicare_threshold, 0.0);
     if (std::fabs(p.employee_medicare_tax - employee_medicare) > kPriorWithholdingSlack)
         out.push_back(fmt::format(
             "Medicare withheld (${:.2f}) doesn't match 1.45% of the Medicare wages (plus 0.9% over $200,000 where it "

@@ -51,8 +51,4 @@ inline Result<std::int64_t> save_prior_payroll(db::Database& db, const models::P
 // that year exist.
 Status remove_prior_payroll(db::Database& db, std::int64_t id);
 
-// The Social Security wage base of a tax year: 184,500.00 from 2026,
-// 176,100.00 before.
-double social_security_wage_base(std::int32_t tax_year);
-
 }  // namespace qv::payroll

@@ -78,7 +78,7 @@ const AllowanceTexts& allowance_texts(const std::string& code) {
 
 // Whole dollars without separators (4400), halves away from zero.
 std::string whole_dollars(double v) { return std::to_string(std::llround(v)); }
-std::string two_decimal_dollars(double v) { return fmt::format("{:.2f}", std::round(v * 100.0) / 100.0); }
+std::string two_decimal_dollars(double v) { return fmt::format("{:.2f}", round_cents(v)); }
 
 std::vector<StateCertificateOption> filing_statuses_of(const std::string& code) {
     if (code == "NJ")

@@ -49,7 +49,7 @@ Result<models::TaxLiabilitySummary> summarize_liability_year(db::Database& db, s
 void fill_annual_return_lines(models::Form941Figures& f, const models::TaxLiabilityPeriod& y) {
     f.wages = std::max(0.0, y.total_gross_wages - y.pretax_retirement - y.sec125);
     f.federal_income_tax = y.employee_federal_tax;
-    const auto l = payroll_tax::compute_941_tax_lines(y);
+    const auto l = payroll_tax::compute_941_tax_lines(y, f.year);
     f.ss_wages = l.ss_wages;
     f.ss_tax = l.ss_tax;
     f.ss_tips_wages = l.ss_tips_wages;

@@ -9,6 +9,7 @@
 #include "repositories/payroll/w2_rows.hpp"
 #include "services/crypto/encrypted_values.hpp"
 #include "services/payroll/prior_payroll.hpp"
+#include "services/payroll_tax/federal_figures.hpp"
 #include "util/money.hpp"
 
 namespace qv::payroll {
@@ -98,7 +99,7 @@ Result<models::W2Report> assemble_w2_report(db::Database& db, std::int32_t tax_y
     std::vector<repo::W2Source> sources = std::move(*payroll);
     std::unordered_map<std::int64_t, std::size_t> index_of;
     for (std::size_t i = 0; i < sources.size(); ++i) index_of.try_emplace(sources[i].entry.employee_id, i);
-    const double wage_base = social_security_wage_base(tax_year);
+    const double wage_base = payroll_tax::federal_payroll_figures(tax_year).social_security_wage_base;
     for (auto& row : *openings) {
         if (auto it = index_of.find(row.prior.employee_id); it != index_of.end()) {
             merge_w2_opening(sources[it->second].entry, row.prior, wage_base);

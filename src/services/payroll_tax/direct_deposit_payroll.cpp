@@ -18,6 +18,7 @@
 #include "services/payroll_tax/direct_deposit_recording.hpp"
 #include "services/payroll_tax/direct_deposit_settings.hpp"
 #include "util/sha256.hpp"
+#include "util/money.hpp"
 
 namespace qv::payroll_tax {
 
@@ -30,13 +31,6 @@ using models::DirectDepositStatus;
 constexpr std::int64_t kMaxEntryCents = 9'999'999'999LL;
 constexpr std::int64_t kMaxTotalCents = 999'999'999'999LL;
 
-std::int64_t to_ach_cents(double dollars) {
-    const double c = std::round(dollars * 100.0);
-    if (std::isnan(c)) return 0;
-    if (c >= static_cast<double>(std::numeric_limits<std::int64_t>::max())) return std::numeric_limits<std::int64_t>::max();
-    if (c <= static_cast<double>(std::numeric_limits<std::int64_t>::min())) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(c);
-}
 
 std::string dollars_text(double v) {
     char buf[64];
@@ -219,7 +213,7 @@ Result<DirectDepositPlan> plan_direct_deposit_file(db::Database& db, const crypt
     auto file = begin_ach_file(db, *settings, *effective, undashed.size() < 8 ? "" : undashed.substr(2, 6));
     if (!file) return fail(file.error());
     for (const auto& [item, d] : plan.paid) {
-        const std::int64_t cents = to_ach_cents(item.net_pay);
+        const std::int64_t cents = to_cents(item.net_pay);
         if (cents > kMaxEntryCents)
             return fail(AppError::validation(d.name + "'s net pay (" + dollars_text(item.net_pay) +
                                              ") is too large for one ACH entry."));
@@ -264,7 +258,7 @@ Result<MadeAchFile> record_direct_deposit_file(db::Database& db, DirectDepositPl
                 "entry_count, total_amount, bank_account_id, net_pay_account_id) "
                 "VALUES (?1, 'payroll', ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
                 *run.id, file_path, util::sha256_hex(text), plan.effective_date,
-                static_cast<std::int64_t>(plan.paid.size()), static_cast<double>(plan.total_cents) / 100.0,
+                static_cast<std::int64_t>(plan.paid.size()), from_cents(plan.total_cents),
                 plan.bank_account_id, net_pay_account);
             if (!ins) return fail(AppError::from_sqlite(ins.error()));
             id = g->last_insert_rowid();
@@ -293,7 +287,7 @@ Result<MadeAchFile> record_direct_deposit_file(db::Database& db, DirectDepositPl
             if (auto e = g->execute(
                     "INSERT INTO direct_deposit_entries (file_id, employee_id, payroll_item_id, amount, "
                     "account_last_four, account_type, trace_number) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                    id, item.employee_id, *item.id, std::round(item.net_pay * 100.0) / 100.0, d.account_last_four,
+                    id, item.employee_id, *item.id, round_cents(item.net_pay), d.account_last_four,
                     d.account_type, ach_trace_number(plan.file, n));
                 !e)
                 return fail(AppError::from_sqlite(e.error()));
@@ -301,7 +295,7 @@ Result<MadeAchFile> record_direct_deposit_file(db::Database& db, DirectDepositPl
         json::Value after = json::Value::object();
         after.set("pay_run", json::Value(run.pay_run_number));
         after.set("entries", json::Value(static_cast<std::int64_t>(plan.paid.size())));
-        after.set("total", json::Value(static_cast<double>(plan.total_cents) / 100.0));
+        after.set("total", json::Value(from_cents(plan.total_cents)));
         (void)ledger::write_audit_log(db, "direct_deposit_files", id, ledger::kAuditInsert, std::nullopt,
                                       json::write(after));
         return id;

@@ -8,14 +8,13 @@
 #include "repositories/payroll_tax/tax_return_rows.hpp"
 #include "repositories/settings/settings_rows.hpp"
 #include "services/payroll/tax_liability.hpp"
+#include "services/payroll_tax/federal_figures.hpp"
 #include "services/payroll_tax/form_941_lines.hpp"
 #include "util/money.hpp"
 
 namespace qv::payroll_tax {
 
 namespace {
-
-constexpr double kForm940FutaRate = 0.006;
 
 Result<models::Form940Figures> read_form_940(db::Database& db, std::int32_t year) {
     auto summary = payroll::compute_tax_liability_summary(db, year);
@@ -36,7 +35,7 @@ Result<models::Form940Figures> read_form_940(db::Database& db, std::int32_t year
     f.company_name = settings->company_name;
     f.ein = settings->tax_id.value_or("");
     f.total_payments = ytd.total_gross_wages;
-    f.taxable_futa_wages = round_cents(ytd.futa / kForm940FutaRate);
+    f.taxable_futa_wages = round_cents(ytd.futa / federal_payroll_figures(year).futa_rate);
     f.exempt_fringe_benefits = round_cents(exempt->fringe_benefits);
     f.exempt_other = round_cents(exempt->exempt_employees);
     f.exempt_payments = round_cents(f.exempt_fringe_benefits + f.exempt_other);

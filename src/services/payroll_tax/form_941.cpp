@@ -82,7 +82,7 @@ Result<std::optional<std::string>> split_quarter_note(db::Database& db, std::int
 void fill_tax_lines(models::Form941Figures& f, const models::TaxLiabilityPeriod& q) {
     f.wages = std::max(0.0, q.total_gross_wages - q.pretax_retirement - q.sec125);
     f.federal_income_tax = q.employee_federal_tax;
-    const auto l = compute_941_tax_lines(q);
+    const auto l = compute_941_tax_lines(q, f.year);
     f.ss_wages = l.ss_wages;
     f.ss_tax = l.ss_tax;
     f.ss_tips_wages = l.ss_tips_wages;

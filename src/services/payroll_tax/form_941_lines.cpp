@@ -3,21 +3,26 @@
 #include <algorithm>
 
 #include "repositories/payroll_tax/tax_payment_sums.hpp"
+#include "services/payroll_tax/federal_figures.hpp"
 #include "util/money.hpp"
 
 namespace qv::payroll_tax {
 
-Form941TaxLines compute_941_tax_lines(const models::TaxLiabilityPeriod& p) {
+Form941TaxLines compute_941_tax_lines(const models::TaxLiabilityPeriod& p, std::int32_t tax_year) {
+    // The return taxes both shares at once: twice each rate.
+    const FederalPayrollFigures& fed = federal_payroll_figures(tax_year);
+    const double ss_both = 2.0 * fed.social_security_rate;
+    const double medicare_both = 2.0 * fed.medicare_rate;
     Form941TaxLines l;
     const double ss_taxable = round_cents(p.ss_taxable_wages);
     l.ss_tips_wages = std::max(0.0, std::min(p.tips, ss_taxable));
     l.ss_wages = std::max(0.0, ss_taxable - l.ss_tips_wages);
-    l.ss_tax = round_cents(l.ss_wages * 0.124);
-    l.ss_tips_tax = round_cents(l.ss_tips_wages * 0.124);
+    l.ss_tax = round_cents(l.ss_wages * ss_both);
+    l.ss_tips_tax = round_cents(l.ss_tips_wages * ss_both);
     l.medicare_wages = round_cents(p.medicare_taxable_wages);
-    l.medicare_tax = round_cents(0.029 * l.medicare_wages);
+    l.medicare_tax = round_cents(medicare_both * l.medicare_wages);
     l.addl_medicare_tax = round_cents(std::max(0.0, p.employee_medicare - p.medicare));
-    l.addl_medicare_wages = l.addl_medicare_tax > 0 ? round_cents(l.addl_medicare_tax / 0.009) : 0.0;
+    l.addl_medicare_wages = l.addl_medicare_tax > 0 ? round_cents(l.addl_medicare_tax / fed.additional_medicare_rate) : 0.0;
     l.total_ss_medicare = round_cents(l.medicare_tax + (l.ss_tips_tax + l.ss_tax) + l.addl_medicare_tax);
     l.fractions_adjustment = round_cents((p.employee_social_security - round_cents((l.ss_tips_tax + l.ss_tax) * 0.5)) +
                                          (p.medicare - round_cents(0.5 * l.medicare_tax)));

@@ -17,8 +17,9 @@ class Database;
 
 namespace qv::payroll_tax {
 
-// Each figure in cents. Rates: 12.4% Social Security, 2.9% Medicare, 0.9%
-// additional Medicare (the employee's share above the regular one).
+// Each figure in cents. Rates are the tax year's federal figures: twice the
+// Social Security and the Medicare rate (both shares), and the additional
+// Medicare rate (the employee's share above the regular one).
 struct Form941TaxLines {
     double ss_wages = 0.0;  // SS taxable wages less the SS tips
     double ss_tax = 0.0;
@@ -32,7 +33,7 @@ struct Form941TaxLines {
     double fractions_adjustment = 0.0;  // what was withheld less half the computed taxes
 };
 
-Form941TaxLines compute_941_tax_lines(const models::TaxLiabilityPeriod& period);
+Form941TaxLines compute_941_tax_lines(const models::TaxLiabilityPeriod& period, std::int32_t tax_year);
 
 // The note for a year with opening balances; none without. A failed count
 // fails with the database error.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "repositories/settings/settings_rows.hpp"
+#include "services/payroll_tax/federal_figures.hpp"
 #include "services/payroll_tax/federal_withholding.hpp"
 #include "util/money.hpp"
 
@@ -11,12 +12,6 @@ namespace qv::payroll_tax {
 namespace {
 
 constexpr double kSupplementalFlatRate = 0.22;
-constexpr double kSocialSecurityRate = 0.062;
-constexpr double kMedicareRate = 0.0145;
-constexpr double kAdditionalMedicareRate = 0.009;
-constexpr double kAdditionalMedicareThreshold = 200000.0;
-constexpr double kFutaRate = 0.006;
-constexpr double kFutaWageBase = 7000.0;
 constexpr double kSalariedHoursPerYear = 2080.0;
 
 // Hours times the fringe rates paid to a plan rather than in cash.
@@ -72,8 +67,6 @@ double retirement_of_employer(const models::Employee& e, double employee_part, d
 }
 
 }  // namespace
-
-double social_security_wage_base(std::int32_t tax_year) { return tax_year >= 2026 ? 184500.0 : 176100.0; }
 
 models::PayrollItem paycheck_figures(const models::Employee& e, const models::PayrollInput& in,
                                      std::int32_t tax_year, const PaycheckBooks& books) {
@@ -135,25 +128,26 @@ models::PayrollItem paycheck_figures(const models::Employee& e, const models::Pa
 
     // State income tax, Social Security and Medicare.
     item.state_tax = paycheck_state_tax(books.state_tables, e, in, federal_taxable);
-    const double base = social_security_wage_base(tax_year);
+    const FederalPayrollFigures& fed = federal_payroll_figures(tax_year);
+    const double base = fed.social_security_wage_base;
     const double ytd = in.ytd_fica_wages;
     const double ss_wages = ytd < base ? std::max(std::min(base - ytd, fica_wages), 0.0) : 0.0;
     double additional_medicare_wages = 0.0;
-    if (ytd + fica_wages > kAdditionalMedicareThreshold)
+    if (ytd + fica_wages > fed.additional_medicare_threshold)
         additional_medicare_wages =
-            ytd >= kAdditionalMedicareThreshold ? fica_wages : ytd + fica_wages - kAdditionalMedicareThreshold;
+            ytd >= fed.additional_medicare_threshold ? fica_wages : ytd + fica_wages - fed.additional_medicare_threshold;
     if (!e.fica_exempt) {
-        item.social_security = round_cents(ss_wages * kSocialSecurityRate);
+        item.social_security = round_cents(ss_wages * fed.social_security_rate);
         item.employer_social_security = item.social_security;
-        item.medicare = round_cents(fica_wages * kMedicareRate + additional_medicare_wages * kAdditionalMedicareRate);
-        item.employer_medicare = round_cents(fica_wages * kMedicareRate);
+        item.medicare = round_cents(fica_wages * fed.medicare_rate + additional_medicare_wages * fed.additional_medicare_rate);
+        item.employer_medicare = round_cents(fica_wages * fed.medicare_rate);
         item.ss_taxable_wages = round_cents(ss_wages);
         item.medicare_taxable_wages = fica_wages;
     }
 
     // The employer's unemployment taxes.
-    if (!e.futa_exempt && ytd < kFutaWageBase)
-        item.employer_futa = round_cents(std::min(kFutaWageBase - ytd, fica_wages) * kFutaRate);
+    if (!e.futa_exempt && ytd < fed.futa_wage_base)
+        item.employer_futa = round_cents(std::min(fed.futa_wage_base - ytd, fica_wages) * fed.futa_rate);
     item.employer_suta = employer_suta_amount(books.suta, e.suta_exempt, fica_wages, ytd);
 
     // Totals. Cash tips were received in cash and the owner's insurance was

@@ -20,9 +20,6 @@ class Database;
 
 namespace qv::payroll_tax {
 
-// Social Security wage base: 184,500 from 2026 on, 176,100 before.
-double social_security_wage_base(std::int32_t tax_year);
-
 // What the computation reads from the company file.
 struct PaycheckBooks {
     payroll::StateTaxTables state_tables;

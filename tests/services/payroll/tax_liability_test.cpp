@@ -150,7 +150,7 @@ TEST(Form941TaxLines, TipsComeOutOfSocialSecurityWagesAndFractionsAreKept) {
     p.employee_social_security = 62.01;
     p.employee_medicare = 14.5;
     p.medicare = 14.5;
-    const auto l = qv::payroll_tax::compute_941_tax_lines(p);
+    const auto l = qv::payroll_tax::compute_941_tax_lines(p, 2026);
     EXPECT_DOUBLE_EQ(l.ss_tips_wages, 200.0);
     EXPECT_DOUBLE_EQ(l.ss_wages, 800.0);
     EXPECT_DOUBLE_EQ(l.ss_tax, 99.2);

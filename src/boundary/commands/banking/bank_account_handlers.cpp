@@ -36,13 +36,6 @@ constexpr const char* kBankAccountsTable = "bank_accounts";
 constexpr const char* kBankTransactionsTable = "bank_transactions";
 constexpr const char* kJournalEntriesTable = "journal_entries";
 
-template <class T>
-RemoteResult record_or_error(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 // The bank-account services answer refusals as display text.
 template <class T>
 std::expected<T, BoundaryError> from_text(std::expected<T, std::string> r) {
@@ -51,13 +44,13 @@ std::expected<T, BoundaryError> from_text(std::expected<T, std::string> r) {
 }
 
 RemoteResult remote_list_bank_accounts(const SessionActor&, db::Database& db, json::Value) {
-    return record_or_error(banking::list_active_bank_accounts(db));
+    return remote_record(banking::list_active_bank_accounts(db));
 }
 
 RemoteResult remote_get_bank_account(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return record_or_error(banking::load_bank_account(db, a->id));
+    return remote_record(banking::load_bank_account(db, a->id));
 }
 
 RemoteResult remote_create_bank_account(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -68,7 +61,7 @@ RemoteResult remote_create_bank_account(const SessionActor& actor, db::Database&
     auto stored = from_text(banking::create_bank_account(db, account));
     if (!stored) return std::unexpected(std::move(stored.error()));
     record_remote_create(actor, db, kBankAccountsTable, stored->id.value_or(0));
-    return record_or_error(banking::load_bank_account(db, stored->id.value_or(0)));
+    return remote_record(banking::load_bank_account(db, stored->id.value_or(0)));
 }
 
 RemoteResult remote_update_bank_account(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -82,7 +75,7 @@ RemoteResult remote_update_bank_account(const SessionActor& actor, db::Database&
         return std::unexpected(boundary_error_from_row_version(v.error()));
     if (auto r = from_text(banking::update_bank_account(db, a->account)); !r) return std::unexpected(std::move(r.error()));
     record_remote_update(actor, db, kBankAccountsTable, id);
-    return record_or_error(banking::load_bank_account(db, id));
+    return remote_record(banking::load_bank_account(db, id));
 }
 
 RemoteResult remote_delete_bank_account(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -98,19 +91,19 @@ RemoteResult remote_delete_bank_account(const SessionActor& actor, db::Database&
 RemoteResult remote_list_bank_transactions(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::BankTransactionListArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return record_or_error(banking::query_bank_transactions(db, a->filter));
+    return remote_record(banking::query_bank_transactions(db, a->filter));
 }
 
 RemoteResult remote_get_bank_transaction(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return record_or_error(banking::load_bank_transaction(db, a->id));
+    return remote_record(banking::load_bank_transaction(db, a->id));
 }
 
 RemoteResult remote_parse_bank_file(const SessionActor&, db::Database&, json::Value args) {
     auto a = read_remote_args<models::ParseFileArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return record_or_error(banking::read_bank_statement_file(a->content, a->filename));
+    return remote_record(banking::read_bank_statement_file(a->content, a->filename));
 }
 
 RemoteResult remote_import_bank_transactions(const SessionActor&, db::Database& db, json::Value args) {
@@ -151,13 +144,13 @@ RemoteResult remote_exclude_bank_transaction(const SessionActor&, db::Database& 
 RemoteResult remote_find_transaction_matches(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::TransactionIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return record_or_error(banking::find_match_candidates(db, a->transaction_id));
+    return remote_record(banking::find_match_candidates(db, a->transaction_id));
 }
 
 RemoteResult remote_suggest_bank_category(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::TransactionIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return record_or_error(banking::suggest_category(db, a->transaction_id));
+    return remote_record(banking::suggest_category(db, a->transaction_id));
 }
 
 // After a categorization: the bank transaction, then the new journal entry.
@@ -185,7 +178,7 @@ RemoteResult remote_categorize_bank_transfer(const SessionActor& actor, db::Data
 }
 
 RemoteResult remote_get_bank_rules(const SessionActor&, db::Database& db, json::Value) {
-    return record_or_error(banking::load_bank_rules(db));
+    return remote_record(banking::load_bank_rules(db));
 }
 
 RemoteResult remote_save_bank_rule(const SessionActor&, db::Database& db, json::Value args) {

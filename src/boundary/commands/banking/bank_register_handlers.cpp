@@ -29,13 +29,6 @@ constexpr const char* kBankAccountsTable = "bank_accounts";
 constexpr const char* kReconciliationsTable = "bank_reconciliations";
 constexpr const char* kJournalEntriesTable = "journal_entries";
 
-template <class T>
-RemoteResult record_or_error(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 // After a reconciliation changed: its own notice (its audit row is the
 // service's), then its bank account's.
 RemoteResult reconciliation_booked(const SessionActor& actor, db::Database& db,
@@ -58,7 +51,7 @@ RemoteResult remote_start_bank_reconciliation(const SessionActor& actor, db::Dat
 RemoteResult remote_get_reconciliation_worksheet(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::ReconciliationIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return record_or_error(banking::build_reconciliation_worksheet(db, a->reconciliation_id));
+    return remote_record(banking::build_reconciliation_worksheet(db, a->reconciliation_id));
 }
 
 RemoteResult remote_set_reconciliation_line_cleared(const SessionActor&, db::Database& db, json::Value args) {
@@ -66,7 +59,7 @@ RemoteResult remote_set_reconciliation_line_cleared(const SessionActor&, db::Dat
     if (!a) return std::unexpected(std::move(a.error()));
     if (auto r = remote(banking::set_line_cleared(db, a->reconciliation_id, a->journal_entry_line_id, a->cleared)); !r)
         return std::unexpected(std::move(r.error()));
-    return record_or_error(banking::build_reconciliation_worksheet(db, a->reconciliation_id));
+    return remote_record(banking::build_reconciliation_worksheet(db, a->reconciliation_id));
 }
 
 RemoteResult remote_finalize_bank_reconciliation(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -78,13 +71,13 @@ RemoteResult remote_finalize_bank_reconciliation(const SessionActor& actor, db::
 RemoteResult remote_list_bank_reconciliations(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::BankAccountIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return record_or_error(banking::list_reconciliations(db, a->bank_account_id));
+    return remote_record(banking::list_reconciliations(db, a->bank_account_id));
 }
 
 RemoteResult remote_get_reconciliation_report(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::ReconciliationIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return record_or_error(banking::build_reconciliation_report(db, a->reconciliation_id));
+    return remote_record(banking::build_reconciliation_report(db, a->reconciliation_id));
 }
 
 RemoteResult remote_delete_bank_reconciliation(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -123,14 +116,14 @@ RemoteResult remote_create_bank_register_entry(const SessionActor& actor, db::Da
 RemoteResult remote_get_bank_register(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::RegisterArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return record_or_error(
+    return remote_record(
         banking::list_bank_register(db, a->bank_account_id, a->limit.value_or(models::kDefaultRegisterLimit), 0));
 }
 
 RemoteResult remote_get_bank_register_entry(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::RegisterEntryIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return record_or_error(banking::load_register_entry(db, a->journal_entry_id));
+    return remote_record(banking::load_register_entry(db, a->journal_entry_id));
 }
 
 RemoteResult remote_update_bank_register_entry(const SessionActor&, db::Database& db, json::Value args) {
@@ -146,17 +139,17 @@ RemoteResult remote_update_bank_register_entry(const SessionActor&, db::Database
 RemoteResult remote_get_last_register_entry_for_payee(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::LastForPayeeArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return record_or_error(banking::find_last_register_entry_for_payee(db, a->payee, a->vendor_id));
+    return remote_record(banking::find_last_register_entry_for_payee(db, a->payee, a->vendor_id));
 }
 
 RemoteResult remote_get_register_payees(const SessionActor&, db::Database& db, json::Value) {
-    return record_or_error(banking::list_register_payees(db));
+    return remote_record(banking::list_register_payees(db));
 }
 
 RemoteResult remote_get_register_checks_to_print(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::BankAccountIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return record_or_error(banking::list_register_checks_to_print(db, a->bank_account_id));
+    return remote_record(banking::list_register_checks_to_print(db, a->bank_account_id));
 }
 
 RemoteResult remote_void_check(const SessionActor&, db::Database& db, json::Value args) {

@@ -30,21 +30,14 @@ constexpr const char* kDepositsTable = "deposits";
 constexpr const char* kBankAccountsTable = "bank_accounts";
 constexpr std::int64_t kRemoteDepositListLimit = 100;
 
-template <class T>
-RemoteResult deposit_record_or_error(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 RemoteResult remote_get_undeposited_items(const SessionActor&, db::Database& db, json::Value) {
-    return deposit_record_or_error(banking::list_undeposited_items(db));
+    return remote_record(banking::list_undeposited_items(db));
 }
 
 RemoteResult remote_get_deposits(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteDepositListArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return deposit_record_or_error(banking::list_deposits(db, a->limit.value_or(kRemoteDepositListLimit)));
+    return remote_record(banking::list_deposits(db, a->limit.value_or(kRemoteDepositListLimit)));
 }
 
 RemoteResult remote_create_deposit(const SessionActor& actor, db::Database& db, json::Value args) {

@@ -36,13 +36,6 @@ RemoteResult check_pdf_result(Result<documents::CheckPdfBytes> bytes) {
     return pdf_result_json(*b);
 }
 
-template <class T>
-RemoteResult check_record_result(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 RemoteResult remote_render_check_pdf(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::CheckArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
@@ -107,13 +100,13 @@ RemoteResult remote_get_next_check_number(const SessionActor&, db::Database& db,
 }
 
 RemoteResult remote_get_check_alignment(const SessionActor&, db::Database& db, json::Value) {
-    return check_record_result(banking::load_check_alignment(db));
+    return remote_record(banking::load_check_alignment(db));
 }
 
 RemoteResult remote_save_check_alignment(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::AlignmentArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return check_record_result(banking::store_check_alignment(db, a->alignment));
+    return remote_record(banking::store_check_alignment(db, a->alignment));
 }
 
 }  // namespace

@@ -26,30 +26,24 @@ namespace qv::boundary {
 
 namespace {
 
-RemoteResult output_pdf_result(Result<std::vector<std::uint8_t>> bytes) {
-    auto b = remote(std::move(bytes));
-    if (!b) return std::unexpected(std::move(b.error()));
-    return pdf_result_json(*b);
-}
-
 RemoteResult remote_render_customer_statement_pdf(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::StatementArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     auto statement = remote(sales::build_customer_statement(db, a->customer_id, a->start_date, a->end_date));
     if (!statement) return std::unexpected(std::move(statement.error()));
-    return output_pdf_result(documents::build_statement_pdf(db, *statement));
+    return remote_pdf(documents::build_statement_pdf(db, *statement));
 }
 
 RemoteResult remote_render_customer_statements_pdf(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::StatementsArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return output_pdf_result(documents::build_customer_statements_pdf(db, a->customer_ids, a->start_date, a->end_date));
+    return remote_pdf(documents::build_customer_statements_pdf(db, a->customer_ids, a->start_date, a->end_date));
 }
 
 RemoteResult remote_render_credit_memo_pdf(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::CreditIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return output_pdf_result(documents::layout_credit_memo_pdf(db, a->credit_id));
+    return remote_pdf(documents::layout_credit_memo_pdf(db, a->credit_id));
 }
 
 RemoteResult remote_render_giving_statement_pdf(const SessionActor&, db::Database& db, json::Value args) {
@@ -57,7 +51,7 @@ RemoteResult remote_render_giving_statement_pdf(const SessionActor&, db::Databas
     if (!a) return std::unexpected(std::move(a.error()));
     auto statement = remote(sales::build_giving_statement(db, a->customer_id, a->start_date, a->end_date));
     if (!statement) return std::unexpected(std::move(statement.error()));
-    return output_pdf_result(documents::build_giving_pdf(db, *statement, false));
+    return remote_pdf(documents::build_giving_pdf(db, *statement, false));
 }
 
 // {count, pdf}: the donors printed and the document.
@@ -77,13 +71,13 @@ RemoteResult remote_render_gift_receipt_pdf(const SessionActor&, db::Database& d
     if (!a) return std::unexpected(std::move(a.error()));
     auto receipt = remote(sales::build_gift_receipt(db, a->source_type, a->source_id));
     if (!receipt) return std::unexpected(std::move(receipt.error()));
-    return output_pdf_result(documents::build_giving_pdf(db, *receipt, true));
+    return remote_pdf(documents::build_giving_pdf(db, *receipt, true));
 }
 
 RemoteResult remote_render_deposit_slip_pdf(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return output_pdf_result(documents::build_deposit_slip_pdf(db, a->id));
+    return remote_pdf(documents::build_deposit_slip_pdf(db, a->id));
 }
 
 // Copy B for every vendor at or above the year's threshold; not found when
@@ -91,7 +85,7 @@ RemoteResult remote_render_deposit_slip_pdf(const SessionActor&, db::Database& d
 RemoteResult remote_render_1099nec_pdf(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::YearArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return output_pdf_result(documents::build_1099nec_copy_b_pdf(db, a->year));
+    return remote_pdf(documents::build_1099nec_copy_b_pdf(db, a->year));
 }
 
 }  // namespace

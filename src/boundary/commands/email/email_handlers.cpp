@@ -65,12 +65,6 @@ std::expected<models::EmailSettings, BoundaryError> sending_settings(db::Databas
     return load_email_settings_for_host(db);
 }
 
-RemoteResult sent_result(Result<models::EmailSendResult> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 RemoteResult remote_get_email_settings(const SessionActor&, db::Database& db, json::Value) {
     auto s = remote(repo::load_email_settings(db));
     if (!s) return std::unexpected(std::move(s.error()));
@@ -100,7 +94,7 @@ RemoteResult remote_test_email_settings(const SessionActor&, db::Database& db, j
         return std::unexpected(std::move(r.error()));
     auto settings = sending_settings(db);
     if (!settings) return std::unexpected(std::move(settings.error()));
-    return sent_result(email::send_test_email(db, a->request.recipient_email, *settings));
+    return remote_record(email::send_test_email(db, a->request.recipient_email, *settings));
 }
 
 RemoteResult remote_get_email_templates(const SessionActor&, db::Database& db, json::Value) {
@@ -141,7 +135,7 @@ RemoteResult remote_send_entity_email(const SessionActor&, db::Database& db, jso
         return std::unexpected(std::move(r.error()));
     auto settings = sending_settings(db);
     if (!settings) return std::unexpected(std::move(settings.error()));
-    return sent_result(email::dispatch_entity_email(db, a->request, *settings));
+    return remote_record(email::dispatch_entity_email(db, a->request, *settings));
 }
 
 RemoteResult remote_email_customer_statement(const SessionActor&, db::Database& db, json::Value args) {
@@ -151,7 +145,7 @@ RemoteResult remote_email_customer_statement(const SessionActor&, db::Database& 
     if (!statement) return std::unexpected(std::move(statement.error()));
     auto settings = sending_settings(db);
     if (!settings) return std::unexpected(std::move(settings.error()));
-    return sent_result(email::email_statement_document(db, *statement, *settings));
+    return remote_record(email::email_statement_document(db, *statement, *settings));
 }
 
 RemoteResult remote_email_customer_statements(const SessionActor&, db::Database& db, json::Value args) {
@@ -174,7 +168,7 @@ RemoteResult remote_email_gift_receipt(const SessionActor&, db::Database& db, js
     if (!giving) return std::unexpected(std::move(giving.error()));
     auto settings = sending_settings(db);
     if (!settings) return std::unexpected(std::move(settings.error()));
-    return sent_result(email::email_giving_document(db, *giving, true, *settings));
+    return remote_record(email::email_giving_document(db, *giving, true, *settings));
 }
 
 RemoteResult remote_email_giving_statement(const SessionActor&, db::Database& db, json::Value args) {
@@ -184,7 +178,7 @@ RemoteResult remote_email_giving_statement(const SessionActor&, db::Database& db
     if (!giving) return std::unexpected(std::move(giving.error()));
     auto settings = sending_settings(db);
     if (!settings) return std::unexpected(std::move(settings.error()));
-    return sent_result(email::email_giving_document(db, *giving, false, *settings));
+    return remote_record(email::email_giving_document(db, *giving, false, *settings));
 }
 
 RemoteResult remote_email_giving_statements(const SessionActor&, db::Database& db, json::Value args) {
@@ -204,7 +198,7 @@ RemoteResult remote_email_pay_stub(const SessionActor&, db::Database& db, json::
     if (!a) return std::unexpected(std::move(a.error()));
     auto settings = sending_settings(db);
     if (!settings) return std::unexpected(std::move(settings.error()));
-    return sent_result(email::send_pay_stub_email(db, a->pay_run_id, a->employee_id, *settings));
+    return remote_record(email::send_pay_stub_email(db, a->pay_run_id, a->employee_id, *settings));
 }
 
 RemoteResult remote_process_pending_reminders(const SessionActor&, db::Database& db, json::Value) {

@@ -24,21 +24,14 @@ namespace qv::boundary {
 
 namespace import_handlers {
 
-template <class T>
-RemoteResult answer(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 RemoteResult remote_execute_import(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::ExecuteImportArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return answer(imports::import_mapped_rows(db, a->entity_type, a->content, a->mappings));
+    return remote_record(imports::import_mapped_rows(db, a->entity_type, a->content, a->mappings));
 }
 
 RemoteResult remote_get_import_profiles(const SessionActor&, db::Database& db, json::Value) {
-    return answer(imports::load_import_profiles(db));
+    return remote_record(imports::load_import_profiles(db));
 }
 
 RemoteResult remote_check_import_profile_columns(const SessionActor&, db::Database& db, json::Value args) {
@@ -67,7 +60,7 @@ RemoteResult remote_delete_import_profile(const SessionActor&, db::Database& db,
 RemoteResult remote_preview_grouped_import(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::GroupedArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return answer(imports::preview_grouped_documents(db, a->content, a->spec));
+    return remote_record(imports::preview_grouped_documents(db, a->content, a->spec));
 }
 
 // The profile is stamped used only after the import succeeded; a failed
@@ -84,13 +77,13 @@ RemoteResult remote_run_grouped_import(const SessionActor&, db::Database& db, js
 RemoteResult remote_preview_iif_import(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IifArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return answer(imports::preview_iif_text(db, a->content, a->options));
+    return remote_record(imports::preview_iif_text(db, a->content, a->options));
 }
 
 RemoteResult remote_run_iif_import(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IifArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return answer(imports::import_iif_text(db, a->content, a->options));
+    return remote_record(imports::import_iif_text(db, a->content, a->options));
 }
 
 }  // namespace import_handlers

@@ -25,15 +25,8 @@ namespace web_connector_handlers {
 
 constexpr const char* kConnectorPassword = "connector's password";
 
-template <class T>
-RemoteResult answer(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 RemoteResult remote_list_qbwc_connections(const SessionActor&, db::Database& db, json::Value) {
-    return answer(imports::list_qbwc_connection_rows(db));
+    return remote_record(imports::list_qbwc_connection_rows(db));
 }
 
 RemoteResult remote_add_qbwc_connection(const SessionActor&, db::Database& db, json::Value args) {
@@ -41,7 +34,7 @@ RemoteResult remote_add_qbwc_connection(const SessionActor&, db::Database& db, j
     if (!a) return std::unexpected(std::move(a.error()));
     auto key = require_host_data_key(db, kConnectorPassword);
     if (!key) return std::unexpected(std::move(key.error()));
-    return answer(imports::store_qwc_connection(db, **key, a->content, a->password));
+    return remote_record(imports::store_qwc_connection(db, **key, a->content, a->password));
 }
 
 RemoteResult remote_update_qbwc_connection(const SessionActor&, db::Database& db, json::Value args) {
@@ -55,7 +48,7 @@ RemoteResult remote_update_qbwc_connection(const SessionActor&, db::Database& db
     } else {
         key = crypto::session_data_key();
     }
-    return answer(imports::store_qbwc_schedule(db, *key, a->id, a->password, a->run_every_minutes, a->is_active));
+    return remote_record(imports::store_qbwc_schedule(db, *key, a->id, a->password, a->run_every_minutes, a->is_active));
 }
 
 RemoteResult remote_delete_qbwc_connection(const SessionActor&, db::Database& db, json::Value args) {

@@ -24,13 +24,6 @@ namespace {
 
 constexpr const char* kProductsTable = "products";
 
-template <class T>
-RemoteResult product_record_result(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 BoundaryError product_refusal(const std::string& display_text) {
     return boundary_error(std::string(codes::kValidation), display_text);
 }
@@ -39,13 +32,13 @@ BoundaryError product_refusal(const std::string& display_text) {
 RemoteResult remote_list_products(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::ProductListArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return product_record_result(items::list_product_records(db, a->filter.value_or(models::ProductFilter{})));
+    return remote_record(items::list_product_records(db, a->filter.value_or(models::ProductFilter{})));
 }
 
 RemoteResult remote_get_product(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return product_record_result(items::load_product(db, a->id));
+    return remote_record(items::load_product(db, a->id));
 }
 
 RemoteResult remote_create_product(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -55,7 +48,7 @@ RemoteResult remote_create_product(const SessionActor& actor, db::Database& db, 
     auto stored = remote(items::create_product_record(db, a->product));
     if (!stored) return std::unexpected(std::move(stored.error()));
     record_remote_create(actor, db, kProductsTable, *stored->id);
-    return product_record_result(items::load_product(db, *stored->id));
+    return remote_record(items::load_product(db, *stored->id));
 }
 
 RemoteResult remote_update_product(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -69,7 +62,7 @@ RemoteResult remote_update_product(const SessionActor& actor, db::Database& db, 
         return std::unexpected(boundary_error_from_row_version(v.error()));
     if (auto u = remote(items::update_product_record(db, a->product)); !u) return std::unexpected(std::move(u.error()));
     record_remote_update(actor, db, kProductsTable, id);
-    return product_record_result(items::load_product(db, id));
+    return remote_record(items::load_product(db, id));
 }
 
 RemoteResult remote_delete_product(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -97,14 +90,14 @@ RemoteResult remote_adjust_stock(const SessionActor& actor, db::Database& db, js
 RemoteResult remote_get_stock_history(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::ProductIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return product_record_result(items::list_stock_adjustments(db, a->product_id));
+    return remote_record(items::list_stock_adjustments(db, a->product_id));
 }
 
 // The basis is read and not used.
 RemoteResult remote_get_inventory_valuation(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::AsOfArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return product_record_result(items::compute_inventory_valuation(db, a->as_of_date));
+    return remote_record(items::compute_inventory_valuation(db, a->as_of_date));
 }
 
 // The new entry's id, or null when the books already agree to the cent.

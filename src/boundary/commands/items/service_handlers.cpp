@@ -19,24 +19,17 @@ namespace {
 
 constexpr const char* kServicesTable = "services";
 
-template <class T>
-RemoteResult service_item_result(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 // None or null lists every service without paging.
 RemoteResult remote_list_services(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::ServiceListArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return service_item_result(items::list_service_summaries(db, a->filter));
+    return remote_record(items::list_service_summaries(db, a->filter));
 }
 
 RemoteResult remote_get_service(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return service_item_result(items::load_service(db, a->id));
+    return remote_record(items::load_service(db, a->id));
 }
 
 // Null when no service has exactly that code.
@@ -56,7 +49,7 @@ RemoteResult remote_create_service(const SessionActor& actor, db::Database& db, 
     auto stored = remote(items::create_service_record(db, a->service));
     if (!stored) return std::unexpected(std::move(stored.error()));
     record_remote_create(actor, db, kServicesTable, *stored->id);
-    return service_item_result(items::load_service(db, *stored->id));
+    return remote_record(items::load_service(db, *stored->id));
 }
 
 RemoteResult remote_update_service(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -71,7 +64,7 @@ RemoteResult remote_update_service(const SessionActor& actor, db::Database& db, 
         return std::unexpected(boundary_error_from_row_version(v.error()));
     if (auto u = remote(items::update_service_record(db, a->service)); !u) return std::unexpected(std::move(u.error()));
     record_remote_update(actor, db, kServicesTable, id);
-    return service_item_result(items::load_service(db, id));
+    return remote_record(items::load_service(db, id));
 }
 
 RemoteResult remote_delete_service(const SessionActor& actor, db::Database& db, json::Value args) {

@@ -32,30 +32,23 @@ BoundaryError books_validation(std::string message) {
     return boundary_error_from_app_error(AppError::validation(std::move(message)));
 }
 
-template <class T>
-RemoteResult record_or_error(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 RemoteResult remote_list_accounts(const SessionActor&, db::Database& db, json::Value) {
-    return record_or_error(ledger::list_active_accounts(db));
+    return remote_record(ledger::list_active_accounts(db));
 }
 
 RemoteResult remote_list_accounts_including_inactive(const SessionActor&, db::Database& db, json::Value) {
-    return record_or_error(ledger::list_all_accounts(db));
+    return remote_record(ledger::list_all_accounts(db));
 }
 
 RemoteResult remote_get_account(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return record_or_error(ledger::load_account(db, a->id));
+    return remote_record(ledger::load_account(db, a->id));
 }
 
 // Each type {id, name, category, normal_balance} (keys ascending on the wire).
 RemoteResult remote_list_account_types(const SessionActor&, db::Database& db, json::Value) {
-    return record_or_error(ledger::load_account_types(db));
+    return remote_record(ledger::load_account_types(db));
 }
 
 RemoteResult remote_create_account(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -65,7 +58,7 @@ RemoteResult remote_create_account(const SessionActor& actor, db::Database& db, 
     auto id = remote(ledger::insert_account(db, a->account));
     if (!id) return std::unexpected(std::move(id.error()));
     record_remote_create(actor, db, kAccountsTable, *id);
-    return record_or_error(ledger::load_account(db, *id));
+    return remote_record(ledger::load_account(db, *id));
 }
 
 RemoteResult remote_update_account(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -79,7 +72,7 @@ RemoteResult remote_update_account(const SessionActor& actor, db::Database& db, 
         return std::unexpected(boundary_error_from_row_version(v.error()));
     if (auto u = remote(ledger::update_account_row(db, a->account)); !u) return std::unexpected(std::move(u.error()));
     record_remote_update(actor, db, kAccountsTable, id);
-    return record_or_error(ledger::load_account(db, id));
+    return remote_record(ledger::load_account(db, id));
 }
 
 RemoteResult remote_delete_account(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -94,13 +87,13 @@ RemoteResult remote_delete_account(const SessionActor& actor, db::Database& db, 
 RemoteResult remote_get_journal_entry(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return record_or_error(ledger::load_journal_entry(db, a->id));
+    return remote_record(ledger::load_journal_entry(db, a->id));
 }
 
 RemoteResult remote_list_journal_entries(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::JournalEntryListArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return record_or_error(ledger::query_journal_entries(db, a->filter));
+    return remote_record(ledger::query_journal_entries(db, a->filter));
 }
 
 RemoteResult remote_create_journal_entry(const SessionActor& actor, db::Database& db, json::Value args) {

@@ -39,58 +39,46 @@ QV_JSON_RECORD(RemoteAssetIdArgs, field("asset_id", &Self::asset_id));
 
 namespace {
 
-template <class T>
-RemoteResult register_result(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
-RemoteResult remote_null_or_error(Status s) {
-    if (auto r = remote(std::move(s)); !r) return std::unexpected(std::move(r.error()));
-    return json::Value();
-}
-
 RemoteResult remote_get_opening_balances(const SessionActor&, db::Database& db, json::Value) {
-    return register_result(ledger::read_opening_balances(db));
+    return remote_record(ledger::read_opening_balances(db));
 }
 
 RemoteResult remote_set_opening_balance(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::OpeningBalanceArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto done = remote_null_or_error(ledger::set_account_opening_balance(db, a->account_id, a->date, a->amount));
+    auto done = remote_null(ledger::set_account_opening_balance(db, a->account_id, a->date, a->amount));
     if (done) announce_row_change(db, "accounts", a->account_id);
     return done;
 }
 
 RemoteResult remote_list_recurring(const SessionActor&, db::Database& db, json::Value) {
-    return register_result(ledger::list_recurring_entries(db));
+    return remote_record(ledger::list_recurring_entries(db));
 }
 
 RemoteResult remote_save_recurring(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::RecurringJournalArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return register_result(ledger::save_recurring_entry(db, a->recurring));
+    return remote_record(ledger::save_recurring_entry(db, a->recurring));
 }
 
 RemoteResult remote_delete_recurring(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return remote_null_or_error(ledger::delete_recurring_entry(db, a->id));
+    return remote_null(ledger::delete_recurring_entry(db, a->id));
 }
 
 RemoteResult remote_generate_due_recurring(const SessionActor&, db::Database& db, json::Value) {
-    return register_result(ledger::generate_due_recurring_entries(db, dates::local_today()));
+    return remote_record(ledger::generate_due_recurring_entries(db, dates::local_today()));
 }
 
 RemoteResult remote_generate_next_recurring(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return register_result(ledger::generate_next_recurring_entry(db, a->id));
+    return remote_record(ledger::generate_next_recurring_entry(db, a->id));
 }
 
 RemoteResult remote_list_fixed_assets(const SessionActor&, db::Database& db, json::Value) {
-    return register_result(fixed_assets::fetch_fixed_assets(db));
+    return remote_record(fixed_assets::fetch_fixed_assets(db));
 }
 
 RemoteResult remote_save_fixed_asset(const SessionActor&, db::Database& db, json::Value args) {
@@ -104,19 +92,19 @@ RemoteResult remote_save_fixed_asset(const SessionActor&, db::Database& db, json
 RemoteResult remote_delete_fixed_asset(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return remote_null_or_error(fixed_assets::remove_fixed_asset(db, a->id));
+    return remote_null(fixed_assets::remove_fixed_asset(db, a->id));
 }
 
 RemoteResult remote_depreciation_schedule(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::AssetArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return register_result(fixed_assets::build_depreciation_schedule(db, a->asset));
+    return remote_record(fixed_assets::build_depreciation_schedule(db, a->asset));
 }
 
 RemoteResult remote_post_depreciation(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteThroughDateArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return register_result(fixed_assets::post_depreciation_through(db, a->through_date));
+    return remote_record(fixed_assets::post_depreciation_through(db, a->through_date));
 }
 
 RemoteResult remote_undo_last_depreciation(const SessionActor&, db::Database& db, json::Value) {
@@ -136,7 +124,7 @@ RemoteResult remote_dispose_fixed_asset(const SessionActor&, db::Database& db, j
 RemoteResult remote_undo_asset_disposal(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteAssetIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return remote_null_or_error(fixed_assets::undo_disposal(db, a->asset_id));
+    return remote_null(fixed_assets::undo_disposal(db, a->asset_id));
 }
 
 }  // namespace

@@ -56,13 +56,6 @@ constexpr const char* kBudgetItemsTable = "budget_items";
 constexpr const char* kBudgetAlertsTable = "budget_alerts";
 
 template <class T>
-RemoteResult budget_record_or_error(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
-template <class T>
 std::expected<T, BoundaryError> budget_args(const json::Value& args) {
     return read_remote_args<T>(args.is_null() ? json::Value::object() : args);
 }
@@ -70,35 +63,35 @@ std::expected<T, BoundaryError> budget_args(const json::Value& args) {
 RemoteResult remote_get_budgets(const SessionActor&, db::Database& db, json::Value args) {
     auto a = budget_args<RemoteBudgetFilterArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return budget_record_or_error(ledger::list_budgets(db, a->filter.value_or(models::BudgetFilter{})));
+    return remote_record(ledger::list_budgets(db, a->filter.value_or(models::BudgetFilter{})));
 }
 
 RemoteResult remote_get_budget(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return budget_record_or_error(ledger::load_budget(db, a->id));
+    return remote_record(ledger::load_budget(db, a->id));
 }
 
 RemoteResult remote_get_budget_with_items(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return budget_record_or_error(ledger::load_budget_with_items(db, a->id));
+    return remote_record(ledger::load_budget_with_items(db, a->id));
 }
 
 RemoteResult remote_get_budget_items(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::BudgetIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return budget_record_or_error(ledger::list_budget_items(db, a->budget_id));
+    return remote_record(ledger::list_budget_items(db, a->budget_id));
 }
 
 RemoteResult remote_get_budget_fiscal_years(const SessionActor&, db::Database& db, json::Value) {
-    return budget_record_or_error(ledger::list_budget_fiscal_years(db));
+    return remote_record(ledger::list_budget_fiscal_years(db));
 }
 
 RemoteResult remote_get_budget_vs_actual(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::BudgetIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return budget_record_or_error(ledger::budget_vs_actual(db, a->budget_id));
+    return remote_record(ledger::budget_vs_actual(db, a->budget_id));
 }
 
 RemoteResult remote_refresh_budget_actuals(const SessionActor&, db::Database& db, json::Value args) {
@@ -165,11 +158,11 @@ RemoteResult remote_delete_budget_item(const SessionActor& actor, db::Database& 
 RemoteResult remote_get_budget_alerts(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::BudgetIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return budget_record_or_error(ledger::list_budget_alerts(db, a->budget_id));
+    return remote_record(ledger::list_budget_alerts(db, a->budget_id));
 }
 
 RemoteResult remote_get_triggered_alerts(const SessionActor&, db::Database& db, json::Value) {
-    return budget_record_or_error(ledger::list_triggered_budget_alerts(db));
+    return remote_record(ledger::list_triggered_budget_alerts(db));
 }
 
 RemoteResult remote_create_budget_alert(const SessionActor& actor, db::Database& db, json::Value args) {

@@ -59,29 +59,22 @@ namespace {
 constexpr const char* kCurrenciesTable = "currencies";
 constexpr const char* kExchangeRatesTable = "exchange_rates";
 
-template <class T>
-RemoteResult currency_record_or_error(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 RemoteResult remote_get_currencies(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteCurrencyListArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return currency_record_or_error(ledger::list_currencies(db, a->filter.value_or(models::CurrencyFilter{})));
+    return remote_record(ledger::list_currencies(db, a->filter.value_or(models::CurrencyFilter{})));
 }
 
 RemoteResult remote_get_currency(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return currency_record_or_error(ledger::load_currency(db, a->id));
+    return remote_record(ledger::load_currency(db, a->id));
 }
 
 RemoteResult remote_get_currency_by_code(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::CodeArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return currency_record_or_error(ledger::load_currency_by_code(db, a->code));
+    return remote_record(ledger::load_currency_by_code(db, a->code));
 }
 
 RemoteResult remote_create_currency(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -90,7 +83,7 @@ RemoteResult remote_create_currency(const SessionActor& actor, db::Database& db,
     auto id = remote(ledger::insert_currency(db, a->currency));
     if (!id) return std::unexpected(std::move(id.error()));
     record_remote_change(actor, db, kCurrenciesTable, *id);
-    return currency_record_or_error(ledger::load_currency(db, *id));
+    return remote_record(ledger::load_currency(db, *id));
 }
 
 RemoteResult remote_update_currency(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -100,7 +93,7 @@ RemoteResult remote_update_currency(const SessionActor& actor, db::Database& db,
     const std::int64_t id = *a->currency.id;
     if (auto u = remote(ledger::update_currency_row(db, a->currency)); !u) return std::unexpected(u.error());
     record_remote_change(actor, db, kCurrenciesTable, id);
-    return currency_record_or_error(ledger::load_currency(db, id));
+    return remote_record(ledger::load_currency(db, id));
 }
 
 RemoteResult remote_delete_currency(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -114,25 +107,25 @@ RemoteResult remote_delete_currency(const SessionActor& actor, db::Database& db,
 RemoteResult remote_get_exchange_rates(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteExchangeRateListArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return currency_record_or_error(ledger::list_exchange_rates(db, a->filter.value_or(models::ExchangeRateFilter{})));
+    return remote_record(ledger::list_exchange_rates(db, a->filter.value_or(models::ExchangeRateFilter{})));
 }
 
 RemoteResult remote_get_exchange_rate(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return currency_record_or_error(ledger::load_exchange_rate(db, a->id));
+    return remote_record(ledger::load_exchange_rate(db, a->id));
 }
 
 RemoteResult remote_get_exchange_rate_for_date(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::RateForDateArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return currency_record_or_error(ledger::exchange_rate_for_date(db, a->from_code, a->to_code, a->date));
+    return remote_record(ledger::exchange_rate_for_date(db, a->from_code, a->to_code, a->date));
 }
 
 RemoteResult remote_convert_currency(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteConvertArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return currency_record_or_error(ledger::convert_currency_amount(db, a->from_code, a->to_code, a->amount, a->date));
+    return remote_record(ledger::convert_currency_amount(db, a->from_code, a->to_code, a->amount, a->date));
 }
 
 RemoteResult remote_create_exchange_rate(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -141,7 +134,7 @@ RemoteResult remote_create_exchange_rate(const SessionActor& actor, db::Database
     auto id = remote(ledger::insert_exchange_rate(db, a->rate));
     if (!id) return std::unexpected(std::move(id.error()));
     record_remote_create(actor, db, kExchangeRatesTable, *id);
-    return currency_record_or_error(ledger::load_exchange_rate(db, *id));
+    return remote_record(ledger::load_exchange_rate(db, *id));
 }
 
 RemoteResult remote_update_exchange_rate(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -151,7 +144,7 @@ RemoteResult remote_update_exchange_rate(const SessionActor& actor, db::Database
     const std::int64_t id = *a->rate.id;
     if (auto u = remote(ledger::update_exchange_rate_row(db, a->rate)); !u) return std::unexpected(u.error());
     record_remote_update(actor, db, kExchangeRatesTable, id);
-    return currency_record_or_error(ledger::load_exchange_rate(db, id));
+    return remote_record(ledger::load_exchange_rate(db, id));
 }
 
 RemoteResult remote_delete_exchange_rate(const SessionActor& actor, db::Database& db, json::Value args) {

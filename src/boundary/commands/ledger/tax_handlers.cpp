@@ -13,13 +13,6 @@ namespace qv::boundary {
 
 namespace {
 
-template <class T>
-RemoteResult tax_record_result(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 // Arguments that are not an object (none, null) name no return.
 RemoteResult remote_get_tax_form(const SessionActor&, db::Database& db, json::Value args) {
     models::TaxFormArgs a;
@@ -28,13 +21,13 @@ RemoteResult remote_get_tax_form(const SessionActor&, db::Database& db, json::Va
         if (!read) return std::unexpected(std::move(read.error()));
         a = std::move(*read);
     }
-    return tax_record_result(ledger::tax_form_definition(a.form ? *a.form : ledger::default_tax_form(db)));
+    return remote_record(ledger::tax_form_definition(a.form ? *a.form : ledger::default_tax_form(db)));
 }
 
 RemoteResult remote_get_tax_line_mappings(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::FormArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return tax_record_result(ledger::list_tax_line_mappings(db, a->form));
+    return remote_record(ledger::list_tax_line_mappings(db, a->form));
 }
 
 RemoteResult remote_set_account_tax_line(const SessionActor&, db::Database& db, json::Value args) {
@@ -56,7 +49,7 @@ RemoteResult remote_accept_tax_line_suggestions(const SessionActor&, db::Databas
 RemoteResult remote_get_tax_summary(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::TaxSummaryArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return tax_record_result(
+    return remote_record(
         ledger::compute_tax_summary(db, a->form, a->start_date, a->end_date, a->basis.value_or("accrual")));
 }
 

@@ -42,13 +42,6 @@ namespace {
 constexpr const char* kRemoteTripsTable = "mileage_entries";
 constexpr const char* kTripPaymentEntriesTable = "journal_entries";
 
-template <class T>
-RemoteResult trip_record_or_error(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 RemoteResult trip_reply_or_error(Result<models::MileageEntry> r) {
     auto v = remote(std::move(r));
     if (!v) return std::unexpected(std::move(v.error()));
@@ -64,7 +57,7 @@ std::expected<models::MileageEntryFilter, BoundaryError> trip_filter(const json:
 RemoteResult remote_get_mileage_entries(const SessionActor&, db::Database& db, json::Value args) {
     auto f = trip_filter(args);
     if (!f) return std::unexpected(std::move(f.error()));
-    return trip_record_or_error(mileage::list_mileage_entries(db, *f));
+    return remote_record(mileage::list_mileage_entries(db, *f));
 }
 
 RemoteResult remote_get_mileage_entry(const SessionActor&, db::Database& db, json::Value args) {
@@ -76,7 +69,7 @@ RemoteResult remote_get_mileage_entry(const SessionActor&, db::Database& db, jso
 RemoteResult remote_get_mileage_summary(const SessionActor&, db::Database& db, json::Value args) {
     auto f = trip_filter(args);
     if (!f) return std::unexpected(std::move(f.error()));
-    return trip_record_or_error(mileage::summarize_mileage(db, *f));
+    return remote_record(mileage::summarize_mileage(db, *f));
 }
 
 RemoteResult remote_create_mileage_entry(const SessionActor& actor, db::Database& db, json::Value args) {

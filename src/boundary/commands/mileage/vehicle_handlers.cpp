@@ -47,13 +47,6 @@ namespace {
 constexpr const char* kVehiclesTable = "vehicles";
 constexpr const char* kMileageRatesTable = "mileage_rates";
 
-template <class T>
-RemoteResult vehicle_record_or_error(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 // A filter whose `args` is not an object means no criteria.
 template <class T>
 std::expected<T, BoundaryError> vehicle_list_args(const json::Value& args) {
@@ -63,13 +56,13 @@ std::expected<T, BoundaryError> vehicle_list_args(const json::Value& args) {
 RemoteResult remote_get_vehicles(const SessionActor&, db::Database& db, json::Value args) {
     auto a = vehicle_list_args<RemoteVehicleListArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return vehicle_record_or_error(mileage::list_vehicles(db, a->filter.value_or(models::VehicleFilter{})));
+    return remote_record(mileage::list_vehicles(db, a->filter.value_or(models::VehicleFilter{})));
 }
 
 RemoteResult remote_get_vehicle(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return vehicle_record_or_error(mileage::load_vehicle(db, a->id));
+    return remote_record(mileage::load_vehicle(db, a->id));
 }
 
 RemoteResult remote_create_vehicle(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -78,7 +71,7 @@ RemoteResult remote_create_vehicle(const SessionActor& actor, db::Database& db, 
     auto stored = mileage::create_vehicle(db, a->vehicle);
     if (!stored) return std::unexpected(boundary_error_from_display_text(std::move(stored.error())));
     record_remote_create(actor, db, kVehiclesTable, *stored->id);
-    return vehicle_record_or_error(mileage::load_vehicle(db, *stored->id));
+    return remote_record(mileage::load_vehicle(db, *stored->id));
 }
 
 RemoteResult remote_update_vehicle(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -87,7 +80,7 @@ RemoteResult remote_update_vehicle(const SessionActor& actor, db::Database& db, 
     auto stored = mileage::update_vehicle(db, a->vehicle);
     if (!stored) return std::unexpected(boundary_error_from_display_text(std::move(stored.error())));
     record_remote_update(actor, db, kVehiclesTable, *a->vehicle.id);
-    return vehicle_record_or_error(mileage::load_vehicle(db, *a->vehicle.id));
+    return remote_record(mileage::load_vehicle(db, *a->vehicle.id));
 }
 
 RemoteResult remote_delete_vehicle(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -102,19 +95,19 @@ RemoteResult remote_delete_vehicle(const SessionActor& actor, db::Database& db, 
 RemoteResult remote_get_mileage_rates(const SessionActor&, db::Database& db, json::Value args) {
     auto a = vehicle_list_args<RemoteMileageRateListArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return vehicle_record_or_error(mileage::list_mileage_rates(db, a->filter.value_or(models::MileageRateFilter{})));
+    return remote_record(mileage::list_mileage_rates(db, a->filter.value_or(models::MileageRateFilter{})));
 }
 
 RemoteResult remote_get_mileage_rate(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return vehicle_record_or_error(mileage::load_mileage_rate(db, a->id));
+    return remote_record(mileage::load_mileage_rate(db, a->id));
 }
 
 RemoteResult remote_get_current_mileage_rate(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::DateArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return vehicle_record_or_error(mileage::current_mileage_rate(db, a->date));
+    return remote_record(mileage::current_mileage_rate(db, a->date));
 }
 
 RemoteResult remote_create_mileage_rate(const SessionActor& actor, db::Database& db, json::Value args) {

@@ -49,13 +49,6 @@ namespace {
 
 constexpr const char* kDepositFilesTable = "direct_deposit_files";
 
-template <class T>
-RemoteResult deposit_record(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 bool has_ascii_digit(const std::string& s) {
     for (char c : s)
         if (c >= '0' && c <= '9') return true;
@@ -85,7 +78,7 @@ RemoteResult deliver_ach_file(db::Database& db, payroll_tax::MadeAchFile made, c
 }
 
 RemoteResult remote_get_direct_deposit_settings(const SessionActor&, db::Database& db, json::Value) {
-    return deposit_record(payroll_tax::load_direct_deposit_settings(db));
+    return remote_record(payroll_tax::load_direct_deposit_settings(db));
 }
 
 // A new offset account number (one with a digit) needs the host's data key.
@@ -100,21 +93,21 @@ RemoteResult remote_save_direct_deposit_settings(const SessionActor&, db::Databa
     } else {
         key = crypto::session_data_key();
     }
-    return deposit_record(payroll_tax::store_direct_deposit_settings(db, *key, std::move(a->settings)));
+    return remote_record(payroll_tax::store_direct_deposit_settings(db, *key, std::move(a->settings)));
 }
 
 RemoteResult remote_get_direct_deposit_employees(const SessionActor&, db::Database& db, json::Value) {
-    return deposit_record(repo::list_direct_deposit_employees(db));
+    return remote_record(repo::list_direct_deposit_employees(db));
 }
 
 RemoteResult remote_get_direct_deposit_preview(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::PayRunIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return deposit_record(payroll_tax::build_direct_deposit_preview(db, a->pay_run_id));
+    return remote_record(payroll_tax::build_direct_deposit_preview(db, a->pay_run_id));
 }
 
 RemoteResult remote_get_prenote_files(const SessionActor&, db::Database& db, json::Value) {
-    return deposit_record(repo::list_direct_deposit_files(db, std::nullopt));
+    return remote_record(repo::list_direct_deposit_files(db, std::nullopt));
 }
 
 RemoteResult remote_render_direct_deposit_file(const SessionActor& actor, db::Database& db, json::Value args) {

@@ -54,18 +54,6 @@ namespace {
 constexpr const char* kEmployeesTable = "employees";
 constexpr std::string_view kIdentifierSecret = "encryption key for Social Security and bank account numbers";
 
-template <class T>
-RemoteResult employee_record(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
-RemoteResult employee_null(Status s) {
-    if (auto r = remote(std::move(s)); !r) return std::unexpected(std::move(r.error()));
-    return json::Value();
-}
-
 // The key that seals the identifiers the record brings: host_locked when one
 // is present, encryption is on and the host was not unlocked; the record's
 // own rule failures answer `validation` with their sentence.
@@ -86,13 +74,13 @@ Status check_report_range(const models::PeriodArgs& a) {
 RemoteResult remote_list_employees(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::EmployeeListArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return employee_record(repo::query_employees(db, a->filter.value_or(models::EmployeeFilter{})));
+    return remote_record(repo::query_employees(db, a->filter.value_or(models::EmployeeFilter{})));
 }
 
 RemoteResult remote_get_employee(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return employee_record(repo::load_employee(db, a->id));
+    return remote_record(repo::load_employee(db, a->id));
 }
 
 RemoteResult remote_create_employee(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -104,7 +92,7 @@ RemoteResult remote_create_employee(const SessionActor& actor, db::Database& db,
     if (!made) return std::unexpected(boundary_error_from_display_text(made.error()));
     const std::int64_t id = made->id.value_or(0);
     record_remote_create(actor, db, kEmployeesTable, id);
-    return employee_record(repo::load_employee(db, id));
+    return remote_record(repo::load_employee(db, id));
 }
 
 RemoteResult remote_update_employee(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -120,7 +108,7 @@ RemoteResult remote_update_employee(const SessionActor& actor, db::Database& db,
     auto saved = payroll::update_employee_with_identifiers(db, **key, std::move(a->employee));
     if (!saved) return std::unexpected(boundary_error_from_display_text(saved.error()));
     record_remote_update(actor, db, kEmployeesTable, id);
-    return employee_record(repo::load_employee(db, id));
+    return remote_record(repo::load_employee(db, id));
 }
 
 RemoteResult remote_delete_employee(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -135,7 +123,7 @@ RemoteResult remote_delete_employee(const SessionActor& actor, db::Database& db,
 RemoteResult remote_list_prior_payroll(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::EmployeeIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return employee_record(payroll::load_prior_payroll(db, a->employee_id));
+    return remote_record(payroll::load_prior_payroll(db, a->employee_id));
 }
 
 RemoteResult remote_check_prior_payroll(const SessionActor&, db::Database&, json::Value args) {
@@ -157,11 +145,11 @@ RemoteResult remote_set_prior_payroll(const SessionActor&, db::Database& db, jso
 RemoteResult remote_delete_prior_payroll(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return employee_null(payroll::remove_prior_payroll(db, a->id));
+    return remote_null(payroll::remove_prior_payroll(db, a->id));
 }
 
 RemoteResult remote_get_workers_comp_classes(const SessionActor&, db::Database& db, json::Value) {
-    return employee_record(payroll::load_workers_comp_classes(db));
+    return remote_record(payroll::load_workers_comp_classes(db));
 }
 
 RemoteResult remote_save_workers_comp_class(const SessionActor&, db::Database& db, json::Value args) {
@@ -175,7 +163,7 @@ RemoteResult remote_save_workers_comp_class(const SessionActor&, db::Database& d
 RemoteResult remote_delete_workers_comp_class(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return employee_null(payroll::remove_workers_comp_class(db, a->id));
+    return remote_null(payroll::remove_workers_comp_class(db, a->id));
 }
 
 RemoteResult remote_get_employee_workers_comp_class(const SessionActor&, db::Database& db, json::Value args) {
@@ -191,7 +179,7 @@ RemoteResult remote_get_employee_workers_comp_class(const SessionActor&, db::Dat
 RemoteResult remote_set_employee_workers_comp_class(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::EmployeeClassArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return employee_null(db::with_transaction(db, [&](db::Connection& c) -> Status {
+    return remote_null(db::with_transaction(db, [&](db::Connection& c) -> Status {
         if (a->class_id) {
             if (auto r = db::require_rows(c, {{"employees", a->employee_id, "Employee"},
                                               {"workers_comp_classes", *a->class_id, "Workers' compensation class"}});
@@ -206,7 +194,7 @@ RemoteResult remote_get_workers_comp_report(const SessionActor&, db::Database& d
     auto a = read_remote_args<models::WorkersCompReportArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     if (auto s = remote(check_report_range(models::PeriodArgs{a->start_date, a->end_date})); !s) return std::unexpected(s.error());
-    return employee_record(
+    return remote_record(
         payroll::build_workers_comp_report(db, a->start_date, a->end_date, a->include_overtime_premium));
 }
 
@@ -215,7 +203,7 @@ RemoteResult remote_get_new_hire_report(const SessionActor&, db::Database& db, j
     auto a = read_remote_args<models::PeriodArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     if (auto s = remote(check_report_range(*a)); !s) return std::unexpected(s.error());
-    return employee_record(payroll::get_new_hire_report(db, a->start_date, a->end_date, dates::local_today()));
+    return remote_record(payroll::get_new_hire_report(db, a->start_date, a->end_date, dates::local_today()));
 }
 
 RemoteResult remote_mark_new_hire_reported(const SessionActor&, db::Database& db, json::Value args) {
@@ -231,13 +219,13 @@ RemoteResult remote_get_state_certificate(const SessionActor&, db::Database& db,
     auto a = read_remote_args<models::StateCertificateArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     const std::int32_t year = a->tax_year.value_or(dates::parse_civil_date(dates::local_today()).value_or(dates::CivilDate{}).year);
-    return employee_record(payroll::describe_state_certificate(db, a->state, year));
+    return remote_record(payroll::describe_state_certificate(db, a->state, year));
 }
 
 RemoteResult remote_plan_final_pay(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::FinalPayArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return employee_record(payroll::plan_final_pay(db, a->employee_id, a->termination_date));
+    return remote_record(payroll::plan_final_pay(db, a->employee_id, a->termination_date));
 }
 
 // The draft final run (or null); the employee and a new run are announced.

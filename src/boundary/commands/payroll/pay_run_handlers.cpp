@@ -49,13 +49,6 @@ namespace {
 
 constexpr const char* kPayRunsTable = "pay_runs";
 
-template <class T>
-RemoteResult pay_run_record(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 std::optional<BoundaryError> run_held(const SessionActor& actor, db::Database& db, std::int64_t run_id) {
     return check_record_not_held(actor, db, kPayRunsTable, run_id);
 }
@@ -76,13 +69,13 @@ std::expected<std::int64_t, BoundaryError> run_of_paycheck(db::Database& db, std
 RemoteResult remote_list_pay_runs(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemotePayRunListArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return pay_run_record(repo::find_pay_runs(db, a->filter.value_or(models::PayRunFilter{})));
+    return remote_record(repo::find_pay_runs(db, a->filter.value_or(models::PayRunFilter{})));
 }
 
 RemoteResult remote_get_pay_run(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return pay_run_record(repo::load_pay_run(db, a->id));
+    return remote_record(repo::load_pay_run(db, a->id));
 }
 
 RemoteResult remote_create_pay_run(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -92,7 +85,7 @@ RemoteResult remote_create_pay_run(const SessionActor& actor, db::Database& db, 
     if (!run) return std::unexpected(std::move(run.error()));
     const std::int64_t id = run->id.value_or(0);
     record_remote_create(actor, db, kPayRunsTable, id);
-    return pay_run_record(repo::load_pay_run(db, id));
+    return remote_record(repo::load_pay_run(db, id));
 }
 
 using RunStep = Status (*)(db::Database&, std::int64_t);
@@ -141,7 +134,7 @@ RemoteResult remote_remove_payroll_item(const SessionActor& actor, db::Database&
 RemoteResult remote_get_payroll_item_splits(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemotePayrollItemIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return pay_run_record(payroll::list_item_splits(db, a->payroll_item_id));
+    return remote_record(payroll::list_item_splits(db, a->payroll_item_id));
 }
 
 RemoteResult remote_save_payroll_item_splits(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -157,13 +150,13 @@ RemoteResult remote_save_payroll_item_splits(const SessionActor& actor, db::Data
 }
 
 RemoteResult remote_get_pay_run_columns(const SessionActor&, db::Database& db, json::Value) {
-    return pay_run_record(payroll::get_pay_run_columns(db));
+    return remote_record(payroll::get_pay_run_columns(db));
 }
 
 RemoteResult remote_save_pay_run_columns(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::ColumnsArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return pay_run_record(payroll::save_pay_run_columns(db, a->hidden.value_or(std::vector<std::string>{})));
+    return remote_record(payroll::save_pay_run_columns(db, a->hidden.value_or(std::vector<std::string>{})));
 }
 
 RemoteResult remote_void_pay_run(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -189,19 +182,19 @@ RemoteResult remote_void_paycheck(const SessionActor& actor, db::Database& db, j
 RemoteResult remote_get_voided_paychecks(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::PayRunIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return pay_run_record(payroll::get_voided_paychecks(db, a->pay_run_id));
+    return remote_record(payroll::get_voided_paychecks(db, a->pay_run_id));
 }
 
 RemoteResult remote_get_tracked_hours(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::PayRunIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return pay_run_record(payroll::get_tracked_hours(db, a->pay_run_id));
+    return remote_record(payroll::get_tracked_hours(db, a->pay_run_id));
 }
 
 RemoteResult remote_get_pto_ledger(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::EmployeeIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return pay_run_record(payroll::list_pto_ledger(db, a->employee_id));
+    return remote_record(payroll::list_pto_ledger(db, a->employee_id));
 }
 
 RemoteResult remote_adjust_pto_balance(const SessionActor&, db::Database& db, json::Value args) {

@@ -43,19 +43,6 @@ constexpr const char* kPaycheckDocRunsTable = "pay_runs";
 // Room for the reply's envelope ({"id":..,"ok":..}) around the value.
 constexpr std::size_t kReplyEnvelope = 64;
 
-template <class T>
-RemoteResult document_record(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
-RemoteResult document_bytes(Result<std::vector<std::uint8_t>> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return pdf_result_json(*v);
-}
-
 BoundaryError too_large_error(std::size_t reply_bytes) {
     const auto mb = static_cast<long long>(std::ceil(static_cast<double>(reply_bytes) / (1024.0 * 1024.0)));
     return boundary_error(std::string(codes::kValidation),
@@ -98,7 +85,7 @@ RemoteResult remote_render_paycheck_pdf(const SessionActor&, db::Database& db, j
 RemoteResult remote_render_pay_stub_pdf(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::StubArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return document_bytes(documents::build_pay_stub_pdf(db, a->pay_run_id, a->employee_id));
+    return remote_pdf(documents::build_pay_stub_pdf(db, a->pay_run_id, a->employee_id));
 }
 
 // The service writes its own audit row; the run is announced.
@@ -114,7 +101,7 @@ RemoteResult remote_reissue_paycheck(const SessionActor&, db::Database& db, json
 RemoteResult remote_get_paycheck_reissues(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::PayRunIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return document_record(payroll::list_paycheck_reissues(db, a->pay_run_id));
+    return remote_record(payroll::list_paycheck_reissues(db, a->pay_run_id));
 }
 
 RemoteResult remote_get_prevailing_wage_report(const SessionActor&, db::Database& db, json::Value args) {
@@ -122,7 +109,7 @@ RemoteResult remote_get_prevailing_wage_report(const SessionActor&, db::Database
     if (!a) return std::unexpected(std::move(a.error()));
     if (auto s = remote(check_read_date(a->start_date, "Start date")); !s) return std::unexpected(s.error());
     if (auto s = remote(check_read_date(a->end_date, "End date")); !s) return std::unexpected(s.error());
-    return document_record(payroll::build_prevailing_wage_report(db, a->start_date, a->end_date));
+    return remote_record(payroll::build_prevailing_wage_report(db, a->start_date, a->end_date));
 }
 
 }  // namespace

@@ -53,13 +53,6 @@ constexpr const char* kLocalTaxTable = "local_tax_definitions";
 constexpr const char* kGarnishmentsTable = "garnishments";
 constexpr const char* kSutaRatesTable = "employer_suta_rates";
 
-template <class T>
-RemoteResult setup_record(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 // The record under `key` of an `args` object; read from null otherwise.
 template <class T>
 std::expected<T, BoundaryError> keyed_record(const json::Value& args, std::string_view key) {
@@ -68,7 +61,7 @@ std::expected<T, BoundaryError> keyed_record(const json::Value& args, std::strin
 }
 
 RemoteResult remote_get_withholding_reclass_notice(const SessionActor&, db::Database& db, json::Value) {
-    return setup_record(payroll_tax::build_withholding_reclass_notice(db));
+    return remote_record(payroll_tax::build_withholding_reclass_notice(db));
 }
 
 RemoteResult remote_acknowledge_withholding_reclass(const SessionActor&, db::Database& db, json::Value) {
@@ -94,7 +87,7 @@ RemoteResult remote_get_local_tax_definitions(const SessionActor&, db::Database&
         if (!read) return std::unexpected(std::move(read.error()));
         filter = std::move(*read);
     }
-    return setup_record(repo::list_local_tax_definitions(db, filter));
+    return remote_record(repo::list_local_tax_definitions(db, filter));
 }
 
 RemoteResult remote_create_local_tax_definition(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -103,7 +96,7 @@ RemoteResult remote_create_local_tax_definition(const SessionActor& actor, db::D
     auto id = remote(repo::insert_local_tax_definition(db, *d));
     if (!id) return std::unexpected(std::move(id.error()));
     record_remote_change(actor, db, kLocalTaxTable, *id);
-    return setup_record(repo::load_local_tax_definition(db, *id));
+    return remote_record(repo::load_local_tax_definition(db, *id));
 }
 
 // An id naming no row still books the change (harmless), then answers the
@@ -114,7 +107,7 @@ RemoteResult remote_update_local_tax_definition(const SessionActor& actor, db::D
     if (!d->id) return std::unexpected(static_boundary_error(codes::kValidation, "Definition ID required"));
     if (auto r = remote(repo::amend_local_tax_definition(db, *d)); !r) return std::unexpected(std::move(r.error()));
     record_remote_change(actor, db, kLocalTaxTable, *d->id);
-    return setup_record(repo::load_local_tax_definition(db, *d->id));
+    return remote_record(repo::load_local_tax_definition(db, *d->id));
 }
 
 // Refused while a paycheck carries the tax (the desktop rule).
@@ -130,7 +123,7 @@ RemoteResult remote_delete_local_tax_definition(const SessionActor& actor, db::D
 RemoteResult remote_get_local_tax_brackets(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::LocalTaxArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return setup_record(repo::load_local_tax_brackets(db, a->local_tax_id));
+    return remote_record(repo::load_local_tax_brackets(db, a->local_tax_id));
 }
 
 RemoteResult remote_save_local_tax_brackets(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -145,7 +138,7 @@ RemoteResult remote_save_local_tax_brackets(const SessionActor& actor, db::Datab
 RemoteResult remote_get_employee_local_taxes(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::EmployeeIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return setup_record(repo::load_employee_local_taxes(db, a->employee_id));
+    return remote_record(repo::load_employee_local_taxes(db, a->employee_id));
 }
 
 RemoteResult remote_assign_local_tax_to_employee(const SessionActor&, db::Database& db, json::Value args) {
@@ -169,13 +162,13 @@ RemoteResult remote_remove_local_tax_from_employee(const SessionActor&, db::Data
 RemoteResult remote_get_payroll_item_local_taxes(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteLocalTaxItemArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return setup_record(repo::load_payroll_item_local_taxes(db, a->payroll_item_id));
+    return remote_record(repo::load_payroll_item_local_taxes(db, a->payroll_item_id));
 }
 
 RemoteResult remote_get_garnishments(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::EmployeeIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return setup_record(payroll::list_garnishments(db, a->employee_id));
+    return remote_record(payroll::list_garnishments(db, a->employee_id));
 }
 
 RemoteResult remote_create_garnishment(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -206,7 +199,7 @@ RemoteResult remote_delete_garnishment(const SessionActor& actor, db::Database& 
 }
 
 RemoteResult remote_get_employer_suta_rates(const SessionActor&, db::Database& db, json::Value) {
-    return setup_record(repo::list_employer_suta_rates(db));
+    return remote_record(repo::list_employer_suta_rates(db));
 }
 
 RemoteResult remote_save_employer_suta_rate(const SessionActor& actor, db::Database& db, json::Value args) {

@@ -22,13 +22,6 @@ namespace {
 
 constexpr const char* kStateTaxTables = "state_tax_tables";
 
-template <class T>
-RemoteResult table_record(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 // The record under `key` of an `args` object; read from null otherwise.
 template <class T>
 std::expected<T, BoundaryError> table_keyed(const json::Value& args, std::string_view key) {
@@ -37,13 +30,13 @@ std::expected<T, BoundaryError> table_keyed(const json::Value& args, std::string
 }
 
 RemoteResult remote_get_state_tax_tables(const SessionActor&, db::Database& db, json::Value) {
-    return table_record(repo::list_state_tax_tables(db));
+    return remote_record(repo::list_state_tax_tables(db));
 }
 
 RemoteResult remote_get_state_tax_brackets(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::TableArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return table_record(repo::list_state_tax_brackets(db, a->table_id));
+    return remote_record(repo::list_state_tax_brackets(db, a->table_id));
 }
 
 RemoteResult remote_create_state_tax_table(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -73,13 +66,13 @@ RemoteResult remote_delete_state_tax_table(const SessionActor& actor, db::Databa
 }
 
 RemoteResult remote_import_default_state_tables(const SessionActor&, db::Database& db, json::Value) {
-    return table_record(payroll_tax::install_default_state_tables(db));
+    return remote_record(payroll_tax::install_default_state_tables(db));
 }
 
 RemoteResult remote_import_state_tax_table(const SessionActor&, db::Database& db, json::Value args) {
     auto p = table_keyed<models::ParsedTaxTableFile>(args, "parsed");
     if (!p) return std::unexpected(std::move(p.error()));
-    return table_record(payroll_tax::save_imported_state_tax_table(db, *p));
+    return remote_record(payroll_tax::save_imported_state_tax_table(db, *p));
 }
 
 // Any text outside the four tax types gives the flat-rate template.

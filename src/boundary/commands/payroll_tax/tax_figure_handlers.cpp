@@ -57,66 +57,53 @@ QV_JSON_RECORD_NAMED(RemoteTaxPaymentListArgs, "TaxPaymentListArgs", field("filt
 
 namespace {
 
-template <class T>
-RemoteResult tax_figure_record(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 RemoteResult remote_get_tax_liability_summary(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::YearArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return tax_figure_record(payroll::compute_tax_liability_summary(db, a->year));
+    return remote_record(payroll::compute_tax_liability_summary(db, a->year));
 }
 
 RemoteResult remote_get_withholdings_owed(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::PeriodArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return tax_figure_record(payroll::withholdings_owed(db, a->start_date, a->end_date));
+    return remote_record(payroll::withholdings_owed(db, a->start_date, a->end_date));
 }
 
 // The annual figures: quarter 0, no adjustments, no Schedule B.
 RemoteResult remote_get_form_94x(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::YearArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return tax_figure_record(payroll::compute_form_94x(db, a->year));
-}
-
-RemoteResult tax_form_bytes(Result<std::vector<std::uint8_t>> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return pdf_result_json(*v);
+    return remote_record(payroll::compute_form_94x(db, a->year));
 }
 
 RemoteResult remote_get_form_941(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::QuarterArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return tax_figure_record(payroll_tax::compute_form_941(db, a->year, a->quarter));
+    return remote_record(payroll_tax::compute_form_941(db, a->year, a->quarter));
 }
 
 RemoteResult remote_get_form_940(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::YearArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return tax_figure_record(payroll_tax::compute_form_940(db, a->year));
+    return remote_record(payroll_tax::compute_form_940(db, a->year));
 }
 
 RemoteResult remote_render_form_941_pdf(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::QuarterArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return tax_form_bytes(documents::build_form_941_pdf(db, a->year, a->quarter));
+    return remote_pdf(documents::build_form_941_pdf(db, a->year, a->quarter));
 }
 
 RemoteResult remote_render_form_940_pdf(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::YearArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return tax_form_bytes(documents::build_form_940_pdf(db, a->year));
+    return remote_pdf(documents::build_form_940_pdf(db, a->year));
 }
 
 RemoteResult remote_render_form_94x_pdf(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteFormNameArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return tax_form_bytes(documents::build_form_94x_pdf(db, a->year, a->form_name));
+    return remote_pdf(documents::build_form_94x_pdf(db, a->year, a->form_name));
 }
 
 RemoteResult remote_set_941_adjustments(const SessionActor&, db::Database& db, json::Value args) {
@@ -131,7 +118,7 @@ RemoteResult remote_set_941_adjustments(const SessionActor&, db::Database& db, j
 RemoteResult remote_list_tax_payments(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteTaxPaymentListArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return tax_figure_record(repo::find_tax_payments(db, a->filter.value_or(models::TaxPaymentFilter{})));
+    return remote_record(repo::find_tax_payments(db, a->filter.value_or(models::TaxPaymentFilter{})));
 }
 
 // The payment and its posting in one transaction of the service.

@@ -49,23 +49,16 @@ namespace {
 
 constexpr const char* kProjectsTable = "projects";
 
-template <class T>
-RemoteResult project_record_or_error(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 RemoteResult remote_get_projects(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteProjectListArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return project_record_or_error(projects::list_projects(db, a->filter.value_or(models::ProjectFilter{})));
+    return remote_record(projects::list_projects(db, a->filter.value_or(models::ProjectFilter{})));
 }
 
 RemoteResult remote_get_project(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return project_record_or_error(projects::load_project(db, a->id));
+    return remote_record(projects::load_project(db, a->id));
 }
 
 RemoteResult remote_create_project(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -74,7 +67,7 @@ RemoteResult remote_create_project(const SessionActor& actor, db::Database& db, 
     auto stored = projects::create_project(db, a->project);
     if (!stored) return std::unexpected(boundary_error_from_display_text(std::move(stored.error())));
     record_remote_create(actor, db, kProjectsTable, *stored->id);
-    return project_record_or_error(projects::load_project(db, *stored->id));
+    return remote_record(projects::load_project(db, *stored->id));
 }
 
 RemoteResult remote_update_project(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -87,7 +80,7 @@ RemoteResult remote_update_project(const SessionActor& actor, db::Database& db, 
     auto stored = projects::update_project(db, a->project);
     if (!stored) return std::unexpected(boundary_error_from_display_text(std::move(stored.error())));
     record_remote_update(actor, db, kProjectsTable, *a->project.id);
-    return project_record_or_error(projects::load_project(db, *a->project.id));
+    return remote_record(projects::load_project(db, *a->project.id));
 }
 
 RemoteResult remote_delete_project(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -121,13 +114,13 @@ RemoteResult remote_unassign_employee_from_project(const SessionActor&, db::Data
 RemoteResult remote_get_employee_projects(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::EmployeeIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return project_record_or_error(projects::list_employee_projects(db, a->employee_id));
+    return remote_record(projects::list_employee_projects(db, a->employee_id));
 }
 
 RemoteResult remote_get_project_employees(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteProjectIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return project_record_or_error(projects::list_project_employees(db, a->project_id));
+    return remote_record(projects::list_project_employees(db, a->project_id));
 }
 
 }  // namespace

@@ -39,18 +39,6 @@ namespace {
 
 constexpr const char* kTimeEntriesTable = "time_entries";
 
-template <class T>
-RemoteResult time_record_or_error(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
-RemoteResult time_status_reply(Status s) {
-    if (auto r = remote(std::move(s)); !r) return std::unexpected(r.error());
-    return json::Value();
-}
-
 std::expected<models::TimeEntryFilter, BoundaryError> time_filter(const json::Value& args) {
     auto a = read_remote_args<RemoteTimeEntryListArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
@@ -60,13 +48,13 @@ std::expected<models::TimeEntryFilter, BoundaryError> time_filter(const json::Va
 RemoteResult remote_get_time_entries(const SessionActor&, db::Database& db, json::Value args) {
     auto f = time_filter(args);
     if (!f) return std::unexpected(std::move(f.error()));
-    return time_record_or_error(projects::list_time_entries(db, *f));
+    return remote_record(projects::list_time_entries(db, *f));
 }
 
 RemoteResult remote_get_time_entry_totals(const SessionActor&, db::Database& db, json::Value args) {
     auto f = time_filter(args);
     if (!f) return std::unexpected(std::move(f.error()));
-    return time_record_or_error(projects::time_entry_totals(db, *f));
+    return remote_record(projects::time_entry_totals(db, *f));
 }
 
 RemoteResult remote_create_time_entry(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -75,7 +63,7 @@ RemoteResult remote_create_time_entry(const SessionActor& actor, db::Database& d
     auto stored = projects::create_time_entry(db, a->entry);
     if (!stored) return std::unexpected(boundary_error_from_display_text(std::move(stored.error())));
     record_remote_create(actor, db, kTimeEntriesTable, *stored->id);
-    return time_record_or_error(projects::load_time_entry(db, *stored->id));
+    return remote_record(projects::load_time_entry(db, *stored->id));
 }
 
 RemoteResult remote_update_time_entry(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -84,7 +72,7 @@ RemoteResult remote_update_time_entry(const SessionActor& actor, db::Database& d
     auto stored = projects::update_time_entry(db, a->entry);
     if (!stored) return std::unexpected(boundary_error_from_display_text(std::move(stored.error())));
     record_remote_update(actor, db, kTimeEntriesTable, *a->entry.id);
-    return time_record_or_error(projects::load_time_entry(db, *a->entry.id));
+    return remote_record(projects::load_time_entry(db, *a->entry.id));
 }
 
 RemoteResult remote_delete_time_entry(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -99,7 +87,7 @@ RemoteResult remote_delete_time_entry(const SessionActor& actor, db::Database& d
 RemoteResult remote_get_active_timers(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::TimerListArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return time_record_or_error(projects::list_active_timers(db, a->employee_id));
+    return remote_record(projects::list_active_timers(db, a->employee_id));
 }
 
 RemoteResult remote_start_timer(const SessionActor&, db::Database& db, json::Value args) {
@@ -122,25 +110,25 @@ RemoteResult remote_stop_timer(const SessionActor& actor, db::Database& db, json
 RemoteResult remote_pause_timer(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::TimerArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return time_status_reply(projects::pause_timer(db, a->timer_id));
+    return remote_null(projects::pause_timer(db, a->timer_id));
 }
 
 RemoteResult remote_resume_timer(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::TimerArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return time_status_reply(projects::resume_timer(db, a->timer_id));
+    return remote_null(projects::resume_timer(db, a->timer_id));
 }
 
 RemoteResult remote_update_timer(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteTimerArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return time_status_reply(projects::update_timer(db, a->timer));
+    return remote_null(projects::update_timer(db, a->timer));
 }
 
 RemoteResult remote_discard_timer(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::TimerArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return time_status_reply(projects::discard_timer(db, a->timer_id));
+    return remote_null(projects::discard_timer(db, a->timer_id));
 }
 
 }  // namespace

@@ -13,35 +13,28 @@ namespace qv::boundary {
 
 namespace {
 
-template <class T>
-RemoteResult form_1099_record_result(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 // Without a threshold the year's default (600 through 2025, 2000 from 2026).
 RemoteResult remote_get_1099_report(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::Report1099Args>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return form_1099_record_result(
+    return remote_record(
         purchases::build_1099_report(db, a->tax_year, a->threshold.value_or(models::default_1099_threshold(a->tax_year))));
 }
 
 RemoteResult remote_get_1099_accounts(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::TaxYearArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return form_1099_record_result(purchases::list_1099_accounts(db, a->tax_year));
+    return remote_record(purchases::list_1099_accounts(db, a->tax_year));
 }
 
 RemoteResult remote_save_1099_settings(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::Save1099Args>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return form_1099_record_result(purchases::update_1099_settings(db, a->settings));
+    return remote_record(purchases::update_1099_settings(db, a->settings));
 }
 
 RemoteResult remote_get_1099_eligible_vendors(const SessionActor&, db::Database& db, json::Value) {
-    return form_1099_record_result(purchases::list_1099_vendor_summaries(db));
+    return remote_record(purchases::list_1099_vendor_summaries(db));
 }
 
 }  // namespace

@@ -35,13 +35,6 @@ constexpr std::string_view kPayablesBillPayments = "bill_payments";
 constexpr std::string_view kPayablesCredits = "vendor_credits";
 constexpr std::int64_t kVendorPaymentDefaultLimit = 200;
 
-template <class T>
-RemoteResult payables_money_record(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 // The audit row of a money movement on (table, id), unless the service wrote
 // one, then its notice.
 void audit_and_announce_payable(db::Database& db, std::string_view table, std::int64_t id) {
@@ -64,7 +57,7 @@ RemoteResult remote_record_bill_payment(const SessionActor& actor, db::Database&
 RemoteResult remote_list_bill_payments(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::BillIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return payables_money_record(purchases::fetch_bill_payments(db, a->bill_id));
+    return remote_record(purchases::fetch_bill_payments(db, a->bill_id));
 }
 
 RemoteResult remote_delete_bill_payment(const SessionActor&, db::Database& db, json::Value args) {
@@ -95,7 +88,7 @@ RemoteResult remote_bill_discount_offer(const SessionActor&, db::Database& db, j
 RemoteResult remote_get_bills_to_pay(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::VendorFilterArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return payables_money_record(purchases::list_bills_to_pay(db, a->vendor_id));
+    return remote_record(purchases::list_bills_to_pay(db, a->vendor_id));
 }
 
 RemoteResult remote_pay_bills(const SessionActor&, db::Database& db, json::Value args) {
@@ -111,14 +104,14 @@ RemoteResult remote_pay_bills(const SessionActor&, db::Database& db, json::Value
 RemoteResult remote_get_vendor_payments(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::VendorFilterArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return payables_money_record(
+    return remote_record(
         purchases::list_vendor_payments(db, a->vendor_id, a->limit.value_or(kVendorPaymentDefaultLimit)));
 }
 
 RemoteResult remote_get_vendor_payment(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return payables_money_record(purchases::load_vendor_payment(db, a->id));
+    return remote_record(purchases::load_vendor_payment(db, a->id));
 }
 
 RemoteResult remote_delete_vendor_payment(const SessionActor&, db::Database& db, json::Value args) {
@@ -134,7 +127,7 @@ RemoteResult remote_delete_vendor_payment(const SessionActor&, db::Database& db,
 RemoteResult remote_list_vendor_credits(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::VendorCreditListArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return payables_money_record(purchases::load_vendor_credits(db, a->vendor_id));
+    return remote_record(purchases::load_vendor_credits(db, a->vendor_id));
 }
 
 RemoteResult remote_issue_vendor_credit(const SessionActor& actor, db::Database& db, json::Value args) {

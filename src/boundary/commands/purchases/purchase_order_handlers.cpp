@@ -31,13 +31,6 @@ namespace {
 constexpr std::string_view kOrderHandlerTable = "purchase_orders";
 constexpr std::string_view kOrderBillTable = "bills";
 
-template <class T>
-RemoteResult order_handler_record(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 std::optional<BoundaryError> order_not_held(const SessionActor& actor, db::Database& db, std::int64_t id) {
     return check_record_not_held(actor, db, std::string(kOrderHandlerTable), id);
 }
@@ -45,13 +38,13 @@ std::optional<BoundaryError> order_not_held(const SessionActor& actor, db::Datab
 RemoteResult remote_list_purchase_orders(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::PurchaseOrderListArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return order_handler_record(purchases::list_purchase_order_summaries(db, a->filter));
+    return remote_record(purchases::list_purchase_order_summaries(db, a->filter));
 }
 
 RemoteResult remote_get_purchase_order(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return order_handler_record(purchases::load_purchase_order(db, a->id));
+    return remote_record(purchases::load_purchase_order(db, a->id));
 }
 
 RemoteResult remote_next_po_number(const SessionActor&, db::Database& db, json::Value) {
@@ -61,7 +54,7 @@ RemoteResult remote_next_po_number(const SessionActor&, db::Database& db, json::
 }
 
 RemoteResult remote_list_open_purchase_orders(const SessionActor&, db::Database& db, json::Value) {
-    return order_handler_record(purchases::list_open_purchase_order_summaries(db));
+    return remote_record(purchases::list_open_purchase_order_summaries(db));
 }
 
 // expected_row_version is ignored on create.
@@ -123,7 +116,7 @@ RemoteResult remote_receive_purchase_order_items(const SessionActor& actor, db::
 RemoteResult remote_list_purchase_order_receipts(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::PoIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return order_handler_record(purchases::list_receipts_for_purchase_order(db, a->po_id));
+    return remote_record(purchases::list_receipts_for_purchase_order(db, a->po_id));
 }
 
 // The order's notice, then the new bill booked as created.

@@ -26,13 +26,6 @@ namespace {
 constexpr std::string_view kVendorHandlerTable = "vendors";
 constexpr std::string_view kBillHandlerTable = "bills";
 
-template <class T>
-RemoteResult payables_record(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 BoundaryError payables_refusal(std::string text) {
     return boundary_error(std::string(codes::kValidation), std::move(text));
 }
@@ -50,13 +43,13 @@ std::optional<BoundaryError> payables_write_checks(const SessionActor& actor, db
 RemoteResult remote_list_vendors(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::VendorListArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return payables_record(purchases::list_vendor_summaries(db, a->filter.value_or(models::VendorFilter{})));
+    return remote_record(purchases::list_vendor_summaries(db, a->filter.value_or(models::VendorFilter{})));
 }
 
 RemoteResult remote_get_vendor(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return payables_record(purchases::load_vendor(db, a->id));
+    return remote_record(purchases::load_vendor(db, a->id));
 }
 
 RemoteResult remote_create_vendor(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -95,13 +88,13 @@ RemoteResult remote_delete_vendor(const SessionActor& actor, db::Database& db, j
 RemoteResult remote_list_bills(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::BillListArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return payables_record(purchases::list_bill_summaries(db, a->filter));
+    return remote_record(purchases::list_bill_summaries(db, a->filter));
 }
 
 RemoteResult remote_get_bill(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return payables_record(purchases::load_bill(db, a->id));
+    return remote_record(purchases::load_bill(db, a->id));
 }
 
 RemoteResult remote_next_bill_number(const SessionActor&, db::Database& db, json::Value) {

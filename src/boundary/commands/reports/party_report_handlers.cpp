@@ -37,56 +37,49 @@ QV_JSON_RECORD(ProjectIdArgs, field("project_id", &Self::project_id));
 
 namespace {
 
-template <class T>
-RemoteResult party_report_result(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 RemoteResult remote_get_accounts_receivable_aging(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::AsOfArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return party_report_result(reports::compute_receivables_aging(db, a->as_of_date));
+    return remote_record(reports::compute_receivables_aging(db, a->as_of_date));
 }
 
 RemoteResult remote_get_accounts_payable_aging(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::AsOfArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return party_report_result(reports::compute_payables_aging(db, a->as_of_date));
+    return remote_record(reports::compute_payables_aging(db, a->as_of_date));
 }
 
 RemoteResult remote_get_income_by_customer(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::DateRangeArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return party_report_result(
+    return remote_record(
         reports::income_by_customer_report(db, a->start_date, a->end_date, reports::is_cash_basis(a->basis)));
 }
 
 RemoteResult remote_get_expense_by_vendor(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::DateRangeArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return party_report_result(
+    return remote_record(
         reports::expense_by_vendor_report(db, a->start_date, a->end_date, reports::is_cash_basis(a->basis)));
 }
 
 RemoteResult remote_get_vendor_expense_transactions(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::VendorExpenseArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return party_report_result(reports::list_vendor_expense_transactions(db, a->vendor_id, a->start_date, a->end_date,
+    return remote_record(reports::list_vendor_expense_transactions(db, a->vendor_id, a->start_date, a->end_date,
                                                                          reports::is_cash_basis(a->basis)));
 }
 
 RemoteResult remote_get_payroll_summary(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::DateRangeArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return party_report_result(reports::compute_payroll_summary(db, a->start_date, a->end_date));
+    return remote_record(reports::compute_payroll_summary(db, a->start_date, a->end_date));
 }
 
 RemoteResult remote_get_custom_transaction_report(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::CustomTransactionArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return party_report_result(reports::compute_custom_transaction_report(db, a->start_date, a->end_date, a->account_id,
+    return remote_record(reports::compute_custom_transaction_report(db, a->start_date, a->end_date, a->account_id,
                                                                           a->source_type, a->group_by));
 }
 
@@ -98,19 +91,19 @@ RemoteResult remote_get_dashboard_chart_data(const SessionActor&, db::Database& 
         if (!read) return std::unexpected(std::move(read.error()));
         a = std::move(*read);
     }
-    return party_report_result(ledger::compute_dashboard_chart(db, reports::is_cash_basis(a.basis), dates::local_today()));
+    return remote_record(ledger::compute_dashboard_chart(db, reports::is_cash_basis(a.basis), dates::local_today()));
 }
 
 RemoteResult remote_get_profit_margin_report(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::DateRangeArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return party_report_result(reports::compute_profit_margins(db, a->start_date, a->end_date));
+    return remote_record(reports::compute_profit_margins(db, a->start_date, a->end_date));
 }
 
 RemoteResult remote_get_project_profitability(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<ProjectIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return party_report_result(reports::compute_project_profitability(db, a->project_id));
+    return remote_record(reports::compute_project_profitability(db, a->project_id));
 }
 
 }  // namespace

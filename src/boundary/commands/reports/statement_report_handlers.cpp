@@ -29,25 +29,18 @@ namespace qv::boundary {
 
 namespace {
 
-template <class T>
-RemoteResult statement_report_result(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 RemoteResult remote_get_profit_loss(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::DateRangeArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     if (reports::is_cash_basis(a->basis))
-        return statement_report_result(reports::compute_profit_loss(db, a->start_date, a->end_date));
-    return statement_report_result(reports::compute_accrual_profit_loss(db, a->start_date, a->end_date));
+        return remote_record(reports::compute_profit_loss(db, a->start_date, a->end_date));
+    return remote_record(reports::compute_accrual_profit_loss(db, a->start_date, a->end_date));
 }
 
 RemoteResult remote_get_profit_loss_by_location(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::DateRangeArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return statement_report_result(
+    return remote_record(
         reports::compute_profit_loss_by_location(db, a->start_date, a->end_date, reports::is_cash_basis(a->basis)));
 }
 
@@ -55,32 +48,32 @@ RemoteResult remote_get_balance_sheet(const SessionActor&, db::Database& db, jso
     auto a = read_remote_args<models::AsOfArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     if (reports::is_cash_basis(a->basis))
-        return statement_report_result(reports::compute_cash_balance_sheet(db, a->as_of_date));
-    return statement_report_result(reports::compute_balance_sheet(db, a->as_of_date));
+        return remote_record(reports::compute_cash_balance_sheet(db, a->as_of_date));
+    return remote_record(reports::compute_balance_sheet(db, a->as_of_date));
 }
 
 RemoteResult remote_get_cash_flow(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::DateRangeArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return statement_report_result(reports::compute_cash_flow(db, a->start_date, a->end_date));
+    return remote_record(reports::compute_cash_flow(db, a->start_date, a->end_date));
 }
 
 RemoteResult remote_get_trial_balance_report(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::AsOfArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return statement_report_result(reports::compute_trial_balance(db, a->as_of_date));
+    return remote_record(reports::compute_trial_balance(db, a->as_of_date));
 }
 
 RemoteResult remote_get_adjusted_trial_balance(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::AsOfArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return statement_report_result(reports::compute_adjusted_trial_balance(db, a->as_of_date));
+    return remote_record(reports::compute_adjusted_trial_balance(db, a->as_of_date));
 }
 
 RemoteResult remote_get_fiscal_year_balances(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::AsOfArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return statement_report_result(reports::compute_fiscal_year_balances(db, a->as_of_date));
+    return remote_record(reports::compute_fiscal_year_balances(db, a->as_of_date));
 }
 
 // The whole report (the remote record has no paging keys).
@@ -88,7 +81,7 @@ RemoteResult remote_get_general_ledger(const SessionActor&, db::Database& db, js
     auto a = read_remote_args<models::GeneralLedgerArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     const reports::GeneralLedgerQuery q{a->start_date, a->end_date, a->account_id, a->collapse_reversals.value_or(false)};
-    return statement_report_result(reports::compute_general_ledger(db, q));
+    return remote_record(reports::compute_general_ledger(db, q));
 }
 
 // The dates are read by the service, after its class check, so refusals keep
@@ -96,7 +89,7 @@ RemoteResult remote_get_general_ledger(const SessionActor&, db::Database& db, js
 RemoteResult remote_get_comparative_profit_loss(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::ComparativePlArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return statement_report_result(reports::compute_comparative_profit_loss(
+    return remote_record(reports::compute_comparative_profit_loss(
         db, a->start_date, a->end_date, a->mode, a->basis.value_or("accrual"), a->class_id));
 }
 
@@ -104,7 +97,7 @@ RemoteResult remote_get_comparative_profit_loss(const SessionActor&, db::Databas
 RemoteResult remote_get_comparative_balance_sheet(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::ComparativeBsArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return statement_report_result(reports::compute_comparative_balance_sheet(db, a->as_of_date, a->years_back.value_or(1),
+    return remote_record(reports::compute_comparative_balance_sheet(db, a->as_of_date, a->years_back.value_or(1),
                                                                               a->basis.value_or("accrual")));
 }
 

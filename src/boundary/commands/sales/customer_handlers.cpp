@@ -47,13 +47,6 @@ namespace {
 constexpr std::string_view kCustomerHandlerTable = "customers";
 constexpr std::string_view kContactHandlerTable = "customer_contacts";
 
-template <class T>
-RemoteResult customer_handler_record(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 // validate_customer's text exactly as it stands (some carry a kind prefix).
 BoundaryError customer_handler_refusal(std::string text) {
     return boundary_error(std::string(codes::kValidation), std::move(text));
@@ -62,13 +55,13 @@ BoundaryError customer_handler_refusal(std::string text) {
 RemoteResult remote_list_customers(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteCustomerListArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return customer_handler_record(sales::query_customer_list(db, a->filter.value_or(models::CustomerFilter{})));
+    return remote_record(sales::query_customer_list(db, a->filter.value_or(models::CustomerFilter{})));
 }
 
 RemoteResult remote_get_customer(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return customer_handler_record(sales::load_customer(db, a->id));
+    return remote_record(sales::load_customer(db, a->id));
 }
 
 RemoteResult remote_create_customer(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -111,7 +104,7 @@ RemoteResult remote_delete_customer(const SessionActor& actor, db::Database& db,
 RemoteResult remote_list_customer_contacts(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::CustomerIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return customer_handler_record(sales::fetch_customer_contacts(db, a->customer_id));
+    return remote_record(sales::fetch_customer_contacts(db, a->customer_id));
 }
 
 // The contact's author stamp, then the notice of its customer (when named).
@@ -150,13 +143,13 @@ RemoteResult remote_delete_customer_contact(const SessionActor&, db::Database& d
 RemoteResult remote_get_customer_statement(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteStatementArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return customer_handler_record(sales::build_customer_statement(db, a->customer_id, a->start_date, a->end_date));
+    return remote_record(sales::build_customer_statement(db, a->customer_id, a->start_date, a->end_date));
 }
 
 RemoteResult remote_get_statement_customers(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteStatementArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return customer_handler_record(sales::statement_customers_for_period(db, a->start_date, a->end_date));
+    return remote_record(sales::statement_customers_for_period(db, a->start_date, a->end_date));
 }
 
 }  // namespace

@@ -44,13 +44,6 @@ namespace {
 constexpr std::string_view kInvoiceHandlerTable = "invoices";
 constexpr std::string_view kPaymentHandlerTable = "payments";
 
-template <class T>
-RemoteResult invoice_handler_record(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 BoundaryError invoice_handler_refusal(std::string text) { return boundary_error(std::string(codes::kValidation), std::move(text)); }
 
 std::optional<BoundaryError> invoice_handler_not_held(const SessionActor& actor, db::Database& db, std::int64_t id) {
@@ -60,13 +53,13 @@ std::optional<BoundaryError> invoice_handler_not_held(const SessionActor& actor,
 RemoteResult remote_list_invoices(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteInvoiceListArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return invoice_handler_record(sales::query_invoice_list(db, a->filter));
+    return remote_record(sales::query_invoice_list(db, a->filter));
 }
 
 RemoteResult remote_get_invoice(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return invoice_handler_record(repo::load_invoice(db, a->id));
+    return remote_record(repo::load_invoice(db, a->id));
 }
 
 RemoteResult remote_create_invoice(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -150,13 +143,13 @@ RemoteResult remote_list_invoice_payments(const SessionActor&, db::Database& db,
     auto a = read_remote_args<RemoteInvoiceIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     auto g = db::lock_connection(db);
-    return invoice_handler_record(repo::fetch_invoice_payments(g.conn(), a->invoice_id));
+    return remote_record(repo::fetch_invoice_payments(g.conn(), a->invoice_id));
 }
 
 RemoteResult remote_list_customer_payments(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::CustomerIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return invoice_handler_record(sales::list_customer_payment_rows(db, a->customer_id));
+    return remote_record(sales::list_customer_payment_rows(db, a->customer_id));
 }
 
 RemoteResult remote_render_invoice_pdf(const SessionActor&, db::Database& db, json::Value args) {

@@ -48,18 +48,6 @@ constexpr std::string_view kReceivablesInvoices = "invoices";
 constexpr std::string_view kReceivablesCredits = "customer_credits";
 constexpr std::int64_t kRemoteReceiptDefaultLimit = 200;
 
-template <class T>
-RemoteResult receivables_record(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
-RemoteResult receivables_null(Status s) {
-    if (auto r = remote(std::move(s)); !r) return std::unexpected(std::move(r.error()));
-    return json::Value();
-}
-
 void announce_receivable(db::Database& db, std::string_view table, std::int64_t id) {
     announce_row_change(db, table, id);
 }
@@ -74,7 +62,7 @@ void audit_receivable_credit(db::Database& db, std::int64_t credit_id) {
 RemoteResult remote_open_invoices_for_payment(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::CustomerIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return receivables_record(sales::get_open_invoices_for_payment(db, a->customer_id));
+    return remote_record(sales::get_open_invoices_for_payment(db, a->customer_id));
 }
 
 RemoteResult remote_receive_customer_payment(const SessionActor&, db::Database& db, json::Value args) {
@@ -90,14 +78,14 @@ RemoteResult remote_receive_customer_payment(const SessionActor&, db::Database& 
 RemoteResult remote_received_payments(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteReceiptListArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return receivables_record(
+    return remote_record(
         sales::get_received_payments(db, a->customer_id, a->limit.value_or(kRemoteReceiptDefaultLimit)));
 }
 
 RemoteResult remote_received_payment(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return receivables_record(sales::get_received_payment(db, a->id));
+    return remote_record(sales::get_received_payment(db, a->id));
 }
 
 RemoteResult remote_delete_received_payment(const SessionActor&, db::Database& db, json::Value args) {
@@ -105,7 +93,7 @@ RemoteResult remote_delete_received_payment(const SessionActor&, db::Database& d
     if (!a) return std::unexpected(std::move(a.error()));
     auto before = remote(sales::get_received_payment(db, a->id));
     if (!before) return std::unexpected(std::move(before.error()));
-    auto done = receivables_null(sales::delete_received_payment(db, a->id));
+    auto done = remote_null(sales::delete_received_payment(db, a->id));
     if (done)
         for (const auto& line : before->lines) announce_receivable(db, kReceivablesInvoices, line.invoice_id);
     return done;
@@ -124,19 +112,19 @@ RemoteResult remote_record_returned_check(const SessionActor&, db::Database& db,
 RemoteResult remote_undo_returned_check(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::UndoReturnArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return receivables_null(sales::undo_returned_check(db, a->source_type, a->source_id));
+    return remote_null(sales::undo_returned_check(db, a->source_type, a->source_id));
 }
 
 RemoteResult remote_list_customer_credits(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::CustomerCreditListArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return receivables_record(sales::fetch_customer_credits(db, a->customer_id));
+    return remote_record(sales::fetch_customer_credits(db, a->customer_id));
 }
 
 RemoteResult remote_refund_customer_credit(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::RefundCustomerCreditArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto done = receivables_null(sales::refund_customer_credit_balance(db, a->refund));
+    auto done = remote_null(sales::refund_customer_credit_balance(db, a->refund));
     if (done) audit_receivable_credit(db, a->refund.credit_id);
     return done;
 }
@@ -153,7 +141,7 @@ RemoteResult remote_issue_customer_credit(const SessionActor& actor, db::Databas
 RemoteResult remote_apply_customer_credit(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::ApplyCustomerCreditArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto done = receivables_null(sales::apply_customer_credit(db, a->credit_id, a->invoice_id, a->amount));
+    auto done = remote_null(sales::apply_customer_credit(db, a->credit_id, a->invoice_id, a->amount));
     if (done) {
         audit_receivable_credit(db, a->credit_id);
         announce_receivable(db, kReceivablesInvoices, a->invoice_id);
@@ -164,7 +152,7 @@ RemoteResult remote_apply_customer_credit(const SessionActor&, db::Database& db,
 RemoteResult remote_apply_customer_credits(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::ApplyCreditsArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto done = receivables_null(sales::apply_customer_credits_tx(db, a->uses, a->customer_id));
+    auto done = remote_null(sales::apply_customer_credits_tx(db, a->uses, a->customer_id));
     if (done)
         for (const auto& use : a->uses) {
             announce_receivable(db, kReceivablesInvoices, use.invoice_id);
@@ -176,7 +164,7 @@ RemoteResult remote_apply_customer_credits(const SessionActor&, db::Database& db
 RemoteResult remote_void_customer_credit(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::CreditIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto done = receivables_null(sales::void_credit_memo(db, a->credit_id));
+    auto done = remote_null(sales::void_credit_memo(db, a->credit_id));
     if (done) audit_receivable_credit(db, a->credit_id);
     return done;
 }
@@ -200,7 +188,7 @@ RemoteResult remote_reverse_write_off(const SessionActor&, db::Database& db, jso
             [](const db::Stmt& st) { return st.get_int64(0); }, a->credit_id);
         rows && *rows)
         invoice = **rows;
-    auto done = receivables_null(sales::reverse_bad_debt_write_off(db, a->credit_id));
+    auto done = remote_null(sales::reverse_bad_debt_write_off(db, a->credit_id));
     if (done && invoice) announce_receivable(db, kReceivablesInvoices, *invoice);
     return done;
 }
@@ -208,7 +196,7 @@ RemoteResult remote_reverse_write_off(const SessionActor&, db::Database& db, jso
 RemoteResult remote_invoice_credits(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteInvoiceIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return receivables_record(sales::invoice_credit_applications(db, a->invoice_id));
+    return remote_record(sales::invoice_credit_applications(db, a->invoice_id));
 }
 
 }  // namespace

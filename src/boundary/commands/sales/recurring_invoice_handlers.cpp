@@ -28,13 +28,6 @@ namespace {
 constexpr std::string_view kRecurringHandlerTable = "recurring_invoices";
 constexpr std::string_view kRecurringHandlerInvoices = "invoices";
 
-template <class T>
-RemoteResult recurring_handler_record(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 Result<models::RecurringInvoice> load_handler_schedule(db::Database& db, std::int64_t id) {
     auto g = db::lock_connection(db);
     return repo::load_recurring_invoice(g.conn(), id);
@@ -50,13 +43,13 @@ RemoteResult remote_list_recurring_invoices(const SessionActor&, db::Database& d
     auto a = read_remote_args<models::RecurringListArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
     auto g = db::lock_connection(db);
-    return recurring_handler_record(repo::fetch_recurring_invoices(g.conn(), a->filter, dates::local_today()));
+    return remote_record(repo::fetch_recurring_invoices(g.conn(), a->filter, dates::local_today()));
 }
 
 RemoteResult remote_get_recurring_invoice(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return recurring_handler_record(load_handler_schedule(db, a->id));
+    return remote_record(load_handler_schedule(db, a->id));
 }
 
 // Any id in the record is ignored: the store gives the new one.
@@ -70,7 +63,7 @@ RemoteResult remote_create_recurring_invoice(const SessionActor& actor, db::Data
     }());
     if (!id) return std::unexpected(std::move(id.error()));
     record_remote_create(actor, db, kRecurringHandlerTable, *id);
-    return recurring_handler_record(load_handler_schedule(db, *id));
+    return remote_record(load_handler_schedule(db, *id));
 }
 
 RemoteResult remote_update_recurring_invoice(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -91,7 +84,7 @@ RemoteResult remote_update_recurring_invoice(const SessionActor& actor, db::Data
         !w)
         return std::unexpected(std::move(w.error()));
     record_remote_update(actor, db, kRecurringHandlerTable, id);
-    return recurring_handler_record(load_handler_schedule(db, id));
+    return remote_record(load_handler_schedule(db, id));
 }
 
 RemoteResult remote_delete_recurring_invoice(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -137,7 +130,7 @@ RemoteResult remote_preview_recurring_invoice(const SessionActor&, db::Database&
     if (!a) return std::unexpected(std::move(a.error()));
     auto schedule = remote(load_handler_schedule(db, a->id));
     if (!schedule) return std::unexpected(std::move(schedule.error()));
-    return recurring_handler_record(sales::build_recurring_preview(db, *schedule, dates::local_today()));
+    return remote_record(sales::build_recurring_preview(db, *schedule, dates::local_today()));
 }
 
 }  // namespace

@@ -35,13 +35,6 @@ constexpr const char* kEstimatesLeaseTable = "estimates";
 constexpr const char* kSalesOrdersLeaseTable = "sales_orders";
 constexpr const char* kInvoicesBookTable = "invoices";
 
-template <class T>
-RemoteResult sales_record_or_error(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 // validate_estimate's text as it stands (with or without its prefix).
 BoundaryError estimate_form_refusal(std::string text) {
     BoundaryError e;
@@ -61,13 +54,13 @@ std::optional<BoundaryError> sales_write_checks(const SessionActor& actor, db::D
 RemoteResult remote_list_estimates(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::EstimateListArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return sales_record_or_error(sales::query_estimate_list(db, a->filter.value_or(models::EstimateFilter{})));
+    return remote_record(sales::query_estimate_list(db, a->filter.value_or(models::EstimateFilter{})));
 }
 
 RemoteResult remote_get_estimate(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return sales_record_or_error(sales::load_estimate(db, a->id));
+    return remote_record(sales::load_estimate(db, a->id));
 }
 
 RemoteResult remote_create_estimate(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -128,13 +121,13 @@ RemoteResult remote_render_estimate_pdf(const SessionActor&, db::Database& db, j
 RemoteResult remote_list_sales_orders(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::SalesOrderListArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return sales_record_or_error(sales::query_sales_orders(db, a->filter.value_or(models::SalesOrderFilter{})));
+    return remote_record(sales::query_sales_orders(db, a->filter.value_or(models::SalesOrderFilter{})));
 }
 
 RemoteResult remote_get_sales_order(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return sales_record_or_error(repo::load_sales_order(db, a->id));
+    return remote_record(repo::load_sales_order(db, a->id));
 }
 
 RemoteResult remote_create_sales_order(const SessionActor& actor, db::Database& db, json::Value args) {

@@ -85,17 +85,10 @@ constexpr const char* kTaxCollectedTable = "sales_tax_collected";
 constexpr const char* kFilingsTable = "sales_tax_filings";
 constexpr std::int64_t kUpcomingDaysDefault = 30;
 
-template <class T>
-RemoteResult tax_record_or_error(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 RemoteResult remote_get_tax_jurisdiction(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return tax_record_or_error(sales_tax::load_tax_jurisdiction(db, a->id));
+    return remote_record(sales_tax::load_tax_jurisdiction(db, a->id));
 }
 
 RemoteResult remote_create_tax_jurisdiction(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -152,7 +145,7 @@ RemoteResult remote_get_sales_tax_report(const SessionActor&, db::Database& db, 
 RemoteResult remote_get_sales_tax_collected_by_period(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::sales_tax::PeriodArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return tax_record_or_error(
+    return remote_record(
         sales_tax::list_sales_tax_collected(db, a->period_start, a->period_end, a->jurisdiction_id));
 }
 
@@ -168,26 +161,26 @@ RemoteResult remote_record_sales_tax_collected(const SessionActor& actor, db::Da
 RemoteResult remote_get_sales_tax_filings(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteFilingListArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return tax_record_or_error(sales_tax::list_sales_tax_filings(db, a->filter.value_or(models::SalesTaxFilingFilter{})));
+    return remote_record(sales_tax::list_sales_tax_filings(db, a->filter.value_or(models::SalesTaxFilingFilter{})));
 }
 
 RemoteResult remote_get_sales_tax_filing(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return tax_record_or_error(sales_tax::load_sales_tax_filing(db, a->id));
+    return remote_record(sales_tax::load_sales_tax_filing(db, a->id));
 }
 
 RemoteResult remote_get_upcoming_sales_tax_filings(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::DaysArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return tax_record_or_error(sales_tax::list_upcoming_sales_tax_filings(
+    return remote_record(sales_tax::list_upcoming_sales_tax_filings(
         db, a->days_ahead.value_or(kUpcomingDaysDefault), dates::local_today()));
 }
 
 RemoteResult remote_generate_sales_tax_filing_report(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::FilingReportArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return tax_record_or_error(
+    return remote_record(
         sales_tax::draft_sales_tax_filing(db, a->jurisdiction_id, a->period_start, a->period_end));
 }
 

@@ -13,41 +13,34 @@ namespace qv::boundary {
 
 namespace {
 
-template <class T>
-RemoteResult labels_result(Result<T> r) {
-    auto v = remote(std::move(r));
-    if (!v) return std::unexpected(std::move(v.error()));
-    return record_result(*v);
-}
-
 RemoteResult remote_get_giving_labels(const SessionActor&, db::Database& db, json::Value) {
-    return labels_result(settings::load_giving_labels(db));
+    return remote_record(settings::load_giving_labels(db));
 }
 
 // Texts left out are stored as their built-in defaults.
 RemoteResult remote_update_giving_labels(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::GivingLabelsArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return labels_result(settings::save_giving_labels(db, a->labels));
+    return remote_record(settings::save_giving_labels(db, a->labels));
 }
 
 RemoteResult remote_reset_giving_labels(const SessionActor&, db::Database& db, json::Value) {
-    return labels_result(settings::clear_giving_labels(db));
+    return remote_record(settings::clear_giving_labels(db));
 }
 
 RemoteResult remote_get_invoice_labels(const SessionActor&, db::Database& db, json::Value) {
-    return labels_result(settings::load_invoice_labels(db));
+    return remote_record(settings::load_invoice_labels(db));
 }
 
 // Texts left out take their built-in words; the store trims what it keeps.
 RemoteResult remote_update_invoice_labels(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::InvoiceLabelsArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return labels_result(settings::save_invoice_labels(db, a->labels));
+    return remote_record(settings::save_invoice_labels(db, a->labels));
 }
 
 RemoteResult remote_reset_invoice_labels(const SessionActor&, db::Database& db, json::Value) {
-    return labels_result(settings::clear_invoice_labels(db));
+    return remote_record(settings::clear_invoice_labels(db));
 }
 
 }  // namespace
