@@ -166,16 +166,19 @@ $('[data-test=save-order]').click();
     check(text_of(wd, "[data-test=status]") == "Processed", "the detail shows the run processed")
     screenshot(wd, shots, "pay-run-detail", "pay-run-detail")
 
-    # the run's journal entries balance
+    # the run's one journal entry: wages and the employer's taxes on the debit
+    # side, net pay and what was withheld and is owed on the credit side
     goto(wd, "/ledger/journal-entries", "journal-entries")
     settle(wd, "return !!$('[data-test=entries-table]');", "the journal entries")
     mine = [r for r in js(wd, "return rows('[data-test=entries-table]');") if run["pay_run_number"] in r[2]]
-    check(len(mine) >= 1 and all(r[4] == r[5] and money(r[4]) > 0 for r in mine),
-          f"the run's journal entries balance ({mine})")
+    posted = round(run["total_gross_pay"] + run["total_employer_taxes"], 2)
+    check(len(mine) == 1 and money(mine[0][4]) == posted and money(mine[0][5]) == posted,
+          f"the run posts one entry of its gross pay and employer taxes, {posted:.2f} ({mine})")
     if mine:
         js(wd, "$$('[data-test=entries-table] tbody tr').find(r => r.cells[2].textContent.includes(arguments[0])).click();", run["pay_run_number"])
         totals = settle(wd, "const d = $('[data-test=entry-detail]'); return d ? [...byText('[data-test=entry-detail] tr', 'Totals:').cells].map(c => c.textContent.trim()) : null;", "the entry's detail")
-        check(totals[1] == totals[2], f"the entry opened from the ledger balances ({totals})")
+        check(money(totals[1]) == posted and money(totals[2]) == posted,
+              f"the entry opened from the ledger shows the same totals ({totals})")
 
     # the list: processed, no Delete
     goto(wd, "/payroll/pay-runs", "pay-runs")

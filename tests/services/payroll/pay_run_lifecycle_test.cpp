@@ -1,11 +1,13 @@
 #include <future>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "services/ledger/journal_entries.hpp"
-#include "services/ledger/trial_balance.hpp"
 #include "services/payroll/pay_run_company.hpp"
 #include "util/money.hpp"
 
@@ -60,21 +62,28 @@ TEST_F(PayRunLifecycle, ProcessingPostsOneBalancedEntryAndStampsTheRun) {
     const std::string number = run_text(run, "pay_run_number");
     EXPECT_EQ(entry->description,
               std::optional<std::string>("Payroll - Pay Run " + number + " (2026-03-06 to 2026-03-06)"));
-    std::int64_t debits = 0, credits = 0;
-    for (const auto& l : entry->lines) {
-        debits += to_cents(l.debit_amount);
-        credits += to_cents(l.credit_amount);
-    }
-    EXPECT_EQ(debits, credits);
+    // Two weekly paychecks of 40 hours at 25.00: 1,000.00 gross each, with
+    // 78.08 federal (2026 percentage method), 50.00 state, 62.00 Social
+    // Security (6.2 %) and 14.50 Medicare (1.45 %) withheld, so 795.42 net;
+    // the employer adds 62.00 Social Security, 14.50 Medicare, 6.00 FUTA
+    // (0.6 %) and 27.00 SUTA (2.7 %) on each.
+    const std::vector<std::pair<std::string, std::int64_t>> want = {
+        {"1010", -159084},  // net pay out of checking
+        {"2300", -62816},   // 2 x (78.08 + 50.00 + 62.00 + 14.50) withheld + 2 x 109.50 employer taxes
+        {"6000", 200000},   // gross wages
+        {"6100", 21900},    // employer taxes
+    };
+    std::map<std::string, std::int64_t> got;
+    for (const auto& l : entry->lines)
+        got[text("SELECT account_number FROM accounts WHERE id = " + std::to_string(l.account_id)).value_or("?")] +=
+            to_cents(l.debit_amount) - to_cents(l.credit_amount);
+    EXPECT_EQ(got, (std::map<std::string, std::int64_t>(want.begin(), want.end())));
     EXPECT_EQ(count("journal_entries WHERE source_type = 'payroll'"), 1);
     // Each paycheck got one split of all its hours; the class stays stamped.
     EXPECT_EQ(count("payroll_item_splits"), 2);
     EXPECT_EQ(to_cents(real("SELECT SUM(hours) FROM payroll_item_splits")), 8000);
     company.exec("UPDATE employees SET class_id = NULL");
     EXPECT_EQ(scalar("SELECT class_id FROM payroll_items WHERE employee_id = " + std::to_string(ada)), cls);
-    auto tb = qv::ledger::compute_trial_balance(db(), "2026-12-31");
-    ASSERT_TRUE(tb.has_value());
-    EXPECT_TRUE(tb->is_balanced);
 }
 
 TEST_F(PayRunLifecycle, ClosedPeriodRefusalKeepsNothing) {
