@@ -278,6 +278,19 @@ describe('form fillers on made-up blanks', { timeout: 30_000 }, () => {
       `The blank IRS form f940.pdf isn't installed. Download the fillable Form 940 from the IRS and put it in the forms folder ${FOLDER} as f940.pdf, then try again.`,
     ])
     expect(run.saveAsked).toEqual([])
+    // the W-2 button names the same folder; without it the notice still says where in words
+    const w2 = fakeEnv({})
+    await expect(fillW2Packet(2026, w2.env)).resolves.toBe('blank_missing')
+    expect(w2.notices).toEqual([
+      `The blank IRS form fw2.pdf isn't installed. Download the fillable Form W-2 from the IRS and put it in the forms folder ${FOLDER} as fw2.pdf, then try again.`,
+    ])
+    const noFolder = fakeEnv({})
+    const env: FillerEnv = { ...noFolder.env, invoke: async <T,>(name: string, args?: Record<string, unknown>) => {
+      if (name === 'form_templates_folder') throw new Error('unknown command')
+      return noFolder.env.invoke<T>(name, args)
+    } }
+    await expect(fillW2Packet(2026, env)).resolves.toBe('blank_missing')
+    expect(noFolder.notices[0]).toContain("put it in the program's forms folder as fw2.pdf")
   })
 
   it('writes nothing and says nothing when the file dialog is cancelled', async () => {

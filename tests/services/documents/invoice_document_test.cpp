@@ -220,6 +220,36 @@ TEST_F(InvoiceDocument, LinesReadAsQuantityTimesPriceAndAddUpToTheSubtotal) {
         EXPECT_TRUE(page.has(s)) << s << "\n" << page.text;
     }
     for (const std::string s : {"$0.12 ", "$4.01", "$1217.84", "$32.48"}) EXPECT_FALSE(page.has(s)) << s;
+
+    // The estimate's lines follow the same rule.
+    EstimateDocument est;
+    est.estimate_number = "EST-1010";
+    est.estimate_date = "2026-02-01";
+    est.subtotal = 10.25;
+    est.tax_amount = 0.85;
+    est.total = 11.10;
+    est.customer_id = books.acme;
+    models::EstimateLineItem washers, pump;
+    washers.description = "Washers";
+    washers.quantity = 2;
+    washers.unit_price = 0.125;
+    washers.tax_amount = 0.02;
+    washers.line_total = 0.27;
+    pump.description = "Pump";
+    pump.quantity = 1;
+    pump.unit_price = 10;
+    pump.tax_amount = 0.83;
+    pump.line_total = 10.83;
+    est.line_items = {washers, pump};
+    auto customer = sales::load_customer(books.db(), books.acme);
+    auto company = settings::load_company_settings(books.db());
+    ASSERT_TRUE(customer && company);
+    auto bytes = compose_estimate_pdf(books.db(), est, *customer, *company);
+    ASSERT_TRUE(bytes);
+    const auto estimate = test::read_pdf(*bytes);
+    for (const std::string s : {"$0.125", "$0.25", "$10.00", "$10.25", "$0.85", "$11.10"})
+        EXPECT_TRUE(estimate.has(s)) << s << "\n" << estimate.all_text();
+    for (const std::string s : {"$0.27", "$10.83"}) EXPECT_FALSE(estimate.has(s)) << s;
 }
 
 TEST_F(InvoiceDocument, FreeTextAddressesReplaceTheCustomersOnes) {
