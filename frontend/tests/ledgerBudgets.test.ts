@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest'
 import {
-  budgetFigures, budgetFilter, favorableLines, groupByCategory, itemSavePlan, itemToSave, lineBarTone, linePercent,
+  budgetFigures, budgetFilter, favorableLines, formTotals, groupByCategory, itemSavePlan, itemToSave, lineBarTone, linePercent,
   lineStatusWord, newLine, thresholdError, typeDates, unfavorableLines, usedBarTone, yearChoices, type FormLine,
 } from '../src/views/ledger/budgetRules'
 import { formatLongDate } from '../src/composables/useDates'
@@ -77,6 +77,16 @@ describe('budget form', () => {
     expect(plan.updates).toEqual([expect.objectContaining({ id: 11, actual_amount: 120, variance: 180, period_end: '2026-03-31' })])
     expect(plan.creates).toEqual([expect.objectContaining({ account_id: 2, budgeted_amount: 0 })])
     expect(plan.creates[0]).not.toHaveProperty('id')
+  })
+  it.each([
+    // [lines as (account, amount)], incomeOnly, mixed, budgeted (the budget page's total), income, spending
+    [[[1, 6_300_000], [9, 9_800_000]], false, true, 6_300_000, 9_800_000, 6_300_000],
+    [[[9, 10_000], [9, '2500.5']], true, false, 12_500.5, 12_500.5, 0],
+    [[[1, 100.005], [2, ''], [null, 999]], false, false, 100.01, 0, 100.01],
+    [[], false, false, 0, 0, 0],
+  ] as const)('the form totals its lines as the budget does: %j', (rows, incomeOnly, mixed, budgeted, income, spending) => {
+    const lines = rows.map(([account, amount]) => ({ ...newLine(1, 'a', 'b'), account_id: account, budgeted_amount: amount }))
+    expect(formTotals(lines as FormLine[], (id) => id === 9)).toEqual({ incomeOnly, mixed, budgeted, income, spending })
   })
   it('the alert threshold follows the command: 0 to 100', () => {
     expect([0, 80, 100, '100'].map(thresholdError)).toEqual([null, null, null, null])

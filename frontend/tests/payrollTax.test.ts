@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest'
 import {
   depositSettingsForSave, form940Lines, isOwed, localRate, maskSsn, nextBracketMin, nextWeekday, paidFromText, percentToFraction, periodRange,
   quarterOf, routingValid, scheduleDays, showFractions, showTaxLine, STATE_CHOICES, stateAmount, stateRate, tableFileReader,
-  taxTypeLabel, yearChoices,
+  openingW2Year, taxTypeLabel, yearChoices,
 } from '../src/stores/payrollTax'
 
 describe('direct deposit rules', () => {
@@ -108,4 +108,27 @@ describe('state and local tax tables', () => {
     'reads %s with the %s reader', (name, reader) => {
       expect(tableFileReader(name)).toBe(reader)
     })
+})
+
+describe('the year the W-2 page opens on', () => {
+  const years = [2026, 2025, 2024, 2023, 2022]
+  it.each([
+    // years with pay, years whose report fails, the year opened, its report read once
+    [[2026], [], 2026],
+    [[2026, 2025], [], 2026],
+    [[2024, 2022], [], 2024], // December 2026 of a company paid only in 2024 and before
+    [[], [], 2025], // nothing paid: the year before this one, as ever
+    [[2024], [2025], 2025], // a failed read is shown, not skipped
+  ] as const)('pay in %j, failing %j: opens %i', async (paid, failing, expected) => {
+    const asked: number[] = []
+    const found = await openingW2Year(years, async (y) => {
+      asked.push(y)
+      if ((failing as readonly number[]).includes(y)) throw new Error('unreadable')
+      return { employees: (paid as readonly number[]).includes(y) ? [{ employee_id: 1 }] : [] }
+    })
+    expect(found.year).toBe(expected)
+    expect(found.failed).toBe((failing as readonly number[]).includes(expected))
+    expect(new Set(asked).size).toBe(asked.length)
+    if (!found.failed) expect(found.report?.employees.length).toBe((paid as readonly number[]).includes(expected) ? 1 : 0)
+  })
 })

@@ -20,7 +20,10 @@ from the page:
 - voiding the check from the register tags the row VOID with no Print or Void;
 - Make Deposit deposits an undeposited sales receipt and lists the deposit;
 - a register of 230 lines opens with its newest 200 and, scrolled to the end,
-  loads the next page down to the first line's balance.
+  loads the next page down to the first line's balance;
+- the first statement of an account with a 12,000.00 opening balance begins at
+  12,000.00 with the two lines the bank feed reconciled already ticked, and
+  finalizes as it opens.
 A screenshot of each view is saved in the given folder.
 
     python3 banking_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
@@ -392,6 +395,54 @@ return at >= 0 && row ? row.cells[at].textContent.trim() : null;""", "the rent l
                  "the register sorted by deposit")
     check(top == [200, True, "200 entries · sorted by deposit, so the running balance is hidden · first 200 loaded, more as you scroll"],
           f"sorting asks for the first page of that order ({top})")
+
+    # --- 10. the first reconciliation begins at the opening balance, feed lines cleared ---
+    cash = next(a for a in accounts if a["account_number"] == "1000")
+    reserve = ok(invoke(wd, "create_bank_account", {"account": {
+        "name": "Reserve", "account_type": "checking", "ledger_account_id": cash["id"], "current_balance": 0}}),
+        "create_bank_account")["id"]
+    ok(invoke(wd, "set_opening_balance", {"accountId": cash["id"], "date": "2025-12-31", "amount": 12000}), "set_opening_balance")
+    fed = [("2026-01-10", 200.00), ("2026-01-20", 63.68)]
+    entries = [ok(invoke(wd, "create_bank_register_entry", {"entry": {
+        "bank_account_id": reserve, "entry_type": "deposit", "date": day, "amount": amount,
+        "category_account_id": income["id"]}}), "create_bank_register_entry") for day, amount in fed]
+    ok(invoke(wd, "create_bank_register_entry", {"entry": {
+        "bank_account_id": reserve, "entry_type": "deposit", "date": "2026-01-28", "amount": 75,
+        "category_account_id": income["id"]}}), "create_bank_register_entry")  # not on the statement
+    ok(invoke(wd, "import_bank_transactions", {"bankAccountId": reserve, "transactions": [
+        {"transaction_id": f"R{n}", "date": day, "description": f"DEPOSIT {n}", "amount": amount}
+        for n, (day, amount) in enumerate(fed)]}), "import_bank_transactions")
+    lines = ok(invoke(wd, "get_bank_transactions", {"filter": {"bank_account_id": reserve}}), "get_bank_transactions")
+    for line in lines:
+        entry = entries[int(line["transaction_id"][1:])]
+        ok(invoke(wd, "match_bank_transaction", {"transactionId": line["id"], "journalEntryId": entry}), "match_bank_transaction")
+        ok(invoke(wd, "reconcile_bank_transaction", {"transactionId": line["id"]}), "reconcile_bank_transaction")
+    goto(wd, f"/banking/accounts/{reserve}/reconcile", "bank-reconcile")
+    feed = settle(wd, "const r = $('[data-test=sum-reconciled]'); return r && r.textContent.trim() !== '0' ? r.textContent.trim() : null;",
+                  "the bank feed's reconciled count")
+    check(feed == "2", f"the bank feed reconciled both lines ({feed})")
+    goto(wd, f"/banking/accounts/{reserve}/statement-reconciliation", "statement-reconciliation")
+    settle(wd, "return !!$('[data-test=start-reconciliation]');", "the Start Reconciliation button")
+    js(wd, "$('[data-test=start-reconciliation]').click();")
+    set_date(wd, "[data-test=new-reconciliation] .date-input input", "01/31/2026")
+    js(wd, "fill($('input[name=ending_balance]'), '12263.68');")
+    js(wd, "$('[data-test=begin]').click();")
+    first = settle(wd, "const t = $$('[data-test=worksheet-table] tbody tr'); return t.length ? {"
+                       " beginning: $('[data-test=beginning]').textContent.trim(),"
+                       " deposits: $('[data-test=cleared-deposits]').textContent.trim(),"
+                       " difference: $('[data-test=difference]').textContent.trim(),"
+                       " line: $('[data-test=worksheet-line]').textContent.replace(/\\s+/g, ' ').trim(),"
+                       " ticked: t.filter(r => r.querySelector('input[name=cleared]').checked).length,"
+                       " opening: t.some(r => r.textContent.includes('$12,000.00')) } : null;",
+                   "the first worksheet")
+    check(first["beginning"] == "$12,000.00" and first["deposits"] == "$263.68" and first["difference"] == "$0.00"
+          and first["line"].endswith("2 of 3 items cleared") and first["ticked"] == 2 and not first["opening"],
+          f"the first statement begins at the opening balance, the feed's lines ticked, no opening deposit to tick ({first})")
+    check(not js(wd, "return $('[data-test=finalize]').disabled;"), "the first statement finalizes as it opens")
+    screenshot(wd, shots, "reconciliation-first-statement", "statement-reconciliation")
+    js(wd, "$('[data-test=finalize]').click();")
+    tie = settle(wd, "const t = $('[data-test=tie-line]'); return t ? t.textContent.trim() : null;", "the first statement's report")
+    check(tie == "Adjusted bank balance ties to the book balance.", f"the first statement's report ties to the books ({tie})")
 
 
 if __name__ == "__main__":

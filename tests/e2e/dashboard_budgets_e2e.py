@@ -10,7 +10,8 @@ every check back from the screens:
 - a pinned custom report shows its first 6 rows and "Showing 6 of 10 rows";
   a pinned report that fails to run is left out while the others show;
 - a budget made on the form (its type setting the dates of the form and every
-  line) is listed, its actuals refreshed from the books, an item alert at
+  line, its total the same figure as on the budget's page and the list) is
+  listed, its actuals current with the books when it opens, an item alert at
   100 % reaches the list's banner, the alert dialog refuses 150 with its
   field rule, the budget-versus-actual report shows the net figures and the
   over-budget line, and deleting the budget empties the list.
@@ -228,7 +229,9 @@ choose($('select[name=budget_type]'), 'Quarterly');
     got = form_dates(wd)
     check(got == ["01/01/2026", "03/31/2026", ["Jan 1, 2026 - Mar 31, 2026"] * 2],
           f"Quarterly sets 1 January to 31 March on the form and on every line ({got})")
-    check(text_of(wd, "[data-test=total-budgeted]") == "$2,500.00", "the form totals its lines")
+    totals = [text_of(wd, "[data-test=total-budgeted]"), text_of(wd, "[data-test=total-net]")]
+    check(totals == ["$500.00", "Income budgeted $2,000.00 · net income $1,500.00"],
+          f"the form totals its lines as the budget's page does: spending 500, income 2,000, net 1,500 ({totals})")
     screenshot(wd, shots, "budget-form", "budget-form")
     js(wd, "choose($('select[name=budget_type]'), 'Annual');")
     settle(wd, "return $('[data-test=end-date] input').value === '12/31/2026';", "the annual dates")
@@ -244,6 +247,15 @@ choose($('select[name=budget_type]'), 'Quarterly');
     check(row == ["$500.00", "$0.00"], f"the list shows Budgeted 500 (spending only) ({row})")
 
     post_entry(wd, "2026-06-15", "Paper for the year", accounts["6400"], accounts["1000"], 650)
+    goto(wd, f"/budgets/{budget_id}", "budget-detail")
+    settle(wd, "return !!$('[data-test=refresh-actuals]');", "the detail")
+    opened = js(wd, "return [$('[data-item=\"6400\"] [data-test=actual]')?.textContent.trim(), $('[data-card=budgeted] .card-value').textContent.trim()];")
+    check(opened == ["$650.00", "$500.00"],
+          f"the budget opens with the books' actual, no refresh needed, and the form's total ({opened})")
+    goto(wd, "/budgets", "budgets")
+    settle(wd, "return !!$('[data-budget=\"2026 Plan\"]');", "the budget in the list")
+    row = js(wd, "return ['budgeted', 'spent'].map(k => $(`[data-budget=\"2026 Plan\"] [data-test=${k}]`).textContent.trim());")
+    check(row == ["$500.00", "$650.00"], f"the list shows the entry posted since, without a refresh ({row})")
     goto(wd, f"/budgets/{budget_id}", "budget-detail")
     settle(wd, "return !!$('[data-test=refresh-actuals]');", "the detail")
     js(wd, "$('[data-test=refresh-actuals]').click();")

@@ -20,9 +20,10 @@ way a person would, reading every check back from the screen:
   no file; a negative line 8 reaches line 10; the summary PDF is saved; the
   official 941 of another year than the shipped blank's (2024) is refused,
   naming the blank and its folder; the 2024 one has three pages and no fields left;
-- W-2: a 2025 employee without an SSN shows "XXX-XX-XXXX" and "Missing SSN";
-  the W-2 box view; the 2025 wage file is refused with the layout-year text
-  and writes nothing.
+- W-2: the page opens on the latest year that has pay (2025, then this year
+  once it has a pay run); a 2025 employee without an SSN shows "XXX-XX-XXXX"
+  and "Missing SSN"; the W-2 box view; the 2025 wage file is refused with the
+  layout-year text and writes nothing.
 A part whose commands this build lacks checks only that its page opens.
 Screenshots of each screen are saved in the given folder.
 
@@ -306,8 +307,9 @@ def w2(wd, shots):
     ok(invoke(wd, "process_pay_run", {"id": run["id"]}), "process_pay_run")
 
     goto(wd, "/payroll/w2", "w2-forms")
-    year = settle(wd, "return $('[data-test=figures]') ? $('select[name=year]').value : null;", "the W-2 page")
-    check(year == str(int(js(wd, "return new Date().getFullYear();")) - 1), f"the W-2 page opens on the previous year ({year})")
+    this_year = int(js(wd, "return new Date().getFullYear();"))
+    year = settle(wd, "return $('[data-test=figures]') && $('[data-w2]') ? $('select[name=year]').value : null;", "the W-2 page")
+    check(year == "2025", f"the W-2 page opens on the latest year that has pay, 2025, not an empty {this_year} ({year})")
     js(wd, "choose($('select[name=year]'), '2025');")
     card = settle(wd, "const c = $('[data-w2]'); return c ? c.textContent.replace(/\\s+/g, ' ').trim() : null;", "the employee's W-2 card")
     check(card.startswith("Hopper, Grace") and "SSN: XXX-XX-XXXX" in card and "Missing SSN" in card,
@@ -334,6 +336,16 @@ def w2(wd, shots):
     screenshot(wd, shots, "w2-efile", "w2-forms")
     js(wd, "byText('[data-test=efile-dialog] button', 'Cancel').click();")
     screenshot(wd, shots, "w2", "w2-forms")
+
+    # once this year has pay, the page opens on this year
+    run = ok(invoke(wd, "create_pay_run", {"payPeriodStart": f"{this_year}-01-01", "payPeriodEnd": f"{this_year}-01-14",
+                                           "payDate": f"{this_year}-01-16", "employeeIds": [employee["id"] if isinstance(employee, dict) else employee],
+                                           "offCycle": False}), "create_pay_run")
+    ok(invoke(wd, "approve_pay_run", {"id": run["id"]}), "approve_pay_run")
+    ok(invoke(wd, "process_pay_run", {"id": run["id"]}), "process_pay_run")
+    goto(wd, "/payroll/w2", "w2-forms")
+    year = settle(wd, "return $('[data-test=figures]') && $('[data-w2]') ? $('select[name=year]').value : null;", "the W-2 page again")
+    check(year == str(this_year), f"with pay this year the W-2 page opens on {this_year} ({year})")
 
 
 def scenario(wd, shots):

@@ -1,8 +1,10 @@
 // A company for budget tests: the seeded chart (4000 Sales Revenue, 6200
-// Rent Expense, ...), budgets and items made in one line each, and posted or
-// unposted journal entries written straight to the tables.
+// Rent Expense, ...), budgets and items made in one line each (an item's
+// actual amount made in the books), and posted or unposted journal entries
+// written straight to the tables.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,8 +33,19 @@ public:
         EXPECT_TRUE(id) << (id ? "" : format_app_error(id.error()));
         return id ? *id : 0;
     }
+    // An item whose account has `actual` of activity in the books: the entry
+    // is posted first (dated within the item's period), since an item's
+    // actual amount is always the ledger's.
     std::int64_t item(std::int64_t budget_id, std::int64_t account_id, double budgeted, double actual,
                       std::optional<std::int64_t> class_id = std::nullopt) {
+        if (actual != 0.0) {
+            const bool credit_normal = scalar_text("SELECT at.normal_balance FROM accounts a JOIN account_types at ON "
+                                                   "at.id = a.account_type_id WHERE a.id = " +
+                                                   std::to_string(account_id)) == "credit";
+            const double debit = (actual > 0) != credit_normal ? std::abs(actual) : 0.0;
+            post("2026-06-15", account_id, debit, std::abs(actual) - debit, true,
+                 class_id ? std::to_string(*class_id) : std::string("NULL"));
+        }
         auto id = ledger::insert_budget_item(db(), item_record(budget_id, account_id, budgeted, actual, class_id));
         EXPECT_TRUE(id) << (id ? "" : format_app_error(id.error()));
         return id ? *id : 0;

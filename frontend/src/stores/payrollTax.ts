@@ -34,6 +34,31 @@ export function yearChoices(today: string = todayIso()): number[] {
   return [y, y - 1, y - 2, y - 3, y - 4]
 }
 
+/**
+ * The year the W-2 page opens on: the latest of `years` (newest first) whose
+ * report has an employee with pay, with that report so it is not read twice.
+ * When no year has pay, the page's usual default, the year before the first.
+ * A report that cannot be read stops the search on its year (the page then
+ * shows the failure rather than skipping past it).
+ */
+export async function openingW2Year<R extends { employees: unknown[] }>(
+  years: number[], read: (year: number) => Promise<R>,
+): Promise<{ year: number; report: R | null; failed: boolean }> {
+  const reports = new Map<number, R>()
+  for (const y of years) {
+    let report: R
+    try {
+      report = await read(y)
+    } catch {
+      return { year: y, report: null, failed: true }
+    }
+    if (report.employees.length > 0) return { year: y, report, failed: false }
+    reports.set(y, report)
+  }
+  const fallback = years[1] ?? years[0]
+  return { year: fallback, report: reports.get(fallback) ?? null, failed: false }
+}
+
 /** The quarter (1–4) a day falls in. */
 export function quarterOf(today: string = todayIso()): number {
   return Math.ceil(Number(today.slice(5, 7)) / 3)

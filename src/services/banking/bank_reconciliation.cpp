@@ -104,7 +104,75 @@ Result<std::int64_t> reconciliation_ledger_account(db::Connection& c, std::int64
     return *r;
 }
 
+Result<OpeningPart> opening_part(db::Connection& c, const models::BankReconciliation& rec) {
+    // Driven by the opening entry (source index), never by the account's lines.
+    auto folded = rows::query_fold(
+        c,
+        "SELECT jel.id, jel.debit_amount - jel.credit_amount FROM bank_accounts ba "
+        "JOIN journal_entries je ON je.source_type = 'opening_balance' AND je.source_id = ba.ledger_account_id "
+        "JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id AND jel.account_id = ba.ledger_account_id "
+        "LEFT JOIN bank_reconciliation_items ri ON ri.journal_entry_line_id = jel.id "
+        "WHERE ba.id = ?1 AND (ri.reconciliation_id = ?2 OR (ri.id IS NULL AND ?3 = 1 AND je.entry_date <= ?4))",
+        OpeningPart{},
+        [](OpeningPart& acc, db::Stmt& st) -> DbResult<void> {
+            rows::RowReader r(st);
+            const std::int64_t id = r.integer(0);
+            const double amount = r.real(1);
+            if (r.failed()) return std::unexpected(*r.error());
+            acc.line_ids.push_back(id);
+            acc.amount += amount;
+            return {};
+        },
+        rec.bank_account_id, rec.id.value_or(0), std::int64_t{rec.status == "draft" ? 1 : 0}, rec.statement_date);
+    if (!folded) return fail(AppError::from_sqlite(folded.error()));
+    return std::move(*folded);
+}
+
+Status clear_feed_reconciled(db::Connection& c, std::int64_t rec_id, std::int64_t bank_account_id,
+                             std::int64_t ledger, const std::string& statement_date) {
+    auto r = c.execute(
+        "INSERT INTO bank_reconciliation_items (reconciliation_id, journal_entry_line_id) "
+        "SELECT DISTINCT ?1, jel.id FROM bank_transactions bt "
+        "JOIN journal_entries je ON je.id = bt.matched_journal_entry_id "
+        "JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id AND jel.account_id = ?3 "
+        "WHERE bt.bank_account_id = ?2 AND bt.reconciliation_status = 'reconciled' "
+        "AND COALESCE(NULLIF(bt.post_date, ''), bt.transaction_date) <= ?4 AND je.entry_date <= ?4 "
+        "AND NOT EXISTS (SELECT 1 FROM bank_reconciliation_items ri WHERE ri.journal_entry_line_id = jel.id)",
+        rec_id, bank_account_id, ledger, statement_date);
+    if (!r) return fail(AppError::from_sqlite(r.error()));
+    return {};
+}
+
 }  // namespace detail
+
+namespace {
+
+// The record with its beginning balance as the statement begins: the stored
+// link of the chain plus the opening balance it begins from.
+struct LoadedReconciliation {
+    models::BankReconciliation rec;
+    detail::OpeningPart opening;
+};
+
+Result<LoadedReconciliation> load_with_opening(db::Connection& c, models::BankReconciliation rec) {
+    auto opening = detail::opening_part(c, rec);
+    if (!opening) return fail(opening.error());
+    rec.beginning_balance += opening->amount;
+    return LoadedReconciliation{std::move(rec), std::move(*opening)};
+}
+
+Result<LoadedReconciliation> load_reconciliation_parts(db::Database& db, std::int64_t id) {
+    auto g = db::lock_connection(db);
+    auto r = g->query_row(std::string(kColumns) + " WHERE id = ?1",
+                          [](db::Stmt& st) { return repo::reconciliation_from_row(st, false); }, id);
+    if (!r) return fail(AppError::not_found("reconciliation " + std::to_string(id) + " not found"));
+    auto owed = account_owed_orientation(db, r->bank_account_id);
+    if (!owed) return fail(owed.error());
+    r->owed_orientation = *owed;
+    return load_with_opening(g.conn(), std::move(*r));
+}
+
+}  // namespace
 
 Result<bool> account_owed_orientation(db::Database& db, std::int64_t bank_account_id) {
     auto g = db::lock_connection(db);
@@ -115,14 +183,9 @@ Result<bool> account_owed_orientation(db::Database& db, std::int64_t bank_accoun
 }
 
 Result<models::BankReconciliation> load_reconciliation(db::Database& db, std::int64_t id) {
-    auto g = db::lock_connection(db);
-    auto r = g->query_row(std::string(kColumns) + " WHERE id = ?1",
-                          [](db::Stmt& st) { return repo::reconciliation_from_row(st, false); }, id);
-    if (!r) return fail(AppError::not_found("reconciliation " + std::to_string(id) + " not found"));
-    auto owed = account_owed_orientation(db, r->bank_account_id);
-    if (!owed) return fail(owed.error());
-    r->owed_orientation = *owed;
-    return std::move(*r);
+    auto r = load_reconciliation_parts(db, id);
+    if (!r) return fail(r.error());
+    return std::move(r->rec);
 }
 
 Result<models::BankReconciliation> start_reconciliation(db::Database& db, std::int64_t bank_account_id,
@@ -148,18 +211,30 @@ Result<models::BankReconciliation> start_reconciliation(db::Database& db, std::i
             "beginning_balance, status) VALUES (?1, ?2, ?3, ?4, 'draft')",
             bank_account_id, statement_date, ending, beginning);
         if (!ins) return fail(AppError::from_sqlite(ins.error()));
-        return load_reconciliation(db, c.last_insert_rowid());
+        const std::int64_t id = c.last_insert_rowid();
+        auto ledger = detail::reconciliation_ledger_account(c, bank_account_id);
+        if (!ledger) return fail(ledger.error());
+        if (auto fed = detail::clear_feed_reconciled(c, id, bank_account_id, *ledger, std::string(statement_date));
+            !fed)
+            return fail(fed.error());
+        return load_reconciliation(db, id);
     });
 }
 
 Result<models::ReconciliationWorksheet> build_reconciliation_worksheet(db::Database& db, std::int64_t id) {
     auto g = db::lock_connection(db);
-    auto rec = load_reconciliation(db, id);
-    if (!rec) return fail(rec.error());
+    auto loaded = load_reconciliation_parts(db, id);
+    if (!loaded) return fail(loaded.error());
+    auto* rec = &loaded->rec;
     auto ledger = detail::reconciliation_ledger_account(g.conn(), rec->bank_account_id);
     if (!ledger) return fail(ledger.error());
     auto lines = read_ledger_lines(g.conn(), id, *ledger, rec->statement_date);
     if (!lines) return fail(lines.error());
+    // The opening balance is in the beginning balance, not a line to tick.
+    const auto& opening_ids = loaded->opening.line_ids;
+    std::erase_if(lines->lines, [&](const models::ReconciliationLine& l) {
+        return std::find(opening_ids.begin(), opening_ids.end(), l.journal_entry_line_id) != opening_ids.end();
+    });
 
     models::ReconciliationWorksheet ws;
     for (const auto& l : lines->lines) {
@@ -211,10 +286,17 @@ Result<std::vector<models::BankReconciliation>> list_reconciliations(db::Databas
     auto owed = account_owed_orientation(db, bank_account_id);
     if (!owed) return fail(owed.error());
     auto g = db::lock_connection(db);
-    return rows::mapped(g->query_all(std::string(kColumns) +
-                                         " WHERE bank_account_id = ?1 ORDER BY statement_date DESC, id DESC",
-                                     [&](db::Stmt& st) { return repo::reconciliation_from_row(st, *owed); },
-                                     bank_account_id));
+    auto list = rows::mapped(g->query_all(std::string(kColumns) +
+                                              " WHERE bank_account_id = ?1 ORDER BY statement_date DESC, id DESC",
+                                          [&](db::Stmt& st) { return repo::reconciliation_from_row(st, *owed); },
+                                          bank_account_id));
+    if (!list) return list;
+    for (auto& rec : *list) {
+        auto loaded = load_with_opening(g.conn(), std::move(rec));
+        if (!loaded) return fail(loaded.error());
+        rec = std::move(loaded->rec);
+    }
+    return list;
 }
 
 std::string write_worksheet_json(const models::ReconciliationWorksheet& worksheet) { return json::write(worksheet); }

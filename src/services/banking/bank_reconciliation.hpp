@@ -36,7 +36,11 @@ struct ReconciliationReport;
 namespace qv::banking {
 
 // One reconciliation; a row that cannot be read is NotFound
-// "reconciliation {id} not found".
+// "reconciliation {id} not found". Its beginning_balance is where the
+// statement begins: the stored link of the chain (the last finalized ending
+// balance, 0 for the first) plus the account's opening balance when the
+// reconciliation begins from it (see detail::opening_part). Every reader of a
+// reconciliation (list, worksheet, report) gives this same figure.
 Result<models::BankReconciliation> load_reconciliation(db::Database& db, std::int64_t id);
 
 // True for "credit_card" and "loan" accounts; an unreadable type or a missing
@@ -48,14 +52,19 @@ Result<bool> account_owed_orientation(db::Database& db, std::int64_t bank_accoun
 // account ("This account already has a reconciliation in progress. Finish or
 // discard it first."); the date after the last finalized one ("Statement date
 // must be after the last finalized reconciliation ({date})."); the account
-// exists. Begins at the last finalized ending balance (0 for the first).
+// exists. Begins at the last finalized ending balance (0 for the first), plus
+// the account's opening balance when it is dated on or before the statement
+// date and has not cleared yet. The lines the bank feed confirmed (reconciled
+// imported lines matched to their entries, posted by the statement date)
+// start out cleared.
 Result<models::BankReconciliation> start_reconciliation(db::Database& db, std::int64_t bank_account_id,
                                                         std::string_view statement_date,
                                                         double statement_ending_balance);
 
 // The lines of the ledger account dated on or before the statement date that
 // have not cleared in another reconciliation, by entry date then entry id,
-// with the totals and the ledger balance on the statement date.
+// with the totals and the ledger balance on the statement date. The opening
+// balance counted in the beginning balance is not among the lines.
 Result<models::ReconciliationWorksheet> build_reconciliation_worksheet(db::Database& db, std::int64_t id);
 
 // Clears (adds an item) or un-clears (removes it) one line of a draft.
@@ -69,7 +78,8 @@ Result<models::ReconciliationWorksheet> build_reconciliation_worksheet(db::Datab
 Status set_line_cleared(db::Database& db, std::int64_t reconciliation_id, std::int64_t journal_entry_line_id,
                         bool cleared);
 
-// Finalizes a draft whose difference is at most 0.005 in magnitude; refused
+// Finalizes a draft whose difference is at most 0.005 in magnitude (the
+// opening balance it began from becomes one of its items); refused
 // with "This reconciliation is already finalized." or "Can't finalize: the
 // cleared balance is off by {difference, 2 decimals} from the statement
 // ending balance. Clear or un-clear items until the difference is $0.00."

@@ -89,6 +89,15 @@ Result<models::BankReconciliation> finalize_reconciliation(db::Database& db, std
                 fmt::format("Can't finalize: the cleared balance is off by {:.2f} from the statement ending "
                             "balance. Clear or un-clear items until the difference is $0.00.",
                             ws->difference)));
+        // The opening balance it began from clears with it, so no later statement counts it again.
+        auto opening = detail::opening_part(c, ws->reconciliation);
+        if (!opening) return fail(opening.error());
+        for (const std::int64_t line_id : opening->line_ids)
+            if (auto ins = c.execute("INSERT OR IGNORE INTO bank_reconciliation_items (reconciliation_id, "
+                                     "journal_entry_line_id) VALUES (?1, ?2)",
+                                     id, line_id);
+                !ins)
+                return fail(AppError::from_sqlite(ins.error()));
         auto up = c.execute("UPDATE bank_reconciliations SET status = 'finalized', finalized_at = datetime('now'), "
                             "updated_at = datetime('now') WHERE id = ?1",
                             id);

@@ -61,7 +61,40 @@ double cached_activity(db::Connection& c, ActualsCache& cache, std::int64_t acco
     return budget_normal_balance(c, account_id) == "debit" ? debits - credits : credits - debits;
 }
 
+// Stores the books' figures on the items of one budget where they differ
+// from what is stored (actual amount and variance), then the budget's totals
+// where they differ from the sums of its items. Nothing is written for a
+// budget that is already current, so reading it again changes no row.
+Status sync_budget(db::Connection& c, ActualsCache& cache, std::int64_t budget_id) {
+    auto items = repo::list_budget_items(c, budget_id);
+    if (!items) return fail(items.error());
+    for (const auto& item : *items) {
+        if (!item.id) continue;
+        const double actual = cached_activity(c, cache, item.account_id, item.class_id, item.location_id,
+                                              item.period_start, item.period_end);
+        const double variance = budget_line_variance(item.is_income.value_or(false), item.budgeted_amount, actual);
+        if (actual == item.actual_amount && variance == item.variance) continue;
+        auto up = c.execute(
+            "UPDATE budget_items SET actual_amount = ?1, variance = ?2, updated_at = datetime('now') WHERE id = ?3",
+            actual, variance, *item.id);
+        if (!up) return fail(AppError::from_sqlite(up.error()));
+    }
+    return refresh_stale_budget_totals(c, budget_id);
+}
+
 }  // namespace
+
+Status bring_budget_actuals_current(db::Connection& c, const std::vector<std::int64_t>& budget_ids) {
+    ActualsCache cache;  // budgets of one period share one read of the books
+    for (const std::int64_t id : budget_ids)
+        if (auto s = sync_budget(c, cache, id); !s) return s;
+    return {};
+}
+
+Status bring_budget_actuals_current(db::Database& db, const std::vector<std::int64_t>& budget_ids) {
+    if (budget_ids.empty()) return {};
+    return db::with_transaction(db, [&](db::Connection& c) { return bring_budget_actuals_current(c, budget_ids); });
+}
 
 double account_activity(db::Database& db, std::int64_t account_id, std::optional<std::int64_t> class_id,
                         std::optional<std::int64_t> location_id, std::string_view start, std::string_view end) {
@@ -71,28 +104,18 @@ double account_activity(db::Database& db, std::int64_t account_id, std::optional
 }
 
 Status recompute_budget_actuals(db::Database& db, std::int64_t budget_id) {
-    return db::with_transaction(db, [&](db::Connection& c) -> Status {
-        auto items = repo::list_budget_items(c, budget_id);
-        if (!items) return fail(items.error());
-        if (items->empty()) return {};
-        ActualsCache cache;
-        for (const auto& item : *items) {
-            if (!item.id) continue;
-            const double actual = cached_activity(c, cache, item.account_id, item.class_id, item.location_id,
-                                                  item.period_start, item.period_end);
-            const double variance = budget_line_variance(item.is_income.value_or(false), item.budgeted_amount, actual);
-            auto up = c.execute(
-                "UPDATE budget_items SET actual_amount = ?1, variance = ?2, updated_at = datetime('now') WHERE id = ?3",
-                actual, variance, *item.id);
-            if (!up) return fail(AppError::from_sqlite(up.error()));
-        }
-        return refresh_budget_totals(c, budget_id);
-    });
+    return bring_budget_actuals_current(db, {budget_id});
+}
+
+double item_actual_amount(db::Connection& c, const models::BudgetItem& item) {
+    ActualsCache cache;
+    return cached_activity(c, cache, item.account_id, item.class_id, item.location_id, item.period_start,
+                           item.period_end);
 }
 
 Result<models::BudgetVsActual> budget_vs_actual(db::Database& db, std::int64_t budget_id) {
     auto g = db::lock_connection(db);
-    auto budget = load_budget(db, budget_id);
+    auto budget = load_budget(db, budget_id);  // brings the items current first
     if (!budget) return fail(budget.error());
     auto lines = repo::budget_vs_actual_lines(g.conn(), budget_id);
     if (!lines) return fail(lines.error());

@@ -8,15 +8,18 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "app_error.hpp"
 
 namespace qv::db {
+class Connection;
 class Database;
-}
+}  // namespace qv::db
 namespace qv::models {
+struct BudgetItem;
 struct BudgetVsActual;
-}
+}  // namespace qv::models
 
 namespace qv::ledger {
 
@@ -35,13 +38,27 @@ inline double account_actual_amount(db::Database& db, std::int64_t account_id, s
     return account_activity(db, account_id, std::nullopt, std::nullopt, start, end);
 }
 
-// Stores every item's activity over its period as its actual amount with the
-// new variance, then the budget's totals, all in one transaction: on any
-// failure nothing changes. A budget without items (or without a row)
+// Brings the stored figures of the budgets current with the books: every
+// item's actual amount is its activity over its period (with its variance),
+// and each budget's totals the sums of its items. Only figures that differ
+// are written, so a current budget is read without a write. One transaction
+// (joining the caller's): on a failure nothing changes and the failure is
+// returned, so a reader never shows figures it could not bring current.
+// Every reader that shows a budget's figures calls this first.
+Status bring_budget_actuals_current(db::Database& db, const std::vector<std::int64_t>& budget_ids);
+// The same on a connection whose lock (and transaction) the caller holds.
+Status bring_budget_actuals_current(db::Connection& c, const std::vector<std::int64_t>& budget_ids);
+
+// The books' actual amount of one item: the activity of its account, class
+// and location over its period.
+double item_actual_amount(db::Connection& c, const models::BudgetItem& item);
+
+// The same as bring_budget_actuals_current for one budget (the "Refresh
+// Actuals" of the screens). A budget without items (or without a row)
 // changes nothing and succeeds.
 Status recompute_budget_actuals(db::Database& db, std::int64_t budget_id);
 
-// The report over the stored amounts, one line per item by account number:
+// The report over the amounts brought current, one line per item by account number:
 // sums of income and spending lines; a budget with both kinds totals the net
 // (income - spending) planned and actual, else the plain sums; the total
 // variance is the lines' sum, its percent over |total_budgeted| when that is

@@ -7,6 +7,7 @@
 #include "models/ledger/budget.hpp"
 #include "repositories/ledger/budget_rows.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "services/ledger/budget_actuals.hpp"
 
 namespace qv::ledger {
 
@@ -111,6 +112,11 @@ Result<std::vector<models::BudgetAlert>> list_budget_alerts(db::Database& db, st
 
 Result<std::vector<models::TriggeredBudgetAlert>> list_triggered_budget_alerts(db::Database& db) {
     auto g = db::lock_connection(db);
+    // Only active budgets raise alerts; their figures are brought current first.
+    auto active = g->query_all("SELECT id FROM budgets WHERE status = 'active'",
+                               [](db::Stmt& st) -> DbResult<std::int64_t> { return st.get_int64(0); });
+    if (!active) return fail(AppError::from_sqlite(active.error()));
+    if (auto s = bring_budget_actuals_current(db, *active); !s) return fail(s.error());
     std::vector<models::TriggeredBudgetAlert> out;
     if (auto s = collect_reached_alerts(g.conn(), kWholeBudgetAlertsSql, out); !s) return fail(s.error());
     if (auto s = collect_reached_alerts(g.conn(), kItemAlertsSql, out); !s) return fail(s.error());

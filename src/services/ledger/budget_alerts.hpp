@@ -1,7 +1,7 @@
 // Budget alerts: a percentage of a budget, or of one of its items, that
 // counts as reached once the amount spent comes to it. Alerts compare the
-// stored figures (the budget's totals, the item's amounts); nothing here
-// recomputes them or writes when an alert is reached. Audit rows are the
+// budget's figures (its totals, the item's amounts) as brought current with
+// the books; nothing here writes when an alert is reached. Audit rows are the
 // callers'.
 #pragma once
 
@@ -34,7 +34,8 @@ Status delete_budget_alert_row(db::Database& db, std::int64_t id);
 // The alerts of one budget, oldest first.
 Result<std::vector<models::BudgetAlert>> list_budget_alerts(db::Database& db, std::int64_t budget_id);
 
-// The reached alerts of active budgets under one hold of the connection lock:
+// The reached alerts of active budgets under one hold of the connection lock,
+// after bringing those budgets current (bring_budget_actuals_current):
 // enabled whole-budget alerts of budgets with total_budgeted > 0 first (their
 // figures the budget's totals), then enabled alerts on non-revenue items with
 // budgeted_amount > 0, each group in the database's row order. Reached:

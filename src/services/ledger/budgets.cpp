@@ -5,6 +5,7 @@
 #include "db/connection.hpp"
 #include "models/ledger/budget.hpp"
 #include "repositories/ledger/budget_rows.hpp"
+#include "services/ledger/budget_actuals.hpp"
 #include "util/money.hpp"
 
 namespace qv::ledger {
@@ -26,6 +27,15 @@ constexpr std::string_view kBudgetTotalsSql =
     "UPDATE budgets SET total_budgeted = (SELECT COALESCE(SUM(budgeted_amount), 0) FROM counted), "
     "total_spent = (SELECT COALESCE(SUM(actual_amount), 0) FROM counted), updated_at = datetime('now') "
     "WHERE id = ?1";
+
+// The same UPDATE, written only when a stored total differs from the sums.
+const std::string& stale_budget_totals_sql() {
+    static const std::string sql =
+        std::string(kBudgetTotalsSql) +
+        " AND (total_budgeted IS NOT (SELECT COALESCE(SUM(budgeted_amount), 0) FROM counted) "
+        "OR total_spent IS NOT (SELECT COALESCE(SUM(actual_amount), 0) FROM counted))";
+    return sql;
+}
 
 bool budget_account_is_revenue(db::Connection& c, std::int64_t account_id) {
     auto r = c.query_optional(
@@ -62,11 +72,13 @@ Status require_item_references(db::Connection& c, std::int64_t budget_id, const 
     return {};
 }
 
-// The item as stored: its budgeted and actual amounts rounded to cents.
-models::BudgetItem budget_item_in_cents(const models::BudgetItem& sent) {
+// The item as stored: its budgeted amount rounded to cents, its actual
+// amount the books' activity over its period (a sent actual is ignored, so a
+// new or changed line never shows a figure the ledger does not hold).
+models::BudgetItem budget_item_as_stored(db::Connection& c, const models::BudgetItem& sent) {
     models::BudgetItem i = sent;
     i.budgeted_amount = round_cents(i.budgeted_amount);
-    i.actual_amount = round_cents(i.actual_amount);
+    i.actual_amount = item_actual_amount(c, i);
     return i;
 }
 
@@ -95,6 +107,7 @@ double budget_line_variance(bool is_revenue, double budgeted, double actual) {
 
 Result<models::Budget> load_budget(db::Database& db, std::int64_t id) {
     auto g = db::lock_connection(db);
+    if (auto s = bring_budget_actuals_current(db, {id}); !s) return fail(s.error());
     auto r = g->query_optional(
         "SELECT id, name, fiscal_year, start_date, end_date, budget_type, status, total_budgeted, total_spent, "
         "notes, created_at, updated_at FROM budgets WHERE id = ?1",
@@ -139,7 +152,12 @@ Status delete_budget_row(db::Database& db, std::int64_t id) {
 
 Result<std::vector<models::BudgetRow>> list_budgets(db::Database& db, const models::BudgetFilter& filter) {
     auto g = db::lock_connection(db);
-    return repo::list_budgets(g.conn(), filter);
+    auto listed = repo::list_budgets(g.conn(), filter);
+    if (!listed) return listed;
+    std::vector<std::int64_t> ids;
+    for (const auto& row : *listed) ids.push_back(row.id);
+    if (auto s = bring_budget_actuals_current(db, ids); !s) return fail(s.error());
+    return repo::list_budgets(g.conn(), filter);  // the same rows, their figures now current
 }
 
 Result<std::vector<std::int32_t>> list_budget_fiscal_years(db::Database& db) {
@@ -149,12 +167,13 @@ Result<std::vector<std::int32_t>> list_budget_fiscal_years(db::Database& db) {
 
 Result<std::vector<models::BudgetItem>> list_budget_items(db::Database& db, std::int64_t budget_id) {
     auto g = db::lock_connection(db);
+    if (auto s = bring_budget_actuals_current(db, {budget_id}); !s) return fail(s.error());
     return repo::list_budget_items(g.conn(), budget_id);
 }
 
 Result<models::BudgetWithItems> load_budget_with_items(db::Database& db, std::int64_t id) {
     auto g = db::lock_connection(db);  // one view of the budget, its items and alerts
-    auto budget = load_budget(db, id);
+    auto budget = load_budget(db, id);  // brings the items current first
     if (!budget) return fail(budget.error());
     auto items = repo::list_budget_items(g.conn(), id);
     if (!items) return fail(items.error());
@@ -164,9 +183,9 @@ Result<models::BudgetWithItems> load_budget_with_items(db::Database& db, std::in
 }
 
 Result<std::int64_t> insert_budget_item(db::Database& db, const models::BudgetItem& sent) {
-    const models::BudgetItem i = budget_item_in_cents(sent);
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
-        if (auto refs = require_item_references(c, i.budget_id, i); !refs) return fail(refs.error());
+        if (auto refs = require_item_references(c, sent.budget_id, sent); !refs) return fail(refs.error());
+        const models::BudgetItem i = budget_item_as_stored(c, sent);
         const double variance =
             budget_line_variance(budget_account_is_revenue(c, i.account_id), i.budgeted_amount, i.actual_amount);
         auto ins = c.execute(
@@ -183,11 +202,11 @@ Result<std::int64_t> insert_budget_item(db::Database& db, const models::BudgetIt
 
 Status update_budget_item_row(db::Database& db, const models::BudgetItem& sent) {
     if (!sent.id) return fail(AppError::validation("Budget item ID required"));
-    const models::BudgetItem i = budget_item_in_cents(sent);
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
-        auto budget_id = budget_of_item(c, *i.id);  // the stored budget, never the record's
+        auto budget_id = budget_of_item(c, *sent.id);  // the stored budget, never the record's
         if (!budget_id) return fail(budget_id.error());
-        if (auto refs = require_item_references(c, *budget_id, i); !refs) return refs;
+        if (auto refs = require_item_references(c, *budget_id, sent); !refs) return refs;
+        const models::BudgetItem i = budget_item_as_stored(c, sent);
         const double variance =
             budget_line_variance(budget_account_is_revenue(c, i.account_id), i.budgeted_amount, i.actual_amount);
         auto up = c.execute(
@@ -223,6 +242,12 @@ Status refresh_budget_totals(db::Database& db, std::int64_t budget_id) {
 
 Status refresh_budget_totals(db::Connection& conn, std::int64_t budget_id) {
     if (auto up = conn.execute(kBudgetTotalsSql, budget_id); !up) return fail(AppError::from_sqlite(up.error()));
+    return {};
+}
+
+Status refresh_stale_budget_totals(db::Connection& conn, std::int64_t budget_id) {
+    if (auto up = conn.execute(stale_budget_totals_sql(), budget_id); !up)
+        return fail(AppError::from_sqlite(up.error()));
     return {};
 }
 

@@ -33,6 +33,12 @@ namespace qv::ledger {
 // The favourable-side variance of one line.
 double budget_line_variance(bool is_revenue, double budgeted, double actual);
 
+// The readers below (load_budget, list_budgets, load_budget_with_items,
+// list_budget_items) first bring the budgets they read current with the
+// books (bring_budget_actuals_current), so every figure they give is the
+// ledger's and every total the sum of its items; a failure to do so is their
+// failure.
+
 // One budget; NotFound "Budget {id} not found".
 Result<models::Budget> load_budget(db::Database& db, std::int64_t id);
 // Inserts the budget with both totals 0 (it has no items yet; sent totals
@@ -52,14 +58,15 @@ Result<std::vector<std::int32_t>> list_budget_fiscal_years(db::Database& db);
 Result<models::BudgetWithItems> load_budget_with_items(db::Database& db, std::int64_t id);
 Result<std::vector<models::BudgetItem>> list_budget_items(db::Database& db, std::int64_t budget_id);
 
-// Inserts the item, its budgeted and actual amounts rounded to cents, with
-// its computed variance (a sent variance is ignored) and refreshes the budget's totals; gives the new id. A budget no row has is
+// Inserts the item, its budgeted amount rounded to cents, its actual amount
+// the books' activity over its period and its computed variance (a sent
+// actual or variance is ignored) and refreshes the budget's totals; gives the
+// new id. A budget no row has is
 // NotFound "Budget {id} not found"; an account, class or location no row has
 // is Validation "Account {id} does not exist" (also for an update).
 Result<std::int64_t> insert_budget_item(db::Database& db, const models::BudgetItem& item);
-// Rewrites item `item.id` (never its budget), amounts rounded to cents, with
-// its computed variance and
-// refreshes the totals of the budget it belongs to. Validation "Budget item
+// Rewrites item `item.id` (never its budget), stored as by insert_budget_item,
+// and refreshes the totals of the budget it belongs to. Validation "Budget item
 // ID required"; NotFound "Budget item {id} not found".
 Status update_budget_item_row(db::Database& db, const models::BudgetItem& item);
 // Deletes an item (its alerts go with it) and refreshes its budget's totals;
@@ -73,5 +80,8 @@ bool is_revenue_account(db::Database& db, std::int64_t account_id);
 Status refresh_budget_totals(db::Database& db, std::int64_t budget_id);
 // The same on a connection whose lock the caller holds.
 Status refresh_budget_totals(db::Connection& conn, std::int64_t budget_id);
+// The same, writing (and stamping updated_at) only when a stored total
+// differs from the sums of the items.
+Status refresh_stale_budget_totals(db::Connection& conn, std::int64_t budget_id);
 
 }  // namespace qv::ledger

@@ -3,12 +3,15 @@
 // delete guards, the report, and the refusals that keep foreign lines out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "models/banking/reconciliation.hpp"
 #include "services/banking/bank_reconciliation.hpp"
+#include "services/ledger/opening_balance.hpp"
 #include "support/banking_company.hpp"
 
 using namespace qv;
@@ -246,4 +249,137 @@ TEST(BankReconciliation, ConcurrentStartsLeaveOneDraft) {
     const int started = int(f1.get()) + int(f2.get());
     EXPECT_EQ(started, 1);
     EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM bank_reconciliations WHERE status = 'draft'"), 1);
+}
+
+// The first statement begins from the account's opening balance, wherever its
+// date falls against the statement's; the opening balance is never a line to
+// tick, and the chain carries it exactly once.
+TEST(BankReconciliation, FirstStatementBeginsAtTheOpeningBalance) {
+    struct Case {
+        const char* name;
+        const char* opening_date;  // nullptr: no opening balance posted
+        double opening;
+        double first_beginning;  // the first statement (2024-01-31)
+    };
+    const Case cases[] = {
+        {"before the statement", "2023-12-31", 12000.0, 12000.0},
+        {"on the statement date", "2024-01-31", 12000.0, 12000.0},
+        {"after the statement", "2024-02-15", 12000.0, 0.0},
+        {"overdrawn", "2023-12-31", -350.25, -350.25},
+        {"zero", "2023-12-31", 0.0, 0.0},
+        {"none", nullptr, 0.0, 0.0},
+    };
+    RecBooks b;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.checking = b.new_ledger("10" + std::to_string(50 + ++n));
+        b.bank_id = b.bank("Case " + std::to_string(n), b.checking);
+        if (c.opening_date) {
+            ASSERT_TRUE(ledger::set_account_opening_balance(b.db(), b.checking, c.opening_date, c.opening));
+        }
+        const auto dep = b.posted("2024-01-10", 263.68);
+        const double first_ending = c.first_beginning + 263.68;
+        const auto first = b.start("2024-01-31", first_ending);
+
+        auto ws = banking::build_reconciliation_worksheet(b.db(), first);
+        ASSERT_TRUE(ws);
+        EXPECT_DOUBLE_EQ(ws->reconciliation.beginning_balance, c.first_beginning);
+        ASSERT_EQ(ws->lines.size(), 1u);  // the deposit only
+        EXPECT_EQ(ws->lines[0].journal_entry_line_id, dep);
+        b.clear(first, dep);
+        ws = banking::build_reconciliation_worksheet(b.db(), first);
+        EXPECT_DOUBLE_EQ(ws->cleared_deposits, 263.68);
+        EXPECT_NEAR(ws->difference, 0.0, 1e-9);
+        auto rep = banking::build_reconciliation_report(b.db(), first);
+        ASSERT_TRUE(rep);
+        EXPECT_DOUBLE_EQ(rep->beginning_balance, c.first_beginning);
+        EXPECT_TRUE(rep->deposits_in_transit.empty());
+        EXPECT_NEAR(rep->adjusted_bank_balance, rep->book_balance, 1e-9);  // ties out
+        ASSERT_TRUE(banking::finalize_reconciliation(b.db(), first));
+        auto listed = banking::list_reconciliations(b.db(), b.bank_id);
+        ASSERT_TRUE(listed);
+        ASSERT_EQ(listed->size(), 1u);
+        EXPECT_DOUBLE_EQ((*listed)[0].beginning_balance, c.first_beginning);
+        EXPECT_DOUBLE_EQ(banking::load_reconciliation(b.db(), first)->beginning_balance, c.first_beginning);
+
+        // The next statement begins where the bank's balance stands: the
+        // opening balance is counted once, whichever statement reached it.
+        const auto second = b.start("2024-02-29", c.opening + 263.68);
+        ws = banking::build_reconciliation_worksheet(b.db(), second);
+        ASSERT_TRUE(ws);
+        EXPECT_NEAR(ws->reconciliation.beginning_balance, c.opening + 263.68, 1e-9);
+        EXPECT_TRUE(ws->lines.empty());
+        EXPECT_NEAR(ws->difference, 0.0, 1e-9);
+        EXPECT_NEAR(ws->book_balance, c.opening + 263.68, 1e-9);
+        ASSERT_TRUE(banking::finalize_reconciliation(b.db(), second));
+        // Once finalized into the chain, the opening balance is locked like any cleared line.
+        if (c.opening_date && c.opening != 0.0) {
+            EXPECT_FALSE(ledger::set_account_opening_balance(b.db(), b.checking, c.opening_date, 1.0));
+        }
+    }
+}
+
+// A draft begins at the opening balance as it stands: changed while the draft
+// is open, the draft follows it.
+TEST(BankReconciliation, DraftFollowsAChangedOpeningBalance) {
+    RecBooks b;
+    ASSERT_TRUE(ledger::set_account_opening_balance(b.db(), b.checking, "2023-12-31", 12000.0));
+    const auto rec = b.start("2024-01-31", 11000.0);
+    EXPECT_DOUBLE_EQ(banking::load_reconciliation(b.db(), rec)->beginning_balance, 12000.0);
+    ASSERT_TRUE(ledger::set_account_opening_balance(b.db(), b.checking, "2023-12-31", 11000.0));
+    auto ws = banking::build_reconciliation_worksheet(b.db(), rec);
+    ASSERT_TRUE(ws);
+    EXPECT_DOUBLE_EQ(ws->reconciliation.beginning_balance, 11000.0);
+    EXPECT_TRUE(ws->lines.empty());
+    EXPECT_DOUBLE_EQ(ws->difference, 0.0);
+}
+
+// Lines whose entries the bank feed confirmed start out cleared; matched but
+// unconfirmed lines, lines the bank posted after the statement date and
+// another account's confirmations do not.
+TEST(BankReconciliation, FeedReconciledLinesStartCleared) {
+    RecBooks b;
+    const auto other_bank = b.bank("Savings", b.account("1020"));
+    struct Line {
+        const char* date;
+        double amount;
+        const char* feed_status;  // nullptr: no imported line
+        const char* bank_posted;  // the bank's date of the imported line
+        bool on_other_account;
+        bool cleared;
+    };
+    const Line table[] = {
+        {"2024-01-05", 500.0, "reconciled", "2024-01-05", false, true},
+        {"2024-01-12", -120.0, "reconciled", "2024-01-13", false, true},
+        {"2024-01-20", -40.0, "matched", "2024-01-20", false, false},
+        {"2024-01-30", -75.0, "reconciled", "2024-02-02", false, false},  // posted by the bank after the statement
+        {"2024-01-22", 60.0, "reconciled", "2024-01-22", true, false},
+        {"2024-01-25", 33.0, nullptr, nullptr, false, false},
+    };
+    std::vector<std::int64_t> line_ids;
+    int k = 0;
+    for (const Line& l : table) {
+        const auto entry = b.post(b.checking, b.sales, l.date, l.amount, "FEED-" + std::to_string(++k));
+        line_ids.push_back(b.bank_line(entry, b.checking));
+        if (!l.feed_status) continue;
+        const auto t = b.txn(l.on_other_account ? other_bank : b.bank_id, l.bank_posted, l.amount, "Line", l.feed_status);
+        b.exec("UPDATE bank_transactions SET matched_journal_entry_id = " + std::to_string(entry) + ", post_date = '" +
+               l.bank_posted + "' WHERE id = " + std::to_string(t));
+    }
+    const auto rec = b.start("2024-01-31", 380.0);
+    auto ws = banking::build_reconciliation_worksheet(b.db(), rec);
+    ASSERT_TRUE(ws);
+    ASSERT_EQ(ws->lines.size(), std::size(table));
+    for (std::size_t i = 0; i < std::size(table); ++i) {
+        const auto& line = *std::find_if(ws->lines.begin(), ws->lines.end(),
+                                         [&](const auto& x) { return x.journal_entry_line_id == line_ids[i]; });
+        EXPECT_EQ(line.cleared, table[i].cleared) << table[i].date;
+    }
+    EXPECT_DOUBLE_EQ(ws->cleared_deposits, 500.0);
+    EXPECT_DOUBLE_EQ(ws->cleared_payments, 120.0);
+    EXPECT_DOUBLE_EQ(ws->difference, 0.0);
+    // A pre-cleared line can be unticked like any other and stays unticked.
+    b.clear(rec, line_ids[1], false);
+    EXPECT_DOUBLE_EQ(banking::build_reconciliation_worksheet(b.db(), rec)->cleared_payments, 0.0);
 }

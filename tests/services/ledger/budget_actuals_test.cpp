@@ -50,10 +50,10 @@ TEST(BudgetActuals, RecomputeStoresActualsByClassAndRefreshesTotals) {
 TEST(BudgetActuals, AFailedItemUpdateChangesNoItem) {
     test::BudgetBooks books;
     const auto b = books.budget("Plan");
-    books.post("2026-02-01", books.expense(), 400, 0);
-    books.post("2026-02-01", books.account("6300"), 400, 0);
     const auto first = books.item(b, books.expense(), 1000, 1);
     const auto second = books.item(b, books.account("6300"), 1000, 2);
+    books.post("2026-02-01", books.expense(), 400, 0);
+    books.post("2026-02-01", books.account("6300"), 400, 0);
     books.exec("CREATE TEMP TRIGGER budget_recompute_fail BEFORE UPDATE OF actual_amount ON budget_items "
                "WHEN NEW.id = " + std::to_string(second) + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
     EXPECT_FALSE(recompute_budget_actuals(books.db(), b));

@@ -38,7 +38,7 @@ TEST(BudgetAlerts, WholeBudgetAlertReachedOnlyOnEnabledActiveBudgets) {
     for (const auto& c : cases) {
         test::BudgetBooks books;
         const auto b = books.budget("Plan", c.status);
-        books.exec("UPDATE budgets SET total_budgeted = 1000, total_spent = " + std::to_string(c.spent));
+        books.item(b, books.expense(), 1000, c.spent);  // totals 1000 / spent
         const auto alert = add_alert(books, b, std::nullopt, 80, c.type, c.enabled);
         auto got = list_triggered_budget_alerts(books.db());
         ASSERT_TRUE(got);

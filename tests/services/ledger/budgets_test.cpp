@@ -19,13 +19,15 @@ Status budget_test_status(const Result<T>& r) {
     return {};
 }
 
-TEST(BudgetStore, VarianceIsOnTheFavourableSideAndSentVarianceIgnored) {
+TEST(BudgetStore, VarianceIsOnTheFavourableSideAndSentFiguresIgnored) {
     test::BudgetBooks books;
     const auto b = books.budget("Plan");
-    auto sent = test::BudgetBooks::item_record(b, books.expense(), 1000, 1200);
+    books.post("2026-03-01", books.expense(), 1200, 0);
+    auto sent = test::BudgetBooks::item_record(b, books.expense(), 1000, 55);  // the sent actual is not the books'
     sent.variance = 999;
     const auto expense = *insert_budget_item(books.db(), sent);
     const auto revenue = books.item(b, books.revenue(), 1000, 1200);
+    EXPECT_DOUBLE_EQ(books.real("SELECT actual_amount FROM budget_items WHERE id = " + std::to_string(expense)), 1200);
     EXPECT_DOUBLE_EQ(books.real("SELECT variance FROM budget_items WHERE id = " + std::to_string(expense)), -200);
     EXPECT_DOUBLE_EQ(books.real("SELECT variance FROM budget_items WHERE id = " + std::to_string(revenue)), 200);
 }

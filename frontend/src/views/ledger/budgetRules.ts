@@ -6,7 +6,7 @@
 import type {
   Budget, BudgetFilter, BudgetItem, BudgetVsActualLine, BudgetVsActualReport, BudgetWithItems,
 } from '../../stores/ledgerBudgets'
-import { fieldNumber } from '../../composables/useMoneyFormat'
+import { fieldNumber, toCents } from '../../composables/useMoneyFormat'
 
 export const BUDGET_TYPES = [
   { value: 'annual', label: 'Annual' },
@@ -109,9 +109,42 @@ export function lineFromItem(item: BudgetItem): FormLine {
   }
 }
 
-/** Sum of the lines' budgeted amounts; an empty amount counts 0. */
-export function linesTotal(lines: FormLine[]): number {
-  return lines.reduce((sum, l) => sum + fieldNumber(l.budgeted_amount), 0)
+/** The totals the form shows, by the budget's own rule so they match its page: the
+ * lines that will be saved (those with an account; amounts in cents, as stored), split
+ * into income (revenue accounts) and spending. `budgeted` is what the budget's
+ * "Total Budgeted" holds: the spending lines when there are any, else the income lines. */
+export interface FormTotals {
+  incomeOnly: boolean
+  mixed: boolean
+  budgeted: number
+  income: number
+  spending: number
+}
+
+export function formTotals(lines: FormLine[], isIncome: (accountId: number) => boolean): FormTotals {
+  let income = 0
+  let spending = 0
+  let incomeLines = 0
+  let spendingLines = 0
+  for (const l of lines) {
+    if (l.account_id === null || l.account_id === undefined) continue
+    const cents = toCents(fieldNumber(l.budgeted_amount))
+    if (isIncome(l.account_id)) {
+      income += cents
+      incomeLines++
+    } else {
+      spending += cents
+      spendingLines++
+    }
+  }
+  const incomeOnly = incomeLines > 0 && spendingLines === 0
+  return {
+    incomeOnly,
+    mixed: incomeLines > 0 && spendingLines > 0,
+    budgeted: (spendingLines > 0 ? spending : income) / 100,
+    income: income / 100,
+    spending: spending / 100,
+  }
 }
 
 /** The form's field rules, in field order. */
