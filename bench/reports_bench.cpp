@@ -283,6 +283,9 @@ void time_dashboard_and_budgets() {
                          command("refresh_budget_actuals", R"({"budgetId":9001})"));
     print_first_and_warm("get_triggered_alerts (201 alerts)", command("get_triggered_alerts", "{}"));
     print_first_and_warm("get_budget_vs_actual (200 items)", command("get_budget_vs_actual", R"({"budgetId":9001})"));
+    // Every budget read brings its figures current with the books first.
+    print_first_and_warm("get_budget_with_items (200 items)", command("get_budget_with_items", R"({"id":9001})"));
+    print_first_and_warm("get_budgets (the list)", command("get_budgets", "{}"));
 }
 
 }  // namespace

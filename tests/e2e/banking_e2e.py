@@ -417,7 +417,7 @@ return at >= 0 && row ? row.cells[at].textContent.trim() : null;""", "the rent l
         entry = entries[int(line["transaction_id"][1:])]
         ok(invoke(wd, "match_bank_transaction", {"transactionId": line["id"], "journalEntryId": entry}), "match_bank_transaction")
         ok(invoke(wd, "reconcile_bank_transaction", {"transactionId": line["id"]}), "reconcile_bank_transaction")
-    goto(wd, f"/banking/accounts/{reserve}/reconcile", "bank-reconcile")
+    goto(wd, f"/banking/accounts/{reserve}/reconcile", "bank-feed")
     feed = settle(wd, "const r = $('[data-test=sum-reconciled]'); return r && r.textContent.trim() !== '0' ? r.textContent.trim() : null;",
                   "the bank feed's reconciled count")
     check(feed == "2", f"the bank feed reconciled both lines ({feed})")

@@ -26,8 +26,12 @@ std::string audit_trail(LedgerCommands& co) {
 TEST(BudgetCommands, BudgetsAndItemsWithTheirAuditRows) {
     LedgerCommands co;
     const auto rent = co.account("6200");
+    // 1200 of rent in the books: an item's actual amount is the ledger's, whatever is sent.
+    co.exec("INSERT INTO journal_entries (id, entry_number, entry_date, is_posted) VALUES (90, 'J90', '2026-02-01', 1);"
+            "INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) VALUES "
+            "(90, " + std::to_string(rent) + ", 1200, 0), (90, " + std::to_string(co.account("1000")) + ", 0, 1200)");
     EXPECT_EQ(co.ok("create_budget", kBudget2026), "1");
-    EXPECT_EQ(co.ok("create_budget_item", item_json(rent, 1000, 1200)), "1");
+    EXPECT_EQ(co.ok("create_budget_item", item_json(rent, 1000, 7)), "1");
     EXPECT_EQ(co.ok("update_budget_item", item_json(rent, 900, 1200, "1")), "null");
     EXPECT_EQ(co.ok("get_budget", R"({"id":1})"),
               R"({"id":1,"name":"HQ operations","fiscal_year":2026,"start_date":"2026-01-01","end_date":"2026-12-31",)"
@@ -110,12 +114,13 @@ TEST(BudgetCommands, AlertsActualsAndTheReport) {
     EXPECT_EQ(co.ok("create_budget_alert", R"({"alert":{"budget_id":1,"budget_item_id":1,"alert_type":"overspend",)"
                                            R"("threshold_percent":100,"is_enabled":true}})"),
               "1");
-    EXPECT_EQ(co.ok("get_triggered_alerts"), "[]");  // the stored actual is still 0
+    // The entry posted after the item counts at once, with or without a refresh.
+    const std::string reached = R"([{"alert_id":1,"budget_id":1,"budget_name":"HQ operations","budget_item_id":1,)"
+                                R"("account_name":"Rent Expense","alert_type":"overspend","threshold_percent":100.0,)"
+                                R"("budgeted_amount":500.0,"actual_amount":650.0,"current_percent":130.0}])";
+    EXPECT_EQ(co.ok("get_triggered_alerts"), reached);
     EXPECT_EQ(co.ok("refresh_budget_actuals", R"({"budgetId":1})"), "null");
-    EXPECT_EQ(co.ok("get_triggered_alerts"),
-              R"([{"alert_id":1,"budget_id":1,"budget_name":"HQ operations","budget_item_id":1,)"
-              R"("account_name":"Rent Expense","alert_type":"overspend","threshold_percent":100.0,)"
-              R"("budgeted_amount":500.0,"actual_amount":650.0,"current_percent":130.0}])");
+    EXPECT_EQ(co.ok("get_triggered_alerts"), reached);
     EXPECT_EQ(co.ok("update_budget_alert", R"({"alert":{"id":1,"budget_id":1,"budget_item_id":1,)"
                                            R"("alert_type":"threshold","threshold_percent":0,"is_enabled":false}})"),
               "null");
