@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import {
-  US_STATES, defaultCompanySettings, entityChangeQuestion, lateFeeResultText, nextNumberHint, nonprofitChartLines,
+  US_STATES, defaultCompanySettings, einProblem, entityChangeQuestion, lateFeeResultText, nextNumberHint, nonprofitChartLines,
   reminderBullets, reminderResultText, withStartValues,
 } from '../src/views/settings/company/settingsRules'
 
@@ -91,5 +91,15 @@ describe('settings record and lists', () => {
     expect([...names].sort((a, b) => a.localeCompare(b))).toEqual(names)
     expect(names.indexOf('District of Columbia')).toBe(names.indexOf('Delaware') + 1)
     expect(new Set(US_STATES.map((s) => s.code)).size).toBe(51)
+  })
+})
+
+describe('EIN as typed', () => {
+  it.each([
+    ['', true], ['  ', true], [null, true], ['12-3456789', true], ['123456789', true], [' 12-3456789 ', true],
+    ['12345', false], ['12-34567890', false], ['12-345-6789', false], ['-123456789', false], ['123456789-', false],
+    ['12 3456789', false], ['AB-3456789', false],
+  ])('%j is %s', (text, fine) => {
+    expect(einProblem(text as string | null)).toBe(fine ? '' : 'Enter the EIN as nine digits, such as 12-3456789, or leave it empty')
   })
 })

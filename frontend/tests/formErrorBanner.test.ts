@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import { effectScope, nextTick, ref } from 'vue'
-import { withoutKind } from '../src/composables/errorText'
+import { refusalText, withoutKind } from '../src/composables/errorText'
 import { useShowWhenSet } from '../src/composables/useShowWhenSet'
 
 // A form's refusal is read where the user is: the shared banner and refusal
@@ -27,5 +27,16 @@ describe('a refusal shown where the user is', () => {
     await nextTick(); await nextTick()
     expect(scrollIntoView).toHaveBeenCalledTimes(2)
     scope.stop()
+  })
+
+  it('says a refused date in the form the date fields ask for', () => {
+    const cases: Array<[string, string]> = [
+      ['Validation error: Bill date must be a valid date in YYYY-MM-DD format', 'Bill date must be a real date, entered as MM/DD/YYYY'],
+      ['Validation error: Hire date must be a valid date in YYYY-MM-DD format; Pay date must be a valid date in YYYY-MM-DD format',
+        'Hire date must be a real date, entered as MM/DD/YYYY; Pay date must be a real date, entered as MM/DD/YYYY'],
+      ['Validation error: Start date must be in YYYY-MM-DD format', 'Start date must be a date entered as MM/DD/YYYY'],
+      ['Not found: Vendor 3 not found', 'Vendor 3 not found'],
+    ]
+    for (const [given, said] of cases) expect(refusalText(given)).toBe(said)
   })
 })

@@ -4,7 +4,7 @@ import {
 } from '../src/stores/reportsPeriods'
 import { changeOf, comparativeRows, hasChangeColumns, hasTotalColumn, percentOf, totalOf, type ComparativeReply } from '../src/stores/reportsComparative'
 import { cellText, definitionText, emptyQuery, outputColumns, queryFromDefinition, type BuilderSource } from '../src/stores/reportsBuilder'
-import { auditChanges, auditFrom, auditInstant, auditTo, filterByWho, tableLabel } from '../src/stores/reportsAudit'
+import { auditChanges, auditFrom, auditInstant, auditNames, auditTo, filterByWho, tableLabel } from '../src/stores/reportsAudit'
 import { appendLedgerPage, ledgerLineCount, type GeneralLedgerPage } from '../src/stores/reports'
 import { groupTransactionRows, nextVendorSort, shownVendors } from '../src/stores/reportsGroups'
 import { collectReportRows } from '../src/composables/useReportExport'
@@ -137,6 +137,26 @@ describe('audit trail reading', () => {
       { field: 'Line items', text: '1 line' }, { field: 'Address', text: 'City: Reno; Zip code: 89501' },
     ])
   })
+  it('names an id the screen knows from its lists, and says a one-word status in words', () => {
+    const names = auditNames({
+      accounts: [{ id: 3, account_number: '1000', name: 'Checking' }], bankAccounts: [{ id: 1, name: 'Business Checking' }],
+      customers: [{ id: 7, display_name: 'Harbor Cafe' }], vendors: [{ id: 9, company_name: 'Acme Paper' }],
+    })
+    const cases: Array<[Record<string, unknown>, string, string]> = [
+      [{ bank_account_id: 1 }, 'Bank account', 'Business Checking'],
+      [{ bank_account_id: 2 }, 'Bank account', '#2'],
+      [{ account_id: 3 }, 'Account', '1000 - Checking'],
+      [{ deposit_account_id: 3 }, 'Deposit account', '1000 - Checking'],
+      [{ customer_id: 7 }, 'Customer', 'Harbor Cafe'],
+      [{ vendor_id: 9, vendor_name: 'Logged Name' }, 'Vendor', 'Logged Name'],
+      [{ status: 'finalized' }, 'Status', 'Finalized'],
+      [{ pay_type: 'salary' }, 'Pay type', 'Salary'],
+      [{ memo: 'finalized' }, 'Memo', 'finalized'],
+    ]
+    for (const [values, field, text] of cases) {
+      expect(auditChanges({ action: 'INSERT', old_values: null, new_values: JSON.stringify(values) }, names)[0]).toEqual({ field, text })
+    }
+  })
   it('reads stamps as UTC', () => {
     expect(auditInstant('2025-03-02 02:00:00')?.toISOString()).toBe('2025-03-02T02:00:00.000Z')
     expect(auditInstant('2025-03-02T02:00:00+01:00')?.toISOString()).toBe('2025-03-02T01:00:00.000Z')
@@ -150,7 +170,8 @@ describe('audit trail reading', () => {
   })
   it('labels tables and filters by who', () => {
     expect(tableLabel('accounts')).toBe('Account')
-    expect(tableLabel('odd_table')).toBe('odd table')
+    expect(tableLabel('payroll_items')).toBe('Paycheck')
+    expect(tableLabel('odd_table')).toBe('Odd table')
     const rows = [{ id: 1, user_id: '', table_name: 'a', action: 'INSERT', timestamp: '' }, { id: 2, user_id: 'Maria', table_name: 'a', action: 'INSERT', timestamp: '' }]
     expect(filterByWho(rows, ' THIS ').map((r) => r.id)).toEqual([1])
     expect(filterByWho(rows, 'mar').map((r) => r.id)).toEqual([2])

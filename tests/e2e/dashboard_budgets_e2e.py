@@ -22,6 +22,7 @@ Screenshots of each screen are saved in the given folder.
 import datetime
 import json
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -199,7 +200,8 @@ $('[data-test=add-line]').click();
     ok(invoke(wd, "delete_account", {"id": temp_id}), "delete_account")
     js(wd, "$('[data-test=save-budget]').click();")
     message = take_message(wd)
-    check(message == "Failed to save budget. Please try again.", f"a refused line reports the failure ({message})")
+    check(re.fullmatch(r"Account \d+ (does not exist|not found)", message) is not None,
+          f"a refused line reports the program's own sentence, without its kind ({message})")
     shown = settle(wd, """const ls = $$('[data-line]'); return ls.length === 2 ? ls.map(l =>
         [$('select[name=line_account]', l).selectedOptions[0].textContent.split(' - ')[0], $('input[name=line_notes]', l).value]) : null;""",
                    "the form filled from the stored budget")

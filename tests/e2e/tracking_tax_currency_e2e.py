@@ -260,15 +260,15 @@ def sales_tax(wd, shots):
     js(wd, "$('[data-test=create-submit]').click();")
     settle(wd, "return !$('[data-test=filing-dialog]') && $$('[data-test=filings-table] tbody tr').length === 1;", "the filing")
     r = filing_rows(wd)[0]
-    period = f"{q_start.strftime('%b')} {q_start.day}, {q_start.strftime('%y')} - {q_end.strftime('%b')} {q_end.day}, {q_end.strftime('%y')}"
-    check(r[0] == "State X" and r[1] == period and r[5] == "$12.50" and r[6] == "DRAFT",
+    period = f"{q_start.strftime('%b')} {q_start.day}, {q_start.year} - {q_end.strftime('%b')} {q_end.day}, {q_end.year}"
+    check(r[0] == "State X" and r[1] == period and r[5] == "$12.50" and r[6] == "Draft",
           f"the filing is listed as a draft owing $12.50 ({r})")
 
     js(wd, "$('[data-test=mark-filed]').click();")
     settle(wd, "return !!$('[data-test=filed-dialog]');", "the Mark Filed dialog")
     js(wd, "fill($('input[name=confirmation_number]'), 'SX-2026-0042'); byText('[data-test=filed-dialog] button', 'Mark as Filed').click();")
-    settle(wd, "return !$('[data-test=filed-dialog]') && $('[data-test=status]').textContent === 'FILED';", "status FILED")
-    check(filing_rows(wd)[0][6] == "FILED", "Mark Filed sets the status FILED")
+    settle(wd, "return !$('[data-test=filed-dialog]') && $('[data-test=status]').textContent === 'Filed';", "status Filed")
+    check(filing_rows(wd)[0][6] == "Filed", "Mark Filed sets the status Filed")
     check(invoke(wd, "get_sales_tax_filing", {"id": 1}).get("ok", {}).get("confirmation_number") == "SX-2026-0042",
           "the confirmation number is kept")
 
@@ -283,9 +283,9 @@ def sales_tax(wd, shots):
     check(js(wd, "return $('[data-test=record-payment]').disabled;") is True, "an amount of 0 cannot be recorded")
     js(wd, "fill($('input[name=amount]'), '12.50');")
     js(wd, "$('[data-test=record-payment]').click();")
-    settle(wd, "return !$('[data-test=paid-dialog]') && $('[data-test=status]').textContent === 'PAID';", "status PAID")
-    check(filing_rows(wd)[0][6] == "PAID" and not js(wd, "return !!$('[data-test=mark-paid], [data-test=delete-filing]');"),
-          "the filing is PAID and offers no more steps")
+    settle(wd, "return !$('[data-test=paid-dialog]') && $('[data-test=status]').textContent === 'Paid';", "status Paid")
+    check(filing_rows(wd)[0][6] == "Paid" and not js(wd, "return !!$('[data-test=mark-paid], [data-test=delete-filing]');"),
+          "the filing is Paid and offers no more steps")
 
     # A second filing paid from a checking account posts its entry.
     accounts = invoke(wd, "get_accounts_including_inactive", {}).get("ok") or []

@@ -29,7 +29,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import check, goto, invoke, js, main, ok, screenshot, wait_until  # noqa: E402
+from harness import HarnessError, check, goto, invoke, js, main, ok, screenshot, wait_until  # noqa: E402
 
 LONG_CUSTOMER = "Northwestern Regional Community Development Association of the Greater Valley"
 LONG_VENDOR = "Consolidated Office Furniture and Commercial Interiors Supply Company"
@@ -60,6 +60,7 @@ def built_routes():
 # Run in the page: what on this screen breaks the 1280-pixel layout or its words.
 MEASURE = r"""
 const ROW_RULES = arguments[0];
+const NAMES = new Set(arguments[1] || []);
 const main = document.querySelector('main.main');
 const mr = main.getBoundingClientRect();
 const faults = [];
@@ -77,6 +78,29 @@ const lines = (node, start, end) => {
   }
   return count;
 };
+// The text of a body cell that a pinned (sticky) cell of its row lies over, or null (the first 25 rows).
+const coveredText = (t) => {
+  for (const tr of [...t.querySelectorAll('tbody tr')].slice(0, 25)) {
+    const cells = [...tr.cells];
+    const pinned = cells.filter(c => getComputedStyle(c).position === 'sticky' && c.offsetParent !== null);
+    for (const p of pinned) {
+      const pr = p.getBoundingClientRect();
+      for (const c of cells) {
+        if (pinned.includes(c) || !c.textContent.trim()) continue;
+        const range = document.createRange(); range.selectNodeContents(c);
+        const r = range.getBoundingClientRect();
+        if (r.width > 0 && r.left < pr.right - 1 && pr.left < r.right - 1) return c.textContent.trim().slice(0, 40);
+      }
+    }
+  }
+  return null;
+};
+// A card (or a summary card) never runs past the window's main area.
+for (const c of main.querySelectorAll('.card')) {
+  if (c.offsetParent === null) continue;
+  const r = c.getBoundingClientRect();
+  if (r.right > mr.right + 1) { faults.push(`a card (${(c.dataset.test || c.className).slice(0, 40)}) is wider than the window (${Math.round(r.right)} > ${Math.round(mr.right)})`); break; }
+}
 for (const t of main.querySelectorAll('table')) {
   if (t.offsetParent === null) continue;
   let el = t.parentElement, scroller = null;
@@ -102,6 +126,16 @@ for (const t of main.querySelectorAll('table')) {
     // Row actions pinned to the box's right edge never lie over the figure beside them.
     const over = !ROW_RULES ? null : [...t.querySelectorAll('tbody td.actions')].find(a => a.offsetParent !== null && a.previousElementSibling && a.previousElementSibling.getBoundingClientRect().right > a.getBoundingClientRect().left + 1);
     if (over) faults.push(`${name(t)}: the row's actions lie over "${over.previousElementSibling.textContent.trim()}" (${Math.round(over.previousElementSibling.getBoundingClientRect().right)} > ${Math.round(over.getBoundingClientRect().left)})`);
+    // Nor over any other cell's text, at either end of the box's scroll.
+    if (ROW_RULES && !over) {
+      const start = scroller.scrollLeft;
+      for (const pos of [0, scroller.scrollWidth - scroller.clientWidth]) {
+        scroller.scrollLeft = pos;
+        const hit = coveredText(t);
+        if (hit) { faults.push(`${name(t)}: a pinned cell lies over "${hit}" with the box scrolled to ${pos}`); break; }
+      }
+      scroller.scrollLeft = start;
+    }
   } else {
     const card = t.closest('.card') || main;
     const cr = card.getBoundingClientRect();
@@ -140,6 +174,9 @@ for (const h of main.querySelectorAll('h1')) {
 const SKIP = 'input, textarea, select, option, code, pre, kbd, script, style, [data-raw-ok]';
 const walker = document.createTreeWalker(main, NodeFilter.SHOW_TEXT);
 const DAY = /[A-Z][a-z]{2,8} \d{1,2}, \d{4}/g;
+const DOC = /\b[A-Z]{1,5}-\d[\dA-Z]*(?:-[\dA-Z]+)*\b/g;
+const MONEY = /\(?-?\$-?\d{1,3}(?:,\d{3})*\.\d\d\)?/g;
+const CAPS = /^(DRAFT|FILED|PAID|OPEN|VOID|SENT|UNPAID|OVERDUE|PENDING|APPROVED|PROCESSED|ACTIVE|INACTIVE|FINALIZED)$/;
 const said = new Set();
 for (let n = walker.nextNode(); n; n = walker.nextNode()) {
   const text = n.nodeValue;
@@ -155,6 +192,44 @@ for (let n = walker.nextNode(); n; n = walker.nextNode()) {
   for (const m of text.matchAll(DAY)) {
     if (lines(n, m.index, m.index + m[0].length) > 1) say(`the date "${m[0]}" wraps`);
   }
+  // A document number ("SO-1008", "V-70351-A") is one unit.
+  for (const m of text.matchAll(DOC)) {
+    if (lines(n, m.index, m.index + m[0].length) > 1) say(`the number "${m[0]}" is broken across lines`);
+  }
+  // A figure is read whole: on one line, not cut by a box that hides what overflows it,
+  // not running past its card or the window.
+  for (const m of text.matchAll(MONEY)) {
+    if (lines(n, m.index, m.index + m[0].length) > 1) { say(`the figure "${m[0]}" wraps`); continue; }
+    const range = document.createRange(); range.setStart(n, m.index); range.setEnd(n, m.index + m[0].length);
+    const r = range.getBoundingClientRect();
+    if (r.width === 0) continue;
+    if (r.right > window.innerWidth + 1) { say(`the figure "${m[0]}" runs off the window`); continue; }
+    let scrolled = false;
+    for (let el = n.parentElement; el && el !== main; el = el.parentElement) {
+      const cs = getComputedStyle(el);
+      if (cs.overflowX === 'auto' || cs.overflowX === 'scroll') { scrolled = true; break; }
+      if (cs.overflowX === 'hidden' || cs.overflowX === 'clip' || cs.textOverflow === 'ellipsis') {
+        const er = el.getBoundingClientRect();
+        if (r.right > er.right + 1 || el.scrollWidth > el.clientWidth + 1) { say(`the figure "${m[0]}" is cut`); break; }
+      }
+    }
+    const card = !scrolled && n.parentElement.closest('.card, .stat, .tile, [class*="card"]');
+    if (card && card !== main && r.right > card.getBoundingClientRect().right + 1) say(`the figure "${m[0]}" runs past its card`);
+  }
+  // A name (a customer's, a vendor's, a contact's, an employee's) takes at most two lines.
+  const whole = text.trim();
+  if (NAMES.has(whole)) {
+    const allowed = Math.max(2, Math.ceil(whole.length / 30));
+    const count = lines(n);
+    if (count > allowed) say(`the name "${whole.slice(0, 40)}" takes ${count} lines`);
+  }
+  // Stored keys and short forms are said in words.
+  const badge = n.parentElement.closest('.badge, .pill');
+  if (badge && (/^[a-z]/.test(whole) || CAPS.test(whole))) say(`the badge shows the code "${whole}"`);
+  const idOnly = /(^|[^\w])([A-Z][a-z]+(?: [a-z]+)*): #\d+\b/.exec(text) || /^([a-z]+(?: [a-z]+)+) #\d+$/.exec(whole);
+  if (idOnly) say(`shows a record by its id in "${whole.slice(0, 60)}"`);
+  const shortYear = /\b(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{1,2}, \d{2}(?![\d,])/.exec(text);
+  if (shortYear) say(`shows a year in two digits in "${whole.slice(0, 60)}"`);
 }
 return faults;
 """
@@ -290,7 +365,9 @@ def seed(wd):
                                                  "transactions": parsed["transactions"]})
         ids["banking/reconciliations"] = attempt(wd, "start_bank_reconciliation", {
             "bankAccountId": ids["banking/accounts"], "statementDate": today, "statementEndingBalance": BIG})
-    # A paid run for the Payroll Summary, and a draft for the pay-run pages.
+    names, ids[" busy customer"] = seed_big_firm(wd, ids)
+    ids[" names"] = names + [LONG_CUSTOMER, LONG_VENDOR, "Maximiliana Fitzgerald-Montgomery", "Bartholomew Okonkwo-Vandermeer"]
+    # A paid run for the Payroll Summary, and a draft for the pay-run pages (every employee on both).
     paid = invoke(wd, "create_pay_run", {"payPeriodStart": "2026-11-16", "payPeriodEnd": "2026-11-30",
                                          "payDate": "2026-12-04", "employeeIds": None, "offCycle": False})
     if isinstance(paid.get("ok"), dict):
@@ -300,6 +377,126 @@ def seed(wd):
                                         "payDate": "2026-12-18", "employeeIds": None, "offCycle": False})
     ids["payroll/pay-runs"] = run["ok"]["id"] if isinstance(run.get("ok"), dict) else None
     return ids
+
+
+# A big firm's books: names of 40 to 60 characters (apostrophes, accents), amounts of seven
+# and eight figures, more than 50 rows in each main list.
+FIRST = ["Northwestern", "Östergård & O'Sullivan", "Consolidated", "St. Michael's", "Żółkiewski-Ramírez",
+         "Appalachian Highlands", "D'Angelo Brothers", "Mid-Continental", "Pacific Rim", "Great Lakes"]
+MIDDLE = ["Regional", "Family", "Industrial", "Commercial", "Community", "Veterinary"]
+LAST = ["Dental Practice and Orthodontic Associates", "Heating, Ventilation and Air Conditioning",
+        "Landscape Architecture & Garden Design Studio", "Freight Forwarding and Customs Brokerage",
+        "Engineering & Surveying Consultants, LLC", "Hospital Foundation and Auxiliary Guild"]
+
+
+def firm_names(count, suffix):
+    """`count` distinct names of 40 to 60 characters, each ending in its number and `suffix`."""
+    out = []
+    for i in range(count):
+        name = f"{FIRST[i % len(FIRST)]} {MIDDLE[(i // len(FIRST)) % len(MIDDLE)]} {LAST[i % len(LAST)]}"
+        tail = f" {suffix}{i + 1}"
+        target, kept = 60 if i % 4 == 0 else 40 + (i * 7) % 21, []
+        for w in name.split(" "):
+            if len(" ".join(kept + [w]) + tail) > target and len(" ".join(kept) + tail) >= 40:
+                break
+            kept.append(w)
+        while kept[-1] in ("and", "&"):
+            kept.pop()
+        out.append((" ".join(kept).rstrip(",") + tail)[-60:])
+    return out
+
+
+# Page-side: runs the given [command, arguments] pairs one after another; each answer is {ok} or {err}.
+BATCH = r"""
+const [calls, done] = arguments;
+(async () => {
+  const out = [];
+  for (const [name, args] of calls) {
+    try { out.push({ok: await window.__QUORVANE__.invoke(name, args)}); } catch (e) { out.push({err: String(e)}); }
+  }
+  done(out);
+})();
+"""
+
+
+def run_batch(wd, calls, what):
+    """The answers of `calls`, run in the page 25 at a time; a refusal fails the script with `what`."""
+    answers = []
+    for start in range(0, len(calls), 25):
+        part = wd.execute_async(BATCH, [calls[start:start + 25]], timeout=60)
+        for call, answer in zip(calls[start:start + 25], part):
+            if "err" in answer:
+                raise HarnessError(f"{what}: {call[0]}: {answer['err']}")
+        answers += [record_id(a["ok"]) for a in part]
+    return answers
+
+
+def seed_big_firm(wd, ids):
+    """56 customers and 55 vendors with long names, 64 invoices and 62 bills of seven and eight
+    figures (the agings' totals near $90,000,000), 50 bank register lines, 12 employees on a pay run.
+    Returns the names (for the two-line rule) and the customer with the most open invoices."""
+    today = datetime.date.today()
+    accounts = ok(invoke(wd, "get_accounts", {}), "get_accounts")
+    by_number = {a["account_number"]: a for a in accounts}
+    customers = firm_names(56, "C-")
+    vendors = firm_names(55, "V-")
+    customer_ids = run_batch(wd, [["create_customer", {"customer": {
+        "company_name": n, "contact_name": "Maximiliana Fitzgerald-Montgomery", "is_active": True,
+        "phone": "(555) 010-4477"}}] for n in customers], "the big firm's customers")
+    vendor_ids = run_batch(wd, [["create_vendor", {"vendor": {
+        "company_name": n, "contact_name": "Bartholomew Okonkwo-Vandermeer", "is_active": True}}] for n in vendors],
+        "the big firm's vendors")
+    amount = lambda i: 12_345_678.9 if i == 0 else 10_500_000.0 if i == 1 else round(1_875_400 - i * 23_456.78, 2)
+    calls = []
+    for i in range(64):
+        day = (today - datetime.timedelta(days=(i * 7) % 150)).isoformat()
+        due = (today - datetime.timedelta(days=(i * 7) % 150 - 30)).isoformat()
+        calls.append(["create_invoice", {"invoice": {
+            "invoice_number": "", "customer_id": customer_ids[0 if i < 8 else i % len(customer_ids)],
+            "invoice_date": day, "due_date": due, "status": "sent", "line_items": [
+                {"description": "Design, construction management and commissioning", "quantity": 1,
+                 "unit_price": amount(i)}]}}])
+    run_batch(wd, calls, "the big firm's invoices")
+    expense = by_number["6400"]
+    calls = []
+    for i in range(62):
+        day = (today - datetime.timedelta(days=(i * 5) % 140)).isoformat()
+        total = amount(i) * 0.85 if i > 1 else amount(i) / 10
+        total = round(total, 2)
+        calls.append(["create_bill", {"bill": {
+            "bill_number": f"V-{70351 + i}-A", "vendor_id": vendor_ids[i % len(vendor_ids)], "bill_date": day,
+            "due_date": day, "status": "unpaid", "subtotal": total, "tax_amount": 0, "total": total,
+            "amount_paid": 0, "balance_due": total, "currency_code": "USD", "exchange_rate": 1,
+            "line_items": [{"line_order": 1, "description": "Structural steel and erection", "quantity": 1,
+                            "unit_price": total, "line_total": total, "account_id": expense["id"]}]}}])
+    run_batch(wd, calls, "the big firm's bills")
+    cash = by_number["1000"]["id"]
+    income = next(a for a in accounts if a["account_number"].startswith("4"))["id"]
+    calls = []
+    for i in range(50):
+        amt = round(1_234_567.89 + i * 17_001.01, 2)
+        into = i % 3 != 0
+        calls.append(["create_journal_entry", {"entry": {
+            "entry_number": f"BIG-{i + 1}", "entry_date": (today - datetime.timedelta(days=i)).isoformat(),
+            "description": f"{vendors[i % len(vendors)]} settlement", "is_posted": True, "lines": [
+                {"account_id": cash if into else expense["id"], "debit_amount": amt, "credit_amount": 0, "line_order": 0},
+                {"account_id": income if into else cash, "debit_amount": 0, "credit_amount": amt, "line_order": 1}]}}])
+    run_batch(wd, calls, "the big firm's bank lines")
+    people = [("Maximiliana", "Fitzgerald-Montgomery"), ("Bartholomew", "Okonkwo-Vandermeer"), ("Anneliese", "Żółkiewska-Ramírez"),
+              ("Christopher", "O'Shaughnessy-Whitfield"), ("Guadalupe", "Villaseñor-Castellanos"), ("Thaddeus", "Abernathy-Kowalczyk")]
+    employees = []
+    for i in range(12):
+        first, last = people[i % len(people)]
+        hourly = i % 2 == 1
+        employees.append(["create_employee", {"employee": {
+            "first_name": first, "last_name": f"{last}{'' if i < 6 else ' II'}", "state": "TX", "hire_date": "2026-01-05",
+            "employment_type": "full_time", "pay_type": "hourly" if hourly else "salary",
+            "pay_rate": 87.5 if hourly else 1_250_000 + i * 10_000, "pay_frequency": "biweekly", "filing_status": "single",
+            "is_active": True, "bank_account_type": "checking", "country": "USA", "work_country": "US"}}])
+    run_batch(wd, employees, "the big firm's employees")
+    people_names = [f"{e[1]['employee']['first_name']} {e[1]['employee']['last_name']}" for e in employees]
+    people_names += [f"{e[1]['employee']['last_name']}, {e[1]['employee']['first_name']}" for e in employees]
+    return customers + vendors + people_names, customer_ids[0]
 
 
 def route_path(route, ids):
@@ -392,11 +589,15 @@ def scenario(wd, shots):
     wd.request("POST", wd.s("/window/rect"), {"width": 1280, "height": 800})
     width = wait_until("the window at 1280 pixels", lambda: js(wd, "return window.innerWidth <= 1280 ? window.innerWidth : 0;"), 10)
     check(1200 <= width <= 1280, f"the page is about 1280 pixels wide ({width})")
+    seeded = time.monotonic()
     ids = seed(wd)
+    names, busy_customer = ids.pop(" names"), ids.pop(" busy customer")
+    print(f"     the books seeded in {time.monotonic() - seeded:.0f} s")
     goto(wd, "/customers", "customers")
     check(planted_key_is_caught(wd), "the check reports a raw key planted on a screen")
     started = time.monotonic()
-    routes = built_routes() + ["/no/such/page"]
+    # Receive Payment with a customer of eight open invoices (its rows and their Remove).
+    routes = built_routes() + [f"/sales/receive-payment?customer={busy_customer}", "/no/such/page"]
     not_opened = []
     for route in routes:
         path = route_path(route, ids)
@@ -404,10 +605,10 @@ def scenario(wd, shots):
             not_opened.append(route)
             continue
         open_route(wd, path)
-        faults = js(wd, MEASURE, True)
+        faults = js(wd, MEASURE, True, names)
         check(faults == [], f"{path} fits a 1280-pixel window and shows words, not keys ({faults})")
         if route in SHOTS or faults:
-            screenshot(wd, shots, "wide-" + (path.strip("/").replace("/", "-") or "dashboard"))
+            screenshot(wd, shots, "wide-" + (re.sub(r"[/?=]", "-", path.strip("/")) or "dashboard"))
     print(f"     {len(routes) - len(not_opened)} screens in {time.monotonic() - started:.0f} s;"
           f" without a record to open: {not_opened}")
     # The last path leads to no screen: its page says so and offers the way home.

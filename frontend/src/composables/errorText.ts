@@ -27,6 +27,14 @@ const DESKTOP_FAILURES: ReadonlyArray<[string, string]> = [
   ['Could not open a PDF viewer', NO_PDF_VIEWER_TEXT],
 ]
 
+// The program checks stored dates in their stored form ("YYYY-MM-DD"), but
+// every date field of the window asks for MM/DD/YYYY: its refusal of a date
+// that is not on the calendar is said in the form the field asks for.
+const STORED_DATE_WORDS: ReadonlyArray<[RegExp, string]> = [
+  [/ must be a valid date in YYYY-MM-DD format/g, ' must be a real date, entered as MM/DD/YYYY'],
+  [/ must be in YYYY-MM-DD format/g, ' must be a date entered as MM/DD/YYYY'],
+]
+
 /** Whether a failure text is one of the plain sentences about the desktop (it needs no lead of the screen's). */
 export function isDesktopSentence(text: string): boolean {
   return DESKTOP_FAILURES.some(([, plain]) => plain === text)
@@ -34,7 +42,8 @@ export function isDesktopSentence(text: string): boolean {
 
 /** The text of a rejected command call or a thrown error, as the user reads it. */
 export function errorText(e: unknown): string {
-  const text = withoutKind(e instanceof Error ? e.message : String(e))
+  const text = STORED_DATE_WORDS.reduce((t, [stored, field]) => t.replace(stored, field),
+    withoutKind(e instanceof Error ? e.message : String(e)))
   return DESKTOP_FAILURES.find(([lead]) => text.startsWith(lead))?.[1] ?? text
 }
 

@@ -27,7 +27,7 @@ export const AUDIT_TABLES: ReadonlyArray<[string, string]> = [
   ['locations', 'Location'], ['budgets', 'Budget'], ['budget_items', 'Budget line'], ['budget_alerts', 'Budget alert'],
   ['currencies', 'Currency'], ['exchange_rates', 'Exchange rate'], ['attachments', 'Attachment'], ['receipts', 'Receipt'],
   ['company_settings', 'Company settings'], ['employees', 'Employee'], ['pay_runs', 'Pay run'], ['filings', 'Filing'],
-  ['direct_deposit_files', 'Direct deposit file'], ['w2', 'W-2s, year'],
+  ['direct_deposit_files', 'Direct deposit file'], ['w2', 'W-2s, year'], ['payroll_items', 'Paycheck'],
 ]
 
 export const AUDIT_ACTIONS: ReadonlyArray<[string, string, string]> = [
@@ -35,7 +35,7 @@ export const AUDIT_ACTIONS: ReadonlyArray<[string, string, string]> = [
 ]
 
 export function tableLabel(table: string): string {
-  return AUDIT_TABLES.find(([t]) => t === table)?.[1] ?? table.replace(/_/g, ' ')
+  return AUDIT_TABLES.find(([t]) => t === table)?.[1] ?? storedWord(table)
 }
 
 export function actionLabel(action: string): { label: string; tone: string } {
@@ -57,31 +57,46 @@ function valuesOf(text: string | null | undefined): Record<string, unknown> {
 
 const MONEY_FIELD = /(^|_)(amount|total|subtotal|balance|balance_due|price|cost|paid|fee|wage|gross|net|pay|limit)$/
 const SNAKE_KEY = /^[a-z]+(_[a-z]+)+$/
+// Fields that hold a stored key even when it is one word ("finalized", "salary").
+const KEY_FIELD = /(^|_)(status|type|kind|frequency|method|basis|role)$/
+
+/** The names of records an id field can point at, by the field's name without "_id"
+ * ("bank_account" for `bank_account_id`); the screen fills what it could read. */
+export type AuditNames = Readonly<Record<string, ReadonlyMap<number, string>>>
+
+/** The id fields named from the chart of accounts (every other kind is named from its own list). */
+export const ACCOUNT_ID_FIELDS: ReadonlyArray<string> = [
+  'account', 'ledger_account', 'deposit_account', 'income_account', 'expense_account', 'default_expense_account',
+  'offset_account', 'paid_from_account', 'payment_account',
+]
 
 /** One logged value in words: money fields as money, days and stamps in the screen's date form, yes/no,
- * a stored key in words, a record id by the name logged beside it, lists and records without JSON. */
-function shown(value: unknown, field = '', record: Record<string, unknown> = {}): string {
+ * a stored key in words, a record id by the name logged beside it (else by the record's name as the
+ * screen knows it), lists and records without JSON. */
+function shown(value: unknown, field = '', record: Record<string, unknown> = {}, names: AuditNames = {}): string {
   if (value === null || value === undefined || value === '') return '—'
   if (typeof value === 'boolean') return value ? 'Yes' : 'No'
   if (typeof value === 'number') {
     if (field.endsWith('_id')) {
-      const name = record[`${field.slice(0, -3)}_name`]
-      return typeof name === 'string' && name !== '' ? name : `#${value}`
+      const kind = field.slice(0, -3)
+      const name = record[`${kind}_name`]
+      if (typeof name === 'string' && name !== '') return name
+      return names[kind]?.get(value) ?? `#${value}`
     }
     return MONEY_FIELD.test(field) ? formatCurrency(value) : String(value)
   }
   if (Array.isArray(value)) {
     if (value.some((v) => v !== null && typeof v === 'object')) return `${value.length} ${value.length === 1 ? 'line' : 'lines'}`
-    return value.map((v) => shown(v)).join(', ')
+    return value.map((v) => shown(v, '', {}, names)).join(', ')
   }
   if (typeof value === 'object') {
     const inner = value as Record<string, unknown>
-    return Object.keys(inner).map((k) => `${fieldWord(k)}: ${shown(inner[k], k, inner)}`).join('; ')
+    return Object.keys(inner).map((k) => `${fieldWord(k)}: ${shown(inner[k], k, inner, names)}`).join('; ')
   }
   const text = String(value)
   if (/^\d{4}-\d{2}-\d{2}$/.test(text)) return formatDay(text)
   if (/^\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}/.test(text)) return formatTimestamp(text)
-  if (SNAKE_KEY.test(text)) return storedWord(text)
+  if (SNAKE_KEY.test(text) || (KEY_FIELD.test(field) && /^[a-z]+$/.test(text))) return storedWord(text)
   return text
 }
 
@@ -93,7 +108,7 @@ export interface AuditChange {
 /** The fields of a row's change in words: for a change only those whose values differ (before → after),
  * for a deletion the before value, otherwise the after value. A name logged beside an id
  * ("customer_name" beside "customer_id") names the id and is not listed again. */
-export function auditChanges(row: Pick<AuditRow, 'action' | 'old_values' | 'new_values'>): AuditChange[] {
+export function auditChanges(row: Pick<AuditRow, 'action' | 'old_values' | 'new_values'>, known: AuditNames = {}): AuditChange[] {
   const before = valuesOf(row.old_values)
   const after = valuesOf(row.new_values)
   const keys = [...Object.keys(before), ...Object.keys(after).filter((k) => !(k in before))]
@@ -103,12 +118,12 @@ export function auditChanges(row: Pick<AuditRow, 'action' | 'old_values' | 'new_
     if (naming(k)) continue
     const field = fieldWord(k)
     if (row.action === 'UPDATE') {
-      const a = shown(before[k], k, before), b = shown(after[k], k, after)
+      const a = shown(before[k], k, before, known), b = shown(after[k], k, after, known)
       if (a !== b) out.push({ field, text: `${a} → ${b}` })
     } else if (row.action === 'DELETE') {
-      out.push({ field, text: shown(before[k], k, before) })
+      out.push({ field, text: shown(before[k], k, before, known) })
     } else {
-      out.push({ field, text: shown(after[k], k, after) })
+      out.push({ field, text: shown(after[k], k, after, known) })
     }
   }
   return out
@@ -157,3 +172,20 @@ export function filterByWho(rows: AuditRow[], who: string): AuditRow[] {
 }
 
 export const AUDIT_LIMIT = 2000
+
+interface NamedRow { id: number; name?: string | null; display_name?: string | null; company_name?: string | null; account_number?: string | null }
+
+/** The names the audit trail gives logged ids, from the lists the screen read: accounts as
+ * "1000 - Checking", bank accounts, customers and vendors by name. */
+export function auditNames(lists: { accounts?: NamedRow[]; bankAccounts?: NamedRow[]; customers?: NamedRow[]; vendors?: NamedRow[] }): AuditNames {
+  const map = (rows: NamedRow[] | undefined, name: (r: NamedRow) => string) =>
+    new Map((rows ?? []).map((r) => [r.id, name(r)] as [number, string]).filter(([, n]) => n !== ''))
+  const accounts = map(lists.accounts, (r) => [r.account_number, r.name].filter((x) => x).join(' - '))
+  const out: Record<string, ReadonlyMap<number, string>> = {
+    bank_account: map(lists.bankAccounts, (r) => r.name ?? ''),
+    customer: map(lists.customers, (r) => r.display_name || r.company_name || ''),
+    vendor: map(lists.vendors, (r) => r.company_name || r.display_name || ''),
+  }
+  for (const f of ACCOUNT_ID_FIELDS) out[f] = accounts
+  return out
+}

@@ -38,6 +38,7 @@ Status check_bill_lines(db::Connection& c, std::vector<models::BillLineItem>& li
 
 Result<models::Bill> checked_bill(db::Connection& c, const models::Bill& given) {
     models::Bill b = given;
+    if (b.vendor_id <= 0) return fail(AppError::validation("Choose a vendor"));
     const std::pair<double*, const char*> figures[] = {
         {&b.subtotal, "Subtotal"}, {&b.tax_amount, "Tax amount"}, {&b.total, "Total"}};
     for (const auto& [value, label] : figures) {

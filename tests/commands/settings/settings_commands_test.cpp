@@ -96,6 +96,38 @@ TEST_F(SettingsCommandsTest, RefusesAnEmptyNameAndAMonthOutsideTheYear) {
     EXPECT_TRUE(r.ok) << r.body;
 }
 
+// An EIN is nine digits (one hyphen among them allowed); a refused one leaves the stored settings as they were.
+TEST_F(SettingsCommandsTest, TheEinIsNineDigitsOrEmpty) {
+    const json::Value stored = settings_json();
+    const char* const ein_refusal = "Validation error: Enter the EIN as nine digits, such as 12-3456789, or leave it empty";
+    const std::pair<const char*, bool> eins[] = {
+        {"12345", false}, {"12-34567890", false}, {"12-345-6789", false}, {"-123456789", false}, {"123456789-", false},
+        {"12 3456789", false}, {"AB-3456789", false}, {"12-3456789", true}, {"123456789", true}, {" 98-7654321 ", true},
+        {"", true},
+    };
+    for (const auto& [ein, fine] : eins) {
+        json::Value s = stored;
+        s.set("tax_id", json::Value(ein));
+        json::Value args = json::Value::object();
+        args.set("settings", s);
+        auto r = call("update_company_settings", json::write(args));
+        EXPECT_EQ(r.ok, fine) << ein << ": " << r.body;
+        if (!fine) EXPECT_EQ(r.body, ein_refusal) << ein;
+    }
+    json::Value s = stored;
+    s.set("tax_id", json::Value("12-3456789"));
+    json::Value args = json::Value::object();
+    args.set("settings", s);
+    ASSERT_TRUE(call("update_company_settings", json::write(args)).ok);
+    s.set("tax_id", json::Value("12345"));
+    args.set("settings", s);
+    EXPECT_FALSE(call("update_company_settings", json::write(args)).ok);
+    const json::Value after = settings_json();
+    ASSERT_NE(after.find("tax_id"), nullptr);
+    ASSERT_NE(after.find("tax_id")->string_if(), nullptr);
+    EXPECT_EQ(*after.find("tax_id")->string_if(), "12-3456789");
+}
+
 TEST_F(SettingsCommandsTest, OnlyAChangedEntityTypeIsAudited) {
     json::Value s = settings_json();
     json::Value args = json::Value::object();

@@ -192,3 +192,13 @@ export function withStartValues(stored: Partial<CompanySettingsRecord> | null | 
   if (out.federal_depositor_status === undefined) out.federal_depositor_status = null
   return out
 }
+
+/** What is wrong with an EIN as typed, in words; '' when it is empty (not set) or
+ *  nine digits with at most one hyphen among them ("12-3456789", "123456789").
+ *  The same rule as the program's check where the settings are stored. */
+export function einProblem(text: string | null | undefined): string {
+  const t = (text ?? '').trim()
+  if (t === '') return ''
+  const fine = /^\d[\d-]*\d$/.test(t) && t.replace(/-/g, '').length === 9 && (t.match(/-/g) ?? []).length <= 1
+  return fine ? '' : 'Enter the EIN as nine digits, such as 12-3456789, or leave it empty'
+}
