@@ -394,7 +394,7 @@ def firm_names(count, suffix):
     out = []
     for i in range(count):
         name = f"{FIRST[i % len(FIRST)]} {MIDDLE[(i // len(FIRST)) % len(MIDDLE)]} {LAST[i % len(LAST)]}"
-        tail = f" {suffix}{i + 1}"
+        tail = f" {suffix}{i + 1}"  # a number of the name's own, never a document number
         target, kept = 60 if i % 4 == 0 else 40 + (i * 7) % 21, []
         for w in name.split(" "):
             if len(" ".join(kept + [w]) + tail) > target and len(" ".join(kept) + tail) >= 40:
@@ -438,8 +438,8 @@ def seed_big_firm(wd, ids):
     today = datetime.date.today()
     accounts = ok(invoke(wd, "get_accounts", {}), "get_accounts")
     by_number = {a["account_number"]: a for a in accounts}
-    customers = firm_names(56, "C-")
-    vendors = firm_names(55, "V-")
+    customers = firm_names(56, "No. ")
+    vendors = firm_names(55, "Branch ")
     customer_ids = run_batch(wd, [["create_customer", {"customer": {
         "company_name": n, "contact_name": "Maximiliana Fitzgerald-Montgomery", "is_active": True,
         "phone": "(555) 010-4477"}}] for n in customers], "the big firm's customers")

@@ -1,3 +1,4 @@
+import { statusWord } from '../composables/statusWords'
 import type { Ref } from 'vue'
 import { defineStore } from 'pinia'
 import { createEntityStore, type RemoveManyResult } from './entityStore'
@@ -190,7 +191,7 @@ export function relatedStatusTone(status: string): string {
 
 /** A status as shown: underscores as spaces. */
 export function statusText(status: string): string {
-  return status.replace(/_/g, ' ')
+  return statusWord(status)
 }
 
 /** "What will move:" lines from `preview_customer_merge`'s (table, count) pairs. */

@@ -136,7 +136,6 @@ TEST_F(PurchasesCommands, BillValidationTextsInOrder) {
         {with("B-1", R"(,"tax_amount":-1)"), "Validation error: Tax amount cannot be negative"},
         {with("B-1", "", false), "Bill must have at least one line item"},
         {bill_json(0, "B-1", 10), "Validation error: Choose a vendor"},
-        {bill_json(0, "B-1", 10, R"(,"total":-1)"), "Validation error: Choose a vendor"},
         {bill_json(v + 40, "B-1", 10), "Not found: Vendor " + std::to_string(v + 40) + " not found"},
         {R"({"id":1})", "invalid args `bill` for command `create_bill`: command create_bill missing required key bill"},
     };

@@ -112,7 +112,9 @@ TEST_F(SettingsCommandsTest, TheEinIsNineDigitsOrEmpty) {
         args.set("settings", s);
         auto r = call("update_company_settings", json::write(args));
         EXPECT_EQ(r.ok, fine) << ein << ": " << r.body;
-        if (!fine) EXPECT_EQ(r.body, ein_refusal) << ein;
+        if (!fine) {
+            EXPECT_EQ(r.body, ein_refusal) << ein;
+        }
     }
     json::Value s = stored;
     s.set("tax_id", json::Value("12-3456789"));
