@@ -18,14 +18,13 @@ date fields show where the focus is.
     python3 form_mistakes_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
 import datetime
-import json
 import os
 import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (check, goto, invoke, js, main, ok, screenshot, set_date, settle,  # noqa: E402
-                     take_message, text_of, wait_until)
+                     take_message, wait_until)
 
 # Words no refusal shown to a person may hold.
 CODE_WORDS = re.compile(r"Validation error|Not found:|Database error|Business rule|YYYY-MM-DD|\b\w+ 0 not found|_id\b")
@@ -90,6 +89,7 @@ fill($('input[name=pay_rate]'), '20'); fill($('input[name=ssn]'), '900123456');
 
 def bill_without_vendor(wd, shots):
     ok(invoke(wd, "create_vendor", {"vendor": {"company_name": "Acme Paper Supply", "is_active": True}}), "create_vendor")
+    accounts = {a["account_number"]: a["id"] for a in ok(invoke(wd, "get_accounts", {}), "get_accounts")}
     goto(wd, "/bills/new", "bill-form")
     settle(wd, "return $$('select[name=line_account] option').length > 2 && $('input[name=bill_number]').value !== '';",
            "the bill form's accounts and number")
@@ -106,7 +106,9 @@ fill($('input[name=line_price]', row), '60');
     # The command says the same to any caller.
     refused = invoke(wd, "create_bill", {"bill": {
         "bill_number": "B-1", "vendor_id": 0, "bill_date": "2026-03-01", "due_date": "2026-03-31", "status": "unpaid",
-        "subtotal": 60, "tax_amount": 0, "total": 60, "amount_paid": 0, "balance_due": 60, "line_items": []}})
+        "subtotal": 60, "tax_amount": 0, "total": 60, "amount_paid": 0, "balance_due": 60, "line_items": [
+            {"line_order": 1, "description": "Copy paper", "quantity": 1, "unit_price": 60, "line_total": 60,
+             "account_id": accounts["6400"]}]}})
     check(refused.get("err") == "Validation error: Choose a vendor", f"the command refuses a bill without a vendor ({refused})")
     # A native date field shows where the keyboard is.
     ring = js(wd, "const i = $('input[name=bill_date]'); i.focus(); const s = getComputedStyle(i);"
