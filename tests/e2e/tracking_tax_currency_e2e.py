@@ -312,7 +312,7 @@ def sales_tax(wd, shots):
         check(chosen == "Operating Checking", f"the checking account is chosen first ({chosen})")
         screenshot(wd, shots, "mark-paid-dialog", "sales-tax-filings")
         js(wd, "$('[data-test=record-payment]').click();")
-        settle(wd, "return !$('[data-test=paid-dialog]') && $$('[data-test=status]').every(s => s.textContent === 'PAID');", "both paid")
+        settle(wd, "return !$('[data-test=paid-dialog]') && $$('[data-test=status]').every(s => s.textContent === 'Paid');", "both paid")
         goto(wd, "/ledger/journal-entries", "journal-entries")
         settle(wd, "return !!$('[data-test=entries-table]');", "the journal entry list")
         descriptions = [r[2] for r in js(wd, "return rows('[data-test=entries-table]');")]

@@ -373,6 +373,7 @@ def seed(wd):
     if isinstance(paid.get("ok"), dict):
         for step in ("approve_pay_run", "process_pay_run"):
             attempt(wd, step, {"id": paid["ok"]["id"]})
+        ids[" paid run"] = paid["ok"]["id"]
     run = invoke(wd, "create_pay_run", {"payPeriodStart": "2026-12-01", "payPeriodEnd": "2026-12-15",
                                         "payDate": "2026-12-18", "employeeIds": None, "offCycle": False})
     ids["payroll/pay-runs"] = run["ok"]["id"] if isinstance(run.get("ok"), dict) else None
@@ -591,13 +592,16 @@ def scenario(wd, shots):
     check(1200 <= width <= 1280, f"the page is about 1280 pixels wide ({width})")
     seeded = time.monotonic()
     ids = seed(wd)
-    names, busy_customer = ids.pop(" names"), ids.pop(" busy customer")
+    names, busy_customer, paid_run = ids.pop(" names"), ids.pop(" busy customer"), ids.pop(" paid run", None)
     print(f"     the books seeded in {time.monotonic() - seeded:.0f} s")
     goto(wd, "/customers", "customers")
     check(planted_key_is_caught(wd), "the check reports a raw key planted on a screen")
     started = time.monotonic()
     # Receive Payment with a customer of eight open invoices (its rows and their Remove).
-    routes = built_routes() + [f"/sales/receive-payment?customer={busy_customer}", "/no/such/page"]
+    # and the processed pay run (its paychecks and their links).
+    routes = built_routes() + [f"/sales/receive-payment?customer={busy_customer}"]
+    routes += [f"/payroll/pay-runs/{paid_run}"] if paid_run else []
+    routes += ["/no/such/page"]
     not_opened = []
     for route in routes:
         path = route_path(route, ids)
