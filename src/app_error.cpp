@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "db/db_error.hpp"
+#include "db/storage_faults.hpp"
 
 namespace qv {
 
@@ -16,7 +17,7 @@ AppError AppError::from_sqlite(const DbError& e) {
     if (e.reported_by_sqlite && (primary == 11 /*SQLITE_CORRUPT*/ || primary == 26 /*SQLITE_NOTADB*/)) {
         return damaged_file(std::string(kDamagedFileText) + " (SQLite reported: " + e.message + ")");
     }
-    return database(e.message);
+    return db::database_failure(e);
 }
 
 AppError AppError::from_io(const std::error_code& ec) {

@@ -97,13 +97,48 @@ describe('a desktop without a PDF viewer or print service', () => {
 describe('the start after a restore', () => {
   it('says once which backup was restored and where the books before it were kept', async () => {
     const { useRestoreNotice } = await import('../src/composables/useRestoreNotice')
+    const restored = 'Restored the backup of 2026-12-07. The books as they were before it are kept in the ' +
+      "company's folder, /c, as the file accounting.db.pre-restore."
     const invoke = stubBridge((name) => (name === 'take_restore_notice'
-      ? 'Restored the backup of 2026-12-07. The books before it were kept as accounting.db.pre-restore.' : null))
+      ? [{ kind: 'restored', text: restored, can_cancel_restore: false }] : null))
     const notice = useRestoreNotice()
     await notice.load()
-    expect(notice.text.value).toBe('Restored the backup of Dec 7, 2026. The books before it were kept as accounting.db.pre-restore.')
+    expect(notice.notices.value.map((n) => n.text)).toEqual([
+      "Restored the backup of Dec 7, 2026. The books as they were before it are kept in the company's folder, /c, " +
+      'as the file accounting.db.pre-restore.'])
     expect(invoke.mock.calls.map((c) => c[0])).toEqual(['take_restore_notice'])
-    notice.dismiss()
-    expect(notice.text.value).toBe('')
+    notice.dismiss('restored')
+    expect(notice.notices.value).toEqual([])
+  })
+
+  it('lets a restore that did not happen be cancelled, and keeps the read-only notice', async () => {
+    const { useRestoreNotice } = await import('../src/composables/useRestoreNotice')
+    const told = [
+      { kind: 'restore_not_applied', text: 'The restore you asked for did not happen. The disk is full.', can_cancel_restore: true },
+      { kind: 'read_only', text: 'These books can be read but not changed.', can_cancel_restore: false },
+    ]
+    const invoke = stubBridge((name) => (name === 'take_restore_notice' ? told : null))
+    const notice = useRestoreNotice()
+    await notice.load()
+    expect(notice.notices.value.map((n) => n.kind)).toEqual(['restore_not_applied', 'read_only'])
+    await notice.cancelRestore()
+    expect(invoke.mock.calls.map((c) => c[0])).toEqual(['take_restore_notice', 'cancel_staged_restore'])
+    expect(notice.notices.value.map((n) => n.kind)).toEqual(['read_only', 'restore_cancelled'])
+    expect(notice.cancelError.value).toBe('')
+  })
+
+  it('keeps the choice to cancel when removing the staged copy fails, with the reason', async () => {
+    const { useRestoreNotice } = await import('../src/composables/useRestoreNotice')
+    stubBridge((name) => {
+      if (name === 'take_restore_notice') {
+        return [{ kind: 'restore_not_applied', text: 'The restore you asked for did not happen.', can_cancel_restore: true }]
+      }
+      throw new Error('The staged backup could not be removed.')
+    })
+    const notice = useRestoreNotice()
+    await notice.load()
+    await notice.cancelRestore()
+    expect(notice.notices.value.map((n) => n.kind)).toEqual(['restore_not_applied'])
+    expect(notice.cancelError.value).toBe('The staged backup could not be removed.')
   })
 })

@@ -7,6 +7,7 @@
 #include "db/company_files.hpp"
 #include "db/company_registry.hpp"
 #include "db/connection.hpp"
+#include "lib/open_books.hpp"
 #include "services/company_files/company_list.hpp"
 #include "services/company_files/staged_restore.hpp"
 
@@ -68,9 +69,12 @@ std::expected<std::shared_ptr<db::Database>, std::string> open_cli_company_datab
     if (fs::exists(company_files::sibling_path(db_path, "restore-staged"), ec))
         return std::unexpected("a restore is waiting for company " + id +
                                "; open Quorvane to finish it, then import again.");
-    auto opened = db::open_company_database(db_path.string());
-    if (!opened) return std::unexpected("could not open the company file: " + opened.error().message);
-    return std::move(*opened);
+    // The start's one decision: a file that is not a company's books is
+    // refused and left as it is; books that may not be written open read-only.
+    auto opened = lib::open_books(folder, data_dir);
+    if (!opened) return std::unexpected(opened.error().title + ". " + opened.error().text);
+    if (!opened->writable) std::fprintf(stderr, "%s\n", opened->read_only_text.c_str());
+    return std::move(opened->database);
 }
 
 }  // namespace qv::cli

@@ -13,6 +13,7 @@
 
 #include "db/company_registry.hpp"
 #include "db/connection.hpp"
+#include "db/storage_faults.hpp"
 #include "util/dates.hpp"
 #include "util/utf8.hpp"
 #include "util/uuid.hpp"
@@ -62,7 +63,14 @@ Status write_file(const fs::path& path, std::span<const char> bytes) {
     util::ReplaceFileOptions options;
     options.mode = 0644;
     auto written = util::replace_file(path, std::string_view(bytes.data(), bytes.size()), options);
-    if (!written) return fail(AppError::from_io(written.error()));
+    if (!written) {
+        const std::error_code ec(written.error(), std::generic_category());
+        if (auto fault = storage_fault(ec)) {
+            const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+            return fail(AppError::json(storage_fault_words(*fault, StorageWork::FileOutput, folder)));
+        }
+        return fail(AppError::from_io(written.error()));
+    }
     return {};
 }
 

@@ -19,6 +19,7 @@
 #include "app_error.hpp"
 #include "db/db_error.hpp"
 #include "db/statement.hpp"
+#include "db/storage_faults.hpp"
 
 struct sqlite3;
 
@@ -293,19 +294,20 @@ decltype(auto) invoke_work(F& work, Connection& c) {
 // Runs `work` (returning Result<T>, optionally taking Connection&) between BEGIN
 // and COMMIT, with ROLLBACK when it fails. Inside an open transaction on this
 // thread the work simply joins it. A failed COMMIT rolls back so that later
-// calls never join a dead transaction.
+// calls never join a dead transaction. A failed BEGIN or COMMIT is worded by
+// database_failure: a full disk or read-only books in words, else SQLite's text.
 template <class F>
 auto with_transaction(Database& db, F&& work) {
     using R = decltype(detail::invoke_work(work, std::declval<Connection&>()));
     ConnectionGuard guard(db);
     Connection& c = guard.conn();
     if (!c.autocommit()) return R(detail::invoke_work(work, c));
-    if (auto b = c.exec_batch("BEGIN"); !b) return R(fail(AppError::database(b.error().message)));
+    if (auto b = c.exec_batch("BEGIN"); !b) return R(fail(database_failure(b.error())));
     R result = detail::invoke_work(work, c);
     if (result) {
         if (auto cm = c.exec_batch("COMMIT"); !cm) {
             if (!c.autocommit()) (void)c.exec_batch("ROLLBACK");
-            return R(fail(AppError::database(cm.error().message)));
+            return R(fail(database_failure(cm.error())));
         }
         return result;
     }

@@ -597,7 +597,7 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"update_giving_labels", A, kGiving},
     {"reset_giving_labels", A, kGiving},
 
-    // Exports and database copies (company files): 12, all asynchronous
+    // Exports and database copies (company files): 13, all asynchronous
     {"write_text_file", A, kExports},
     {"write_ods_file", A, kExports},
     {"create_database_backup", A, kExports},
@@ -609,6 +609,7 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"save_json_export", A, kExports},
     {"restore_database_backup", A, kExports},
     {"take_restore_notice", A, kExports},
+    {"cancel_staged_restore", A, kExports},
 
     // Dashboard (tracking, currencies, budgets, sales tax, dashboard): 4, all asynchronous
     {"get_dashboard_data", A, kDashboard},

@@ -1,6 +1,7 @@
 #include "lib/setup_hook.hpp"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "db/connection.hpp"
@@ -20,33 +21,57 @@ void stderr_line(const std::string& line) {
     std::fflush(stderr);
 }
 
+bool exists_no_follow(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+}
+
+// A staged restore that was not applied: why, and whether it waits.
+struct RestoreNotApplied {
+    std::string why;
+    bool staged_kept = false;
+};
+
+// Step 2: applies a waiting restore before the books are opened.
+std::optional<RestoreNotApplied> apply_waiting_restore(const std::filesystem::path& db_path) {
+    const auto staged = company_files::sibling_path(db_path, "restore-staged");
+    if (!exists_no_follow(staged)) return std::nullopt;
+    const std::string backup_day = company_files::staged_backup_day(db_path);
+    auto restored = company_files::apply_staged_restore(db_path);
+    if (restored) {
+        stderr_line("Restore applied; the previous database is kept at " + restored->string());
+        company_files::write_restore_notice(db_path, backup_day, *restored);
+        return std::nullopt;
+    }
+    stderr_line("Staged restore not applied: " + restored.error());
+    return RestoreNotApplied{restored.error(), exists_no_follow(staged)};
+}
+
 }  // namespace
 
-std::expected<void, std::string> setup_hook(AppState& state, const std::filesystem::path& company_dir,
-                                            const std::filesystem::path& data_dir) {
+std::expected<void, StartRefusal> setup_hook(AppState& state, const std::filesystem::path& company_dir,
+                                             const std::filesystem::path& data_dir) {
     const std::filesystem::path db_path = company_dir / "accounting.db";
+    const auto not_applied = apply_waiting_restore(db_path);
 
-    std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(company_files::sibling_path(db_path, "restore-staged"), ec))) {
-        const std::string backup_day = company_files::staged_backup_day(db_path);
-        auto restored = company_files::apply_staged_restore(db_path);
-        if (restored) {
-            stderr_line("Restore applied; the previous database is kept at " + restored->string());
-            company_files::write_restore_notice(db_path, backup_day, *restored);
-        } else {
-            stderr_line("Staged restore not applied: " + restored.error());
-        }
+    auto books = open_books(company_dir, data_dir);
+    if (!books) {
+        StartRefusal refused = std::move(books.error());
+        if (not_applied) refused.text += "\n\nA staged restore was not applied either: " + not_applied->why;
+        return std::unexpected(std::move(refused));
     }
+    std::shared_ptr<db::Database> db = std::move(books->database);
 
-    auto db = db::open_company_database(db_path.string());
-    if (!db) return std::unexpected("Failed to initialize database: " + db.error().message);
-
-    if (auto seeded = company_files::seed_default_data(**db); !seeded) {
+    auto& notices = db->shared_state<company_files::StartNotices>();
+    if (not_applied) notices.restore_not_applied(not_applied->why, not_applied->staged_kept);
+    if (!books->writable) {
+        notices.read_only(books->read_only_text);
+    } else if (auto seeded = company_files::seed_default_data(*db); !seeded) {
         stderr_line("Warning: Failed to seed default data: " + format_app_error(seeded.error()));
     }
 
     // The order in which the states come under management.
-    state.database = std::move(*db);
+    state.database = std::move(db);
     state.session_key.clear();
     state.app_session.set_unlocked(false);
     state.host.exchange(nullptr);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "lib/open_books.hpp"
+
 namespace qv::lib {
 
 class AppState;
@@ -14,16 +16,19 @@ class AppState;
 // In this order: applies a staged restore if one waits beside
 // company_dir/"accounting.db" (one line on standard error: "Restore applied;
 // the previous database is kept at {path}" or "Staged restore not applied:
-// {message}"); opens the database (schema brought up to date); seeds the
-// built-in default data (a failure only writes "Warning: Failed to seed
-// default data: {error}"); then puts the states under management in `state`:
-// the database, an empty session key, a locked app session, no host, no
-// client connection, the company folder and the data directory.
+// {message}"; a restore not applied is also kept for the window, with whether
+// the staged copy waits for the next start); opens the books (open_books:
+// created when missing, read-only when they may not be written, refused when
+// the file is not a company's books); seeds the built-in default data into
+// writable books (a failure only writes "Warning: Failed to seed default data:
+// {error}"); then puts the states under management in `state`: the database,
+// an empty session key, a locked app session, no host, no client connection,
+// the company folder and the data directory.
 //
-// The only failure is a database that cannot be opened: the result is then
-// "Failed to initialize database: {SQLite error}", `state` is left without a
-// database, and the caller stops the program with that message.
-std::expected<void, std::string> setup_hook(AppState& state, const std::filesystem::path& company_dir,
-                                            const std::filesystem::path& data_dir);
+// The only failure is books that cannot be opened: the refusal says why in
+// words and what the user can do; `state` is left without a database, nothing
+// was written to the file, and the caller shows the refusal and stops.
+std::expected<void, StartRefusal> setup_hook(AppState& state, const std::filesystem::path& company_dir,
+                                             const std::filesystem::path& data_dir);
 
 }  // namespace qv::lib

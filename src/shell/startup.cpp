@@ -21,6 +21,7 @@
 #include "services/settings/service_addresses.hpp"
 #include "shell/app_context.hpp"
 #include "shell/bridge.hpp"
+#include "shell/start_refusal_window.hpp"
 #include "shell/window.hpp"
 #include "util/https_client.hpp"
 
@@ -67,6 +68,24 @@ int restart_program(const std::vector<std::string>& args) {
     ::execv("/proc/self/exe", argv.data());
     std::fprintf(stderr, "Quorvane could not restart itself (%s); please start it again.\n", std::strerror(errno));
     return 1;
+}
+
+// Books that could not be opened: the reason on standard error and in a
+// window instead of the main one. An offer the user takes (a backup staged,
+// another company made active) is followed by a fresh start; otherwise the
+// program ends with status 1, nothing written.
+int refuse_start(const lib::StartRefusal& refusal, const lib::StartupFolders& folders,
+                 const std::vector<std::string>& original_args) {
+    std::fprintf(stderr, "%s\n%s\n", refusal.title.c_str(), refusal.text.c_str());
+    const auto chosen = ask_about_refusal(refusal);
+    if (!chosen) return 1;
+    auto taken = lib::take_start_offer(refusal.offers[*chosen], folders.company_dir, folders.data_dir);
+    if (!taken) {
+        std::fprintf(stderr, "%s\n", taken.error().c_str());
+        tell_start_failure("That did not work", taken.error());
+        return 1;
+    }
+    return restart_program(original_args);
 }
 
 }  // namespace
@@ -124,8 +143,7 @@ int run(int argc, char** argv) {
     // runs only from gtk_main on, and the hook runs on this thread before it.
     start_loading(window);
     if (auto hooked = lib::setup_hook(state, folders->company_dir, folders->data_dir); !hooked) {
-        std::fprintf(stderr, "%s\n", hooked.error().c_str());
-        return 1;
+        return refuse_start(hooked.error(), *folders, original_args);
     }
     // A restart (switching company) goes through the ordinary exit: the
     // window is closed on the main thread (its state is saved on the way),

@@ -392,8 +392,11 @@ def export_backup(wd, shots):
           "alongside until then.", f"the backup is staged ({note})")
     restart(wd)
     notice = wait_text(wd, "[data-test=restore-notice]", "the restore notice")
-    check(notice is not None and re.fullmatch(r"Restored the backup of [A-Z][a-z]{2} \d{1,2}, \d{4}\. The books before it "
-                                              r"were kept as accounting\.db\.pre-restore\.\s*Dismiss", notice) is not None,
+    check(notice is not None and re.fullmatch(r"Restored the backup of [A-Z][a-z]{2} \d{1,2}, \d{4}\. The books as they were "
+                                              r"before it are kept in the company's folder, /.+, as the file "
+                                              r"accounting\.db\.pre-restore\. To go back to them, choose Restore Backup "
+                                              r"in Settings → Export & Backup and pick that file\.\s*Dismiss",
+                                              notice) is not None,
           f"the start after the restore says which backup came back and where the books before it are ({notice})")
     goto(wd, "/customers", "customers")  # a page load: the notice was taken by the first page
     time.sleep(0.5)

@@ -27,7 +27,7 @@ std::string run_hook(const fs::path& company) {
     testing::internal::CaptureStderr();
     auto r = setup_hook(state, company, company);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(r) << (r ? "" : r.error());
+    EXPECT_TRUE(r) << (r ? "" : r.error().text);
     return err;
 }
 

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "db/connection.hpp"
 #include "lib/app_state.hpp"
 #include "lib/setup_hook.hpp"
+#include "services/company_files/restore_notice.hpp"
+#include "support/company_template.hpp"
 #include "support/temp_dir.hpp"
 
 namespace qv::lib {
@@ -19,8 +25,12 @@ using company_files::stage_backup_for_restore;
 
 namespace fs = std::filesystem;
 
-// A small WAL-mode database holding one text value.
+// A company's books (the start opens nothing else) with one more table
+// holding one text value.
 void make_db(const fs::path& p, const std::string& value) {
+    std::error_code ec;
+    fs::remove(p, ec);
+    test::copy_company_template(p);
     auto c = db::open_configured_connection(p.string());
     ASSERT_TRUE(c) << c.error().message;
     ASSERT_TRUE((*c)->exec_batch("CREATE TABLE t(v TEXT)"));
@@ -42,7 +52,7 @@ void write_file(const fs::path& p, const std::string& text) { std::ofstream(p, s
 
 struct Captured {
     std::string err;
-    std::expected<void, std::string> result;
+    std::expected<void, StartRefusal> result;
 };
 
 Captured run_hook(AppState& state, const fs::path& company, const fs::path& data) {
@@ -74,12 +84,42 @@ TEST(StageBackup, CopiesAndReplacesAndReportsFailure) {
     EXPECT_EQ(missing.error(), "Could not stage the backup for restore: No such file or directory (os error 2)");
 }
 
+// A disk with no room for the staged copy, simulated by a file-size limit
+// (which makes the copy fail as a full disk does): the refusal is in words and
+// names the folder, and no partial copy is left.
+TEST(StageBackup, AFullDiskIsSaidInWordsAndLeavesNoCopy) {
+    test::TempDir dir;
+    const fs::path db = dir / "accounting.db";
+    write_file(dir / "backup.db", std::string(512 * 1024, 'b'));
+    write_file(dir / "accounting.db.restore-staged", "an earlier staged copy");
+
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 64 * 1024;
+    auto* const old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto staged = stage_backup_for_restore(dir / "backup.db", db);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, old_handler);
+
+    ASSERT_FALSE(staged);
+    EXPECT_EQ(staged.error(), "The disk that holds " + dir.path().string() +
+                                  " is full. Nothing was restored and your books are as they were; free some space "
+                                  "and try again.");
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"backup.db", "accounting.db.restore-staged"}));
+    std::ifstream in(dir / "accounting.db.restore-staged");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "an earlier staged copy");
+}
+
 TEST(StagedRestore, NoneStagedWritesNothingAndOpensTheDatabase) {
     test::TempDir dir;
     make_db(dir / "accounting.db", "current");
     AppState state;
     auto out = run_hook(state, dir.path(), dir / "data");
-    ASSERT_TRUE(out.result) << out.result.error();
+    ASSERT_TRUE(out.result) << out.result.error().text;
     EXPECT_EQ(out.err, "");
     ASSERT_NE(state.database, nullptr);
     EXPECT_EQ(read_values(dir / "accounting.db"), "current");
@@ -117,7 +157,7 @@ TEST(StagedRestore, PassingFileIsSwappedInAndCommittedLogWorkIsKept) {
 
     AppState state;
     auto out = run_hook(state, dir.path(), dir.path());
-    ASSERT_TRUE(out.result) << out.result.error();
+    ASSERT_TRUE(out.result) << out.result.error().text;
     const fs::path kept = dir / "accounting.db.pre-restore";
     EXPECT_EQ(out.err, "Restore applied; the previous database is kept at " + kept.string() + "\n");
     EXPECT_FALSE(fs::exists(dir / "accounting.db.restore-staged"));
@@ -151,7 +191,7 @@ TEST(StagedRestore, DamagedCurrentFileIsSetAsideAsItIs) {
 
     AppState state;
     auto out = run_hook(state, dir.path(), dir.path());
-    ASSERT_TRUE(out.result) << out.result.error();
+    ASSERT_TRUE(out.result) << out.result.error().text;
     EXPECT_EQ(out.err.rfind("Restore applied; ", 0), 0u) << out.err;
     state.database.reset();
     EXPECT_EQ(read_values(db), "restored");
@@ -211,12 +251,58 @@ TEST(SetupHook, CreatesAMissingDatabaseAndReportsAnUnopenableOne) {
     EXPECT_TRUE(fs::exists(dir / "accounting.db"));
 
     test::TempDir other;
-    fs::create_directories(other / "accounting.db");  // a folder cannot be opened as the database
+    fs::create_directories(other / "accounting.db" / "x");  // a folder cannot be opened as the database
     AppState failed;
     out = run_hook(failed, other.path(), other.path());
     ASSERT_FALSE(out.result);
-    EXPECT_EQ(out.result.error(), "Failed to initialize database: unable to open database file");
+    EXPECT_EQ(out.result.error().title, "The company file could not be opened");
+    EXPECT_NE(out.result.error().text.find((other / "accounting.db").string() + " because it could not be opened (it "
+                                           "is not a file)."),
+              std::string::npos)
+        << out.result.error().text;
     EXPECT_EQ(failed.database, nullptr);
+    EXPECT_TRUE(fs::is_directory(other / "accounting.db" / "x"));
+}
+
+// A restore the start could not apply is kept for the window, which may
+// cancel it: the next start then opens the books as they are.
+TEST(StagedRestore, ARestoreNotAppliedIsToldAndCanBeCancelled) {
+    test::TempDir dir;
+    const fs::path db = dir / "accounting.db";
+    make_db(db, "current");
+    make_db(dir / "backup.db", "restored");
+    ASSERT_TRUE(stage_backup_for_restore(dir / "backup.db", db));
+    fs::create_directories(dir / "accounting.db.pre-restore" / "x");
+
+    AppState state;
+    auto out = run_hook(state, dir.path(), dir.path());
+    ASSERT_TRUE(out.result) << out.result.error().text;
+    auto notices = state.database->shared_state<company_files::StartNotices>().take(db);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, "restore_not_applied");
+    EXPECT_TRUE(notices[0].can_cancel_restore);
+    EXPECT_EQ(notices[0].text.rfind("The restore you asked for did not happen. Could not set the current database "
+                                    "aside: Is a directory (os error 21). These are your books as they were before it.",
+                                    0),
+              0u)
+        << notices[0].text;
+    // Still told on a later look (a reload), until it is cancelled.
+    EXPECT_EQ(state.database->shared_state<company_files::StartNotices>().take(db).size(), 1u);
+
+    ASSERT_TRUE(company_files::cancel_staged_restore(db));
+    state.database->shared_state<company_files::StartNotices>().restore_cancelled();
+    EXPECT_TRUE(state.database->shared_state<company_files::StartNotices>().take(db).empty());
+    EXPECT_FALSE(fs::exists(dir / "accounting.db.restore-staged"));
+    EXPECT_TRUE(fs::exists(dir / "backup.db"));  // the chosen backup itself stays
+    state.database.reset();
+
+    fs::remove_all(dir / "accounting.db.pre-restore");
+    AppState again;
+    out = run_hook(again, dir.path(), dir.path());
+    ASSERT_TRUE(out.result);
+    EXPECT_EQ(out.err, "");
+    again.database.reset();
+    EXPECT_EQ(read_values(db), "current");
 }
 
 }  // namespace

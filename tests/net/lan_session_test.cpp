@@ -329,7 +329,15 @@ TEST(LanHosting, StoppingEndsSignedInSessionsAtOnce) {
         [&] { return lan.count("SELECT COUNT(*) FROM access_log WHERE event = 'signed_out'") == 2; },
         test::time_bound(std::chrono::milliseconds(1000))));
     EXPECT_LT(std::chrono::steady_clock::now() - started, test::time_bound(std::chrono::milliseconds(1000)));
-    EXPECT_EQ(LanFixture::err_code(lan.relay("list_accounts")), "transport");
+    // The client is told in words that the host stopped answering and how to reconnect.
+    const auto lost = lan.relay("list_accounts");
+    EXPECT_EQ(LanFixture::err_code(lost), "transport");
+    const std::string message = LanFixture::err_message(lost);
+    EXPECT_EQ(message.rfind("The host stopped answering: the connection to it was lost.", 0), 0u) << message;
+    EXPECT_NE(message.find("sign in to the host again from the company menu"), std::string::npos) << message;
+    for (const char* raw : {"os error", "Connection reset", "the connection closed"}) {
+        EXPECT_EQ(message.find(raw), std::string::npos) << message;
+    }
 }
 
 }  // namespace

@@ -1,21 +1,47 @@
-// The word, once, that the start applied a restore: the program keeps it until
-// the window asks for it (`take_restore_notice`), then forgets it. Its day is
-// written as every screen writes days.
+// What the start has to say, once the window asks (`take_restore_notice`): a
+// restore that was applied (said once) or could not be (with the choice to
+// cancel the staged copy), and books that can be read but not changed. Days
+// are written as every screen writes days.
 import { ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { isClientMode } from '../bridge/clientMode'
 import { datesInText } from './useDates'
 
+export interface StartNotice {
+  kind: 'restored' | 'restore_not_applied' | 'read_only' | string
+  text: string
+  can_cancel_restore: boolean
+}
+
 export function useRestoreNotice() {
-  const text = ref('')
+  const notices = ref<StartNotice[]>([])
+  const cancelError = ref('')
   async function load(): Promise<void> {
     if (isClientMode()) return
     try {
-      text.value = datesInText((await invokeCommand<string | null>('take_restore_notice')) ?? '')
+      const told = (await invokeCommand<StartNotice[] | null>('take_restore_notice')) ?? []
+      notices.value = told.map((n) => ({ ...n, text: datesInText(n.text) }))
     } catch (e) {
-      console.error('Reading the restore notice failed:', e)
+      console.error('Reading the start notices failed:', e)
     }
   }
-  const dismiss = () => { text.value = '' }
-  return { text, load, dismiss }
+  const dismiss = (kind: string) => {
+    notices.value = notices.value.filter((n) => n.kind !== kind)
+  }
+  async function cancelRestore(): Promise<void> {
+    cancelError.value = ''
+    try {
+      await invokeCommand('cancel_staged_restore')
+      notices.value = notices.value
+        .filter((n) => n.kind !== 'restore_not_applied')
+      notices.value.push({
+        kind: 'restore_cancelled',
+        text: 'The restore was cancelled: the staged backup was removed, and these books stay as they are at the next start.',
+        can_cancel_restore: false,
+      })
+    } catch (e) {
+      cancelError.value = e instanceof Error ? e.message : String(e)
+    }
+  }
+  return { notices, cancelError, load, dismiss, cancelRestore }
 }

@@ -8,6 +8,7 @@
 #include "commands/company_files/register.hpp"
 #include "lib/command_binding.hpp"
 #include "models/company_files/backup_records.hpp"
+#include "models/company_files/start_notice.hpp"
 #include "services/company_files/backup_files.hpp"
 #include "services/company_files/backups_on_demand.hpp"
 #include "services/company_files/restore_notice.hpp"
@@ -59,9 +60,17 @@ Status restore_database_backup(db::Database& db, lib::Arg<"backupPath", std::str
     return plain(cf::restore_database_backup(db, *path));
 }
 
-// Said once after the start that applied a restore; null otherwise.
-std::optional<std::string> take_restore_notice(const lib::ActiveCompanyDir& dir) {
-    return cf::take_restore_notice(dir.path / "accounting.db");
+// What the window says about this start: a restore applied (once) or not
+// applied, books open read-only; empty when there is nothing to say.
+std::vector<models::StartNotice> take_restore_notice(db::Database& db, const lib::ActiveCompanyDir& dir) {
+    return db.shared_state<cf::StartNotices>().take(dir.path / "accounting.db");
+}
+
+// Discards the backup staged for the next start; the books stay as they are.
+Status cancel_staged_restore(db::Database& db, const lib::ActiveCompanyDir& dir) {
+    if (auto r = plain(cf::cancel_staged_restore(dir.path / "accounting.db")); !r) return r;
+    db.shared_state<cf::StartNotices>().restore_cancelled();
+    return {};
 }
 
 }  // namespace
@@ -77,6 +86,7 @@ void register_backup_commands(lib::CommandRegistry& r) {
     lib::add_command(r, "run_scheduled_backup_now", &run_scheduled_backup_now);
     lib::add_command(r, "restore_database_backup", &restore_database_backup);
     lib::add_command(r, "take_restore_notice", &take_restore_notice);
+    lib::add_command(r, "cancel_staged_restore", &cancel_staged_restore);
 }
 
 }  // namespace qv::commands::company_files_detail

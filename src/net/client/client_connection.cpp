@@ -18,7 +18,9 @@ namespace qv::net {
 
 namespace {
 
-std::string client_os_error(int e) { return std::string(std::strerror(e)) + " (os error " + std::to_string(e) + ")"; }
+// The system's words for a failed connection ("Connection refused"); the
+// sentence around them says what to check.
+std::string client_os_error(int e) { return std::string(std::strerror(e)); }
 
 bool is_ip_literal(const std::string& host) {
     in_addr a4{};

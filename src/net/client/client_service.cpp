@@ -148,6 +148,26 @@ std::expected<SignInResult, std::string> sign_in_to_host(const std::filesystem::
     return SignInResult{welcome->display_name, profile->address};
 }
 
+namespace {
+
+// A connection that failed under a relayed call, in words: the host stopped
+// answering (or took longer than the session's time-out), and how to reach it
+// again. Whether the call was done there is not known here. A frame too
+// large to send keeps its own text.
+std::string lost_host_text(const boundary::FrameError& e) {
+    if (e.kind == boundary::FrameError::Kind::TooLarge) return boundary::frame_error_text(e);
+    const std::string_view then =
+        " Whether your last change was saved there shows once you are signed in again. Check that Quorvane is still "
+        "running on the host computer and that this computer can reach it, then sign in to the host again from the "
+        "company menu.";
+    if (e.text.find("timed out") != std::string::npos) {
+        return "The host did not answer in time, so the connection to it was ended." + std::string(then);
+    }
+    return "The host stopped answering: the connection to it was lost." + std::string(then);
+}
+
+}  // namespace
+
 std::expected<json::Value, std::string> relay_command(ClientState& state, std::string_view command, json::Value args) {
     std::shared_ptr<ClientConnection> conn = state.connection();
     if (!conn) return std::unexpected(std::string(kNotConnectedText));
@@ -166,9 +186,9 @@ std::expected<json::Value, std::string> relay_command(ClientState& state, std::s
     json::Value outcome;
     std::string body;
     if (auto e = boundary::write_frame(stream, json::write(request))) {
-        outcome = relay_error("transport", boundary::frame_error_text(*e));
+        outcome = relay_error("transport", lost_host_text(*e));
     } else if (auto r = boundary::read_frame(stream, body)) {
-        outcome = relay_error("transport", boundary::frame_error_text(*r));
+        outcome = relay_error("transport", lost_host_text(*r));
     } else if (auto reply = json::parse(body); !reply) {
         outcome = relay_error("transport", reply.error().message());
     } else {

@@ -29,7 +29,7 @@ Result<models::EmailSettings> load_email_settings(db::Database& db) {
                 .get(s.updated_at, read_optional_text);
             return r.finish(std::move(s));
         });
-    if (!row) return fail(AppError::database(row.error().message));
+    if (!row) return fail(db::database_failure(row.error()));
     if (!*row) {
         models::EmailSettings none;
         none.id = 0;

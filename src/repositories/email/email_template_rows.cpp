@@ -34,7 +34,7 @@ Result<models::EmailTemplate> load_email_template(db::Database& db, std::string_
     auto guard = db::lock_connection(db);
     auto row = guard->query_optional(std::string(kEmailTemplateColumns) + "WHERE template_type = ?1",
                                      read_email_template_row, template_type);
-    if (!row) return fail(AppError::database(row.error().message));
+    if (!row) return fail(db::database_failure(row.error()));
     if (!*row) return fail(AppError::not_found("There is no e-mail template for \"" + std::string(template_type) + "\""));
     return std::move(**row);
 }
@@ -93,7 +93,7 @@ Result<std::vector<models::EmailLogEntry>> list_email_log(db::Database& db, std:
         "error_message, sent_at FROM email_log WHERE entity_type = ?1 AND entity_id = ?2 "
         "ORDER BY sent_at DESC, id DESC",
         read_email_log_row, entity_type, entity_id);
-    if (!rows) return fail(AppError::database(rows.error().message));
+    if (!rows) return fail(db::database_failure(rows.error()));
     return std::move(*rows);
 }
 

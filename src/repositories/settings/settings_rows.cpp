@@ -100,7 +100,7 @@ Result<models::AppSettings> load_app_settings(db::Database& db) {
                 .get(a.updated_at, read_optional_text);
             return r.finish(std::move(a));
         });
-    if (!row) return fail(AppError::database(row.error().message));
+    if (!row) return fail(db::database_failure(row.error()));
     if (!*row) return models::AppSettings{};
     return std::move(**row);
 }
@@ -108,7 +108,7 @@ Result<models::AppSettings> load_app_settings(db::Database& db) {
 Result<models::CompanySettings> load_company_settings(db::Database& db) {
     auto guard = db::lock_connection(db);
     auto row = guard->query_row(kCompanySettingsSql, read_company_settings_row);
-    if (!row) return fail(AppError::database(row.error().message));
+    if (!row) return fail(db::database_failure(row.error()));
     return std::move(*row);
 }
 

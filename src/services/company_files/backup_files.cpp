@@ -11,6 +11,7 @@
 #include "app_error.hpp"
 #include "db/company_files.hpp"
 #include "db/connection.hpp"
+#include "db/storage_faults.hpp"
 #include "models/company_files/backup_records.hpp"
 #include "util/dates.hpp"
 #include "util/utf8.hpp"
@@ -73,6 +74,16 @@ std::optional<models::BackupInfo> info_of(const fs::directory_entry& entry) {
     return info;
 }
 
+// A failed copy: in words when the disk of the target is full, read-only or
+// failing; a folder that does not exist keeps SQLite's text.
+std::string backup_failure(const DbError& e, const fs::path& target) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    auto fault = db::storage_fault(e);
+    if (fault && (e.code & 0xff) == SQLITE_CANTOPEN && !exists_no_follow(folder)) fault.reset();
+    if (!fault) return "Backup failed: " + e.message;
+    return db::storage_fault_words(*fault, db::StorageWork::Backup, folder);
+}
+
 std::string entry_name(const fs::directory_entry& entry) { return util::utf8_lossy(entry.path().filename().native()); }
 
 }  // namespace
@@ -101,7 +112,7 @@ std::expected<void, std::string> write_backup_file(db::Database& db, const fs::p
         DbResult<std::int64_t> ran = st ? st->run() : DbResult<std::int64_t>(std::unexpected(st.error()));
         if (!ran) {
             undo();
-            return std::unexpected("Backup failed: " + ran.error().message);
+            return std::unexpected(backup_failure(ran.error(), target));
         }
     }
     if (auto flushed = db::flush_file_and_folder(target); !flushed) {

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "app_error.hpp"
+#include "db/storage_faults.hpp"
 #include "models/company_files/backup_records.hpp"
 #include "services/company_files/backup_files.hpp"
 #include "util/dates.hpp"
@@ -42,7 +43,10 @@ std::expected<models::BackupResult, std::string> create_verified_backup(db::Data
     const fs::path folder = verified_backups_folder(company_dir);
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) return std::unexpected("Failed to create backup directory: " + AppError::from_io(ec).message());
+    if (ec) {
+        return std::unexpected(
+            db::file_failure_words(ec, db::StorageWork::Backup, folder, "Failed to create backup directory: "));
+    }
 
     fs::path path = unused_backup_path(folder, "accounting_backup_" + dates::local_now_formatted("%Y%m%d_%H%M%S"));
     if (auto written = write_backup_file(db, path); !written) return std::unexpected(written.error());

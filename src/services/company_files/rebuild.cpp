@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/storage_faults.hpp"
 #include "services/company_files/database_health.hpp"
 
 namespace qv::company_files {
@@ -266,11 +267,21 @@ void remove_rebuilt_files(const std::string& path) {
     fs::remove(path + "-shm", ec);
 }
 
+// A failure making the new file: in words when its disk is full, read-only
+// or failing, else `lead` and SQLite's text.
+std::string new_file_failure(const std::string& lead, const DbError& e, const std::string& out_path) {
+    if (auto fault = db::storage_fault(e)) {
+        const fs::path folder = fs::path(out_path).has_parent_path() ? fs::path(out_path).parent_path() : fs::path(".");
+        return db::storage_fault_words(*fault, db::StorageWork::FileOutput, folder);
+    }
+    return lead + e.message;
+}
+
 // Steps 2 and 3: the new file with the current schema and no rows; the list
 // of its tables in name order.
 std::expected<std::vector<std::string>, std::string> prepare_new_file(const std::string& out_path) {
     auto created = db::open_company_database(out_path);
-    if (!created) return std::unexpected("Could not create the rebuilt file: " + created.error().message);
+    if (!created) return std::unexpected(new_file_failure("Could not create the rebuilt file: ", created.error(), out_path));
     std::shared_ptr<db::Database> fresh = std::move(*created);
     auto g = db::lock_connection(*fresh);
     auto tables = g->query_all(
@@ -280,11 +291,11 @@ std::expected<std::vector<std::string>, std::string> prepare_new_file(const std:
         [](db::Stmt& st) { return st.get_text(0); });
     if (!tables) return std::unexpected(tables.error().message);
     if (auto r = g->exec_batch("PRAGMA foreign_keys = OFF"); !r) {
-        return std::unexpected("Could not prepare the rebuilt file: " + r.error().message);
+        return std::unexpected(new_file_failure("Could not prepare the rebuilt file: ", r.error(), out_path));
     }
     for (const auto& t : *tables) {
         if (auto r = g->exec_batch("DELETE FROM " + quoted_name(t)); !r) {
-            return std::unexpected("Could not clear " + t + " in the rebuilt file: " + r.error().message);
+            return std::unexpected(new_file_failure("Could not clear " + t + " in the rebuilt file: ", r.error(), out_path));
         }
     }
     return std::move(*tables);

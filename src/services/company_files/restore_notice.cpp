@@ -1,9 +1,12 @@
 #include "services/company_files/restore_notice.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <ctime>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "services/company_files/staged_restore.hpp"
@@ -11,6 +14,37 @@
 namespace qv::company_files {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The notice holds a day and a file name: anything longer is not ours.
+constexpr std::size_t kNoticeLimit = 4096;
+
+// The contents of a regular file at `p` (not followed when it is a link, never
+// waiting on a pipe or device), or none.
+std::optional<std::string> read_small_regular_file(const fs::path& p) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::string> out;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= kNoticeLimit) {
+        std::string text(kNoticeLimit, '\0');
+        const ssize_t got = ::read(fd, text.data(), text.size());
+        if (got >= 0) {
+            text.resize(static_cast<std::size_t>(got));
+            out = std::move(text);
+        }
+    }
+    ::close(fd);
+    return out;
+}
+
+bool is_regular_no_follow(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
 
 std::string staged_backup_day(const fs::path& db_path) {
     std::error_code ec;
@@ -32,18 +66,77 @@ void write_restore_notice(const fs::path& db_path, const std::string& backup_day
 
 std::optional<std::string> take_restore_notice(const fs::path& db_path) {
     const fs::path notice = sibling_path(db_path, "restore-notice");
-    std::ifstream in(notice);
-    if (!in) return std::nullopt;
-    std::string day;
-    std::string kept;
-    std::getline(in, day);
-    std::getline(in, kept);
-    in.close();
-    std::error_code ec;
-    fs::remove(notice, ec);
+    auto text = read_small_regular_file(notice);
+    if (!text) return std::nullopt;
+    // Removed only when it is still the regular file just read.
+    if (is_regular_no_follow(notice)) {
+        std::error_code ec;
+        fs::remove(notice, ec);
+    }
+    const auto first_end = text->find('\n');
+    if (first_end == std::string::npos) return std::nullopt;
+    const std::string day = text->substr(0, first_end);
+    std::string kept = text->substr(first_end + 1);
+    if (const auto end = kept.find('\n'); end != std::string::npos) kept.resize(end);
     if (kept.empty()) return std::nullopt;
     const std::string of = day.empty() ? "Restored the backup." : "Restored the backup of " + day + ".";
-    return of + " The books before it were kept as " + kept + ".";
+    return of + " The books as they were before it are kept in the company's folder, " +
+           db_path.parent_path().string() + ", as the file " + kept +
+           ". To go back to them, choose Restore Backup in Settings \xE2\x86\x92 Export & Backup and pick that file.";
+}
+
+std::expected<void, std::string> cancel_staged_restore(const fs::path& db_path) {
+    const fs::path staged = sibling_path(db_path, "restore-staged");
+    struct stat st {};
+    if (::lstat(staged.c_str(), &st) != 0) return {};
+    if (!S_ISREG(st.st_mode)) {
+        return std::unexpected("Something other than a staged backup is at " + staged.string() +
+                               ", so it was left alone. Remove it yourself, then start Quorvane again.");
+    }
+    std::error_code ec;
+    fs::remove(staged, ec);
+    if (ec) {
+        return std::unexpected("The staged backup at " + staged.string() + " could not be removed (" + ec.message() +
+                               "). Remove it yourself before the next start, or it will be restored then.");
+    }
+    return {};
+}
+
+void StartNotices::restore_not_applied(const std::string& why, bool staged_kept) {
+    models::StartNotice n;
+    n.kind = "restore_not_applied";
+    n.can_cancel_restore = staged_kept;
+    std::string reason = why;
+    if (!reason.empty() && reason.back() != '.') reason += '.';
+    n.text = "The restore you asked for did not happen. " + reason + " These are your books as they were before it.";
+    n.text += staged_kept ? " The backup stays staged and will be tried again at the next start; what you enter "
+                            "until then would be kept aside as the books before the restore. Cancel the restore to "
+                            "go on working in these books."
+                          : " The staged copy was discarded; to restore, choose Restore Backup again.";
+    std::lock_guard lock(mutex_);
+    restore_ = std::move(n);
+}
+
+void StartNotices::read_only(std::string text) {
+    models::StartNotice n;
+    n.kind = "read_only";
+    n.text = std::move(text);
+    std::lock_guard lock(mutex_);
+    read_only_ = std::move(n);
+}
+
+std::vector<models::StartNotice> StartNotices::take(const fs::path& db_path) {
+    std::vector<models::StartNotice> out;
+    if (auto restored = take_restore_notice(db_path)) out.push_back(models::StartNotice{"restored", *restored, false});
+    std::lock_guard lock(mutex_);
+    if (restore_) out.push_back(*restore_);
+    if (read_only_) out.push_back(*read_only_);
+    return out;
+}
+
+void StartNotices::restore_cancelled() {
+    std::lock_guard lock(mutex_);
+    restore_.reset();
 }
 
 }  // namespace qv::company_files

@@ -1,11 +1,19 @@
-// The one notice after a restore. The start that swaps a staged backup in
-// writes "{db file}.restore-notice" beside the database: the backup's day and
-// the name the books before it were kept under. The window reads it once.
+// The notices of a start. The start that swaps a staged backup in writes
+// "{db file}.restore-notice" beside the database: the backup's day and the
+// name the books before it were kept under; the window reads it once. What
+// the start could only learn while opening (a restore that could not be
+// applied, books that can be read but not changed) is kept in memory for the
+// open company (StartNotices, one per Database).
 #pragma once
 
+#include <expected>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "models/company_files/start_notice.hpp"
 
 namespace qv::company_files {
 
@@ -17,8 +25,38 @@ std::string staged_backup_day(const std::filesystem::path& db_path);
 void write_restore_notice(const std::filesystem::path& db_path, const std::string& backup_day,
                           const std::filesystem::path& kept);
 
-// "Restored the backup of {day}. The books before it were kept as {file name}."
-// and the notice file removed, so it is said once; nullopt when there is none.
+// "Restored the backup of {day}. …", naming the folder and file the books
+// before it were kept in and how to go back to them; the notice file is
+// removed, so it is said once. Only a regular file is read (never a link, a
+// pipe or a device), without waiting, and at most a few KiB of it; anything
+// else at that name is left alone and nothing is said.
 std::optional<std::string> take_restore_notice(const std::filesystem::path& db_path);
+
+// Removes the backup staged beside `db_path` so that the next start opens
+// these books as they are. Nothing staged is no failure; something other than
+// a regular file at that name is left alone and refused.
+std::expected<void, std::string> cancel_staged_restore(const std::filesystem::path& db_path);
+
+// The start's notices of one open company (Database::shared_state). Set by
+// the start before the first command; read by the window at any time.
+class StartNotices {
+public:
+    // A staged restore that the start could not apply, `why` in words;
+    // `staged_kept` when the staged copy waits for the next start.
+    void restore_not_applied(const std::string& why, bool staged_kept);
+    // The books opened read-only; `text` says why and what to do.
+    void read_only(std::string text);
+
+    // Every notice to show now: an applied restore (once, from its file), a
+    // restore not applied (until it is cancelled), read-only books.
+    std::vector<models::StartNotice> take(const std::filesystem::path& db_path);
+    // The staged copy was discarded: the notice of it goes.
+    void restore_cancelled();
+
+private:
+    std::mutex mutex_;
+    std::optional<models::StartNotice> restore_;
+    std::optional<models::StartNotice> read_only_;
+};
 
 }  // namespace qv::company_files

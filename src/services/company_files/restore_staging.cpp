@@ -74,7 +74,7 @@ std::expected<void, std::string> check_is_our_database(const fs::path& backup) {
 
 }  // namespace
 
-std::expected<void, std::string> restore_database_backup(db::Database& db, const fs::path& backup) {
+std::expected<void, std::string> check_backup_for_restore(const fs::path& backup) {
     struct stat st {};
     if (backup.empty() || backup.native().find('\0') != std::string::npos || ::stat(backup.c_str(), &st) != 0) {
         return refuse_restore("Backup file not found");
@@ -98,6 +98,11 @@ std::expected<void, std::string> restore_database_backup(db::Database& db, const
         return refuse_restore(std::string("This backup failed integrity verification (SQLite reported corruption); ") +
                       kUntouched);
     }
+    return {};
+}
+
+std::expected<void, std::string> restore_database_backup(db::Database& db, const fs::path& backup) {
+    if (auto checked = check_backup_for_restore(backup); !checked) return checked;
 
     std::string main_file;
     {

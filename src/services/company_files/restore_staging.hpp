@@ -26,4 +26,8 @@ namespace qv::company_files {
 // read, never changed, moved or deleted.
 std::expected<void, std::string> restore_database_backup(db::Database& db, const std::filesystem::path& backup);
 
+// The checks of restore_database_backup before it finds the open company's
+// file, with the same refusals: for a start that has no books open.
+std::expected<void, std::string> check_backup_for_restore(const std::filesystem::path& backup);
+
 }  // namespace qv::company_files

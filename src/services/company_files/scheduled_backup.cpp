@@ -9,6 +9,7 @@
 
 #include "app_error.hpp"
 #include "db/connection.hpp"
+#include "db/storage_faults.hpp"
 #include "repositories/rows/row_read.hpp"
 #include "models/company_files/backup_records.hpp"
 #include "services/company_files/backup_files.hpp"
@@ -50,18 +51,19 @@ std::expected<models::BackupSchedule, std::string> read_stored(db::Database& db)
     return std::move(**row);
 }
 
-// Writes "ok" into a new file and removes it again.
-std::expected<void, std::string> try_write_into(const fs::path& folder) {
+// Writes "ok" into a new file and removes it again; the system's error when
+// that fails.
+std::error_code try_write_into(const fs::path& folder) {
     const fs::path probe = folder / (".quorvane-write-test-" + new_uuid_v4());
     const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return std::unexpected(AppError::from_io(errno).message());
+    if (fd < 0) return std::error_code(errno, std::generic_category());
     const bool wrote = ::write(fd, "ok", 2) == 2;
     const int write_err = errno;
     const bool closed = ::close(fd) == 0;
     const int close_err = errno;
     ::unlink(probe.c_str());  // a failure to remove it is ignored
-    if (!wrote) return std::unexpected(AppError::from_io(write_err).message());
-    if (!closed) return std::unexpected(AppError::from_io(close_err).message());
+    if (!wrote) return std::error_code(write_err != 0 ? write_err : ENOSPC, std::generic_category());
+    if (!closed) return std::error_code(close_err, std::generic_category());
     return {};
 }
 
@@ -78,7 +80,7 @@ std::expected<void, std::string> record_outcome(db::Database& db, const std::str
                                  "ON CONFLICT(id) DO UPDATE SET last_backup_at = excluded.last_backup_at, "
                                  "last_error = excluded.last_error",
                                  run_at, outcome.error());
-    if (!stored) return std::unexpected(stored.error().message);
+    if (!stored) return std::unexpected(format_app_error(db::database_failure(stored.error())));
     return {};
 }
 
@@ -95,8 +97,8 @@ std::expected<models::BackupResult, std::string> make_scheduled_copy(db::Databas
     std::error_code ec;
     fs::create_directories(*folder, ec);
     if (ec) {
-        return std::unexpected("Couldn't use the backup folder " + path_text(*folder) + ": " +
-                               AppError::from_io(ec).message());
+        return std::unexpected(db::file_failure_words(ec, db::StorageWork::Backup, *folder,
+                                                      "Couldn't use the backup folder " + path_text(*folder) + ": "));
     }
     const std::string name_part = backup_name_part(db);
     const fs::path path = unused_backup_path(*folder, name_part + "_" + dates::local_now_formatted("%Y-%m-%d_%H%M%S"));
@@ -229,11 +231,12 @@ std::expected<models::BackupSchedule, std::string> save_backup_schedule(db::Data
         std::error_code ec;
         fs::create_directories(*folder, ec);
         if (ec) {
-            return std::unexpected("Couldn't use the folder " + path_text(*folder) + ": " +
-                                   AppError::from_io(ec).message());
+            return std::unexpected(db::file_failure_words(ec, db::StorageWork::Backup, *folder,
+                                                          "Couldn't use the folder " + path_text(*folder) + ": "));
         }
-        if (auto probe = try_write_into(*folder); !probe) {
-            return std::unexpected("Can't write to the folder " + path_text(*folder) + ": " + probe.error());
+        if (const std::error_code probe = try_write_into(*folder)) {
+            return std::unexpected(db::file_failure_words(probe, db::StorageWork::Backup, *folder,
+                                                          "Can't write to the folder " + path_text(*folder) + ": "));
         }
     }
     {

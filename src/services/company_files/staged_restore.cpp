@@ -1,14 +1,19 @@
 #include "services/company_files/staged_restore.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <optional>
+#include <vector>
 #include <system_error>
 
 #include "app_error.hpp"
 #include "db/company_files.hpp"
 #include "db/connection.hpp"
 #include "db/migrations.hpp"
+#include "db/storage_faults.hpp"
 #include "util/dates.hpp"
 #include "util/uuid.hpp"
 
@@ -18,7 +23,56 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string os_text(const std::error_code& ec) { return AppError::from_io(ec).message(); }
+
+// A failed move or copy of the restore, in words when the disk is the cause
+// (full, read-only, failing), else `lead` and the system's text.
+std::string restore_failure(const std::error_code& ec, const fs::path& db_path, const std::string& lead,
+                            std::uint64_t needed = 0) {
+    return db::file_failure_words(ec, db::StorageWork::Restore, db_path.parent_path(), lead, needed);
+}
+
+std::uint64_t staged_size_or_zero(const fs::path& p) {
+    std::error_code ec;
+    const auto n = fs::file_size(p, ec);
+    return ec ? 0 : static_cast<std::uint64_t>(n);
+}
+
+// Copies `from` to a new file `to` (mode 0644), keeping the system's own
+// error: a full disk is ENOSPC (or EFBIG past a file-size limit), where the
+// library's copy reports a short copy as EIO. A write that stops short
+// without an error counts as a full disk.
+std::error_code copy_whole_file(const fs::path& from, const fs::path& to) {
+    const auto error = [](int e) { return std::error_code(e, std::generic_category()); };
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return error(errno);
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) {
+        const int e = errno;
+        ::close(in);
+        return error(e);
+    }
+    std::vector<char> buffer(1 << 20);
+    std::error_code failed;
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            failed = error(errno);
+            break;
+        }
+        if (got == 0) break;
+        for (ssize_t done = 0; done < got && !failed;) {
+            const ssize_t wrote = ::write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) failed = error(wrote < 0 ? errno : ENOSPC);
+            else done += wrote;
+        }
+        if (failed) break;
+    }
+    ::close(in);
+    if (::close(out) != 0 && !failed) failed = error(errno);
+    return failed;
+}
 
 fs::path with_suffix(const fs::path& p, const char* suffix) {
     fs::path out = p;
@@ -79,7 +133,7 @@ fs::path dated_kept_path(const fs::path& db_path) {
     return candidate;
 }
 
-enum class Checkpoint { Done, Damaged, Failed };
+enum class Checkpoint { Done, Damaged, Failed, Worded };
 
 // Writes committed work still in the database's write-ahead log into the file
 // and empties the log, so that setting the file aside loses nothing. A file
@@ -96,6 +150,10 @@ Checkpoint checkpoint(const fs::path& db_path, std::string& error) {
     if (!busy) {
         const int primary = busy.error().code & 0xff;
         if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) return Checkpoint::Damaged;
+        if (auto fault = db::storage_fault(busy.error())) {
+            error = db::storage_fault_words(*fault, db::StorageWork::Restore, db_path.parent_path());
+            return Checkpoint::Worded;
+        }
         error = busy.error().message;
         return Checkpoint::Failed;
     }
@@ -121,18 +179,18 @@ std::expected<void, std::string> stage_backup_for_restore(const fs::path& backup
     // only ever holds a whole copy.
     const fs::path staged = sibling_path(db_path, "restore-staged");
     const fs::path partial = sibling_path(db_path, "restore-staging-" + new_uuid_v4());
-    auto failed = [&partial](const std::string& why) {
+    constexpr const char* kLead = "Could not stage the backup for restore: ";
+    auto failed = [&partial](const std::string& words) {
         remove_staged_file(partial);
-        return std::unexpected("Could not stage the backup for restore: " + why);
+        return std::unexpected(words);
     };
-    std::error_code ec;
-    fs::copy_file(backup, partial, fs::copy_options::overwrite_existing, ec);
-    if (ec) return failed(os_text(ec));
+    std::error_code ec = copy_whole_file(backup, partial);
+    if (ec) return failed(restore_failure(ec, db_path, kLead, staged_size_or_zero(backup)));
     // The copy keeps the backup's time, which names the backup's day after the restore.
     if (const auto written = fs::last_write_time(backup, ec); !ec) fs::last_write_time(partial, written, ec);
-    if (auto flushed = db::flush_file_and_folder(partial); !flushed) return failed(flushed.error());
+    if (auto flushed = db::flush_file_and_folder(partial); !flushed) return failed(kLead + flushed.error());
     fs::rename(partial, staged, ec);
-    if (ec) return failed(os_text(ec));
+    if (ec) return failed(restore_failure(ec, db_path, kLead));
     return {};
 }
 
@@ -172,7 +230,9 @@ std::expected<fs::path, std::string> apply_staged_restore(const fs::path& db_pat
     };
     if (exists_quietly(db_path)) {
         std::string error;
-        if (checkpoint(db_path, error) == Checkpoint::Failed) {
+        const Checkpoint done = checkpoint(db_path, error);
+        if (done == Checkpoint::Worded) return std::unexpected(error);
+        if (done == Checkpoint::Failed) {
             return std::unexpected("Could not set the current database aside: could not write the changes in its log "
                                    "into the file (" +
                                    error + ")");
@@ -186,14 +246,14 @@ std::expected<fs::path, std::string> apply_staged_restore(const fs::path& db_pat
             older = dated_kept_path(db_path);
             if (older_file) {
                 fs::rename(kept, *older, ec);
-                if (ec) return std::unexpected("Could not set the current database aside: " + os_text(ec));
+                if (ec) return std::unexpected(restore_failure(ec, db_path, "Could not set the current database aside: "));
                 older_moved = true;
             }
             if (exists_quietly(kept_wal)) {
                 fs::rename(kept_wal, with_suffix(*older, "-wal"), ec);
                 if (ec) {
                     put_older_back();
-                    return std::unexpected("Could not set the current database aside: " + os_text(ec));
+                    return std::unexpected(restore_failure(ec, db_path, "Could not set the current database aside: "));
                 }
                 older_wal_moved = true;
             }
@@ -203,7 +263,7 @@ std::expected<fs::path, std::string> apply_staged_restore(const fs::path& db_pat
         fs::rename(db_path, kept, ec);
         if (ec) {
             put_older_back();
-            return std::unexpected("Could not set the current database aside: " + os_text(ec));
+            return std::unexpected(restore_failure(ec, db_path, "Could not set the current database aside: "));
         }
         set_aside = true;
 
@@ -215,7 +275,7 @@ std::expected<fs::path, std::string> apply_staged_restore(const fs::path& db_pat
                 std::error_code ignored;
                 fs::rename(kept, db_path, ignored);
                 put_older_back();
-                return std::unexpected("Could not set the current database aside: " + os_text(ec));
+                return std::unexpected(restore_failure(ec, db_path, "Could not set the current database aside: "));
             }
             log_moved = true;
         }
@@ -232,7 +292,7 @@ std::expected<fs::path, std::string> apply_staged_restore(const fs::path& db_pat
         if (set_aside) fs::rename(kept, db_path, ignored);
         if (log_moved) fs::rename(kept_wal, db_wal, ignored);
         put_older_back();
-        return std::unexpected("Could not move the restored database into place: " + os_text(ec));
+        return std::unexpected(restore_failure(ec, db_path, "Could not move the restored database into place: "));
     }
     return kept;
 }

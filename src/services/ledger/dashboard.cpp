@@ -120,8 +120,8 @@ template <class F>
 Status collect_activity(db::Connection& c, std::string_view sql, std::int32_t limit, F read,
                         std::vector<models::RecentActivity>& out) {
     auto st = c.prepare(sql);
-    if (!st) return fail(AppError::database(st.error().message));
-    if (auto b = st->bind(1, std::int64_t{limit}); !b) return fail(AppError::database(b.error().message));
+    if (!st) return fail(db::database_failure(st.error()));
+    if (auto b = st->bind(1, std::int64_t{limit}); !b) return fail(db::database_failure(b.error()));
     for (;;) {
         auto has = st->step();
         if (!has || !*has) break;

@@ -1,0 +1,109 @@
+#include "db/storage_faults.hpp"
+
+#include <sqlite3.h>
+#include <sys/statvfs.h>
+
+#include <cerrno>
+
+namespace qv::db {
+
+namespace fs = std::filesystem;
+
+std::optional<StorageFault> storage_fault(const DbError& e) {
+    if (!e.reported_by_sqlite) return std::nullopt;
+    switch (e.code & 0xff) {
+        case SQLITE_FULL: return StorageFault::Full;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN: return StorageFault::NotWritable;
+        case SQLITE_IOERR: return StorageFault::Io;
+        default: return std::nullopt;
+    }
+}
+
+std::optional<StorageFault> storage_fault(const std::error_code& ec) {
+    if (!ec) return std::nullopt;
+    if (ec.category() != std::system_category() && ec.category() != std::generic_category()) return std::nullopt;
+    switch (ec.value()) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return StorageFault::Full;
+        case EROFS:
+        case EACCES:
+        case EPERM: return StorageFault::NotWritable;
+        case EIO: return StorageFault::Io;
+        default: return std::nullopt;
+    }
+}
+
+namespace {
+
+// "the disk that holds {folder}" / "the disk that holds your books".
+std::string disk_of(StorageWork work, const fs::path& folder) {
+    if (work == StorageWork::BooksChange || folder.empty()) return "the disk that holds your books";
+    return "the disk that holds " + folder.string();
+}
+
+std::string where(const fs::path& folder) { return folder.empty() ? "that folder" : folder.string(); }
+
+// What did not happen, as the second half of a sentence.
+const char* not_done(StorageWork work) {
+    switch (work) {
+        case StorageWork::BooksChange: return "Nothing of this change was saved";
+        case StorageWork::Backup: return "The backup was not made and your books are as they were";
+        case StorageWork::Restore: return "Nothing was restored and your books are as they were";
+        case StorageWork::FileOutput: return "The file was not written and your books are as they were";
+    }
+    return "Nothing was saved";
+}
+
+std::string capitalised(std::string s) {
+    if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+    return s;
+}
+
+}  // namespace
+
+std::string storage_fault_words(StorageFault fault, StorageWork work, const fs::path& folder) {
+    switch (fault) {
+        case StorageFault::Full:
+            return capitalised(disk_of(work, folder)) + " is full. " + not_done(work) +
+                   "; free some space and try again.";
+        case StorageFault::NotWritable:
+            if (work == StorageWork::BooksChange) {
+                return "Your books can be read but not changed: this program may not write to the company file or "
+                       "its folder. Nothing of this change was saved. Ask whoever looks after this computer for "
+                       "leave to write there, or restore a backup into a company you can change.";
+            }
+            return "This program may not write in " + where(folder) + ". " + not_done(work) +
+                   "; choose a folder you can write to, or ask for leave to write in this one.";
+        case StorageFault::Io:
+            return capitalised(disk_of(work, folder)) + " could not be read or written (an input/output error). " +
+                   not_done(work) + "; check that the disk is connected and working, then try again.";
+    }
+    return not_done(work);
+}
+
+AppError database_failure(const DbError& e) {
+    if (auto fault = storage_fault(e)) return AppError::json(storage_fault_words(*fault, StorageWork::BooksChange));
+    return AppError::database(e.message);
+}
+
+std::string file_failure_words(const std::error_code& ec, StorageWork work, const fs::path& folder,
+                               const std::string& fallback, std::uint64_t needed_bytes) {
+    if (auto fault = storage_fault(ec)) {
+        if (*fault == StorageFault::Io && !folder.empty()) {
+            struct statvfs vfs {};
+            constexpr std::uint64_t kLeast = 1u << 20;
+            const std::uint64_t needed = needed_bytes > kLeast ? needed_bytes : kLeast;
+            if (::statvfs(folder.c_str(), &vfs) == 0 &&
+                static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize < needed) {
+                fault = StorageFault::Full;
+            }
+        }
+        return storage_fault_words(*fault, work, folder);
+    }
+    return fallback + AppError::from_io(ec).message();
+}
+
+}  // namespace qv::db
