@@ -1,4 +1,4 @@
-// The 691 commands the front end can call by name: name, kind and group.
+// The 692 commands the front end can call by name: name, kind and group.
 // Data only; the lookup lives in command_table.cpp, the bodies in the
 // registry. Each group's bodies come from one area (noted beside the group).
 #include "lib/command_table.hpp"
