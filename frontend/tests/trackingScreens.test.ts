@@ -4,7 +4,9 @@ import {
   billingBadge, clockText, formatElapsedTime, formatHours, formatMinutes, projectStatusLabel, sharedCustomer, storeTimeHandOff,
   timeEntryFilter, timeEntryLines, timerSeconds, useTimeTrackingStore, type TimeEntry,
 } from '../src/stores/timeTracking'
-import { jurisdictionName, nudgeOffset, SECRET_MASK, secretForSave, templateDialogTitle, templateTitle } from '../src/views/settings/tabs/settingsTabsRules'
+import {
+  emptyTaxRate, initialJurisdictionChoice, jurisdictionName, NEW_JURISDICTION, newJurisdictionFor, nudgeOffset, unreportedRateNotice,
+  SECRET_MASK, secretForSave, templateDialogTitle, templateTitle } from '../src/views/settings/tabs/settingsTabsRules'
 import { feedFilter, feedRuleLine, journalEntryQuery, matchTone, periodRange, ruleTextFor, splitRefusal } from '../src/stores/bankFeed'
 import { isConnected, mappingToSave, syncAccountLine, syncAllLine, syncNowLine } from '../src/stores/simplefin'
 import { dropRefusal, fileKind, fillFromScan, reviewedRecord } from '../src/views/receipts/receiptRules'
@@ -162,6 +164,23 @@ describe('settings tab rules', () => {
     expect(jurisdictionName(3, [{ id: 2, name: 'County' }])).toBe('-')
     expect(jurisdictionName(2, [{ id: 2, name: 'County' }])).toBe('County')
     expect(jurisdictionName(null, [])).toBe('-')
+  })
+
+  it.each<[string, number | null, { id: number }[], number | typeof NEW_JURISDICTION]>([
+    ['a new rate reports to the first active jurisdiction', null, [{ id: 4 }, { id: 2 }], 4],
+    ['with none yet, to a new one', null, [], NEW_JURISDICTION],
+    ['a rate keeps its own active jurisdiction', 2, [{ id: 4 }, { id: 2 }], 2],
+    ['one whose jurisdiction is inactive is offered an active one', 9, [{ id: 4 }], 4],
+  ])('every rate reports somewhere: %s', (_name, id, active, want) => {
+    expect(initialJurisdictionChoice(id, active)).toBe(want)
+  })
+
+  it('the jurisdiction made with a rate, and the mark of a rate without one', () => {
+    const rate = { ...emptyTaxRate(), name: ' Bakery Tax ', rate: 8.25 }
+    expect(newJurisdictionFor('  ', rate)).toEqual({ name: 'Bakery Tax', jurisdiction_type: 'state', tax_rate: 8.25, is_active: true, filing_frequency: 'monthly', freight_taxable: false })
+    expect(newJurisdictionFor('Ohio', rate).name).toBe('Ohio')
+    expect(unreportedRateNotice(3)).toBeNull()
+    expect(unreportedRateNotice(null)).toMatch(/^Reports to no jurisdiction/)
   })
 })
 

@@ -123,7 +123,7 @@ describe('sales tax periods and rules', () => {
     expect([...chargedJurisdictions([{ jurisdiction_id: 3 }, { jurisdiction_id: null }, {}])]).toEqual([3])
   })
 
-  it('a filing from the preview owes tax collected plus adjustments, to the cent', () => {
+  it('a filing from the preview owes its tax due plus adjustments, to the cent', () => {
     const preview: SalesTaxFiling = {
       jurisdiction_id: 0, period_start: '2025-10-01', period_end: '2025-12-31', gross_sales: 1000, taxable_sales: 800,
       exempt_sales: 200, tax_collected: 66.005, tax_due: 66.01, adjustments: 0, status: 'draft', notes: null,
@@ -133,6 +133,8 @@ describe('sales tax periods and rules', () => {
     expect('notes' in f).toBe(false)
     expect(filingFromPreview(preview, 4, '', 'Q4').tax_due).toBe(66.01)
     expect(filingFromPreview(preview, 4, '', 'Q4').notes).toBe('Q4')
+    // What an earlier return of the period filed is not due again: the preview's due, not its collected tax.
+    expect(filingFromPreview({ ...preview, tax_collected: 100, tax_due: 40 }, 4, 2.5, '').tax_due).toBe(42.5)
   })
 
   it('Mark Paid starts on the first checking account and pays only above 0', () => {
@@ -250,7 +252,7 @@ describe('currencies', () => {
 })
 
 describe('the sales tax report names the tax it leaves out', () => {
-  const tail = 'so it is not in this report.'
+  const tail = "so it is in Tax Collected but in no jurisdiction's line or return."
   it.each<[string, Parameters<typeof unreportedTaxText>[0], string | null]>([
     ['none', undefined, null],
     ['nothing collected', { taxable_sales: 10, tax_collected: 0, rates: ['Austin Sales Tax'] }, null],
@@ -261,7 +263,7 @@ describe('the sales tax report names the tax it leaves out', () => {
     ['three rates on several documents', { taxable_sales: 900, tax_collected: 1234.5, rates: ['A', 'B', 'C'], document_count: 4 },
       `$1,234.50 of sales tax on 4 invoices used the rates "A", "B" and "C", which have no jurisdiction, ${tail} Give the rates a jurisdiction under Settings → Tax Rates.`],
     ['tax on lines without a rate', { taxable_sales: 10, tax_collected: 0.8, rates: [] },
-      '$0.80 of sales tax is on lines whose rate has no jurisdiction, so it is not in this report. Give the rates a jurisdiction under Settings → Tax Rates.'],
+      "$0.80 of sales tax is on lines whose rate has no jurisdiction, so it is in Tax Collected but in no jurisdiction's line or return. Give the rates a jurisdiction under Settings → Tax Rates."],
   ])('%s', (_name, u, want) => {
     expect(unreportedTaxText(u)).toBe(want)
   })

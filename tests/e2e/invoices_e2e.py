@@ -173,19 +173,20 @@ def scenario(wd, shots):
     check(again["due_date"] == created["due_date"] and abs(again["total"] - 311.03) < 0.005,
           f"saving the edit keeps the due date and the total ({again['due_date']}, {again['total']})")
 
-    # --- a negative unit price is refused, the form keeps what was typed --
+    # --- credit lines above the charges are refused, the form keeps what was typed --
     goto(wd, "/invoices/new", "invoice-form")
     fill_new_invoice(wd, "Pine School", [
         (None, "Setup", None, "100", None),
-        (None, "Under-quote credit", None, "-10", None),
+        (None, "Under-quote credit", None, "-150", None),
     ])
     check(js(wd, "return $('[data-line=\"1\"] input[name=line_price]').classList.contains('negative');") is True,
           "a negative price shows in red")
     js(wd, "$('[data-test=save-invoice]').click();")
     banner = settle(wd, "const e = $('[data-test=form-error]'); return e ? e.textContent.trim() : null;", "the refusal banner")
-    check(banner == "Line item 2 unit price cannot be negative", f"the banner shows the command's text ({banner})")
+    check(banner == "The credit lines on this invoice come to more than the charges, so the invoice totals less than "
+                    "nothing. Issue a credit memo instead.", f"the banner shows the service's text ({banner})")
     kept = js(wd, "return [$('[data-line=\"1\"] input[name=line_description]').value, $('[data-line=\"1\"] input[name=line_price]').value];")
-    check(kept == ["Under-quote credit", "-10"], f"the form keeps the typed line ({kept})")
+    check(kept == ["Under-quote credit", "-150"], f"the form keeps the typed line ({kept})")
     check(not js(wd, "return !!$('[data-test=tax-exempt-warning]');"), "no tax-exempt warning while nothing is taxed")
     js(wd, "choose($('[data-line=\"0\"] select[name=line_tax_rate]'), 'Metro Tax');")
     warning = settle(wd, "const w = $('[data-test=tax-exempt-warning]'); return w ? w.textContent.trim() : null;", "the tax-exempt warning")
@@ -444,7 +445,8 @@ def unreported_tax_in_the_report(wd, shots):
     goto(wd, "/reports/sales-tax", "sales-tax-report")
     note = settle(wd, "const p = $('[data-test=unreported-tax]'); return p ? p.textContent.trim() : null;",
                   "the unreported-tax line", timeout=15)
-    check(note == "$2.48 of sales tax used the rate \"Austin Sales Tax\", which has no jurisdiction, so it is not in this report. "
+    check(note == "$2.48 of sales tax used the rate \"Austin Sales Tax\", which has no jurisdiction, so it is in Tax Collected "
+                  "but in no jurisdiction's line or return. "
                   "Give the rate a jurisdiction under Settings → Tax Rates.",
           f"the report names the tax on the rate without a jurisdiction ({note})")
     screenshot(wd, shots, "sales-tax-unreported", "sales-tax-report")

@@ -61,6 +61,19 @@ export function lineTaxRate(line: LineRateFacts, chainRate: number | null): numb
   return line.taxable ? chainRate : null
 }
 
+/**
+ * The rate the server gives a line as it is saved (the one rule the sales services apply): none for a tax-exempt
+ * customer; the line's own rate when it is active; else the chain's rate (`documentLineRate`) when the line names a
+ * retired or missing rate, or none but carries a tax; else none (untaxed).
+ */
+export function savedLineRate(lineRateId: number | null | undefined, sentTax: number, chainRate: number | null,
+  rates: readonly ChainRate[], exempt: boolean): number | null {
+  if (exempt) return null
+  if (isId(lineRateId) && rates.some((r) => r.id === lineRateId && r.is_active !== false)) return lineRateId
+  if (isId(lineRateId) || Math.abs(sentTax) >= 0.005) return chainRate
+  return null
+}
+
 /** The notice beside the totals when `count` taxable lines go out without tax; null for none. */
 export function untaxedLinesNotice(count: number, taxExempt = false): string | null {
   if (count <= 0) return null

@@ -242,7 +242,8 @@ export function jurisdictionFromForm(form: JurisdictionForm, id: number | null):
   return record
 }
 
-/** The filing created from the preview: `tax_due` is the tax collected plus the
+/** The filing created from the preview: `tax_due` is the preview's tax due (what
+ * it collected less what earlier returns of the period filed) plus the
  * adjustments (rounded to cents); blank notes are absent. */
 export function filingFromPreview(
   preview: SalesTaxFiling, jurisdictionId: number, adjustments: number | '', notes: string,
@@ -252,7 +253,7 @@ export function filingFromPreview(
     ...preview,
     jurisdiction_id: jurisdictionId,
     adjustments: adj,
-    tax_due: roundCents(preview.tax_collected + adj),
+    tax_due: roundCents(preview.tax_due + adj),
   }
   if (notes.trim() !== '') record.notes = notes
   else delete record.notes
@@ -283,7 +284,8 @@ function quotedList(names: string[]): string {
 }
 
 /**
- * The line under the report's table for tax it leaves out; null when there is none. The document count is named
+ * The line under the report's table for tax collected that no jurisdiction's line holds (it is in the total); null
+ * when there is none. The document count is named
  * only when the reply gives it.
  */
 export function unreportedTaxText(u: UnreportedTax | null | undefined): string | null {
@@ -293,11 +295,11 @@ export function unreportedTaxText(u: UnreportedTax | null | undefined): string |
   const on = count === null ? '' : ` on ${count} ${count === 1 ? 'invoice' : 'invoices'}`
   const several = names.length > 1
   if (names.length === 0) {
-    return `${formatCurrency(u.tax_collected)} of sales tax${on} is on lines whose rate has no jurisdiction, so it is not in `
-      + 'this report. Give the rates a jurisdiction under Settings → Tax Rates.'
+    return `${formatCurrency(u.tax_collected)} of sales tax${on} is on lines whose rate has no jurisdiction, so it is in Tax `
+      + 'Collected but in no jurisdiction\'s line or return. Give the rates a jurisdiction under Settings → Tax Rates.'
   }
   return `${formatCurrency(u.tax_collected)} of sales tax${on} used the ${several ? 'rates' : 'rate'} ${quotedList(names)}, `
-    + `which ${several ? 'have' : 'has'} no jurisdiction, so it is not in this report. `
+    + `which ${several ? 'have' : 'has'} no jurisdiction, so it is in Tax Collected but in no jurisdiction's line or return. `
     + `Give the ${several ? 'rates' : 'rate'} a jurisdiction under Settings → Tax Rates.`
 }
 

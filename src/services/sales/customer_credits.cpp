@@ -17,7 +17,8 @@
 #include "services/ledger/entry_numbers.hpp"
 #include "services/ledger/journal_edit.hpp"
 #include "services/ledger/posting.hpp"
-#include "services/sales_tax/tax_rates.hpp"
+#include "services/sales_tax/collected_rows.hpp"
+#include "services/sales_tax/line_tax_rate.hpp"
 #include "util/amount_limit.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
@@ -26,13 +27,6 @@
 namespace qv::sales {
 
 namespace {
-
-const models::TaxRate* credit_line_rate(const std::vector<models::TaxRate>& rates, std::optional<std::int64_t> id) {
-    if (!id) return nullptr;
-    for (const auto& r : rates)
-        if (r.id && *r.id == *id) return &r;
-    return nullptr;
-}
 
 // The income account of a service or product line when it names an account
 // that still exists; none otherwise.
@@ -46,8 +40,8 @@ Result<std::optional<std::int64_t>> credit_item_income_account(db::Database& db,
     return *r;
 }
 
-Status price_credit_line(db::Database& db, models::CustomerCreditLine& line, std::size_t n, bool exempt,
-                         const std::vector<models::TaxRate>& rates, std::int64_t default_income,
+Status price_credit_line(db::Database& db, models::CustomerCreditLine& line, std::size_t n,
+                         const sales::SalesTaxChain& chain, std::int64_t default_income,
                          std::optional<std::int64_t> credit_location) {
     if (!(line.quantity > 0) || !(line.unit_price >= 0))
         return fail(AppError::validation(
@@ -57,8 +51,11 @@ Status price_credit_line(db::Database& db, models::CustomerCreditLine& line, std
     if (line.restock && !line.product_id)
         return fail(AppError::validation("\"" + line.description + "\": only a product can go back into stock."));
     line.amount = round_cents(line.quantity * line.unit_price);
-    const auto* rate = credit_line_rate(rates, line.tax_rate_id);
-    line.tax_amount = rate && !exempt ? round_cents(line.amount * rate->rate / 100.0) : 0.0;
+    // The server prices the tax (a sent tax is not read): a line without a
+    // rate stays untaxed.
+    const auto charge = sales::line_tax_charge(chain, line.tax_rate_id, 0.0, line.amount);
+    line.tax_rate_id = charge.rate ? std::optional<std::int64_t>(charge.rate->id) : std::nullopt;
+    line.tax_amount = charge.tax;
     if (!line.income_account_id) {
         std::optional<std::int64_t> found;
         if (line.service_id) {
@@ -197,13 +194,11 @@ Status check_credit_request(db::Connection& c, const models::CustomerCredit& cre
 
 Result<std::int64_t> issue_priced_credit(db::Database& db, const models::CustomerCredit& credit) {
     if (credit.lines.empty()) return issue_lineless_credit(db, credit);
-    bool exempt = false;
     {
         auto g = db::lock_connection(db);
         auto r = g->query_row("SELECT COALESCE(tax_exempt, 0) FROM customers WHERE id = ?1",
                               [](const db::Stmt& st) { return st.get_int64(0) != 0; }, credit.customer_id);
         if (!r) return fail(AppError::not_found(fmt::format("customer {} not found", credit.customer_id)));
-        exempt = *r;
     }
     std::int64_t default_income = 0;
     if (credit.income_account_id) default_income = *credit.income_account_id;
@@ -212,14 +207,14 @@ Result<std::int64_t> issue_priced_credit(db::Database& db, const models::Custome
         if (!a) return fail(a.error());
         default_income = *a;
     }
-    auto rates = sales::list_active_tax_rates(db);
-    if (!rates) return fail(rates.error());
+    auto chain = sales::load_sales_tax_chain(db, credit.customer_id, std::nullopt);
+    if (!chain) return fail(chain.error());
     models::CustomerCredit priced = credit;
     priced.income_account_id = default_income;
     double net = 0, tax = 0;
     for (std::size_t i = 0; i < priced.lines.size(); ++i) {
         auto& line = priced.lines[i];
-        if (auto p = price_credit_line(db, line, i + 1, exempt, *rates, default_income, credit.location_id); !p)
+        if (auto p = price_credit_line(db, line, i + 1, *chain, default_income, credit.location_id); !p)
             return fail(p.error());
         net += line.amount;
         tax += line.tax_amount;
@@ -230,7 +225,7 @@ Result<std::int64_t> issue_priced_credit(db::Database& db, const models::Custome
     const std::string memo = "Credit memo " + credit.credit_number;
     auto lines = credit_memo_lines(db, priced, memo);
     if (!lines) return fail(lines.error());
-    return insert_customer_credit_tx(db, priced, memo, *lines, exempt, *rates);
+    return insert_customer_credit_tx(db, priced, memo, *lines);
 }
 
 }  // namespace
@@ -245,8 +240,7 @@ Result<std::int64_t> issue_customer_credit_tx(db::Database& db, const models::Cu
 
 Result<std::int64_t> insert_customer_credit_tx(db::Database& db, const models::CustomerCredit& c,
                                                const std::string& memo,
-                                               const std::vector<models::JournalEntryLine>& lines, bool exempt,
-                                               const std::vector<models::TaxRate>& rates) {
+                                               const std::vector<models::JournalEntryLine>& lines) {
     return db::with_transaction(db, [&](db::Connection& conn) -> Result<std::int64_t> {
         models::JournalEntry e;
         e.entry_number = ledger::new_entry_number("JE-");
@@ -270,11 +264,6 @@ Result<std::int64_t> insert_customer_credit_tx(db::Database& db, const models::C
                                                 id, c.customer_id, *entry));
             !u)
             return fail(u.error());
-        struct Jurisdiction {
-            std::int64_t id;
-            double taxable, tax;
-        };
-        std::vector<Jurisdiction> by_jurisdiction;
         for (std::size_t n = 0; n < c.lines.size(); ++n) {
             const auto& l = c.lines[n];
             if (auto i = rows::written(conn.execute(
@@ -286,23 +275,8 @@ Result<std::int64_t> insert_customer_credit_tx(db::Database& db, const models::C
                     l.restock, l.location_id));
                 !i)
                 return fail(i.error());
-            const auto* rate = exempt ? nullptr : credit_line_rate(rates, l.tax_rate_id);
-            if (!rate || !rate->jurisdiction_id) continue;
-            auto it = std::find_if(by_jurisdiction.begin(), by_jurisdiction.end(),
-                                   [&](const Jurisdiction& j) { return j.id == *rate->jurisdiction_id; });
-            if (it == by_jurisdiction.end()) by_jurisdiction.push_back({*rate->jurisdiction_id, l.amount, l.tax_amount});
-            else {
-                it->taxable += l.amount;
-                it->tax += l.tax_amount;
-            }
         }
-        for (const auto& j : by_jurisdiction)
-            if (auto i = rows::written(conn.execute(
-                    "INSERT INTO customer_credit_tax (credit_id, jurisdiction_id, taxable_amount, tax_amount, "
-                    "credit_date) VALUES (?1, ?2, ?3, ?4, ?5)",
-                    id, j.id, round_cents(j.taxable), round_cents(j.tax), c.credit_date));
-                !i)
-                return fail(i.error());
+        if (auto t = sales_tax::rewrite_credit_tax_rows(conn, id); !t) return fail(t.error());
         for (const auto& l : c.lines) {
             if (!l.restock || !l.product_id) continue;
             auto moved = items::adjust_product_stock(db, *l.product_id, "return", l.quantity,

@@ -39,13 +39,13 @@ Result<std::int64_t> issue_customer_credit_tx(db::Database& db, const models::Cu
 
 // The body of a credit with lines, in one transaction (joining the
 // caller's): the entry (post_journal_entry, "Credit memo {n}"), the credit
-// row, the entry's source, the lines, the tax rows per jurisdiction, and the
+// row, the entry's source, the lines, the tax rows per jurisdiction
+// (sales_tax::rewrite_credit_tax_rows), and the
 // restocked products back into stock. `priced` holds the priced lines, the
 // totals and the default income account.
 Result<std::int64_t> insert_customer_credit_tx(db::Database& db, const models::CustomerCredit& priced,
                                                const std::string& entry_description,
-                                               const std::vector<models::JournalEntryLine>& lines, bool tax_exempt,
-                                               const std::vector<models::TaxRate>& active_rates);
+                                               const std::vector<models::JournalEntryLine>& lines);
 
 // Voids a credit inside the caller's transaction: its entry reversed "Void
 // credit memo {n}", restocked quantities taken back out, its tax rows deleted,

@@ -133,7 +133,8 @@ std::optional<std::string> validate_estimate(const models::Estimate& e, bool num
         if (!(line.quantity > 0))
             return format_app_error(
                 AppError::validation(fmt::format("Line item {} quantity must be greater than zero", n)));
-        if (auto r = negative_refusal(line.unit_price, fmt::format("Line item {} unit price", n))) return r;
+        // A negative unit price is an allowance line; the whole estimate may
+        // not total below zero (check_estimate_lines, the one rule).
     }
     return std::nullopt;
 }

@@ -30,7 +30,8 @@ namespace qv::sales {
 // valid date in YYYY-MM-DD format", years 1900-2100); subtotal, tax amount,
 // total, discount amount not below 0; discount percent within 0-100; the
 // bare "Estimate must have at least one line item"; then per line n (from 1)
-// its description, quantity (above 0) and unit price (not below 0).
+// its description and quantity (above 0). A negative unit price passes: it
+// is an allowance line (the whole estimate's sign is the service's check).
 std::optional<std::string> validate_estimate(const models::Estimate& estimate, bool number_required);
 
 // The service's line checks (Validation): customer 0 "Customer is required";

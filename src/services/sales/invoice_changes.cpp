@@ -34,7 +34,6 @@ std::optional<std::string> validate_invoice(const models::Invoice& inv, bool is_
         const std::string n = "Line item " + std::to_string(i + 1);
         if (auto r = require_non_empty(l.description, n + " description"); !r) return format_app_error(r.error());
         if (!(l.quantity > 0)) return refusal(n + " quantity must be greater than zero");
-        if (l.unit_price < 0) return refusal(n + " unit price cannot be negative");
     }
     return std::nullopt;
 }
@@ -43,9 +42,6 @@ Result<models::Invoice> update_existing_invoice(db::Database& db, models::Invoic
     if (auto r = validate_invoice_lines(inv); !r) return fail(r.error());
     if (auto r = parse_calendar_date_field(inv.invoice_date, "Invoice date"); !r) return fail(r.error());
     if (auto r = resolve_invoice_currency(db, inv); !r) return fail(r.error());
-    auto freight_tax = invoice_freight_tax(db, inv);
-    if (!freight_tax) return fail(freight_tax.error());
-    recalculate_invoice_totals(inv, *freight_tax);
     if (!inv.id) return fail(AppError::validation("Invoice ID required"));
     const std::int64_t id = *inv.id;
     return db::with_transaction(db, [&]() -> Result<models::Invoice> {
@@ -64,6 +60,10 @@ Result<models::Invoice> update_existing_invoice(db::Database& db, models::Invoic
             return fail(AppError::validation(
                 "A sent invoice can't go back to draft. Void it instead — that reverses its entry."));
         if (auto r = require_invoice_rows(db, inv); !r) return fail(r.error());
+        if (auto r = charge_invoice_line_taxes(db, inv, LineTaxes::Checked, &*stored); !r) return fail(r.error());
+        auto freight_tax = invoice_freight_tax(db, inv);
+        if (!freight_tax) return fail(freight_tax.error());
+        recalculate_invoice_totals(inv, *freight_tax);
         // What was paid comes from the payments, never from the form.
         inv.amount_paid = stored->amount_paid;
         inv.late_fee_amount = stored->late_fee_amount;

@@ -26,12 +26,14 @@ namespace qv::sales {
 // Discount percent must be between 0 and 100"; no line "Invoice must have at
 // least one line item" (bare); per line N: description blank "Line item {N}
 // description cannot be empty", quantity not above 0 "Line item {N} quantity
-// must be greater than zero", unit price below 0 "Line item {N} unit price
-// cannot be negative".
+// must be greater than zero". A negative unit price is a discount or credit
+// line and passes here; the whole invoice may not total below zero
+// (validate_invoice_lines, the one rule of command and service).
 std::optional<std::string> validate_invoice(const models::Invoice& invoice, bool is_update);
 
 // Saves an edited invoice over the stored one: the line, currency, freight
-// and totals rules of a new invoice, then in one transaction (joining the
+// and totals rules of a new invoice (line taxes Checked; a stored line the
+// edit leaves as it was keeps its tax), then in one transaction (joining the
 // caller's) the load of the stored invoice (NotFound "Invoice {id} not
 // found"; a void one is refused "Invoice {n} is void and can't be changed."),
 // the number check, the stored late fee kept (and added to the total), and

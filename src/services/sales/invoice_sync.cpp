@@ -7,21 +7,17 @@
 
 #include "db/connection.hpp"
 #include "models/ledger/journal_entry.hpp"
-#include "models/sales/customer.hpp"
-#include "models/sales/customer_contact.hpp"
 #include "models/sales/invoice.hpp"
 #include "models/sales_tax/sales_tax_filing.hpp"
 #include "repositories/rows/collect.hpp"
-#include "repositories/sales/customer_rows.hpp"
 #include "repositories/sales/invoice_loader.hpp"
 #include "services/sales/invoice_status.hpp"
 #include "services/sales/invoice_posting.hpp"
 #include "services/ledger/journal_edit.hpp"
 #include "services/ledger/journal_entries.hpp"
 #include "services/ledger/posting.hpp"
-#include "services/sales_tax/tax_rates.hpp"
-#include "services/sales_tax/jurisdictions.hpp"
 #include "services/sales_tax/liability.hpp"
+#include "services/sales_tax/line_tax_rate.hpp"
 #include "util/money.hpp"
 
 namespace qv::sales {
@@ -125,58 +121,62 @@ Status record_invoice_sales_tax(db::Database& db, const models::Invoice& stored)
         return l.tax_rate_id || std::fabs(l.tax_amount) >= 0.005;
     });
     if (!rated && !(std::fabs(inv->freight_amount) > 0.005)) return {};
-    auto rates = sales::list_active_tax_rates(db);
-    if (!rates) return fail(rates.error());
+    // Each row follows the jurisdiction of the rate that charged the tax as
+    // that rate stands now, retired rates included: a rate given a
+    // jurisdiction later brings its sales with it (tax_rates re-records them).
     std::map<std::int64_t, std::int64_t> jurisdiction_of;
-    for (const auto& r : *rates)
-        if (r.id && r.jurisdiction_id) jurisdiction_of[*r.id] = *r.jurisdiction_id;
-    std::optional<std::int64_t> customer_rate;
     {
         auto g = db::lock_connection(db);
-        if (auto c = repo::customer_tax_rate_id(g.conn(), inv->customer_id); c) customer_rate = *c;
+        auto pairs = g->query_all(
+            "SELECT id, jurisdiction_id FROM tax_rates WHERE jurisdiction_id IS NOT NULL",
+            [](db::Stmt& st) { return std::pair<std::int64_t, std::int64_t>{st.get_int64(0), st.get_int64(1)}; });
+        if (!pairs) return fail(AppError::from_sqlite(pairs.error()));
+        for (const auto& [rate, jurisdiction] : *pairs) jurisdiction_of[rate] = jurisdiction;
     }
-
-    std::optional<std::int64_t> level_id = inv->tax_rate_id ? inv->tax_rate_id : customer_rate;
-    if (!level_id)
-        for (const auto& r : *rates)
-            if (r.is_default) {
-                level_id = r.id;
-                break;
-            }
-    const models::TaxRate* level = nullptr;
-    if (level_id)
-        for (const auto& r : *rates)
-            if (r.id == level_id) level = &r;
+    auto chain = load_sales_tax_chain(db, inv->customer_id, inv->tax_rate_id);
+    if (!chain) return fail(chain.error());
 
     struct JurisdictionTotals {
         double taxable = 0;
         double tax = 0;
     };
     std::map<std::int64_t, JurisdictionTotals> totals;
+    double line_tax = 0;
     for (const auto& line : inv->line_items) {
+        line_tax += line.tax_amount;
         std::optional<std::int64_t> rate = line.tax_rate_id;
-        if (!rate && level && std::fabs(line.tax_amount) >= 0.005 && level->id && line.id) {
+        // A line that carries tax without a rate (as an import charged it)
+        // is stamped with the rate the rule gives it.
+        if (!rate && chain->chain && std::fabs(line.tax_amount) >= 0.005 && line.id) {
             auto g = db::lock_connection(db);
             if (auto s = rows::written(g->execute("UPDATE invoice_line_items SET tax_rate_id = ?1 WHERE id = ?2",
-                                                  *level->id, *line.id));
+                                                  chain->chain->id, *line.id));
                 !s)
                 return s;
-            rate = level->id;
+            rate = chain->chain->id;
         }
         if (!rate) continue;
+        // An exempt customer's line that was charged nothing is no taxable sale.
+        if (chain->exempt && std::fabs(line.tax_amount) < 0.005) continue;
         auto j = jurisdiction_of.find(*rate);
         if (j == jurisdiction_of.end()) continue;
         auto& t = totals[j->second];
         t.taxable += std::max(line.line_total - line.tax_amount, 0.0);
         t.tax += line.tax_amount;
     }
-    const bool taxed = std::fabs(inv->tax_amount) >= 0.005 || inv->tax_rate_id || customer_rate;
-    if (taxed && std::fabs(inv->freight_amount) > 0.005 && level && level->id) {
-        auto j = jurisdiction_of.find(*level->id);
-        if (j != jurisdiction_of.end() && sales_tax::jurisdiction_freight_taxable(db, j->second)) {
+    // Freight tax as the invoice charged it (its tax beyond its lines'), by
+    // the rate that charged it: the invoice's own (the save makes the rate
+    // that taxed the freight the invoice's), else the rule's for it.
+    const double freight_tax = round_cents(inv->tax_amount - line_tax);
+    const std::optional<std::int64_t> freight_rate =
+        inv->tax_rate_id ? inv->tax_rate_id
+                         : (chain->chain ? std::optional<std::int64_t>(chain->chain->id) : std::nullopt);
+    if (std::fabs(inv->freight_amount) > 0.005 && std::fabs(freight_tax) >= 0.005 && freight_rate) {
+        auto j = jurisdiction_of.find(*freight_rate);
+        if (j != jurisdiction_of.end()) {
             auto& t = totals[j->second];
             t.taxable += inv->freight_amount;
-            t.tax += round_cents(level->rate * inv->freight_amount / 100.0);
+            t.tax += freight_tax;
         }
     }
     for (const auto& [jurisdiction, t] : totals) {

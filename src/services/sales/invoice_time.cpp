@@ -13,7 +13,7 @@ namespace qv::sales {
 Result<models::Invoice> save_new_invoice_with_time(db::Database& db, models::Invoice invoice,
                                                    std::span<const std::int64_t> time_entry_ids) {
     return db::with_transaction(db, [&]() -> Result<models::Invoice> {
-        auto saved = save_new_invoice(db, std::move(invoice));
+        auto saved = save_new_invoice(db, std::move(invoice), LineTaxes::Checked);
         if (!saved) return saved;
         if (saved->id)
             if (auto b = bill_time_entries(db, *saved->id, time_entry_ids); !b) return fail(b.error());

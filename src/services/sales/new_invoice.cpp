@@ -26,8 +26,6 @@
 #include "services/items/stock.hpp"
 #include "services/ledger/currencies.hpp"
 #include "services/sales/customers.hpp"
-#include "services/sales_tax/tax_rates.hpp"
-#include "services/sales_tax/jurisdictions.hpp"
 #include "services/sales_tax/line_tax_rate.hpp"
 #include "util/amount_limit.hpp"
 #include "util/dates.hpp"
@@ -84,35 +82,40 @@ Result<std::optional<double>> freight_tax_rate_for_customer(db::Database& db, st
                                                             std::optional<std::int64_t> tax_rate_id) {
     // The same chain as the document's taxable lines: freight is taxed at the
     // rate its lines get, and only where that rate's jurisdiction taxes it.
-    auto chosen = sales_line_tax_rate(db, customer_id, tax_rate_id);
-    if (!chosen) return fail(chosen.error());
-    if (!*chosen) return std::optional<double>{};
-    auto rates = sales::list_active_tax_rates(db);
-    if (!rates) return fail(rates.error());
-    for (const auto& r : *rates) {
-        if (r.id != (*chosen)->id) continue;
-        if (!r.jurisdiction_id) return std::optional<double>{};
-        // A jurisdiction row that is gone taxes no freight; a failing read is
-        // the error (dropping it would under-charge tax).
-        auto g = db::lock_connection(db);
-        auto taxed = g->query_optional(
-            "SELECT COALESCE(freight_taxable, 0) FROM tax_jurisdictions WHERE id = ?1",
-            [](db::Stmt& st) { return st.column_type(0) == db::ColumnType::Integer && st.get_int64(0) == 1; },
-            *r.jurisdiction_id);
-        if (!taxed) return fail(AppError::from_sqlite(taxed.error()));
-        if (!*taxed || !**taxed) return std::optional<double>{};
-        return std::optional<double>(r.rate);
-    }
-    return std::optional<double>{};
+    auto chain = load_sales_tax_chain(db, customer_id, tax_rate_id);
+    if (!chain) return fail(chain.error());
+    auto rate = freight_tax_rate(db, *chain);
+    if (!rate) return fail(rate.error());
+    if (!*rate) return std::optional<double>{};
+    return std::optional<double>((*rate)->rate);
 }
 
-Result<double> invoice_freight_tax(db::Database& db, const models::Invoice& inv) {
+double invoice_line_net(const models::InvoiceLineItem& l) {
+    return round_cents((1.0 - l.discount_percent / 100.0) * (l.quantity * l.unit_price));
+}
+
+Status charge_invoice_line_taxes(db::Database& db, models::Invoice& inv, LineTaxes taxes,
+                                 const models::Invoice* stored) {
+    if (taxes == LineTaxes::AsCharged) return {};
+    auto chain = load_sales_tax_chain(db, inv.customer_id, inv.tax_rate_id);
+    if (!chain) return fail(chain.error());
+    return apply_line_taxes(*chain, inv.line_items, invoice_line_net, taxes, stored ? &stored->line_items : nullptr);
+}
+
+Result<double> invoice_freight_tax(db::Database& db, models::Invoice& inv) {
     const double freight = round_cents(inv.freight_amount);
     if (std::fabs(freight) < 0.005) return 0.0;
-    auto rate = freight_tax_rate_for_customer(db, inv.customer_id, inv.tax_rate_id);
+    auto chain = load_sales_tax_chain(db, inv.customer_id, inv.tax_rate_id);
+    if (!chain) return fail(chain.error());
+    auto rate = freight_tax_rate(db, *chain);
     if (!rate) return fail(rate.error());
     if (!*rate) return 0.0;
-    return round_cents(freight * **rate / 100.0);
+    const double tax = round_cents(freight * (*rate)->rate / 100.0);
+    // The rate that taxed the freight is the document's from now on, so its
+    // collected tax stays with that rate's jurisdiction whatever the
+    // customer's rate, the default or a retirement later say.
+    if (std::fabs(tax) >= 0.005) inv.tax_rate_id = (*rate)->id;
+    return tax;
 }
 
 Status require_invoice_rows(db::Database& db, const models::Invoice& inv) {
@@ -145,7 +148,7 @@ void recalculate_invoice_totals(models::Invoice& inv, double freight_tax) {
     double nets = 0;
     double taxes = 0;
     for (auto& l : inv.line_items) {
-        const double net = round_cents((1.0 - l.discount_percent / 100.0) * (l.quantity * l.unit_price));
+        const double net = invoice_line_net(l);
         l.tax_amount = round_cents(l.tax_amount);
         l.line_total = round_cents(l.tax_amount + net);
         nets += net;
@@ -385,19 +388,22 @@ Result<std::string> invoice_due_date_after_terms(std::optional<std::int32_t> pay
 namespace {
 
 Result<models::Invoice> save_new_invoice_keyed(db::Database& db, models::Invoice inv,
-                                               std::optional<std::string_view> import_key) {
+                                               std::optional<std::string_view> import_key, LineTaxes taxes) {
     if (auto r = validate_invoice_lines(inv); !r) return fail(r.error());
     if (auto r = parse_calendar_date_field(inv.invoice_date, "Invoice date"); !r) return fail(r.error());
     if (auto r = resolve_invoice_currency(db, inv); !r) return fail(r.error());
-    auto freight_tax = invoice_freight_tax(db, inv);
-    if (!freight_tax) return fail(freight_tax.error());
     // A new invoice has no payments yet: what it owes is its total.
     inv.amount_paid = 0;
-    recalculate_invoice_totals(inv, *freight_tax);
     const bool settle = inv.status == models::InvoiceStatus::Paid || inv.status == models::InvoiceStatus::Partial;
     return db::with_transaction(db, [&]() -> Result<models::Invoice> {
         if (auto u = ensure_invoice_number_unique(db, inv.invoice_number, std::nullopt); !u) return fail(u.error());
+        // The rows the invoice names first: a line's unknown rate is refused
+        // by name, not passed over by the tax rule.
         if (auto r = require_invoice_rows(db, inv); !r) return fail(r.error());
+        if (auto r = charge_invoice_line_taxes(db, inv, taxes, nullptr); !r) return fail(r.error());
+        auto freight_tax = invoice_freight_tax(db, inv);
+        if (!freight_tax) return fail(freight_tax.error());
+        recalculate_invoice_totals(inv, *freight_tax);
         if (auto r = insert_invoice_keyed(db, inv, import_key); !r) return fail(r.error());
         if (settle) {
             auto fresh = refresh_invoice_balance(db, *inv.id);
@@ -412,12 +418,12 @@ Result<models::Invoice> save_new_invoice_keyed(db::Database& db, models::Invoice
 
 }  // namespace
 
-Result<models::Invoice> save_new_invoice(db::Database& db, models::Invoice inv) {
-    return save_new_invoice_keyed(db, std::move(inv), std::nullopt);
+Result<models::Invoice> save_new_invoice(db::Database& db, models::Invoice inv, LineTaxes taxes) {
+    return save_new_invoice_keyed(db, std::move(inv), std::nullopt, taxes);
 }
 
 Result<models::Invoice> save_new_imported_invoice(db::Database& db, models::Invoice inv, std::string_view import_key) {
-    return save_new_invoice_keyed(db, std::move(inv), import_key);
+    return save_new_invoice_keyed(db, std::move(inv), import_key, LineTaxes::AsCharged);
 }
 
 Result<models::Invoice> create_invoice_from_estimate_tx(db::Database& db, std::int64_t estimate_id,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app_error.hpp"
+#include "services/sales_tax/line_taxes.hpp"
 
 namespace qv::db {
 class Connection;
@@ -53,8 +54,11 @@ Status resolve_invoice_currency(db::Database& db, models::Invoice& invoice);
 // location). Reads only.
 Status require_invoice_rows(db::Database& db, const models::Invoice& invoice);
 
-// The tax on the freight (to cents): 0 without freight or without a rate.
-Result<double> invoice_freight_tax(db::Database& db, const models::Invoice& invoice);
+// The tax on the freight (to cents): 0 without freight or without a rate
+// (freight_tax_rate: the chain's rate where its jurisdiction taxes delivery).
+// When freight is taxed, the invoice's tax_rate_id becomes the rate that
+// taxed it, which its collected-tax row follows.
+Result<double> invoice_freight_tax(db::Database& db, models::Invoice& invoice);
 
 // The rate (percent) that taxes the customer's freight: the rate the sales-tax
 // chain gives the document's taxable lines (none for a tax-exempt customer;
@@ -103,15 +107,27 @@ Result<std::string> invoice_due_date_after_terms(std::optional<std::int32_t> pay
 // Invoices numbered exactly `number`. The caller holds the connection lock.
 Result<std::int64_t> count_invoices_with_number(db::Connection& conn, std::string_view number);
 
+
+// A line's net: quantity x unit price less its discount, to cents.
+double invoice_line_net(const models::InvoiceLineItem& line);
+
+// Applies `taxes` to the invoice's lines (for Checked, the first refusal is
+// the error). `stored`: the invoice as stored before an edit; its lines
+// that the edit leaves as they were keep their tax.
+Status charge_invoice_line_taxes(db::Database& db, models::Invoice& invoice, LineTaxes taxes,
+                                 const models::Invoice* stored);
+
 // Creates the invoice: the checks above (and invoice_date a real day
-// "Invoice date ..."), then insert_invoice in one transaction. A new
+// "Invoice date ..."), the line taxes by `taxes`, then insert_invoice in one
+// transaction. A new
 // invoice has no payments: it is stored with amount_paid 0 and balance_due =
 // total, and a paid or partial status sent is settled from the (absent)
 // payments in the same transaction. After a failure nothing is stored, the
 // invoice counter included. Gives the stored record.
-Result<models::Invoice> save_new_invoice(db::Database& db, models::Invoice invoice);
+Result<models::Invoice> save_new_invoice(db::Database& db, models::Invoice invoice,
+                                         LineTaxes taxes = LineTaxes::AsCharged);
 
-// save_new_invoice for a record an import makes, its import key stored in
+// save_new_invoice (AsCharged) for a record an import makes, its import key stored in
 // external_ref by the INSERT. The row reads exactly as save_new_invoice and
 // then "UPDATE invoices SET external_ref = key" left it: row_version one
 // higher for that update, updated_at as the save left it (the stamp did not

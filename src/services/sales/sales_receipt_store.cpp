@@ -13,6 +13,7 @@
 #include "services/ledger/entry_numbers.hpp"
 #include "services/ledger/journal_edit.hpp"
 #include "services/ledger/posting.hpp"
+#include "services/sales_tax/collected_rows.hpp"
 #include "util/money.hpp"
 
 namespace qv::sales {
@@ -60,37 +61,6 @@ models::JournalEntry receipt_entry(const ReceiptBooking& b, const std::string& d
     return e;
 }
 
-struct ReceiptTaxSum {
-    std::int64_t jurisdiction_id = 0;
-    double taxable = 0;
-    double tax = 0;
-};
-
-// Lines counting towards the tax rows, summed per jurisdiction in first-met order.
-std::vector<ReceiptTaxSum> receipt_tax_sums(const ReceiptBooking& b) {
-    std::vector<ReceiptTaxSum> sums;
-    if (b.tax_exempt) return sums;
-    for (const models::SalesReceiptLine& l : b.receipt.lines) {
-        if (!l.tax_rate_id) continue;
-        std::optional<std::int64_t> jurisdiction;
-        for (const models::TaxRate& rate : b.tax_rates) {
-            if (rate.id == l.tax_rate_id) {
-                jurisdiction = rate.jurisdiction_id;
-                break;
-            }
-        }
-        if (!jurisdiction) continue;
-        ReceiptTaxSum* sum = nullptr;
-        for (ReceiptTaxSum& s : sums) {
-            if (s.jurisdiction_id == *jurisdiction) sum = &s;
-        }
-        if (!sum) sum = &sums.emplace_back(ReceiptTaxSum{*jurisdiction, 0.0, 0.0});
-        sum->taxable += l.amount;
-        sum->tax += l.tax_amount;
-    }
-    return sums;
-}
-
 Status insert_receipt_rows(db::Connection& conn, const ReceiptBooking& b, std::int64_t id) {
     const models::SalesReceipt& r = b.receipt;
     std::int32_t order = 0;
@@ -105,15 +75,7 @@ Status insert_receipt_rows(db::Connection& conn, const ReceiptBooking& b, std::i
             !w)
             return w;
     }
-    for (const ReceiptTaxSum& s : receipt_tax_sums(b)) {
-        if (auto w = rows::written(conn.execute(
-                "INSERT INTO sales_receipt_tax (receipt_id, jurisdiction_id, taxable_amount, tax_amount, "
-                "receipt_date) VALUES (?1, ?2, ?3, ?4, ?5)",
-                id, s.jurisdiction_id, round_cents(s.taxable), round_cents(s.tax), r.receipt_date));
-            !w)
-            return w;
-    }
-    return {};
+    return sales_tax::rewrite_receipt_tax_rows(conn, id);
 }
 
 }  // namespace

@@ -46,8 +46,6 @@ struct ReceiptBooking {
     std::int64_t deposit_account_id = 0;
     const std::vector<ReceiptIncomePosting>& income;
     std::optional<std::int64_t> tax_account_id;  // none: no tax line
-    const std::vector<models::TaxRate>& tax_rates;
-    bool tax_exempt = false;
 };
 
 // "SR-{n}": one more than the highest number after "SR-" among stored
@@ -61,9 +59,8 @@ Result<std::string> next_receipt_number(db::Database& db);
 // Cr tax account the tax described "{description} tax"; lines with neither
 // debit nor credit dropped, the others keeping their built order numbers.
 // Then the receipt row, the entry's source_id/customer_id, the lines
-// (line_order 1, 2, …), one sales_receipt_tax row per jurisdiction (lines with
-// an active rate that has a jurisdiction, none for an exempt customer;
-// jurisdictions in first-met order, sums rounded to cents) and a "sale" stock
+// (line_order 1, 2, …), the sales_receipt_tax rows
+// (sales_tax::rewrite_receipt_tax_rows) and a "sale" stock
 // movement per product line. Gives the stored receipt read back.
 Result<models::SalesReceipt> create_sales_receipt_tx(db::Database& db, const ReceiptBooking& booking);
 

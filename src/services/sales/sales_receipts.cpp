@@ -15,7 +15,7 @@
 #include "services/banking/bank_accounts.hpp"
 #include "services/ledger/default_accounts.hpp"
 #include "services/sales/sales_receipt_store.hpp"
-#include "services/sales_tax/tax_rates.hpp"
+#include "services/sales_tax/line_tax_rate.hpp"
 #include "util/amount_limit.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
@@ -52,16 +52,8 @@ std::optional<std::string> sales_receipt_text_or_none(const std::optional<std::s
     return text;
 }
 
-const models::TaxRate* active_rate(const std::vector<models::TaxRate>& rates, const std::optional<std::int64_t>& id) {
-    if (!id) return nullptr;
-    for (const models::TaxRate& r : rates) {
-        if (r.id == id) return &r;
-    }
-    return nullptr;
-}
-
 // Line checks and amounts; the receipt's tax and amount become the sums.
-Status price_receipt_lines(models::SalesReceipt& r, const std::vector<models::TaxRate>& rates, bool exempt) {
+Status price_receipt_lines(models::SalesReceipt& r, const SalesTaxChain& chain) {
     double net = 0;
     double tax = 0;
     std::size_t n = 0;
@@ -74,8 +66,11 @@ Status price_receipt_lines(models::SalesReceipt& r, const std::vector<models::Ta
         if (l.description.empty())
             return fail(AppError::validation("Line " + std::to_string(n) + " needs a description."));
         l.amount = round_cents(l.quantity * l.unit_price);
-        const models::TaxRate* rate = active_rate(rates, l.tax_rate_id);
-        l.tax_amount = (rate && !exempt) ? round_cents(l.amount * rate->rate / 100.0) : 0.0;
+        // The server prices the tax (a sent tax is not read): a line without
+        // a rate stays untaxed.
+        const LineTaxCharge charge = line_tax_charge(chain, l.tax_rate_id, 0.0, l.amount);
+        l.tax_rate_id = charge.rate ? std::optional<std::int64_t>(charge.rate->id) : std::nullopt;
+        l.tax_amount = charge.tax;
         net += l.amount;
         tax += l.tax_amount;
     }
@@ -174,12 +169,10 @@ Result<models::SalesReceipt> create_receipt(db::Database& db, const models::Sale
         if (auto c = check_receipt_request(g.conn(), r); !c) return fail(c.error());
     }
 
-    std::vector<models::TaxRate> rates;
     if (!r.lines.empty()) {
-        auto active = list_active_tax_rates(db);
-        if (!active) return fail(active.error());
-        rates = std::move(*active);
-        if (auto p = price_receipt_lines(r, rates, customer->tax_exempt); !p) return fail(p.error());
+        auto chain = load_sales_tax_chain(db, r.customer_id, std::nullopt);
+        if (!chain) return fail(chain.error());
+        if (auto p = price_receipt_lines(r, *chain); !p) return fail(p.error());
     } else {
         r.tax_amount = 0;
         if (r.income_account_id < 1) return fail(AppError::validation("Choose the income account this belongs to"));
@@ -209,7 +202,7 @@ Result<models::SalesReceipt> create_receipt(db::Database& db, const models::Sale
             if (!t) return fail(t.error());
             tax_account = *t;
         }
-        const ReceiptBooking booking{r, customer->name, *deposit, *income, tax_account, rates, customer->tax_exempt};
+        const ReceiptBooking booking{r, customer->name, *deposit, *income, tax_account};
         return create_sales_receipt_tx(db, booking);
     });
 }

@@ -76,14 +76,15 @@ Result<models::TaxJurisdiction> load_tax_jurisdiction(db::Database& db, std::int
     return repo::query_tax_jurisdiction(g.conn(), id);
 }
 
-bool jurisdiction_freight_taxable(db::Database& db, std::int64_t id) {
+Result<bool> jurisdiction_freight_taxable(db::Database& db, std::int64_t id) {
     auto g = db::lock_connection(db);
     auto v = g->query_optional("SELECT COALESCE(freight_taxable, 0) FROM tax_jurisdictions WHERE id = ?1",
                                [](db::Stmt& st) {
                                    return st.column_type(0) == db::ColumnType::Integer && st.get_int64(0) == 1;
                                },
                                id);
-    return v && *v && **v;
+    if (!v) return fail(AppError::from_sqlite(v.error()));
+    return *v && **v;
 }
 
 }  // namespace qv::sales_tax

@@ -49,8 +49,9 @@ Result<std::vector<models::TaxJurisdictionRow>> list_tax_jurisdictions(db::Datab
 Result<models::TaxJurisdiction> load_tax_jurisdiction(db::Database& db, std::int64_t id);
 
 // Whether delivery charges are taxed in the jurisdiction: true only when its
-// stored flag is exactly 1; false for any other value, an unknown id or a
-// failing read (never an error). Asked by invoice entry and posting.
-bool jurisdiction_freight_taxable(db::Database& db, std::int64_t id);
+// stored flag is exactly 1; false for any other value or an unknown id. A
+// failing read is the error (taking it as "not taxable" would under-charge
+// tax). The one read behind charging freight tax and recording it.
+Result<bool> jurisdiction_freight_taxable(db::Database& db, std::int64_t id);
 
 }  // namespace qv::sales_tax

@@ -198,6 +198,14 @@ Result<models::SalesTaxReport> build_sales_tax_report(db::Database& db, std::str
     auto unreported = unreported_sales_tax(g.conn(), start, end, report.total_tax_collected);
     if (!unreported) return fail(unreported.error());
     report.unreported_tax = std::move(*unreported);
+    // The totals are the books': tax that no active jurisdiction reports
+    // (a rate without one, an inactive one) is still tax collected, shown
+    // as its own line until its rates are given a jurisdiction.
+    if (report.unreported_tax) {
+        report.total_tax_collected += report.unreported_tax->tax_collected;
+        report.total_taxable_sales += report.unreported_tax->taxable_sales;
+        report.total_exempt_sales = floor_zero_cents(report.total_gross_sales - report.total_taxable_sales);
+    }
     return report;
 }
 
@@ -235,8 +243,18 @@ Result<models::SalesTaxFiling> draft_sales_tax_filing(db::Database& db, std::int
     f.gross_sales = gross_sales;
     f.taxable_sales = zero_rate ? 0.0 : s.taxable;
     f.exempt_sales = floor_zero_cents(gross_sales - f.taxable_sales);
-    f.tax_collected = s.tax;
-    f.tax_due = s.tax;
+    // What was already filed for this jurisdiction within the period (filed
+    // or paid returns wholly inside it) is not due again: a late-assigned
+    // rate's sales, or a quarter over filed months, leave only the rest due.
+    // Each return's tax due less its adjustments is the collected tax it
+    // filed (a later return over the same period carries only the rest).
+    auto filed = g->query_row(
+        "SELECT COALESCE(SUM(tax_due - adjustments), 0) FROM sales_tax_filings WHERE jurisdiction_id = ?1 "
+        "AND status IN ('filed', 'paid') AND period_start >= ?2 AND period_end <= ?3",
+        [](db::Stmt& st) { return st.get_double(0); }, jurisdiction_id, start, end);
+    if (!filed) return fail(AppError::from_sqlite(filed.error()));
+    f.tax_collected = round_cents(s.tax);
+    f.tax_due = round_cents(s.tax - *filed);
     f.adjustments = 0.0;
     f.status = models::SalesTaxFilingStatus::Draft;
     return f;

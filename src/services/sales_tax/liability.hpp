@@ -66,16 +66,20 @@ Result<GrossSales> gross_sales_by_jurisdiction(db::Connection& conn, std::string
 // void, negative) differs by half a cent or more from the lines' tax: that
 // difference in cents, the net of the documents' taxed lines on rates no
 // active jurisdiction reports, and those rates' names. So total tax collected
-// plus the unreported tax is the documents' tax on the books.
+// is the documents' tax on the books: the unreported tax (and its taxable
+// net) is added into total_tax_collected (and total_taxable_sales, exempt
+// following) as well as given apart.
 Result<models::SalesTaxReport> build_sales_tax_report(db::Database& db, std::string_view start,
                                                       std::string_view end);
 
 // The figures of a new return for one jurisdiction and period, not stored:
 // gross sales as in the report; taxable = its activity's taxable sum (0 for
 // a zero-rate jurisdiction: it has tax rates and none above 0); exempt =
-// gross - taxable, not below 0, in cents; tax collected = tax due = its tax
-// sum; adjustments 0; status draft. NotFound "Tax jurisdiction {id} not
-// found" for an unknown jurisdiction.
+// gross - taxable, not below 0, in cents; tax collected = its tax sum in
+// cents; tax due = that less what the jurisdiction's filed or paid returns
+// wholly inside the period filed (each one's tax_due - adjustments);
+// adjustments 0; status draft. NotFound "Tax jurisdiction {id} not found"
+// for an unknown jurisdiction.
 Result<models::SalesTaxFiling> draft_sales_tax_filing(db::Database& db, std::int64_t jurisdiction_id,
                                                       std::string_view start, std::string_view end);
 

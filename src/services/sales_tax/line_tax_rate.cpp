@@ -1,5 +1,7 @@
 #include "services/sales_tax/line_tax_rate.hpp"
 
+#include <fmt/format.h>
+
 #include "db/connection.hpp"
 #include "json/value.hpp"
 #include "models/items/product.hpp"
@@ -8,6 +10,7 @@
 #include "repositories/sales/customer_rows.hpp"
 #include "services/items/products.hpp"
 #include "services/items/service_items.hpp"
+#include "services/sales_tax/jurisdictions.hpp"
 #include "services/sales_tax/tax_rates.hpp"
 #include "util/money.hpp"
 
@@ -25,28 +28,92 @@ std::optional<SalesLineRate> chain_rate_named(const std::vector<models::TaxRate>
 
 }  // namespace
 
-Result<std::optional<SalesLineRate>> sales_line_tax_rate(db::Database& db, std::int64_t customer_id,
-                                                         std::optional<std::int64_t> document_rate_id) {
+Result<SalesTaxChain> load_sales_tax_chain(db::Database& db, std::int64_t customer_id,
+                                           std::optional<std::int64_t> document_rate_id) {
     // Only the customer's two tax columns: this runs for every taxed
     // document a user or an import saves. No such customer: no exemption and
     // no rate of its own.
+    SalesTaxChain out;
     std::optional<std::int64_t> customer_rate;
     if (customer_id != 0) {
         auto g = db::lock_connection(db);
         auto c = repo::customer_tax_standing(g.conn(), customer_id);
         if (!c) return fail(c.error());
         if (*c) {
-            if ((*c)->tax_exempt) return std::optional<SalesLineRate>{};
+            out.exempt = (*c)->tax_exempt;
             customer_rate = (*c)->tax_rate_id;
         }
     }
     auto rates = list_active_tax_rates(db);
     if (!rates) return fail(rates.error());
-    if (auto r = chain_rate_named(*rates, document_rate_id)) return r;
-    if (auto r = chain_rate_named(*rates, customer_rate)) return r;
     for (const auto& r : *rates)
-        if (r.is_default && r.id) return std::optional<SalesLineRate>(SalesLineRate{*r.id, r.name, r.rate});
-    return std::optional<SalesLineRate>{};
+        if (r.id) out.named.push_back(SalesLineRate{*r.id, r.name, r.rate});
+    if (out.exempt) return out;
+    if (auto r = chain_rate_named(*rates, document_rate_id)) out.chain = r;
+    else if (auto c = chain_rate_named(*rates, customer_rate)) out.chain = c;
+    else
+        for (const auto& r : *rates)
+            if (r.is_default && r.id) {
+                out.chain = SalesLineRate{*r.id, r.name, r.rate};
+                break;
+            }
+    return out;
+}
+
+Result<std::optional<SalesLineRate>> sales_line_tax_rate(db::Database& db, std::int64_t customer_id,
+                                                         std::optional<std::int64_t> document_rate_id) {
+    auto chain = load_sales_tax_chain(db, customer_id, document_rate_id);
+    if (!chain) return fail(chain.error());
+    return chain->chain;
+}
+
+LineTaxCharge line_tax_charge(const SalesTaxChain& chain, std::optional<std::int64_t> line_rate_id, double sent_tax,
+                              double net) {
+    if (chain.exempt) return {};
+    std::optional<SalesLineRate> rate;
+    if (line_rate_id)
+        for (const auto& r : chain.named)
+            if (r.id == *line_rate_id) rate = r;
+    // A retired or missing rate is passed over for the chain's, as is no
+    // rate on a line that carries tax.
+    if (!rate && (line_rate_id || std::fabs(sent_tax) >= 0.005)) rate = chain.chain;
+    if (!rate) return {};
+    return LineTaxCharge{rate, sales_line_tax(net, rate->rate)};
+}
+
+AppError line_tax_refusal(std::string_view line_label, double sent_tax, const LineTaxCharge& charge, double net,
+                          bool exempt) {
+    const std::string sent = fmt::format("{:.2f}", sent_tax);
+    if (!charge.rate)
+        return AppError::validation(fmt::format(
+            "{} carries {} of tax, but {}", line_label, sent,
+            exempt ? "the customer is tax exempt. Clear the line's tax, or take the exemption off the customer."
+                   : "no tax rate applies to it. Clear the line's tax, or choose a tax rate for the line."));
+    return AppError::validation(fmt::format(
+        "{} carries {} of tax, but the rate that applies to it, {} ({}%), on {:.2f} gives {:.2f}. Leave the tax for "
+        "the rate to work out, or choose another rate.",
+        line_label, sent, charge.rate->name, charge.rate->rate, net, charge.tax));
+}
+
+Result<std::optional<SalesLineRate>> freight_tax_rate(db::Database& db, const SalesTaxChain& chain) {
+    if (!chain.chain) return std::optional<SalesLineRate>{};
+    std::optional<std::int64_t> jurisdiction;
+    {
+        auto g = db::lock_connection(db);
+        auto j = g->query_optional("SELECT jurisdiction_id FROM tax_rates WHERE id = ?1",
+                                   [](db::Stmt& st) {
+                                       return st.is_null(0) ? std::optional<std::int64_t>{}
+                                                            : std::optional<std::int64_t>(st.get_int64(0));
+                                   },
+                                   chain.chain->id);
+        if (!j) return fail(AppError::from_sqlite(j.error()));
+        if (*j) jurisdiction = **j;
+    }
+    if (!jurisdiction) return std::optional<SalesLineRate>{};
+    auto taxed = sales_tax::jurisdiction_freight_taxable(db, *jurisdiction);
+    if (!taxed) return fail(taxed.error());
+    if (!*taxed) return std::optional<SalesLineRate>{};
+    return chain.chain;
 }
 
 Result<bool> sales_item_taxable(db::Database& db, std::optional<std::int64_t> product_id,

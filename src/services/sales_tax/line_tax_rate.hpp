@@ -1,18 +1,19 @@
-// The one sales-tax rate chain of a sales document's taxable lines, shared by
-// every service that makes such lines (recurring invoices, sales-order
-// invoicing, the grouped, column-mapped and IIF imports, the Web Connector)
-// and answered to the line editor as the command `sales_line_tax_rate`.
-// A line that names its own rate keeps it; a line whose caller set its tax
-// (an amount, or a rate cleared on the form) is left as it came.
+// The one sales-tax rate rule of a sales document's lines and freight, shared
+// by every service that makes or saves such lines (invoices, estimates, sales
+// orders, receipts, credit memos, recurring invoices, sales-order invoicing,
+// the imports, the Web Connector) and by the collected-tax rows, and answered
+// to the line editor as the command `sales_line_tax_rate`.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app_error.hpp"
+#include "services/sales_tax/line_taxes.hpp"
 
 namespace qv::db {
 class Database;
@@ -51,6 +52,102 @@ Result<bool> sales_item_taxable(db::Database& db, std::optional<std::int64_t> pr
 
 // The tax of a line's net amount at `percent`, to cents (halves away from 0).
 double sales_line_tax(double net, double percent);
+
+// What the rule reads once per document: whether the customer is tax exempt,
+// the chain's rate (sales_line_tax_rate: none when exempt) and the active
+// rates a line may name.
+struct SalesTaxChain {
+    bool exempt = false;
+    std::optional<SalesLineRate> chain;
+    std::vector<SalesLineRate> named;
+};
+Result<SalesTaxChain> load_sales_tax_chain(db::Database& db, std::int64_t customer_id,
+                                           std::optional<std::int64_t> document_rate_id);
+
+// One line's rate and tax (to cents) on `net`:
+//   exempt customer                      -> no rate, no tax;
+//   the line names an active rate        -> that rate;
+//   it names a retired or missing rate,
+//   or none but carries a tax            -> the chain's rate (none: no tax);
+//   neither rate nor tax                 -> untaxed (the maker chose no tax,
+//                                           or the item is not taxable).
+// An edit's unchanged stored lines are not asked (charge_line_taxes `kept`):
+// a rate retired since does not re-price an old sale.
+struct LineTaxCharge {
+    std::optional<SalesLineRate> rate;
+    double tax = 0.0;
+};
+LineTaxCharge line_tax_charge(const SalesTaxChain& chain, std::optional<std::int64_t> line_rate_id, double sent_tax,
+                              double net);
+
+// The refusal of a line whose sent tax is more than half a cent from the
+// rule's, naming the line ("Line item 2") and both figures.
+AppError line_tax_refusal(std::string_view line_label, double sent_tax, const LineTaxCharge& charge, double net,
+                          bool exempt);
+
+// Whether `sent` stands for `charge`: within half a cent.
+inline bool line_tax_agrees(double sent, const LineTaxCharge& charge) {
+    return std::fabs(sent - charge.tax) <= 0.005 + 1e-9;
+}
+
+// Checks every line against line_tax_charge and writes the rule's rate (none
+// when it gives none: a retired rate passed over for nothing, an exempt
+// customer) and tax into it; the first line whose sent tax disagrees is refused
+// (line_tax_refusal, "{label} {n}") and no line is changed after it (callers
+// save nothing on a refusal). `kept(line)` true: a stored line unchanged by
+// this edit keeps the tax it was charged. `Line` has tax_rate_id and
+// tax_amount.
+template <class Line, class NetOf, class Kept>
+Status charge_line_taxes(const SalesTaxChain& chain, std::vector<Line>& lines, NetOf net_of, Kept kept,
+                         std::string_view label = "Line item") {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto& l = lines[i];
+        if (kept(l)) continue;
+        const double net = net_of(l);
+        const LineTaxCharge charge = line_tax_charge(chain, l.tax_rate_id, l.tax_amount, net);
+        if (!line_tax_agrees(l.tax_amount, charge))
+            return fail(line_tax_refusal(std::string(label) + " " + std::to_string(i + 1), l.tax_amount, charge, net,
+                                         chain.exempt));
+        l.tax_rate_id = charge.rate ? std::optional<std::int64_t>(charge.rate->id) : std::nullopt;
+        l.tax_amount = charge.tax;
+    }
+    return {};
+}
+// Whether `l` is one of `stored` (by id) left as it was: same rate, net and
+// tax. Such a line keeps what it was charged (a rate changed or retired since
+// does not re-price an old sale; an imported line keeps its file's figure).
+template <class Line, class NetOf>
+bool stored_line_unchanged(const std::vector<Line>* stored, const Line& l, NetOf net_of) {
+    if (!stored || !l.id) return false;
+    for (const auto& s : *stored)
+        if (s.id == l.id)
+            return s.tax_rate_id == l.tax_rate_id && std::fabs(s.tax_amount - l.tax_amount) < 0.005 &&
+                   std::fabs(net_of(s) - net_of(l)) < 0.005;
+    return false;
+}
+
+// charge_line_taxes by `taxes`: AsCharged leaves the lines; Checked refuses
+// as above. Lines of `stored` (an edit's stored document) left unchanged are
+// kept.
+template <class Line, class NetOf>
+Status apply_line_taxes(const SalesTaxChain& chain, std::vector<Line>& lines, NetOf net_of, LineTaxes taxes,
+                        const std::vector<Line>* stored = nullptr) {
+    if (taxes == LineTaxes::AsCharged) return {};
+    const auto kept = [&](const Line& l) { return stored_line_unchanged(stored, l, net_of); };
+    return charge_line_taxes(chain, lines, net_of, kept);
+}
+
+template <class Line, class NetOf>
+Status charge_line_taxes(const SalesTaxChain& chain, std::vector<Line>& lines, NetOf net_of,
+                         std::string_view label = "Line item") {
+    return charge_line_taxes(chain, lines, net_of, [](const Line&) { return false; }, label);
+}
+
+// The rate that taxes a document's freight: the chain's rate when its
+// jurisdiction taxes delivery charges (jurisdiction_freight_taxable), else
+// none (exempt customer, no rate, a rate without a jurisdiction). A failing
+// read is the error.
+Result<std::optional<SalesLineRate>> freight_tax_rate(db::Database& db, const SalesTaxChain& chain);
 
 // Which lines count as taxable: those whose item is (sales_item_taxable), or
 // every line (an import whose file is the record of what was taxable).

@@ -7,6 +7,7 @@
 #include "models/sales/customer_contact.hpp"
 #include "repositories/sales_tax/tax_rate_rows.hpp"
 #include "services/sales/customers.hpp"
+#include "services/sales_tax/collected_rows.hpp"
 #include "util/field_checks.hpp"
 
 namespace qv::sales {
@@ -49,8 +50,20 @@ Status save_tax_rate(db::Database& db, const models::TaxRate& rate) {
     if (!rate.id) return fail(AppError::validation("Tax rate ID required"));
     if (auto ok = validate_tax_rate(rate); !ok) return ok;
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        auto before = c.query_optional(
+            "SELECT jurisdiction_id FROM tax_rates WHERE id = ?1",
+            [](db::Stmt& st) {
+                return st.is_null(0) ? std::optional<std::int64_t>{} : std::optional<std::int64_t>(st.get_int64(0));
+            },
+            *rate.id);
+        if (!before) return fail(AppError::from_sqlite(before.error()));
         if (auto u = repo::update_tax_rate_row(c, rate); !u) return u;
-        if (rate.is_default) return repo::clear_other_default_tax_rates(c, *rate.id);
+        if (rate.is_default)
+            if (auto d = repo::clear_other_default_tax_rates(c, *rate.id); !d) return d;
+        // A rate given (or moved to) another jurisdiction takes its past
+        // sales there: their collected-tax rows are rewritten in this
+        // transaction, so the report and the filings see them once.
+        if (*before && **before != rate.jurisdiction_id) return sales_tax::rerecord_rate_sales_tax(db, *rate.id);
         return {};
     });
 }

@@ -39,7 +39,9 @@ Status validate_tax_rate(const models::TaxRate& rate);
 // giving the new id) and update (the id check, validate_tax_rate, then the
 // update). A rate saved as default clears
 // is_default on every other rate in the same transaction, so one rate at most
-// is the default.
+// is the default. An update that changes the rate's jurisdiction re-records
+// the collected tax of every sale the rate charged in the same transaction
+// (sales_tax::rerecord_rate_sales_tax).
 Result<std::int64_t> save_new_tax_rate(db::Database& db, const models::TaxRate& rate);
 Status save_tax_rate(db::Database& db, const models::TaxRate& rate);
 

@@ -90,8 +90,11 @@ TEST_F(EstimateCommandsTest, FormAndServiceChecksAnswerInOrder) {
          "Validation error: Line item 2 description cannot be empty"},
         {"create_estimate", estimate_json("", R"([{"description":"ok"},{"description":"x","quantity":0}])"),
          "Validation error: Line item 2 quantity must be greater than zero"},
+        // A negative price is an allowance line; one that makes the whole
+        // estimate negative is refused by the service's one rule.
         {"create_estimate", estimate_json("", R"([{"description":"x","unit_price":-10}])"),
-         "Validation error: Line item 1 unit price cannot be negative"},
+         "Validation error: The allowances on this estimate come to more than the charges, so it totals less than "
+         "nothing."},
         {"update_estimate", R"({"estimate":{"estimate_number":"E-9","customer_id":1,"estimate_date":"2026-03-02",)"
                             R"("line_items":[{"description":"x"}]}})",
          "Validation error: Estimate ID required"},

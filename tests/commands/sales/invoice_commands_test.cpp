@@ -84,13 +84,18 @@ TEST_F(InvoiceCommands, ChecksSpeakTheirTexts) {
          "Validation error: Invoice number cannot be empty"},
         {"create_invoice", invoice_json("X-1", 10, "sent", R"(,"discount_percent":100.5)"),
          "Validation error: Discount percent must be between 0 and 100"},
+        // A negative unit price is a credit line; the invoice as a whole may
+        // not come to less than nothing (the service's one rule).
         {"create_invoice",
-         R"({"invoice_number":"","customer_id":1,"invoice_date":"2026-03-01","due_date":"2026-03-05","line_items":[{"description":"a","unit_price":1},{"description":"b","unit_price":-1}]})",
-         "Validation error: Line item 2 unit price cannot be negative"},
+         R"({"invoice_number":"","customer_id":1,"invoice_date":"2026-03-01","due_date":"2026-03-05","line_items":[{"description":"a","unit_price":1},{"description":"b","unit_price":-2}]})",
+         "Validation error: The credit lines on this invoice come to more than the charges, so the invoice totals less "
+         "than nothing. Issue a credit memo instead."},
     };
     for (const auto& k : cases)
         EXPECT_EQ(refused(k.command, std::string(R"({"invoice":)") + k.invoice + "}"), k.text) << k.invoice;
     ok("create_invoice", R"({"invoice":)" + invoice_json("X-2", 10, "draft", R"(,"discount_percent":100)") + "}");
+    ok("create_invoice",
+       R"({"invoice":{"invoice_number":"X-4","customer_id":1,"invoice_date":"2026-03-01","due_date":"2026-03-05","line_items":[{"description":"a","unit_price":5},{"description":"discount","unit_price":-1}]}})");
     EXPECT_EQ(refused("update_invoice", R"({"invoice":)" + invoice_json("X-3", 10) + "}"),
               "Validation error: Invoice ID required");
 }

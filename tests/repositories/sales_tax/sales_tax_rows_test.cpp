@@ -45,10 +45,10 @@ TEST(SalesTaxRows, FlagsAndAbsentInvoiceNumber) {
     EXPECT_FALSE((*list)[0].freight_taxable);  // 2 is not 1
     EXPECT_EQ((*list)[0].jurisdiction_type, JurisdictionType::State);
     EXPECT_EQ((*list)[0].filing_frequency, FilingFrequency::Quarterly);
-    EXPECT_FALSE(sales_tax::jurisdiction_freight_taxable(co.db(), 1));
+    EXPECT_FALSE(sales_tax::jurisdiction_freight_taxable(co.db(), 1).value_or(true));
     co.exec("UPDATE tax_jurisdictions SET freight_taxable = 1");
-    EXPECT_TRUE(sales_tax::jurisdiction_freight_taxable(co.db(), 1));
-    EXPECT_FALSE(sales_tax::jurisdiction_freight_taxable(co.db(), 99));
+    EXPECT_TRUE(sales_tax::jurisdiction_freight_taxable(co.db(), 1).value_or(false));
+    EXPECT_FALSE(sales_tax::jurisdiction_freight_taxable(co.db(), 99).value_or(true));
 
     auto rows = sales_tax::list_sales_tax_collected(co.db(), "2024-01-01", "2024-01-31", std::nullopt);
     ASSERT_TRUE(rows);

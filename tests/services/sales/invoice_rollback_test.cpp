@@ -84,6 +84,7 @@ TEST_F(InvoiceRollback, SaveUpdateVoidPaymentAndDeletion) {
     auto edit = *inv;
     edit.invoice_date = "2026-03-02";
     edit.line_items[0].quantity = 3;
+    edit.line_items[0].tax_amount = 7.5;  // what the 5 % rate gives 150.00
     expect_forced(sales::update_existing_invoice(co.db(), edit));
     EXPECT_EQ(books(), before);
     co.exec("DROP TRIGGER qv_test_forced");

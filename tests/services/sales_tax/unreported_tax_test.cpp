@@ -1,8 +1,8 @@
 // The sales tax report against the books: over random invoices, sales
 // receipts and credit memos on rates with and without a jurisdiction (and
-// on an inactive one), some voided, the report's tax collected plus its
-// unreported tax is, to the cent, what the period's sales documents left
-// credited on Sales Tax Payable.
+// on an inactive one), some voided, the report's tax collected (its
+// unreported tax included) is, to the cent, what the period's sales
+// documents left credited on Sales Tax Payable.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -124,9 +124,7 @@ TEST_F(UnreportedTax, ReportedAndUnreportedTaxAddUpToThePayableOverRandomDocumen
             }
             auto report = sales_tax::build_sales_tax_report(co.db(), "2026-02-01", "2026-02-28");
             ASSERT_TRUE(report) << report.error().message();
-            const double unreported = report->unreported_tax ? report->unreported_tax->tax_collected : 0.0;
-            EXPECT_EQ(llround(100 * (report->total_tax_collected + unreported)), payable_cents())
-                << "seed " << seed << " step " << step;
+            EXPECT_EQ(llround(100 * report->total_tax_collected), payable_cents()) << "seed " << seed << " step " << step;
             ASSERT_EQ(report->jurisdictions.size(), 1u);
             if (report->unreported_tax) {
                 for (const auto& name : report->unreported_tax->rates)
@@ -150,7 +148,9 @@ TEST_F(UnreportedTax, ARateWithoutJurisdictionIsNamedWithItsSalesAndTax) {
     ASSERT_TRUE(sales::save_new_invoice(co.db(), co.record(models::InvoiceStatus::Draft, {l}, "2026-02-11")));
     auto report = sales_tax::build_sales_tax_report(co.db(), "2026-02-01", "2026-02-28");
     ASSERT_TRUE(report);
-    EXPECT_DOUBLE_EQ(report->total_tax_collected, 6.0);
+    // The total is the books' (6.00 + 2.48); the unreported part is named.
+    EXPECT_DOUBLE_EQ(report->total_tax_collected, 8.48);
+    EXPECT_DOUBLE_EQ(report->jurisdictions[0].total_tax_collected, 6.0);
     ASSERT_TRUE(report->unreported_tax);
     EXPECT_DOUBLE_EQ(report->unreported_tax->tax_collected, 2.48);
     EXPECT_DOUBLE_EQ(report->unreported_tax->taxable_sales, 55.0);

@@ -66,9 +66,11 @@ export interface EditorProduct {
 /** The four typed number fields of a line. */
 export type NumberField = 'quantity' | 'unit_price' | 'discount_percent' | 'tax_amount'
 
+/** The one rule of negative prices, as the save checks it: a line may, the document as a whole may not. */
 export const CREDIT_LINE_HELP =
-  'To credit an amount back — an estimated cost that came in under the quote — enter a negative unit price on its own line. '
-  + 'That adjusts what is charged; it doesn\'t return goods to stock.'
+  'To credit an amount back — a discount, or an estimated cost that came in under the quote — enter a negative unit price '
+  + 'on its own line (the quantity stays above zero). The document as a whole can\'t come to less than zero: for that, '
+  + 'issue a credit memo. A credit line adjusts what is charged; it doesn\'t return goods to stock.'
 
 /** A new line at position `order` (from 1). */
 export function newEditorLine(order: number): EditorLine {

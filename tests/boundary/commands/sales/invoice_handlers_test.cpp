@@ -84,7 +84,13 @@ TEST(InvoiceHandlers, WorkedFiguresEqualTheLocalCommandsAnswers) {
         {"one line", R"([{"description":"Work","quantity":2,"unit_price":50}])", "", "100.0", 40},
         {"cents add up", R"([{"description":"A","quantity":3,"unit_price":19.99},{"description":"B","quantity":1,"unit_price":0.03}])",
          "", "60.0", 60},
+        // The rate in the books is 8.25 %: the line's 8.254 is within half a
+        // cent of the 8.25 it gives, and 8.25 is what is stored.
         {"taxed at 8.25%", R"([{"description":"Taxed","quantity":1,"unit_price":100,"tax_rate_id":1,"tax_amount":8.254}])", R"("tax_rate_id":1,)",
+         "108.25", 8.25},
+        // No rate of its own but a tax: the document's rate (8.25 %) is the
+        // line's, and its tax the rate's.
+        {"the document's rate", R"([{"description":"Taxed","quantity":2,"unit_price":50,"tax_amount":8.25}])", R"("tax_rate_id":1,)",
          "108.25", 8.25},
     };
     for (const auto& c : cases) {
@@ -99,6 +105,10 @@ TEST(InvoiceHandlers, WorkedFiguresEqualTheLocalCommandsAnswers) {
         EXPECT_EQ(remote, local);
         auto stored = t.host.ok(t.clerk, "get_invoice", R"({"id":1})");
         EXPECT_EQ(json::write(*stored.find("total")), c.total);
+        EXPECT_EQ(invoice_count(t.host, "SELECT COUNT(*) FROM invoice_line_items WHERE ABS(tax_amount - "
+                                        "ROUND(line_total - tax_amount, 2) * (SELECT rate FROM tax_rates WHERE id = "
+                                        "COALESCE(tax_rate_id, 0)) / 100) > 0.005"),
+                  0);
         EXPECT_EQ(*stored.find("invoice_number")->string_if(), "INV-1000");
 
         char amount[32];
@@ -116,6 +126,50 @@ TEST(InvoiceHandlers, WorkedFiguresEqualTheLocalCommandsAnswers) {
         auto [rows_remote, rows_local] = t.both("list_customer_payments", R"({"customer_id":1})", "get_customer_payments",
                                                 R"({"customerId":1})");
         EXPECT_EQ(rows_remote, rows_local);
+    }
+}
+
+// A line whose tax its rate does not give is refused by name, over the LAN as
+// on the desktop, and nothing is stored; within half a cent it passes.
+TEST(InvoiceHandlers, ALineTaxTheRateDoesNotGiveIsRefusedOnBothSides) {
+    struct Case {
+        const char* name;
+        std::string line;
+        const char* refusal;  // nullptr: saved
+    };
+    const std::vector<Case> cases = {
+        {"under by a cent", R"({"description":"Cake","quantity":1,"unit_price":100,"tax_rate_id":1,"tax_amount":8.24})",
+         "Line item 2 carries 8.24 of tax, but the rate that applies to it, State (8.25%), on 100.00 gives 8.25."},
+        {"rate sent without its tax", R"({"description":"Cake","quantity":1,"unit_price":100,"tax_rate_id":1})",
+         "Line item 2 carries 0.00 of tax, but the rate that applies to it, State (8.25%), on 100.00 gives 8.25."},
+        {"tax of a retired rate's", R"({"description":"Cake","quantity":1,"unit_price":100,"tax_rate_id":2,"tax_amount":5})",
+         "Line item 2 carries 5.00 of tax, but the rate that applies to it, State (8.25%), on 100.00 gives 8.25."},
+        {"within half a cent", R"({"description":"Cake","quantity":1,"unit_price":100,"tax_rate_id":1,"tax_amount":8.2549})",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwinCompanies t;
+        t.exec("INSERT INTO customers (company_name) VALUES ('Acme')");
+        t.exec("INSERT INTO tax_rates (name, rate, is_active, is_default) VALUES ('State', 8.25, 1, 1), "
+               "('Old', 5, 0, 0)");
+        const std::string args = R"({"invoice":{"invoice_number":"","customer_id":1,"invoice_date":"2026-03-02",)"
+                                 R"("due_date":"2026-04-01","status":"sent","line_items":[)"
+                                 R"({"description":"Plain","quantity":1,"unit_price":10},)" +
+                                 c.line + "]}}";
+        const auto local = test::dispatch_and_wait(t.state, "create_invoice", args);
+        if (!c.refusal) {
+            EXPECT_TRUE(local.ok) << local.body;
+            (void)t.host.ok(t.clerk, "create_invoice", args);
+            EXPECT_EQ(invoice_count(t.host, "SELECT COUNT(*) FROM invoice_line_items WHERE tax_amount = 8.25"), 1);
+            continue;
+        }
+        EXPECT_FALSE(local.ok);
+        EXPECT_NE(local.body.find(c.refusal), std::string::npos) << local.body;
+        const auto remote = t.host.err(t.clerk, "create_invoice", args);
+        EXPECT_EQ(remote.code, "validation");
+        EXPECT_NE(remote.message.find(c.refusal), std::string::npos) << remote.message;
+        EXPECT_EQ(invoice_count(t.host, "SELECT COUNT(*) FROM invoices"), 0);
     }
 }
 

@@ -39,8 +39,40 @@ export interface TaxRateRecord {
   jurisdiction_id?: number | null
 }
 
+/** The jurisdiction choice that makes a new jurisdiction for the rate as it is saved. */
+export const NEW_JURISDICTION = 'new' as const
+export type JurisdictionChoice = number | typeof NEW_JURISDICTION
+
+/** A new rate's fields; it reports to the first active jurisdiction, or to a new one when there is none. */
 export function emptyTaxRate(): TaxRateRecord {
   return { name: '', rate: 0, description: '', is_default: false, is_active: true, jurisdiction_id: null }
+}
+
+/**
+ * The jurisdiction a rate's dialog starts with: the rate's own when it is among the active ones, else the first active
+ * one, else a new one. Every rate reports to a jurisdiction: there is no "none".
+ */
+export function initialJurisdictionChoice(id: number | null | undefined, active: { id: number }[]): JurisdictionChoice {
+  if (typeof id === 'number' && active.some((j) => j.id === id)) return id
+  return active[0]?.id ?? NEW_JURISDICTION
+}
+
+/** The jurisdiction made for a rate saved with "New jurisdiction": its name (else the rate's), the rate's percent. */
+export function newJurisdictionFor(name: string, rate: TaxRateRecord) {
+  return {
+    name: name.trim() || rate.name.trim(),
+    jurisdiction_type: 'state',
+    tax_rate: Number(rate.rate) || 0,
+    is_active: true,
+    filing_frequency: 'monthly',
+    freight_taxable: false,
+  }
+}
+
+/** The warning on a rate that reports to no jurisdiction (its tax is in no return); null for one that does. */
+export function unreportedRateNotice(id: number | null | undefined): string | null {
+  if (typeof id === 'number') return null
+  return 'Reports to no jurisdiction: its tax is in the report but in no return. Edit the rate to choose one — its past sales go with it.'
 }
 
 /** The jurisdiction's name when it is among the active ones, else "-". */

@@ -1,0 +1,71 @@
+// The one rate rule of a document line against the table of cases the line
+// editor's tests read too (tests/support/line_tax_cases.json): the rate and
+// the tax the server gives each line, so the two sides cannot drift apart.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "json/json.hpp"
+#include "services/sales_tax/line_tax_rate.hpp"
+#include "support/ledger_company.hpp"
+#include "support/support_dir.hpp"
+
+namespace qv::test {
+namespace {
+
+double number(const json::Value& v) {
+    if (const auto* d = v.double_if()) return *d;
+    if (const auto* u = v.unsigned_if()) return static_cast<double>(*u);
+    if (const auto* s = v.signed_if()) return static_cast<double>(*s);
+    return 0.0;
+}
+std::optional<std::int64_t> id_of(const json::Value* v) {
+    if (!v || v->is_null()) return std::nullopt;
+    return static_cast<std::int64_t>(number(*v));
+}
+std::string sql_id(const json::Value* v) {
+    auto id = id_of(v);
+    return id ? std::to_string(*id) : "NULL";
+}
+
+TEST(LineTaxCases, TheServerRuleAnswersEveryCaseOfTheSharedTable) {
+    std::ifstream in(support_dir() + "/line_tax_cases.json");
+    ASSERT_TRUE(in) << "line_tax_cases.json not found under " << support_dir();
+    std::stringstream text;
+    text << in.rdbuf();
+    auto table = json::parse(text.str());
+    ASSERT_TRUE(table);
+
+    LedgerCompany co;
+    for (const auto& r : *table->find("rates")->array_if())
+        co.exec("INSERT INTO tax_rates (id, name, rate, is_default, is_active) VALUES (" + sql_id(r.find("id")) +
+                ", '" + *r.find("name")->string_if() + "', " + std::to_string(number(*r.find("rate"))) + ", " +
+                (*r.find("is_default")->bool_if() ? "1" : "0") + ", " + (*r.find("is_active")->bool_if() ? "1" : "0") +
+                ")");
+    for (const auto& c : *table->find("customers")->array_if())
+        co.exec("INSERT INTO customers (id, company_name, tax_rate_id, tax_exempt) VALUES (" + sql_id(c.find("id")) +
+                ", 'Customer " + sql_id(c.find("id")) + "', " + sql_id(c.find("tax_rate_id")) + ", " +
+                (*c.find("tax_exempt")->bool_if() ? "1" : "0") + ")");
+
+    const auto& cases = *table->find("cases")->array_if();
+    ASSERT_GE(cases.size(), 10u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.find("name")->string_if());
+        auto chain = sales::load_sales_tax_chain(co.db(), *id_of(c.find("customer")), id_of(c.find("document_rate_id")));
+        ASSERT_TRUE(chain) << chain.error().message();
+        const double net = number(*c.find("net"));
+        const auto charge = sales::line_tax_charge(*chain, id_of(c.find("line_rate_id")), number(*c.find("sent_tax")), net);
+        const auto want_rate = id_of(c.find("rate_id"));
+        EXPECT_EQ(charge.rate ? std::optional<std::int64_t>(charge.rate->id) : std::nullopt, want_rate);
+        EXPECT_EQ(llround(charge.tax * 100), llround(number(*c.find("tax")) * 100));
+        // A line sent with the rule's own tax passes the check; one a cent off does not.
+        EXPECT_TRUE(sales::line_tax_agrees(charge.tax, charge));
+        EXPECT_FALSE(sales::line_tax_agrees(charge.tax + 0.01, charge));
+    }
+}
+
+}  // namespace
+}  // namespace qv::test
