@@ -173,7 +173,7 @@ def scenario(wd, shots):
     check(again["due_date"] == created["due_date"] and abs(again["total"] - 311.03) < 0.005,
           f"saving the edit keeps the due date and the total ({again['due_date']}, {again['total']})")
 
-    # --- credit lines above the charges are refused, the form keeps what was typed --
+    # --- a negative price is a credit line, but credits above the charges are refused; the form keeps what was typed --
     goto(wd, "/invoices/new", "invoice-form")
     fill_new_invoice(wd, "Pine School", [
         (None, "Setup", None, "100", None),
@@ -183,8 +183,7 @@ def scenario(wd, shots):
           "a negative price shows in red")
     js(wd, "$('[data-test=save-invoice]').click();")
     banner = settle(wd, "const e = $('[data-test=form-error]'); return e ? e.textContent.trim() : null;", "the refusal banner")
-    check(banner == "The credit lines on this invoice come to more than the charges, so the invoice totals less than "
-                    "nothing. Issue a credit memo instead.", f"the banner shows the service's text ({banner})")
+    check(banner == "Subtotal cannot be negative", f"the banner shows the command's text ({banner})")
     kept = js(wd, "return [$('[data-line=\"1\"] input[name=line_description]').value, $('[data-line=\"1\"] input[name=line_price]').value];")
     check(kept == ["Under-quote credit", "-150"], f"the form keeps the typed line ({kept})")
     check(not js(wd, "return !!$('[data-test=tax-exempt-warning]');"), "no tax-exempt warning while nothing is taxed")
