@@ -106,7 +106,7 @@ def scenario(wd, shots):
                   ".textContent.trim(), $('input[name=amount]', d).value];")
     check(paid == ["Operating Checking", "12.38"], f"Mark Paid offers the checking account and the tax due ({paid})")
     js(wd, "$('[data-test=record-payment]').click();")
-    settle(wd, "return !$('[data-test=paid-dialog]') && $('[data-test=status]').textContent === 'PAID';", "status PAID")
+    settle(wd, "return !$('[data-test=paid-dialog]') && $('[data-test=status]').textContent === 'Paid';", "status Paid")
     held = payable(wd)
     check(abs(held) < 0.005, f"paying the return empties Sales Tax Payable ({held})")
 
