@@ -240,6 +240,8 @@ choose($('select[name=budget_type]'), 'Quarterly');
     js(wd, "$('[data-test=save-budget]').click();")
     settle(wd, "return !!$('[data-view=budget-detail]') && !!$('[data-test=items-table]');", "the saved budget's detail", 15)
     budget_id = int(js(wd, "return location.pathname.split('/').pop();") or 0)
+    earned = js(wd, "return $('[data-item=\"4000\"] [data-test=actual]')?.textContent.trim();")
+    check(earned == "$1,540.00", f"a budget just typed on the form shows the revenue already on the books ({earned})")
 
     save_failure(wd, budget_id, accounts)
 

@@ -383,3 +383,24 @@ TEST(BankReconciliation, FeedReconciledLinesStartCleared) {
     b.clear(rec, line_ids[1], false);
     EXPECT_DOUBLE_EQ(banking::build_reconciliation_worksheet(b.db(), rec)->cleared_payments, 0.0);
 }
+
+// A card's opening balance owed is where its first statement begins, in the
+// account's own terms (owed is negative), so the balance entered as printed
+// ties out once the charges are ticked.
+TEST(BankReconciliation, CardBeginsAtTheBalanceOwed) {
+    RecBooks b;
+    const auto card_ledger = b.account("2100");
+    const auto card = b.bank("Visa", card_ledger, "credit_card");
+    ASSERT_TRUE(ledger::set_account_opening_balance(b.db(), card_ledger, "2023-12-31", 500.0));
+    const auto charge = b.bank_line(b.post(card_ledger, b.account("6200"), "2024-01-12", -80.0, "CARD-1"), card_ledger);
+    auto rec = banking::start_reconciliation(b.db(), card, "2024-01-31", 580.0);
+    ASSERT_TRUE(rec) << format_app_error(rec.error());
+    EXPECT_DOUBLE_EQ(rec->beginning_balance, -500.0);
+    b.clear(*rec->id, charge);
+    auto ws = banking::build_reconciliation_worksheet(b.db(), *rec->id);
+    ASSERT_TRUE(ws);
+    ASSERT_EQ(ws->lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(ws->cleared_payments, 80.0);
+    EXPECT_DOUBLE_EQ(ws->difference, 0.0);
+    EXPECT_TRUE(banking::finalize_reconciliation(b.db(), *rec->id));
+}
