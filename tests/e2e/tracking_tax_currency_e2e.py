@@ -201,8 +201,8 @@ def sales_tax(wd, shots):
     screenshot(wd, shots, "jurisdiction-dialog", "tax-jurisdictions")
     submit_jurisdiction(wd, "State X")
     row = js(wd, "return [...$('[data-jurisdiction=\"State X\"]').cells].map(c => c.textContent.trim());")
-    check(row[0] == "State X" and row[1] == "state" and row[2] == "SX" and row[3].startswith("8.250%")
-          and row[5] == "quarterly" and row[6] == "Mar 5, 2026" and row[7] == "Active",
+    check(row[0] == "State X" and row[1] == "State" and row[2] == "SX" and row[3].startswith("8.250%")
+          and row[5] == "Quarterly" and row[6] == "Mar 5, 2026" and row[7] == "Active",
           f"State X is listed with 8.250% and its next filing date as Mar 5, 2026 ({row})")
     utc_today = datetime.datetime.now(datetime.timezone.utc).date()
     check(row[4] in (us_day(today), us_day(utc_today)), f"the rate-updated date is today's, written the same way ({row[4]})")

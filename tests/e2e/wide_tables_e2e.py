@@ -495,6 +495,32 @@ def seed_big_firm(wd, ids):
             "pay_rate": 87.5 if hourly else 1_250_000 + i * 10_000, "pay_frequency": "biweekly", "filing_status": "single",
             "is_active": True, "bank_account_type": "checking", "country": "USA", "work_country": "US"}}])
     run_batch(wd, employees, "the big firm's employees")
+    # Credits of seven figures, and sales tax filings in each status with seven-figure adjustments.
+    for i in range(3):
+        attempt(wd, "issue_customer_credit", {"credit": {
+            "credit_number": f"CC-{700100 + i}", "customer_id": customer_ids[i], "credit_date": today.isoformat(),
+            "amount": 1_234_567.89 + i, "income_account_id": income, "location_id": None,
+            "notes": "Allowance for the delayed commissioning of the third floor", "lines": []}})
+    juris = attempt(wd, "create_tax_jurisdiction", {"jurisdiction": {
+        "name": "Commonwealth of Massachusetts Department of Revenue", "jurisdiction_type": "state", "state_code": "MA",
+        "tax_rate": 6.25, "is_active": True, "filing_frequency": "quarterly", "freight_taxable": False}})
+    if juris is not None:
+        for n, status in enumerate(("draft", "filed", "paid")):
+            start = datetime.date(today.year - 1, 1 + 3 * n, 1)
+            end = datetime.date(today.year - 1, 3 + 3 * n, 28)
+            preview = invoke(wd, "generate_sales_tax_filing_report", {
+                "jurisdictionId": juris, "periodStart": start.isoformat(), "periodEnd": end.isoformat()})
+            if not isinstance(preview.get("ok"), dict):
+                print(f"     no sales tax filing preview: {preview.get('err')}")
+                break
+            filing = dict(preview["ok"], jurisdiction_id=juris, adjustments=1_875_400.25,
+                          tax_due=round(preview["ok"].get("tax_collected", 0) + 1_875_400.25, 2))
+            fid = attempt(wd, "create_sales_tax_filing", {"filing": filing})
+            if fid is not None and status != "draft":
+                attempt(wd, "mark_sales_tax_filing_filed", {"id": fid, "confirmationNumber": f"MA-{today.year}-00{n}"})
+            if fid is not None and status == "paid":
+                attempt(wd, "mark_sales_tax_filing_paid", {"id": fid, "amount": filing["tax_due"],
+                                                           "paymentDate": today.isoformat()})
     people_names = [f"{e[1]['employee']['first_name']} {e[1]['employee']['last_name']}" for e in employees]
     people_names += [f"{e[1]['employee']['last_name']}, {e[1]['employee']['first_name']}" for e in employees]
     return customers + vendors + people_names, customer_ids[0]
