@@ -8,7 +8,7 @@ then pressing the form's button at its foot). For every one the refusal
 - is in view when it appears (beside the button pressed, scrolled to, or a
   message box), and
 - saved nothing (read back through the commands).
-The mistakes: a customer without a name; an employee with a wrong SSN; a bill
+The mistakes: a customer and a service without a name, a product's SKU too long; an employee with a wrong SSN; a bill
 without a vendor; a budget that ends before it starts, and one on a day that
 is not on the calendar; an EIN of five digits; a recurring invoice whose
 preview is refused (shown on its page, not only in the console). Also: Enter
@@ -62,6 +62,22 @@ def customer_without_name(wd, shots):
     check(js(wd, IN_VIEW, "[data-test=save-error]"), "the customer refusal is in view beside the button pressed")
     check(count(wd, "get_customers", {"filter": {}}) == before, "the nameless customer was not saved")
     screenshot(wd, shots, "customer-without-name", "customer-form")
+
+
+def product_and_service_mistakes(wd, shots):
+    for path, view, typed, button, command, what in [
+        ("/inventory/new", "product-form", "fill($('input[name=name]'), 'Standing desk'); fill($('input[name=sku]'), 'S'.repeat(51));",
+         "[data-test=save-product]", "get_products", "a product with a 51-character SKU"),
+        ("/services/new", "service-form", "", "[data-test=save-service]", "get_services", "a service without a name"),
+    ]:
+        goto(wd, path, view)
+        before = count(wd, command, {"filter": {}})
+        js(wd, typed)
+        press_at_foot(wd, button)
+        text = settle(wd, "const b = $('[data-test=save-error]'); return b ? b.textContent.trim() : null;", f"the refusal of {what}")
+        said_in_words(text, what)
+        check(js(wd, IN_VIEW, "[data-test=save-error]"), f"the refusal of {what} is in view beside the button pressed")
+        check(count(wd, command, {"filter": {}}) == before, f"{what} was not saved")
 
 
 def employee_with_wrong_ssn(wd, shots):
@@ -193,6 +209,7 @@ def scenario(wd, shots):
     wd.request("POST", wd.s("/window/rect"), {"width": 1280, "height": 800})
     wait_until("the window at 1280 pixels", lambda: js(wd, "return window.innerWidth <= 1280 ? window.innerWidth : 0;"), 10)
     customer_without_name(wd, shots)
+    product_and_service_mistakes(wd, shots)
     employee_with_wrong_ssn(wd, shots)
     bill_without_vendor(wd, shots)
     budget_dates(wd, shots)
