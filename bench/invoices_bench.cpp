@@ -4,7 +4,10 @@
 // page of the invoice list (100 rows) in the default order and sorted by
 // customer name, and the overdue refresh of the whole list when nothing is
 // due (the fixture has run it once as of yesterday, and once as of today to
-// show the next day's refresh marking only what fell due since). The repository functions are called
+// show the next day's refresh marking only what fell due since). Before the
+// first refresh the same invoices are copied to a plain table in a file of
+// its own (no secondary index, no trigger) and the same rows marked there by
+// one status UPDATE, printed beside the refresh as its floor. The repository functions are called
 // directly under the connection lock, as the invoice services will. The
 // fixture is built once per run with plain SQL in one transaction, in a
 // temporary folder. Each figure is the median of 5 repetitions.
@@ -111,13 +114,33 @@ InvoiceFixture& fixture() {
             const auto refresh_start = std::chrono::steady_clock::now();
             auto marked = qv::repo::mark_overdue_invoices(c, as_of);
             qv::bench::fixture_check(marked.has_value(), what);
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - refresh_start).count();
             std::fprintf(stderr, "fixture: %s marked %lld invoices in %.1f ms\n", what,
-                         static_cast<long long>(*marked),
-                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - refresh_start)
-                             .count());
+                         static_cast<long long>(*marked), ms);
+            return ms;
         };
-        timed_refresh(days_from_today(-1), "first overdue refresh");
-        timed_refresh(qv::dates::local_today(), "next day's overdue refresh");
+        // The same invoices in a plain table (no secondary index, no trigger)
+        // in a file of their own: the first refresh's rows marked there by
+        // one status UPDATE, as the floor of what marking them can cost.
+        const std::string plain = (fx->dir / "plain.db").string();
+        qv::bench::fixture_check(c.execute("ATTACH DATABASE ?1 AS plain", plain).has_value(), "attach");
+        qv::bench::fixture_check(c.exec_batch("PRAGMA plain.journal_mode = WAL; "
+                                              "CREATE TABLE plain.invoices AS SELECT * FROM main.invoices")
+                                     .has_value(),
+                                 "plain copy");
+        const auto plain_start = std::chrono::steady_clock::now();
+        auto plain_marked = c.execute("UPDATE plain.invoices SET status = 'overdue', updated_at = datetime('now') "
+                                      "WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1",
+                                      days_from_today(-1));
+        qv::bench::fixture_check(plain_marked.has_value(), "plain update");
+        const double plain_ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - plain_start).count();
+        qv::bench::fixture_check(c.exec_batch("DETACH DATABASE plain").has_value(), "detach");
+        const double first_ms = timed_refresh(days_from_today(-1), "first overdue refresh");
+        std::fprintf(stderr, "fixture: the same %lld rows' status UPDATE on a plain table in %.1f ms (refresh %.2fx)\n",
+                     static_cast<long long>(*plain_marked), plain_ms, first_ms / plain_ms);
+        (void)timed_refresh(qv::dates::local_today(), "next day's overdue refresh");
         return fx;
     }();
     return *f;

@@ -188,7 +188,14 @@ constexpr const char* kSpeedIndexes[] = {
     "freight_amount, late_fee_amount, total)",
     kInvoicesDateSettled,
     kBillsDateSettled,
-    "CREATE INDEX IF NOT EXISTS qv_perf_bill_payments_bill_amounts ON bill_payments(bill_id, id, amount)",
+    // Each bill's payments with their dates and discounts, in the order of
+    // the payment rows: the payables aging sums them to its date, and tests
+    // every posted bill for what all its payments leave open, from here
+    // alone. (An earlier build kept (bill_id, id, amount) under another name;
+    // this one serves its reads in the same order, and it is dropped at open.)
+    "DROP INDEX IF EXISTS qv_perf_bill_payments_bill_amounts",
+    "CREATE INDEX IF NOT EXISTS qv_perf_bill_payments_bill_settled ON bill_payments(bill_id, id, payment_date, amount, "
+    "discount_amount)",
     "CREATE INDEX IF NOT EXISTS qv_perf_vendor_credit_applications_date ON vendor_credit_applications(applied_date, "
     "id, credit_id, bill_id, amount)",
     // The adjusted trial balance sums the lines of a year's posted adjusting

@@ -39,7 +39,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
                              "qv_perf_bill_payments_date", "qv_perf_vendors_number_value",
                              "qv_perf_journal_entries_source_date", "qv_perf_invoices_receipt_amounts",
                              "qv_perf_invoices_date_settled", "qv_perf_bills_date_settled",
-                             "qv_perf_bill_payments_bill_amounts", "qv_perf_vendor_credit_applications_date",
+                             "qv_perf_bill_payments_bill_settled", "qv_perf_vendor_credit_applications_date",
                              "qv_perf_journal_entries_adjusting", "qv_perf_tax_rates_active_name"}) {
         auto found = g->query_row("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?1",
                                   [](Stmt& s) { return s.get_int64(0); }, name);

@@ -18,14 +18,20 @@ namespace {
 // on the receivables account once per invoice. Both need an entry of the fee
 // on the invoice, so they are asked only of the invoices in the (small) set
 // of late-fee entries' sources, found once; for the rest each is 0 as it
-// would sum nothing. Payments are summed from an index that holds their date
-// and amount in the order of the payment rows.
+// would sum nothing. The fee's entries are found by (source type, source id)
+// and only then read for their date (jd, the same row by id): asked of `je`
+// itself, the date made an index led by type and date the covering choice,
+// which walks every late-fee entry of the file for each invoice.
+// Payments are summed from an index that holds their date and amount in the
+// order of the payment rows.
 //
 // Only the invoices that can be open as of ?1 are read: posted invoices not
 // settled by payments alone as stored (a balance, or a paid amount short of
-// the total, beyond half a cent), those with a payment dated after ?1 (or
-// undated), those whose stored paid amount differs from their payment rows
-// (marked paid with nothing behind it, say: the walk ages them by the rows),
+// the total, beyond half a cent), those with a payment dated after ?1 (a
+// payment's date is never NULL: the table requires one), those whose stored
+// paid amount differs from their payment rows (marked paid with nothing
+// behind it, say: the walk ages them by the rows; asked only of those whose
+// paid amount is their total, as the rest are in the first set already),
 // those with a credit applied (few) and those with a late-fee entry (few).
 // Any other posted invoice was paid in full by its payments, all dated
 // by ?1 and the only ones it will have by then: open 0, dropped. The first set
@@ -37,8 +43,9 @@ constexpr std::string_view kAgingReceivableItemsSql =
     "i.total - COALESCE(i.late_fee_amount, 0) "
     "+ CASE WHEN i.id IN (SELECT source_id FROM journal_entries WHERE source_type = 'late_fee') "
     "THEN COALESCE((SELECT SUM(l.debit_amount - l.credit_amount) FROM journal_entries je "
+    "CROSS JOIN journal_entries jd ON jd.id = je.id "
     "CROSS JOIN journal_entry_lines l ON l.journal_entry_id = je.id CROSS JOIN accounts a ON a.id = l.account_id "
-    "WHERE je.source_type = 'late_fee' AND je.source_id = i.id AND je.entry_date <= ?1 "
+    "WHERE je.source_type = 'late_fee' AND je.source_id = i.id AND jd.entry_date <= ?1 "
     "AND a.system_role = 'accounts_receivable'), 0) ELSE 0 END "
     "+ CASE WHEN i.id IN (SELECT source_id FROM journal_entries WHERE source_type = 'late_fee') "
     "THEN COALESCE((SELECT SUM(l.debit_amount - l.credit_amount) FROM journal_entries f "
@@ -52,8 +59,9 @@ constexpr std::string_view kAgingReceivableItemsSql =
     "WHERE ca.invoice_id = i.id AND ca.applied_date <= ?1), 0) AS open "
     "FROM invoices i WHERE i.id IN (SELECT id FROM invoices WHERE status NOT IN ('void', 'draft') "
     "AND (ABS(balance_due) > 0.005 OR ABS(total - COALESCE(amount_paid, 0)) > 0.005) "
-    "UNION SELECT invoice_id FROM payments WHERE payment_date > ?1 OR payment_date IS NULL "
+    "UNION SELECT invoice_id FROM payments WHERE payment_date > ?1 "
     "UNION SELECT u.id FROM invoices u WHERE u.status NOT IN ('void', 'draft') "
+    "AND ABS(u.total - COALESCE(u.amount_paid, 0)) <= 0.005 "
     "AND ABS(COALESCE(u.amount_paid, 0) - (SELECT COALESCE(SUM(up.amount), 0) FROM payments up "
     "WHERE up.invoice_id = u.id)) > 0.005 "
     "UNION SELECT invoice_id FROM customer_credit_applications "
@@ -66,13 +74,27 @@ constexpr std::string_view kAgingReceivableItemsSql =
     "- CASE WHEN cc.refund_date <= ?1 THEN COALESCE(cc.refunded_amount, 0) ELSE 0 END) "
     "FROM customer_credits cc WHERE COALESCE(cc.status, '') <> 'void' AND cc.credit_date <= ?1";
 
+// Only the bills that can be open as of ?1 are read: those with a payment
+// dated after ?1 (never NULL, as for invoice payments), those with any credit
+// application (few), and the posted bills that all their payments leave open
+// by more than half a cent, on the very terms the aging drops an item (the
+// sum runs over the same index rows in the same order, so it is the same
+// figure). Any other posted bill is open 0 as of ?1: it has no application,
+// and its payments, all dated by ?1, are all it will have by then. The
+// settled test reads a covering index of the bills and one of the payments,
+// never a bill or payment row; the few candidates are then aged as before.
 constexpr std::string_view kAgingPayableItemsSql =
     "SELECT b.vendor_id AS party, b.due_date AS due, b.total "
     "- COALESCE((SELECT SUM(bp.amount + COALESCE(bp.discount_amount, 0)) FROM bill_payments bp "
     "WHERE bp.bill_id = b.id AND bp.payment_date <= ?1), 0) "
     "- COALESCE((SELECT SUM(va.amount) FROM vendor_credit_applications va "
     "WHERE va.bill_id = b.id AND va.applied_date <= ?1), 0) AS open "
-    "FROM bills b WHERE COALESCE(b.status, '') NOT IN ('void', 'draft') AND b.bill_date <= ?1 "
+    "FROM bills b WHERE b.id IN (SELECT bill_id FROM bill_payments WHERE payment_date > ?1 "
+    "UNION SELECT bill_id FROM vendor_credit_applications "
+    "UNION SELECT u.id FROM bills u WHERE u.bill_date <= ?1 AND COALESCE(u.status, '') NOT IN ('void', 'draft') "
+    "AND ABS(ROUND(u.total - COALESCE((SELECT SUM(up.amount + COALESCE(up.discount_amount, 0)) "
+    "FROM bill_payments up WHERE up.bill_id = u.id), 0), 2)) > 0.005) "
+    "AND COALESCE(b.status, '') NOT IN ('void', 'draft') AND b.bill_date <= ?1 "
     "UNION ALL "
     "SELECT vc.vendor_id, ?1, -(vc.amount "
     "- COALESCE((SELECT SUM(va.amount) FROM vendor_credit_applications va "

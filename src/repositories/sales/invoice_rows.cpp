@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "db/connection.hpp"
-#include "db/page_cache.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/paging.hpp"
@@ -19,21 +18,6 @@ namespace {
 constexpr std::string_view kOverdueOneSql =
     "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') "
     "WHERE id = ?1 AND status IN ('sent', 'viewed', 'partial') AND due_date < ?2";
-// The ids are found in the open/due index, then marked in table order.
-constexpr std::string_view kOverdueAllSql =
-    "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') "
-    "WHERE id IN (SELECT id FROM invoices WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1)";
-// Whether the refresh has anything to mark, from the same index alone.
-constexpr std::string_view kOverdueAnySql =
-    "SELECT EXISTS (SELECT 1 FROM invoices WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1)";
-
-// Page cache (KiB) the overdue refresh runs with at least. A refresh that
-// marks tens of thousands of invoices (the first on a book whose invoices
-// were never marked) rewrites each row and four of its indexes; within the
-// default cache the changed pages are spilled to the log and rewritten again
-// and again before the statement ends.
-constexpr std::int64_t kOverdueRefreshCacheKib = 32768;
-
 // The 31 columns of the late-fee and reminder queries.
 std::string invoice_row_select() {
     std::string s =
@@ -108,16 +92,6 @@ bool invoice_falls_overdue(models::InvoiceStatus status, std::string_view due_da
     using S = models::InvoiceStatus;
     const bool open = status == S::Sent || status == S::Viewed || status == S::Partial;
     return open && due_date < today;
-}
-
-Result<std::int64_t> mark_overdue_invoices(db::Connection& conn, std::string_view today) {
-    // Most lists find nothing newly due: they neither raise the cache nor
-    // run the update.
-    auto any = rows::mapped(conn.query_row(kOverdueAnySql, [](const db::Stmt& st) { return st.get_int64(0); }, today));
-    if (!any) return fail(any.error());
-    if (*any == 0) return std::int64_t{0};
-    const db::ScopedPageCache cache(conn, kOverdueRefreshCacheKib);
-    return rows::mapped(conn.execute(kOverdueAllSql, today));
 }
 
 DbResult<models::InvoiceListRow> read_invoice_list_row(const db::Stmt& st) {

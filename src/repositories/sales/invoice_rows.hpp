@@ -33,11 +33,15 @@ models::InvoiceStatus parse_invoice_status(std::string_view stored);
 
 // The overdue rule: an invoice in "sent", "viewed" or "partial" whose due
 // date sorts before `today` ("%Y-%m-%d", the local date of the caller) becomes
-// "overdue" with updated_at = datetime('now') (the row-version trigger raises
-// row_version). A due date equal to today is not overdue; no other status is
-// touched, so an invoice never moves back. Gives the number of rows changed.
-// `mark_invoice_overdue` does this for one invoice, `mark_overdue_invoices`
-// for the whole table (the invoice list's refresh).
+// "overdue" with updated_at = datetime('now') and row_version one higher, as
+// the row-version trigger leaves every update. A due date equal to today is
+// not overdue; no other status is touched, so an invoice never moves back.
+// Gives the number of rows changed. `mark_invoice_overdue` does this for one
+// invoice, `mark_overdue_invoices` for the whole table (the invoice list's
+// refresh): it reads no invoice row when none is newly due, and outside a
+// transaction, when it marks many, writes each once in its own write
+// transaction (the trigger is taken out for that transaction's length and
+// put back as it was, so no other connection sees the file without it).
 Result<std::int64_t> mark_invoice_overdue(db::Connection& conn, std::int64_t invoice_id, std::string_view today);
 Result<std::int64_t> mark_overdue_invoices(db::Connection& conn, std::string_view today);
 // The same rule on a record: whether the mark would move it (status sent,

@@ -1,6 +1,9 @@
 // The overdue refresh over the whole invoice list marks, on random books,
 // exactly the invoices the earlier single UPDATE marked, and reports the same
-// count; the connection's page cache is left as it was.
+// count; the connection's page cache is left as it was. Books small and
+// large enough for the refresh to write each invoice once: every row's
+// status, row_version and stamp come out as the UPDATE and the row-version
+// trigger leave them, and the file's triggers are as they were.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -21,30 +24,46 @@ constexpr const char* kEarlierOverdueSql =
 
 using Marks = std::vector<std::pair<std::int64_t, std::string>>;
 
+// Each invoice's status, row_version and whether it was stamped this run.
 Marks statuses(test::CompanyDb& company) {
     auto g = db::lock_connection(company.db());
-    auto r = g->query_all("SELECT id, status FROM invoices ORDER BY id",
+    auto r = g->query_all("SELECT id, status || ' ' || row_version || ' ' || (updated_at > '2000') FROM invoices "
+                          "ORDER BY id",
                           [](db::Stmt& st) { return std::pair{st.get_int64(0), st.get_text(1)}; });
     EXPECT_TRUE(r);
     return r ? *r : Marks{};
 }
 
+std::string triggers(test::CompanyDb& company) {
+    auto g = db::lock_connection(company.db());
+    auto r = g->query_all("SELECT name || ': ' || sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name",
+                          [](db::Stmt& st) { return st.get_text(0); });
+    EXPECT_TRUE(r);
+    std::string out;
+    for (const auto& t : r ? *r : std::vector<std::string>{}) out += t + "\n";
+    return out;
+}
+
 TEST(OverdueRefresh, RandomBooksGetTheEarlierMarks) {
     const char* const kinds[] = {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"};
-    for (unsigned seed = 1; seed <= 5; ++seed) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
         std::mt19937 rng(seed);
         std::string sql = "BEGIN; INSERT INTO customers (company_name) VALUES ('Acme');";
-        for (int n = 0; n < 400; ++n) {
+        // The large books mark more than a thousand at once on the later days.
+        const int invoices = seed <= 4 ? 400 : 9000;
+        for (int n = 0; n < invoices; ++n) {
             char due[16];
             std::snprintf(due, sizeof due, "2026-%02u-%02u", static_cast<unsigned>(1 + rng() % 12),
                           static_cast<unsigned>(1 + rng() % 28));
             sql += "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status) VALUES ('O-" +
                    std::to_string(n) + "', 1, '2026-01-01', '" + due + "', '" + kinds[rng() % 7] + "');";
         }
-        sql += "COMMIT;";
+        // Stamps from long ago, so that a mark's shows.
+        sql += "UPDATE invoices SET updated_at = '1999-01-01 00:00:00'; COMMIT;";
         test::CompanyDb earlier, now;
         earlier.exec(sql);
         now.exec(sql);
+        const std::string triggers_before = triggers(now);
         // Refreshes on later and later days, each after the one before.
         for (const char* today : {"2026-03-15", "2026-03-15", "2026-07-01", "2027-01-01"}) {
             std::int64_t earlier_count = 0;
@@ -67,6 +86,74 @@ TEST(OverdueRefresh, RandomBooksGetTheEarlierMarks) {
             EXPECT_EQ(*marked, earlier_count) << "seed " << seed << " " << today;
             EXPECT_EQ(statuses(now), statuses(earlier)) << "seed " << seed << " " << today;
             EXPECT_EQ(cache_after, cache_before);
+            EXPECT_EQ(triggers(now), triggers_before);
+        }
+    }
+}
+
+// A large refresh on files whose invoice triggers are not (only) the schema
+// steps' ones, and inside a caller's transaction: each ends exactly as the
+// earlier UPDATE with the file's own triggers leaves it.
+TEST(OverdueRefresh, LargeRefreshKeepsWhatTheFilesTriggersDo) {
+    struct Case {
+        const char* what;
+        const char* setup;  // run on both books before the refresh
+        bool in_transaction;
+    };
+    const Case cases[] = {
+        {"the schema's trigger", "", false},
+        {"inside a transaction", "", true},
+        {"its own row-version trigger",
+         "DROP TRIGGER trg_invoices_row_version; CREATE TRIGGER trg_invoices_row_version AFTER UPDATE ON invoices "
+         "FOR EACH ROW BEGIN UPDATE invoices SET row_version = OLD.row_version + 10 WHERE id = NEW.id; END;",
+         false},
+        {"another trigger reading row_version",
+         "CREATE TABLE seen (invoice_id INTEGER, version INTEGER); CREATE TRIGGER seen_versions AFTER UPDATE OF "
+         "status ON invoices BEGIN INSERT INTO seen VALUES (NEW.id, NEW.row_version); END;",
+         false},
+    };
+    for (const Case& c : cases) {
+        std::string sql = "BEGIN; INSERT INTO customers (company_name) VALUES ('Acme');";
+        for (int n = 0; n < 3000; ++n)
+            sql += "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status) VALUES ('L-" +
+                   std::to_string(n) + "', 1, '2026-01-01', '2026-02-" + std::to_string(10 + n % 18) + "', '" +
+                   (n % 4 == 0 ? "paid" : "sent") + "');";
+        sql += "UPDATE invoices SET updated_at = '1999-01-01 00:00:00'; COMMIT;";
+        test::CompanyDb earlier, now;
+        for (auto* book : {&earlier, &now}) {
+            book->exec(sql);
+            book->exec(c.setup);
+        }
+        const std::string triggers_before = triggers(now);
+        {
+            auto g = db::lock_connection(earlier.db());
+            ASSERT_TRUE(g->execute(kEarlierOverdueSql, "2026-03-01"));
+        }
+        Result<std::int64_t> marked = 0;
+        {
+            auto g = db::lock_connection(now.db());
+            if (c.in_transaction) {
+                ASSERT_TRUE(g->exec_batch("BEGIN"));
+            }
+            marked = mark_overdue_invoices(g.conn(), "2026-03-01");
+            if (c.in_transaction) {
+                ASSERT_TRUE(g->exec_batch("COMMIT"));
+            }
+        }
+        ASSERT_TRUE(marked) << c.what;
+        EXPECT_EQ(*marked, 2250) << c.what;
+        EXPECT_EQ(statuses(now), statuses(earlier)) << c.what;
+        EXPECT_EQ(triggers(now), triggers_before) << c.what;
+        if (std::string(c.what) == "another trigger reading row_version") {
+            auto seen = [](test::CompanyDb& book) {
+                auto g = db::lock_connection(book.db());
+                auto r = g->query_all("SELECT invoice_id || ':' || version FROM seen ORDER BY invoice_id",
+                                      [](db::Stmt& st) { return st.get_text(0); });
+                EXPECT_TRUE(r);
+                return r ? *r : std::vector<std::string>{};
+            };
+            EXPECT_EQ(seen(now).size(), 2250u);
+            EXPECT_EQ(seen(now), seen(earlier));
         }
     }
 }

@@ -1,0 +1,106 @@
+// The overdue refresh of the whole invoice list (mark_overdue_invoices).
+#include <optional>
+#include <string>
+
+#include "db/connection.hpp"
+#include "db/page_cache.hpp"
+#include "repositories/rows/collect.hpp"
+#include "repositories/sales/invoice_rows.hpp"
+
+namespace qv::repo {
+
+namespace {
+
+// Whether the refresh has anything to mark, from the open/due index alone.
+constexpr std::string_view kOverdueAnySql =
+    "SELECT EXISTS (SELECT 1 FROM invoices WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1)";
+// How many it would mark, counted in the same index up to ?2.
+constexpr std::string_view kOverdueCountSql =
+    "SELECT COUNT(*) FROM (SELECT 1 FROM invoices WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1 "
+    "LIMIT ?2)";
+// The ids are found in the open/due index, then marked in table order; the
+// row-version trigger raises each row's row_version after.
+constexpr std::string_view kOverdueAllSql =
+    "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') "
+    "WHERE id IN (SELECT id FROM invoices WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1)";
+// The same marks with the trigger's raise in the same write.
+constexpr std::string_view kOverdueAllVersionedSql =
+    "UPDATE invoices SET status = 'overdue', updated_at = datetime('now'), row_version = row_version + 1 "
+    "WHERE id IN (SELECT id FROM invoices WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1)";
+
+// The row-version trigger as the schema steps make it, byte for byte as
+// sqlite_master holds it. Only a file whose trigger is this one takes the
+// one-write path; any other trigger of that name is left to run as it is.
+constexpr std::string_view kRowVersionTriggerSql =
+    "CREATE TRIGGER trg_invoices_row_version AFTER UPDATE ON invoices FOR EACH ROW BEGIN UPDATE invoices SET "
+    "row_version = OLD.row_version + 1 WHERE id = NEW.id; END";
+// Whether the file's invoice triggers are such that the trigger's raise can be
+// made in the marking UPDATE itself: its own is the schema steps' one, and no
+// other reads or writes row_version (which would see it raised one step
+// earlier).
+constexpr std::string_view kRowVersionTriggerPlainSql =
+    "SELECT (SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name = 'trg_invoices_row_version' "
+    "AND tbl_name = 'invoices' AND sql = ?1) = 1 AND NOT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'trigger' "
+    "AND tbl_name = 'invoices' AND name <> 'trg_invoices_row_version' AND sql LIKE '%row_version%')";
+
+// From this many marks on, the refresh writes each invoice once: the
+// trigger's second write of every marked row (a row lookup and a rewrite)
+// costs more than taking the trigger out and putting it back, which changes
+// the schema and so makes every connection prepare its statements again. A
+// day's refresh marks far fewer and keeps the trigger.
+constexpr std::int64_t kOneWriteMarks = 1000;
+
+// Page cache (KiB) a large refresh runs with at least. A refresh that marks
+// tens of thousands of invoices (the first on a book whose invoices were
+// never marked) rewrites each row and the indexes holding its status; within
+// the default cache the changed pages are spilled to the log and rewritten
+// again and again before the statement ends.
+constexpr std::int64_t kOverdueRefreshCacheKib = 32768;
+
+// The marks in one write transaction with the trigger taken out for its
+// length and put back as it was: no other connection ever sees the file
+// without it, and a failure rolls back to the trigger and the statuses as
+// they were. Nothing (no write made) when the file's triggers are not the
+// schema steps' ones.
+std::optional<Result<std::int64_t>> mark_in_one_write(db::Connection& conn, std::string_view today) {
+    auto failed = [&](DbError e) -> std::optional<Result<std::int64_t>> {
+        if (!conn.autocommit()) (void)conn.exec_batch("ROLLBACK");
+        return Result<std::int64_t>(rows::mapped(DbResult<std::int64_t>(std::unexpected(std::move(e)))));
+    };
+    if (auto b = conn.exec_batch("BEGIN IMMEDIATE"); !b) return failed(b.error());
+    auto plain = conn.query_row(kRowVersionTriggerPlainSql, [](const db::Stmt& st) { return st.get_int64(0); },
+                                kRowVersionTriggerSql);
+    if (!plain) return failed(plain.error());
+    if (*plain == 0) {
+        (void)conn.exec_batch("ROLLBACK");
+        return std::nullopt;
+    }
+    if (auto d = conn.exec_batch("DROP TRIGGER trg_invoices_row_version"); !d) return failed(d.error());
+    auto marked = conn.execute(kOverdueAllVersionedSql, today);
+    if (!marked) return failed(marked.error());
+    if (auto t = conn.exec_batch(std::string(kRowVersionTriggerSql)); !t) return failed(t.error());
+    if (auto c = conn.exec_batch("COMMIT"); !c) return failed(c.error());
+    return Result<std::int64_t>(*marked);
+}
+
+}  // namespace
+
+Result<std::int64_t> mark_overdue_invoices(db::Connection& conn, std::string_view today) {
+    // Most lists find nothing newly due: they neither raise the cache nor
+    // run the update.
+    auto any = rows::mapped(conn.query_row(kOverdueAnySql, [](const db::Stmt& st) { return st.get_int64(0); }, today));
+    if (!any) return fail(any.error());
+    if (*any == 0) return std::int64_t{0};
+    const db::ScopedPageCache cache(conn, kOverdueRefreshCacheKib);
+    // Inside the caller's transaction the trigger stays: the marks join it.
+    if (conn.autocommit()) {
+        auto due = rows::mapped(conn.query_row(kOverdueCountSql, [](const db::Stmt& st) { return st.get_int64(0); },
+                                               today, kOneWriteMarks));
+        if (!due) return fail(due.error());
+        if (*due >= kOneWriteMarks)
+            if (auto done = mark_in_one_write(conn, today)) return std::move(*done);
+    }
+    return rows::mapped(conn.execute(kOverdueAllSql, today));
+}
+
+}  // namespace qv::repo
