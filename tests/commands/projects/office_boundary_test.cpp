@@ -153,14 +153,16 @@ TEST_F(OfficeBoundary, FiguresAreStoredInCentsAndDerivedTotalsAreTheProgramsOwn)
          "SELECT total_amount FROM mileage_entries ORDER BY id DESC LIMIT 1", "10.13"},
         {"update_mileage_entry", trip(R"("distance":3,"rate_per_mile":0.655,"total_amount":0)", "1"),
          "SELECT rate_per_mile || '/' || total_amount FROM mileage_entries WHERE id = 1", "0.655/1.97"},
+        // The actual is the account's activity in the books (none here), not
+        // the figure sent.
         {"create_budget_item", item(R"("budgeted_amount":10.1234,"actual_amount":2.005)"),
          "SELECT budgeted_amount || '/' || actual_amount || '/' || total_budgeted || '/' || total_spent "
          "FROM budget_items JOIN budgets b ON b.id = budget_id",
-         "10.12/2.01/10.12/2.01"},
+         "10.12/0.0/10.12/0.0"},
         {"update_budget",
          R"({"budget":{"id":1,"name":"Ops","fiscal_year":2026,"start_date":"2026-01-01","end_date":"2026-12-31",)"
          R"("budget_type":"annual","status":"active","total_budgeted":1e300,"total_spent":-4}})",
-         "SELECT total_budgeted || '/' || total_spent FROM budgets WHERE id = 1", "10.12/2.01"},
+         "SELECT total_budgeted || '/' || total_spent FROM budgets WHERE id = 1", "10.12/0.0"},
         {"execute_import", products("10.1234"), "SELECT unit_price FROM products WHERE name = 'Mug'", "10.12"},
     };
     for (const auto& c : cases) {
