@@ -95,11 +95,30 @@ const coveredText = (t) => {
   }
   return null;
 };
-// A card (or a summary card) never runs past the window's main area.
+// How far right the boxes inside `el` reach: a table, a scroll box or a box that
+// clips counts as its own box (their insides are held to the table rules).
+const reach = (el) => {
+  let right = -Infinity;
+  for (const c of el.children) {
+    if (c.getClientRects().length === 0) continue;
+    const cr = c.getBoundingClientRect();
+    right = Math.max(right, cr.right);
+    if (c.tagName === 'TABLE' || getComputedStyle(c).overflowX !== 'visible') continue;
+    right = Math.max(right, reach(c));
+  }
+  return right;
+};
+// A card (or a summary card) never runs past the window's main area, and what it
+// holds (a form's line rows, a figure) never runs past the card, unless the card
+// is a scroll box of its own (its tables are held to the rules below).
 for (const c of main.querySelectorAll('.card')) {
   if (c.offsetParent === null) continue;
   const r = c.getBoundingClientRect();
-  if (r.right > mr.right + 1) { faults.push(`a card (${(c.dataset.test || c.className).slice(0, 40)}) is wider than the window (${Math.round(r.right)} > ${Math.round(mr.right)})`); break; }
+  const label = (c.dataset.test || c.className).slice(0, 40);
+  if (r.right > mr.right + 1) { faults.push(`a card (${label}) is wider than the window (${Math.round(r.right)} > ${Math.round(mr.right)})`); break; }
+  if (getComputedStyle(c).overflowX !== 'visible') continue;
+  const right = reach(c);
+  if (right > r.right + 1) { faults.push(`a card (${label}) holds what is wider than it (${Math.round(right)} > ${Math.round(r.right)})`); break; }
 }
 for (const t of main.querySelectorAll('table')) {
   if (t.offsetParent === null) continue;
@@ -538,12 +557,19 @@ def route_path(route, ids):
 
 
 def planted_key_is_caught(wd):
-    """The check itself: a raw key planted on a screen is reported."""
-    js(wd, "const s = document.createElement('span'); s.id = 'planted'; s.textContent = 'Source: bank_transaction';"
-           "document.querySelector('main.main [data-view]').appendChild(s);")
+    """The check itself: a raw key, a figure of two-digit year and a row wider than its card, planted
+    on a screen, are each reported."""
+    js(wd, "const s = document.createElement('span'); s.id = 'planted'; s.textContent = 'Source: bank_transaction, Dec 1, 26';"
+           "document.querySelector('main.main [data-view]').appendChild(s);"
+           "const w = document.createElement('div'); w.id = 'planted-wide'; w.style.cssText = 'flex: none; width: 3000px; min-width: 3000px; height: 1px';"
+           "[...document.querySelectorAll('main.main .card')].find(c => getComputedStyle(c).overflowX === 'visible').appendChild(w);")
     faults = js(wd, MEASURE, True)
-    js(wd, "document.getElementById('planted').remove();")
-    return any("bank_transaction" in f for f in faults)
+    js(wd, "document.getElementById('planted').remove(); document.getElementById('planted-wide').remove();")
+    caught = [any("bank_transaction" in f for f in faults), any("two digits" in f for f in faults),
+              any("holds what is wider than it" in f for f in faults)]
+    if not all(caught):
+        print(f"     the planted faults were reported as {faults}")
+    return all(caught)
 
 
 def open_route(wd, path):
@@ -621,7 +647,7 @@ def scenario(wd, shots):
     names, busy_customer, paid_run = ids.pop(" names"), ids.pop(" busy customer"), ids.pop(" paid run", None)
     print(f"     the books seeded in {time.monotonic() - seeded:.0f} s")
     goto(wd, "/customers", "customers")
-    check(planted_key_is_caught(wd), "the check reports a raw key planted on a screen")
+    check(planted_key_is_caught(wd), "the check reports a raw key, a two-digit year and a card's too wide row planted on a screen")
     started = time.monotonic()
     # Receive Payment with a customer of eight open invoices (its rows and their Remove).
     # and the processed pay run (its paychecks and their links).
