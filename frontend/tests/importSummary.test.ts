@@ -133,6 +133,11 @@ describe('reading files', () => {
     expect(read.rows[0]).toEqual(['x, y', 'say "hi"'])
     expect(read.rows).toHaveLength(39)
   })
+  it('cuts lines at CR LF, LF and a lone CR alike', () => {
+    for (const text of ['A,B\r1,2\r3,4\r\n', 'A,B\r\n1,2\n3,4\r', 'A,B\n1,2\n3,4\n']) {
+      expect(readOrderFile(text)).toEqual({ header: ['A', 'B'], rows: [['1', '2'], ['3', '4']] })
+    }
+  })
   it('a file of blank lines is empty', () => {
     expect(() => readOrderFile('\n  \r\n\n')).toThrow('The file is empty.')
   })
@@ -221,6 +226,11 @@ describe('IIF sums', () => {
   })
   it('status line and result sentences', () => {
     expect(iifStatusLine(p)).toBe('1 ready · 1 need attention')
+    // The payments note only when the rows not imported include payments.
+    const skipped = (index: number, trns_type: string) => ({ ...p.transactions[0], index, trns_type, becomes: 'skip', status: 'skipped' })
+    expect(iifStatusLine({ ...p, transactions: [skipped(1, 'ESTIMATE'), skipped(2, 'INVENTORY ADJUST')] })).toBe('0 ready · 2 not imported')
+    expect(iifStatusLine({ ...p, transactions: [skipped(1, 'ESTIMATE'), skipped(2, 'BILLPMT')] }))
+      .toBe('0 ready · 2 not imported (payments are recorded on their invoice or bill here)')
     const r = (over: Partial<IifResult>): IifResult => ({
       imported: 0, already_imported: 0, skipped: 0, errors: [], warnings: [], customers_created: 0, vendors_created: 0, items_created: 0, accounts_created: 0, created: [], ...over,
     })

@@ -53,6 +53,11 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b 
 
 }  // namespace
 
+int year_of_two_digits(int two_digit_year) {
+    if (two_digit_year < 0 || two_digit_year > 99) return two_digit_year;
+    return two_digit_year + (two_digit_year < 70 ? 2000 : 1900);
+}
+
 bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int days_in_month(int year, int month) {

@@ -36,6 +36,15 @@ std::optional<CivilDate> parse_civil_date(std::string_view text);
 // "YYYY-MM-DD". Years outside 0..9999 are written as printf's %04d gives them.
 std::string format_civil_date(const CivilDate& d);
 
+// The year a two-digit year (0..99) written in a date stands for, by the
+// window banks and exporters use: 00..69 are 2000..2069, 70..99 are
+// 1970..1999. Any other value is returned as it is.
+int year_of_two_digits(int two_digit_year);
+
+// The window of year_of_two_digits in words, for a preview that says how a
+// file's dates were read: "00–69 as 2000–2069, 70–99 as 1970–1999".
+inline constexpr const char* kTwoDigitYearWindow = "00\u201369 as 2000\u20132069, 70\u201399 as 1970\u20131999";
+
 // True for the leap years of the Gregorian calendar.
 bool is_leap_year(int year);
 

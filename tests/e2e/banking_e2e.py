@@ -12,7 +12,9 @@ from the page:
   imported (3 lines); importing it again skips the 3 as duplicates; a CSV with
   a bad date on line 3 is refused naming the line and imports nothing; a
   line without an amount is named as not imported; a Windows-1252 CSV keeps
-  its accented letters; an OFX download of two accounts is refused naming
+  its accented letters; a CSV of lone-CR lines with two-digit years reads
+  every line and says how its dates were read, its payee from "Merchant
+  Name"; a CSV without a payee column says so and takes the column picked; an OFX download of two accounts is refused naming
   both;
 - a bank rule run over the imported lines says what it did and counts its use;
 - a reconciliation ticked to a zero difference is finalized, its report ties
@@ -46,6 +48,10 @@ STATEMENT = "Date,Description,Amount\n12/01/2026,COFFEE SHOP,-4.50\n12/02/2026,R
 BAD_STATEMENT = "Date,Description,Amount\n12/05/2026,BOOKS,-20.00\n13/45/2026,LUNCH,-12.00\n"
 SKIPPING_STATEMENT = "Date,Description,Amount\n12/07/2026,PARKING,-6.00\n12/08/2026,CARD HOLD,\n"
 WINDOWS_STATEMENT = "Date,Description,Amount\r\n12/09/2026,Gebühr Überweisung,-2.50\r\n".encode("cp1252")
+# Lines ending in lone CRs, two-digit years, the payee under "Merchant Name" beside "Original Description".
+CARD_STATEMENT = ("Transaction Date,Original Description,Merchant Name,Amount\r"
+                  "6/12/26,SQ *BLUE BOTTLE 8842,Blue Bottle,-4.50\r6/13/26,AMZN MKTP US*2K4,Amazon,-23.99\r")
+NO_PAYEE_STATEMENT = "Date,Reference,Amount\n12/10/2026,REF-1001,-4.50\n12/11/2026,REF-1002,-3.00\n"
 
 
 def ofx_account(acctid, kind, line):
@@ -239,6 +245,25 @@ fill($('input[name=split_amount]', b), '39.99');
     drop_file(wd, "windows.csv", WINDOWS_STATEMENT)
     described = settle(wd, "const r = $('[data-test=parsed-line]'); return r ? r.cells[2].textContent.trim() : null;", "the Windows-1252 line")
     check(described == "Gebühr Überweisung", f"a Windows-1252 CSV keeps its accented letters ({described})")
+    js(wd, "byText('[data-test=review] button', 'Upload Different File').click();")
+    drop_file(wd, "card.csv", CARD_STATEMENT)
+    card = settle(wd, "const d = $('[data-test=date-reading]'); return d ? [$('[data-test=found]').textContent.trim(), d.textContent.trim(), "
+                      "$$('[data-test=parsed-line]').map(r => r.cells[2].textContent.trim()), !!$('[data-test=no-payee]')] : null;",
+                  "the CR-only file with two-digit years")
+    check(card == ["Found 2 transactions", "Dates read month first: \"6/12/26\" is 2026-06-12. Two-digit years read "
+                   "00\u201369 as 2000\u20132069, 70\u201399 as 1970\u20131999.", ["Blue Bottle", "Amazon"], False],
+          f"a CR-only CSV with two-digit years reads every line, says how its dates were read and takes the merchant as payee ({card})")
+    screenshot(wd, shots, "import-date-reading", "bank-import")
+    js(wd, "byText('[data-test=review] button', 'Upload Different File').click();")
+    drop_file(wd, "ledger.csv", NO_PAYEE_STATEMENT)
+    blank = settle(wd, "const n = $('[data-test=no-payee]'); return n ? $$('[data-test=parsed-line]').map(r => r.cells[2].textContent.trim()) : null;",
+                   "the notice of no payee column")
+    check(blank == ["", ""], f"a CSV without a payee column says so, with blank descriptions, never Unknown ({blank})")
+    screenshot(wd, shots, "import-no-payee", "bank-import")
+    js(wd, "const s = $('[data-test=payee-column]'); s.value = '1'; s.dispatchEvent(new Event('change'));")
+    picked = settle(wd, "const l = $$('[data-test=parsed-line]').map(r => r.cells[2].textContent.trim()); return !$('[data-test=no-payee]') && l[0] === 'REF-1001' ? l : null;",
+                    "the picked payee column")
+    check(picked == ["REF-1001", "REF-1002"], f"picking the payee column reads the payees from it ({picked})")
     js(wd, "byText('[data-test=review] button', 'Upload Different File').click();")
     drop_file(wd, "download.qfx", TWO_ACCOUNTS)
     refusal = settle(wd, "const e = $('[data-test=error]'); return e ? e.textContent.trim() : null;", "the refusal of two accounts")

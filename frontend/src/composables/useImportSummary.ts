@@ -106,10 +106,8 @@ export function decodeImportText(bytes: Uint8Array): string {
 
 /** The header and up to 39 rows of a CSV text; throws "The file is empty." when no line has content. */
 export function readOrderFile(text: string): { header: string[]; rows: string[][] } {
-  const lines = text
-    .split('\n')
-    .map((l) => (l.endsWith('\r') ? l.slice(0, -1) : l))
-    .filter((l) => l.trim() !== '')
+  // LF, CR LF and a lone CR each end a line, as the program's readers cut them.
+  const lines = text.split(/\r\n|\r|\n/).filter((l) => l.trim() !== '')
   if (lines.length === 0) throw new Error('The file is empty.')
   return { header: splitCsvLine(lines[0]), rows: lines.slice(1, 40).map(splitCsvLine) }
 }

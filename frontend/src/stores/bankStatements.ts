@@ -27,6 +27,10 @@ export interface ParsedStatement {
   account_type?: string | null
   start_date?: string | null
   end_date?: string | null
+  /** A CSV file's header names, the column read as the payee (null: none could be), how its dates were read. */
+  columns?: string[]
+  payee_column?: number | null
+  date_reading?: string | null
 }
 
 export interface RulePass {

@@ -22,8 +22,9 @@ namespace qv::commands::banking_detail {
 namespace {
 
 Result<models::ParsedStatement> parse_bank_file(lib::Arg<"content", std::string> content,
-                                                lib::Arg<"filename", std::string> filename) {
-    return banking::read_bank_statement_file(*content, *filename);
+                                                lib::Arg<"filename", std::string> filename,
+                                                lib::Arg<"payeeColumn", std::optional<std::int64_t>> payee_column) {
+    return banking::read_bank_statement_file(*content, *filename, *payee_column);
 }
 
 Result<models::BankImportResult> import_bank_transactions(

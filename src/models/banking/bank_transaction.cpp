@@ -68,9 +68,13 @@ QV_JSON_RECORD(ParsedStatement,
                field("start_date", &Self::start_date),
                field("end_date", &Self::end_date),
                field("transactions", &Self::transactions),
-               field("skipped", &Self::skipped));
+               field("skipped", &Self::skipped),
+               field("columns", &Self::columns, defaulted),
+               field("payee_column", &Self::payee_column),
+               field("date_reading", &Self::date_reading));
 
-QV_JSON_RECORD(ParseFileArgs, field("content", &Self::content), field("filename", &Self::filename));
+QV_JSON_RECORD(ParseFileArgs, field("content", &Self::content), field("filename", &Self::filename),
+               field("payee_column", &Self::payee_column));
 
 QV_JSON_RECORD(CategorizeTransactionRequest,
                field("bank_transaction_id", &Self::bank_transaction_id),

@@ -110,13 +110,22 @@ struct ParsedStatement {
     std::optional<std::string> end_date;
     std::vector<ParsedTransaction> transactions;  // file order; always an array
     std::vector<SkippedStatementLine> skipped;    // file order; always an array
+    // A CSV file's: its header's column names as written (empty without a
+    // header), the column read as the payee (0-based; none when no column
+    // could be, and every description is then empty), and how its dates were
+    // read (order and two-digit years; none when no date needed reading).
+    std::vector<std::string> columns;
+    std::optional<std::int64_t> payee_column;
+    std::optional<std::string> date_reading;
 };
 QV_JSON_RECORD_DECLARE(ParsedStatement);
 
-// The host's parse_bank_file arguments: the file's whole text and its name.
+// The host's parse_bank_file arguments: the file's whole text and its name,
+// and the CSV column the user picked as the payee.
 struct ParseFileArgs {
     std::string content;
     std::string filename;
+    std::optional<std::int64_t> payee_column;  // a CSV column the user picked as the payee
 };
 QV_JSON_RECORD_DECLARE(ParseFileArgs);
 

@@ -43,7 +43,8 @@ QV_JSON_RECORD(IifImportPreview,
                field("customers", &Self::customers),
                field("vendors", &Self::vendors),
                field("items", &Self::items),
-               field("warnings", &Self::warnings));
+               field("warnings", &Self::warnings),
+               field("transaction_header", &Self::transaction_header, defaulted));
 
 QV_JSON_RECORD(IifCreatedRecord, field("becomes", &Self::becomes), field("id", &Self::id), field("label", &Self::label));
 

@@ -72,6 +72,9 @@ struct IifImportPreview {
     IifNamesPreview vendors;
     IifNamesPreview items;
     std::vector<std::string> warnings;
+    // The file has a transaction header ("!TRNS"): with no transactions it is
+    // not a file of lists only.
+    bool transaction_header = false;
 };
 QV_JSON_RECORD_DECLARE(IifImportPreview);
 

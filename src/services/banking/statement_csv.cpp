@@ -4,6 +4,7 @@
 
 #include "services/banking/statement_files.hpp"
 #include "util/text.hpp"
+#include "util/text_lines.hpp"
 #include "util/unicode_space.hpp"
 
 namespace qv::banking {
@@ -110,7 +111,8 @@ CsvRowOutcome read_csv_row(const std::vector<std::string>& cells, const CsvState
     t.date = date;
     t.amount = amount;
     const std::string* description = csv_cell_at(cells, map.description);
-    t.description = description ? *description : std::string("Unknown");
+    // No payee column (the preview says so and offers the columns): blank, never a made-up name.
+    t.description = description ? *description : std::string();
     t.memo = csv_optional_cell(cells, map.memo);
     t.check_number = csv_optional_cell(cells, map.check_number);
     t.transaction_type = csv_optional_cell(cells, map.transaction_type);
@@ -155,11 +157,38 @@ bool csv_line_separated_otherwise(std::string_view line) {
     return others > commas;
 }
 
+// The names a payee column goes by (lower case), best first: the plain names
+// a bank writes for the payee, then names of a column that holds it among
+// other text (Chase's "Details" holds DEBIT or CREDIT beside its
+// "Description"). A cell that only contains one of the words ("original
+// description", "payee (full)") ranks after every plain name.
+struct CsvPayeeName {
+    std::string_view name;
+    int rank;
+};
+constexpr CsvPayeeName kCsvPayeeNames[] = {
+    {"description", 0},   {"payee", 0},   {"payee name", 0}, {"merchant name", 0}, {"merchant", 0},
+    {"transaction description", 0},       {"name", 1},       {"desc", 1},          {"narrative", 1},
+    {"details", 1},       {"transaction details", 1},
+};
+constexpr std::string_view kCsvPayeeWords[] = {"description", "payee", "merchant", "narrative"};
+constexpr int kCsvPayeeWordRank = 2;
+
+// The rank of a lower-case header cell as a payee column; none when it names none.
+std::optional<int> csv_payee_rank(std::string_view cell) {
+    for (const auto& n : kCsvPayeeNames)
+        if (cell == n.name) return n.rank;
+    for (std::string_view w : kCsvPayeeWords)
+        if (csv_has(cell, w)) return kCsvPayeeWordRank;
+    return std::nullopt;
+}
+
 }  // namespace
 
 CsvStatementColumns map_csv_statement_columns(std::string_view lower_first_line) {
     CsvStatementColumns m;
     const std::vector<std::string> cells = split_csv_cells(lower_first_line);
+    std::optional<int> payee_rank;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const std::string_view c = cells[i];
         if (csv_has(c, "date") && !csv_has(c, "post")) m.date = i;
@@ -168,8 +197,13 @@ CsvStatementColumns map_csv_statement_columns(std::string_view lower_first_line)
         else if (c == "credit") m.deposit = i;
         else if (c == "debit" || csv_has(c, "withdrawal")) m.withdrawal = i;
         else if (csv_has(c, "deposit")) m.deposit = i;
-        else if (csv_has(c, "description") || csv_has(c, "narrative")) m.description = i;
-        else if (c == "memo" || c == "notes") m.memo = i;
+        else if (const auto rank = csv_payee_rank(c)) {
+            // The best-ranked payee name holds the role; among equals the first.
+            if (!payee_rank || *rank < *payee_rank) {
+                payee_rank = rank;
+                m.description = i;
+            }
+        } else if (c == "memo" || c == "notes") m.memo = i;
         else if (csv_has(c, "check") && (csv_has(c, "num") || csv_has(c, "slip") || csv_has(c, "#"))) m.check_number = i;
         else if (c == "type" || c == "transaction type") m.transaction_type = i;
     }
@@ -183,22 +217,21 @@ CsvStatementColumns map_csv_statement_columns(std::string_view lower_first_line)
     return m;
 }
 
-StatementReadResult parse_csv_statement(std::string_view content) {
+StatementReadResult parse_csv_statement(std::string_view content, std::optional<std::size_t> payee_column) {
     StatementReadResult out;
     if (content.empty()) return out;
-    std::vector<std::string_view> lines;
-    for (std::size_t pos = 0;;) {
-        const std::size_t lf = content.find('\n', pos);
-        std::string_view line = content.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
-        if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        if (lf == std::string_view::npos) break;
-        pos = lf + 1;
-    }
+    // LF, CR LF and a lone CR each end a line (util/text_lines.hpp).
+    const std::vector<std::string_view> lines = util::all_text_lines(content);
     const std::string first = util::ascii_lower(lines.front());
     const bool header = csv_has(first, "date") || csv_has(first, "amount") || csv_has(first, "description") ||
                         csv_has(first, "transaction");
-    const CsvStatementColumns map = map_csv_statement_columns(first);
+    CsvStatementColumns map = map_csv_statement_columns(first);
+    if (header) {
+        for (std::string& name : split_csv_cells(lines.front())) out.statement.columns.push_back(std::move(name));
+        // A column the user picked as the payee replaces the one recognised.
+        if (payee_column && *payee_column < out.statement.columns.size()) map.description = payee_column;
+    }
+    if (map.description) out.statement.payee_column = static_cast<std::int64_t>(*map.description);
     if (!map.date) {
         out.error = "The CSV file's first line names no date column, so no line can be imported. Add a header with a "
                     "Date column.";
@@ -229,6 +262,8 @@ StatementReadResult parse_csv_statement(std::string_view content) {
         out.error = order.error;
         return out;
     }
+    if (std::string reading = describe_csv_date_reading(date_cells, order.order); !reading.empty())
+        out.statement.date_reading = std::move(reading);
 
     for (const auto& row : rows) {
         auto& skipped = out.statement.skipped;
@@ -238,8 +273,8 @@ StatementReadResult parse_csv_statement(std::string_view content) {
         }
         CsvRowOutcome outcome = read_csv_row(row.cells, map, row.line, order.order);
         if (!outcome.error.empty()) {
+            out = {};
             out.error = std::move(outcome.error);
-            out.statement = {};
             return out;
         }
         if (outcome.transaction) out.statement.transactions.push_back(std::move(*outcome.transaction));

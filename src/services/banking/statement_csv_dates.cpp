@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "services/banking/statement_files.hpp"
+#include "util/dates.hpp"
 
 namespace qv::banking {
 
@@ -17,11 +18,12 @@ bool csv_date_digit(char c) { return c >= '0' && c <= '9'; }
 struct CsvSlashDate {
     std::string_view first;
     std::string_view second;
-    std::string_view year;
+    std::string_view year;  // four digits, or two (read by dates::year_of_two_digits)
 };
 
-// Leftmost match of (\d{1,2})[/-](\d{1,2})[/-](\d{4}) as a backtracking
-// search finds it (longer first and second numbers tried first).
+// Leftmost match of (\d{1,2})[/-](\d{1,2})[/-](\d{4}|\d{2}(?!\d)) as a
+// backtracking search finds it (longer numbers tried first). A two-digit
+// year must not run on into a third digit: "1/2/202" is no date.
 std::optional<CsvSlashDate> slash_date_in(std::string_view s) {
     auto digit_at = [&](std::size_t i) { return i < s.size() && csv_date_digit(s[i]); };
     auto sep_at = [&](std::size_t i) { return i < s.size() && (s[i] == '/' || s[i] == '-'); };
@@ -37,8 +39,10 @@ std::optional<CsvSlashDate> slash_date_in(std::string_view s) {
                 const std::size_t sep2 = second + slen;
                 if (!sep_at(sep2)) continue;
                 const std::size_t year = sep2 + 1;
-                if (!(digit_at(year) && digit_at(year + 1) && digit_at(year + 2) && digit_at(year + 3))) continue;
-                return CsvSlashDate{s.substr(start, flen), s.substr(second, slen), s.substr(year, 4)};
+                if (digit_at(year) && digit_at(year + 1) && digit_at(year + 2) && digit_at(year + 3))
+                    return CsvSlashDate{s.substr(start, flen), s.substr(second, slen), s.substr(year, 4)};
+                if (digit_at(year) && digit_at(year + 1) && !digit_at(year + 2))
+                    return CsvSlashDate{s.substr(start, flen), s.substr(second, slen), s.substr(year, 2)};
             }
         }
     }
@@ -79,12 +83,18 @@ std::optional<CsvDateOrder> only_order_of(const CsvSlashDate& d) {
 
 const char* csv_order_words(CsvDateOrder o) { return o == CsvDateOrder::DayFirst ? "day first" : "month first"; }
 
+// The four-digit year of a d/d/yy or d/d/yyyy date.
+std::string csv_full_year(std::string_view year) {
+    if (year.size() != 2) return std::string(year);
+    return std::to_string(dates::year_of_two_digits((year[0] - '0') * 10 + (year[1] - '0')));
+}
+
 }  // namespace
 
 std::string normalize_csv_date(std::string_view cell, CsvDateOrder order) {
     if (auto d = slash_date_in(cell)) {
         const bool day_first = order == CsvDateOrder::DayFirst;
-        return std::string(d->year) + "-" + csv_two_digits(day_first ? d->second : d->first) + "-" +
+        return csv_full_year(d->year) + "-" + csv_two_digits(day_first ? d->second : d->first) + "-" +
                csv_two_digits(day_first ? d->first : d->second);
     }
     if (auto d = iso_date_in(cell)) return *d;
@@ -124,6 +134,23 @@ CsvDateOrderChoice choose_csv_date_order(const std::vector<CsvDateCell>& cells) 
         return out;
     }
     if (day_first) out.order = CsvDateOrder::DayFirst;
+    return out;
+}
+
+std::string describe_csv_date_reading(const std::vector<CsvDateCell>& cells, CsvDateOrder order) {
+    const CsvDateCell* example = nullptr;
+    bool two_digit_years = false;
+    for (const auto& c : cells) {
+        const auto d = slash_date_in(c.cell);
+        if (!d) continue;
+        if (!example) example = &c;
+        two_digit_years |= d->year.size() == 2;
+        if (two_digit_years) break;
+    }
+    if (!example) return {};
+    std::string out = std::string("Dates read ") + csv_order_words(order) + ": \"" + std::string(example->cell) +
+                      "\" is " + normalize_csv_date(example->cell, order) + ".";
+    if (two_digit_years) out += std::string(" Two-digit years read ") + dates::kTwoDigitYearWindow + ".";
     return out;
 }
 

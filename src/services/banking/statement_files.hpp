@@ -82,18 +82,30 @@ struct CsvDateCell {
 CsvDateOrderChoice choose_csv_date_order(const std::vector<CsvDateCell>& cells);
 
 // The date cell normalised to "YYYY-MM-DD" by the first of the patterns
-// (\d{1,2})[/-](\d{1,2})[/-](\d{4}) anywhere (in `order`), DDDD-DD-DD
-// anywhere, DDDDDDDD as the whole cell; else the cell unchanged.
+// (\d{1,2})[/-](\d{1,2})[/-](\d{4}|\d{2}) anywhere (in `order`; a two-digit
+// year by dates::year_of_two_digits, 6/12/15 is 2015-06-12, and not followed
+// by a third digit), DDDD-DD-DD anywhere, DDDDDDDD as the whole cell; else
+// the cell unchanged.
 std::string normalize_csv_date(std::string_view cell, CsvDateOrder order);
+
+// How a file's d/d/y dates were read, for the preview: the order with the
+// first such cell as example, and the two-digit-year window when some year
+// has two digits. Empty when no cell holds a d/d/y date.
+std::string describe_csv_date_reading(const std::vector<CsvDateCell>& cells, CsvDateOrder order);
 
 // Chooses the format, first rule that applies: a name ending ".ofx"/".qfx"
 // (any case) is OFX; content holding "<OFX>" or "<ofx>" is OFX; a name ending
 // ".csv" is CSV; content holding "OFXHEADER" or "<OFX" is OFX; else CSV.
-StatementReadResult parse_bank_statement(std::string_view content, std::string_view filename);
+// `payee_column` (a CSV file's 0-based header column the user picked) is
+// read as the payee instead of the recognised one; ignored for OFX.
+StatementReadResult parse_bank_statement(std::string_view content, std::string_view filename,
+                                         std::optional<std::size_t> payee_column = std::nullopt);
 
 // The OFX/QFX reader. Element names are upper case, matched exactly; CDATA
 // sections in values are unwrapped. Only one account statement is read (see
 // choose_ofx_statement); its account and period are the reply's. Refused: a
+// reply whose STATUS (of SONRS, STMTTRNRS or CCSTMTTRNRS) has a CODE other
+// than 0 (the message names the bank's code and message); a
 // file with "<stmttrn>" blocks and no "<STMTTRN>" (tags in lower case), a
 // block whose DTPOSTED gives no real day, a block whose TRNAMT is not a plain
 // decimal number (no separators, no currency signs, no decimal comma).
@@ -101,19 +113,28 @@ StatementReadResult parse_ofx_statement(std::string_view content);
 
 // The CSV reader (see map_csv_statement_columns for the columns; a first line
 // naming none of "date", "amount", "description", "transaction" is data and
-// the columns are 0 date, 1 description, 2 amount). Refused: a first line that
+// the columns are 0 date, 1 description, 2 amount). Lines end at LF, CR LF
+// or a lone CR. Refused: a first line that
 // names an amount column but no date column; a file with data rows whose
 // header names no date and amount columns, or without a header and with no
 // row of two cells or more, or whose first line is cut by semicolons or tabs
 // rather than commas (the message names the columns found and needed);
 // dates in both orders (choose_csv_date_order); a data row whose date cell is
 // no real day once normalised, or whose amount cell is not a number.
-StatementReadResult parse_csv_statement(std::string_view content);
+// The statement names the header's columns, the payee column (none when no
+// header cell names a payee: every description is then empty, for the user
+// to pick a column) and how the dates were read.
+StatementReadResult parse_csv_statement(std::string_view content,
+                                        std::optional<std::size_t> payee_column = std::nullopt);
 
 // The column map from the first line in lower case, cut into cells like a
 // data row. Each cell takes the first role it fits; the last of several cells
-// fitting one role holds it. Without a date, posted date and amount column the
-// defaults 0/1/2 apply (date, description, amount).
+// fitting one role holds it, except the payee (description): its names are
+// ranked ("description", "payee", "merchant name" before "name", "desc",
+// "details", before a cell that only contains "description", "payee",
+// "merchant" or "narrative"), and the best, first among equals, holds it.
+// Without a date, posted date and amount column the defaults 0/1/2 apply
+// (date, description, amount).
 CsvStatementColumns map_csv_statement_columns(std::string_view lower_first_line);
 
 // The text between the first "<name>" and the first "</name>" after it, its

@@ -61,8 +61,11 @@ Result<bool> statement_line_stored(db::Connection& c, std::int64_t bank_account_
 
 }  // namespace
 
-Result<models::ParsedStatement> read_bank_statement_file(std::string_view content, std::string_view filename) {
-    StatementReadResult r = parse_bank_statement(content, filename);
+Result<models::ParsedStatement> read_bank_statement_file(std::string_view content, std::string_view filename,
+                                                         std::optional<std::int64_t> payee_column) {
+    std::optional<std::size_t> picked;
+    if (payee_column && *payee_column >= 0) picked = static_cast<std::size_t>(*payee_column);
+    StatementReadResult r = parse_bank_statement(content, filename, picked);
     if (!r.ok()) return fail(AppError::validation(std::move(r.error)));
     if (nothing_of_a_statement(r.statement))
         return fail(AppError::validation("This file isn't a bank statement the program can read (OFX, QFX or CSV)."));

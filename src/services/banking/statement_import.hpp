@@ -23,7 +23,10 @@ namespace qv::banking {
 // with the reader's message (which names the first bad line or block, or
 // says why no line of the file can be taken: several accounts, an investment
 // statement, columns not recognised, dates in both orders).
-Result<models::ParsedStatement> read_bank_statement_file(std::string_view content, std::string_view filename);
+// `payee_column`: a CSV header column the user picked as the payee (a
+// negative one or one past the header is ignored).
+Result<models::ParsedStatement> read_bank_statement_file(std::string_view content, std::string_view filename,
+                                                         std::optional<std::int64_t> payee_column = std::nullopt);
 
 // Stores `transactions` as unreconciled rows of the bank account under one
 // new batch id, skipping those the account already holds (same bank

@@ -1,4 +1,5 @@
 // The OFX and QFX reader. No std::expected: compiled by the fuzz build.
+#include <algorithm>
 #include <string>
 
 #include "services/banking/statement_files.hpp"
@@ -10,7 +11,8 @@ namespace {
 
 // The elements the reader takes, in the order they are closed.
 constexpr std::string_view kOfxElements[] = {"TRNTYPE", "DTPOSTED", "TRNAMT", "FITID",   "CHECKNUM", "NAME",
-                                             "MEMO",    "ACCTID",   "ACCTTYPE", "ORG",   "DTSTART",  "DTEND"};
+                                             "MEMO",    "ACCTID",   "ACCTTYPE", "ORG",   "DTSTART",  "DTEND",
+                                             "CODE",    "MESSAGE"};
 
 constexpr std::size_t kOfxElementCount = sizeof kOfxElements / sizeof kOfxElements[0];
 
@@ -210,6 +212,35 @@ std::string close_ofx_elements(std::string_view content) {
     return out;
 }
 
+namespace {
+
+// The bank's error, when a STATUS aggregate of the reply (the sign-on's,
+// SONRS, or a statement wrapper's, STMTTRNRS or CCSTMTTRNRS) has a CODE
+// other than 0: a reply that holds an error and no statement. Empty when
+// every status is 0 or the file has none. Read from the closed text.
+std::string ofx_status_refusal(std::string_view closed) {
+    constexpr std::string_view kOpen = "<STATUS>";
+    constexpr std::string_view kClose = "</STATUS>";
+    std::size_t close = closed.find(kClose);  // the first "</STATUS>" at or after `at`
+    for (std::size_t at = closed.find(kOpen); at != std::string_view::npos;) {
+        const std::size_t next = closed.find(kOpen, at + 1);
+        if (close != std::string_view::npos && close < at) close = closed.find(kClose, at);
+        // An aggregate that is never closed runs to the next status.
+        const std::size_t end = std::min(close, next);
+        const std::string_view status = closed.substr(at, end == std::string_view::npos ? end : end - at);
+        at = next;
+        const auto code = extract_ofx_tag(status, "CODE");
+        if (!code || code->find_first_not_of('0') == std::string::npos) continue;
+        const auto message = extract_ofx_tag(status, "MESSAGE");
+        return "This file is the bank's error reply, not a statement: code " + *code +
+               (message ? " (" + *message + ")" : std::string()) +
+               ". Nothing was imported. Download the statement again later, or ask the bank about the error.";
+    }
+    return {};
+}
+
+}  // namespace
+
 StatementReadResult parse_ofx_statement(std::string_view content) {
     StatementReadResult out;
     if (content.find("<STMTTRN>") == std::string_view::npos && content.find("<stmttrn>") != std::string_view::npos) {
@@ -217,6 +248,11 @@ StatementReadResult parse_ofx_statement(std::string_view content) {
         return out;
     }
     const std::string closed = close_ofx_elements(content);
+    // The reply's status before its statement: an error reply has none.
+    if (std::string refusal = ofx_status_refusal(closed); !refusal.empty()) {
+        out.error = std::move(refusal);
+        return out;
+    }
     const OfxStatementSpan span = choose_ofx_statement(closed);
     if (!span.error.empty()) {
         out.error = span.error;

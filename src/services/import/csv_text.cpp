@@ -12,24 +12,6 @@ std::string_view strip_byte_order_mark(std::string_view text) {
     return text;
 }
 
-std::optional<std::string_view> TextLines::next() {
-    if (!more_) return std::nullopt;
-    ++line_number_;
-    const std::size_t feed = rest_.find('\n');
-    if (feed == std::string_view::npos) {
-        // The last line has no feed: taken as it stands, a carriage return included.
-        const std::string_view line = rest_;
-        rest_ = {};
-        more_ = false;
-        return line;
-    }
-    std::string_view line = rest_.substr(0, feed);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    rest_.remove_prefix(feed + 1);
-    more_ = !rest_.empty();
-    return line;
-}
-
 TextLines split_text_lines(std::string_view text) { return TextLines(text); }
 
 CsvRow split_csv_line(std::string_view line) {

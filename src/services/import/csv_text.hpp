@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "models/import/column_mapping.hpp"
+#include "util/text_lines.hpp"
 
 namespace qv::imports {
 
@@ -28,53 +29,9 @@ using CsvRow = std::vector<std::string>;
 // `text` without one leading U+FEFF; a second one, or one elsewhere, stays.
 std::string_view strip_byte_order_mark(std::string_view text);
 
-// The lines of a text, produced one at a time. A line ends at a line feed;
-// the feed and one carriage return right before it are not part of the line.
-// A text ending in a line feed has no empty last line; a last line without a
-// feed is taken as it stands (a carriage return at its end stays).
-class TextLines {
-public:
-    TextLines() = default;
-    explicit TextLines(std::string_view text) : rest_(text), more_(!text.empty()) {}
-
-    // The next line, or none after the last.
-    std::optional<std::string_view> next();
-    // Number of the line `next` returned last, from 1 (0 before the first):
-    // the file's own line number when the reader started at the text's start.
-    std::size_t line_number() const { return line_number_; }
-
-    class iterator;
-    iterator begin();
-    static std::nullptr_t end() { return nullptr; }
-
-private:
-    std::string_view rest_;
-    bool more_ = false;
-    std::size_t line_number_ = 0;
-};
-
-class TextLines::iterator {
-public:
-    using value_type = std::string_view;
-    using difference_type = std::ptrdiff_t;
-    iterator() = default;
-    explicit iterator(TextLines* lines) : lines_(lines) { ++*this; }
-    std::string_view operator*() const { return current_; }
-    iterator& operator++() {
-        auto line = lines_->next();
-        if (line) current_ = *line;
-        else lines_ = nullptr;
-        return *this;
-    }
-    void operator++(int) { ++*this; }
-    bool operator==(std::nullptr_t) const { return lines_ == nullptr; }
-
-private:
-    TextLines* lines_ = nullptr;
-    std::string_view current_;
-};
-
-inline TextLines::iterator TextLines::begin() { return iterator(this); }
+// The lines of a text (util/text_lines.hpp: LF, CR LF and a lone CR each end
+// a line), produced one at a time.
+using TextLines = util::TextLines;
 
 TextLines split_text_lines(std::string_view text);
 

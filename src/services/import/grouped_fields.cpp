@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "util/dates.hpp"
 #include "util/unicode_lower.hpp"
 #include "util/unicode_space.hpp"
 
@@ -196,7 +197,7 @@ std::string normalize_import_date(std::string_view text) {
         const auto day = grouped_fields_unsigned_part(parts[1]);
         auto year = grouped_fields_signed_part(parts[2]);
         if (month && day && year) {
-            if (*year < 100) *year += 2000;
+            if (parts[2].size() <= 2) *year = dates::year_of_two_digits(static_cast<int>(*year));
             if (*month >= 1 && *month <= 12 && *day >= 1 && *day <= 31)
                 return grouped_fields_pad(*year, 4) + "-" + grouped_fields_pad(*month, 2) + "-" +
                        grouped_fields_pad(*day, 2);

@@ -164,7 +164,7 @@ std::optional<std::string> read_iif_date(const std::optional<std::string>& text)
     const auto day = iif_blocks_whole(parts[1], false);
     auto year = iif_blocks_whole(parts[2], true);
     if (!month || !day || !year) return std::nullopt;
-    if (util::trim_unicode_space(parts[2]).size() < 3) *year += *year < 70 ? 2000 : 1900;
+    if (util::trim_unicode_space(parts[2]).size() < 3) *year = dates::year_of_two_digits(static_cast<int>(*year));
     if (*year < 0 || *year > 9999 || *month < 1 || *month > 12 || *day < 1) return std::nullopt;
     const dates::CivilDate d{static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day)};
     if (*day > dates::days_in_month(d.year, d.month)) return std::nullopt;

@@ -150,6 +150,7 @@ Result<models::IifImportPreview> preview_iif_text(db::Database& db, std::string_
     const std::vector<std::string> keys = iif_import_keys(file.transactions);
     models::IifImportPreview out;
     out.warnings = file.warnings;
+    out.transaction_header = file.transaction_header;
     if (auto lists = import_iif_lists(*ctx, file); !lists) return fail(lists.error());
     for (std::size_t i = 0; i < file.transactions.size(); ++i) {
         const IifTransactionBlock& block = file.transactions[i];

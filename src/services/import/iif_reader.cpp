@@ -1,6 +1,7 @@
 #include "services/import/iif_reader.hpp"
 
 #include "util/text_case.hpp"
+#include "util/text_lines.hpp"
 #include "util/unicode_space.hpp"
 
 namespace qv::imports {
@@ -29,22 +30,11 @@ IifRead parse_iif_file(std::string_view text) {
     std::unordered_map<std::string, std::vector<std::string>> headers;
     bool any_header = false;
     std::optional<IifTransactionBlock> open;
-    std::uint64_t number = 0;
-    std::size_t pos = 0;
-    // Lines end at line feeds (a carriage return before one is dropped); a
-    // file without any line feed whose lines end at lone carriage returns, as
-    // old programs write them, is read with the carriage return as line end.
-    const char line_end = text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos
-                              ? '\r'
-                              : '\n';
-    while (pos <= text.size()) {
-        const std::size_t lf = text.find(line_end, pos);
-        std::string_view line = text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
-        const bool last = lf == std::string_view::npos;
-        pos = last ? text.size() + 1 : lf + 1;
-        if (last && line.empty()) break;
-        ++number;
-        if (line.ends_with('\r')) line.remove_suffix(1);
+    // Lines end at LF, CR LF or a lone CR, in any mix (util/text_lines.hpp).
+    util::TextLines lines(text);
+    while (const auto next = lines.next()) {
+        const std::string_view line = *next;
+        const std::uint64_t number = lines.line_number();
         if (util::trim_unicode_space(line).empty()) continue;
 
         // Cut untrimmed: a line that starts with an empty field keeps its columns.
@@ -57,6 +47,7 @@ IifRead parse_iif_file(std::string_view text) {
             std::vector<std::string> columns;
             for (std::size_t k = 1; k < fields.size(); ++k)
                 columns.push_back(util::to_upper_utf8(util::trim_unicode_space(fields[k])));
+            if (type == "!TRNS") file.transaction_header = true;
             headers[type.substr(1)] = std::move(columns);
             any_header = true;
             continue;
@@ -95,6 +86,10 @@ IifRead parse_iif_file(std::string_view text) {
         }
     }
     if (open) file.transactions.push_back(std::move(*open));
+    if (file.transaction_header && file.transactions.empty())
+        file.warnings.emplace_back(
+            "The file has a transaction header line (!TRNS) but no transaction was read from it: no TRNS line "
+            "follows that header. Export the transactions again from your other program.");
     if (!any_header) {
         out.refusal = "The file is empty.";
         out.file = {};

@@ -33,6 +33,9 @@ struct IifFile {
     // Record type (upper-cased, without "!") -> its rows in file order; every
     // type other than TRNS, SPL and ENDTRNS.
     std::unordered_map<std::string, std::vector<IifLine>> lists;
+    // A "!TRNS" header line was read: the file means to carry transactions,
+    // so no block read from it is a fault to name, not a file of lists.
+    bool transaction_header = false;
 };
 
 // The file, or the refusal sentence (the caller words it as a validation
@@ -43,7 +46,7 @@ struct IifRead {
     std::optional<std::string> refusal;
 };
 
-// Lines end at LF or CRLF, or at lone CRs in a file without any LF.
+// Lines end at LF, CR LF or a lone CR, in any mix.
 IifRead parse_iif_file(std::string_view text);
 
 // A column of a row (upper-case name): the trimmed field, none when the row

@@ -7,6 +7,7 @@
 #include "models/items/service.hpp"
 #include "models/purchases/vendor.hpp"
 #include "models/sales/customer.hpp"
+#include "models/sales/customer_contact.hpp"
 #include "repositories/rows/row_read.hpp"
 #include "services/import/qbxml_document_steps.hpp"
 #include "services/import/qbxml_handlers.hpp"
@@ -16,7 +17,10 @@
 #include "services/items/products.hpp"
 #include "services/items/service_items.hpp"
 #include "services/purchases/vendors.hpp"
+#include "services/sales/contacts.hpp"
 #include "services/sales/customers.hpp"
+#include "util/text.hpp"
+#include "util/unicode_space.hpp"
 
 namespace qv::imports {
 
@@ -46,13 +50,33 @@ struct Written {
     std::string label;
 };
 
+// The request's Contact kept as the customer's contact person (primary when
+// the customer has none yet); none is added when one of that name is there,
+// so a request sent again adds nothing.
+Status keep_customer_contact(db::Database& db, std::int64_t customer_id, const XmlElement& record) {
+    const auto name = xml_path_text(record, {"Contact"});
+    if (!name) return {};
+    auto contacts = sales::fetch_customer_contacts(db, customer_id);
+    if (!contacts) return fail(contacts.error());
+    for (const auto& c : *contacts)
+        if (util::ascii_iequal(util::trim_unicode_space(c.name), *name)) return {};
+    models::CustomerContact contact;
+    contact.customer_id = customer_id;
+    contact.name = *name;
+    contact.is_primary = contacts->empty();
+    auto id = sales::insert_customer_contact(db, contact);
+    if (!id) return fail(id.error());
+    return {};
+}
+
 }  // namespace
 
 Result<RequestOutcome> qbxml_customer_add(QbxmlContext& ctx, const XmlElement& request) {
     const XmlElement& record = qbxml_record_element(request);
     if (auto too_big = qbxml_oversized(record)) return std::move(*too_big);
     const auto name = xml_path_text(record, {"Name"});
-    if (!name) return qbxml_refusal(3000, "A customer needs a Name.");
+    // The Name's key is both what is stored and what the duplicate check looks for.
+    if (!name || qbxml_customer_key(*name).empty()) return qbxml_refusal(3000, "A customer needs a Name.");
     auto written = db::with_transaction(ctx.db, [&]() -> Result<Written> {
         auto existing = resolve_customer_ref(ctx.db, std::nullopt, name);
         if (!existing) return fail(existing.error());
@@ -61,6 +85,7 @@ Result<RequestOutcome> qbxml_customer_add(QbxmlContext& ctx, const XmlElement& r
         if (!fields) return fail(fields.error());
         auto id = sales::insert_customer(ctx.db, *fields);
         if (!id) return fail(id.error());
+        if (auto kept = keep_customer_contact(ctx.db, *id, record); !kept) return fail(kept.error());
         return Written{std::nullopt, *id, "Customer " + *name};
     });
     if (!written) return fail(written.error());
@@ -87,6 +112,7 @@ Result<RequestOutcome> qbxml_customer_mod(QbxmlContext& ctx, const XmlElement& r
         if (!changed) return fail(changed.error());
         auto saved = sales::change_customer(ctx.db, *changed);
         if (!saved) return fail(saved.error());
+        if (auto kept = keep_customer_contact(ctx.db, **id, record); !kept) return fail(kept.error());
         return Written{std::nullopt, **id, "Customer " + customer_display_name(*saved)};
     });
     if (!written) return fail(written.error());
@@ -171,8 +197,16 @@ Result<RequestOutcome> qbxml_item_add(QbxmlContext& ctx, const XmlElement& reque
     const double price = first_number({{s, "SalesPrice"}, {o, "Price"}, {&record, "SalesPrice"}});
     const double cost = first_number({{s, "PurchaseCost"}, {&record, "PurchaseCost"}});
 
+    // An account reference that names no account here leaves the account
+    // empty, and the answer's status message says which one (the item is
+    // still added: its name is taken, and the account can be set on it).
+    std::vector<std::string> unresolved;
     auto account_in = [&](const XmlElement& el, std::string_view ref) -> Result<std::optional<std::int64_t>> {
-        return resolve_account_ref(ctx.db, el, ref);
+        auto id = resolve_account_ref(ctx.db, el, ref);
+        if (id && !*id)
+            if (const auto given = read_qbxml_ref(el, ref))
+                unresolved.push_back(std::string(ref) + " \"" + given->full_name.value_or(given->id.value_or("")) + "\"");
+        return id;
     };
     Result<std::optional<std::int64_t>> income = std::optional<std::int64_t>{};
     if (const XmlElement* group = s ? s : o) {
@@ -223,7 +257,15 @@ Result<RequestOutcome> qbxml_item_add(QbxmlContext& ctx, const XmlElement& reque
     if (written->refusal) return std::move(*written->refusal);
     auto ret = build_item_ret(ctx.db, service ? kQbxmlServiceItem : kQbxmlProductItem, written->id);
     if (!ret) return fail(ret.error());
-    return added_outcome(std::move(*ret), service ? "service" : "product", written->id, written->label);
+    RequestOutcome added = added_outcome(std::move(*ret), service ? "service" : "product", written->id, written->label);
+    if (!unresolved.empty()) {
+        std::string names;
+        for (const auto& u : unresolved) names += (names.empty() ? "" : " and ") + u;
+        added.status_message = "Added, but " + names + (unresolved.size() == 1 ? " names" : " name") +
+                               " no account in Quorvane, so the item has none there. Add the account, or pick one on "
+                               "the item.";
+    }
+    return added;
 }
 
 }  // namespace qv::imports

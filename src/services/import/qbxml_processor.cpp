@@ -139,7 +139,10 @@ void qbxml_write_response(std::string& out, std::string_view name, const XmlElem
     }
     out += " statusCode=\"" + std::to_string(o.status_code) + "\"";
     out += " statusSeverity=\"" + o.severity + "\"";
-    out += " statusMessage=\"" + xml_escape(o.status_message) + "\">";
+    out += " statusMessage=\"" + xml_escape(o.status_message) + "\"";
+    if (o.iterator_remaining) out += " iteratorRemainingCount=\"" + std::to_string(*o.iterator_remaining) + "\"";
+    if (o.iterator_id) out += " iteratorID=\"" + xml_escape(*o.iterator_id) + "\"";
+    out += '>';
     out += o.body;
     out += "</";
     out += name;

@@ -22,11 +22,28 @@ namespace qv::imports {
 
 using models::QbxmlRequestResult;
 
-// One call's context, owned by the caller.
+// One row an iterated query still has to answer: the record kind (the item
+// kinds of qbxml_writers.hpp; 0 for other records) and its id.
+struct QbxmlIteratorRow {
+    std::int32_t kind = 0;
+    std::int64_t id = 0;
+};
+
+// An iterator a query started (qbXML iterator="Start"): the request it
+// answers, the rows not answered yet, in order, and the batch size.
+struct QbxmlIterator {
+    std::string request;
+    std::vector<QbxmlIteratorRow> rest;
+    std::int64_t batch = 0;
+};
+
+// One call's context, owned by the caller. It lives for a sync session, so
+// an iterator started in one request set is continued in a later one.
 struct QbxmlContext {
     db::Database& db;
     std::int64_t connection_id = 0;  // 0 when the caller has none; part of added documents' keys
     std::vector<QbxmlRequestResult> results;
+    std::vector<std::pair<std::string, QbxmlIterator>> iterators;  // by iteratorID
 };
 
 struct RequestOutcome {
@@ -37,6 +54,10 @@ struct RequestOutcome {
     std::string severity = "Info";  // "Info", "Warn" or "Error"
     std::optional<std::string> kind;
     std::int32_t status_code = 0;
+    // An iterated query's answer: written as the Rs element's iteratorID
+    // and iteratorRemainingCount attributes.
+    std::optional<std::string> iterator_id;
+    std::optional<std::int64_t> iterator_remaining;
 };
 
 // statusCode 0, "Info", "Status OK", with `body`.

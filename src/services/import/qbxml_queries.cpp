@@ -13,6 +13,7 @@
 #include "repositories/settings/settings_rows.hpp"
 #include "services/import/qbxml_handlers.hpp"
 #include "services/import/qbxml_identifiers.hpp"
+#include "services/import/qbxml_iterators.hpp"
 #include "services/import/qbxml_refs.hpp"
 #include "services/import/qbxml_writers.hpp"
 #include "services/import/xml_paths.hpp"
@@ -81,6 +82,10 @@ std::string like_pattern(const XmlElement& filter) {
     return "%" + name + "%";
 }
 
+// MaxReturned when a request gives none: list and item queries, transaction queries.
+constexpr std::int64_t kListBatch = 1000;
+constexpr std::int64_t kTxnBatch = 100;
+
 struct ListQuery {
     std::string_view table;
     std::string_view name_sql;
@@ -92,7 +97,9 @@ struct SelectedIds {
     bool by_reference = false;
 };
 
-Result<SelectedIds> select_list_ids(db::Database& db, const XmlElement& request, const ListQuery& q) {
+// `open_limit`: MaxReturned is not applied (an iterator answers in batches).
+Result<SelectedIds> select_list_ids(db::Database& db, const XmlElement& request, const ListQuery& q,
+                                    bool open_limit = false) {
     SelectedIds out;
     const auto ids = child_ids(request, "ListID", q.kind);
     const auto names = child_texts(request, "FullName");
@@ -130,7 +137,7 @@ Result<SelectedIds> select_list_ids(db::Database& db, const XmlElement& request,
     const std::string active = xml_path_text(request, {"ActiveStatus"}).value_or("ActiveOnly");
     if (active == "ActiveOnly") sql += " AND is_active = 1";
     else if (active == "InactiveOnly") sql += " AND is_active = 0";
-    const std::int64_t limit = max_returned(request, 1000);
+    const std::int64_t limit = open_limit ? -1 : max_returned(request, kListBatch);
     const int limit_param = 1 + (pattern ? 1 : 0) + (from ? 1 : 0);
     sql += " ORDER BY id LIMIT ?" + std::to_string(limit_param);
     Result<std::vector<std::int64_t>> r = pattern && from ? ids_of(db, sql, *pattern, *from, limit)
@@ -187,6 +194,71 @@ constexpr TxnQuery kTxnQueries[] = {
     {"PurchaseOrderQuery", "purchase_orders", "po_number", "vendor_id", "PO", true},
     {"BillQuery", "bills", "reference_number", "vendor_id", "BILL", true},
 };
+
+std::vector<QbxmlIteratorRow> iterator_rows(const std::vector<std::int64_t>& ids) {
+    std::vector<QbxmlIteratorRow> rows;
+    rows.reserve(ids.size());
+    for (std::int64_t id : ids) rows.push_back({0, id});
+    return rows;
+}
+
+std::vector<std::int64_t> iterator_ids(const std::vector<QbxmlIteratorRow>& rows) {
+    std::vector<std::int64_t> ids;
+    ids.reserve(rows.size());
+    for (const auto& r : rows) ids.push_back(r.id);
+    return ids;
+}
+
+// The page of an iterated query, or none when the request doesn't iterate.
+// `select_all` gives the whole selection, MaxReturned not applied; it runs
+// only when an iterator starts.
+template <class SelectAll>
+Result<std::optional<QbxmlIteratorPage>> iterated_page(QbxmlContext& ctx, const XmlElement& request,
+                                                       std::int64_t default_batch, SelectAll select_all) {
+    const QbxmlIteration mode = qbxml_iteration(request);
+    if (mode == QbxmlIteration::None) return std::optional<QbxmlIteratorPage>{};
+    std::vector<QbxmlIteratorRow> all;
+    if (mode == QbxmlIteration::Start) {
+        auto rows = select_all();
+        if (!rows) return fail(rows.error());
+        all = std::move(*rows);
+    }
+    return std::optional<QbxmlIteratorPage>(qbxml_iterator_page(ctx, request, mode, std::move(all), default_batch));
+}
+
+// A list query's ids and mode: the iterator's page, or the plain selection.
+struct ListAnswer {
+    std::vector<std::int64_t> ids;
+    bool by_reference = false;
+    std::optional<QbxmlIteratorPage> page;
+};
+
+Result<ListAnswer> list_answer(QbxmlContext& ctx, const XmlElement& request, const ListQuery& q) {
+    auto page = iterated_page(ctx, request, kListBatch, [&]() -> Result<std::vector<QbxmlIteratorRow>> {
+        auto sel = select_list_ids(ctx.db, request, q, true);
+        if (!sel) return fail(sel.error());
+        return iterator_rows(sel->ids);
+    });
+    if (!page) return fail(page.error());
+    ListAnswer out;
+    if (*page) {
+        out.ids = iterator_ids((*page)->rows);
+        out.page = std::move(*page);
+        return out;
+    }
+    auto sel = select_list_ids(ctx.db, request, q);
+    if (!sel) return fail(sel.error());
+    out.ids = std::move(sel->ids);
+    out.by_reference = sel->by_reference;
+    return out;
+}
+
+// The outcome of the records, with the iterator's attributes when it iterates.
+RequestOutcome query_answer(const std::vector<std::string>& records, bool by_reference,
+                            const std::optional<QbxmlIteratorPage>& page) {
+    RequestOutcome o = outcome_query(records, by_reference);
+    return page ? with_iterator(std::move(o), *page) : o;
+}
 
 }  // namespace
 
@@ -318,39 +390,52 @@ Result<RequestOutcome> qbxml_account_query(QbxmlContext& ctx, const XmlElement& 
 }
 
 Result<RequestOutcome> qbxml_customer_query(QbxmlContext& ctx, const XmlElement& request) {
-    auto sel = select_list_ids(ctx.db, request, {"customers", kCustomerNameSql, "C"});
+    auto sel = list_answer(ctx, request, {"customers", kCustomerNameSql, "C"});
     if (!sel) return fail(sel.error());
+    if (sel->page && sel->page->refusal) return std::move(*sel->page->refusal);
     auto g = db::lock_connection(ctx.db);
     auto records = collect_customer_rets(g.conn(), sel->ids, [&](db::Connection&, std::int64_t id) {
         return as_collected(write_customer_ret(ctx.db, id));
     });
     if (!records) return fail(records.error());
-    return outcome_query(*records, sel->by_reference);
+    return query_answer(*records, sel->by_reference, sel->page);
 }
 
 Result<RequestOutcome> qbxml_vendor_query(QbxmlContext& ctx, const XmlElement& request) {
-    auto sel = select_list_ids(ctx.db, request, {"vendors", "TRIM(company_name)", "V"});
+    auto sel = list_answer(ctx, request, {"vendors", "TRIM(company_name)", "V"});
     if (!sel) return fail(sel.error());
+    if (sel->page && sel->page->refusal) return std::move(*sel->page->refusal);
     auto records = write_vendor_rets(ctx.db, sel->ids);
     if (!records) return fail(records.error());
-    return outcome_query(*records, sel->by_reference);
+    return query_answer(*records, sel->by_reference, sel->page);
 }
 
-Result<RequestOutcome> qbxml_item_query(QbxmlContext& ctx, const XmlElement& request) {
-    const std::string_view name = query_request_name(request);
+namespace {
+
+// The items an item query selects, of the kinds its name asks for (kind
+// and id, products first), and whether it named them by reference.
+// `open_limit`: MaxReturned is not applied.
+struct SelectedItems {
+    std::vector<QbxmlIteratorRow> items;
+    bool by_reference = false;
+};
+
+Result<SelectedItems> select_items(db::Database& db, const XmlElement& request, std::string_view name,
+                                   bool open_limit) {
     std::vector<ItemRefKind> found;
     const auto ids = child_texts(request, "ListID");
     const auto names = child_texts(request, "FullName");
-    const bool by_reference = !ids.empty() || !names.empty();
+    SelectedItems out;
+    out.by_reference = !ids.empty() || !names.empty();
     using Kind = ItemRefKind::Kind;
-    if (by_reference) {
+    if (out.by_reference) {
         for (const auto& id : ids) {
-            auto r = resolve_item_ref(ctx.db, id, std::nullopt);
+            auto r = resolve_item_ref(db, id, std::nullopt);
             if (!r) return fail(r.error());
             if (r->found()) found.push_back(*r);
         }
         for (const auto& n : names) {
-            auto r = resolve_item_ref(ctx.db, std::nullopt, n);
+            auto r = resolve_item_ref(db, std::nullopt, n);
             if (!r) return fail(r.error());
             if (r->found()) found.push_back(*r);
         }
@@ -358,7 +443,7 @@ Result<RequestOutcome> qbxml_item_query(QbxmlContext& ctx, const XmlElement& req
         const XmlElement* f = find_child_ignore_case(request, "NameFilter");
         const std::string pattern = f ? like_pattern(*f) : "%";
         if (name != "ItemServiceQuery") {
-            auto p = ids_of(ctx.db,
+            auto p = ids_of(db,
                             "SELECT id FROM products WHERE is_active = 1 AND (COALESCE(sku, '') LIKE ?1 OR name LIKE "
                             "?1) ORDER BY id",
                             pattern);
@@ -366,76 +451,128 @@ Result<RequestOutcome> qbxml_item_query(QbxmlContext& ctx, const XmlElement& req
             for (std::int64_t id : *p) found.push_back({Kind::Product, id});
         }
         if (name == "ItemServiceQuery" || name == "ItemQuery") {
-            auto s = ids_of(ctx.db,
+            auto s = ids_of(db,
                             "SELECT id FROM services WHERE is_active = 1 AND (COALESCE(code, '') LIKE ?1 OR name LIKE "
                             "?1) ORDER BY id",
                             pattern);
             if (!s) return fail(s.error());
             for (std::int64_t id : *s) found.push_back({Kind::Service, id});
         }
-        const std::int64_t limit = max_returned(request, 1000);
+        const std::int64_t limit = open_limit ? -1 : max_returned(request, kListBatch);
         if (limit >= 0 && found.size() > static_cast<std::size_t>(limit)) found.resize(static_cast<std::size_t>(limit));
     }
-    std::vector<std::pair<std::int32_t, std::int64_t>> kept;
     for (const ItemRefKind& item : found) {
         if (item.kind == Kind::Product && name == "ItemServiceQuery") continue;
         if (item.kind == Kind::Service &&
             (name == "ItemInventoryQuery" || name == "ItemNonInventoryQuery" || name == "ItemOtherChargeQuery"))
             continue;
-        kept.emplace_back(item.kind == Kind::Service ? kQbxmlServiceItem : kQbxmlProductItem, item.id);
+        out.items.push_back({item.kind == Kind::Service ? kQbxmlServiceItem : kQbxmlProductItem, item.id});
     }
+    return out;
+}
+
+}  // namespace
+
+Result<RequestOutcome> qbxml_item_query(QbxmlContext& ctx, const XmlElement& request) {
+    const std::string_view name = query_request_name(request);
+    auto page = iterated_page(ctx, request, kListBatch, [&]() -> Result<std::vector<QbxmlIteratorRow>> {
+        auto sel = select_items(ctx.db, request, name, true);
+        if (!sel) return fail(sel.error());
+        return std::move(sel->items);
+    });
+    if (!page) return fail(page.error());
+    if (*page && (*page)->refusal) return std::move(*(*page)->refusal);
+    SelectedItems sel;
+    if (*page) {
+        sel.items = (*page)->rows;
+    } else {
+        auto plain = select_items(ctx.db, request, name, false);
+        if (!plain) return fail(plain.error());
+        sel = std::move(*plain);
+    }
+    std::vector<std::pair<std::int32_t, std::int64_t>> kept;
+    for (const auto& item : sel.items) kept.emplace_back(item.kind, item.id);
     auto g = db::lock_connection(ctx.db);
     auto records = collect_item_rets(g.conn(), kept, [&](db::Connection&, std::int32_t kind, std::int64_t id) {
         return as_collected(build_item_ret(ctx.db, kind, id));
     });
     if (!records) return fail(records.error());
-    return outcome_query(*records, by_reference);
+    return query_answer(*records, sel.by_reference, *page);
 }
+
+namespace {
+
+// The documents a transaction query selects (newest first by filter, in the
+// order named by reference), and whether it named them by reference.
+// `limit`: MaxReturned, negative for no limit.
+struct SelectedDocuments {
+    std::vector<std::int64_t> ids;
+    bool by_reference = false;
+};
+
+Result<SelectedDocuments> select_documents(db::Database& db, const XmlElement& request, const TxnQuery& q,
+                                           std::int64_t limit) {
+    const std::string table(q.table);
+    const auto ids = child_ids(request, "TxnID", q.kind);
+    const auto numbers = child_texts(request, "RefNumber");
+    SelectedDocuments out;
+    if (!ids.empty() || !numbers.empty()) {
+        out.by_reference = true;
+        for (std::int64_t id : ids) {
+            auto r = ids_of(db, "SELECT id FROM " + table + " WHERE id = ?1", id);
+            if (!r) return fail(r.error());
+            out.ids.insert(out.ids.end(), r->begin(), r->end());
+        }
+        for (const auto& n : numbers) {
+            auto r = ids_of(db,
+                            "SELECT id FROM " + table + " WHERE " + std::string(q.number_column) +
+                                " = ?1 ORDER BY id DESC LIMIT 1",
+                            n);
+            if (!r) return fail(r.error());
+            out.ids.insert(out.ids.end(), r->begin(), r->end());
+        }
+    } else if (const XmlElement* entity = find_descendant_ignore_case(request, "EntityFilter")) {
+        const auto full = xml_path_text(*entity, {"FullName"});
+        const auto list = xml_path_text(*entity, {"ListID"});
+        auto party = q.vendor_side ? find_vendor_ref(db, list, full) : resolve_customer_ref(db, list, full);
+        if (!party) return fail(party.error());
+        if (!*party) return out;
+        auto r = ids_of(db,
+                        "SELECT id FROM " + table + " WHERE " + std::string(q.party_column) +
+                            " = ?1 ORDER BY id DESC LIMIT ?2",
+                        **party, limit);
+        if (!r) return fail(r.error());
+        out.ids = std::move(*r);
+    } else {
+        auto r = ids_of(db, "SELECT id FROM " + table + " ORDER BY id DESC LIMIT ?1", limit);
+        if (!r) return fail(r.error());
+        out.ids = std::move(*r);
+    }
+    return out;
+}
+
+}  // namespace
 
 Result<RequestOutcome> qbxml_transaction_query(QbxmlContext& ctx, const XmlElement& request) {
     const std::string_view name = query_request_name(request);
     const TxnQuery* q = &kTxnQueries[4];
     for (const auto& t : kTxnQueries)
         if (t.name == name) q = &t;
-    const std::string table(q->table);
-    const auto ids = child_ids(request, "TxnID", q->kind);
-    const auto numbers = child_texts(request, "RefNumber");
-    const std::int64_t limit = max_returned(request, 100);
-    std::vector<std::int64_t> found;
-    bool by_reference = false;
-    if (!ids.empty() || !numbers.empty()) {
-        by_reference = true;
-        for (std::int64_t id : ids) {
-            auto r = ids_of(ctx.db, "SELECT id FROM " + table + " WHERE id = ?1", id);
-            if (!r) return fail(r.error());
-            found.insert(found.end(), r->begin(), r->end());
-        }
-        for (const auto& n : numbers) {
-            auto r = ids_of(ctx.db,
-                            "SELECT id FROM " + table + " WHERE " + std::string(q->number_column) +
-                                " = ?1 ORDER BY id DESC LIMIT 1",
-                            n);
-            if (!r) return fail(r.error());
-            found.insert(found.end(), r->begin(), r->end());
-        }
-    } else if (const XmlElement* entity = find_descendant_ignore_case(request, "EntityFilter")) {
-        const auto full = xml_path_text(*entity, {"FullName"});
-        const auto list = xml_path_text(*entity, {"ListID"});
-        auto party = q->vendor_side ? find_vendor_ref(ctx.db, list, full) : resolve_customer_ref(ctx.db, list, full);
-        if (!party) return fail(party.error());
-        if (!*party) return outcome_query({}, false);
-        auto r = ids_of(ctx.db,
-                        "SELECT id FROM " + table + " WHERE " + std::string(q->party_column) +
-                            " = ?1 ORDER BY id DESC LIMIT ?2",
-                        **party, limit);
-        if (!r) return fail(r.error());
-        found = std::move(*r);
-    } else {
-        auto r = ids_of(ctx.db, "SELECT id FROM " + table + " ORDER BY id DESC LIMIT ?1", limit);
-        if (!r) return fail(r.error());
-        found = std::move(*r);
+    auto page = iterated_page(ctx, request, kTxnBatch, [&]() -> Result<std::vector<QbxmlIteratorRow>> {
+        auto sel = select_documents(ctx.db, request, *q, -1);
+        if (!sel) return fail(sel.error());
+        return iterator_rows(sel->ids);
+    });
+    if (!page) return fail(page.error());
+    if (*page) {
+        if ((*page)->refusal) return std::move(*(*page)->refusal);
+        auto written = write_transaction_rets(ctx.db, name, iterator_ids((*page)->rows), false);
+        if (!written) return fail(written.error());
+        return with_iterator(std::move(*written), **page);
     }
-    return write_transaction_rets(ctx.db, name, found, by_reference);
+    auto sel = select_documents(ctx.db, request, *q, max_returned(request, kTxnBatch));
+    if (!sel) return fail(sel.error());
+    return write_transaction_rets(ctx.db, name, sel->ids, sel->by_reference);
 }
 
 }  // namespace qv::imports

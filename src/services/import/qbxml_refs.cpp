@@ -127,17 +127,28 @@ AddressFields read_address_fields(const XmlElement* element, const std::vector<s
     return out;
 }
 
+std::string qbxml_customer_key(std::string_view name) {
+    if (const auto colon = name.find(':'); colon != std::string_view::npos) name = name.substr(0, colon);
+    return std::string(util::trim_unicode_space(name));
+}
+
 Result<models::Customer> read_customer_fields(db::Database& db, const XmlElement& element, models::Customer c) {
     const auto name = xml_path_text(element, {"Name"});
     const auto first = xml_path_text(element, {"FirstName"});
     const auto last = xml_path_text(element, {"LastName"});
     const auto company = xml_path_text(element, {"CompanyName"});
-    if (company) c.company_name = company;
-    else if (name && !(first && last && *name == *first + " " + *last)) c.company_name = name;
+    // The Name's key is stored, so the duplicate check and later references
+    // find this customer by the Name they are given ("20706 - Eastern XYZ
+    // University" with CompanyName "Eastern XYZ University" is stored under
+    // the former).
+    const bool personal = name && first && last && *name == *first + " " + *last;
+    if (name && !personal && !qbxml_customer_key(*name).empty()) c.company_name = qbxml_customer_key(*name);
+    else if (company) c.company_name = company;
     if (first) c.first_name = first;
     if (last) c.last_name = last;
     std::vector<std::string> skip;
     if (name) skip.push_back(*name);
+    if (company) skip.push_back(*company);
     if (c.company_name) skip.push_back(*c.company_name);
     if (const XmlElement* bill = find_child_ignore_case(element, "BillAddress")) {
         AddressFields a = read_address_fields(bill, skip);
@@ -157,6 +168,7 @@ Result<models::Customer> read_customer_fields(db::Database& db, const XmlElement
         c.shipping_same_as_billing = false;
     }
     if (auto v = xml_path_text(element, {"Phone"})) c.phone = v;
+    if (auto v = xml_path_text(element, {"AltPhone"})) c.mobile = v;
     if (auto v = xml_path_text(element, {"Email"})) c.email = v;
     if (auto v = xml_path_text(element, {"AccountNumber"})) c.customer_number = v;
     if (auto v = xml_path_text(element, {"Notes"})) c.notes = v;
@@ -194,9 +206,7 @@ Result<std::optional<std::int64_t>> resolve_customer_ref(db::Database& db, const
             return optional_id(db, "SELECT id FROM customers WHERE id = ?1", *n);
     }
     if (!name) return std::optional<std::int64_t>{};
-    std::string_view head = *name;
-    if (const auto colon = head.find(':'); colon != std::string_view::npos) head = head.substr(0, colon);
-    const std::string wanted(util::trim_unicode_space(head));
+    const std::string wanted = qbxml_customer_key(*name);
     if (wanted.empty()) return std::optional<std::int64_t>{};
     return optional_id(db,
                        "SELECT id FROM customers WHERE LOWER(TRIM(COALESCE(company_name, ''))) = LOWER(?1) OR "

@@ -45,7 +45,17 @@ struct AddressFields {
 // element all five are none.
 AddressFields read_address_fields(const XmlElement* element, const std::vector<std::string>& skip);
 
+// The name key of a customer named `name` in a request: its part before the
+// first colon (a job's name is its customer's), trimmed. It is the name a
+// CustomerAdd stores and the name its duplicate check and every later
+// reference (resolve_customer_ref) look for, so they cannot disagree.
+std::string qbxml_customer_key(std::string_view name);
+
 // Lays the element's values over `customer` (absent elements change nothing).
+// The company name is the Name's key (qbxml_customer_key) unless Name is the
+// FirstName and LastName joined (then first and last name carry it, and
+// CompanyName, when given, is the company name); CompanyName only without a
+// Name. AltPhone is the mobile number.
 Result<models::Customer> read_customer_fields(db::Database& db, const XmlElement& element, models::Customer customer);
 models::Vendor read_vendor_fields(const XmlElement& element, models::Vendor vendor);
 

@@ -170,6 +170,7 @@ Result<std::string> write_customer_ret(db::Database& db, std::int64_t customer_i
     out += xml_address_block("ShipAddress", c->shipping_address_line1, c->shipping_address_line2, c->shipping_city,
                              c->shipping_state, c->shipping_postal_code);
     out += xml_text_element("Phone", text_or_empty(c->phone));
+    out += xml_text_element("AltPhone", text_or_empty(c->mobile));
     out += xml_text_element("Email", text_or_empty(c->email));
     out += xml_text_element("AccountNumber", text_or_empty(c->customer_number));
     out += xml_amount_element("Balance", stamp->balance);

@@ -3,6 +3,7 @@
 
 #include "services/payroll_tax/tax_file_readers.hpp"
 #include "services/payroll_tax/tax_file_text.hpp"
+#include "util/text_lines.hpp"
 
 namespace qv::payroll_tax {
 
@@ -11,24 +12,18 @@ namespace {
 using file_text::ascii_lower;
 using file_text::contains;
 
-// Lines at "\n" or "\r\n"; a final line end makes no empty last line. At most
+// The lines (LF, CR LF or a lone CR ends one; util/text_lines.hpp). At most
 // `max` lines; `cut` tells whether more were there.
 std::vector<std::string> split_lines(std::string_view text, std::size_t max, bool& cut) {
     std::vector<std::string> lines;
     cut = false;
-    std::size_t start = 0;
-    while (start < text.size()) {
+    util::TextLines all(text);
+    while (const auto line = all.next()) {
         if (lines.size() == max) {
             cut = true;
             break;
         }
-        std::size_t end = text.find('\n', start);
-        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.emplace_back(line);
-        start = next;
+        lines.emplace_back(*line);
     }
     return lines;
 }

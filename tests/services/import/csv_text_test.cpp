@@ -48,7 +48,8 @@ TEST(CsvTextReader, ReadsTheDialect) {
         {"quoted line break is two rows", "a,b\n1,\"one\ntwo\",2\n", "[a|b] 2:1|one 3:two,2|"},
         {"quoted line break closed at the line end", "a,b\n1,\"one\ntwo\"\n", "[a|b] 2:1|one 3:two|"},
         {"CRLF reads as LF", "a,b\r\n1,2\r\n3,4\r\n", "[a|b] 2:1|2 3:3|4"},
-        {"lone CR stays inside, trimmed at an edge", "a,b\nx\ry,z\r\r\n", "[a|b] 2:x\ry|z"},
+        {"lone CR ends a line, in any mix", "a,b\nx\ry,z\r\r\n", "[a|b] 2:x| 3:y|z"},
+        {"CR line ends, one LF after the last", "a,b\r1,2\r3,4\r\n", "[a|b] 2:1|2 3:3|4"},
         {"last line's CR without a feed is trimmed", "a\nb\r", "[a] 2:b"},
         {"byte-order mark once only", "\xEF\xBB\xBF\xEF\xBB\xBF" "id,n\n1,2", "[\xEF\xBB\xBFid|n] 2:1|2"},
         {"no-break space trimmed", "a\n\xC2\xA0x\xC2\xA0\n", "[a] 2:x"},
@@ -65,7 +66,7 @@ TEST(CsvTextReader, SplitsLinesLazilyWithNumbers) {
     TextLines lines = split_text_lines("a\r\n\nb\rc\n");
     std::vector<std::string> seen;
     for (std::string_view line : lines) seen.push_back(std::to_string(lines.line_number()) + "=" + std::string(line));
-    EXPECT_EQ(seen, (std::vector<std::string>{"1=a", "2=", "3=b\rc"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"1=a", "2=", "3=b", "4=c"}));
     EXPECT_EQ(split_csv_line("").size(), 1u);
     EXPECT_EQ(split_csv_line(",,").size(), 3u);
 }

@@ -503,7 +503,16 @@ TEST_F(IifImportTest, ListsOnlyAndNotIif) {
     const auto r = run("!CUST\tNAME\nCUST\tSolo\n", all_on());
     EXPECT_EQ(r.customers_created, 1u);
     EXPECT_EQ(r.imported + r.skipped + r.already_imported, 0u);
-    EXPECT_TRUE(preview("!CUST\tNAME\nCUST\tSolo\n", {}).transactions.empty());
+    const auto lists = preview("!CUST\tNAME\nCUST\tSolo\n", {});
+    EXPECT_TRUE(lists.transactions.empty());
+    EXPECT_FALSE(lists.transaction_header);
+    // A transaction header with no block read is no file of lists: the preview and the run say so.
+    const std::string headed = "!TRNS\tTRNSTYPE\tNAME\n!CUST\tNAME\nCUST\tSolo\n";
+    const auto p = preview(headed, {});
+    EXPECT_TRUE(p.transaction_header);
+    ASSERT_EQ(p.warnings.size(), 1u);
+    EXPECT_TRUE(p.warnings[0].starts_with("The file has a transaction header line (!TRNS)")) << p.warnings[0];
+    EXPECT_EQ(run(headed, all_on()).warnings, p.warnings);
     auto bad = preview_iif_text(company.db(), "a,b\n1,2\n", {});
     ASSERT_FALSE(bad);
     EXPECT_TRUE(format_app_error(bad.error()).starts_with("Validation error: This doesn't look like an IIF file"));
@@ -644,7 +653,8 @@ TEST_F(IifImportTest, EveryKindIsOnTheBooksAsIfEnteredByHand) {
 }
 
 // A file whose lines end in lone carriage returns, as old programs write
-// them, reads as the same file with line feeds.
+// them (also with one LF after the last line), or in any mix of line ends,
+// reads as the same file with line feeds.
 TEST_F(IifImportTest, AFileWithCarriageReturnLineEndsImportsItsTransactions) {
     const std::string cr = iif_corpus_file("cr_only.iif");
     ASSERT_EQ(cr.find('\n'), std::string::npos);
@@ -658,6 +668,12 @@ TEST_F(IifImportTest, AFileWithCarriageReturnLineEndsImportsItsTransactions) {
     };
     EXPECT_EQ(shown(cr), "INVOICE invoice ready 120.00; BILL bill ready 45.00; CHECK journal_entry ready 30.00; ");
     EXPECT_EQ(shown(cr), shown(lf));
+    // CR line ends with one LF after the last line, and CR LF, LF and CR mixed.
+    for (const char* name : {"cr_trailing_lf.iif", "mixed_ends.iif"}) {
+        const std::string text = iif_corpus_file(name);
+        EXPECT_EQ(shown(text), shown(lf)) << name;
+        EXPECT_TRUE(preview(text, all_on()).warnings.empty()) << name;
+    }
     const auto r = run(cr, all_on());
     EXPECT_EQ(r.imported, 3u);
     EXPECT_TRUE(r.errors.empty()) << r.errors.front();
@@ -665,6 +681,7 @@ TEST_F(IifImportTest, AFileWithCarriageReturnLineEndsImportsItsTransactions) {
     EXPECT_EQ(r.accounts_created + r.customers_created + r.vendors_created, 3u);
     EXPECT_EQ(scalar("SELECT email FROM customers WHERE company_name = 'Harbor Goods'"), "harbor@example.test");
     EXPECT_EQ(run(cr, all_on()).already_imported, 3u);
+    EXPECT_EQ(run(iif_corpus_file("cr_trailing_lf.iif"), all_on()).already_imported, 3u);
 }
 
 // One preview names every account the file's lines use, past the first

@@ -94,9 +94,9 @@ TEST(IifReader, DataBeforeItsHeaderAndFilesThatAreNotIif) {
     for (const auto& [text, refusal] : cases) EXPECT_EQ(parse_iif_file(text).refusal, refusal) << text;
 }
 
-// A file without line feeds whose lines end in lone carriage returns reads
-// as the same file with line feeds, blank lines counted in line numbers.
-TEST(IifReader, LoneCarriageReturnsEndTheLinesOfAFileWithoutLineFeeds) {
+// Lines ending in lone carriage returns, in CR LF or LF, in any mix, read as
+// the same file with line feeds, blank lines counted in line numbers.
+TEST(IifReader, EveryLineEndInAnyMixReadsAsLineFeeds) {
     const std::string lf =
         "!TRNS\tTRNSTYPE\tAMOUNT\tMEMO\n!SPL\tTRNSTYPE\tAMOUNT\n\nTRNS\tCHECK\t-7\t\"Rent\"\nSPL\tCHECK\t7\n"
         "ENDTRNS\nBudget\t1\nTRNS\tDEPOSIT\t5\nSPL\tDEPOSIT\t-5\n";
@@ -113,10 +113,46 @@ TEST(IifReader, LoneCarriageReturnsEndTheLinesOfAFileWithoutLineFeeds) {
     EXPECT_EQ(iif_reader_cell(b.transactions[0].trns, "MEMO"), "Rent");
     EXPECT_EQ(b.transactions[1].trns.line, 8u);
     EXPECT_EQ(b.warnings, (std::vector<std::string>{"Line 7: \"Budget\" has no header line, so it was ignored."}));
-    // With any line feed in the file a lone carriage return stays in its field.
-    const IifFile mixed = iif_reader_ok("!TRNS\tTRNSTYPE\tMEMO\nTRNS\tCHECK\ta\rb\r");
-    ASSERT_EQ(mixed.transactions.size(), 1u);
-    EXPECT_EQ(iif_reader_cell(mixed.transactions[0].trns, "MEMO"), "a\rb");
+    // CR lines with one LF after the last, and CR LF, LF and CR mixed: the same file.
+    std::string cr_lf_last = cr;
+    cr_lf_last.back() = '\n';
+    cr_lf_last.insert(cr_lf_last.size() - 1, "\r");
+    std::string mixed;
+    const char* ends[] = {"\r\n", "\n", "\r"};
+    std::size_t n = 0;
+    for (char c : lf) mixed += c == '\n' ? ends[n++ % 3] : std::string(1, c);
+    for (const std::string& text : {cr_lf_last, mixed}) {
+        const IifFile f = iif_reader_ok(text);
+        ASSERT_EQ(f.transactions.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(f.transactions[i].trns.row, a.transactions[i].trns.row) << i;
+            EXPECT_EQ(f.transactions[i].trns.line, a.transactions[i].trns.line) << i;
+            EXPECT_EQ(f.transactions[i].splits.size(), 1u) << i;
+        }
+        EXPECT_EQ(f.warnings, a.warnings);
+    }
+    // A lone carriage return ends a line also in a file with line feeds.
+    const IifFile split = iif_reader_ok("!TRNS\tTRNSTYPE\tMEMO\nTRNS\tCHECK\ta\rb\r");
+    ASSERT_EQ(split.transactions.size(), 1u);
+    EXPECT_EQ(iif_reader_cell(split.transactions[0].trns, "MEMO"), "a");
+    EXPECT_EQ(split.warnings, (std::vector<std::string>{"Line 3: \"b\" has no header line, so it was ignored."}));
+}
+
+// A transaction header with no block read is said, not taken for a file of lists.
+TEST(IifReader, ATransactionHeaderWithoutBlocksIsSaid) {
+    const IifFile lists = iif_reader_ok("!CUST\tNAME\nCUST\tAcme\n");
+    EXPECT_FALSE(lists.transaction_header);
+    EXPECT_TRUE(lists.warnings.empty());
+    const IifFile none = iif_reader_ok("!TRNS\tTRNSTYPE\n!SPL\tTRNSTYPE\n!CUST\tNAME\nCUST\tAcme\n");
+    EXPECT_TRUE(none.transaction_header);
+    EXPECT_TRUE(none.transactions.empty());
+    EXPECT_EQ(none.warnings, (std::vector<std::string>{
+                                 "The file has a transaction header line (!TRNS) but no transaction was read from it: "
+                                 "no TRNS line follows that header. Export the transactions again from your other "
+                                 "program."}));
+    const IifFile some = iif_reader_ok("!TRNS\tTRNSTYPE\nTRNS\tCHECK\n");
+    EXPECT_TRUE(some.transaction_header);
+    EXPECT_TRUE(some.warnings.empty());
 }
 
 IifTransactionBlock iif_reader_block(std::vector<std::pair<std::string, std::string>> trns) {

@@ -79,6 +79,53 @@ TEST_F(QbxmlListAdds, CustomerAddReadsItsFields) {
     EXPECT_EQ(text(rs, {"CustomerRet", "CompanyName"}), "Lee Farms");
 }
 
+// The name a CustomerAdd stores is the name its duplicate check looks for,
+// whatever CompanyName says: a re-sync of the same requests adds nothing,
+// and a later reference by the Name finds the customer.
+TEST_F(QbxmlListAdds, ASecondSyncOfTheSameCustomerAddsNothing) {
+    const std::string add =
+        "<CustomerAddRq><CustomerAdd><Name>20706 - Eastern XYZ University</Name>"
+        "<CompanyName>Eastern XYZ University</CompanyName><Phone>555-0100</Phone><AltPhone>555-0199</AltPhone>"
+        "<Fax>555-0142</Fax><Contact>Dana Reyes</Contact>"
+        "<BillAddress><Addr1>Eastern XYZ University</Addr1><Addr2>1 College Rd</Addr2></BillAddress>"
+        "</CustomerAdd></CustomerAddRq>";
+    const std::string job = "<CustomerAddRq><CustomerAdd><Name>Harbor Goods:Dock 4</Name></CustomerAdd></CustomerAddRq>";
+    const std::int64_t customers = count("customers");
+    XmlElement rs = run_one(add);
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    EXPECT_EQ(text(rs, {"CustomerRet", "Name"}), "20706 - Eastern XYZ University");
+    EXPECT_EQ(text(rs, {"CustomerRet", "AltPhone"}), "555-0199");
+    EXPECT_EQ(text(rs, {"CustomerRet", "BillAddress", "Addr1"}), "1 College Rd");
+    ASSERT_EQ(code(run_one(job)), "0");
+    const std::int64_t id = scalar_int("SELECT id FROM customers WHERE company_name = '20706 - Eastern XYZ University'");
+    EXPECT_EQ(scalar_int("SELECT mobile = '555-0199' AND phone = '555-0100' FROM customers WHERE id = " +
+                         std::to_string(id)),
+              1);
+    EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM customer_contacts WHERE name = 'Dana Reyes' AND is_primary = 1 AND "
+                         "customer_id = " + std::to_string(id)),
+              1);
+
+    const std::int64_t after_first = count("customers");
+    EXPECT_EQ(after_first, customers + 2);
+    const std::int64_t changes = total_changes();
+    for (const std::string& again : {add, job}) {
+        rs = run_one(again);
+        EXPECT_EQ(code(rs), "3100") << again;
+    }
+    EXPECT_EQ(count("customers"), after_first);
+    EXPECT_EQ(total_changes(), changes);
+    EXPECT_EQ(message(rs), "The name \"Harbor Goods:Dock 4\" of the list element is already in use.");
+
+    // A document naming the customer by the request's Name finds it.
+    rs = run_one("<CustomerQueryRq><FullName>20706 - Eastern XYZ University</FullName></CustomerQueryRq>");
+    EXPECT_EQ(ret_ids(rs, "ListID"), (std::vector<std::string>{"QV-C-" + std::to_string(id)}));
+    // A change that sends the Contact again adds no second contact.
+    rs = run_one("<CustomerModRq><CustomerMod><ListID>QV-C-" + std::to_string(id) +
+                 "</ListID><Contact>dana reyes</Contact></CustomerMod></CustomerModRq>");
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM customer_contacts WHERE customer_id = " + std::to_string(id)), 1);
+}
+
 TEST_F(QbxmlListAdds, ModsCheckTheEditSequence) {
     exec("UPDATE customers SET billing_address_line1 = '9 Elm', billing_city = 'Troy' WHERE id = " +
          std::to_string(customer_id));
@@ -161,6 +208,35 @@ TEST_F(QbxmlListAdds, VendorAndItemAdds) {
     EXPECT_EQ(text(rs, {"ItemServiceRet", "SalesOrPurchase", "Price"}), "90.00");
     EXPECT_EQ(scalar_int("SELECT income_account_id FROM services WHERE code = 'CONS'"), income);
     EXPECT_EQ(ctx.results.back().kind, "service");
+    EXPECT_EQ(message(rs), "Status OK");
+
+    // An account reference that names no account here: the item is added
+    // without it, and the status message says which reference it was.
+    struct Case {
+        std::string request;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"<ItemServiceAddRq><ItemServiceAdd><Name>AUDIT</Name><SalesOrPurchase><AccountRef><FullName>Fees Earned"
+         "</FullName></AccountRef></SalesOrPurchase></ItemServiceAdd></ItemServiceAddRq>",
+         "Added, but AccountRef \"Fees Earned\" names no account in Quorvane, so the item has none there. Add the "
+         "account, or pick one on the item."},
+        {"<ItemInventoryAddRq><ItemInventoryAdd><Name>LAMP</Name><IncomeAccountRef><FullName>Lamp Sales</FullName>"
+         "</IncomeAccountRef><COGSAccountRef><ListID>QV-A-99999</ListID></COGSAccountRef></ItemInventoryAdd>"
+         "</ItemInventoryAddRq>",
+         "Added, but IncomeAccountRef \"Lamp Sales\" and COGSAccountRef \"QV-A-99999\" name no account in "
+         "Quorvane, so the item has none there. Add the account, or pick one on the item."},
+    };
+    for (const auto& c : cases) {
+        rs = run_one(c.request);
+        EXPECT_EQ(code(rs), "0") << c.request;
+        EXPECT_EQ(message(rs), c.message);
+        EXPECT_EQ(ctx.results.back().message, c.message);
+    }
+    EXPECT_EQ(scalar_int("SELECT income_account_id IS NULL FROM services WHERE code = 'AUDIT'"), 1);
+    EXPECT_EQ(scalar_int("SELECT income_account_id IS NULL AND expense_account_id IS NULL FROM products WHERE sku = "
+                         "'LAMP'"),
+              1);
 }
 
 }  // namespace

@@ -168,5 +168,76 @@ TEST_F(QbxmlQueries, TransactionQueriesTakeTheNewestAndWriteNothing) {
     EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM invoices WHERE status = 'overdue'"), 0);
 }
 
+// An iterator walked to its end: every record once, in order, each answer
+// saying how many are left under the same iteratorID, whatever the peer
+// adds meanwhile; then the iterator answers nothing left.
+TEST_F(QbxmlQueries, AnIteratorIsWalkedToItsEnd) {
+    std::vector<std::string> expected{"QV-C-" + std::to_string(customer_id)};
+    for (int i = 0; i < 6; ++i) expected.push_back("QV-C-" + std::to_string(customer("Firm " + std::to_string(i))));
+    XmlElement rs = run_one("<CustomerQueryRq requestID=\"1\" iterator=\"Start\"><MaxReturned>3</MaxReturned>"
+                            "</CustomerQueryRq>");
+    const std::string id = attr(rs, "iteratorID");
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(attr(rs, "requestID"), "1");
+    std::vector<std::string> walked = ret_ids(rs, "ListID");
+    std::vector<std::string> remaining{attr(rs, "iteratorRemainingCount")};
+    customer("Added While Walking");
+    for (int n = 0; n < 10 && remaining.back() != "0"; ++n) {
+        rs = run_one("<CustomerQueryRq iterator=\"Continue\" iteratorID=\"" + id + "\"><MaxReturned>3</MaxReturned>"
+                     "</CustomerQueryRq>");
+        ASSERT_EQ(code(rs), "0") << message(rs);
+        EXPECT_EQ(attr(rs, "iteratorID"), id);
+        for (auto& r : ret_ids(rs, "ListID")) walked.push_back(r);
+        remaining.push_back(attr(rs, "iteratorRemainingCount"));
+    }
+    EXPECT_EQ(walked, expected);
+    EXPECT_EQ(remaining, (std::vector<std::string>{"4", "1", "0"}));
+    rs = run_one("<CustomerQueryRq iterator=\"Continue\" iteratorID=\"" + id + "\"/>");
+    EXPECT_EQ(code(rs), "1");
+    EXPECT_EQ(attr(rs, "iteratorRemainingCount"), "0");
+    // Without an iterator the answer carries no iterator attributes.
+    rs = run_one("<CustomerQueryRq><MaxReturned>2</MaxReturned></CustomerQueryRq>");
+    EXPECT_EQ(attr(rs, "iteratorRemainingCount"), "");
+    EXPECT_EQ(attr(rs, "iteratorID"), "");
+
+    // Items and documents iterate too; Stop ends an iterator, and an unknown one is refused.
+    product("W-1", "One", 1);
+    product("W-2", "Two", 2);
+    rs = run_one("<ItemQueryRq iterator=\"Start\"><MaxReturned>1</MaxReturned></ItemQueryRq>");
+    EXPECT_EQ(rs.children.size(), 1u);
+    const std::string items = attr(rs, "iteratorID");
+    EXPECT_NE(items, id);
+    const std::int64_t left = std::stoll(attr(rs, "iteratorRemainingCount"));
+    EXPECT_EQ(left + 1, scalar_int("SELECT (SELECT COUNT(*) FROM products WHERE is_active = 1) + (SELECT COUNT(*) FROM "
+                                   "services WHERE is_active = 1)"));
+    rs = run_one("<ItemQueryRq iterator=\"Stop\" iteratorID=\"" + items + "\"/>");
+    EXPECT_EQ(code(rs), "1");
+    EXPECT_EQ(attr(rs, "iteratorRemainingCount"), "0");
+    for (const std::string& gone : {items, std::string("{not-one}")}) {
+        rs = run_one("<ItemQueryRq iterator=\"Continue\" iteratorID=\"" + gone + "\"/>");
+        EXPECT_EQ(code(rs), "3000") << gone;
+        EXPECT_EQ(message(rs), "The iteratorID \"" + gone + "\" names no ItemQueryRq iterator of this sync. Start the "
+                               "query again with iterator=\"Start\".");
+    }
+    // Another query's iterator is not this one's.
+    EXPECT_EQ(code(run_one("<VendorQueryRq iterator=\"Continue\" iteratorID=\"" + id + "\"/>")), "3000");
+
+    const std::int64_t v = vendor("Paper Co");
+    for (int i = 0; i < 5; ++i)
+        exec("INSERT INTO bills (bill_number, vendor_id, bill_date, due_date, status, subtotal, tax_amount, total, "
+             "amount_paid, balance_due) VALUES ('IT-" + std::to_string(i) + "', " + std::to_string(v) +
+             ", '2024-01-01', '2024-01-31', 'unpaid', 10, 0, 10, 0, 10)");
+    rs = run_one("<BillQueryRq iterator=\"Start\"><MaxReturned>2</MaxReturned><EntityFilter><FullName>Paper Co"
+                 "</FullName></EntityFilter></BillQueryRq>");
+    std::vector<std::string> bills = ret_ids(rs, "RefNumber");
+    EXPECT_EQ(attr(rs, "iteratorRemainingCount"), "3");
+    // The Continue's own MaxReturned decides its batch.
+    rs = run_one("<BillQueryRq iterator=\"Continue\" iteratorID=\"" + attr(rs, "iteratorID") +
+                 "\"><MaxReturned>10</MaxReturned></BillQueryRq>");
+    EXPECT_EQ(attr(rs, "iteratorRemainingCount"), "0");
+    for (auto& b : ret_ids(rs, "TxnID")) bills.push_back(b);
+    EXPECT_EQ(bills.size(), 5u);
+}
+
 }  // namespace
 }  // namespace qv::imports

@@ -39,6 +39,8 @@ export interface IifPreview {
   items: { new_names: string[] }
   transactions: IifTransaction[]
   warnings: string[]
+  /** The file has a "!TRNS" header line. */
+  transaction_header?: boolean
 }
 
 export interface IifResult {
@@ -126,13 +128,20 @@ export function iifImportQuestion(preview: IifPreview, options: IifOptions): str
   return `${question} The transactions post to your books${orders ? ', except orders' : ''}.`
 }
 
+/** The IIF transaction types of payments (never imported: a payment is recorded on its invoice or bill). */
+const IIF_PAYMENT_TYPES = ['PAYMENT', 'BILLPMT', 'BILL PMT', 'BILLPMT-CHECK', 'BILLPMT-CCARD']
+
 /** The line of counts above the transactions table. */
 export function iifStatusLine(preview: IifPreview): string {
   const n = (s: string) => preview.transactions.filter((t) => t.status === s).length
   let out = `${n('ready')} ready`
   if (n('problem')) out += ` · ${n('problem')} need attention`
   if (n('already_imported')) out += ` · ${n('already_imported')} already imported`
-  if (n('skipped')) out += ` · ${n('skipped')} not imported (payments are recorded on their invoice or bill here)`
+  const skipped = preview.transactions.filter((t) => t.status === 'skipped')
+  if (skipped.length) {
+    out += ` · ${skipped.length} not imported`
+    if (skipped.some((t) => IIF_PAYMENT_TYPES.includes(t.trns_type))) out += ' (payments are recorded on their invoice or bill here)'
+  }
   return out
 }
 
