@@ -75,7 +75,7 @@ void BM_ProcessFrame2000UnhandledRequests(benchmark::State& state) {
     for (int i = 0; i < 2000; ++i) text += "<CheckAddRq requestID=\"" + std::to_string(i) + "\"><CheckAdd/></CheckAddRq>";
     text += "</QBXMLMsgsRq></QBXML>";
     for (auto _ : state) {
-        imports::QbxmlContext ctx{*g_company->db, 1, {}};
+        imports::QbxmlContext ctx{*g_company->db, 1, {}, {}};
         benchmark::DoNotOptimize(imports::process_qbxml_request(ctx, text));
     }
     state.counters["requests/s"] = benchmark::Counter(2000.0 * static_cast<double>(state.iterations()),
@@ -193,7 +193,7 @@ void qbwc_bench_query(benchmark::State& state, const std::string& request, const
     const std::string text = qbwc_bench_set(request);
     std::size_t records = 0;
     for (auto _ : state) {
-        imports::QbxmlContext ctx{*g_company->db, 1, {}};
+        imports::QbxmlContext ctx{*g_company->db, 1, {}, {}};
         const std::string answer = imports::process_qbxml_request(ctx, text);
         records = qbwc_bench_count(answer, ret);
         bench::fixture_check(records == expected, "query records");
@@ -237,7 +237,7 @@ std::string qbwc_bench_invoice_adds() {
 
 void qbwc_bench_adds(benchmark::State& state, const std::string& text, const std::string& message) {
     for (auto _ : state) {
-        imports::QbxmlContext ctx{*g_company->db, 1, {}};
+        imports::QbxmlContext ctx{*g_company->db, 1, {}, {}};
         benchmark::DoNotOptimize(imports::process_qbxml_request(ctx, text));
         bench::fixture_check(ctx.results.size() == 1000, "1000 results");
         for (const auto& r : ctx.results) bench::fixture_check(r.status_code == 0 && r.message == message, "added");

@@ -17,7 +17,9 @@ back from the page:
   preview as "1 ready · 1 need attention"; not creating customers makes the
   invoice need attention after the debounce; importing brings the invoice in
   with a link, and the file then previews as already here with nothing left
-  to import;
+  to import; a file of lone-CR lines (an LF after the last) previews both its
+  blocks, without the payments note when it holds no payment; a file with a
+  transaction header and no transaction says so rather than "lists only";
 - QuickBooks Web Connector: a .qwc for the local SOAP stand-in (started and
   stopped here) connects with its password and syncs a customer and an invoice
   ("Done" twice, linked, "ok", "2 brought in."); the password change dialog
@@ -60,6 +62,16 @@ IIF = ("!TRNS\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tDOCNUM\tMEMO\n"
        "TRNS\tGENERAL JOURNAL\t12/2/2026\tSales Revenue\t\t25\t\tOff\n"
        "SPL\tGENERAL JOURNAL\t12/2/2026\tAccounts Receivable\t\t-20\tOff\n"
        "ENDTRNS\n")
+
+# Lines ending in lone CRs with one LF after the last, as old exporters write them: an estimate and an
+# unbalanced journal, no payment.
+OLD_IIF = ("!TRNS\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tDOCNUM\tMEMO\r!SPL\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tMEMO\r"
+           "!ENDTRNS\rTRNS\tESTIMATE\t12/3/2026\tAccounts Receivable\tHarbor Goods\t15\t7001\tQuote\r"
+           "SPL\tESTIMATE\t12/3/2026\tSales Revenue\t\t-15\tQuote\rENDTRNS\r"
+           "TRNS\tGENERAL JOURNAL\t12/4/2026\tSales Revenue\t\t25\t\tOff\rSPL\tGENERAL JOURNAL\t12/4/2026\tAccounts Receivable\t\t-20\tOff\r"
+           "ENDTRNS\r\n")
+# A transaction header and lists, no transaction line.
+HEADED_IIF = "!TRNS\tTRNSTYPE\tDATE\tNAME\tAMOUNT\n!CUST\tNAME\nCUST\tHarbor Goods\n"
 
 WEB_ORDERS = ("<?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"continueOnError\">"
               "<CustomerAddRq requestID=\"1\"><CustomerAdd><Name>Web Buyer</Name></CustomerAdd></CustomerAddRq>"
@@ -257,6 +269,17 @@ def iif_import(wd, shots):
     badge = cells(wd, "[data-test=transactions]")[0][6]
     check(badge.startswith("Already imported"), f"the invoice shows as already imported ({badge})")
     screenshot(wd, shots, "iif-again", "iif-import", scroll_to="[data-test=transactions-card]")
+    drop_file(wd, "old.iif", OLD_IIF)
+    status = settle(wd, "const e = $('[data-test=status-line]'); return e && e.textContent.includes('not imported') ? e.textContent.trim() : null;",
+                    "the preview of the CR file")
+    check(status == "0 ready · 1 need attention · 1 not imported",
+          f"a file of CR lines with an LF after the last reads both blocks, and no payment note without payments ({status})")
+    drop_file(wd, "headed.iif", HEADED_IIF)
+    said = settle(wd, "const e = $('[data-test=no-transactions-read]'); return e ? [e.textContent.trim(), !!$('[data-test=lists-only]')] : null;",
+                  "the preview of a transaction header without transactions")
+    check(said == ["This file has a transaction header, but no transaction could be read from it. Nothing of its transactions will be imported.", False],
+          f"a transaction header without blocks is said, not called lists only ({said})")
+    screenshot(wd, shots, "iif-no-transactions-read", "iif-import", scroll_to="[data-test=transactions-card]")
 
 
 def web_connector(wd, shots):

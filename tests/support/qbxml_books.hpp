@@ -17,7 +17,7 @@ namespace qv::test {
 
 class QbxmlBooks : public InvoiceCompany {
 public:
-    imports::QbxmlContext ctx{db(), 7, {}};
+    imports::QbxmlContext ctx{db(), 7, {}, {}};
 
     // The response text of `requests` wrapped in a request set.
     std::string run_text(const std::string& requests) {

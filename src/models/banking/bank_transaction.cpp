@@ -74,7 +74,7 @@ QV_JSON_RECORD(ParsedStatement,
                field("date_reading", &Self::date_reading));
 
 QV_JSON_RECORD(ParseFileArgs, field("content", &Self::content), field("filename", &Self::filename),
-               field("payee_column", &Self::payee_column));
+               field("payee_column", &Self::payee_column, defaulted));
 
 QV_JSON_RECORD(CategorizeTransactionRequest,
                field("bank_transaction_id", &Self::bank_transaction_id),

@@ -21,9 +21,10 @@ struct CsvSlashDate {
     std::string_view year;  // four digits, or two (read by dates::year_of_two_digits)
 };
 
-// Leftmost match of (\d{1,2})[/-](\d{1,2})[/-](\d{4}|\d{2}(?!\d)) as a
-// backtracking search finds it (longer numbers tried first). A two-digit
-// year must not run on into a third digit: "1/2/202" is no date.
+// Leftmost match of (\d{1,2})[/-](\d{1,2})[/-](\d{4}|\d{2}) as
+// a backtracking search finds it (longer numbers tried first). A date with a
+// two-digit year must neither follow a digit nor run on into a third one:
+// "1/2/202" and the "24-01-05" inside "2024-01-05" are no dates.
 std::optional<CsvSlashDate> slash_date_in(std::string_view s) {
     auto digit_at = [&](std::size_t i) { return i < s.size() && csv_date_digit(s[i]); };
     auto sep_at = [&](std::size_t i) { return i < s.size() && (s[i] == '/' || s[i] == '-'); };
@@ -41,7 +42,9 @@ std::optional<CsvSlashDate> slash_date_in(std::string_view s) {
                 const std::size_t year = sep2 + 1;
                 if (digit_at(year) && digit_at(year + 1) && digit_at(year + 2) && digit_at(year + 3))
                     return CsvSlashDate{s.substr(start, flen), s.substr(second, slen), s.substr(year, 4)};
-                if (digit_at(year) && digit_at(year + 1) && !digit_at(year + 2))
+                // A two-digit year only for a date standing on its own: the
+                // tail of an ISO date ("2024-01-05" holds "24-01-05") is none.
+                if (digit_at(year) && digit_at(year + 1) && !digit_at(year + 2) && !(start > 0 && digit_at(start - 1)))
                     return CsvSlashDate{s.substr(start, flen), s.substr(second, slen), s.substr(year, 2)};
             }
         }

@@ -83,10 +83,10 @@ QbwcSyncResult qbwc_exchange(db::Database& db, const QbwcCallContext& call, cons
     send.ticket = ticket;
     send.company_file_name = qbwc_company_file_name(db);
     {
-        QbxmlContext host{db, id, {}};
+        QbxmlContext host{db, id, {}, {}};
         send.hcp_response = process_qbxml_request(host, kQbwcHostQuery);
     }
-    QbxmlContext ctx{db, id, {}};
+    QbxmlContext ctx{db, id, {}, {}};
     std::optional<std::string> error, note;
     for (int calls = 0; calls < kQbwcMaxSendRequests;) {
         auto request = qbwc_send_request_xml(call, send);

@@ -46,11 +46,22 @@ TEST(StatementCommands, ParseThenImportTheSameTransactions) {
         co.ok("parse_bank_file", R"({"content":"<OFX><STMTTRN><DTPOSTED>20240105<TRNAMT>-9.5<FITID>X9<NAME>Fee)"
                                  R"(</STMTTRN></OFX>","filename":"s.qfx"})");
     const std::size_t at = parsed.find("\"transactions\":") + 15;
-    const std::size_t list_end = parsed.find(",\"skipped\":[]}");
+    const std::size_t list_end = parsed.find(",\"skipped\":[],\"columns\":[],\"payee_column\":null,\"date_reading\":null}");
     ASSERT_NE(list_end, std::string::npos) << parsed;
     const std::string list = parsed.substr(at, list_end - at);  // up to the empty list of what was passed over
     EXPECT_EQ(list, R"([{"transaction_id":"X9","date":"2024-01-05","description":"Fee","amount":-9.5,)"
                     R"("transaction_type":null,"check_number":null,"memo":null}])");
+    // A CSV file: its columns, the payee column recognised or picked (payeeColumn), how its dates were read.
+    const std::string csv = R"("content":"Date,Ref,Amount\n6/12/15,A1,-2\n","filename":"x.csv")";
+    EXPECT_EQ(co.ok("parse_bank_file", "{" + csv + "}"),
+              R"({"account_id":null,"account_type":null,"institution_name":null,"start_date":null,"end_date":null,)"
+              R"("transactions":[{"transaction_id":null,"date":"2015-06-12","description":"","amount":-2.0,)"
+              R"("transaction_type":null,"check_number":null,"memo":null}],"skipped":[],"columns":["Date","Ref",)"
+              R"("Amount"],"payee_column":null,"date_reading":"Dates read month first: \"6/12/15\" is 2015-06-12. )"
+              R"(Two-digit years read 00–69 as 2000–2069, 70–99 as 1970–1999."})");
+    const std::string picked = co.ok("parse_bank_file", "{" + csv + R"(,"payeeColumn":1})");
+    EXPECT_NE(picked.find(R"("description":"A1")"), std::string::npos) << picked;
+    EXPECT_NE(picked.find(R"("payee_column":1,)"), std::string::npos) << picked;
     const std::string args = "{\"bankAccountId\":" + std::to_string(co.bank_a) + ",\"transactions\":" + list + "}";
     const std::string first = co.ok("import_bank_transactions", args);
     EXPECT_EQ(first.substr(0, first.find("\"batch_id\"")),

@@ -30,7 +30,7 @@ TEST_F(IifCommandsTest, PreviewReadsOptionsAsObjectOrArray) {
               R"("iif_number":null,"account_id":26,"account_label":"6200 - Rent Expense","matched_by":"name",)"
               R"("can_create":false,"uses":1}],"customers":{"existing":0,)"
               R"("new_names":[]},"vendors":{"existing":0,"new_names":["Supply Co"]},"items":{"existing":0,)"
-              R"("new_names":[]},"warnings":[]})");
+              R"("new_names":[]},"warnings":[],"transaction_header":true})");
 
     const auto array = with("preview_iif_import", R"([{}, false, false, true])");
     ASSERT_TRUE(array.ok) << array.body;

@@ -26,6 +26,7 @@ std::string iif_reader_cell(const IifLine& line, const char* column) {
 
 TEST(IifReader, LinesBecomeRowsBlocksAndWarnings) {
     // BOMs, CRLF, lowercase header and ENDTRNS, a "NAME " column, quoting.
+    // "\r\r\n" is a lone CR and a CR LF (a blank line 4), and "lone\rcr" two lines.
     const std::string text =
         "\xEF\xBB\xBF\xEF\xBB\xBF!cust\tNAME \tNOTE\tEXTRA\r\n"
         "CUST\t Acme \t\"a\"\"b\"\t\"\"\r\n"
@@ -60,13 +61,14 @@ TEST(IifReader, LinesBecomeRowsBlocksAndWarnings) {
     EXPECT_EQ(iif_reader_cell(cust[0], "EMAIL"), "<none>");
 
     ASSERT_EQ(f.transactions.size(), 3u);
-    EXPECT_EQ(f.transactions[0].trns.line, 8u);
+    EXPECT_EQ(f.transactions[0].trns.line, 9u);
     EXPECT_EQ(f.transactions[0].splits.size(), 1u);
     EXPECT_EQ(f.transactions[1].splits.size(), 2u);  // TRNS SPL SPL TRNS: closed by the next TRNS
     ASSERT_EQ(f.transactions[2].splits.size(), 1u);   // the last block needs no ENDTRNS
     EXPECT_EQ(f.transactions[2].splits[0].row.size(), 2u);  // a field past the header's columns is dropped
-    EXPECT_EQ(f.warnings, (std::vector<std::string>{"Line 7: \"Budget\" has no header line, so it was ignored.",
-                                                    "Line 11: a split line outside any transaction was ignored."}));
+    EXPECT_EQ(f.warnings, (std::vector<std::string>{"Line 8: \"Budget\" has no header line, so it was ignored.",
+                                                    "Line 12: a split line outside any transaction was ignored.",
+                                                    "Line 20: \"cr\" has no header line, so it was ignored."}));
 }
 
 TEST(IifReader, DataBeforeItsHeaderAndFilesThatAreNotIif) {

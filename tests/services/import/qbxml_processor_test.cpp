@@ -44,7 +44,7 @@ TEST(QbxmlFrame, VersionScan) {
 class QbxmlFrameTest : public ::testing::Test {
 protected:
     test::CompanyDb company;
-    QbxmlContext ctx{company.db(), 7, {}};
+    QbxmlContext ctx{company.db(), 7, {}, {}};
 };
 
 TEST_F(QbxmlFrameTest, NamesDispatchExactlyAndUnhandledOnesAnswer3250) {
@@ -97,7 +97,7 @@ TEST_F(QbxmlFrameTest, StopOnErrorInAnyCaseEndsTheSet) {
     EXPECT_EQ(stopped.find("QV-X-B"), std::string::npos);
     EXPECT_EQ(ctx.results.size(), 2u);
 
-    QbxmlContext go_on{company.db(), 7, {}};
+    QbxmlContext go_on{company.db(), 7, {}, {}};
     EXPECT_NE(process_qbxml_request(go_on, qbxml_set(requests)).find("QV-X-B"), std::string::npos);
     EXPECT_EQ(go_on.results.size(), 3u);
 }
