@@ -197,7 +197,7 @@ std::string normalize_import_date(std::string_view text) {
         const auto day = grouped_fields_unsigned_part(parts[1]);
         auto year = grouped_fields_signed_part(parts[2]);
         if (month && day && year) {
-            if (parts[2].size() <= 2) *year = dates::year_of_two_digits(static_cast<int>(*year));
+            if (*year >= 0 && *year < 100) *year = dates::year_of_two_digits(static_cast<int>(*year));
             if (*month >= 1 && *month <= 12 && *day >= 1 && *day <= 31)
                 return grouped_fields_pad(*year, 4) + "-" + grouped_fields_pad(*month, 2) + "-" +
                        grouped_fields_pad(*day, 2);

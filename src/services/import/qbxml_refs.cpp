@@ -180,10 +180,16 @@ Result<models::Customer> read_customer_fields(db::Database& db, const XmlElement
 }
 
 models::Vendor read_vendor_fields(const XmlElement& element, models::Vendor v) {
-    if (auto company = xml_path_text(element, {"CompanyName"})) v.company_name = *company;
-    else if (auto name = xml_path_text(element, {"Name"})) v.company_name = *name;
+    // The Name is the vendor's key (find_vendor_ref looks for it): stored as
+    // the company name, so the duplicate check and later references agree.
+    const auto name = xml_path_text(element, {"Name"});
+    const auto company = xml_path_text(element, {"CompanyName"});
+    if (name) v.company_name = *name;
+    else if (company) v.company_name = *company;
     if (const XmlElement* addr = find_child_ignore_case(element, "VendorAddress")) {
-        AddressFields a = read_address_fields(addr, {v.company_name});
+        std::vector<std::string> skip{v.company_name};
+        if (company) skip.push_back(*company);
+        AddressFields a = read_address_fields(addr, skip);
         v.address_line1 = a.line1;
         v.address_line2 = a.line2;
         v.city = a.city;

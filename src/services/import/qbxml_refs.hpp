@@ -57,6 +57,7 @@ std::string qbxml_customer_key(std::string_view name);
 // CompanyName, when given, is the company name); CompanyName only without a
 // Name. AltPhone is the mobile number.
 Result<models::Customer> read_customer_fields(db::Database& db, const XmlElement& element, models::Customer customer);
+// The vendor's company name is the Name (its key), else CompanyName.
 models::Vendor read_vendor_fields(const XmlElement& element, models::Vendor vendor);
 
 // A ListID of kind C decides alone (the row or nothing); else the name's part

@@ -116,6 +116,18 @@ TEST_F(QbxmlListAdds, ASecondSyncOfTheSameCustomerAddsNothing) {
     EXPECT_EQ(total_changes(), changes);
     EXPECT_EQ(message(rs), "The name \"Harbor Goods:Dock 4\" of the list element is already in use.");
 
+    // The same for a vendor whose Name and CompanyName differ.
+    const std::string vendor_add = "<VendorAddRq><VendorAdd><Name>V-88 Paper Co</Name><CompanyName>Paper Co</CompanyName>"
+                                   "<VendorAddress><Addr1>Paper Co</Addr1><Addr2>4 Mill Rd</Addr2></VendorAddress>"
+                                   "</VendorAdd></VendorAddRq>";
+    rs = run_one(vendor_add);
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    EXPECT_EQ(text(rs, {"VendorRet", "Name"}), "V-88 Paper Co");
+    EXPECT_EQ(text(rs, {"VendorRet", "VendorAddress", "Addr1"}), "4 Mill Rd");
+    const std::int64_t vendors = count("vendors");
+    EXPECT_EQ(code(run_one(vendor_add)), "3100");
+    EXPECT_EQ(count("vendors"), vendors);
+
     // A document naming the customer by the request's Name finds it.
     rs = run_one("<CustomerQueryRq><FullName>20706 - Eastern XYZ University</FullName></CustomerQueryRq>");
     EXPECT_EQ(ret_ids(rs, "ListID"), (std::vector<std::string>{"QV-C-" + std::to_string(id)}));
