@@ -381,7 +381,9 @@ def settings_tabs(wd, shots, mail, company_db):
     js(wd, "fill($('[data-test=tax-name]'), 'State Sales Tax'); fill($('[data-test=tax-rate]'), '7.25'); $('[data-test=save-tax-rate]').click();")
     settle(wd, "return !$('[data-test=tax-rate-dialog]') && !!$('[data-rate=\"State Sales Tax\"]');", "the new tax rate")
     row = cell_texts(wd, "[data-rate='State Sales Tax'] td")
-    check(row[1] == "7.25%" and row[2] == "-", f"the tax rate is listed ({row})")
+    # A company without a jurisdiction gets one named after the rate, so that
+    # the tax it charges is reported somewhere.
+    check(row[1] == "7.25%" and row[2] == "State Sales Tax", f"the tax rate is listed under the jurisdiction made for it ({row})")
     screenshot(wd, shots, "settings-tax-rates", "settings")
     open_tab(wd, "checks")
     settle(wd, "return $('[data-test=offset-right]').value !== '';", "the alignment")
