@@ -28,11 +28,24 @@ constexpr std::string_view kAlertsSql =
     "WHERE ba.budget_id = ?1 ORDER BY ba.created_at";
 
 constexpr std::string_view kVsActualSql =
-    "SELECT bi.account_id, a.account_number, a.name, at.category, bi.budgeted_amount, bi.actual_amount "
+    "SELECT bi.account_id, a.account_number, a.name, at.category, bi.budgeted_amount, bi.actual_amount, bi.id "
     "FROM budget_items bi JOIN accounts a ON bi.account_id = a.id JOIN account_types at ON a.account_type_id = at.id "
     "WHERE bi.budget_id = ?1 ORDER BY a.account_number";
 
+// The line's variance (favourable side), percent and over-budget flag from
+// its budgeted and actual amounts and category.
+void derive_vs_actual_figures(models::BudgetVsActualItem& l) {
+    l.is_income = l.account_category == "revenue";
+    l.variance = l.is_income ? l.actual_amount - l.budgeted_amount : l.budgeted_amount - l.actual_amount;
+    l.variance_percent = l.budgeted_amount > 0.0 ? l.variance / l.budgeted_amount * 100.0 : 0.0;
+    l.is_over_budget = l.variance < -kOverBudgetTolerance;
+}
+
 }  // namespace
+
+double budget_variance_percent(double variance, double total_budgeted) {
+    return total_budgeted > 0.0 ? variance / total_budgeted * 100.0 : 0.0;
+}
 
 DbResult<models::BudgetRow> read_budget_summary_row(const db::Stmt& st) {
     rows::RowReader r(st);
@@ -40,7 +53,7 @@ DbResult<models::BudgetRow> read_budget_summary_row(const db::Stmt& st) {
     b.total_budgeted = r.real(7);
     b.total_spent = r.real(8);
     b.variance = r.real(10);
-    b.variance_percent = b.total_budgeted > 0.0 ? b.variance / b.total_budgeted * 100.0 : 0.0;
+    b.variance_percent = budget_variance_percent(b.variance, b.total_budgeted);
     b.id = r.integer(0);
     b.name = r.text(1);
     b.fiscal_year = r.int32(2);
@@ -102,10 +115,7 @@ DbResult<models::BudgetVsActualItem> read_budget_vs_actual_row(const db::Stmt& s
     l.account_category = r.text(3);
     l.budgeted_amount = r.real(4);
     l.actual_amount = r.real(5);
-    l.is_income = l.account_category == "revenue";
-    l.variance = l.is_income ? l.actual_amount - l.budgeted_amount : l.budgeted_amount - l.actual_amount;
-    l.variance_percent = l.budgeted_amount > 0.0 ? l.variance / l.budgeted_amount * 100.0 : 0.0;
-    l.is_over_budget = l.variance < -kOverBudgetTolerance;
+    derive_vs_actual_figures(l);
     l.account_id = r.integer(0);
     l.account_number = r.text(1);
     l.account_name = r.text(2);
@@ -139,9 +149,20 @@ Result<std::vector<models::BudgetAlert>> list_budget_alerts(db::Connection& conn
     return rows::mapped(conn.query_all(kAlertsSql, read_budget_alert_row, budget_id));
 }
 
-Result<std::vector<models::BudgetVsActualItem>> budget_vs_actual_lines(db::Connection& conn,
-                                                                       std::int64_t budget_id) {
-    return rows::mapped(conn.query_all(kVsActualSql, read_budget_vs_actual_row, budget_id));
+Result<std::vector<models::BudgetVsActualItem>> budget_vs_actual_lines(
+    db::Connection& conn, std::int64_t budget_id, const std::map<std::int64_t, double>& actual_by_item) {
+    return rows::mapped(conn.query_all(
+        kVsActualSql,
+        [&](const db::Stmt& st) -> DbResult<models::BudgetVsActualItem> {
+            auto l = read_budget_vs_actual_row(st);
+            if (!l) return l;
+            const auto current = actual_by_item.find(st.get_int64(6));
+            if (current == actual_by_item.end()) return l;
+            l->actual_amount = current->second;
+            derive_vs_actual_figures(*l);
+            return l;
+        },
+        budget_id));
 }
 
 Result<std::vector<std::int32_t>> list_budget_fiscal_years(db::Connection& conn) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,9 @@ namespace qv::repo {
 // are read first. variance_percent = variance / total_budgeted x 100 when
 // total_budgeted > 0, else 0.
 DbResult<models::BudgetRow> read_budget_summary_row(const db::Stmt& st);
+// The variance percent of the budget list: variance / total_budgeted x 100
+// when total_budgeted > 0, else 0.
+double budget_variance_percent(double variance, double total_budgeted);
 
 // Position 17 as an optional flag (NULL absent, integer true when non-zero).
 DbResult<std::optional<bool>> read_is_income_flag(const db::Stmt& st);
@@ -50,9 +54,11 @@ Result<std::vector<models::BudgetRow>> list_budgets(db::Connection& conn, const 
 Result<std::vector<models::BudgetItem>> list_budget_items(db::Connection& conn, std::int64_t budget_id);
 // The alerts of one budget, by created_at.
 Result<std::vector<models::BudgetAlert>> list_budget_alerts(db::Connection& conn, std::int64_t budget_id);
-// One line per item of one budget, by account number.
-Result<std::vector<models::BudgetVsActualItem>> budget_vs_actual_lines(db::Connection& conn,
-                                                                       std::int64_t budget_id);
+// One line per item of one budget, by account number; an item found in
+// `actual_by_item` (by item id) has that actual amount instead of the stored
+// one, its variance and flags derived from it.
+Result<std::vector<models::BudgetVsActualItem>> budget_vs_actual_lines(
+    db::Connection& conn, std::int64_t budget_id, const std::map<std::int64_t, double>& actual_by_item = {});
 // The fiscal years that have budgets, newest first.
 Result<std::vector<std::int32_t>> list_budget_fiscal_years(db::Connection& conn);
 

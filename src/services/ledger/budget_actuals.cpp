@@ -1,12 +1,15 @@
 #include "services/ledger/budget_actuals.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/storage_faults.hpp"
 #include "models/ledger/budget.hpp"
 #include "repositories/ledger/account_totals_rows.hpp"
 #include "repositories/ledger/budget_rows.hpp"
@@ -61,39 +64,134 @@ double cached_activity(db::Connection& c, ActualsCache& cache, std::int64_t acco
     return budget_normal_balance(c, account_id) == "debit" ? debits - credits : credits - debits;
 }
 
-// Stores the books' figures on the items of one budget where they differ
-// from what is stored (actual amount and variance), then the budget's totals
-// where they differ from the sums of its items. Nothing is written for a
-// budget that is already current, so reading it again changes no row.
-Status sync_budget(db::Connection& c, ActualsCache& cache, std::int64_t budget_id) {
+// Works out the current figures of one budget from the books (adding them
+// to `out`) and stores those that differ from what is stored: the items'
+// actual amounts and variances, then the budget's totals. Nothing is written
+// for a budget that is already current, so reading it again changes no row.
+// A write refused because the books may not be written (a NotWritable
+// storage fault) is kept in `refused` and nothing more is written; the
+// figures are complete all the same.
+Status sync_budget(db::Connection& c, ActualsCache& cache, std::int64_t budget_id,
+                   std::optional<DbError>& refused, CurrentBudgetFigures& out) {
     auto items = repo::list_budget_items(c, budget_id);
     if (!items) return fail(items.error());
-    for (const auto& item : *items) {
+    const auto store = [&](const DbResult<std::int64_t>& up) -> Status {
+        if (up) return {};
+        if (db::storage_fault(up.error()) == db::StorageFault::NotWritable) {
+            refused = up.error();
+            return {};
+        }
+        return fail(AppError::from_sqlite(up.error()));
+    };
+    for (auto& item : *items) {
         if (!item.id) continue;
         const double actual = cached_activity(c, cache, item.account_id, item.class_id, item.location_id,
                                               item.period_start, item.period_end);
         const double variance = budget_line_variance(item.is_income.value_or(false), item.budgeted_amount, actual);
-        if (actual == item.actual_amount && variance == item.variance) continue;
-        auto up = c.execute(
-            "UPDATE budget_items SET actual_amount = ?1, variance = ?2, updated_at = datetime('now') WHERE id = ?3",
-            actual, variance, *item.id);
-        if (!up) return fail(AppError::from_sqlite(up.error()));
+        out.items[*item.id] = BudgetItemFigures{actual, variance};
+        const bool stale = actual != item.actual_amount || variance != item.variance;
+        item.actual_amount = actual;
+        item.variance = variance;
+        if (!stale || refused) continue;
+        if (auto s = store(c.execute("UPDATE budget_items SET actual_amount = ?1, variance = ?2, "
+                                     "updated_at = datetime('now') WHERE id = ?3",
+                                     actual, variance, *item.id));
+            !s)
+            return s;
     }
-    return refresh_stale_budget_totals(c, budget_id);
+    const BudgetTotalsFigures totals = budget_totals(*items);
+    out.budgets[budget_id] = totals;
+    if (refused) return {};
+    // Compared here rather than in the UPDATE's condition: books that may not
+    // be written refuse every UPDATE, even one that would change no row.
+    auto stored = c.query_optional(
+        "SELECT total_budgeted IS ?1 AND total_spent IS ?2 FROM budgets WHERE id = ?3",
+        [](db::Stmt& st) { return st.get_int64(0) != 0; }, totals.total_budgeted, totals.total_spent, budget_id);
+    if (!stored) return fail(AppError::from_sqlite(stored.error()));
+    if (!*stored || **stored) return {};  // no such budget, or its totals are current
+    return store(c.execute(
+        "UPDATE budgets SET total_budgeted = ?1, total_spent = ?2, updated_at = datetime('now') WHERE id = ?3",
+        totals.total_budgeted, totals.total_spent, budget_id));
+}
+
+// The figures of the budgets, written where stale unless the books refuse
+// the write (`refused`).
+Result<CurrentBudgetFigures> sync_budgets(db::Connection& c, const std::vector<std::int64_t>& budget_ids,
+                                          std::optional<DbError>& refused) {
+    ActualsCache cache;  // budgets of one period share one read of the books
+    CurrentBudgetFigures out;
+    for (const std::int64_t id : budget_ids)
+        if (auto s = sync_budget(c, cache, id, refused, out); !s) return fail(s.error());
+    return out;
+}
+
+// Runs sync_budgets in one transaction (joining the caller's). When the
+// books refuse the write, whatever the transaction did is rolled back (an
+// own transaction) and the figures are given: nothing is written.
+Result<CurrentBudgetFigures> sync_budgets_in_transaction(db::Database& db, const std::vector<std::int64_t>& ids) {
+    std::optional<DbError> refused;
+    std::optional<CurrentBudgetFigures> figures;
+    auto done = db::with_transaction(db, [&](db::Connection& c) -> Result<CurrentBudgetFigures> {
+        auto f = sync_budgets(c, ids, refused);
+        if (!f) return f;
+        if (!refused) return f;
+        figures = std::move(*f);
+        return fail(AppError::database("not written"));  // rolls back an own transaction
+    });
+    if (done) return done;
+    if (refused && figures) return std::move(*figures);
+    return done;
 }
 
 }  // namespace
 
-Status bring_budget_actuals_current(db::Connection& c, const std::vector<std::int64_t>& budget_ids) {
-    ActualsCache cache;  // budgets of one period share one read of the books
-    for (const std::int64_t id : budget_ids)
-        if (auto s = sync_budget(c, cache, id); !s) return s;
-    return {};
+void CurrentBudgetFigures::apply(models::Budget& budget) const {
+    if (!budget.id) return;
+    const auto found = budgets.find(*budget.id);
+    if (found == budgets.end()) return;
+    budget.total_budgeted = found->second.total_budgeted;
+    budget.total_spent = found->second.total_spent;
 }
 
-Status bring_budget_actuals_current(db::Database& db, const std::vector<std::int64_t>& budget_ids) {
-    if (budget_ids.empty()) return {};
-    return db::with_transaction(db, [&](db::Connection& c) { return bring_budget_actuals_current(c, budget_ids); });
+void CurrentBudgetFigures::apply(models::BudgetRow& row) const {
+    const auto found = budgets.find(row.id);
+    if (found == budgets.end()) return;
+    row.total_budgeted = found->second.total_budgeted;
+    row.total_spent = found->second.total_spent;
+    row.variance = found->second.variance;
+    row.variance_percent = repo::budget_variance_percent(row.variance, row.total_budgeted);
+}
+
+void CurrentBudgetFigures::apply(models::BudgetItem& item) const {
+    if (!item.id) return;
+    const auto found = items.find(*item.id);
+    if (found == items.end()) return;
+    item.actual_amount = found->second.actual_amount;
+    item.variance = found->second.variance;
+}
+
+BudgetTotalsFigures budget_totals(const std::vector<models::BudgetItem>& items) {
+    const bool any_spending = std::ranges::any_of(items, [](const auto& i) { return !i.is_income.value_or(false); });
+    BudgetTotalsFigures t;
+    for (const auto& i : items) {
+        t.variance += i.variance;
+        if (i.is_income.value_or(false) == any_spending) continue;  // counted: spending lines when there are any
+        t.total_budgeted += i.budgeted_amount;
+        t.total_spent += i.actual_amount;
+    }
+    return t;
+}
+
+Result<CurrentBudgetFigures> bring_budget_actuals_current(db::Connection& c,
+                                                          const std::vector<std::int64_t>& budget_ids) {
+    std::optional<DbError> refused;
+    return sync_budgets(c, budget_ids, refused);
+}
+
+Result<CurrentBudgetFigures> bring_budget_actuals_current(db::Database& db,
+                                                          const std::vector<std::int64_t>& budget_ids) {
+    if (budget_ids.empty()) return CurrentBudgetFigures{};
+    return sync_budgets_in_transaction(db, budget_ids);
 }
 
 double account_activity(db::Database& db, std::int64_t account_id, std::optional<std::int64_t> class_id,
@@ -104,7 +202,16 @@ double account_activity(db::Database& db, std::int64_t account_id, std::optional
 }
 
 Status recompute_budget_actuals(db::Database& db, std::int64_t budget_id) {
-    return bring_budget_actuals_current(db, {budget_id});
+    // An asked-for write: on books that may not be written it is refused in
+    // the words every refused write has (a stale budget), while the readers
+    // still show the current figures.
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        std::optional<DbError> refused;
+        auto f = sync_budgets(c, {budget_id}, refused);
+        if (!f) return fail(f.error());
+        if (refused) return fail(AppError::from_sqlite(*refused));
+        return {};
+    });
 }
 
 double item_actual_amount(db::Connection& c, const models::BudgetItem& item) {
@@ -115,9 +222,12 @@ double item_actual_amount(db::Connection& c, const models::BudgetItem& item) {
 
 Result<models::BudgetVsActual> budget_vs_actual(db::Database& db, std::int64_t budget_id) {
     auto g = db::lock_connection(db);
-    auto budget = load_budget(db, budget_id);  // brings the items current first
+    CurrentBudgetFigures figures;
+    auto budget = load_budget(db, budget_id, figures);  // brings the items current first
     if (!budget) return fail(budget.error());
-    auto lines = repo::budget_vs_actual_lines(g.conn(), budget_id);
+    std::map<std::int64_t, double> actuals;
+    for (const auto& [item_id, f] : figures.items) actuals[item_id] = f.actual_amount;
+    auto lines = repo::budget_vs_actual_lines(g.conn(), budget_id, actuals);
     if (!lines) return fail(lines.error());
     models::BudgetVsActual r;
     r.budget_id = budget_id;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,9 @@ class Connection;
 class Database;
 }  // namespace qv::db
 namespace qv::models {
+struct Budget;
 struct BudgetItem;
+struct BudgetRow;
 struct BudgetVsActual;
 }  // namespace qv::models
 
@@ -38,16 +41,52 @@ inline double account_actual_amount(db::Database& db, std::int64_t account_id, s
     return account_activity(db, account_id, std::nullopt, std::nullopt, start, end);
 }
 
-// Brings the stored figures of the budgets current with the books: every
-// item's actual amount is its activity over its period (with its variance),
-// and each budget's totals the sums of its items. Only figures that differ
-// are written, so a current budget is read without a write. One transaction
-// (joining the caller's): on a failure nothing changes and the failure is
-// returned, so a reader never shows figures it could not bring current.
-// Every reader that shows a budget's figures calls this first.
-Status bring_budget_actuals_current(db::Database& db, const std::vector<std::int64_t>& budget_ids);
+// The figures of budgets as the books give them: each item's actual amount
+// (its activity over its period) with its variance, and each budget's
+// totals (the sums of its items, budget_totals) with the sum of its items'
+// variances. The readers answer these figures, not the stored ones.
+struct BudgetItemFigures {
+    double actual_amount = 0.0;
+    double variance = 0.0;
+};
+struct BudgetTotalsFigures {
+    double total_budgeted = 0.0;
+    double total_spent = 0.0;
+    double variance = 0.0;  // the sum of the items' variances
+};
+struct CurrentBudgetFigures {
+    std::map<std::int64_t, BudgetItemFigures> items;     // by item id
+    std::map<std::int64_t, BudgetTotalsFigures> budgets;  // by budget id
+    // Puts the current figures on a record read from the tables; a record
+    // the figures do not cover is left as read.
+    void apply(models::Budget& budget) const;
+    void apply(models::BudgetRow& row) const;
+    void apply(models::BudgetItem& item) const;
+};
+
+// Brings the stored figures of the budgets current with the books and gives
+// them: every item's actual amount is its activity over its period (with its
+// variance), and each budget's totals the sums of its items. Only figures
+// that differ are written, so a current budget is read without a write. One
+// transaction (joining the caller's). Books that may not be written (opened
+// read-only, or a file the system will not let this program change) are not
+// written at all: the figures are still given, worked out the same way, so a
+// reader shows the same figures on such books as on writable ones. Any other
+// failure changes nothing and is returned, so a reader never shows figures it
+// could not bring current. Every reader that shows a budget's figures calls
+// this first and answers the figures it gives.
+Result<CurrentBudgetFigures> bring_budget_actuals_current(db::Database& db,
+                                                          const std::vector<std::int64_t>& budget_ids);
 // The same on a connection whose lock (and transaction) the caller holds.
-Status bring_budget_actuals_current(db::Connection& c, const std::vector<std::int64_t>& budget_ids);
+Result<CurrentBudgetFigures> bring_budget_actuals_current(db::Connection& c,
+                                                          const std::vector<std::int64_t>& budget_ids);
+
+// The totals of one budget from its items (read with their is_income flag,
+// their actual amounts as given): the sums of the budgeted and actual amounts
+// over the spending lines (an unknown type counts as spending) when the
+// budget has any, else over all (revenue) lines; 0 without items. The
+// variance is the sum over every item.
+BudgetTotalsFigures budget_totals(const std::vector<models::BudgetItem>& items);
 
 // The books' actual amount of one item: the activity of its account, class
 // and location over its period.
@@ -55,7 +94,7 @@ double item_actual_amount(db::Connection& c, const models::BudgetItem& item);
 
 // The same as bring_budget_actuals_current for one budget (the "Refresh
 // Actuals" of the screens). A budget without items (or without a row)
-// changes nothing and succeeds.
+// changes nothing and succeeds; so do books that may not be written.
 Status recompute_budget_actuals(db::Database& db, std::int64_t budget_id);
 
 // The report over the amounts brought current, one line per item by account number:

@@ -18,7 +18,7 @@ std::string budget_alert_not_found(std::int64_t id) { return "Budget alert " + s
 constexpr std::string_view kWholeBudgetAlertsSql =
     "SELECT ba.id, ba.budget_id, b.name, NULL, NULL, ba.alert_type, ba.threshold_percent, b.total_budgeted, "
     "b.total_spent FROM budget_alerts ba JOIN budgets b ON ba.budget_id = b.id "
-    "WHERE ba.is_enabled = 1 AND ba.budget_item_id IS NULL AND b.status = 'active' AND b.total_budgeted > 0";
+    "WHERE ba.is_enabled = 1 AND ba.budget_item_id IS NULL AND b.status = 'active'";
 
 constexpr std::string_view kItemAlertsSql =
     "SELECT ba.id, ba.budget_id, b.name, ba.budget_item_id, a.name, ba.alert_type, ba.threshold_percent, "
@@ -40,17 +40,28 @@ DbResult<models::TriggeredBudgetAlert> read_triggered_alert_row(const db::Stmt& 
     t.threshold_percent = r.real(6);
     t.budgeted_amount = r.real(7);
     t.actual_amount = r.real(8);
-    t.current_percent = t.budgeted_amount > 0.0 ? t.actual_amount / t.budgeted_amount * 100.0 : 0.0;
     return r.finish(std::move(t));
 }
 
-// Appends the reached alerts of one query.
-Status collect_reached_alerts(db::Connection& c, std::string_view sql,
+// Appends the reached alerts of one query, their figures the current ones
+// (the budget's totals, or the item's amounts): only those with a budgeted
+// amount above 0 are weighed.
+Status collect_reached_alerts(db::Connection& c, std::string_view sql, const ledger::CurrentBudgetFigures& figures,
                               std::vector<models::TriggeredBudgetAlert>& out) {
     auto all = c.query_all(sql, read_triggered_alert_row);
     if (!all) return fail(AppError::from_sqlite(all.error()));
-    for (auto& t : *all)
+    for (auto& t : *all) {
+        if (t.budget_item_id) {
+            if (auto f = figures.items.find(*t.budget_item_id); f != figures.items.end())
+                t.actual_amount = f->second.actual_amount;
+        } else if (auto f = figures.budgets.find(t.budget_id); f != figures.budgets.end()) {
+            t.budgeted_amount = f->second.total_budgeted;
+            t.actual_amount = f->second.total_spent;
+        }
+        if (!(t.budgeted_amount > 0.0)) continue;
+        t.current_percent = t.actual_amount / t.budgeted_amount * 100.0;
         if (t.current_percent >= t.threshold_percent) out.push_back(std::move(t));
+    }
     return {};
 }
 
@@ -116,10 +127,11 @@ Result<std::vector<models::TriggeredBudgetAlert>> list_triggered_budget_alerts(d
     auto active = g->query_all("SELECT id FROM budgets WHERE status = 'active'",
                                [](db::Stmt& st) -> DbResult<std::int64_t> { return st.get_int64(0); });
     if (!active) return fail(AppError::from_sqlite(active.error()));
-    if (auto s = bring_budget_actuals_current(db, *active); !s) return fail(s.error());
+    auto figures = bring_budget_actuals_current(db, *active);
+    if (!figures) return fail(figures.error());
     std::vector<models::TriggeredBudgetAlert> out;
-    if (auto s = collect_reached_alerts(g.conn(), kWholeBudgetAlertsSql, out); !s) return fail(s.error());
-    if (auto s = collect_reached_alerts(g.conn(), kItemAlertsSql, out); !s) return fail(s.error());
+    if (auto s = collect_reached_alerts(g.conn(), kWholeBudgetAlertsSql, *figures, out); !s) return fail(s.error());
+    if (auto s = collect_reached_alerts(g.conn(), kItemAlertsSql, *figures, out); !s) return fail(s.error());
     return out;
 }
 

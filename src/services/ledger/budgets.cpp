@@ -15,28 +15,6 @@ namespace {
 std::string budget_not_found(std::int64_t id) { return "Budget " + std::to_string(id) + " not found"; }
 std::string budget_item_not_found(std::int64_t id) { return "Budget item " + std::to_string(id) + " not found"; }
 
-// One UPDATE: the spending lines' sums when the budget has any, else all
-// lines' sums (0 without lines). A line whose account or type is missing
-// counts as spending.
-constexpr std::string_view kBudgetTotalsSql =
-    "WITH lines AS (SELECT bi.budgeted_amount, bi.actual_amount, "
-    "COALESCE((SELECT at.category = 'revenue' FROM accounts a JOIN account_types at ON a.account_type_id = at.id "
-    "WHERE a.id = bi.account_id), 0) AS is_income FROM budget_items bi WHERE bi.budget_id = ?1), "
-    "counted AS (SELECT budgeted_amount, actual_amount FROM lines "
-    "WHERE is_income = CASE WHEN EXISTS (SELECT 1 FROM lines WHERE is_income = 0) THEN 0 ELSE 1 END) "
-    "UPDATE budgets SET total_budgeted = (SELECT COALESCE(SUM(budgeted_amount), 0) FROM counted), "
-    "total_spent = (SELECT COALESCE(SUM(actual_amount), 0) FROM counted), updated_at = datetime('now') "
-    "WHERE id = ?1";
-
-// The same UPDATE, written only when a stored total differs from the sums.
-const std::string& stale_budget_totals_sql() {
-    static const std::string sql =
-        std::string(kBudgetTotalsSql) +
-        " AND (total_budgeted IS NOT (SELECT COALESCE(SUM(budgeted_amount), 0) FROM counted) "
-        "OR total_spent IS NOT (SELECT COALESCE(SUM(actual_amount), 0) FROM counted))";
-    return sql;
-}
-
 bool budget_account_is_revenue(db::Connection& c, std::int64_t account_id) {
     auto r = c.query_optional(
         "SELECT at.category = 'revenue' FROM accounts a JOIN account_types at ON a.account_type_id = at.id "
@@ -106,13 +84,21 @@ double budget_line_variance(bool is_revenue, double budgeted, double actual) {
 }
 
 Result<models::Budget> load_budget(db::Database& db, std::int64_t id) {
+    CurrentBudgetFigures figures;
+    return load_budget(db, id, figures);
+}
+
+Result<models::Budget> load_budget(db::Database& db, std::int64_t id, CurrentBudgetFigures& figures) {
     auto g = db::lock_connection(db);
-    if (auto s = bring_budget_actuals_current(db, {id}); !s) return fail(s.error());
+    auto current = bring_budget_actuals_current(db, {id});
+    if (!current) return fail(current.error());
+    figures = std::move(*current);
     auto r = g->query_optional(
         "SELECT id, name, fiscal_year, start_date, end_date, budget_type, status, total_budgeted, total_spent, "
         "notes, created_at, updated_at FROM budgets WHERE id = ?1",
         read_budget_record, id);
     if (!r || !*r) return fail(AppError::not_found(budget_not_found(id)));
+    figures.apply(**r);
     return std::move(**r);
 }
 
@@ -156,8 +142,10 @@ Result<std::vector<models::BudgetRow>> list_budgets(db::Database& db, const mode
     if (!listed) return listed;
     std::vector<std::int64_t> ids;
     for (const auto& row : *listed) ids.push_back(row.id);
-    if (auto s = bring_budget_actuals_current(db, ids); !s) return fail(s.error());
-    return repo::list_budgets(g.conn(), filter);  // the same rows, their figures now current
+    auto figures = bring_budget_actuals_current(db, ids);
+    if (!figures) return fail(figures.error());
+    for (auto& row : *listed) figures->apply(row);
+    return listed;
 }
 
 Result<std::vector<std::int32_t>> list_budget_fiscal_years(db::Database& db) {
@@ -167,16 +155,22 @@ Result<std::vector<std::int32_t>> list_budget_fiscal_years(db::Database& db) {
 
 Result<std::vector<models::BudgetItem>> list_budget_items(db::Database& db, std::int64_t budget_id) {
     auto g = db::lock_connection(db);
-    if (auto s = bring_budget_actuals_current(db, {budget_id}); !s) return fail(s.error());
-    return repo::list_budget_items(g.conn(), budget_id);
+    auto figures = bring_budget_actuals_current(db, {budget_id});
+    if (!figures) return fail(figures.error());
+    auto items = repo::list_budget_items(g.conn(), budget_id);
+    if (!items) return items;
+    for (auto& item : *items) figures->apply(item);
+    return items;
 }
 
 Result<models::BudgetWithItems> load_budget_with_items(db::Database& db, std::int64_t id) {
     auto g = db::lock_connection(db);  // one view of the budget, its items and alerts
-    auto budget = load_budget(db, id);  // brings the items current first
+    CurrentBudgetFigures figures;
+    auto budget = load_budget(db, id, figures);  // brings the items current first
     if (!budget) return fail(budget.error());
     auto items = repo::list_budget_items(g.conn(), id);
     if (!items) return fail(items.error());
+    for (auto& item : *items) figures.apply(item);
     auto alerts = repo::list_budget_alerts(g.conn(), id);
     if (!alerts) return fail(alerts.error());
     return models::BudgetWithItems{std::move(*budget), std::move(*items), std::move(*alerts)};
@@ -241,13 +235,13 @@ Status refresh_budget_totals(db::Database& db, std::int64_t budget_id) {
 }
 
 Status refresh_budget_totals(db::Connection& conn, std::int64_t budget_id) {
-    if (auto up = conn.execute(kBudgetTotalsSql, budget_id); !up) return fail(AppError::from_sqlite(up.error()));
-    return {};
-}
-
-Status refresh_stale_budget_totals(db::Connection& conn, std::int64_t budget_id) {
-    if (auto up = conn.execute(stale_budget_totals_sql(), budget_id); !up)
-        return fail(AppError::from_sqlite(up.error()));
+    auto items = repo::list_budget_items(conn, budget_id);
+    if (!items) return fail(items.error());
+    const BudgetTotalsFigures t = budget_totals(*items);
+    auto up = conn.execute(
+        "UPDATE budgets SET total_budgeted = ?1, total_spent = ?2, updated_at = datetime('now') WHERE id = ?3",
+        t.total_budgeted, t.total_spent, budget_id);
+    if (!up) return fail(AppError::from_sqlite(up.error()));
     return {};
 }
 

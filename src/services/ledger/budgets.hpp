@@ -30,17 +30,22 @@ struct BudgetWithItems;
 
 namespace qv::ledger {
 
+struct CurrentBudgetFigures;
+
 // The favourable-side variance of one line.
 double budget_line_variance(bool is_revenue, double budgeted, double actual);
 
 // The readers below (load_budget, list_budgets, load_budget_with_items,
 // list_budget_items) first bring the budgets they read current with the
-// books (bring_budget_actuals_current), so every figure they give is the
-// ledger's and every total the sum of its items; a failure to do so is their
+// books (bring_budget_actuals_current) and answer the figures it gives, so
+// every figure they give is the ledger's and every total the sum of its
+// items, also on books that may not be written; a failure to do so is their
 // failure.
 
 // One budget; NotFound "Budget {id} not found".
 Result<models::Budget> load_budget(db::Database& db, std::int64_t id);
+// The same, also giving the current figures of the budget and its items.
+Result<models::Budget> load_budget(db::Database& db, std::int64_t id, CurrentBudgetFigures& figures);
 // Inserts the budget with both totals 0 (it has no items yet; sent totals
 // are ignored); gives the new id.
 Result<std::int64_t> insert_budget(db::Database& db, const models::Budget& budget);
@@ -76,12 +81,10 @@ Status delete_budget_item_row(db::Database& db, std::int64_t id);
 // True when the account's type has the category "revenue"; false when the
 // account or its type is missing or the read fails.
 bool is_revenue_account(db::Database& db, std::int64_t account_id);
-// Recomputes the stored totals of one budget from its items.
+// Recomputes the stored totals of one budget from its stored items
+// (budget_totals).
 Status refresh_budget_totals(db::Database& db, std::int64_t budget_id);
 // The same on a connection whose lock the caller holds.
 Status refresh_budget_totals(db::Connection& conn, std::int64_t budget_id);
-// The same, writing (and stamping updated_at) only when a stored total
-// differs from the sums of the items.
-Status refresh_stale_budget_totals(db::Connection& conn, std::int64_t budget_id);
 
 }  // namespace qv::ledger
