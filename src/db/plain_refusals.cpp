@@ -40,6 +40,13 @@ Status require_row(Connection& c, std::string_view table, const std::optional<st
     return require_row(c, table, *id, label);
 }
 
+Status delete_row(Connection& c, std::string_view table, std::int64_t id, std::string_view label) {
+    if (auto r = require_row(c, table, id, label); !r) return r;
+    auto d = c.execute("DELETE FROM " + std::string(table) + " WHERE id = ?1", id);
+    if (!d) return fail(write_refusal(d.error()));
+    return {};
+}
+
 Status require_rows(Connection& c, std::initializer_list<RowRef> refs) {
     for (const auto& ref : refs)
         if (auto r = require_row(c, ref.table, ref.id, ref.label); !r) return r;

@@ -8,6 +8,8 @@
 //   if (auto r = db::require_unused(c, "journal_entries", "entry_number", number, "Journal entry number"); !r) return r;
 //   // reading one record by the id the user gave:
 //   if (!row) return fail(db::not_found_or_error(row.error(), "Journal entry", id));
+//   // deleting one record by the id the user gave:
+//   if (auto r = db::delete_row(c, "vehicles", id, "Vehicle"); !r) return r;
 //   // a write that failed anyway (a race, or a check not made):
 //   if (!r) return fail(db::write_refusal(r.error(), kUniqueLabels));
 //
@@ -44,6 +46,13 @@ struct RowRef {
 };
 // require_row for each present id in order; the first one missing answers.
 Status require_rows(Connection& c, std::initializer_list<RowRef> refs);
+
+// Deletes the row of `table` with that id; NotFound "{label} {id} not found"
+// (and nothing deleted) when there is none, so a delete never answers done
+// for a record that was not there. A failure of the DELETE itself (a row
+// still referred to) as write_refusal. Join the caller's transaction when the
+// delete has checks of its own.
+Status delete_row(Connection& c, std::string_view table, std::int64_t id, std::string_view label);
 
 // Validation "{label} {value} is already used" when some row of `table`
 // other than `except_id` holds `value` in `column`.

@@ -1,5 +1,7 @@
 #include "util/field_checks.hpp"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -120,6 +122,82 @@ Status require_one_of(std::string_view text, std::initializer_list<std::string_v
         joined += a;
     }
     return fail(AppError::validation(std::string(label) + " must be one of: " + joined));
+}
+
+}  // namespace qv
+
+namespace qv {
+
+namespace {
+
+// The 50 states and DC, sorted.
+constexpr std::array<std::string_view, 51> kStateCodes = {
+    "AK", "AL", "AR", "AZ", "CA", "CO", "CT", "DC", "DE", "FL", "GA", "HI", "IA", "ID", "IL", "IN", "KS",
+    "KY", "LA", "MA", "MD", "ME", "MI", "MN", "MO", "MS", "MT", "NC", "ND", "NE", "NH", "NJ", "NM", "NV",
+    "NY", "OH", "OK", "OR", "PA", "RI", "SC", "SD", "TN", "TX", "UT", "VA", "VT", "WA", "WI", "WV", "WY"};
+
+bool control_code_point(std::string_view text, std::size_t& at) {
+    const auto b = static_cast<unsigned char>(text[at]);
+    if (b < 0x20 || b == 0x7F) return true;
+    // U+0080-U+009F are C2 80 - C2 9F in UTF-8.
+    if (b == 0xC2 && at + 1 < text.size()) {
+        const auto next = static_cast<unsigned char>(text[at + 1]);
+        if (next >= 0x80 && next <= 0x9F) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Status require_plain_text(std::string_view text, std::size_t max, std::string_view label) {
+    bool control = util::utf8_error(text).has_value();
+    for (std::size_t i = 0; !control && i < text.size(); ++i) control = control_code_point(text, i);
+    if (control)
+        return fail(AppError::validation(std::string(label) +
+                                         " cannot contain control characters such as line breaks or tabs"));
+    return require_max_chars(text, max, label);
+}
+
+Status require_optional_plain_text(const std::optional<std::string>& text, std::size_t max, std::string_view label) {
+    if (!text) return {};
+    return require_plain_text(*text, max, label);
+}
+
+Result<std::string> digits_of_number(std::string_view text, std::string_view label) {
+    std::string digits;
+    bool plain = true;
+    for (std::size_t i = 0; plain && i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') digits += c;
+        else plain = c == ' ' || c == '-';
+    }
+    if (!plain)
+        return fail(AppError::validation(std::string(label) +
+                                         " can hold only digits (spaces and dashes between them are fine)"));
+    return digits;
+}
+
+Status require_tax_year(std::int64_t year, std::string_view label) {
+    if (year < kFirstTaxYear || year > kLastTaxYear)
+        return fail(AppError::validation(std::string(label) + " must be from " + std::to_string(kFirstTaxYear) + " to " +
+                                         std::to_string(kLastTaxYear) + ", the years the program has tax tables for"));
+    return {};
+}
+
+Result<std::string> us_state_code(std::string_view text, std::string_view label) {
+    const std::string_view trimmed = util::trim_blanks(text);
+    std::string code(trimmed);
+    for (char& c : code)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!std::binary_search(kStateCodes.begin(), kStateCodes.end(), std::string_view(code)))
+        return fail(AppError::validation(std::string(label) + " must be the two-letter code of a US state (such as TX)"));
+    return code;
+}
+
+Status require_optional_state_code(const std::optional<std::string>& text, std::string_view label) {
+    if (!text || util::trim_blanks(*text).empty()) return {};
+    if (auto r = us_state_code(*text, label); !r) return fail(r.error());
+    return {};
 }
 
 }  // namespace qv

@@ -2,10 +2,11 @@
 // Validation error whose message names the field by its label.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
-#include <cstddef>
-#include <initializer_list>
 #include <string_view>
 
 #include "app_error.hpp"
@@ -69,5 +70,46 @@ Status validate_email_address(std::string_view email, std::string_view label);
 // Refuses text that is not exactly one of `allowed` (case and blanks count):
 // "{label} must be one of: {a}, {b}, ...".
 Status require_one_of(std::string_view text, std::initializer_list<std::string_view> allowed, std::string_view label);
+
+}  // namespace qv
+
+namespace qv {
+
+// The longest name, title or code a record keeps (a company, a person, a
+// project, a vehicle): longer text is a mistake or an attack, never a name.
+inline constexpr std::size_t kNameMaxChars = 200;
+
+// Text shown on screens, printed on forms and written into files: refuses
+// bytes that are not UTF-8 and every control character (U+0000-U+001F,
+// U+007F-U+009F, so also a NUL, a tab and a line break): "{label} cannot
+// contain control characters such as line breaks or tabs"; then
+// require_max_chars. Empty text passes (emptiness is the caller's rule).
+Status require_plain_text(std::string_view text, std::size_t max, std::string_view label);
+// Absent passes; a present text must pass require_plain_text.
+Status require_optional_plain_text(const std::optional<std::string>& text, std::size_t max, std::string_view label);
+
+// The digits of a number typed with separators (an SSN, a routing or an
+// account number): the text may hold ASCII digits, spaces and "-" only; else
+// "{label} can hold only digits (spaces and dashes between them are fine)".
+// The digits in order, "" when there are none; their count is the caller's
+// rule.
+Result<std::string> digits_of_number(std::string_view text, std::string_view label);
+
+// The tax years the program figures payroll taxes and forms for: the years
+// a tax table can be kept for.
+inline constexpr std::int32_t kFirstTaxYear = 2000;
+inline constexpr std::int32_t kLastTaxYear = 2100;
+
+// "{label} must be from 2000 to 2100, the years the program has tax tables
+// for" for a year outside kFirstTaxYear..kLastTaxYear.
+Status require_tax_year(std::int64_t year, std::string_view label);
+
+// The two-letter code of one of the 50 states or the District of Columbia,
+// blanks trimmed and ASCII letters upper-cased (" il " is "IL"); else
+// Validation "{label} must be the two-letter code of a US state (such as
+// TX)".
+Result<std::string> us_state_code(std::string_view text, std::string_view label);
+// Absent or blank passes; any other text must pass us_state_code.
+Status require_optional_state_code(const std::optional<std::string>& text, std::string_view label);
 
 }  // namespace qv

@@ -148,7 +148,8 @@ def invoice_line(wd, where):
 
 
 def projects_and_time(wd, shots):
-    ok(invoke(wd, "create_employee", {"employee": {"first_name": "Ada", "last_name": "Lovelace", "pay_rate": 52000}}),
+    ok(invoke(wd, "create_employee", {"employee": {"first_name": "Ada", "last_name": "Lovelace", "pay_rate": 52000,
+                                                   "hire_date": "2026-01-05"}}),
        "create_employee")
     goto(wd, "/projects/new", "project-form")
     js(wd, "$('[data-test=save-project]').click();")

@@ -356,7 +356,8 @@ Examples examples(test::CompanyDb& company, lib::AppState& state) {
                                        "\"date\":\"2026-03-05\",\"amount\":25,\"category_account_id\":" + expense +
                                        ",\"reference\":\"1001\",\"vendor_id\":" + vendor + "}";
     // An employee and a local tax to assign to them.
-    company.exec("INSERT INTO employees (first_name, last_name, pay_rate) VALUES ('Ada', 'Byrne', 20); "
+    company.exec("INSERT INTO employees (first_name, last_name, pay_rate, hire_date) VALUES ('Ada', 'Byrne', 20, "
+                 "'2026-01-05'); "
                  "INSERT INTO local_tax_definitions (name, default_rate) VALUES ('City', 0.01)");
     auto newest = [&](const std::string& table) {
         auto g = db::lock_connection(company.db());
@@ -593,6 +594,209 @@ TEST(BadInput, EveryCommandAnswersAndARefusalChangesNothing) {
     }
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("bad input: %zu calls over %zu commands in %.1f s\n", calls, rows.size(), seconds);
+}
+
+
+// A value that can't be true, one per call, on a company with the rows the
+// calls refer to: each call is refused in the words given (what is wrong and
+// with which field), and the file is as it was.
+struct Impossible {
+    std::string command;
+    std::string args;
+    std::string answer;
+};
+
+std::string quoted(const std::string& text) { return json::write(json::Value(text)); }
+
+TEST(BadInput, ImpossibleValuesAreRefusedInWordsAndChangeNothing) {
+    test::CompanyDb company;
+    const BadInputWorkingDir working_dir(company.dir().path());
+    lib::AppState state;
+    state.database = company.shared();
+    (void)examples(company, state);
+    const std::string folder = company.dir().path().string();
+    const std::string mb(1 << 20, 'x'), mb_digits(1 << 20, '1');
+    const std::string nul = "021\\u0000000021";  // a NUL inside, as JSON writes it
+
+    auto employee = [](const std::string& fields) {
+        return "{\"employee\":{\"first_name\":\"Cy\",\"last_name\":\"Dole\",\"pay_rate\":20" + fields + "}}";
+    };
+    auto hired = [&](const std::string& fields) { return employee(",\"hire_date\":\"2026-01-05\"" + fields); };
+    auto garnishment = [](const std::string& type, const std::string& percent) {
+        return "{\"garnishment\":{\"employee_id\":1,\"garnishment_type\":" + type +
+               ",\"method\":\"percent\",\"amount\":0,\"percent\":" + percent +
+               ",\"max_percent\":25,\"priority\":5,\"is_active\":true}}";
+    };
+    auto settings = [](const std::string& routing, const std::string& origin, const std::string& name,
+                       const std::string& type) {
+        return "{\"settings\":{\"bank_account_id\":1,\"odfi_routing\":" + routing +
+               ",\"odfi_name\":\"First Bank\",\"company_name\":" + name +
+               ",\"company_identification\":\"1234567890\",\"immediate_origin\":" + origin +
+               ",\"immediate_origin_name\":\"First Bank\",\"entry_description\":\"PAYROLL\",\"balanced\":false,"
+               "\"offset_account_type\":" + type + "}}";
+    };
+    const std::string good_routing = "\"021000021\"", good_origin = "\"1234567890\"", good_name = "\"Acme\"";
+    auto efw2 = [&](const std::string& field, const std::string& value) {
+        std::string options = "{\"user_id\":\"ABCD1234\",\"employment_code\":\"R\",\"contact_name\":\"Ann Lee\","
+                              "\"contact_phone\":\"555-0100\",\"contact_email\":\"ann@example.com\"}";
+        const std::string key = "\"" + field + "\":";
+        const auto at = options.find(key) + key.size();
+        options.replace(at, options.find_first_of(",}", at) - at, value);
+        return "{\"year\":2026,\"options\":" + options + ",\"filePath\":" + quoted(folder + "/w2.txt") + "}";
+    };
+    auto vehicle = [](const std::string& year) {
+        return "{\"vehicle\":{\"name\":\"Van\",\"year\":" + year + ",\"odometer_start\":0,\"is_active\":true}}";
+    };
+
+    const std::string ssn_digits = "SSN can hold only digits (spaces and dashes between them are fine).";
+    const std::string routing_digits =
+        "A bank routing number can hold only digits (spaces and dashes between them are fine).";
+    const std::string account_digits =
+        "A bank account number can hold only digits (spaces and dashes between them are fine).";
+    const std::string not_a_state = "Validation error: State must be the two-letter code of a US state (such as TX)";
+    const std::string year_941 = "Validation error: Year must be from 2000 to 2100, the years the program has tax "
+                                 "tables for";
+    const std::string tax_year = "Validation error: Tax year must be from 2000 to 2100, the years the program has "
+                                 "tax tables for";
+    const std::string folder_words = "That is a folder. Choose a file name to save to.";
+    const std::string plain_path = "The rebuilt copy needs a plain file path, such as /home/you/Books-rebuilt.db (not "
+                                   "a \"file:\" address). Choose a new file name.";
+    const std::vector<Impossible> cases = {
+        {"create_employee", employee(""), "Validation error: Hire date cannot be empty"},
+        {"create_employee", employee(",\"hire_date\":\"\""), "Validation error: Hire date cannot be empty"},
+        {"create_employee", employee(",\"hire_date\":null"), "Validation error: Hire date cannot be empty"},
+        {"create_employee", hired(",\"ssn\":\"abc-de-fghi\""), ssn_digits},
+        {"create_employee", hired(",\"ssn\":" + quoted(mb)), ssn_digits},
+        {"create_employee", hired(",\"ssn\":" + quoted(mb_digits)),
+         "SSN must be 9 digits and cannot begin with 9, 000, or 666."},
+        {"create_employee", hired(",\"bank_routing_number\":" + quoted(mb_digits)),
+         "A bank routing number must be 9 digits."},
+        {"create_employee", hired(",\"bank_routing_number\":\"" + nul + "\""), routing_digits},
+        {"create_employee", hired(",\"bank_account_number\":" + quoted(mb_digits)),
+         "A bank account number is at most 17 digits."},
+        {"create_employee", hired(",\"bank_account_number\":\"" + nul + "\""), account_digits},
+        {"create_employee", hired(",\"federal_allowances\":-1"), "Validation error: Federal allowances can't be negative"},
+        {"create_employee", hired(",\"state_allowances\":-1"), "Validation error: State allowances can't be negative."},
+        {"create_employee", hired(",\"federal_allowances\":100000"),
+         "Validation error: Federal allowances can't be more than 99"},
+        {"create_employee", hired(",\"work_state\":" + quoted(mb)),
+         "Validation error: Work state cannot exceed 200 characters"},
+        {"create_employee", hired(",\"work_state\":\"ZZ\""),
+         "Validation error: Work state must be the two-letter code of a US state (such as TX)"},
+        {"create_employee", hired(",\"job_title\":\"Boss\\u0000\""),
+         "Validation error: Job title cannot contain control characters such as line breaks or tabs"},
+        {"update_employee", employee(",\"id\":1,\"last_name\":" + quoted(mb)),
+         "Validation error: Last name cannot exceed 200 characters"},
+        {"create_garnishment", garnishment("\"creditor\"", "150"),
+         "Validation error: Garnishment percent must be between 0 and 100"},
+        {"create_garnishment", garnishment("\"\"", "10"), "Validation error: Garnishment type cannot be empty"},
+        {"create_garnishment", garnishment("\" \"", "10"), "Validation error: Garnishment type cannot be empty"},
+        {"delete_tax_payment", "{\"id\":-1}", "Not found: Tax payment -1 not found"},
+        {"delete_tax_payment", "{\"id\":987654}", "Not found: Tax payment 987654 not found"},
+        {"delete_project", "{\"id\":-1}", "Not found: Project -1 not found"},
+        {"delete_import_profile", "{\"id\":987654}", "Not found: Import profile 987654 not found"},
+        {"delete_employee", "{\"id\":-1}", "Not found: Employee -1 not found"},
+        {"get_form_941", "{\"year\":0,\"quarter\":1}", year_941},
+        {"get_form_941", "{\"year\":-1,\"quarter\":1}", year_941},
+        {"get_form_941", "{\"year\":99999,\"quarter\":1}", year_941},
+        {"get_form_940", "{\"year\":1999}", year_941},
+        {"get_w2_report", "{\"taxYear\":2101}", tax_year},
+        {"set_941_adjustments", "{\"year\":0,\"quarter\":1,\"sickPay\":1,\"tipsGtl\":0,\"note\":null}", year_941},
+        {"set_941_adjustments", "{\"year\":99999,\"quarter\":1,\"sickPay\":1,\"tipsGtl\":0,\"note\":null}",
+         year_941},
+        {"get_state_certificate", "{\"state\":\"ZZ\",\"taxYear\":2026}", not_a_state},
+        {"get_state_certificate", "{\"state\":\"\",\"taxYear\":2026}", not_a_state},
+        {"get_state_certificate", "{\"state\":\"../../etc\",\"taxYear\":2026}", not_a_state},
+        {"get_state_certificate", "{\"state\":\"TX\",\"taxYear\":0}", tax_year},
+        {"save_efw2_file", efw2("user_id", "\"ABCD\\u00001234\""),
+         "Validation error: The BSO User ID cannot contain control characters such as line breaks or tabs"},
+        {"save_efw2_file", efw2("contact_email", "\"not an email\""),
+         "Validation error: The contact e-mail is not a valid email address"},
+        {"save_efw2_file", efw2("contact_name", quoted(mb)), "Validation error: The contact name cannot exceed 200 characters"},
+        {"save_efw2_file", efw2("contact_phone", quoted(mb)),
+         "Validation error: The contact phone cannot exceed 200 characters"},
+        {"get_withholdings_owed", "{\"startDate\":\"2026-02-30\",\"endDate\":\"2026-03-31\"}",
+         "Validation error: Start date must be a valid date in YYYY-MM-DD format"},
+        {"get_withholdings_owed", "{\"startDate\":\"2026-04-01\",\"endDate\":\"2026-03-31\"}",
+         "Validation error: The period ends before it starts"},
+        {"calculate_budget_variance", "{\"accountId\":1,\"startDate\":\"2026-01-01\",\"endDate\":\"zzzz\"}",
+         "Validation error: End date must be a valid date in YYYY-MM-DD format"},
+        {"calculate_budget_variance", "{\"accountId\":1,\"startDate\":\"2026-12-31\",\"endDate\":\"2026-01-01\"}",
+         "Validation error: The period ends before it starts"},
+        {"calculate_budget_variance", "{\"accountId\":987654,\"startDate\":\"2026-01-01\",\"endDate\":\"2026-12-31\"}",
+         "Not found: Account 987654 not found"},
+        {"save_direct_deposit_settings", settings("\"abc\"", good_origin, good_name, "\"checking\""),
+         "Validation error: The routing number can hold only digits (spaces and dashes between them are fine)"},
+        {"save_direct_deposit_settings", settings(good_routing, "\"12\"", good_name, "\"checking\""),
+         "Validation error: The immediate origin is 10 digits (1 and your EIN) or your bank's 9-digit routing number, "
+         "as your bank's ACH details give it."},
+        {"save_direct_deposit_settings", settings(good_routing, good_origin, "\"Acme\\u0007\\nCo\"", "\"checking\""),
+         "Validation error: The company name cannot contain control characters such as line breaks or tabs"},
+        {"save_direct_deposit_settings", settings(good_routing, good_origin, good_name, "\"bogus\""),
+         "Validation error: The offset account type must be one of: checking, savings"},
+        {"create_vehicle", vehicle("-1"), "Validation error: Year must be from 1900 to 2100"},
+        {"create_vehicle", vehicle("99999"), "Validation error: Year must be from 1900 to 2100"},
+        {"save_csv_export", "{\"tableName\":\"customers\",\"filePath\":" + quoted(folder + "/") + "}", folder_words},
+        {"save_csv_export", "{\"tableName\":\"customers\",\"filePath\":" + quoted(folder) + "}", folder_words},
+        {"save_json_export", "{\"filePath\":" + quoted(folder + "/") + "}", folder_words},
+        {"create_company", "{\"name\":" + quoted(mb) + "}", "Validation error: Company name cannot exceed 200 characters"},
+        {"create_company", "{\"name\":\"Acme\\u0000Books\"}",
+         "Validation error: Company name cannot contain control characters such as line breaks or tabs"},
+        {"rename_company", "{\"id\":\"x\",\"name\":" + quoted(mb) + "}",
+         "Validation error: Company name cannot exceed 200 characters"},
+        {"rebuild_database", "{\"outPath\":\"\"}", "Choose where to save the rebuilt copy."},
+        {"rebuild_database", "{\"outPath\":\"" + folder + "/re\\u0000built.db\"}", "Choose where to save the rebuilt copy."},
+        {"rebuild_database", "{\"outPath\":\"file:" + folder + "/rebuilt.db?mode=memory\"}", plain_path},
+        {"rebuild_database", "{\"outPath\":\"rebuilt.db\"}", plain_path},
+    };
+    for (const auto& c : cases) {
+        const std::uint64_t before = test::table_digest(company.db());
+        std::promise<lib::CommandReply> done;
+        auto reply_of = done.get_future();
+        lib::dispatch_command(state, c.command, c.args, [&done](lib::CommandReply r) { done.set_value(std::move(r)); });
+        const lib::CommandReply reply = reply_of.get();
+        EXPECT_FALSE(reply.ok) << c.command << " accepted " << shown(c.args);
+        EXPECT_EQ(reply.body, c.answer) << c.command << ": " << shown(c.args);
+        EXPECT_EQ(test::table_digest(company.db()), before) << c.command << " changed the file: " << shown(c.args);
+    }
+    // Nothing was written beside the company either: no hidden ".csv" or
+    // ".json", no rebuilt copy.
+    for (const char* name : {".csv", ".json", "rebuilt.db"})
+        EXPECT_FALSE(std::filesystem::exists(company.dir().path() / name)) << name;
+}
+
+// Every delete by id, of an id no row has: refused as not found, the file as
+// it was (a delete that answers ok for nothing tells the user it removed
+// what was never there).
+TEST(BadInput, EveryDeleteOfAnUnknownIdAnswersNotFound) {
+    test::CompanyDb company;
+    const BadInputWorkingDir working_dir(company.dir().path());
+    lib::AppState state;
+    state.database = company.shared();
+    (void)examples(company, state);
+    const auto& registry = lib::command_registry();
+    const auto table = lib::command_table();
+    std::size_t deletes = 0;
+    for (std::size_t row = 0; row < table.size(); ++row) {
+        const std::string_view name = table[row].name;
+        const auto args = registry.arguments(row);
+        if (!registry.body(row) || !name.starts_with("delete_") || args.size() != 1 || args[0].key != "id") continue;
+        if (args[0].sample_json(1).find_first_not_of("-0123456789") != std::string::npos) continue;  // not a number
+        ++deletes;
+        for (const char* id : {"-1", "987654321"}) {
+            const std::uint64_t before = test::table_digest(company.db());
+            std::promise<lib::CommandReply> done;
+            auto reply_of = done.get_future();
+            lib::dispatch_command(state, name, std::string("{\"id\":") + id + "}",
+                                  [&done](lib::CommandReply r) { done.set_value(std::move(r)); });
+            const lib::CommandReply reply = reply_of.get();
+            EXPECT_FALSE(reply.ok) << name << " of id " << id << " answered ok";
+            EXPECT_NE(reply.body.find(std::string(id) + " not found"), std::string::npos)
+                << name << " of id " << id << ": " << reply.body;
+            EXPECT_EQ(test::table_digest(company.db()), before) << name << " changed the file";
+        }
+    }
+    EXPECT_GT(deletes, 40u);
 }
 
 }  // namespace

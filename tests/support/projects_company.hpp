@@ -31,6 +31,7 @@ protected:
         e.first_name = first;
         e.last_name = last;
         e.pay_rate = 20;
+        e.hire_date = "2026-01-05";
         auto id = payroll::insert_employee(db(), e);
         EXPECT_TRUE(id.has_value()) << (id ? "" : format_app_error(id.error()));
         return id.value_or(0);

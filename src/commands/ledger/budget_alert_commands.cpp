@@ -73,8 +73,8 @@ Status refresh_budget_actuals(db::Database& db, lib::Arg<"budgetId", std::int64_
     return ledger::recompute_budget_actuals(db, *id);
 }
 
-double calculate_budget_variance(db::Database& db, lib::Arg<"accountId", std::int64_t> account_id,
-                                 lib::Arg<"startDate", std::string> start, lib::Arg<"endDate", std::string> end) {
+Result<double> calculate_budget_variance(db::Database& db, lib::Arg<"accountId", std::int64_t> account_id,
+                                         lib::DateArg<"startDate"> start, lib::DateArg<"endDate"> end) {
     return ledger::account_actual_amount(db, *account_id, *start, *end);
 }
 

@@ -20,13 +20,13 @@ using models::StateTaxTable;
 
 Result<std::vector<StateTaxTable>> get_state_tax_tables(db::Database& db) { return repo::list_state_tax_tables(db); }
 
-Result<std::optional<StateTaxTable>> get_state_tax_table(db::Database& db, lib::Arg<"stateCode", std::string> code,
-                                                         lib::Arg<"taxYear", std::int32_t> year) {
+Result<std::optional<StateTaxTable>> get_state_tax_table(db::Database& db, lib::StateArg<"stateCode"> code,
+                                                         lib::TaxYearArg<"taxYear"> year) {
     return repo::load_state_tax_table(db, *code, *year);
 }
 
 Result<std::optional<StateTaxTable>> get_active_state_tax_table(db::Database& db,
-                                                                lib::Arg<"stateCode", std::string> code) {
+                                                                lib::StateArg<"stateCode"> code) {
     return repo::find_active_state_tax_table(db, *code);
 }
 
@@ -46,7 +46,7 @@ Result<std::vector<std::string>> get_states_with_tax_tables(db::Database& db) {
     return repo::list_states_with_tax_tables(db);
 }
 
-Result<std::vector<std::int32_t>> get_tax_years_for_state(db::Database& db, lib::Arg<"stateCode", std::string> code) {
+Result<std::vector<std::int32_t>> get_tax_years_for_state(db::Database& db, lib::StateArg<"stateCode"> code) {
     return repo::list_tax_years_for_state(db, *code);
 }
 

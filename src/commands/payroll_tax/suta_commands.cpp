@@ -19,7 +19,7 @@ using models::StateSutaTable;
 
 Result<std::vector<StateSutaTable>> get_state_suta_tables(db::Database& db) { return repo::list_state_suta_tables(db); }
 
-Result<std::optional<StateSutaTable>> get_active_state_suta(db::Database& db, lib::Arg<"stateCode", std::string> code) {
+Result<std::optional<StateSutaTable>> get_active_state_suta(db::Database& db, lib::StateArg<"stateCode"> code) {
     return repo::find_active_state_suta_table(db, *code);
 }
 
@@ -39,7 +39,7 @@ Status delete_employer_suta_rate(db::Database& db, lib::Arg<"id", std::int64_t> 
     return repo::remove_employer_suta_rate(db, *id);
 }
 
-Result<std::vector<std::string>> get_states_missing_suta_rate(db::Database& db, lib::Arg<"taxYear", std::int32_t> year) {
+Result<std::vector<std::string>> get_states_missing_suta_rate(db::Database& db, lib::TaxYearArg<"taxYear"> year) {
     return repo::states_missing_suta_rate(db, *year);
 }
 

@@ -23,7 +23,7 @@ namespace qv::commands::payroll_tax_detail {
 
 namespace {
 
-using Year = lib::Arg<"year", std::int32_t>;
+using Year = lib::TaxYearArg<"year">;
 using Quarter = lib::Arg<"quarter", std::int32_t>;
 using FilePath = lib::Arg<"filePath", std::string>;
 
@@ -62,7 +62,7 @@ Result<models::Form941Adjustments> get_941_adjustments(db::Database& db, Year ye
 }
 
 Result<models::EfileMandateStatus> get_efile_mandate_status(db::Database& db,
-                                                            lib::Arg<"taxYear", std::int32_t> year) {
+                                                            lib::TaxYearArg<"taxYear"> year) {
     return payroll_tax::compute_efile_mandate(db, *year);
 }
 

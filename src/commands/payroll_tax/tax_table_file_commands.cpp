@@ -24,8 +24,8 @@ constexpr const char* kUnsupportedFile = "Unsupported file format. Please use CS
 
 std::expected<ParsedTaxTableFile, std::string> parse_state_tax_file(lib::Arg<"content", std::string> content,
                                                                    lib::Arg<"filename", std::string> filename,
-                                                                   lib::Arg<"stateCode", std::string> code,
-                                                                   lib::Arg<"taxYear", std::int32_t> year) {
+                                                                   lib::StateArg<"stateCode"> code,
+                                                                   lib::TaxYearArg<"taxYear"> year) {
     const std::string name = util::ascii_lower(*filename);
     if (name.size() < 4) return std::unexpected(std::string(kUnsupportedFile));
     if (name.ends_with(".csv")) return payroll_tax::read_tax_table_csv(*content, *code, *year);
@@ -39,14 +39,14 @@ std::expected<ParsedTaxTableFile, std::string> parse_state_tax_file(lib::Arg<"co
 }
 
 ParsedTaxTableFile parse_state_tax_excel_bytes(lib::Arg<"bytes", std::vector<std::uint8_t>> bytes,
-                                               lib::Arg<"stateCode", std::string> code,
-                                               lib::Arg<"taxYear", std::int32_t> year) {
+                                               lib::StateArg<"stateCode"> code,
+                                               lib::TaxYearArg<"taxYear"> year) {
     return payroll_tax::read_tax_table_workbook(*bytes, *code, *year);
 }
 
 ParsedTaxTableFile parse_state_tax_pdf_bytes(lib::Arg<"bytes", std::vector<std::uint8_t>> bytes,
-                                             lib::Arg<"stateCode", std::string> code,
-                                             lib::Arg<"taxYear", std::int32_t> year) {
+                                             lib::StateArg<"stateCode"> code,
+                                             lib::TaxYearArg<"taxYear"> year) {
     return payroll_tax::read_tax_table_pdf(*bytes, *code, *year);
 }
 

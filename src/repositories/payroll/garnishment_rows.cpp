@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 
@@ -75,7 +76,7 @@ Status update_garnishment_row(db::Database& db, const models::Garnishment& g) {
 
 Status delete_garnishment_row(db::Database& db, std::int64_t id) {
     auto guard = db::lock_connection(db);
-    return rows::written(guard->execute("DELETE FROM garnishments WHERE id = ?1", id));
+    return db::delete_row(guard.conn(), "garnishments", id, "Garnishment");
 }
 
 }  // namespace qv::repo

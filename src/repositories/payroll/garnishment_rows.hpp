@@ -25,6 +25,7 @@ Result<std::vector<models::Garnishment>> list_garnishment_rows(db::Database& db,
 Result<std::int64_t> insert_garnishment_row(db::Database& db, const models::Garnishment& g);
 // Rewrites the row of the record's id (never its employee); no row: no change.
 Status update_garnishment_row(db::Database& db, const models::Garnishment& g);
+// Deletes the row; NotFound "Garnishment {id} not found" when there is none.
 Status delete_garnishment_row(db::Database& db, std::int64_t id);
 
 }  // namespace qv::repo

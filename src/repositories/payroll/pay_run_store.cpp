@@ -1,6 +1,7 @@
 #include "repositories/payroll/pay_run_store.hpp"
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/rows/collect.hpp"
 
 namespace qv::repo {
@@ -41,7 +42,7 @@ Status update_pay_run_totals(db::Database& db, const models::PayRun& pay_run) {
 
 Status delete_prior_payroll_row(db::Database& db, std::int64_t id) {
     auto guard = db::lock_connection(db);
-    return rows::written(guard->execute("DELETE FROM prior_payroll WHERE id = ?1", id));
+    return db::delete_row(guard.conn(), "prior_payroll", id, "Prior payroll record");
 }
 
 }  // namespace qv::repo

@@ -23,7 +23,8 @@ Status set_pay_run_status(db::Database& db, std::int64_t pay_run_id, models::Pay
 // without id: validation "Pay run ID required", nothing run.
 Status update_pay_run_totals(db::Database& db, const models::PayRun& pay_run);
 
-// Deletes one prior-payroll record; deleting it again succeeds.
+// Deletes one prior-payroll record; NotFound "Prior payroll record {id} not
+// found" when there is none (deleting it again).
 Status delete_prior_payroll_row(db::Database& db, std::int64_t id);
 
 }  // namespace qv::repo

@@ -1,6 +1,7 @@
 #include "repositories/payroll/workers_comp_rows.hpp"
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/payroll_tax/payroll_tax_setting_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
@@ -52,7 +53,7 @@ Status update_workers_comp_class_row(db::Database& db, std::int64_t id, const mo
 
 Status delete_workers_comp_class_row(db::Database& db, std::int64_t id) {
     auto guard = db::lock_connection(db);
-    return rows::written(guard->execute("DELETE FROM workers_comp_classes WHERE id = ?1", id));
+    return db::delete_row(guard.conn(), "workers_comp_classes", id, "Workers' comp class");
 }
 
 Result<std::int64_t> count_workers_comp_class_employees(db::Database& db, std::int64_t class_id) {

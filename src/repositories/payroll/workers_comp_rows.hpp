@@ -25,6 +25,8 @@ Result<std::vector<models::WorkersCompClass>> list_workers_comp_class_rows(db::D
 Result<std::int64_t> insert_workers_comp_class_row(db::Database& db, const models::WorkersCompClass& c);
 // Rewrites the row of `id`; no such row changes nothing.
 Status update_workers_comp_class_row(db::Database& db, std::int64_t id, const models::WorkersCompClass& c);
+// Deletes the row; NotFound "Workers' comp class {id} not found" when there
+// is none.
 Status delete_workers_comp_class_row(db::Database& db, std::int64_t id);
 // Employees assigned to the class.
 Result<std::int64_t> count_workers_comp_class_employees(db::Database& db, std::int64_t class_id);

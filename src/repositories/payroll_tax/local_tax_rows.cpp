@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/column.hpp"
 #include "repositories/rows/row_reader.hpp"
@@ -144,7 +145,7 @@ Result<std::int64_t> insert_local_tax_definition(db::Database& db, const models:
 
 Status remove_local_tax_definition(db::Database& db, std::int64_t id) {
     auto guard = db::lock_connection(db);
-    return done(guard->execute("DELETE FROM local_tax_definitions WHERE id = ?1", id));
+    return db::delete_row(guard.conn(), "local_tax_definitions", id, "Local tax definition");
 }
 
 Result<bool> local_tax_used_on_paychecks(db::Database& db, std::int64_t id) {

@@ -34,7 +34,8 @@ Status replace_local_tax_brackets(db::Database& db, std::int64_t local_tax_id,
 Result<std::int64_t> insert_local_tax_definition(db::Database& db, const models::LocalTaxDefinition& definition);
 
 // Deletes the definition with its brackets and assignments (cascades). No
-// such row is no error. Callers check first that no paycheck names it.
+// such row: NotFound "Local tax definition {id} not found". Callers check
+// first that no paycheck names it.
 Status remove_local_tax_definition(db::Database& db, std::int64_t id);
 
 // Whether any payroll_local_taxes row names the definition.

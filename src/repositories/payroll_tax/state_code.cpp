@@ -1,5 +1,6 @@
 #include "repositories/payroll_tax/state_code.hpp"
 
+#include "util/field_checks.hpp"
 #include "util/text.hpp"
 
 namespace qv::repo {
@@ -12,10 +13,8 @@ std::string normalized_state_code(std::string_view code) {
 }
 
 Result<std::string> checked_state_code(std::string_view code) {
-    std::string out = normalized_state_code(code);
-    const auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
-    if (out.size() != 2 || !letter(out[0]) || !letter(out[1]))
-        return fail(AppError::validation(std::string(kChooseStateMessage)));
+    auto out = us_state_code(code, "State");
+    if (!out) return fail(AppError::validation(std::string(kChooseStateMessage)));
     return out;
 }
 

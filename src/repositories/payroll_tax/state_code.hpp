@@ -15,8 +15,9 @@ inline constexpr std::string_view kChooseStateMessage = "Choose the state (two l
 // `code` trimmed of blanks with ASCII a-z upper-cased. Never fails (lookups).
 std::string normalized_state_code(std::string_view code);
 
-// normalized_state_code, then exactly two letters A-Z, else the validation
-// error kChooseStateMessage (" t x", "T1", "TXX" are refused).
+// normalized_state_code, then one of the 50 states or DC (us_state_code),
+// else the validation error kChooseStateMessage (" t x", "T1", "TXX", "ZZ"
+// are refused).
 Result<std::string> checked_state_code(std::string_view code);
 
 }  // namespace qv::repo

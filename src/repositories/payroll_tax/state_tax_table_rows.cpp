@@ -4,6 +4,7 @@
 #include <string>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/payroll_tax/state_code.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
@@ -128,9 +129,7 @@ Status store_state_tax_table(db::Database& db, const models::StateTaxTable& tabl
 
 Status remove_state_tax_table(db::Database& db, std::int64_t id) {
     auto guard = db::lock_connection(db);
-    auto r = guard->execute("DELETE FROM state_tax_tables WHERE id = ?1", id);
-    if (!r) return fail(AppError::from_sqlite(r.error()));
-    return {};
+    return db::delete_row(guard.conn(), "state_tax_tables", id, "State tax table");
 }
 
 Result<std::int64_t> upsert_state_tax_table(db::Database& db, const models::StateTaxTable& table) {

@@ -37,7 +37,8 @@ Result<std::int64_t> insert_state_tax_table(db::Database& db, const models::Stat
 // changes and it succeeds.
 Status store_state_tax_table(db::Database& db, const models::StateTaxTable& table);
 
-// Deletes the row and, by the cascade, its brackets. No such row: success.
+// Deletes the row and, by the cascade, its brackets. No such row: NotFound
+// "State tax table {id} not found".
 Status remove_state_tax_table(db::Database& db, std::int64_t id);
 
 // Inserts, or overwrites every column of the stored row of the same state and

@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/payroll_tax/state_code.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "util/field_checks.hpp"
 
 namespace qv::repo {
 
@@ -51,7 +53,7 @@ DbResult<models::EmployerSutaRate> read_employer_suta_rate_rows(const db::Stmt& 
 Result<std::int64_t> store_employer_suta_rate(db::Database& db, const models::EmployerSutaRate& rate) {
     auto code = checked_state_code(rate.state_code);
     if (!code) return fail(code.error());
-    if (rate.tax_year < 2000 || rate.tax_year > 2100)
+    if (rate.tax_year < kFirstTaxYear || rate.tax_year > kLastTaxYear)
         return fail(AppError::validation("Enter the year the rate notice is for."));
     if (!(rate.rate >= 0.0 && rate.rate <= 0.2))
         return fail(AppError::validation("Enter the rate from your state's notice, as a percentage between 0 and 20."));
@@ -77,9 +79,7 @@ Result<std::vector<models::EmployerSutaRate>> list_employer_suta_rates(db::Datab
 
 Status remove_employer_suta_rate(db::Database& db, std::int64_t id) {
     auto guard = db::lock_connection(db);
-    auto r = guard->execute("DELETE FROM employer_suta_rates WHERE id = ?1", id);
-    if (!r) return fail(AppError::from_sqlite(r.error()));
-    return {};
+    return db::delete_row(guard.conn(), "employer_suta_rates", id, "SUTA rate");
 }
 
 Result<std::vector<std::string>> states_missing_suta_rate(db::Database& db, std::int32_t tax_year) {

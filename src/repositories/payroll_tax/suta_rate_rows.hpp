@@ -36,7 +36,7 @@ Result<std::int64_t> store_employer_suta_rate(db::Database& db, const models::Em
 // Every rate, newest year first, then by state code.
 Result<std::vector<models::EmployerSutaRate>> list_employer_suta_rates(db::Database& db);
 
-// Deletes the row; no such row is no error.
+// Deletes the row; no such row: NotFound "SUTA rate {id} not found".
 Status remove_employer_suta_rate(db::Database& db, std::int64_t id);
 
 // The distinct upper-cased states (ascending) where an active, not

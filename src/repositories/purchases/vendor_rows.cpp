@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/column.hpp"
@@ -215,6 +216,7 @@ Status delete_vendor_row(db::Connection& conn, std::int64_t vendor_id) {
     if (!refs) return fail(refs.error());
     if (*refs > 0)
         return fail(AppError::validation("Cannot delete vendor with existing bills or purchase orders. Deactivate instead."));
+    if (auto r = db::require_row(conn, "vendors", vendor_id, "Vendor"); !r) return r;
     return rows::written(conn.execute("DELETE FROM vendors WHERE id = ?1", vendor_id));
 }
 

@@ -72,7 +72,7 @@ Status update_vendor_row(db::Connection& conn, const models::Vendor& vendor);
 // Refuses a vendor with bills or purchase orders (Validation "Cannot delete
 // vendor with existing bills or purchase orders. Deactivate instead."), else
 // deletes it; other references fail on the foreign keys. An unknown id
-// deletes nothing.
+// deletes nothing: NotFound "Vendor {id} not found".
 Status delete_vendor_row(db::Connection& conn, std::int64_t vendor_id);
 
 }  // namespace qv::repo

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 
@@ -63,6 +64,7 @@ Status update_contact_row(db::Connection& conn, const models::CustomerContact& c
 }
 
 Status delete_customer_contact_row(db::Connection& conn, std::int64_t contact_id) {
+    if (auto r = db::require_row(conn, "customer_contacts", contact_id, "Customer contact"); !r) return r;
     return rows::written(conn.execute("DELETE FROM customer_contacts WHERE id = ?1", contact_id));
 }
 

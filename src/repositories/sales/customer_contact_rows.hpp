@@ -43,7 +43,8 @@ Result<std::int64_t> insert_contact_row(db::Connection& conn, const models::Cust
 // changed. An unknown id changes nothing.
 Status update_contact_row(db::Connection& conn, const models::CustomerContact& contact, std::int64_t contact_id);
 
-// "DELETE FROM customer_contacts WHERE id = ?1"; an unknown id deletes nothing.
+// "DELETE FROM customer_contacts WHERE id = ?1"; an unknown id deletes nothing:
+// NotFound "Customer contact {id} not found".
 Status delete_customer_contact_row(db::Connection& conn, std::int64_t contact_id);
 
 }  // namespace qv::repo

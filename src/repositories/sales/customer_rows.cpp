@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/paging.hpp"
@@ -244,6 +245,7 @@ Status delete_customer_if_unused(db::Connection& conn, std::int64_t customer_id)
     if (!history) return fail(history.error());
     if (*history > 0)
         return fail(AppError::validation("Cannot delete customer with existing history. Deactivate it instead."));
+    if (auto r = db::require_row(conn, "customers", customer_id, "Customer"); !r) return r;
     return rows::written(conn.execute("DELETE FROM customers WHERE id = ?1", customer_id));
 }
 

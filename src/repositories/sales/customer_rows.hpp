@@ -101,7 +101,7 @@ Result<std::int64_t> count_customer_history(db::Connection& conn, std::int64_t c
 // Deletes a customer without history (its contacts go by the schema's
 // cascade). With history: Validation "Cannot delete customer with existing
 // history. Deactivate it instead." and nothing is deleted. An unknown id
-// deletes nothing. Run inside a transaction so the count and the delete see
+// deletes nothing: NotFound "Customer {id} not found". Run inside a transaction so the count and the delete see
 // the same rows.
 Status delete_customer_if_unused(db::Connection& conn, std::int64_t customer_id);
 

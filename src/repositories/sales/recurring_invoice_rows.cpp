@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/column.hpp"
 #include "repositories/rows/recurrence.hpp"
@@ -132,6 +133,7 @@ Status set_recurring_run_dates(db::Connection& conn, std::int64_t id, std::strin
 }
 
 Status delete_recurring_invoice_row(db::Connection& conn, std::int64_t id) {
+    if (auto r = db::require_row(conn, "recurring_invoices", id, "Recurring invoice"); !r) return r;
     return rows::written(conn.execute("DELETE FROM recurring_invoices WHERE id = ?1", id));
 }
 

@@ -57,7 +57,7 @@ Status update_recurring_invoice_row(db::Connection& conn, const models::Recurrin
 // Sets last_run_date, next_run_date and updated_at.
 Status set_recurring_run_dates(db::Connection& conn, std::int64_t id, std::string_view last_run,
                                std::string_view next_run);
-// Deletes the row; an unknown id succeeds.
+// Deletes the row; an unknown id: NotFound "Recurring invoice {id} not found".
 Status delete_recurring_invoice_row(db::Connection& conn, std::int64_t id);
 
 }  // namespace qv::repo

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "models/banking/bank_rule.hpp"
 #include "repositories/banking/bank_transaction_rows.hpp"
 #include "repositories/rows/collect.hpp"
@@ -129,6 +130,7 @@ Status remove_bank_rule(db::Database& db, std::int64_t rule_id) {
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
         if (auto r = c.execute("UPDATE bank_transactions SET bank_rule_id = NULL WHERE bank_rule_id = ?1", rule_id); !r)
             return fail(AppError::from_sqlite(r.error()));
+        if (auto r = db::require_row(c, "bank_rules", rule_id, "Bank rule"); !r) return r;
         return rows::written(c.execute("DELETE FROM bank_rules WHERE id = ?1", rule_id));
     });
 }

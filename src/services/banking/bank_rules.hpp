@@ -49,7 +49,7 @@ bool rule_matches_transaction(const models::BankRule& rule, std::int64_t bank_ac
 Result<std::int64_t> upsert_bank_rule(db::Database& db, const models::BankRule& rule);
 
 // Clears the rule from its transactions and deletes it, in one transaction.
-// An unknown id changes nothing and is no error.
+// An unknown id changes nothing: NotFound "Bank rule {id} not found".
 Status remove_bank_rule(db::Database& db, std::int64_t rule_id);
 
 // The rules pass over the unreconciled transactions of `bank_account_id`

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "models/banking/bank_account.hpp"
 #include "models/banking/simplefin.hpp"
 #include "repositories/banking/bank_account_rows.hpp"
@@ -71,6 +72,7 @@ Status update_simplefin_mapping_row(db::Database& db, const models::SimplefinAcc
 
 Status delete_simplefin_mapping_row(db::Database& db, std::int64_t mapping_id) {
     auto g = db::lock_connection(db);
+    if (auto r = db::require_row(g.conn(), "simplefin_account_mappings", mapping_id, "SimpleFIN account mapping"); !r) return r;
     return rows::written(g.conn().execute("DELETE FROM simplefin_account_mappings WHERE id = ?1", mapping_id));
 }
 

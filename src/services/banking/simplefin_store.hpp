@@ -37,7 +37,8 @@ Result<std::int64_t> insert_simplefin_mapping(db::Database& db, const models::Si
 // mapping `id` (the bridge account id stays). No id: "Mapping ID required".
 Status update_simplefin_mapping_row(db::Database& db, const models::SimplefinAccountMapping& mapping);
 
-// Deletes one mapping; an unknown id is no error.
+// Deletes one mapping; an unknown id: NotFound "SimpleFIN account mapping {id}
+// not found".
 Status delete_simplefin_mapping_row(db::Database& db, std::int64_t mapping_id);
 
 // Empties the connection (access_url '', is_active 0) and deletes every

@@ -12,6 +12,7 @@
 #include "services/company_files/default_data.hpp"
 #include "models/company_files/company_summary.hpp"
 #include "util/dates.hpp"
+#include "util/field_checks.hpp"
 #include "util/text.hpp"
 #include "util/uuid.hpp"
 
@@ -90,6 +91,8 @@ std::expected<std::vector<models::CompanySummary>, std::string> list_companies(c
 std::expected<models::CompanySummary, std::string> create_company(const fs::path& data_dir, std::string_view name) {
     const std::string trimmed(util::trim_blanks(name));
     if (trimmed.empty()) return refuse(kNameRequired);
+    if (auto plain = require_plain_text(trimmed, kNameMaxChars, "Company name"); !plain)
+        return refuse(format_app_error(plain.error()));
     auto registry_lock = db::lock_company_registry();
     auto reg = db::load_company_registry(data_dir);
     if (!reg) return refuse(kNoRegistry);
@@ -136,6 +139,8 @@ std::expected<void, std::string> rename_company(const fs::path& data_dir, db::Da
                                                 std::string_view name) {
     const std::string trimmed(util::trim_blanks(name));
     if (trimmed.empty()) return refuse(kNameRequired);
+    if (auto plain = require_plain_text(trimmed, kNameMaxChars, "Company name"); !plain)
+        return refuse(format_app_error(plain.error()));
     auto registry_lock = db::lock_company_registry();
     auto reg = db::load_company_registry(data_dir);
     if (!reg) return refuse(kNoRegistry);

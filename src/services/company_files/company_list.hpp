@@ -26,8 +26,10 @@ std::expected<std::vector<models::CompanySummary>, std::string> list_companies(c
 
 // Makes a company (new v4 id, its folder, its database with the schema and
 // seed rows, the built-in default data, the trimmed name stored) and
-// registers it inactive. Blank name: "Company name is required." (nothing is
-// created). A failure after the folder was made removes that folder again.
+// registers it inactive. Blank name: "Company name is required."; a name with
+// control characters or longer than kNameMaxChars: the validation text of
+// require_plain_text (nothing is created either way). A failure after the
+// folder was made removes that folder again.
 std::expected<models::CompanySummary, std::string> create_company(const std::filesystem::path& data_dir,
                                                                   std::string_view name);
 
@@ -37,7 +39,8 @@ std::expected<models::CompanySummary, std::string> create_company(const std::fil
 // registered.
 std::expected<bool, std::string> switch_company(const std::filesystem::path& data_dir, std::string_view id);
 
-// Renames in the registry first, then in the company's own database: the
+// The name is checked as create_company checks it, before anything is
+// written. Renames in the registry first, then in the company's own database: the
 // open company on `open_db` under its lock, another company on a short-lived
 // plain connection to its existing file (no migrations). A failure of the
 // database write leaves the registry holding the new name.

@@ -316,6 +316,13 @@ std::expected<std::string, std::string> build_ods_package(std::string_view sheet
 std::expected<void, std::string> check_save_path(std::string_view path) {
     if (path.empty() || path.find('\0') != std::string_view::npos || !std::filesystem::path(path).is_absolute())
         return std::unexpected(std::string("Choose where to save the file."));
+    // A folder, or a path ending in one, has no file name to save under
+    // (an extension added to it would make a hidden ".csv").
+    const std::filesystem::path chosen(path);
+    const std::string name = chosen.filename().string();
+    std::error_code ec;
+    if (name.empty() || name == "." || name == ".." || std::filesystem::is_directory(chosen, ec))
+        return std::unexpected(std::string("That is a folder. Choose a file name to save to."));
     return {};
 }
 

@@ -50,7 +50,8 @@ std::expected<void, std::string> write_text_file(const std::string& path, std::s
 
 // A file the user chose to save to: an empty or relative path (which would
 // land in the program's working folder) is refused "Choose where to save the
-// file.".
+// file."; a path that names a folder or ends in "/", "." or ".." is refused
+// "That is a folder. Choose a file name to save to.".
 std::expected<void, std::string> check_save_path(std::string_view path);
 
 // The one write of every export save: check_save_path first, then

@@ -4,12 +4,15 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "db/connection.hpp"
 #include "db/storage_faults.hpp"
 #include "services/company_files/database_health.hpp"
+#include "util/text.hpp"
 
 namespace qv::company_files {
 
@@ -301,6 +304,22 @@ std::expected<std::vector<std::string>, std::string> prepare_new_file(const std:
     return std::move(*tables);
 }
 
+// The rebuilt copy's path is attached by its text: only an absolute path of a
+// file is one (a "file:" URI would be read as a database URI, ":memory:" as
+// no file at all, a relative path would land in the program's folder).
+std::expected<void, std::string> check_rebuild_path(std::string_view out_path) {
+    if (util::trim_blanks(out_path).empty() || out_path.find('\0') != std::string_view::npos)
+        return std::unexpected(std::string("Choose where to save the rebuilt copy."));
+    if (!fs::path(out_path).is_absolute())
+        return std::unexpected(std::string("The rebuilt copy needs a plain file path, such as "
+                                           "/home/you/Books-rebuilt.db (not a \"file:\" address). Choose a new file "
+                                           "name."));
+    const std::string name = fs::path(out_path).filename().string();
+    if (name.empty() || name == "." || name == "..")
+        return std::unexpected(std::string("That is a folder. Choose a new file name for the rebuilt copy."));
+    return {};
+}
+
 // Step 10: the new file's own connection switches it to DELETE journal mode
 // (a restore copies the main file only), then runs the full check.
 void check_new_file(const std::string& out_path, models::RebuildReport& report) {
@@ -320,9 +339,10 @@ void check_new_file(const std::string& out_path, models::RebuildReport& report) 
 
 std::expected<models::RebuildReport, std::string> rebuild_database(db::Database& db, const std::string& out_path,
                                                                    const RebuildLimits& limits) {
+    if (auto chosen = check_rebuild_path(out_path); !chosen) return std::unexpected(chosen.error());
     std::error_code ec;
     const auto status = fs::symlink_status(out_path, ec);
-    if (out_path.empty() || (!ec && status.type() != fs::file_type::not_found) ||
+    if ((!ec && status.type() != fs::file_type::not_found) ||
         (ec && ec != std::errc::no_such_file_or_directory)) {
         return std::unexpected(
             std::string("That file already exists. Choose a new name — a rebuild must not write over anything."));

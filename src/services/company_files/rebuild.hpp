@@ -27,8 +27,10 @@ struct RebuildLimits {
     std::size_t* attempts_made = nullptr;
 };
 
-// Creates a new company database at `out_path` (refused when anything exists
-// there), empties it, and copies the open company's rows into it under the
+// Creates a new company database at `out_path`, an absolute path of a file
+// (refused: empty or with a NUL "Choose where to save the rebuilt copy.",
+// relative or a "file:" address "The rebuilt copy needs a plain file path,
+// ...", and anything existing there), empties it, and copies the open company's rows into it under the
 // connection lock, each copy statement in its own "BEGIN IMMEDIATE" ...
 // "COMMIT". Damage is a failure whose primary code is SQLITE_CORRUPT or
 // SQLITE_NOTADB; other copy failures lose the table whole. Afterwards the open

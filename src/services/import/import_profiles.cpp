@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/import/import_profile_rows.hpp"
 #include "util/unicode_space.hpp"
 
@@ -33,6 +34,7 @@ Status touch_import_profile(db::Database& db, std::int64_t id) {
 
 Status remove_import_profile(db::Database& db, std::int64_t id) {
     auto g = db::lock_connection(db);
+    if (auto r = db::require_row(g.conn(), "import_profiles", id, "Import profile"); !r) return r;
     return repo::remove_import_profile(g.conn(), id);
 }
 

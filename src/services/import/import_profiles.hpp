@@ -24,6 +24,7 @@ Result<models::ImportProfile> find_import_profile(db::Database& db, std::int64_t
 // a blank name, nothing written. Gives the profile's id.
 Result<std::int64_t> store_import_profile(db::Database& db, const models::ImportProfile& profile);
 Status touch_import_profile(db::Database& db, std::int64_t id);
+// NotFound "Import profile {id} not found" when there is none.
 Status remove_import_profile(db::Database& db, std::int64_t id);
 
 // The columns the profile's mapping names that `headers` lacks, as written in

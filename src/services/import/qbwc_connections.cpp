@@ -1,6 +1,7 @@
 #include "services/import/qbwc_connections.hpp"
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "json/json.hpp"
 #include "repositories/import/qbwc_connection_rows.hpp"
 #include "repositories/rows/row_read.hpp"
@@ -105,6 +106,7 @@ Result<models::QbwcConnection> store_qbwc_schedule(db::Database& db, const crypt
 
 Status remove_qbwc_connection(db::Database& db, std::int64_t id) {
     auto guard = db::lock_connection(db);
+    if (auto r = db::require_row(guard.conn(), "qbwc_connections", id, "Web Connector connection"); !r) return r;
     auto r = guard->execute("DELETE FROM qbwc_connections WHERE id = ?1", id);
     if (!r) return fail(qbwc_store_db_error(r.error()));
     return {};

@@ -52,7 +52,8 @@ Result<models::QbwcConnection> store_qbwc_schedule(db::Database& db, const crypt
                                                    std::int64_t id, const std::optional<std::string>& password,
                                                    std::optional<std::int32_t> run_every_minutes, bool is_active);
 
-// Removing an id that does not exist is not an error.
+// Removing an id that does not exist: NotFound "Web Connector connection {id}
+// not found".
 Status remove_qbwc_connection(db::Database& db, std::int64_t id);
 
 // The connection's JSON value (for the LAN host's replies).

@@ -183,6 +183,7 @@ Result<models::Product> update_product_record(db::Database& db, const models::Pr
 
 Status delete_product_record(db::Database& db, std::int64_t id) {
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto r = db::require_row(c, "products", id, "Product"); !r) return r;
         // A row that cannot be read is still deleted; its audit row then has
         // the empty text as old values.
         auto before = repo::find_product_row(c, id);

@@ -80,7 +80,8 @@ Result<models::Product> create_product_record(db::Database& db, const models::Pr
 Result<models::Product> update_product_record(db::Database& db, const models::Product& product);
 
 // delete_product: in one transaction the delete and its DELETE audit row; an
-// unknown id deletes nothing, writes no audit row and succeeds.
+// unknown id deletes nothing, writes no audit row and is NotFound "Product {id}
+// not found".
 Status delete_product_record(db::Database& db, std::int64_t id);
 
 }  // namespace qv::items

@@ -169,6 +169,7 @@ Result<models::Service> update_service_record(db::Database& db, const models::Se
 
 Status delete_service_record(db::Database& db, std::int64_t id) {
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto r = db::require_row(c, "services", id, "Service"); !r) return r;
         // A row that cannot be read is still deleted, audited with the empty
         // text as old values.
         auto before = repo::find_service_row(c, id);

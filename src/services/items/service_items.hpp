@@ -73,7 +73,8 @@ Result<models::Service> create_service_record(db::Database& db, const models::Se
 Result<models::Service> update_service_record(db::Database& db, const models::Service& service);
 
 // delete_service: the delete and its DELETE audit row in one transaction; an
-// unknown id deletes nothing, writes no audit row and succeeds.
+// unknown id deletes nothing, writes no audit row and is NotFound "Service {id}
+// not found".
 Status delete_service_record(db::Database& db, std::int64_t id);
 
 }  // namespace qv::items

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "db/storage_faults.hpp"
 #include "models/ledger/budget.hpp"
 #include "repositories/ledger/account_totals_rows.hpp"
 #include "repositories/ledger/budget_rows.hpp"
 #include "services/ledger/budgets.hpp"
+#include "util/field_checks.hpp"
 
 namespace qv::ledger {
 
@@ -199,6 +201,15 @@ double account_activity(db::Database& db, std::int64_t account_id, std::optional
     auto g = db::lock_connection(db);
     ActualsCache cache;
     return cached_activity(g.conn(), cache, account_id, class_id, location_id, start, end);
+}
+
+Result<double> account_actual_amount(db::Database& db, std::int64_t account_id, std::string_view start,
+                                     std::string_view end) {
+    if (auto r = require_dates_in_order(start, end, "The period"); !r) return fail(r.error());
+    auto g = db::lock_connection(db);
+    if (auto r = db::require_row(g.conn(), "accounts", account_id, "Account"); !r) return fail(r.error());
+    ActualsCache cache;
+    return cached_activity(g.conn(), cache, account_id, std::nullopt, std::nullopt, start, end);
 }
 
 Status recompute_budget_actuals(db::Database& db, std::int64_t budget_id) {

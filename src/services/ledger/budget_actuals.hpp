@@ -35,11 +35,12 @@ double account_activity(db::Database& db, std::int64_t account_id, std::optional
                         std::optional<std::int64_t> location_id, std::string_view start, std::string_view end);
 
 // The figure of calculate_budget_variance: the activity with no class or
-// location.
-inline double account_actual_amount(db::Database& db, std::int64_t account_id, std::string_view start,
-                                    std::string_view end) {
-    return account_activity(db, account_id, std::nullopt, std::nullopt, start, end);
-}
+// location. The dates are real days written "YYYY-MM-DD" (the caller's
+// check); refuses a period whose end comes before its start ("The period
+// ends before it starts") and an account without a row ("Account 9 not
+// found"), which would only ever read as no activity.
+Result<double> account_actual_amount(db::Database& db, std::int64_t account_id, std::string_view start,
+                                     std::string_view end);
 
 // The figures of budgets as the books give them: each item's actual amount
 // (its activity over its period) with its variance, and each budget's

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "models/ledger/tracking_class.hpp"
 #include "repositories/ledger/class_rows.hpp"
 #include "services/ledger/tracking_use.hpp"
@@ -82,6 +83,7 @@ Status delete_class_row(db::Database& db, std::int64_t id) {
             [](db::Stmt& st) { return st.get_int64(0); }, id);
         if (!used) return fail(AppError::from_sqlite(used.error()));
         if (*used > 0) return fail(AppError::validation(kInUse));
+        if (auto r = db::require_row(c, "classes", id, "Class"); !r) return r;
         return delete_tracking_row(c, "DELETE FROM classes WHERE id = ?1", id, kInUse);
     });
 }

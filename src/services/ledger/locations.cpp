@@ -3,6 +3,7 @@
 #include <string>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "models/ledger/currency_location_service.hpp"
 #include "repositories/ledger/currency_location_service_rows.hpp"
 #include "repositories/rows/collect.hpp"
@@ -68,6 +69,7 @@ Status delete_location_row(db::Database& db, std::int64_t id) {
             [](db::Stmt& st) { return st.get_int64(0); }, id);
         if (!used) return fail(AppError::from_sqlite(used.error()));
         if (*used > 0) return fail(AppError::validation(kLocationInUse));
+        if (auto r = db::require_row(c, "locations", id, "Location"); !r) return r;
         return delete_tracking_row(c, "DELETE FROM locations WHERE id = ?1", id, kLocationInUse);
     });
 }

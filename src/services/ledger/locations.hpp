@@ -34,7 +34,7 @@ Status update_location_row(db::Database& db, const models::Location& location);
 // Deletes a location, refusing (Validation "Cannot delete location that is
 // used in transactions. Deactivate instead.", nothing deleted) one that
 // invoice, bill or journal lines, time entries or any other row reference.
-// An id no location has succeeds.
+// An id no location has: NotFound "Location {id} not found".
 Status delete_location_row(db::Database& db, std::int64_t id);
 
 // The locations matching the filter (search on name, description or address;

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "util/amount_limit.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "models/ledger/recurring_journal_entry.hpp"
@@ -171,6 +172,7 @@ Status delete_recurring_entry(db::Database& db, std::int64_t id) {
         if (auto u = c.execute("UPDATE journal_entries SET recurring_entry_id = NULL WHERE recurring_entry_id = ?1", id);
             !u)
             return fail(AppError::from_sqlite(u.error()));
+        if (auto r = db::require_row(c, "recurring_journal_entries", id, "Recurring journal entry"); !r) return r;
         if (auto d = c.execute("DELETE FROM recurring_journal_entries WHERE id = ?1", id); !d)
             return fail(AppError::from_sqlite(d.error()));
         return {};

@@ -44,7 +44,8 @@ Result<models::RecurringJournalEntry> save_recurring_entry(db::Database& db,
                                                            const models::RecurringJournalEntry& schedule);
 
 // Unlinks the template's entries (they stay posted) and removes it, in one
-// transaction. An unknown id changes nothing and succeeds.
+// transaction. An unknown id changes nothing: NotFound "Recurring journal
+// entry {id} not found".
 Status delete_recurring_entry(db::Database& db, std::int64_t id);
 
 // Posts the template's next occurrence, whatever its active mark and date.

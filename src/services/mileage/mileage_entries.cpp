@@ -120,6 +120,7 @@ std::expected<models::MileageEntry, std::string> update_mileage_entry(db::Databa
 
 std::expected<void, std::string> delete_mileage_entry(db::Database& db, std::int64_t id) {
     auto removed = db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto r = db::require_row(c, "mileage_entries", id, "Mileage entry"); !r) return r;
         if (auto open = ensure_trip_not_reimbursed(c, id); !open) return open;
         const Result<models::MileageEntry> prior = repo::load_mileage_entry(c, id);
         if (auto del = repo::delete_mileage_entry_row(c, id); !del) return del;

@@ -45,7 +45,8 @@ std::expected<models::MileageEntry, std::string> create_mileage_entry(db::Databa
 // not found" when the id has no trip (nothing written, no audit row); then
 // the lock and the checks of create.
 std::expected<models::MileageEntry, std::string> update_mileage_entry(db::Database& db, const models::MileageEntry& e);
-// The lock, then delete and "DELETE" audit row (also for an id no trip has).
+// "Not found: Mileage entry {id} not found" for an id no trip has (nothing
+// written); the lock, then delete and "DELETE" audit row.
 std::expected<void, std::string> delete_mileage_entry(db::Database& db, std::int64_t id);
 // The lock, then "approved" whatever the status was (no audit row); the
 // stored trip, else NotFound "Mileage entry {id} not found".

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "json/json.hpp"
 #include "repositories/mileage/vehicle_rows.hpp"
 #include "services/audit/audit_log.hpp"
@@ -49,10 +50,21 @@ Status mileage_check_rate(const models::MileageRate& r) {
     return check_amount_limit(r.rate_per_mile, "Rate per mile");
 }
 
-// A vehicle has a name; its starting odometer is not below 0 and within the
-// amount limit.
+// A model year is a year the program's dates can hold.
+constexpr std::int32_t kFirstModelYear = 1900;
+constexpr std::int32_t kLastModelYear = 2100;
+
+// A vehicle has a name; its texts are plain and of a name's length; a model
+// year, when given, is 1900 to 2100; its starting odometer is not below 0 and
+// within the amount limit.
 Status mileage_check_vehicle(const models::Vehicle& v) {
     if (auto r = require_non_empty(v.name, "Vehicle name"); !r) return r;
+    if (auto r = require_plain_text(v.name, kNameMaxChars, "Vehicle name"); !r) return r;
+    for (const auto& [text, label] : {std::pair{&v.description, "Description"}, {&v.make, "Make"},
+                                      {&v.model, "Model"}, {&v.license_plate, "License plate"}})
+        if (auto r = require_optional_plain_text(*text, kNameMaxChars, label); !r) return r;
+    if (v.year && (*v.year < kFirstModelYear || *v.year > kLastModelYear))
+        return fail(AppError::validation("Year must be from 1900 to 2100"));
     if (v.odometer_start < 0) return fail(AppError::validation("Starting odometer can't be negative"));
     return check_amount_limit(v.odometer_start, "Starting odometer");
 }
@@ -106,6 +118,7 @@ std::expected<models::Vehicle, std::string> update_vehicle(db::Database& db, con
 
 std::expected<void, std::string> delete_vehicle(db::Database& db, std::int64_t id) {
     auto removed = db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto r = db::require_row(c, "vehicles", id, "Vehicle"); !r) return r;
         auto trips = repo::count_vehicle_trips(c, id);
         if (!trips) return fail(trips.error());
         if (*trips > 0)
@@ -174,6 +187,7 @@ std::expected<models::MileageRate, std::string> update_mileage_rate(db::Database
 
 std::expected<void, std::string> delete_mileage_rate(db::Database& db, std::int64_t id) {
     auto removed = db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto r = db::require_row(c, "mileage_rates", id, "Mileage rate"); !r) return r;
         const Result<models::MileageRate> prior = repo::load_mileage_rate(c, id);
         if (auto del = repo::delete_mileage_rate_row(c, id); !del) return del;
         (void)ledger::write_audit_log(db, kMileageRatesTable, id, ledger::kAuditDelete,

@@ -36,7 +36,8 @@ std::expected<models::Vehicle, std::string> create_vehicle(db::Database& db, con
 // vehicle has is refused "Not found: Vehicle {id} not found" with nothing
 // written; else update and "UPDATE" audit row; the stored vehicle.
 std::expected<models::Vehicle, std::string> update_vehicle(db::Database& db, const models::Vehicle& v);
-// Delete and "DELETE" audit row, also for an id no vehicle has. A vehicle
+// Delete and "DELETE" audit row; "Not found: Vehicle {id} not found" for an id
+// no vehicle has (nothing written). A vehicle
 // that trips name stays: Validation "This vehicle has trips logged against
 // it. Mark it inactive instead of deleting it."
 std::expected<void, std::string> delete_vehicle(db::Database& db, std::int64_t id);
@@ -57,7 +58,8 @@ Result<models::MileageRate> current_mileage_rate(db::Database& db, std::string_v
 // bare "Mileage rate ID required" before them.
 std::expected<models::MileageRate, std::string> create_mileage_rate(db::Database& db, const models::MileageRate& r);
 std::expected<models::MileageRate, std::string> update_mileage_rate(db::Database& db, const models::MileageRate& r);
-// Trips keep their own rate; an id no rate has is no error.
+// Trips keep their own rate; an id no rate has is "Not found: Mileage rate
+// {id} not found" (nothing written).
 std::expected<void, std::string> delete_mileage_rate(db::Database& db, std::int64_t id);
 
 }  // namespace qv::mileage

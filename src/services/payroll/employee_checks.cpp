@@ -1,5 +1,8 @@
 #include "services/payroll/employee_checks.hpp"
 
+#include <string>
+#include <utility>
+
 #include "db/plain_refusals.hpp"
 #include "services/payroll/payroll_figures.hpp"
 #include "util/field_checks.hpp"
@@ -7,6 +10,8 @@
 namespace qv::payroll {
 
 namespace {
+
+constexpr std::int32_t kMaxAllowances = 99;
 
 Status check_employee_dates(const models::Employee& e) {
     if (auto r = check_optional_record_date(e.hire_date, "Hire date"); !r) return r;
@@ -61,11 +66,48 @@ Status check_employee_rows(db::Connection& c, const models::Employee& e) {
     return {};
 }
 
+// Every text of the record that is shown, printed or written into a file.
+Status check_employee_texts(const models::Employee& e) {
+    if (auto r = require_plain_text(e.first_name, kNameMaxChars, "First name"); !r) return r;
+    if (auto r = require_plain_text(e.last_name, kNameMaxChars, "Last name"); !r) return r;
+    for (const auto& [text, label] : {std::pair{&e.employee_number, "Employee number"}, {&e.email, "Email"},
+                                      {&e.phone, "Phone"}, {&e.address_line1, "Address line 1"},
+                                      {&e.address_line2, "Address line 2"}, {&e.city, "City"}, {&e.state, "State"},
+                                      {&e.postal_code, "Postal code"}, {&e.country, "Country"},
+                                      {&e.department, "Department"}, {&e.job_title, "Job title"},
+                                      {&e.tax_filing_status, "Tax filing status"},
+                                      {&e.state_filing_status, "State filing status"},
+                                      {&e.state_rate_table, "State rate table"}, {&e.bank_name, "Bank name"},
+                                      {&e.bank_account_type, "Bank account type"}, {&e.work_state, "Work state"}})
+        if (auto r = require_optional_plain_text(*text, kNameMaxChars, label); !r) return r;
+    if (auto r = require_plain_text(e.work_country, kNameMaxChars, "Work country"); !r) return r;
+    // The state whose withholding a paycheck figures; an employee working
+    // abroad may name a province instead.
+    if (!e.is_international)
+        if (auto r = require_optional_state_code(e.work_state, "Work state"); !r) return r;
+    return {};
+}
+
+// Withholding allowances are a small count on a certificate: 0 to 99.
+Status check_employee_allowances(const models::Employee& e) {
+    for (const auto& [count, label] : {std::pair{e.federal_allowances, "Federal allowances"},
+                                       {e.state_allowances, "State allowances"},
+                                       {e.state_additional_allowances, "State additional allowances"}}) {
+        if (count < 0) return fail(AppError::validation(std::string(label) + " can't be negative"));
+        if (count > kMaxAllowances)
+            return fail(AppError::validation(std::string(label) + " can't be more than " +
+                                             std::to_string(kMaxAllowances)));
+    }
+    return {};
+}
+
 }  // namespace
 
 Status check_employee_record(db::Connection& c, const models::Employee& e, std::optional<std::int64_t> stored_id) {
     if (auto r = require_non_empty(e.first_name, "First name"); !r) return r;
     if (auto r = require_non_empty(e.last_name, "Last name"); !r) return r;
+    if (auto r = check_employee_texts(e); !r) return r;
+    if (auto r = check_employee_allowances(e); !r) return r;
     if (auto r = check_employee_dates(e); !r) return r;
     if (auto r = validate_optional_email(e.email, "Email"); !r) return r;
     if (auto r = check_employee_figures(e); !r) return r;
@@ -73,7 +115,11 @@ Status check_employee_record(db::Connection& c, const models::Employee& e, std::
         auto r = db::require_unused(c, "employees", "employee_number", *e.employee_number, "Employee number", stored_id);
         if (!r) return r;
     }
-    return check_employee_rows(c, e);
+    if (auto r = check_employee_rows(c, e); !r) return r;
+    // A new employee starts on a day: the new-hire report, the first pay
+    // period and the year's forms count from it.
+    if (!stored_id) return require_non_empty(e.hire_date.value_or(""), "Hire date");
+    return {};
 }
 
 }  // namespace qv::payroll

@@ -7,6 +7,7 @@
 #include "services/crypto/encrypted_values.hpp"
 #include "services/crypto/session_key.hpp"
 #include "services/payroll_tax/direct_deposit_settings.hpp"
+#include "util/field_checks.hpp"
 
 namespace qv::payroll {
 
@@ -16,15 +17,20 @@ const char* const kIdentifierKeyLockedText =
 
 namespace {
 
-// The ASCII digits of a taken value; none when it had none.
-std::optional<std::string> identifier_digits_of(std::optional<std::string> value) {
-    if (!value) return std::nullopt;
-    std::string digits;
-    for (char c : *value)
-        if (c >= '0' && c <= '9') digits += c;
+// A bank account number has at most this many digits (the ACH entry field).
+constexpr std::size_t kAccountMaxDigits = 17;
+
+// The ASCII digits of a taken value (wiped afterwards); none when it had
+// none; the refusal of digits_of_number when it holds anything but digits,
+// spaces and dashes.
+std::expected<std::optional<std::string>, std::string> identifier_digits_of(std::optional<std::string> value,
+                                                                            std::string_view label) {
+    if (!value) return std::optional<std::string>{};
+    auto digits = digits_of_number(*value, label);
     crypto::wipe(*value);
-    if (digits.empty()) return std::nullopt;
-    return digits;
+    if (!digits) return std::unexpected(digits.error().message() + ".");
+    if (digits->empty()) return std::optional<std::string>{};
+    return std::optional<std::string>(std::move(*digits));
 }
 
 bool valid_ssn(const std::string& d) {
@@ -42,10 +48,15 @@ Result<std::optional<std::string>> seal_optional_identifier(db::Database& db, co
 }  // namespace
 
 std::expected<models::SensitiveEmployeeFields, std::string> take_sensitive_fields(models::Employee& e) {
+    auto ssn = identifier_digits_of(std::exchange(e.ssn, std::nullopt), "SSN");
+    auto routing = identifier_digits_of(std::exchange(e.bank_routing_number, std::nullopt), "A bank routing number");
+    auto account = identifier_digits_of(std::exchange(e.bank_account_number, std::nullopt), "A bank account number");
+    for (auto* taken : {&ssn, &routing, &account})
+        if (!*taken) return std::unexpected(std::move(taken->error()));
     models::SensitiveEmployeeFields f;
-    f.ssn = identifier_digits_of(std::exchange(e.ssn, std::nullopt));
-    f.bank_routing_number = identifier_digits_of(std::exchange(e.bank_routing_number, std::nullopt));
-    f.bank_account_number = identifier_digits_of(std::exchange(e.bank_account_number, std::nullopt));
+    f.ssn = std::move(*ssn);
+    f.bank_routing_number = std::move(*routing);
+    f.bank_account_number = std::move(*account);
     if (f.ssn && !valid_ssn(*f.ssn))
         return std::unexpected("SSN must be 9 digits and cannot begin with 9, 000, or 666.");
     if (f.bank_routing_number && f.bank_routing_number->size() != 9)
@@ -53,6 +64,8 @@ std::expected<models::SensitiveEmployeeFields, std::string> take_sensitive_field
     if (f.bank_routing_number && !payroll_tax::is_valid_routing_number(*f.bank_routing_number))
         return std::unexpected(*f.bank_routing_number +
                                " isn't a valid routing number \u2014 check it against your bank's ACH details.");
+    if (f.bank_account_number && f.bank_account_number->size() > kAccountMaxDigits)
+        return std::unexpected("A bank account number is at most 17 digits.");
     return f;
 }
 

@@ -23,11 +23,14 @@ namespace qv::payroll {
 
 // Moves `ssn`, `bank_routing_number` and `bank_account_number` out of the
 // record (absent afterwards, also on failure) and keeps their ASCII digits; a
-// value with no digit is absent. Refusals, without a kind prefix: "SSN must be
-// 9 digits and cannot begin with 9, 000, or 666." (checked first), "A bank
-// routing number must be 9 digits.", then a routing number failing the ABA
-// check digit: "{digits} isn't a valid routing number — check it against your
-// bank's ACH details."
+// value with no digit is absent. Refusals, without a kind prefix: a value
+// holding anything but digits, spaces and dashes ("SSN can hold only digits
+// (spaces and dashes between them are fine).", "A bank routing number ...",
+// "A bank account number ..."), "SSN must be 9 digits and cannot begin with
+// 9, 000, or 666.", "A bank routing number must be 9 digits.", a routing
+// number failing the ABA check digit: "{digits} isn't a valid routing number
+// — check it against your bank's ACH details.", then "A bank account number
+// is at most 17 digits."
 std::expected<models::SensitiveEmployeeFields, std::string> take_sensitive_fields(models::Employee& e);
 
 // The values as they are to be stored; absent where nothing was sent.

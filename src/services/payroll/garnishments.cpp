@@ -6,6 +6,7 @@
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "services/payroll/payroll_figures.hpp"
+#include "util/field_checks.hpp"
 #include "util/money.hpp"
 
 namespace qv::payroll {
@@ -28,7 +29,11 @@ Status validate_garnishment(const models::Garnishment& g) {
         return fail(AppError::validation("Max percent must be between 0 and 100"));
     if (g.method != "fixed" && g.method != "percent")
         return fail(AppError::validation("Method must be 'fixed' or 'percent'"));
-    return {};
+    // A share of disposable earnings: no order takes more than all of it.
+    if (auto r = require_percent_range(g.percent, "Garnishment percent"); !r) return r;
+    if (auto r = require_non_empty(g.garnishment_type, "Garnishment type"); !r) return r;
+    if (auto r = require_plain_text(g.garnishment_type, kNameMaxChars, "Garnishment type"); !r) return r;
+    return require_optional_plain_text(g.description, kNameMaxChars, "Garnishment description");
 }
 
 Result<std::vector<models::Garnishment>> list_garnishments(db::Database& db, std::int64_t employee_id) {

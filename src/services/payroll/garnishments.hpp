@@ -17,7 +17,10 @@ namespace qv::payroll {
 
 // Refusals, in this order: an amount or percent past the limit ("Garnishment
 // amount is more than the program can hold"), "Garnishment amounts cannot be negative", "Max
-// percent must be between 0 and 100", "Method must be 'fixed' or 'percent'".
+// percent must be between 0 and 100", "Method must be 'fixed' or 'percent'",
+// "Garnishment percent must be between 0 and 100", "Garnishment type cannot
+// be empty", then a type or description with control characters or longer
+// than kNameMaxChars.
 Status validate_garnishment(const models::Garnishment& g);
 
 // All of the employee's orders, active or not, by priority, then id.
@@ -28,6 +31,7 @@ Result<std::int64_t> insert_garnishment(db::Database& db, const models::Garnishm
 // Validates, requires an id ("Garnishment ID required"), refuses an unknown
 // garnishment or employee by name, then updates.
 Status store_garnishment(db::Database& db, const models::Garnishment& g);
+// NotFound "Garnishment {id} not found" when there is none.
 Status remove_garnishment(db::Database& db, std::int64_t id);
 
 // Sum of advance_amount - advance_repayment over the employee's paychecks of

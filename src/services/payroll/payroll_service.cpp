@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/payroll/employee_rows.hpp"
 #include "repositories/payroll/pto_rows.hpp"
 #include "repositories/rows/collect.hpp"
@@ -117,6 +118,7 @@ Status save_employee_changes(db::Database& db, const models::Employee& e) {
 
 Status remove_employee(db::Database& db, std::int64_t id) {
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto r = db::require_row(c, "employees", id, "Employee"); !r) return r;
         auto history = c.query_row(
             "SELECT (SELECT COUNT(*) FROM payroll_items WHERE employee_id = ?1) + "
             "(SELECT COUNT(*) FROM time_entries WHERE employee_id = ?1)",

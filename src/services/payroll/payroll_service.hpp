@@ -47,7 +47,8 @@ Status save_wage_account_and_pay_lines(db::Database& db, std::int64_t employee_i
 // with existing payroll or time history. Deactivate it instead."); else
 // deletes the employee's ledger, direct-deposit, workers' compensation and
 // new-hire rows and the employee (pay lines, garnishments and project
-// assignments by cascade), all or nothing. An unknown id deletes nothing.
+// assignments by cascade), all or nothing. An unknown id deletes nothing and
+// is NotFound "Employee {id} not found".
 Status remove_employee(db::Database& db, std::int64_t id);
 inline Status delete_employee_record(db::Database& db, std::int64_t id) { return remove_employee(db, id); }
 

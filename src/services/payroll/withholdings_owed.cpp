@@ -5,6 +5,7 @@
 #include "db/connection.hpp"
 #include "repositories/payroll/withholding_rows.hpp"
 #include "repositories/payroll_tax/tax_payment_sums.hpp"
+#include "util/field_checks.hpp"
 #include "util/money.hpp"
 
 namespace qv::payroll {
@@ -46,6 +47,7 @@ Result<std::vector<models::WithholdingOwedRow>> withholding_owed_rows(db::Databa
 
 Result<std::vector<models::WithholdingOwedRow>> withholdings_owed(db::Database& db, std::string_view start_date,
                                                                   std::string_view end_date) {
+    if (auto r = require_dates_in_order(start_date, end_date, "The period"); !r) return fail(r.error());
     return db::with_transaction(db, [&]() { return withholding_owed_rows(db, start_date, end_date); });
 }
 

@@ -18,8 +18,9 @@ namespace qv::payroll {
 // The kinds in a fixed order, leaving out those with neither a total nor a
 // payment of half a cent. Withheld and employer from processed runs paid in
 // the period; paid from the payments of that kind whose period end (or
-// payment date without one) lies in it. Both days inclusive, compared as text
-// and not checked (a text that is not a date matches nothing). One read
+// payment date without one) lies in it. Both days inclusive, compared as text:
+// they are real days written "YYYY-MM-DD" (the caller's check); an end before
+// the start is refused ("The period ends before it starts"). One read
 // transaction; any failed read fails the call.
 Result<std::vector<models::WithholdingOwedRow>> withholdings_owed(db::Database& db, std::string_view start_date,
                                                                   std::string_view end_date);

@@ -1,11 +1,15 @@
 #include "services/payroll_tax/direct_deposit_settings.hpp"
 
+#include <string>
+#include <utility>
+
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/settings/settings_rows.hpp"
 #include "services/crypto/encrypted_values.hpp"
 #include "services/crypto/session_key.hpp"
+#include "util/field_checks.hpp"
 #include "util/text.hpp"
 #include "util/text_case.hpp"
 
@@ -56,6 +60,29 @@ Result<std::optional<models::DirectDepositSettings>> read_settings_row(db::Datab
         });
     if (!row) return fail(AppError::from_sqlite(row.error()));
     return std::move(*row);
+}
+
+// A bank account number has at most this many digits (the ACH entry field).
+constexpr std::size_t kAccountMaxDigits = 17;
+
+// The texts as the file will carry them: no control characters, no absurd
+// length; the immediate origin is the 10-digit company number ("1" and the
+// EIN) or the bank's 9-digit routing number; the offset account is a
+// checking or a savings account (ASCII case and blanks aside).
+Status check_settings_texts(const models::DirectDepositSettings& s) {
+    for (const auto& [text, label] : {std::pair{&s.odfi_name, "The bank name"}, {&s.company_name, "The company name"},
+                                      {&s.company_identification, "The company identification"},
+                                      {&s.immediate_origin, "The immediate origin"},
+                                      {&s.immediate_origin_name, "The immediate origin name"},
+                                      {&s.entry_description, "The entry description"}})
+        if (auto r = require_plain_text(*text, kNameMaxChars, label); !r) return r;
+    const std::string_view origin = util::trim_blanks(s.immediate_origin);
+    const bool digits = origin.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!origin.empty() && (!digits || origin.size() < 9 || origin.size() > 10))
+        return fail(AppError::validation("The immediate origin is 10 digits (1 and your EIN) or your bank's 9-digit "
+                                         "routing number, as your bank's ACH details give it."));
+    return require_one_of(util::ascii_lower(util::trim_blanks(s.offset_account_type)), {"checking", "savings"},
+                          "The offset account type");
 }
 
 constexpr const char* kOffsetKeyLockedText =
@@ -129,9 +156,14 @@ Result<models::DirectDepositSettings> load_direct_deposit_settings(db::Database&
 
 Result<models::DirectDepositSettings> store_direct_deposit_settings(db::Database& db, const crypto::SessionKey& key,
                                                                     models::DirectDepositSettings s) {
-    s.odfi_routing = digits_only(s.odfi_routing);
+    if (auto r = check_settings_texts(s); !r) return fail(r.error());
+    auto routing = digits_of_number(s.odfi_routing, "The routing number");
+    if (!routing) return fail(routing.error());
+    s.odfi_routing = std::move(*routing);
     if (s.offset_routing) {
-        s.offset_routing = digits_only(*s.offset_routing);
+        auto offset = digits_of_number(*s.offset_routing, "The offset routing number");
+        if (!offset) return fail(offset.error());
+        s.offset_routing = std::move(*offset);
         if (s.offset_routing->empty()) s.offset_routing.reset();
     }
     if (!s.odfi_routing.empty() && !is_valid_routing_number(s.odfi_routing))
@@ -146,7 +178,11 @@ Result<models::DirectDepositSettings> store_direct_deposit_settings(db::Database
     std::optional<std::string> stored_account;
     std::optional<std::string> last_four;
     if (s.offset_account) {
-        const std::string digits = digits_only(*s.offset_account);
+        auto typed = digits_of_number(*s.offset_account, "The offset account number");
+        if (!typed) return fail(typed.error());
+        const std::string digits = std::move(*typed);
+        if (digits.size() > kAccountMaxDigits)
+            return fail(AppError::validation("The offset account number is at most 17 digits."));
         if (!digits.empty()) {
             // A full account number is never stored in clear while the
             // company keeps its numbers encrypted.
@@ -176,7 +212,7 @@ Result<models::DirectDepositSettings> store_direct_deposit_settings(db::Database
             std::string(util::trim_blanks(s.company_name)), std::string(util::trim_blanks(s.company_identification)),
             std::string(util::trim_blanks(s.immediate_origin)), std::string(util::trim_blanks(s.immediate_origin_name)),
             util::to_upper_utf8(description), s.balanced ? 1 : 0, s.offset_routing, stored_account, last_four,
-            std::string(s.offset_account_type == "savings" ? "savings" : "checking"));
+            util::ascii_lower(util::trim_blanks(s.offset_account_type)));
         if (!w) return fail(AppError::from_sqlite(w.error()));
     }
     return load_direct_deposit_settings(db);

@@ -41,8 +41,13 @@ Result<models::DirectDepositSettings> load_direct_deposit_settings(db::Database&
 std::vector<std::string> direct_deposit_settings_problems(const models::DirectDepositSettings& s);
 
 // Saves row 1 and answers the settings as loaded afterwards. Refuses, before
-// anything is written and in this order: a routing number whose digits are
-// not empty and fail the check, an offset routing number that fails it, an
+// anything is written and in this order: a text with control characters or
+// longer than kNameMaxChars, an immediate origin that is not blank nor 9 or
+// 10 digits, an offset account type other than "checking" or "savings" (case
+// and blanks aside; stored in lower case), a
+// routing number holding anything but digits, spaces and dashes, a routing
+// number whose digits are not empty and fail the check, an offset routing
+// number that fails it, an
 // entry description longer than 10 bytes once trimmed, an offset account
 // number with digits while the company's encryption is on and no password is
 // held, and a bank account id without a bank_accounts row ("Bank account 9

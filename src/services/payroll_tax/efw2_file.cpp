@@ -9,6 +9,7 @@
 #include "services/documents/utf8_walk.hpp"
 #include "services/payroll/w2_figures.hpp"
 #include "util/money.hpp"
+#include "util/field_checks.hpp"
 #include "util/text.hpp"
 #include "util/letter_fold.hpp"
 #include "util/text_case.hpp"
@@ -213,12 +214,31 @@ Status check_employee_amounts(const models::W2Employee& e, const Cents& c, std::
     return {};
 }
 
+// The contact e-mail field of the RA and RE records (40 positions): a longer
+// address would reach the file cut short.
+constexpr std::size_t kContactEmailChars = 40;
+
+// Every option as the file carries it: no control characters (a NUL or a line
+// break would be written as a blank, unseen), no absurd length, a contact
+// e-mail address that is one and fits its field.
+Status check_option_texts(const models::Efw2Options& o) {
+    for (const auto& [text, label] : {std::pair{&o.user_id, "The BSO User ID"},
+                                      {&o.employment_code, "The employment code"},
+                                      {&o.contact_name, "The contact name"}, {&o.contact_phone, "The contact phone"},
+                                      {&o.contact_email, "The contact e-mail"},
+                                      {&o.resub_wfid, "The resubmission WFID"}})
+        if (auto r = require_plain_text(*text, kNameMaxChars, label); !r) return r;
+    if (auto r = validate_optional_email(o.contact_email, "The contact e-mail"); !r) return r;
+    return require_max_chars(util::trim_blanks(o.contact_email), kContactEmailChars, "The contact e-mail");
+}
+
 Status check_submitter(std::int32_t tax_year, const models::Efw2Options& options, Submitter& s) {
     if (tax_year != kEfw2LayoutYear)
         return fail(AppError::validation(fmt::format(
             "This version implements the EFW2 layout for tax year {} only (SSA republishes the format every year). "
             "Requested year: {}. Update the application before filing this year electronically.",
             kEfw2LayoutYear, tax_year)));
+    if (auto r = check_option_texts(options); !r) return r;
     s.user_id = upper(util::trim_blanks(options.user_id));
     if (s.user_id.size() != 8)
         return fail(AppError::validation("The BSO User ID must be exactly 8 characters (RA record, positions 12-19)."));

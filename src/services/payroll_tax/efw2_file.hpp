@@ -32,8 +32,10 @@ namespace qv::payroll_tax {
 inline constexpr std::int32_t kEfw2LayoutYear = 2026;
 inline constexpr std::size_t kEfw2RecordLength = 512;
 
-// The file of `tax_year`, checked in this order: the year, the BSO User ID,
-// the employment code, W-2 wage data for the year (not found otherwise), the
+// The file of `tax_year`, checked in this order: the year, the options' texts
+// (no control characters, at most kNameMaxChars; a contact e-mail that is
+// blank or an address of at most 40 characters), the BSO User ID, the
+// employment code, W-2 wage data for the year (not found otherwise), the
 // company's 9-digit EIN, the employees' numbers readable, every amount
 // non-negative and fitting its field. `key` opens sealed numbers.
 Result<models::Efw2Output> write_efw2_file(db::Database& db, std::int32_t tax_year,

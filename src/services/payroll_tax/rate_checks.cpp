@@ -22,7 +22,7 @@ Status check_rate_fraction(double rate, std::string_view label) {
 }  // namespace
 
 Result<std::int64_t> store_state_suta_table(db::Database& db, const models::StateSutaTable& t) {
-    if (t.tax_year < 2000 || t.tax_year > 2100) return fail(AppError::validation("Enter the year the table is for."));
+    if (t.tax_year < kFirstTaxYear || t.tax_year > kLastTaxYear) return fail(AppError::validation("Enter the year the table is for."));
     if (auto r = payroll::check_payroll_figure(t.wage_base, "Wage base"); !r) return fail(r.error());
     for (const auto& [rate, label] : {std::pair{t.min_rate, "Minimum rate"}, std::pair{t.max_rate, "Maximum rate"},
                                       std::pair{t.new_employer_rate, "New employer rate"}})

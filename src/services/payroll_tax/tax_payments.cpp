@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "repositories/payroll_tax/tax_payment_rows.hpp"
 #include "services/ledger/posting.hpp"
 #include "services/payroll/payroll_figures.hpp"
@@ -87,7 +88,8 @@ Result<std::int64_t> create_tax_payment_checked(db::Database& db, const models::
 }
 
 Status remove_tax_payment(db::Database& db, std::int64_t id) {
-    return db::with_transaction(db, [&]() -> Status {
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto r = db::require_row(c, "tax_payments", id, "Tax payment"); !r) return r;
         if (auto posted = ledger::delete_source_entries(db, kTaxPaymentSource, id); !posted) return posted;
         return repo::delete_tax_payment_row(db, id);
     });

@@ -38,7 +38,7 @@ Result<std::int64_t> create_tax_payment_checked(db::Database& db, const models::
 
 // Removes the payment's posting (refused in a closed period or when cleared
 // in a finalized reconciliation) and its row, in one transaction. An id
-// without a row succeeds and changes nothing.
+// without a row: NotFound "Tax payment {id} not found", nothing changed.
 Status remove_tax_payment(db::Database& db, std::int64_t id);
 
 }  // namespace qv::payroll_tax

@@ -92,6 +92,7 @@ std::expected<models::Project, std::string> update_project(db::Database& db, con
 
 std::expected<void, std::string> delete_project(db::Database& db, std::int64_t id) {
     auto removed = db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto r = db::require_row(c, "projects", id, "Project"); !r) return r;
         const Result<models::Project> prior = repo::load_project(c, id);
         if (auto del = repo::delete_project_row(c, id); !del) return del;
         (void)ledger::write_audit_log(db, kProjectsTable, id, ledger::kAuditDelete, prior_project_audit_value(prior),

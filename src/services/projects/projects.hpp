@@ -34,8 +34,8 @@ std::expected<models::Project, std::string> create_project(db::Database& db, con
 // (also for an id no project has); the stored project, else "Not found:
 // Project {id} not found".
 std::expected<models::Project, std::string> update_project(db::Database& db, const models::Project& p);
-// The history guard, delete, "DELETE" audit row (also for an id no project
-// has). A refused delete writes no audit row.
+// "Not found: Project {id} not found" for an id no project has, the history
+// guard, delete, "DELETE" audit row. A refused delete writes no audit row.
 std::expected<void, std::string> delete_project(db::Database& db, std::int64_t id);
 
 Result<std::vector<models::ProjectEmployee>> list_project_employees(db::Database& db, std::int64_t project_id);

@@ -100,6 +100,7 @@ std::expected<models::TimeEntry, std::string> update_time_entry(db::Database& db
 
 std::expected<void, std::string> delete_time_entry(db::Database& db, std::int64_t id) {
     auto removed = db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto r = db::require_row(c, "time_entries", id, "Time entry"); !r) return r;
         const Result<models::TimeEntry> prior = repo::load_time_entry(c, id);
         if (auto del = repo::delete_time_entry_row(c, id); !del) return del;
         (void)ledger::write_audit_log(db, kTimeEntriesTable, id, ledger::kAuditDelete,

@@ -37,7 +37,8 @@ std::expected<models::TimeEntry, std::string> create_time_entry(db::Database& db
 // for an id no entry has); the stored entry, else "Not found: Time entry {id}
 // not found".
 std::expected<models::TimeEntry, std::string> update_time_entry(db::Database& db, const models::TimeEntry& e);
-// Delete and "DELETE" audit row, also for an id no entry has.
+// Delete and "DELETE" audit row; an id no entry has is "Not found: Time entry
+// {id} not found" (nothing written).
 std::expected<void, std::string> delete_time_entry(db::Database& db, std::int64_t id);
 
 }  // namespace qv::projects

@@ -192,6 +192,7 @@ Status delete_purchase_order_row(db::Database& db, std::int64_t id) {
         if (auto d = rows::written(c.execute("DELETE FROM purchase_order_line_items WHERE purchase_order_id = ?1", id));
             !d)
             return d;
+        if (auto r = db::require_row(c, "purchase_orders", id, "Purchase order"); !r) return r;
         return rows::written(c.execute("DELETE FROM purchase_orders WHERE id = ?1", id));
     });
 }

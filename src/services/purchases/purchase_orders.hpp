@@ -52,7 +52,7 @@ Status update_purchase_order_tx(db::Database& db, const models::PurchaseOrder& o
 // Refuses an order with receipts ("Cannot delete purchase order with existing
 // receipts. Mark as cancelled instead."); else deletes its lines and the row
 // (a bill made from it keeps the row: the foreign key refuses). An unknown id
-// deletes nothing and succeeds.
+// deletes nothing: NotFound "Purchase order {id} not found".
 Status delete_purchase_order_row(db::Database& db, std::int64_t id);
 
 // Stores the status word; no transition is checked; an unknown id changes nothing.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "models/purchases/vendor.hpp"
 #include "repositories/purchases/bill_rows.hpp"
 #include "repositories/purchases/recurring_bill_rows.hpp"
@@ -224,6 +225,7 @@ Status delete_recurring_bill_tx(db::Database& db, std::int64_t id) {
         if (auto w = rows::written(c.execute("UPDATE bills SET recurring_bill_id = NULL WHERE recurring_bill_id = ?1", id));
             !w)
             return w;
+        if (auto r = db::require_row(c, "recurring_bills", id, "Recurring bill"); !r) return r;
         return rows::written(c.execute("DELETE FROM recurring_bills WHERE id = ?1", id));
     });
 }

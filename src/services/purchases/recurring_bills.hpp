@@ -52,7 +52,7 @@ Result<models::RecurringBill> insert_recurring_bill(db::Database& db, const mode
 // never written here. No row: NotFound "Recurring bill {id} not found".
 Result<models::RecurringBill> update_recurring_bill_row(db::Database& db, const models::RecurringBill& recurring);
 // In one transaction: the raised bills lose their link, the template goes.
-// An unknown id is not an error.
+// An unknown id: NotFound "Recurring bill {id} not found", nothing changed.
 Status delete_recurring_bill_tx(db::Database& db, std::int64_t id);
 
 // Raises the bill of the template's stored next date, in one transaction:

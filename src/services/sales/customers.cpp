@@ -125,6 +125,7 @@ Result<models::Customer> change_customer(db::Database& db, const models::Custome
 
 Status remove_customer(db::Database& db, std::int64_t customer_id) {
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto r = db::require_row(c, "customers", customer_id, "Customer"); !r) return r;
         auto before = repo::load_customer(c, customer_id);
         if (!before) {
             if (before.error().kind() == AppError::Kind::NotFound) return {};

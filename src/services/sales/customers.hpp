@@ -82,7 +82,8 @@ Result<models::Customer> add_customer(db::Database& db, const models::Customer& 
 Result<models::Customer> change_customer(db::Database& db, const models::Customer& customer);
 
 // Deletes a customer without history and writes its "DELETE" audit row, in
-// one transaction. An id that names no customer succeeds without writing.
+// one transaction. An id that names no customer writes nothing: NotFound
+// "Customer {id} not found".
 Status remove_customer(db::Database& db, std::int64_t customer_id);
 
 }  // namespace qv::sales

@@ -308,6 +308,7 @@ Status remove_estimate(db::Database& db, std::int64_t id) {
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
         auto before = load_estimate(db, id);
         if (!before && before.error().kind() != AppError::Kind::NotFound) return fail(before.error());
+        if (auto r = db::require_row(c, "estimates", id, "Estimate"); !r) return r;
         auto r = repo::delete_estimate(c, id);
         if (!r) return fail(AppError::from_sqlite(r.error()));
         if (*r == 0) return {};

@@ -82,7 +82,8 @@ Result<models::Invoice> convert_existing_estimate(db::Database& db, std::int64_t
 // audit insert is reported on standard error and the change stands.
 Result<models::Estimate> add_estimate(db::Database& db, const models::Estimate& estimate);
 Result<models::Estimate> change_estimate(db::Database& db, const models::Estimate& estimate);
-// An unknown id deletes nothing and writes no audit row.
+// An unknown id deletes nothing and writes no audit row: NotFound "Estimate
+// {id} not found".
 Status remove_estimate(db::Database& db, std::int64_t id);
 // Old values {"status":"<status before>"}, new {"status":"Converted"}.
 Result<models::Invoice> convert_estimate_logged(db::Database& db, std::int64_t id);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "models/sales_tax/tax_jurisdiction.hpp"
 #include "repositories/sales_tax/sales_tax_rows.hpp"
 
@@ -59,6 +60,7 @@ Status remove_tax_jurisdiction(db::Database& db, std::int64_t id) {
             return fail(AppError::validation("Cannot delete jurisdiction with collected taxes. Deactivate it instead."));
         if (auto u = c.execute("UPDATE tax_rates SET jurisdiction_id = NULL WHERE jurisdiction_id = ?1", id); !u)
             return fail(AppError::from_sqlite(u.error()));
+        if (auto r = db::require_row(c, "tax_jurisdictions", id, "Tax jurisdiction"); !r) return r;
         if (auto d = c.execute("DELETE FROM tax_jurisdictions WHERE id = ?1", id); !d)
             return fail(AppError::from_sqlite(d.error()));
         return {};

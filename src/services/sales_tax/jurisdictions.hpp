@@ -36,7 +36,7 @@ Status store_tax_jurisdiction_changes(db::Database& db, const models::TaxJurisdi
 // filings. Deactivate it instead.") or with tax activity on invoices,
 // receipts or credits ("Cannot delete jurisdiction with collected taxes.
 // Deactivate it instead."); its tax rates lose their jurisdiction. An unknown
-// id succeeds.
+// id: NotFound "Tax jurisdiction {id} not found".
 Status remove_tax_jurisdiction(db::Database& db, std::int64_t id);
 
 // The jurisdictions matching every present filter field exactly (is_active,

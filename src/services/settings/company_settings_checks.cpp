@@ -29,6 +29,7 @@ bool is_ein(const std::string& text) {
 
 Status check_company_settings(const models::CompanySettings& s) {
     if (auto r = require_non_empty(s.company_name, "Company name"); !r) return r;
+    if (auto r = require_plain_text(s.company_name, kNameMaxChars, "Company name"); !r) return r;
     if (s.fiscal_year_start_month < 1 || s.fiscal_year_start_month > 12)
         return fail(AppError::validation(
             "Fiscal year start month must be a month from 1 (January) to 12 (December)"));

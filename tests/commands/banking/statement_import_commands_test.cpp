@@ -126,7 +126,7 @@ TEST(StatementCommands, RuleScreenCommands) {
               R"({"categorized":0,"suggested":1,"failed":[]})");
     EXPECT_EQ(co.ok("apply_bank_rules", "{\"bankAccountId\":null}"), R"({"categorized":0,"suggested":2,"failed":[]})");
     EXPECT_EQ(co.ok("delete_bank_rule", "{\"id\":" + id + "}"), "null");
-    EXPECT_EQ(co.ok("delete_bank_rule", "{\"id\":" + id + "}"), "null");
+    EXPECT_EQ(co.refused("delete_bank_rule", "{\"id\":" + id + "}"), "Not found: Bank rule " + id + " not found");
     EXPECT_EQ(co.refused("save_bank_rule", "{\"rule\":{\"id\":" + id + ",\"name\":\"Fees\",\"match_text\":\"fee\","
                                                                       "\"category_account_id\":" +
                                                std::to_string(co.rent) + "}}"),

@@ -46,7 +46,8 @@ TEST_F(ImportCommandsTest, ProfilesSavedListedCheckedAndDeleted) {
                                                  "}}"),
               "Validation error: Give the mapping a name so you can find it again.");
     EXPECT_EQ(ok("delete_import_profile", R"({"id":)" + id + "}"), "null");
-    EXPECT_EQ(ok("delete_import_profile", R"({"id":)" + id + "}"), "null");
+    EXPECT_EQ(refused("delete_import_profile", R"({"id":)" + id + "}"),
+              "Not found: Import profile " + id + " not found");
     EXPECT_EQ(ok("get_import_profiles"), "[]");
 }
 

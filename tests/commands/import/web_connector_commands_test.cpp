@@ -61,11 +61,14 @@ TEST_F(WebConnectorCommands, ManageConnectionsWithoutShowingThePassword) {
     auto missing = call("run_qbwc_connection", "{\"id\":999}");
     EXPECT_FALSE(missing.ok);
     EXPECT_EQ(missing.body, "Not found: Web Connector connection 999 not found");
-    for (const char* id : {"1", "1", "999"}) {
-        auto gone = call("delete_qbwc_connection", std::string("{\"id\":") + id + "}");
-        EXPECT_TRUE(gone.ok);
-        EXPECT_EQ(gone.body, "null");
-    }
+    // The first delete removes it; then it, like an id never used, is not found.
+    const std::pair<const char*, const char*> deletes[] = {
+        {"1", "null"},
+        {"1", "Not found: Web Connector connection 1 not found"},
+        {"999", "Not found: Web Connector connection 999 not found"},
+    };
+    for (const auto& [id, answer] : deletes)
+        EXPECT_EQ(call("delete_qbwc_connection", std::string("{\"id\":") + id + "}").body, answer) << id;
 }
 
 TEST_F(WebConnectorCommands, OnlyDueConnectionsAreSynced) {

@@ -59,7 +59,7 @@ TEST_F(ItemCommands, ProductsFromCreateToDelete) {
     EXPECT_THAT(ok("update_product", R"({"product":{"id":1,"name":"Widget 2","sku":"W-2"}})"),
                 HasSubstr(R"("sku":"W-2","name":"Widget 2")"));
     EXPECT_EQ(refused("get_product", R"({"id":42})"), "Not found: Product 42 not found");
-    EXPECT_EQ(ok("delete_product", R"({"id":42})"), "null");
+    EXPECT_EQ(refused("delete_product", R"({"id":42})"), "Not found: Product 42 not found");
     EXPECT_EQ(ok("delete_product", R"({"id":2})"), "null");
     EXPECT_EQ(audits("products"),
               R"(1 INSERT - {"name":"Widget","sku":null} | 2 INSERT - {"name":"Euro","sku":"€€€€€€€€€€€€€€€€€"} | )"
@@ -128,7 +128,7 @@ TEST_F(ItemCommands, ServicesFromCreateToDelete) {
     EXPECT_EQ(refused("update_service", R"({"service":{"id":77,"name":"Gone"}})"), "Not found: Service 77 not found");
     EXPECT_THAT(ok("update_service", R"({"service":{"id":1,"name":"Advice"}})"), HasSubstr(R"("code":null)"));
     EXPECT_EQ(refused("get_service", R"({"id":77})"), "Not found: Service 77 not found");
-    EXPECT_EQ(ok("delete_service", R"({"id":77})"), "null");
+    EXPECT_EQ(refused("delete_service", R"({"id":77})"), "Not found: Service 77 not found");
     EXPECT_EQ(ok("delete_service", R"({"id":2})"), "null");
     EXPECT_THAT(refused("get_services", R"({"filter":null})"), HasSubstr("invalid type: null"));
     EXPECT_THAT(ok("get_services", R"({"filter":{"search":"advice"}})"),

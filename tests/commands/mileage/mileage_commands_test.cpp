@@ -64,13 +64,13 @@ TEST_F(MileageCommands, VehiclesAndRatesWithTheirAuditRows) {
     EXPECT_EQ(refused("delete_vehicle", R"({"id":)" + std::to_string(used) + "}"),
               "Validation error: This vehicle has trips logged against it. Mark it inactive instead of deleting it.");
     EXPECT_EQ(ok("delete_vehicle", R"({"id":1})"), "null");
-    EXPECT_EQ(ok("delete_vehicle", R"({"id":77})"), "null");
+    EXPECT_EQ(refused("delete_vehicle", R"({"id":77})"), "Not found: Vehicle 77 not found");
     EXPECT_EQ(ok("delete_mileage_rate", R"({"id":2})"), "null");
     EXPECT_EQ(audit_rows(),
               R"(vehicles 1 INSERT - {"license_plate":"ABC-1","name":"Van"} | )"
               R"(vehicles 1 UPDATE {"license_plate":"ABC-1","name":"Van"} {"license_plate":null,"name":"Old van"} | )"
               R"(mileage_rates 2 INSERT - {"effective_date":"2026-07-01","rate_per_mile":0.72} | )"
-              R"(vehicles 1 DELETE {"license_plate":null,"name":"Old van"} - | vehicles 77 DELETE  - | )"
+              R"(vehicles 1 DELETE {"license_plate":null,"name":"Old van"} - | )"
               R"(mileage_rates 2 DELETE {"effective_date":"2026-07-01","rate_per_mile":0.72} -)");
 }
 
@@ -131,7 +131,7 @@ TEST_F(MileageCommands, TripsAreStoredWithTheirDerivedTotalAndLockedWhilePaid) {
     const std::string by_hand = R"({"entry":{"id":1,"entry_date":"2026-03-03","status":"reimbursed",)" + trip_body + "}}";
     EXPECT_NE(ok("update_mileage_entry", by_hand).find(R"("status":"reimbursed")"), std::string::npos);
     EXPECT_EQ(ok("delete_mileage_entry", R"({"id":1})"), "null");
-    EXPECT_EQ(ok("delete_mileage_entry", R"({"id":1})"), "null");
+    EXPECT_EQ(refused("delete_mileage_entry", R"({"id":1})"), "Not found: Mileage entry 1 not found");
 
     const std::string rows = audit_rows();
     EXPECT_NE(rows.find(R"(mileage_entries 1 INSERT - {"distance":12.5,"purpose":null})"), std::string::npos) << rows;

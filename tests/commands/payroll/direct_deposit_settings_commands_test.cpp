@@ -28,7 +28,7 @@ TEST_F(DirectDepositSettingsCommands, ReadAndSave) {
               "\"company_name\":\"Acme\",\"company_identification\":\"1123456789\",\"immediate_origin\":\"1123456789\","
               "\"immediate_origin_name\":\"Acme Inc\",\"entry_description\":\"PAYROLL\",\"balanced\":true,"
               "\"offset_routing\":\"011000015\",\"offset_account_last_four\":\"9012\",\"offset_account_type\":"
-              "\"checking\",\"complete\":true}");
+              "\"savings\",\"complete\":true}");
     EXPECT_EQ(ok("get_direct_deposit_settings"), saved);
 
     EXPECT_NE(refused("save_direct_deposit_settings", "{\"settings\":{\"odfi_routing\":\"1\"}}").find("missing field `odfi_name`"),

@@ -11,7 +11,8 @@ class PayrollCommands : public qv::test::PayrollTaxCommands {
 protected:
     std::string create(const std::string& extra = "") {
         const std::string body =
-            ok("create_employee", "{\"employee\":{\"first_name\":\"Ada\",\"last_name\":\"Lovelace\",\"pay_rate\":52000" +
+            ok("create_employee", "{\"employee\":{\"first_name\":\"Ada\",\"last_name\":\"Lovelace\",\"pay_rate\":52000,"
+                                      "\"hire_date\":\"2026-01-05\"" +
                                       extra + "}}");
         return body.substr(6, body.find(',') - 6);  // {"id":N,...
     }

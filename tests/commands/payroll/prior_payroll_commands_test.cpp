@@ -45,7 +45,7 @@ TEST_F(PriorPayrollCommands, SaveListCheckAndDeleteThroughTheDispatch) {
               0u);
 
     EXPECT_EQ(ok("delete_prior_payroll", "{\"id\":" + id + "}"), "null");
-    EXPECT_EQ(ok("delete_prior_payroll", "{\"id\":" + id + "}"), "null");
+    EXPECT_EQ(refused("delete_prior_payroll", "{\"id\":" + id + "}"), "Not found: Prior payroll record " + id + " not found");
     EXPECT_EQ(ok("get_prior_payroll", "{\"employeeId\":" + employee_id + "}"), "[]");
 }
 

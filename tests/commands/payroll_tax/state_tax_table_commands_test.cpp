@@ -68,7 +68,7 @@ TEST_F(StateTaxTableCommands, CreateReadUpsertAndDelete) {
     EXPECT_EQ(ok("update_state_tax_table", "{\"table\":" + table_json("KY", 2026, ",\"id\":777") + "}"), "null");
     EXPECT_EQ(ok("delete_state_tax_table", "{\"id\":" + id + "}"), "null");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM state_tax_brackets"), 0);
-    EXPECT_EQ(ok("delete_state_tax_table", "{\"id\":" + id + "}"), "null");
+    EXPECT_EQ(refused("delete_state_tax_table", "{\"id\":" + id + "}"), "Not found: State tax table " + id + " not found");
 }
 
 TEST_F(StateTaxTableCommands, ActiveTableIsTheNewestActiveYear) {

@@ -51,7 +51,7 @@ TEST_F(SutaCommands, SavedByStateAndYear) {
     EXPECT_LT(list.find("\"AK\",\"tax_year\":2026"), list.find("\"TX\",\"tax_year\":2026"));
     EXPECT_LT(list.find("\"TX\",\"tax_year\":2026"), list.find("\"AK\",\"tax_year\":2025"));
     EXPECT_EQ(ok("delete_employer_suta_rate", "{\"id\":" + first + "}"), "null");
-    EXPECT_EQ(ok("delete_employer_suta_rate", "{\"id\":" + first + "}"), "null");
+    EXPECT_EQ(refused("delete_employer_suta_rate", "{\"id\":" + first + "}"), "Not found: SUTA rate " + first + " not found");
 }
 
 TEST_F(SutaCommands, StatesMissingARate) {
@@ -76,7 +76,8 @@ TEST_F(SutaCommands, StateSutaTablesMatchByStateAndYear) {
                                 "\"max_rate\":0.1,\"new_employer_rate\":0.03,\"is_active\":true}}");
     company.exec("UPDATE state_suta_tables SET is_active = 0 WHERE tax_year = 2026");
     EXPECT_NE(ok("get_active_state_suta", "{\"stateCode\":\"ca\"}").find("\"tax_year\":2025"), std::string::npos);
-    EXPECT_EQ(ok("get_active_state_suta", "{\"stateCode\":\"ZZ\"}"), "null");
+    EXPECT_EQ(refused("get_active_state_suta", "{\"stateCode\":\"ZZ\"}"),
+              "Validation error: State code must be the two-letter code of a US state (such as TX)");
     EXPECT_EQ(ok("get_state_suta_tables").find("\"tax_year\":2026"), ok("get_state_suta_tables").find("\"tax_year\":2026"));
 }
 

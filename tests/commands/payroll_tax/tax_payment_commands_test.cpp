@@ -36,7 +36,7 @@ TEST_F(TaxPaymentCommands, CreateListAndDeleteThroughTheDispatch) {
     EXPECT_NE(listed.find(R"("bank_account_id":)" + b + R"(,"journal_entry_id":)"), std::string::npos) << listed;
     EXPECT_EQ(ok("get_tax_payments", R"({"filter":{"year":2025}})"), "[]");
     EXPECT_EQ(ok("delete_tax_payment", R"({"id":1})"), "null");
-    EXPECT_EQ(ok("delete_tax_payment", R"({"id":1})"), "null");
+    EXPECT_EQ(refused("delete_tax_payment", R"({"id":1})"), "Not found: Tax payment 1 not found");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM journal_entries"), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM tax_payments"), 1);
 }

@@ -48,11 +48,11 @@ TEST_F(TimeTrackingCommands, ProjectsThroughTheDispatchWithAuditRows) {
               "Not found: Project 8 not found");
 
     EXPECT_EQ(ok("delete_project", R"({"id":1})"), "null");
-    EXPECT_EQ(ok("delete_project", R"({"id":7})"), "null");
-    // The refused update of project 99 wrote no audit row.
+    EXPECT_EQ(refused("delete_project", R"({"id":7})"), "Not found: Project 7 not found");
+    // Neither the refused update of project 99 nor the refused delete of
+    // project 7 wrote an audit row.
     EXPECT_EQ(audit_rows(), R"(projects 1 INSERT - {"name":"X"} | projects 1 UPDATE {"name":"X"} {"name":"Y"} | )"
-                            R"(projects 1 DELETE {"name":"Y"} - | )"
-                            R"(projects 7 DELETE  -)");
+                            R"(projects 1 DELETE {"name":"Y"} -)");
 }
 
 TEST_F(TimeTrackingCommands, TeamAndTimeEntriesThroughTheDispatch) {

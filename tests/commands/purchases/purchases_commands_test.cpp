@@ -115,7 +115,7 @@ TEST_F(PurchasesCommands, VendorListWithOpenBalancesAndSearch) {
             std::to_string(other) + ", '2026-01-01', 'draft')");
     EXPECT_EQ(refused("delete_vendor", R"({"id":2})"),
               "Validation error: Cannot delete vendor with existing bills or purchase orders. Deactivate instead.");
-    ok("delete_vendor", R"({"id":999})");
+    EXPECT_EQ(refused("delete_vendor", R"({"id":999})"), "Not found: Vendor 999 not found");
 }
 
 TEST_F(PurchasesCommands, BillValidationTextsInOrder) {

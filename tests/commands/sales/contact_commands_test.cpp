@@ -75,7 +75,7 @@ TEST_F(ContactCommandsTest, UpdateAndDeleteRefuseWithoutIdAndIgnoreUnknownIds) {
               "null");
     EXPECT_EQ(company.scalar_text("SELECT name || '/' || title FROM customer_contacts"), "Ann B/CFO");
     EXPECT_EQ(ok("update_customer_contact", R"({"contact":{"id":5555,"name":"Nobody"}})"), "null");
-    EXPECT_EQ(ok("delete_customer_contact", R"({"id":5555})"), "null");
+    EXPECT_EQ(refused("delete_customer_contact", R"({"id":5555})"), "Not found: Customer contact 5555 not found");
     EXPECT_EQ(ok("delete_customer_contact", R"({"id":)" + std::to_string(ann) + "}"), "null");
     EXPECT_EQ(count("customer_contacts"), 0);
 }

@@ -166,7 +166,7 @@ TEST_F(CustomerCommandsTest, DeleteRemovesTheCustomerWithItsContacts) {
     EXPECT_EQ(audit(id, "DELETE", "old_values"), R"({"company_name":"Gone","email":null})");
     EXPECT_EQ(audit(id, "DELETE", "new_values"), "<null>");
     // Changed: an id that names no customer still answers null, but leaves no audit row.
-    EXPECT_EQ(ok("delete_customer", R"({"id":4242})"), "null");
+    EXPECT_EQ(refused("delete_customer", R"({"id":4242})"), "Not found: Customer 4242 not found");
     EXPECT_EQ(count("audit_log", "record_id = 4242"), 0);
 }
 

@@ -187,7 +187,7 @@ TEST_F(EstimateCommandsTest, UpdateKeepsConversionFieldsAndDeleteAuditsOnlyRealR
     EXPECT_EQ(audit("UPDATE", "old_values"), R"({"estimate_number":"EST-1000","status":"converted"})");
     EXPECT_EQ(audit("UPDATE", "new_values"), R"({"estimate_number":"Q-1","status":"draft"})");
 
-    EXPECT_EQ(ok("delete_estimate", R"({"id":42})"), "null");
+    EXPECT_EQ(refused("delete_estimate", R"({"id":42})"), "Not found: Estimate 42 not found");
     EXPECT_EQ(count("audit_log", "table_name = 'estimates' AND action = 'DELETE'"), 0);
     EXPECT_EQ(ok("delete_estimate", R"({"id":1})"), "null");
     EXPECT_EQ(count("estimate_line_items"), 0);

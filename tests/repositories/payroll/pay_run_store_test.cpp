@@ -53,7 +53,9 @@ TEST_F(PayRunStore, DeletingAPriorPayrollRecordTwice) {
                  std::to_string(employee) + ", 2026, '2026-03-31', 9000)");
     const auto id = last_id();
     ASSERT_TRUE(qv::repo::delete_prior_payroll_row(db(), id));
-    ASSERT_TRUE(qv::repo::delete_prior_payroll_row(db(), id));
+    auto again = qv::repo::delete_prior_payroll_row(db(), id);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(qv::format_app_error(again.error()), "Not found: Prior payroll record " + std::to_string(id) + " not found");
     EXPECT_EQ(books_count("SELECT COUNT(*) FROM prior_payroll"), 0);
 }
 

@@ -157,7 +157,8 @@ TEST(BankRules, SaveRefusesInOrderStoresTrimmedAndDeleteClears) {
                             std::to_string(t)),
               "NULL");
     EXPECT_EQ(b.scalar_int("SELECT COUNT(*)" + where), 0);
-    EXPECT_TRUE(banking::remove_bank_rule(b.db(), 777777));
+    EXPECT_EQ(qv::format_app_error(banking::remove_bank_rule(b.db(), 777777).error()),
+              "Not found: Bank rule 777777 not found");
 }
 
 TEST(BankRules, PassSuggestsPostsAndCollectsRefusals) {

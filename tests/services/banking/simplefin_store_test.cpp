@@ -97,7 +97,8 @@ TEST_F(SimplefinStoreTest, MappingsInsertUpdateListDelete) {
     EXPECT_EQ((*list)[1].bank_account_name, "Operating");
 
     ASSERT_TRUE(delete_simplefin_mapping_row(books.db(), *first));
-    ASSERT_TRUE(delete_simplefin_mapping_row(books.db(), 4242));
+    EXPECT_EQ(qv::format_app_error(delete_simplefin_mapping_row(books.db(), 4242).error()),
+              "Not found: SimpleFIN account mapping 4242 not found");
     EXPECT_EQ(list_simplefin_mappings(books.db())->size(), 1u);
 }
 

@@ -73,9 +73,11 @@ TEST(ImportProfileStore, UnreadableSpecsAreLeftOutAndNotFound) {
         ASSERT_FALSE(r) << id;
         EXPECT_EQ(format_app_error(r.error()), "Not found: Import profile " + std::to_string(id) + " not found");
     }
-    // Touching or deleting an unknown id succeeds.
+    // Touching an unknown id succeeds; deleting one is not found.
     EXPECT_TRUE(touch_import_profile(company.db(), 77));
-    EXPECT_TRUE(remove_import_profile(company.db(), 77));
+    auto removed = remove_import_profile(company.db(), 77);
+    ASSERT_FALSE(removed);
+    EXPECT_EQ(format_app_error(removed.error()), "Not found: Import profile 77 not found");
 }
 
 TEST(ImportProfileStore, ListsRecentlyUsedFirstThenNamesIgnoringCase) {

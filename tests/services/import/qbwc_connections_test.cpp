@@ -175,7 +175,8 @@ TEST_F(QbwcStore, ScheduleChangesAllOrNothing) {
     ASSERT_FALSE(missing);
     EXPECT_EQ(format_app_error(missing.error()), "Not found: Web Connector connection 999 not found");
     EXPECT_TRUE(remove_qbwc_connection(company.db(), id));
-    EXPECT_TRUE(remove_qbwc_connection(company.db(), id));  // already gone: not an error
+    EXPECT_EQ(format_app_error(remove_qbwc_connection(company.db(), id).error()),  // already gone
+              "Not found: Web Connector connection " + std::to_string(id) + " not found");
 }
 
 TEST_F(QbwcStore, RowsReadFlagsAndNeverThePassword) {

@@ -92,7 +92,8 @@ TEST(ServiceStore, LookUpUpdateAndDelete) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(format_app_error(refused.error()),
               "Validation error: Cannot delete service with existing history. Deactivate it instead.");
-    EXPECT_TRUE(delete_service_record(file.database(), 4242));  // unknown: nothing, no audit row
+    // Unknown: nothing deleted, no audit row, not found.
+    EXPECT_EQ(format_app_error(delete_service_record(file.database(), 4242).error()), "Not found: Service 4242 not found");
 }
 
 TEST(ServiceStore, ListPagesAndBindsSearchBeforeTheFlag) {

@@ -118,7 +118,7 @@ TEST(Classes, DeleteRefusesChildrenAndUses) {
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM classes"), 6);
 
     EXPECT_TRUE(ledger::delete_class_row(co.db(), co.payroll));
-    EXPECT_TRUE(ledger::delete_class_row(co.db(), 4242));
+    EXPECT_EQ(format_app_error(ledger::delete_class_row(co.db(), 4242).error()), "Not found: Class 4242 not found");
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM classes"), 5);
     EXPECT_EQ(format_app_error(ledger::load_class(co.db(), co.payroll).error()),
               "Not found: Class " + std::to_string(co.payroll) + " not found");

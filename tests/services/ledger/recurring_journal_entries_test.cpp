@@ -292,7 +292,8 @@ TEST_F(RecurringJournal, DeleteKeepsTheEntriesUnlinked) {
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM recurring_journal_entries"), 0);
     EXPECT_EQ(all_entries(), 1);
     EXPECT_EQ(co.scalar_text("SELECT recurring_entry_id FROM journal_entries"), "<null>");
-    EXPECT_TRUE(ledger::delete_recurring_entry(co.db(), 999));
+    EXPECT_EQ(qv::format_app_error(ledger::delete_recurring_entry(co.db(), 999).error()),
+              "Not found: Recurring journal entry 999 not found");
 }
 
 TEST_F(RecurringJournal, ListsActiveFirstThenByDateAndName) {

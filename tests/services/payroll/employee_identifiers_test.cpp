@@ -86,11 +86,12 @@ TEST_F(EmployeeIdentifiers, UpdatesKeepWhatIsNotSent) {
     EXPECT_EQ(text("SELECT bank_account_last_four" + where), "6789");
     const std::optional<std::string> sealed_ssn = text("SELECT ssn_encrypted" + where);
 
-    // "n/a" holds no digit: absent, the stored SSN stays; only a routing number sent.
+    // A blank SSN holds no digit: absent, the stored SSN stays; only a routing
+    // number sent.
     Employee change = employee();
     change.id = id;
     change.ssn_last_four = "6789";
-    change.ssn = "n/a";
+    change.ssn = " - ";
     change.bank_routing_number = "011000015";
     auto r = qv::payroll::update_employee_with_identifiers(db(), key, change);
     ASSERT_TRUE(r) << r.error();

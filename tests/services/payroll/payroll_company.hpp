@@ -27,6 +27,7 @@ protected:
         e.first_name = std::move(first);
         e.last_name = std::move(last);
         e.pay_rate = 52000;
+        e.hire_date = "2026-01-05";
         return e;
     }
 

@@ -144,7 +144,7 @@ TEST_F(PriorPayrollStore, OneRowPerEmployeeAndYearAnsweringItsOwnId) {
     EXPECT_EQ(listed->front().id, *first);
     EXPECT_EQ(listed->front().gross_wages, 12000);
 
-    ASSERT_TRUE(qv::payroll::remove_prior_payroll(db(), 987654));  // no such row
+    EXPECT_FALSE(qv::payroll::remove_prior_payroll(db(), 987654));  // no such row: not found
     ASSERT_TRUE(qv::payroll::remove_employee(db(), ada));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM prior_payroll WHERE employee_id = " + std::to_string(ada)), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM prior_payroll WHERE employee_id = " + std::to_string(other)), 2);

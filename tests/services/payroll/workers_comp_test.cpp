@@ -110,7 +110,9 @@ TEST_F(WorkersComp, DeleteRefusedWhileEmployeesAreAssigned) {
                  " AND employee_id <> " + std::to_string(last));
     assign(last, one);
     EXPECT_TRUE(payroll::remove_workers_comp_class(db(), three));
-    EXPECT_TRUE(payroll::remove_workers_comp_class(db(), 999));
+    auto unknown = payroll::remove_workers_comp_class(db(), 999);
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(format_app_error(unknown.error()), "Not found: Workers' comp class 999 not found");
     EXPECT_EQ(count_classes(), 1);
 }
 

@@ -99,7 +99,7 @@ TEST_F(DirectDepositSettingsTest, SaveNormalisesAndRefuses) {
     EXPECT_EQ(stored("odfi_routing"), "021000021");
     EXPECT_EQ(stored("odfi_name"), "First Bank");
     EXPECT_EQ(stored("entry_description"), "PAYROLL");
-    EXPECT_EQ(stored("offset_account_type"), "checking");
+    EXPECT_EQ(stored("offset_account_type"), "savings");
     EXPECT_TRUE(loaded().complete);
 
     const struct {

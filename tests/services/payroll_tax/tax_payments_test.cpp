@@ -76,14 +76,18 @@ TEST_F(TaxPayments, APostedPaymentDebitsPayrollLiabilitiesAndCreditsTheBank) {
     EXPECT_EQ(books.scalar_int("SELECT COUNT(*) FROM journal_entry_lines WHERE journal_entry_id = " + std::to_string(je)),
               2);
 
-    // Removing restores both balances; removing again changes nothing and succeeds.
+    // Removing restores both balances; removing again is refused as not found
+    // and changes nothing.
     EXPECT_NE(books.balance(bank_ledger), bank_before);
     ASSERT_TRUE(payroll_tax::remove_tax_payment(books.db(), id));
     EXPECT_EQ(count("tax_payments"), 0);
     EXPECT_EQ(count("journal_entries WHERE source_type = 'tax_payment'"), 0);
     EXPECT_DOUBLE_EQ(books.balance(liabilities), liabilities_before);
     EXPECT_DOUBLE_EQ(books.balance(bank_ledger), bank_before);
-    EXPECT_TRUE(payroll_tax::remove_tax_payment(books.db(), id));
+    auto again = payroll_tax::remove_tax_payment(books.db(), id);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(format_app_error(again.error()), "Not found: Tax payment " + std::to_string(id) + " not found");
+    EXPECT_DOUBLE_EQ(books.balance(bank_ledger), bank_before);
 }
 
 TEST_F(TaxPayments, WithoutABankAccountNothingIsPostedWhateverTheDate) {

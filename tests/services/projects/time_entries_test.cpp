@@ -147,14 +147,14 @@ TEST_F(TimeEntryStore, ChangesWriteTheirAuditRows) {
     EXPECT_EQ(projects::update_time_entry(db(), e).error(), "Time entry ID required");
     e.id = 55;
     EXPECT_EQ(projects::update_time_entry(db(), e).error(), "Not found: Time entry 55 not found");
-    EXPECT_TRUE(projects::delete_time_entry(db(), 56));
+    EXPECT_EQ(projects::delete_time_entry(db(), 56).error(), "Not found: Time entry 56 not found");
     EXPECT_TRUE(projects::delete_time_entry(db(), *made->id));
     const std::string r = std::to_string(roof);
-    // The refused update of entry 55 wrote no audit row.
+    // Neither the refused update of entry 55 nor the refused delete of 56
+    // wrote an audit row.
     EXPECT_EQ(audit_rows(), R"(time_entries 1 INSERT - {"duration_minutes":90,"project_id":null} | )"
                             R"(time_entries 1 UPDATE {"duration_minutes":90,"project_id":null} )"
                             R"({"duration_minutes":60,"project_id":)" + r + R"(} | )"
-                            R"(time_entries 56 DELETE  - | )"
                             R"(time_entries 1 DELETE {"duration_minutes":60,"project_id":)" + r + R"(} -)");
 
     // Billing is invoicing's: an update may clear the flag, the invoice link stays.

@@ -170,7 +170,8 @@ TEST(PurchaseOrderStore, DeleteRefusesAnOrderWithReceipts) {
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM purchase_order_line_items WHERE purchase_order_id = " +
                             std::to_string(gone)),
               0);
-    EXPECT_TRUE(purchases::delete_purchase_order_row(co.db(), 424242));
+    EXPECT_EQ(qv::format_app_error(purchases::delete_purchase_order_row(co.db(), 424242).error()),
+              "Not found: Purchase order 424242 not found");
 }
 
 TEST(PurchaseOrderStore, ListsFilterAndOrderAsStored) {

@@ -269,7 +269,8 @@ TEST_F(RecurringBills, DeletingKeepsTheBillsAndUnlinksThem) {
                              std::to_string(run.bill_id)),
               "none");
     EXPECT_TRUE(co.stored(run.bill_id).journal_entry_id);
-    EXPECT_TRUE(purchases::delete_recurring_bill_tx(co.db(), id));
+    EXPECT_EQ(qv::format_app_error(purchases::delete_recurring_bill_tx(co.db(), id).error()),
+              "Not found: Recurring bill " + std::to_string(id) + " not found");
 }
 
 TEST_F(RecurringBills, TwoDueRunsAtOnceRaiseEachPeriodOnce) {

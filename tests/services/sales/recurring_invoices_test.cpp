@@ -325,7 +325,7 @@ TEST_F(RecurringInvoiceCommands, KeepsSchedulesWithTheirDefaultsAndChecks) {
         {"update_recurring_invoice", recurring(""), false, "Validation error: Recurring invoice ID required"},
         {"get_recurring_invoice", R"({"id":999})", false, "Not found: Recurring invoice 999 not found"},
         {"preview_recurring_invoice", R"({"id":999})", false, "Not found: Recurring invoice 999 not found"},
-        {"delete_recurring_invoice", R"({"id":999})", true, "null"},
+        {"delete_recurring_invoice", R"({"id":999})", false, "Not found: Recurring invoice 999 not found"},
         {"create_recurring_invoice", recurring(R"(,"interval_count":0)"), false,
          "Validation error: Repeat every 1 or more periods"},
         {"create_recurring_invoice", recurring(R"(,"end_date":"2026-1-5")"), false,

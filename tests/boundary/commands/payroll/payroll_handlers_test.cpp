@@ -66,7 +66,7 @@ TEST_F(PayrollHandlers, GrantsDecideReadsAndWrites) {
 
 TEST_F(PayrollHandlers, CreateStampsAuditsAndAnnouncesAndUpdateComparesTheVersion) {
     const auto made = h.ok(kPayrollWriter, "create_employee",
-                           R"({"employee":{"first_name":"Cy","last_name":"Nash","pay_rate":52000}})");
+                           R"({"employee":{"first_name":"Cy","last_name":"Nash","pay_rate":52000,"hire_date":"2026-01-05"}})");
     ASSERT_TRUE(made.find("id"));
     const std::string id = std::to_string(*made.find("id")->unsigned_if());
     EXPECT_EQ(text("SELECT created_by || '/' || updated_by FROM employees WHERE id = " + id),

@@ -236,7 +236,7 @@ TEST(PayrollOverLoopback, PayRunAndW2FiguresWithASealedNumber) {
     auto locked = lan.relay("get_w2_report", R"({"tax_year":2026,"full_ssns":true})");
     EXPECT_EQ(test::LanFixture::err_code(locked), "host_locked");
     EXPECT_EQ(test::LanFixture::err_message(locked), kSsnLocked);
-    auto new_ssn = lan.relay("create_employee", R"({"employee":{"first_name":"Cy","last_name":"Nash","ssn":"234-56-7890","pay_rate":52000}})");
+    auto new_ssn = lan.relay("create_employee", R"({"employee":{"first_name":"Cy","last_name":"Nash","ssn":"234-56-7890","pay_rate":52000,"hire_date":"2026-01-05"}})");
     EXPECT_EQ(test::LanFixture::err_code(new_ssn), "host_locked");
 
     lan.host_key().set("pw");  // the password entered on the host
@@ -245,7 +245,7 @@ TEST(PayrollOverLoopback, PayRunAndW2FiguresWithASealedNumber) {
     EXPECT_EQ(test::str(test::arr(full.find("ok")->find("employees")).at(0).find("employee_ssn")),
               "123-45-6789");
     EXPECT_EQ(lan.count("SELECT COUNT(*) FROM audit_log WHERE action = 'EXPORT' AND table_name = 'w2'"), 1);
-    new_ssn = lan.relay("create_employee", R"({"employee":{"first_name":"Cy","last_name":"Nash","ssn":"234-56-7890","pay_rate":52000}})");
+    new_ssn = lan.relay("create_employee", R"({"employee":{"first_name":"Cy","last_name":"Nash","ssn":"234-56-7890","pay_rate":52000,"hire_date":"2026-01-05"}})");
     ASSERT_NE(new_ssn.find("ok"), nullptr) << json::write(new_ssn);
     EXPECT_EQ(json::write(new_ssn).find("234-56"), std::string::npos);
     EXPECT_EQ(lan.text("SELECT substr(ssn_encrypted, 1, 4) FROM employees WHERE last_name = 'Nash'"), "ENC:");

@@ -108,9 +108,10 @@ TEST_F(PayrollSetupHandlers, WorkedRefusalsAndAnswers) {
               "Not found: Local tax definition 999 not found");
     EXPECT_NE(h.ok(kPayrollReader, "get_tax_table_template", R"({"tax_type":"BRACKETED"})").string_if(), nullptr);
     EXPECT_EQ(h.ok(kPayrollWriter, "import_default_state_tables").size(), 10u);
-    EXPECT_TRUE(h.ok(kPayrollWriter, "update_state_tax_table",
+    EXPECT_EQ(h.err(kPayrollWriter, "update_state_tax_table",
                      R"({"table":{"state_code":"ZZ","tax_year":2026,"tax_type":"no_tax","standard_deduction_single":0,"standard_deduction_married":0,"standard_deduction_married_separately":0,"standard_deduction_head_of_household":0,"allowance_value":0,"additional_exemption":0,"minimum_withholding_threshold":0,"is_active":true}})")
-                    .is_null());
+                    .message,
+              "Validation error: Choose the state (two letters, e.g. TX).");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM state_tax_tables WHERE state_code = 'ZZ'"), 0);
 
     const auto payment = h.ok(kPayrollWriter, "create_tax_payment",

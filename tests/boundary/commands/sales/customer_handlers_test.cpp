@@ -143,7 +143,8 @@ TEST(CustomerHandlers, ContactsAreStampedAndAnnounceTheirCustomerOnly) {
     EXPECT_EQ(customer_count(h, "SELECT COUNT(*) FROM customer_contacts WHERE created_by = 'Cler K' AND updated_by = 'Ann'"), 1);
     EXPECT_EQ(h.ok(kClerk, "list_customer_contacts", R"({"customer_id":1})").size(), 1u);
     const auto before = customer_notices(h).size();
-    EXPECT_TRUE(h.ok(kClerk, "delete_customer_contact", R"({"id":99})").is_null());
+    EXPECT_EQ(h.err(kClerk, "delete_customer_contact", R"({"id":99})").message,
+              "Not found: Customer contact 99 not found");
     EXPECT_EQ(customer_notices(h).size(), before);
 }
 
