@@ -170,5 +170,37 @@ TEST_F(PayrollHandlers, PaycheckInputsSplitsAndReportsOverTheFrame) {
     EXPECT_EQ(h.ok(kPayrollReader, "get_state_certificate", R"({"state":"CA","tax_year":2026})").is_object(), true);
 }
 
+TEST_F(PayrollHandlers, YearsAndStatesOutsideTheTablesAreRefusedAsInTheWindow) {
+    const std::string year = "Validation error: Year must be from 2000 to 2100, the years the program has tax tables for";
+    const std::string state = "Validation error: State must be the two-letter code of a US state (such as TX)";
+    struct Case {
+        const char* command;
+        std::string args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"get_form_941", R"({"year":0,"quarter":4})", year},
+        {"get_form_941", R"({"year":99999,"quarter":4})", year},
+        {"get_form_940", R"({"year":-1})", year},
+        {"get_form_94x", R"({"year":1999})", year},
+        {"get_tax_liability_summary", R"({"year":2101})", year},
+        {"render_form_941_pdf", R"({"year":0,"quarter":1})", year},
+        {"set_941_adjustments", R"({"year":99999,"quarter":1,"sick_pay":0,"tips_gtl":0,"note":""})", year},
+        {"get_w2_report", R"({"tax_year":0})",
+         "Validation error: Tax year must be from 2000 to 2100, the years the program has tax tables for"},
+        {"get_state_certificate", R"({"state":"ZZ","tax_year":2026})", state},
+        {"get_state_certificate", R"({"state":"","tax_year":2026})", state},
+        {"get_state_certificate", R"({"state":"../../etc","tax_year":2026})", state},
+    };
+    for (const auto& c : cases) {
+        auto r = h.reply(kPayrollWriter, c.command, c.args);
+        const auto* e = std::get_if<BoundaryError>(&r.outcome);
+        ASSERT_NE(e, nullptr) << c.command << " " << c.args << " was answered";
+        EXPECT_EQ(e->message, c.message) << c.command << " " << c.args;
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM form_941_adjustments"), 0);
+    EXPECT_EQ(h.ok(kPayrollReader, "get_state_certificate", R"({"state":" il ","tax_year":2026})").is_object(), true);
+}
+
 }  // namespace
 }  // namespace qv::boundary
