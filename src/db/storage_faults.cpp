@@ -89,6 +89,11 @@ AppError database_failure(const DbError& e) {
     return AppError::database(e.message);
 }
 
+std::string books_failure_text(const DbError& e) {
+    if (auto fault = storage_fault(e)) return storage_fault_words(*fault, StorageWork::BooksChange);
+    return e.message;
+}
+
 std::string file_failure_words(const std::error_code& ec, StorageWork work, const fs::path& folder,
                                const std::string& fallback, std::uint64_t needed_bytes) {
     if (auto fault = storage_fault(ec)) {

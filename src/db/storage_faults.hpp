@@ -50,6 +50,10 @@ std::string storage_fault_words(StorageFault fault, StorageWork work, const std:
 // own text. The transaction wrapper words a failed BEGIN or COMMIT with it.
 AppError database_failure(const DbError& e);
 
+// For callers that show the database's own text without a kind prefix: the
+// storage words for a storage fault, else SQLite's text unchanged.
+std::string books_failure_text(const DbError& e);
+
 // For a file the user's action writes: the words when `ec` is a storage
 // fault, else `fallback` followed by the system's message. An input/output
 // error in a folder whose disk has less than `needed_bytes` (at least 1 MiB)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/storage_faults.hpp"
 #include "lib/app_state.hpp"
 #include "lib/command_binding.hpp"
 #include "lib/command_registry.hpp"
@@ -52,7 +53,7 @@ std::expected<void, std::string> update_attachment_description(
     lib::Arg<"description", std::optional<std::string>> description) {
     auto guard = db::lock_connection(db);
     auto r = guard->execute("UPDATE attachments SET description = ?1 WHERE id = ?2", *description, *id);
-    if (!r) return std::unexpected(r.error().message);
+    if (!r) return std::unexpected(db::books_failure_text(r.error()));
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "db/connection.hpp"
+#include "db/storage_faults.hpp"
 #include "json/record.hpp"
 #include "net/host/lan_host.hpp"
 #include "services/lan/company_users.hpp"
@@ -76,14 +77,14 @@ std::expected<std::vector<models::PairedDevice>, std::string> list_paired_device
             return models::PairedDevice{st.get_int64(0), st.get_text(1), st.get_int64(2) != 0,
                                         st.get_optional_text(3), st.get_optional_text(4)};
         });
-    if (!rows) return std::unexpected(rows.error().message);
+    if (!rows) return std::unexpected(db::books_failure_text(rows.error()));
     return std::move(*rows);
 }
 
 std::expected<void, std::string> revoke_device(db::Database& db, lib::Arg<"id", std::int64_t> id) {
     auto g = db::lock_connection(db);
     auto n = g->execute("UPDATE paired_devices SET revoked = 1 WHERE id = ?1", *id);
-    if (!n) return std::unexpected(n.error().message);
+    if (!n) return std::unexpected(db::books_failure_text(n.error()));
     if (*n == 0) return std::unexpected(std::string(kDeviceNotListed));
     return {};
 }
@@ -94,7 +95,7 @@ std::expected<void, std::string> rename_device(db::Database& db, lib::Arg<"id", 
     if (trimmed.empty()) return std::unexpected(std::string("A device needs a name."));
     auto g = db::lock_connection(db);
     auto n = g->execute("UPDATE paired_devices SET device_name = ?1 WHERE id = ?2", trimmed, *id);
-    if (!n) return std::unexpected(n.error().message);
+    if (!n) return std::unexpected(db::books_failure_text(n.error()));
     if (*n == 0) return std::unexpected(std::string(kDeviceNotListed));
     return {};
 }
@@ -112,7 +113,7 @@ std::expected<std::vector<models::AccessLogEntry>, std::string> list_access_log(
                                           st.get_optional_text(6), st.get_optional_text(7)};
         },
         n);
-    if (!rows) return std::unexpected(rows.error().message);
+    if (!rows) return std::unexpected(db::books_failure_text(rows.error()));
     return std::move(*rows);
 }
 

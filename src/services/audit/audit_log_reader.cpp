@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/storage_faults.hpp"
 #include "repositories/rows/row_read.hpp"
 #include "json/record.hpp"
 
@@ -111,6 +112,7 @@ std::expected<std::int64_t, std::string> prune_audit_log(db::Database& db, std::
     auto guard = db::lock_connection(db);
     const std::string cutoff = audit_prune_cutoff(now, retention_days);
     auto deleted = guard->execute("DELETE FROM audit_log WHERE timestamp < ?1", cutoff);
+    if (!deleted && db::storage_fault(deleted.error())) return std::unexpected(db::books_failure_text(deleted.error()));
     if (!deleted) return std::unexpected("Failed to prune audit log: " + deleted.error().message);
     return *deleted;
 }

@@ -18,6 +18,7 @@
 #include "boundary/news_log.hpp"
 #include "boundary/remote_command_table.hpp"
 #include "db/connection.hpp"
+#include "db/storage_faults.hpp"
 #include "json/record.hpp"
 #include "models/ledger/ledger_args.hpp"
 #include "models/payroll/pay_run.hpp"
@@ -59,7 +60,7 @@ std::expected<std::int64_t, BoundaryError> run_of_paycheck(db::Database& db, std
     auto run = g->query_optional("SELECT pay_run_id FROM payroll_items WHERE id = ?1",
                                  [](const db::Stmt& st) { return st.get_int64(0); },
                                  payroll_item_id);
-    if (!run) return std::unexpected(boundary_error_from_app_error(AppError::database(run.error().message)));
+    if (!run) return std::unexpected(boundary_error_from_app_error(db::database_failure(run.error())));
     if (!*run)
         return std::unexpected(boundary_error_from_app_error(
             AppError::not_found("Payroll item " + std::to_string(payroll_item_id) + " not found")));
