@@ -18,6 +18,8 @@
 #include "db/connection.hpp"
 #include "lib/app_state.hpp"
 #include "lib/setup_hook.hpp"
+#include "models/company_files/backup_records.hpp"
+#include "services/company_files/backups_on_demand.hpp"
 #include "services/company_files/restore_notice.hpp"
 #include "support/backup_files.hpp"
 #include "support/company_template.hpp"
@@ -80,7 +82,9 @@ std::string start_and_write(const fs::path& company) {
         if (!u) return fail(AppError::from_sqlite(u.error()));
         return {};
     });
+    auto backup = company_files::create_verified_backup(*state.database, company);
     return "opened: " + kinds + "| " + (wrote ? std::string("written") : format_app_error(wrote.error())) +
+           " | backup: " + (backup ? std::string("made") : backup.error()) +
            (err.find("Warning") != std::string::npos ? " | " + err : "");
 }
 
@@ -167,8 +171,19 @@ TEST(OpenBooks, OnlyACompanysBooksAreOpenedAndNothingElseIsWritten) {
         for (const char* raw : {"Database error", "os error", "readonly database", "disk image"}) {
             EXPECT_EQ(line.find(raw), std::string::npos) << line;
         }
-        if (c.left_as_is) {
-            EXPECT_EQ(contents(company), before);
+        if (c.left_as_is) {  // a backup made of read-only books is their only trace
+            auto after = contents(company);
+            std::erase_if(after, [](const auto& e) { return e.first.starts_with("backups"); });
+            EXPECT_EQ(after, before);
+        }
+        if (std::string(c.name) == "read-only folder") {
+            EXPECT_NE(line.find("backup: This program may not write in " + (company / "backups").string() +
+                                ". The backup was not made and your books are as they were;"),
+                      std::string::npos)
+                << line;
+        }
+        if (std::string(c.name) == "read-only file") {
+            EXPECT_TRUE(line.ends_with("backup: made")) << line;
         }
     }
 }
