@@ -2,12 +2,15 @@ import { describe, expect, it } from 'vitest'
 import {
   chooseTaxRate, documentItemRate, newEditorLine, pickProduct, pickService, type EditorLine, type EditorTaxRate,
 } from '../src/components/sales/lineItems'
-import { blankItemLine, customerItemRate, pickItem, type ItemLine, type TaxRateRow } from '../src/views/receivables/itemLines'
+import { lineTaxRule, type ChainCustomer, type LineTaxRule } from '../src/composables/lineTaxRate'
+import { blankItemLine, pickItem, type ItemLine, type TaxRateRow } from '../src/views/receivables/itemLines'
 
 const rates: EditorTaxRate[] = [{ id: 1, name: 'Metro', rate: 5.5 }, { id: 2, name: 'County', rate: 7 }]
 const widget = { id: 4, name: 'Widget', unit_price: 100, is_taxable: true }
 const food = { id: 5, name: 'Bread', unit_price: 10, is_taxable: false }
 const design = { id: 7, name: 'Design', default_price: 40 }
+// A document whose rate chain gives `chainRate` (null: none, as for a tax-exempt customer).
+const ruleOf = (chainRate: number | null): LineTaxRule => ({ exempt: false, chainRate, rates })
 
 describe('a taxable item picked for a document line', () => {
   it.each<[string, EditorLine, 'widget' | 'bread' | 'design', number | null, number | null | undefined, number]>([
@@ -16,10 +19,11 @@ describe('a taxable item picked for a document line', () => {
     ['product that is not taxable', newEditorLine(1), 'bread', 1, undefined, 0],
     ['no rate to give (tax exempt)', newEditorLine(1), 'widget', null, undefined, 0],
     ['the line already has a rate', { ...newEditorLine(1), tax_rate_id: 2 }, 'widget', 1, 2, 7],
-    ['the user cleared the rate', chooseTaxRate(newEditorLine(1), null, rates), 'widget', 1, null, 0],
-    ['the user chose a rate', chooseTaxRate(newEditorLine(1), 2, rates), 'design', 1, 2, 2.8],
+    ['the user cleared the rate', chooseTaxRate(newEditorLine(1), null, ruleOf(null)), 'widget', 1, null, 0],
+    ['the user chose a rate', chooseTaxRate(newEditorLine(1), 2, ruleOf(null)), 'design', 1, 2, 2.8],
   ])('%s', (_name, line, item, itemRate, rate, tax) => {
-    const picked = item === 'design' ? pickService(line, design, rates, itemRate) : pickProduct(line, item === 'widget' ? widget : food, rates, itemRate)
+    const rule = ruleOf(itemRate)
+    const picked = item === 'design' ? pickService(line, design, rule) : pickProduct(line, item === 'widget' ? widget : food, rule)
     expect(picked.tax_rate_id ?? null).toBe(rate ?? null)
     expect(picked.tax_amount).toBe(tax)
     expect(picked.line_total).toBeCloseTo(picked.quantity * picked.unit_price + tax, 10)
@@ -38,24 +42,21 @@ describe('a taxable item picked on a sales receipt or credit line', () => {
   const receiptRates: TaxRateRow[] = [{ id: 1, name: 'State', rate: 8.25, is_default: true, is_active: true }, { id: 3, name: 'City', rate: 5.5 }]
   const products = [{ id: 4, name: 'Mug', unit_price: 9.99, is_taxable: true }]
   const services = [{ id: 7, name: 'Engraving', default_price: 3 }, { id: 8, name: 'Delivery', default_price: 5, is_taxable: false }]
-  const picked = (over: Partial<ItemLine>, itemRate?: number | null) => {
+  const picked = (over: Partial<ItemLine>, customer: ChainCustomer | null) => {
     const l = { ...blankItemLine(), ...over }
-    pickItem(l, products, services, receiptRates, itemRate)
+    pickItem(l, products, services, lineTaxRule(null, customer, receiptRates))
     return l.tax_rate_id
   }
-  it.each<[string, Partial<ItemLine>, number | null | undefined, number | null]>([
-    ['the customer\'s rate', { item: 'p:4' }, 3, 3],
-    ['no customer known: the default rate', { item: 's:7' }, undefined, 1],
-    ['tax exempt customer', { item: 'p:4' }, null, null],
-    ['a service that is not taxable', { item: 's:8', tax_rate_id: 1 }, 3, null],
-    ['a rate the user chose stays', { item: 'p:4', tax_rate_id: 1, rate_chosen: true }, 3, 1],
-    ['a rate the user cleared stays cleared', { item: 'p:4', tax_rate_id: null, rate_chosen: true }, 3, null],
-  ])('%s', (_name, over, itemRate, want) => {
-    expect(picked(over, itemRate)).toBe(want)
-  })
-  it('the customer\'s facts give the rate', () => {
-    expect([customerItemRate(null), customerItemRate({ tax_rate_id: 3 }), customerItemRate({ tax_rate_id: 3, tax_exempt: true }), customerItemRate({})])
-      .toEqual([undefined, 3, null, undefined])
+  it.each<[string, Partial<ItemLine>, ChainCustomer | null, number | null]>([
+    ['the customer\'s rate', { item: 'p:4' }, { tax_rate_id: 3 }, 3],
+    ['no customer known: the default rate', { item: 's:7' }, null, 1],
+    ['a customer without a rate: the default rate', { item: 'p:4' }, {}, 1],
+    ['tax exempt customer', { item: 'p:4' }, { tax_rate_id: 3, tax_exempt: true }, null],
+    ['a service that is not taxable', { item: 's:8', tax_rate_id: 1 }, { tax_rate_id: 3 }, null],
+    ['a rate the user chose stays', { item: 'p:4', tax_rate_id: 1, rate_chosen: true }, { tax_rate_id: 3 }, 1],
+    ['a rate the user cleared stays cleared', { item: 'p:4', tax_rate_id: null, rate_chosen: true }, { tax_rate_id: 3 }, null],
+  ])('%s', (_name, over, customer, want) => {
+    expect(picked(over, customer)).toBe(want)
   })
 })
 

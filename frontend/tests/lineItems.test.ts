@@ -4,6 +4,7 @@ import {
   addLine, chooseTaxRate, enterNumber, filterProducts, filterServices, itemLabel, newEditorLine, pickProduct, pickService,
   readNumberEntry, recomputeLine, removeLine, stockWarning, summarize, type EditorLine, type EditorProduct, type EditorTaxRate,
 } from '../src/components/sales/lineItems'
+import { lineTaxRule } from '../src/composables/lineTaxRate'
 import { formatCurrency } from '../src/composables/useMoneyFormat'
 import { checkEmailAddress } from '../src/composables/useEmailAddress'
 import { canRecordReturn, feeAccounts, preselectedFeeAccount, returnCheckRequest, returnedCheckLabel } from '../src/components/sales/returnCheck'
@@ -15,6 +16,8 @@ import { useServiceStore } from '../src/stores/service'
 import { useProductStore } from '../src/stores/product'
 
 const RATES: EditorTaxRate[] = [{ id: 7, name: 'Metro', rate: 7.25 }, { id: 5, name: 'State', rate: 5 }]
+// No customer yet, no document rate and no default: a line is taxed only by the rate it names.
+const RULE = lineTaxRule(null, null, RATES)
 const lineOf = (over: Partial<EditorLine>): EditorLine => ({ ...newEditorLine(1), ...over })
 
 type LinesImpl = (name: string, args: Record<string, unknown>) => Promise<unknown>
@@ -36,20 +39,21 @@ describe('line number entry', () => {
 
   it('typing "1." keeps the old quantity, a negative quantity is ignored, clearing sets 0', () => {
     const line = lineOf({ quantity: 4, unit_price: 10, line_total: 40 })
-    expect(enterNumber(line, 'quantity', '1.', RATES)).toBeNull()
-    expect(enterNumber(line, 'quantity', '-2', RATES)).toBeNull()
-    expect(enterNumber(line, 'quantity', '', RATES)).toMatchObject({ quantity: 0, line_total: 0 })
-    expect(enterNumber(line, 'quantity', '1.5', RATES)).toMatchObject({ quantity: 1.5, line_total: 15 })
+    expect(enterNumber(line, 'quantity', '1.', RULE)).toBeNull()
+    expect(enterNumber(line, 'quantity', '-2', RULE)).toBeNull()
+    expect(enterNumber(line, 'quantity', '', RULE)).toMatchObject({ quantity: 0, line_total: 0 })
+    expect(enterNumber(line, 'quantity', '1.5', RULE)).toMatchObject({ quantity: 1.5, line_total: 15 })
     // a negative price is a credit line, and is taken
-    expect(enterNumber(line, 'unit_price', '-2.5', RATES)).toMatchObject({ unit_price: -2.5, line_total: -10 })
+    expect(enterNumber(line, 'unit_price', '-2.5', RULE)).toMatchObject({ unit_price: -2.5, line_total: -10 })
   })
 })
 
 describe('line recompute', () => {
   it('3 × 19.99 less 10 % at 7.25 % is tax 3.91 and a total shown as $57.88', () => {
-    const line = recomputeLine(lineOf({ quantity: 3, unit_price: 19.99, discount_percent: 10, tax_rate_id: 7 }), RATES)
+    const line = recomputeLine(lineOf({ quantity: 3, unit_price: 19.99, discount_percent: 10, tax_rate_id: 7 }), RULE)
     expect(line.tax_amount).toBe(3.91)
-    expect(line.line_total).toBeCloseTo(57.883, 6)
+    // the net is 53.97 to cents, and the total is net + tax to cents, as the save stores them
+    expect(line.line_total).toBe(57.88)
     expect(formatCurrency(line.line_total)).toBe('$57.88')
   })
 
@@ -58,20 +62,33 @@ describe('line recompute', () => {
       [0.1, 5, 0.01], [-0.1, 5, -0.01], [1.005 / 0.05, 5, 1.01], [-1.005 / 0.05, 5, -1.01],
     ]
     for (const [price, rateId, tax] of table) {
-      expect(recomputeLine(lineOf({ unit_price: price, tax_rate_id: rateId }), RATES).tax_amount).toBe(tax)
+      expect(recomputeLine(lineOf({ unit_price: price, tax_rate_id: rateId }), RULE).tax_amount).toBe(tax)
     }
   })
 
-  it('a typed tax stands until another value changes while a rate is set; "No tax" keeps the amount', () => {
-    const start = recomputeLine(lineOf({ quantity: 2, unit_price: 50, tax_rate_id: 5 }), RATES)
+  it('the tax is the rule\'s: the rate prices it on every change, and "No tax" takes it off', () => {
+    const start = recomputeLine(lineOf({ quantity: 2, unit_price: 50, tax_rate_id: 5 }), RULE)
     expect(start.tax_amount).toBe(5)
-    const typed = enterNumber(start, 'tax_amount', '6.00', RATES)!
-    expect([typed.tax_amount, typed.line_total]).toEqual([6, 106])
-    const requantified = enterNumber(typed, 'quantity', '3', RATES)!
+    const requantified = enterNumber(start, 'quantity', '3', RULE)!
     expect([requantified.tax_amount, requantified.line_total]).toEqual([7.5, 157.5])
-    const untaxed = chooseTaxRate(typed, null, RATES)
-    expect([untaxed.tax_rate_id, untaxed.tax_amount, untaxed.line_total]).toEqual([null, 6, 106])
-    expect(chooseTaxRate(untaxed, 7, RATES).tax_amount).toBe(7.25)
+    const untaxed = chooseTaxRate(requantified, null, RULE)
+    expect([untaxed.tax_rate_id, untaxed.tax_amount, untaxed.line_total]).toEqual([null, 0, 150])
+    expect(enterNumber(untaxed, 'unit_price', '60', RULE)).toMatchObject({ tax_rate_id: null, tax_amount: 0, line_total: 180 })
+    expect(chooseTaxRate(untaxed, 7, RULE)).toMatchObject({ tax_rate_id: 7, tax_amount: 10.88, line_total: 160.88 })
+  })
+
+  // Each case is one the save would refuse if the form sent the figure it used to show.
+  it.each<[string, Parameters<typeof lineTaxRule>, Partial<EditorLine>, number | null, number, number]>([
+    ['a tax-exempt customer: no tax, even on a rate the user chose (the choice stays shown)',
+      [null, { tax_rate_id: 5, tax_exempt: true }, RATES], { tax_rate_id: 7, tax_rate_chosen: true }, 7, 0, 100],
+    ['a rate no longer active gives way to the chain\'s', [5, null, RATES], { tax_rate_id: 12 }, 5, 5, 105],
+    ['a rate no longer active, and no chain: untaxed', [null, null, RATES], { tax_rate_id: 12 }, null, 0, 100],
+    ['a stray tax on a line without a rate takes the chain\'s rate', [null, { tax_rate_id: 7 }, RATES], { tax_amount: 3 }, 7, 7.25, 107.25],
+    ['the tax is on the net to cents: 1 × 0.125 is 0.13 net', [null, null, [{ id: 9, name: 'Half', rate: 50 }]],
+      { unit_price: 0.125, tax_rate_id: 9 }, 9, 0.07, 0.2],
+  ])('%s', (_name, ruleArgs, over, rateId, tax, total) => {
+    const line = recomputeLine(lineOf({ quantity: 1, unit_price: 100, ...over }), lineTaxRule(...ruleArgs))
+    expect([line.tax_rate_id ?? null, line.tax_amount, line.line_total]).toEqual([rateId, tax, total])
   })
 
   it('an item pick takes description and price and keeps quantity, discount, rate, class, details and other fields', () => {
@@ -80,12 +97,12 @@ describe('line recompute', () => {
       attributes: [{ label: 'Color', value: 'Dark Blue' }],
     })
     const product: EditorProduct = { id: 11, name: 'Mug', description: '', unit_price: 8, track_inventory: true, quantity_on_hand: 1 }
-    const picked = pickProduct(line, product, RATES)
+    const picked = pickProduct(line, product, RULE)
     expect(picked).toMatchObject({
       product_id: 11, service_id: null, description: 'Mug', unit_price: 8, quantity: 2, discount_percent: 50, tax_rate_id: 5,
       class_id: 9, location_id: 4, tax_amount: 0.4, line_total: 8.4, attributes: [{ label: 'Color', value: 'Dark Blue' }],
     })
-    expect(pickService(picked, { id: 3, name: 'Design', description: 'Logo design', default_price: 120 }, RATES))
+    expect(pickService(picked, { id: 3, name: 'Design', description: 'Logo design', default_price: 120 }, RULE))
       .toMatchObject({ service_id: 3, product_id: null, description: 'Logo design', unit_price: 120, line_total: 126 })
     expect(stockWarning(picked, [product])).toBe('Only 1 in stock — this will oversell')
     expect(stockWarning({ ...picked, quantity: 1 }, [product])).toBeNull()
@@ -94,16 +111,16 @@ describe('line recompute', () => {
 })
 
 describe('line list and summary', () => {
-  it('sums subtotal net of discounts, tax and total; removing renumbers from 1', () => {
+  it('sums the nets (each to cents), tax and total as the save does; removing renumbers from 1', () => {
     const lines = [
       lineOf({ quantity: 3, unit_price: 19.99, discount_percent: 10, tax_amount: 3.91 }),
       lineOf({ line_order: 2, quantity: 1, unit_price: -20, tax_amount: 0 }),
       lineOf({ line_order: 3, quantity: 2, unit_price: 5, tax_amount: 0.73 }),
     ]
     const s = summarize(lines)
-    expect(s.subtotal).toBeCloseTo(43.973, 9)
-    expect(s.totalTax).toBeCloseTo(4.64, 9)
-    expect(s.total).toBeCloseTo(48.613, 9)
+    expect([s.subtotal, s.totalTax, s.total]).toEqual([43.97, 4.64, 48.61])
+    // three nets of half a cent are a cent each, not 0.015 in all
+    expect(summarize([1, 2, 3].map((n) => lineOf({ line_order: n, unit_price: 0.005 }))).subtotal).toBe(0.03)
     expect(removeLine(lines, 0).map((l) => [l.line_order, l.unit_price])).toEqual([[1, -20], [2, 5]])
     expect(addLine(lines).at(-1)).toMatchObject({ line_order: 4, quantity: 1, unit_price: 0, description: '' })
     expect(lines.length).toBe(3)

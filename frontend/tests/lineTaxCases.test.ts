@@ -1,32 +1,50 @@
 import { describe, expect, it } from 'vitest'
 import { readFileSync } from 'node:fs'
 import { fileURLToPath } from 'node:url'
-import { documentLineRate, savedLineRate, type ChainRate } from '../src/composables/lineTaxRate'
-import { roundCents } from '../src/composables/useMoneyFormat'
+import { lineNet, lineTaxCharge, lineTaxRule, type ChargedRate } from '../src/composables/lineTaxRate'
+import { editorLineNet, newEditorLine, recomputeLine } from '../src/components/sales/lineItems'
+import { lineFigures } from '../src/views/receivables/itemLines'
 
 // The table of cases the server's rule is tested against too (tests/services/sales_tax/line_tax_cases_test.cpp):
-// the form shows each line the rate and the tax the save will give it.
+// the forms show each line the rate and the tax the save will give it, through the functions they call.
+interface Case {
+  name: string; customer: number; document_rate_id: number | null; line_rate_id: number | null
+  sent_tax: number; net: number; rate_id: number | null; tax: number
+  quantity?: number; unit_price?: number; discount_percent?: number
+}
 interface Table {
-  rates: (ChainRate & { rate: number })[]
+  rates: ChargedRate[]
   customers: { id: number; tax_rate_id: number | null; tax_exempt: boolean }[]
-  cases: {
-    name: string; customer: number; document_rate_id: number | null; line_rate_id: number | null
-    sent_tax: number; net: number; rate_id: number | null; tax: number
-  }[]
+  cases: Case[]
 }
 const table = JSON.parse(readFileSync(fileURLToPath(new URL('../../tests/support/line_tax_cases.json', import.meta.url)), 'utf8')) as Table
+const ruleOf = (c: Case) => lineTaxRule(c.document_rate_id, table.customers.find((x) => x.id === c.customer) ?? null, table.rates)
+const exempt = (c: Case) => table.customers.find((x) => x.id === c.customer)?.tax_exempt === true
 
 describe('the shared table of line tax cases', () => {
   it('holds cases', () => {
-    expect(table.cases.length).toBeGreaterThanOrEqual(10)
+    expect(table.cases.length).toBeGreaterThanOrEqual(20)
   })
+
   it.each(table.cases.map((c) => [c.name, c] as const))('%s', (_name, c) => {
-    const customer = table.customers.find((x) => x.id === c.customer) ?? null
-    const active = table.rates.filter((r) => r.is_active !== false)
-    const chain = documentLineRate(c.document_rate_id, customer, active)
-    const rateId = savedLineRate(c.line_rate_id, c.sent_tax, chain, table.rates, customer?.tax_exempt === true)
-    expect(rateId).toBe(c.rate_id)
-    const percent = table.rates.find((r) => r.id === rateId)?.rate ?? 0
-    expect(rateId === null ? 0 : roundCents((c.net * percent) / 100)).toBeCloseTo(c.tax, 9)
+    const charge = lineTaxCharge(ruleOf(c), c.line_rate_id, c.sent_tax, c.net)
+    expect(charge).toEqual({ rateId: c.rate_id, tax: c.tax })
+  })
+
+  // The line grid of invoices, estimates and sales orders prices a line from its quantity, price and discount.
+  it.each(table.cases.filter((c) => c.quantity !== undefined).map((c) => [c.name, c] as const))('the line grid: %s', (_name, c) => {
+    const line = { ...newEditorLine(1), quantity: c.quantity!, unit_price: c.unit_price!, discount_percent: c.discount_percent ?? 0,
+      tax_rate_id: c.line_rate_id, tax_amount: c.sent_tax }
+    expect(lineNet(line.quantity, line.unit_price, line.discount_percent)).toBe(c.net)
+    expect(editorLineNet(line)).toBe(c.net)
+    const priced = recomputeLine(line, ruleOf(c))
+    expect([exempt(c) ? null : priced.tax_rate_id ?? null, priced.tax_amount]).toEqual([c.rate_id, c.tax])
+  })
+
+  // Receipt and credit lines are priced by the command from their rate alone (no tax is sent) on quantity × price.
+  it.each(table.cases.filter((c) => c.sent_tax === 0 && (c.discount_percent ?? 0) === 0 && c.quantity !== undefined)
+    .map((c) => [c.name, c] as const))('receipt and credit lines: %s', (_name, c) => {
+    const line = { item: '', description: 'x', quantity: c.quantity!, unit_price: c.unit_price!, tax_rate_id: c.line_rate_id }
+    expect(lineFigures(line, ruleOf(c))).toEqual({ amount: c.net, tax: c.tax })
   })
 })

@@ -1,7 +1,9 @@
 import { describe, expect, it } from 'vitest'
-import { defaultTaxRate, documentLineRate, lineTaxRate, untaxedLinesNotice, type ChainCustomer, type ChainRate } from '../src/composables/lineTaxRate'
 import {
-  chooseTaxRate, followRateChain, newEditorLine, pickProduct, untaxedLineCount, type EditorLine, type EditorTaxRate,
+  defaultTaxRate, documentLineRate, lineTaxRate, lineTaxRule, untaxedLinesNotice, type ChainCustomer, type ChainRate,
+} from '../src/composables/lineTaxRate'
+import {
+  chooseTaxRate, enterNumber, followTaxRule, newEditorLine, pickProduct, untaxedLineCount, type EditorLine, type EditorTaxRate,
 } from '../src/components/sales/lineItems'
 import { blankItemLine, followRate, untaxedItemLines, type TaxRateRow } from '../src/views/receivables/itemLines'
 
@@ -59,31 +61,45 @@ describe('the line grid follows the chain before saving', () => {
   const products = [widget, bread]
 
   it('a taxable product on "Use the default" for a customer without a rate is taxed at the default rate', () => {
-    const line = pickProduct(newEditorLine(1), widget, RATES, documentLineRate(null, { tax_rate_id: null }, RATES))
+    const line = pickProduct(newEditorLine(1), widget, lineTaxRule(null, { tax_rate_id: null }, RATES))
     expect([line.tax_rate_id, line.tax_amount, line.line_total]).toEqual([1, 9.35, 179.35])
   })
 
   it('a followed rate changes with the customer and leaves with a tax exemption; own rates and stored lines stay', () => {
-    const followed = pickProduct(newEditorLine(1), widget, RATES, 1)
-    const chosen = chooseTaxRate(pickProduct(newEditorLine(2), widget, RATES, 1), null, RATES)
+    const metro = lineTaxRule(null, null, RATES)
+    const followed = pickProduct(newEditorLine(1), widget, metro)
+    const chosen = chooseTaxRate(pickProduct(newEditorLine(2), widget, metro), null, metro)
     const stored: EditorLine = { ...newEditorLine(3), id: 70, product_id: 4, description: 'Cake', unit_price: 170, tax_rate_id: null }
-    const untaxable = pickProduct(newEditorLine(4), bread, RATES, 1)
+    const untaxable = pickProduct(newEditorLine(4), bread, metro)
     const lines = [followed, chosen, stored, untaxable]
 
-    const county = followRateChain(lines, 2, [], products, RATES)!
+    const countyRule = lineTaxRule(2, { tax_rate_id: null }, RATES)
+    const county = followTaxRule(lines, countyRule, [], products)!
     expect(county.map((l) => l.tax_rate_id ?? null)).toEqual([2, null, null, null])
     expect(county[0].tax_amount).toBe(11.9)
-    expect(followRateChain(county, 2, [], products, RATES)).toBeNull() // nothing more to do
+    expect(followTaxRule(county, countyRule, [], products)).toBeNull() // nothing more to do
 
-    const exempt = followRateChain(county, null, [], products, RATES)!
+    const exempt = followTaxRule(county, lineTaxRule(2, { tax_exempt: true }, RATES), [], products)!
     expect([exempt[0].tax_rate_id, exempt[0].tax_amount, exempt[0].line_total]).toEqual([null, 0, 170])
-    // "No tax" keeps the tax amount the line had, so only the followed and the stored line go out untaxed.
-    expect(untaxedLineCount(exempt, [], products)).toBe(2)
+    // "No tax" took the tax off, so the followed, the chosen and the stored line go out untaxed.
+    expect(untaxedLineCount(exempt, [], products)).toBe(3)
   })
 
-  it('a line whose item is not loaded yet is left as it is', () => {
-    const line: EditorLine = { ...newEditorLine(1), product_id: 99, tax_rate_id: 1, tax_rate_derived: true, tax_amount: 1 }
-    expect(followRateChain([line], null, [], products, RATES)).toBeNull()
+  it('a stored line keeps what it was charged until an edit prices it again, and then follows the rule', () => {
+    // Charged 5.5 % under a rate since retired (not among the active rates): the save keeps an untouched line's tax.
+    const stored: EditorLine = { ...newEditorLine(1), id: 70, product_id: 4, unit_price: 170, tax_rate_id: 4, tax_amount: 15.3, line_total: 185.3 }
+    const rule = lineTaxRule(null, { tax_rate_id: 2 }, RATES)
+    expect(followTaxRule([stored], rule, [], products)).toBeNull()
+    const edited = enterNumber(stored, 'quantity', '2', rule)!
+    expect([edited.tax_rate_id, edited.tax_amount, edited.line_total, edited.repriced]).toEqual([2, 23.8, 363.8, true])
+    // once edited it follows the rule like a new line: an exemption takes its tax off
+    const exempt = followTaxRule([edited], lineTaxRule(null, { tax_rate_id: 2, tax_exempt: true }, RATES), [], products)!
+    expect([exempt[0].tax_amount, exempt[0].line_total]).toEqual([0, 340])
+  })
+
+  it('a line whose item is not loaded yet keeps its rate', () => {
+    const line: EditorLine = { ...newEditorLine(1), product_id: 99, unit_price: 20, tax_rate_id: 1, tax_rate_derived: true, tax_amount: 1.1, line_total: 21.1 }
+    expect(followTaxRule([line], lineTaxRule(2, { tax_rate_id: null }, RATES), [], products)).toBeNull()
   })
 
   it('the untaxed-lines notice counts taxable lines with neither rate nor tax', () => {
@@ -101,11 +117,11 @@ describe('the line grid follows the chain before saving', () => {
     const rows: TaxRateRow[] = RATES
     const mug = [{ id: 4, name: 'Mug', unit_price: 9.99, is_taxable: true }]
     const l = { ...blankItemLine(), item: 'p:4' }
-    expect([followRate(l, mug, [], rows, undefined), l.tax_rate_id]).toEqual([true, 1])
-    expect([followRate(l, mug, [], rows, 2), l.tax_rate_id]).toEqual([true, 2])
-    expect([followRate(l, mug, [], rows, null), l.tax_rate_id]).toEqual([true, null])
+    expect([followRate(l, mug, [], lineTaxRule(null, null, rows)), l.tax_rate_id]).toEqual([true, 1])
+    expect([followRate(l, mug, [], lineTaxRule(null, { tax_rate_id: 2 }, rows)), l.tax_rate_id]).toEqual([true, 2])
+    expect([followRate(l, mug, [], lineTaxRule(null, { tax_rate_id: 2, tax_exempt: true }, rows)), l.tax_rate_id]).toEqual([true, null])
     expect(untaxedItemLines([l], mug, [])).toBe(1)
     const kept = { ...blankItemLine(), item: 'p:4', tax_rate_id: null, rate_chosen: true }
-    expect([followRate(kept, mug, [], rows, 2), kept.tax_rate_id]).toEqual([false, null])
+    expect([followRate(kept, mug, [], lineTaxRule(null, { tax_rate_id: 2 }, rows)), kept.tax_rate_id]).toEqual([false, null])
   })
 })

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest'
+import { lineTaxRule } from '../src/composables/lineTaxRate'
 import { blankItemLine, itemTotals, pickItem, sentItemLine, type ItemLine, type TaxRateRow } from '../src/views/receivables/itemLines'
 import {
   canVoidReceipt, depositedText, newReceiptForm, receiptForSave, receiptSummary, receiptValid, revenueAccounts, type SalesReceiptRow,
@@ -20,6 +21,8 @@ const rates: TaxRateRow[] = [
   { id: 2, name: 'Old', rate: 5, is_default: false, is_active: false },
 ]
 const line = (over: Partial<ItemLine>): ItemLine => ({ ...blankItemLine(), ...over })
+// A customer without a rate of their own: the chain's rate is the default.
+const rule = lineTaxRule(null, null, rates)
 
 describe('itemized totals', () => {
   it.each([
@@ -28,7 +31,18 @@ describe('itemized totals', () => {
     ['per-line rounding before the sum', [line({ quantity: 1, unit_price: 0.333, tax_rate_id: 1 }), line({ quantity: 1, unit_price: 0.333, tax_rate_id: 1 })], [0.66, 0.06, 0.72]],
     ['no lines', [], [0, 0, 0]],
   ])('%s', (_name, lines, [subtotal, tax, total]) => {
-    expect(itemTotals(lines as ItemLine[], rates)).toEqual({ subtotal, tax, total })
+    expect(itemTotals(lines as ItemLine[], rule)).toEqual({ subtotal, tax, total })
+  })
+
+  // The commands price each line by the rule and read no tax from the form: the totals shown are the ones stored.
+  it.each<[string, { tax_rate_id?: number | null; tax_exempt?: boolean } | null, number | null, [number, number, number]]>([
+    ['a tax-exempt customer is charged no tax on a line given a rate', { tax_rate_id: 1, tax_exempt: true }, 1, [19.98, 0, 19.98]],
+    ['a retired rate on a line gives way to the chain\'s', null, 2, [19.98, 1.65, 21.63]],
+    ['a rate that is gone gives way to the chain\'s', null, 99, [19.98, 1.65, 21.63]],
+    ['no rate: untaxed', null, null, [19.98, 0, 19.98]],
+  ])('%s', (_name, customer, rateId, [subtotal, tax, total]) => {
+    const lines = [line({ quantity: 2, unit_price: 9.99, tax_rate_id: rateId })]
+    expect(itemTotals(lines, lineTaxRule(null, customer, rates))).toEqual({ subtotal, tax, total })
   })
 
   it('picking a product sets name, price and the default rate when taxable; a service keeps the rate', () => {
@@ -39,13 +53,13 @@ describe('itemized totals', () => {
     const services = [{ id: 7, name: 'Gift wrap', default_price: 3 }]
     const l = line({ item: 'p:4' })
     l.restock = false
-    pickItem(l, products, services, rates)
+    pickItem(l, products, services, rule)
     expect([l.description, l.unit_price, l.tax_rate_id, l.restock]).toEqual(['Mug', 9.99, 1, true])
     l.item = 's:7'
-    pickItem(l, products, services, rates)
+    pickItem(l, products, services, rule)
     expect([l.description, l.unit_price, l.tax_rate_id, l.restock]).toEqual(['Gift wrap', 3, 1, false])
     l.item = 'p:5'
-    pickItem(l, products, services, rates)
+    pickItem(l, products, services, rule)
     expect([l.tax_rate_id, l.restock]).toEqual([null, false])
     expect(sentItemLine({ ...l, description: '  Card ', quantity: '2' })).toEqual({
       product_id: 5, service_id: null, description: 'Card', quantity: 2, unit_price: 25, tax_rate_id: null,
@@ -67,16 +81,16 @@ describe('sales receipts', () => {
       [{ customer_id: 3, income_account_id: 12, itemized: true, lines: [line({ description: 'X', unit_price: 0 })] }, false],
       [{ customer_id: 3, income_account_id: 12, itemized: true, lines: [line({ description: 'X', unit_price: 5 })] }, true],
     ]
-    for (const [over, valid] of cases) expect(receiptValid({ ...f, ...over }, rates), JSON.stringify(over)).toBe(valid)
+    for (const [over, valid] of cases) expect(receiptValid({ ...f, ...over }, rule), JSON.stringify(over)).toBe(valid)
   })
 
   it('the receipt sent: total of the lines, form class on each line, nulls for empty texts and undeposited funds', () => {
     const f = { ...newReceiptForm('2026-03-15'), customer_id: 3, income_account_id: 12, class_id: 9, itemized: true, amount: 999,
       lines: [line({ item: 'p:4', description: ' Mug ', quantity: 2, unit_price: 9.99, tax_rate_id: 1 }), line({ description: 'Wrap', unit_price: 5 })] }
-    const sent = receiptForSave(f, rates)
+    const sent = receiptForSave(f, rule)
     expect(sent).toMatchObject({ amount: 26.63, reference_number: null, memo: null, bank_account_id: null, class_id: 9 })
     expect(sent.lines.map((l) => [l.product_id, l.description, l.class_id])).toEqual([[4, 'Mug', 9], [null, 'Wrap', 9]])
-    expect(receiptForSave({ ...f, itemized: false, amount: '50', deposit_to: '6' }, rates)).toMatchObject({ amount: 50, lines: [], bank_account_id: 6 })
+    expect(receiptForSave({ ...f, itemized: false, amount: '50', deposit_to: '6' }, rule)).toMatchObject({ amount: 50, lines: [], bank_account_id: 6 })
   })
 
   it('revenue accounts by category, else account types 12 and 13', () => {
@@ -227,7 +241,7 @@ describe('customer credits', () => {
     const f = { ...newCreditForm('2026-03-15', 7), itemized: true,
       lines: [{ ...line({ item: 'p:4', description: 'Mug', unit_price: 10, tax_rate_id: 1 }), restock: true },
         { ...line({ item: 's:2', description: 'Fee', unit_price: 5 }), restock: true }] }
-    const sent = creditForSave(f, rates, 'CC-000001')
+    const sent = creditForSave(f, rule, 'CC-000001')
     expect(sent).toMatchObject({ credit_number: 'CC-000001', customer_id: 7, amount: 15.83, notes: null, income_account_id: null })
     expect(sent.lines.map((l) => l.restock)).toEqual([true, false])
   })

@@ -68,7 +68,9 @@ describe('recurring form totals', () => {
     // lines, discount %, rate %, subtotal, discount, tax, total
     [[[2, 50], [1, 25]], 10, 8, 125, 12.5, 9, 121.5],
     [[[2, 50], [1, 25]], 0, null, 125, 0, 0, 125],
-    [[[1, 99.99]], 0, 8.25, 99.99, 0, 8.249175, 108.239175],
+    // each line's tax to cents, as the invoice made from the template is taxed
+    [[[1, 99.99]], 0, 8.25, 99.99, 0, 8.25, 108.24],
+    [[[1, 0.3], [1, 0.3], [1, 0.3]], 0, 5, 0.9, 0, 0.06, 0.96],
   ])('%j less %s %% taxed at %s %%', (lines, discount, rate, subtotal, off, tax, total) => {
     const items: TemplateLine[] = (lines as number[][]).map(([quantity, unit_price]) => ({ description: 'x', quantity, unit_price }))
     const t = formTotals(items, discount as number, rate as number | null)

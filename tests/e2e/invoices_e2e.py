@@ -189,8 +189,11 @@ def scenario(wd, shots):
     check(not js(wd, "return !!$('[data-test=tax-exempt-warning]');"), "no tax-exempt warning while nothing is taxed")
     js(wd, "choose($('[data-line=\"0\"] select[name=line_tax_rate]'), 'Metro Tax');")
     warning = settle(wd, "const w = $('[data-test=tax-exempt-warning]'); return w ? w.textContent.trim() : null;", "the tax-exempt warning")
-    check(warning.startswith("This customer is marked tax exempt, but this invoice charges sales tax."),
+    check(warning.startswith("This customer is marked tax exempt, so this invoice charges no sales tax, even on lines given a tax rate."),
           f"taxing a line for a tax-exempt customer warns ({warning[:60]})")
+    # The save charges an exempt customer no tax, so the form shows none: the figures are the ones that would be stored.
+    exempt_tax = js(wd, "return [$('[data-line=\"0\"] input[name=line_tax]').value, $('[data-test=editor-tax]').textContent.trim()];")
+    check(exempt_tax == ["0", "$0.00"], f"the exempt customer's rated line carries no tax ({exempt_tax})")
     screenshot(wd, shots, "invoice-form-refused", "invoice-form")
     check(len(ok(invoke(wd, "get_invoices", {"filter": {"per_page": 10}}), "get_invoices")) == 1, "nothing was saved")
 

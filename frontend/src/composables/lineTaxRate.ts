@@ -3,7 +3,10 @@
 // one; else, on a taxable line, the document's rate, else the customer's,
 // else the first active rate flagged `is_default` in name order. A customer
 // marked tax exempt gets no rate on such a line. Every line grid of the sales
-// forms asks this module, so the form shows the rate before saving.
+// forms prices its lines through `lineTaxCharge` here, the mirror of the
+// server's rule (both are tested against tests/support/line_tax_cases.json),
+// so the rate and tax a form shows are the ones the save stores; the save
+// refuses a line tax more than half a cent off its own.
 
 export interface ChainRate {
   id: number
@@ -16,6 +19,8 @@ export interface ChainCustomer {
   tax_rate_id?: number | null
   tax_exempt?: boolean
 }
+
+import { roundCents } from './useMoneyFormat'
 
 const isId = (v: number | null | undefined): v is number => typeof v === 'number'
 
@@ -72,6 +77,56 @@ export function savedLineRate(lineRateId: number | null | undefined, sentTax: nu
   if (isId(lineRateId) && rates.some((r) => r.id === lineRateId && r.is_active !== false)) return lineRateId
   if (isId(lineRateId) || Math.abs(sentTax) >= 0.005) return chainRate
   return null
+}
+
+/** A rate as the rule charges it: `rate` is the percent (5.5 = 5.5 %). */
+export interface ChargedRate extends ChainRate {
+  rate: number
+}
+
+/**
+ * What the rule reads once per document, as the server loads it before saving: whether the customer is tax exempt,
+ * the chain's rate (`documentLineRate`; none when exempt) and the active rates a line may name.
+ */
+export interface LineTaxRule {
+  exempt: boolean
+  chainRate: number | null
+  rates: readonly ChargedRate[]
+}
+
+/** The rule of a document: its own rate (null: "Use the default"), its customer (null: none chosen yet) and the rates. */
+export function lineTaxRule(documentRateId: number | null | undefined, customer: ChainCustomer | null | undefined,
+  rates: readonly ChargedRate[] | null | undefined): LineTaxRule {
+  const active = (rates ?? []).filter((r) => r.is_active !== false)
+  return { exempt: customer?.tax_exempt === true, chainRate: documentLineRate(documentRateId, customer, active), rates: active }
+}
+
+/** A line's net as the server prices it: quantity × price less the line discount (percent), to cents. */
+export function lineNet(quantity: number, unitPrice: number, discountPercent = 0): number {
+  // The server's order of operations, so the cents agree on every input.
+  return roundCents((1 - discountPercent / 100) * (quantity * unitPrice))
+}
+
+/** The tax of a net amount at `percent`, to cents (halves away from zero). */
+export function lineTax(net: number, percent: number): number {
+  return roundCents((net * percent) / 100)
+}
+
+/** A line's rate (null: untaxed) and its tax, to cents. */
+export interface LineTaxCharge {
+  rateId: number | null
+  tax: number
+}
+
+/**
+ * The rate and tax the server gives a line on `net` when it is saved (`savedLineRate` picks the rate). A line sent
+ * with any other tax is refused, so every figure a form shows or sends for a line comes from here. `sentTax` is the
+ * tax the line would go out with: it only matters for a line without a rate (a tax there takes the chain's rate).
+ */
+export function lineTaxCharge(rule: LineTaxRule, lineRateId: number | null | undefined, sentTax: number, net: number): LineTaxCharge {
+  const rateId = savedLineRate(lineRateId, sentTax, rule.chainRate, rule.rates, rule.exempt)
+  const rate = rateId === null ? undefined : rule.rates.find((r) => r.id === rateId)
+  return rate ? { rateId: rate.id, tax: lineTax(net, rate.rate) } : { rateId: null, tax: 0 }
 }
 
 /** The notice beside the totals when `count` taxable lines go out without tax; null for none. */

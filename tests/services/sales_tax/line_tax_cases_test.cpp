@@ -9,6 +9,8 @@
 #include <string>
 
 #include "json/json.hpp"
+#include "models/sales/invoice.hpp"
+#include "services/sales/new_invoice.hpp"
 #include "services/sales_tax/line_tax_rate.hpp"
 #include "support/ledger_company.hpp"
 #include "support/support_dir.hpp"
@@ -57,6 +59,14 @@ TEST(LineTaxCases, TheServerRuleAnswersEveryCaseOfTheSharedTable) {
         auto chain = sales::load_sales_tax_chain(co.db(), *id_of(c.find("customer")), id_of(c.find("document_rate_id")));
         ASSERT_TRUE(chain) << chain.error().message();
         const double net = number(*c.find("net"));
+        // A case given as a line: its net is the one the invoice services price it on.
+        if (const auto* q = c.find("quantity")) {
+            models::InvoiceLineItem line;
+            line.quantity = number(*q);
+            line.unit_price = number(*c.find("unit_price"));
+            if (const auto* d = c.find("discount_percent")) line.discount_percent = number(*d);
+            EXPECT_EQ(llround(sales::invoice_line_net(line) * 100), llround(net * 100));
+        }
         const auto charge = sales::line_tax_charge(*chain, id_of(c.find("line_rate_id")), number(*c.find("sent_tax")), net);
         const auto want_rate = id_of(c.find("rate_id"));
         EXPECT_EQ(charge.rate ? std::optional<std::int64_t>(charge.rate->id) : std::nullopt, want_rate);

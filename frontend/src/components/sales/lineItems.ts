@@ -3,7 +3,9 @@
 // filters. Every function answers new values and never changes what it was
 // given, so the grid can hand its parent a new list after each change.
 import { fieldNumber, roundCents } from '../../composables/useMoneyFormat'
-import { documentLineRate, lineTaxRate, type ChainCustomer, type ChainRate } from '../../composables/lineTaxRate'
+import {
+  documentLineRate, lineNet, lineTaxCharge, lineTaxRate, type ChainCustomer, type ChainRate, type LineTaxRule,
+} from '../../composables/lineTaxRate'
 
 export interface LineAttribute {
   label: string
@@ -29,6 +31,8 @@ export interface EditorLine {
   tax_rate_chosen?: boolean
   /** Set while the line's rate is the document's rate chain's, which it follows until the user chooses one. */
   tax_rate_derived?: boolean
+  /** Set once an edit priced a stored line (one with an id) again; until then it keeps the tax it was charged. */
+  repriced?: boolean
   [other: string]: unknown
 }
 
@@ -63,8 +67,8 @@ export interface EditorProduct {
   is_active?: boolean
 }
 
-/** The four typed number fields of a line. */
-export type NumberField = 'quantity' | 'unit_price' | 'discount_percent' | 'tax_amount'
+/** The three typed number fields of a line (its tax is the rule's, not typed). */
+export type NumberField = 'quantity' | 'unit_price' | 'discount_percent'
 
 /** The one rule of negative prices, as the save checks it: a line may, the document as a whole may not. */
 export const CREDIT_LINE_HELP =
@@ -76,6 +80,8 @@ export const CREDIT_LINE_HELP =
 export function newEditorLine(order: number): EditorLine {
   return { line_order: order, description: '', quantity: 1, unit_price: 0, discount_percent: 0, tax_amount: 0, line_total: 0, attributes: [] }
 }
+
+const isId = (v: unknown): v is number => typeof v === 'number'
 
 const DECIMAL = /^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$/
 
@@ -93,43 +99,50 @@ export function readNumberEntry(text: string): number | null {
   return Number.isFinite(n) ? n : null
 }
 
+/** The line's net (quantity × price less its discount) to cents, as the save prices it. */
+export function editorLineNet(line: EditorLine): number {
+  return lineNet(fieldNumber(line.quantity), fieldNumber(line.unit_price), fieldNumber(line.discount_percent))
+}
+
 /**
- * The line with its tax and total worked out again. The tax follows the
- * line's rate (rounded to cents, halves away from zero, as the invoice
- * commands round it) unless `taxTyped`: a tax amount typed by hand stands.
- * The line total is gross − discount + tax, not rounded.
+ * The line priced again by the document's tax rule (`lineTaxCharge`, the rule the save checks every line against):
+ * its rate (a retired one gives way to the chain's) and its tax; the total is net + tax, to cents. For a tax-exempt
+ * customer the tax is none and the line keeps the rate it names, which the save does not store.
  */
-export function recomputeLine(line: EditorLine, rates: EditorTaxRate[], taxTyped = false): EditorLine {
-  const gross = fieldNumber(line.quantity) * fieldNumber(line.unit_price)
-  const discount = (gross * fieldNumber(line.discount_percent)) / 100
-  let tax = fieldNumber(line.tax_amount)
-  if (!taxTyped && line.tax_rate_id !== null && line.tax_rate_id !== undefined) {
-    const rate = rates.find((r) => r.id === line.tax_rate_id)
-    if (rate) tax = roundCents(((gross - discount) * fieldNumber(rate.rate)) / 100)
-  }
-  return { ...line, tax_amount: tax, line_total: gross - discount + tax }
+export function recomputeLine(line: EditorLine, rule: LineTaxRule): EditorLine {
+  const net = editorLineNet(line)
+  const charge = lineTaxCharge(rule, line.tax_rate_id, fieldNumber(line.tax_amount), net)
+  const rateId = rule.exempt ? line.tax_rate_id : charge.rateId
+  const out: EditorLine = { ...line, tax_rate_id: rateId, tax_amount: charge.tax, line_total: roundCents(net + charge.tax) }
+  if (isId(line.id)) out.repriced = true
+  return out
+}
+
+/** Whether the line is a stored one no edit has priced again: it keeps the rate and tax it was charged. */
+export function keepsCharge(line: EditorLine): boolean {
+  return isId(line.id) && line.repriced !== true
 }
 
 /**
  * The line after typing `text` into `field`; null when the keystroke changes
  * nothing (incomplete text, no number, or a negative quantity).
  */
-export function enterNumber(line: EditorLine, field: NumberField, text: string, rates: EditorTaxRate[]): EditorLine | null {
+export function enterNumber(line: EditorLine, field: NumberField, text: string, rule: LineTaxRule): EditorLine | null {
   const value = readNumberEntry(text)
   if (value === null) return null
   if (field === 'quantity' && value < 0) return null
-  return recomputeLine({ ...line, [field]: value }, rates, field === 'tax_amount')
+  return recomputeLine({ ...line, [field]: value }, rule)
 }
 
 /**
- * Choosing a rate sets it and recomputes the tax; "No tax" (null) clears it and keeps the tax amount. Either way
- * the line remembers that its rate was the user's choice, so a later item pick leaves it alone.
+ * Choosing a rate sets it and prices the line again; "No tax" (null) takes the tax off. Either way the line
+ * remembers that its rate was the user's choice, so a later item pick leaves it alone.
  */
-export function chooseTaxRate(line: EditorLine, rateId: number | null, rates: EditorTaxRate[]): EditorLine {
-  return recomputeLine({ ...line, tax_rate_id: rateId, tax_rate_chosen: true, tax_rate_derived: false }, rates, rateId === null)
+export function chooseTaxRate(line: EditorLine, rateId: number | null, rule: LineTaxRule): EditorLine {
+  const next: EditorLine = { ...line, tax_rate_id: rateId, tax_rate_chosen: true, tax_rate_derived: false }
+  if (rateId === null) next.tax_amount = 0
+  return recomputeLine(next, rule)
 }
-
-const isId = (v: unknown): v is number => typeof v === 'number'
 
 /** On an item pick the line's rate is its own when the user chose or cleared it, or it came set without the chain. */
 function pickKeepsRate(line: EditorLine): boolean {
@@ -137,10 +150,10 @@ function pickKeepsRate(line: EditorLine): boolean {
 }
 
 /** The line with the rate its chain gives; a chain rate taken away takes its tax with it. */
-function withChainRate(line: EditorLine, rateId: number | null, rates: EditorTaxRate[]): EditorLine {
+function withChainRate(line: EditorLine, rateId: number | null, rule: LineTaxRule): EditorLine {
   const next: EditorLine = { ...line, tax_rate_id: rateId, tax_rate_derived: rateId !== null }
   if (rateId === null && line.tax_rate_derived === true) next.tax_amount = 0
-  return recomputeLine(next, rates)
+  return recomputeLine(next, rule)
 }
 
 /**
@@ -152,27 +165,27 @@ export function rateAfterPick(line: EditorLine, taxable: boolean | undefined, it
   return lineTaxRate({ rateId: line.tax_rate_id, own: false, taxable: taxable !== false }, itemRate ?? null)
 }
 
-function picked(line: EditorLine, fields: Partial<EditorLine>, taxable: boolean | undefined, rates: EditorTaxRate[], itemRate: number | null): EditorLine {
+function picked(line: EditorLine, fields: Partial<EditorLine>, taxable: boolean | undefined, rule: LineTaxRule): EditorLine {
   const next = { ...line, ...fields }
-  if (pickKeepsRate(line)) return recomputeLine(next, rates)
-  return withChainRate(next, rateAfterPick(line, taxable, itemRate) ?? null, rates)
+  if (pickKeepsRate(line)) return recomputeLine(next, rule)
+  return withChainRate(next, rateAfterPick(line, taxable, rule.chainRate) ?? null, rule)
 }
 
 /**
  * A service pick: its description (else name) and default price; a taxable service on a line without a rate of its
- * own takes `itemRate`; quantity, discount, class and details stay.
+ * own takes the rule's chain rate; quantity, discount, class and details stay.
  */
-export function pickService(line: EditorLine, service: EditorService, rates: EditorTaxRate[], itemRate: number | null = null): EditorLine {
+export function pickService(line: EditorLine, service: EditorService, rule: LineTaxRule): EditorLine {
   const description = (service.description ?? '').trim() !== '' ? String(service.description) : service.name
   return picked(line, { service_id: service.id, product_id: null, description, unit_price: fieldNumber(service.default_price) },
-    service.is_taxable, rates, itemRate)
+    service.is_taxable, rule)
 }
 
 /** A product pick: its description (else name) and unit price, and the rate as for a service; the rest stays. */
-export function pickProduct(line: EditorLine, product: EditorProduct, rates: EditorTaxRate[], itemRate: number | null = null): EditorLine {
+export function pickProduct(line: EditorLine, product: EditorProduct, rule: LineTaxRule): EditorLine {
   const description = (product.description ?? '').trim() !== '' ? String(product.description) : product.name
   return picked(line, { product_id: product.id, service_id: null, description, unit_price: fieldNumber(product.unit_price) },
-    product.is_taxable, rates, itemRate)
+    product.is_taxable, rule)
 }
 
 /** The rate a taxable item takes on a document: the rate chain of `documentLineRate` over `rates` (null: not known). */
@@ -195,20 +208,26 @@ export function lineTaxable(line: EditorLine, services: EditorService[], product
 }
 
 /**
- * The lines after the document's rate chain gave `chainRate`: each new line whose rate is not its own follows it
- * (a taxable item takes it, another none). Stored lines keep what they hold. Null when no line changes.
+ * The lines after the document's tax rule changed (its customer, its rate, the rates) or an item list loaded: each
+ * new line whose rate is not its own follows the chain (a taxable item takes it, another none), and every line but
+ * the stored ones no edit has touched (`keepsCharge`) is priced again by the rule. Null when no line changes.
  */
-export function followRateChain(lines: EditorLine[], chainRate: number | null, services: EditorService[],
-  products: EditorProduct[], rates: EditorTaxRate[]): EditorLine[] | null {
+export function followTaxRule(lines: EditorLine[], rule: LineTaxRule, services: EditorService[],
+  products: EditorProduct[]): EditorLine[] | null {
   let changed = false
   const out = lines.map((l) => {
-    if (pickKeepsRate(l) || isId(l.id)) return l
-    const taxable = lineTaxable(l, services, products)
-    if (taxable === null) return l
-    const want = lineTaxRate({ rateId: l.tax_rate_id, own: false, taxable }, chainRate)
-    if (want === (l.tax_rate_id ?? null)) return l
+    if (keepsCharge(l)) return l
+    let next = l
+    const taxable = pickKeepsRate(l) || isId(l.id) ? null : lineTaxable(l, services, products)
+    if (taxable !== null) {
+      const want = lineTaxRate({ rateId: l.tax_rate_id, own: false, taxable }, rule.chainRate)
+      if (want !== (l.tax_rate_id ?? null)) next = withChainRate(l, want, rule)
+    }
+    next = recomputeLine(next, rule)
+    if (next.tax_rate_id === l.tax_rate_id && next.tax_amount === l.tax_amount && next.line_total === l.line_total
+      && next.tax_rate_derived === l.tax_rate_derived) return l
     changed = true
-    return withChainRate(l, want, rates)
+    return next
   })
   return changed ? out : null
 }
@@ -250,16 +269,17 @@ export interface LineSummary {
   total: number
 }
 
-/** Subtotal (net of line discounts), tax and total over the lines, none rounded. */
+/** Subtotal (the lines' nets, each to cents as the save prices it), tax and total over the lines, to cents. */
 export function summarize(lines: EditorLine[]): LineSummary {
-  let subtotal = 0
-  let totalTax = 0
+  let nets = 0
+  let taxes = 0
   for (const l of lines) {
-    const gross = fieldNumber(l.quantity) * fieldNumber(l.unit_price)
-    subtotal += gross - (gross * fieldNumber(l.discount_percent)) / 100
-    totalTax += fieldNumber(l.tax_amount)
+    nets += editorLineNet(l)
+    taxes += fieldNumber(l.tax_amount)
   }
-  return { subtotal, totalTax, total: subtotal + totalTax }
+  const subtotal = roundCents(nets)
+  const totalTax = roundCents(taxes)
+  return { subtotal, totalTax, total: roundCents(subtotal + totalTax) }
 }
 
 /** What the item button shows: null for "Select...", else the tag and the code/SKU (else the name). */

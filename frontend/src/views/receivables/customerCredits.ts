@@ -1,7 +1,8 @@
 // The rules of the customer-credits screen: what is left of a credit, which
 // actions it offers, the issue form's validity and the credit as sent.
 import { formatCurrency, roundCents } from '../../composables/useMoneyFormat'
-import { fieldNumber, itemTotals, linesComplete, parseItem, sentItemLine, type ItemLine, type TaxRateRow } from './itemLines'
+import { fieldNumber, itemTotals, linesComplete, parseItem, sentItemLine, type ItemLine } from './itemLines'
+import type { LineTaxRule } from '../../composables/lineTaxRate'
 
 const EPS = 0.005
 
@@ -70,13 +71,13 @@ export function newCreditForm(today: string, customerId: number | null): CreditF
   return { customer_id: customerId, credit_date: today, amount: 0, income_account_id: null, location_id: null, notes: '', itemized: false, lines: [] }
 }
 
-export function creditAmount(form: CreditForm, rates: TaxRateRow[]): number {
-  return form.itemized ? itemTotals(form.lines, rates).total : fieldNumber(form.amount)
+export function creditAmount(form: CreditForm, rule: LineTaxRule): number {
+  return form.itemized ? itemTotals(form.lines, rule).total : fieldNumber(form.amount)
 }
 
-export function creditValid(form: CreditForm, rates: TaxRateRow[]): boolean {
+export function creditValid(form: CreditForm, rule: LineTaxRule): boolean {
   if (form.customer_id === null) return false
-  if (form.itemized) return linesComplete(form.lines) && itemTotals(form.lines, rates).total > 0
+  if (form.itemized) return linesComplete(form.lines) && itemTotals(form.lines, rule).total > 0
   return fieldNumber(form.amount) > 0
 }
 
@@ -86,12 +87,12 @@ export function newCreditNumber(nowMs: number): string {
 }
 
 /** The `credit` argument of issue_customer_credit. */
-export function creditForSave(form: CreditForm, rates: TaxRateRow[], creditNumber: string) {
+export function creditForSave(form: CreditForm, rule: LineTaxRule, creditNumber: string) {
   return {
     credit_number: creditNumber,
     customer_id: form.customer_id,
     credit_date: form.credit_date,
-    amount: roundCents(creditAmount(form, rates)),
+    amount: roundCents(creditAmount(form, rule)),
     income_account_id: form.income_account_id,
     location_id: form.location_id,
     notes: form.notes.trim() === '' ? null : form.notes,

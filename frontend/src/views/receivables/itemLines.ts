@@ -4,7 +4,7 @@
 // a field that is not a number counts as 0.
 import { invokeCommand } from '../../bridge/invoke'
 import { fieldNumber, roundCents } from '../../composables/useMoneyFormat'
-import { defaultTaxRate, documentLineRate, lineTaxRate } from '../../composables/lineTaxRate'
+import { lineTaxCharge, lineTaxRate, type LineTaxRule } from '../../composables/lineTaxRate'
 
 export { fieldNumber }
 
@@ -64,11 +64,18 @@ export interface LineFigures {
   tax: number
 }
 
-/** amount = round(quantity × price); tax = round(amount × rate ÷ 100), rate 0 without a tax rate. */
-export function lineFigures(line: ItemLine, rates: TaxRateRow[]): LineFigures {
-  const amount = roundCents(fieldNumber(line.quantity) * fieldNumber(line.unit_price))
-  const rate = line.tax_rate_id === null ? 0 : (rates.find((r) => r.id === line.tax_rate_id)?.rate ?? 0)
-  return { amount, tax: roundCents((amount * fieldNumber(rate)) / 100) }
+/** The line's amount, round(quantity × price), as the receipt and credit commands price it. */
+export function lineAmount(line: ItemLine): number {
+  return roundCents(fieldNumber(line.quantity) * fieldNumber(line.unit_price))
+}
+
+/**
+ * The amount and the tax the commands give the line (they take no tax from the form): the document's tax rule
+ * (`lineTaxCharge`) on the amount; a line without a rate is untaxed.
+ */
+export function lineFigures(line: ItemLine, rule: LineTaxRule): LineFigures {
+  const amount = lineAmount(line)
+  return { amount, tax: lineTaxCharge(rule, line.tax_rate_id, 0, amount).tax }
 }
 
 export interface ItemTotals {
@@ -78,11 +85,11 @@ export interface ItemTotals {
 }
 
 /** Subtotal and tax are the rounded sums of the lines; total = round(subtotal + tax). */
-export function itemTotals(lines: ItemLine[], rates: TaxRateRow[]): ItemTotals {
+export function itemTotals(lines: ItemLine[], rule: LineTaxRule): ItemTotals {
   let amounts = 0
   let taxes = 0
   for (const l of lines) {
-    const f = lineFigures(l, rates)
+    const f = lineFigures(l, rule)
     amounts += f.amount
     taxes += f.tax
   }
@@ -105,21 +112,12 @@ export function itemTaxable(line: ItemLine, products: ProductRow[], services: Se
 }
 
 /**
- * The chain's rate for `itemRate` as the forms give it: undefined stands for the default rate among `rates`, the
- * active rates, and so does a rate that is not among them.
- */
-function chainRate(rates: TaxRateRow[], itemRate: number | null | undefined): number | null {
-  if (itemRate === null) return null
-  return itemRate !== undefined && rates.some((r) => r.id === itemRate) ? itemRate : defaultTaxRate(rates)
-}
-
-/**
  * Sets a line after its item was picked: a product gives its name and price (and, with restock lines, restock when
  * it tracks inventory); a service its name and default price (restock cleared). The rate: a line whose rate the user
- * chose or cleared keeps it; otherwise a taxable item takes `itemRate` (null: none, as for a tax-exempt customer;
- * undefined: the active default rate), and an item that is not taxable clears it. No item leaves the line as it is.
+ * chose or cleared keeps it; otherwise a taxable item takes the rule's chain rate (none for a tax-exempt customer),
+ * and an item that is not taxable clears it. No item leaves the line as it is.
  */
-export function pickItem(line: ItemLine, products: ProductRow[], services: ServiceRow[], rates: TaxRateRow[], itemRate?: number | null): void {
+export function pickItem(line: ItemLine, products: ProductRow[], services: ServiceRow[], rule: LineTaxRule): void {
   const pick = parseItem(line.item)
   if (!pick) return
   if (pick.kind === 'p') {
@@ -135,18 +133,18 @@ export function pickItem(line: ItemLine, products: ProductRow[], services: Servi
     line.unit_price = s.default_price ?? 0
     if (line.restock !== undefined) line.restock = false
   }
-  followRate(line, products, services, rates, itemRate)
+  followRate(line, products, services, rule)
 }
 
 /**
  * The line's rate again from the chain (see `pickItem`) unless the user chose or cleared it; a line without a
  * known item is left alone. Answers whether the rate changed.
  */
-export function followRate(line: ItemLine, products: ProductRow[], services: ServiceRow[], rates: TaxRateRow[], itemRate?: number | null): boolean {
+export function followRate(line: ItemLine, products: ProductRow[], services: ServiceRow[], rule: LineTaxRule): boolean {
   if (line.rate_chosen === true) return false
   const taxable = itemTaxable(line, products, services)
   if (taxable === null) return false
-  const want = lineTaxRate({ rateId: line.tax_rate_id, own: false, taxable }, chainRate(rates, itemRate))
+  const want = lineTaxRate({ rateId: line.tax_rate_id, own: false, taxable }, rule.chainRate)
   if (want === line.tax_rate_id) return false
   line.tax_rate_id = want
   return true
@@ -155,12 +153,6 @@ export function followRate(line: ItemLine, products: ProductRow[], services: Ser
 /** How many lines with a taxable item carry no rate. */
 export function untaxedItemLines(lines: ItemLine[], products: ProductRow[], services: ServiceRow[]): number {
   return lines.filter((l) => l.tax_rate_id === null && itemTaxable(l, products, services) === true).length
-}
-
-/** The rate a taxable item takes on a receipt or credit: none for a tax-exempt customer, else the customer's, else the default. */
-export function customerItemRate(customer: { tax_rate_id?: number | null; tax_exempt?: boolean } | null): number | null | undefined {
-  const rate = documentLineRate(null, customer, null)
-  return rate === null && customer?.tax_exempt !== true ? undefined : rate
 }
 
 export interface SentItemLine {

@@ -3,6 +3,7 @@
 // display totals and the item pick. No page needed.
 import type { RecurringInvoice } from '../../stores/recurringInvoice'
 import { fieldNumber } from '../../composables/useMoneyFormat'
+import { lineTax } from '../../composables/lineTaxRate'
 
 const UNITS: Readonly<Record<string, string>> = {
   weekly: 'weeks', biweekly: 'bi-weeks', monthly: 'months', quarterly: 'quarters', yearly: 'years',
@@ -122,17 +123,18 @@ export interface FormTotals {
 }
 
 /**
- * Display figures, none rounded: tax is on the subtotal less the discount; no rate, no tax. With `taxable`, only
- * the lines it holds true for are taxed (each on its share less the discount).
+ * Display figures of the invoices the template makes; subtotal and discount not rounded. No rate, no tax. With
+ * `taxable`, only the lines it holds true for are taxed, each on its share less the discount and to cents
+ * (`lineTax`), as the invoice maker taxes them.
  */
 export function formTotals(lines: TemplateLine[], discountPercent: number, ratePercent: number | null,
   taxable: (line: TemplateLine) => boolean = () => true): FormTotals {
   const amount = (l: TemplateLine) => fieldNumber(l.quantity) * fieldNumber(l.unit_price)
   const subtotal = lines.reduce((s, l) => s + amount(l), 0)
   const discount = (subtotal * fieldNumber(discountPercent)) / 100
-  const taxedGross = lines.reduce((s, l) => s + (taxable(l) ? amount(l) : 0), 0)
-  const taxed = taxedGross - (taxedGross * fieldNumber(discountPercent)) / 100
-  const tax = ratePercent === null ? 0 : (taxed * fieldNumber(ratePercent)) / 100
+  const kept = 1 - fieldNumber(discountPercent) / 100
+  const tax = ratePercent === null ? 0
+    : lines.reduce((s, l) => s + (taxable(l) ? lineTax(amount(l) * kept, fieldNumber(ratePercent)) : 0), 0)
   return { subtotal, discount, tax, total: subtotal - discount + tax }
 }
 

@@ -2,7 +2,8 @@
 // receipt as sent, and the list's texts.
 import { isRevenueAccount, type AccountKindFields } from '../../composables/accountKinds'
 import { formatCurrency, roundCents } from '../../composables/useMoneyFormat'
-import { fieldNumber, itemTotals, linesComplete, sentItemLine, blankItemLine, type ItemLine, type TaxRateRow } from './itemLines'
+import { fieldNumber, itemTotals, linesComplete, sentItemLine, blankItemLine, type ItemLine } from './itemLines'
+import type { LineTaxRule } from '../../composables/lineTaxRate'
 
 export interface AccountRow extends AccountKindFields {
   id: number
@@ -77,25 +78,25 @@ export function accountLabel(a: AccountRow): string {
 }
 
 /** The receipt's amount: the itemized total, else the typed amount. */
-export function receiptAmount(form: ReceiptForm, rates: TaxRateRow[]): number {
-  return form.itemized ? itemTotals(form.lines, rates).total : fieldNumber(form.amount)
+export function receiptAmount(form: ReceiptForm, rule: LineTaxRule): number {
+  return form.itemized ? itemTotals(form.lines, rule).total : fieldNumber(form.amount)
 }
 
 /** Customer and income account chosen; itemized: complete lines and a total above 0; else an amount above 0. */
-export function receiptValid(form: ReceiptForm, rates: TaxRateRow[]): boolean {
+export function receiptValid(form: ReceiptForm, rule: LineTaxRule): boolean {
   if (form.customer_id === null || form.income_account_id === null) return false
-  if (form.itemized) return linesComplete(form.lines) && itemTotals(form.lines, rates).total > 0
+  if (form.itemized) return linesComplete(form.lines) && itemTotals(form.lines, rule).total > 0
   return fieldNumber(form.amount) > 0
 }
 
 const orNull = (text: string): string | null => (text.trim() === '' ? null : text)
 
 /** The `receipt` argument of create_sales_receipt. */
-export function receiptForSave(form: ReceiptForm, rates: TaxRateRow[]) {
+export function receiptForSave(form: ReceiptForm, rule: LineTaxRule) {
   return {
     customer_id: form.customer_id,
     receipt_date: form.receipt_date,
-    amount: roundCents(receiptAmount(form, rates)),
+    amount: roundCents(receiptAmount(form, rule)),
     income_account_id: form.income_account_id,
     lines: form.itemized ? form.lines.map((l) => ({ ...sentItemLine(l), class_id: form.class_id })) : [],
     class_id: form.class_id,
