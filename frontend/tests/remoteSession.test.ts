@@ -4,6 +4,7 @@ import { effectScope, nextTick, ref } from 'vue'
 import { useRemoteStore, type CatchUpAnswer } from '../src/stores/remote'
 import { useLease } from '../src/composables/useLease'
 import { isClientMode } from '../src/bridge/clientMode'
+import { callHost } from '../src/bridge/clientRoute'
 
 // A fake window shell: the client commands answer at once; remote_invoke asks `host`.
 type Call = { name: string; args: Record<string, unknown> }
@@ -117,6 +118,62 @@ describe('the client session store', () => {
     await remote.signIn('ann', 'right-password')
     await remote.poll()
     expect([remote.lostConnection, remote.lostReason]).toEqual([true, null])
+  })
+
+  it("tells a lost host in the program's words, whichever call found it, until the next sign-in", async () => {
+    const lostWords =
+      'The host stopped answering: the connection to it was lost. Whether your last change was saved there shows once ' +
+      'you are signed in again. Check that Quorvane is still running on the host computer and that this computer can ' +
+      'reach it, then sign in to the host again from the company menu.'
+    const stillLost =
+      'The host stopped answering: the connection to it was lost. This computer is no longer connected to it, so ' +
+      'nothing of this request was sent. Check that Quorvane is still running on the host computer and that this ' +
+      'computer can reach it, then sign in to the host again from the company menu.'
+    const cases: { name: string; lose: (remote: Awaited<ReturnType<typeof signedIn>>) => Promise<void> }[] = [
+      {
+        name: 'the poll itself',
+        lose: async (remote) => {
+          host = () => ({ err: { code: 'transport', message: lostWords } })
+          await remote.poll()
+        },
+      },
+      {
+        name: 'a screen’s call through the bridge, then the refused poll',
+        lose: async (remote) => {
+          host = () => ({ err: { code: 'transport', message: lostWords } })
+          await expect(callHost('create_invoice', {})).rejects.toMatchObject({ code: 'transport', message: lostWords })
+          host = () => {
+            throw stillLost
+          }
+          await remote.poll()
+        },
+      },
+      {
+        name: 'only the refused poll (the loss was before this window knew of it)',
+        lose: async (remote) => {
+          host = () => {
+            throw stillLost
+          }
+          await remote.poll()
+        },
+      },
+    ]
+    for (const c of cases) {
+      setActivePinia(createPinia())
+      host = (command) => (command === 'catch_up' ? catchUp() : { ok: command === 'describe' ? {} : null })
+      const remote = await signedIn()
+      await c.lose(remote)
+      const expected = c.name.startsWith('only') ? stillLost : lostWords
+      expect([remote.lostConnection, remote.lostReason, remote.lostWords, remote.connected], c.name).toEqual([
+        true,
+        null,
+        expected,
+        false,
+      ])
+      host = (command) => (command === 'catch_up' ? catchUp() : { ok: command === 'describe' ? {} : null })
+      await remote.signIn('ann', 'right-password')
+      expect([remote.lostConnection, remote.lostWords], c.name).toEqual([false, null])
+    }
   })
 })
 

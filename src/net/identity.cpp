@@ -18,6 +18,7 @@
 #include <memory>
 #include <system_error>
 
+#include "net/link_words.hpp"
 #include "util/random_bytes.hpp"
 
 namespace qv::net {
@@ -50,7 +51,16 @@ std::string openssl_error(const char* fallback) {
     return buf;
 }
 
-std::string os_error_text(int err) { return std::generic_category().message(err) + " (os error " + std::to_string(err) + ")"; }
+constexpr std::string_view kNotStarted = "Hosting was not started.";
+
+// "the host's certificate file" / "the host's key file" for the two paths.
+std::string_view what_of(const std::filesystem::path& p) {
+    return p.filename() == kHostKeyFile ? "the host's key file" : "the host's certificate file";
+}
+
+std::string file_failure(int err, FileStep step, const std::filesystem::path& p) {
+    return link_file_words(err, step, what_of(p), p, kNotStarted);
+}
 
 // A new P-256 key and its self-signed certificate, both DER.
 std::expected<HostIdentity, std::string> generate_identity() {
@@ -109,7 +119,7 @@ std::expected<HostIdentity, std::string> generate_identity() {
 
 std::expected<std::vector<std::uint8_t>, std::string> read_identity_file(const std::filesystem::path& p) {
     const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(os_error_text(errno));
+    if (fd < 0) return std::unexpected(file_failure(errno, FileStep::Read, p));
     std::vector<std::uint8_t> bytes;
     std::uint8_t buf[4096];
     for (;;) {
@@ -118,7 +128,7 @@ std::expected<std::vector<std::uint8_t>, std::string> read_identity_file(const s
             if (errno == EINTR) continue;
             const int err = errno;
             ::close(fd);
-            return std::unexpected(os_error_text(err));
+            return std::unexpected(file_failure(err, FileStep::Read, p));
         }
         if (n == 0) break;
         bytes.insert(bytes.end(), buf, buf + n);
@@ -136,7 +146,7 @@ std::expected<void, std::string> write_identity_file(const std::filesystem::path
     options.mode = mode;
     options.exact_mode = true;
     auto written = util::replace_file(target, bytes, options);
-    if (!written) return std::unexpected(os_error_text(written.error()));
+    if (!written) return std::unexpected(file_failure(written.error(), FileStep::Write, target));
     return {};
 }
 
@@ -168,7 +178,7 @@ std::expected<HostIdentity, std::string> load_or_create_host_identity(const std:
     if (!id) return std::unexpected("could not create the host certificate: " + id.error());
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec) return std::unexpected(os_error_text(ec.value()));
+    if (ec) return std::unexpected(link_file_words(ec.value(), FileStep::MakeFolder, "the folder", folder, kNotStarted));
     if (auto r = write_identity_file(cert_path, id->cert_der, 0644); !r) return std::unexpected(r.error());
     if (auto r = write_identity_file(key_path, id->key_der, 0600); !r) return std::unexpected(r.error());
     sync_identity_folder(folder);

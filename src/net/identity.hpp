@@ -22,12 +22,13 @@ struct HostIdentity {
 };
 
 // Both files present: read and returned unchecked (a damaged file shows up
-// when TLS is configured); a read failure is the OS text. Either missing: a
-// new pair is made ("could not create the host certificate: {error}" when
-// generation fails), the folder created, and the certificate then the key
-// written, each through a temporary file in the same folder that is fsynced
-// and renamed over the old one. The key file is created mode 0600. Folder or
-// write failures are the OS text.
+// when TLS is configured). Either missing: a new pair is made ("could not
+// create the host certificate: {error}" when generation fails), the folder
+// created, and the certificate then the key written, each through a
+// temporary file in the same folder that is fsynced and renamed over the old
+// one. The key file is created mode 0600. A read, folder or write failure is
+// told in the file's words (`link_file_words`: which file, why, that hosting
+// was not started, what to do).
 std::expected<HostIdentity, std::string> load_or_create_host_identity(const std::filesystem::path& folder);
 
 // SHA-256 of the certificate bytes as 16 groups of 4 lower-case hex digits

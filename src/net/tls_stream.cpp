@@ -126,7 +126,8 @@ bool TlsStream::wait_for(Wait what, std::string& error) {
         int wait_ms = -1;
         if (until) {
             if (now >= *until) {
-                error = "Resource temporarily unavailable (os error 11): timed out";
+                last_fault_ = LinkFault::TimedOut;
+                error = std::string(link_fault_clause(LinkFault::TimedOut));
                 return false;
             }
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - now).count();
@@ -136,7 +137,8 @@ bool TlsStream::wait_for(Wait what, std::string& error) {
         const int n = ::poll(&p, 1, wait_ms);
         if (n > 0) return true;  // readable, writable, or hung up: the TLS call finds out which
         if (n < 0 && errno != EINTR) {
-            error = std::strerror(errno);
+            last_fault_ = link_fault_of(errno);
+            error = socket_error_words(errno);
             return false;
         }
     }
@@ -154,14 +156,23 @@ bool TlsStream::retryable(int rc, Wait& what, std::string& error) {
     }
     if (e == SSL_ERROR_SYSCALL) {
         const int os = errno;
-        error = ERR_peek_error() != 0 ? tls_library_error("TLS failure")
-                : os != 0             ? std::string(std::strerror(os)) + " (os error " + std::to_string(os) + ")"
-                                      : std::string("the connection closed");
+        if (ERR_peek_error() != 0) {
+            error = tls_library_error("TLS failure");
+        } else if (os != 0) {
+            last_fault_ = link_fault_of(os);
+            error = socket_error_words(os);
+        } else {  // the socket ended without a TLS close notice
+            last_fault_ = LinkFault::Ended;
+            error = std::string(link_fault_clause(LinkFault::Ended));
+        }
         ERR_clear_error();
         return false;
     }
-    if (e == SSL_ERROR_ZERO_RETURN) {
-        error = "the connection closed";
+    if (e == SSL_ERROR_ZERO_RETURN ||
+        (e == SSL_ERROR_SSL && ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING)) {
+        ERR_clear_error();
+        last_fault_ = LinkFault::Ended;
+        error = std::string(link_fault_clause(LinkFault::Ended));
         return false;
     }
     error = tls_library_error("TLS failure");
@@ -169,6 +180,7 @@ bool TlsStream::retryable(int rc, Wait& what, std::string& error) {
 }
 
 bool TlsStream::accept_handshake(std::string& error) {
+    last_fault_.reset();
     for (;;) {
         ERR_clear_error();
         errno = 0;
@@ -181,6 +193,7 @@ bool TlsStream::accept_handshake(std::string& error) {
 }
 
 bool TlsStream::connect_handshake(const std::optional<std::string>& server_name, std::string& error) {
+    last_fault_.reset();
     if (server_name) SSL_set_tlsext_host_name(ssl_, server_name->c_str());
     for (;;) {
         ERR_clear_error();
@@ -207,6 +220,7 @@ std::vector<std::uint8_t> TlsStream::peer_certificate_der() const {
 
 bool TlsStream::read_some(char* buf, std::size_t size, std::size_t& got, std::string& error) {
     got = 0;
+    last_fault_.reset();
     for (;;) {
         ERR_clear_error();
         errno = 0;
@@ -231,6 +245,7 @@ bool TlsStream::read_some(char* buf, std::size_t size, std::size_t& got, std::st
 
 bool TlsStream::write_all(const char* data, std::size_t size, std::string& error) {
     std::size_t done = 0;
+    last_fault_.reset();
     while (done < size) {
         ERR_clear_error();
         errno = 0;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "boundary/frame.hpp"
+#include "net/link_words.hpp"
 
 struct ssl_ctx_st;
 struct ssl_st;
@@ -96,6 +97,11 @@ public:
     // Shuts the socket down in both directions (thread-safe, idempotent).
     void interrupt();
 
+    // The connection fault behind the last failed call (none when that call
+    // succeeded or failed for another reason, such as a TLS protocol error).
+    // Failure texts of the calls are plain words without error numbers.
+    std::optional<LinkFault> last_fault() const { return last_fault_; }
+
 private:
     enum class Wait { Read, Write };
     // Waits for the socket after a WANT_READ/WANT_WRITE; false with `error`
@@ -110,6 +116,7 @@ private:
     std::optional<std::chrono::milliseconds> read_timeout_;
     std::optional<std::chrono::milliseconds> write_timeout_;
     std::optional<TlsClock::time_point> deadline_;
+    std::optional<LinkFault> last_fault_;
 };
 
 // TCP no-delay on (failures ignored) and the socket non-blocking.

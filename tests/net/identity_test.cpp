@@ -86,7 +86,7 @@ TEST(HostIdentity, AMissingKeyGivesANewPairAndAnOpenOldKeyFileModeIsNotKept) {
     EXPECT_EQ(identity_file_mode(dir.path() / kHostKeyFile), 0600u);
 }
 
-TEST(HostIdentity, AnUnreadableFileGivesTheSystemsText) {
+TEST(HostIdentity, AnUnreadableFileIsNamedInWords) {
     test::TempDir dir;
     ASSERT_TRUE(load_or_create_host_identity(dir.path()));
     // A folder where the certificate belongs exists but cannot be read as a file (also for root).
@@ -94,7 +94,17 @@ TEST(HostIdentity, AnUnreadableFileGivesTheSystemsText) {
     std::filesystem::create_directory(dir.path() / kHostCertFile);
     auto r = load_or_create_host_identity(dir.path());
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "Is a directory (os error 21)");
+    EXPECT_EQ(r.error(), "Could not read the host's certificate file " + (dir.path() / kHostCertFile).string() +
+                             ": a folder has that name. Hosting was not started. Move that folder out of the way, "
+                             "then try again.");
+    // A file where the folder belongs: the folder is named, nothing is written.
+    const auto file = dir.path() / "not-a-folder";
+    { std::ofstream(file) << "x"; }
+    auto under_file = load_or_create_host_identity(file / "company");
+    ASSERT_FALSE(under_file);
+    EXPECT_EQ(under_file.error(), "Could not create the folder " + (file / "company").string() +
+                                      ": part of that path is a file, not a folder. Hosting was not started. Try "
+                                      "again once that is put right.");
 }
 
 TEST(HostIdentity, FingerprintOfKnownBytes) {

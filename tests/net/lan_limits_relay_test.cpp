@@ -13,6 +13,7 @@
 #include "net/client/client_service.hpp"
 #include "net/host/connection_limits.hpp"
 #include "net/identity.hpp"
+#include "net/link_words.hpp"
 #include "support/lan_fixture.hpp"
 
 namespace qv {
@@ -91,8 +92,12 @@ TEST(LanLimits, TheNinthConnectionFromOneAddressIsClosedBeforeAnyByte) {
     for (int fd : fds) ::close(fd);
 }
 
+constexpr const char* kResetConnection = "<reset>";
+constexpr const char* kCloseConnection = "<close>";
+
 // A host that welcomes any hello, then answers each request with `script(id)`
-// (an empty text: no answer at all).
+// (an empty text: no answer at all; kResetConnection / kCloseConnection: the
+// connection is reset / closed once the request is read).
 class ScriptedHost {
 public:
     explicit ScriptedHost(std::function<std::string(std::uint64_t)> script) : script_(std::move(script)) {
@@ -138,6 +143,12 @@ private:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1500));
                 return;
             }
+            if (answer == kResetConnection) {  // the host dies: the client reads a reset
+                const linger now{1, 0};
+                (void)::setsockopt(s.fd(), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+                return;
+            }
+            if (answer == kCloseConnection) return;  // the stream ends without a reply
             if (boundary::write_frame(s, answer)) return;
         }
     }
@@ -188,7 +199,8 @@ TEST(LanRelay, IdsCountOnAndRepliesAreReadAsTheClientPromises) {
     EXPECT_EQ(c.relay(), R"({"err":{"code":"unknown","message":"no code"}})");
     EXPECT_EQ(c.relay(), R"({"err":{"code":"validation","message":"both"}})");
     EXPECT_EQ(c.relay(), R"({"err":{"code":"transport","message":"the host answered a different request"}})");
-    EXPECT_EQ(c.relay(), "rejected: Not connected to a host. Sign in first.");
+    EXPECT_EQ(c.relay(), "rejected: The connection to the host was ended (the host answered a different request), "
+                         "so nothing of this request was sent. Sign in to the host again from the company menu.");
     EXPECT_EQ(seen, (std::vector<std::uint64_t>{1, 2, 3, 4, 5, 6}));
     auto status = net::client_status_of(c.dir.path(), c.state);
     EXPECT_EQ(json::write(status), R"({"connected":false,"display_name":null,"address":null})");
@@ -198,8 +210,39 @@ TEST(LanRelay, ASilentHostEndsTheSessionWithTransport) {
     ScriptedHost host([](std::uint64_t) { return std::string(); });
     RelayClient c(host);  // session reads time out after 0.5 s
     const std::string r = c.relay();
-    EXPECT_TRUE(r.starts_with(R"({"err":{"code":"transport")")) << r;
-    EXPECT_EQ(c.relay(), "rejected: Not connected to a host. Sign in first.");
+    EXPECT_EQ(r, R"({"err":{"code":"transport","message":)" + json::write(json::Value(net::lost_host_words(
+                                                                  net::LinkFault::TimedOut))) +
+                     "}}");
+    EXPECT_EQ(c.relay(), "rejected: " + net::still_lost_words(net::LinkFault::TimedOut));
+}
+
+// A host that dies with a request in flight: the reply says so in words, and
+// so does every command after it, until the user disconnects (or signs in).
+TEST(LanRelay, AHostLostMidRequestIsToldInWordsUntilASignInOrDisconnect) {
+    struct Case {
+        const char* name;
+        const char* answer;
+        net::LinkFault fault;
+    };
+    for (const Case& k : {Case{"reset", kResetConnection, net::LinkFault::Ended},
+                          Case{"closed", kCloseConnection, net::LinkFault::Ended},
+                          Case{"silent", "", net::LinkFault::TimedOut}}) {
+        ScriptedHost host([&](std::uint64_t id) { return id == 1 ? std::string(R"({"id":1,"ok":[]})") : k.answer; });
+        RelayClient c(host);
+        EXPECT_EQ(c.relay(), R"({"ok":[]})") << k.name;
+        const std::string lost = c.relay();
+        EXPECT_EQ(lost, R"({"err":{"code":"transport","message":)" + json::write(json::Value(net::lost_host_words(k.fault))) +
+                            "}}")
+            << k.name;
+        for (const char* raw : {"os error", "Connection reset", "connection closed", "Broken pipe", "timed out"})
+            EXPECT_EQ(lost.find(raw), std::string::npos) << k.name << ": " << lost;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(c.relay("create_invoice"), "rejected: " + net::still_lost_words(k.fault)) << k.name << " " << i;
+        EXPECT_EQ(json::write(net::client_status_of(c.dir.path(), c.state)),
+                  R"({"connected":false,"display_name":null,"address":null})");
+        net::disconnect_client(c.state);
+        EXPECT_EQ(c.relay(), "rejected: Not connected to a host. Sign in first.") << k.name;
+    }
 }
 
 TEST(LanClient, AddressesAndProfilesAreReadAsTyped) {

@@ -6,10 +6,12 @@
 #include <regex>
 #include <sstream>
 
+#include "boundary/errors.hpp"
 #include "boundary/leases.hpp"
 #include "boundary/maintenance.hpp"
 #include "net/host/host_session.hpp"
 #include "net/identity.hpp"
+#include "net/link_words.hpp"
 #include "net/pairing_proof.hpp"
 #include "util/sha256.hpp"
 #include "support/time_bound.hpp"
@@ -287,10 +289,14 @@ TEST(LanRequests, RevokedDevicesAndDeactivatedUsersAreStopped) {
     lan.exec("UPDATE paired_devices SET revoked = 1");
     auto r = lan.relay("list_accounts");
     EXPECT_EQ(LanFixture::err_code(r), "device_revoked");
+    // The host closed its side: the failure and every call after it say why, not that the host stopped answering.
+    const std::string revoked(boundary::sentences::kDeviceRevoked);
+    EXPECT_EQ(LanFixture::err_message(r), revoked);
     r = lan.relay("list_accounts");
     EXPECT_EQ(LanFixture::err_code(r), "transport");
+    EXPECT_EQ(LanFixture::err_message(r), revoked);
     r = lan.relay("list_accounts");
-    EXPECT_EQ(*r.find("rejected")->string_if(), "Not connected to a host. Sign in first.");
+    EXPECT_EQ(*r.find("rejected")->string_if(), revoked);
     EXPECT_TRUE(LanFixture::eventually([&] {
         return lan.text("SELECT detail FROM access_log WHERE event = 'signed_out'") ==
                std::optional<std::string>("the machine's pairing was revoked");
@@ -338,6 +344,34 @@ TEST(LanHosting, StoppingEndsSignedInSessionsAtOnce) {
     for (const char* raw : {"os error", "Connection reset", "the connection closed"}) {
         EXPECT_EQ(message.find(raw), std::string::npos) << message;
     }
+    // Every command after it keeps saying so (nothing is sent), not the plain "sign in first".
+    for (const char* command : {"list_accounts", "create_customer"}) {
+        const auto later = lan.relay(command, R"({"name":"Northwind Wholesale Distribution Partners LLC"})");
+        ASSERT_NE(later.find("rejected"), nullptr) << command;
+        EXPECT_EQ(*later.find("rejected")->string_if(), net::still_lost_words(net::LinkFault::Ended)) << command;
+    }
+    // The host back on its port: signing in again works; after a disconnect the plain text is back.
+    const auto port = lan.host->port();
+    lan.stop();
+    lan.start(port);
+    ASSERT_TRUE(lan.sign_in("pat").has_value());
+    EXPECT_NE(lan.relay("list_accounts").find("ok"), nullptr);
+    net::disconnect_client(lan.client);
+    const auto plain = lan.relay("list_accounts");
+    ASSERT_NE(plain.find("rejected"), nullptr);
+    EXPECT_EQ(*plain.find("rejected")->string_if(), net::kNotConnectedText);
+}
+
+TEST(LanHosting, AStartOnAPortInUseSaysSoInWords) {
+    LanFixture lan;
+    net::HostStartOptions o;
+    o.folder = lan.company_folder();
+    o.port = lan.host->port();
+    auto second = net::start_lan_host(std::move(o));
+    ASSERT_FALSE(second.has_value());
+    EXPECT_EQ(second.error(), "could not bind 0.0.0.0:" + std::to_string(lan.host->port()) +
+                                  ": another program, or a host stopped a moment ago, is using that port. Try again "
+                                  "in a moment, or close the program that uses it.");
 }
 
 }  // namespace

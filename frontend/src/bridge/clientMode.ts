@@ -4,10 +4,13 @@
 // while it is on.
 //
 // Beside it, the message of the last `device_revoked` refusal from the host,
-// kept until the session store takes it to say why the session ended.
+// and the words of the last `transport` failure (the host stopped answering,
+// and how to sign in again), each kept until the session store takes it to
+// say why the session ended.
 
 let clientMode = false
 let revokedMessage: string | null = null
+let lostMessage: string | null = null
 
 export function isClientMode(): boolean {
   return clientMode
@@ -27,5 +30,17 @@ export function rememberRevoked(message: string): void {
 export function takeRevokedMessage(): string | null {
   const m = revokedMessage
   revokedMessage = null
+  return m
+}
+
+/** Remembers the words of a `transport` failure: the session ended there. */
+export function rememberLost(message: string): void {
+  if (message) lostMessage = message
+}
+
+/** The remembered `transport` words, or null; forgets them, so they are shown once. */
+export function takeLostMessage(): string | null {
+  const m = lostMessage
+  lostMessage = null
   return m
 }

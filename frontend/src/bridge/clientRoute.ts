@@ -1,5 +1,5 @@
 import { shellInvoke } from './shell'
-import { rememberRevoked } from './clientMode'
+import { rememberLost, rememberRevoked } from './clientMode'
 import { BAD_ANSWER_TEXT, BridgeError, TOO_LARGE_TEXT, localOnlyError } from './bridgeError'
 import {
   DOCUMENT_COMMANDS,
@@ -57,8 +57,9 @@ function lastPathPart(path: string): string {
 
 /**
  * Calls `wire` on the host through the local `remote_invoke`. A refusal of the
- * host rejects with its code and message (`device_revoked` is remembered for
- * the session banner); a failure of `remote_invoke` itself rejects with its text.
+ * host rejects with its code and message (`device_revoked` and `transport` are
+ * remembered for the session banner); a failure of `remote_invoke` itself
+ * rejects with its text.
  */
 export async function callHost<T = unknown>(wire: string, args: Args): Promise<T> {
   const answer = await shellInvoke<{ ok?: T; err?: { code?: string; message?: string } }>('remote_invoke', {
@@ -69,6 +70,7 @@ export async function callHost<T = unknown>(wire: string, args: Args): Promise<T
     const code = answer.err.code || 'unknown'
     const message = answer.err.message ?? ''
     if (code === 'device_revoked') rememberRevoked(message)
+    if (code === 'transport') rememberLost(message)
     throw new BridgeError(code, message)
   }
   return (answer?.ok ?? null) as T

@@ -1,7 +1,7 @@
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { shellInvoke } from '../bridge/shell'
-import { rememberRevoked, setClientMode, takeRevokedMessage } from '../bridge/clientMode'
+import { rememberLost, rememberRevoked, setClientMode, takeLostMessage, takeRevokedMessage } from '../bridge/clientMode'
 
 // The client session: this machine's pairing with a host, the signed-in
 // session, the host's change notices (polled every 5 s) and what they say —
@@ -54,6 +54,8 @@ export const useRemoteStore = defineStore('remote', () => {
   const seen = ref(0)
   const lostConnection = ref(false)
   const lostReason = ref<string | null>(null)
+  /** Why the host was lost, in the program's words (the host stopped answering, how to sign in again). */
+  const lostWords = ref<string | null>(null)
 
   let pollTimer: ReturnType<typeof setInterval> | null = null
   const rowListeners = new Set<(table: string, id: number) => void>()
@@ -103,6 +105,7 @@ export const useRemoteStore = defineStore('remote', () => {
     if (answer && answer.err) {
       const message = answer.err.message ?? ''
       if (answer.err.code === 'device_revoked') rememberRevoked(message)
+      if (answer.err.code === 'transport') rememberLost(message)
       throw new Error(message)
     }
     return (answer?.ok ?? null) as T
@@ -133,16 +136,22 @@ export const useRemoteStore = defineStore('remote', () => {
     }
   }
 
-  /** One poll: any failure ends the session here, with the host's revocation text when there was one. */
+  /**
+   * One poll: any failure ends the session here, with the host's revocation
+   * text when there was one, else the words of the failure that ended the
+   * session (this poll's, an earlier call's, or the program's refusal to send
+   * after it).
+   */
   async function poll(): Promise<void> {
     if (!connected.value) return
     let answer: CatchUpAnswer
     try {
       answer = await call<CatchUpAnswer>('catch_up', { seen: seen.value })
       if (!answer || typeof answer.seen !== 'number') throw new Error('unreadable change notices')
-    } catch {
+    } catch (e) {
       lostConnection.value = true
       lostReason.value = takeRevokedMessage()
+      lostWords.value = takeLostMessage() ?? (typeof e === 'string' && e ? e : null)
       localDisconnect()
       return
     }
@@ -164,7 +173,9 @@ export const useRemoteStore = defineStore('remote', () => {
     connected.value = true
     lostConnection.value = false
     lostReason.value = null
+    lostWords.value = null
     takeRevokedMessage()
+    takeLostMessage()
     seen.value = 0
     busy.value = {}
     maintenanceHolder.value = null
@@ -207,6 +218,7 @@ export const useRemoteStore = defineStore('remote', () => {
     seen,
     lostConnection,
     lostReason,
+    lostWords,
     loadProfile,
     pair,
     forget,

@@ -12,15 +12,12 @@
 
 #include "json/json.hpp"
 #include "net/identity.hpp"
+#include "net/link_words.hpp"
 #include "net/tls_stream.hpp"
 
 namespace qv::net {
 
 namespace {
-
-// The system's words for a failed connection ("Connection refused"); the
-// sentence around them says what to check.
-std::string client_os_error(int e) { return std::string(std::strerror(e)); }
 
 bool is_ip_literal(const std::string& host) {
     in_addr a4{};
@@ -49,31 +46,24 @@ bool is_dns_name(std::string_view host) {
     return true;
 }
 
-std::string unreachable_text(std::string_view address, const std::string& error, std::uint16_t port) {
-    return "Could not reach a host at " + std::string(address) + " within 10 seconds (" + error +
-           "). Check the address is right, that the other machine is still hosting, and that its firewall allows "
-           "incoming connections on port " +
-           std::to_string(port) + " — that last one is the usual cause.";
-}
-
 // Connects `fd` to `addr` within `limit` on the monotonic clock; the error text or nothing.
 std::optional<std::string> connect_within(int fd, const sockaddr* addr, socklen_t len, std::chrono::milliseconds limit) {
     prepare_stream_socket(fd);  // non-blocking from here on
     if (::connect(fd, addr, len) == 0) return std::nullopt;
-    if (errno != EINPROGRESS && errno != EINTR) return client_os_error(errno);
+    if (errno != EINPROGRESS && errno != EINTR) return socket_error_words(errno);
     const auto until = std::chrono::steady_clock::now() + limit;
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return std::string("connection timed out");
+        if (left.count() <= 0) return std::string(link_fault_clause(LinkFault::TimedOut));
         pollfd p{fd, POLLOUT, 0};
         const int n = ::poll(&p, 1, static_cast<int>(left.count()));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return client_os_error(errno);
+        if (n < 0) return socket_error_words(errno);
         if (n == 0) continue;  // the loop's check reports the time-out
         int err = 0;
         socklen_t el = sizeof err;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &el) != 0) return client_os_error(errno);
-        if (err != 0) return client_os_error(err);
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &el) != 0) return socket_error_words(errno);
+        if (err != 0) return socket_error_words(err);
         return std::nullopt;
     }
 }
@@ -103,7 +93,7 @@ std::expected<HostConnection, std::string> connect_to_host(std::string_view addr
     addrinfo* found = nullptr;
     const int gai = ::getaddrinfo(host.c_str(), port_text.c_str(), &hints, &found);
     if (gai != 0) {
-        const std::string why = gai == EAI_SYSTEM ? client_os_error(errno) : std::string(gai_strerror(gai));
+        const std::string why = gai == EAI_SYSTEM ? socket_error_words(errno) : std::string(gai_strerror(gai));
         return std::unexpected("'" + text + "' is not an address this machine can look up: " + why);
     }
     if (!found) return std::unexpected("'" + text + "' did not resolve to anything.");
@@ -116,7 +106,7 @@ std::expected<HostConnection, std::string> connect_to_host(std::string_view addr
                                                         : reinterpret_cast<sockaddr_in*>(&target)->sin_port);
 
     const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return std::unexpected(unreachable_text(address, client_os_error(errno), port));
+    if (fd < 0) return std::unexpected(cannot_reach_words(address, socket_error_words(errno), port));
     if (timeouts.source_ip && family == AF_INET) {
         sockaddr_in local{};
         local.sin_family = AF_INET;
@@ -124,12 +114,12 @@ std::expected<HostConnection, std::string> connect_to_host(std::string_view addr
             ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
             const int e = errno;
             ::close(fd);
-            return std::unexpected(unreachable_text(address, client_os_error(e), port));
+            return std::unexpected(cannot_reach_words(address, socket_error_words(e), port));
         }
     }
     if (auto e = connect_within(fd, reinterpret_cast<sockaddr*>(&target), target_len, timeouts.connect)) {
         ::close(fd);
-        return std::unexpected(unreachable_text(address, *e, port));
+        return std::unexpected(cannot_reach_words(address, *e, port));
     }
     auto stream = std::make_unique<TlsStream>(fd, std::move(*config));  // owns the socket now
     if (!stream->usable()) return std::unexpected(std::string("could not create the TLS connection"));
@@ -137,7 +127,7 @@ std::expected<HostConnection, std::string> connect_to_host(std::string_view addr
     stream->set_write_timeout(timeouts.handshake_io);
     std::string error;
     if (!stream->connect_handshake(ip_literal ? std::nullopt : std::optional<std::string>(host), error))
-        return std::unexpected("TLS handshake failed: " + error);
+        return std::unexpected(handshake_failed_words(address, stream->last_fault(), error));
     HostConnection out;
     out.cert_der = stream->peer_certificate_der();
     if (out.cert_der.empty()) return std::unexpected(std::string("the host presented no certificate"));
@@ -153,13 +143,21 @@ std::expected<HostConnection, std::string> connect_to_host(std::string_view addr
 
 std::expected<boundary::HostGreeting, std::string> read_host_greeting(TlsStream& stream) {
     std::string body;
-    if (auto e = boundary::read_frame(stream, body)) {
-        return std::unexpected("The host accepted the connection but did not answer within 15 seconds (" +
-                               boundary::frame_error_text(*e) + "). It may have stopped hosting since the code was shown.");
-    }
+    if (auto e = boundary::read_frame(stream, body)) return std::unexpected(greeting_failed_words(*e, stream));
     auto greeting = json::read_text_unique_keys<boundary::HostGreeting>(body);
     if (!greeting) return std::unexpected("unreadable reply from the host: " + greeting.error().message());
     return std::move(*greeting);
+}
+
+std::optional<LinkFault> frame_fault(const boundary::FrameError& e, const TlsStream& stream) {
+    if (e.kind == boundary::FrameError::Kind::TooLarge) return std::nullopt;
+    if (e.kind == boundary::FrameError::Kind::Closed) return LinkFault::Ended;
+    return stream.last_fault().value_or(LinkFault::Ended);
+}
+
+std::string greeting_failed_words(const boundary::FrameError& e, const TlsStream& stream) {
+    const auto fault = frame_fault(e, stream);
+    return greeting_failed_words(fault, fault ? std::string() : boundary::frame_error_text(e));
 }
 
 ClientConnection::ClientConnection(std::unique_ptr<TlsStream> stream, std::string display_name)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "boundary/messages.hpp"
+#include "net/link_words.hpp"
 
 namespace qv::net {
 
@@ -41,18 +42,26 @@ struct HostConnection {
 // else the presented one must equal it byte for byte, case counted, or
 // "This is not the host this machine was paired with. Expected certificate
 // {expected}, got {presented}. If the host was rebuilt, pair this machine again."
-// Other failures: the server-name text, the look-up texts, "Could not reach a
-// host at {address} within 10 seconds ({error}). ...", "TLS handshake failed:
-// {error}", "the host presented no certificate".
+// Other failures: the server-name text, the look-up texts, the words of
+// `cannot_reach_words` and `handshake_failed_words`, "the host presented no
+// certificate".
 std::expected<HostConnection, std::string> connect_to_host(std::string_view address,
                                                            const std::optional<std::string>& expected_fingerprint,
                                                            const ClientTimeouts& timeouts = {});
 
-// The host's answer to a ClientHello. A frame failure: "The host accepted the
-// connection but did not answer within 15 seconds ({frame error text}). It
-// may have stopped hosting since the code was shown."; a body that is no
-// greeting: "unreadable reply from the host: {error}".
+// The host's answer to a ClientHello. A frame failure: `greeting_failed_words`
+// below; a body that is no greeting: "unreadable reply from the host: {error}".
 std::expected<boundary::HostGreeting, std::string> read_host_greeting(TlsStream& stream);
+
+// The connection fault behind a frame failure on `stream`: the stream's end is
+// `Ended`, and so is an I/O failure that is no socket fault (a TLS protocol
+// error, an end inside a body): the connection is of no further use either
+// way. A frame too large has none.
+std::optional<LinkFault> frame_fault(const boundary::FrameError& e, const TlsStream& stream);
+
+// The words for a hello or greeting frame that failed on `stream` (the frame
+// too large keeps its own text in the parentheses).
+std::string greeting_failed_words(const boundary::FrameError& e, const TlsStream& stream);
 
 // The signed-in session (ClientState holds one at most). Its mutex is held
 // across one whole relayed exchange; closing takes it too, so a session is
@@ -74,12 +83,16 @@ public:
     TlsStream* stream_locked() { return stream_.get(); }
     std::uint64_t take_request_id_locked() { return next_request_id_++; }
     void close_locked();
+    // The host's `device_revoked` text once it answered one (empty before).
+    const std::string& revoked_text_locked() const { return revoked_text_; }
+    void set_revoked_text_locked(std::string text) { revoked_text_ = std::move(text); }
 
 private:
     std::mutex mutex_;
     std::unique_ptr<TlsStream> stream_;
     std::string display_name_;
     std::uint64_t next_request_id_ = 1;
+    std::string revoked_text_;
 };
 
 }  // namespace qv::net

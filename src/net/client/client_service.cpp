@@ -11,9 +11,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "boundary/errors.hpp"
 #include "json/json.hpp"
 #include "json/record.hpp"
 #include "net/client_state.hpp"
+#include "net/link_words.hpp"
 #include "net/pairing_proof.hpp"
 #include "net/tls_stream.hpp"
 #include "util/unicode_space.hpp"
@@ -38,7 +40,7 @@ namespace {
 
 constexpr const char* kOutOfOrder = "the host answered out of order";
 
-std::string profile_os_error(int e) { return std::string(std::strerror(e)) + " (os error " + std::to_string(e) + ")"; }
+constexpr std::string_view kProfileWhat = "this machine's host connection file";
 
 std::string quoted(const std::string& s) { return json::write(json::Value(s)); }
 
@@ -86,7 +88,10 @@ std::expected<void, std::string> save_host_profile(const std::filesystem::path& 
     options.mode = 0600;
     options.exact_mode = true;
     auto written = util::replace_file(target, text, options);
-    if (!written) return std::unexpected(profile_os_error(written.error()));
+    if (!written) {
+        return std::unexpected(link_file_words(written.error(), FileStep::Write, kProfileWhat, target,
+                                               "The connection to the host was not saved."));
+    }
     return {};
 }
 
@@ -108,7 +113,7 @@ std::expected<HostProfileView, std::string> pair_with_host(const std::filesystem
     const boundary::ClientHello hello =
         boundary::PairGreeting{std::string(device_name), compute_pairing_proof(code, conn->cert_der)};
     if (auto e = boundary::write_frame(*conn->stream, json::write(hello)))
-        return std::unexpected(boundary::frame_error_text(*e));
+        return std::unexpected(greeting_failed_words(*e, *conn->stream));
     auto greeting = read_host_greeting(*conn->stream);
     conn->stream.reset();  // closed as soon as the greeting is in
     if (!greeting) return std::unexpected(greeting.error());
@@ -117,8 +122,7 @@ std::expected<HostProfileView, std::string> pair_with_host(const std::filesystem
     const auto* paired = std::get_if<boundary::PairedGreeting>(&*greeting);
     if (!paired) return std::unexpected(std::string(kOutOfOrder));
     HostProfile profile{normalized, conn->fingerprint, paired->device_token, {}};
-    if (auto saved = save_host_profile(data_dir, profile); !saved)
-        return std::unexpected("could not save the connection: " + saved.error());
+    if (auto saved = save_host_profile(data_dir, profile); !saved) return std::unexpected(saved.error());
     return view_of(profile);
 }
 
@@ -132,7 +136,7 @@ std::expected<SignInResult, std::string> sign_in_to_host(const std::filesystem::
     const boundary::ClientHello hello =
         boundary::HelloGreeting{std::string(login), std::string(password), profile->device_token};
     if (auto e = boundary::write_frame(*conn->stream, json::write(hello)))
-        return std::unexpected(boundary::frame_error_text(*e));
+        return std::unexpected(greeting_failed_words(*e, *conn->stream));
     auto greeting = read_host_greeting(*conn->stream);
     if (!greeting) return std::unexpected(greeting.error());
     if (const auto* refused = std::get_if<boundary::RefusedGreeting>(&*greeting))
@@ -150,68 +154,95 @@ std::expected<SignInResult, std::string> sign_in_to_host(const std::filesystem::
 
 namespace {
 
-// A connection that failed under a relayed call, in words: the host stopped
-// answering (or took longer than the session's time-out), and how to reach it
-// again. Whether the call was done there is not known here. A frame too
-// large to send keeps its own text.
-std::string lost_host_text(const boundary::FrameError& e) {
-    if (e.kind == boundary::FrameError::Kind::TooLarge) return boundary::frame_error_text(e);
-    const std::string_view then =
-        " Whether your last change was saved there shows once you are signed in again. Check that Quorvane is still "
-        "running on the host computer and that this computer can reach it, then sign in to the host again from the "
-        "company menu.";
-    if (e.text.find("timed out") != std::string::npos) {
-        return "The host did not answer in time, so the connection to it was ended." + std::string(then);
+// What a relayed call answers while there is no session: why the last one
+// ended by itself, else the plain "sign in first".
+std::string not_connected_words(const ClientState& state) {
+    std::string words = state.ended_words();
+    return words.empty() ? std::string(kNotConnectedText) : words;
+}
+
+// How one relayed exchange failed on the wire, when it did.
+struct WireFailure {
+    std::string message;   // the `transport` reply's message
+    std::string ended;     // what later calls answer
+};
+
+// A frame that could not be written or read. A connection fault is the host
+// that stopped answering (or did not answer in time), unless the host had
+// revoked this machine before, which is why it closed its side. A request
+// too large to send keeps the frame's own text.
+WireFailure frame_failure(const boundary::FrameError& e, const ClientConnection& conn, TlsStream& stream) {
+    if (!conn.revoked_text_locked().empty()) return {conn.revoked_text_locked(), conn.revoked_text_locked()};
+    const auto fault = frame_fault(e, stream);
+    if (!fault) {
+        const std::string text = boundary::frame_error_text(e);
+        return {text, session_ended_words(text)};
     }
-    return "The host stopped answering: the connection to it was lost." + std::string(then);
+    return {lost_host_words(*fault), still_lost_words(*fault)};
+}
+
+WireFailure reply_failure(std::string message) {
+    std::string ended = session_ended_words(message);
+    return {std::move(message), std::move(ended)};
 }
 
 }  // namespace
 
 std::expected<json::Value, std::string> relay_command(ClientState& state, std::string_view command, json::Value args) {
     std::shared_ptr<ClientConnection> conn = state.connection();
-    if (!conn) return std::unexpected(std::string(kNotConnectedText));
+    if (!conn) return std::unexpected(not_connected_words(state));
     std::unique_lock lock(conn->mutex());
     if (conn->closed_locked()) {  // replaced by a sign-in, or ended, while this call waited
         lock.unlock();
         conn = state.connection();
-        if (!conn) return std::unexpected(std::string(kNotConnectedText));
+        if (!conn) return std::unexpected(not_connected_words(state));
         lock = std::unique_lock(conn->mutex());
-        if (conn->closed_locked()) return std::unexpected(std::string(kNotConnectedText));
+        if (conn->closed_locked()) return std::unexpected(not_connected_words(state));
     }
 
     const std::uint64_t id = conn->take_request_id_locked();
     const boundary::BoundaryRequest request{id, std::string(command), std::move(args)};
     TlsStream& stream = *conn->stream_locked();
     json::Value outcome;
+    std::optional<WireFailure> failed;
     std::string body;
     if (auto e = boundary::write_frame(stream, json::write(request))) {
-        outcome = relay_error("transport", lost_host_text(*e));
+        failed = frame_failure(*e, *conn, stream);
     } else if (auto r = boundary::read_frame(stream, body)) {
-        outcome = relay_error("transport", lost_host_text(*r));
+        failed = frame_failure(*r, *conn, stream);
     } else if (auto reply = json::parse(body); !reply) {
-        outcome = relay_error("transport", reply.error().message());
+        failed = reply_failure(reply.error().message());
     } else {
         const json::Value* rid = reply->is_object() ? reply->find("id") : nullptr;
         const std::uint64_t* n = rid ? rid->unsigned_if() : nullptr;
         if (!n || *n != id) {
-            outcome = relay_error("transport", "the host answered a different request");
+            failed = reply_failure("the host answered a different request");
         } else if (const json::Value* err = reply->find("err")) {
             const json::Value* code = err->is_object() ? err->find("code") : nullptr;
             const json::Value* message = err->is_object() ? err->find("message") : nullptr;
-            outcome = relay_error(code && code->string_if() ? *code->string_if() : "unknown",
-                                  message && message->string_if() ? *message->string_if() : "");
+            const std::string code_text = code && code->string_if() ? *code->string_if() : "unknown";
+            std::string message_text = message && message->string_if() ? *message->string_if() : "";
+            if (code_text == "transport") {
+                failed = reply_failure(std::move(message_text));
+            } else {
+                // The host closes its side after a revocation: the next call's
+                // failure is told with the revocation, not as a lost host.
+                if (code_text == boundary::codes::kDeviceRevoked) {
+                    conn->set_revoked_text_locked(message_text.empty() ? std::string(boundary::sentences::kDeviceRevoked)
+                                                                       : message_text);
+                }
+                outcome = relay_error(code_text, std::move(message_text));
+            }
         } else {
             const json::Value* ok = reply->find("ok");
             outcome = json::Value::object();
             outcome.set("ok", ok ? *ok : json::Value());
         }
     }
-    const json::Value* err = outcome.find("err");
-    const json::Value* code = err ? err->find("code") : nullptr;
-    if (code && code->string_if() && *code->string_if() == "transport") {
+    if (failed) {
+        outcome = relay_error("transport", failed->message);
         conn->close_locked();
-        (void)state.clear_if(conn);
+        (void)state.end_if(conn, std::move(failed->ended));
     }
     return outcome;
 }
@@ -235,7 +266,10 @@ std::expected<void, std::string> forget_host(const std::filesystem::path& data_d
     const auto path = data_dir / kHostProfileFile;
     struct stat st{};
     if (::lstat(path.c_str(), &st) != 0) return {};
-    if (::unlink(path.c_str()) != 0) return std::unexpected(profile_os_error(errno));
+    if (::unlink(path.c_str()) != 0) {
+        return std::unexpected(link_file_words(errno, FileStep::Remove, kProfileWhat, path,
+                                               "This machine is disconnected but still paired with the host."));
+    }
     return {};
 }
 

@@ -54,7 +54,8 @@ QV_JSON_RECORD_DECLARE(ClientStatus);
 std::optional<HostProfile> load_host_profile(const std::filesystem::path& data_dir);
 // Keys address, fingerprint, device_token, last_login; two-space indent; no
 // trailing newline; mode 0600; written to a temporary file and renamed over.
-// The OS error's text on failure.
+// On failure the file's words (`link_file_words`): that the connection was not
+// saved, why, and what to do.
 std::expected<void, std::string> save_host_profile(const std::filesystem::path& data_dir, const HostProfile& p);
 HostProfileView view_of(const HostProfile& p);
 
@@ -72,14 +73,20 @@ std::expected<SignInResult, std::string> sign_in_to_host(const std::filesystem::
 
 inline constexpr std::string_view kNotConnectedText = "Not connected to a host. Sign in first.";
 
-// One relayed command: {"ok": value} or {"err": {"code", "message"}}; no
-// session: kNotConnectedText. A `transport` outcome ends the session.
+// One relayed command: {"ok": value} or {"err": {"code", "message"}}. A
+// `transport` outcome ends the session; its message says the host stopped
+// answering (or did not answer in time) and how to sign in again when the
+// connection failed. No session: rejected with why the last session ended
+// by itself (the same words, and that nothing was sent) until a sign-in or a
+// disconnect, else kNotConnectedText. After a `device_revoked` answer the
+// connection's failure is told with the revocation's text.
 std::expected<json::Value, std::string> relay_command(ClientState& state, std::string_view command, json::Value args);
 
 ClientStatus client_status_of(const std::filesystem::path& data_dir, ClientState& state);
 // Closes the session (if any).
 void disconnect_client(ClientState& state);
-// Closes the session, then removes the profile (absent: nothing to do).
+// Closes the session, then removes the profile (absent: nothing to do); the
+// file's words when it cannot be removed.
 std::expected<void, std::string> forget_host(const std::filesystem::path& data_dir, ClientState& state);
 
 }  // namespace qv::net

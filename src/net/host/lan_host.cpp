@@ -18,6 +18,7 @@
 #include "db/company_files.hpp"
 #include "net/host/host_session.hpp"
 #include "net/identity.hpp"
+#include "net/link_words.hpp"
 #include "net/tls_stream.hpp"
 #include "util/random_bytes.hpp"
 
@@ -25,7 +26,9 @@ namespace qv::net {
 
 namespace {
 
-std::string host_os_error(int e) { return std::string(std::strerror(e)) + " (os error " + std::to_string(e) + ")"; }
+// A failure of the listener's or the accept thread's set-up, in words
+// without the error number.
+std::string host_os_error(int e) { return "Hosting could not start: " + socket_error_words(e) + "."; }
 
 // Linux keeps 15 characters of a thread name; longer names are cut there.
 void name_this_thread(std::string_view name) {
@@ -129,7 +132,7 @@ std::expected<std::shared_ptr<LanHost>, std::string> start_lan_host(HostStartOpt
 
     const std::string bind_text = "0.0.0.0:" + std::to_string(options.port);
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return std::unexpected("could not bind " + bind_text + ": " + host_os_error(errno));
+    if (fd < 0) return std::unexpected(bind_failed_words(bind_text, errno));
     int one = 1;
     (void)::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
@@ -139,7 +142,7 @@ std::expected<std::shared_ptr<LanHost>, std::string> start_lan_host(HostStartOpt
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 128) != 0) {
         const int e = errno;
         ::close(fd);
-        return std::unexpected("could not bind " + bind_text + ": " + host_os_error(e));
+        return std::unexpected(bind_failed_words(bind_text, e));
     }
     const int flags = ::fcntl(fd, F_GETFL, 0);
     sockaddr_in local{};
