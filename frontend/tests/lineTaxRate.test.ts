@@ -92,6 +92,10 @@ describe('the line grid follows the chain before saving', () => {
     expect(followTaxRule([stored], rule, [], products)).toBeNull()
     const edited = enterNumber(stored, 'quantity', '2', rule)!
     expect([edited.tax_rate_id, edited.tax_amount, edited.line_total, edited.repriced]).toEqual([2, 23.8, 363.8, true])
+    // typed before the rates are known: only marked, and priced the same once they are
+    const early = enterNumber(stored, 'quantity', '2', null)!
+    expect([early.tax_rate_id, early.tax_amount, early.repriced]).toEqual([4, 15.3, true])
+    expect(followTaxRule([early], rule, [], products)![0]).toMatchObject({ tax_rate_id: 2, tax_amount: 23.8, line_total: 363.8 })
     // once edited it follows the rule like a new line: an exemption takes its tax off
     const exempt = followTaxRule([edited], lineTaxRule(null, { tax_rate_id: 2, tax_exempt: true }, RATES), [], products)!
     expect([exempt[0].tax_amount, exempt[0].line_total]).toEqual([0, 340])

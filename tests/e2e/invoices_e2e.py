@@ -20,6 +20,8 @@ result back from the screen and checking the books through the bridge:
 - voiding the invoice (and the fee invoice) ends its number in "-VOID", marks
   the payments "Reversed by void" and brings 1100 in the trial balance back
   to what it was before the invoice;
+- discounted lines are taxed on their nets to cents, and the figures shown are
+  the ones stored;
 - a taxable product picked for a customer with a rate takes it; with no rate
   that applies it goes out untaxed and the form says so; a default 5.5 % rate
   taxes it on "Use the default" before saving and in the stored invoice; a
@@ -319,6 +321,7 @@ return [getComputedStyle(screenPart).display, r.left >= 0 && r.width > 0, $('[da
           "without \"Show voided\" the void invoices are hidden")
 
     taxable_item_on_an_invoice(wd, shots)
+    discounted_lines_show_what_is_stored(wd, shots)
     default_rate_on_new_invoices(wd, shots)
     unreported_tax_in_the_report(wd, shots)
 
@@ -367,6 +370,32 @@ return row && $('input[name=line_tax]', row).value === '2.2'
     five = next((j for j in report["jurisdictions"] if j["jurisdiction_name"] == "State Five"), None)
     check(five is not None and abs(five["total_taxable_sales"] - 40) < 0.005 and abs(five["total_tax_collected"] - 2.20) < 0.005,
           f"the sales tax report counts 40.00 taxable and 2.20 collected ({five})")
+
+def discounted_lines_show_what_is_stored(wd, shots):
+    """Discounted lines, one of a few cents and one of seven figures: the form taxes each line's net to cents, as the
+    save does, so the figures shown are the stored ones and the save takes them."""
+    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "City Tax", "rate": 8.25, "is_active": True}}), "create_tax_rate (8.25 %)")
+    goto(wd, "/invoices/new", "invoice-form")
+    fill_new_invoice(wd, "Harbor Books", [
+        (None, "Binding", "1", "1.01", "City Tax"),
+        (None, "Shelving, whole branch", "12", "104210.75", "City Tax"),
+    ])
+    js(wd, "for (const i of [0, 1]) fill($(`[data-line=\"${i}\"] input[name=line_discount]`), i === 0 ? '10' : '12.5');")
+    shown = settle(wd, """const t = (i) => $(`[data-line="${i}"] input[name=line_tax]`).value;
+return t(0) === '0.08' && t(1) === '90272.56'
+  ? [t(0), t(1), ...['subtotal', 'tax', 'total'].map(k => $(`[data-test=editor-${k}]`).textContent.trim())] : null;""",
+                   "the discounted lines' tax")
+    check(shown == ["0.08", "90272.56", "$1,094,213.79", "$90,272.64", "$1,184,486.43"],
+          f"each line is taxed on its net to cents ({shown})")
+    js(wd, "$('[data-test=save-invoice]').click();")
+    settle(wd, "return !!$('[data-test=draft-saved]');", "the saved draft's notice", timeout=15)
+    listed = next(i for i in ok(invoke(wd, "get_invoices", {"filter": {"per_page": 100}}), "get_invoices")
+                  if abs(i["total"] - 1184486.43) < 0.005)
+    stored = ok(invoke(wd, "get_invoice", {"id": listed["id"]}), "get_invoice (discounted lines)")
+    taxes = [round(l["tax_amount"], 2) for l in stored["line_items"]]
+    check(taxes == [0.08, 90272.56] and abs(stored["subtotal"] - 1094213.79) < 0.005 and abs(stored["tax_amount"] - 90272.64) < 0.005,
+          f"the stored invoice holds the figures the form showed ({taxes}, {stored['subtotal']}, {stored['tax_amount']})")
+
 
 def new_invoice_with_product(wd, customer, product):
     """Opens a new invoice for `customer` and picks `product` for its one line from the Products tab."""

@@ -107,9 +107,11 @@ export function editorLineNet(line: EditorLine): number {
 /**
  * The line priced again by the document's tax rule (`lineTaxCharge`, the rule the save checks every line against):
  * its rate (a retired one gives way to the chain's) and its tax; the total is net + tax, to cents. For a tax-exempt
- * customer the tax is none and the line keeps the rate it names, which the save does not store.
+ * customer the tax is none and the line keeps the rate it names, which the save does not store. With the rule not
+ * known yet (null: the rates are still loading) the line is only marked for pricing (`followTaxRule` prices it).
  */
-export function recomputeLine(line: EditorLine, rule: LineTaxRule): EditorLine {
+export function recomputeLine(line: EditorLine, rule: LineTaxRule | null): EditorLine {
+  if (rule === null) return isId(line.id) ? { ...line, repriced: true } : { ...line }
   const net = editorLineNet(line)
   const charge = lineTaxCharge(rule, line.tax_rate_id, fieldNumber(line.tax_amount), net)
   const rateId = rule.exempt ? line.tax_rate_id : charge.rateId
@@ -127,7 +129,7 @@ export function keepsCharge(line: EditorLine): boolean {
  * The line after typing `text` into `field`; null when the keystroke changes
  * nothing (incomplete text, no number, or a negative quantity).
  */
-export function enterNumber(line: EditorLine, field: NumberField, text: string, rule: LineTaxRule): EditorLine | null {
+export function enterNumber(line: EditorLine, field: NumberField, text: string, rule: LineTaxRule | null): EditorLine | null {
   const value = readNumberEntry(text)
   if (value === null) return null
   if (field === 'quantity' && value < 0) return null
