@@ -92,6 +92,74 @@ TEST(LanLimits, TheNinthConnectionFromOneAddressIsClosedBeforeAnyByte) {
     for (int fd : fds) ::close(fd);
 }
 
+// One relayed list_accounts as text: the reply, or "rejected: {why}".
+std::string relay_text(net::ClientState& state) {
+    auto r = net::relay_command(state, "list_accounts", json::Value());
+    return r ? json::write(*r) : "rejected: " + r.error();
+}
+
+// A host that dies before its greeting: at the handshake (the socket closed as
+// soon as it is accepted) or once the hello is read (the socket reset). The
+// sign-in says so in words.
+TEST(LanClient, AHostThatDiesBeforeItsGreetingIsToldInWords) {
+    test::TempDir host_dir;
+    auto id = net::load_or_create_host_identity(host_dir.path());
+    ASSERT_TRUE(id.has_value());
+    auto tls = net::make_server_tls(id->cert_der, id->key_der);
+    ASSERT_TRUE(tls.has_value());
+    struct Case {
+        const char* name;
+        bool after_hello;
+        std::string words;
+    };
+    const std::vector<Case> cases = {
+        {"handshake", false, ""},
+        {"greeting", true, net::greeting_failed_words(net::LinkFault::Ended)},
+    };
+    for (const Case& c : cases) {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ASSERT_EQ(::listen(listener, 4), 0);
+        socklen_t len = sizeof a;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+        const std::string address = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+        std::thread server([&] {
+            const int fd = ::accept(listener, nullptr, nullptr);
+            if (fd < 0) return;
+            if (!c.after_hello) {
+                ::close(fd);
+                return;
+            }
+            net::prepare_stream_socket(fd);
+            net::TlsStream s(fd, *tls);
+            s.set_read_timeout(std::chrono::seconds(5));
+            std::string error, body;
+            if (!s.accept_handshake(error) || boundary::read_frame(s, body)) return;
+            const linger now{1, 0};
+            (void)::setsockopt(s.fd(), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        });
+        test::TempDir dir;
+        ASSERT_TRUE(net::save_host_profile(dir.path(), {address, net::format_host_fingerprint(id->cert_der),
+                                                        std::string(64, 'a'), ""})
+                        .has_value());
+        net::ClientState state;
+        auto r = net::sign_in_to_host(dir.path(), state, "pat", "pw");
+        server.join();
+        ::close(listener);
+        ASSERT_FALSE(r.has_value()) << c.name;
+        const std::string expected =
+            c.after_hello ? c.words
+                          : "The computer at " + address +
+                                " ended the connection before it could be secured. Check that Quorvane is still "
+                                "hosting there, then try again in a moment.";
+        EXPECT_EQ(r.error(), expected) << c.name;
+        EXPECT_EQ(relay_text(state), "rejected: Not connected to a host. Sign in first.") << c.name;
+    }
+}
+
 constexpr const char* kResetConnection = "<reset>";
 constexpr const char* kCloseConnection = "<close>";
 
@@ -266,8 +334,8 @@ TEST(LanClient, AddressesAndProfilesAreReadAsTyped) {
     ::close(probe);
     auto refused = net::connect_to_host("127.0.0.1:" + std::to_string(port), std::nullopt);
     ASSERT_FALSE(refused.has_value());
-    EXPECT_TRUE(refused.error().starts_with("Could not reach a host at 127.0.0.1:" + std::to_string(port) +
-                                            " within 10 seconds (")) << refused.error();
+    EXPECT_EQ(refused.error(), net::cannot_reach_words("127.0.0.1:" + std::to_string(port),
+                                                       "nothing accepts connections on that port", port));
 
     test::TempDir dir;
     EXPECT_FALSE(net::load_host_profile(dir.path()));
