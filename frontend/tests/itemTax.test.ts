@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest'
 import {
-  chooseTaxRate, documentItemRate, newEditorLine, pickProduct, pickService, type EditorLine, type EditorTaxRate,
+  chooseTaxRate, newEditorLine, pickProduct, pickService, type EditorLine, type EditorTaxRate,
 } from '../src/components/sales/lineItems'
-import { lineTaxRule, type ChainCustomer, type LineTaxRule } from '../src/composables/lineTaxRate'
+import { documentLineRate, lineTaxRule, type ChainCustomer, type LineTaxRule } from '../src/composables/lineTaxRate'
 import { blankItemLine, pickItem, type ItemLine, type TaxRateRow } from '../src/views/receivables/itemLines'
 
 const rates: EditorTaxRate[] = [{ id: 1, name: 'Metro', rate: 5.5 }, { id: 2, name: 'County', rate: 7 }]
@@ -34,7 +34,7 @@ describe('a taxable item picked for a document line', () => {
       [null, { tax_rate_id: 1 }, 1], [2, { tax_rate_id: 1 }, 2], [2, { tax_rate_id: 1, tax_exempt: true }, null],
       [null, { tax_rate_id: null }, null], [null, null, null], [2, null, 2],
     ]
-    for (const [doc, customer, want] of cases) expect(documentItemRate(doc, customer), JSON.stringify([doc, customer])).toBe(want)
+    for (const [doc, customer, want] of cases) expect(documentLineRate(doc, customer, null), JSON.stringify([doc, customer])).toBe(want)
   })
 })
 

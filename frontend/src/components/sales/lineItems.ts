@@ -3,9 +3,7 @@
 // filters. Every function answers new values and never changes what it was
 // given, so the grid can hand its parent a new list after each change.
 import { fieldNumber, roundCents } from '../../composables/useMoneyFormat'
-import {
-  documentLineRate, lineNet, lineTaxCharge, lineTaxRate, type ChainCustomer, type ChainRate, type LineTaxRule,
-} from '../../composables/lineTaxRate'
+import { lineNet, lineTaxCharge, lineTaxRate, type LineTaxRule } from '../../composables/lineTaxRate'
 
 export interface LineAttribute {
   label: string
@@ -188,12 +186,6 @@ export function pickProduct(line: EditorLine, product: EditorProduct, rule: Line
   const description = (product.description ?? '').trim() !== '' ? String(product.description) : product.name
   return picked(line, { product_id: product.id, service_id: null, description, unit_price: fieldNumber(product.unit_price) },
     product.is_taxable, rule)
-}
-
-/** The rate a taxable item takes on a document: the rate chain of `documentLineRate` over `rates` (null: not known). */
-export function documentItemRate(documentRateId: number | null | undefined, customer: ChainCustomer | null,
-  rates: readonly ChainRate[] | null = null): number | null {
-  return documentLineRate(documentRateId, customer, rates)
 }
 
 /** Whether the line's product or service is taxable; null when the line has no item or its item is not loaded. */
