@@ -114,7 +114,7 @@ Result<GroupedImportCreated> grouped_import_sales_order(db::Database& db, Import
         so.line_items.push_back(std::move(*line));
     }
     if (auto t = grouped_import_apply_tax(db, names, customer->id, so.line_items); !t) return fail(t.error());
-    auto saved = sales::insert_sales_order(db, std::move(so));
+    auto saved = sales::insert_sales_order(db, std::move(so), sales::LineTaxes::AsCharged);
     if (!saved) return fail(saved.error());
     return GroupedImportCreated{saved->id.value_or(0), customer->warning};
 }

@@ -247,7 +247,7 @@ Result<IifDocsOutcome> iif_docs_sales_order(IifImportContext& ctx, const IifBloc
         if (tax->shares[i] != 0) li.tax_rate_id = tax->tax_rate_id;
         so.line_items.push_back(std::move(li));
     }
-    auto saved = sales::insert_sales_order(*ctx.db, std::move(so));
+    auto saved = sales::insert_sales_order(*ctx.db, std::move(so), sales::LineTaxes::AsCharged);
     if (!saved) return fail(saved.error());
     return iif_docs_stamped(ctx, f, saved->id.value_or(0), "Sales order " + saved->order_number);
 }

@@ -304,7 +304,7 @@ Status mapped_documents_create(db::Database& db, MappedDocumentKind kind, const 
         case MappedDocumentKind::Estimates: {
             models::Estimate est = mapped_documents_estimate(plan);
             if (auto t = mapped_documents_apply_tax(db, plan.party_id, est.line_items); !t) return t;
-            auto saved = sales::insert_estimate(db, std::move(est));
+            auto saved = sales::insert_estimate(db, std::move(est), sales::LineTaxes::AsCharged);
             if (!saved) return fail(saved.error());
             return {};
         }

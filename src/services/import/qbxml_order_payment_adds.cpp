@@ -109,7 +109,7 @@ Result<RequestOutcome> qbxml_sales_order_add(QbxmlContext& ctx, const XmlElement
     so.line_items = to_sales_order_lines(lines->lines, *tax);
 
     auto stored = db::with_transaction(ctx.db, [&]() -> Result<models::SalesOrder> {
-        auto saved = sales::insert_sales_order(ctx.db, std::move(so));
+        auto saved = sales::insert_sales_order(ctx.db, std::move(so), sales::LineTaxes::AsCharged);
         if (!saved) return saved;
         if (key) {
             if (auto s = banking::set_external_ref(ctx.db, "sales_orders", saved->id.value_or(0), *key); !s)

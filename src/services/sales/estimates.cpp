@@ -14,6 +14,7 @@
 #include "repositories/sales/estimate_rows.hpp"
 #include "repositories/settings/document_numbers.hpp"
 #include "services/sales/new_invoice.hpp"
+#include "services/sales_tax/line_tax_rate.hpp"
 #include "services/audit/audit_log.hpp"
 #include "util/amount_limit.hpp"
 #include "util/dates.hpp"
@@ -34,9 +35,13 @@ std::optional<std::string> negative_refusal(double value, std::string_view label
     return std::nullopt;
 }
 
+// The invoice's formula (invoice_line_net), so a converted line keeps its net.
 double line_net(const models::EstimateLineItem& l) {
-    return l.quantity * l.unit_price * (1.0 - l.discount_percent / 100.0);
+    return (1.0 - l.discount_percent / 100.0) * (l.quantity * l.unit_price);
 }
+
+// The net the tax rule is asked about: line_net to cents.
+double taxed_net(const models::EstimateLineItem& l) { return round_cents(line_net(l)); }
 
 std::string estimate_audit_values(const models::Estimate& e) {
     json::Value v = json::Value::object();
@@ -201,13 +206,25 @@ Status require_estimate_rows(db::Connection& c, const models::Estimate& e) {
     return {};
 }
 
+// The tax rule on the estimate's lines (estimates name no rate of their own:
+// the customer's, else the default, is the chain's). `stored`: the estimate
+// before an edit, whose lines left as they were keep their tax.
+Status charge_estimate_line_taxes(db::Database& db, models::Estimate& e, LineTaxes taxes,
+                                  const models::Estimate* stored) {
+    if (taxes == LineTaxes::AsCharged) return {};
+    auto chain = load_sales_tax_chain(db, e.customer_id, std::nullopt);
+    if (!chain) return fail(chain.error());
+    return apply_line_taxes(*chain, e.line_items, taxed_net, taxes, stored ? &stored->line_items : nullptr);
+}
+
 }  // namespace
 
-Result<models::Estimate> insert_estimate(db::Database& db, models::Estimate estimate) {
+Result<models::Estimate> insert_estimate(db::Database& db, models::Estimate estimate, LineTaxes taxes) {
     if (auto s = check_estimate_lines(estimate); !s) return fail(s.error());
-    recalc_estimate_totals(estimate);
     return db::with_transaction(db, [&](db::Connection& c) -> Result<models::Estimate> {
         if (auto r = require_estimate_rows(c, estimate); !r) return fail(r.error());
+        if (auto r = charge_estimate_line_taxes(db, estimate, taxes, nullptr); !r) return fail(r.error());
+        recalc_estimate_totals(estimate);
         if (estimate.estimate_number.empty()) {
             auto number = settings::next_document_number(db, settings::DocumentKind::Estimate);
             if (!number) return fail(number.error());
@@ -241,12 +258,15 @@ Status delete_estimate_row(db::Database& db, std::int64_t id) {
 
 Result<models::Estimate> update_existing_estimate(db::Database& db, models::Estimate estimate) {
     if (auto s = check_estimate_lines(estimate); !s) return fail(s.error());
-    recalc_estimate_totals(estimate);
     if (!estimate.id) return fail(AppError::validation("Estimate ID required"));
     const std::int64_t id = *estimate.id;
     return db::with_transaction(db, [&](db::Connection& c) -> Result<models::Estimate> {
         if (auto r = db::require_row(c, "estimates", id, "Estimate"); !r) return fail(r.error());
         if (auto r = require_estimate_rows(c, estimate); !r) return fail(r.error());
+        auto stored = repo::load_estimate_on(c, id, dates::local_today());
+        if (!stored) return fail(stored.error());
+        if (auto r = charge_estimate_line_taxes(db, estimate, LineTaxes::Checked, &*stored); !r) return fail(r.error());
+        recalc_estimate_totals(estimate);
         auto changed = repo::update_estimate_row(c, estimate);
         if (!changed) return fail(AppError::from_sqlite(changed.error()));
         if (*changed == 0) return fail(AppError::not_found("Estimate " + std::to_string(id) + " not found"));
@@ -276,6 +296,10 @@ Result<models::Invoice> convert_existing_estimate(db::Database& db, std::int64_t
             return fail(AppError::validation("This estimate was already converted to invoice " + **earlier +
                                              ". Open that invoice, or void it first if the estimate should be "
                                              "invoiced again."));
+        // A new sale: its lines are charged as the rule stands today.
+        auto chain = load_sales_tax_chain(db, invoice.customer_id, invoice.tax_rate_id);
+        if (!chain) return fail(chain.error());
+        reprice_line_taxes(*chain, invoice.line_items, invoice_line_net);
         return sales::create_invoice_from_estimate_tx(db, id, std::move(invoice));
     });
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app_error.hpp"
+#include "services/sales_tax/line_taxes.hpp"
 
 namespace qv::db {
 class Database;
@@ -47,11 +48,17 @@ Status check_estimate_lines(const models::Estimate& estimate);
 // conversion).
 void recalc_estimate_totals(models::Estimate& estimate);
 
-// The checks and totals, the next estimate number when the number is empty,
-// the row and its lines, in one transaction (joining the caller's): after a
-// failure nothing is stored and the counter is unchanged. Gives the record
-// with its new id, number and amounts (not read back).
-Result<models::Estimate> insert_estimate(db::Database& db, models::Estimate estimate);
+// The checks, the rows it names ("Line item 2 tax rate 7 not found"), the line
+// taxes by `taxes` (Checked: each line's tax must be within half a cent of the
+// rule's, line_tax_charge with the customer's chain, else "Line item 2
+// carries 8.24 of tax, but ..."; the lines take the rule's rate and tax;
+// AsCharged: an import's figures kept), the totals, the next estimate number
+// when the number is empty, the row and its lines, in one transaction
+// (joining the caller's): after a failure nothing is stored and the counter
+// is unchanged. Gives the record with its new id, number and amounts (not
+// read back).
+Result<models::Estimate> insert_estimate(db::Database& db, models::Estimate estimate,
+                                         LineTaxes taxes = LineTaxes::Checked);
 
 // The estimate with its lines, after the expiry of that estimate against the
 // local date: NotFound "Estimate {id} not found".
@@ -64,14 +71,18 @@ Result<std::vector<models::EstimateListRow>> query_estimate_list(db::Database& d
 // "DELETE FROM estimates WHERE id = ?1" (the lines cascade).
 Status delete_estimate_row(db::Database& db, std::int64_t id);
 
-// Saves changes: line checks, totals, "Estimate ID required"; then in one
+// Saves changes: line checks, "Estimate ID required"; then in one
 // transaction (joining the caller's) NotFound "Estimate {id} not found" when
-// no row has the id, the row overwritten (status as sent, conversion fields
-// kept) and its lines replaced. Gives the record as saved (not read back).
+// no row has the id, the line taxes checked as insert_estimate's Checked (a
+// stored line sent back unchanged keeps its tax), the totals, the row
+// overwritten (status as sent, conversion fields kept) and its lines
+// replaced. Gives the record as saved (not read back).
 Result<models::Estimate> update_existing_estimate(db::Database& db, models::Estimate estimate);
 
 // A new draft invoice from the estimate (dated today, due by the customer's
-// terms) and the estimate marked converted, in one transaction. Refused when
+// terms, its lines repriced by the tax rule as it stands today:
+// reprice_line_taxes) and the estimate marked converted, in one transaction.
+// Refused when
 // the estimate was already converted to an invoice that still exists and is
 // not void: "This estimate was already converted to invoice {n}. Open that
 // invoice, or void it first if the estimate should be invoiced again."

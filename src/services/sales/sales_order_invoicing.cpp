@@ -25,15 +25,17 @@ double remaining_quantity(const models::SalesOrderLineItem& l) {
     return std::max(0.0, l.quantity - l.quantity_invoiced);
 }
 
-// An order whose lines carry no tax at all takes the rate chain on every
-// taxable line, its net after the line discount.
-Status apply_default_tax(db::Database& db, std::int64_t customer_id, std::vector<models::InvoiceLineItem>& lines) {
-    if (!lines_untaxed(lines)) return {};
-    auto rate = sales_line_tax_rate(db, customer_id, std::nullopt);
-    if (!rate) return fail(rate.error());
-    return tax_unrated_lines(db, *rate, lines, [](const models::InvoiceLineItem& l) {
-        return (1.0 - l.discount_percent / 100.0) * (l.quantity * l.unit_price);
-    });
+// The invoice's lines charged by the tax rule as it stands today, on the
+// invoiced quantity's net (not the order line's tax shared out): an order
+// whose lines carry no tax at all first takes the rate chain on every taxable
+// line; then every line the rule's rate and tax (reprice_line_taxes).
+Status charge_invoiced_lines(db::Database& db, std::int64_t customer_id, std::vector<models::InvoiceLineItem>& lines) {
+    auto chain = load_sales_tax_chain(db, customer_id, std::nullopt);
+    if (!chain) return fail(chain.error());
+    if (lines_untaxed(lines))
+        if (auto r = tax_unrated_lines(db, chain->chain, lines, invoice_line_net); !r) return r;
+    reprice_line_taxes(*chain, lines, invoice_line_net);
+    return {};
 }
 
 struct OrderPick {
@@ -86,7 +88,7 @@ Result<models::Invoice> invoice_order_in_transaction(db::Database& db, db::Conne
         invoice.line_items.push_back(std::move(line));
     }
     if (invoice.line_items.empty()) return fail(AppError::validation("No quantities were selected to invoice."));
-    if (auto s = apply_default_tax(db, order->customer_id, invoice.line_items); !s) return fail(s.error());
+    if (auto s = charge_invoiced_lines(db, order->customer_id, invoice.line_items); !s) return fail(s.error());
 
     std::string due_date;
     if (request.due_date) {

@@ -28,9 +28,11 @@ std::string shortest_quantity_text(double quantity);
 // "{description}" — only {left} of the {ordered} ordered is still
 // uninvoiced. Change the order if the customer wants more."; nothing above 0
 // "No quantities were selected to invoice."; then, when no line carries
-// tax, the sales-tax rate chain on each taxable line (sales_line_tax_rate), the invoice stored and posted by
-// save_new_invoice, the quantities raised (capped at the ordered quantity)
-// and the status recomputed. A failure anywhere leaves no invoice.
+// tax, the sales-tax rate chain on each taxable line (sales_line_tax_rate);
+// every line charged by the tax rule as it stands today on its invoiced net
+// (reprice_line_taxes); the invoice stored and posted by save_new_invoice, the
+// quantities raised (capped at the ordered quantity) and the status
+// recomputed. A failure anywhere leaves no invoice.
 Result<models::Invoice> invoice_from_sales_order(db::Database& db, const models::InvoiceFromOrderRequest& request);
 
 }  // namespace qv::sales

@@ -9,6 +9,7 @@
 #include "repositories/sales/invoice_loader.hpp"
 #include "repositories/sales/sales_order_rows.hpp"
 #include "services/sales/new_invoice.hpp"
+#include "services/sales_tax/line_tax_rate.hpp"
 #include "util/amount_limit.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
@@ -20,6 +21,21 @@ namespace {
 
 double order_line_net(const models::SalesOrderLineItem& l) {
     return (1.0 - l.discount_percent / 100.0) * (l.quantity * l.unit_price);
+}
+
+// The net the tax rule is asked about: order_line_net to cents, as the
+// invoice's line net.
+double taxed_order_net(const models::SalesOrderLineItem& l) { return round_cents(order_line_net(l)); }
+
+// The tax rule on the order's lines (an order names no rate of its own: the
+// customer's, else the default, is the chain's). `stored`: the order before
+// an edit, whose lines left as they were keep their tax.
+Status charge_order_line_taxes(db::Database& db, models::SalesOrder& o, LineTaxes taxes,
+                               const models::SalesOrder* stored) {
+    if (taxes == LineTaxes::AsCharged) return {};
+    auto chain = load_sales_tax_chain(db, o.customer_id, std::nullopt);
+    if (!chain) return fail(chain.error());
+    return apply_line_taxes(*chain, o.line_items, taxed_order_net, taxes, stored ? &stored->line_items : nullptr);
 }
 
 std::unexpected<AppError> order_db_failure(const DbError& e) { return fail(AppError::from_sqlite(e)); }
@@ -97,7 +113,7 @@ void compute_sales_order_totals(models::SalesOrder& order) {
     order.freight_amount = round_cents(order.freight_amount);
     double subtotal = 0, tax = 0;
     for (auto& l : order.line_items) {
-        const double net = round_cents(l.quantity * l.unit_price * (1.0 - l.discount_percent / 100.0));
+        const double net = taxed_order_net(l);
         l.tax_amount = round_cents(l.tax_amount);
         l.line_total = round_cents(net + l.tax_amount);
         subtotal += net;
@@ -109,13 +125,14 @@ void compute_sales_order_totals(models::SalesOrder& order) {
     order.total = round_cents(order.subtotal - order.discount_amount + order.freight_amount + order.tax_amount);
 }
 
-Result<models::SalesOrder> insert_sales_order(db::Database& db, models::SalesOrder order) {
+Result<models::SalesOrder> insert_sales_order(db::Database& db, models::SalesOrder order, LineTaxes taxes) {
     if (auto s = validate_sales_order_lines(order.line_items); !s) return fail(s.error());
-    compute_sales_order_totals(order);
     for (auto& l : order.line_items) l.quantity_invoiced = 0;
     order.status = models::SalesOrderStatus::Open;
     return db::with_transaction(db, [&](db::Connection& c) -> Result<models::SalesOrder> {
         if (auto r = check_sales_order_header(c, order); !r) return fail(r.error());
+        if (auto r = charge_order_line_taxes(db, order, taxes, nullptr); !r) return fail(r.error());
+        compute_sales_order_totals(order);
         if (util::trim_unicode_space(order.order_number).empty()) {
             auto number = repo::next_sales_order_number(c);
             if (!number) return order_db_failure(number.error());
@@ -142,6 +159,7 @@ Result<models::SalesOrder> update_existing_sales_order(db::Database& db, models:
         }
         if (auto s = validate_sales_order_lines(order.line_items); !s) return fail(s.error());
         if (auto r = check_sales_order_header(c, order); !r) return fail(r.error());
+        if (auto r = charge_order_line_taxes(db, order, LineTaxes::Checked, &*stored); !r) return fail(r.error());
         compute_sales_order_totals(order);
         // Nothing is invoiced on an order that may still change, whatever the
         // client sent: an invoiced quantity without an invoice would hide goods.

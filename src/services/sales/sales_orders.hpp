@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app_error.hpp"
+#include "services/sales_tax/line_taxes.hpp"
 
 namespace qv::db {
 class Database;
@@ -35,15 +36,23 @@ Status validate_sales_order_lines(const std::vector<models::SalesOrderLineItem>&
 // total (freight included), every step rounded to cents.
 void compute_sales_order_totals(models::SalesOrder& order);
 
-// Checks, totals, a free "SO-" number when the number is blank, status open
-// with nothing invoiced, the row and its lines, in one transaction (joining
-// the caller's). Gives the stored order as read back.
-Result<models::SalesOrder> insert_sales_order(db::Database& db, models::SalesOrder order);
+// Checks, the rows it names ("Line 2 tax rate 7 not found"), the line taxes
+// by `taxes` (Checked: each line's tax must be within half a cent of the
+// rule's, line_tax_charge with the customer's chain, else "Line item 2
+// carries 8.24 of tax, but ..."; the lines take the rule's rate and tax;
+// AsCharged: an import's figures kept), totals, a free "SO-" number when the
+// number is blank, status open with nothing invoiced, the row and its lines,
+// in one transaction (joining the caller's). Gives the stored order as read
+// back.
+Result<models::SalesOrder> insert_sales_order(db::Database& db, models::SalesOrder order,
+                                              LineTaxes taxes = LineTaxes::Checked);
 
 // "Sales order ID required" before anything is read; then in one
 // transaction: NotFound, "This order has already been partly invoiced, so
 // its lines can no longer be changed. Edit the invoice instead, or cancel the
-// remaining quantity.", the line checks; the header rewritten (not status or
+// remaining quantity.", the line checks, the line taxes checked as
+// insert_sales_order's Checked (a stored line sent back unchanged keeps its
+// tax); the header rewritten (not status or
 // estimate link) and the lines replaced with nothing invoiced. Gives the
 // order as read back.
 Result<models::SalesOrder> update_existing_sales_order(db::Database& db, models::SalesOrder order);

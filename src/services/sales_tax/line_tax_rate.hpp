@@ -143,6 +143,21 @@ Status charge_line_taxes(const SalesTaxChain& chain, std::vector<Line>& lines, N
     return charge_line_taxes(chain, lines, net_of, [](const Line&) { return false; }, label);
 }
 
+// Gives every line the rule's rate and tax (line_tax_charge on net_of(line)),
+// refusing none: a document made from a stored one (an invoice from an
+// estimate or a sales order) is charged as the rule stands on the day it is
+// made, whatever the stored lines' figures were (a rate retired or changed
+// since, a customer made exempt since). A line with neither rate nor tax
+// stays untaxed.
+template <class Line, class NetOf>
+void reprice_line_taxes(const SalesTaxChain& chain, std::vector<Line>& lines, NetOf net_of) {
+    for (auto& l : lines) {
+        const LineTaxCharge charge = line_tax_charge(chain, l.tax_rate_id, l.tax_amount, net_of(l));
+        l.tax_rate_id = charge.rate ? std::optional<std::int64_t>(charge.rate->id) : std::nullopt;
+        l.tax_amount = charge.tax;
+    }
+}
+
 // The rate that taxes a document's freight: the chain's rate when its
 // jurisdiction taxes delivery charges (jurisdiction_freight_taxable), else
 // none (exempt customer, no rate, a rate without a jurisdiction). A failing

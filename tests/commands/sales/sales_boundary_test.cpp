@@ -96,9 +96,12 @@ TEST_F(SalesBoundary, FreightAndEstimateTotalsAreCents) {
                                   "WHERE id = " + id),
               "10.1200 20.1200");
     EXPECT_NEAR(receivables(), open_balance(), 1e-9);
+    // 10 % of the line's 3.33 is 0.333: the 0.3333 sent is within half a cent
+    // of the 0.33 kept.
+    company.exec("INSERT INTO tax_rates (name, rate, is_active) VALUES ('Ten', 10, 1)");
     ok("create_estimate", R"({"estimate":{"estimate_number":"","customer_id":)" + acme_id() +
                               R"(,"estimate_date":"2026-03-02","line_items":[{"description":"a","quantity":3,)"
-                              R"("unit_price":1.1111,"tax_amount":0.3333}]}})");
+                              R"("unit_price":1.1111,"tax_rate_id":1,"tax_amount":0.3333}]}})");
     EXPECT_EQ(company.scalar_text("SELECT printf('%.4f', subtotal) || ' ' || printf('%.4f', tax_amount) || ' ' || "
                                   "printf('%.4f', total) FROM estimates"),
               "3.3300 0.3300 3.6600");

@@ -16,8 +16,11 @@ protected:
     void SetUp() override {
         SalesCommandsTest::SetUp();
         acme = customer("Acme");
+        // The default order's line is taxed at it: 8 % of 50.00 is 4.00.
+        company.exec("INSERT INTO tax_rates (name, rate, is_active) VALUES ('State', 8, 1)");
     }
-    std::string order_json(const std::string& lines = R"([{"description":"Widget","quantity":10,"unit_price":5,"tax_amount":4}])",
+    std::string order_json(const std::string& lines =
+                               R"([{"description":"Widget","quantity":10,"unit_price":5,"tax_rate_id":1,"tax_amount":4}])",
                            const std::string& extra = "") {
         return R"({"order":{"order_number":"","customer_id":)" + std::to_string(acme) +
                R"(,"order_date":"2026-03-02","line_items":)" + lines + extra + "}}";
@@ -187,7 +190,6 @@ TEST_F(SalesOrderCommandsTest, AFailureAfterTheInvoiceIsSavedLeavesNoInvoice) {
 }
 
 TEST_F(SalesOrderCommandsTest, ADefaultRateTaxesTaxableLinesWhenTheOrderCarriesNoTax) {
-    company.exec("INSERT INTO tax_rates (name, rate, is_active) VALUES ('State', 8, 1)");
     company.exec("UPDATE customers SET tax_rate_id = 1 WHERE id = 1");
     company.exec("INSERT INTO services (code, name, is_taxable) VALUES ('LAB', 'Labor', 0)");
     const auto order = create(order_json(R"([{"description":"Goods","quantity":2,"unit_price":50},)"
