@@ -113,6 +113,8 @@ SalesDocsFixture& sd_fixture() {
                                                "Buyer" + std::to_string(rng() % 1000))
                                          .has_value(),
                                      "customer");
+        // The rate the forms' lines are taxed at (2 % of 37.50 is 0.75).
+        sd_exec(c, "INSERT INTO tax_rates (name, rate, is_active) VALUES ('County', 2, 1)");
         fx->survivor = 1;
         fx->duplicate = 2;
         for (int n = 0; n < kSdOrders; ++n) {
@@ -169,7 +171,7 @@ std::string twenty_lines() {
     std::string lines;
     for (int l = 0; l < 20; ++l)
         lines += std::string(l ? "," : "") + R"({"description":"Item )" + std::to_string(l) +
-                 R"(","quantity":3,"unit_price":12.5,"tax_amount":0.75})";
+                 R"(","quantity":3,"unit_price":12.5,"tax_rate_id":1,"tax_amount":0.75})";
     return "[" + lines + "]";
 }
 
