@@ -100,14 +100,29 @@ const std::vector<DocumentKind>& document_kinds() {
     return kinds;
 }
 
+// The case's line: its quantity, price and discount where the table gives
+// them, else one at its net.
+struct CaseLine {
+    double quantity = 1;
+    double unit_price = 0;
+    double discount_percent = 0;
+};
+CaseLine case_line(const json::Value& c) {
+    if (!c.find("quantity")) return {1, number(*c.find("net")), 0};
+    const auto* d = c.find("discount_percent");
+    return {number(*c.find("quantity")), number(*c.find("unit_price")), d ? number(*d) : 0.0};
+}
+
 // A plain untaxed line first, so the case's line is "Line item 2" and a
-// discount line leaves the document above nothing.
+// credit line leaves the document above nothing.
 std::string document_args(const DocumentKind& k, std::int64_t customer, std::optional<std::int64_t> line_rate,
-                          double sent_tax, double net) {
+                          double sent_tax, const CaseLine& line) {
     return fmt::format(R"({{"{}":{{{}"customer_id":{},"line_items":[)"
                        R"({{"description":"Plain","quantity":1,"unit_price":100}},)"
-                       R"({{"description":"Case","quantity":1,"unit_price":{},"tax_rate_id":{},"tax_amount":{}}}]}}}})",
-                       k.arg, k.header, customer, net, json_id(line_rate), sent_tax);
+                       R"({{"description":"Case","quantity":{},"unit_price":{},"discount_percent":{},)"
+                       R"("tax_rate_id":{},"tax_amount":{}}}]}}}})",
+                       k.arg, k.header, customer, line.quantity, line.unit_price, line.discount_percent,
+                       json_id(line_rate), sent_tax);
 }
 
 TEST(SalesDocumentLineTax, EveryCaseOfTheSharedTableIsStoredOrRefusedAlikeOnBothDoors) {
@@ -125,14 +140,17 @@ TEST(SalesDocumentLineTax, EveryCaseOfTheSharedTableIsStoredOrRefusedAlikeOnBoth
 
     std::size_t tried = 0;
     for (const auto& c : *table.find("cases")->array_if()) {
-        // Estimates and orders name no rate of their own, and a line naming
-        // a rate the books never had is refused as not found before the rule.
-        if (id_of(c.find("document_rate_id")) || id_of(c.find("line_rate_id")).value_or(1) > 50) continue;
+        // Estimates and orders name no rate of their own, a line naming a
+        // rate the books never had is refused as not found before the rule,
+        // and both need a customer.
+        if (id_of(c.find("document_rate_id")) || id_of(c.find("line_rate_id")).value_or(1) > 50 ||
+            id_of(c.find("customer")).value_or(0) == 0)
+            continue;
         ++tried;
         const std::string name = *c.find("name")->string_if();
         const auto customer = *id_of(c.find("customer"));
         const auto line_rate = id_of(c.find("line_rate_id"));
-        const double net = number(*c.find("net"));
+        const CaseLine line = case_line(c);
         const double tax = number(*c.find("tax"));
         const auto want_rate = id_of(c.find("rate_id"));
         // The case's own sent figure when the rule does not give it, else a
@@ -142,7 +160,7 @@ TEST(SalesDocumentLineTax, EveryCaseOfTheSharedTableIsStoredOrRefusedAlikeOnBoth
         for (const auto& k : document_kinds()) {
             SCOPED_TRACE(name + " / " + k.command);
             const std::string count_sql = std::string("SELECT COUNT(*) FROM ") + k.table;
-            const std::string refused = document_args(k, customer, line_rate, wrong, net);
+            const std::string refused = document_args(k, customer, line_rate, wrong, line);
             const std::string words = fmt::format("Line item 2 carries {:.2f} of tax, but ", wrong);
             const auto before = count_on(t.host.db(), count_sql);
             const auto local = test::dispatch_and_wait(t.state, k.command, refused);
@@ -156,7 +174,7 @@ TEST(SalesDocumentLineTax, EveryCaseOfTheSharedTableIsStoredOrRefusedAlikeOnBoth
 
             // Within half a cent: stored with the rule's rate and tax, the
             // document's tax their sum.
-            const std::string close = document_args(k, customer, line_rate, tax + (tax < 0 ? -0.004 : 0.004), net);
+            const std::string close = document_args(k, customer, line_rate, tax + (tax < 0 ? -0.004 : 0.004), line);
             const auto saved = test::dispatch_and_wait(t.state, k.command, close);
             EXPECT_TRUE(saved.ok) << saved.body;
             (void)t.host.ok(t.clerk, k.command, close);
@@ -177,7 +195,7 @@ TEST(SalesDocumentLineTax, EveryCaseOfTheSharedTableIsStoredOrRefusedAlikeOnBoth
             EXPECT_EQ(text_on(t.host.db(), plain_sql), "none 0.00");
         }
     }
-    EXPECT_GE(tried, 9u);
+    EXPECT_GE(tried, 12u);
 }
 
 // An edit is checked line by line: a changed line is refused as a new one
@@ -193,7 +211,7 @@ TEST(SalesDocumentLineTax, AnEditChecksTheLinesItChanges) {
         const bool estimate = std::string(k.arg) == "estimate";
         const std::string get = estimate ? "get_estimate" : "get_sales_order";
         const std::string update = estimate ? "update_estimate" : "update_sales_order";
-        const auto id = *id_of(h.ok(clerk, k.command, document_args(k, 1, 1, 8.25, 100)).find("id"));
+        const auto id = *id_of(h.ok(clerk, k.command, document_args(k, 1, 1, 8.25, {1, 100, 0})).find("id"));
         const std::string total_sql = std::string("SELECT printf('%.2f', total) FROM ") + k.table;
         const auto edit = [&](const json::Value& doc) {
             json::Value args = json::Value::object();
