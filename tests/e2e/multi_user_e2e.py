@@ -12,6 +12,10 @@ program under one private Xvfb, each with a data folder of its own, both on
   created there is listed on the host.
 - While "Bob" (the headless client) holds a journal entry's edit lease, its
   form on the client says so.
+- Stopping hosting ends the client's session at the next poll: its banner
+  and every later command say the host stopped answering and how to sign
+  in again; hosting again on the port, Ann signs back in from the company
+  menu.
 - Revoking the client's machine on the host ends its session at the next
   poll with the revocation sentence; the host's Recent Activity lists the
   pairing, the sign-ins and the sign-outs; a user's new password is typed
@@ -24,6 +28,7 @@ edit-hold notice and the revoked banner are saved in the given folder.
 """
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (  # noqa: E402
@@ -151,6 +156,47 @@ def journal_entry(wd):
         "create_journal_entry")
 
 
+def sign_back_in(client):
+    """Signs Ann back in from the company menu's Reconnect."""
+    js(client, "$('.company-card').click();")
+    settle(client, "return !!byText('[data-test=hosted-company] button', 'Reconnect');", "Reconnect in the company menu")
+    js(client, "byText('[data-test=hosted-company] button', 'Reconnect').click();")
+    settle(client, "return !!$('[data-test=sign-back-in]');", "the sign-back-in dialog")
+    js(client, "fill($('#sbi-password'), arguments[0]); byText('[data-test=sign-back-in] button', 'Sign In').click();",
+       ANN_PASSWORD)
+
+
+def host_lost(host, client, shots, port):
+    """The host stops: the client's banner and every later command say so in
+    words and how to sign in again; hosting again on the port, Ann signs back in."""
+    ok(invoke(host, "stop_hosting"), "stop_hosting")
+    lost = settle(client, "const b = $('[data-test=remote-lost] span'); return b ? b.textContent.trim() : null;",
+                  "the lost-host banner", 20)
+    check(lost.startswith("The host stopped answering: the connection to it was lost.")
+          and lost.endswith("then sign in to the host again from the company menu."),
+          f"the client's next poll says the host stopped answering and how to reconnect ({lost})")
+    check(text_of(client, "[data-test=remote-lost] a") == "Reconnect", "the red banner offers Reconnect")
+    screenshot(client, shots, "lost-host-banner")
+    for command in ("list_accounts", "create_account"):
+        later = invoke(client, "remote_invoke", {"command": command, "args": {}})
+        check(later.get("err", "").startswith("The host stopped answering: the connection to it was lost. This "
+                                              "computer is no longer connected to it, so nothing of this request "
+                                              "was sent."),
+              f"{command} after the loss keeps saying so ({later})")
+    for raw in ("os error", "Connection reset", "connection closed", "Not connected to a host"):
+        check(raw not in lost, f"the banner has no {raw!r}")
+    started = None
+    for _ in range(40):  # the old listener may hold the port a moment longer
+        started = invoke(host, "start_hosting", {"port": port})
+        if "ok" in started:
+            break
+        time.sleep(0.25)
+    ok(started, "start_hosting again on the same port")
+    sign_back_in(client)
+    settle(client, "return !!$('[data-test=remote-session]');", "the session banner again", 20)
+    check(not js(client, "return !!$('[data-test=remote-lost]');"), "the red banner is gone after signing in")
+
+
 def scenario(host, client, shots):
     port, fingerprint, code = host_screen(host, shots)
     connect_screen(client, shots, port, fingerprint, code)
@@ -181,6 +227,9 @@ def scenario(host, client, shots):
         bob.call("release_lease", {"table": "journal_entries", "id": entry_id})
     finally:
         bob.close()
+
+    # --- the host stops answering, then comes back --------------------------
+    host_lost(host, client, shots, port)
 
     # --- revoking the client's machine ------------------------------------
     goto(host, "/settings/multi-user", "multi-user")
