@@ -4,14 +4,16 @@
 // late fees on 2 % of the invoices and 0.3 bills per invoice (two in three
 // paid, a vendor per six bills). Each aging is timed through its service, as
 // of the books' last day and as of a day two years back: the first call after
-// the book is open and the best of three warm calls, then the ratio of the
+// the book is open and the best of five warm calls, then the ratio of the
 // large book's warm figure to the small one's.
 //
-// "Before" is each book as built, aged by the items queries the agings had
-// before they kept to what can be open: the payables walk over every bill
-// (tests/support/payables_aging_walk.hpp) and the receivables query with the
-// late fees' date test asked of the entry found by its index. "After" is the
-// same book closed and opened again, aged through the services.
+// "Before" is each book as built, aged by the statement and items the agings
+// had before the receivables tested every invoice in one pass over the aging
+// index and both summed the parties before reading their names
+// (tests/support/aging_statement_walk.hpp), with the unsettled invoices' index
+// that the earlier receivables items read made for it. "After" is the same
+// book closed and opened again (which drops that index), aged through the
+// services.
 //
 // QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of invoices.
 #include <algorithm>
@@ -25,7 +27,7 @@
 #include "db/connection.hpp"
 #include "services/reports/aging.hpp"
 #include "support/party_books.hpp"
-#include "support/payables_aging_walk.hpp"
+#include "support/aging_statement_walk.hpp"
 
 namespace {
 
@@ -64,7 +66,7 @@ AgingFigure time_aging(Call call) {
     };
     f.first_ms = once();
     f.warm_ms = 1e300;
-    for (int i = 0; i < 3; ++i) f.warm_ms = std::min(f.warm_ms, once());
+    for (int i = 0; i < 5; ++i) f.warm_ms = std::min(f.warm_ms, once());
     return f;
 }
 
@@ -73,44 +75,66 @@ struct BookFigures {
     AgingFigure ar_last, ar_back, ap_last, ap_back;
 };
 
-// The receivables items as read before: the late fees' date asked of the
-// entry itself, every posted invoice's paid amount checked against its
-// payments, and the payments after the date with a test for undated ones.
-std::string receivables_items_before() {
-    std::string sql(qv::repo::receivables_aging_side().open_items);
-    const std::pair<std::string, std::string> edits[] = {
-        {"CROSS JOIN journal_entries jd ON jd.id = je.id ", ""},
-        {"jd.entry_date <= ?1", "je.entry_date <= ?1"},
-        {"AND ABS(u.total - COALESCE(u.amount_paid, 0)) <= 0.005 ", ""},
-        {"FROM payments WHERE payment_date > ?1 ", "FROM payments WHERE payment_date > ?1 OR payment_date IS NULL "},
-    };
-    for (const auto& [from, to] : edits) {
-        const auto at = sql.find(from);
-        if (at == std::string::npos) {
-            std::fprintf(stderr, "the receivables items no longer hold \"%s\"\n", from.c_str());
-            std::abort();
-        }
-        sql.replace(at, from.size(), to);
-    }
-    return sql;
-}
+// The receivables items as read before they were tested in one pass over the
+// aging index: the candidates gathered by id from the unsettled invoices'
+// index, the payments after the date and every paid invoice's payment sum,
+// each candidate's row then read by id.
+constexpr std::string_view kReceivablesItemsBefore =
+    "SELECT i.customer_id AS party, i.due_date AS due, "
+    "i.total - COALESCE(i.late_fee_amount, 0) "
+    "+ CASE WHEN i.id IN (SELECT source_id FROM journal_entries WHERE source_type = 'late_fee') "
+    "THEN COALESCE((SELECT SUM(l.debit_amount - l.credit_amount) FROM journal_entries je "
+    "CROSS JOIN journal_entries jd ON jd.id = je.id "
+    "CROSS JOIN journal_entry_lines l ON l.journal_entry_id = je.id CROSS JOIN accounts a ON a.id = l.account_id "
+    "WHERE je.source_type = 'late_fee' AND je.source_id = i.id AND jd.entry_date <= ?1 "
+    "AND a.system_role = 'accounts_receivable'), 0) ELSE 0 END "
+    "+ CASE WHEN i.id IN (SELECT source_id FROM journal_entries WHERE source_type = 'late_fee') "
+    "THEN COALESCE((SELECT SUM(l.debit_amount - l.credit_amount) FROM journal_entries f "
+    "CROSS JOIN journal_entries je ON je.reverses_entry_id = f.id "
+    "CROSS JOIN journal_entry_lines l ON l.journal_entry_id = je.id CROSS JOIN accounts a ON a.id = l.account_id "
+    "WHERE f.source_type = 'late_fee' AND f.source_id = i.id AND je.entry_date <= ?1 "
+    "AND je.source_type IS NOT 'late_fee' AND a.system_role = 'accounts_receivable'), 0) ELSE 0 END "
+    "- COALESCE((SELECT SUM(p.amount) FROM payments p "
+    "WHERE p.invoice_id = i.id AND p.payment_date <= ?1), 0) "
+    "- COALESCE((SELECT SUM(ca.amount) FROM customer_credit_applications ca "
+    "WHERE ca.invoice_id = i.id AND ca.applied_date <= ?1), 0) AS open "
+    "FROM invoices i WHERE i.id IN (SELECT id FROM invoices WHERE status NOT IN ('void', 'draft') "
+    "AND (ABS(balance_due) > 0.005 OR ABS(total - COALESCE(amount_paid, 0)) > 0.005) "
+    "UNION SELECT invoice_id FROM payments WHERE payment_date > ?1 "
+    "UNION SELECT u.id FROM invoices u WHERE u.status NOT IN ('void', 'draft') "
+    "AND ABS(u.total - COALESCE(u.amount_paid, 0)) <= 0.005 "
+    "AND ABS(COALESCE(u.amount_paid, 0) - (SELECT COALESCE(SUM(up.amount), 0) FROM payments up "
+    "WHERE up.invoice_id = u.id)) > 0.005 "
+    "UNION SELECT invoice_id FROM customer_credit_applications "
+    "UNION SELECT source_id FROM journal_entries WHERE source_type = 'late_fee') "
+    "AND i.status NOT IN ('void', 'draft') AND i.invoice_date <= ?1 "
+    "UNION ALL "
+    "SELECT cc.customer_id, ?1, -(cc.amount "
+    "- COALESCE((SELECT SUM(ca.amount) FROM customer_credit_applications ca "
+    "WHERE ca.credit_id = cc.id AND ca.applied_date <= ?1), 0) "
+    "- CASE WHEN cc.refund_date <= ?1 THEN COALESCE(cc.refunded_amount, 0) ELSE 0 END) "
+    "FROM customer_credits cc WHERE COALESCE(cc.status, '') <> 'void' AND cc.credit_date <= ?1";
+
+
+// The index those items read the unsettled invoices from.
+constexpr const char* kUnsettledIndexBefore =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_unsettled ON invoices(id) WHERE status NOT IN ('void', 'draft') "
+    "AND (ABS(balance_due) > 0.005 OR ABS(total - COALESCE(amount_paid, 0)) > 0.005)";
 
 BookFigures age_before(qv::db::Database& db, const std::string& last, const std::string& back) {
-    const std::string ar_items = receivables_items_before();
     const auto ar = qv::repo::receivables_aging_side(), ap = qv::repo::payables_aging_side();
-    const qv::repo::AgingSide ar_before{ar_items, ar.party_join, ar.name};
-    const qv::repo::AgingSide ap_before{qv::test::kPayablesAgingWalkSql, ap.party_join, ap.name};
+    const qv::repo::AgingSide ar_before{kReceivablesItemsBefore, ar.party_join, ar.name};
     auto aged = [&db](const qv::repo::AgingSide& side, const std::string& as_of) {
         return time_aging([&] {
             auto g = qv::db::lock_connection(db);
-            return qv::reports::compute_aging(g.conn(), side, as_of);
+            return qv::test::earlier_aging_report(g.conn(), side, as_of);
         });
     };
     BookFigures out;
     out.ar_last = aged(ar_before, last);
     out.ar_back = aged(ar_before, back);
-    out.ap_last = aged(ap_before, last);
-    out.ap_back = aged(ap_before, back);
+    out.ap_last = aged(ap, last);
+    out.ap_back = aged(ap, back);
     return out;
 }
 
@@ -129,6 +153,13 @@ std::pair<BookFigures, BookFigures> measure(int invoices, const char* tag) {
     std::fprintf(stderr, "party books: %d invoices built in %.1f s\n", invoices,
                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     const std::string last = books->last_day, back = qv::bench::party_day(3 * 365);
+    {
+        auto g = qv::db::lock_connection(*books->state.database);
+        if (!g->exec_batch(kUnsettledIndexBefore)) {
+            std::fprintf(stderr, "the earlier unsettled index was not made\n");
+            std::abort();
+        }
+    }
     auto before = age_before(*books->state.database, last, back);
     books->state.database.reset();
     const auto reopen = std::chrono::steady_clock::now();

@@ -21,9 +21,9 @@ constexpr const char* kInvoicesOpenDue =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_open_due ON invoices(status, due_date)";
 constexpr const char* kBillsVendorOpen =
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_vendor_open ON bills(vendor_id, status, balance_due)";
-constexpr const char* kInvoicesUnsettled =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_unsettled ON invoices(id) WHERE status NOT IN ('void', 'draft') "
-    "AND (ABS(balance_due) > 0.005 OR ABS(total - COALESCE(amount_paid, 0)) > 0.005)";
+constexpr const char* kInvoicesAging =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_aging ON invoices(id, status, invoice_date, balance_due, amount_paid, "
+    "total, late_fee_amount, customer_id, due_date) WHERE status NOT IN ('void', 'draft')";
 constexpr const char* kEntriesDateSource =
     "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_date_source ON journal_entries(entry_date, id, source_type, "
     "reverses_entry_id)";
@@ -80,12 +80,15 @@ constexpr const char* kSpeedIndexes[] = {
     // The aging sums each invoice's payments to its date from the index
     // alone; the id second keeps the payments in the order of their rows.
     "CREATE INDEX IF NOT EXISTS qv_perf_payments_invoice_dated ON payments(invoice_id, id, payment_date, amount)",
-    // The receivables aging reads only the invoices that can be open as of its
-    // date: the posted ones not settled by their payments (on the very terms
-    // the aging asks) and those paid after that date. The payments by date
-    // also give the cash-basis figures a period's invoice payments in date
-    // order (the id second keeps the order of a read by date alone).
-    kInvoicesUnsettled,
+    // The receivables aging tests every posted invoice for whether it can be
+    // open as of its date, and ages those that can, from this index alone in
+    // id order: every invoice column it reads is here, so it reads no invoice
+    // row. The payments by date give the cash-basis figures a period's invoice
+    // payments in date order (the id second keeps the order of a read by date
+    // alone). (An earlier build kept only the unsettled invoices' ids under
+    // another name; this one serves that read, and it is dropped at open.)
+    "DROP INDEX IF EXISTS qv_perf_invoices_unsettled",
+    kInvoicesAging,
     "CREATE INDEX IF NOT EXISTS qv_perf_payments_date ON payments(payment_date, id, invoice_id, amount)",
     "CREATE INDEX IF NOT EXISTS qv_perf_customer_credit_applications_credit ON customer_credit_applications(credit_id)",
     "CREATE INDEX IF NOT EXISTS qv_perf_vendor_credit_applications_credit ON vendor_credit_applications(credit_id)",
@@ -212,7 +215,7 @@ constexpr HoldableIndex kHoldable[] = {
     {"invoices", "qv_perf_invoices_customer_open", kInvoicesCustomerOpen},
     {"invoices", "qv_perf_invoices_date", kInvoicesDate},
     {"invoices", "qv_perf_invoices_open_due", kInvoicesOpenDue},
-    {"invoices", "qv_perf_invoices_unsettled", kInvoicesUnsettled},
+    {"invoices", "qv_perf_invoices_aging", kInvoicesAging},
     {"invoices", "qv_perf_invoices_date_settled", kInvoicesDateSettled},
     {"bills", "qv_perf_bills_vendor_open", kBillsVendorOpen},
     {"bills", "qv_perf_bills_date_settled", kBillsDateSettled},

@@ -34,7 +34,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
                              "qv_perf_products_sku_key", "qv_perf_services_code_key", "qv_perf_services_name_key",
                              "qv_perf_bills_number_value", "qv_perf_customers_full_name",
                              "qv_perf_payroll_items_check_number", "qv_perf_paycheck_reissues_old_number",
-                             "qv_perf_invoices_unsettled", "qv_perf_payments_date",
+                             "qv_perf_invoices_aging", "qv_perf_payments_date",
                              "qv_perf_journal_entries_date_source", "qv_perf_journal_lines_entry_amounts",
                              "qv_perf_bill_payments_date", "qv_perf_vendors_number_value",
                              "qv_perf_journal_entries_source_date", "qv_perf_invoices_receipt_amounts",

@@ -25,19 +25,21 @@ namespace {
 // Payments are summed from an index that holds their date and amount in the
 // order of the payment rows.
 //
-// Only the invoices that can be open as of ?1 are read: posted invoices not
-// settled by payments alone as stored (a balance, or a paid amount short of
-// the total, beyond half a cent), those with a payment dated after ?1 (a
-// payment's date is never NULL: the table requires one), those whose stored
-// paid amount differs from their payment rows (marked paid with nothing
-// behind it, say: the walk ages them by the rows; asked only of those whose
-// paid amount is their total, as the rest are in the first set already),
-// those with a credit applied (few) and those with a late-fee entry (few).
-// Any other posted invoice was paid in full by its payments, all dated
-// by ?1 and the only ones it will have by then: open 0, dropped. The first set
-// comes from a partial index of the unsettled invoices, the second from the
-// payments' date index, so an aging reads what is open, not every invoice
-// ever written.
+// Only the invoices that can be open as of ?1 are aged: of the posted ones
+// dated by ?1, those not settled by payments alone as stored (a balance, or a
+// paid amount short of the total, beyond half a cent), those with a credit
+// applied or a late-fee entry (few, found once), and those whose payment rows
+// hold one dated after ?1 or do not add up to the stored paid amount (marked
+// paid with nothing behind it, say: the walk ages them by the rows). A
+// payment's date is never NULL (the table requires one). Any other posted
+// invoice was paid in full by its payments, all dated by ?1 and the only ones
+// it will have by then: open 0, dropped.
+//
+// Every posted invoice is tested in one pass over qv_perf_invoices_aging, in
+// id order, without reading an invoice row: the index holds every column
+// read here, and the date test is kept off the date indexes (+), which would
+// read each row by id in date order. Both payment tests of a settled invoice
+// are one probe of the payments index, in the same id order as the sums.
 constexpr std::string_view kAgingReceivableItemsSql =
     "SELECT i.customer_id AS party, i.due_date AS due, "
     "i.total - COALESCE(i.late_fee_amount, 0) "
@@ -57,16 +59,12 @@ constexpr std::string_view kAgingReceivableItemsSql =
     "WHERE p.invoice_id = i.id AND p.payment_date <= ?1), 0) "
     "- COALESCE((SELECT SUM(ca.amount) FROM customer_credit_applications ca "
     "WHERE ca.invoice_id = i.id AND ca.applied_date <= ?1), 0) AS open "
-    "FROM invoices i WHERE i.id IN (SELECT id FROM invoices WHERE status NOT IN ('void', 'draft') "
-    "AND (ABS(balance_due) > 0.005 OR ABS(total - COALESCE(amount_paid, 0)) > 0.005) "
-    "UNION SELECT invoice_id FROM payments WHERE payment_date > ?1 "
-    "UNION SELECT u.id FROM invoices u WHERE u.status NOT IN ('void', 'draft') "
-    "AND ABS(u.total - COALESCE(u.amount_paid, 0)) <= 0.005 "
-    "AND ABS(COALESCE(u.amount_paid, 0) - (SELECT COALESCE(SUM(up.amount), 0) FROM payments up "
-    "WHERE up.invoice_id = u.id)) > 0.005 "
-    "UNION SELECT invoice_id FROM customer_credit_applications "
+    "FROM invoices i WHERE i.status NOT IN ('void', 'draft') AND +i.invoice_date <= ?1 "
+    "AND (ABS(i.balance_due) > 0.005 OR ABS(i.total - COALESCE(i.amount_paid, 0)) > 0.005 "
+    "OR i.id IN (SELECT invoice_id FROM customer_credit_applications "
     "UNION SELECT source_id FROM journal_entries WHERE source_type = 'late_fee') "
-    "AND i.status NOT IN ('void', 'draft') AND i.invoice_date <= ?1 "
+    "OR (SELECT MAX(up.payment_date) > ?1 OR ABS(COALESCE(i.amount_paid, 0) - COALESCE(SUM(up.amount), 0)) > 0.005 "
+    "FROM payments up WHERE up.invoice_id = i.id)) "
     "UNION ALL "
     "SELECT cc.customer_id, ?1, -(cc.amount "
     "- COALESCE((SELECT SUM(ca.amount) FROM customer_credit_applications ca "
@@ -104,33 +102,41 @@ constexpr std::string_view kAgingPayableItemsSql =
 
 }  // namespace
 
+// CROSS JOIN keeps the parties' sums first, each party's row then found by
+// its id: with statistics of a small party table the planner would otherwise
+// scan the sums once for each party row.
 AgingSide receivables_aging_side() {
-    return AgingSide{kAgingReceivableItemsSql, "JOIN customers c ON c.id = d.party", kCustomerReportNameSql};
+    return AgingSide{kAgingReceivableItemsSql, "CROSS JOIN customers c ON c.id = d.party", kCustomerReportNameSql};
 }
 
 AgingSide payables_aging_side() {
-    return AgingSide{kAgingPayableItemsSql, "JOIN vendors v ON v.id = d.party", "v.company_name"};
+    return AgingSide{kAgingPayableItemsSql, "CROSS JOIN vendors v ON v.id = d.party", "v.company_name"};
 }
 
 std::string aging_sql(const AgingSide& side) {
     // The items are worked out once (MATERIALIZED): inlined, each open amount's
-    // subqueries would run again for every use of it.
+    // subqueries would run again for every use of it. The items are summed by
+    // party before the party table is read, so each party's row and name are
+    // read once, in party order, and the grouping sorts only the items'
+    // (party, due, open), not the name read for every item.
     std::string s = "WITH items AS MATERIALIZED (";
     s += side.open_items;
-    s += "), d AS (SELECT party, due, ROUND(open, 2) AS open FROM items WHERE ABS(ROUND(open, 2)) > 0.005) "
+    s += "), d AS (SELECT party, due, ROUND(open, 2) AS open FROM items WHERE ABS(ROUND(open, 2)) > 0.005), "
+         "g AS MATERIALIZED (SELECT d.party AS party, "
+         "SUM(CASE WHEN julianday(?1) - julianday(d.due) <= 0 THEN d.open ELSE 0 END) AS b0, "
+         "SUM(CASE WHEN julianday(?1) - julianday(d.due) > 0 AND julianday(?1) - julianday(d.due) <= 30 "
+         "THEN d.open ELSE 0 END) AS b1, "
+         "SUM(CASE WHEN julianday(?1) - julianday(d.due) > 30 AND julianday(?1) - julianday(d.due) <= 60 "
+         "THEN d.open ELSE 0 END) AS b2, "
+         "SUM(CASE WHEN julianday(?1) - julianday(d.due) > 60 AND julianday(?1) - julianday(d.due) <= 90 "
+         "THEN d.open ELSE 0 END) AS b3, "
+         "SUM(CASE WHEN julianday(?1) - julianday(d.due) > 90 THEN d.open ELSE 0 END) AS b4, "
+         "SUM(d.open) AS total FROM d GROUP BY d.party HAVING ABS(total) > 0.005) "
          "SELECT d.party, ";
     s += side.name;
-    s += ", SUM(CASE WHEN julianday(?1) - julianday(d.due) <= 0 THEN d.open ELSE 0 END), "
-         "SUM(CASE WHEN julianday(?1) - julianday(d.due) > 0 AND julianday(?1) - julianday(d.due) <= 30 "
-         "THEN d.open ELSE 0 END), "
-         "SUM(CASE WHEN julianday(?1) - julianday(d.due) > 30 AND julianday(?1) - julianday(d.due) <= 60 "
-         "THEN d.open ELSE 0 END), "
-         "SUM(CASE WHEN julianday(?1) - julianday(d.due) > 60 AND julianday(?1) - julianday(d.due) <= 90 "
-         "THEN d.open ELSE 0 END), "
-         "SUM(CASE WHEN julianday(?1) - julianday(d.due) > 90 THEN d.open ELSE 0 END), "
-         "SUM(d.open) AS total FROM d ";
+    s += ", d.b0, d.b1, d.b2, d.b3, d.b4, d.total FROM g d ";
     s += side.party_join;
-    s += " GROUP BY d.party HAVING ABS(total) > 0.005 ORDER BY total DESC";
+    s += " ORDER BY d.total DESC";
     return s;
 }
 

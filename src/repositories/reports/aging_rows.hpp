@@ -18,8 +18,9 @@ class Stmt;
 namespace qv::repo {
 
 // The side's parts. `open_items` yields (party, due, open) per open document
-// as of ?1; `party_join` joins the party table to the items `d`; `name` names
-// the party (never NULL: a NULL name fails the row).
+// as of ?1; `party_join` joins the party table to `d`, the parties' summed
+// rows (by `d.party`); `name` names the party (never NULL: a NULL name fails
+// the row).
 struct AgingSide {
     std::string_view open_items;
     std::string_view party_join;
@@ -36,7 +37,8 @@ AgingSide payables_aging_side();
 
 // The statement: items rounded to cents and dropped within half a cent,
 // parties grouped into five buckets by julianday(?1) − julianday(due), parties
-// whose total is within half a cent dropped, largest total first.
+// whose total is within half a cent dropped, then each party joined to its
+// row in its table (a party without one is left out), largest total first.
 std::string aging_sql(const AgingSide& side);
 
 // (party, name, current, 1–30, 31–60, 61–90, over 90, total), each amount

@@ -40,8 +40,10 @@ models::InvoiceStatus parse_invoice_status(std::string_view stored);
 // invoice, `mark_overdue_invoices` for the whole table (the invoice list's
 // refresh): it reads no invoice row when none is newly due, and outside a
 // transaction, when it marks many, writes each once in its own write
-// transaction (the trigger is taken out for that transaction's length and
-// put back as it was, so no other connection sees the file without it).
+// transaction (the row-version trigger, and the receipt totals' triggers that
+// the marks leave with nothing to do, are taken out for that transaction's
+// length and put back as they were, so no other connection sees the file
+// without them).
 Result<std::int64_t> mark_invoice_overdue(db::Connection& conn, std::int64_t invoice_id, std::string_view today);
 Result<std::int64_t> mark_overdue_invoices(db::Connection& conn, std::string_view today);
 // The same rule on a record: whether the mark would move it (status sent,

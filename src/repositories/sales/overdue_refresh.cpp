@@ -1,6 +1,7 @@
 // The overdue refresh of the whole invoice list (mark_overdue_invoices).
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "db/connection.hpp"
 #include "db/page_cache.hpp"
@@ -57,11 +58,27 @@ constexpr std::int64_t kOneWriteMarks = 1000;
 // again and again before the statement ends.
 constexpr std::int64_t kOverdueRefreshCacheKib = 32768;
 
-// The marks in one write transaction with the trigger taken out for its
-// length and put back as it was: no other connection ever sees the file
-// without it, and a failure rolls back to the trigger and the statuses as
-// they were. Nothing (no write made) when the file's triggers are not the
-// schema steps' ones.
+// The receipt totals' triggers on invoices (derived figures, see
+// db/receipt_totals.hpp) with the row-version trigger, in the order the file
+// made them. What the receipt totals keep depends on an invoice's status only
+// through whether it is 'void' or 'draft'; the marks move invoices only
+// between statuses that are neither and change no other column those totals
+// read, so for every marked row those triggers would run no statement. Yet
+// each firing sets up a frame and tests its condition, about a quarter of
+// what a large refresh costs, so they are taken out around the marks as well.
+constexpr std::string_view kRefreshTriggersSql =
+    "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'invoices' "
+    "AND (name = 'trg_invoices_row_version' OR name GLOB 'qv_perf_receipt_*') ORDER BY rowid";
+
+struct StoredTrigger {
+    std::string name, sql;
+};
+
+// The marks in one write transaction with those triggers taken out for its
+// length and put back as the file held them (same text, same order): no
+// other connection ever sees the file without them, and a failure rolls back
+// to the triggers and the statuses as they were. Nothing (no write made) when
+// the file's row-version trigger is not the schema steps' one.
 std::optional<Result<std::int64_t>> mark_in_one_write(db::Connection& conn, std::string_view today) {
     auto failed = [&](DbError e) -> std::optional<Result<std::int64_t>> {
         if (!conn.autocommit()) (void)conn.exec_batch("ROLLBACK");
@@ -75,10 +92,19 @@ std::optional<Result<std::int64_t>> mark_in_one_write(db::Connection& conn, std:
         (void)conn.exec_batch("ROLLBACK");
         return std::nullopt;
     }
-    if (auto d = conn.exec_batch("DROP TRIGGER trg_invoices_row_version"); !d) return failed(d.error());
+    auto stored = conn.query_all(kRefreshTriggersSql,
+                                 [](const db::Stmt& st) { return StoredTrigger{st.get_text(0), st.get_text(1)}; });
+    if (!stored) return failed(stored.error());
+    for (const StoredTrigger& t : *stored) {
+        // The name, from the file's own schema, quoted as an identifier.
+        std::string drop = "DROP TRIGGER \"";
+        for (char ch : t.name) drop += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        if (auto d = conn.exec_batch(drop + "\""); !d) return failed(d.error());
+    }
     auto marked = conn.execute(kOverdueAllVersionedSql, today);
     if (!marked) return failed(marked.error());
-    if (auto t = conn.exec_batch(std::string(kRowVersionTriggerSql)); !t) return failed(t.error());
+    for (const StoredTrigger& t : *stored)
+        if (auto c = conn.exec_batch(t.sql); !c) return failed(c.error());
     if (auto c = conn.exec_batch("COMMIT"); !c) return failed(c.error());
     return Result<std::int64_t>(*marked);
 }

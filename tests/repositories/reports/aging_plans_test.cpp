@@ -1,11 +1,15 @@
 // The agings' plans on books where a wrong index turns a linear read into a
 // quadratic one, with and without planner statistics: a late fee's entries
 // are found by their invoice (source type and id), never by walking every
-// late-fee entry; the payables aging reads bills by id from its candidates,
-// never the whole bills table, and the payments after its date from a range.
+// late-fee entry; the receivables aging tests the invoices from one covering
+// index in id order, never reading an invoice row; the payables aging reads
+// bills by id from its candidates, never the whole bills table, and the
+// payments after its date from a range; each party's row is read once, after
+// its items are summed.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/connection.hpp"
@@ -26,18 +30,21 @@ std::string plan_of(test::CompanyDb& company, std::string_view sql) {
 }
 
 TEST(AgingPlans, LateFeesByTheirInvoiceAndBillsByTheirCandidates) {
-    // 1,500 invoices, each with a late-fee entry dated over the year; 1,500
-    // bills, most paid.
-    std::string sql = "BEGIN; INSERT INTO customers (company_name) VALUES ('A'); "
-                      "INSERT INTO vendors (company_name) VALUES ('V');";
+    // 1,500 invoices of 300 customers, each with a late-fee entry dated over
+    // the year; 1,500 bills of 300 vendors, most paid.
+    std::string sql = "BEGIN;";
+    for (int n = 1; n <= 300; ++n)
+        sql += "INSERT INTO customers (company_name) VALUES ('A" + std::to_string(n) + "'); "
+               "INSERT INTO vendors (company_name) VALUES ('V" + std::to_string(n) + "');";
     for (int n = 1; n <= 1500; ++n) {
         const std::string day = "date('2026-01-01', '+" + std::to_string(n % 365) + " days')";
+        const std::string party = std::to_string(1 + n % 300);
         sql += "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, total, balance_due) "
-               "VALUES ('P-" + std::to_string(n) + "', 1, " + day + ", " + day + ", 'sent', 10, 10);"
+               "VALUES ('P-" + std::to_string(n) + "', " + party + ", " + day + ", " + day + ", 'sent', 10, 10);"
                "INSERT INTO journal_entries (entry_number, entry_date, source_type, source_id, is_posted) VALUES ('LF-" +
                std::to_string(n) + "', " + day + ", 'late_fee', " + std::to_string(n) + ", 1);"
                "INSERT INTO bills (bill_number, vendor_id, bill_date, due_date, status, total, amount_paid) VALUES "
-               "('B-" + std::to_string(n) + "', 1, " + day + ", " + day + ", 'paid', 10, 10);"
+               "('B-" + std::to_string(n) + "', " + party + ", " + day + ", " + day + ", 'paid', 10, 10);"
                "INSERT INTO bill_payments (bill_id, payment_date, amount) VALUES (" + std::to_string(n) + ", " + day +
                ", 10);";
     }
@@ -51,6 +58,20 @@ TEST(AgingPlans, LateFeesByTheirInvoiceAndBillsByTheirCandidates) {
             << statistics << "\n" << receivables;
         EXPECT_EQ(receivables.find("qv_perf_journal_entries_source_date"), std::string::npos)
             << statistics << "\n" << receivables;
+        // Every posted invoice is tested from the aging index in id order;
+        // no invoice row is read, by date or by id.
+        EXPECT_NE(receivables.find("SCAN i USING COVERING INDEX qv_perf_invoices_aging\n"), std::string::npos)
+            << statistics << "\n" << receivables;
+        EXPECT_EQ(receivables.find("SEARCH i "), std::string::npos) << statistics << "\n" << receivables;
+        // Both statements read a party's row once, after its items are summed.
+        for (const auto& [side, party] : {std::pair{receivables_aging_side(), "c"}, {payables_aging_side(), "v"}}) {
+            const std::string whole = plan_of(company, aging_sql(side));
+            const auto grouped = whole.find("USE TEMP B-TREE FOR GROUP BY");
+            const auto party_read = whole.find(std::string("SEARCH ") + party + " USING INTEGER PRIMARY KEY");
+            ASSERT_NE(grouped, std::string::npos) << statistics << "\n" << whole;
+            ASSERT_NE(party_read, std::string::npos) << statistics << "\n" << whole;
+            EXPECT_LT(grouped, party_read) << statistics << "\n" << whole;
+        }
         const std::string payables = plan_of(company, payables_aging_side().open_items);
         EXPECT_NE(payables.find("SEARCH b USING INTEGER PRIMARY KEY"), std::string::npos)
             << statistics << "\n" << payables;

@@ -5,6 +5,7 @@
 // status, row_version and stamp come out as the UPDATE and the row-version
 // trigger leave them, and the file's triggers are as they were.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <random>
 #include <string>
@@ -44,6 +45,33 @@ std::string triggers(test::CompanyDb& company) {
     return out;
 }
 
+// The invoice triggers' names in the order the file made them (the order
+// they fire in).
+std::string trigger_order(test::CompanyDb& company) {
+    auto g = db::lock_connection(company.db());
+    auto r = g->query_all("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'invoices' ORDER BY rowid",
+                          [](db::Stmt& st) { return st.get_text(0); });
+    EXPECT_TRUE(r);
+    std::string out;
+    for (const auto& t : r ? *r : std::vector<std::string>{}) out += t + "\n";
+    return out;
+}
+
+// The cash-basis receipt totals the file keeps, row by row.
+std::vector<std::string> receipt_totals(test::CompanyDb& company) {
+    auto g = db::lock_connection(company.db());
+    std::vector<std::string> out;
+    for (const char* sql : {"SELECT receipt_date || ' ' || income_kind || ' ' || income_ref || ' ' || location_key || ' ' "
+                            "|| amount_cents || ' ' || part_count FROM qv_perf_receipt_day_totals ORDER BY 1",
+                            "SELECT month || ' ' || income_kind || ' ' || amount_cents || ' ' || part_count FROM "
+                            "qv_perf_receipt_month_totals ORDER BY 1"}) {
+        auto r = g->query_all(sql, [](db::Stmt& st) { return st.get_text(0); });
+        EXPECT_TRUE(r) << sql;
+        if (r) out.insert(out.end(), r->begin(), r->end());
+    }
+    return out;
+}
+
 TEST(OverdueRefresh, RandomBooksGetTheEarlierMarks) {
     const char* const kinds[] = {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"};
     for (unsigned seed = 1; seed <= 6; ++seed) {
@@ -55,15 +83,23 @@ TEST(OverdueRefresh, RandomBooksGetTheEarlierMarks) {
             char due[16];
             std::snprintf(due, sizeof due, "2026-%02u-%02u", static_cast<unsigned>(1 + rng() % 12),
                           static_cast<unsigned>(1 + rng() % 28));
-            sql += "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status) VALUES ('O-" +
-                   std::to_string(n) + "', 1, '2026-01-01', '" + due + "', '" + kinds[rng() % 7] + "');";
+            // Totals and paid parts, so that the receipt totals hold figures
+            // the marks must leave as they are.
+            const int cents = 100 + static_cast<int>(rng() % 100000);
+            const char* kind = kinds[rng() % 7];
+            sql += "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, subtotal, total, "
+                   "amount_paid, balance_due) VALUES ('O-" + std::to_string(n) + "', 1, '2026-01-01', '" + due + "', '" +
+                   kind + "', " + std::to_string(cents) + " / 100.0, " + std::to_string(cents) + " / 100.0, " +
+                   (std::string(kind) == "partial" || std::string(kind) == "paid" ? std::to_string(cents / 2) : "0") +
+                   " / 100.0, 0);";
         }
         // Stamps from long ago, so that a mark's shows.
         sql += "UPDATE invoices SET updated_at = '1999-01-01 00:00:00'; COMMIT;";
         test::CompanyDb earlier, now;
         earlier.exec(sql);
         now.exec(sql);
-        const std::string triggers_before = triggers(now);
+        const std::string triggers_before = triggers(now), order_before = trigger_order(now);
+        ASSERT_FALSE(receipt_totals(now).empty());
         // Refreshes on later and later days, each after the one before.
         for (const char* today : {"2026-03-15", "2026-03-15", "2026-07-01", "2027-01-01"}) {
             std::int64_t earlier_count = 0;
@@ -87,6 +123,8 @@ TEST(OverdueRefresh, RandomBooksGetTheEarlierMarks) {
             EXPECT_EQ(statuses(now), statuses(earlier)) << "seed " << seed << " " << today;
             EXPECT_EQ(cache_after, cache_before);
             EXPECT_EQ(triggers(now), triggers_before);
+            EXPECT_EQ(trigger_order(now), order_before);
+            EXPECT_EQ(receipt_totals(now), receipt_totals(earlier)) << "seed " << seed << " " << today;
         }
     }
 }
@@ -154,6 +192,60 @@ TEST(OverdueRefresh, LargeRefreshKeepsWhatTheFilesTriggersDo) {
             };
             EXPECT_EQ(seen(now).size(), 2250u);
             EXPECT_EQ(seen(now), seen(earlier));
+        }
+    }
+}
+
+// A refresh with nothing newly due runs one statement, which reads the
+// open/due index alone (no invoice row), with and without planner
+// statistics, and writes nothing.
+TEST(OverdueRefresh, NothingNewlyDueReadsNoInvoice) {
+    std::string sql = "BEGIN; INSERT INTO customers (company_name) VALUES ('Acme');";
+    for (int n = 0; n < 3000; ++n)
+        sql += "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status) VALUES ('N-" +
+               std::to_string(n) + "', 1, '2026-01-01', '2026-02-" + std::to_string(10 + n % 18) + "', '" +
+               (n % 3 == 0 ? "paid" : n % 3 == 1 ? "sent" : "overdue") + "');";
+    test::CompanyDb company;
+    company.exec(sql + "COMMIT;");
+    {
+        auto g = db::lock_connection(company.db());
+        auto first = mark_overdue_invoices(g.conn(), "2026-03-01");
+        ASSERT_TRUE(first);
+        EXPECT_EQ(*first, 1000);
+    }
+    for (const char* statistics : {"without statistics", "with statistics"}) {
+        if (std::string(statistics) == "with statistics") company.exec("ANALYZE");
+        auto g = db::lock_connection(company.db());
+        std::vector<std::string> ran;
+        sqlite3_trace_v2(
+            g.conn().raw(), SQLITE_TRACE_STMT,
+            [](unsigned, void* out, void*, void* text) {
+                static_cast<std::vector<std::string>*>(out)->push_back(static_cast<const char*>(text));
+                return 0;
+            },
+            &ran);
+        const int changes_before = sqlite3_total_changes(g.conn().raw());
+        // Days on which nothing more falls due, the due date itself among them.
+        for (const char* today : {"2026-03-01", "2026-02-10", "2025-12-31"}) {
+            auto again = mark_overdue_invoices(g.conn(), today);
+            ASSERT_TRUE(again);
+            EXPECT_EQ(*again, 0) << today;
+        }
+        sqlite3_trace_v2(g.conn().raw(), 0, nullptr, nullptr);
+        EXPECT_EQ(sqlite3_total_changes(g.conn().raw()), changes_before) << statistics;
+        ASSERT_EQ(ran.size(), 3u) << statistics;
+        for (const std::string& statement : ran) {
+            auto plan = g->query_all("EXPLAIN QUERY PLAN " + statement, [](db::Stmt& st) { return st.get_text(3); },
+                                     "2026-03-01");
+            ASSERT_TRUE(plan) << statement;
+            int reads = 0;
+            for (const auto& row : *plan) {
+                if (row.find("invoices") == std::string::npos) continue;
+                ++reads;
+                EXPECT_EQ(row, "SEARCH invoices USING COVERING INDEX qv_perf_invoices_open_due (status=? AND due_date<?)")
+                    << statistics << ": " << statement;
+            }
+            EXPECT_EQ(reads, 1) << statistics << ": " << statement;
         }
     }
 }

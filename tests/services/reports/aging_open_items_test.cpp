@@ -24,6 +24,7 @@
 #include "services/sales/invoice_changes.hpp"
 #include "services/sales/late_fee_run.hpp"
 #include "services/sales/late_fee_waiver.hpp"
+#include "support/aging_statement_walk.hpp"
 #include "support/receivables_aging_walk.hpp"
 #include "support/receivables_company.hpp"
 #include "util/dates.hpp"
@@ -156,6 +157,11 @@ TEST_F(AgingOpenItems, EveryFigureEqualsTheWalkOverEveryInvoice) {
             auto before = reports::compute_aging(g.conn(), walk, as_of);
             ASSERT_TRUE(before) << format_app_error(before.error());
             EXPECT_EQ(aoi_figures(*now), aoi_figures(*before)) << "seed " << seed << " as of " << as_of;
+            // And the walk through the statement that joined every item to its
+            // customer before grouping.
+            auto earlier = test::earlier_aging_report(g.conn(), walk, as_of);
+            ASSERT_TRUE(earlier) << format_app_error(earlier.error());
+            EXPECT_EQ(aoi_figures(*now), aoi_figures(*earlier)) << "seed " << seed << " as of " << as_of;
             for (std::size_t k = 1; k < now->items.size(); ++k)
                 EXPECT_GE(now->items[k - 1].total, now->items[k].total) << "seed " << seed << " as of " << as_of;
         }

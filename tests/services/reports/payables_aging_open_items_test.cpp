@@ -20,6 +20,7 @@
 #include "repositories/reports/aging_rows.hpp"
 #include "services/reports/aging.hpp"
 #include "support/company_db.hpp"
+#include "support/aging_statement_walk.hpp"
 #include "support/payables_aging_walk.hpp"
 
 using namespace qv;
@@ -133,6 +134,9 @@ TEST(PayablesAgingOpenItems, EveryFigureEqualsTheWalkOverEveryBill) {
             auto now = reports::compute_aging(g.conn(), side, as_of);
             ASSERT_TRUE(now) << format_app_error(now.error());
             EXPECT_EQ(pao_figures(*now), pao_figures(*before)) << "seed " << seed << " as of " << as_of;
+            auto earlier = test::earlier_aging_report(g.conn(), walk, as_of);
+            ASSERT_TRUE(earlier) << format_app_error(earlier.error());
+            EXPECT_EQ(pao_figures(*now), pao_figures(*earlier)) << "seed " << seed << " as of " << as_of;
             compared_rows += static_cast<int>(before->items.size());
         }
     }
