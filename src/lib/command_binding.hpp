@@ -23,18 +23,9 @@
 //                                    As of date must be a valid date in YYYY-MM-DD
 //                                    format" (the label spelled from the key).
 //   lib::DateArg<"dateTo", std::optional<std::string>>  the same, may be absent.
-//   lib::TaxYearArg<"taxYear">       a tax year: a 32-bit integer within the years
-//                                    the program figures taxes for (kFirstTaxYear to
-//                                    kLastTaxYear, util/field_checks.hpp), else
-//                                    "Validation error: Tax year must be from 2000 to
-//                                    2100, the years the program has tax tables for"
-//                                    (the label spelled from the key).
-//   lib::TaxYearArg<"taxYear", std::optional<std::int32_t>>  the same, may be absent.
-//   lib::StateArg<"stateCode">       the two-letter code of one of the 50 states or DC,
-//                                    handed to the body trimmed and upper-cased
-//                                    (" il " is "IL"), else "Validation error: State
-//                                    code must be the two-letter code of a US state
-//                                    (such as TX)".
+//   A tax year or a state is a plain Arg: the service the body calls checks
+//   it (util/field_checks.hpp), so that the LAN host's call of the same
+//   service is refused in the same words.
 //   a managed state, by type (lib/app_state.hpp): db::Database&,
 //   net::SessionKey&, auth::AppSession&, net::HostState&, net::ClientState&,
 //   const lib::ActiveCompanyDir&, const lib::DataRoot&, const lib::ResourceDir&. The arguments are not
@@ -74,7 +65,6 @@
 #include "json/sample.hpp"
 #include "lib/app_state.hpp"
 #include "lib/command_registry.hpp"
-#include "util/field_checks.hpp"
 #include "util/read_date.hpp"
 
 namespace qv::db {
@@ -115,17 +105,6 @@ struct Arg {
 template <ArgKey K, class T = std::string>
 struct DateArg : Arg<K, T> {};
 
-// A tax year argument under key K that the binding checks before the body
-// runs: T is std::int32_t, or std::optional<std::int32_t> (absent or null
-// passes).
-template <ArgKey K, class T = std::int32_t>
-struct TaxYearArg : Arg<K, T> {};
-
-// A state code argument under key K (a std::string), checked and upper-cased
-// by the binding before the body runs.
-template <ArgKey K>
-struct StateArg : Arg<K, std::string> {};
-
 // The arguments as the JSON text that arrived, for a body that reads them more
 // strictly than its typed parameters do (refusing a key given twice, which a
 // parsed value cannot show).
@@ -165,10 +144,6 @@ template <ArgKey K, class T>
 struct is_arg<Arg<K, T>> : std::true_type {};
 template <ArgKey K, class T>
 struct is_arg<DateArg<K, T>> : std::true_type {};
-template <ArgKey K, class T>
-struct is_arg<TaxYearArg<K, T>> : std::true_type {};
-template <ArgKey K>
-struct is_arg<StateArg<K>> : std::true_type {};
 
 template <class T>
 struct is_expected : std::false_type {};
@@ -213,40 +188,6 @@ struct Param<DateArg<K, T>> {
         else checked = check_optional_read_date(plain->value, label_of_key(K.view()));
         if (!checked) return format_app_error(checked.error());
         out.emplace(Stored{{std::move(plain->value)}});
-        return std::nullopt;
-    }
-    static Stored&& pass(std::optional<Stored>& s) { return std::move(*s); }
-};
-
-template <ArgKey K, class T>
-struct Param<TaxYearArg<K, T>> {
-    static_assert(std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::optional<std::int32_t>>,
-                  "a TaxYearArg is a std::int32_t or a std::optional<std::int32_t>");
-    using Stored = TaxYearArg<K, T>;
-    static std::optional<std::string> fetch(const CommandCall& call, const json::CommandArgs& args,
-                                            std::optional<Stored>& out) {
-        std::optional<Arg<K, T>> plain;
-        if (auto r = Param<Arg<K, T>>::fetch(call, args, plain)) return r;
-        Status checked;
-        if constexpr (std::is_same_v<T, std::int32_t>) checked = require_tax_year(plain->value, label_of_key(K.view()));
-        else if (plain->value) checked = require_tax_year(*plain->value, label_of_key(K.view()));
-        if (!checked) return format_app_error(checked.error());
-        out.emplace(Stored{{std::move(plain->value)}});
-        return std::nullopt;
-    }
-    static Stored&& pass(std::optional<Stored>& s) { return std::move(*s); }
-};
-
-template <ArgKey K>
-struct Param<StateArg<K>> {
-    using Stored = StateArg<K>;
-    static std::optional<std::string> fetch(const CommandCall& call, const json::CommandArgs& args,
-                                            std::optional<Stored>& out) {
-        std::optional<Arg<K, std::string>> plain;
-        if (auto r = Param<Arg<K, std::string>>::fetch(call, args, plain)) return r;
-        auto code = us_state_code(plain->value, label_of_key(K.view()));
-        if (!code) return format_app_error(code.error());
-        out.emplace(Stored{{std::move(*code)}});
         return std::nullopt;
     }
     static Stored&& pass(std::optional<Stored>& s) { return std::move(*s); }

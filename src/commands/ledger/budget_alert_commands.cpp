@@ -74,7 +74,8 @@ Status refresh_budget_actuals(db::Database& db, lib::Arg<"budgetId", std::int64_
 }
 
 Result<double> calculate_budget_variance(db::Database& db, lib::Arg<"accountId", std::int64_t> account_id,
-                                         lib::DateArg<"startDate"> start, lib::DateArg<"endDate"> end) {
+                                         lib::Arg<"startDate", std::string> start,
+                                         lib::Arg<"endDate", std::string> end) {
     return ledger::account_actual_amount(db, *account_id, *start, *end);
 }
 

@@ -1,6 +1,7 @@
 // The eleven state withholding table commands (synchronous). Codes are
-// written trimmed and upper-cased and looked up the same way; an update or
-// delete of an id without a row changes nothing and answers null.
+// written trimmed and upper-cased and looked up the same way, a state or
+// year checked by the service (services/payroll_tax/state_tables.hpp); an
+// update of an id without a row changes nothing and answers null.
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "lib/command_binding.hpp"
 #include "models/payroll_tax/state_tax_table.hpp"
 #include "repositories/payroll_tax/state_tax_table_rows.hpp"
+#include "services/payroll_tax/state_tables.hpp"
 #include "services/payroll_tax/tax_table_edits.hpp"
 
 namespace qv::commands::payroll_tax_detail {
@@ -20,22 +22,22 @@ using models::StateTaxTable;
 
 Result<std::vector<StateTaxTable>> get_state_tax_tables(db::Database& db) { return repo::list_state_tax_tables(db); }
 
-Result<std::optional<StateTaxTable>> get_state_tax_table(db::Database& db, lib::StateArg<"stateCode"> code,
-                                                         lib::TaxYearArg<"taxYear"> year) {
-    return repo::load_state_tax_table(db, *code, *year);
+Result<std::optional<StateTaxTable>> get_state_tax_table(db::Database& db, lib::Arg<"stateCode", std::string> code,
+                                                         lib::Arg<"taxYear", std::int32_t> year) {
+    return payroll_tax::find_state_tax_table(db, *code, *year);
 }
 
 Result<std::optional<StateTaxTable>> get_active_state_tax_table(db::Database& db,
-                                                                lib::StateArg<"stateCode"> code) {
-    return repo::find_active_state_tax_table(db, *code);
+                                                                lib::Arg<"stateCode", std::string> code) {
+    return payroll_tax::find_active_state_tax_table(db, *code);
 }
 
 Result<std::int64_t> create_state_tax_table(db::Database& db, lib::Arg<"table", StateTaxTable> table) {
-    return repo::insert_state_tax_table(db, *table);
+    return payroll_tax::add_state_tax_table(db, *table);
 }
 
 Status update_state_tax_table(db::Database& db, lib::Arg<"table", StateTaxTable> table) {
-    return repo::store_state_tax_table(db, *table);
+    return payroll_tax::change_state_tax_table(db, *table);
 }
 
 Status delete_state_tax_table(db::Database& db, lib::Arg<"id", std::int64_t> id) {
@@ -46,8 +48,8 @@ Result<std::vector<std::string>> get_states_with_tax_tables(db::Database& db) {
     return repo::list_states_with_tax_tables(db);
 }
 
-Result<std::vector<std::int32_t>> get_tax_years_for_state(db::Database& db, lib::StateArg<"stateCode"> code) {
-    return repo::list_tax_years_for_state(db, *code);
+Result<std::vector<std::int32_t>> get_tax_years_for_state(db::Database& db, lib::Arg<"stateCode", std::string> code) {
+    return payroll_tax::tax_years_of_state(db, *code);
 }
 
 Result<std::vector<StateTaxBracket>> get_state_tax_brackets(db::Database& db, lib::Arg<"tableId", std::int64_t> id) {

@@ -9,6 +9,7 @@
 #include "models/payroll_tax/state_tax_table.hpp"
 #include "repositories/payroll_tax/suta_rate_rows.hpp"
 #include "services/payroll_tax/rate_checks.hpp"
+#include "services/payroll_tax/state_tables.hpp"
 
 namespace qv::commands::payroll_tax_detail {
 
@@ -19,8 +20,8 @@ using models::StateSutaTable;
 
 Result<std::vector<StateSutaTable>> get_state_suta_tables(db::Database& db) { return repo::list_state_suta_tables(db); }
 
-Result<std::optional<StateSutaTable>> get_active_state_suta(db::Database& db, lib::StateArg<"stateCode"> code) {
-    return repo::find_active_state_suta_table(db, *code);
+Result<std::optional<StateSutaTable>> get_active_state_suta(db::Database& db, lib::Arg<"stateCode", std::string> code) {
+    return payroll_tax::find_active_state_suta(db, *code);
 }
 
 Result<std::int64_t> save_state_suta_table(db::Database& db, lib::Arg<"table", StateSutaTable> table) {
@@ -39,8 +40,9 @@ Status delete_employer_suta_rate(db::Database& db, lib::Arg<"id", std::int64_t> 
     return repo::remove_employer_suta_rate(db, *id);
 }
 
-Result<std::vector<std::string>> get_states_missing_suta_rate(db::Database& db, lib::TaxYearArg<"taxYear"> year) {
-    return repo::states_missing_suta_rate(db, *year);
+Result<std::vector<std::string>> get_states_missing_suta_rate(db::Database& db,
+                                                              lib::Arg<"taxYear", std::int32_t> year) {
+    return payroll_tax::states_missing_suta_rate(db, *year);
 }
 
 }  // namespace

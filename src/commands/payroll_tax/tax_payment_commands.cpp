@@ -35,12 +35,12 @@ Status delete_tax_payment(db::Database& db, lib::Arg<"id", std::int64_t> id) {
 }
 
 Result<std::vector<models::WithholdingOwedRow>> get_withholdings_owed(db::Database& db,
-                                                                      lib::DateArg<"startDate"> start,
-                                                                      lib::DateArg<"endDate"> end) {
+                                                                      lib::Arg<"startDate", std::string> start,
+                                                                      lib::Arg<"endDate", std::string> end) {
     return payroll::withholdings_owed(db, *start, *end);
 }
 
-Result<models::TaxLiabilitySummary> get_tax_liability_summary(db::Database& db, lib::TaxYearArg<"year"> year) {
+Result<models::TaxLiabilitySummary> get_tax_liability_summary(db::Database& db, lib::Arg<"year", std::int32_t> year) {
     return payroll::compute_tax_liability_summary(db, *year);
 }
 

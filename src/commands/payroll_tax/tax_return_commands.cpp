@@ -1,7 +1,8 @@
 // The federal payroll return commands: the figures of Forms 941 (with
 // Schedule B), 940 and 944/943, their prepared copies as PDF, the two
 // hand-entered Form 941 adjustment lines, and whether the year's information
-// returns must be filed electronically.
+// returns must be filed electronically. The services check the year (and
+// the quarter) before anything is read or written.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,7 +24,7 @@ namespace qv::commands::payroll_tax_detail {
 
 namespace {
 
-using Year = lib::TaxYearArg<"year">;
+using Year = lib::Arg<"year", std::int32_t>;
 using Quarter = lib::Arg<"quarter", std::int32_t>;
 using FilePath = lib::Arg<"filePath", std::string>;
 
@@ -62,7 +63,7 @@ Result<models::Form941Adjustments> get_941_adjustments(db::Database& db, Year ye
 }
 
 Result<models::EfileMandateStatus> get_efile_mandate_status(db::Database& db,
-                                                            lib::TaxYearArg<"taxYear"> year) {
+                                                            lib::Arg<"taxYear", std::int32_t> year) {
     return payroll_tax::compute_efile_mandate(db, *year);
 }
 

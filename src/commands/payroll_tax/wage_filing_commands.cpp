@@ -1,6 +1,7 @@
 // The year-end wage filing commands (asynchronous): the W-2 report and its
 // PDF, Copy B of the 1099-NEC forms, the state withholding certificate, the
-// W-2 wage file (EFW2) saved and recorded, and the filings register.
+// W-2 wage file (EFW2) saved and recorded, and the filings register. The
+// services check the year and the state before anything is read.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,31 +30,31 @@ namespace {
 // Numbers in full where they can be read, null where they stay sealed: the
 // W-2 form filler needs the whole number; screens show the last four.
 Result<models::W2Report> get_w2_report(db::Database& db, net::SessionKey& key,
-                                       lib::TaxYearArg<"taxYear"> year) {
+                                       lib::Arg<"taxYear", std::int32_t> year) {
     auto w2 = payroll::build_w2_data_full_ssns(db, *year, &key);
     if (!w2) return fail(w2.error());
     return std::move(w2->report);
 }
 
-DocReply save_w2_pdf(db::Database& db, net::SessionKey& key, lib::TaxYearArg<"year"> year,
+DocReply save_w2_pdf(db::Database& db, net::SessionKey& key, lib::Arg<"year", std::int32_t> year,
                      lib::Arg<"filePath", std::string> path) {
     return save_built_pdf(documents::build_w2_pdf(db, &key, *year), *path);
 }
 
-DocReply save_1099nec_pdf(db::Database& db, lib::TaxYearArg<"year"> year,
+DocReply save_1099nec_pdf(db::Database& db, lib::Arg<"year", std::int32_t> year,
                           lib::Arg<"filePath", std::string> path) {
     return save_built_pdf(documents::build_1099nec_copy_b_pdf(db, *year), *path);
 }
 
 // Without a year: the current year of the local clock.
-Result<models::StateCertificate> get_state_certificate(db::Database& db, lib::StateArg<"state"> state,
-                                                       lib::TaxYearArg<"taxYear", std::optional<std::int32_t>> year) {
+Result<models::StateCertificate> get_state_certificate(db::Database& db, lib::Arg<"state", std::string> state,
+                                                       lib::Arg<"taxYear", std::optional<std::int32_t>> year) {
     const std::int32_t tax_year = year->value_or(static_cast<std::int32_t>(std::stoi(dates::local_today().substr(0, 4))));
     return payroll::describe_state_certificate(db, *state, tax_year);
 }
 
 Result<models::Efw2FileResult> save_efw2_file(db::Database& db, net::SessionKey& key,
-                                              lib::TaxYearArg<"year"> year,
+                                              lib::Arg<"year", std::int32_t> year,
                                               lib::Arg<"options", models::Efw2Options> options,
                                               lib::Arg<"filePath", std::string> path) {
     return payroll_tax::save_efw2_file(db, *year, *options, &key, *path);

@@ -43,7 +43,7 @@ Status delete_vendor(db::Database& db, lib::Arg<"id", std::int64_t> id) { return
 
 // Without a year: the year of today's local date.
 Result<std::vector<models::SubcontractorSummaryRow>> get_subcontractor_summary(
-    db::Database& db, lib::TaxYearArg<"year", std::optional<std::int32_t>> year) {
+    db::Database& db, lib::Arg<"year", std::optional<std::int32_t>> year) {
     const std::int32_t tax_year = year->value_or(std::stoi(dates::local_today().substr(0, 4)));
     return purchases::collect_subcontractor_summary(db, tax_year);
 }

@@ -25,13 +25,13 @@ Result<models::Form1099Settings> save_1099_settings(db::Database& db,
     return purchases::update_1099_settings(db, *settings);
 }
 
-Result<models::Form1099AccountList> get_1099_accounts(db::Database& db, lib::TaxYearArg<"taxYear"> year) {
+Result<models::Form1099AccountList> get_1099_accounts(db::Database& db, lib::Arg<"taxYear", std::int32_t> year) {
     return purchases::list_1099_accounts(db, *year);
 }
 
 // Without a threshold the year's default (600 through 2025, 2000 from
 // 2026); a given one, 0 included, is used unchanged.
-Result<models::Form1099Report> get_1099_report(db::Database& db, lib::TaxYearArg<"taxYear"> year,
+Result<models::Form1099Report> get_1099_report(db::Database& db, lib::Arg<"taxYear", std::int32_t> year,
                                                lib::Arg<"threshold", std::optional<double>> threshold) {
     return purchases::build_1099_report(db, *year, threshold->value_or(models::default_1099_threshold(*year)));
 }

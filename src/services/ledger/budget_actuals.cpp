@@ -16,6 +16,7 @@
 #include "repositories/ledger/budget_rows.hpp"
 #include "services/ledger/budgets.hpp"
 #include "util/field_checks.hpp"
+#include "util/read_date.hpp"
 
 namespace qv::ledger {
 
@@ -205,6 +206,8 @@ double account_activity(db::Database& db, std::int64_t account_id, std::optional
 
 Result<double> account_actual_amount(db::Database& db, std::int64_t account_id, std::string_view start,
                                      std::string_view end) {
+    if (auto r = check_read_date(start, "Start date"); !r) return fail(r.error());
+    if (auto r = check_read_date(end, "End date"); !r) return fail(r.error());
     if (auto r = require_dates_in_order(start, end, "The period"); !r) return fail(r.error());
     auto g = db::lock_connection(db);
     if (auto r = db::require_row(g.conn(), "accounts", account_id, "Account"); !r) return fail(r.error());

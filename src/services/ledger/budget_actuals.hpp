@@ -35,10 +35,11 @@ double account_activity(db::Database& db, std::int64_t account_id, std::optional
                         std::optional<std::int64_t> location_id, std::string_view start, std::string_view end);
 
 // The figure of calculate_budget_variance: the activity with no class or
-// location. The dates are real days written "YYYY-MM-DD" (the caller's
-// check); refuses a period whose end comes before its start ("The period
-// ends before it starts") and an account without a row ("Account 9 not
-// found"), which would only ever read as no activity.
+// location. Refuses, in this order, a date that is not a real day written
+// "YYYY-MM-DD" ("Start date must be a valid date in YYYY-MM-DD format",
+// util/read_date; then "End date ..."), a period whose end comes before its
+// start ("The period ends before it starts") and an account without a row
+// ("Account 9 not found"), which would only ever read as no activity.
 Result<double> account_actual_amount(db::Database& db, std::int64_t account_id, std::string_view start,
                                      std::string_view end);
 

@@ -1,6 +1,5 @@
 #include "services/payroll/state_certificate.hpp"
 
-#include <cctype>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "models/payroll_tax/state_tax_table.hpp"
 #include "repositories/payroll_tax/state_tax_table_rows.hpp"
+#include "util/field_checks.hpp"
 
 namespace qv::payroll {
 
@@ -54,15 +54,6 @@ constexpr AllowanceTexts kAllowanceTexts[] = {
     {"VA", "Personal and dependent exemptions", "From the VA-4, not counting age 65 or blindness.",
      "Age 65 and blind exemptions", "The VA-4's exemptions for age 65 or older and for blindness."},
 };
-
-std::string certificate_code_of(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 std::optional<std::string> certificate_form_of(const std::string& code) {
     for (const CertificateForm& f : kCertificateForms)
@@ -189,16 +180,17 @@ bool uses_exemption_amount(std::string_view state_code) {
 
 Result<models::StateCertificate> describe_state_certificate(db::Database& db, std::string_view state_code,
                                                             std::int32_t tax_year) {
+    auto checked = us_state_code(state_code, "State");
+    if (!checked) return fail(checked.error());
+    if (auto y = require_tax_year(tax_year, "Tax year"); !y) return fail(y.error());
     models::StateCertificate c;
-    c.state = certificate_code_of(state_code);
-    // A malformed code names no state: the defaults, without a lookup.
-    const bool two_letters = c.state.size() == 2;
-    const std::string code = two_letters ? c.state : std::string();
+    c.state = std::move(*checked);
+    const std::string& code = c.state;
     std::optional<models::StateTaxTable> table;
-    if (two_letters) {
-        auto year_table = repo::load_state_tax_table(db, c.state, tax_year);
+    {
+        auto year_table = repo::load_state_tax_table(db, code, tax_year);
         if (!year_table) return fail(year_table.error());
-        auto active = repo::find_active_state_tax_table(db, c.state);
+        auto active = repo::find_active_state_tax_table(db, code);
         if (!active) return fail(active.error());
         table = *year_table ? std::move(*year_table) : std::move(*active);
     }

@@ -17,8 +17,11 @@ class Database;
 namespace qv::payroll {
 
 // The code trimmed and upper-cased; the year's table, else the state's newest
-// active table, else none. Only the two lookups can fail (database error).
-// A code that is not two letters gets the defaults.
+// active table, else none. Refused before any lookup, in this order: a code
+// that is not one of the 50 states or DC ("State must be the two-letter code
+// of a US state (such as TX)") and a year outside the tax tables' years ("Tax
+// year must be from 2000 to 2100, ..."), both util/field_checks. Otherwise
+// only the two lookups can fail (database error).
 Result<models::StateCertificate> describe_state_certificate(db::Database& db, std::string_view state_code,
                                                             std::int32_t tax_year);
 

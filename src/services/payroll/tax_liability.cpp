@@ -8,6 +8,7 @@
 #include "repositories/payroll_tax/tax_payment_sums.hpp"
 #include "repositories/settings/settings_rows.hpp"
 #include "services/payroll_tax/form_941_lines.hpp"
+#include "util/field_checks.hpp"
 #include "util/money.hpp"
 
 namespace qv::payroll {
@@ -78,10 +79,12 @@ Result<models::TaxLiabilityPeriod> summarize_payroll_period(db::Database& db, st
 }
 
 Result<models::TaxLiabilitySummary> compute_tax_liability_summary(db::Database& db, std::int32_t year) {
+    if (auto y = require_tax_year(year, "Year"); !y) return fail(y.error());
     return db::with_transaction(db, [&]() { return summarize_liability_year(db, year); });
 }
 
 Result<models::Form941Figures> compute_form_94x(db::Database& db, std::int32_t year) {
+    if (auto y = require_tax_year(year, "Year"); !y) return fail(y.error());
     return db::with_transaction(db, [&]() -> Result<models::Form941Figures> {
         auto summary = summarize_liability_year(db, year);
         if (!summary) return fail(summary.error());

@@ -23,7 +23,10 @@ Result<models::TaxLiabilityPeriod> summarize_payroll_period(db::Database& db, st
 
 // Q1..Q4 ("2026-Q1" ..) and the year ("2026 YTD", its own query), read in one
 // transaction so the five periods see one state of the books. Any failed
-// read fails the call with the database error (never a year of zeros).
+// read fails the call with the database error (never a year of zeros). A
+// year outside the tax tables' years is refused before anything is read
+// ("Year must be from 2000 to 2100, ...", util/field_checks), here and in
+// compute_form_94x.
 Result<models::TaxLiabilitySummary> compute_tax_liability_summary(db::Database& db, std::int32_t year);
 
 // The annual return (quarter 0) from the year's sums: wages less deferrals

@@ -10,6 +10,7 @@
 #include "services/crypto/encrypted_values.hpp"
 #include "services/payroll/prior_payroll.hpp"
 #include "services/payroll_tax/federal_figures.hpp"
+#include "util/field_checks.hpp"
 #include "util/money.hpp"
 
 namespace qv::payroll {
@@ -157,12 +158,14 @@ Result<models::W2Report> assemble_w2_report(db::Database& db, std::int32_t tax_y
 }  // namespace
 
 Result<models::W2Report> build_w2_data(db::Database& db, std::int32_t tax_year, const crypto::SessionKey* key) {
+    if (auto y = require_tax_year(tax_year, "Tax year"); !y) return fail(y.error());
     // One read transaction: a run processed meanwhile counts everywhere or nowhere.
     return db::with_transaction(db, [&]() { return assemble_w2_report(db, tax_year, key, false, nullptr); });
 }
 
 Result<W2FullReport> build_w2_data_full_ssns(db::Database& db, std::int32_t tax_year,
                                              const crypto::SessionKey* key) {
+    if (auto y = require_tax_year(tax_year, "Tax year"); !y) return fail(y.error());
     W2FullReport out;
     auto report = db::with_transaction(
         db, [&]() { return assemble_w2_report(db, tax_year, key, true, &out.sealed_unread); });

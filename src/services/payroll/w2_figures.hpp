@@ -26,7 +26,10 @@ namespace qv::payroll {
 // given and holding the password), else the last four digits. Employer
 // fields come from the company settings; box 15 is the state employer ID.
 // Everything is read in one read transaction; any failed read fails the call
-// with the database error (no employee is ever left out silently).
+// with the database error (no employee is ever left out silently). A year
+// outside the tax tables' years is refused before anything is read: "Tax
+// year must be from 2000 to 2100, ..." (util/field_checks); the same in
+// build_w2_data_full_ssns.
 Result<models::W2Report> build_w2_data(db::Database& db, std::int32_t tax_year, const crypto::SessionKey* key);
 
 // The same figures for the filled forms and the wage file: each number in

@@ -7,6 +7,7 @@
 #include "repositories/payroll_tax/tax_payment_sums.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
+#include "util/read_date.hpp"
 
 namespace qv::payroll {
 
@@ -47,6 +48,8 @@ Result<std::vector<models::WithholdingOwedRow>> withholding_owed_rows(db::Databa
 
 Result<std::vector<models::WithholdingOwedRow>> withholdings_owed(db::Database& db, std::string_view start_date,
                                                                   std::string_view end_date) {
+    if (auto r = check_read_date(start_date, "Start date"); !r) return fail(r.error());
+    if (auto r = check_read_date(end_date, "End date"); !r) return fail(r.error());
     if (auto r = require_dates_in_order(start_date, end_date, "The period"); !r) return fail(r.error());
     return db::with_transaction(db, [&]() { return withholding_owed_rows(db, start_date, end_date); });
 }

@@ -4,10 +4,12 @@
 #include "models/purchases/form_1099.hpp"
 #include "repositories/payroll_tax/efile_mandate_rows.hpp"
 #include "services/purchases/form_1099.hpp"
+#include "util/field_checks.hpp"
 
 namespace qv::payroll_tax {
 
 Result<models::EfileMandateStatus> efile_mandate_status(db::Database& db, std::int32_t tax_year) {
+    if (auto y = require_tax_year(tax_year, "Tax year"); !y) return fail(y.error());
     models::EfileMandateStatus status;
     status.tax_year = tax_year;
     {

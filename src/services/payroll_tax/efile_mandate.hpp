@@ -17,7 +17,8 @@ namespace qv::payroll_tax {
 // payroll for it (each once; a failing count reads as 0). form1099_count:
 // the vendors of the year's 1099 report at the year's default threshold (600
 // through 2025, 2000 from 2026); its failure is the call's. Mandated from a
-// total of 10.
+// total of 10. A year outside the tax tables' years is refused first: "Tax
+// year must be from 2000 to 2100, ..." (util/field_checks).
 Result<models::EfileMandateStatus> efile_mandate_status(db::Database& db, std::int32_t tax_year);
 inline Result<models::EfileMandateStatus> compute_efile_mandate(db::Database& db, std::int32_t tax_year) {
     return efile_mandate_status(db, tax_year);

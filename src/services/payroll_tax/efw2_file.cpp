@@ -233,6 +233,7 @@ Status check_option_texts(const models::Efw2Options& o) {
 }
 
 Status check_submitter(std::int32_t tax_year, const models::Efw2Options& options, Submitter& s) {
+    if (auto y = require_tax_year(tax_year, "Year"); !y) return y;
     if (tax_year != kEfw2LayoutYear)
         return fail(AppError::validation(fmt::format(
             "This version implements the EFW2 layout for tax year {} only (SSA republishes the format every year). "

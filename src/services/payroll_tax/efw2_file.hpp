@@ -32,7 +32,9 @@ namespace qv::payroll_tax {
 inline constexpr std::int32_t kEfw2LayoutYear = 2026;
 inline constexpr std::size_t kEfw2RecordLength = 512;
 
-// The file of `tax_year`, checked in this order: the year, the options' texts
+// The file of `tax_year`, checked in this order: the year within the tax
+// tables' years ("Year must be from 2000 to 2100, ...", util/field_checks),
+// the year the layout is for, the options' texts
 // (no control characters, at most kNameMaxChars; a contact e-mail that is
 // blank or an address of at most 40 characters), the BSO User ID, the
 // employment code, W-2 wage data for the year (not found otherwise), the

@@ -10,6 +10,7 @@
 #include "services/payroll/tax_liability.hpp"
 #include "services/payroll_tax/federal_figures.hpp"
 #include "services/payroll_tax/form_941_lines.hpp"
+#include "util/field_checks.hpp"
 #include "util/money.hpp"
 
 namespace qv::payroll_tax {
@@ -55,6 +56,7 @@ Result<models::Form940Figures> read_form_940(db::Database& db, std::int32_t year
 }  // namespace
 
 Result<models::Form940Figures> compute_form_940(db::Database& db, std::int32_t year) {
+    if (auto y = require_tax_year(year, "Year"); !y) return fail(y.error());
     return db::with_transaction(db, [&]() { return read_form_940(db, year); });
 }
 

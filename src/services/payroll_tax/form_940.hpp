@@ -17,7 +17,8 @@ namespace qv::payroll_tax {
 
 // Read in one transaction; a failed read of any figure (the summary, the
 // settings, the exempt payments, the deposits, the opening-balance count)
-// fails the call with its error.
+// fails the call with its error. A year outside the tax tables' years is
+// refused first ("Year must be from 2000 to 2100, ...", util/field_checks).
 Result<models::Form940Figures> compute_form_940(db::Database& db, std::int32_t year);
 
 }  // namespace qv::payroll_tax

@@ -12,6 +12,7 @@
 #include "services/payroll/tax_liability.hpp"
 #include "services/payroll_tax/form_941_adjustments.hpp"
 #include "services/payroll_tax/form_941_lines.hpp"
+#include "util/field_checks.hpp"
 #include "util/money.hpp"
 
 namespace qv::payroll_tax {
@@ -203,6 +204,7 @@ Result<models::ScheduleBEntry> compute_schedule_b(db::Database& db, std::int32_t
 }
 
 Result<models::Form941Figures> compute_form_941(db::Database& db, std::int32_t year, std::int32_t quarter) {
+    if (auto y = require_tax_year(year, "Year"); !y) return fail(y.error());
     if (auto q = check_quarter(quarter); !q) return fail(q.error());
     return db::with_transaction(db, [&]() { return read_form_941(db, year, quarter); });
 }

@@ -38,7 +38,9 @@ Result<models::ScheduleBEntry> compute_schedule_b(db::Database& db, std::int32_t
 
 // Every figure of the quarter's return, read in one transaction; a failed
 // read of any of them fails the call with its error (never a return built
-// from zeros). Quarter outside 1..4 is refused before anything is read.
+// from zeros). A year outside the tax tables' years ("Year must be from 2000
+// to 2100, ...", util/field_checks) and a quarter outside 1..4 are refused, in
+// that order, before anything is read.
 Result<models::Form941Figures> compute_form_941(db::Database& db, std::int32_t year, std::int32_t quarter);
 
 }  // namespace qv::payroll_tax

@@ -15,6 +15,9 @@ class Database;
 
 namespace qv::payroll_tax {
 
+// Both calls first refuse a year outside the tax tables' years: "Year must be
+// from 2000 to 2100, ..." (util/field_checks).
+
 // The stored row, or 0, 0 and no note without one. The quarter is not checked.
 Result<models::Form941Adjustments> load_941_adjustments(db::Database& db, std::int32_t year, std::int32_t quarter);
 

@@ -7,6 +7,7 @@
 #include "repositories/payroll_tax/local_tax_rows.hpp"
 #include "repositories/payroll_tax/suta_rate_rows.hpp"
 #include "services/payroll/payroll_figures.hpp"
+#include "services/payroll_tax/state_tables.hpp"
 #include "util/field_checks.hpp"
 
 namespace qv::payroll_tax {
@@ -22,7 +23,7 @@ Status check_rate_fraction(double rate, std::string_view label) {
 }  // namespace
 
 Result<std::int64_t> store_state_suta_table(db::Database& db, const models::StateSutaTable& t) {
-    if (t.tax_year < kFirstTaxYear || t.tax_year > kLastTaxYear) return fail(AppError::validation("Enter the year the table is for."));
+    if (auto y = check_table_year(t.tax_year); !y) return fail(y.error());
     if (auto r = payroll::check_payroll_figure(t.wage_base, "Wage base"); !r) return fail(r.error());
     for (const auto& [rate, label] : {std::pair{t.min_rate, "Minimum rate"}, std::pair{t.max_rate, "Maximum rate"},
                                       std::pair{t.new_employer_rate, "New employer rate"}})

@@ -5,6 +5,7 @@
 #include "db/connection.hpp"
 #include "repositories/payroll_tax/state_code.hpp"
 #include "repositories/payroll_tax/state_tax_table_rows.hpp"
+#include "services/payroll_tax/state_tables.hpp"
 #include "services/payroll_tax/tax_file_text.hpp"
 
 namespace qv::payroll_tax {
@@ -89,6 +90,7 @@ Result<models::StateTaxImportResult> save_imported_state_tax_table(db::Database&
     models::StateTaxImportResult result;
     result.state_code = *code;
     result.tax_year = parsed.tax_year.value_or(kDefaultYear);
+    if (auto y = check_table_year(result.tax_year); !y) return fail(y.error());
     result.warnings = parsed.warnings;
     if (!parsed.errors.empty()) {
         result.errors = parsed.errors;

@@ -25,8 +25,8 @@ std::string_view tax_table_template_text(models::StateTaxType type);
 // bracketed file with rows, its brackets replaced by one per row with a rate
 // (statuses mapped to the stored keys, numbered 1, 2, 3 within each status).
 // A file with errors stores nothing and answers success false. Refusals:
-// "State code is required", the two-letter check, database errors (nothing
-// stored).
+// "State code is required", the two-letter check, a year outside 2000..2100
+// (check_table_year, state_tables.hpp), database errors (nothing stored).
 Result<models::StateTaxImportResult> save_imported_state_tax_table(db::Database& db,
                                                                    const models::ParsedTaxTableFile& parsed);
 

@@ -9,6 +9,7 @@
 #include "db/connection.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "util/field_checks.hpp"
 #include "util/money.hpp"
 
 namespace qv::purchases {
@@ -272,6 +273,7 @@ Result<Account1099Amounts> collect_1099_account_amounts(db::Database& db, std::i
 }
 
 Result<models::Report1099> build_1099_report(db::Database& db, std::int32_t tax_year, double threshold) {
+    if (auto y = require_tax_year(tax_year, "Tax year"); !y) return fail(y.error());
     return db::with_transaction(db, [&](db::Connection& c) -> Result<models::Report1099> {
         const auto [from, to] = year_range(tax_year);
         auto rows = rows::mapped(c.query_all(kVendorTotalsSql, read_1099_vendor_row, from, to));

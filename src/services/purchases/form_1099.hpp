@@ -53,7 +53,9 @@ Result<Account1099Amounts> collect_1099_account_amounts(db::Database& db, std::i
 // The report of the year: every 1099-eligible vendor's total; with
 // "selected" only the amounts on the selected accounts count (paid_total
 // keeps everything, not_counted the rest); rows at or above `threshold` are
-// listed by company name. All reads run in one read transaction.
+// listed by company name. All reads run in one read transaction. A year
+// outside the tax tables' years is refused first: "Tax year must be from 2000
+// to 2100, ..." (util/field_checks).
 Result<models::Report1099> build_1099_report(db::Database& db, std::int32_t tax_year, double threshold);
 
 }  // namespace qv::purchases

@@ -10,11 +10,13 @@
 #include "repositories/purchases/form_1099_account_rows.hpp"
 #include "services/purchases/form_1099.hpp"
 #include "services/purchases/stored_bodies.hpp"
+#include "util/field_checks.hpp"
 #include "util/money.hpp"
 
 namespace qv::purchases {
 
 Result<models::Form1099AccountList> list_1099_accounts(db::Database& db, std::int32_t tax_year) {
+    if (auto y = require_tax_year(tax_year, "Tax year"); !y) return fail(y.error());
     return db::with_transaction(db, [&](db::Connection& c) -> Result<models::Form1099AccountList> {
         auto settings = load_form_1099_settings(db);
         if (!settings) return fail(settings.error());

@@ -17,7 +17,8 @@ namespace qv::purchases {
 // with what 1099-eligible vendors were paid through it in the year (to
 // cents) and whether it is chosen. Listed: accounts paid through (more than
 // half a cent either way), active expense accounts, chosen accounts. One
-// read transaction.
+// read transaction. A year outside the tax tables' years is refused first:
+// "Tax year must be from 2000 to 2100, ..." (util/field_checks).
 Result<models::Form1099AccountList> list_1099_accounts(db::Database& db, std::int32_t tax_year);
 
 // Saves the choice and gives it as stored afterwards (ids ascending, no

@@ -130,6 +130,7 @@ Status remove_vendor(db::Database& db, std::int64_t vendor_id) {
 
 Result<std::vector<models::SubcontractorSummaryRow>> collect_subcontractor_summary(db::Database& db,
                                                                                    std::int32_t tax_year) {
+    if (auto y = require_tax_year(tax_year, "Year"); !y) return fail(y.error());
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::vector<models::SubcontractorSummaryRow>> {
         auto rows = repo::list_subcontractor_rows(c);
         if (!rows) return rows;

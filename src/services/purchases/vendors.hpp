@@ -50,7 +50,8 @@ Status remove_vendor(db::Database& db, std::int64_t vendor_id);
 // The active 1099-eligible vendors of `tax_year` with their W-9 state, open
 // bills and the year's payments from the 1099 report (threshold 0), ordered by
 // ytd_payments, largest first (stable). The rows and the report are read in
-// one read transaction.
+// one read transaction. A year outside the tax tables' years is refused
+// first: "Year must be from 2000 to 2100, ..." (util/field_checks).
 Result<std::vector<models::SubcontractorSummaryRow>> collect_subcontractor_summary(db::Database& db,
                                                                                    std::int32_t tax_year);
 

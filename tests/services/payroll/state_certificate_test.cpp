@@ -81,11 +81,32 @@ TEST_F(StateCertificateDescription, ArizonaColoradoAndTheFederalW4States) {
         EXPECT_TRUE(c.uses_federal_w4) << code;
         EXPECT_FALSE(c.form) << code;
     }
-    const auto odd = describe("NYC", 2026);
-    EXPECT_FALSE(odd.has_income_tax);
-    EXPECT_EQ(odd.filing_statuses.size(), 4u);
-    EXPECT_EQ(odd.filing_statuses[1].label, "Married");
-    EXPECT_TRUE(odd.rate_tables.empty() && odd.notes.empty());
+}
+
+// A code that names no state, or a year without tax tables, describes no
+// certificate: refused in words before anything is read, through whichever
+// door the call came.
+TEST_F(StateCertificateDescription, NoStateOrNoTaxYearIsRefusedInWords) {
+    const std::string state = "Validation error: State must be the two-letter code of a US state (such as TX)";
+    const std::string year =
+        "Validation error: Tax year must be from 2000 to 2100, the years the program has tax tables for";
+    struct Case {
+        const char* code;
+        int year;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"NYC", 2026, state}, {"ZZ", 2026, state},  {"", 2026, state},   {"../../etc", 2026, state},
+        {"N Y", 2026, state}, {"ZZ", 0, state},     {"NY", 1999, year},  {"NY", 2101, year},
+        {"NY", -1, year},
+    };
+    for (const Case& c : cases) {
+        auto r = qv::payroll::describe_state_certificate(db(), c.code, c.year);
+        ASSERT_FALSE(r) << c.code << " " << c.year;
+        EXPECT_EQ(qv::format_app_error(r.error()), c.refusal) << c.code << " " << c.year;
+    }
+    EXPECT_EQ(describe(" dc ", 2100).state, "DC");
+    EXPECT_EQ(describe("wy", 2000).state, "WY");
 }
 
 }  // namespace

@@ -46,7 +46,6 @@
 #include "services/payroll/workers_comp.hpp"
 #include "util/dates.hpp"
 #include "util/read_date.hpp"
-#include "util/field_checks.hpp"
 
 namespace qv::boundary {
 
@@ -219,12 +218,8 @@ RemoteResult remote_mark_new_hire_reported(const SessionActor&, db::Database& db
 RemoteResult remote_get_state_certificate(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::StateCertificateArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto state = remote(us_state_code(a->state, "State"));
-    if (!state) return std::unexpected(std::move(state.error()));
-    if (a->tax_year)
-        if (auto y = remote(require_tax_year(*a->tax_year, "Tax year")); !y) return std::unexpected(std::move(y.error()));
     const std::int32_t year = a->tax_year.value_or(dates::parse_civil_date(dates::local_today()).value_or(dates::CivilDate{}).year);
-    return remote_record(payroll::describe_state_certificate(db, *state, year));
+    return remote_record(payroll::describe_state_certificate(db, a->state, year));
 }
 
 RemoteResult remote_plan_final_pay(const SessionActor&, db::Database& db, json::Value args) {

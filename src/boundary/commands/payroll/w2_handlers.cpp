@@ -27,7 +27,6 @@
 #include "services/payroll/w2_figures.hpp"
 #include "services/payroll_tax/efw2_file.hpp"
 #include "services/payroll_tax/efw2_filing.hpp"
-#include "util/field_checks.hpp"
 
 namespace qv::boundary {
 
@@ -78,7 +77,6 @@ bool may_change_payroll(const SessionActor& actor) {
 RemoteResult remote_get_w2_report(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteW2ReportArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto y = remote(require_tax_year(a->tax_year, "Tax year")); !y) return std::unexpected(std::move(y.error()));
     if (!a->full_ssns) {
         auto report = remote(payroll::build_w2_data(db, a->tax_year, nullptr));
         if (!report) return std::unexpected(std::move(report.error()));
@@ -99,7 +97,6 @@ RemoteResult remote_get_w2_report(const SessionActor& actor, db::Database& db, j
 RemoteResult remote_render_w2_pdf(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::YearArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto y = remote(require_tax_year(a->year, "Year")); !y) return std::unexpected(std::move(y.error()));
     auto key = require_readable_sealed_values(db, kSealedSsnQuery, kSsnSecret);
     if (!key) return std::unexpected(std::move(key.error()));
     auto pdf = remote(documents::build_w2_pdf(db, key->get(), a->year));
@@ -119,7 +116,6 @@ bool w2_name_given(const std::optional<std::string>& name) {
 RemoteResult remote_render_efw2_file(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteEfw2Args>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto y = remote(require_tax_year(a->year, "Year")); !y) return std::unexpected(std::move(y.error()));
     auto key = require_readable_sealed_values(db, kSealedSsnQuery, kSsnSecret);
     if (!key) return std::unexpected(std::move(key.error()));
     auto made = remote(payroll_tax::write_efw2_file(db, a->year, a->options, key->get()));

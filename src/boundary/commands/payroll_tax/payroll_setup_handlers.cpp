@@ -27,6 +27,8 @@
 #include "repositories/payroll_tax/local_tax_rows.hpp"
 #include "repositories/payroll_tax/suta_rate_rows.hpp"
 #include "services/payroll/garnishments.hpp"
+#include "services/payroll_tax/rate_checks.hpp"
+#include "services/payroll_tax/state_tables.hpp"
 #include "services/payroll_tax/tax_table_edits.hpp"
 #include "services/payroll_tax/withholding_reclass.hpp"
 
@@ -205,7 +207,7 @@ RemoteResult remote_get_employer_suta_rates(const SessionActor&, db::Database& d
 RemoteResult remote_save_employer_suta_rate(const SessionActor& actor, db::Database& db, json::Value args) {
     auto rate = keyed_record<models::EmployerSutaRate>(args, "rate");
     if (!rate) return std::unexpected(std::move(rate.error()));
-    auto id = remote(repo::store_employer_suta_rate(db, *rate));
+    auto id = remote(payroll_tax::store_employer_suta_rate(db, *rate));
     if (!id) return std::unexpected(std::move(id.error()));
     record_remote_change(actor, db, kSutaRatesTable, *id);
     return integer_result(*id);
@@ -222,7 +224,7 @@ RemoteResult remote_delete_employer_suta_rate(const SessionActor& actor, db::Dat
 RemoteResult remote_get_states_missing_suta_rate(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::TaxYearArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto states = remote(repo::states_missing_suta_rate(db, a->tax_year));
+    auto states = remote(payroll_tax::states_missing_suta_rate(db, a->tax_year));
     if (!states) return std::unexpected(std::move(states.error()));
     return to_json_result(*states);
 }

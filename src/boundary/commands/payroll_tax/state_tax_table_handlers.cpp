@@ -1,6 +1,8 @@
 // The host's state withholding table commands: the tables and their
 // brackets, the built-in set, the import of a table file the client has
-// already read on its own machine, and the blank templates. The import stores
+// already read on its own machine, and the blank templates. A table's state
+// and year are checked by the services the window's commands call
+// (services/payroll_tax/state_tables.hpp), in the same words. The import stores
 // the table and its brackets in one transaction of the service. Tables carry
 // no lease or row version; the imports and the template announce nothing.
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include "models/payroll_tax/state_tax_table.hpp"
 #include "models/payroll_tax/tax_table_file.hpp"
 #include "repositories/payroll_tax/state_tax_table_rows.hpp"
+#include "services/payroll_tax/state_tables.hpp"
 #include "services/payroll_tax/state_tax_import.hpp"
 
 namespace qv::boundary {
@@ -42,7 +45,7 @@ RemoteResult remote_get_state_tax_brackets(const SessionActor&, db::Database& db
 RemoteResult remote_create_state_tax_table(const SessionActor& actor, db::Database& db, json::Value args) {
     auto t = table_keyed<models::StateTaxTable>(args, "table");
     if (!t) return std::unexpected(std::move(t.error()));
-    auto id = remote(repo::insert_state_tax_table(db, *t));
+    auto id = remote(payroll_tax::add_state_tax_table(db, *t));
     if (!id) return std::unexpected(std::move(id.error()));
     record_remote_change(actor, db, kStateTaxTables, *id);
     return integer_result(*id);
@@ -52,7 +55,7 @@ RemoteResult remote_create_state_tax_table(const SessionActor& actor, db::Databa
 RemoteResult remote_update_state_tax_table(const SessionActor& actor, db::Database& db, json::Value args) {
     auto t = table_keyed<models::StateTaxTable>(args, "table");
     if (!t) return std::unexpected(std::move(t.error()));
-    if (auto r = remote(repo::store_state_tax_table(db, *t)); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = remote(payroll_tax::change_state_tax_table(db, *t)); !r) return std::unexpected(std::move(r.error()));
     if (t->id) record_remote_change(actor, db, kStateTaxTables, *t->id);
     return json::Value();
 }

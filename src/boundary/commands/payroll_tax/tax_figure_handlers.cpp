@@ -24,7 +24,6 @@
 #include "services/payroll_tax/form_941.hpp"
 #include "services/payroll_tax/form_941_adjustments.hpp"
 #include "services/payroll_tax/tax_payments.hpp"
-#include "util/field_checks.hpp"
 
 namespace qv::boundary {
 
@@ -61,7 +60,6 @@ namespace {
 RemoteResult remote_get_tax_liability_summary(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::YearArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto y = remote(require_tax_year(a->year, "Year")); !y) return std::unexpected(std::move(y.error()));
     return remote_record(payroll::compute_tax_liability_summary(db, a->year));
 }
 
@@ -75,49 +73,42 @@ RemoteResult remote_get_withholdings_owed(const SessionActor&, db::Database& db,
 RemoteResult remote_get_form_94x(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::YearArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto y = remote(require_tax_year(a->year, "Year")); !y) return std::unexpected(std::move(y.error()));
     return remote_record(payroll::compute_form_94x(db, a->year));
 }
 
 RemoteResult remote_get_form_941(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::QuarterArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto y = remote(require_tax_year(a->year, "Year")); !y) return std::unexpected(std::move(y.error()));
     return remote_record(payroll_tax::compute_form_941(db, a->year, a->quarter));
 }
 
 RemoteResult remote_get_form_940(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::YearArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto y = remote(require_tax_year(a->year, "Year")); !y) return std::unexpected(std::move(y.error()));
     return remote_record(payroll_tax::compute_form_940(db, a->year));
 }
 
 RemoteResult remote_render_form_941_pdf(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::QuarterArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto y = remote(require_tax_year(a->year, "Year")); !y) return std::unexpected(std::move(y.error()));
     return remote_pdf(documents::build_form_941_pdf(db, a->year, a->quarter));
 }
 
 RemoteResult remote_render_form_940_pdf(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::YearArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto y = remote(require_tax_year(a->year, "Year")); !y) return std::unexpected(std::move(y.error()));
     return remote_pdf(documents::build_form_940_pdf(db, a->year));
 }
 
 RemoteResult remote_render_form_94x_pdf(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteFormNameArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto y = remote(require_tax_year(a->year, "Year")); !y) return std::unexpected(std::move(y.error()));
     return remote_pdf(documents::build_form_94x_pdf(db, a->year, a->form_name));
 }
 
 RemoteResult remote_set_941_adjustments(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteAdjustmentsArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto y = remote(require_tax_year(a->year, "Year")); !y) return std::unexpected(std::move(y.error()));
     if (auto r = remote(payroll_tax::store_941_adjustments(db, a->year, a->quarter, a->sick_pay, a->tips_gtl, a->note));
         !r)
         return std::unexpected(std::move(r.error()));
