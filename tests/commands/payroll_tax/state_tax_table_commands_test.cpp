@@ -105,4 +105,51 @@ TEST_F(StateTaxTableCommands, UpsertKeepsIdAndBrackets) {
               "0.04 3360.0 -");
 }
 
+// Every lookup and file read by state and year names one of the states and a
+// year the program has tables for, before anything is read: the words are
+// the service's, the same for each command.
+TEST_F(StateTaxTableCommands, LookupsAndFileReadsNameARealStateAndYear) {
+    const std::string state = "Validation error: State code must be the two-letter code of a US state (such as TX)";
+    const std::string year =
+        "Validation error: Tax year must be from 2000 to 2100, the years the program has tax tables for";
+    struct Case {
+        const char* command;
+        std::string args;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"get_state_tax_table", R"({"stateCode":"ZZ","taxYear":2026})", state},
+        {"get_state_tax_table", R"({"stateCode":"../../etc","taxYear":0})", state},
+        {"get_state_tax_table", R"({"stateCode":"CA","taxYear":0})", year},
+        {"get_state_tax_table", R"({"stateCode":"CA","taxYear":2101})", year},
+        {"get_active_state_tax_table", R"({"stateCode":""})", state},
+        {"get_tax_years_for_state", R"({"stateCode":"C A"})", state},
+        {"get_active_state_suta", R"({"stateCode":"XX"})", state},
+        {"get_states_missing_suta_rate", R"({"taxYear":-1})", year},
+        {"parse_state_tax_file", R"({"content":"","filename":"t.csv","stateCode":"ZZ","taxYear":2026})", state},
+        {"parse_state_tax_file", R"({"content":"","filename":"t.txt","stateCode":"CA","taxYear":1999})", year},
+        {"parse_state_tax_excel_bytes", R"({"bytes":[1],"stateCode":"CA","taxYear":99999})", year},
+        {"parse_state_tax_pdf_bytes", R"({"bytes":[1],"stateCode":"KYY","taxYear":2026})", state},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refused(c.command, c.args), c.refusal) << c.command << " " << c.args;
+    EXPECT_EQ(ok("get_state_tax_table", R"({"stateCode":" dc ","taxYear":2100})"), "null");
+    EXPECT_EQ(ok("parse_state_tax_file", R"({"content":"","filename":"t.csv","stateCode":" wy","taxYear":2000})")
+                  .rfind(R"({"state_code":"WY","tax_year":2000)", 0),
+              0u);
+}
+
+// A table is kept for a year the program has tables for.
+TEST_F(StateTaxTableCommands, TablesAreSavedOnlyForTheTablesYears) {
+    for (int year : {0, 1999, 2101, 99999})
+        EXPECT_EQ(refused("create_state_tax_table", "{\"table\":" + table_json("KY", year) + "}"),
+                  "Validation error: Enter the year the table is for.")
+            << year;
+    const std::string id = ok("create_state_tax_table", "{\"table\":" + table_json("KY", 2100) + "}");
+    std::string moved = table_json("KY", 1999);
+    moved.insert(1, "\"id\":" + id + ",");
+    EXPECT_EQ(refused("update_state_tax_table", "{\"table\":" + moved + "}"),
+              "Validation error: Enter the year the table is for.");
+    EXPECT_EQ(text("SELECT group_concat(tax_year) FROM state_tax_tables"), "2100");
+}
+
 }  // namespace

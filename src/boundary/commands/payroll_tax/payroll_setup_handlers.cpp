@@ -95,19 +95,20 @@ RemoteResult remote_get_local_tax_definitions(const SessionActor&, db::Database&
 RemoteResult remote_create_local_tax_definition(const SessionActor& actor, db::Database& db, json::Value args) {
     auto d = keyed_record<models::LocalTaxDefinition>(args, "definition");
     if (!d) return std::unexpected(std::move(d.error()));
-    auto id = remote(repo::insert_local_tax_definition(db, *d));
+    d->id.reset();
+    auto id = remote(payroll_tax::store_local_tax_definition(db, *d));
     if (!id) return std::unexpected(std::move(id.error()));
     record_remote_change(actor, db, kLocalTaxTable, *id);
     return remote_record(repo::load_local_tax_definition(db, *id));
 }
 
-// An id naming no row still books the change (harmless), then answers the
-// reload's not-found.
+// The window's save: the name, the rates and the wage-base limit checked, an
+// id naming no row refused as not found, before anything is written.
 RemoteResult remote_update_local_tax_definition(const SessionActor& actor, db::Database& db, json::Value args) {
     auto d = keyed_record<models::LocalTaxDefinition>(args, "definition");
     if (!d) return std::unexpected(std::move(d.error()));
     if (!d->id) return std::unexpected(static_boundary_error(codes::kValidation, "Definition ID required"));
-    if (auto r = remote(repo::amend_local_tax_definition(db, *d)); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = remote(payroll_tax::store_local_tax_definition(db, *d)); !r) return std::unexpected(std::move(r.error()));
     record_remote_change(actor, db, kLocalTaxTable, *d->id);
     return remote_record(repo::load_local_tax_definition(db, *d->id));
 }
