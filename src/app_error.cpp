@@ -1,7 +1,5 @@
 #include "app_error.hpp"
 
-#include <cstring>
-
 #include "db/db_error.hpp"
 #include "db/storage_faults.hpp"
 
@@ -20,16 +18,9 @@ AppError AppError::from_sqlite(const DbError& e) {
     return db::database_failure(e);
 }
 
-AppError AppError::from_io(const std::error_code& ec) {
-    if (ec.category() == std::system_category() || ec.category() == std::generic_category()) {
-        return from_io(ec.value());
-    }
-    return io(ec.message());
-}
+AppError AppError::from_io(const std::error_code& ec) { return db::io_failure(ec, db::StorageWork::FileAccess); }
 
-AppError AppError::from_io(int errno_value) {
-    return io(std::string(std::strerror(errno_value)) + " (os error " + std::to_string(errno_value) + ")");
-}
+AppError AppError::from_io(int errno_value) { return from_io(std::error_code(errno_value, std::generic_category())); }
 
 std::string format_app_error(const AppError& e) {
     switch (e.kind()) {
@@ -39,7 +30,8 @@ std::string format_app_error(const AppError& e) {
         case AppError::Kind::BusinessRule: return "Business rule violation: " + e.message();
         case AppError::Kind::Io: return "IO error: " + e.message();
         case AppError::Kind::DamagedFile:
-        case AppError::Kind::Json: return e.message();
+        case AppError::Kind::Json:
+        case AppError::Kind::Storage: return e.message();
     }
     return e.message();
 }

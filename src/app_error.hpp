@@ -27,6 +27,8 @@ public:
         Io,            // "IO error: {m}"
         DamagedFile,   // "{m}"
         Json,          // "{m}"
+        Storage,       // "{m}": the disk failed (full, not writable, an input/output
+                       // error); the message is the whole sentence the user reads
     };
 
     AppError(Kind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
@@ -38,12 +40,18 @@ public:
     static AppError io(std::string m) { return {Kind::Io, std::move(m)}; }
     static AppError damaged_file(std::string m) { return {Kind::DamagedFile, std::move(m)}; }
     static AppError json(std::string m) { return {Kind::Json, std::move(m)}; }
+    static AppError storage(std::string m) { return {Kind::Storage, std::move(m)}; }
 
     // Database failure -> service error. Corrupt/not-a-database results (any
     // extended code whose low byte is 11 or 26) become DamagedFile with the
     // damaged-file text; everything else is Database with the error's text.
     static AppError from_sqlite(const DbError& e);
-    // OS error -> Io: "{what} (os error {n})".
+    // OS error of a file read, opened or used where the caller does not say
+    // what it was writing: a full disk, a read-only file system or a failed
+    // device -> Storage with the words of db/storage_faults; every other error
+    // (a permission refused included, since a read may be refused) -> Io with
+    // the system's text alone, never its number. A failed write for a known
+    // work and folder is worded by db::write_failure instead.
     static AppError from_io(const std::error_code& ec);
     static AppError from_io(int errno_value);
 

@@ -60,7 +60,8 @@ BoundaryError boundary_error_from_app_error(const AppError& e) {
         case AppError::Kind::Database:
         case AppError::Kind::Io:
         case AppError::Kind::DamagedFile:
-        case AppError::Kind::Json: code = codes::kInternal; break;
+        case AppError::Kind::Json:
+        case AppError::Kind::Storage: code = codes::kInternal; break;
     }
     return boundary_error(std::string(code), display_text_once(e));
 }

@@ -30,7 +30,10 @@ std::optional<std::string> env_utf8(const char* name) {
     return s;
 }
 
-Status from_ec(const std::error_code& ec) { return fail(AppError::from_io(ec)); }
+// A failed copy or move into `folder`, one of the program's own folders.
+Status from_ec(const std::error_code& ec, const fs::path& folder) {
+    return fail(io_failure(ec, StorageWork::Folders, folder));
+}
 
 // The stored-path rewrite of a moved single-company layout. Best effort: any
 // failure leaves the move as it is.
@@ -64,12 +67,8 @@ Status write_file(const fs::path& path, std::span<const char> bytes) {
     options.mode = 0644;
     auto written = util::replace_file(path, std::string_view(bytes.data(), bytes.size()), options);
     if (!written) {
-        const std::error_code ec(written.error(), std::generic_category());
-        if (auto fault = storage_fault(ec)) {
-            const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-            return fail(AppError::json(storage_fault_words(*fault, StorageWork::FileOutput, folder)));
-        }
-        return fail(AppError::from_io(written.error()));
+        const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+        return fail(io_failure(std::error_code(written.error(), std::generic_category()), StorageWork::FileOutput, folder));
     }
     return {};
 }
@@ -86,13 +85,12 @@ int fsync_path(const fs::path& p, int flags) {
 
 }  // namespace
 
-std::expected<void, std::string> flush_file_and_folder(const fs::path& file) {
-    if (const int err = fsync_path(file, O_RDONLY); err != 0) return std::unexpected(AppError::from_io(err).message());
+std::expected<void, std::error_code> flush_file_and_folder(const fs::path& file) {
+    const auto error = [](int e) { return std::unexpected(std::error_code(e, std::generic_category())); };
+    if (const int err = fsync_path(file, O_RDONLY); err != 0) return error(err);
     fs::path folder = file.parent_path();
     if (folder.empty()) folder = ".";
-    if (const int err = fsync_path(folder, O_RDONLY | O_DIRECTORY); err != 0) {
-        return std::unexpected(AppError::from_io(err).message());
-    }
+    if (const int err = fsync_path(folder, O_RDONLY | O_DIRECTORY); err != 0) return error(err);
     return {};
 }
 
@@ -120,22 +118,22 @@ SideFileTidy::~SideFileTidy() {
 Status copy_dir_recursive(const fs::path& source, const fs::path& target) {
     std::error_code ec;
     fs::create_directories(target, ec);
-    if (ec) return from_ec(ec);
+    if (ec) return from_ec(ec, target);
     fs::directory_iterator it(source, ec);
-    if (ec) return from_ec(ec);
+    if (ec) return from_ec(ec, target);
     for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) return from_ec(ec);
+        if (ec) return from_ec(ec, target);
         const fs::path dest = target / it->path().filename();
         const bool is_dir = fs::is_directory(it->path(), ec);  // follows links
-        if (ec) return from_ec(ec);
+        if (ec) return from_ec(ec, target);
         if (is_dir) {
             if (auto r = copy_dir_recursive(it->path(), dest); !r) return r;
         } else {
             fs::copy_file(it->path(), dest, fs::copy_options::overwrite_existing, ec);
-            if (ec) return from_ec(ec);
+            if (ec) return from_ec(ec, target);
         }
     }
-    if (ec) return from_ec(ec);
+    if (ec) return from_ec(ec, target);
     return {};
 }
 
@@ -150,14 +148,14 @@ Status move_into_folder(const fs::path& source, const fs::path& dest_dir) {
     if (fs::is_directory(source)) {
         if (auto r = copy_dir_recursive(source, target); !r) return r;
         fs::remove_all(source, ec);
-        if (ec) return from_ec(ec);
+        if (ec) return from_ec(ec, dest_dir);
         return {};
     }
     ec.clear();
     fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
-    if (ec) return from_ec(ec);
+    if (ec) return from_ec(ec, dest_dir);
     fs::remove(source, ec);
-    if (ec) return from_ec(ec);
+    if (ec) return from_ec(ec, dest_dir);
     return {};
 }
 
@@ -199,14 +197,14 @@ Result<fs::path> open_active_company_dir(const fs::path& data_dir) {
     if (auto reg = load_company_registry(data_dir)) {
         const fs::path dir = company_dir(data_dir, reg->active_id);
         fs::create_directories(dir, ec);
-        if (ec) return fail(AppError::from_io(ec));
+        if (ec) return fail(io_failure(ec, StorageWork::Folders, data_dir));
         return dir;
     }
 
     const std::string id = new_uuid_v4();
     const fs::path dir = company_dir(data_dir, id);
     fs::create_directories(dir, ec);
-    if (ec) return fail(AppError::from_io(ec));
+    if (ec) return fail(io_failure(ec, StorageWork::Folders, data_dir));
 
     std::string name = "My Company";
     const fs::path legacy_db = data_dir / "accounting.db";
@@ -228,7 +226,7 @@ Result<fs::path> open_active_company_dir(const fs::path& data_dir) {
         const fs::path aside =
             data_dir / (std::string(kRegistryFileName) + ".unreadable-" + dates::local_now_formatted("%Y%m%d_%H%M%S"));
         fs::rename(reg_path, aside, ec);
-        if (ec) return fail(AppError::from_io(ec));
+        if (ec) return fail(io_failure(ec, StorageWork::Folders, data_dir));
         std::cerr << "The company list " << path_text(reg_path) << " could not be read; it was kept as "
                   << path_text(aside) << "\n";
     }

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "app_error.hpp"
 
@@ -37,8 +38,10 @@ Result<fs::path> open_active_company_dir(const fs::path& data_dir);
 Status write_file(const fs::path& path, std::span<const char> bytes);
 
 // Flushes a file's data to disk, then its folder's entry (fsync both), so a
-// file reported written survives a power cut. The system's message on failure.
-std::expected<void, std::string> flush_file_and_folder(const fs::path& file);
+// file reported written survives a power cut. On failure the system's error
+// (EIO, ENOSPC, EDQUOT on a disk that failed or filled), for the caller to
+// word with db/storage_faults.
+std::expected<void, std::error_code> flush_file_and_folder(const fs::path& file);
 
 // Read-only connections to a WAL-mode file still create its "-shm" and an
 // empty "-wal" beside it. Made before such a connection (and destroyed after
@@ -58,7 +61,8 @@ private:
 };
 
 // Moves a file or folder into `dest_dir` under its own name (rename, or copy
-// and remove across file systems). A missing source is not an error.
+// and remove across file systems). A missing source is not an error. A
+// failure names the folder written (Storage for a disk fault, else Io).
 Status move_into_folder(const fs::path& source, const fs::path& dest_dir);
 Status copy_dir_recursive(const fs::path& source, const fs::path& target);
 

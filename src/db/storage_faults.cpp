@@ -38,23 +38,35 @@ std::optional<StorageFault> storage_fault(const std::error_code& ec) {
 
 namespace {
 
-// "the disk that holds {folder}" / "the disk that holds your books".
+bool is_system_error(const std::error_code& ec) {
+    return ec.category() == std::system_category() || ec.category() == std::generic_category();
+}
+
+// "the disk that holds {folder}" / "the disk that holds your books" / "the
+// disk that holds the file".
 std::string disk_of(StorageWork work, const fs::path& folder) {
-    if (work == StorageWork::BooksChange || folder.empty()) return "the disk that holds your books";
+    if (work == StorageWork::BooksChange) return "the disk that holds your books";
+    if (folder.empty()) {
+        return work == StorageWork::FileOutput || work == StorageWork::FileAccess ? "the disk that holds the file"
+                                                                                 : "the disk that holds your books";
+    }
     return "the disk that holds " + folder.string();
 }
 
 std::string where(const fs::path& folder) { return folder.empty() ? "that folder" : folder.string(); }
 
-// What did not happen, as the second half of a sentence.
+// What did not happen, as the second half of a sentence; none for work
+// whose outcome the words cannot know.
 const char* not_done(StorageWork work) {
     switch (work) {
         case StorageWork::BooksChange: return "Nothing of this change was saved";
         case StorageWork::Backup: return "The backup was not made and your books are as they were";
         case StorageWork::Restore: return "Nothing was restored and your books are as they were";
         case StorageWork::FileOutput: return "The file was not written and your books are as they were";
+        case StorageWork::Folders: return "This program could not set up its folders there";
+        case StorageWork::FileAccess: return nullptr;
     }
-    return "Nothing was saved";
+    return nullptr;
 }
 
 std::string capitalised(std::string s) {
@@ -62,30 +74,72 @@ std::string capitalised(std::string s) {
     return s;
 }
 
+// "{first}. {not done}; {what to do}", or "{first}. {What to do}" when the
+// words cannot know what was left undone.
+std::string sentence(const std::string& first, StorageWork work, const std::string& what_to_do) {
+    if (const char* undone = not_done(work)) return first + ". " + undone + "; " + what_to_do;
+    return first + ". " + capitalised(what_to_do);
+}
+
+// The fault behind a failed file operation for `work`. An input/output error
+// in a folder whose disk has less than `needed_bytes` (at least 1 MiB) free
+// is a full disk: some file systems answer a write that finds no room with EIO.
+std::optional<StorageFault> file_fault(const std::error_code& ec, StorageWork work, const fs::path& folder,
+                                       std::uint64_t needed_bytes) {
+    auto fault = storage_fault(ec);
+    if (!fault) return std::nullopt;
+    if (work == StorageWork::FileAccess && (ec.value() == EACCES || ec.value() == EPERM)) return std::nullopt;
+    if (*fault == StorageFault::Io && !folder.empty()) {
+        struct statvfs vfs {};
+        constexpr std::uint64_t kLeast = 1u << 20;
+        const std::uint64_t needed = needed_bytes > kLeast ? needed_bytes : kLeast;
+        if (::statvfs(folder.c_str(), &vfs) == 0 && static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize < needed) {
+            fault = StorageFault::Full;
+        }
+    }
+    return fault;
+}
+
 }  // namespace
 
 std::string storage_fault_words(StorageFault fault, StorageWork work, const fs::path& folder) {
     switch (fault) {
         case StorageFault::Full:
-            return capitalised(disk_of(work, folder)) + " is full. " + not_done(work) +
-                   "; free some space and try again.";
+            return sentence(capitalised(disk_of(work, folder)) + " is full", work, "free some space and try again.");
         case StorageFault::NotWritable:
             if (work == StorageWork::BooksChange) {
                 return "Your books can be read but not changed: this program may not write to the company file or "
                        "its folder. Nothing of this change was saved. Ask whoever looks after this computer for "
                        "leave to write there, or restore a backup into a company you can change.";
             }
-            return "This program may not write in " + where(folder) + ". " + not_done(work) +
-                   "; choose a folder you can write to, or ask for leave to write in this one.";
+            return sentence("This program may not write in " + where(folder), work,
+                            "choose a folder you can write to, or ask for leave to write in this one.");
         case StorageFault::Io:
-            return capitalised(disk_of(work, folder)) + " could not be read or written (an input/output error). " +
-                   not_done(work) + "; check that the disk is connected and working, then try again.";
+            return sentence(capitalised(disk_of(work, folder)) + " could not be read or written (an input/output error)",
+                            work, "check that the disk is connected and working, then try again.");
     }
-    return not_done(work);
+    return sentence("The disk failed", work, "try again.");
+}
+
+std::string os_error_words(const std::error_code& ec) {
+    if (!ec) return "the file could not be used";
+    return ec.message();  // the system's own text, without its number
+}
+
+std::string os_error_log_text(const std::error_code& ec) {
+    if (!is_system_error(ec)) return ec.message();
+    return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
+}
+
+AppError io_failure(const std::error_code& ec, StorageWork work, const fs::path& folder) {
+    if (is_system_error(ec)) {
+        if (auto fault = file_fault(ec, work, folder, 0)) return AppError::storage(storage_fault_words(*fault, work, folder));
+    }
+    return AppError::io(os_error_words(ec));
 }
 
 AppError database_failure(const DbError& e) {
-    if (auto fault = storage_fault(e)) return AppError::json(storage_fault_words(*fault, StorageWork::BooksChange));
+    if (auto fault = storage_fault(e)) return AppError::storage(storage_fault_words(*fault, StorageWork::BooksChange));
     return AppError::database(e.message);
 }
 
@@ -96,19 +150,8 @@ std::string books_failure_text(const DbError& e) {
 
 std::string file_failure_words(const std::error_code& ec, StorageWork work, const fs::path& folder,
                                const std::string& fallback, std::uint64_t needed_bytes) {
-    if (auto fault = storage_fault(ec)) {
-        if (*fault == StorageFault::Io && !folder.empty()) {
-            struct statvfs vfs {};
-            constexpr std::uint64_t kLeast = 1u << 20;
-            const std::uint64_t needed = needed_bytes > kLeast ? needed_bytes : kLeast;
-            if (::statvfs(folder.c_str(), &vfs) == 0 &&
-                static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize < needed) {
-                fault = StorageFault::Full;
-            }
-        }
-        return storage_fault_words(*fault, work, folder);
-    }
-    return fallback + AppError::from_io(ec).message();
+    if (auto fault = file_fault(ec, work, folder, needed_bytes)) return storage_fault_words(*fault, work, folder);
+    return fallback + os_error_words(ec);
 }
 
 }  // namespace qv::db

@@ -38,6 +38,10 @@ enum class StorageWork {
     Backup,       // writing a backup copy
     Restore,      // staging or applying a backup for restore
     FileOutput,   // writing an exported or printed file the user chose
+    Folders,      // making or moving the program's own folders (the data
+                  // folder, a company's folder) at start or for a new company
+    FileAccess,   // a file read or opened, or used where the caller does not
+                  // say what it was writing (the words claim nothing undone)
 };
 
 // The sentence the user reads. For BooksChange the folder is not named (the
@@ -45,9 +49,26 @@ enum class StorageWork {
 // `folder`, the folder that was being written ("" when unknown).
 std::string storage_fault_words(StorageFault fault, StorageWork work, const std::filesystem::path& folder = {});
 
-// A failed statement of the open books: the storage words (plain kind, shown
-// without a prefix) for a storage fault, else the Database kind with SQLite's
-// own text. The transaction wrapper words a failed BEGIN or COMMIT with it.
+// The system's own text of a file-system error without its number ("No such
+// file or directory"): what a reply may show of an error that is not a disk
+// fault. Never "(os error N)".
+std::string os_error_words(const std::error_code& ec);
+// "{text} (os error {n})": for a line of the program's log only, never a reply.
+std::string os_error_log_text(const std::error_code& ec);
+
+// A failed file operation as a service error: Storage with the words for a
+// disk fault met while doing `work` in `folder`, else Io with
+// os_error_words. For FileAccess a refused permission (EACCES, EPERM) is not
+// taken for a disk fault, since a read may be refused; for every other work
+// it is (the folder may not be written). An input/output error in a folder
+// whose disk has less than 1 MiB free is told as a full disk (see
+// file_failure_words).
+AppError io_failure(const std::error_code& ec, StorageWork work, const std::filesystem::path& folder = {});
+
+// A failed statement of the open books: the Storage kind with the storage
+// words (shown without a prefix) for a storage fault, else the Database kind
+// with SQLite's own text. The transaction wrapper words a failed BEGIN or
+// COMMIT with it.
 AppError database_failure(const DbError& e);
 
 // For callers that show the database's own text without a kind prefix: the
@@ -55,7 +76,7 @@ AppError database_failure(const DbError& e);
 std::string books_failure_text(const DbError& e);
 
 // For a file the user's action writes: the words when `ec` is a storage
-// fault, else `fallback` followed by the system's message. An input/output
+// fault, else `fallback` followed by os_error_words. An input/output
 // error in a folder whose disk has less than `needed_bytes` (at least 1 MiB)
 // free is told as a full disk: some file systems answer a write that finds
 // no room with EIO.

@@ -2,6 +2,7 @@
 
 #include "db/cash_totals.hpp"
 #include "db/ledger_totals.hpp"
+#include "db/storage_faults.hpp"
 
 namespace qv::db {
 
@@ -11,6 +12,20 @@ namespace {
 constexpr const char* kUnitSavepoint = "SAVEPOINT qv_batch_unit";
 constexpr const char* kUnitRelease = "RELEASE qv_batch_unit";
 constexpr const char* kUnitRollback = "ROLLBACK TO qv_batch_unit";
+
+// A unit that succeeded although the database gave up its transaction (a
+// statement it ran failed in a way that rolls back everything: a full or
+// failing disk, no memory, a busy file). The cause is the connection's last
+// failure when it is still there: a disk fault is said in the storage words;
+// anything else in a plain sentence, since SQLite's own text is not the
+// user's.
+AppError abandoned_transaction(const Connection& c) {
+    const DbError last = c.last_error(0);
+    if (storage_fault(last)) return database_failure(last);
+    return AppError::json(
+        "This change could not be saved: the books gave up the whole change before it was finished, so nothing of it "
+        "was kept. Try again.");
+}
 
 }  // namespace
 
@@ -51,10 +66,11 @@ Status WriteBatch::close_unit(bool ok) {
     Connection& c = guard_->conn();
     if (c.autocommit()) {
         // The database gave up the whole transaction: every unit of the batch is gone.
+        AppError why = abandoned_transaction(c);
         lost_ = open_ || joined_;
         open_ = false;
         guard_.reset();
-        return fail(AppError::database("The transaction was rolled back"));
+        return fail(std::move(why));
     }
     if (!ok) (void)c.execute(kUnitRollback);
     // Inside the caller's own transaction the lock stays with the caller's hold.

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "db/company_files.hpp"
+#include "db/storage_faults.hpp"
 
 namespace qv::lib {
 namespace {
@@ -52,8 +53,9 @@ bool path_exists(const fs::path& p) {
     return fs::exists(fs::symlink_status(p, ec)) && !ec;
 }
 
-// "{OS text} (os error {n})", the way the underlying errors are shown.
-std::string os_error_text(const std::error_code& ec) { return AppError::from_io(ec).message(); }
+// "{OS text} (os error {n})": these failures stop the program before it has
+// a window, so their text is only ever a line on standard error (a log).
+std::string os_error_text(const std::error_code& ec) { return db::os_error_log_text(ec); }
 
 }  // namespace
 
@@ -100,7 +102,11 @@ Result<StartupFolders> prepare_startup_folders() {
     out.data_dir = db::resolve_data_dir();
     std::error_code ec;
     fs::create_directories(out.data_dir, ec);
-    if (ec) return fail(AppError::io("Failed to create app data dir: " + os_error_text(ec)));
+    if (ec) {
+        // A full, read-only or failing disk in the words every write uses.
+        if (db::storage_fault(ec)) return fail(db::io_failure(ec, db::StorageWork::Folders, out.data_dir));
+        return fail(AppError::io("Failed to create app data dir: " + os_error_text(ec)));
+    }
     auto company = db::open_active_company_dir(out.data_dir);
     if (!company) return fail(AppError::io("Failed to initialize company registry: " + company.error().message()));
     out.company_dir = std::move(*company);

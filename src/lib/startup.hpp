@@ -37,7 +37,8 @@ struct StartupFolders {
 // Resolves and creates the data directory, then opens (on a first start
 // creates) the active company's folder and the registry. On failure the error
 // is the full text start-up stops with:
-//   "Failed to create app data dir: {os error}"           (nothing else touched)
+//   "Failed to create app data dir: {os error}"           (nothing else touched;
+//     a full, read-only or failing disk in the storage words naming the folder)
 //   "Failed to initialize company registry: {error}"
 Result<StartupFolders> prepare_startup_folders();
 

@@ -24,6 +24,11 @@ TEST(RemoteErrors, ServiceErrorsMapToTheirCodeWithTheFullDisplayText) {
         {AppError::database("disk I/O error"), "internal", "Database error: disk I/O error"},
         {AppError::io("No such file (os error 2)"), "internal", "IO error: No such file (os error 2)"},
         {AppError::json("missing field `x`"), "internal", "missing field `x`"},
+        // A disk fault is sent as its sentence alone, like the plain-message kind.
+        {AppError::storage("The disk that holds your books is full. Nothing of this change was saved; free some space "
+                           "and try again."),
+         "internal",
+         "The disk that holds your books is full. Nothing of this change was saved; free some space and try again."},
         // A message that is already display text keeps its words once.
         {AppError::validation("Validation error: Account number cannot be empty"), "validation",
          "Validation error: Account number cannot be empty"},

@@ -211,9 +211,11 @@ TEST(AppErrorText, EachKindHasItsPattern) {
         {AppError::validation("x"), "Validation error: x"},
         {AppError::not_found("Invoice 7 not found"), "Not found: Invoice 7 not found"},
         {AppError::business_rule("x"), "Business rule violation: x"},
-        {AppError::from_io(ENOENT), "IO error: No such file or directory (os error 2)"},
+        {AppError::from_io(ENOENT), "IO error: No such file or directory"},
         {AppError::damaged_file("x"), "x"},
         {AppError::json("bad at line 1 column 2"), "bad at line 1 column 2"},
+        {AppError::storage("The disk that holds the file is full. Free some space and try again."),
+         "The disk that holds the file is full. Free some space and try again."},
     };
     for (const auto& c : cases) EXPECT_EQ(format_app_error(c.e), c.text);
 }
@@ -258,6 +260,17 @@ TEST(WriteBatch, AFailedUnitLeavesNothingAndALostBatchIsSaid) {
         EXPECT_FALSE(batch.unit([&] { return write_batch_note(batch, "gone"); }));
         EXPECT_TRUE(batch.lost());
         EXPECT_FALSE(batch.is_open());
+        // A unit that carries on past a statement that gave up the whole
+        // transaction is refused in a sentence, not in SQLite's words.
+        auto abandoned = batch.unit([&]() -> Status {
+            (void)write_batch_note(batch, "gone");
+            return {};
+        });
+        ASSERT_FALSE(abandoned);
+        EXPECT_EQ(format_app_error(abandoned.error()),
+                  "This change could not be saved: the books gave up the whole change before it was finished, so "
+                  "nothing of it was kept. Try again.");
+        EXPECT_TRUE(batch.lost());
 
         batch.commit_each(true);
         EXPECT_TRUE(batch.unit([&] { return write_batch_note(batch, "kept 2"); }));

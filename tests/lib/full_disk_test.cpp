@@ -10,8 +10,11 @@
 #include "commands/ledger/ledger_commands_support.hpp"
 #include "db/connection.hpp"
 #include "models/company_files/backup_records.hpp"
+#include "services/accountant/copy_files.hpp"
 #include "services/company_files/backups_on_demand.hpp"
+#include "services/company_files/scheduled_backup.hpp"
 #include "support/small_disk.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -82,4 +85,60 @@ TEST(FullDisk, RefusalsAreInWordsAndNothingAcknowledgedIsLost) {
     EXPECT_DOUBLE_EQ(co.line_sum(cash), 1234567.89 * static_cast<double>(acknowledged.size()));
     EXPECT_EQ(co.scalar_text("PRAGMA integrity_check"), "ok");
     EXPECT_TRUE(qv::company_files::create_verified_backup(co.db(), folder));
+}
+
+// The other writes of a full disk: the accountant's copy (made beside the
+// books, then sealed where the user chose) and the backup schedule are
+// refused in words that say where, leave no staging file and no partial
+// copy, record nothing, and work again once there is space.
+TEST(FullDisk, CopiesAndSettingsAreRefusedInWordsAndLeaveNothing) {
+    qv::test::SmallDisk disk;
+    qv::test::LedgerCommands co;
+    const fs::path folder = *qv::db::database_folder(co.db());
+    qv::test::TempDir out;
+    const fs::path target = out.path() / "books.quoraccountant";
+    constexpr const char* kPass = "quiet-maple-harbor-7";
+    const auto staging_left = [&folder] {
+        for (const auto& e : fs::directory_iterator(folder)) {
+            if (e.path().filename().string().find("staging") != std::string::npos) return true;
+        }
+        return false;
+    };
+
+    disk.fill_leaving(64 * 1024);
+    auto copy = qv::accountant::export_accountant_copy(co.db(), folder, target, kPass);
+    ASSERT_FALSE(copy);
+    expect_in_words(qv::format_app_error(copy.error()));
+    EXPECT_EQ(qv::format_app_error(copy.error()),
+              "The disk that holds " + folder.string() +
+                  " is full. The file was not written and your books are as they were; free some space and try "
+                  "again.");
+    EXPECT_FALSE(staging_left());
+    EXPECT_TRUE(fs::is_empty(out.path()));
+    EXPECT_EQ(co.scalar_int("SELECT count(*) FROM accountant_copies_sent"), 0);
+
+    // A setting saved in the books is refused in the books' words, once the
+    // books' own files can grow no more.
+    const auto cash = co.account("1010"), sales = co.account("4000");
+    int refused_in_a_row = 0;
+    for (int i = 0; i < 600 && refused_in_a_row < 5; ++i) {
+        auto r = co.call("create_journal_entry", entry_args("FS-" + std::to_string(i), cash, sales));
+        refused_in_a_row = r.ok ? 0 : refused_in_a_row + 1;
+    }
+    ASSERT_EQ(refused_in_a_row, 5) << "the books never filled the disk";
+    qv::models::BackupSchedule schedule;
+    schedule.frequency = "weekly";
+    schedule.keep_count = 30;
+    auto saved = qv::company_files::save_backup_schedule(co.db(), schedule);
+    ASSERT_FALSE(saved);
+    expect_in_words(saved.error());
+    EXPECT_EQ(saved.error(), "The disk that holds your books is full. Nothing of this change was saved; free some "
+                             "space and try again.");
+
+    disk.free_space();
+    EXPECT_TRUE(qv::company_files::save_backup_schedule(co.db(), schedule));
+    auto again = qv::accountant::export_accountant_copy(co.db(), folder, target, kPass);
+    EXPECT_TRUE(again) << (again ? "" : qv::format_app_error(again.error()));
+    EXPECT_FALSE(staging_left());
+    EXPECT_EQ(co.scalar_int("SELECT count(*) FROM accountant_copies_sent"), 1);
 }

@@ -81,7 +81,7 @@ TEST(StageBackup, CopiesAndReplacesAndReportsFailure) {
 
     auto missing = stage_backup_for_restore(dir / "nope", db);
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), "Could not stage the backup for restore: No such file or directory (os error 2)");
+    EXPECT_EQ(missing.error(), "Could not stage the backup for restore: No such file or directory");
 }
 
 // A disk with no room for the staged copy, simulated by a file-size limit
@@ -229,7 +229,7 @@ TEST(StagedRestore, RenameFailureKeepsTheStagedFileAndTheDatabase) {
     auto out = run_hook(state, dir.path(), dir.path());
     ASSERT_TRUE(out.result);
     EXPECT_EQ(out.err,
-              "Staged restore not applied: Could not set the current database aside: Is a directory (os error 21)\n");
+              "Staged restore not applied: Could not set the current database aside: Is a directory\n");
     EXPECT_TRUE(fs::exists(dir / "accounting.db.restore-staged"));
     state.database.reset();
     EXPECT_EQ(read_values(db), "current");
@@ -282,7 +282,7 @@ TEST(StagedRestore, ARestoreNotAppliedIsToldAndCanBeCancelled) {
     EXPECT_EQ(notices[0].kind, "restore_not_applied");
     EXPECT_TRUE(notices[0].can_cancel_restore);
     EXPECT_EQ(notices[0].text.rfind("The restore you asked for did not happen. Could not set the current database "
-                                    "aside: Is a directory (os error 21). These are your books as they were before it.",
+                                    "aside: Is a directory. These are your books as they were before it.",
                                     0),
               0u)
         << notices[0].text;

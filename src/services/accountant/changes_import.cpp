@@ -88,7 +88,10 @@ Result<std::vector<std::int64_t>> apply_accountant_changes(db::Database& db,
         if (auto a = ledger::write_audit_log(db, "journal_entries", *id, ledger::kAuditInsert, std::nullopt,
                                              json::write(audit));
             !a) {
-            return fail(AppError::database(std::move(a.error())));
+            // Display text already: a disk fault in the storage words, else
+            // "Failed to write audit log: {SQLite's text}".
+            const bool worded = !a.error().starts_with("Failed to write audit log: ");
+            return fail(worded ? AppError::storage(std::move(a.error())) : AppError::database(std::move(a.error())));
         }
         ids.push_back(*id);
     }

@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include <sqlite3.h>
+
 #include "db/connection.hpp"
+#include "db/storage_faults.hpp"
 #include "repositories/rows/row_read.hpp"
 #include "util/version.hpp"
 #include "services/accountant/container.hpp"
@@ -89,14 +92,26 @@ std::string quote_sql_text(const std::string& text) {
 
 DbResult<std::optional<std::string>> read_opt_name(const db::Stmt& st) { return db::read_optional_text(st, 0); }
 
+// A failed step of the copy, which is written into the company's folder
+// beside the books before it is sealed: a full, read-only or failing disk is
+// said of that folder (the books themselves are as they were), anything else
+// is the database's error.
+AppError copy_failure(const DbError& e, const fs::path& company_dir) {
+    if (auto fault = db::storage_fault(e)) {
+        return AppError::storage(db::storage_fault_words(*fault, db::StorageWork::FileOutput, company_dir));
+    }
+    return AppError::from_sqlite(e);
+}
+
 // Steps on the copy's own connection: strip, mark, record what is already in
 // the business's books, compact. Gives the copy's company name and version.
 Result<models::Manifest> prepare_copy(const fs::path& staging, const std::string& copy_id) {
+    const fs::path folder = staging.parent_path();
     auto opened = db::Connection::open(staging.string(), db::Connection::default_flags());
-    if (!opened) return fail(AppError::from_sqlite(opened.error()));
+    if (!opened) return fail(copy_failure(opened.error(), folder));
     db::Connection& c = **opened;
     if (take_fault(CopyExportFault::Strip)) return fail(AppError::database("no such table: injected"));
-    if (auto s = c.exec_batch(kStripCopySql); !s) return fail(AppError::from_sqlite(s.error()));
+    if (auto s = c.exec_batch(kStripCopySql); !s) return fail(copy_failure(s.error(), folder));
 
     models::Manifest m;
     m.format = 1;
@@ -111,9 +126,9 @@ Result<models::Manifest> prepare_copy(const fs::path& staging, const std::string
         "INSERT OR REPLACE INTO accountant_copy (id, company_name, exported_at, app_version, copy_id) "
         "VALUES (1, ?1, ?2, ?3, ?4)",
         m.company_name, m.exported_at, m.app_version, copy_id);
-    if (!marker) return fail(AppError::from_sqlite(marker.error()));
+    if (!marker) return fail(copy_failure(marker.error(), folder));
     if (auto d = c.exec_batch("DELETE FROM accountant_copies_sent; DELETE FROM accountant_entries_imported;"); !d) {
-        return fail(AppError::from_sqlite(d.error()));
+        return fail(copy_failure(d.error(), folder));
     }
     // Entries imported from an accountant before are in the business's books
     // already: recorded under this copy, they are never listed or sent back.
@@ -121,9 +136,9 @@ Result<models::Manifest> prepare_copy(const fs::path& staging, const std::string
         "INSERT OR IGNORE INTO accountant_entries_imported (copy_id, entry_number, journal_entry_id, imported_at) "
         "SELECT ?1, entry_number, id, datetime('now') FROM journal_entries WHERE source_type = 'accountant'",
         copy_id);
-    if (!held) return fail(AppError::from_sqlite(held.error()));
+    if (!held) return fail(copy_failure(held.error(), folder));
     if (auto j = c.exec_batch("PRAGMA journal_mode = DELETE; VACUUM;"); !j) {
-        return fail(AppError::from_sqlite(j.error()));
+        return fail(copy_failure(j.error(), folder));
     }
     auto version = c.query_row("PRAGMA user_version", [](const db::Stmt& st) { return db::read_int64(st, 0); });
     if (!version) return fail(AppError::from_sqlite(version.error()));
@@ -169,9 +184,11 @@ Result<models::Manifest> export_accountant_copy(db::Database& db, const fs::path
     auto sealed_copy = [&]() -> Result<SealedCopy> {
         {
             auto guard = db::lock_connection(db);
-            if (take_fault(CopyExportFault::VacuumInto)) return fail(AppError::database("disk I/O error"));
+            if (take_fault(CopyExportFault::VacuumInto)) {
+                return fail(copy_failure(DbError{SQLITE_IOERR_WRITE, "disk I/O error", true}, company_dir));
+            }
             if (auto v = guard->exec_batch("VACUUM INTO '" + quote_sql_text(staging.string()) + "'"); !v) {
-                return fail(AppError::from_sqlite(v.error()));
+                return fail(copy_failure(v.error(), company_dir));
             }
         }
         const std::string copy_id = new_uuid_v4();

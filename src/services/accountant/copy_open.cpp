@@ -9,6 +9,7 @@
 #include "db/company_files.hpp"
 #include "db/company_registry.hpp"
 #include "db/connection.hpp"
+#include "db/storage_faults.hpp"
 #include "db/cash_totals.hpp"
 #include "db/ledger_totals.hpp"
 #include "db/receipt_totals.hpp"
@@ -157,7 +158,10 @@ Result<std::string> open_accountant_copy(const fs::path& root, const fs::path& p
     const fs::path folder = db::company_dir(root, id);
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) return fail(AppError::json(ec.message()));
+    if (ec) {
+        const AppError why = db::io_failure(ec, db::StorageWork::Folders, folder.parent_path());
+        return fail(why.kind() == AppError::Kind::Storage ? why : AppError::json(why.message()));
+    }
     NewFolderGuard cleanup(folder);
 
     auto manifest = write_opened_copy(folder, path, passphrase);
@@ -168,6 +172,7 @@ Result<std::string> open_accountant_copy(const fs::path& root, const fs::path& p
     registry->active_id = id;
     cleanup.release();
     if (auto saved = db::save_company_registry(root, *registry); !saved) {
+        if (saved.error().kind() == AppError::Kind::Storage) return fail(std::move(saved.error()));
         return fail(AppError::json(saved.error().message()));
     }
     return id;

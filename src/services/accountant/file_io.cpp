@@ -1,6 +1,8 @@
 #include "services/accountant/file_io.hpp"
 #include "util/replace_file.hpp"
 
+#include "db/storage_faults.hpp"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -47,7 +49,11 @@ Status write_through_partial(const fs::path& target, std::string_view extension,
     options.temp = partial_path_for(target, extension);
     if (g_fail_partial_write.exchange(false)) options.inject_write_error = ENOSPC;
     auto written = util::replace_file(target, bytes, options);
-    if (!written) return fail(AppError::from_io(written.error()));
+    if (!written) {
+        const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+        return fail(db::io_failure(std::error_code(written.error(), std::generic_category()), db::StorageWork::FileOutput,
+                                   folder));
+    }
     return {};
 }
 

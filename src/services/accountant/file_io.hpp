@@ -11,7 +11,8 @@ namespace qv::accountant {
 
 namespace fs = std::filesystem;
 
-// The whole file in memory; Io with the system's text when it cannot be read.
+// The whole file in memory; when it cannot be read, Io with the system's text
+// (no error number), or Storage for a failing disk.
 Result<std::string> read_whole_file(const fs::path& path);
 
 // "{target with its extension replaced by `extension`}.partial"
@@ -20,7 +21,9 @@ fs::path partial_path_for(const fs::path& target, std::string_view extension);
 
 // Writes `bytes` to the partial file beside `target` and renames it onto
 // `target`. A failed write or rename removes the partial file; `target` is
-// only ever replaced by a complete file. Io with the system's text.
+// only ever replaced by a complete file. A full, read-only or failing disk is
+// Storage in words naming `target`'s folder; anything else is Io with the
+// system's text.
 Status write_through_partial(const fs::path& target, std::string_view extension, std::string_view bytes);
 
 // Tests only: the next write_through_partial fails its write (after creating

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/storage_faults.hpp"
 
 namespace qv::ledger {
 
@@ -78,9 +79,10 @@ std::expected<void, std::string> write_audit_log(db::Database& db, std::string_v
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
         table_name, record_id, action, old_values, new_values, ctx.user);
     if (!r) {
-        std::string text = "Failed to write audit log: " + r.error().message;
-        std::fprintf(stderr, "%s\n", text.c_str());
-        return std::unexpected(std::move(text));
+        std::fprintf(stderr, "Failed to write audit log: %s\n", r.error().message.c_str());
+        // A full, read-only or failing disk is said in the words every write uses.
+        if (db::storage_fault(r.error())) return std::unexpected(db::books_failure_text(r.error()));
+        return std::unexpected("Failed to write audit log: " + r.error().message);
     }
     return {};
 }

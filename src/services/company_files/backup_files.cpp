@@ -117,7 +117,8 @@ std::expected<void, std::string> write_backup_file(db::Database& db, const fs::p
     }
     if (auto flushed = db::flush_file_and_folder(target); !flushed) {
         undo();
-        return std::unexpected("Backup failed: " + flushed.error());
+        const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+        return std::unexpected(db::file_failure_words(flushed.error(), db::StorageWork::Backup, folder, "Backup failed: "));
     }
     return {};
 }

@@ -7,6 +7,7 @@
 
 #include "app_error.hpp"
 #include "db/company_files.hpp"
+#include "db/storage_faults.hpp"
 #include "db/company_registry.hpp"
 #include "db/connection.hpp"
 #include "services/company_files/default_data.hpp"
@@ -38,14 +39,21 @@ bool has_entry(const db::CompanyRegistry& reg, std::string_view id) {
                        [id](const db::CompanyEntry& e) { return e.id == id; });
 }
 
+// A new company's database that could not be made: a full, read-only or
+// failing disk in words naming its folder, else the database's text.
+std::string creation_failure(const DbError& e, const fs::path& db_path) {
+    if (auto fault = db::storage_fault(e)) return db::storage_fault_words(*fault, db::StorageWork::Folders, db_path.parent_path());
+    return e.message;
+}
+
 // Steps 5-8 of a create: the database made, seeded and named, then closed.
 std::expected<void, std::string> build_company_database(const fs::path& db_path, const std::string& name) {
     auto opened = db::open_company_database(db_path.string());
-    if (!opened) return refuse(opened.error().message);
+    if (!opened) return refuse(creation_failure(opened.error(), db_path));
     std::shared_ptr<db::Database> company = std::move(*opened);
     if (auto seeded = company_files::seed_default_data(*company); !seeded) return refuse(format_app_error(seeded.error()));
     auto guard = db::lock_connection(*company);
-    if (auto stored = guard->execute(kStoreName, name); !stored) return refuse(stored.error().message);
+    if (auto stored = guard->execute(kStoreName, name); !stored) return refuse(creation_failure(stored.error(), db_path));
     return {};  // the guard, then the database, close here
 }
 
@@ -101,7 +109,7 @@ std::expected<models::CompanySummary, std::string> create_company(const fs::path
     const fs::path folder = db::company_dir(data_dir, id);
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) return refuse(AppError::from_io(ec).message());
+    if (ec) return refuse(db::io_failure(ec, db::StorageWork::Folders, folder.parent_path()).message());
     // From here a failure removes the folder this call made: no unregistered
     // company is left behind.
     auto undo = [&folder] {
@@ -152,7 +160,7 @@ std::expected<void, std::string> rename_company(const fs::path& data_dir, db::Da
 
     if (reg->active_id == id) {
         auto guard = db::lock_connection(open_db);
-        if (auto stored = guard->execute(kStoreName, trimmed); !stored) return refuse(stored.error().message);
+        if (auto stored = guard->execute(kStoreName, trimmed); !stored) return refuse(db::books_failure_text(stored.error()));
         return {};
     }
     if (!is_plain_company_id(id)) return {};
@@ -160,7 +168,7 @@ std::expected<void, std::string> rename_company(const fs::path& data_dir, db::Da
     auto conn = db::Connection::open(database_of(data_dir, id).string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     if (!conn) return refuse(conn.error().message);
     sqlite3_busy_timeout((*conn)->raw(), 5000);
-    if (auto stored = (*conn)->execute(kStoreName, trimmed); !stored) return refuse(stored.error().message);
+    if (auto stored = (*conn)->execute(kStoreName, trimmed); !stored) return refuse(db::books_failure_text(stored.error()));
     return {};
 }
 

@@ -331,7 +331,7 @@ std::expected<void, std::string> replace_file_whole(const std::string& path, std
     if (auto chosen = check_save_path(path); !chosen) return chosen;
     auto w = db::write_file(path, std::span<const char>(bytes.data(), bytes.size()));
     // A full or read-only disk is already said whole (db::write_file).
-    if (!w && w.error().kind() == AppError::Kind::Json) return std::unexpected(w.error().message());
+    if (!w && w.error().kind() == AppError::Kind::Storage) return std::unexpected(w.error().message());
     if (!w) return std::unexpected(std::string(failure_words) + w.error().message());
     return {};
 }

@@ -5,6 +5,7 @@
 
 #include "db/company_files.hpp"
 #include "db/connection.hpp"
+#include "db/storage_faults.hpp"
 #include "db/migrations.hpp"
 #include "services/company_files/staged_restore.hpp"
 #include "services/company_files/backup_files.hpp"
@@ -30,12 +31,21 @@ std::optional<std::string> log_beside(const fs::path& file) {
     return std::nullopt;
 }
 
+// A chosen backup that could not be read: a failing disk in words naming the
+// backup's folder, else `lead` with SQLite's text in brackets.
+std::unexpected<std::string> unreadable_backup(const std::string& lead, const DbError& e, const fs::path& backup) {
+    if (db::storage_fault(e) == db::StorageFault::Io) {
+        return refuse_restore(db::storage_fault_words(db::StorageFault::Io, db::StorageWork::Restore, backup.parent_path()));
+    }
+    return refuse_restore(lead + " (" + e.message + "); " + kUntouched);
+}
+
 // Steps 2-3 and the schema version, on a read-only connection of their own
 // (closed on return).
 std::expected<void, std::string> check_is_our_database(const fs::path& backup) {
     const db::SideFileTidy tidy(backup);  // closed after the connection below
     auto conn = db::Connection::open(backup.native(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
-    if (!conn) return refuse_restore("This file could not be opened (" + conn.error().message + "); " + kUntouched);
+    if (!conn) return unreadable_backup("This file could not be opened", conn.error(), backup);
     auto row = (*conn)->query_optional(
         "SELECT name FROM sqlite_master WHERE type='table' AND name='company_settings' LIMIT 1",
         [](db::Stmt& st) { return st.get_text(0); });
@@ -52,7 +62,7 @@ std::expected<void, std::string> check_is_our_database(const fs::path& backup) {
                 "and your current data is untouched. If this is the only copy of these books, don't delete it — "
                 "contact support.");
         }
-        return refuse_restore("This file could not be read as a backup (" + row.error().message + "); " + kUntouched);
+        return unreadable_backup("This file could not be read as a backup", row.error(), backup);
     }
     if (!*row) {
         return refuse_restore(
@@ -62,7 +72,7 @@ std::expected<void, std::string> check_is_our_database(const fs::path& backup) {
     // A newer program's file would be staged, set the books aside at the next
     // start and then be refused by the migrations: the program would not start.
     auto version = (*conn)->query_row("PRAGMA user_version", [](db::Stmt& st) { return st.get_int64(0); });
-    if (!version) return refuse_restore("This file could not be read as a backup (" + version.error().message + "); " + kUntouched);
+    if (!version) return unreadable_backup("This file could not be read as a backup", version.error(), backup);
     const int latest = db::latest_schema_version();
     if (*version > latest) {
         return refuse_restore("This backup was made by a newer Quorvane (company file version " + std::to_string(*version) +

@@ -247,7 +247,7 @@ std::expected<models::BackupSchedule, std::string> save_backup_schedule(db::Data
             "enabled = excluded.enabled, folder = excluded.folder, frequency = excluded.frequency, "
             "keep_count = excluded.keep_count, updated_at = datetime('now')",
             stored.enabled, stored.folder, stored.frequency, stored.keep_count);
-        if (!saved) return std::unexpected(saved.error().message);
+        if (!saved) return std::unexpected(db::books_failure_text(saved.error()));
     }
     return load_backup_schedule(db);
 }

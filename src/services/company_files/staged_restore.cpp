@@ -188,7 +188,9 @@ std::expected<void, std::string> stage_backup_for_restore(const fs::path& backup
     if (ec) return failed(restore_failure(ec, db_path, kLead, staged_size_or_zero(backup)));
     // The copy keeps the backup's time, which names the backup's day after the restore.
     if (const auto written = fs::last_write_time(backup, ec); !ec) fs::last_write_time(partial, written, ec);
-    if (auto flushed = db::flush_file_and_folder(partial); !flushed) return failed(kLead + flushed.error());
+    if (auto flushed = db::flush_file_and_folder(partial); !flushed) {
+        return failed(restore_failure(flushed.error(), db_path, kLead, staged_size_or_zero(backup)));
+    }
     fs::rename(partial, staged, ec);
     if (ec) return failed(restore_failure(ec, db_path, kLead));
     return {};

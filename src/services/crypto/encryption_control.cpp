@@ -148,7 +148,10 @@ ControlDone in_transaction(db::Database& db, std::string_view failure_prefix, Wo
         return {};
     });
     if (r) return {};
-    if (r.error().kind() == AppError::Kind::Json) return std::unexpected(r.error().message());
+    // A sentence already (the work's own, or a full or read-only disk): said as it is.
+    if (r.error().kind() == AppError::Kind::Json || r.error().kind() == AppError::Kind::Storage) {
+        return std::unexpected(r.error().message());
+    }
     return std::unexpected(fmt::format("{}{}", failure_prefix, r.error().message()));
 }
 

@@ -1,8 +1,10 @@
 #include "services/files/form_templates.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <system_error>
 
+#include "db/storage_faults.hpp"
 #include "services/files/read_file.hpp"
 #include "util/base64.hpp"
 
@@ -73,8 +75,14 @@ std::expected<void, std::string> write_file_bytes(const std::string& path, std::
                                                   const util::ReplaceFileOptions& options) {
     auto bytes = util::base64_decode(data_base64);
     if (!bytes) return std::unexpected("Invalid data: " + bytes.error());
-    if (auto written = util::replace_file(path, *bytes, options); !written)
-        return std::unexpected("Failed to write file: " + std::generic_category().message(written.error()));
+    if (auto written = util::replace_file(path, *bytes, options); !written) {
+        // A full, read-only or failing disk in the words every written file uses.
+        const std::filesystem::path target(path);
+        return std::unexpected(db::file_failure_words(std::error_code(written.error(), std::generic_category()),
+                                                      db::StorageWork::FileOutput,
+                                                      target.has_parent_path() ? target.parent_path() : std::filesystem::path("."),
+                                                      "Failed to write file: "));
+    }
     return {};
 }
 

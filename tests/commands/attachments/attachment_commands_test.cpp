@@ -151,11 +151,11 @@ TEST_F(AttachmentCommandsTest, MissingRowsMissingFilesAndFilesOutsideTheFolder) 
     const auto vanished = upload("gone.txt");
     fs::remove(row(vanished).file_path);
     EXPECT_EQ(call("download_attachment", R"({"attachmentId":)" + std::to_string(vanished) + "}").body,
-              "Failed to read attachment file: No such file or directory (os error 2)");
+              "Failed to read attachment file: No such file or directory");
     testing::internal::CaptureStderr();
     EXPECT_EQ(call("delete_attachment", R"({"attachmentId":)" + std::to_string(vanished) + "}").body, "null");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Warning: Failed to delete attachment file: No such file or directory (os error 2)\n");
+              "Warning: Failed to delete attachment file: No such file or directory\n");
     EXPECT_FALSE(attachments::load_attachment(company.db(), vanished)->has_value());
 
     // A row that came from another company's copy points at that company's file.

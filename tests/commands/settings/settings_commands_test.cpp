@@ -171,7 +171,7 @@ TEST_F(SettingsCommandsTest, LogoPreviewJudgesTheFileByItsBytes) {
     EXPECT_EQ(preview(write("empty.png", {})).error(), not_image);
     EXPECT_EQ(preview((dir / "missing.png").string()).error(),
               "That file could not be opened. Has it been moved or deleted?");
-    EXPECT_EQ(preview(dir.path().string()).error(), "Could not read that file: Is a directory (os error 21)");
+    EXPECT_EQ(preview(dir.path().string()).error(), "Could not read that file: Is a directory");
 
     const std::size_t limit = 8u * 1024u * 1024u;
     auto exact = preview(write("exact.png", png, limit - png.size()));

@@ -174,14 +174,29 @@ TEST_F(AccountantCopyFile, FailedExportsLeaveNoStagingFileAndKeepTheTarget) {
         const char* name;
         CopyExportFault fault;
         bool write_fails;
+        std::string words;  // what the user reads; "" where it is the database's own refusal
     };
-    for (const FaultCase& f : {FaultCase{"vacuum into", CopyExportFault::VacuumInto, false},
-                               FaultCase{"strip", CopyExportFault::Strip, false},
-                               FaultCase{"write", CopyExportFault::None, true}}) {
+    const FaultCase cases[] = {
+        // The copy is made beside the books: a failing disk there is said of the company's folder.
+        {"vacuum into", CopyExportFault::VacuumInto, false,
+         "The disk that holds " + company.path().string() +
+             " could not be read or written (an input/output error). The file was not written and your books are as "
+             "they were; check that the disk is connected and working, then try again."},
+        {"strip", CopyExportFault::Strip, false, ""},
+        // The sealed copy is written where the user chose: a full disk there names that folder.
+        {"write", CopyExportFault::None, true,
+         "The disk that holds " + out.path().string() +
+             " is full. The file was not written and your books are as they were; free some space and try again."},
+    };
+    for (const FaultCase& f : cases) {
         set_copy_export_fault_for_tests(f.fault);
         fail_next_partial_write_for_tests(f.write_fails);
         auto m = export_to(target);
-        EXPECT_FALSE(m) << f.name;
+        ASSERT_FALSE(m) << f.name;
+        if (!f.words.empty()) {
+            EXPECT_EQ(m.error().kind(), AppError::Kind::Storage) << f.name;
+            EXPECT_EQ(format_app_error(m.error()), f.words) << f.name;
+        }
         for (const auto& name : names_in(company.path())) {
             EXPECT_EQ(name.find("staging"), std::string::npos) << f.name << ": " << name;
         }

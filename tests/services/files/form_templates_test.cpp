@@ -128,7 +128,9 @@ TEST(FormTemplates, WritingReplacesTheFileOrLeavesItAsItWas) {
     auto failed = files::write_file_bytes(
         target.string(), util::base64_encode(std::vector<std::uint8_t>(big.begin(), big.end())), full);
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error(), "Failed to write file: No space left on device");
+    EXPECT_EQ(failed.error(), "The disk that holds " + dir.path().string() +
+                                  " is full. The file was not written and your books are as they were; free some "
+                                  "space and try again.");
     EXPECT_EQ(tmpl_file_text(target), "the previous file");
     EXPECT_EQ(tmpl_entries_in(dir.path()), 2u);  // no temporary file left beside it
 }
