@@ -12,6 +12,7 @@
 #include "services/payroll/payroll_figures.hpp"
 #include "services/payroll_tax/federal_figures.hpp"
 #include "util/dates.hpp"
+#include "util/field_checks.hpp"
 #include "util/money.hpp"
 
 namespace qv::payroll {
@@ -158,6 +159,7 @@ std::vector<std::string> check_prior_payroll_figures(const models::PriorPayroll&
 }
 
 Result<std::int64_t> store_prior_payroll(db::Database& db, const models::PriorPayroll& given) {
+    if (auto y = require_tax_year(given.tax_year, "Tax year"); !y) return fail(y.error());
     if (auto refusal = prior_figure_refusal(given)) return fail(AppError::validation(std::move(*refusal)));
     auto p = prior_in_cents(given);
     if (!p) return fail(p.error());

@@ -34,7 +34,9 @@ inline Result<std::vector<models::PriorPayroll>> load_prior_payroll_for_employee
 // they tie. They never block a save. Pure.
 std::vector<std::string> check_prior_payroll_figures(const models::PriorPayroll& p);
 
-// Validation in this order, the first refusal answered: the as-of date a real
+// Validation in this order, the first refusal answered: the tax year within
+// the years the program has tax tables for ("Tax year must be from 2000 to
+// 2100, ...", util/field_checks); the as-of date a real
 // "YYYY-MM-DD" day of the tax year; gross, box 1, federal tax, Social Security
 // and Medicare wages not negative; Social Security wages within the year's
 // wage base and not above Medicare wages; tips within Social Security wages;

@@ -68,6 +68,12 @@ TEST(PayrollRefusalsBothDoors, EachImpossibleValueIsRefusedByTheServiceInOneSetO
         {"get_w2_report", R"({"taxYear":0})", R"({"tax_year":0})", tax_year},
         {"get_efile_mandate_status", R"({"taxYear":99999})", R"({"tax_year":99999})", tax_year},
         {"get_1099_report", R"({"taxYear":1999,"threshold":null})", R"({"tax_year":1999})", tax_year},
+        {"set_prior_payroll",
+         R"({"prior":{"employee_id":1,"tax_year":1950,"as_of":"1950-03-31","gross_wages":5000,"box1_wages":5000,)"
+         R"("federal_tax":0,"state_tax":0,"state_wages":0,"ss_taxable_wages":5000,"employee_ss_tax":0,)"
+         R"("medicare_taxable_wages":5000,"employee_medicare_tax":0,"ss_tips":0,"employer_ss_tax":0,)"
+         R"("employer_medicare_tax":0,"employer_futa":0}})",
+         "", tax_year},
         // The state certificate: the state first, then the year.
         {"get_state_certificate", R"({"state":"../../etc","taxYear":2026})", R"({"state":"../../etc","tax_year":2026})",
          state},
@@ -127,10 +133,13 @@ TEST(PayrollRefusalsBothDoors, EachImpossibleValueIsRefusedByTheServiceInOneSetO
         const auto mine = test::dispatch_and_wait(window, c.command, c.window_args);
         EXPECT_FALSE(mine.ok) << "the window accepted " << c.command << " " << c.window_args;
         EXPECT_EQ(mine.body, c.words) << "window " << c.command << " " << c.window_args;
-        const auto r = h.reply(lan, c.command, c.lan_args.empty() ? c.window_args : c.lan_args);
+        const std::string& lan_args = c.lan_args.empty() ? c.window_args : c.lan_args;
+        const auto r = h.reply(lan, c.command, lan_args);
         const auto* e = std::get_if<BoundaryError>(&r.outcome);
-        ASSERT_NE(e, nullptr) << "the LAN host accepted " << c.command << " " << c.lan_args;
-        EXPECT_EQ(e->message, c.words) << "LAN " << c.command << " " << c.lan_args;
+        EXPECT_NE(e, nullptr) << "the LAN host accepted " << c.command << " " << lan_args;
+        if (e) {
+            EXPECT_EQ(e->message, c.words) << "LAN " << c.command << " " << lan_args;
+        }
         EXPECT_EQ(test::table_digest(h.db()), before) << c.command << " changed the file";
     }
     // What the checks let through is answered by both doors, the state as
