@@ -4,7 +4,7 @@
 // late fees on 2 % of the invoices and 0.3 bills per invoice (two in three
 // paid, a vendor per six bills). Each aging is timed through its service, as
 // of the books' last day and as of a day two years back: the first call after
-// the book is open and the best of five warm calls, then the ratio of the
+// the book is open and the best of nine warm calls, then the ratio of the
 // large book's warm figure to the small one's.
 //
 // "Before" is each book as built, aged by the statement and items the agings
@@ -66,7 +66,7 @@ AgingFigure time_aging(Call call) {
     };
     f.first_ms = once();
     f.warm_ms = 1e300;
-    for (int i = 0; i < 5; ++i) f.warm_ms = std::min(f.warm_ms, once());
+    for (int i = 0; i < 9; ++i) f.warm_ms = std::min(f.warm_ms, once());
     return f;
 }
 
