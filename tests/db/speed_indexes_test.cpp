@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <utility>
+
 #include "db/connection.hpp"
 #include "support/company_db.hpp"
 
@@ -50,6 +53,36 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
     ASSERT_TRUE(version);
     EXPECT_EQ(*version, 155);
     create_speed_indexes(g.conn());  // again: nothing to do, nothing fails
+}
+
+// Indexes an earlier build made under names no longer in the list are
+// dropped when the file is next opened (their reads are served by the
+// indexes that replaced them), and the replacements are there.
+TEST(SpeedIndexes, EarlierBuildsIndexesAreDroppedAtOpen) {
+    test::CompanyDb company;
+    auto g = lock_connection(company.db());
+    const std::pair<const char*, const char*> earlier[] = {
+        {"CREATE INDEX qv_perf_invoices_unsettled ON invoices(id) WHERE status NOT IN ('void', 'draft') "
+         "AND (ABS(balance_due) > 0.005 OR ABS(total - COALESCE(amount_paid, 0)) > 0.005)",
+         "qv_perf_invoices_aging"},
+        {"CREATE INDEX qv_perf_bill_payments_bill_amounts ON bill_payments(bill_id, id, amount)",
+         "qv_perf_bill_payments_bill_settled"},
+        {"CREATE INDEX qv_perf_payments_received_payment ON payments(received_payment_id)",
+         "qv_perf_payments_of_received_payment"},
+    };
+    for (const auto& [sql, replaced_by] : earlier) ASSERT_TRUE(g->exec_batch(sql)) << sql;
+    create_speed_indexes(g.conn());
+    auto count = [&](std::string_view name) {
+        auto n = g->query_row("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?1",
+                              [](Stmt& s) { return s.get_int64(0); }, name);
+        EXPECT_TRUE(n);
+        return n ? *n : -1;
+    };
+    for (const auto& [sql, replaced_by] : earlier) {
+        const std::string_view name = std::string_view(sql).substr(13, std::string_view(sql).find(" ON ") - 13);
+        EXPECT_EQ(count(name), 0) << name;
+        EXPECT_EQ(count(replaced_by), 1) << replaced_by;
+    }
 }
 
 }  // namespace
