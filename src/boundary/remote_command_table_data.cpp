@@ -1,4 +1,4 @@
-// The 546 remote commands: name, access kind and area, in 17 tables in list
+// The 547 remote commands: name, access kind and area, in 17 tables in list
 // order. Data only; the lookup and the handler binding live in
 // command_table.cpp. Within a table, rows are grouped by area and kind.
 #include "boundary/remote_command_table.hpp"
@@ -453,8 +453,8 @@ constexpr std::array<RemoteCommandSpec, 41> kTable8 = {{
     {"undo_mileage_reimbursement", W, B},
 }};
 
-// Budgets, currencies and sales tax (49).
-constexpr std::array<RemoteCommandSpec, 49> kTable9 = {{
+// Budgets, currencies and sales tax (50).
+constexpr std::array<RemoteCommandSpec, 50> kTable9 = {{
     // books read
     {"get_budgets", R, K},
     {"get_budget", R, K},
@@ -466,6 +466,7 @@ constexpr std::array<RemoteCommandSpec, 49> kTable9 = {{
     {"get_budget_alerts", R, K},
     {"get_triggered_alerts", R, K},
     {"get_sales_tax_report", R, K},
+    {"get_unreported_tax_rates", R, K},
     {"get_sales_tax_collected_by_period", R, K},
     {"get_sales_tax_filings", R, K},
     {"get_sales_tax_filing", R, K},

@@ -1,4 +1,4 @@
-// The 692 commands the front end can call by name: name, kind and group.
+// The 693 commands the front end can call by name: name, kind and group.
 // Data only; the lookup lives in command_table.cpp, the bodies in the
 // registry. Each group's bodies come from one area (noted beside the group).
 #include "lib/command_table.hpp"
@@ -405,7 +405,7 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"form_templates_folder", A, kFormTemplates},
     {"write_file_bytes", A, kFormTemplates},
 
-    // Company settings, labels, tax rates and application settings (reports and settings): 11, all asynchronous
+    // Company settings, labels, tax rates and application settings (reports and settings): 12, all asynchronous
     {"get_company_settings", A, kSettings},
     {"update_company_settings", A, kSettings},
     {"read_logo_preview", A, kSettings},
@@ -415,6 +415,7 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"get_tax_rates", A, kSettings},
     {"create_tax_rate", A, kSettings},
     {"update_tax_rate", A, kSettings},
+    {"get_unreported_tax_rates", A, kSettings},
     {"get_app_settings", A, kSettings},
     {"update_app_settings", A, kSettings},
 

@@ -153,7 +153,7 @@ export const SAME_NAME_COMMANDS: ReadonlySet<string> = new Set([
   'get_exchange_rate_for_date', 'convert_currency', 'create_currency', 'update_currency', 'delete_currency',
   'create_exchange_rate', 'update_exchange_rate', 'delete_exchange_rate', 'get_tax_jurisdiction',
   'create_tax_jurisdiction', 'update_tax_jurisdiction', 'delete_tax_jurisdiction', 'create_tax_rate',
-  'update_tax_rate', 'get_sales_tax_report', 'get_sales_tax_collected_by_period', 'record_sales_tax_collected',
+  'update_tax_rate', 'get_unreported_tax_rates', 'get_sales_tax_report', 'get_sales_tax_collected_by_period', 'record_sales_tax_collected',
   'get_sales_tax_filings', 'get_sales_tax_filing', 'get_upcoming_sales_tax_filings',
   'generate_sales_tax_filing_report', 'create_sales_tax_filing', 'update_sales_tax_filing',
   'delete_sales_tax_filing', 'mark_sales_tax_filing_filed', 'mark_sales_tax_filing_paid', 'get_bank_rules',

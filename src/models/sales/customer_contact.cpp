@@ -27,6 +27,15 @@ QV_JSON_RECORD(TaxRate,
                field("created_at", &Self::created_at),
                field("updated_at", &Self::updated_at));
 
+QV_JSON_RECORD(UnreportedTaxRate,
+               field("id", &Self::id),
+               field("name", &Self::name),
+               field("rate", &Self::rate),
+               field("description", &Self::description),
+               field("is_default", &Self::is_default),
+               field("is_active", &Self::is_active),
+               field("tax_held", &Self::tax_held));
+
 QV_JSON_RECORD(ContactArgs, field("contact", &Self::contact));
 
 QV_JSON_RECORD(CustomerIdArgs, field("customer_id", &Self::customer_id));

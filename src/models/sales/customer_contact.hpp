@@ -40,6 +40,19 @@ struct TaxRate {
 };
 QV_JSON_RECORD_DECLARE(TaxRate);
 
+// A tax rate that reports to no jurisdiction, with the sales tax the books
+// hold on it (get_unreported_tax_rates; services/sales_tax/tax_rates.hpp).
+struct UnreportedTaxRate {
+    std::int64_t id = 0;
+    std::string name;
+    double rate = 0.0;      // percent
+    std::optional<std::string> description;
+    bool is_default = false;
+    bool is_active = true;  // false: a retired rate
+    double tax_held = 0.0;  // dollars, cents
+};
+QV_JSON_RECORD_DECLARE(UnreportedTaxRate);
+
 // Remote create_customer_contact / update_customer_contact.
 struct ContactArgs {
     CustomerContact contact;  // required

@@ -1,11 +1,13 @@
 #include "services/sales_tax/jurisdictions.hpp"
 
 #include <cmath>
+#include <string>
 
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
 #include "models/sales_tax/tax_jurisdiction.hpp"
 #include "repositories/sales_tax/sales_tax_rows.hpp"
+#include "util/text.hpp"
 
 namespace qv::sales_tax {
 
@@ -58,6 +60,22 @@ Status remove_tax_jurisdiction(db::Database& db, std::int64_t id) {
         if (!activity) return fail(activity.error());
         if (*activity > 0)
             return fail(AppError::validation("Cannot delete jurisdiction with collected taxes. Deactivate it instead."));
+        auto reporting = c.query_all("SELECT name FROM tax_rates WHERE jurisdiction_id = ?1 AND is_active = 1 "
+                                     "ORDER BY name",
+                                     [](db::Stmt& st) { return st.get_text(0); }, id);
+        if (!reporting) return fail(AppError::from_sqlite(reporting.error()));
+        if (!reporting->empty()) {
+            std::string names;
+            for (std::size_t i = 0; i < reporting->size(); ++i)
+                names += (i ? ", \"" : "\"") + (*reporting)[i] + "\"";
+            const bool one = reporting->size() == 1;
+            return fail(AppError::validation(
+                std::string("Cannot delete jurisdiction: the tax ") + (one ? "rate " : "rates ") + names +
+                (one ? " reports to it, and its" : " report to it, and their") +
+                " tax would then be in no return. Give " + (one ? "it" : "them") +
+                " another jurisdiction under Settings \xE2\x86\x92 Tax Rates first, or deactivate this one "
+                "instead."));
+        }
         if (auto u = c.execute("UPDATE tax_rates SET jurisdiction_id = NULL WHERE jurisdiction_id = ?1", id); !u)
             return fail(AppError::from_sqlite(u.error()));
         if (auto r = db::require_row(c, "tax_jurisdictions", id, "Tax jurisdiction"); !r) return r;
@@ -71,6 +89,32 @@ Result<std::vector<models::TaxJurisdictionRow>> list_tax_jurisdictions(db::Datab
                                                                       const models::TaxJurisdictionFilter& filter) {
     auto g = db::lock_connection(db);
     return repo::query_tax_jurisdictions(g.conn(), filter);
+}
+
+Result<RateJurisdiction> settle_rate_jurisdiction(db::Database& db, std::optional<std::int64_t> given,
+                                                  std::optional<std::int64_t> stored, std::string_view rate_name,
+                                                  double rate_percent) {
+    auto g = db::lock_connection(db);
+    if (given) {
+        if (auto r = db::require_row(g.conn(), "tax_jurisdictions", *given, "Tax jurisdiction"); !r)
+            return fail(r.error());
+        return RateJurisdiction{*given, false};
+    }
+    if (stored)
+        return fail(AppError::validation(
+            "A tax rate reports its tax to a jurisdiction, so its jurisdiction can be changed but not cleared. "
+            "Choose the jurisdiction its tax is filed to, then save again."));
+    models::TaxJurisdictionFilter active;
+    active.is_active = true;
+    auto listed = repo::query_tax_jurisdictions(g.conn(), active);
+    if (!listed) return fail(listed.error());
+    if (!listed->empty()) return RateJurisdiction{listed->front().id, false};
+    models::TaxJurisdiction made;
+    made.name = std::string(util::trim_blanks(rate_name));
+    made.tax_rate = rate_percent;
+    auto id = insert_tax_jurisdiction(db, made);
+    if (!id) return fail(id.error());
+    return RateJurisdiction{*id, true};
 }
 
 Result<models::TaxJurisdiction> load_tax_jurisdiction(db::Database& db, std::int64_t id) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "app_error.hpp"
@@ -33,10 +35,12 @@ Status store_tax_jurisdiction_changes(db::Database& db, const models::TaxJurisdi
 
 // Deletes a jurisdiction nothing refers to, refusing (Validation, nothing
 // changed) one with filings ("Cannot delete jurisdiction with existing
-// filings. Deactivate it instead.") or with tax activity on invoices,
+// filings. Deactivate it instead."), with tax activity on invoices,
 // receipts or credits ("Cannot delete jurisdiction with collected taxes.
-// Deactivate it instead."); its tax rates lose their jurisdiction. An unknown
-// id: NotFound "Tax jurisdiction {id} not found".
+// Deactivate it instead.") or that active tax rates report to (the refusal
+// names them: their tax would report nowhere). Retired rates that point at
+// it (they hold no collected tax, or the second check refused) lose their
+// jurisdiction. An unknown id: NotFound "Tax jurisdiction {id} not found".
 Status remove_tax_jurisdiction(db::Database& db, std::int64_t id);
 
 // The jurisdictions matching every present filter field exactly (is_active,
@@ -44,6 +48,27 @@ Status remove_tax_jurisdiction(db::Database& db, std::int64_t id);
 // screens' pickers.
 Result<std::vector<models::TaxJurisdictionRow>> list_tax_jurisdictions(db::Database& db,
                                                                       const models::TaxJurisdictionFilter& filter);
+
+// The jurisdiction a tax rate being saved reports to: the one rule behind
+// every save of a rate (the desktop and LAN commands, and the Add Tax Rate
+// dialog, which relies on it), so that no rate's tax reports nowhere.
+//   `given` present: that jurisdiction; an unknown id is NotFound
+//     "Tax jurisdiction {id} not found".
+//   none given while the rate reports to `stored` (an update clearing it):
+//     Validation (a rate's jurisdiction is changed, never cleared).
+//   none given otherwise (a new rate, or an old one that reports nowhere):
+//     the first active jurisdiction by name, else a new active one named
+//     after the rate (`rate_name` trimmed; type state, `rate_percent`,
+//     filed monthly, delivery untaxed): `made` is then true.
+// Joins the caller's transaction (the rate's save), so a failed save leaves
+// no jurisdiction made for it.
+struct RateJurisdiction {
+    std::int64_t id = 0;
+    bool made = false;
+};
+Result<RateJurisdiction> settle_rate_jurisdiction(db::Database& db, std::optional<std::int64_t> given,
+                                                  std::optional<std::int64_t> stored, std::string_view rate_name,
+                                                  double rate_percent);
 
 // One jurisdiction; NotFound "Tax jurisdiction {id} not found".
 Result<models::TaxJurisdiction> load_tax_jurisdiction(db::Database& db, std::int64_t id);

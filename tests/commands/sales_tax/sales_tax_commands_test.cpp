@@ -49,6 +49,12 @@ TEST(SalesTaxCommands, JurisdictionsThroughTheDispatch) {
               0u);
     co.exec("DELETE FROM sales_tax_collected;"
             "INSERT INTO tax_rates (name, rate, jurisdiction_id) VALUES ('Ohio', 5.75, 1);");
+    // An active rate reporting to it keeps it; a retired one loses it.
+    EXPECT_EQ(co.refused("delete_tax_jurisdiction", R"({"id":1})"),
+              "Validation error: Cannot delete jurisdiction: the tax rate \"Ohio\" reports to it, and its tax would "
+              "then be in no return. Give it another jurisdiction under Settings \xE2\x86\x92 Tax Rates first, or "
+              "deactivate this one instead.");
+    co.exec("UPDATE tax_rates SET is_active = 0");
     EXPECT_EQ(co.ok("delete_tax_jurisdiction", R"({"id":1})"), "null");
     EXPECT_EQ(co.scalar_text("SELECT COALESCE(jurisdiction_id, 'none') FROM tax_rates"), "none");
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log"), 0);

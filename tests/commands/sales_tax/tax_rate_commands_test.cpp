@@ -26,15 +26,18 @@ TEST_F(TaxRateCommandsTest, ListsActiveRatesByNameBytewise) {
     create(R"({"name":"alpha","rate":1.5})");
     create(R"({"name":"Zeta","rate":2})");
     const std::string list = ok("get_tax_rates");
+    // The first rate made its jurisdiction; the others report to it.
     EXPECT_EQ(list.rfind(R"([{"id":)" + std::to_string(state) +
                              R"(,"name":"State","rate":6.0,"description":null,"is_default":false,"is_active":true,)"
-                             R"("jurisdiction_id":null,"created_at":")",
+                             R"("jurisdiction_id":1,"created_at":")",
                          0),
               0u)
         << list;
+    EXPECT_EQ(count("tax_rates", "jurisdiction_id = 1"), 3);
+    EXPECT_EQ(count("tax_jurisdictions"), 1);
     EXPECT_LT(list.find("\"Zeta\""), list.find("\"alpha\""));
     EXPECT_EQ(ok("update_tax_rate", R"({"rate":{"id":)" + std::to_string(state) +
-                                        R"(,"name":"State","rate":6,"is_active":false}})"),
+                                        R"(,"name":"State","rate":6,"is_active":false,"jurisdiction_id":1}})"),
               "null");
     EXPECT_EQ(ok("get_tax_rates").find("State"), std::string::npos);
     EXPECT_EQ(count("tax_rates"), 3);
@@ -68,10 +71,10 @@ TEST_F(TaxRateCommandsTest, OneDefaultRateAtATime) {
     const auto second = create(R"({"name":"Second","rate":6,"is_default":true})");
     EXPECT_EQ(defaults(), "Second");
     EXPECT_EQ(ok("update_tax_rate", R"({"rate":{"id":)" + std::to_string(first) +
-                                        R"(,"name":"First","rate":5,"is_default":true}})"),
+                                        R"(,"name":"First","rate":5,"is_default":true,"jurisdiction_id":1}})"),
               "null");
     EXPECT_EQ(defaults(), "First");
-    EXPECT_EQ(ok("update_tax_rate", R"({"rate":{"id":)" + std::to_string(second) + R"(,"name":"Second","rate":6}})"),
+    EXPECT_EQ(ok("update_tax_rate", R"({"rate":{"id":)" + std::to_string(second) + R"(,"name":"Second","rate":6,"jurisdiction_id":1}})"),
               "null");
     EXPECT_EQ(defaults(), "First");
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "json/json.hpp"
+#include "models/sales/customer_contact.hpp"
 #include "models/sales/customer_credit.hpp"
 #include "models/sales/sales_receipt.hpp"
 #include "models/sales_tax/sales_tax_filing.hpp"
@@ -19,6 +20,7 @@
 #include "services/sales/invoice_changes.hpp"
 #include "services/sales/sales_receipts.hpp"
 #include "services/sales_tax/liability.hpp"
+#include "services/sales_tax/tax_rates.hpp"
 #include "support/receivables_company.hpp"
 #include "util/money.hpp"
 
@@ -168,6 +170,86 @@ TEST_F(UnreportedTax, ARateWithoutJurisdictionIsNamedWithItsSalesAndTax) {
     EXPECT_EQ(json::write(models::sales_tax_report_value(*march)).find("unreported_tax"), std::string::npos);
     EXPECT_NE(json::write(models::sales_tax_report_value(*report)).find(R"("unreported_tax":{"rates":["Loose"],)"),
               std::string::npos);
+}
+
+
+// The Tax Rates tab's figure for a rate that reports nowhere is the tax the
+// report counts on it, over all time: posted invoices, unvoided receipts and
+// credit memos that stand (negative); drafts and voids hold nothing. A
+// retired rate is listed while it holds tax; given a jurisdiction, a rate
+// leaves the list and its tax the report's unreported line.
+TEST_F(UnreportedTax, TheTabShowsTheTaxEachUnreportedRateHolds) {
+    co.exec("INSERT INTO tax_rates (name, rate) VALUES ('Retired loose', 5), ('Retired empty', 7)");
+    const auto retired = co.scalar_int("SELECT id FROM tax_rates WHERE name = 'Retired loose'");
+    const auto loose = rates[2].id;
+    auto line = [](const char* what, double price, double tax, std::int64_t rate) {
+        auto l = InvoiceCompany::item(what, 1, price, tax);
+        l.tax_rate_id = rate;
+        return l;
+    };
+    // 1,234,560.00 at 4.5 %, and a Filed line the report's State line holds.
+    ASSERT_TRUE(sales::save_new_invoice(co.db(), co.record(models::InvoiceStatus::Sent,
+                                                           {line("Fit-out", 1234560.0, 55555.20, loose),
+                                                            line("Bread", 100.0, 6.0, rates[0].id)},
+                                                           "2025-03-10")));
+    ASSERT_TRUE(sales::save_new_invoice(co.db(), co.record(models::InvoiceStatus::Draft,
+                                                           {line("Draft", 1000.0, 45.0, loose)}, "2025-03-11")));
+    auto voided = sales::save_new_invoice(
+        co.db(), co.record(models::InvoiceStatus::Sent, {line("Voided", 200.0, 9.0, loose)}, "2026-01-05"));
+    ASSERT_TRUE(voided);
+    ASSERT_TRUE(sales::void_existing_invoice(co.db(), *voided->id));
+    ASSERT_TRUE(sales::save_new_invoice(co.db(), co.record(models::InvoiceStatus::Sent,
+                                                           {line("Old stock", 40.0, 2.0, retired)}, "2024-06-01")));
+    co.exec("UPDATE tax_rates SET is_active = 0 WHERE name IN ('Retired loose', 'Retired empty')");
+    models::SalesReceipt rc;
+    rc.customer_id = co.customer_id;
+    rc.receipt_date = "2026-02-02";
+    rc.income_account_id = co.account("4000");
+    models::SalesReceiptLine rl;
+    rl.description = "Counter sale";
+    rl.quantity = 1;
+    rl.unit_price = 150.0;  // 6.75
+    rl.tax_rate_id = loose;
+    rc.lines.push_back(rl);
+    ASSERT_TRUE(sales::create_receipt(co.db(), rc));
+    models::CustomerCredit cm;
+    cm.credit_number = "CM-9";
+    cm.customer_id = co.customer_id;
+    cm.credit_date = "2026-02-20";
+    models::CustomerCreditLine cl;
+    cl.description = "Returned";
+    cl.quantity = 1;
+    cl.unit_price = 15.0;  // -0.68
+    cl.tax_rate_id = loose;
+    cm.lines.push_back(cl);
+    ASSERT_TRUE(sales::issue_customer_credit_tx(co.db(), cm));
+
+    auto listed = sales::list_unreported_tax_rates(co.db());
+    ASSERT_TRUE(listed) << listed.error().message();
+    std::string shown;
+    for (const auto& r : *listed)
+        shown += r.name + (r.is_active ? "" : " (retired)") + " " + std::to_string(llround(100 * r.tax_held)) + ";";
+    EXPECT_EQ(shown, "Loose 5556127;Retired loose (retired) 200;");
+    auto all_time = sales_tax::build_sales_tax_report(co.db(), "0001-01-01", "9999-12-31");
+    ASSERT_TRUE(all_time && all_time->unreported_tax);
+    EXPECT_EQ(llround(100 * all_time->unreported_tax->tax_collected), 5556127 + 200);
+    EXPECT_EQ(json::write(listed->front()),
+              R"({"id":)" + std::to_string(loose) + R"(,"name":"Loose","rate":4.5,"description":null,"is_default":false,"is_active":true,)"
+                                                 R"("tax_held":55561.27})");
+
+    auto r = models::TaxRate{};
+    r.id = loose;
+    r.name = "Loose";
+    r.rate = 4.5;
+    r.jurisdiction_id = 1;
+    ASSERT_TRUE(sales::save_tax_rate(co.db(), r));
+    listed = sales::list_unreported_tax_rates(co.db());
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ(listed->front().name, "Retired loose");
+    all_time = sales_tax::build_sales_tax_report(co.db(), "0001-01-01", "9999-12-31");
+    ASSERT_TRUE(all_time && all_time->unreported_tax);
+    EXPECT_EQ(llround(100 * all_time->unreported_tax->tax_collected), 200);
 }
 
 }  // namespace

@@ -120,18 +120,25 @@ RemoteResult remote_delete_tax_jurisdiction(const SessionActor& actor, db::Datab
 RemoteResult remote_create_tax_rate(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteTaxRateArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto id = remote(sales::save_new_tax_rate(db, a->rate));
-    if (!id) return std::unexpected(std::move(id.error()));
-    record_remote_create(actor, db, kTaxRatesTable, *id);
-    return integer_result(*id);
+    auto saved = remote(sales::save_new_tax_rate(db, a->rate));
+    if (!saved) return std::unexpected(std::move(saved.error()));
+    if (saved->made_jurisdiction_id) record_remote_create(actor, db, kJurisdictionsTable, *saved->made_jurisdiction_id);
+    record_remote_create(actor, db, kTaxRatesTable, saved->id);
+    return integer_result(saved->id);
 }
 
 RemoteResult remote_update_tax_rate(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteTaxRateArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto u = remote(sales::save_tax_rate(db, a->rate)); !u) return std::unexpected(u.error());
-    record_remote_update(actor, db, kTaxRatesTable, *a->rate.id);
+    auto saved = remote(sales::save_tax_rate(db, a->rate));
+    if (!saved) return std::unexpected(std::move(saved.error()));
+    if (saved->made_jurisdiction_id) record_remote_create(actor, db, kJurisdictionsTable, *saved->made_jurisdiction_id);
+    record_remote_update(actor, db, kTaxRatesTable, saved->id);
     return json::Value();
+}
+
+RemoteResult remote_get_unreported_tax_rates(const SessionActor&, db::Database& db, json::Value) {
+    return remote_record(sales::list_unreported_tax_rates(db));
 }
 
 RemoteResult remote_get_sales_tax_report(const SessionActor&, db::Database& db, json::Value args) {
@@ -243,6 +250,7 @@ void register_sales_tax_handlers(RemoteHandlerBinder& binder) {
     binder.bind("delete_tax_jurisdiction", &remote_delete_tax_jurisdiction);
     binder.bind("create_tax_rate", &remote_create_tax_rate);
     binder.bind("update_tax_rate", &remote_update_tax_rate);
+    binder.bind("get_unreported_tax_rates", &remote_get_unreported_tax_rates);
     binder.bind("get_sales_tax_report", &remote_get_sales_tax_report);
     binder.bind("get_sales_tax_collected_by_period", &remote_get_sales_tax_collected_by_period);
     binder.bind("record_sales_tax_collected", &remote_record_sales_tax_collected);

@@ -1,4 +1,5 @@
 // The rules of the tax-rate, e-mail, payments and check-printing tabs.
+import { fieldNumber, formatCurrency } from '../../../composables/useMoneyFormat'
 
 /** What the program sends in place of a stored secret; sent back unchanged it keeps the secret. */
 export const SECRET_MASK = '\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022'
@@ -69,10 +70,31 @@ export function newJurisdictionFor(name: string, rate: TaxRateRecord) {
   }
 }
 
-/** The warning on a rate that reports to no jurisdiction (its tax is in no return); null for one that does. */
-export function unreportedRateNotice(id: number | null | undefined): string | null {
+/** A rate that reports to no jurisdiction, with the sales tax the books hold on it (`get_unreported_tax_rates`). */
+export interface UnreportedTaxRate {
+  id: number
+  name: string
+  rate: number
+  description: string | null
+  is_default: boolean
+  is_active: boolean
+  tax_held: number
+}
+
+/**
+ * The warning on a rate that reports to no jurisdiction, with the tax the books hold on it as the Sales Tax Report
+ * counts it (`held`; left out while unknown); null for a rate that reports to one.
+ */
+export function unreportedRateNotice(id: number | null | undefined, held?: number | null): string | null {
   if (typeof id === 'number') return null
-  return 'Reports to no jurisdiction: its tax is in the report but in no return. Edit the rate to choose one — its past sales go with it.'
+  const what = held === undefined || held === null ? 'its tax is' : `${formatCurrency(fieldNumber(held))} of sales tax on the books is`
+  return `Reports to no jurisdiction: ${what} in the Sales Tax Report's Tax Collected but in no return. ` +
+    'Edit the rate and choose its jurisdiction — its past sales go with it.'
+}
+
+/** The tax each unreported rate holds, by rate id. */
+export function heldTaxByRate(rows: UnreportedTaxRate[]): Map<number, number> {
+  return new Map(rows.map((r) => [r.id, r.tax_held]))
 }
 
 /** The jurisdiction's name when it is among the active ones, else "-". */
