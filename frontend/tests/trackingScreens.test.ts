@@ -5,7 +5,7 @@ import {
   timeEntryFilter, timeEntryLines, timerSeconds, useTimeTrackingStore, type TimeEntry,
 } from '../src/stores/timeTracking'
 import {
-  emptyTaxRate, initialJurisdictionChoice, jurisdictionName, NEW_JURISDICTION, newJurisdictionFor, nudgeOffset, unreportedRateNotice,
+  emptyTaxRate, heldTaxByRate, initialJurisdictionChoice, jurisdictionName, NEW_JURISDICTION, newJurisdictionFor, nudgeOffset, unreportedRateNotice,
   SECRET_MASK, secretForSave, templateDialogTitle, templateTitle } from '../src/views/settings/tabs/settingsTabsRules'
 import { feedFilter, feedRuleLine, journalEntryQuery, matchTone, periodRange, ruleTextFor, splitRefusal } from '../src/stores/bankFeed'
 import { isConnected, mappingToSave, syncAccountLine, syncAllLine, syncNowLine } from '../src/stores/simplefin'
@@ -181,6 +181,26 @@ describe('settings tab rules', () => {
     expect(newJurisdictionFor('Ohio', rate).name).toBe('Ohio')
     expect(unreportedRateNotice(3)).toBeNull()
     expect(unreportedRateNotice(null)).toMatch(/^Reports to no jurisdiction/)
+  })
+
+  it.each<[string, number | null | undefined, string | null]>([
+    ['a seven-figure amount held', 1234567.891, '$1,234,567.89 of sales tax on the books is'],
+    ['credits that outweigh the sales', -12.5, '-$12.50 of sales tax on the books is'],
+    ['nothing held yet', 0, '$0.00 of sales tax on the books is'],
+    ['the figure not loaded', undefined, 'its tax is'],
+  ])('a rate without a jurisdiction says what it holds: %s', (_name, held, lead) => {
+    expect(unreportedRateNotice(null, held)).toBe(`Reports to no jurisdiction: ${lead} in the Sales Tax Report's Tax ` +
+      'Collected but in no return. Edit the rate and choose its jurisdiction — its past sales go with it.')
+    expect(unreportedRateNotice(7, held)).toBeNull()
+  })
+
+  it('the tax held, by rate id', () => {
+    const rows = [{ id: 3, name: 'Loose', rate: 4.5, description: null, is_default: false, is_active: true, tax_held: 55561.27 },
+      { id: 9, name: 'Old', rate: 5, description: null, is_default: false, is_active: false, tax_held: 2 }]
+    const held = heldTaxByRate(rows)
+    expect(held.get(3)).toBe(55561.27)
+    expect(held.get(9)).toBe(2)
+    expect(held.get(4)).toBeUndefined()
   })
 })
 

@@ -26,14 +26,19 @@ result back from the screen and checking the books through the bridge:
   that applies it goes out untaxed and the form says so; a default 5.5 % rate
   taxes it on "Use the default" before saving and in the stored invoice; a
   tax-exempt customer stays untaxed;
-- the Sales Tax Report names the tax on a rate without a jurisdiction.
+- the Sales Tax Report names the tax on a rate without a jurisdiction (as old
+  books hold one); Settings -> Tax Rates shows the tax that rate holds and
+  where to fix it, and once the rate is given a jurisdiction there the report
+  and the tab hold no unreported tax.
 A screenshot of the form, the item picker, the list, the page, each dialog and the print view
 is saved in the given folder.
 
     python3 invoices_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
 import datetime
+import glob
 import os
+import sqlite3
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -461,10 +466,28 @@ def default_rate_on_new_invoices(wd, shots):
           f"a tax-exempt customer stays untaxed, and the notice says why ({shown})")
 
 
+SANDBOX = {}
+
+
+def environment(sandbox, env):
+    """Notes the sandbox's data folder, where the company file is."""
+    SANDBOX["data"] = sandbox.data_home
+
+
+def company_db():
+    """The company file the program opened in the test's data folder."""
+    files = [f for f in glob.glob(os.path.join(SANDBOX["data"], "**", "*"), recursive=True)
+             if os.path.isfile(f) and open(f, "rb").read(16) == b"SQLite format 3\x00"]
+    return next(f for f in files if "tax_rates" in str(sqlite3.connect(f).execute(
+        "SELECT group_concat(name) FROM sqlite_master WHERE type='table'").fetchone()[0]))
+
+
 def unreported_tax_in_the_report(wd, shots):
-    """Tax on a rate without a jurisdiction is named under the Sales Tax Report's table."""
-    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "Austin Sales Tax", "rate": 6.2, "is_active": True}}),
-       "create_tax_rate (no jurisdiction)")
+    """Tax on a rate without a jurisdiction is named under the Sales Tax Report's table and shown, with its amount,
+    on the Tax Rates tab, where giving the rate a jurisdiction brings its tax into that jurisdiction's line."""
+    # Every save of a rate gives it a jurisdiction now: a rate without one is what older books hold.
+    with sqlite3.connect(company_db()) as db:
+        db.execute("INSERT INTO tax_rates (name, rate, is_default, is_active) VALUES ('Austin Sales Tax', 6.2, 0, 1)")
     austin = next(r["id"] for r in ok(invoke(wd, "get_tax_rates", {}), "get_tax_rates") if r["name"] == "Austin Sales Tax")
     diner = ok(invoke(wd, "create_customer", {"customer": {"company_name": "Austin Diner", "is_active": True}}), "create_customer")
     today = datetime.date.today()
@@ -482,6 +505,32 @@ def unreported_tax_in_the_report(wd, shots):
           f"the report names the tax on the rate without a jurisdiction ({note})")
     screenshot(wd, shots, "sales-tax-unreported", "sales-tax-report")
 
+    goto(wd, "/settings?tab=taxes", "settings")
+    notice = settle(wd, "const n = $('[data-rate=\"Austin Sales Tax\"] [data-test=unreported-rate]'); "
+                        "return n && n.textContent.includes('$') ? n.textContent.trim() : null;",
+                    "the Tax Rates tab's notice on the rate", timeout=15)
+    check(notice == "Reports to no jurisdiction: $2.48 of sales tax on the books is in the Sales Tax Report's Tax "
+                    "Collected but in no return. Edit the rate and choose its jurisdiction — its past sales go with it.",
+          f"the Tax Rates tab shows the tax the rate holds and where to fix it ({notice})")
+    others = js(wd, "return $$('[data-test=unreported-rate]').length;")
+    check(others == 1, f"only the rate without a jurisdiction is marked ({others})")
+    screenshot(wd, shots, "tax-rates-unreported", "settings")
+    js(wd, "byText('[data-rate=\"Austin Sales Tax\"] button', 'Edit').click();")
+    settle(wd, "return !!$('[data-test=tax-rate-dialog]');", "the Edit Tax Rate dialog")
+    chosen = js(wd, "const s = $('[data-test=tax-jurisdiction]'); return s.selectedOptions[0].textContent.trim();")
+    js(wd, "$('[data-test=save-tax-rate]').click();")
+    settle(wd, "return !$('[data-test=tax-rate-dialog]') && !$('[data-test=unreported-rate]');",
+           "the rate saved with a jurisdiction", timeout=15)
+    row = js(wd, "return [...$('[data-rate=\"Austin Sales Tax\"]').cells].map(c => c.textContent.trim());")
+    check(row[2] == chosen, f"the rate now reports to the jurisdiction the dialog offered ({row[2]}, {chosen})")
+    left = ok(invoke(wd, "get_unreported_tax_rates", {}), "get_unreported_tax_rates")
+    check(left == [], f"no rate reports nowhere now ({left})")
+    goto(wd, "/reports/sales-tax", "sales-tax-report")
+    line = settle(wd, f"const r = $('[data-line=\"{chosen}\"]'); "
+                      "return r && !$('[data-test=unreported-tax]') ? [...r.cells].map(c => c.textContent.trim()) : null;",
+                  "the jurisdiction's line with the rate's past sale", timeout=15)
+    check("$2.48" in line, f"the rate's past tax is in its jurisdiction's line, and no longer unreported ({line})")
+
 
 if __name__ == "__main__":
-    sys.exit(main(scenario, __doc__))
+    sys.exit(main(scenario, __doc__, environment))
