@@ -227,6 +227,9 @@ TEST_F(IifImportTest, ListsCreateCustomersVendorsAndItems) {
               "Consult|Consulting|95.0|" + scalar("SELECT id FROM accounts WHERE account_number = '4000'"));
     EXPECT_EQ(scalar("SELECT sku || '|' || name || '|' || unit_price || '|' || track_inventory FROM products"), "Widget|Widget|4.5|0");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM products WHERE sku = 'Tax'"), "0");
+    // Nor a tax rate: rates are made only by the rate's save, which settles
+    // the jurisdiction it reports to.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM tax_rates"), "0");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM customers"), "2");  // Acme:Job 12 is Acme
 }
 
