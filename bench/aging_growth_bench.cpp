@@ -2,24 +2,26 @@
 // run: party books (support/party_books.hpp) of 20,000 and of 200,000
 // invoices, each with a customer per five invoices, payments on seven in ten,
 // late fees on 2 % of the invoices and 0.3 bills per invoice (two in three
-// paid, a vendor per six bills). Each aging is timed through its service, as
-// of the books' last day and as of a day two years back: the first call after
-// the book is open and the best of nine warm calls, then the ratio of the
-// large book's warm figure to the small one's.
+// paid, a vendor per six bills). Both books are built, closed and opened
+// again; each aging is then timed as of the books' last day and as of a day
+// two years back, before and after, in ten rounds of every call on both books
+// in turn (so that what the machine does meanwhile falls on all of them
+// alike): the first round's call and the best of the nine later ones, then
+// the ratio of the large book's warm figure to the small one's.
 //
-// "Before" is each book as built, aged by the statement and items the agings
-// had before the receivables tested every invoice in one pass over the aging
-// index and both summed the parties before reading their names
-// (tests/support/aging_statement_walk.hpp), with the unsettled invoices' index
-// that the earlier receivables items read made for it. "After" is the same
-// book closed and opened again (which drops that index), aged through the
-// services.
+// "Before" is the statement and items the agings had before the receivables
+// tested every invoice in one pass over the aging index and both summed the
+// parties before reading their names (tests/support/aging_statement_walk.hpp),
+// with the unsettled invoices' index those receivables items read made again
+// for them (the open drops it; the after statements never read it). "After"
+// is each aging through its service.
 //
 // QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of invoices.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,7 @@
 namespace {
 
 struct AgingFigure {
-    double first_ms = 0, warm_ms = 0;
+    double first_ms = 0, warm_ms = 1e300;
     std::size_t rows = 0;
 };
 
@@ -50,24 +52,22 @@ qv::bench::PartyBookSize growth_size(int invoices) {
     return n;
 }
 
+// One timed call of an aging; its figure takes the first call's time and the
+// least of the later ones.
 template <class Call>
-AgingFigure time_aging(Call call) {
-    AgingFigure f;
-    auto once = [&] {
-        const auto t0 = std::chrono::steady_clock::now();
-        auto r = call();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        if (!r) {
-            std::fprintf(stderr, "aging failed: %s\n", qv::format_app_error(r.error()).c_str());
-            std::abort();
-        }
-        f.rows = r->items.size();
-        return ms;
-    };
-    f.first_ms = once();
-    f.warm_ms = 1e300;
-    for (int i = 0; i < 9; ++i) f.warm_ms = std::min(f.warm_ms, once());
-    return f;
+void time_once(AgingFigure& f, bool first, Call call) {
+    const auto t0 = std::chrono::steady_clock::now();
+    auto r = call();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (!r) {
+        std::fprintf(stderr, "aging failed: %s\n", qv::format_app_error(r.error()).c_str());
+        std::abort();
+    }
+    f.rows = r->items.size();
+    if (first)
+        f.first_ms = ms;
+    else
+        f.warm_ms = std::min(f.warm_ms, ms);
 }
 
 struct BookFigures {
@@ -121,59 +121,55 @@ constexpr const char* kUnsettledIndexBefore =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_unsettled ON invoices(id) WHERE status NOT IN ('void', 'draft') "
     "AND (ABS(balance_due) > 0.005 OR ABS(total - COALESCE(amount_paid, 0)) > 0.005)";
 
-BookFigures age_before(qv::db::Database& db, const std::string& last, const std::string& back) {
-    const auto ar = qv::repo::receivables_aging_side(), ap = qv::repo::payables_aging_side();
-    const qv::repo::AgingSide ar_before{kReceivablesItemsBefore, ar.party_join, ar.name};
-    auto aged = [&db](const qv::repo::AgingSide& side, const std::string& as_of) {
-        return time_aging([&] {
-            auto g = qv::db::lock_connection(db);
-            return qv::test::earlier_aging_report(g.conn(), side, as_of);
-        });
-    };
-    BookFigures out;
-    out.ar_last = aged(ar_before, last);
-    out.ar_back = aged(ar_before, back);
-    out.ap_last = aged(ap, last);
-    out.ap_back = aged(ap, back);
-    return out;
-}
+// A book built, closed and opened again (which drops the earlier unsettled
+// index), then given that index again for the earlier items to read.
+struct GrowthBook {
+    std::unique_ptr<qv::bench::PartyBooks> books;
+    std::string last, back;
+    BookFigures before, after;
+};
 
-BookFigures age_after(qv::db::Database& db, const std::string& last, const std::string& back) {
-    BookFigures out;
-    out.ar_last = time_aging([&] { return qv::reports::compute_receivables_aging(db, last); });
-    out.ar_back = time_aging([&] { return qv::reports::compute_receivables_aging(db, back); });
-    out.ap_last = time_aging([&] { return qv::reports::compute_payables_aging(db, last); });
-    out.ap_back = time_aging([&] { return qv::reports::compute_payables_aging(db, back); });
-    return out;
-}
-
-std::pair<BookFigures, BookFigures> measure(int invoices, const char* tag) {
+GrowthBook open_growth_book(int invoices, const char* tag) {
     const auto start = std::chrono::steady_clock::now();
-    auto books = qv::bench::build_party_books(growth_size(invoices), tag);
+    GrowthBook b;
+    b.books = qv::bench::build_party_books(growth_size(invoices), tag);
     std::fprintf(stderr, "party books: %d invoices built in %.1f s\n", invoices,
                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    const std::string last = books->last_day, back = qv::bench::party_day(3 * 365);
-    {
-        auto g = qv::db::lock_connection(*books->state.database);
-        if (!g->exec_batch(kUnsettledIndexBefore)) {
-            std::fprintf(stderr, "the earlier unsettled index was not made\n");
-            std::abort();
-        }
-    }
-    auto before = age_before(*books->state.database, last, back);
-    books->state.database.reset();
-    const auto reopen = std::chrono::steady_clock::now();
-    auto db = qv::db::open_company_database((books->dir / "accounting.db").string());
+    b.last = b.books->last_day;
+    b.back = qv::bench::party_day(3 * 365);
+    b.books->state.database.reset();
+    auto db = qv::db::open_company_database((b.books->dir / "accounting.db").string());
     if (!db) {
         std::fprintf(stderr, "reopen failed: %s\n", db.error().message.c_str());
         std::abort();
     }
-    std::fprintf(stderr, "closed and opened again in %.1f ms\n",
-                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - reopen).count());
-    books->state.database = *db;
-    auto after = age_after(**db, last, back);
-    before.invoices = after.invoices = invoices;
-    return {before, after};
+    b.books->state.database = *db;
+    auto g = qv::db::lock_connection(**db);
+    if (!g->exec_batch(kUnsettledIndexBefore)) {
+        std::fprintf(stderr, "the earlier unsettled index was not made\n");
+        std::abort();
+    }
+    b.before.invoices = b.after.invoices = invoices;
+    return b;
+}
+
+// One call of each aging, before and after, on the book.
+void age_round(GrowthBook& b, bool first) {
+    auto& db = *b.books->state.database;
+    const auto ar = qv::repo::receivables_aging_side(), ap = qv::repo::payables_aging_side();
+    const qv::repo::AgingSide ar_before{kReceivablesItemsBefore, ar.party_join, ar.name};
+    auto earlier = [&db](const qv::repo::AgingSide& side, const std::string& as_of) {
+        auto g = qv::db::lock_connection(db);
+        return qv::test::earlier_aging_report(g.conn(), side, as_of);
+    };
+    time_once(b.after.ar_last, first, [&] { return qv::reports::compute_receivables_aging(db, b.last); });
+    time_once(b.before.ar_last, first, [&] { return earlier(ar_before, b.last); });
+    time_once(b.after.ar_back, first, [&] { return qv::reports::compute_receivables_aging(db, b.back); });
+    time_once(b.before.ar_back, first, [&] { return earlier(ar_before, b.back); });
+    time_once(b.after.ap_last, first, [&] { return qv::reports::compute_payables_aging(db, b.last); });
+    time_once(b.before.ap_last, first, [&] { return earlier(ap, b.last); });
+    time_once(b.after.ap_back, first, [&] { return qv::reports::compute_payables_aging(db, b.back); });
+    time_once(b.before.ap_back, first, [&] { return earlier(ap, b.back); });
 }
 
 int env_or(const char* name, int fallback) {
@@ -198,10 +194,15 @@ void print_table(const char* title, const BookFigures& small, const BookFigures&
 
 int main() {
     const int small_n = env_or("QV_BENCH_SMALL", 20'000), large_n = env_or("QV_BENCH_LARGE", 200'000);
-    const auto [small_before, small_after] = measure(small_n, "aging-small");
-    const auto [large_before, large_after] = measure(large_n, "aging-large");
+    GrowthBook small = open_growth_book(small_n, "aging-small"), large = open_growth_book(large_n, "aging-large");
+    // Rounds of every call on both books in turn, so that what the machine
+    // does meanwhile falls on all of them alike.
+    for (int round = 0; round < 10; ++round) {
+        age_round(small, round == 0);
+        age_round(large, round == 0);
+    }
     std::fprintf(stderr, "\nbooks of %d and %d invoices\n", small_n, large_n);
-    print_table("before", small_before, large_before);
-    print_table("after", small_after, large_after);
+    print_table("before", small.before, large.before);
+    print_table("after", small.after, large.after);
     return 0;
 }
