@@ -56,7 +56,9 @@ TEST(TableExportCsv, FieldsByStoredType) {
 }
 
 TEST_F(TableExport, RefusalsAndTheSavedPath) {
-    auto users = call("save_csv_export", R"({"tableName":"users","filePath":"/tmp/x"})");
+    // A path of the test's own: a shared one such as /tmp/x may be a folder on the machine running the tests.
+    const std::string users_args = R"({"tableName":"users","filePath":")" + (company.dir() / "x").string() + R"("})";
+    auto users = call("save_csv_export", users_args);
     EXPECT_FALSE(users.ok);
     EXPECT_EQ(users.body, "Table 'users' is not in the allowed export list");
     auto wrong_case = call("export_table_csv", R"({"tableName":"Customers"})");
