@@ -174,18 +174,24 @@ DbResult<void> retire_cancelled_order_number(db::Connection& conn, std::int64_t 
     return {};
 }
 
+namespace {
+
+// The filter's narrowing of `sales_orders so`, binding the customer as ?1.
+std::string sales_order_filter_sql(const models::SalesOrderFilter& filter) {
+    std::string sql = " AND (?1 IS NULL OR so.customer_id = ?1)";
+    if (filter.open_only) sql += " AND so.status IN ('open','partially_invoiced')";
+    return sql;
+}
+
+}  // namespace
+
 Result<std::vector<models::SalesOrderSummary>> query_sales_order_list(db::Connection& conn,
                                                                       const models::SalesOrderFilter& filter) {
     std::string sql = "SELECT so.id, so.order_number, so.customer_id, ";
     sql += kCustomerDisplayNameSql;
-    sql += " AS customer_name, so.order_date, so.expected_date, so.status, so.total, "
-           "COALESCE((SELECT SUM((li.quantity - li.quantity_invoiced) * li.unit_price * "
-           "(1 - li.discount_percent / 100.0) + CASE WHEN li.quantity > 0 THEN COALESCE(li.tax_amount, 0) * "
-           "(li.quantity - li.quantity_invoiced) / li.quantity ELSE 0 END) "
-           "FROM sales_order_line_items li WHERE li.sales_order_id = so.id), 0) AS uninvoiced_total "
-           "FROM sales_orders so JOIN customers c ON c.id = so.customer_id WHERE 1=1 "
-           "AND (?1 IS NULL OR so.customer_id = ?1)";
-    if (filter.open_only) sql += " AND so.status IN ('open','partially_invoiced')";
+    sql += " AS customer_name, so.order_date, so.expected_date, so.status, so.total, 0.0 AS uninvoiced_total "
+           "FROM sales_orders so JOIN customers c ON c.id = so.customer_id WHERE 1=1";
+    sql += sales_order_filter_sql(filter);
     if (auto column = sales_order_sort_column(filter.sort_by)) {
         const std::string_view dir = ascending_word(filter.sort_dir) ? "ASC" : "DESC";
         sql += fmt::format(" ORDER BY {} {}, so.id {}", *column, dir, dir);
@@ -194,6 +200,36 @@ Result<std::vector<models::SalesOrderSummary>> query_sales_order_list(db::Connec
     }
     return rows::mapped(
         conn.query_all(sql, [](db::Stmt& st) { return read_sales_order_list_row(st); }, filter.customer_id));
+}
+
+Result<std::vector<models::SalesOrderLineItem>> query_uninvoiced_order_lines(db::Connection& conn,
+                                                                             const models::SalesOrderFilter& filter) {
+    std::string sql =
+        "SELECT li.id, li.sales_order_id, li.product_id, li.service_id, li.line_order, li.quantity, "
+        "li.quantity_invoiced, li.unit_price, li.discount_percent, li.tax_rate_id, li.tax_amount "
+        "FROM sales_order_line_items li JOIN sales_orders so ON so.id = li.sales_order_id "
+        "WHERE li.quantity - li.quantity_invoiced > ?2";
+    sql += sales_order_filter_sql(filter);
+    sql += " ORDER BY li.sales_order_id, li.line_order, li.id";
+    return rows::mapped(conn.query_all(
+        sql,
+        [](db::Stmt& st) -> DbResult<models::SalesOrderLineItem> {
+            rows::RowReader r(st);
+            models::SalesOrderLineItem l;
+            l.id = r.integer(0);
+            l.sales_order_id = r.integer(1);
+            l.product_id = r.opt_integer(2);
+            l.service_id = r.opt_integer(3);
+            l.line_order = r.int32(4);
+            l.quantity = r.real(5);
+            l.quantity_invoiced = r.real(6);
+            l.unit_price = r.real(7);
+            l.discount_percent = r.real(8);
+            l.tax_rate_id = r.opt_integer(9);
+            l.tax_amount = r.opt_real(10).value_or(0.0);
+            return r.finish(std::move(l));
+        },
+        filter.customer_id, kOrderQuantityTolerance));
 }
 
 }  // namespace qv::repo

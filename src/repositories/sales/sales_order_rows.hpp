@@ -61,10 +61,25 @@ DbResult<std::vector<std::pair<std::int64_t, std::string>>> fetch_sales_order_in
 // database error ("Query returned no rows").
 DbResult<void> retire_cancelled_order_number(db::Connection& conn, std::int64_t order_id);
 
+// Quantities within this of each other are the same: an order line with at
+// most this left is fully invoiced.
+inline constexpr double kOrderQuantityTolerance = 0.0005;
+
 // The list: customer_id and open_only narrow it; the six sort keys (exact),
 // "asc" in any case ascending, ties by so.id in the same direction; default
 // newest order_date first. Orders without their customer row are left out.
+// uninvoiced_total is 0 here (the key "left" orders by so.id alone): the
+// figure is the tax rule's, worked out by the service from
+// query_uninvoiced_order_lines.
 Result<std::vector<models::SalesOrderSummary>> query_sales_order_list(db::Connection& conn,
                                                                       const models::SalesOrderFilter& filter);
+
+// The lines with more than kOrderQuantityTolerance left to invoice of the
+// orders `filter` keeps (customer_id, open_only), by order id then line
+// order. Only the figures the tax rule needs are read: id, sales_order_id,
+// product_id, service_id, line_order, quantity, quantity_invoiced,
+// unit_price, discount_percent, tax_rate_id and tax_amount (NULL as 0).
+Result<std::vector<models::SalesOrderLineItem>> query_uninvoiced_order_lines(db::Connection& conn,
+                                                                             const models::SalesOrderFilter& filter);
 
 }  // namespace qv::repo

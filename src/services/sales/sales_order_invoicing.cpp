@@ -12,6 +12,7 @@
 #include "repositories/sales/sales_order_rows.hpp"
 #include "services/sales/invoice_time.hpp"
 #include "services/sales/new_invoice.hpp"
+#include "services/sales/order_invoice_lines.hpp"
 #include "services/sales_tax/line_tax_rate.hpp"
 #include "util/money.hpp"
 
@@ -19,24 +20,7 @@ namespace qv::sales {
 
 namespace {
 
-constexpr double kOrderQuantityTolerance = 0.0005;
-
-double remaining_quantity(const models::SalesOrderLineItem& l) {
-    return std::max(0.0, l.quantity - l.quantity_invoiced);
-}
-
-// The invoice's lines charged by the tax rule as it stands today, on the
-// invoiced quantity's net (not the order line's tax shared out): an order
-// whose lines carry no tax at all first takes the rate chain on every taxable
-// line; then every line the rule's rate and tax (reprice_line_taxes).
-Status charge_invoiced_lines(db::Database& db, std::int64_t customer_id, std::vector<models::InvoiceLineItem>& lines) {
-    auto chain = load_sales_tax_chain(db, customer_id, std::nullopt);
-    if (!chain) return fail(chain.error());
-    if (lines_untaxed(lines))
-        if (auto r = tax_unrated_lines(db, chain->chain, lines, invoice_line_net); !r) return r;
-    reprice_line_taxes(*chain, lines, invoice_line_net);
-    return {};
-}
+using repo::kOrderQuantityTolerance;
 
 struct OrderPick {
     std::int64_t line_id = 0;
@@ -72,23 +56,12 @@ Result<models::Invoice> invoice_order_in_transaction(db::Database& db, db::Conne
                 "Cannot invoice " + shortest_quantity_text(pick.quantity) + " of \"" + it->description +
                 "\" \u2014 only " + shortest_quantity_text(left) + " of the " + shortest_quantity_text(it->quantity) +
                 " ordered is still uninvoiced. Change the order if the customer wants more."));
-        models::InvoiceLineItem line;
-        line.product_id = it->product_id;
-        line.service_id = it->service_id;
-        line.tax_rate_id = it->tax_rate_id;
-        line.description = it->description;
-        line.attributes = it->attributes;
-        line.unit_price = it->unit_price;
-        line.discount_percent = it->discount_percent;
-        line.line_order = it->line_order;
-        line.quantity = pick.quantity;
-        line.sales_order_line_item_id = it->id;
-        line.tax_amount = it->quantity > 0 ? round_cents(pick.quantity / it->quantity * it->tax_amount) : 0.0;
-        line.line_total = 0;
-        invoice.line_items.push_back(std::move(line));
+        invoice.line_items.push_back(order_invoice_line(*it, pick.quantity));
     }
     if (invoice.line_items.empty()) return fail(AppError::validation("No quantities were selected to invoice."));
-    if (auto s = charge_invoiced_lines(db, order->customer_id, invoice.line_items); !s) return fail(s.error());
+    auto chain = load_sales_tax_chain(db, order->customer_id, std::nullopt);
+    if (!chain) return fail(chain.error());
+    if (auto s = charge_order_invoice_lines(db, *chain, invoice.line_items); !s) return fail(s.error());
 
     std::string due_date;
     if (request.due_date) {

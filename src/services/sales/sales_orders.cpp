@@ -1,5 +1,7 @@
 #include "services/sales/sales_orders.hpp"
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -9,10 +11,12 @@
 #include "repositories/sales/invoice_loader.hpp"
 #include "repositories/sales/sales_order_rows.hpp"
 #include "services/sales/new_invoice.hpp"
+#include "services/sales/order_invoice_lines.hpp"
 #include "services/sales_tax/line_tax_rate.hpp"
 #include "util/amount_limit.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
+#include "util/text.hpp"
 #include "util/unicode_space.hpp"
 
 namespace qv::sales {
@@ -221,8 +225,40 @@ Status close_existing_sales_order(db::Database& db, std::int64_t id) {
 
 Result<std::vector<models::SalesOrderSummary>> query_sales_orders(db::Database& db,
                                                                   const models::SalesOrderFilter& filter) {
+    // The lock is held throughout, so the rows, their lines and the rates the
+    // rule reads are of one moment.
     auto g = db::lock_connection(db);
-    return repo::query_sales_order_list(g.conn(), filter);
+    auto rows = repo::query_sales_order_list(g.conn(), filter);
+    if (!rows) return rows;
+    auto lines = repo::query_uninvoiced_order_lines(g.conn(), filter);
+    if (!lines) return fail(lines.error());
+    std::map<std::int64_t, std::vector<models::SalesOrderLineItem>> by_order;
+    for (auto& l : *lines) by_order[l.sales_order_id.value_or(0)].push_back(std::move(l));
+    // One chain per customer: the rates and the customer's standing are read
+    // once however many orders the customer has.
+    std::map<std::int64_t, SalesTaxChain> chains;
+    for (auto& row : *rows) {
+        auto found = by_order.find(row.id);
+        if (found == by_order.end()) continue;
+        auto chain = chains.find(row.customer_id);
+        if (chain == chains.end()) {
+            auto loaded = load_sales_tax_chain(db, row.customer_id, std::nullopt);
+            if (!loaded) return fail(loaded.error());
+            chain = chains.emplace(row.customer_id, std::move(*loaded)).first;
+        }
+        auto left = uninvoiced_lines_total(db, chain->second, found->second);
+        if (!left) return fail(left.error());
+        row.uninvoiced_total = *left;
+    }
+    // "left" sorts by the figure just worked out; the query gave the rows in
+    // id order of the asked direction, which the stable sort keeps for ties.
+    if (filter.sort_by && *filter.sort_by == "left") {
+        const bool ascending = filter.sort_dir && util::ascii_iequal(*filter.sort_dir, "asc");
+        std::stable_sort(rows->begin(), rows->end(), [&](const auto& a, const auto& b) {
+            return ascending ? a.uninvoiced_total < b.uninvoiced_total : a.uninvoiced_total > b.uninvoiced_total;
+        });
+    }
+    return rows;
 }
 
 Result<std::vector<std::int64_t>> sales_order_invoice_ids(db::Database& db, std::int64_t order_id) {

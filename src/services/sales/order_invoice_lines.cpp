@@ -1,0 +1,54 @@
+#include "services/sales/order_invoice_lines.hpp"
+
+#include <algorithm>
+
+#include "repositories/sales/sales_order_rows.hpp"
+#include "services/sales/new_invoice.hpp"
+#include "services/sales_tax/line_tax_rate.hpp"
+#include "util/money.hpp"
+
+namespace qv::sales {
+
+double remaining_quantity(const models::SalesOrderLineItem& l) {
+    return std::max(0.0, l.quantity - l.quantity_invoiced);
+}
+
+models::InvoiceLineItem order_invoice_line(const models::SalesOrderLineItem& l, double quantity) {
+    models::InvoiceLineItem line;
+    line.product_id = l.product_id;
+    line.service_id = l.service_id;
+    line.tax_rate_id = l.tax_rate_id;
+    line.description = l.description;
+    line.attributes = l.attributes;
+    line.unit_price = l.unit_price;
+    line.discount_percent = l.discount_percent;
+    line.line_order = l.line_order;
+    line.quantity = quantity;
+    line.sales_order_line_item_id = l.id;
+    line.tax_amount = l.quantity > 0 ? round_cents(quantity / l.quantity * l.tax_amount) : 0.0;
+    line.line_total = 0;
+    return line;
+}
+
+Status charge_order_invoice_lines(db::Database& db, const SalesTaxChain& chain,
+                                  std::vector<models::InvoiceLineItem>& lines) {
+    if (lines_untaxed(lines))
+        if (auto r = tax_unrated_lines(db, chain.chain, lines, invoice_line_net); !r) return r;
+    reprice_line_taxes(chain, lines, invoice_line_net);
+    return {};
+}
+
+Result<double> uninvoiced_lines_total(db::Database& db, const SalesTaxChain& chain,
+                                      const std::vector<models::SalesOrderLineItem>& lines) {
+    std::vector<models::InvoiceLineItem> rest;
+    for (const auto& l : lines)
+        if (remaining_quantity(l) > repo::kOrderQuantityTolerance)
+            rest.push_back(order_invoice_line(l, remaining_quantity(l)));
+    if (rest.empty()) return 0.0;
+    if (auto s = charge_order_invoice_lines(db, chain, rest); !s) return fail(s.error());
+    double total = 0;
+    for (const auto& l : rest) total += invoice_line_net(l) + l.tax_amount;
+    return round_cents(total);
+}
+
+}  // namespace qv::sales

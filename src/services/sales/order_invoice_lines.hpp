@@ -1,0 +1,46 @@
+// The lines an invoice made from a sales order bills: the one rule shared by
+// invoicing an order and by the order list's figure of what is left to
+// invoice, so the list shows what invoicing the rest bills, to the cent.
+#pragma once
+
+#include <vector>
+
+#include "app_error.hpp"
+#include "models/sales/invoice.hpp"
+#include "models/sales/sales_lines.hpp"
+
+namespace qv::db {
+class Database;
+}
+
+namespace qv::sales {
+
+struct SalesTaxChain;
+
+// An order line's quantity still to invoice (a negative difference is 0).
+double remaining_quantity(const models::SalesOrderLineItem& l);
+
+// The invoice line billing `quantity` of order line `l`, before the tax rule:
+// its product, service, description, attributes, price, discounts, rate and
+// order, the quantity, the order line's id, and as the rule's input the order
+// line's stored tax shared out by quantity (to cents).
+models::InvoiceLineItem order_invoice_line(const models::SalesOrderLineItem& l, double quantity);
+
+// Charges an order invoice's lines by the tax rule as it stands today
+// (`chain`: the customer's, the order naming no rate of its own), on each
+// invoiced quantity's own net (invoice_line_net), not the order line's tax
+// shared out: lines that carry no tax at all first take the chain's rate on
+// every taxable item (tax_unrated_lines); then every line the rule's rate and
+// tax (reprice_line_taxes). A failing item read is the error.
+Status charge_order_invoice_lines(db::Database& db, const SalesTaxChain& chain,
+                                  std::vector<models::InvoiceLineItem>& lines);
+
+// What invoicing everything left on an order's `lines` bills on its lines,
+// to cents: each line with more than kOrderQuantityTolerance left becomes
+// order_invoice_line of its rest, charged by charge_order_invoice_lines, and
+// its net plus tax is summed. The order's discount and freight are not part
+// of it; nothing left is 0.
+Result<double> uninvoiced_lines_total(db::Database& db, const SalesTaxChain& chain,
+                                      const std::vector<models::SalesOrderLineItem>& lines);
+
+}  // namespace qv::sales
