@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import {
   addLine, chooseTaxRate, enterNumber, filterProducts, filterServices, itemLabel, newEditorLine, pickProduct, pickService,
-  readNumberEntry, recomputeLine, removeLine, stockWarning, summarize, type EditorLine, type EditorProduct, type EditorTaxRate,
+  documentTotals, readNumberEntry, recomputeLine, removeLine, stockWarning, summarize, type EditorLine, type EditorProduct, type EditorTaxRate,
 } from '../src/components/sales/lineItems'
 import { lineTaxRule } from '../src/composables/lineTaxRate'
 import { formatCurrency } from '../src/composables/useMoneyFormat'
@@ -124,6 +124,21 @@ describe('line list and summary', () => {
     expect(removeLine(lines, 0).map((l) => [l.line_order, l.unit_price])).toEqual([[1, -20], [2, 5]])
     expect(addLine(lines).at(-1)).toMatchObject({ line_order: 4, quantity: 1, unit_price: 0, description: '' })
     expect(lines.length).toBe(3)
+  })
+
+  // The services' order (subtotal, discount of it to cents, freight, lines' tax plus freight tax, total), so the
+  // invoice and sales-order forms show before the save the figures it stores.
+  it.each([
+    { name: 'discount of half a cent rounds up', lines: { subtotal: 43.97, totalTax: 4.64, total: 48.61 }, pct: 12.5, freight: 0, freightTax: 0,
+      want: { subtotal: 43.97, discount: 5.5, freight: 0, tax: 4.64, total: 43.11 } },
+    { name: 'freight and its tax below the discount', lines: { subtotal: 200, totalTax: 16.5, total: 216.5 }, pct: 10, freight: 25, freightTax: 2.06,
+      want: { subtotal: 200, discount: 20, freight: 25, tax: 18.56, total: 223.56 } },
+    { name: 'seven figures', lines: { subtotal: 1094212.88, totalTax: 90272.56, total: 1184485.44 }, pct: 2.5, freight: 1234.567, freightTax: 101.85,
+      want: { subtotal: 1094212.88, discount: 27355.32, freight: 1234.57, tax: 90374.41, total: 1158466.54 } },
+    { name: 'an empty freight field is none', lines: { subtotal: 10, totalTax: 0.83, total: 10.83 }, pct: 0, freight: Number(''), freightTax: 0,
+      want: { subtotal: 10, discount: 0, freight: 0, tax: 0.83, total: 10.83 } },
+  ])('document figures: $name', ({ lines, pct, freight, freightTax, want }) => {
+    expect(documentTotals(lines, pct, freight, freightTax)).toEqual(want)
   })
 
   it('the picker finds by name or code/SKU ignoring case and leaves out service-flagged products; the button names the item', () => {

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest'
 import { readFileSync } from 'node:fs'
 import { fileURLToPath } from 'node:url'
-import { lineNet, lineTaxCharge, lineTaxRule, type ChargedRate } from '../src/composables/lineTaxRate'
-import { editorLineNet, newEditorLine, recomputeLine } from '../src/components/sales/lineItems'
+import { freightTax, lineNet, lineTaxCharge, lineTaxRule, type ChargedRate, type FreightJurisdiction } from '../src/composables/lineTaxRate'
+import { documentTotals, editorLineNet, newEditorLine, recomputeLine, summarize } from '../src/components/sales/lineItems'
 import { lineFigures } from '../src/views/receivables/itemLines'
 
 // The table of cases the server's rule is tested against too (tests/services/sales_tax/line_tax_cases_test.cpp):
@@ -12,13 +12,16 @@ interface Case {
   sent_tax: number; net: number; rate_id: number | null; tax: number
   quantity?: number; unit_price?: number; discount_percent?: number
 }
+interface FreightCase { name: string; customer: number; document_rate_id: number | null; freight: number; tax: number }
 interface Table {
   rates: ChargedRate[]
+  jurisdictions: FreightJurisdiction[]
   customers: { id: number; tax_rate_id: number | null; tax_exempt: boolean }[]
   cases: Case[]
+  freight_cases: FreightCase[]
 }
 const table = JSON.parse(readFileSync(fileURLToPath(new URL('../../tests/support/line_tax_cases.json', import.meta.url)), 'utf8')) as Table
-const ruleOf = (c: Case) => lineTaxRule(c.document_rate_id, table.customers.find((x) => x.id === c.customer) ?? null, table.rates)
+const ruleOf = (c: Pick<Case, 'customer' | 'document_rate_id'>) => lineTaxRule(c.document_rate_id, table.customers.find((x) => x.id === c.customer) ?? null, table.rates)
 const exempt = (c: Case) => table.customers.find((x) => x.id === c.customer)?.tax_exempt === true
 
 describe('the shared table of line tax cases', () => {
@@ -46,5 +49,16 @@ describe('the shared table of line tax cases', () => {
     .map((c) => [c.name, c] as const))('receipt and credit lines: %s', (_name, c) => {
     const line = { item: '', description: 'x', quantity: c.quantity!, unit_price: c.unit_price!, tax_rate_id: c.line_rate_id }
     expect(lineFigures(line, ruleOf(c))).toEqual({ amount: c.net, tax: c.tax })
+  })
+
+  // The invoice form shows the freight's tax before the save, as the save charges it.
+  it.each(table.freight_cases.map((c) => [c.name, c] as const))('freight: %s', (_name, c) => {
+    expect(freightTax(ruleOf(c), table.jurisdictions, c.freight)).toBe(c.tax)
+    // Beside a taxed line, the form's tax and total are the line's and the freight's.
+    const line = { ...newEditorLine(1), quantity: 1, unit_price: 100, tax_rate_id: 1, tax_amount: 0 }
+    const priced = recomputeLine(line, ruleOf(c))
+    const figures = documentTotals(summarize([priced]), 0, c.freight, freightTax(ruleOf(c), table.jurisdictions, c.freight))
+    expect(figures.tax).toBe(Math.round((priced.tax_amount + c.tax) * 100) / 100)
+    expect(figures.total).toBe(Math.round((100 + c.freight + priced.tax_amount + c.tax) * 100) / 100)
   })
 })

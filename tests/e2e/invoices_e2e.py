@@ -29,7 +29,10 @@ result back from the screen and checking the books through the bridge:
 - the Sales Tax Report names the tax on a rate without a jurisdiction (as old
   books hold one); Settings -> Tax Rates shows the tax that rate holds and
   where to fix it, and once the rate is given a jurisdiction there the report
-  and the tab hold no unreported tax.
+  and the tab hold no unreported tax;
+- where the jurisdiction taxes delivery, the form's discount, freight, tax and
+  total before the save are the stored ones, freight tax included; for a
+  tax-exempt customer the freight goes untaxed on screen too.
 A screenshot of the form, the item picker, the list, the page, each dialog and the print view
 is saved in the given folder.
 
@@ -329,6 +332,7 @@ return [getComputedStyle(screenPart).display, r.left >= 0 && r.width > 0, $('[da
     discounted_lines_show_what_is_stored(wd, shots)
     default_rate_on_new_invoices(wd, shots)
     unreported_tax_in_the_report(wd, shots)
+    freight_tax_before_the_save(wd, shots)
 
 
 def taxable_item_on_an_invoice(wd, shots):
@@ -530,6 +534,55 @@ def unreported_tax_in_the_report(wd, shots):
                       "return r && !$('[data-test=unreported-tax]') ? [...r.cells].map(c => c.textContent.trim()) : null;",
                   "the jurisdiction's line with the rate's past sale", timeout=15)
     check("$2.48" in line, f"the rate's past tax is in its jurisdiction's line, and no longer unreported ({line})")
+
+
+
+# The editor's figures below the lines: discount, freight, tax and total (null for a row not shown).
+DOCUMENT_FIGURES = """return ['discount', 'freight', 'tax', 'total'].map(k => { const d = $(`[data-test=editor-${k}]`);
+  return d ? d.textContent.trim() : null; });"""
+
+
+def freight_tax_before_the_save(wd, shots):
+    """Freight where the jurisdiction taxes delivery: the form shows its tax in the tax and total before the save, and
+    the save stores exactly those figures; a tax-exempt customer's freight is untaxed on screen as in the books."""
+    juris = ok(invoke(wd, "create_tax_jurisdiction", {"jurisdiction": {
+        "name": "Harbor State", "jurisdiction_type": "state", "state_code": "NJ", "tax_rate": 6.25, "is_active": True,
+        "filing_frequency": "monthly", "freight_taxable": True}}), "create_tax_jurisdiction (freight taxed)")
+    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "Harbor Freight Tax", "rate": 6.25, "jurisdiction_id": juris,
+                                               "is_active": True}}), "create_tax_rate (6.25 %, freight taxed)")
+    rate_id = next(r["id"] for r in ok(invoke(wd, "get_tax_rates", {}), "get_tax_rates") if r["name"] == "Harbor Freight Tax")
+    ok(invoke(wd, "create_customer", {"customer": {"company_name": "Dock Supply", "tax_rate_id": rate_id, "is_active": True}}),
+       "create_customer (freight taxed)")
+    goto(wd, "/invoices/new", "invoice-form")
+    fill_new_invoice(wd, "Dock Supply", [(None, "Crates", "3", "33.33", "Harbor Freight Tax")])
+    settle(wd, "return $('select[name=tax_rate_id]').selectedOptions[0].textContent.includes('Harbor Freight Tax');",
+           "the customer's rate on the invoice")
+    js(wd, "fill($('input[name=discount_percent]'), '10'); fill($('input[name=freight_amount]'), '19.99');")
+    # 99.99 less 10.00, freight 19.99; tax 6.25 on the line and 1.25 on the freight.
+    want = ["-$10.00", "$19.99", "$7.50", "$117.48"]
+    shown = settle(wd, f"const f = (() => {{ {DOCUMENT_FIGURES} }})(); return f[1] !== null && f[2] !== '$6.25' ? f : null;",
+                   "the freight and its tax in the form's figures", timeout=10)
+    check(shown == want, f"before the save the form shows the freight's tax in its tax and total ({shown})")
+    screenshot(wd, shots, "invoice-form-freight-tax", "invoice-form")
+
+    # The tax-exempt customer: the same figures without any tax.
+    js(wd, "choose($('select[name=customer_id]'), 'Pine School');")
+    exempt = settle(wd, f"const f = (() => {{ {DOCUMENT_FIGURES} }})(); return f[2] === '$0.00' ? f : null;",
+                    "the exempt customer's figures", timeout=10)
+    check(exempt == ["-$10.00", "$19.99", "$0.00", "$109.98"], f"a tax-exempt customer's freight is untaxed ({exempt})")
+    js(wd, "choose($('select[name=customer_id]'), 'Dock Supply');")
+    shown = settle(wd, f"const f = (() => {{ {DOCUMENT_FIGURES} }})(); return f[2] === {want[2]!r} ? f : null;",
+                   "the freight taxed again", timeout=10)
+    check(shown == want, f"back to the taxed customer the freight is taxed again ({shown})")
+
+    js(wd, "$('[data-test=save-invoice]').click();")
+    settle(wd, "return !!$('[data-test=draft-saved]');", "the saved draft's notice", timeout=15)
+    listed = next(i for i in ok(invoke(wd, "get_invoices", {"filter": {"per_page": 100}}), "get_invoices")
+                  if i["customer_name"] == "Dock Supply")
+    stored = ok(invoke(wd, "get_invoice", {"id": listed["id"]}), "get_invoice (freight taxed)")
+    figures = [round(stored[k], 2) for k in ("discount_amount", "freight_amount", "tax_amount", "total")]
+    check(figures == [10.00, 19.99, 7.50, 117.48],
+          f"the stored invoice holds the discount, freight, tax and total the form showed ({figures})")
 
 
 if __name__ == "__main__":

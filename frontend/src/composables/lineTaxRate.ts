@@ -79,9 +79,10 @@ export function savedLineRate(lineRateId: number | null | undefined, sentTax: nu
   return null
 }
 
-/** A rate as the rule charges it: `rate` is the percent (5.5 = 5.5 %). */
+/** A rate as the rule charges it: `rate` is the percent (5.5 = 5.5 %); `jurisdiction_id` where it reports (freight). */
 export interface ChargedRate extends ChainRate {
   rate: number
+  jurisdiction_id?: number | null
 }
 
 /**
@@ -127,6 +128,27 @@ export function lineTaxCharge(rule: LineTaxRule, lineRateId: number | null | und
   const rateId = savedLineRate(lineRateId, sentTax, rule.chainRate, rule.rates, rule.exempt)
   const rate = rateId === null ? undefined : rule.rates.find((r) => r.id === rateId)
   return rate ? { rateId: rate.id, tax: lineTax(net, rate.rate) } : { rateId: null, tax: 0 }
+}
+
+/** What freight tax reads of a jurisdiction: whether it taxes delivery charges. */
+export interface FreightJurisdiction {
+  id: number
+  freight_taxable?: boolean
+}
+
+/**
+ * The tax the server charges on a document's freight as it is saved: none for a tax-exempt customer, none without a
+ * chain rate (`rule.chainRate`), none when that rate has no jurisdiction or its jurisdiction (among `jurisdictions`)
+ * does not tax delivery; else the freight, to cents, taxed at the chain's rate, to cents (halves away from zero).
+ * A line's own rate never taxes freight.
+ */
+export function freightTax(rule: LineTaxRule, jurisdictions: readonly FreightJurisdiction[], freight: number): number {
+  const charged = roundCents(Number.isFinite(freight) ? freight : 0)
+  if (Math.abs(charged) < 0.005 || rule.exempt || rule.chainRate === null) return 0
+  const rate = rule.rates.find((r) => r.id === rule.chainRate)
+  if (!rate || typeof rate.jurisdiction_id !== 'number') return 0
+  const where = jurisdictions.find((j) => j.id === rate.jurisdiction_id)
+  return where?.freight_taxable === true ? lineTax(charged, rate.rate) : 0
 }
 
 /** The notice beside the totals when `count` taxable lines go out without tax; null for none. */

@@ -1,6 +1,7 @@
 // The one rate rule of a document line against the table of cases the line
 // editor's tests read too (tests/support/line_tax_cases.json): the rate and
-// the tax the server gives each line, so the two sides cannot drift apart.
+// the tax the server gives each line, and the tax it charges a document's
+// freight, so the two sides cannot drift apart.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -42,11 +43,14 @@ TEST(LineTaxCases, TheServerRuleAnswersEveryCaseOfTheSharedTable) {
     ASSERT_TRUE(table);
 
     LedgerCompany co;
+    for (const auto& j : *table->find("jurisdictions")->array_if())
+        co.exec("INSERT INTO tax_jurisdictions (id, name, freight_taxable) VALUES (" + sql_id(j.find("id")) + ", '" +
+                *j.find("name")->string_if() + "', " + (*j.find("freight_taxable")->bool_if() ? "1" : "0") + ")");
     for (const auto& r : *table->find("rates")->array_if())
-        co.exec("INSERT INTO tax_rates (id, name, rate, is_default, is_active) VALUES (" + sql_id(r.find("id")) +
-                ", '" + *r.find("name")->string_if() + "', " + std::to_string(number(*r.find("rate"))) + ", " +
-                (*r.find("is_default")->bool_if() ? "1" : "0") + ", " + (*r.find("is_active")->bool_if() ? "1" : "0") +
-                ")");
+        co.exec("INSERT INTO tax_rates (id, name, rate, is_default, is_active, jurisdiction_id) VALUES (" +
+                sql_id(r.find("id")) + ", '" + *r.find("name")->string_if() + "', " +
+                std::to_string(number(*r.find("rate"))) + ", " + (*r.find("is_default")->bool_if() ? "1" : "0") + ", " +
+                (*r.find("is_active")->bool_if() ? "1" : "0") + ", " + sql_id(r.find("jurisdiction_id")) + ")");
     for (const auto& c : *table->find("customers")->array_if())
         co.exec("INSERT INTO customers (id, company_name, tax_rate_id, tax_exempt) VALUES (" + sql_id(c.find("id")) +
                 ", 'Customer " + sql_id(c.find("id")) + "', " + sql_id(c.find("tax_rate_id")) + ", " +
@@ -74,6 +78,20 @@ TEST(LineTaxCases, TheServerRuleAnswersEveryCaseOfTheSharedTable) {
         // A line sent with the rule's own tax passes the check; one a cent off does not.
         EXPECT_TRUE(sales::line_tax_agrees(charge.tax, charge));
         EXPECT_FALSE(sales::line_tax_agrees(charge.tax + 0.01, charge));
+    }
+
+    // A document's freight, as the invoice save taxes it.
+    const auto& freight_cases = *table->find("freight_cases")->array_if();
+    ASSERT_GE(freight_cases.size(), 8u);
+    for (const auto& c : freight_cases) {
+        SCOPED_TRACE(*c.find("name")->string_if());
+        models::Invoice inv;
+        inv.customer_id = *id_of(c.find("customer"));
+        inv.tax_rate_id = id_of(c.find("document_rate_id"));
+        inv.freight_amount = number(*c.find("freight"));
+        auto tax = sales::invoice_freight_tax(co.db(), inv);
+        ASSERT_TRUE(tax) << tax.error().message();
+        EXPECT_EQ(llround(*tax * 100), llround(number(*c.find("tax")) * 100));
     }
 }
 

@@ -40,6 +40,7 @@ export interface EditorTaxRate {
   rate: number // percent: 7.25 = 7.25 %
   is_active?: boolean
   is_default?: boolean
+  jurisdiction_id?: number | null
 }
 
 export interface EditorService {
@@ -274,6 +275,27 @@ export function summarize(lines: EditorLine[]): LineSummary {
   const subtotal = roundCents(nets)
   const totalTax = roundCents(taxes)
   return { subtotal, totalTax, total: roundCents(subtotal + totalTax) }
+}
+
+/** A document's figures as its save stores them: the lines' summary, the discount, freight and its tax. */
+export interface DocumentTotals {
+  subtotal: number
+  discount: number
+  freight: number
+  tax: number
+  total: number
+}
+
+/**
+ * The document's figures in the services' order: discount = `discountPercent` of the subtotal, to cents; freight to
+ * cents; tax = the lines' tax plus `freightTax` (freightTax in composables/lineTaxRate), to cents; total = subtotal -
+ * discount + freight + tax, to cents. An invoice's save stores exactly these; a sales order's has no freight tax.
+ */
+export function documentTotals(lines: LineSummary, discountPercent: number, freight: number, freightTax = 0): DocumentTotals {
+  const discount = roundCents((fieldNumber(discountPercent) / 100) * lines.subtotal)
+  const charged = roundCents(fieldNumber(freight))
+  const tax = roundCents(lines.totalTax + freightTax)
+  return { subtotal: lines.subtotal, discount, freight: charged, tax, total: roundCents(lines.subtotal - discount + charged + tax) }
 }
 
 /** What the item button shows: null for "Select...", else the tag and the code/SKU (else the name). */
