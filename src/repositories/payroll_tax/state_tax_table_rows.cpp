@@ -102,6 +102,19 @@ models::StateTaxType parse_state_tax_type(std::string_view text) {
     return models::StateTaxType::FlatRate;
 }
 
+namespace {
+
+// A state holds one table per tax year: a second one for the same pair is the
+// user's slip, said in words, not the database's constraint text.
+AppError table_write_refusal(const DbError& e, std::string_view code, std::int32_t year) {
+    if (db::unique_refusal_of(e, "state_tax_tables.state_code"))
+        return AppError::validation("There is already a " + std::string(code) + " tax table for " +
+                                    std::to_string(year) + ". Open that table and change it instead.");
+    return db::write_refusal(e);
+}
+
+}  // namespace
+
 Result<std::int64_t> insert_state_tax_table(db::Database& db, const models::StateTaxTable& table) {
     auto code = checked_state_code(table.state_code);
     if (!code) return fail(code.error());
@@ -110,7 +123,7 @@ Result<std::int64_t> insert_state_tax_table(db::Database& db, const models::Stat
     if (!st) return fail(AppError::from_sqlite(st.error()));
     if (auto b = bind_table_columns(*st, *code, table); !b) return fail(AppError::from_sqlite(b.error()));
     if (auto b = st->bind(15, table.additional_allowance_value); !b) return fail(AppError::from_sqlite(b.error()));
-    if (auto run = st->run(); !run) return fail(AppError::from_sqlite(run.error()));
+    if (auto run = st->run(); !run) return fail(table_write_refusal(run.error(), *code, table.tax_year));
     return guard->last_insert_rowid();
 }
 
@@ -123,7 +136,7 @@ Status store_state_tax_table(db::Database& db, const models::StateTaxTable& tabl
     if (auto b = bind_table_columns(*st, *code, table); !b) return fail(AppError::from_sqlite(b.error()));
     if (auto b = st->bind(15, table.id); !b) return fail(AppError::from_sqlite(b.error()));
     if (auto b = st->bind(16, table.additional_allowance_value); !b) return fail(AppError::from_sqlite(b.error()));
-    if (auto run = st->run(); !run) return fail(AppError::from_sqlite(run.error()));
+    if (auto run = st->run(); !run) return fail(table_write_refusal(run.error(), *code, table.tax_year));
     return {};
 }
 

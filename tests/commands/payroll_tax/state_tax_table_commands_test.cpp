@@ -18,9 +18,9 @@ TEST_F(StateTaxTableCommands, CreateReadUpsertAndDelete) {
     EXPECT_EQ(ok("get_state_tax_table", "{\"stateCode\":\"KY\",\"taxYear\":2025}"), "null");
     EXPECT_EQ(ok("get_tax_years_for_state", "{\"stateCode\":\"ky\"}"), "[2026]");
 
-    EXPECT_EQ(refused("create_state_tax_table", "{\"table\":" + table_json("KY", 2026) + "}")
-                  .rfind("Database error: UNIQUE constraint failed", 0),
-              0u);
+    EXPECT_EQ(refused("create_state_tax_table", "{\"table\":" + table_json("KY", 2026) + "}"),
+              "Validation error: There is already a KY tax table for 2026. Open that table and change it instead.");
+    EXPECT_EQ(text("SELECT COUNT(*) FROM state_tax_tables"), "1");
     EXPECT_EQ(refused("create_state_tax_table", "{\"table\":" + table_json("K1", 2026) + "}"),
               "Validation error: Choose the state (two letters, e.g. TX).");
     std::string missing = table_json("TX", 2026);
