@@ -14,67 +14,51 @@
 #include "services/sales/new_invoice.hpp"
 #include "services/sales_tax/line_tax_rate.hpp"
 #include "support/ledger_company.hpp"
+#include "support/line_tax_case_table.hpp"
 #include "support/support_dir.hpp"
 
 namespace qv::test {
 namespace {
 
-double number(const json::Value& v) {
-    if (const auto* d = v.double_if()) return *d;
-    if (const auto* u = v.unsigned_if()) return static_cast<double>(*u);
-    if (const auto* s = v.signed_if()) return static_cast<double>(*s);
-    return 0.0;
-}
-std::optional<std::int64_t> id_of(const json::Value* v) {
-    if (!v || v->is_null()) return std::nullopt;
-    return static_cast<std::int64_t>(number(*v));
-}
-std::string sql_id(const json::Value* v) {
-    auto id = id_of(v);
-    return id ? std::to_string(*id) : "NULL";
-}
 
 TEST(LineTaxCases, TheServerRuleAnswersEveryCaseOfTheSharedTable) {
-    std::ifstream in(support_dir() + "/line_tax_cases.json");
-    ASSERT_TRUE(in) << "line_tax_cases.json not found under " << support_dir();
-    std::stringstream text;
-    text << in.rdbuf();
-    auto table = json::parse(text.str());
-    ASSERT_TRUE(table);
+    const json::Value loaded = line_tax_table();
+    ASSERT_FALSE(HasFailure());
+    const json::Value* table = &loaded;
 
     LedgerCompany co;
     for (const auto& j : *table->find("jurisdictions")->array_if())
-        co.exec("INSERT INTO tax_jurisdictions (id, name, freight_taxable) VALUES (" + sql_id(j.find("id")) + ", '" +
+        co.exec("INSERT INTO tax_jurisdictions (id, name, freight_taxable) VALUES (" + case_sql_id(j.find("id")) + ", '" +
                 *j.find("name")->string_if() + "', " + (*j.find("freight_taxable")->bool_if() ? "1" : "0") + ")");
     for (const auto& r : *table->find("rates")->array_if())
         co.exec("INSERT INTO tax_rates (id, name, rate, is_default, is_active, jurisdiction_id) VALUES (" +
-                sql_id(r.find("id")) + ", '" + *r.find("name")->string_if() + "', " +
-                std::to_string(number(*r.find("rate"))) + ", " + (*r.find("is_default")->bool_if() ? "1" : "0") + ", " +
-                (*r.find("is_active")->bool_if() ? "1" : "0") + ", " + sql_id(r.find("jurisdiction_id")) + ")");
+                case_sql_id(r.find("id")) + ", '" + *r.find("name")->string_if() + "', " +
+                std::to_string(case_number(*r.find("rate"))) + ", " + (*r.find("is_default")->bool_if() ? "1" : "0") + ", " +
+                (*r.find("is_active")->bool_if() ? "1" : "0") + ", " + case_sql_id(r.find("jurisdiction_id")) + ")");
     for (const auto& c : *table->find("customers")->array_if())
-        co.exec("INSERT INTO customers (id, company_name, tax_rate_id, tax_exempt) VALUES (" + sql_id(c.find("id")) +
-                ", 'Customer " + sql_id(c.find("id")) + "', " + sql_id(c.find("tax_rate_id")) + ", " +
+        co.exec("INSERT INTO customers (id, company_name, tax_rate_id, tax_exempt) VALUES (" + case_sql_id(c.find("id")) +
+                ", 'Customer " + case_sql_id(c.find("id")) + "', " + case_sql_id(c.find("tax_rate_id")) + ", " +
                 (*c.find("tax_exempt")->bool_if() ? "1" : "0") + ")");
 
     const auto& cases = *table->find("cases")->array_if();
     ASSERT_GE(cases.size(), 10u);
     for (const auto& c : cases) {
         SCOPED_TRACE(*c.find("name")->string_if());
-        auto chain = sales::load_sales_tax_chain(co.db(), *id_of(c.find("customer")), id_of(c.find("document_rate_id")));
+        auto chain = sales::load_sales_tax_chain(co.db(), *case_id(c.find("customer")), case_id(c.find("document_rate_id")));
         ASSERT_TRUE(chain) << chain.error().message();
-        const double net = number(*c.find("net"));
+        const double net = case_number(*c.find("net"));
         // A case given as a line: its net is the one the invoice services price it on.
         if (const auto* q = c.find("quantity")) {
             models::InvoiceLineItem line;
-            line.quantity = number(*q);
-            line.unit_price = number(*c.find("unit_price"));
-            if (const auto* d = c.find("discount_percent")) line.discount_percent = number(*d);
+            line.quantity = case_number(*q);
+            line.unit_price = case_number(*c.find("unit_price"));
+            if (const auto* d = c.find("discount_percent")) line.discount_percent = case_number(*d);
             EXPECT_EQ(llround(sales::invoice_line_net(line) * 100), llround(net * 100));
         }
-        const auto charge = sales::line_tax_charge(*chain, id_of(c.find("line_rate_id")), number(*c.find("sent_tax")), net);
-        const auto want_rate = id_of(c.find("rate_id"));
+        const auto charge = sales::line_tax_charge(*chain, case_id(c.find("line_rate_id")), case_number(*c.find("sent_tax")), net);
+        const auto want_rate = case_id(c.find("rate_id"));
         EXPECT_EQ(charge.rate ? std::optional<std::int64_t>(charge.rate->id) : std::nullopt, want_rate);
-        EXPECT_EQ(llround(charge.tax * 100), llround(number(*c.find("tax")) * 100));
+        EXPECT_EQ(llround(charge.tax * 100), llround(case_number(*c.find("tax")) * 100));
         // A line sent with the rule's own tax passes the check; one a cent off does not.
         EXPECT_TRUE(sales::line_tax_agrees(charge.tax, charge));
         EXPECT_FALSE(sales::line_tax_agrees(charge.tax + 0.01, charge));
@@ -86,12 +70,12 @@ TEST(LineTaxCases, TheServerRuleAnswersEveryCaseOfTheSharedTable) {
     for (const auto& c : freight_cases) {
         SCOPED_TRACE(*c.find("name")->string_if());
         models::Invoice inv;
-        inv.customer_id = *id_of(c.find("customer"));
-        inv.tax_rate_id = id_of(c.find("document_rate_id"));
-        inv.freight_amount = number(*c.find("freight"));
+        inv.customer_id = *case_id(c.find("customer"));
+        inv.tax_rate_id = case_id(c.find("document_rate_id"));
+        inv.freight_amount = case_number(*c.find("freight"));
         auto tax = sales::invoice_freight_tax(co.db(), inv);
         ASSERT_TRUE(tax) << tax.error().message();
-        EXPECT_EQ(llround(*tax * 100), llround(number(*c.find("tax")) * 100));
+        EXPECT_EQ(llround(*tax * 100), llround(case_number(*c.find("tax")) * 100));
     }
 }
 

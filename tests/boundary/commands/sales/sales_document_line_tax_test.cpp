@@ -21,6 +21,7 @@
 #include "support/company_db.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/remote_harness.hpp"
+#include "support/line_tax_case_table.hpp"
 #include "support/support_dir.hpp"
 
 namespace qv {
@@ -28,32 +29,12 @@ namespace {
 
 using boundary::kAllAreas;
 using test::RemoteHarness;
+using test::case_id;
+using test::case_number;
+using test::case_sql_id;
+using test::line_tax_table;
 
-double number(const json::Value& v) {
-    if (const auto* d = v.double_if()) return *d;
-    if (const auto* u = v.unsigned_if()) return static_cast<double>(*u);
-    if (const auto* s = v.signed_if()) return static_cast<double>(*s);
-    return 0.0;
-}
-std::optional<std::int64_t> id_of(const json::Value* v) {
-    if (!v || v->is_null()) return std::nullopt;
-    return static_cast<std::int64_t>(number(*v));
-}
-std::string sql_id(const json::Value* v) {
-    auto id = id_of(v);
-    return id ? std::to_string(*id) : "NULL";
-}
 std::string json_id(std::optional<std::int64_t> id) { return id ? std::to_string(*id) : "null"; }
-
-json::Value line_tax_table() {
-    std::ifstream in(test::support_dir() + "/line_tax_cases.json");
-    EXPECT_TRUE(in) << "line_tax_cases.json not found under " << test::support_dir();
-    std::stringstream text;
-    text << in.rdbuf();
-    auto table = json::parse(text.str());
-    EXPECT_TRUE(table);
-    return table ? *table : json::Value::object();
-}
 
 std::int64_t count_on(db::Database& db, const std::string& sql) {
     auto g = db::lock_connection(db);
@@ -108,9 +89,9 @@ struct CaseLine {
     double discount_percent = 0;
 };
 CaseLine case_line(const json::Value& c) {
-    if (!c.find("quantity")) return {1, number(*c.find("net")), 0};
+    if (!c.find("quantity")) return {1, case_number(*c.find("net")), 0};
     const auto* d = c.find("discount_percent");
-    return {number(*c.find("quantity")), number(*c.find("unit_price")), d ? number(*d) : 0.0};
+    return {case_number(*c.find("quantity")), case_number(*c.find("unit_price")), d ? case_number(*d) : 0.0};
 }
 
 // A plain untaxed line first, so the case's line is "Line item 2" and a
@@ -129,13 +110,13 @@ TEST(SalesDocumentLineTax, EveryCaseOfTheSharedTableIsStoredOrRefusedAlikeOnBoth
     const json::Value table = line_tax_table();
     TwinBooks t;
     for (const auto& r : *table.find("rates")->array_if())
-        t.exec("INSERT INTO tax_rates (id, name, rate, is_default, is_active) VALUES (" + sql_id(r.find("id")) + ", '" +
-               *r.find("name")->string_if() + "', " + std::to_string(number(*r.find("rate"))) + ", " +
+        t.exec("INSERT INTO tax_rates (id, name, rate, is_default, is_active) VALUES (" + case_sql_id(r.find("id")) + ", '" +
+               *r.find("name")->string_if() + "', " + std::to_string(case_number(*r.find("rate"))) + ", " +
                (*r.find("is_default")->bool_if() ? "1" : "0") + ", " + (*r.find("is_active")->bool_if() ? "1" : "0") +
                ")");
     for (const auto& c : *table.find("customers")->array_if())
-        t.exec("INSERT INTO customers (id, company_name, tax_rate_id, tax_exempt) VALUES (" + sql_id(c.find("id")) +
-               ", 'Customer " + sql_id(c.find("id")) + "', " + sql_id(c.find("tax_rate_id")) + ", " +
+        t.exec("INSERT INTO customers (id, company_name, tax_rate_id, tax_exempt) VALUES (" + case_sql_id(c.find("id")) +
+               ", 'Customer " + case_sql_id(c.find("id")) + "', " + case_sql_id(c.find("tax_rate_id")) + ", " +
                (*c.find("tax_exempt")->bool_if() ? "1" : "0") + ")");
 
     std::size_t tried = 0;
@@ -143,19 +124,19 @@ TEST(SalesDocumentLineTax, EveryCaseOfTheSharedTableIsStoredOrRefusedAlikeOnBoth
         // Estimates and orders name no rate of their own, a line naming a
         // rate the books never had is refused as not found before the rule,
         // and both need a customer.
-        if (id_of(c.find("document_rate_id")) || id_of(c.find("line_rate_id")).value_or(1) > 50 ||
-            id_of(c.find("customer")).value_or(0) == 0)
+        if (case_id(c.find("document_rate_id")) || case_id(c.find("line_rate_id")).value_or(1) > 50 ||
+            case_id(c.find("customer")).value_or(0) == 0)
             continue;
         ++tried;
         const std::string name = *c.find("name")->string_if();
-        const auto customer = *id_of(c.find("customer"));
-        const auto line_rate = id_of(c.find("line_rate_id"));
+        const auto customer = *case_id(c.find("customer"));
+        const auto line_rate = case_id(c.find("line_rate_id"));
         const CaseLine line = case_line(c);
-        const double tax = number(*c.find("tax"));
-        const auto want_rate = id_of(c.find("rate_id"));
+        const double tax = case_number(*c.find("tax"));
+        const auto want_rate = case_id(c.find("rate_id"));
         // The case's own sent figure when the rule does not give it, else a
         // cent off the rule's.
-        const double sent = number(*c.find("sent_tax"));
+        const double sent = case_number(*c.find("sent_tax"));
         const double wrong = std::fabs(sent - tax) > 0.005 ? sent : tax + 0.01;
         for (const auto& k : document_kinds()) {
             SCOPED_TRACE(name + " / " + k.command);
@@ -211,7 +192,7 @@ TEST(SalesDocumentLineTax, AnEditChecksTheLinesItChanges) {
         const bool estimate = std::string(k.arg) == "estimate";
         const std::string get = estimate ? "get_estimate" : "get_sales_order";
         const std::string update = estimate ? "update_estimate" : "update_sales_order";
-        const auto id = *id_of(h.ok(clerk, k.command, document_args(k, 1, 1, 8.25, {1, 100, 0})).find("id"));
+        const auto id = *case_id(h.ok(clerk, k.command, document_args(k, 1, 1, 8.25, {1, 100, 0})).find("id"));
         const std::string total_sql = std::string("SELECT printf('%.2f', total) FROM ") + k.table;
         const auto edit = [&](const json::Value& doc) {
             json::Value args = json::Value::object();
@@ -259,7 +240,7 @@ TEST(SalesDocumentLineTax, InvoicesMadeFromThemCarryTheRulesFigures) {
                     R"({"description":"Box","quantity":3,"unit_price":33.33,"tax_rate_id":2,"tax_amount":5}]}})");
     h.exec("UPDATE tax_rates SET is_active = 0 WHERE id = 2");
     auto from_estimate = h.ok(clerk, "convert_estimate_to_invoice",
-                              R"({"estimate_id":)" + std::to_string(*id_of(est.find("id"))) + "}");
+                              R"({"estimate_id":)" + std::to_string(*case_id(est.find("id"))) + "}");
     EXPECT_EQ(json::write(*from_estimate.find("tax_amount")), "8.25");
     EXPECT_EQ(json::write(*from_estimate.find("total")), "108.24");
     // The newest invoice's lines whose tax is not their rate's on their net.
@@ -277,8 +258,8 @@ TEST(SalesDocumentLineTax, InvoicesMadeFromThemCarryTheRulesFigures) {
                       R"({"order":{"order_number":"","order_date":"2026-03-02","customer_id":1,"line_items":[)"
                       R"({"description":"Jar","quantity":3,"unit_price":10.01,"tax_rate_id":1,"tax_amount":2.48}]}})");
     h.exec("UPDATE tax_rates SET rate = 10 WHERE id = 1");
-    const auto order_id = std::to_string(*id_of(order.find("id")));
-    const auto line_id = std::to_string(*id_of((*order.find("line_items")->array_if())[0].find("id")));
+    const auto order_id = std::to_string(*case_id(order.find("id")));
+    const auto line_id = std::to_string(*case_id((*order.find("line_items")->array_if())[0].find("id")));
     auto part = h.ok(clerk, "create_invoice_from_sales_order",
                      R"({"request":{"sales_order_id":)" + order_id + R"(,"invoice_date":"2026-03-05","due_date":null,)"
                      R"("lines":[{"sales_order_line_item_id":)" + line_id + R"(,"quantity":1}]}})");
