@@ -1,7 +1,9 @@
 #include "services/sales/order_invoice_lines.hpp"
 
 #include <algorithm>
+#include <cmath>
 
+#include "db/connection.hpp"
 #include "repositories/sales/sales_order_rows.hpp"
 #include "services/sales/new_invoice.hpp"
 #include "services/sales_tax/line_tax_rate.hpp"
@@ -49,6 +51,19 @@ Result<double> uninvoiced_lines_total(db::Database& db, const SalesTaxChain& cha
     double total = 0;
     for (const auto& l : rest) total += invoice_line_net(l) + l.tax_amount;
     return round_cents(total);
+}
+
+Result<double> unbilled_order_freight(db::Connection& conn, std::int64_t order_id, double order_freight) {
+    const double freight = round_cents(order_freight);
+    if (std::fabs(freight) < 0.005) return 0.0;
+    auto billed = conn.query_row(
+        "SELECT COALESCE(SUM(freight_amount), 0) FROM invoices WHERE sales_order_id = ?1 AND status <> 'void'",
+        [](db::Stmt& st) { return st.get_double(0); }, order_id);
+    if (!billed) return fail(AppError::from_sqlite(billed.error()));
+    const double left = round_cents(freight - *billed);
+    // What is left has the order freight's sign or is nothing.
+    if (std::fabs(left) < 0.005 || (left > 0) != (freight > 0)) return 0.0;
+    return left;
 }
 
 }  // namespace qv::sales

@@ -10,8 +10,9 @@
 #include "models/sales/sales_lines.hpp"
 
 namespace qv::db {
+class Connection;
 class Database;
-}
+}  // namespace qv::db
 
 namespace qv::sales {
 
@@ -42,5 +43,15 @@ Status charge_order_invoice_lines(db::Database& db, const SalesTaxChain& chain,
 // of it; nothing left is 0.
 Result<double> uninvoiced_lines_total(db::Database& db, const SalesTaxChain& chain,
                                       const std::vector<models::SalesOrderLineItem>& lines);
+
+// The part of an order's freight (`order_freight`, money) that the next
+// invoice made from order `order_id` bills: the order's freight less the
+// freight stored on the order's invoices that are not void, to cents, so the
+// order's freight is billed once across all its invoices (normally all on the
+// first, none on later ones; again on the next one when the invoice that
+// carried it is voided). Never more than the order's freight nor of the other
+// sign: an invoice edited to carry more leaves 0. A failed read is a database
+// error. Read on `conn` so it sees the caller's transaction.
+Result<double> unbilled_order_freight(db::Connection& conn, std::int64_t order_id, double order_freight);
 
 }  // namespace qv::sales

@@ -81,7 +81,10 @@ Result<models::Invoice> invoice_order_in_transaction(db::Database& db, db::Conne
     invoice.bill_to = order->bill_to;
     invoice.ship_to = order->ship_to;
     invoice.discount_percent = order->discount_percent;
-    invoice.freight_amount = order->freight_amount;
+    // Billed once across the order's invoices; save_new_invoice taxes it.
+    auto freight = unbilled_order_freight(c, request.sales_order_id, order->freight_amount);
+    if (!freight) return fail(freight.error());
+    invoice.freight_amount = *freight;
     invoice.sales_order_id = order->id;
     invoice.invoice_number = request.invoice_number.value_or("");
     invoice.invoice_date = request.invoice_date;

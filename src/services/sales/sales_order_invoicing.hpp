@@ -30,7 +30,10 @@ std::string shortest_quantity_text(double quantity);
 // "No quantities were selected to invoice."; then, when no line carries
 // tax, the sales-tax rate chain on each taxable line (sales_line_tax_rate);
 // every line charged by the tax rule as it stands today on its invoiced net
-// (reprice_line_taxes); the invoice stored and posted by save_new_invoice, the
+// (reprice_line_taxes); the order's discount percent on the invoice's own
+// subtotal, and of its freight only what its earlier invoices that are not
+// void have not billed (unbilled_order_freight), taxed by save_new_invoice's
+// freight rule; the invoice stored and posted by save_new_invoice, the
 // quantities raised (capped at the ordered quantity) and the status
 // recomputed. A failure anywhere leaves no invoice.
 Result<models::Invoice> invoice_from_sales_order(db::Database& db, const models::InvoiceFromOrderRequest& request);

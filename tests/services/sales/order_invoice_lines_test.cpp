@@ -1,15 +1,18 @@
 // The order list's "left to invoice" is what invoicing the rest of the order
 // bills on its lines: the tax rule on each remaining quantity's own net as it
 // stands today, not a share of the tax the order line stored. Each case lists
-// the order, then invoices everything left and compares.
+// the order, then invoices everything left and compares. The order's freight
+// is billed once across its invoices, voids given back.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "models/sales/invoice.hpp"
 #include "models/sales/sales_order_args.hpp"
+#include "services/sales/invoice_changes.hpp"
 #include "services/sales/new_invoice.hpp"
 #include "services/sales/sales_order_invoicing.hpp"
 #include "services/sales/sales_orders.hpp"
@@ -152,6 +155,96 @@ TEST(SalesOrderLeftToInvoice, SortsByTheFigureTiesById) {
     };
     EXPECT_EQ(order_of("asc"), (std::vector<std::int64_t>{b, c, a}));
     EXPECT_EQ(order_of("desc"), (std::vector<std::int64_t>{a, c, b}));
+}
+
+// An order's freight is billed once across the invoices made from it: each
+// carries what the order's invoices that are not void have not billed yet.
+// The order: 10 x 20.00 and 4 x 12.50 at State 8.25 %, 10 % off, 25.00
+// freight; its total 250.00 - 25.00 + 25.00 + 20.63 = 270.63.
+struct FreightStep {
+    int void_index;                  // >= 0: void that earlier invoice instead
+    std::vector<double> quantities;  // per order line; empty: all that is left
+    double freight = 0;              // the new invoice's freight
+    double total = 0;                // and its total
+};
+struct FreightCase {
+    const char* name;
+    bool freight_taxed;  // the rate's jurisdiction taxes delivery (25.00 -> 2.06)
+    std::vector<FreightStep> steps;
+};
+
+TEST(SalesOrderInvoicing, FreightIsBilledOnceAcrossTheOrdersInvoices) {
+    // Part one 170.00 - 17.00 + 14.03 (9.90 + 4.13) + freight; part two
+    // 80.00 - 8.00 + 6.60 = 78.60.
+    const FreightCase cases[] = {
+        {"in two parts", false, {{-1, {6, 4}, 25.00, 192.03}, {-1, {4, 0}, 0, 78.60}}},
+        {"in two parts, freight taxed", true, {{-1, {6, 4}, 25.00, 194.09}, {-1, {4, 0}, 0, 78.60}}},
+        {"the first part voided and invoiced again", true,
+         {{-1, {6, 4}, 25.00, 194.09}, {0, {}}, {-1, {6, 4}, 25.00, 194.09}, {-1, {}, 0, 78.60}}},
+        {"the second part voided and invoiced again", false,
+         {{-1, {6, 4}, 25.00, 192.03}, {-1, {4, 0}, 0, 78.60}, {1, {}}, {-1, {4, 0}, 0, 78.60}}},
+        {"all at once", true, {{-1, {}, 25.00, 272.69}}},
+        {"all at once, by quantities", false, {{-1, {10, 4}, 25.00, 270.63}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceCompany co;
+        co.exec(std::string("INSERT INTO tax_jurisdictions (id, name, tax_rate, freight_taxable) VALUES (1, 'State', "
+                            "8.25, ") +
+                (c.freight_taxed ? "1" : "0") + ")");
+        co.exec("INSERT INTO tax_rates (id, name, rate, is_default, is_active, jurisdiction_id) VALUES "
+                "(1, 'State', 8.25, 1, 1, 1)");
+        models::SalesOrder o;
+        o.customer_id = co.customer_id;
+        o.order_date = "2026-03-02";
+        o.discount_percent = 10;
+        o.freight_amount = 25;
+        for (const auto& [q, price, tax] : {std::tuple{10.0, 20.00, 16.50}, std::tuple{4.0, 12.50, 4.13}}) {
+            models::SalesOrderLineItem li;
+            li.description = "Goods";
+            li.quantity = q;
+            li.unit_price = price;
+            li.tax_rate_id = 1;
+            li.tax_amount = tax;
+            o.line_items.push_back(li);
+        }
+        auto order = sales::insert_sales_order(co.db(), o, sales::LineTaxes::Checked);
+        ASSERT_TRUE(order) << order.error().message();
+        ASSERT_EQ(std::llround(order->total * 100), 27063);
+        const double freight_tax = c.freight_taxed ? 2.06 : 0;
+
+        std::vector<std::int64_t> made;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const auto& step = c.steps[i];
+            SCOPED_TRACE("step " + std::to_string(i + 1));
+            if (step.void_index >= 0) {
+                ASSERT_TRUE(sales::void_existing_invoice(co.db(), made.at(step.void_index)));
+                continue;
+            }
+            models::InvoiceFromOrderRequest req;
+            req.sales_order_id = *order->id;
+            req.invoice_date = "2026-03-10";
+            for (std::size_t k = 0; k < step.quantities.size(); ++k)
+                req.lines.push_back({*order->line_items[k].id, step.quantities[k]});
+            auto inv = sales::invoice_from_sales_order(co.db(), req);
+            ASSERT_TRUE(inv) << inv.error().message();
+            made.push_back(*inv->id);
+            EXPECT_EQ(std::llround(inv->freight_amount * 100), std::llround(step.freight * 100));
+            double line_tax = 0;
+            for (const auto& l : inv->line_items) line_tax += l.tax_amount;
+            const double expected_freight_tax = step.freight != 0 ? freight_tax : 0;
+            EXPECT_EQ(std::llround((inv->tax_amount - line_tax) * 100), std::llround(expected_freight_tax * 100));
+            EXPECT_EQ(std::llround(inv->total * 100), std::llround(step.total * 100));
+        }
+        // On the books: the order's total and its freight's tax once, the
+        // freight once, nothing left to invoice.
+        EXPECT_EQ(std::llround(co.real("SELECT SUM(total) FROM invoices WHERE status <> 'void'") * 100),
+                  std::llround((order->total + freight_tax) * 100));
+        EXPECT_EQ(std::llround(co.real("SELECT SUM(freight_amount) FROM invoices WHERE status <> 'void'") * 100),
+                  2500);
+        EXPECT_EQ(co.scalar_text("SELECT status FROM sales_orders"), "closed");
+        EXPECT_EQ(listed_left(co, *order->id), 0.0);
+    }
 }
 
 }  // namespace
