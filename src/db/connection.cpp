@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "db/migrations.hpp"
+#include "db/planner_statistics.hpp"
 #include "db/speed_indexes.hpp"
 #include "db/sqlite_memory.hpp"
 
@@ -233,7 +234,12 @@ bool ConnectionLock::held_by_this_thread() const {
 }
 
 Database::Database(std::unique_ptr<Connection> c) : conn_(std::move(c)) {}
-Database::~Database() = default;
+// The last user is gone: the planner's statistics are brought up to date
+// before the connection closes (SQLite's advice), waiting for another writer
+// of the file only briefly.
+Database::~Database() {
+    if (conn_) keep_planner_statistics(*conn_, 250);
+}
 
 ConnectionGuard::ConnectionGuard(Database& db) : db_(&db), conn_(&db.unlocked_connection()) {
     db_->connection_lock().lock();

@@ -136,14 +136,28 @@ constexpr const char* kSpeedIndexes[] = {
     "CREATE INDEX IF NOT EXISTS qv_perf_bank_txn_account_txnid ON bank_transactions(bank_account_id, transaction_id)",
     // The IIF import matches every customer, vendor and item name of a file
     // trimmed and ignoring case; on the very expressions it compares, each
-    // name is one index lookup instead of a read of the whole list.
-    "CREATE INDEX IF NOT EXISTS qv_perf_customers_company_key ON customers(LOWER(TRIM(COALESCE(company_name, ''))))",
-    "CREATE INDEX IF NOT EXISTS qv_perf_customers_person_key ON customers(LOWER(TRIM(COALESCE(first_name, '') || ' ' "
-    "|| COALESCE(last_name, ''))))",
+    // name is one index lookup instead of a read of the whole list. A key
+    // that may be blank (a business customer's person name, a person's
+    // company name, a product without SKU, a service without code) is indexed
+    // only where it is not: with every blank row under one key, the planner's
+    // statistics (an average of rows per key) would make a lookup look as
+    // costly as reading the table. The lookups name the same condition. (An
+    // earlier build indexed the blank keys too, under the names dropped here.)
+    "DROP INDEX IF EXISTS qv_perf_customers_company_key",
+    "DROP INDEX IF EXISTS qv_perf_customers_person_key",
+    "DROP INDEX IF EXISTS qv_perf_products_sku_key",
+    "DROP INDEX IF EXISTS qv_perf_services_code_key",
+    "CREATE INDEX IF NOT EXISTS qv_perf_customers_company_named ON customers(LOWER(TRIM(COALESCE(company_name, '')))) "
+    "WHERE LOWER(TRIM(COALESCE(company_name, ''))) <> ''",
+    "CREATE INDEX IF NOT EXISTS qv_perf_customers_person_named ON customers(LOWER(TRIM(COALESCE(first_name, '') || "
+    "' ' || COALESCE(last_name, '')))) WHERE LOWER(TRIM(COALESCE(first_name, '') || ' ' || COALESCE(last_name, ''))) "
+    "<> ''",
     "CREATE INDEX IF NOT EXISTS qv_perf_vendors_name_key ON vendors(LOWER(TRIM(company_name)))",
     "CREATE INDEX IF NOT EXISTS qv_perf_products_name_key ON products(LOWER(TRIM(name)))",
-    "CREATE INDEX IF NOT EXISTS qv_perf_products_sku_key ON products(LOWER(TRIM(COALESCE(sku, ''))))",
-    "CREATE INDEX IF NOT EXISTS qv_perf_services_code_key ON services(LOWER(TRIM(COALESCE(code, ''))))",
+    "CREATE INDEX IF NOT EXISTS qv_perf_products_sku_given ON products(LOWER(TRIM(COALESCE(sku, '')))) "
+    "WHERE LOWER(TRIM(COALESCE(sku, ''))) <> ''",
+    "CREATE INDEX IF NOT EXISTS qv_perf_services_code_given ON services(LOWER(TRIM(COALESCE(code, '')))) "
+    "WHERE LOWER(TRIM(COALESCE(code, ''))) <> ''",
     "CREATE INDEX IF NOT EXISTS qv_perf_services_name_key ON services(LOWER(TRIM(name)))",
     // The next bill number is one more than the largest number after "BILL-";
     // on the very expression and condition it reads, that is one index probe
@@ -158,8 +172,12 @@ constexpr const char* kSpeedIndexes[] = {
     // collected tax is recorded: from this index, without a sort each time.
     "CREATE INDEX IF NOT EXISTS qv_perf_tax_rates_active_name ON tax_rates(is_active, name)",
     // A customer found by the name a file gives: the company name has its own
-    // index, the person's name (first, a space, last) this one.
-    "CREATE INDEX IF NOT EXISTS qv_perf_customers_full_name ON customers((first_name || ' ' || last_name))",
+    // index, the person's name (first, a space, last) this one, which holds
+    // only the customers with both names (the name is NULL for the others,
+    // and so many rows under one key would make the planner read the table).
+    "DROP INDEX IF EXISTS qv_perf_customers_full_name",
+    "CREATE INDEX IF NOT EXISTS qv_perf_customers_person_full_name ON customers((first_name || ' ' || last_name)) "
+    "WHERE first_name IS NOT NULL AND last_name IS NOT NULL",
     // Printing paychecks asks of every number it gives whether another
     // paycheck on the account holds it or a reissue retired it; without these
     // each number reads every paycheck of the company's history.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <system_error>
@@ -18,6 +19,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// QV_TEST_PLANNER_STATS names a company file whose planner statistics
+// (sqlite_stat1, as ANALYZE wrote them on a large book) every test book then
+// carries: the planner chooses the plans of a large company on the tests'
+// small ones, so a result that depends on the plan shows as a failure.
+const char* planner_stats_source() {
+    const char* path = std::getenv("QV_TEST_PLANNER_STATS");
+    return path && *path ? path : nullptr;
+}
+
+// Copies the statistics rows of the file `source` into the template.
+bool take_planner_stats(const fs::path& path, const char* source) {
+    auto c = db::open_configured_connection(path.string());
+    if (!c) {
+        ADD_FAILURE() << "company template: " << c.error().message;
+        return false;
+    }
+    auto copied = (*c)->exec_batch("ANALYZE sqlite_schema; DELETE FROM sqlite_stat1;");
+    if (copied) {
+        auto attached = (*c)->execute("ATTACH ?1 AS stats_source", std::string(source));
+        if (!attached) copied = std::unexpected(attached.error());
+    }
+    if (copied) copied = (*c)->exec_batch("INSERT INTO sqlite_stat1 SELECT * FROM stats_source.sqlite_stat1;"
+                                          " DETACH stats_source; PRAGMA wal_checkpoint(TRUNCATE);");
+    if (!copied) ADD_FAILURE() << "company template statistics from " << source << ": " << copied.error().message;
+    return copied.has_value();
+}
+
 std::string template_key() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -28,6 +56,7 @@ std::string template_key() {
         identity += "|" + std::to_string(stamp);
     }
     identity += "|" + dates::local_today();
+    if (const char* stats = planner_stats_source()) identity += std::string("|stats:") + stats;
     return fmt::format("{:016x}", std::hash<std::string>{}(identity));
 }
 
@@ -65,6 +94,7 @@ fs::path build_template() {
             return {};
         }
     }  // the last connection closes here and removes its (empty) log
+    if (const char* stats = planner_stats_source(); stats && !take_planner_stats(building, stats)) return {};
     if (fs::exists(building.string() + "-wal", ec)) {
         ADD_FAILURE() << "company template: the log was left beside " << building;
         return {};

@@ -27,13 +27,23 @@ Result<std::optional<std::int64_t>> iif_lookup_lowest_id(db::Connection& conn, s
 
 }  // namespace
 
+// A key that may be blank is probed only where it is not (its index holds
+// those rows alone, see db/speed_indexes.cpp); a blank name, which matches the
+// blank keys, is answered by the last arm, whose condition on ?1 alone is
+// tested once before it reads any row.
+#define QV_IIF_COMPANY_KEY "LOWER(TRIM(COALESCE(company_name, '')))"
+#define QV_IIF_PERSON_KEY "LOWER(TRIM(COALESCE(first_name, '') || ' ' || COALESCE(last_name, '')))"
+#define QV_IIF_SKU_KEY "LOWER(TRIM(COALESCE(sku, '')))"
+#define QV_IIF_CODE_KEY "LOWER(TRIM(COALESCE(code, '')))"
+
 Result<std::optional<std::int64_t>> find_iif_customer(db::Connection& conn, std::string_view name) {
-    return iif_lookup_lowest_id(conn,
-                                "SELECT MIN(id) FROM (SELECT id FROM customers "
-                                "WHERE LOWER(TRIM(COALESCE(company_name, ''))) = LOWER(?1) UNION ALL SELECT id FROM "
-                                "customers WHERE LOWER(TRIM(COALESCE(first_name, '') || ' ' || COALESCE(last_name, ''))) "
-                                "= LOWER(?1))",
-                                name);
+    return iif_lookup_lowest_id(
+        conn,
+        "SELECT MIN(id) FROM (SELECT id FROM customers WHERE " QV_IIF_COMPANY_KEY " = LOWER(?1) AND " QV_IIF_COMPANY_KEY
+        " <> '' UNION ALL SELECT id FROM customers WHERE " QV_IIF_PERSON_KEY " = LOWER(?1) AND " QV_IIF_PERSON_KEY
+        " <> '' UNION ALL SELECT id FROM customers WHERE ?1 = '' AND (" QV_IIF_COMPANY_KEY " = '' OR " QV_IIF_PERSON_KEY
+        " = ''))",
+        name);
 }
 
 Result<std::optional<std::int64_t>> find_iif_vendor(db::Connection& conn, std::string_view name) {
@@ -44,17 +54,26 @@ Result<std::optional<std::int64_t>> find_iif_vendor(db::Connection& conn, std::s
 std::optional<std::int64_t> find_iif_product(db::Connection& conn, std::string_view name) {
     auto r = iif_lookup_lowest_id(conn,
                                   "SELECT MIN(id) FROM (SELECT id FROM products WHERE LOWER(TRIM(name)) = LOWER(?1) "
-                                  "UNION ALL SELECT id FROM products WHERE LOWER(TRIM(COALESCE(sku, ''))) = LOWER(?1))",
+                                  "UNION ALL SELECT id FROM products WHERE " QV_IIF_SKU_KEY " = LOWER(?1) AND "
+                                  QV_IIF_SKU_KEY " <> '' UNION ALL SELECT id FROM products WHERE ?1 = '' AND "
+                                  QV_IIF_SKU_KEY " = '')",
                                   name);
     return r ? *r : std::nullopt;
 }
 
 Result<std::optional<std::int64_t>> find_iif_service(db::Connection& conn, std::string_view name) {
     return iif_lookup_lowest_id(conn,
-                                "SELECT MIN(id) FROM (SELECT id FROM services WHERE LOWER(TRIM(COALESCE(code, ''))) = "
-                                "LOWER(?1) UNION ALL SELECT id FROM services WHERE LOWER(TRIM(name)) = LOWER(?1))",
+                                "SELECT MIN(id) FROM (SELECT id FROM services WHERE " QV_IIF_CODE_KEY " = LOWER(?1) AND "
+                                QV_IIF_CODE_KEY " <> '' UNION ALL SELECT id FROM services WHERE ?1 = '' AND "
+                                QV_IIF_CODE_KEY " = '' UNION ALL SELECT id FROM services WHERE LOWER(TRIM(name)) = "
+                                "LOWER(?1))",
                                 name);
 }
+
+#undef QV_IIF_CODE_KEY
+#undef QV_IIF_SKU_KEY
+#undef QV_IIF_PERSON_KEY
+#undef QV_IIF_COMPANY_KEY
 
 std::optional<std::int64_t> find_iif_class(db::Connection& conn, std::string_view name) {
     auto r = iif_lookup_first_id(

@@ -106,10 +106,13 @@ constexpr std::string_view kRangePartsFromSummarySql = QV_SUMMARY_RANGE_PARTS QV
 
 // ?1..?3 as above, ?4 a class id or NULL, ?5 1 for posted entries only, ?6 1
 // for posted adjusting entries only. A line whose entry row is missing counts
-// as dated '' (before every date) and as neither posted nor adjusting.
+// as dated '' (before every date) and as neither posted nor adjusting. Each
+// SUM adds its lines in the order the joins meet them, so the join order is
+// held (CROSS JOIN): accounts, then each account's lines, whatever plan the
+// planner's statistics would suggest.
 #define QV_TOTALS_LINES_BODY                                                                                    \
-    " FROM accounts a LEFT JOIN account_types at ON at.id = a.account_type_id"                                  \
-    " JOIN journal_entry_lines jel ON jel.account_id = a.id"                                                    \
+    " FROM accounts a CROSS JOIN journal_entry_lines jel ON jel.account_id = a.id"                              \
+    " LEFT JOIN account_types at ON at.id = a.account_type_id"                                                  \
     " LEFT JOIN journal_entries je ON je.id = jel.journal_entry_id"                                             \
     " WHERE (COALESCE(je.entry_date, '') < ?2 OR (?3 = 0 AND COALESCE(je.entry_date, '') = ?2))"                \
     " AND (?1 IS NULL OR COALESCE(je.entry_date, '') >= ?1) AND (?4 IS NULL OR jel.class_id = ?4)"             \
@@ -125,10 +128,11 @@ constexpr std::string_view kTotalsByLocationSql =
     " GROUP BY a.id, jel.location_id ORDER BY a.account_number, a.id, jel.location_id";
 // With a first date a line whose entry row is missing (dated '') never
 // counts, so the lines can be reached from the entries of the date range
-// (their date index) instead of from every line of every account.
+// (their date index) instead of from every line of every account; the join
+// order is held, the entries first, so each sum adds its lines by entry.
 #define QV_TOTALS_ENTRIES_BODY                                                                                  \
-    " FROM journal_entries je JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"                     \
-    " JOIN accounts a ON a.id = jel.account_id LEFT JOIN account_types at ON at.id = a.account_type_id"        \
+    " FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"               \
+    " CROSS JOIN accounts a ON a.id = jel.account_id LEFT JOIN account_types at ON at.id = a.account_type_id"  \
     " WHERE je.entry_date >= ?1 AND (je.entry_date < ?2 OR (?3 = 0 AND je.entry_date = ?2))"                   \
     " AND (?4 IS NULL OR jel.class_id = ?4)"                                                                    \
     " AND (?5 = 0 OR je.is_posted = 1) AND (?6 = 0 OR (je.is_posted = 1 AND je.is_adjusting = 1))"
@@ -143,8 +147,8 @@ constexpr std::string_view kTotalsFromEntriesByLocationSql =
 // index, so every sum adds its lines in the same order.
 constexpr std::string_view kAdjustingTotalsFromEntriesSql =
     QV_TOTALS_LINES_COLUMNS ", NULL"
-    " FROM journal_entries je JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
-    " JOIN accounts a ON a.id = jel.account_id LEFT JOIN account_types at ON at.id = a.account_type_id"
+    " FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
+    " CROSS JOIN accounts a ON a.id = jel.account_id LEFT JOIN account_types at ON at.id = a.account_type_id"
     " WHERE je.is_posted = 1 AND je.is_adjusting = 1"
     " AND je.entry_date >= ?1 AND (je.entry_date < ?2 OR (?3 = 0 AND je.entry_date = ?2))"
     " GROUP BY a.id ORDER BY a.account_number, a.id";

@@ -205,9 +205,11 @@ Result<std::optional<CustomerTaxStanding>> customer_tax_standing(db::Connection&
 Result<std::optional<std::int64_t>> find_customer_id_by_name(db::Connection& conn, std::string_view name) {
     return rows::mapped(conn.query_optional(
         // The lowest id of either match (the order a scan of the table gave),
-        // each half through its own index.
+        // each half through its own index (the person's name only where the
+        // customer has both names, as its index holds them).
         "SELECT MIN(id) FROM (SELECT id FROM customers WHERE company_name = ?1 UNION ALL "
-        "SELECT id FROM customers WHERE (first_name || ' ' || last_name) = ?1) HAVING MIN(id) IS NOT NULL",
+        "SELECT id FROM customers WHERE (first_name || ' ' || last_name) = ?1 AND first_name IS NOT NULL "
+        "AND last_name IS NOT NULL) HAVING MIN(id) IS NOT NULL",
         [](db::Stmt& st) { return rows::read_integer(st, 0); }, name));
 }
 

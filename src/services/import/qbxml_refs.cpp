@@ -215,9 +215,11 @@ Result<std::optional<std::int64_t>> resolve_customer_ref(db::Database& db, const
     const std::string wanted = qbxml_customer_key(*name);
     if (wanted.empty()) return std::optional<std::int64_t>{};
     return optional_id(db,
-                       "SELECT id FROM customers WHERE LOWER(TRIM(COALESCE(company_name, ''))) = LOWER(?1) OR "
-                       "LOWER(TRIM(COALESCE(first_name, '') || ' ' || COALESCE(last_name, ''))) = LOWER(?1) "
-                       "ORDER BY id LIMIT 1",
+                       // Each key where it is not blank, as its index holds it (the name is not blank).
+                       "SELECT id FROM customers WHERE (LOWER(TRIM(COALESCE(company_name, ''))) = LOWER(?1) AND "
+                       "LOWER(TRIM(COALESCE(company_name, ''))) <> '') OR (LOWER(TRIM(COALESCE(first_name, '') || "
+                       "' ' || COALESCE(last_name, ''))) = LOWER(?1) AND LOWER(TRIM(COALESCE(first_name, '') || ' ' "
+                       "|| COALESCE(last_name, ''))) <> '') ORDER BY id LIMIT 1",
                        wanted);
 }
 
@@ -254,14 +256,16 @@ Result<ItemRefKind> resolve_item_ref(db::Database& db, const std::optional<std::
     for (const std::string& candidate : {whole, last}) {
         if (candidate.empty()) continue;
         auto p = optional_id(db,
-                             "SELECT id FROM products WHERE sku = ?1 OR LOWER(TRIM(COALESCE(sku, ''))) = LOWER(?1) "
-                             "OR LOWER(TRIM(name)) = LOWER(?1) ORDER BY (sku = ?1) DESC, id LIMIT 1",
+                             "SELECT id FROM products WHERE sku = ?1 OR (LOWER(TRIM(COALESCE(sku, ''))) = LOWER(?1) "
+                             "AND LOWER(TRIM(COALESCE(sku, ''))) <> '') OR LOWER(TRIM(name)) = LOWER(?1) "
+                             "ORDER BY (sku = ?1) DESC, id LIMIT 1",
                              candidate);
         if (!p) return fail(p.error());
         if (*p) return ItemRefKind{Kind::Product, **p};
         auto s = optional_id(db,
-                             "SELECT id FROM services WHERE LOWER(TRIM(COALESCE(code, ''))) = LOWER(?1) OR "
-                             "LOWER(TRIM(name)) = LOWER(?1) ORDER BY id LIMIT 1",
+                             "SELECT id FROM services WHERE (LOWER(TRIM(COALESCE(code, ''))) = LOWER(?1) AND "
+                             "LOWER(TRIM(COALESCE(code, ''))) <> '') OR LOWER(TRIM(name)) = LOWER(?1) "
+                             "ORDER BY id LIMIT 1",
                              candidate);
         if (!s) return fail(s.error());
         if (*s) return ItemRefKind{Kind::Service, **s};

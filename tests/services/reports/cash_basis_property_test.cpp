@@ -55,9 +55,10 @@ Result<std::vector<repo::CashEntryLineGroup>> reference_direct_cash_lines(db::Co
 }
 
 // The same groups as one grouped statement gave them later, each sum added
-// in the order its plan met the lines (on these books, as on every company
-// file, without planner statistics); the reading in C++ that replaced it
-// adds them in that order, so the groups agree to the last bit.
+// in the order its plan met the lines: the entries through their date index,
+// each entry's lines through theirs (the join order held, whatever the
+// planner's statistics); the reading in C++ that replaced it adds them in
+// that order, so the groups agree to the last bit.
 #define QV_REF_DIRECT_SOURCES                                                                        \
     "('', 'manual', 'sales_receipt', 'bank_register', 'bank_transaction', 'deposit', 'returned_check'," \
     " 'returned_received_payment', 'mileage_reimbursement')"
@@ -65,7 +66,7 @@ constexpr std::string_view kGroupedDirectCashLinesSql =
     "SELECT a.account_number, a.name, at.category, g.location_id, g.credits, g.debits FROM"
     " (SELECT l.account_id, l.location_id, COALESCE(SUM(l.credit_amount), 0) AS credits,"
     " COALESCE(SUM(l.debit_amount), 0) AS debits"
-    " FROM journal_entries je JOIN journal_entry_lines l ON l.journal_entry_id = je.id"
+    " FROM journal_entries je CROSS JOIN journal_entry_lines l ON l.journal_entry_id = je.id"
     " WHERE je.entry_date >= ?1 AND je.entry_date <= ?2"
     " AND (je.source_type IS NULL OR je.source_type IN " QV_REF_DIRECT_SOURCES
     " OR (je.source_type = 'reversal' AND EXISTS (SELECT 1 FROM journal_entries o WHERE o.id = je.reverses_entry_id"

@@ -1,0 +1,116 @@
+// The planner's statistics: written for the tables a connection has queried
+// when it closes and when a run asks, read by the planner from then on, and
+// never written on books that may not be written or inside a transaction.
+#include "db/planner_statistics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "db/connection.hpp"
+#include "db/open_check.hpp"
+#include "support/company_template.hpp"
+#include "support/temp_dir.hpp"
+
+namespace qv::db {
+namespace {
+
+// The statistics rows of `table` ("" when the file has none).
+std::string stat_rows(Connection& c, const std::string& table) {
+    auto has = c.query_row("SELECT COUNT(*) FROM sqlite_schema WHERE name = 'sqlite_stat1'",
+                           [](Stmt& s) { return s.get_int64(0); });
+    if (!has || *has == 0) return "";
+    auto rows = c.query_all("SELECT idx || ' ' || stat FROM sqlite_stat1 WHERE tbl = ?1 ORDER BY idx",
+                            [](Stmt& s) { return s.get_text(0); }, table);
+    std::string out;
+    for (const auto& r : rows ? *rows : std::vector<std::string>{}) out += r + "\n";
+    return out;
+}
+
+std::string file_bytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void fill_customers(Database& db) {
+    auto g = lock_connection(db);
+    std::string sql = "BEGIN;";
+    for (int n = 0; n < 300; ++n) sql += "INSERT INTO customers (company_name) VALUES ('Firm " + std::to_string(n) + "');";
+    ASSERT_TRUE(g->exec_batch(sql + "COMMIT;"));
+    auto found = g->query_optional("SELECT id FROM customers WHERE company_name = 'Firm 7'",
+                                   [](Stmt& s) { return s.get_int64(0); });
+    ASSERT_TRUE(found && *found);
+}
+
+TEST(PlannerStatistics, WrittenForQueriedTablesOnCloseAndOnRequestNeverInATransaction) {
+    test::TempDir dir;
+    const auto path = dir / "accounting.db";
+    test::copy_company_template(path);
+    {
+        auto db = open_company_database(path.string());
+        ASSERT_TRUE(db) << db.error().message;
+        fill_customers(**db);
+        auto g = lock_connection(**db);
+        // Inside a transaction nothing is written (ANALYZE would join it).
+        ASSERT_TRUE(g->exec_batch("BEGIN"));
+        keep_planner_statistics(g.conn(), 0);
+        ASSERT_TRUE(g->exec_batch("COMMIT"));
+        EXPECT_EQ(stat_rows(g.conn(), "customers"), "");
+        // On request: the queried table, each index with its row count.
+        keep_planner_statistics(**db);
+        const std::string rows = stat_rows(g.conn(), "customers");
+        EXPECT_NE(rows.find("idx_customers_company 300 1\n"), std::string::npos) << rows;
+        EXPECT_EQ(stat_rows(g.conn(), "vendors"), "");  // not queried, not analyzed
+    }
+    // A table first queried in a later session is analyzed when it closes.
+    {
+        auto db = open_company_database(path.string());
+        ASSERT_TRUE(db) << db.error().message;
+        auto g = lock_connection(**db);
+        ASSERT_TRUE(g->exec_batch("INSERT INTO vendors (company_name) VALUES ('V1'), ('V2'), ('V3')"));
+        ASSERT_TRUE(g->query_optional("SELECT id FROM vendors WHERE company_name = 'V2'",
+                                      [](Stmt& s) { return s.get_int64(0); }));
+    }
+    auto db = open_company_database(path.string());
+    ASSERT_TRUE(db) << db.error().message;
+    auto g = lock_connection(**db);
+    EXPECT_NE(stat_rows(g.conn(), "vendors"), "");
+    EXPECT_NE(stat_rows(g.conn(), "customers"), "");
+}
+
+// Books that may not be written keep every byte: neither a request nor the
+// close writes statistics through a read-only connection.
+TEST(PlannerStatistics, ReadOnlyBooksAreNeverAnalyzed) {
+    test::TempDir dir;
+    const auto path = dir / "accounting.db";
+    test::copy_company_template(path);
+    {
+        auto db = open_company_database(path.string());
+        ASSERT_TRUE(db) << db.error().message;
+        fill_customers(**db);
+    }
+    // The close above analyzed the queried table; start from a file without statistics.
+    {
+        auto c = open_configured_connection(path.string());
+        ASSERT_TRUE(c);
+        ASSERT_TRUE((*c)->exec_batch("DELETE FROM sqlite_stat1; PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    const std::string before = file_bytes(path);
+    {
+        auto db = open_read_only_company_database(path, WriteAccess::FileReadOnly);
+        ASSERT_TRUE(db) << db.error().message;
+        auto g = lock_connection(**db);
+        auto found = g->query_optional("SELECT id FROM customers WHERE company_name = 'Firm 7'",
+                                       [](Stmt& s) { return s.get_int64(0); });
+        ASSERT_TRUE(found && *found);
+        keep_planner_statistics(g.conn(), 0);
+        EXPECT_EQ(stat_rows(g.conn(), "customers"), "");
+    }
+    EXPECT_TRUE(file_bytes(path) == before);
+}
+
+}  // namespace
+}  // namespace qv::db
