@@ -23,4 +23,18 @@ void keep_planner_statistics(Connection& conn, int busy_ms);
 // The same under the connection lock, after a bulk write run (an import).
 void keep_planner_statistics(Database& db);
 
+// Keeps the statistics when a bulk write run ends: declared before the run's
+// other guards (db::RunHeldIndexes, db::WriteBatch), so that it runs after
+// its last commit and after the held indexes are built again.
+class StatisticsAfterRun {
+public:
+    explicit StatisticsAfterRun(Database& db) : db_(db) {}
+    ~StatisticsAfterRun() { keep_planner_statistics(db_); }
+    StatisticsAfterRun(const StatisticsAfterRun&) = delete;
+    StatisticsAfterRun& operator=(const StatisticsAfterRun&) = delete;
+
+private:
+    Database& db_;
+};
+
 }  // namespace qv::db

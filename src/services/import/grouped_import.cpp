@@ -8,6 +8,7 @@
 #include "db/checkpoint_spacing.hpp"
 #include "db/held_indexes.hpp"
 #include "db/page_cache.hpp"
+#include "db/planner_statistics.hpp"
 #include "db/write_batch.hpp"
 #include "models/purchases/purchase_order.hpp"
 #include "models/sales/invoice.hpp"
@@ -355,6 +356,7 @@ Result<models::GroupedImportOutcome> import_grouped_documents(db::Database& db, 
     }();
     if (!parse) return fail(parse.error());
     models::GroupedImportOutcome out;
+    const db::StatisticsAfterRun statistics(db);
     const db::RunPageCache cache(db, db::kBulkRunCacheKib);
     const db::RunCheckpointSpacing spacing(db, db::kBulkRunCheckpointPages);
     db::RunHeldIndexes held(db);

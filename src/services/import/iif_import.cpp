@@ -6,6 +6,7 @@
 #include "db/checkpoint_spacing.hpp"
 #include "db/held_indexes.hpp"
 #include "db/page_cache.hpp"
+#include "db/planner_statistics.hpp"
 #include "db/write_batch.hpp"
 #include "services/import/iif_lists.hpp"
 #include "services/import/iif_transactions.hpp"
@@ -208,6 +209,7 @@ Result<models::IifImportResult> import_iif_text(db::Database& db, std::string_vi
     }
 
     // The blocks in short batches, each block under its own savepoint.
+    const db::StatisticsAfterRun statistics(db);
     const db::RunPageCache cache(db, db::kBulkRunCacheKib);
     const db::RunCheckpointSpacing spacing(db, db::kBulkRunCheckpointPages);
     db::RunHeldIndexes held(db);

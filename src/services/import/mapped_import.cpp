@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "db/connection.hpp"
+#include "db/planner_statistics.hpp"
 #include "services/import/csv_text.hpp"
 #include "services/import/mapped_documents.hpp"
 #include "services/import/mapped_records.hpp"
@@ -134,6 +135,7 @@ Result<models::ImportResult> import_mapped_rows(db::Database& db, std::string_vi
         return import_mapped_documents(db, std::get<MappedDocumentKind>(*kind), std::move(rows), result);
     });
     if (!done) return fail(done.error());
+    db::keep_planner_statistics(db);
     return result;
 }
 

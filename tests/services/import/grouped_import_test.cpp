@@ -94,6 +94,32 @@ TEST_F(GroupedImportTest, SecondRunOfTheSameFileCreatesNothing) {
     EXPECT_FALSE(preview->documents[2].already_imported);
 }
 
+// A run leaves the planner's statistics of the tables it asked (the next run
+// and the lists plan with them), and a run inside a caller's transaction
+// writes none (it must not join that transaction with an ANALYZE).
+TEST_F(GroupedImportTest, ARunLeavesStatisticsOfTheTablesItAsked) {
+    std::string rows;
+    for (int n = 0; n < 40; ++n)
+        rows += std::to_string(2000 + n) + ",3/7/2024,Firm " + std::to_string(n % 7) + ",,,Yes,,,Mug,M-" +
+                std::to_string(n % 5) + ",1,5,\n";
+    const auto stats = [&](const char* table) {
+        return count(std::string("SELECT COUNT(*) FROM sqlite_stat1 WHERE tbl = '") + table + "'");
+    };
+    company.exec("DELETE FROM sqlite_stat1");
+    company.exec("BEGIN");
+    auto inside = import_grouped_documents(company.db(), kGroupedImportHeader + rows, grouped_import_spec());
+    company.exec("ROLLBACK");
+    ASSERT_TRUE(inside) << inside.error().message();
+    EXPECT_EQ(stats("invoices"), 0);
+    const auto first = run(rows, grouped_import_spec());
+    EXPECT_EQ(first.imported, 40u);
+    EXPECT_GT(stats("invoices"), 0);
+    EXPECT_GT(stats("customers"), 0);
+    const auto second = run(rows, grouped_import_spec());
+    EXPECT_EQ(second.skipped, 40u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices"), 40);
+}
+
 TEST_F(GroupedImportTest, SalesTakeTheCustomersTaxRate) {
     const std::int64_t state_rate = rate("State", 8.25);
     company.exec("INSERT INTO customers (company_name, tax_rate_id) VALUES ('Taxed', " + std::to_string(state_rate) +
