@@ -52,6 +52,11 @@ TEST(PlannerStatistics, WrittenForQueriedTablesOnCloseAndOnRequestNeverInATransa
     {
         auto db = open_company_database(path.string());
         ASSERT_TRUE(db) << db.error().message;
+        {
+            // From a file without statistics (test books may carry a large book's).
+            auto g = lock_connection(**db);
+            ASSERT_TRUE(g->exec_batch("DELETE FROM sqlite_stat1; ANALYZE sqlite_schema"));
+        }
         fill_customers(**db);
         auto g = lock_connection(**db);
         // Inside a transaction nothing is written (ANALYZE would join it).
