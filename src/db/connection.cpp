@@ -270,6 +270,14 @@ DbResult<std::shared_ptr<Database>> open_company_database(const std::string& pat
     auto c = open_configured_connection(path);
     if (!c) return std::unexpected(c.error());
     if (auto m = run_migrations(**c); !m) {
+        // The schema steps answer text; a disk that filled, failed or may not
+        // be written meanwhile keeps SQLite's code (its message for that code
+        // is in the text), so the caller words it as the disk's fault.
+        for (const int code : {SQLITE_FULL, SQLITE_IOERR, SQLITE_READONLY}) {
+            if (m.error().find(sqlite3_errstr(code)) != std::string::npos) {
+                return std::unexpected(DbError{code, "migration failed: " + m.error(), true});
+            }
+        }
         return std::unexpected(DbError{SQLITE_ERROR, "migration failed: " + m.error(), false});
     }
     create_speed_indexes(**c);

@@ -40,9 +40,12 @@ bool has_entry(const db::CompanyRegistry& reg, std::string_view id) {
 }
 
 // A new company's database that could not be made: a full, read-only or
-// failing disk in words naming its folder, else the database's text.
+// failing disk in words naming the folder of the companies (the new one's own
+// is removed again), else the database's text.
 std::string creation_failure(const DbError& e, const fs::path& db_path) {
-    if (auto fault = db::storage_fault(e)) return db::storage_fault_words(*fault, db::StorageWork::Folders, db_path.parent_path());
+    if (auto fault = db::storage_fault(e)) {
+        return db::storage_fault_words(*fault, db::StorageWork::Folders, db_path.parent_path().parent_path());
+    }
     return e.message;
 }
 

@@ -18,6 +18,7 @@
 
 #include <fmt/format.h>
 
+#include "db/storage_faults.hpp"
 #include "services/documents/utf8_walk.hpp"
 #include "util/uuid.hpp"
 
@@ -77,13 +78,22 @@ bool is_private_folder(const std::string& path) {
 
 void remove_preview_folder_at_exit() { remove_preview_folder(); }
 
-// write_file_replacing with the new file's mode (before the umask).
+// write_file_replacing with the new file's mode (before the umask). A full,
+// read-only or failing disk is said in the words of every written file,
+// naming the folder; anything else is the system's text.
 std::expected<void, std::string> write_replacing_with_mode(const std::string& path, std::span<const std::uint8_t> bytes,
                                                            mode_t mode) {
     util::ReplaceFileOptions options;
     options.mode = mode;
     auto written = util::replace_file(path, bytes, options);
-    if (!written) return std::unexpected(os_error_text(written.error()));
+    if (!written) {
+        const std::filesystem::path target(path);
+        return std::unexpected(db::file_failure_words(std::error_code(written.error(), std::generic_category()),
+                                                      db::StorageWork::FileOutput,
+                                                      target.has_parent_path() ? target.parent_path()
+                                                                               : std::filesystem::path("."),
+                                                      ""));
+    }
     return {};
 }
 
