@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "db/connection.hpp"
+#include "db/storage_faults.hpp"
 #include "repositories/payroll_tax/filing_rows.hpp"
 #include "services/audit/row_audit.hpp"
 #include "services/payroll_tax/efw2_file.hpp"
@@ -53,8 +54,17 @@ Result<models::Efw2FileResult> save_efw2_file(db::Database& db, std::int32_t tax
             !a)
             return fail(AppError::database(a.error()));
         // Last: nothing after it can fail but the commit.
-        if (auto w = util::replace_file(file_path, made->text); !w)
-            return fail(AppError::validation("Failed to write file: " + std::string(std::strerror(w.error()))));
+        if (auto w = util::replace_file(file_path, made->text); !w) {
+            // A full or read-only disk is told in the storage words naming the
+            // folder; anything else (a missing folder) as the system says it.
+            const std::error_code ec(w.error(), std::generic_category());
+            if (db::storage_fault(ec)) {
+                const std::filesystem::path target(file_path);
+                return fail(db::io_failure(ec, db::StorageWork::FileOutput,
+                                           target.has_parent_path() ? target.parent_path() : std::filesystem::path(".")));
+            }
+            return fail(AppError::validation("Failed to write file: " + db::os_error_words(ec)));
+        }
         written = true;
         return recorded;
     });
