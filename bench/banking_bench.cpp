@@ -38,6 +38,7 @@
 #include "lib/app_state.hpp"
 #include "lib/dispatch.hpp"
 #include "support/bench_fixture.hpp"
+#include "support/bench_statistics.hpp"
 
 namespace {
 
@@ -255,6 +256,7 @@ Fixture& fixture() {
         fx->tick_line = bank_lines[kEntries - 7];
         qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
         qv::bench::fixture_check(c.exec_batch("ANALYZE").has_value(), "analyze");
+        qv::bench::statistics_if_asked(**db);
         return fx;
     }();
     return *f;

@@ -22,6 +22,7 @@
 #include "lib/dispatch.hpp"
 #include "support/bench_fixture.hpp"
 #include "support/customer_books.hpp"
+#include "support/bench_statistics.hpp"
 
 namespace {
 
@@ -47,6 +48,7 @@ Fixture& fixture() {
         qv::bench::fixture_check(db.has_value(), "open");
         fx->state.database = *db;
         fx->contact_customer = qv::bench::build_customer_books(**db, kCustomers, kInvoices);
+        qv::bench::statistics_if_asked(**db);
         return fx;
     }();
     return *f;

@@ -23,6 +23,7 @@
 #include "lib/dispatch.hpp"
 #include "util/dates.hpp"
 #include "support/bench_fixture.hpp"
+#include "support/bench_statistics.hpp"
 
 namespace {
 
@@ -98,6 +99,7 @@ Fixture& fixture() {
         auto back = c.query_row("SELECT date('now', 'localtime', '-1 year')", [](qv::db::Stmt& s) { return s.get_text(0); });
         qv::bench::fixture_check(back.has_value(), "year back");
         fx->year_back = *back;
+        qv::bench::statistics_if_asked(**db);
         return fx;
     }();
     return *f;

@@ -22,6 +22,7 @@
 #include "support/dispatch_call.hpp"
 #include "util/dates.hpp"
 #include "support/bench_fixture.hpp"
+#include "support/bench_statistics.hpp"
 
 namespace {
 
@@ -118,6 +119,7 @@ CommandFixture& fixture() {
                       "link");
         }
         qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
+        qv::bench::statistics_if_asked(**db);
         return fx;
     }();
     return *f;

@@ -27,6 +27,7 @@
 #include "repositories/sales/invoice_rows.hpp"
 #include "util/dates.hpp"
 #include "support/bench_fixture.hpp"
+#include "support/bench_statistics.hpp"
 
 namespace {
 
@@ -141,6 +142,7 @@ InvoiceFixture& fixture() {
         std::fprintf(stderr, "fixture: the same %lld rows' status UPDATE on a plain table in %.1f ms (refresh %.2fx)\n",
                      static_cast<long long>(*plain_marked), plain_ms, first_ms / plain_ms);
         (void)timed_refresh(qv::dates::local_today(), "next day's overdue refresh");
+        qv::bench::statistics_if_asked(**db);
         return fx;
     }();
     return *f;

@@ -66,6 +66,7 @@
 #include "support/dispatch_call.hpp"
 #include "support/pay_year_fixture.hpp"
 #include "util/dates.hpp"
+#include "support/bench_statistics.hpp"
 
 namespace {
 
@@ -118,6 +119,7 @@ PayrollFixture& fixture() {
               "encryption");
         qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
         fx->state.session_key.set("bench password");
+        qv::bench::statistics_if_asked(**db);
         return fx;
     }();
     return *f;

@@ -23,6 +23,7 @@
 #include "lib/app_state.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/bench_fixture.hpp"
+#include "support/bench_statistics.hpp"
 
 namespace {
 
@@ -106,6 +107,7 @@ PoFixture& po_fixture() {
         }
         qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
         std::fprintf(stderr, "fixture: %d vendors, %d orders, %d receipts\n", kPoVendors, kOrders, receipts);
+        qv::bench::statistics_if_asked(**db);
         return fx;
     }();
     return *f;

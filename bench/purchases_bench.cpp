@@ -23,6 +23,7 @@
 #include "services/purchases/form_1099.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/bench_fixture.hpp"
+#include "support/bench_statistics.hpp"
 
 namespace {
 
@@ -109,6 +110,7 @@ PurchasesFixture& fixture() {
               "1099 account");
         qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
         std::fprintf(stderr, "fixture: %d vendors, %d bills, %d payments\n", kVendors, kBills, payments);
+        qv::bench::statistics_if_asked(**db);
         return fx;
     }();
     return *f;

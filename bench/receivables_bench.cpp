@@ -21,6 +21,7 @@
 #include "lib/app_state.hpp"
 #include "lib/dispatch.hpp"
 #include "support/dispatch_call.hpp"
+#include "support/bench_statistics.hpp"
 
 namespace {
 
@@ -103,6 +104,7 @@ ReceivablesFixture& recv_fixture() {
             if (n == kRecvCredits / 2) fx->some_credit = credit;
         }
         recv_check(c.exec_batch("COMMIT").has_value(), "commit");
+        qv::bench::statistics_if_asked(**db);
         return fx;
     }();
     return *f;

@@ -27,6 +27,7 @@
 #include "support/dispatch_call.hpp"
 #include "util/dates.hpp"
 #include "support/bench_fixture.hpp"
+#include "support/bench_statistics.hpp"
 
 namespace {
 
@@ -131,6 +132,7 @@ FiguresFixture& fixture() {
         qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
         // As a company file reopened later: the fixture's pages back in the main file, not the WAL.
         qv::bench::fixture_check(c.exec_batch("PRAGMA wal_checkpoint(TRUNCATE)").has_value(), "checkpoint");
+        qv::bench::statistics_if_asked(**db);
         return fx;
     }();
     return *f;

@@ -26,6 +26,7 @@
 #include "support/bench_fixture.hpp"
 #include "support/dispatch_call.hpp"
 #include "util/dates.hpp"
+#include "support/bench_statistics.hpp"
 
 namespace {
 
@@ -157,6 +158,7 @@ SalesDocsFixture& sd_fixture() {
         sd_exec(c, "COMMIT");
         std::fprintf(stderr, "fixture: %d customers, %d orders, %d estimates (%d expiring), duplicate with %d/%d/%d\n",
                      kSdCustomers, kSdOrders, kSdEstimates, kSdExpiring, kSdDupInvoices, kSdDupEstimates, kSdDupOrders);
+        qv::bench::statistics_if_asked(**db);
         return fx;
     }();
     return *f;

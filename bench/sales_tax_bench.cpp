@@ -20,6 +20,7 @@
 #include "services/ledger/currencies.hpp"
 #include "services/sales_tax/liability.hpp"
 #include "support/bench_fixture.hpp"
+#include "support/bench_statistics.hpp"
 
 namespace {
 
@@ -82,6 +83,7 @@ Fixture& fixture() {
             "INSERT INTO classes (id, name, parent_id) SELECT i, 'Class ' || i, CASE WHEN i <= 400 THEN NULL ELSE i - 400 END FROM n;"
             "COMMIT;";
         qv::bench::fixture_check(g->exec_batch(sql).has_value(), "bulk insert");
+        qv::bench::statistics_if_asked(**db);
         return fx;
     }();
     return *f;

@@ -15,6 +15,7 @@
 #include "lib/app_state.hpp"
 #include "support/bench_fixture.hpp"
 #include "support/dispatch_call.hpp"
+#include "support/bench_statistics.hpp"
 
 namespace {
 
@@ -63,6 +64,7 @@ TimeTrackingFixture& fixture() {
                 .has_value(),
             "time entries");
         qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
+        qv::bench::statistics_if_asked(**db);
         return fx;
     }();
     return *f;

@@ -23,6 +23,7 @@
 #include "services/purchases/bill_payment_expenses.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/bench_fixture.hpp"
+#include "support/bench_statistics.hpp"
 
 namespace {
 
@@ -129,6 +130,7 @@ PayablesFixture& fixture() {
         qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
         std::fprintf(stderr, "fixture: %d vendors, %d open bills, %d vendor payments, %d credits\n", kPayVendors,
                      kOpenBills, kVendorPayments, kCredits);
+        qv::bench::statistics_if_asked(**db);
         return fx;
     }();
     return *f;

@@ -17,6 +17,7 @@
 
 #include "db/connection.hpp"
 #include "lib/app_state.hpp"
+#include "bench_statistics.hpp"
 
 namespace qv::bench {
 
@@ -112,6 +113,7 @@ inline std::unique_ptr<LedgerFixture> build_ledger_fixture(int entries, const st
                   "balances");
     fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
     fixture_check(c.exec_batch("ANALYZE").has_value(), "analyze");
+    statistics_if_asked(**db);
     return fx;
 }
 

@@ -18,6 +18,7 @@
 #include "db/connection.hpp"
 #include "lib/app_state.hpp"
 #include "util/dates.hpp"
+#include "bench_statistics.hpp"
 
 namespace qv::bench {
 
@@ -174,6 +175,7 @@ inline std::unique_ptr<PartyBooks> build_party_books(const PartyBookSize& n, con
     }
     ok(c.exec_batch("COMMIT"), "commit");
     ok(c.exec_batch("PRAGMA wal_checkpoint(TRUNCATE)"), "checkpoint");
+    statistics_if_asked(**db);
     return fx;
 }
 

@@ -15,6 +15,7 @@
 #include "db/connection.hpp"
 #include "lib/app_state.hpp"
 #include "bench_fixture.hpp"
+#include "bench_statistics.hpp"
 
 namespace qv::bench {
 
@@ -80,6 +81,7 @@ inline PayYearFixture& pay_year_fixture() {
             if (i % 5 == 1) fx->split_employees.push_back(id);
         }
         fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
+        statistics_if_asked(**db);
         return fx;
     }();
     return *f;

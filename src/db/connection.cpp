@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "db/busy_timeout.hpp"
 #include "db/migrations.hpp"
 #include "db/planner_statistics.hpp"
 #include "db/speed_indexes.hpp"
@@ -252,7 +253,7 @@ DbResult<std::unique_ptr<Connection>> open_configured_connection(const std::stri
     auto c = Connection::open(path, Connection::default_flags());
     if (!c) return std::unexpected(c.error());
     Connection& conn = **c;
-    sqlite3_busy_timeout(conn.raw(), 5000);
+    sqlite3_busy_timeout(conn.raw(), kOpenBusyTimeoutMs);
     if (auto r = conn.exec_batch("PRAGMA foreign_keys = ON;"); !r) return std::unexpected(r.error());
     if (auto r = conn.exec_batch("PRAGMA journal_mode = WAL;"); !r) return std::unexpected(r.error());
     // Savepoint journals (one per unit of a long write batch, holding each

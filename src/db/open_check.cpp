@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "app_error.hpp"
+#include "db/busy_timeout.hpp"
 #include "db/company_files.hpp"
 #include "db/connection.hpp"
 #include "db/migrations.hpp"
@@ -165,7 +166,7 @@ DbResult<std::shared_ptr<Database>> open_read_only_company_database(const fs::pa
     auto c = Connection::open(file_uri(db_path, as_it_stands ? "?immutable=1" : ""), Connection::read_only_flags());
     if (!c) return std::unexpected(c.error());
     Connection& conn = **c;
-    sqlite3_busy_timeout(conn.raw(), 5000);
+    sqlite3_busy_timeout(conn.raw(), kOpenBusyTimeoutMs);
     for (const char* pragma : {"PRAGMA foreign_keys = ON;", "PRAGMA temp_store = MEMORY;"}) {
         if (auto r = conn.exec_batch(pragma); !r) return std::unexpected(r.error());
     }

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "db/busy_timeout.hpp"
 #include "db/connection.hpp"
 
 namespace qv::db {
@@ -10,11 +11,10 @@ namespace {
 
 // "analysis_limit": the rows ANALYZE reads per index, enough for the
 // planner's averages and a bound on its time whatever the file's size
-// (SQLite suggests 100 to 1000).
+// (SQLite suggests 100 to 1000). Both statements set the same limit, so a
+// table's statistics are the same whichever of them wrote them.
 constexpr const char* kKeepStatisticsSql = "PRAGMA analysis_limit = 1000; PRAGMA optimize;";
-
-// The busy time-out SQLite is set back to (the one the open sets).
-constexpr int kOpenBusyMs = 5000;
+constexpr const char* kAnalyzeEverySql = "PRAGMA analysis_limit = 1000; ANALYZE;";
 
 }  // namespace
 
@@ -27,12 +27,14 @@ void keep_planner_statistics(Connection& conn, int busy_ms) {
     // The statements run outside the statement cache: they are rare, and a
     // cached PRAGMA would hold its compiled program across a schema change.
     (void)sqlite3_exec(raw, kKeepStatisticsSql, nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(raw, kOpenBusyMs);
+    sqlite3_busy_timeout(raw, kOpenBusyTimeoutMs);
 }
 
 void keep_planner_statistics(Database& db) {
     auto g = lock_connection(db);
-    keep_planner_statistics(g.conn(), kOpenBusyMs);
+    keep_planner_statistics(g.conn(), kOpenBusyTimeoutMs);
 }
+
+DbResult<void> analyze_every_table(Connection& conn) { return conn.exec_batch(kAnalyzeEverySql); }
 
 }  // namespace qv::db

@@ -5,6 +5,8 @@
 // plans; no figure is read from them, and a file without them reads the same.
 #pragma once
 
+#include "db/db_error.hpp"
+
 namespace qv::db {
 
 class Connection;
@@ -22,6 +24,12 @@ void keep_planner_statistics(Connection& conn, int busy_ms);
 
 // The same under the connection lock, after a bulk write run (an import).
 void keep_planner_statistics(Database& db);
+
+// Statistics for every table at once, at the same row limit per index: what
+// a file holds once each of its tables has been read in sessions that then
+// closed. For benchmarks and plan checks that need the plans of books with
+// statistics now; the product keeps them with keep_planner_statistics only.
+DbResult<void> analyze_every_table(Connection& conn);
 
 // Keeps the statistics when a bulk write run ends: declared before the run's
 // other guards (db::RunHeldIndexes, db::WriteBatch), so that it runs after

@@ -86,6 +86,33 @@ TEST(PlannerStatistics, WrittenForQueriedTablesOnCloseAndOnRequestNeverInATransa
     EXPECT_NE(stat_rows(g.conn(), "customers"), "");
 }
 
+// Every table at once, at the same row limit per index: a table that was
+// never queried is analyzed too, and a queried one gets the very rows the
+// close would give it.
+TEST(PlannerStatistics, EveryTableAtOnceGivesTheRowsTheCloseGives) {
+    test::TempDir dir;
+    const auto path = dir / "accounting.db";
+    test::copy_company_template(path);
+    auto db = open_company_database(path.string());
+    ASSERT_TRUE(db) << db.error().message;
+    {
+        auto g = lock_connection(**db);
+        ASSERT_TRUE(g->exec_batch("DELETE FROM sqlite_stat1; ANALYZE sqlite_schema;"
+                                  "INSERT INTO vendors (company_name) VALUES ('V1'), ('V2'), ('V3')"));
+    }
+    fill_customers(**db);
+    keep_planner_statistics(**db);
+    auto g = lock_connection(**db);
+    const std::string kept = stat_rows(g.conn(), "customers");
+    ASSERT_NE(kept, "");
+    EXPECT_EQ(stat_rows(g.conn(), "vendors"), "");
+    ASSERT_TRUE(g->exec_batch("DELETE FROM sqlite_stat1; ANALYZE sqlite_schema"));
+    ASSERT_TRUE(analyze_every_table(g.conn()));
+    EXPECT_EQ(stat_rows(g.conn(), "customers"), kept);
+    EXPECT_NE(stat_rows(g.conn(), "vendors").find("idx_vendors_name 3 1\n"), std::string::npos)
+        << stat_rows(g.conn(), "vendors");
+}
+
 // Books that may not be written keep every byte: neither a request nor the
 // close writes statistics through a read-only connection.
 TEST(PlannerStatistics, ReadOnlyBooksAreNeverAnalyzed) {

@@ -157,11 +157,11 @@ struct DirectCashLine {
 
 // The period's entries with a direct-cash source, in the order the grouped
 // statement this reading replaced met them on a file without planner
-// statistics (as every company file is: the program never analyses one),
-// where it took them through the source index, one term of its condition
-// after the other: those without a source, then those of each listed source
-// (by source as the index orders it), then the reversals; each by date,
-// then id.
+// statistics, where it took them through the source index, one term of its
+// condition after the other: those without a source, then those of each
+// listed source (by source as the index orders it), then the reversals;
+// each by date, then id. The order is fixed here, so statistics that would
+// choose another plan change no sum.
 DbResult<std::vector<DirectCashEntry>> read_direct_cash_entries(db::Connection& conn, std::string_view from,
                                                                 std::string_view through) {
     struct Read {

@@ -9,7 +9,8 @@
 // its entry has a cash line: the same groups, each sum the same but for the
 // order its lines were added in, so every amount agrees to a billionth and
 // every line and total of the statement to the cent. The reading from the
-// lines themselves equals the grouped statement it replaced to the last bit.
+// lines themselves equals, to the last bit, one statement that sums each
+// group in the order that reading keeps, under any plan.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,19 +55,22 @@ Result<std::vector<repo::CashEntryLineGroup>> reference_direct_cash_lines(db::Co
     return rows::mapped(conn.query_all(kRefDirectCashLinesSql, repo::read_cash_entry_line_group, start, end));
 }
 
-// The same groups as one grouped statement gave them later, each sum added
-// in the order its plan met the lines: the entries through their date index,
-// each entry's lines through theirs (the join order held, whatever the
-// planner's statistics); the reading in C++ that replaced it adds them in
-// that order, so the groups agree to the last bit.
+// The same groups as one statement, each sum added in the one order the
+// reading in C++ that replaced the grouped statement keeps: the entries
+// without a source, then those of each listed source (by source, BINARY),
+// then the reversals, each by date, then id; each entry's lines by id. A
+// window sum over the whole group in that order adds the lines one by one,
+// as the C++ reading does, whatever plan the planner's statistics choose,
+// so the groups agree to the last bit (every row of a group carries its sum;
+// DISTINCT keeps one).
 #define QV_REF_DIRECT_SOURCES                                                                        \
     "('', 'manual', 'sales_receipt', 'bank_register', 'bank_transaction', 'deposit', 'returned_check'," \
     " 'returned_received_payment', 'mileage_reimbursement')"
 constexpr std::string_view kGroupedDirectCashLinesSql =
     "SELECT a.account_number, a.name, at.category, g.location_id, g.credits, g.debits FROM"
-    " (SELECT l.account_id, l.location_id, COALESCE(SUM(l.credit_amount), 0) AS credits,"
-    " COALESCE(SUM(l.debit_amount), 0) AS debits"
-    " FROM journal_entries je CROSS JOIN journal_entry_lines l ON l.journal_entry_id = je.id"
+    " (SELECT DISTINCT l.account_id, l.location_id, COALESCE(SUM(l.credit_amount) OVER whole, 0) AS credits,"
+    " COALESCE(SUM(l.debit_amount) OVER whole, 0) AS debits"
+    " FROM journal_entries je JOIN journal_entry_lines l ON l.journal_entry_id = je.id"
     " WHERE je.entry_date >= ?1 AND je.entry_date <= ?2"
     " AND (je.source_type IS NULL OR je.source_type IN " QV_REF_DIRECT_SOURCES
     " OR (je.source_type = 'reversal' AND EXISTS (SELECT 1 FROM journal_entries o WHERE o.id = je.reverses_entry_id"
@@ -75,7 +79,9 @@ constexpr std::string_view kGroupedDirectCashLinesSql =
     " WHERE ti.category IN ('revenue', 'expense'))"
     " AND EXISTS (SELECT 1 FROM journal_entry_lines lc WHERE lc.journal_entry_id = je.id"
     " AND lc.account_id IN (SELECT ac.id FROM accounts ac WHERE ac.account_type_id IN (1, 7)))"
-    " GROUP BY l.account_id, l.location_id) g"
+    " WINDOW whole AS (PARTITION BY l.account_id, l.location_id ORDER BY CASE WHEN je.source_type IS NULL THEN 0"
+    " WHEN je.source_type = 'reversal' THEN 2 ELSE 1 END, je.source_type, je.entry_date, je.id, l.id"
+    " ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)) g"
     " JOIN accounts a ON a.id = g.account_id JOIN account_types at ON at.id = a.account_type_id"
     " ORDER BY a.account_number, g.location_id";
 #undef QV_REF_DIRECT_SOURCES
