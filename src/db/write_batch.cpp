@@ -2,6 +2,7 @@
 
 #include "db/cash_totals.hpp"
 #include "db/ledger_totals.hpp"
+#include "db/run_lookups.hpp"
 #include "db/storage_faults.hpp"
 
 namespace qv::db {
@@ -66,13 +67,18 @@ Status WriteBatch::close_unit(bool ok) {
     Connection& c = guard_->conn();
     if (c.autocommit()) {
         // The database gave up the whole transaction: every unit of the batch is gone.
+        forget_run_lookups(c);
         AppError why = abandoned_transaction(c);
         lost_ = open_ || joined_;
         open_ = false;
         guard_.reset();
         return fail(std::move(why));
     }
-    if (!ok) (void)c.execute(kUnitRollback);
+    if (!ok) {
+        (void)c.execute(kUnitRollback);
+        // The unit's rows are gone without a report: nothing learned since may stay.
+        forget_run_lookups(c);
+    }
     // Inside the caller's own transaction the lock stays with the caller's hold.
     if (auto r = c.execute(kUnitRelease); !r) {
         if (c.autocommit()) {

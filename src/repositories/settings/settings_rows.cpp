@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "db/connection.hpp"
+#include "db/run_lookups.hpp"
 #include "repositories/rows/row_read.hpp"
 
 namespace qv::settings {
@@ -127,12 +128,27 @@ Status save_company_settings(db::Database& db, const models::CompanySettings& s)
     return {};
 }
 
+namespace {
+
+constexpr char kHomeCurrency = 0;
+
+}  // namespace
+
 std::string home_currency_code(db::Database& db) {
     auto g = db::lock_connection(db);
+    const auto home = [](const std::optional<std::string>& code) {
+        return code && !util::trim_blanks(*code).empty() ? *code : std::string("USD");
+    };
+    db::RunLookups* memo = db::run_lookups(g.conn());
+    if (memo)
+        if (const auto* known = memo->find(&kHomeCurrency, "")) return home(known->text);
     auto r = g->query_optional("SELECT currency_code FROM company_settings WHERE id = 1",
                                [](const db::Stmt& st) { return rows::read_opt_text(st, 0); });
-    if (r && *r && **r && !util::trim_blanks(***r).empty()) return ***r;
-    return "USD";
+    if (!r) return "USD";
+    // No row and NULL both read as no code.
+    const std::optional<std::string> code = *r && **r ? std::optional<std::string>(***r) : std::nullopt;
+    if (memo) memo->remember(&kHomeCurrency, "", {std::nullopt, code}, {{"company_settings", std::nullopt}});
+    return home(code);
 }
 
 bool is_foreign_currency(std::string_view code, std::string_view home) {

@@ -7,6 +7,7 @@
 #include "db/held_indexes.hpp"
 #include "db/page_cache.hpp"
 #include "db/planner_statistics.hpp"
+#include "db/run_lookups.hpp"
 #include "db/write_batch.hpp"
 #include "services/import/iif_lists.hpp"
 #include "services/import/iif_transactions.hpp"
@@ -214,6 +215,8 @@ Result<models::IifImportResult> import_iif_text(db::Database& db, std::string_vi
     const db::RunCheckpointSpacing spacing(db, db::kBulkRunCheckpointPages);
     db::RunHeldIndexes held(db);
     db::WriteBatch batch(db, kIifBatchBudget, false);
+    // The save path's repeated reads (products, settings, default accounts), once per run.
+    const db::RunLookups lookups(db);
     IifRun run{ctx, batch, file, keys, out};
     IifRunMark mark = iif_run_mark(run);
     std::size_t first = 0;

@@ -7,6 +7,7 @@
 
 #include "db/connection.hpp"
 #include "db/planner_statistics.hpp"
+#include "db/run_lookups.hpp"
 #include "services/import/csv_text.hpp"
 #include "services/import/mapped_documents.hpp"
 #include "services/import/mapped_records.hpp"
@@ -126,6 +127,9 @@ Result<models::ImportResult> import_mapped_rows(db::Database& db, std::string_vi
 
     models::ImportResult result;
     result.entity_type = std::string(entity_type);
+    // The save path's repeated reads (products, settings, default accounts), once per run.
+    std::optional<db::RunLookups> lookups;
+    lookups.emplace(db);
     auto done = db::with_transaction(db, [&]() -> Status {
         if (const auto* record = std::get_if<MappedRecordKind>(&*kind))
             return mapped_import_records(db, *record, lines, header.size(), mappings, result);
@@ -134,6 +138,7 @@ Result<models::ImportResult> import_mapped_rows(db::Database& db, std::string_vi
         while (auto row = mapped.next()) rows.push_back(std::move(*row));
         return import_mapped_documents(db, std::get<MappedDocumentKind>(*kind), std::move(rows), result);
     });
+    lookups.reset();
     if (!done) return fail(done.error());
     db::keep_planner_statistics(db);
     return result;

@@ -2,6 +2,7 @@
 
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
+#include "db/run_lookups.hpp"
 #include "json/json.hpp"
 #include "models/items/product.hpp"
 #include "repositories/items/item_rows.hpp"
@@ -21,6 +22,9 @@ struct StockState {
     double quantity = 0.0;
     bool tracked = false;
 };
+
+// The run memo's question: this product is left alone by a stock move.
+constexpr char kUntrackedStock = 0;
 
 // quantity_on_hand (NULL fails) and whether track_inventory is exactly 1.
 DbResult<StockState> read_stock_state(const db::Stmt& st) {
@@ -47,10 +51,17 @@ Result<std::optional<std::int64_t>> adjust_product_stock(db::Database& db, std::
                                                          std::optional<std::int64_t> reference_id,
                                                          const std::optional<std::string>& notes) {
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::optional<std::int64_t>> {
+        // Inside a run an untracked product is read once: it stays untracked until its row changes.
+        db::RunLookups* memo = db::run_lookups(c);
+        const std::string key = memo ? std::to_string(product_id) : std::string();
+        if (memo && memo->find(&kUntrackedStock, key)) return std::optional<std::int64_t>{};
         auto state = c.query_row("SELECT quantity_on_hand, track_inventory FROM products WHERE id = ?1",
                                  read_stock_state, product_id);
         if (!state) return fail(db::not_found_or_error(state.error(), "Product", product_id));
-        if (!state->tracked) return std::optional<std::int64_t>{};
+        if (!state->tracked) {
+            if (memo) memo->remember(&kUntrackedStock, key, {}, {{"products", product_id}});
+            return std::optional<std::int64_t>{};
+        }
         const double before = state->quantity;
         const double after = before + quantity_change;
         if (auto u = c.execute("UPDATE products SET quantity_on_hand = ?1, updated_at = datetime('now') WHERE id = ?2",

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/run_lookups.hpp"
 
 namespace qv::ledger {
 
@@ -43,8 +44,22 @@ struct Found {
     bool active = true;
 };
 
+constexpr char kDefaultAccount = 0;
+
+Result<Found> resolve_in_books(db::Connection& c, std::string_view number);
+
 // Role first (the first account by number holding it), then the number.
+// Inside a run each number is resolved once until an account changes.
 Result<Found> resolve(db::Connection& c, std::string_view number) {
+    db::RunLookups* memo = db::run_lookups(c);
+    if (!memo) return resolve_in_books(c, number);
+    if (const auto* known = memo->find(&kDefaultAccount, number)) return Found{*known->number, known->flag};
+    auto f = resolve_in_books(c, number);
+    if (f) memo->remember(&kDefaultAccount, number, {f->id, {}, f->active}, {{"accounts", std::nullopt}});
+    return f;
+}
+
+Result<Found> resolve_in_books(db::Connection& c, std::string_view number) {
     auto read = [](db::Stmt& st) { return Found{st.get_int64(0), !st.is_null(1) && st.get_int64(1) == 1}; };
     if (auto role = role_of_default_number(number)) {
         auto r = c.query_optional(

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/run_lookups.hpp"
 
 namespace qv::ledger {
 
@@ -53,11 +54,30 @@ std::string_view closed_period_action(const std::optional<std::string>& source_t
     return "a journal entry";
 }
 
-std::optional<std::string> load_period_closed_through(db::Connection& conn) {
+namespace {
+
+constexpr char kClosedThrough = 0;
+
+// The column as stored (no row and NULL: none), inside a run read once until
+// the settings row changes; a failed read is the database error.
+DbResult<std::optional<std::string>> stored_period_closed_through(db::Connection& conn) {
+    db::RunLookups* memo = db::run_lookups(conn);
+    if (memo)
+        if (const auto* known = memo->find(&kClosedThrough, "")) return known->text;
     auto r = conn.query_optional("SELECT period_closed_through FROM company_settings WHERE id = 1",
                                  [](db::Stmt& st) { return st.get_optional_text(0); });
-    if (!r || !*r || !**r || (**r)->empty()) return std::nullopt;
-    return std::move(**r);
+    if (!r) return std::unexpected(r.error());
+    std::optional<std::string> value = *r ? std::move(**r) : std::nullopt;
+    if (memo) memo->remember(&kClosedThrough, "", {std::nullopt, value}, {{"company_settings", std::nullopt}});
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::string> load_period_closed_through(db::Connection& conn) {
+    auto r = stored_period_closed_through(conn);
+    if (!r || !*r || (*r)->empty()) return std::nullopt;
+    return std::move(*r);
 }
 
 std::optional<std::string> load_period_closed_through(db::Database& db) {
@@ -66,11 +86,10 @@ std::optional<std::string> load_period_closed_through(db::Database& db) {
 }
 
 Result<std::optional<std::string>> read_period_closed_through(db::Connection& conn) {
-    auto r = conn.query_optional("SELECT period_closed_through FROM company_settings WHERE id = 1",
-                                 [](db::Stmt& st) { return st.get_optional_text(0); });
+    auto r = stored_period_closed_through(conn);
     if (!r) return fail(AppError::from_sqlite(r.error()));
-    if (!*r || !**r || (**r)->empty()) return std::optional<std::string>{};
-    return std::move(**r);
+    if (!*r || (*r)->empty()) return std::optional<std::string>{};
+    return std::move(*r);
 }
 
 bool date_is_closed(std::string_view date, const std::optional<std::string>& closed_through) {

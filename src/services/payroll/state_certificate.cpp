@@ -9,6 +9,7 @@
 #include "models/payroll_tax/state_tax_table.hpp"
 #include "repositories/payroll_tax/state_tax_table_rows.hpp"
 #include "util/field_checks.hpp"
+#include "util/money.hpp"
 
 namespace qv::payroll {
 

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "db/connection.hpp"
+#include "db/run_lookups.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "models/sales/invoice.hpp"
 #include "repositories/rows/collect.hpp"
@@ -37,9 +38,35 @@ models::JournalEntryLine invoice_entry_line(std::int64_t account, std::int64_t s
     return l;
 }
 
+constexpr char kProductIncomeAccount = 0;
+
+// line_income_account of a product line inside a run: the same answer, read
+// once per product (and again after the product or its account changes).
+std::optional<std::int64_t> run_product_income_account(db::Connection& conn, db::RunLookups& memo,
+                                                       std::int64_t product_id) {
+    const std::string key = std::to_string(product_id);
+    if (const auto* known = memo.find(&kProductIncomeAccount, key)) return known->number;
+    struct Read {
+        std::optional<std::int64_t> account;
+        bool exists = false;
+    };
+    auto r = conn.query_optional(
+        "SELECT p.income_account_id, EXISTS (SELECT 1 FROM accounts a WHERE a.id = p.income_account_id) "
+        "FROM products p WHERE p.id = ?1",
+        [](const db::Stmt& st) { return Read{st.get_optional_int64(0), st.get_int64(1) != 0}; }, product_id);
+    if (!r) return std::nullopt;
+    const std::optional<std::int64_t> raw = *r ? (*r)->account : std::nullopt;
+    const std::optional<std::int64_t> account = *r && (*r)->exists ? raw : std::nullopt;
+    if (raw) memo.remember(&kProductIncomeAccount, key, {account, {}}, {{"products", product_id}, {"accounts", *raw}});
+    else memo.remember(&kProductIncomeAccount, key, {account, {}}, {{"products", product_id}});
+    return account;
+}
+
 // The income account of a line's service or product; none when the row or
 // its account is missing or the lookup fails (the caller falls back to 4000).
 std::optional<std::int64_t> line_income_account(db::Connection& conn, const models::InvoiceLineItem& line) {
+    if (!line.service_id && line.product_id)
+        if (db::RunLookups* memo = db::run_lookups(conn)) return run_product_income_account(conn, *memo, *line.product_id);
     const char* sql = nullptr;
     std::int64_t id = 0;
     if (line.service_id) {

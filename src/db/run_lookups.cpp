@@ -1,0 +1,126 @@
+#include "db/run_lookups.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include <sqlite3.h>
+
+#include "db/connection.hpp"
+
+namespace qv::db {
+
+namespace {
+
+thread_local RunLookups* t_active = nullptr;
+
+void run_lookups_row_changed(void* arg, int, const char* database, const char* table, sqlite3_int64 rowid) {
+    if (std::strcmp(database, "main") != 0) return;
+    static_cast<RunLookups*>(arg)->changed(table, rowid);
+}
+
+int run_lookups_commit(void* arg) {
+    static_cast<RunLookups*>(arg)->committed();
+    return 0;  // let the commit go on
+}
+
+void run_lookups_rollback(void* arg) {
+    auto* memo = static_cast<RunLookups*>(arg);
+    memo->forget();
+    memo->committed();
+}
+
+}  // namespace
+
+std::size_t RunLookups::KeyHash::operator()(const Key& k) const {
+    return std::hash<const void*>{}(k.question) ^ (std::hash<std::string>{}(k.key) * 31u);
+}
+
+RunLookups::RunLookups(Database& db) : db_(db) {
+    if (t_active) return;
+    auto g = lock_connection(db_);
+    sqlite3* raw = g.conn().raw();
+    // The hooks are one per connection: a run already holding them keeps them.
+    if (void* other = sqlite3_update_hook(raw, run_lookups_row_changed, this); other) {
+        sqlite3_update_hook(raw, run_lookups_row_changed, other);
+        return;
+    }
+    sqlite3_commit_hook(raw, run_lookups_commit, this);
+    sqlite3_rollback_hook(raw, run_lookups_rollback, this);
+    conn_ = &g.conn();
+    active_ = true;
+    t_active = this;
+}
+
+RunLookups::~RunLookups() {
+    if (!active_) return;
+    auto g = lock_connection(db_);
+    sqlite3* raw = g.conn().raw();
+    sqlite3_update_hook(raw, nullptr, nullptr);
+    sqlite3_commit_hook(raw, nullptr, nullptr);
+    sqlite3_rollback_hook(raw, nullptr, nullptr);
+    t_active = nullptr;
+}
+
+const RunLookupAnswer* RunLookups::find(const void* question, std::string_view key) const {
+    if (!active_) return nullptr;
+    const auto it = answers_.find(Key{question, std::string(key)});
+    return it == answers_.end() ? nullptr : &it->second;
+}
+
+void RunLookups::remember(const void* question, std::string_view key, RunLookupAnswer answer,
+                          std::initializer_list<RunLookupRow> rows) {
+    if (!active_) return;
+    Key k{question, std::string(key)};
+    for (const auto& row : rows) {
+        auto it = std::find_if(watched_.begin(), watched_.end(),
+                               [&](const TableWatch& w) { return w.table == row.table; });
+        if (it == watched_.end()) it = watched_.insert(watched_.end(), TableWatch{std::string(row.table), {}, {}});
+        TableWatch& watch = *it;
+        if (row.rowid) watch.by_row[*row.rowid].push_back(k);
+        else watch.any_row.push_back(k);
+    }
+    answers_.insert_or_assign(std::move(k), std::move(answer));
+}
+
+void RunLookups::forget() {
+    answers_.clear();
+    watched_.clear();
+}
+
+void RunLookups::changed(std::string_view table, std::int64_t rowid) {
+    const auto it =
+        std::find_if(watched_.begin(), watched_.end(), [&](const TableWatch& w) { return w.table == table; });
+    if (it == watched_.end()) return;
+    TableWatch& watch = *it;
+    // A key may be listed under another row too; dropping it twice is harmless.
+    for (const Key& k : watch.any_row) answers_.erase(k);
+    watch.any_row.clear();
+    if (const auto row = watch.by_row.find(rowid); row != watch.by_row.end()) {
+        for (const Key& k : row->second) answers_.erase(k);
+        watch.by_row.erase(row);
+    }
+}
+
+bool RunLookups::check_other_writers() {
+    if (checked_) return true;
+    auto v = conn_->query_row("PRAGMA data_version", [](Stmt& st) { return st.get_int64(0); });
+    if (!v) return false;
+    if (data_version_ != *v) forget();
+    data_version_ = *v;
+    checked_ = true;
+    return true;
+}
+
+RunLookups* run_lookups(Connection& c) {
+    RunLookups* memo = t_active;
+    if (!memo || memo->connection() != &c || c.autocommit()) return nullptr;
+    if (!memo->check_other_writers()) return nullptr;
+    return memo;
+}
+
+void forget_run_lookups(Connection& c) {
+    if (RunLookups* memo = t_active; memo && memo->connection() == &c) memo->forget();
+}
+
+}  // namespace qv::db

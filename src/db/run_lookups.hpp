@@ -1,0 +1,113 @@
+// A bulk run's memo of the answers its save path asks again for every
+// document or line (a product's income account, a settings column, whether a
+// row exists), so each is read once per run instead of once per use.
+//
+// Scope: made by one run (an import) on its own thread; `run_lookups(c)`
+// gives it only to that thread, only for its own connection and only inside
+// an open transaction, so every other caller (the window's single saves, the
+// LAN sessions, other companies) reads the books exactly as before. It lives
+// as long as the RunLookups object: never across runs or companies.
+//
+// Never stale. Each answer names the rows it was read from (a table and
+// rowid, or any row of a table) and is dropped as soon as SQLite reports a
+// change of one of them on this connection (the update hook: inserts,
+// updates and deletes, those made by triggers and foreign-key actions
+// included, by this thread or any other). Everything is dropped on a
+// rollback (the rollback hook), on a rollback to a savepoint (the caller says
+// so with forget(); WriteBatch does for its units: rows written after the
+// savepoint vanish without a report), and when another connection has
+// committed since this one last looked (PRAGMA data_version, checked at the
+// first use in each transaction). Tables named as a dependency must be rowid
+// tables whose `id` is the rowid, and the run must not delete their rows by
+// REPLACE (SQLite does not report those).
+//
+// A second run on the same connection while one holds the hooks, or one
+// nested inside a run on the same thread, gets no memo and reads as before.
+// Every use holds the connection lock (the hooks run under the writer's).
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace qv::db {
+
+class Connection;
+class Database;
+
+// A row an answer was read from; no rowid: any row of the table.
+struct RunLookupRow {
+    std::string_view table;
+    std::optional<std::int64_t> rowid;
+};
+
+// A remembered answer: a number, a text, or neither (the question found nothing).
+struct RunLookupAnswer {
+    std::optional<std::int64_t> number;
+    std::optional<std::string> text;
+    bool flag = false;
+};
+
+class RunLookups {
+public:
+    explicit RunLookups(Database& db);
+    ~RunLookups();
+    RunLookups(const RunLookups&) = delete;
+    RunLookups& operator=(const RunLookups&) = delete;
+
+    // False when another run already holds this connection's hooks, or one
+    // is active on this thread: then nothing is remembered.
+    bool active() const { return active_; }
+
+    // The answer to `question` (the address of a tag of the asking code) for
+    // `key`, or null when not remembered.
+    const RunLookupAnswer* find(const void* question, std::string_view key) const;
+    // Remembers it until one of `rows` changes.
+    void remember(const void* question, std::string_view key, RunLookupAnswer answer,
+                  std::initializer_list<RunLookupRow> rows);
+    // Drops every answer (after a rollback to a savepoint).
+    void forget();
+
+    // Called by the hooks and run_lookups only.
+    Connection* connection() const { return conn_; }
+    void changed(std::string_view table, std::int64_t rowid);
+    void committed() { checked_ = false; }
+    bool check_other_writers();
+
+private:
+    struct Key {
+        const void* question;
+        std::string key;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const;
+    };
+    struct TableWatch {
+        std::string table;
+        std::vector<Key> any_row;
+        std::unordered_map<std::int64_t, std::vector<Key>> by_row;
+    };
+
+    Database& db_;
+    Connection* conn_ = nullptr;
+    bool active_ = false;
+    bool checked_ = false;
+    std::optional<std::int64_t> data_version_;
+    std::unordered_map<Key, RunLookupAnswer, KeyHash> answers_;
+    // The few tables answers were read from, in first-use order.
+    std::vector<TableWatch> watched_;
+};
+
+// This thread's active run memo on `c` while a transaction is open; null
+// otherwise. The first call in a transaction checks for other writers.
+RunLookups* run_lookups(Connection& c);
+
+// forget() on this thread's memo on `c`, if any.
+void forget_run_lookups(Connection& c);
+
+}  // namespace qv::db
