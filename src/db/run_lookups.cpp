@@ -19,16 +19,7 @@ void run_lookups_row_changed(void* arg, int, const char* database, const char* t
     static_cast<RunLookups*>(arg)->changed(table, rowid);
 }
 
-int run_lookups_commit(void* arg) {
-    static_cast<RunLookups*>(arg)->committed();
-    return 0;  // let the commit go on
-}
-
-void run_lookups_rollback(void* arg) {
-    auto* memo = static_cast<RunLookups*>(arg);
-    memo->forget();
-    memo->committed();
-}
+void run_lookups_rollback(void* arg) { static_cast<RunLookups*>(arg)->forget(); }
 
 }  // namespace
 
@@ -45,7 +36,6 @@ RunLookups::RunLookups(Database& db) : db_(db) {
         sqlite3_update_hook(raw, run_lookups_row_changed, other);
         return;
     }
-    sqlite3_commit_hook(raw, run_lookups_commit, this);
     sqlite3_rollback_hook(raw, run_lookups_rollback, this);
     conn_ = &g.conn();
     active_ = true;
@@ -57,7 +47,6 @@ RunLookups::~RunLookups() {
     auto g = lock_connection(db_);
     sqlite3* raw = g.conn().raw();
     sqlite3_update_hook(raw, nullptr, nullptr);
-    sqlite3_commit_hook(raw, nullptr, nullptr);
     sqlite3_rollback_hook(raw, nullptr, nullptr);
     t_active = nullptr;
 }
@@ -103,18 +92,26 @@ void RunLookups::changed(std::string_view table, std::int64_t rowid) {
 }
 
 bool RunLookups::check_other_writers() {
-    if (checked_) return true;
+    // The pager's version moves with every commit, this connection's too;
+    // only then is data_version asked, which moves with other connections' only.
+    unsigned int file_version = 0;
+    if (sqlite3_file_control(conn_->raw(), "main", SQLITE_FCNTL_DATA_VERSION, &file_version) != SQLITE_OK)
+        return false;
+    if (file_version_ == file_version) return true;
     auto v = conn_->query_row("PRAGMA data_version", [](Stmt& st) { return st.get_int64(0); });
     if (!v) return false;
     if (data_version_ != *v) forget();
     data_version_ = *v;
-    checked_ = true;
+    file_version_ = file_version;
     return true;
 }
 
 RunLookups* run_lookups(Connection& c) {
     RunLookups* memo = t_active;
     if (!memo || memo->connection() != &c || c.autocommit()) return nullptr;
+    // Until the transaction has read, its snapshot (and so what other
+    // connections committed before it) is not fixed yet.
+    if (sqlite3_txn_state(c.raw(), "main") == SQLITE_TXN_NONE) return nullptr;
     if (!memo->check_other_writers()) return nullptr;
     return memo;
 }

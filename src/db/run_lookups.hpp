@@ -16,8 +16,9 @@
 // rollback (the rollback hook), on a rollback to a savepoint (the caller says
 // so with forget(); WriteBatch does for its units: rows written after the
 // savepoint vanish without a report), and when another connection has
-// committed since this one last looked (PRAGMA data_version, checked at the
-// first use in each transaction). Tables named as a dependency must be rowid
+// committed since this one last looked (PRAGMA data_version, asked whenever
+// the file has changed since the last use; a use before the transaction has
+// read anything gets no memo). Tables named as a dependency must be rowid
 // tables whose `id` is the rowid, and the run must not delete their rows by
 // REPLACE (SQLite does not report those).
 //
@@ -75,7 +76,7 @@ public:
     // Called by the hooks and run_lookups only.
     Connection* connection() const { return conn_; }
     void changed(std::string_view table, std::int64_t rowid);
-    void committed() { checked_ = false; }
+    // False when the check itself failed (then the memo is not used).
     bool check_other_writers();
 
 private:
@@ -96,7 +97,7 @@ private:
     Database& db_;
     Connection* conn_ = nullptr;
     bool active_ = false;
-    bool checked_ = false;
+    std::optional<unsigned int> file_version_;
     std::optional<std::int64_t> data_version_;
     std::unordered_map<Key, RunLookupAnswer, KeyHash> answers_;
     // The few tables answers were read from, in first-use order.

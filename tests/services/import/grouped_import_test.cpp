@@ -401,6 +401,40 @@ TEST_F(GroupedImportTest, AFailedDocumentLeavesNoLearnedNameBehind) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE sku = 'FRESH-1'"), 1);
 }
 
+// A document that fails after its new product was read for the posting
+// (income account, stock) leaves nothing of that reading behind: the next
+// product, given the rolled-back id, posts to its own income account, and the
+// failed document's SKU is created again with its own.
+TEST_F(GroupedImportTest, AFailedDocumentLeavesNoProductReadingBehind) {
+    const std::int64_t services = company.account("4100");
+    company.exec("CREATE TEMP TRIGGER grouped_import_services AFTER INSERT ON products WHEN NEW.sku = 'SVC-1' "
+                 "BEGIN UPDATE products SET income_account_id = " + std::to_string(services) +
+                 " WHERE id = NEW.id; END;"
+                 "CREATE TEMP TRIGGER grouped_import_refuse_s1 BEFORE INSERT ON invoices WHEN NEW.invoice_number = "
+                 "'S1' BEGIN SELECT RAISE(ABORT, 'injected failure'); END;");
+    const std::int64_t next_id = count("SELECT seq FROM sqlite_sequence WHERE name = 'products'") + 1;
+    const auto out = run(
+        "S1,1/2/2024,Acme,,,Yes,,,Setup,SVC-1,1,10,\n"
+        "G1,1/2/2024,Acme,,,Yes,,,Mug,MUG-1,1,10,\n"
+        "S2,1/2/2024,Acme,,,Yes,,,Setup,SVC-1,1,10,\n",
+        grouped_import_spec());
+    EXPECT_EQ(out.imported, 2u);
+    ASSERT_EQ(out.errors.size(), 1u);
+    EXPECT_TRUE(out.errors[0].starts_with("S1 (line 2): Database error")) << out.errors[0];
+    EXPECT_EQ(count("SELECT id FROM products WHERE sku = 'MUG-1'"), next_id);
+    const auto credited = [&](const std::string& number) {
+        return company.scalar_text(
+            "SELECT a.account_number FROM invoices i JOIN journal_entry_lines l ON l.journal_entry_id = "
+            "i.journal_entry_id JOIN accounts a ON a.id = l.account_id WHERE l.credit_amount > 0 AND "
+            "i.invoice_number = '" + number + "'");
+    };
+    EXPECT_EQ(credited("G1"), "4000");
+    EXPECT_EQ(credited("S2"), "4100");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE sku = 'SVC-1' AND income_account_id = " +
+                    std::to_string(services)),
+              1);
+}
+
 TEST_F(GroupedImportTest, RunsStartedTogetherCreateEachDocumentOnce) {
     std::string rows;
     for (int i = 0; i < 20; ++i)

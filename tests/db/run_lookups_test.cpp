@@ -1,0 +1,274 @@
+// The run memo of repeated save-path reads: answered once and then from
+// memory, yet never stale: every change of a row an answer came from (in the
+// run's own transaction, by another thread, by another connection), every
+// rollback and the end of the run drop it; and only the run's own thread,
+// inside a transaction, gets it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <sqlite3.h>
+
+#include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
+#include "db/run_lookups.hpp"
+#include "db/write_batch.hpp"
+#include "models/sales/invoice.hpp"
+#include "repositories/settings/settings_rows.hpp"
+#include "services/items/stock.hpp"
+#include "services/ledger/default_accounts.hpp"
+#include "services/ledger/period_guard.hpp"
+#include "services/sales/invoice_posting.hpp"
+#include "support/ledger_company.hpp"
+
+namespace qv::db {
+namespace {
+
+// Statements the connection runs while counting (the trace slot is not one the memo uses).
+int run_lookups_count_statement(unsigned, void* count, void*, void*) {
+    ++*static_cast<int*>(count);
+    return 0;
+}
+
+class RunLookupsTest : public ::testing::Test {
+protected:
+    test::LedgerCompany company;
+    std::int64_t product = 0;
+
+    void SetUp() override {
+        company.exec("INSERT INTO products (sku, name, unit_price, track_inventory, quantity_on_hand) "
+                     "VALUES ('P-1', 'Mug', 5, 0, 10)");
+        product = company.scalar_int("SELECT MAX(id) FROM products");
+    }
+
+    // A transaction that has read (its snapshot taken), as a run's units have.
+    void begin_reading() { company.exec("BEGIN; SELECT COUNT(*) FROM accounts;"); }
+
+    // `ask` inside a transaction, with the statements it ran.
+    std::pair<std::string, int> ask_counting(const std::function<std::string()>& ask) {
+        auto g = lock_connection(company.db());
+        int count = 0;
+        sqlite3_trace_v2(g.conn().raw(), SQLITE_TRACE_STMT, run_lookups_count_statement, &count);
+        std::string answer = ask();
+        sqlite3_trace_v2(g.conn().raw(), 0, nullptr, nullptr);
+        return {answer, count};
+    }
+};
+
+std::string run_lookups_status(const Status& s) { return s ? "ok" : s.error().message(); }
+
+// Each save-path question: asked twice (the second time from memory, no
+// statement run), then a row it came from is changed in the same
+// transaction, and the next answer is the changed books'.
+TEST_F(RunLookupsTest, AnswersFollowEveryChangeOfTheirRows) {
+    auto& db = company.db();
+    const std::string p = std::to_string(product);
+    const std::int64_t services = company.account("4100");
+    const auto income_account = [&] {
+        models::Invoice inv;
+        inv.invoice_number = "X-1";
+        inv.invoice_date = "2024-02-01";
+        inv.exchange_rate = 1;
+        inv.subtotal = inv.total = 5;
+        models::InvoiceLineItem l;
+        l.product_id = product;
+        l.description = "Mug";
+        l.quantity = 1;
+        l.unit_price = 5;
+        l.line_total = 5;
+        inv.line_items.push_back(l);
+        auto e = ledger::build_invoice_entry(db, inv);
+        if (!e) return e.error().message();
+        return std::to_string(e->lines.at(1).account_id);
+    };
+    struct Case {
+        const char* name;
+        std::function<std::string()> ask;
+        std::string change;
+        std::string before, after;
+    };
+    const Case cases[] = {
+        {"home currency", [&] { return settings::home_currency_code(db); },
+         "UPDATE company_settings SET currency_code = 'CAD' WHERE id = 1", "USD", "CAD"},
+        {"closed through", [&] { return ledger::load_period_closed_through(db).value_or("open"); },
+         "UPDATE company_settings SET period_closed_through = '2024-01-31' WHERE id = 1", "open", "2024-01-31"},
+        {"closed through, failing closed",
+         [&] {
+             auto g = lock_connection(db);
+             auto r = ledger::read_period_closed_through(g.conn());
+             return r ? r->value_or("open") : r.error().message();
+         },
+         "UPDATE company_settings SET period_closed_through = '2023-12-31', next_invoice_number = 7 WHERE id = 1",
+         "open", "2023-12-31"},
+        {"product row",
+         [&] {
+             auto g = lock_connection(db);
+             return run_lookups_status(require_row(g.conn(), "products", product, "Product"));
+         },
+         "DELETE FROM products WHERE id = " + p, "ok", "Product " + p + " not found"},
+        {"untracked stock",
+         [&] {
+             auto moved = items::adjust_product_stock(db, product, "sale", -1, std::nullopt, std::nullopt, std::nullopt);
+             return moved ? (*moved ? std::string("moved") : std::string("left alone")) : moved.error().message();
+         },
+         "UPDATE products SET track_inventory = 1 WHERE id = " + p, "left alone", "moved"},
+        {"product's income account", income_account,
+         "UPDATE products SET income_account_id = " + std::to_string(services) + " WHERE id = " + p,
+         std::to_string(company.account("4000")), std::to_string(services)},
+        {"default account",
+         [&] {
+             auto id = ledger::account_id_for_default_number(db, "4000");
+             return id ? std::to_string(*id) : id.error().message();
+         },
+         "UPDATE accounts SET system_role = NULL WHERE system_role = 'sales_revenue';"
+         "UPDATE accounts SET system_role = 'sales_revenue' WHERE id = " + std::to_string(services),
+         std::to_string(company.account("4000")), std::to_string(services)},
+    };
+    for (const Case& c : cases) {
+        begin_reading();
+        {
+            RunLookups memo(db);
+            ASSERT_TRUE(memo.active()) << c.name;
+            EXPECT_EQ(ask_counting(c.ask).first, c.before) << c.name;
+            const auto [again, statements] = ask_counting(c.ask);
+            EXPECT_EQ(again, c.before) << c.name;
+            // The stock move of a tracked product and nothing else writes.
+            EXPECT_EQ(statements, 0) << c.name;
+            company.exec(c.change);
+            EXPECT_EQ(c.ask(), c.after) << c.name;
+        }
+        company.exec("ROLLBACK");
+    }
+}
+
+// A unit that wrote a row and learned of it, then failed, leaves nothing
+// learned: the rolled-back row is not vouched for, and the next row given its
+// id is read as itself.
+TEST_F(RunLookupsTest, RolledBackUnitsLeaveNothingLearned) {
+    auto& db = company.db();
+    std::int64_t next = 0;  // the id the next product takes
+    const std::int64_t services = company.account("4100");
+    const auto exists = [&] {
+        auto g = lock_connection(db);
+        return run_lookups_status(require_row(g.conn(), "products", next, "Product"));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(WriteBatch&, const std::function<Status()>&)> roll_back;
+    };
+    const Case cases[] = {
+        {"unit rolled back to its savepoint",
+         [](WriteBatch& batch, const std::function<Status()>& work) {
+             (void)batch.unit([&]() -> Status {
+                 if (auto r = work(); !r) return r;
+                 return fail(AppError::validation("refused"));
+             });
+             EXPECT_TRUE(batch.is_open());
+         }},
+        {"whole batch rolled back by the books",
+         [&](WriteBatch& batch, const std::function<Status()>& work) {
+             company.exec("CREATE TEMP TRIGGER run_lookups_gone BEFORE INSERT ON invoices "
+                          "BEGIN SELECT RAISE(ROLLBACK, 'gone'); END;");
+             (void)batch.unit([&]() -> Status {
+                 if (auto r = work(); !r) return r;
+                 auto g = lock_connection(db);
+                 (void)g->execute("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date) "
+                                  "VALUES ('Z', 1, '2024-01-01', '2024-01-01')");
+                 return {};
+             });
+             EXPECT_TRUE(batch.lost());
+             company.exec("DROP TRIGGER run_lookups_gone");
+         }},
+    };
+    for (const Case& c : cases) {
+        next = company.scalar_int("SELECT seq FROM sqlite_sequence WHERE name = 'products'") + 1;
+        RunLookups memo(db);
+        WriteBatch batch(db, std::chrono::hours(1), true);
+        c.roll_back(batch, [&]() -> Status {
+            company.exec("INSERT INTO products (sku, name, track_inventory, quantity_on_hand) VALUES ('GONE', 'x', 0, 0)");
+            if (auto r = require_row(batch.conn(), "products", next, "Product"); !r) return r;
+            return {};
+        });
+        auto second = batch.unit([&]() -> Result<std::string> {
+            const std::string gone = exists();
+            company.exec("INSERT INTO products (sku, name, track_inventory, quantity_on_hand, income_account_id) "
+                         "VALUES ('OTHER', 'y', 1, 0, " + std::to_string(services) + ")");
+            return gone;
+        });
+        ASSERT_TRUE(second) << c.name;
+        EXPECT_EQ(*second, "Product " + std::to_string(next) + " not found") << c.name;
+        EXPECT_EQ(company.scalar_int("SELECT id FROM products WHERE sku = 'OTHER'"), next) << c.name;
+        ASSERT_TRUE(batch.commit()) << c.name;
+        company.exec("DELETE FROM products WHERE sku = 'OTHER'");
+    }
+}
+
+// What the memo knows is dropped for writers it does not hear from at
+// write time: another connection's commit, and the time between two runs.
+TEST_F(RunLookupsTest, OtherWritersAndLaterRunsReadTheBooks) {
+    auto& db = company.db();
+    const auto currency = [&] { return settings::home_currency_code(db); };
+    const auto in_transaction = [&](const std::function<std::string()>& ask) {
+        begin_reading();
+        std::string a = ask();
+        company.exec("COMMIT");
+        return a;
+    };
+    auto other = open_configured_connection(*db.unlocked_connection().filename());
+    ASSERT_TRUE(other);
+    {
+        RunLookups memo(db);
+        EXPECT_EQ(in_transaction(currency), "USD");
+        ASSERT_TRUE((*other)->exec_batch("UPDATE company_settings SET currency_code = 'EUR' WHERE id = 1"));
+        EXPECT_EQ(in_transaction(currency), "EUR");
+        // Another thread on this connection, between two transactions of the run.
+        std::thread([&] { company.exec("UPDATE company_settings SET currency_code = 'GBP' WHERE id = 1"); }).join();
+        EXPECT_EQ(in_transaction(currency), "GBP");
+    }
+    // No run listens now: the next run starts from the books.
+    company.exec("UPDATE company_settings SET currency_code = 'CAD' WHERE id = 1");
+    RunLookups next(db);
+    EXPECT_EQ(in_transaction(currency), "CAD");
+}
+
+// Only the run's own thread, on its own connection, inside a transaction,
+// gets the memo; a second run while one listens gets none.
+TEST_F(RunLookupsTest, OnlyTheRunsThreadInATransactionGetsIt) {
+    auto& db = company.db();
+    test::LedgerCompany elsewhere;
+    Connection& c = db.unlocked_connection();
+    RunLookups memo(db);
+    ASSERT_TRUE(memo.active());
+    {
+        auto g = lock_connection(db);
+        EXPECT_EQ(run_lookups(c), nullptr) << "outside a transaction";
+    }
+    begin_reading();
+    {
+        auto g = lock_connection(db);
+        EXPECT_EQ(run_lookups(c), &memo);
+    }
+    RunLookups* seen = &memo;
+    std::thread([&] {
+        RunLookups own(db);  // waits for nothing: the lock is free between statements
+        EXPECT_FALSE(own.active());
+        auto g = lock_connection(db);
+        seen = run_lookups(c);
+    }).join();
+    EXPECT_EQ(seen, nullptr) << "another thread";
+    RunLookups nested(db);
+    EXPECT_FALSE(nested.active());
+    elsewhere.exec("BEGIN");
+    {
+        auto g = lock_connection(elsewhere.db());
+        EXPECT_EQ(run_lookups(elsewhere.db().unlocked_connection()), nullptr) << "another company";
+    }
+    elsewhere.exec("ROLLBACK");
+    company.exec("ROLLBACK");
+}
+
+}  // namespace
+}  // namespace qv::db
