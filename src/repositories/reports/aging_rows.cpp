@@ -1,10 +1,15 @@
 #include "repositories/reports/aging_rows.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <utility>
 
 #include "db/connection.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/sales/customer_name_sql.hpp"
+#include "util/money.hpp"
 
 namespace qv::repo {
 
@@ -115,28 +120,24 @@ AgingSide payables_aging_side() {
 
 std::string aging_sql(const AgingSide& side) {
     // The items are worked out once (MATERIALIZED): inlined, each open amount's
-    // subqueries would run again for every use of it. The items are summed by
-    // party before the party table is read, so each party's row and name are
-    // read once, in party order, and the grouping sorts only the items'
-    // (party, due, open), not the name read for every item.
+    // subqueries would run again for every use of it. Each item leaves with
+    // its bucket; the caller sums them by party. A GROUP BY here would sort
+    // every item by party, and that sort (a merge over records spread all
+    // through memory) was what grew faster than the books.
     std::string s = "WITH items AS MATERIALIZED (";
     s += side.open_items;
-    s += "), d AS (SELECT party, due, ROUND(open, 2) AS open FROM items WHERE ABS(ROUND(open, 2)) > 0.005), "
-         "g AS MATERIALIZED (SELECT d.party AS party, "
-         "SUM(CASE WHEN julianday(?1) - julianday(d.due) <= 0 THEN d.open ELSE 0 END) AS b0, "
-         "SUM(CASE WHEN julianday(?1) - julianday(d.due) > 0 AND julianday(?1) - julianday(d.due) <= 30 "
-         "THEN d.open ELSE 0 END) AS b1, "
-         "SUM(CASE WHEN julianday(?1) - julianday(d.due) > 30 AND julianday(?1) - julianday(d.due) <= 60 "
-         "THEN d.open ELSE 0 END) AS b2, "
-         "SUM(CASE WHEN julianday(?1) - julianday(d.due) > 60 AND julianday(?1) - julianday(d.due) <= 90 "
-         "THEN d.open ELSE 0 END) AS b3, "
-         "SUM(CASE WHEN julianday(?1) - julianday(d.due) > 90 THEN d.open ELSE 0 END) AS b4, "
-         "SUM(d.open) AS total FROM d GROUP BY d.party HAVING ABS(total) > 0.005) "
-         "SELECT d.party, ";
+    s += ") SELECT party, CASE WHEN julianday(?1) - julianday(due) <= 0 THEN 0 "
+         "WHEN julianday(?1) - julianday(due) <= 30 THEN 1 WHEN julianday(?1) - julianday(due) <= 60 THEN 2 "
+         "WHEN julianday(?1) - julianday(due) <= 90 THEN 3 WHEN julianday(?1) - julianday(due) > 90 THEN 4 END, "
+         "ROUND(open, 2) FROM items";
+    return s;
+}
+
+std::string aging_party_name_sql(const AgingSide& side) {
+    std::string s = "SELECT ";
     s += side.name;
-    s += ", d.b0, d.b1, d.b2, d.b3, d.b4, d.total FROM g d ";
+    s += " FROM (SELECT ?1 AS party) d ";
     s += side.party_join;
-    s += " ORDER BY d.total DESC";
     return s;
 }
 
@@ -156,7 +157,99 @@ DbResult<models::AgingRow> read_aging_row(const db::Stmt& st) {
 
 DbResult<std::vector<models::AgingRow>> select_aging_rows(db::Connection& c, const AgingSide& side,
                                                           std::string_view as_of) {
-    return c.query_all(aging_sql(side), &read_aging_row, as_of);
+    // One party's sums, added in the order its items come (documents by id,
+    // then credits): current, 1–30, 31–60, 61–90, over 90, and the total,
+    // which also holds an item whose due date gives no bucket.
+    struct PartySums {
+        std::int64_t party = 0;
+        double bucket[5] = {0, 0, 0, 0, 0};
+        double total = 0;
+    };
+    // Parties are table ids, so most books index their sums directly by id:
+    // one memory read per item, where a hash table takes three (an item's
+    // party is anyone's, so each read misses the cache on a large book).
+    // Ids beyond kDirectIds go to the hash table.
+    constexpr std::int64_t kDirectIds = std::int64_t{1} << 22;
+    std::vector<std::int32_t> slot;  // by party id: 1 + the party's place in sums, 0 none yet
+    std::unordered_map<std::int64_t, std::size_t> far;
+    std::vector<PartySums> sums;
+    auto sums_of = [&](std::int64_t party) -> PartySums& {
+        if (party >= 0 && party < kDirectIds) {
+            const auto id = static_cast<std::size_t>(party);
+            if (id >= slot.size()) slot.resize(std::max(id + 1, slot.size() * 2), 0);
+            if (slot[id] == 0) {
+                sums.push_back(PartySums{party});
+                slot[id] = static_cast<std::int32_t>(sums.size());
+            }
+            return sums[static_cast<std::size_t>(slot[id] - 1)];
+        }
+        auto [where, added] = far.try_emplace(party, sums.size());
+        if (added) sums.push_back(PartySums{party});
+        return sums[where->second];
+    };
+    // The items are read first and summed after the statement is done: the
+    // sums then have the cache to themselves.
+    struct Item {
+        std::int64_t party;
+        double open;
+        std::int32_t bucket;  // 0..4, or -1 for none
+    };
+    std::vector<Item> items;
+    {
+        auto st = c.prepare(aging_sql(side));
+        if (!st) return std::unexpected(st.error());
+        if (auto b = st->bind_all_borrowed(as_of); !b) return std::unexpected(b.error());
+        for (;;) {
+            auto has = st->step();
+            if (!has) return std::unexpected(has.error());
+            if (!*has) break;
+            // An item without a party joins no party row; one without an
+            // open amount, or open by half a cent or less, is not open.
+            if (st->is_null(0) || st->is_null(2)) continue;
+            const double open = st->get_double(2);
+            if (!(std::fabs(open) > 0.005)) continue;
+            const std::int64_t k = st->is_null(1) ? -1 : st->get_int64(1);
+            items.push_back(Item{st->get_int64(0), open, k >= 0 && k < 5 ? static_cast<std::int32_t>(k) : -1});
+        }
+    }
+    for (const Item& item : items) {
+        PartySums& p = sums_of(item.party);
+        if (item.bucket >= 0) p.bucket[item.bucket] += item.open;
+        p.total += item.open;
+    }
+    std::erase_if(sums, [](const PartySums& p) { return !(std::fabs(p.total) > 0.005); });
+    // Largest total first; parties of equal total by id, so the order never
+    // depends on how the items came.
+    std::sort(sums.begin(), sums.end(), [](const PartySums& a, const PartySums& b) {
+        return a.total != b.total ? a.total > b.total : a.party < b.party;
+    });
+    std::vector<models::AgingRow> out;
+    out.reserve(sums.size());
+    auto name = c.prepare(aging_party_name_sql(side));
+    if (!name) return std::unexpected(name.error());
+    for (const PartySums& p : sums) {
+        if (auto b = name->bind(1, p.party); !b) return std::unexpected(b.error());
+        auto has = name->step();
+        if (!has) return std::unexpected(has.error());
+        // A party without a row in its table is left out.
+        if (*has) {
+            rows::RowReader r(*name);
+            models::AgingRow row;
+            row.id = p.party;
+            row.name = r.text(0);
+            auto read = r.finish(std::move(row));
+            if (!read) return std::unexpected(read.error());
+            read->current = round_cents(p.bucket[0]);
+            read->days_1_30 = round_cents(p.bucket[1]);
+            read->days_31_60 = round_cents(p.bucket[2]);
+            read->days_61_90 = round_cents(p.bucket[3]);
+            read->over_90 = round_cents(p.bucket[4]);
+            read->total = round_cents(p.total);
+            out.push_back(std::move(*read));
+        }
+        name->reset();
+    }
+    return out;
 }
 
 }  // namespace qv::repo

@@ -30,14 +30,17 @@ Result<models::AgingReport> compute_aging(db::Connection& conn, const repo::Agin
     return r;
 }
 
+// Each aging reads in one read transaction: its items and its parties' names
+// come from one state of the books, and the name reads, one per party, share
+// the transaction's locks instead of taking their own.
 Result<models::AgingReport> compute_receivables_aging(db::Database& db, std::string_view as_of_date) {
-    auto g = db::lock_connection(db);
-    return compute_aging(g.conn(), repo::receivables_aging_side(), as_of_date);
+    return db::with_transaction(
+        db, [&](db::Connection& c) { return compute_aging(c, repo::receivables_aging_side(), as_of_date); });
 }
 
 Result<models::AgingReport> compute_payables_aging(db::Database& db, std::string_view as_of_date) {
-    auto g = db::lock_connection(db);
-    return compute_aging(g.conn(), repo::payables_aging_side(), as_of_date);
+    return db::with_transaction(
+        db, [&](db::Connection& c) { return compute_aging(c, repo::payables_aging_side(), as_of_date); });
 }
 
 std::string write_aging_report(const models::AgingReport& report) { return json::write(report); }

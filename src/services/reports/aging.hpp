@@ -16,7 +16,8 @@ class Database;
 
 namespace qv::reports {
 
-// Under the connection lock; the as-of date is not checked (a text that is
+// Under the connection lock, in one read transaction (joining the caller's
+// when one is open); the as-of date is not checked (a text that is
 // not a date leaves every item out of the buckets, in `total` only).
 Result<models::AgingReport> compute_receivables_aging(db::Database& db, std::string_view as_of_date);
 Result<models::AgingReport> compute_payables_aging(db::Database& db, std::string_view as_of_date);

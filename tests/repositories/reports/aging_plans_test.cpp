@@ -63,14 +63,16 @@ TEST(AgingPlans, LateFeesByTheirInvoiceAndBillsByTheirCandidates) {
         EXPECT_NE(receivables.find("SCAN i USING COVERING INDEX qv_perf_invoices_aging\n"), std::string::npos)
             << statistics << "\n" << receivables;
         EXPECT_EQ(receivables.find("SEARCH i "), std::string::npos) << statistics << "\n" << receivables;
-        // Both statements read a party's row once, after its items are summed.
+        // Neither statement sorts its items (they are summed by party as they
+        // come) nor reads a party row; each party's row is read once, by id.
         for (const auto& [side, party] : {std::pair{receivables_aging_side(), "c"}, {payables_aging_side(), "v"}}) {
             const std::string whole = plan_of(company, aging_sql(side));
-            const auto grouped = whole.find("USE TEMP B-TREE FOR GROUP BY");
-            const auto party_read = whole.find(std::string("SEARCH ") + party + " USING INTEGER PRIMARY KEY");
-            ASSERT_NE(grouped, std::string::npos) << statistics << "\n" << whole;
-            ASSERT_NE(party_read, std::string::npos) << statistics << "\n" << whole;
-            EXPECT_LT(grouped, party_read) << statistics << "\n" << whole;
+            EXPECT_EQ(whole.find("TEMP B-TREE FOR"), std::string::npos) << statistics << "\n" << whole;
+            EXPECT_EQ(whole.find(std::string(" ") + party + " USING"), std::string::npos) << statistics << "\n" << whole;
+            const std::string named = plan_of(company, aging_party_name_sql(side));
+            EXPECT_NE(named.find(std::string("SEARCH ") + party + " USING INTEGER PRIMARY KEY (rowid=?)"),
+                      std::string::npos)
+                << statistics << "\n" << named;
         }
         const std::string payables = plan_of(company, payables_aging_side().open_items);
         EXPECT_NE(payables.find("SEARCH b USING INTEGER PRIMARY KEY"), std::string::npos)
