@@ -218,13 +218,11 @@ DbResult<std::vector<models::AgingRow>> select_aging_rows(db::Connection& c, con
         p.total += item.open;
     }
     std::erase_if(sums, [](const PartySums& p) { return !(std::fabs(p.total) > 0.005); });
-    // Largest total first; parties of equal total by id, so the order never
-    // depends on how the items came.
-    std::sort(sums.begin(), sums.end(), [](const PartySums& a, const PartySums& b) {
-        return a.total != b.total ? a.total > b.total : a.party < b.party;
-    });
-    std::vector<models::AgingRow> out;
-    out.reserve(sums.size());
+    // Names are read in party order, each next to the one before in the
+    // party table (random order would walk it from the top every time).
+    std::sort(sums.begin(), sums.end(), [](const PartySums& a, const PartySums& b) { return a.party < b.party; });
+    std::vector<std::pair<double, models::AgingRow>> named;
+    named.reserve(sums.size());
     auto name = c.prepare(aging_party_name_sql(side));
     if (!name) return std::unexpected(name.error());
     for (const PartySums& p : sums) {
@@ -245,10 +243,17 @@ DbResult<std::vector<models::AgingRow>> select_aging_rows(db::Connection& c, con
             read->days_61_90 = round_cents(p.bucket[3]);
             read->over_90 = round_cents(p.bucket[4]);
             read->total = round_cents(p.total);
-            out.push_back(std::move(*read));
+            named.emplace_back(p.total, std::move(*read));
         }
         name->reset();
     }
+    // Largest total first; parties of equal total by id, so the order never
+    // depends on how the items came.
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<models::AgingRow> out;
+    out.reserve(named.size());
+    for (auto& [total, row] : named) out.push_back(std::move(row));
     return out;
 }
 
