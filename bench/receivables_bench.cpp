@@ -161,6 +161,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::error_code ec;
-    std::filesystem::remove_all(recv_fixture().dir, ec);
+    if (!std::getenv("QV_BENCH_KEEP")) std::filesystem::remove_all(recv_fixture().dir, ec);
     return 0;
 }

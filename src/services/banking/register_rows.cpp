@@ -106,8 +106,11 @@ std::string register_columns_sql(RegisterColumnChoice choice) {
 }
 
 std::string register_days_sql(RegisterColumnChoice choice) {
+    // "+jel.account_id": each entry's lines come through the entry index; the
+    // account index would give every line of the account for each entry of
+    // the days (on a file without statistics the planner may take it).
     return register_columns_sql(choice) + std::string(kRegisterByDaysSql) + std::string(kRegisterJoinsSql) +
-           "WHERE jel.account_id = ?1 " + std::string(kRegisterDatedSql) + std::string(kRegisterOrderSql);
+           "WHERE +jel.account_id = ?1 " + std::string(kRegisterDatedSql) + std::string(kRegisterOrderSql);
 }
 
 std::string register_all_sql(bool dated, RegisterColumnChoice choice) {
