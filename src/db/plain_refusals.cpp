@@ -28,20 +28,21 @@ AppError bad_name(std::string_view name) {
 
 // The tables whose rows a run's memo may vouch for: `id` is their rowid.
 constexpr std::string_view kRunMemoTables[] = {"products", "accounts", "customers"};
-constexpr char kRowExists = 0;
+constexpr char kRowExists[std::size(kRunMemoTables)] = {};  // one question per table
 
 }  // namespace
 
 Status require_row(Connection& c, std::string_view table, std::int64_t id, std::string_view label) {
     if (!plain_identifier(table)) return fail(bad_name(table));
-    RunLookups* memo = std::ranges::find(kRunMemoTables, table) != std::end(kRunMemoTables) ? run_lookups(c) : nullptr;
-    const std::string key = memo ? std::string(table) + ":" + std::to_string(id) : std::string();
-    if (memo && memo->find(&kRowExists, key)) return {};
+    const auto at = std::ranges::find(kRunMemoTables, table) - std::begin(kRunMemoTables);
+    RunLookups* memo = at < std::ssize(kRunMemoTables) ? run_lookups(c) : nullptr;
+    const void* question = memo ? &kRowExists[at] : nullptr;
+    if (memo && memo->find(question, id)) return {};
     auto r = c.query_row("SELECT EXISTS (SELECT 1 FROM " + std::string(table) + " WHERE id = ?1)",
                          [](Stmt& st) { return st.get_int64(0) != 0; }, id);
     if (!r) return fail(AppError::from_sqlite(r.error()));
     if (!*r) return fail(AppError::not_found(std::string(label) + " " + std::to_string(id) + " not found"));
-    if (memo) memo->remember(&kRowExists, key, {}, {{table, id}});
+    if (memo) memo->remember(question, id, {}, {{table, id}});
     return {};
 }
 

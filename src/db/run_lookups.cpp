@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
+#include <cstdint>
 
 #include <sqlite3.h>
 
@@ -23,8 +23,9 @@ void run_lookups_rollback(void* arg) { static_cast<RunLookups*>(arg)->forget(); 
 
 }  // namespace
 
-std::size_t RunLookups::KeyHash::operator()(const Key& k) const {
-    return std::hash<const void*>{}(k.question) ^ (std::hash<std::string>{}(k.key) * 31u);
+std::size_t RunLookups::IdKeyHash::operator()(const IdKey& k) const {
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(k.id) * 0x9E3779B97F4A7C15ull) ^
+                                    reinterpret_cast<std::uintptr_t>(k.question));
 }
 
 RunLookups::RunLookups(Database& db) : db_(db) {
@@ -51,29 +52,54 @@ RunLookups::~RunLookups() {
     t_active = nullptr;
 }
 
-const RunLookupAnswer* RunLookups::find(const void* question, std::string_view key) const {
+const RunLookupAnswer* RunLookups::find(const void* question, std::int64_t id) const {
     if (!active_) return nullptr;
-    const auto it = answers_.find(Key{question, std::string(key)});
-    return it == answers_.end() ? nullptr : &it->second;
+    const auto it = by_id_.find(IdKey{question, id});
+    return it == by_id_.end() ? nullptr : &it->second;
 }
 
-void RunLookups::remember(const void* question, std::string_view key, RunLookupAnswer answer,
+void RunLookups::remember(const void* question, std::int64_t id, RunLookupAnswer answer,
                           std::initializer_list<RunLookupRow> rows) {
     if (!active_) return;
-    Key k{question, std::string(key)};
+    by_id_.insert_or_assign(IdKey{question, id}, std::move(answer));
+    watch(Watcher{question, id, -1}, rows);
+}
+
+const RunLookupAnswer* RunLookups::find_text(const void* question, std::string_view key) const {
+    if (!active_) return nullptr;
+    for (const auto& e : by_text_)
+        if (e.question == question && e.key == key) return e.answer ? &*e.answer : nullptr;
+    return nullptr;
+}
+
+void RunLookups::remember_text(const void* question, std::string_view key, RunLookupAnswer answer,
+                               std::initializer_list<RunLookupRow> rows) {
+    if (!active_) return;
+    std::size_t slot = 0;
+    while (slot < by_text_.size() && !(by_text_[slot].question == question && by_text_[slot].key == key)) ++slot;
+    if (slot == by_text_.size()) by_text_.push_back(TextEntry{question, std::string(key), std::nullopt});
+    by_text_[slot].answer = std::move(answer);
+    watch(Watcher{question, 0, static_cast<std::int32_t>(slot)}, rows);
+}
+
+void RunLookups::watch(const Watcher& w, std::initializer_list<RunLookupRow> rows) {
     for (const auto& row : rows) {
         auto it = std::find_if(watched_.begin(), watched_.end(),
-                               [&](const TableWatch& w) { return w.table == row.table; });
+                               [&](const TableWatch& t) { return t.table == row.table; });
         if (it == watched_.end()) it = watched_.insert(watched_.end(), TableWatch{std::string(row.table), {}, {}});
-        TableWatch& watch = *it;
-        if (row.rowid) watch.by_row[*row.rowid].push_back(k);
-        else watch.any_row.push_back(k);
+        if (row.rowid) it->by_row[*row.rowid].push_back(w);
+        else it->any_row.push_back(w);
     }
-    answers_.insert_or_assign(std::move(k), std::move(answer));
+}
+
+void RunLookups::drop(const Watcher& w) {
+    if (w.text_slot >= 0) by_text_[static_cast<std::size_t>(w.text_slot)].answer.reset();
+    else by_id_.erase(IdKey{w.question, w.id});
 }
 
 void RunLookups::forget() {
-    answers_.clear();
+    by_id_.clear();
+    by_text_.clear();
     watched_.clear();
 }
 
@@ -82,11 +108,11 @@ void RunLookups::changed(std::string_view table, std::int64_t rowid) {
         std::find_if(watched_.begin(), watched_.end(), [&](const TableWatch& w) { return w.table == table; });
     if (it == watched_.end()) return;
     TableWatch& watch = *it;
-    // A key may be listed under another row too; dropping it twice is harmless.
-    for (const Key& k : watch.any_row) answers_.erase(k);
+    // An answer may be listed under another row too; dropping it twice is harmless.
+    for (const Watcher& w : watch.any_row) drop(w);
     watch.any_row.clear();
     if (const auto row = watch.by_row.find(rowid); row != watch.by_row.end()) {
-        for (const Key& k : row->second) answers_.erase(k);
+        for (const Watcher& w : row->second) drop(w);
         watch.by_row.erase(row);
     }
 }

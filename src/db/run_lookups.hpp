@@ -65,11 +65,16 @@ public:
     bool active() const { return active_; }
 
     // The answer to `question` (the address of a tag of the asking code) for
-    // `key`, or null when not remembered.
-    const RunLookupAnswer* find(const void* question, std::string_view key) const;
+    // a row id, or null when not remembered.
+    const RunLookupAnswer* find(const void* question, std::int64_t id) const;
     // Remembers it until one of `rows` changes.
-    void remember(const void* question, std::string_view key, RunLookupAnswer answer,
+    void remember(const void* question, std::int64_t id, RunLookupAnswer answer,
                   std::initializer_list<RunLookupRow> rows);
+    // The same for a question keyed by a short text (a column, an account
+    // number); meant for a few dozen keys a run at most.
+    const RunLookupAnswer* find_text(const void* question, std::string_view key) const;
+    void remember_text(const void* question, std::string_view key, RunLookupAnswer answer,
+                       std::initializer_list<RunLookupRow> rows);
     // Drops every answer (after a rollback to a savepoint).
     void forget();
 
@@ -80,26 +85,40 @@ public:
     bool check_other_writers();
 
 private:
-    struct Key {
+    struct IdKey {
+        const void* question;
+        std::int64_t id;
+        bool operator==(const IdKey&) const = default;
+    };
+    struct IdKeyHash {
+        std::size_t operator()(const IdKey& k) const;
+    };
+    struct TextEntry {
         const void* question;
         std::string key;
-        bool operator==(const Key&) const = default;
+        std::optional<RunLookupAnswer> answer;
     };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const;
+    // Who to drop when a watched row changes: a by-id answer, or a text slot.
+    struct Watcher {
+        const void* question;
+        std::int64_t id;
+        std::int32_t text_slot;  // -1: by id
     };
     struct TableWatch {
         std::string table;
-        std::vector<Key> any_row;
-        std::unordered_map<std::int64_t, std::vector<Key>> by_row;
+        std::vector<Watcher> any_row;
+        std::unordered_map<std::int64_t, std::vector<Watcher>> by_row;
     };
+    void watch(const Watcher& w, std::initializer_list<RunLookupRow> rows);
+    void drop(const Watcher& w);
 
     Database& db_;
     Connection* conn_ = nullptr;
     bool active_ = false;
     std::optional<unsigned int> file_version_;
     std::optional<std::int64_t> data_version_;
-    std::unordered_map<Key, RunLookupAnswer, KeyHash> answers_;
+    std::unordered_map<IdKey, RunLookupAnswer, IdKeyHash> by_id_;
+    std::vector<TextEntry> by_text_;
     // The few tables answers were read from, in first-use order.
     std::vector<TableWatch> watched_;
 };

@@ -141,13 +141,13 @@ std::string home_currency_code(db::Database& db) {
     };
     db::RunLookups* memo = db::run_lookups(g.conn());
     if (memo)
-        if (const auto* known = memo->find(&kHomeCurrency, "")) return home(known->text);
+        if (const auto* known = memo->find(&kHomeCurrency, 1)) return home(known->text);
     auto r = g->query_optional("SELECT currency_code FROM company_settings WHERE id = 1",
                                [](const db::Stmt& st) { return rows::read_opt_text(st, 0); });
     if (!r) return "USD";
     // No row and NULL both read as no code.
     const std::optional<std::string> code = *r && **r ? std::optional<std::string>(***r) : std::nullopt;
-    if (memo) memo->remember(&kHomeCurrency, "", {std::nullopt, code}, {{"company_settings", std::nullopt}});
+    if (memo) memo->remember(&kHomeCurrency, 1, {std::nullopt, code}, {{"company_settings", std::nullopt}});
     return home(code);
 }
 

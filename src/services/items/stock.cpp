@@ -53,13 +53,12 @@ Result<std::optional<std::int64_t>> adjust_product_stock(db::Database& db, std::
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::optional<std::int64_t>> {
         // Inside a run an untracked product is read once: it stays untracked until its row changes.
         db::RunLookups* memo = db::run_lookups(c);
-        const std::string key = memo ? std::to_string(product_id) : std::string();
-        if (memo && memo->find(&kUntrackedStock, key)) return std::optional<std::int64_t>{};
+        if (memo && memo->find(&kUntrackedStock, product_id)) return std::optional<std::int64_t>{};
         auto state = c.query_row("SELECT quantity_on_hand, track_inventory FROM products WHERE id = ?1",
                                  read_stock_state, product_id);
         if (!state) return fail(db::not_found_or_error(state.error(), "Product", product_id));
         if (!state->tracked) {
-            if (memo) memo->remember(&kUntrackedStock, key, {}, {{"products", product_id}});
+            if (memo) memo->remember(&kUntrackedStock, product_id, {}, {{"products", product_id}});
             return std::optional<std::int64_t>{};
         }
         const double before = state->quantity;

@@ -53,9 +53,9 @@ Result<Found> resolve_in_books(db::Connection& c, std::string_view number);
 Result<Found> resolve(db::Connection& c, std::string_view number) {
     db::RunLookups* memo = db::run_lookups(c);
     if (!memo) return resolve_in_books(c, number);
-    if (const auto* known = memo->find(&kDefaultAccount, number)) return Found{*known->number, known->flag};
+    if (const auto* known = memo->find_text(&kDefaultAccount, number)) return Found{*known->number, known->flag};
     auto f = resolve_in_books(c, number);
-    if (f) memo->remember(&kDefaultAccount, number, {f->id, {}, f->active}, {{"accounts", std::nullopt}});
+    if (f) memo->remember_text(&kDefaultAccount, number, {f->id, {}, f->active}, {{"accounts", std::nullopt}});
     return f;
 }
 

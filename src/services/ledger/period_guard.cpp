@@ -63,12 +63,12 @@ constexpr char kClosedThrough = 0;
 DbResult<std::optional<std::string>> stored_period_closed_through(db::Connection& conn) {
     db::RunLookups* memo = db::run_lookups(conn);
     if (memo)
-        if (const auto* known = memo->find(&kClosedThrough, "")) return known->text;
+        if (const auto* known = memo->find(&kClosedThrough, 1)) return known->text;
     auto r = conn.query_optional("SELECT period_closed_through FROM company_settings WHERE id = 1",
                                  [](db::Stmt& st) { return st.get_optional_text(0); });
     if (!r) return std::unexpected(r.error());
     std::optional<std::string> value = *r ? std::move(**r) : std::nullopt;
-    if (memo) memo->remember(&kClosedThrough, "", {std::nullopt, value}, {{"company_settings", std::nullopt}});
+    if (memo) memo->remember(&kClosedThrough, 1, {std::nullopt, value}, {{"company_settings", std::nullopt}});
     return value;
 }
 

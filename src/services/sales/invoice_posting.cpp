@@ -44,8 +44,7 @@ constexpr char kProductIncomeAccount = 0;
 // once per product (and again after the product or its account changes).
 std::optional<std::int64_t> run_product_income_account(db::Connection& conn, db::RunLookups& memo,
                                                        std::int64_t product_id) {
-    const std::string key = std::to_string(product_id);
-    if (const auto* known = memo.find(&kProductIncomeAccount, key)) return known->number;
+    if (const auto* known = memo.find(&kProductIncomeAccount, product_id)) return known->number;
     struct Read {
         std::optional<std::int64_t> account;
         bool exists = false;
@@ -57,8 +56,10 @@ std::optional<std::int64_t> run_product_income_account(db::Connection& conn, db:
     if (!r) return std::nullopt;
     const std::optional<std::int64_t> raw = *r ? (*r)->account : std::nullopt;
     const std::optional<std::int64_t> account = *r && (*r)->exists ? raw : std::nullopt;
-    if (raw) memo.remember(&kProductIncomeAccount, key, {account, {}}, {{"products", product_id}, {"accounts", *raw}});
-    else memo.remember(&kProductIncomeAccount, key, {account, {}}, {{"products", product_id}});
+    if (raw)
+        memo.remember(&kProductIncomeAccount, product_id, {account, {}}, {{"products", product_id}, {"accounts", *raw}});
+    else
+        memo.remember(&kProductIncomeAccount, product_id, {account, {}}, {{"products", product_id}});
     return account;
 }
 
