@@ -15,7 +15,8 @@ class Database;
 // Runs "PRAGMA analysis_limit" and "PRAGMA optimize" on a connection that may
 // write its main file: SQLite then analyzes each table this connection has
 // queried whose indexes lack statistics or that has grown or shrunk many
-// times over since it was last analyzed, and nothing else. Books that may not
+// times over since it was last analyzed, and nothing else; then every index
+// of a table that is not partial carries the same row count. Books that may not
 // be written (a read-only connection or file) are never touched. Waits for
 // another writer at most `busy_ms`; a busy or failed run changes nothing and
 // is not an error (the plans then stay as they were). Outside a transaction

@@ -113,6 +113,46 @@ TEST(PlannerStatistics, EveryTableAtOnceGivesTheRowsTheCloseGives) {
         << stat_rows(g.conn(), "vendors");
 }
 
+// A table larger than the row limit: every index that is not partial
+// carries one row count (the limited analysis estimates each from its own
+// b-tree), so a read of every row in an order no index gives scans the
+// table rather than every row through the index claiming the fewest.
+TEST(PlannerStatistics, IndexesOfATableCarryOneRowCount) {
+    test::TempDir dir;
+    const auto path = dir / "accounting.db";
+    test::copy_company_template(path);
+    auto db = open_company_database(path.string());
+    ASSERT_TRUE(db) << db.error().message;
+    auto g = lock_connection(**db);
+    ASSERT_TRUE(g->exec_batch(
+        "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)"
+        " INSERT INTO customers (customer_number, company_name, first_name, last_name, email, phone)"
+        " SELECT 'C-' || i, CASE WHEN i % 2 THEN 'Firm number ' || i || ' of a rather long trading name' END,"
+        " 'First' || i, 'Last' || i, 'person.' || i || '@example.com', '555-' || i FROM n; COMMIT;"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "every table at once" : "kept at close");
+        if (round == 0) ASSERT_TRUE(analyze_every_table(g.conn()));
+        else {
+            ASSERT_TRUE(g->exec_batch("DELETE FROM sqlite_stat1; ANALYZE sqlite_schema"));
+            ASSERT_TRUE(g->query_optional("SELECT id FROM customers WHERE email = 'person.7@example.com'",
+                                          [](Stmt& s) { return s.get_int64(0); }));
+            keep_planner_statistics(g.conn(), 0);
+        }
+        auto counts = g->query_all(
+            "SELECT DISTINCT CAST(s.stat AS INTEGER) FROM sqlite_stat1 s JOIN pragma_index_list('customers') l"
+            " ON l.name = s.idx WHERE s.tbl = 'customers' AND l.partial = 0",
+            [](Stmt& s) { return s.get_int64(0); });
+        ASSERT_TRUE(counts);
+        EXPECT_EQ(counts->size(), 1u) << stat_rows(g.conn(), "customers");
+        auto plan = g->query_all(
+            "EXPLAIN QUERY PLAN SELECT c.id, c.company_name, c.email FROM customers c ORDER BY"
+            " COALESCE(NULLIF(c.company_name, ''), c.last_name || ' ' || c.first_name) COLLATE NOCASE, c.id LIMIT 100",
+            [](Stmt& s) { return s.get_text(3); });
+        ASSERT_TRUE(plan && !plan->empty());
+        EXPECT_EQ(plan->front(), "SCAN c") << stat_rows(g.conn(), "customers");
+    }
+}
+
 // Books that may not be written keep every byte: neither a request nor the
 // close writes statistics through a read-only connection.
 TEST(PlannerStatistics, ReadOnlyBooksAreNeverAnalyzed) {
