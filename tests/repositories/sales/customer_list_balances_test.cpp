@@ -2,6 +2,7 @@
 // books every page, search and filter gives the rows and balances the
 // earlier query (joining every invoice, then cutting the page) gave.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <random>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "db/connection.hpp"
 #include "models/sales/customer.hpp"
+#include "repositories/sales/customer_rows.hpp"
 #include "services/sales/customers.hpp"
 #include "support/company_db.hpp"
 
@@ -48,11 +50,23 @@ TEST(CustomerListBalances, RandomBooksGiveTheEarlierRowsAndBalances) {
                    opt(names[rng() % 7]) + ", " + opt(names[rng() % 7]) + ", " + opt(names[rng() % 7]) + ", " +
                    opt("a@smith.test") + ", " + std::to_string(rng() % 4 != 0) + ");";
         }
+        // Balances zero (as paid invoices have), NULL, negative, seven-figure
+        // and small; now and then a NULL status.
+        const auto balance = [&]() -> std::string {
+            switch (rng() % 7) {
+                case 0: return "0";
+                case 1: return "NULL";
+                case 2: return "-" + std::to_string(static_cast<double>(rng() % 10000) / 100.0);
+                case 3: return std::to_string(1000000 + rng() % 9000000) + "." + std::to_string(10 + rng() % 90);
+                default: return std::to_string(static_cast<double>(rng() % 100000) / 100.0 + 0.005 * (rng() % 3));
+            }
+        };
         for (int n = 0; n < 300; ++n)
             sql += "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, balance_due) "
                    "VALUES ('P-" + std::to_string(n) + "', " + std::to_string(1 + rng() % customers) +
-                   ", '2026-01-01', '2026-01-31', '" + statuses[rng() % 7] + "', " +
-                   std::to_string(static_cast<double>(rng() % 100000) / 100.0 + 0.005 * (rng() % 3)) + ");";
+                   ", '2026-01-01', '2026-01-31', " +
+                   (rng() % 15 == 0 ? std::string("NULL") : "'" + std::string(statuses[rng() % 7]) + "'") + ", " +
+                   balance() + ");";
         for (int n = 0; n < 30; ++n)
             sql += "INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount, applied_amount, "
                    "status) VALUES ('C-" + std::to_string(n) + "', " + std::to_string(1 + rng() % customers) +
@@ -97,6 +111,52 @@ TEST(CustomerListBalances, RandomBooksGiveTheEarlierRowsAndBalances) {
             for (const auto& row : *now) got.push_back({row.id, row.balance_due});
             EXPECT_EQ(got, earlier) << "seed " << seed << c.where << c.tail;
         }
+    }
+}
+
+// A page's balances read no invoice row: each customer's posted balances
+// come from its run of the customer/status/balance index; with and without
+// planner statistics.
+TEST(CustomerListBalances, PageBalancesReadOnlyTheInvoicesWithABalance) {
+    std::string sql = "BEGIN;";
+    for (int c = 1; c <= 200; ++c) sql += "INSERT INTO customers (company_name) VALUES ('C" + std::to_string(c) + "');";
+    // Each customer's twenty invoices: sent, paid and draft in turn, the
+    // sent and draft ones owing 25.
+    for (int n = 0; n < 4000; ++n) {
+        const char* const status[] = {"sent", "paid", "draft"};
+        sql += "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, balance_due) "
+               "VALUES ('P-" + std::to_string(n) + "', " + std::to_string(1 + n % 200) +
+               ", '2026-01-01', '2026-01-31', '" + status[n % 3] + "', " + (n % 3 == 1 ? "0" : "25") + ");";
+    }
+    test::CompanyDb company;
+    company.exec(sql + "COMMIT;");
+    for (const char* statistics : {"without statistics", "with statistics"}) {
+        if (std::string(statistics) == "with statistics") company.exec("ANALYZE");
+        auto g = db::lock_connection(company.db());
+        std::vector<std::string> ran;
+        sqlite3_trace_v2(
+            g.conn().raw(), SQLITE_TRACE_STMT,
+            [](unsigned, void* out, void*, void* text) {
+                static_cast<std::vector<std::string>*>(out)->push_back(static_cast<const char*>(text));
+                return 0;
+            },
+            &ran);
+        models::CustomerFilter f;
+        f.per_page = 50;
+        auto rows = query_customer_list(g.conn(), f);
+        sqlite3_trace_v2(g.conn().raw(), 0, nullptr, nullptr);
+        ASSERT_TRUE(rows);
+        ASSERT_EQ(rows->size(), 50u);
+        EXPECT_EQ(rows->front().balance_due, 175.0);  // C1: seven sent invoices
+        ASSERT_EQ(ran.size(), 1u) << statistics;
+        auto plan = g->query_all("EXPLAIN QUERY PLAN " + ran.front(), [](db::Stmt& st) { return st.get_text(3); });
+        ASSERT_TRUE(plan);
+        std::vector<std::string> invoice_reads;
+        for (const auto& row : *plan)
+            if (row.find(" i ") != std::string::npos) invoice_reads.push_back(row);
+        EXPECT_EQ(invoice_reads,
+                  std::vector<std::string>{"SEARCH i USING COVERING INDEX qv_perf_invoices_customer_open (customer_id=?)"})
+            << statistics;
     }
 }
 

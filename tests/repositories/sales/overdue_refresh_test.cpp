@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -248,6 +249,36 @@ TEST(OverdueRefresh, NothingNewlyDueReadsNoInvoice) {
             EXPECT_EQ(reads, 1) << statistics << ": " << statement;
         }
     }
+}
+
+// A status mark opens for writing the table and every invoice index whose key
+// or condition names a column it sets; each costs a large refresh a b-tree
+// delete and insert per marked row. Only the indexes whose readers must test
+// the status from the index alone at their speed are among them: the two of
+// the schema, the open/due index (the refresh's own probe), the customer
+// list's balances, and the aging's and the cash-basis figures' covering
+// indexes. Any other index naming the status slows every large refresh.
+TEST(OverdueRefresh, MarksKeepUpOnlyTheIndexesWhoseReadersTestStatus) {
+    test::CompanyDb company;
+    auto g = db::lock_connection(company.db());
+    auto opened = g->query_all(
+        "EXPLAIN UPDATE invoices SET status = 'overdue', updated_at = datetime('now'), row_version = row_version + 1 "
+        "WHERE id = 1",
+        [](db::Stmt& st) { return std::pair{st.get_text(1), st.get_int64(3)}; });
+    ASSERT_TRUE(opened);
+    std::vector<std::string> written;
+    for (const auto& [opcode, root] : *opened) {
+        if (opcode != "OpenWrite") continue;
+        auto name = g->query_all("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'invoices' "
+                                 "AND rootpage = ?1",
+                                 [](db::Stmt& st) { return st.get_text(0); }, root);
+        ASSERT_TRUE(name);
+        written.insert(written.end(), name->begin(), name->end());
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"idx_invoices_status", "idx_invoices_status_balance",
+                                                 "qv_perf_invoices_aging", "qv_perf_invoices_customer_open",
+                                                 "qv_perf_invoices_date_settled", "qv_perf_invoices_open_due"}));
 }
 
 }  // namespace
