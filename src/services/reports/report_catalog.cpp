@@ -130,21 +130,21 @@ const std::array<ReportDataSource, 6> kReportSources{{
      "journal_entry_lines l JOIN journal_entries je ON je.id = l.journal_entry_id JOIN accounts a ON a.id = "
      "l.account_id LEFT JOIN classes cl ON cl.id = l.class_id LEFT JOIN locations lo ON lo.id = l.location_id "
      "LEFT JOIN customers c ON c.id = je.customer_id LEFT JOIN vendors v ON v.id = je.vendor_id",
-     "date", "je.is_posted = 1", kTransactionFields, "l.id"},
+     "date", "je.is_posted = 1", kTransactionFields},
     {"invoices", "Invoices", "Customer invoices with customer and project.",
      "invoices i JOIN customers c ON c.id = i.customer_id LEFT JOIN projects p ON p.id = i.project_id", "date", "",
-     kInvoiceFields, "i.id"},
+     kInvoiceFields},
     {"bills", "Bills / Expenses", "Vendor bills with vendor and project.",
      "bills b JOIN vendors v ON v.id = b.vendor_id LEFT JOIN projects p ON p.id = b.project_id", "date", "",
-     kBillFields, "b.id"},
+     kBillFields},
     {"time_entries", "Time Entries", "Logged time with project, customer, hours and value.",
      "time_entries t LEFT JOIN projects p ON p.id = t.project_id LEFT JOIN customers c ON c.id = t.customer_id",
-     "date", "", kTimeEntryFields, "t.id"},
+     "date", "", kTimeEntryFields},
     {"payroll", "Payroll", "Per-employee paychecks: hours, gross, taxes, deductions and net pay.",
      "payroll_items pi JOIN pay_runs pr ON pr.id = pi.pay_run_id JOIN employees e ON e.id = pi.employee_id",
-     "pay_date", "", kPayrollFields, "pi.id"},
+     "pay_date", "", kPayrollFields},
     {"employees", "Employees", "Your employee roster: department, role, pay rate and status.", "employees e",
-     "hire_date", "", kEmployeeFields, "e.id"},
+     "hire_date", "", kEmployeeFields},
 }};
 
 }  // namespace

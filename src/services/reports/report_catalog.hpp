@@ -33,10 +33,6 @@ struct ReportDataSource {
     std::string_view date_field;      // key of the field the date range applies to
     std::string_view base_condition;  // always in the WHERE clause; may be empty
     std::span<const ReportField> fields;
-    // The main table's row id: the last key of every order without groups,
-    // so that rows equal under the requested sorts, and the rows a limit
-    // keeps, are the same under any plan.
-    std::string_view row_key;
 };
 
 // The six sources in catalogue order.

@@ -222,19 +222,6 @@ CompiledReportQuery compile_report_query(const models::ReportQuery& query) {
         sql += std::to_string(it - out.columns.begin() + 1);
         sql += sort.dir == models::ReportSortDir::Desc ? " DESC" : " ASC";
     }
-    // Rows equal under the requested sorts (all rows, without any) follow the
-    // groups' keys or the source's row id, never the plan's order: a limit
-    // then keeps the same rows whatever the planner's statistics choose.
-    if (!group_fields.empty()) {
-        for (const ReportField* f : group_fields) {
-            sql += first_sort ? " ORDER BY " : ", ";
-            first_sort = false;
-            sql += f->expression;
-        }
-    } else {
-        sql += first_sort ? " ORDER BY " : ", ";
-        sql += source->row_key;
-    }
     out.limit = effective_report_limit(query.limit);
     sql += " LIMIT ";
     sql += std::to_string(out.limit + 1);

@@ -40,7 +40,7 @@ TEST(ReportCompiler, ThePartsInvoiceExampleGroupsSumsSortsAndAsksOneRowMore) {
         "COALESCE(c.last_name, '')), ''))";
     EXPECT_EQ(q.sql, "SELECT " + customer + " AS c0, COALESCE(SUM(i.total), 0) AS c1 FROM invoices i JOIN customers "
                      "c ON c.id = i.customer_id LEFT JOIN projects p ON p.id = i.project_id GROUP BY " + customer +
-                     " ORDER BY 2 DESC, " + customer + " LIMIT 51");
+                     " ORDER BY 2 DESC LIMIT 51");
     EXPECT_TRUE(q.params.empty());
     EXPECT_EQ(q.limit, 50);
 }
@@ -59,7 +59,7 @@ TEST(ReportCompiler, ConditionsComeInOrderBaseStartEndFiltersWithTheirParameters
               "je.customer_id LEFT JOIN vendors v ON v.id = je.vendor_id WHERE je.is_posted = 1 AND je.entry_date >= "
               "? AND je.entry_date <= ? AND l.debit_amount > ? AND COALESCE(NULLIF(l.description, ''), "
               "NULLIF(je.description, ''), '') LIKE ? ESCAPE '\\' AND a.name LIKE ? ESCAPE '\\' AND je.entry_date != "
-              "? ORDER BY 1 ASC, l.id LIMIT 1001");
+              "? ORDER BY 1 ASC LIMIT 1001");
     const std::vector<reports::ReportParam> want{std::string("2026-01-01"), std::string("2026-12-31"), 12.5,
                                                  std::string("%10\\_\\%%"), std::string("a\\\\b%"), std::string("x")};
     EXPECT_EQ(q.params, want);
@@ -173,7 +173,7 @@ TEST(ReportCompiler, EmptyDatesAddNoBound) {
     query.start_date = "";
     query.end_date = "";
     const auto q = reports::compile_report_query(query);
-    EXPECT_EQ(q.sql, "SELECT (e.first_name || ' ' || e.last_name) AS c0 FROM employees e ORDER BY e.id LIMIT 1001");
+    EXPECT_EQ(q.sql, "SELECT (e.first_name || ' ' || e.last_name) AS c0 FROM employees e LIMIT 1001");
     EXPECT_TRUE(q.params.empty());
 }
 

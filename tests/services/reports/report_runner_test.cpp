@@ -6,7 +6,6 @@
 #include <string>
 
 #include "db/connection.hpp"
-#include "db/planner_statistics.hpp"
 #include "json/json.hpp"
 #include "models/reports/report_query.hpp"
 #include "services/reports/report_runner.hpp"
@@ -128,46 +127,6 @@ TEST_F(ReportRunner, AFieldUnknownToTheSourceFailsOnRunWithTheValidationText) {
     auto r = reports::run_report_query(company.db(), runner_query(R"({"data_source":"bills","columns":["customer"]})"));
     ASSERT_FALSE(r);
     EXPECT_EQ(format_app_error(r.error()), "Validation error: Unknown field 'customer'");
-}
-
-}  // namespace
-}  // namespace qv
-
-namespace qv {
-namespace {
-
-// A report cut by its limit keeps the same rows under any plan: rows equal
-// under the requested sort (or all rows, without one) come in the source's
-// row order, without planner statistics and with those the file keeps.
-TEST_F(ReportRunner, ALimitKeepsTheSameRowsWithAndWithoutPlannerStatistics) {
-    std::string sql = "BEGIN;";
-    for (int n = 1; n <= 1500; ++n) {
-        const std::string id = std::to_string(n);
-        sql += "INSERT INTO journal_entries (id, entry_number, entry_date, is_posted) VALUES (" + id + ", 'E-" + id +
-               "', date('2026-01-01', '+" + std::to_string(n % 7) + " days'), 1);"
-               "INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) VALUES (" +
-               id + ", (SELECT id FROM accounts WHERE account_number = '" + (n % 3 ? "6200" : "1010") + "'), " + id +
-               ", 0), (" + id + ", (SELECT id FROM accounts WHERE account_number = '4000'), 0, " + id + ");";
-    }
-    company.exec(sql + "COMMIT; DELETE FROM sqlite_stat1; ANALYZE sqlite_schema;");
-    const char* const queries[] = {
-        R"({"data_source":"transactions","columns":["entry_number","account_number","debit"],"limit":40})",
-        R"({"data_source":"transactions","columns":["entry_number","date","debit"],)"
-        R"("sorts":[{"column":"date","dir":"desc"}],"limit":40})",
-    };
-    std::vector<std::string> without;
-    for (const char* q : queries) {
-        const auto r = run(q);
-        EXPECT_TRUE(r.truncated) << q;
-        without.push_back(json::write(r.rows));
-    }
-    // Without a sort, the ledger's first lines by id: entry 1's debit, then its credit.
-    EXPECT_EQ(without[0].rfind(R"([["E-1","6200",1.0],["E-1","4000",0.0],["E-2","6200",2.0])", 0), 0u) << without[0];
-    {
-        auto g = db::lock_connection(company.db());
-        ASSERT_TRUE(db::analyze_every_table(g.conn()));
-    }
-    for (std::size_t i = 0; i < std::size(queries); ++i) EXPECT_EQ(cells(queries[i]), without[i]) << queries[i];
 }
 
 }  // namespace
