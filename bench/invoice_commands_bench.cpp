@@ -33,6 +33,7 @@ struct CommandFixture {
     std::filesystem::path dir;
     qv::lib::AppState state;
     std::int64_t journal_lines = 0;
+    std::string tax_rate;  // id of the rate new invoices' lines are taxed at
 };
 
 
@@ -56,6 +57,11 @@ CommandFixture& fixture() {
         auto db = qv::db::open_company_database((fx->dir / "accounting.db").string());
         qv::bench::fixture_check(db.has_value(), "open");
         fx->state.database = *db;
+        // The rate the new invoices' lines are taxed at (8.25 %), made before the
+        // fixture takes the connection: the command runs on another thread.
+        auto rate = qv::bench::call_command(fx->state, "create_tax_rate", R"({"rate":{"name":"Bench","rate":8.25}})");
+        qv::bench::fixture_check(rate.ok, rate.body.c_str());
+        fx->tax_rate = rate.body;
         auto g = qv::db::lock_connection(**db);
         auto& c = g.conn();
         const std::int64_t ar = account_id(c, "1100"), sales = account_id(c, "4000"), tax = account_id(c, "2200");
@@ -129,7 +135,8 @@ std::string new_invoice_args(double price, const std::string& date) {
     std::string lines;
     for (int k = 0; k < 3; ++k)
         lines += std::string(k ? "," : "") + R"({"description":"Work","quantity":1,"unit_price":)" +
-                 std::to_string(price) + R"(,"tax_amount":)" + std::to_string(price * 0.0825) + "}";
+                 std::to_string(price) + R"(,"tax_rate_id":)" + fixture().tax_rate + R"(,"tax_amount":)" +
+                 std::to_string(price * 0.0825) + "}";
     return R"({"invoice":{"invoice_number":"","customer_id":77,"invoice_date":")" + date +
            R"(","due_date":"2099-01-01","status":"sent","line_items":[)" + lines + "]}}";
 }
