@@ -127,18 +127,19 @@ Result<models::ImportResult> import_mapped_rows(db::Database& db, std::string_vi
 
     models::ImportResult result;
     result.entity_type = std::string(entity_type);
-    // The save path's repeated reads (products, settings, default accounts), once per run.
-    std::optional<db::RunLookups> lookups;
-    lookups.emplace(db);
-    auto done = db::with_transaction(db, [&]() -> Status {
-        if (const auto* record = std::get_if<MappedRecordKind>(&*kind))
-            return mapped_import_records(db, *record, lines, header.size(), mappings, result);
-        std::vector<MappedRow> rows;
-        MappedRows mapped = read_mapped_rows(lines, header, mappings);
-        while (auto row = mapped.next()) rows.push_back(std::move(*row));
-        return import_mapped_documents(db, std::get<MappedDocumentKind>(*kind), std::move(rows), result);
-    });
-    lookups.reset();
+    Status done;
+    {
+        // The save path's repeated reads (products, settings, default accounts), once per run.
+        const db::RunLookups lookups(db);
+        done = db::with_transaction(db, [&]() -> Status {
+            if (const auto* record = std::get_if<MappedRecordKind>(&*kind))
+                return mapped_import_records(db, *record, lines, header.size(), mappings, result);
+            std::vector<MappedRow> rows;
+            MappedRows mapped = read_mapped_rows(lines, header, mappings);
+            while (auto row = mapped.next()) rows.push_back(std::move(*row));
+            return import_mapped_documents(db, std::get<MappedDocumentKind>(*kind), std::move(rows), result);
+        });
+    }
     if (!done) return fail(done.error());
     db::keep_planner_statistics(db);
     return result;
