@@ -9,12 +9,9 @@
 // alike): the first round's call and the best of the nine later ones, then
 // the ratio of the large book's warm figure to the small one's.
 //
-// "Before" is the statement and items the agings had before the receivables
-// tested every invoice in one pass over the aging index and both summed the
-// parties before reading their names (tests/support/aging_statement_walk.hpp),
-// with the unsettled invoices' index those receivables items read made again
-// for them (the open drops it; the after statements never read it). "After"
-// is each aging through its service.
+// "Before" is each aging's items as one statement (below), summed by party
+// as the service sums them; "after" is each aging through its service, which
+// reads the documents in passes in id order.
 //
 // QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of invoices.
 #include <algorithm>
@@ -29,7 +26,6 @@
 #include "db/connection.hpp"
 #include "services/reports/aging.hpp"
 #include "support/party_books.hpp"
-#include "support/aging_statement_walk.hpp"
 
 namespace {
 
@@ -75,10 +71,8 @@ struct BookFigures {
     AgingFigure ar_last, ar_back, ap_last, ap_back;
 };
 
-// The receivables items as read before they were tested in one pass over the
-// aging index: the candidates gathered by id from the unsettled invoices'
-// index, the payments after the date and every paid invoice's payment sum,
-// each candidate's row then read by id.
+// The items as one statement each, before the documents were read in passes
+// in id order (the statements below summed by party as they came).
 constexpr std::string_view kReceivablesItemsBefore =
     "SELECT i.customer_id AS party, i.due_date AS due, "
     "i.total - COALESCE(i.late_fee_amount, 0) "
@@ -98,16 +92,12 @@ constexpr std::string_view kReceivablesItemsBefore =
     "WHERE p.invoice_id = i.id AND p.payment_date <= ?1), 0) "
     "- COALESCE((SELECT SUM(ca.amount) FROM customer_credit_applications ca "
     "WHERE ca.invoice_id = i.id AND ca.applied_date <= ?1), 0) AS open "
-    "FROM invoices i WHERE i.id IN (SELECT id FROM invoices WHERE status NOT IN ('void', 'draft') "
-    "AND (ABS(balance_due) > 0.005 OR ABS(total - COALESCE(amount_paid, 0)) > 0.005) "
-    "UNION SELECT invoice_id FROM payments WHERE payment_date > ?1 "
-    "UNION SELECT u.id FROM invoices u WHERE u.status NOT IN ('void', 'draft') "
-    "AND ABS(u.total - COALESCE(u.amount_paid, 0)) <= 0.005 "
-    "AND ABS(COALESCE(u.amount_paid, 0) - (SELECT COALESCE(SUM(up.amount), 0) FROM payments up "
-    "WHERE up.invoice_id = u.id)) > 0.005 "
-    "UNION SELECT invoice_id FROM customer_credit_applications "
+    "FROM invoices i WHERE i.status NOT IN ('void', 'draft') AND +i.invoice_date <= ?1 "
+    "AND (ABS(i.balance_due) > 0.005 OR ABS(i.total - COALESCE(i.amount_paid, 0)) > 0.005 "
+    "OR i.id IN (SELECT invoice_id FROM customer_credit_applications "
     "UNION SELECT source_id FROM journal_entries WHERE source_type = 'late_fee') "
-    "AND i.status NOT IN ('void', 'draft') AND i.invoice_date <= ?1 "
+    "OR (SELECT MAX(up.payment_date) > ?1 OR ABS(COALESCE(i.amount_paid, 0) - COALESCE(SUM(up.amount), 0)) > 0.005 "
+    "FROM payments up WHERE up.invoice_id = i.id)) "
     "UNION ALL "
     "SELECT cc.customer_id, ?1, -(cc.amount "
     "- COALESCE((SELECT SUM(ca.amount) FROM customer_credit_applications ca "
@@ -115,11 +105,33 @@ constexpr std::string_view kReceivablesItemsBefore =
     "- CASE WHEN cc.refund_date <= ?1 THEN COALESCE(cc.refunded_amount, 0) ELSE 0 END) "
     "FROM customer_credits cc WHERE COALESCE(cc.status, '') <> 'void' AND cc.credit_date <= ?1";
 
-
-// The index those items read the unsettled invoices from.
-constexpr const char* kUnsettledIndexBefore =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_unsettled ON invoices(id) WHERE status NOT IN ('void', 'draft') "
-    "AND (ABS(balance_due) > 0.005 OR ABS(total - COALESCE(amount_paid, 0)) > 0.005)";
+// Only the bills that can be open as of ?1 are read: those with a payment
+// dated after ?1 (never NULL, as for invoice payments), those with any credit
+// application (few), and the posted bills that all their payments leave open
+// by more than half a cent, on the very terms the aging drops an item (the
+// sum runs over the same index rows in the same order, so it is the same
+// figure). Any other posted bill is open 0 as of ?1: it has no application,
+// and its payments, all dated by ?1, are all it will have by then. The
+// settled test reads a covering index of the bills and one of the payments,
+// never a bill or payment row; the few candidates are then aged as before.
+constexpr std::string_view kPayablesItemsBefore =
+    "SELECT b.vendor_id AS party, b.due_date AS due, b.total "
+    "- COALESCE((SELECT SUM(bp.amount + COALESCE(bp.discount_amount, 0)) FROM bill_payments bp "
+    "WHERE bp.bill_id = b.id AND bp.payment_date <= ?1), 0) "
+    "- COALESCE((SELECT SUM(va.amount) FROM vendor_credit_applications va "
+    "WHERE va.bill_id = b.id AND va.applied_date <= ?1), 0) AS open "
+    "FROM bills b WHERE b.id IN (SELECT bill_id FROM bill_payments WHERE payment_date > ?1 "
+    "UNION SELECT bill_id FROM vendor_credit_applications "
+    "UNION SELECT u.id FROM bills u WHERE u.bill_date <= ?1 AND COALESCE(u.status, '') NOT IN ('void', 'draft') "
+    "AND ABS(ROUND(u.total - COALESCE((SELECT SUM(up.amount + COALESCE(up.discount_amount, 0)) "
+    "FROM bill_payments up WHERE up.bill_id = u.id), 0), 2)) > 0.005) "
+    "AND COALESCE(b.status, '') NOT IN ('void', 'draft') AND b.bill_date <= ?1 "
+    "UNION ALL "
+    "SELECT vc.vendor_id, ?1, -(vc.amount "
+    "- COALESCE((SELECT SUM(va.amount) FROM vendor_credit_applications va "
+    "WHERE va.credit_id = vc.id AND va.applied_date <= ?1), 0) "
+    "- CASE WHEN vc.refund_date <= ?1 THEN COALESCE(vc.refunded_amount, 0) ELSE 0 END) "
+    "FROM vendor_credits vc WHERE COALESCE(vc.status, '') <> 'void' AND vc.credit_date <= ?1";
 
 // A book built, closed and opened again (which drops the earlier unsettled
 // index), then given that index again for the earlier items to read.
@@ -144,11 +156,6 @@ GrowthBook open_growth_book(int invoices, const char* tag) {
         std::abort();
     }
     b.books->state.database = *db;
-    auto g = qv::db::lock_connection(**db);
-    if (!g->exec_batch(kUnsettledIndexBefore)) {
-        std::fprintf(stderr, "the earlier unsettled index was not made\n");
-        std::abort();
-    }
     b.before.invoices = b.after.invoices = invoices;
     return b;
 }
@@ -158,18 +165,20 @@ void age_round(GrowthBook& b, bool first) {
     auto& db = *b.books->state.database;
     const auto ar = qv::repo::receivables_aging_side(), ap = qv::repo::payables_aging_side();
     const qv::repo::AgingSide ar_before{kReceivablesItemsBefore, ar.party_join, ar.name};
+    const qv::repo::AgingSide ap_before{kPayablesItemsBefore, ap.party_join, ap.name};
+    // As the services run theirs: in one read transaction.
     auto earlier = [&db](const qv::repo::AgingSide& side, const std::string& as_of) {
-        auto g = qv::db::lock_connection(db);
-        return qv::test::earlier_aging_report(g.conn(), side, as_of);
+        return qv::db::with_transaction(
+            db, [&](qv::db::Connection& c) { return qv::reports::compute_aging(c, side, as_of); });
     };
     time_once(b.after.ar_last, first, [&] { return qv::reports::compute_receivables_aging(db, b.last); });
     time_once(b.before.ar_last, first, [&] { return earlier(ar_before, b.last); });
     time_once(b.after.ar_back, first, [&] { return qv::reports::compute_receivables_aging(db, b.back); });
     time_once(b.before.ar_back, first, [&] { return earlier(ar_before, b.back); });
     time_once(b.after.ap_last, first, [&] { return qv::reports::compute_payables_aging(db, b.last); });
-    time_once(b.before.ap_last, first, [&] { return earlier(ap, b.last); });
+    time_once(b.before.ap_last, first, [&] { return earlier(ap_before, b.last); });
     time_once(b.after.ap_back, first, [&] { return qv::reports::compute_payables_aging(db, b.back); });
-    time_once(b.before.ap_back, first, [&] { return earlier(ap, b.back); });
+    time_once(b.before.ap_back, first, [&] { return earlier(ap_before, b.back); });
 }
 
 int env_or(const char* name, int fallback) {

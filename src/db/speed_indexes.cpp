@@ -24,6 +24,9 @@ constexpr const char* kBillsVendorOpen =
 constexpr const char* kInvoicesAging =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_aging ON invoices(id, status, invoice_date, balance_due, amount_paid, "
     "total, late_fee_amount, customer_id, due_date) WHERE status NOT IN ('void', 'draft')";
+constexpr const char* kBillsAging =
+    "CREATE INDEX IF NOT EXISTS qv_perf_bills_aging ON bills(id, status, bill_date, total, vendor_id, due_date) "
+    "WHERE COALESCE(status, '') NOT IN ('void', 'draft')";
 constexpr const char* kEntriesDateSource =
     "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_date_source ON journal_entries(entry_date, id, source_type, "
     "reverses_entry_id)";
@@ -209,6 +212,10 @@ constexpr const char* kSpeedIndexes[] = {
     "freight_amount, late_fee_amount, total)",
     kInvoicesDateSettled,
     kBillsDateSettled,
+    // The payables aging tests every posted bill in id order, beside each
+    // bill's payments in the same order, from here alone (as the receivables
+    // aging does its invoices from qv_perf_invoices_aging).
+    kBillsAging,
     // Each bill's payments with their dates and discounts, in the order of
     // the payment rows: the payables aging sums them to its date, and tests
     // every posted bill for what all its payments leave open, from here
@@ -237,6 +244,7 @@ constexpr HoldableIndex kHoldable[] = {
     {"invoices", "qv_perf_invoices_date_settled", kInvoicesDateSettled},
     {"bills", "qv_perf_bills_vendor_open", kBillsVendorOpen},
     {"bills", "qv_perf_bills_date_settled", kBillsDateSettled},
+    {"bills", "qv_perf_bills_aging", kBillsAging},
     {"journal_entries", "qv_perf_journal_entries_date_source", kEntriesDateSource},
     {"journal_entries", "qv_perf_journal_entries_source_date", kEntriesSourceDate},
 };

@@ -374,6 +374,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_bill_payments_date\n"
               "index qv_perf_bill_payments_vendor_payment\n"
               "index qv_perf_bill_payments_voids\n"
+              "index qv_perf_bills_aging\n"
               "index qv_perf_bills_date_settled\n"
               "index qv_perf_bills_number_value\n"
               "index qv_perf_bills_vendor_open\n"

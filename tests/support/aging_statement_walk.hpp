@@ -2,9 +2,12 @@
 // their names: every item joined to its party row, then grouped and ordered.
 // With a side's walk over every document (receivables_aging_walk.hpp,
 // payables_aging_walk.hpp) it is the reference report the agings' figures
-// are checked against; its totals are summed and rounded as the service
-// sums them.
+// are checked against; its items are rounded by the money helper (through
+// an SQL function of the same name) and its totals summed and rounded as the
+// service sums them.
 #pragma once
+
+#include <sqlite3.h>
 
 #include <string>
 #include <string_view>
@@ -17,10 +20,20 @@
 
 namespace qv::test {
 
+// round_cents as an SQL function on the connection: NULL stays NULL.
+inline void add_round_cents_function(db::Connection& conn) {
+    auto call = [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+        sqlite3_result_double(ctx, round_cents(sqlite3_value_double(argv[0])));
+    };
+    sqlite3_create_function_v2(conn.raw(), "round_cents", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, call,
+                               nullptr, nullptr, nullptr);
+}
+
 inline std::string earlier_aging_sql(const repo::AgingSide& side) {
     std::string s = "WITH items AS MATERIALIZED (";
     s += side.open_items;
-    s += "), d AS (SELECT party, due, ROUND(open, 2) AS open FROM items WHERE ABS(ROUND(open, 2)) > 0.005) "
+    s += "), d AS (SELECT party, due, round_cents(open) AS open FROM items WHERE ABS(round_cents(open)) > 0.005) "
          "SELECT d.party, ";
     s += side.name;
     s += ", SUM(CASE WHEN julianday(?1) - julianday(d.due) <= 0 THEN d.open ELSE 0 END), "
@@ -41,6 +54,7 @@ inline std::string earlier_aging_sql(const repo::AgingSide& side) {
 // caller holds the connection lock.
 inline Result<models::AgingReport> earlier_aging_report(db::Connection& conn, const repo::AgingSide& side,
                                                         std::string_view as_of) {
+    add_round_cents_function(conn);
     auto rows = rows::mapped(conn.query_all(earlier_aging_sql(side), &repo::read_aging_row, as_of));
     if (!rows) return fail(rows.error());
     models::AgingReport r;

@@ -1,7 +1,8 @@
-// The aging: one statement of open items whose only parameter ?1 is the
-// as-of date, built from one template and a side's open-items query, summed
-// by party here, then each party's name by the side's party join and name.
-// The caller holds the connection lock.
+// The aging: a side's open items as of a date, summed by party here, then
+// each party's name by the side's party join and name. A side reads its items
+// with its own reader, or as one statement (whose only parameter ?1 is the
+// as-of date) built from one template and the side's open-items query. The
+// caller holds the connection lock.
 #pragma once
 
 #include <string>
@@ -18,33 +19,51 @@ class Stmt;
 
 namespace qv::repo {
 
+struct AgingItem;
+
+// Appends the open items as of a date (see aging_items.hpp).
+using AgingItemsReader = DbResult<void> (*)(db::Connection&, std::string_view as_of, std::vector<AgingItem>&);
+
 // The side's parts. `open_items` yields (party, due, open) per open document
 // as of ?1; `party_join` joins the party table to `d`, the parties' summed
 // rows (by `d.party`); `name` names the party (never NULL: a NULL name fails
-// the row).
+// the row). With `read_items`, the items are read by it instead of by
+// `open_items`, and in the order it gives them. With `party_table` (the
+// party table with the alias `name` reads, as "customers c NOT INDEXED": with
+// statistics the planner would otherwise walk a small index in its order and
+// sort) and `party_id` (its id, as "c.id"), parties close together are named
+// in one pass over a range of ids rather than each by its own.
 struct AgingSide {
     std::string_view open_items;
     std::string_view party_join;
     std::string_view name;
+    AgingItemsReader read_items = nullptr;
+    std::string_view party_table = {};
+    std::string_view party_id = {};
 };
 
 // Invoices less late fees not yet posted, payments and credit applications,
-// and unapplied customer credits (negative, due on ?1); customers named by
-// their report name ("Customer {id}" when nameless).
+// and unapplied customer credits (negative, due on the date); customers named
+// by their report name ("Customer {id}" when nameless). Read by its reader.
 AgingSide receivables_aging_side();
 // Bills less payments with their discounts and vendor credit applications,
-// and unapplied vendor credits; vendors by company name.
+// and unapplied vendor credits; vendors by company name. Read by its reader.
 AgingSide payables_aging_side();
 
-// The items statement: each open item's party, bucket by julianday(?1) −
-// julianday(due) (0 current, 1 for 1–30 days, 2 for 31–60, 3 for 61–90, 4
-// over 90; NULL when the date gives none) and open amount rounded to cents,
-// in the order the side's items come.
+// The items statement of a side read by `open_items`: each open item's
+// party, bucket by julianday(?1) − julianday(due) (0 current, 1 for 1–30
+// days, 2 for 31–60, 3 for 61–90, 4 over 90; NULL when the date gives none)
+// and open amount (the caller rounds it to cents), in the order the side's
+// items come.
 std::string aging_sql(const AgingSide& side);
 
 // The party's name by id (?1), through the side's join: no row when the party
 // has none in its table.
 std::string aging_party_name_sql(const AgingSide& side);
+
+// Each party's (id, name) with an id from ?1 to ?2, in id order (for a side
+// with a party table).
+std::string aging_party_range_sql(const AgingSide& side);
 
 // (party, name, current, 1–30, 31–60, 61–90, over 90, total), each amount
 // rounded to cents.

@@ -1,18 +1,19 @@
 // The agings' plans on books where a wrong index turns a linear read into a
-// quadratic one, with and without planner statistics: a late fee's entries
-// are found by their invoice (source type and id), never by walking every
-// late-fee entry; the receivables aging tests the invoices from one covering
-// index in id order, never reading an invoice row; the payables aging reads
-// bills by id from its candidates, never the whole bills table, and the
-// payments after its date from a range; each party's row is read once, after
-// its items are summed.
+// quadratic one, with and without planner statistics. Every pass of a side's
+// documents reads one index in id order (no sort, no row read by id for it):
+// the invoices and bills from their aging indexes, each one's payments from
+// the index that holds their dates and amounts, a late fee's entries by their
+// invoice (source type and id), never by walking every late-fee entry in date
+// order. No pass reads a party row; the parties are named after their items
+// are summed, each row found by its id or in one range of ids.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "db/connection.hpp"
+#include "repositories/reports/aging_items.hpp"
 #include "repositories/reports/aging_rows.hpp"
 #include "support/company_db.hpp"
 
@@ -21,26 +22,37 @@ namespace {
 
 std::string plan_of(test::CompanyDb& company, std::string_view sql) {
     auto g = db::lock_connection(company.db());
-    auto rows = g->query_all("EXPLAIN QUERY PLAN " + std::string(sql), [](db::Stmt& st) { return st.get_text(3); },
-                             "2026-12-31");
-    EXPECT_TRUE(rows);
+    auto st = g->prepare("EXPLAIN QUERY PLAN " + std::string(sql));
+    EXPECT_TRUE(st) << sql;
+    if (!st) return {};
+    for (int k = 1; k <= sqlite3_bind_parameter_count(st->raw()); ++k) EXPECT_TRUE(st->bind(k, "2026-12-31"));
     std::string out;
-    for (const auto& r : rows ? *rows : std::vector<std::string>{}) out += r + "\n";
+    for (;;) {
+        auto has = st->step();
+        EXPECT_TRUE(has);
+        if (!has || !*has) break;
+        out += st->get_text(3) + "\n";
+    }
     return out;
 }
 
-TEST(AgingPlans, LateFeesByTheirInvoiceAndBillsByTheirCandidates) {
+TEST(AgingPlans, EachPassReadsOneIndexInIdOrder) {
     // 1,500 invoices of 300 customers, each with a late-fee entry dated over
-    // the year; 1,500 bills of 300 vendors, most paid.
+    // the year, payments and credit applications; 1,500 bills of 300 vendors,
+    // most paid.
     std::string sql = "BEGIN;";
     for (int n = 1; n <= 300; ++n)
         sql += "INSERT INTO customers (company_name) VALUES ('A" + std::to_string(n) + "'); "
-               "INSERT INTO vendors (company_name) VALUES ('V" + std::to_string(n) + "');";
+               "INSERT INTO vendors (company_name) VALUES ('V" + std::to_string(n) + "');"
+               "INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount) VALUES ('CR-" +
+               std::to_string(n) + "', " + std::to_string(n) + ", '2026-02-01', 5);";
     for (int n = 1; n <= 1500; ++n) {
         const std::string day = "date('2026-01-01', '+" + std::to_string(n % 365) + " days')";
         const std::string party = std::to_string(1 + n % 300);
         sql += "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, total, balance_due) "
                "VALUES ('P-" + std::to_string(n) + "', " + party + ", " + day + ", " + day + ", 'sent', 10, 10);"
+               "INSERT INTO payments (invoice_id, payment_date, amount) VALUES (" + std::to_string(n) + ", " + day +
+               ", 4);"
                "INSERT INTO journal_entries (entry_number, entry_date, source_type, source_id, is_posted) VALUES ('LF-" +
                std::to_string(n) + "', " + day + ", 'late_fee', " + std::to_string(n) + ", 1);"
                "INSERT INTO bills (bill_number, vendor_id, bill_date, due_date, status, total, amount_paid) VALUES "
@@ -48,41 +60,53 @@ TEST(AgingPlans, LateFeesByTheirInvoiceAndBillsByTheirCandidates) {
                "INSERT INTO bill_payments (bill_id, payment_date, amount) VALUES (" + std::to_string(n) + ", " + day +
                ", 10);";
     }
+    for (int n = 1; n <= 300; ++n)
+        sql += "INSERT INTO customer_credit_applications (credit_id, invoice_id, amount, applied_date) VALUES (" +
+               std::to_string(n) + ", " + std::to_string(n * 5) + ", 5, '2026-02-02');";
     test::CompanyDb company;
     company.exec(sql + "COMMIT;");
+    struct Pass {
+        std::string_view sql;
+        std::vector<std::string> reads;  // each in the plan
+    };
+    const auto ar = receivable_aging_document_statements(), ap = payable_aging_document_statements();
+    const std::vector<Pass> passes = {
+        {ar[0], {"SCAN invoices USING COVERING INDEX qv_perf_invoices_aging\n"}},
+        {ar[1], {"SCAN payments USING COVERING INDEX qv_perf_payments_invoice_dated\n"}},
+        {ar[2], {"SCAN customer_credit_applications USING INDEX qv_perf_customer_credit_applications_invoice\n"}},
+        {ar[3], {"USING COVERING INDEX idx_journal_entries_source (source_type=? AND source_id>?)\n"}},
+        {ar[4], {"SEARCH je USING COVERING INDEX idx_journal_entries_source (source_type=? AND source_id>?)\n",
+                 "SEARCH jd USING INTEGER PRIMARY KEY (rowid=?)\n"}},
+        {ar[5], {"SEARCH f USING COVERING INDEX idx_journal_entries_source (source_type=? AND source_id>?)\n"}},
+        {ar[6], {"SCAN cc\n"}},
+        {ap[0], {"SCAN bills USING COVERING INDEX qv_perf_bills_aging\n"}},
+        {ap[1], {"SCAN bill_payments USING COVERING INDEX qv_perf_bill_payments_bill_settled\n"}},
+        {ap[2], {"SCAN vendor_credit_applications USING INDEX qv_perf_credit_applications_bill\n"}},
+        {ap[3], {"SCAN vc\n"}},
+    };
     for (const char* statistics : {"without statistics", "with statistics"}) {
         if (std::string(statistics) == "with statistics") company.exec("ANALYZE");
-        const std::string receivables = plan_of(company, receivables_aging_side().open_items);
-        EXPECT_NE(receivables.find("INDEX idx_journal_entries_source (source_type=? AND source_id=?)"),
-                  std::string::npos)
-            << statistics << "\n" << receivables;
-        EXPECT_EQ(receivables.find("qv_perf_journal_entries_source_date"), std::string::npos)
-            << statistics << "\n" << receivables;
-        // Every posted invoice is tested from the aging index in id order;
-        // no invoice row is read, by date or by id.
-        EXPECT_NE(receivables.find("SCAN i USING COVERING INDEX qv_perf_invoices_aging\n"), std::string::npos)
-            << statistics << "\n" << receivables;
-        EXPECT_EQ(receivables.find("SEARCH i "), std::string::npos) << statistics << "\n" << receivables;
-        // Neither statement sorts its items (they are summed by party as they
-        // come) nor reads a party row; each party's row is read once, by id.
+        for (const Pass& pass : passes) {
+            const std::string plan = plan_of(company, pass.sql);
+            for (const std::string& read : pass.reads)
+                EXPECT_NE(plan.find(read), std::string::npos) << statistics << ": " << read << "\n" << plan;
+            // No sort, no late-fee entries walked in date order, no party row.
+            EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << statistics << "\n" << plan;
+            EXPECT_EQ(plan.find("qv_perf_journal_entries_source_date"), std::string::npos) << statistics << "\n" << plan;
+            EXPECT_EQ(plan.find("customers"), std::string::npos) << statistics << "\n" << plan;
+            EXPECT_EQ(plan.find("vendors"), std::string::npos) << statistics << "\n" << plan;
+        }
         for (const auto& [side, party] : {std::pair{receivables_aging_side(), "c"}, {payables_aging_side(), "v"}}) {
-            const std::string whole = plan_of(company, aging_sql(side));
-            EXPECT_EQ(whole.find("TEMP B-TREE FOR"), std::string::npos) << statistics << "\n" << whole;
-            EXPECT_EQ(whole.find(std::string(" ") + party + " USING"), std::string::npos) << statistics << "\n" << whole;
             const std::string named = plan_of(company, aging_party_name_sql(side));
             EXPECT_NE(named.find(std::string("SEARCH ") + party + " USING INTEGER PRIMARY KEY (rowid=?)"),
                       std::string::npos)
                 << statistics << "\n" << named;
+            const std::string range = plan_of(company, aging_party_range_sql(side));
+            EXPECT_NE(range.find(std::string("SEARCH ") + party + " USING INTEGER PRIMARY KEY (rowid>? AND rowid<?)"),
+                      std::string::npos)
+                << statistics << "\n" << range;
+            EXPECT_EQ(range.find("TEMP B-TREE"), std::string::npos) << statistics << "\n" << range;
         }
-        const std::string payables = plan_of(company, payables_aging_side().open_items);
-        EXPECT_NE(payables.find("SEARCH b USING INTEGER PRIMARY KEY"), std::string::npos)
-            << statistics << "\n" << payables;
-        EXPECT_EQ(("\n" + payables).find("\nSCAN b\n"), std::string::npos) << statistics << "\n" << payables;
-        EXPECT_EQ(payables.find("SCAN b USING"), std::string::npos) << statistics << "\n" << payables;
-        // The payments after the date come from a range of their date index.
-        EXPECT_NE(payables.find("SEARCH bill_payments USING COVERING INDEX qv_perf_bill_payments_date (payment_date>?)"),
-                  std::string::npos)
-            << statistics << "\n" << payables;
     }
 }
 

@@ -150,6 +150,42 @@ TEST(ReceivablesAging, HalfCentItemsDropAndNamelessCustomersAreNamedById) {
     EXPECT_EQ(b.receivables("2026-02-01").items.size(), 1u);
 }
 
+// An open amount that falls on a half cent rounds away from zero on both
+// sides, though the binary sum that makes it falls just short of the half
+// (128.23 - 35.63 - 87.175 is 5.424999999999997 in doubles, which SQL's
+// ROUND makes 5.42); and a due date in another form than the stored one
+// still falls in the bucket its day count gives.
+TEST(ReceivablesAging, HalfCentsRoundAwayFromZeroAndAnyDueDateFindsItsBucket) {
+    AgingBooks b;
+    b.invoice(1, 1, "2026-01-01", "2026-01-31", 128.23);
+    b.payment(1, "2026-01-10", 35.63);
+    b.exec("INSERT INTO customer_credits (id, credit_number, customer_id, credit_date, amount) VALUES"
+           " (1, 'CR-1', 1, '2026-01-05', 87.175)");
+    b.exec("INSERT INTO customer_credit_applications (credit_id, invoice_id, amount, applied_date) VALUES"
+           " (1, 1, 87.175, '2026-01-06')");
+    b.invoice(2, 3, "2026-01-01", "2026-01-31 18:00:00", 10);
+    b.exec("INSERT INTO bills (id, bill_number, vendor_id, bill_date, due_date, status, total) VALUES"
+           " (1, 'B-1', 1, '2026-01-01', '2026-01-31', 'unpaid', 291.97)");
+    b.exec("INSERT INTO bill_payments (bill_id, payment_date, amount) VALUES (1, '2026-01-10', 181.16)");
+    b.exec("INSERT INTO vendor_credits (id, credit_number, vendor_id, credit_date, amount) VALUES"
+           " (1, 'VC-1', 1, '2026-01-05', 164.965)");
+    b.exec("INSERT INTO vendor_credit_applications (credit_id, bill_id, amount, applied_date) VALUES"
+           " (1, 1, 164.965, '2026-01-06')");
+    auto r = b.receivables("2026-02-01");
+    ASSERT_EQ(r.items.size(), 2u);
+    EXPECT_EQ(r.items[0].name, "Lee");
+    EXPECT_EQ(r.items[0].days_1_30, 10);  // half a day past due by julianday
+    EXPECT_EQ(r.items[1].name, "Acme");
+    EXPECT_EQ(r.items[1].days_1_30, 5.43);
+    EXPECT_EQ(r.totals.total, 15.43);
+    auto on_due = b.receivables("2026-01-31");
+    ASSERT_EQ(on_due.items.size(), 2u);
+    EXPECT_EQ(on_due.items[0].current, 10);  // before 18:00 of the due day
+    auto p = b.payables("2026-02-01");
+    ASSERT_EQ(p.items.size(), 1u);
+    EXPECT_EQ(p.items[0].days_1_30, -54.16);  // 291.97 - 181.16 - 164.965
+}
+
 TEST(PayablesAging, DiscountsCountAsPaidAndCreditsOffsetBills) {
     AgingBooks b;
     b.exec("INSERT INTO bills (id, bill_number, vendor_id, bill_date, due_date, status, total) VALUES"

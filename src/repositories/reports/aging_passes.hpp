@@ -1,0 +1,91 @@
+// What the agings' document readers share: a statement stepped to its end,
+// and figures by document id read back in ascending id order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "db/connection.hpp"
+
+namespace qv::repo::aging_pass {
+
+// Runs `sql` with the as-of date as ?1 (none: a statement without it),
+// handing each row to `row`.
+template <class F>
+DbResult<void> each_row(db::Connection& c, std::string_view sql, std::optional<std::string_view> as_of, F&& row) {
+    auto st = c.prepare(sql);
+    if (!st) return std::unexpected(st.error());
+    if (as_of)
+        if (auto b = st->bind_all_borrowed(*as_of); !b) return std::unexpected(b.error());
+    for (;;) {
+        auto has = st->step();
+        if (!has) return std::unexpected(has.error());
+        if (!*has) return {};
+        if (auto r = row(*st); !r) return r;
+    }
+}
+
+inline std::optional<double> optional_double(const db::Stmt& st, int col) {
+    if (st.is_null(col)) return std::nullopt;
+    return st.get_double(col);
+}
+
+// Figures by id, added in ascending id order and asked for in ascending id
+// order: each question moves on from where the last one stopped, so a pass
+// over every document reads them all once.
+template <class V>
+class ById {
+public:
+    // The figures of `id`, made when `id` is past the last one added.
+    V& at_end(std::int64_t id) {
+        if (rows_.empty() || rows_.back().first != id) rows_.emplace_back(id, V{});
+        return rows_.back().second;
+    }
+    const V* find(std::int64_t id) {
+        while (next_ < rows_.size() && rows_[next_].first < id) ++next_;
+        return next_ < rows_.size() && rows_[next_].first == id ? &rows_[next_].second : nullptr;
+    }
+
+private:
+    std::vector<std::pair<std::int64_t, V>> rows_;
+    std::size_t next_ = 0;
+};
+
+// A document's payments: those dated by the as-of date summed (none: none
+// had an amount), all of them summed (NULL amounts left out), and whether one
+// is dated after it.
+struct Payments {
+    std::optional<double> by_date;
+    double all = 0;
+    bool later = false;
+};
+
+// Reads rows of (document id, dated by the as-of date, dated after it,
+// amount) in document order into `out`.
+inline DbResult<void> read_payments(db::Connection& c, std::string_view sql, std::string_view as_of,
+                                    ById<Payments>& out) {
+    return each_row(c, sql, as_of, [&](const db::Stmt& st) -> DbResult<void> {
+        Payments& p = out.at_end(st.get_int64(0));
+        if (st.get_int64(2) != 0) p.later = true;
+        if (st.is_null(3)) return {};
+        const double amount = st.get_double(3);
+        p.all += amount;
+        if (st.get_int64(1) != 0) p.by_date = p.by_date.value_or(0) + amount;
+        return {};
+    });
+}
+
+// Reads rows of (document id, a figure or NULL) in document order into `out`.
+inline DbResult<void> read_figures(db::Connection& c, std::string_view sql, std::string_view as_of,
+                                   ById<std::optional<double>>& out) {
+    return each_row(c, sql, as_of, [&](const db::Stmt& st) -> DbResult<void> {
+        out.at_end(st.get_int64(0)) = optional_double(st, 1);
+        return {};
+    });
+}
+
+}  // namespace qv::repo::aging_pass

@@ -1,0 +1,86 @@
+#include <array>
+#include <cmath>
+
+#include "repositories/reports/aging_items.hpp"
+#include "repositories/reports/aging_passes.hpp"
+#include "util/money.hpp"
+
+namespace qv::repo {
+
+namespace {
+
+// Every posted bill dated by ?1, from the bills' aging index in id order
+// without reading a bill row (the date test kept off any date index by +).
+constexpr std::string_view kBillsSql =
+    "SELECT id, vendor_id, due_date, total FROM bills "
+    "WHERE COALESCE(status, '') NOT IN ('void', 'draft') AND +bill_date <= ?1 ORDER BY id";
+// Every payment of a bill with its discount, in the order of the bill's
+// payment rows (each bill's sums add up in that order), from an index that
+// holds their dates and amounts. A payment's date is never NULL.
+constexpr std::string_view kBillPaymentsSql =
+    "SELECT bill_id, payment_date <= ?1, payment_date > ?1, amount + COALESCE(discount_amount, 0) "
+    "FROM bill_payments WHERE bill_id IS NOT NULL ORDER BY bill_id, id";
+// The vendor credit applications of each bill that has any, summed to ?1.
+constexpr std::string_view kBillCreditsAppliedSql =
+    "SELECT bill_id, SUM(CASE WHEN applied_date <= ?1 THEN amount END) FROM vendor_credit_applications "
+    "WHERE bill_id IS NOT NULL GROUP BY bill_id ORDER BY bill_id";
+// Unapplied vendor credits, negative and due on ?1, in credit order.
+constexpr std::string_view kVendorCreditsSql =
+    "SELECT vc.vendor_id, -(vc.amount "
+    "- COALESCE((SELECT SUM(va.amount) FROM vendor_credit_applications va "
+    "WHERE va.credit_id = vc.id AND va.applied_date <= ?1), 0) "
+    "- CASE WHEN vc.refund_date <= ?1 THEN COALESCE(vc.refunded_amount, 0) ELSE 0 END) "
+    "FROM vendor_credits vc WHERE COALESCE(vc.status, '') <> 'void' AND vc.credit_date <= ?1";
+
+constexpr std::array<std::string_view, 4> kPayableStatements = {kBillsSql, kBillPaymentsSql, kBillCreditsAppliedSql,
+                                                                kVendorCreditsSql};
+
+}  // namespace
+
+std::span<const std::string_view> payable_aging_document_statements() { return kPayableStatements; }
+
+// Only the bills that can be open as of the date are aged: those with a
+// payment dated after it, those with any credit application, and those that
+// all their payments leave open by more than half a cent, on the very terms
+// an item is dropped (the same sum, rounded the same way). Any other posted
+// bill is open 0 as of the date: it has no application, and its payments,
+// all dated by then, are all it will have by then.
+DbResult<void> read_payable_aging_documents(db::Connection& c, std::string_view as_of,
+                                            std::vector<AgingItem>& items) {
+    aging_pass::ById<aging_pass::Payments> payments;
+    if (auto r = aging_pass::read_payments(c, kBillPaymentsSql, as_of, payments); !r) return r;
+    aging_pass::ById<std::optional<double>> credited;
+    if (auto r = aging_pass::read_figures(c, kBillCreditsAppliedSql, as_of, credited); !r) return r;
+    AgingBuckets buckets(c, as_of);
+    if (auto r = aging_pass::each_row(c, kBillsSql, as_of, [&](const db::Stmt& st) -> DbResult<void> {
+            if (st.is_null(3)) return {};  // no total: nothing open
+            const std::int64_t id = st.get_int64(0);
+            const double total = st.get_double(3);
+            const aging_pass::Payments* pay = payments.find(id);
+            const std::optional<double>* credit = credited.find(id);
+            const bool open =
+                (pay && pay->later) || credit || std::fabs(round_cents(total - (pay ? pay->all : 0))) > 0.005;
+            if (!open) return {};
+            double left = total;
+            left -= pay ? pay->by_date.value_or(0) : 0;
+            left -= credit ? credit->value_or(0) : 0;
+            const auto cents = aging_open_cents(left);
+            if (!cents || st.is_null(1)) return {};  // settled, or joins no vendor
+            auto bucket = buckets.of_column(st, 2);
+            if (!bucket) return std::unexpected(bucket.error());
+            items.push_back(AgingItem{st.get_int64(1), *cents, *bucket});
+            return {};
+        });
+        !r)
+        return r;
+    // A credit is due on the date itself.
+    auto due_now = buckets.of_text(as_of);
+    if (!due_now) return std::unexpected(due_now.error());
+    return aging_pass::each_row(c, kVendorCreditsSql, as_of, [&](const db::Stmt& st) -> DbResult<void> {
+        const auto cents = aging_open_cents(aging_pass::optional_double(st, 1));
+        if (cents && !st.is_null(0)) items.push_back(AgingItem{st.get_int64(0), *cents, *due_now});
+        return {};
+    });
+}
+
+}  // namespace qv::repo
