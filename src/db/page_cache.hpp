@@ -31,7 +31,7 @@ private:
 // default (2 MiB) holds a small company's working pages but not those of a
 // large one's reports, whose every run would then read the same pages from
 // the file again; pages are only held once read, so a small file uses less.
-inline constexpr std::int64_t kCompanyCacheKib = 65536;
+inline constexpr std::int64_t kCompanyCacheKib = 32768;
 
 // A page cache for a bulk write run (an import): 64 MiB, so that the indexes
 // a large company file's imports touch stay in memory as the file grows.
