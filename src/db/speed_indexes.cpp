@@ -15,8 +15,6 @@ namespace {
 // each named once here and listed in its place below.
 constexpr const char* kInvoicesCustomerOpen =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_customer_open ON invoices(customer_id, status, balance_due)";
-constexpr const char* kInvoicesDate =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_date ON invoices(invoice_date)";
 constexpr const char* kInvoicesOpenDue =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_open_due ON invoices(status, due_date)";
 constexpr const char* kBillsVendorOpen =
@@ -44,8 +42,11 @@ constexpr const char* kBillsDateSettled =
 constexpr const char* kSpeedIndexes[] = {
     kInvoicesCustomerOpen,
     // The invoice list's default order (newest invoice date first, then id)
-    // reads one page from this index instead of sorting every invoice.
-    kInvoicesDate,
+    // and its date filters read qv_perf_invoices_date_settled below, whose
+    // keys start with the date and the id in that very order. (An earlier
+    // build kept a second index on the date alone, in the same order: every
+    // invoice written paid for both, so it is dropped at open.)
+    "DROP INDEX IF EXISTS qv_perf_invoices_date",
     // The overdue refresh of the invoice list finds the open invoices past due
     // in this index alone when nothing has to change.
     kInvoicesOpenDue,
@@ -238,7 +239,6 @@ constexpr const char* kSpeedIndexes[] = {
 // their keys, while a build reads the table once in key order.
 constexpr HoldableIndex kHoldable[] = {
     {"invoices", "qv_perf_invoices_customer_open", kInvoicesCustomerOpen},
-    {"invoices", "qv_perf_invoices_date", kInvoicesDate},
     {"invoices", "qv_perf_invoices_open_due", kInvoicesOpenDue},
     {"invoices", "qv_perf_invoices_aging", kInvoicesAging},
     {"invoices", "qv_perf_invoices_date_settled", kInvoicesDateSettled},

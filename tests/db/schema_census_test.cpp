@@ -390,7 +390,6 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_estimates_open_expiry\n"
               "index qv_perf_invoices_aging\n"
               "index qv_perf_invoices_customer_open\n"
-              "index qv_perf_invoices_date\n"
               "index qv_perf_invoices_date_settled\n"
               "index qv_perf_invoices_open_due\n"
               "index qv_perf_invoices_receipt_amounts\n"

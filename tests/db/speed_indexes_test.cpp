@@ -17,8 +17,8 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
     auto n = g->query_row("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'qv\\_perf\\_%' ESCAPE '\\'",
                           [](Stmt& s) { return s.get_int64(0); });
     ASSERT_TRUE(n);
-    EXPECT_EQ(*n, 54);
-    for (const char* name : {"qv_perf_invoices_customer_open", "qv_perf_invoices_date", "qv_perf_invoices_open_due",
+    EXPECT_EQ(*n, 53);
+    for (const char* name : {"qv_perf_invoices_customer_open", "qv_perf_invoices_open_due",
                              "qv_perf_bills_vendor_open", "qv_perf_stock_adjustments_reference",
                              "qv_perf_bill_payments_voids", "qv_perf_credit_applications_bill",
                              "qv_perf_bill_payments_check_number", "qv_perf_bill_payments_vendor_payment",
@@ -69,6 +69,7 @@ TEST(SpeedIndexes, EarlierBuildsIndexesAreDroppedAtOpen) {
          "qv_perf_bill_payments_bill_settled"},
         {"CREATE INDEX qv_perf_payments_received_payment ON payments(received_payment_id)",
          "qv_perf_payments_of_received_payment"},
+        {"CREATE INDEX qv_perf_invoices_date ON invoices(invoice_date)", "qv_perf_invoices_date_settled"},
     };
     for (const auto& [sql, replaced_by] : earlier) ASSERT_TRUE(g->exec_batch(sql)) << sql;
     create_speed_indexes(g.conn());

@@ -1,0 +1,95 @@
+// The invoice list's pages in date order, with and without planner
+// statistics: the invoices are read from an index in the page's own order
+// (the date, then the id), so a page never sorts every invoice of the
+// period, and the rows come in that order.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "models/sales/invoice.hpp"
+#include "repositories/sales/invoice_rows.hpp"
+#include "support/company_db.hpp"
+
+namespace qv::repo {
+namespace {
+
+struct InvoiceListPlanCase {
+    const char* what;
+    models::InvoiceFilter filter;
+};
+
+models::InvoiceFilter invoice_list_plan_filter(std::optional<std::string> from, std::optional<std::string> to,
+                                               std::optional<std::string> sort_by, std::optional<std::string> dir,
+                                               std::int32_t page) {
+    models::InvoiceFilter f;
+    f.date_from = std::move(from);
+    f.date_to = std::move(to);
+    f.sort_by = std::move(sort_by);
+    f.sort_dir = std::move(dir);
+    f.page = page;
+    f.per_page = 50;
+    return f;
+}
+
+TEST(InvoiceListPlans, DatePagesReadAnIndexInTheirOrderAndSortNothing) {
+    // 3,000 invoices over 60 days, every day's invoices written out of date order.
+    std::string sql = "BEGIN; INSERT INTO customers (company_name) VALUES ('C1'), ('C2');";
+    for (int n = 0; n < 3000; ++n) {
+        const int day = (n * 37) % 60;
+        sql += "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, total, balance_due) "
+               "VALUES ('P-" + std::to_string(n) + "', " + std::to_string(1 + n % 2) + ", date('2026-01-01', '+" +
+               std::to_string(day) + " days'), '2026-04-01', 'sent', 10, 10);";
+    }
+    test::CompanyDb company;
+    company.exec(sql + "COMMIT;");
+    const InvoiceListPlanCase cases[] = {
+        {"first page", invoice_list_plan_filter(std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1)},
+        {"page 20", invoice_list_plan_filter(std::nullopt, std::nullopt, std::nullopt, std::nullopt, 20)},
+        {"a period", invoice_list_plan_filter("2026-01-10", "2026-01-20", std::nullopt, std::nullopt, 1)},
+        {"from a day", invoice_list_plan_filter("2026-02-01", std::nullopt, std::nullopt, std::nullopt, 2)},
+        {"by date, oldest first", invoice_list_plan_filter(std::nullopt, std::nullopt, "date", "asc", 3)},
+        {"by date, newest first", invoice_list_plan_filter(std::nullopt, "2026-02-10", "date", "desc", 1)},
+    };
+    for (const char* statistics : {"without statistics", "with statistics"}) {
+        if (std::string(statistics) == "with statistics") company.exec("ANALYZE");
+        for (const auto& c : cases) {
+            auto g = db::lock_connection(company.db());
+            std::vector<std::string> ran;
+            sqlite3_trace_v2(
+                g.conn().raw(), SQLITE_TRACE_STMT,
+                [](unsigned, void* out, void*, void* text) {
+                    static_cast<std::vector<std::string>*>(out)->push_back(static_cast<const char*>(text));
+                    return 0;
+                },
+                &ran);
+            auto rows = list_invoice_rows(g.conn(), c.filter);
+            sqlite3_trace_v2(g.conn().raw(), 0, nullptr, nullptr);
+            ASSERT_TRUE(rows) << c.what;
+            ASSERT_EQ(rows->size(), 50u) << c.what << ", " << statistics;
+            const bool ascending = c.filter.sort_dir == std::optional<std::string>("asc");
+            for (std::size_t i = 1; i < rows->size(); ++i) {
+                const auto& a = (*rows)[ascending ? i - 1 : i];
+                const auto& b = (*rows)[ascending ? i : i - 1];
+                EXPECT_TRUE(a.invoice_date < b.invoice_date || (a.invoice_date == b.invoice_date && a.id < b.id))
+                    << c.what << ", " << statistics << ": row " << i;
+            }
+            ASSERT_EQ(ran.size(), 1u) << c.what;
+            // The page's own text, its values left unbound.
+            auto plan = g->query_all("EXPLAIN QUERY PLAN " + ran.front(), [](db::Stmt& st) { return st.get_text(3); });
+            ASSERT_TRUE(plan) << c.what;
+            std::string text;
+            for (const auto& row : *plan) text += row + "\n";
+            EXPECT_EQ(text.find("TEMP B-TREE"), std::string::npos) << c.what << ", " << statistics << ":\n" << text;
+            EXPECT_NE(text.find(" i USING INDEX qv_perf_invoices_date_settled"), std::string::npos)
+                << c.what << ", " << statistics << ":\n" << text;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qv::repo
