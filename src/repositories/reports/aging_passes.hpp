@@ -1,5 +1,6 @@
 // What the agings' document readers share: a statement stepped to its end,
-// and figures by document id read back in ascending id order.
+// figures by document id read back in ascending id order, and the items made
+// of a document's row or of unapplied credits.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "repositories/reports/aging_items.hpp"
 
 namespace qv::repo::aging_pass {
 
@@ -84,6 +86,32 @@ inline DbResult<void> read_figures(db::Connection& c, std::string_view sql, std:
                                    ById<std::optional<double>>& out) {
     return each_row(c, sql, as_of, [&](const db::Stmt& st) -> DbResult<void> {
         out.at_end(st.get_int64(0)) = optional_double(st, 1);
+        return {};
+    });
+}
+
+// A document of the current row of `st` (party in `party_col`, due date in
+// `due_col`) whose open amount is `left`: an item when it is open beyond half
+// a cent and has a party.
+inline DbResult<void> add_document(std::vector<AgingItem>& items, AgingBuckets& buckets, const db::Stmt& st,
+                                   int party_col, int due_col, double left) {
+    const auto cents = aging_open_cents(left);
+    if (!cents || st.is_null(party_col)) return {};  // settled, or joins no party
+    auto bucket = buckets.of_column(st, due_col);
+    if (!bucket) return std::unexpected(bucket.error());
+    items.push_back(AgingItem{st.get_int64(party_col), *cents, *bucket});
+    return {};
+}
+
+// Unapplied credits from `sql` (party, open amount), each due on the date
+// itself.
+inline DbResult<void> add_credits(db::Connection& c, std::string_view sql, std::string_view as_of,
+                                  AgingBuckets& buckets, std::vector<AgingItem>& items) {
+    auto due_now = buckets.of_text(as_of);
+    if (!due_now) return std::unexpected(due_now.error());
+    return each_row(c, sql, as_of, [&](const db::Stmt& st) -> DbResult<void> {
+        const auto cents = aging_open_cents(optional_double(st, 1));
+        if (cents && !st.is_null(0)) items.push_back(AgingItem{st.get_int64(0), *cents, *due_now});
         return {};
     });
 }

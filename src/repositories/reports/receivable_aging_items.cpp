@@ -112,23 +112,11 @@ DbResult<void> read_receivable_aging_documents(db::Connection& c, std::string_vi
             }
             left -= pay ? pay->by_date.value_or(0) : 0;
             left -= credit ? credit->value_or(0) : 0;
-            const auto cents = aging_open_cents(left);
-            if (!cents || st.is_null(1)) return {};  // settled, or joins no customer
-            auto bucket = buckets.of_column(st, 2);
-            if (!bucket) return std::unexpected(bucket.error());
-            items.push_back(AgingItem{st.get_int64(1), *cents, *bucket});
-            return {};
+            return aging_pass::add_document(items, buckets, st, 1, 2, left);
         });
         !r)
         return r;
-    // A credit is due on the date itself.
-    auto due_now = buckets.of_text(as_of);
-    if (!due_now) return std::unexpected(due_now.error());
-    return aging_pass::each_row(c, kCustomerCreditsSql, as_of, [&](const db::Stmt& st) -> DbResult<void> {
-        const auto cents = aging_open_cents(aging_pass::optional_double(st, 1));
-        if (cents && !st.is_null(0)) items.push_back(AgingItem{st.get_int64(0), *cents, *due_now});
-        return {};
-    });
+    return aging_pass::add_credits(c, kCustomerCreditsSql, as_of, buckets, items);
 }
 
 }  // namespace qv::repo
