@@ -40,15 +40,16 @@ constexpr CashTable kCashTables[] = {
     {kCashMonthTotals, "month", &cash_month_of_day},
 };
 
-std::string cash_sources_list() {
-    std::string out = "(";
-    for (auto s : kDirectCashSources) out += std::string(out.size() > 1 ? ", '" : "'") + std::string(s) + "'";
-    return out + ")";
-}
-
 // True in SQL when the entry row `alias` has a source that moves cash itself.
+// Written as one comparison per source, not as an IN list: SQLite builds an
+// IN list of more than two values into a table of its own each time it
+// meets it, and inside a trigger that is each time the trigger fires (every
+// journal line written outside a paused batch). The comparisons give the
+// list's answer for every source; NULL is tested first, as before.
 std::string cash_source_direct(std::string_view alias) {
-    return fmt::format("({0}.source_type IS NULL OR {0}.source_type IN {1})", alias, cash_sources_list());
+    std::string out = fmt::format("({0}.source_type IS NULL", alias);
+    for (auto s : kDirectCashSources) out += fmt::format(" OR {0}.source_type = '{1}'", alias, s);
+    return out + ")";
 }
 
 // True when the entry row `alias` moves cash by its source: none, a listed
