@@ -455,6 +455,62 @@ TEST(CashTotals, AnEntryWrittenAfterItsLinesOrItsReversalCountsWhenItArrives) {
     EXPECT_EQ(*counted, 3);  // the sale's revenue, the reversed expense and its reversal
 }
 
+// Every write a cash trigger fires on: the trigger's gate (its WHEN, which
+// runs at every firing, for most rows the only thing it runs) builds no
+// table of its own, as an IN list of more than two values would.
+TEST(CashTotals, TriggerGatesBuildNoTableWhenTheyFire) {
+    struct Write {
+        const char* what;
+        const char* sql;
+    };
+    const Write writes[] = {
+        {"a line written", "INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) "
+                           "VALUES (?1, ?2, ?3, ?4)"},
+        {"a line changed", "UPDATE journal_entry_lines SET journal_entry_id = ?1, account_id = ?2, location_id = ?3, "
+                           "debit_amount = ?4, credit_amount = ?5 WHERE id = ?6"},
+        {"a line removed", "DELETE FROM journal_entry_lines WHERE id = ?1"},
+        {"an entry written", "INSERT INTO journal_entries (entry_number, entry_date, source_type) VALUES (?1, ?2, ?3)"},
+        {"an entry changed", "UPDATE journal_entries SET id = ?1, entry_date = ?2, source_type = ?3, "
+                             "reverses_entry_id = ?4 WHERE id = ?5"},
+        {"an entry removed", "DELETE FROM journal_entries WHERE id = ?1"},
+        {"an account written", "INSERT INTO accounts (account_number, name, account_type_id) VALUES (?1, ?2, ?3)"},
+        {"an account changed", "UPDATE accounts SET id = ?1, account_type_id = ?2 WHERE id = ?3"},
+        {"an account removed", "DELETE FROM accounts WHERE id = ?1"},
+        {"a type written", "INSERT INTO account_types (name, category) VALUES (?1, ?2)"},
+        {"a type changed", "UPDATE account_types SET id = ?1, category = ?2 WHERE id = ?3"},
+        {"a type removed", "DELETE FROM account_types WHERE id = ?1"},
+    };
+    test::CompanyDb company;
+    auto g = lock_connection(company.db());
+    int gates = 0;
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        struct Op {
+            std::string opcode, p4;
+        };
+        auto program = g->query_all(std::string("EXPLAIN ") + w.sql, [](Stmt& st) {
+            return Op{st.get_text(1), st.is_null(5) ? std::string() : st.get_text(5)};
+        });
+        ASSERT_TRUE(program) << program.error().message;
+        // Each trigger's program starts with "-- TRIGGER name"; its WHEN runs
+        // up to its first statement ("-- " and the statement's text).
+        std::string trigger;
+        bool in_gate = false;
+        for (const auto& op : *program) {
+            if (op.opcode == "Init" && op.p4.starts_with("-- TRIGGER ")) {
+                trigger = op.p4.substr(11);
+                in_gate = trigger.starts_with("qv_perf_cash_");
+                gates += in_gate ? 1 : 0;
+            } else if (op.p4.starts_with("-- ")) {
+                in_gate = false;
+            } else if (in_gate) {
+                EXPECT_NE(op.opcode, "OpenEphemeral") << trigger;
+            }
+        }
+    }
+    EXPECT_GE(gates, 12);  // the cash triggers were in the programs read
+}
+
 // Damage to the derived objects: the next open makes them all again and fills
 // the tables, lines written meanwhile included.
 TEST(CashTotals, DamagedTablesAndTriggersAreRemadeAtOpen) {
