@@ -8,6 +8,7 @@
 
 #include "db/connection.hpp"
 #include "repositories/reports/aging_items.hpp"
+#include "repositories/reports/aging_passes.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/sales/customer_name_sql.hpp"
 #include "util/money.hpp"
@@ -25,21 +26,6 @@ AgingSide receivables_aging_side() {
 AgingSide payables_aging_side() {
     return AgingSide{"", "CROSS JOIN vendors v ON v.id = d.party", "v.company_name", &read_payable_aging_documents,
                      "vendors v NOT INDEXED", "v.id"};
-}
-
-std::string aging_sql(const AgingSide& side) {
-    // The items are worked out once (MATERIALIZED): inlined, each open amount's
-    // subqueries would run again for every use of it. Each item leaves with
-    // its bucket; the caller sums them by party. A GROUP BY here would sort
-    // every item by party, and that sort (a merge over records spread all
-    // through memory) was what grew faster than the books.
-    std::string s = "WITH items AS MATERIALIZED (";
-    s += side.open_items;
-    s += ") SELECT party, CASE WHEN julianday(?1) - julianday(due) <= 0 THEN 0 "
-         "WHEN julianday(?1) - julianday(due) <= 30 THEN 1 WHEN julianday(?1) - julianday(due) <= 60 THEN 2 "
-         "WHEN julianday(?1) - julianday(due) <= 90 THEN 3 WHEN julianday(?1) - julianday(due) > 90 THEN 4 END, "
-         "open FROM items";
-    return s;
 }
 
 std::string aging_party_name_sql(const AgingSide& side) {
@@ -116,20 +102,14 @@ DbResult<std::vector<models::AgingRow>> select_aging_rows(db::Connection& c, con
     if (side.read_items) {
         if (auto r = side.read_items(c, as_of, items); !r) return std::unexpected(r.error());
     } else {
-        auto st = c.prepare(aging_sql(side));
-        if (!st) return std::unexpected(st.error());
-        if (auto b = st->bind_all_borrowed(as_of); !b) return std::unexpected(b.error());
-        for (;;) {
-            auto has = st->step();
-            if (!has) return std::unexpected(has.error());
-            if (!*has) break;
-            // An item without a party joins no party row; one without an
-            // open amount, or open by half a cent or less, is not open.
-            const auto open = aging_open_cents(st->is_null(2) ? std::nullopt : std::optional(st->get_double(2)));
-            if (st->is_null(0) || !open) continue;
-            const std::int64_t k = st->is_null(1) ? -1 : st->get_int64(1);
-            items.push_back(AgingItem{st->get_int64(0), *open, k >= 0 && k < 5 ? static_cast<std::int32_t>(k) : -1});
-        }
+        // (party, due, open) rows: an item without a party joins no party
+        // row; one without an open amount is not open.
+        AgingBuckets buckets(c, as_of);
+        auto read = aging_pass::each_row(c, side.open_items, as_of, [&](const db::Stmt& st) -> DbResult<void> {
+            if (st.is_null(2)) return {};
+            return aging_pass::add_document(items, buckets, st, 0, 1, st.get_double(2));
+        });
+        if (!read) return std::unexpected(read.error());
     }
     for (const AgingItem& item : items) {
         PartySums& p = sums_of(item.party);

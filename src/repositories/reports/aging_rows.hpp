@@ -1,8 +1,8 @@
 // The aging: a side's open items as of a date, summed by party here, then
 // each party's name by the side's party join and name. A side reads its items
-// with its own reader, or as one statement (whose only parameter ?1 is the
-// as-of date) built from one template and the side's open-items query. The
-// caller holds the connection lock.
+// with its own reader, or as the rows of its open-items statement (whose only
+// parameter ?1 is the as-of date), bucketed by the same rule. The caller
+// holds the connection lock.
 #pragma once
 
 #include <string>
@@ -49,13 +49,6 @@ AgingSide receivables_aging_side();
 // Bills less payments with their discounts and vendor credit applications,
 // and unapplied vendor credits; vendors by company name. Read by its reader.
 AgingSide payables_aging_side();
-
-// The items statement of a side read by `open_items`: each open item's
-// party, bucket by julianday(?1) − julianday(due) (0 current, 1 for 1–30
-// days, 2 for 31–60, 3 for 61–90, 4 over 90; NULL when the date gives none)
-// and open amount (the caller rounds it to cents), in the order the side's
-// items come.
-std::string aging_sql(const AgingSide& side);
 
 // The party's name by id (?1), through the side's join: no row when the party
 // has none in its table.
