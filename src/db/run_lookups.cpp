@@ -14,6 +14,10 @@ namespace {
 
 thread_local RunLookups* t_active = nullptr;
 
+// Ids from 0 up to this are indexed directly (4 bytes each, made as far as
+// the largest id asked of a question).
+constexpr std::int64_t kRunMemoDirectIds = std::int64_t{1} << 22;
+
 void run_lookups_row_changed(void* arg, int, const char* database, const char* table, sqlite3_int64 rowid) {
     if (std::strcmp(database, "main") != 0) return;
     static_cast<RunLookups*>(arg)->changed(table, rowid);
@@ -22,11 +26,6 @@ void run_lookups_row_changed(void* arg, int, const char* database, const char* t
 void run_lookups_rollback(void* arg) { static_cast<RunLookups*>(arg)->forget(); }
 
 }  // namespace
-
-std::size_t RunLookups::IdKeyHash::operator()(const IdKey& k) const {
-    return static_cast<std::size_t>((static_cast<std::uint64_t>(k.id) * 0x9E3779B97F4A7C15ull) ^
-                                    reinterpret_cast<std::uintptr_t>(k.question));
-}
 
 RunLookups::RunLookups(Database& db) : db_(db) {
     if (t_active) return;
@@ -52,16 +51,48 @@ RunLookups::~RunLookups() {
     t_active = nullptr;
 }
 
+std::int32_t RunLookups::answer_place(const void* question, std::int64_t id) const {
+    // A run asks a handful of questions: a pass finds one.
+    for (const auto& q : by_id_) {
+        if (q.question != question) continue;
+        if (id >= 0 && id < kRunMemoDirectIds) {
+            const auto at = static_cast<std::size_t>(id);
+            return at < q.slot.size() ? q.slot[at] - 1 : -1;
+        }
+        const auto it = q.far.find(id);
+        return it == q.far.end() ? -1 : it->second - 1;
+    }
+    return -1;
+}
+
+std::size_t RunLookups::make_answer_place(const void* question, std::int64_t id) {
+    if (const std::int32_t at = answer_place(question, id); at >= 0) return static_cast<std::size_t>(at);
+    auto q = std::find_if(by_id_.begin(), by_id_.end(), [&](const ByIdQuestion& e) { return e.question == question; });
+    if (q == by_id_.end()) q = by_id_.insert(by_id_.end(), ByIdQuestion{question, {}, {}});
+    answers_.emplace_back();
+    const auto slot = static_cast<std::int32_t>(answers_.size());
+    if (id >= 0 && id < kRunMemoDirectIds) {
+        const auto at = static_cast<std::size_t>(id);
+        if (at >= q->slot.size()) q->slot.resize(std::max(at + 1, q->slot.size() * 2), 0);
+        q->slot[at] = slot;
+    } else {
+        q->far.emplace(id, slot);
+    }
+    return answers_.size() - 1;
+}
+
 const RunLookupAnswer* RunLookups::find(const void* question, std::int64_t id) const {
     if (!active_) return nullptr;
-    const auto it = by_id_.find(IdKey{question, id});
-    return it == by_id_.end() ? nullptr : &it->second;
+    const std::int32_t at = answer_place(question, id);
+    if (at < 0) return nullptr;
+    const auto& answer = answers_[static_cast<std::size_t>(at)];
+    return answer ? &*answer : nullptr;
 }
 
 void RunLookups::remember(const void* question, std::int64_t id, RunLookupAnswer answer,
                           std::initializer_list<RunLookupRow> rows) {
     if (!active_) return;
-    by_id_.insert_or_assign(IdKey{question, id}, std::move(answer));
+    answers_[make_answer_place(question, id)] = std::move(answer);
     watch(Watcher{question, id, -1}, rows);
 }
 
@@ -94,11 +125,13 @@ void RunLookups::watch(const Watcher& w, std::initializer_list<RunLookupRow> row
 
 void RunLookups::drop(const Watcher& w) {
     if (w.text_slot >= 0) by_text_[static_cast<std::size_t>(w.text_slot)].answer.reset();
-    else by_id_.erase(IdKey{w.question, w.id});
+    else if (const std::int32_t at = answer_place(w.question, w.id); at >= 0)
+        answers_[static_cast<std::size_t>(at)].reset();
 }
 
 void RunLookups::forget() {
     by_id_.clear();
+    answers_.clear();
     by_text_.clear();
     watched_.clear();
 }

@@ -85,13 +85,14 @@ public:
     bool check_other_writers();
 
 private:
-    struct IdKey {
+    // One question's answers by id. Ids are table ids, mostly small and
+    // dense, so those below a bound are found by indexing (one memory
+    // read where a node-based hash table takes three, each a cache miss once
+    // the run's page cache has pushed the memo out); the rest by hash.
+    struct ByIdQuestion {
         const void* question;
-        std::int64_t id;
-        bool operator==(const IdKey&) const = default;
-    };
-    struct IdKeyHash {
-        std::size_t operator()(const IdKey& k) const;
+        std::vector<std::int32_t> slot;  // by id: 1 + place in answers_, 0 none
+        std::unordered_map<std::int64_t, std::int32_t> far;
     };
     struct TextEntry {
         const void* question;
@@ -117,7 +118,12 @@ private:
     bool active_ = false;
     std::optional<unsigned int> file_version_;
     std::optional<std::int64_t> data_version_;
-    std::unordered_map<IdKey, RunLookupAnswer, IdKeyHash> by_id_;
+    // The place of (question, id) in answers_: -1 when it has none / made
+    // when it has none.
+    std::int32_t answer_place(const void* question, std::int64_t id) const;
+    std::size_t make_answer_place(const void* question, std::int64_t id);
+    std::vector<ByIdQuestion> by_id_;
+    std::vector<std::optional<RunLookupAnswer>> answers_;  // empty: dropped
     std::vector<TextEntry> by_text_;
     // The few tables answers were read from, in first-use order.
     std::vector<TableWatch> watched_;

@@ -144,6 +144,38 @@ TEST_F(RunLookupsTest, AnswersFollowEveryChangeOfTheirRows) {
     }
 }
 
+// Answers are kept apart by question and by id, for every id a row can
+// have: small ones, ones far beyond any dense range, and negative ones. Each
+// is asked once, answered from memory after, and only the changed row's
+// answer is read again.
+TEST_F(RunLookupsTest, EveryIdKeepsItsOwnAnswer) {
+    auto& db = company.db();
+    const std::int64_t ids[] = {product, 5'000'000'000, -7, 4'194'303, 4'194'304};
+    for (std::size_t k = 1; k < std::size(ids); ++k)
+        company.exec("INSERT INTO products (id, sku, name, track_inventory, quantity_on_hand) VALUES (" +
+                     std::to_string(ids[k]) + ", 'P" + std::to_string(k) + "', 'x', 0, 0)");
+    const auto exists = [&](std::int64_t id) {
+        auto g = lock_connection(db);
+        return run_lookups_status(require_row(g.conn(), "products", id, "Product"));
+    };
+    for (const std::int64_t changed : ids) {
+        begin_reading();
+        {
+            RunLookups memo(db);
+            ASSERT_TRUE(memo.active());
+            for (const std::int64_t id : ids) EXPECT_EQ(exists(id), "ok") << id;
+            for (const std::int64_t id : ids) EXPECT_EQ(ask_counting([&] { return exists(id); }).second, 0) << id;
+            company.exec("DELETE FROM products WHERE id = " + std::to_string(changed));
+            for (const std::int64_t id : ids) {
+                const auto [answer, statements] = ask_counting([&] { return exists(id); });
+                EXPECT_EQ(answer, id == changed ? "Product " + std::to_string(id) + " not found" : "ok") << id;
+                EXPECT_EQ(statements, id == changed ? 1 : 0) << changed << " changed, asking " << id;
+            }
+        }
+        company.exec("ROLLBACK");
+    }
+}
+
 // A unit that wrote a row and learned of it, then failed, leaves nothing
 // learned: the rolled-back row is not vouched for, and the next row given its
 // id is read as itself.
