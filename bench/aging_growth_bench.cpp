@@ -4,16 +4,22 @@
 // late fees on 2 % of the invoices and 0.3 bills per invoice (two in three
 // paid, a vendor per six bills). Both books are built, closed and opened
 // again; each aging is then timed as of the books' last day and as of a day
-// two years back, before and after, in ten rounds of every call on both books
-// in turn (so that what the machine does meanwhile falls on all of them
-// alike): the first round's call and the best of the nine later ones, then
-// the ratio of the large book's warm figure to the small one's.
+// two years back, before and after, in rounds of every call on both books in
+// turn (so that what the machine does meanwhile falls on all of them alike):
+// the first round's call and the best of the later ones, then the ratio of
+// the large book's warm figure to the small one's. On a shared machine whose
+// speed swings for seconds at a time, more rounds give each call more chances
+// of an undisturbed one.
 //
 // "Before" is each aging's items as one statement (below), summed by party
 // as the service sums them; "after" is each aging through its service, which
-// reads the documents in passes in id order.
+// reads the documents in passes in id order. Each runs on a connection of
+// its own to the book, so that its warm figure is read from its own page
+// cache: on the large book the two together read more pages than one cache
+// holds, and on one connection each would push the other's pages out.
 //
-// QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of invoices.
+// QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of invoices, QV_BENCH_ROUNDS
+// another number of rounds (20).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -137,6 +143,7 @@ constexpr std::string_view kPayablesItemsBefore =
 // index), then given that index again for the earlier items to read.
 struct GrowthBook {
     std::unique_ptr<qv::bench::PartyBooks> books;
+    std::shared_ptr<qv::db::Database> earlier_db;  // the "before" statements' connection
     std::string last, back;
     BookFigures before, after;
 };
@@ -156,6 +163,12 @@ GrowthBook open_growth_book(int invoices, const char* tag) {
         std::abort();
     }
     b.books->state.database = *db;
+    auto earlier = qv::db::open_company_database((b.books->dir / "accounting.db").string());
+    if (!earlier) {
+        std::fprintf(stderr, "second open failed: %s\n", earlier.error().message.c_str());
+        std::abort();
+    }
+    b.earlier_db = *earlier;
     b.before.invoices = b.after.invoices = invoices;
     return b;
 }
@@ -167,9 +180,9 @@ void age_round(GrowthBook& b, bool first) {
     const qv::repo::AgingSide ar_before{kReceivablesItemsBefore, ar.party_join, ar.name};
     const qv::repo::AgingSide ap_before{kPayablesItemsBefore, ap.party_join, ap.name};
     // As the services run theirs: in one read transaction.
-    auto earlier = [&db](const qv::repo::AgingSide& side, const std::string& as_of) {
+    auto earlier = [&b](const qv::repo::AgingSide& side, const std::string& as_of) {
         return qv::db::with_transaction(
-            db, [&](qv::db::Connection& c) { return qv::reports::compute_aging(c, side, as_of); });
+            *b.earlier_db, [&](qv::db::Connection& c) { return qv::reports::compute_aging(c, side, as_of); });
     };
     time_once(b.after.ar_last, first, [&] { return qv::reports::compute_receivables_aging(db, b.last); });
     time_once(b.before.ar_last, first, [&] { return earlier(ar_before, b.last); });
@@ -206,11 +219,12 @@ int main() {
     GrowthBook small = open_growth_book(small_n, "aging-small"), large = open_growth_book(large_n, "aging-large");
     // Rounds of every call on both books in turn, so that what the machine
     // does meanwhile falls on all of them alike.
-    for (int round = 0; round < 10; ++round) {
+    const int rounds = std::max(2, env_or("QV_BENCH_ROUNDS", 20));
+    for (int round = 0; round < rounds; ++round) {
         age_round(small, round == 0);
         age_round(large, round == 0);
     }
-    std::fprintf(stderr, "\nbooks of %d and %d invoices\n", small_n, large_n);
+    std::fprintf(stderr, "\nbooks of %d and %d invoices, %d rounds\n", small_n, large_n, rounds);
     print_table("before", small.before, large.before);
     print_table("after", small.after, large.after);
     return 0;

@@ -65,7 +65,8 @@ public:
     bool active() const { return active_; }
 
     // The answer to `question` (the address of a tag of the asking code) for
-    // a row id, or null when not remembered.
+    // a row id, or null when not remembered. The pointer holds until the next
+    // remember(), change or forget(): read it at once.
     const RunLookupAnswer* find(const void* question, std::int64_t id) const;
     // Remembers it until one of `rows` changes.
     void remember(const void* question, std::int64_t id, RunLookupAnswer answer,

@@ -106,7 +106,7 @@ Result<ImportPartiesRate> import_parties_settle_rate(db::Database& db, const std
 
 std::optional<std::int64_t> ImportRunNames::find(ImportNameKind kind, std::string_view key) const {
     const Map& map = maps_[static_cast<std::size_t>(kind)];
-    const auto it = map.find(std::string(key));
+    const auto it = map.find(key);
     if (it == map.end()) return std::nullopt;
     return it->second;
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,7 +63,12 @@ public:
 
 private:
     static constexpr std::size_t kKinds = 5;
-    using Map = std::unordered_map<std::string, std::int64_t>;
+    // Keys are found by their text as given, without a copy of it.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    using Map = std::unordered_map<std::string, std::int64_t, KeyHash, std::equal_to<>>;
     std::array<Map, kKinds> maps_;
     std::vector<std::pair<ImportNameKind, std::string>> unit_;
     std::unordered_map<std::int64_t, std::optional<sales::SalesLineRate>> customer_rates_;
