@@ -53,10 +53,14 @@ constexpr std::int64_t kOneWriteMarks = 1000;
 
 // Page cache (KiB) a large refresh runs with at least. A refresh that marks
 // tens of thousands of invoices (the first on a book whose invoices were
-// never marked) rewrites each row and the indexes holding its status; within
-// the default cache the changed pages are spilled to the log and rewritten
-// again and again before the statement ends.
-constexpr std::int64_t kOverdueRefreshCacheKib = 32768;
+// never marked) rewrites each row and the indexes holding its status: on a
+// book of 200,000 invoices, 71,000 marks change about 17,000 pages (68 MiB).
+// Within the company's own cache (32 MiB) the changed pages were spilled to
+// the log and read back before the statement ended (10,000 spills and twice
+// the page reads); 128 MiB holds them all. Pages are only held once read or
+// changed, so a day's refresh of a few invoices uses no more than before,
+// and the cache is set back when the refresh ends.
+constexpr std::int64_t kOverdueRefreshCacheKib = 131072;
 
 // The receipt totals' triggers on invoices (derived figures, see
 // db/receipt_totals.hpp) with the row-version trigger, in the order the file
