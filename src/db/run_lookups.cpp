@@ -14,9 +14,9 @@ namespace {
 
 thread_local RunLookups* t_active = nullptr;
 
-// Ids from 0 up to this are indexed directly (4 bytes each, made as far as
-// the largest id asked of a question).
-constexpr std::int64_t kRunMemoDirectIds = std::int64_t{1} << 22;
+// Ids from 0 up to this are indexed directly: 4 bytes each, made as far as
+// the largest id asked of a question, so at most 4 MiB a question.
+constexpr std::int64_t kRunMemoDirectIds = std::int64_t{1} << 20;
 
 void run_lookups_row_changed(void* arg, int, const char* database, const char* table, sqlite3_int64 rowid) {
     if (std::strcmp(database, "main") != 0) return;

@@ -150,7 +150,7 @@ TEST_F(RunLookupsTest, AnswersFollowEveryChangeOfTheirRows) {
 // answer is read again.
 TEST_F(RunLookupsTest, EveryIdKeepsItsOwnAnswer) {
     auto& db = company.db();
-    const std::int64_t ids[] = {product, 5'000'000'000, -7, 4'194'303, 4'194'304};
+    const std::int64_t ids[] = {product, 5'000'000'000, -7, 1'048'575, 1'048'576};
     for (std::size_t k = 1; k < std::size(ids); ++k)
         company.exec("INSERT INTO products (id, sku, name, track_inventory, quantity_on_hand) VALUES (" +
                      std::to_string(ids[k]) + ", 'P" + std::to_string(k) + "', 'x', 0, 0)");
