@@ -1,4 +1,3 @@
-#include <cmath>
 #include <string>
 
 #include "db/connection.hpp"
@@ -74,7 +73,7 @@ DbResult<std::int32_t> AgingBuckets::by_sqlite(db::Stmt& q) {
 std::optional<double> aging_open_cents(std::optional<double> open) {
     if (!open) return std::nullopt;
     const double cents = round_cents(*open);
-    if (!(std::fabs(cents) > 0.005)) return std::nullopt;
+    if (!aging_beyond_half_cent(cents)) return std::nullopt;
     return cents;
 }
 

@@ -5,6 +5,7 @@
 // lock and, for one state of the books, a read transaction.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -47,6 +48,9 @@ private:
     std::string_view as_of_;
     std::optional<std::int64_t> as_of_days_;
 };
+
+// Whether an amount is open: beyond half a cent either way (NaN is not).
+inline bool aging_beyond_half_cent(double v) { return std::fabs(v) > 0.005; }
 
 // What an item's open amount (NULL: none) leaves open: the amount rounded to
 // cents when that is beyond half a cent either way, else none (not open).

@@ -1,7 +1,6 @@
 #include "repositories/reports/aging_rows.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -127,7 +126,7 @@ DbResult<std::vector<models::AgingRow>> select_aging_rows(db::Connection& c, con
     std::sort(below.begin(), below.end(), by_party);
     std::sort(above.begin(), above.end(), by_party);
     auto keep = [&](std::size_t at) {
-        if (std::fabs(sums[at].total) > 0.005) open_parties.push_back(at);
+        if (aging_beyond_half_cent(sums[at].total)) open_parties.push_back(at);
     };
     for (std::size_t at : below) keep(at);
     for (std::int32_t s : slot)

@@ -1,5 +1,4 @@
 #include <array>
-#include <cmath>
 
 #include "repositories/reports/aging_items.hpp"
 #include "repositories/reports/aging_passes.hpp"
@@ -59,7 +58,7 @@ DbResult<void> read_payable_aging_documents(db::Connection& c, std::string_view 
             const aging_pass::Payments* pay = payments.find(id);
             const std::optional<double>* credit = credited.find(id);
             const bool open =
-                (pay && pay->later) || credit || std::fabs(round_cents(total - (pay ? pay->all : 0))) > 0.005;
+                (pay && pay->later) || credit || aging_beyond_half_cent(round_cents(total - (pay ? pay->all : 0)));
             if (!open) return {};
             double left = total;
             left -= pay ? pay->by_date.value_or(0) : 0;

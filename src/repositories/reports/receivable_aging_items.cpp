@@ -1,5 +1,4 @@
 #include <array>
-#include <cmath>
 
 #include "repositories/reports/aging_items.hpp"
 #include "repositories/reports/aging_passes.hpp"
@@ -61,8 +60,6 @@ constexpr std::array<std::string_view, 7> kReceivableStatements = {
     kInvoicesSql,        kInvoicePaymentsSql, kInvoiceCreditsAppliedSql, kLateFeeInvoicesSql,
     kLateFeePostedSql,   kLateFeeReversedSql, kCustomerCreditsSql};
 
-bool beyond_half_cent(double v) { return std::fabs(v) > 0.005; }
-
 }  // namespace
 
 std::span<const std::string_view> receivable_aging_document_statements() { return kReceivableStatements; }
@@ -99,9 +96,9 @@ DbResult<void> read_receivable_aging_documents(db::Connection& c, std::string_vi
             const aging_pass::Payments* pay = payments.find(id);
             const std::optional<double>* credit = credited.find(id);
             const bool fee = fee_invoices.find(id) != nullptr;
-            const bool open = (balance && beyond_half_cent(*balance)) || (total && beyond_half_cent(*total - paid)) ||
+            const bool open = (balance && aging_beyond_half_cent(*balance)) || (total && aging_beyond_half_cent(*total - paid)) ||
                               credit || fee ||
-                              (pay ? pay->later || beyond_half_cent(paid - pay->all) : beyond_half_cent(paid));
+                              (pay ? pay->later || aging_beyond_half_cent(paid - pay->all) : aging_beyond_half_cent(paid));
             if (!open || !total) return {};
             double left = *total - (st.is_null(4) ? 0 : st.get_double(4));
             if (fee) {
