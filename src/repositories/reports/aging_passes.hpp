@@ -66,20 +66,55 @@ struct Payments {
     bool later = false;
 };
 
-// Reads rows of (document id, dated by the as-of date, dated after it,
-// amount) in document order into `out`.
-inline DbResult<void> read_payments(db::Connection& c, std::string_view sql, std::string_view as_of,
-                                    ById<Payments>& out) {
-    return each_row(c, sql, as_of, [&](const db::Stmt& st) -> DbResult<void> {
-        Payments& p = out.at_end(st.get_int64(0));
-        if (st.get_int64(2) != 0) p.later = true;
-        if (st.is_null(3)) return {};
-        const double amount = st.get_double(3);
-        p.all += amount;
-        if (st.get_int64(1) != 0) p.by_date = p.by_date.value_or(0) + amount;
+// The documents' payments read alongside the documents themselves: rows of
+// (document id, dated by the as-of date, dated after it, amount) in document
+// order, stepped only as far as the document asked for. Nothing is held but
+// the current document's figures, so the pass over the documents and this one
+// share the cache with nothing else (on a large book a list of every paid
+// document's figures, written and read back, was as large as the index).
+class PaymentsAlong {
+public:
+    // Prepares `sql` with the as-of date as ?1; `as_of` must outlive this.
+    DbResult<void> open(db::Connection& c, std::string_view sql, std::string_view as_of) {
+        auto st = c.prepare(sql);
+        if (!st) return std::unexpected(st.error());
+        if (auto b = st->bind_all_borrowed(as_of); !b) return std::unexpected(b.error());
+        st_.emplace(std::move(*st));
+        return next();
+    }
+    // The payments of `id` (nullptr: none), valid until the next call. Ids
+    // are asked for in ascending order; rows of documents never asked for
+    // are passed over.
+    DbResult<const Payments*> find(std::int64_t id) {
+        while (has_ && doc_ < id)
+            if (auto n = next(); !n) return std::unexpected(n.error());
+        if (!has_ || doc_ != id) return nullptr;
+        current_ = Payments{};
+        while (has_ && doc_ == id) {
+            if (st_->get_int64(2) != 0) current_.later = true;
+            if (!st_->is_null(3)) {
+                const double amount = st_->get_double(3);
+                current_.all += amount;
+                if (st_->get_int64(1) != 0) current_.by_date = current_.by_date.value_or(0) + amount;
+            }
+            if (auto n = next(); !n) return std::unexpected(n.error());
+        }
+        return &current_;
+    }
+
+private:
+    DbResult<void> next() {
+        auto has = st_->step();
+        if (!has) return std::unexpected(has.error());
+        has_ = *has;
+        if (has_) doc_ = st_->get_int64(0);
         return {};
-    });
-}
+    }
+    std::optional<db::Stmt> st_;
+    bool has_ = false;
+    std::int64_t doc_ = 0;
+    Payments current_;
+};
 
 // Reads rows of (document id, a figure or NULL) in document order into `out`.
 inline DbResult<void> read_figures(db::Connection& c, std::string_view sql, std::string_view as_of,

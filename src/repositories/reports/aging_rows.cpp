@@ -73,28 +73,11 @@ DbResult<std::vector<models::AgingRow>> select_aging_rows(db::Connection& c, con
         double bucket[5] = {0, 0, 0, 0, 0};
         double total = 0;
     };
-    // Parties are table ids, so most books index their sums directly by id:
-    // one memory read per item, where a hash table takes three (an item's
-    // party is anyone's, so each read misses the cache on a large book).
-    // Ids beyond kDirectIds go to the hash table.
+    // Parties are table ids, so most books find a party's place directly by
+    // its id: one memory read per item, where a hash table takes three (an
+    // item's party is anyone's, so each read misses the cache on a large
+    // book). Ids beyond kDirectIds go to the hash table.
     constexpr std::int64_t kDirectIds = std::int64_t{1} << 22;
-    std::vector<std::int32_t> slot;  // by party id: 1 + the party's place in sums, 0 none yet
-    std::unordered_map<std::int64_t, std::size_t> far;
-    std::vector<PartySums> sums;
-    auto sums_of = [&](std::int64_t party) -> PartySums& {
-        if (party >= 0 && party < kDirectIds) {
-            const auto id = static_cast<std::size_t>(party);
-            if (id >= slot.size()) slot.resize(std::max(id + 1, slot.size() * 2), 0);
-            if (slot[id] == 0) {
-                sums.push_back(PartySums{party});
-                slot[id] = static_cast<std::int32_t>(sums.size());
-            }
-            return sums[static_cast<std::size_t>(slot[id] - 1)];
-        }
-        auto [where, added] = far.try_emplace(party, sums.size());
-        if (added) sums.push_back(PartySums{party});
-        return sums[where->second];
-    };
     // The items are read first and summed after: the sums then have the
     // cache to themselves.
     std::vector<AgingItem> items;
@@ -110,32 +93,72 @@ DbResult<std::vector<models::AgingRow>> select_aging_rows(db::Connection& c, con
         });
         if (!read) return std::unexpected(read.error());
     }
+    // The parties' places are given in id order (negative ids first, then
+    // the direct ones, then the rest), so that the sums lie in the order the
+    // parties are named and listed in: read back one after the other, where
+    // places in the order the items came would make each read a cache miss.
+    // First the parties seen, then their places, then the sums.
+    std::vector<std::int32_t> slot;  // by party id: 1 + the party's place in sums, 0 none
+    std::unordered_map<std::int64_t, std::size_t> far;
     for (const AgingItem& item : items) {
-        PartySums& p = sums_of(item.party);
+        if (item.party >= 0 && item.party < kDirectIds) {
+            const auto id = static_cast<std::size_t>(item.party);
+            if (id >= slot.size()) slot.resize(std::max(id + 1, slot.size() * 2), 0);
+            slot[id] = 1;
+        } else {
+            far.try_emplace(item.party, 0);
+        }
+    }
+    std::vector<std::int64_t> below, above;
+    for (const auto& [party, at] : far) (party < 0 ? below : above).push_back(party);
+    std::sort(below.begin(), below.end());
+    std::sort(above.begin(), above.end());
+    std::vector<PartySums> sums;
+    sums.reserve(below.size() + above.size() + static_cast<std::size_t>(std::count(slot.begin(), slot.end(), 1)));
+    for (std::int64_t party : below) {
+        far[party] = sums.size();
+        sums.push_back(PartySums{party});
+    }
+    for (std::size_t id = 0; id < slot.size(); ++id) {
+        if (slot[id] == 0) continue;
+        sums.push_back(PartySums{static_cast<std::int64_t>(id)});
+        slot[id] = static_cast<std::int32_t>(sums.size());
+    }
+    for (std::int64_t party : above) {
+        far[party] = sums.size();
+        sums.push_back(PartySums{party});
+    }
+    for (const AgingItem& item : items) {
+        PartySums& p = item.party >= 0 && item.party < kDirectIds
+                           ? sums[static_cast<std::size_t>(slot[static_cast<std::size_t>(item.party)] - 1)]
+                           : sums[far.find(item.party)->second];
         if (item.bucket >= 0) p.bucket[item.bucket] += item.open;
         p.total += item.open;
     }
-    // The open parties (total beyond half a cent) in id order: the direct
-    // ones as their slots come, those in the hash table sorted (negative ids
-    // before the direct ones, the rest after).
+    // The open parties (total beyond half a cent), in id order.
     std::vector<std::size_t> open_parties;
     open_parties.reserve(sums.size());
-    std::vector<std::size_t> below, above;
-    for (const auto& [party, at] : far) (party < 0 ? below : above).push_back(at);
-    auto by_party = [&](std::size_t a, std::size_t b) { return sums[a].party < sums[b].party; };
-    std::sort(below.begin(), below.end(), by_party);
-    std::sort(above.begin(), above.end(), by_party);
-    auto keep = [&](std::size_t at) {
+    for (std::size_t at = 0; at < sums.size(); ++at)
         if (aging_beyond_half_cent(sums[at].total)) open_parties.push_back(at);
-    };
-    for (std::size_t at : below) keep(at);
-    for (std::int32_t s : slot)
-        if (s != 0) keep(static_cast<std::size_t>(s - 1));
-    for (std::size_t at : above) keep(at);
-    // Each open party named from its row, in party order.
-    std::vector<models::AgingRow> named;
-    named.reserve(open_parties.size());
-    auto add_row = [&](const PartySums& p, const db::Stmt& st, int col) -> DbResult<void> {
+    // Largest total first; parties of equal total by id, so the order never
+    // depends on how the items came. Each open party's place in the report
+    // is settled before it is named (by its rounded total, ties by the id
+    // order the parties are in), so that each row is made where it ends up:
+    // made in id order and then moved into place, the rows went through the
+    // cache twice.
+    const std::size_t open_count = open_parties.size();
+    std::vector<std::pair<double, std::size_t>> order;
+    order.reserve(open_count);
+    for (std::size_t j = 0; j < open_count; ++j) order.emplace_back(-round_cents(sums[open_parties[j]].total), j);
+    std::sort(order.begin(), order.end());
+    std::vector<std::size_t> place(open_count);
+    for (std::size_t k = 0; k < open_count; ++k) place[order[k].second] = k;
+    std::vector<models::AgingRow> out(open_count);
+    std::vector<char> named(open_count, 0);
+    // Open party j (its place in open_parties) named from column `col` of
+    // its row in `st`.
+    auto add_row = [&](std::size_t j, const db::Stmt& st, int col) -> DbResult<void> {
+        const PartySums& p = sums[open_parties[j]];
         rows::RowReader r(st);
         models::AgingRow row;
         row.id = p.party;
@@ -148,7 +171,8 @@ DbResult<std::vector<models::AgingRow>> select_aging_rows(db::Connection& c, con
         read->days_61_90 = round_cents(p.bucket[3]);
         read->over_90 = round_cents(p.bucket[4]);
         read->total = round_cents(p.total);
-        named.push_back(std::move(*read));
+        out[place[j]] = std::move(*read);
+        named[place[j]] = 1;
         return {};
     };
     if (!open_parties.empty()) {
@@ -172,32 +196,31 @@ DbResult<std::vector<models::AgingRow>> select_aging_rows(db::Connection& c, con
                 const std::int64_t id = range->get_int64(0);
                 while (next < open_parties.size() && sums[open_parties[next]].party < id) ++next;  // no row
                 if (next < open_parties.size() && sums[open_parties[next]].party == id)
-                    if (auto r = add_row(sums[open_parties[next++]], *range, 1); !r) return std::unexpected(r.error());
+                    if (auto r = add_row(next++, *range, 1); !r) return std::unexpected(r.error());
             }
         } else {
             auto name = c.prepare(aging_party_name_sql(side));
             if (!name) return std::unexpected(name.error());
-            for (std::size_t at : open_parties) {
-                if (auto b = name->bind(1, sums[at].party); !b) return std::unexpected(b.error());
+            for (std::size_t j = 0; j < open_count; ++j) {
+                if (auto b = name->bind(1, sums[open_parties[j]].party); !b) return std::unexpected(b.error());
                 auto has = name->step();
                 if (!has) return std::unexpected(has.error());
-                // A party without a row in its table is left out.
                 if (*has)
-                    if (auto r = add_row(sums[at], *name, 0); !r) return std::unexpected(r.error());
+                    if (auto r = add_row(j, *name, 0); !r) return std::unexpected(r.error());
                 name->reset();
             }
         }
     }
-    // Largest total first; parties of equal total by id, so the order never
-    // depends on how the items came. Sorted by key and place (the rows are
-    // already in id order, so the place breaks ties), each row moved once.
-    std::vector<std::pair<double, std::size_t>> order;
-    order.reserve(named.size());
-    for (std::size_t k = 0; k < named.size(); ++k) order.emplace_back(-named[k].total, k);
-    std::sort(order.begin(), order.end());
-    std::vector<models::AgingRow> out;
-    out.reserve(named.size());
-    for (const auto& [key, k] : order) out.push_back(std::move(named[k]));
+    // A party without a row in its table is left out.
+    if (std::count(named.begin(), named.end(), 1) != static_cast<std::ptrdiff_t>(open_count)) {
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < open_count; ++k)
+            if (named[k]) {
+                if (kept != k) out[kept] = std::move(out[k]);
+                ++kept;
+            }
+        out.resize(kept);
+    }
     return out;
 }
 

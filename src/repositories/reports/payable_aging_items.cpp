@@ -46,8 +46,8 @@ std::span<const std::string_view> payable_aging_document_statements() { return k
 // all dated by then, are all it will have by then.
 DbResult<void> read_payable_aging_documents(db::Connection& c, std::string_view as_of,
                                             std::vector<AgingItem>& items) {
-    aging_pass::ById<aging_pass::Payments> payments;
-    if (auto r = aging_pass::read_payments(c, kBillPaymentsSql, as_of, payments); !r) return r;
+    aging_pass::PaymentsAlong payments;
+    if (auto r = payments.open(c, kBillPaymentsSql, as_of); !r) return r;
     aging_pass::ById<std::optional<double>> credited;
     if (auto r = aging_pass::read_figures(c, kBillCreditsAppliedSql, as_of, credited); !r) return r;
     AgingBuckets buckets(c, as_of);
@@ -55,7 +55,9 @@ DbResult<void> read_payable_aging_documents(db::Connection& c, std::string_view 
             if (st.is_null(3)) return {};  // no total: nothing open
             const std::int64_t id = st.get_int64(0);
             const double total = st.get_double(3);
-            const aging_pass::Payments* pay = payments.find(id);
+            auto found = payments.find(id);
+            if (!found) return std::unexpected(found.error());
+            const aging_pass::Payments* pay = *found;
             const std::optional<double>* credit = credited.find(id);
             const bool open =
                 (pay && pay->later) || credit || aging_beyond_half_cent(round_cents(total - (pay ? pay->all : 0)));

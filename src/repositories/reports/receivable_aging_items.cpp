@@ -73,8 +73,8 @@ std::span<const std::string_view> receivable_aging_document_statements() { retur
 // payments, all dated by then and the only ones it will have by then: open 0.
 DbResult<void> read_receivable_aging_documents(db::Connection& c, std::string_view as_of,
                                                std::vector<AgingItem>& items) {
-    aging_pass::ById<aging_pass::Payments> payments;
-    if (auto r = aging_pass::read_payments(c, kInvoicePaymentsSql, as_of, payments); !r) return r;
+    aging_pass::PaymentsAlong payments;
+    if (auto r = payments.open(c, kInvoicePaymentsSql, as_of); !r) return r;
     aging_pass::ById<std::optional<double>> credited, fee_posted, fee_reversed;
     if (auto r = aging_pass::read_figures(c, kInvoiceCreditsAppliedSql, as_of, credited); !r) return r;
     if (auto r = aging_pass::read_figures(c, kLateFeePostedSql, as_of, fee_posted); !r) return r;
@@ -93,7 +93,9 @@ DbResult<void> read_receivable_aging_documents(db::Connection& c, std::string_vi
             const auto total = aging_pass::optional_double(st, 3);
             const auto balance = aging_pass::optional_double(st, 5);
             const double paid = st.is_null(6) ? 0 : st.get_double(6);
-            const aging_pass::Payments* pay = payments.find(id);
+            auto found = payments.find(id);
+            if (!found) return std::unexpected(found.error());
+            const aging_pass::Payments* pay = *found;
             const std::optional<double>* credit = credited.find(id);
             const bool fee = fee_invoices.find(id) != nullptr;
             const bool open = (balance && aging_beyond_half_cent(*balance)) || (total && aging_beyond_half_cent(*total - paid)) ||
