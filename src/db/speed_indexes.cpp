@@ -61,7 +61,13 @@ constexpr const char* kSpeedIndexes[] = {
     // pay-bills run counts the uses of a check number on its bank account. Each
     // would otherwise read every payment or application once per row.
     "CREATE INDEX IF NOT EXISTS qv_perf_bill_payments_voids ON bill_payments(voids_payment_id)",
-    "CREATE INDEX IF NOT EXISTS qv_perf_credit_applications_bill ON vendor_credit_applications(bill_id)",
+    // (The applications by bill hold their dates and amounts as well, in the
+    // order of their rows: the payables aging sums them to its date from
+    // there alone. An earlier build kept the bill alone under another name;
+    // this one serves its reads, and it is dropped at open.)
+    "DROP INDEX IF EXISTS qv_perf_credit_applications_bill",
+    "CREATE INDEX IF NOT EXISTS qv_perf_vendor_credit_applications_bill_dated ON vendor_credit_applications(bill_id, "
+    "id, applied_date, amount)",
     "CREATE INDEX IF NOT EXISTS qv_perf_bill_payments_check_number ON bill_payments(bank_account_id, "
     "TRIM(reference_number)) WHERE payment_method = 'check'",
     // A vendor payment's lines are the bill payments that name it.
@@ -79,8 +85,19 @@ constexpr const char* kSpeedIndexes[] = {
     // a credit, and whether a payment was returned.
     "CREATE INDEX IF NOT EXISTS qv_perf_customer_credits_customer ON customer_credits(customer_id)",
     // The aging rebuilds each invoice's and bill's open amount, and each
-    // credit's unapplied part, from their dated applications.
-    "CREATE INDEX IF NOT EXISTS qv_perf_customer_credit_applications_invoice ON customer_credit_applications(invoice_id)",
+    // credit's unapplied part, from their dated applications, summed to its
+    // date from these alone, each document's in the order of their rows.
+    // (An earlier build kept the invoice or credit alone under other names;
+    // these serve their reads, and those are dropped at open.)
+    "DROP INDEX IF EXISTS qv_perf_customer_credit_applications_invoice",
+    "CREATE INDEX IF NOT EXISTS qv_perf_customer_credit_applications_invoice_dated ON "
+    "customer_credit_applications(invoice_id, id, applied_date, amount)",
+    "DROP INDEX IF EXISTS qv_perf_customer_credit_applications_credit",
+    "CREATE INDEX IF NOT EXISTS qv_perf_customer_credit_applications_credit_dated ON "
+    "customer_credit_applications(credit_id, id, applied_date, amount)",
+    "DROP INDEX IF EXISTS qv_perf_vendor_credit_applications_credit",
+    "CREATE INDEX IF NOT EXISTS qv_perf_vendor_credit_applications_credit_dated ON vendor_credit_applications(credit_id, "
+    "id, applied_date, amount)",
     // The aging sums each invoice's payments to its date from the index
     // alone; the id second keeps the payments in the order of their rows.
     "CREATE INDEX IF NOT EXISTS qv_perf_payments_invoice_dated ON payments(invoice_id, id, payment_date, amount)",
@@ -94,8 +111,6 @@ constexpr const char* kSpeedIndexes[] = {
     "DROP INDEX IF EXISTS qv_perf_invoices_unsettled",
     kInvoicesAging,
     "CREATE INDEX IF NOT EXISTS qv_perf_payments_date ON payments(payment_date, id, invoice_id, amount)",
-    "CREATE INDEX IF NOT EXISTS qv_perf_customer_credit_applications_credit ON customer_credit_applications(credit_id)",
-    "CREATE INDEX IF NOT EXISTS qv_perf_vendor_credit_applications_credit ON vendor_credit_applications(credit_id)",
     "CREATE INDEX IF NOT EXISTS qv_perf_received_payments_credit ON received_payments(credit_id) "
     "WHERE credit_id IS NOT NULL",
     "CREATE INDEX IF NOT EXISTS qv_perf_payments_returns ON payments(returns_payment_id) "

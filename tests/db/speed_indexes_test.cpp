@@ -20,7 +20,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
     EXPECT_EQ(*n, 53);
     for (const char* name : {"qv_perf_invoices_customer_open", "qv_perf_invoices_open_due",
                              "qv_perf_bills_vendor_open", "qv_perf_stock_adjustments_reference",
-                             "qv_perf_bill_payments_voids", "qv_perf_credit_applications_bill",
+                             "qv_perf_bill_payments_voids", "qv_perf_vendor_credit_applications_bill_dated",
                              "qv_perf_bill_payments_check_number", "qv_perf_bill_payments_vendor_payment",
                              "qv_perf_payments_of_received_payment", "qv_perf_customer_credits_customer",
                              "qv_perf_received_payments_credit", "qv_perf_payments_returns",
@@ -29,10 +29,10 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
                              "qv_perf_register_entries_vendor", "qv_perf_register_details_payee",
                              "qv_perf_register_details_check_number", "qv_perf_vendor_payments_entry",
                              "qv_perf_deposits_date", "qv_perf_time_entries_project_totals",
-                             "qv_perf_bank_txn_account_txnid", "qv_perf_customer_credit_applications_invoice",
+                             "qv_perf_bank_txn_account_txnid", "qv_perf_customer_credit_applications_invoice_dated",
                              "qv_perf_payments_invoice_dated",
-                             "qv_perf_customer_credit_applications_credit",
-                             "qv_perf_vendor_credit_applications_credit", "qv_perf_customers_company_named",
+                             "qv_perf_customer_credit_applications_credit_dated",
+                             "qv_perf_vendor_credit_applications_credit_dated", "qv_perf_customers_company_named",
                              "qv_perf_customers_person_named", "qv_perf_vendors_name_key", "qv_perf_products_name_key",
                              "qv_perf_products_sku_given", "qv_perf_services_code_given", "qv_perf_services_name_key",
                              "qv_perf_bills_number_value", "qv_perf_customers_person_full_name",
@@ -70,6 +70,14 @@ TEST(SpeedIndexes, EarlierBuildsIndexesAreDroppedAtOpen) {
         {"CREATE INDEX qv_perf_payments_received_payment ON payments(received_payment_id)",
          "qv_perf_payments_of_received_payment"},
         {"CREATE INDEX qv_perf_invoices_date ON invoices(invoice_date)", "qv_perf_invoices_date_settled"},
+        {"CREATE INDEX qv_perf_customer_credit_applications_invoice ON customer_credit_applications(invoice_id)",
+         "qv_perf_customer_credit_applications_invoice_dated"},
+        {"CREATE INDEX qv_perf_customer_credit_applications_credit ON customer_credit_applications(credit_id)",
+         "qv_perf_customer_credit_applications_credit_dated"},
+        {"CREATE INDEX qv_perf_credit_applications_bill ON vendor_credit_applications(bill_id)",
+         "qv_perf_vendor_credit_applications_bill_dated"},
+        {"CREATE INDEX qv_perf_vendor_credit_applications_credit ON vendor_credit_applications(credit_id)",
+         "qv_perf_vendor_credit_applications_credit_dated"},
     };
     for (const auto& [sql, replaced_by] : earlier) ASSERT_TRUE(g->exec_batch(sql)) << sql;
     create_speed_indexes(g.conn());

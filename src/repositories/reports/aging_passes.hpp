@@ -138,15 +138,25 @@ inline DbResult<void> add_document(std::vector<AgingItem>& items, AgingBuckets& 
     return {};
 }
 
-// Unapplied credits from `sql` (party, open amount), each due on the date
-// itself.
-inline DbResult<void> add_credits(db::Connection& c, std::string_view sql, std::string_view as_of,
-                                  AgingBuckets& buckets, std::vector<AgingItem>& items) {
+// Unapplied credits, each due on the date itself and negative: the rows of
+// `credits_sql` (credit id, party, amount, refunded by the date) in credit id
+// order, less each credit's applications dated by then, from the rows of
+// `applied_sql` (credit id, their sum or NULL) in credit id order. Both are
+// read in passes, where a sum asked of each credit would seek its
+// applications one credit at a time. A credit without an amount is not open.
+inline DbResult<void> add_credits(db::Connection& c, std::string_view credits_sql, std::string_view applied_sql,
+                                  std::string_view as_of, AgingBuckets& buckets, std::vector<AgingItem>& items) {
+    ById<std::optional<double>> applied;
+    if (auto r = read_figures(c, applied_sql, as_of, applied); !r) return r;
     auto due_now = buckets.of_text(as_of);
     if (!due_now) return std::unexpected(due_now.error());
-    return each_row(c, sql, as_of, [&](const db::Stmt& st) -> DbResult<void> {
-        const auto cents = aging_open_cents(optional_double(st, 1));
-        if (cents && !st.is_null(0)) items.push_back(AgingItem{st.get_int64(0), *cents, *due_now});
+    return each_row(c, credits_sql, as_of, [&](const db::Stmt& st) -> DbResult<void> {
+        if (st.is_null(1) || st.is_null(2)) return {};
+        const std::optional<double>* used = applied.find(st.get_int64(0));
+        // As the sum in SQL would be: the amount less what is applied, less
+        // what is refunded, the whole negated.
+        const double left = st.get_double(2) - (used ? used->value_or(0) : 0) - st.get_double(3);
+        if (const auto cents = aging_open_cents(-left)) items.push_back(AgingItem{st.get_int64(1), *cents, *due_now});
         return {};
     });
 }

@@ -140,21 +140,10 @@ DbResult<std::vector<models::AgingRow>> select_aging_rows(db::Connection& c, con
     open_parties.reserve(sums.size());
     for (std::size_t at = 0; at < sums.size(); ++at)
         if (aging_beyond_half_cent(sums[at].total)) open_parties.push_back(at);
-    // Largest total first; parties of equal total by id, so the order never
-    // depends on how the items came. Each open party's place in the report
-    // is settled before it is named (by its rounded total, ties by the id
-    // order the parties are in), so that each row is made where it ends up:
-    // made in id order and then moved into place, the rows went through the
-    // cache twice.
+    // Each open party named from its row, in party order.
     const std::size_t open_count = open_parties.size();
-    std::vector<std::pair<double, std::size_t>> order;
-    order.reserve(open_count);
-    for (std::size_t j = 0; j < open_count; ++j) order.emplace_back(-round_cents(sums[open_parties[j]].total), j);
-    std::sort(order.begin(), order.end());
-    std::vector<std::size_t> place(open_count);
-    for (std::size_t k = 0; k < open_count; ++k) place[order[k].second] = k;
-    std::vector<models::AgingRow> out(open_count);
-    std::vector<char> named(open_count, 0);
+    std::vector<models::AgingRow> named;
+    named.reserve(open_count);
     // Open party j (its place in open_parties) named from column `col` of
     // its row in `st`.
     auto add_row = [&](std::size_t j, const db::Stmt& st, int col) -> DbResult<void> {
@@ -171,8 +160,7 @@ DbResult<std::vector<models::AgingRow>> select_aging_rows(db::Connection& c, con
         read->days_61_90 = round_cents(p.bucket[3]);
         read->over_90 = round_cents(p.bucket[4]);
         read->total = round_cents(p.total);
-        out[place[j]] = std::move(*read);
-        named[place[j]] = 1;
+        named.push_back(std::move(*read));
         return {};
     };
     if (!open_parties.empty()) {
@@ -211,16 +199,16 @@ DbResult<std::vector<models::AgingRow>> select_aging_rows(db::Connection& c, con
             }
         }
     }
-    // A party without a row in its table is left out.
-    if (std::count(named.begin(), named.end(), 1) != static_cast<std::ptrdiff_t>(open_count)) {
-        std::size_t kept = 0;
-        for (std::size_t k = 0; k < open_count; ++k)
-            if (named[k]) {
-                if (kept != k) out[kept] = std::move(out[k]);
-                ++kept;
-            }
-        out.resize(kept);
-    }
+    // Largest total first; parties of equal total by id, so the order never
+    // depends on how the items came. Sorted by key and place (the rows are
+    // already in id order, so the place breaks ties), each row moved once.
+    std::vector<std::pair<double, std::size_t>> order;
+    order.reserve(named.size());
+    for (std::size_t k = 0; k < named.size(); ++k) order.emplace_back(-named[k].total, k);
+    std::sort(order.begin(), order.end());
+    std::vector<models::AgingRow> out;
+    out.reserve(named.size());
+    for (const auto& [key, k] : order) out.push_back(std::move(named[k]));
     return out;
 }
 

@@ -23,16 +23,18 @@ constexpr std::string_view kBillPaymentsSql =
 constexpr std::string_view kBillCreditsAppliedSql =
     "SELECT bill_id, SUM(CASE WHEN applied_date <= ?1 THEN amount END) FROM vendor_credit_applications "
     "WHERE bill_id IS NOT NULL GROUP BY bill_id ORDER BY bill_id";
-// Unapplied vendor credits, negative and due on ?1, in credit order.
+// Vendor credits dated by ?1 and not void, in credit order, each with what
+// it refunded by then; and the applications of each credit that has any,
+// summed to ?1.
 constexpr std::string_view kVendorCreditsSql =
-    "SELECT vc.vendor_id, -(vc.amount "
-    "- COALESCE((SELECT SUM(va.amount) FROM vendor_credit_applications va "
-    "WHERE va.credit_id = vc.id AND va.applied_date <= ?1), 0) "
-    "- CASE WHEN vc.refund_date <= ?1 THEN COALESCE(vc.refunded_amount, 0) ELSE 0 END) "
-    "FROM vendor_credits vc WHERE COALESCE(vc.status, '') <> 'void' AND vc.credit_date <= ?1";
+    "SELECT id, vendor_id, amount, CASE WHEN refund_date <= ?1 THEN COALESCE(refunded_amount, 0) ELSE 0 END "
+    "FROM vendor_credits WHERE COALESCE(status, '') <> 'void' AND credit_date <= ?1 ORDER BY id";
+constexpr std::string_view kVendorCreditsAppliedSql =
+    "SELECT credit_id, SUM(CASE WHEN applied_date <= ?1 THEN amount END) FROM vendor_credit_applications "
+    "WHERE credit_id IS NOT NULL GROUP BY credit_id ORDER BY credit_id";
 
-constexpr std::array<std::string_view, 4> kPayableStatements = {kBillsSql, kBillPaymentsSql, kBillCreditsAppliedSql,
-                                                                kVendorCreditsSql};
+constexpr std::array<std::string_view, 5> kPayableStatements = {kBillsSql, kBillPaymentsSql, kBillCreditsAppliedSql,
+                                                                kVendorCreditsSql, kVendorCreditsAppliedSql};
 
 }  // namespace
 
@@ -69,7 +71,7 @@ DbResult<void> read_payable_aging_documents(db::Connection& c, std::string_view 
         });
         !r)
         return r;
-    return aging_pass::add_credits(c, kVendorCreditsSql, as_of, buckets, items);
+    return aging_pass::add_credits(c, kVendorCreditsSql, kVendorCreditsAppliedSql, as_of, buckets, items);
 }
 
 }  // namespace qv::repo

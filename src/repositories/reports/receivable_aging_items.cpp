@@ -48,17 +48,19 @@ constexpr std::string_view kLateFeeReversedSql =
     "WHERE f.source_type = 'late_fee' AND f.source_id IS NOT NULL AND je.entry_date <= ?1 "
     "AND je.source_type IS NOT 'late_fee' AND a.system_role = 'accounts_receivable' "
     "GROUP BY f.source_id ORDER BY f.source_id";
-// Unapplied customer credits, negative and due on ?1, in credit order.
+// Customer credits dated by ?1 and not void, in credit order, each with what
+// it refunded by then; and the credit applications of each credit that has
+// any, summed to ?1.
 constexpr std::string_view kCustomerCreditsSql =
-    "SELECT cc.customer_id, -(cc.amount "
-    "- COALESCE((SELECT SUM(ca.amount) FROM customer_credit_applications ca "
-    "WHERE ca.credit_id = cc.id AND ca.applied_date <= ?1), 0) "
-    "- CASE WHEN cc.refund_date <= ?1 THEN COALESCE(cc.refunded_amount, 0) ELSE 0 END) "
-    "FROM customer_credits cc WHERE COALESCE(cc.status, '') <> 'void' AND cc.credit_date <= ?1";
+    "SELECT id, customer_id, amount, CASE WHEN refund_date <= ?1 THEN COALESCE(refunded_amount, 0) ELSE 0 END "
+    "FROM customer_credits WHERE COALESCE(status, '') <> 'void' AND credit_date <= ?1 ORDER BY id";
+constexpr std::string_view kCustomerCreditsAppliedSql =
+    "SELECT credit_id, SUM(CASE WHEN applied_date <= ?1 THEN amount END) FROM customer_credit_applications "
+    "WHERE credit_id IS NOT NULL GROUP BY credit_id ORDER BY credit_id";
 
-constexpr std::array<std::string_view, 7> kReceivableStatements = {
-    kInvoicesSql,        kInvoicePaymentsSql, kInvoiceCreditsAppliedSql, kLateFeeInvoicesSql,
-    kLateFeePostedSql,   kLateFeeReversedSql, kCustomerCreditsSql};
+constexpr std::array<std::string_view, 8> kReceivableStatements = {
+    kInvoicesSql,      kInvoicePaymentsSql, kInvoiceCreditsAppliedSql, kLateFeeInvoicesSql,
+    kLateFeePostedSql, kLateFeeReversedSql, kCustomerCreditsSql,       kCustomerCreditsAppliedSql};
 
 }  // namespace
 
@@ -115,7 +117,7 @@ DbResult<void> read_receivable_aging_documents(db::Connection& c, std::string_vi
         });
         !r)
         return r;
-    return aging_pass::add_credits(c, kCustomerCreditsSql, as_of, buckets, items);
+    return aging_pass::add_credits(c, kCustomerCreditsSql, kCustomerCreditsAppliedSql, as_of, buckets, items);
 }
 
 }  // namespace qv::repo

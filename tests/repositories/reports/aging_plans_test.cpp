@@ -2,7 +2,8 @@
 // quadratic one, with and without planner statistics. Every pass of a side's
 // documents reads one index in id order (no sort, no row read by id for it):
 // the invoices and bills from their aging indexes, each one's payments from
-// the index that holds their dates and amounts, a late fee's entries by their
+// the index that holds their dates and amounts (so too each document's and
+// each credit's credit applications), a late fee's entries by their
 // invoice (source type and id), never by walking every late-fee entry in date
 // order. No pass reads a party row; the parties are named after their items
 // are summed, each row found by its id or in one range of ids.
@@ -73,16 +74,21 @@ TEST(AgingPlans, EachPassReadsOneIndexInIdOrder) {
     const std::vector<Pass> passes = {
         {ar[0], {"SCAN invoices USING COVERING INDEX qv_perf_invoices_aging\n"}},
         {ar[1], {"SCAN payments USING COVERING INDEX qv_perf_payments_invoice_dated\n"}},
-        {ar[2], {"SCAN customer_credit_applications USING INDEX qv_perf_customer_credit_applications_invoice\n"}},
+        {ar[2],
+         {"SCAN customer_credit_applications USING COVERING INDEX qv_perf_customer_credit_applications_invoice_dated\n"}},
         {ar[3], {"USING COVERING INDEX idx_journal_entries_source (source_type=? AND source_id>?)\n"}},
         {ar[4], {"SEARCH je USING COVERING INDEX idx_journal_entries_source (source_type=? AND source_id>?)\n",
                  "SEARCH jd USING INTEGER PRIMARY KEY (rowid=?)\n"}},
         {ar[5], {"SEARCH f USING COVERING INDEX idx_journal_entries_source (source_type=? AND source_id>?)\n"}},
-        {ar[6], {"SCAN cc\n"}},
+        {ar[6], {"SCAN customer_credits\n"}},
+        {ar[7],
+         {"SCAN customer_credit_applications USING COVERING INDEX qv_perf_customer_credit_applications_credit_dated\n"}},
         {ap[0], {"SCAN bills USING COVERING INDEX qv_perf_bills_aging\n"}},
         {ap[1], {"SCAN bill_payments USING COVERING INDEX qv_perf_bill_payments_bill_settled\n"}},
-        {ap[2], {"SCAN vendor_credit_applications USING INDEX qv_perf_credit_applications_bill\n"}},
-        {ap[3], {"SCAN vc\n"}},
+        {ap[2], {"SCAN vendor_credit_applications USING COVERING INDEX qv_perf_vendor_credit_applications_bill_dated\n"}},
+        {ap[3], {"SCAN vendor_credits\n"}},
+        {ap[4],
+         {"SCAN vendor_credit_applications USING COVERING INDEX qv_perf_vendor_credit_applications_credit_dated\n"}},
     };
     for (const char* statistics : {"without statistics", "with statistics"}) {
         if (std::string(statistics) == "with statistics") company.exec("ANALYZE");
