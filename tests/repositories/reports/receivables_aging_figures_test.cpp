@@ -1,7 +1,7 @@
 // The receivables aging asks for late-fee postings only of invoices that have
 // a fee entry, and sums payments from their dated index; on random books with
-// partial and late payments, credits, fees and fee reversals it gives the
-// rows and figures of the earlier query on every as-of date.
+// partial and late payments, credits (some refunded), fees and fee reversals
+// it gives the rows and figures of the earlier query on every as-of date.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -105,10 +105,12 @@ TEST(ReceivablesAgingFigures, RandomBooksGiveTheEarlierFigures) {
         }
         for (int k = 1; k <= 25; ++k) {
             const std::string amount = cents(rng, 200);
+            // A third refunded in part, on a day of their own.
+            const std::string refund = k % 3 ? "NULL, 0" : "'" + day(rng) + "', " + amount + " / 4";
             sql += "INSERT INTO customer_credits (id, credit_number, customer_id, credit_date, amount, applied_amount, "
-                   "status) VALUES (" + std::to_string(k) + ", 'CM-" + std::to_string(k) + "', " +
-                   std::to_string(1 + rng() % kCustomers) + ", '" + day(rng) + "', " + amount + ", 0, '" +
-                   (rng() % 6 ? "open" : "void") + "');"
+                   "status, refund_date, refunded_amount) VALUES (" + std::to_string(k) + ", 'CM-" + std::to_string(k) +
+                   "', " + std::to_string(1 + rng() % kCustomers) + ", '" + day(rng) + "', " + amount + ", 0, '" +
+                   (rng() % 6 ? "open" : "void") + "', " + refund + ");"
                    "INSERT INTO customer_credit_applications (credit_id, invoice_id, amount, applied_date) VALUES (" +
                    std::to_string(k) + ", " + std::to_string(1 + rng() % kInvoices) + ", " + amount + " / 2, '" +
                    day(rng) + "');";
