@@ -14,8 +14,8 @@ namespace {
 
 thread_local RunLookups* t_active = nullptr;
 
-// Ids from 0 up to this are indexed directly: 4 bytes each, made as far as
-// the largest id asked of a question, so at most 4 MiB a question.
+// Ids from 0 up to this are indexed directly (util/id_slots.hpp): at most
+// 4 MiB a question.
 constexpr std::int64_t kRunMemoDirectIds = std::int64_t{1} << 20;
 
 void run_lookups_row_changed(void* arg, int, const char* database, const char* table, sqlite3_int64 rowid) {
@@ -53,31 +53,17 @@ RunLookups::~RunLookups() {
 
 std::int32_t RunLookups::answer_place(const void* question, std::int64_t id) const {
     // A run asks a handful of questions: a pass finds one.
-    for (const auto& q : by_id_) {
-        if (q.question != question) continue;
-        if (id >= 0 && id < kRunMemoDirectIds) {
-            const auto at = static_cast<std::size_t>(id);
-            return at < q.slot.size() ? q.slot[at] - 1 : -1;
-        }
-        const auto it = q.far.find(id);
-        return it == q.far.end() ? -1 : it->second - 1;
-    }
+    for (const auto& q : by_id_)
+        if (q.question == question) return q.slot.get(id) - 1;
     return -1;
 }
 
 std::size_t RunLookups::make_answer_place(const void* question, std::int64_t id) {
     if (const std::int32_t at = answer_place(question, id); at >= 0) return static_cast<std::size_t>(at);
     auto q = std::find_if(by_id_.begin(), by_id_.end(), [&](const ByIdQuestion& e) { return e.question == question; });
-    if (q == by_id_.end()) q = by_id_.insert(by_id_.end(), ByIdQuestion{question, {}, {}});
+    if (q == by_id_.end()) q = by_id_.insert(by_id_.end(), ByIdQuestion{question, util::IdSlots(kRunMemoDirectIds)});
     answers_.emplace_back();
-    const auto slot = static_cast<std::int32_t>(answers_.size());
-    if (id >= 0 && id < kRunMemoDirectIds) {
-        const auto at = static_cast<std::size_t>(id);
-        if (at >= q->slot.size()) q->slot.resize(std::max(at + 1, q->slot.size() * 2), 0);
-        q->slot[at] = slot;
-    } else {
-        q->far.emplace(id, slot);
-    }
+    q->slot.set(id, static_cast<std::int32_t>(answers_.size()));
     return answers_.size() - 1;
 }
 

@@ -35,6 +35,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "util/id_slots.hpp"
+
 namespace qv::db {
 
 class Connection;
@@ -86,14 +88,12 @@ public:
     bool check_other_writers();
 
 private:
-    // One question's answers by id. Ids are table ids, mostly small and
-    // dense, so those below a bound are found by indexing (one memory
-    // read where a node-based hash table takes three, each a cache miss once
-    // the run's page cache has pushed the memo out); the rest by hash.
+    // One question's answers by id, found by indexing for most table ids
+    // (a node-based hash table missed the cache at every find once the run's
+    // page cache had pushed the memo out).
     struct ByIdQuestion {
         const void* question;
-        std::vector<std::int32_t> slot;  // by id: 1 + place in answers_, 0 none
-        std::unordered_map<std::int64_t, std::int32_t> far;
+        util::IdSlots slot;  // by id: 1 + place in answers_
     };
     struct TextEntry {
         const void* question;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 
 #include "db/connection.hpp"
@@ -10,6 +9,7 @@
 #include "repositories/reports/aging_passes.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/sales/customer_name_sql.hpp"
+#include "util/id_slots.hpp"
 #include "util/money.hpp"
 
 namespace qv::repo {
@@ -73,10 +73,8 @@ DbResult<std::vector<models::AgingRow>> select_aging_rows(db::Connection& c, con
         double bucket[5] = {0, 0, 0, 0, 0};
         double total = 0;
     };
-    // Parties are table ids, so most books find a party's place directly by
-    // its id: one memory read per item, where a hash table takes three (an
-    // item's party is anyone's, so each read misses the cache on a large
-    // book). Ids beyond kDirectIds go to the hash table.
+    // Parties are table ids: a party's place is found by its id
+    // (util/id_slots.hpp), directly for ids below 4,194,304.
     constexpr std::int64_t kDirectIds = std::int64_t{1} << 22;
     // The items are read first and summed after: the sums then have the
     // cache to themselves.
@@ -98,40 +96,16 @@ DbResult<std::vector<models::AgingRow>> select_aging_rows(db::Connection& c, con
     // parties are named and listed in: read back one after the other, where
     // places in the order the items came would make each read a cache miss.
     // First the parties seen, then their places, then the sums.
-    std::vector<std::int32_t> slot;  // by party id: 1 + the party's place in sums, 0 none
-    std::unordered_map<std::int64_t, std::size_t> far;
-    for (const AgingItem& item : items) {
-        if (item.party >= 0 && item.party < kDirectIds) {
-            const auto id = static_cast<std::size_t>(item.party);
-            if (id >= slot.size()) slot.resize(std::max(id + 1, slot.size() * 2), 0);
-            slot[id] = 1;
-        } else {
-            far.try_emplace(item.party, 0);
-        }
-    }
-    std::vector<std::int64_t> below, above;
-    for (const auto& [party, at] : far) (party < 0 ? below : above).push_back(party);
-    std::sort(below.begin(), below.end());
-    std::sort(above.begin(), above.end());
+    util::IdSlots places(kDirectIds);  // by party id: 1 + the party's place in sums
+    for (const AgingItem& item : items) places.set(item.party, 1);
     std::vector<PartySums> sums;
-    sums.reserve(below.size() + above.size() + static_cast<std::size_t>(std::count(slot.begin(), slot.end(), 1)));
-    for (std::int64_t party : below) {
-        far[party] = sums.size();
+    sums.reserve(places.size());
+    places.each_in_order([&](std::int64_t party, std::int32_t& place) {
         sums.push_back(PartySums{party});
-    }
-    for (std::size_t id = 0; id < slot.size(); ++id) {
-        if (slot[id] == 0) continue;
-        sums.push_back(PartySums{static_cast<std::int64_t>(id)});
-        slot[id] = static_cast<std::int32_t>(sums.size());
-    }
-    for (std::int64_t party : above) {
-        far[party] = sums.size();
-        sums.push_back(PartySums{party});
-    }
+        place = static_cast<std::int32_t>(sums.size());
+    });
     for (const AgingItem& item : items) {
-        PartySums& p = item.party >= 0 && item.party < kDirectIds
-                           ? sums[static_cast<std::size_t>(slot[static_cast<std::size_t>(item.party)] - 1)]
-                           : sums[far.find(item.party)->second];
+        PartySums& p = sums[static_cast<std::size_t>(places.get(item.party) - 1)];
         if (item.bucket >= 0) p.bucket[item.bucket] += item.open;
         p.total += item.open;
     }
