@@ -3,8 +3,8 @@
 // from 0 below a bound are found by indexing a vector (one memory read, where
 // a node-based hash table takes three, each a cache miss on a large book);
 // the vector grows, doubling, only as far as the largest id set and never
-// beyond the bound, so it takes at most 4 bytes times the bound. Other ids (negative or beyond the
-// bound) go to a hash table.
+// beyond the bound, so it takes at most 4 bytes times the bound. Other ids
+// (negative or beyond the bound) go to a hash table.
 #pragma once
 
 #include <algorithm>

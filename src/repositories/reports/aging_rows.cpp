@@ -115,13 +115,9 @@ DbResult<std::vector<models::AgingRow>> select_aging_rows(db::Connection& c, con
     for (std::size_t at = 0; at < sums.size(); ++at)
         if (aging_beyond_half_cent(sums[at].total)) open_parties.push_back(at);
     // Each open party named from its row, in party order.
-    const std::size_t open_count = open_parties.size();
     std::vector<models::AgingRow> named;
-    named.reserve(open_count);
-    // Open party j (its place in open_parties) named from column `col` of
-    // its row in `st`.
-    auto add_row = [&](std::size_t j, const db::Stmt& st, int col) -> DbResult<void> {
-        const PartySums& p = sums[open_parties[j]];
+    named.reserve(open_parties.size());
+    auto add_row = [&](const PartySums& p, const db::Stmt& st, int col) -> DbResult<void> {
         rows::RowReader r(st);
         models::AgingRow row;
         row.id = p.party;
@@ -158,17 +154,18 @@ DbResult<std::vector<models::AgingRow>> select_aging_rows(db::Connection& c, con
                 const std::int64_t id = range->get_int64(0);
                 while (next < open_parties.size() && sums[open_parties[next]].party < id) ++next;  // no row
                 if (next < open_parties.size() && sums[open_parties[next]].party == id)
-                    if (auto r = add_row(next++, *range, 1); !r) return std::unexpected(r.error());
+                    if (auto r = add_row(sums[open_parties[next++]], *range, 1); !r) return std::unexpected(r.error());
             }
         } else {
             auto name = c.prepare(aging_party_name_sql(side));
             if (!name) return std::unexpected(name.error());
-            for (std::size_t j = 0; j < open_count; ++j) {
-                if (auto b = name->bind(1, sums[open_parties[j]].party); !b) return std::unexpected(b.error());
+            for (std::size_t at : open_parties) {
+                if (auto b = name->bind(1, sums[at].party); !b) return std::unexpected(b.error());
                 auto has = name->step();
                 if (!has) return std::unexpected(has.error());
+                // A party without a row in its table is left out.
                 if (*has)
-                    if (auto r = add_row(j, *name, 0); !r) return std::unexpected(r.error());
+                    if (auto r = add_row(sums[at], *name, 0); !r) return std::unexpected(r.error());
                 name->reset();
             }
         }

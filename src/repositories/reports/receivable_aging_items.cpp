@@ -100,9 +100,10 @@ DbResult<void> read_receivable_aging_documents(db::Connection& c, std::string_vi
             const aging_pass::Payments* pay = *found;
             const std::optional<double>* credit = credited.find(id);
             const bool fee = fee_invoices.find(id) != nullptr;
-            const bool open = (balance && aging_beyond_half_cent(*balance)) || (total && aging_beyond_half_cent(*total - paid)) ||
-                              credit || fee ||
-                              (pay ? pay->later || aging_beyond_half_cent(paid - pay->all) : aging_beyond_half_cent(paid));
+            const bool open =
+                (balance && aging_beyond_half_cent(*balance)) || (total && aging_beyond_half_cent(*total - paid)) ||
+                credit || fee ||
+                (pay ? pay->later || aging_beyond_half_cent(paid - pay->all) : aging_beyond_half_cent(paid));
             if (!open || !total) return {};
             double left = *total - (st.is_null(4) ? 0 : st.get_double(4));
             if (fee) {
