@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "db/connection.hpp"
@@ -24,15 +25,23 @@ struct CandidateLine {
     std::optional<std::string> description;
     double debit = 0.0;
     double credit = 0.0;
+    std::optional<std::string> check_number;  // the register's, the vendor payment's or the bill payment's check
 };
 
 // The entry first (driven by the date index over the 15-day window), then
 // its lines through the entry index: the "+" keeps the planner off the
 // account index, which on a long history holds every line of the bank.
 // Nearest date first; entry and line id only break ties so the order is the
-// same on every run.
+// same on every run. The check number is the one the register shows for the
+// entry: its register details', its vendor payment's, or its bill payment's
+// reference when that payment was by check (each read by its entry's key).
 constexpr std::string_view kMatchCandidateSql =
-    "SELECT je.id, je.entry_date, je.description, jel.debit_amount, jel.credit_amount "
+    "SELECT je.id, je.entry_date, je.description, jel.debit_amount, jel.credit_amount, "
+    "COALESCE((SELECT d.check_number FROM bank_register_details d WHERE d.journal_entry_id = je.id), "
+    "CASE je.source_type WHEN 'vendor_payment' THEN (SELECT vp.check_number FROM vendor_payments vp "
+    "WHERE vp.journal_entry_id = je.id ORDER BY vp.rowid LIMIT 1) "
+    "WHEN 'bill_payment' THEN (SELECT bp.reference_number FROM bill_payments bp WHERE bp.id = je.source_id "
+    "AND LOWER(bp.payment_method) = 'check') END) "
     "FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id "
     "WHERE je.entry_date BETWEEN date(?1, '-7 days') AND date(?1, '+7 days') AND +jel.account_id = ?2 "
     "ORDER BY ABS(julianday(je.entry_date) - julianday(?1)), je.id, jel.id";
@@ -43,10 +52,44 @@ constexpr std::string_view kAccountMatchedEntriesSql =
     "SELECT matched_journal_entry_id FROM bank_transactions WHERE bank_account_id = ?1 "
     "AND matched_journal_entry_id IS NOT NULL";
 
+// The value of a check number written as digits, leading zeros and an
+// optional "#" aside ("#001001" and "1001" are the same check); none for a
+// text that is not a number of at most 18 digits.
+std::optional<std::uint64_t> check_value(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '#')) text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text.empty() || text.size() > 18) return std::nullopt;
+    std::uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return v;
+}
+
+// The check number of a bank line: its own field, or else the number after
+// "check" in its description ("CHECK 1001", "Check #1001", "CHK 1001").
+std::optional<std::uint64_t> bank_check_value(const models::BankTransaction& txn, const std::string& lowered_text) {
+    if (txn.check_number) return check_value(*txn.check_number);
+    for (std::string_view word : {"check", "chk"}) {
+        const std::size_t at = lowered_text.find(word);
+        if (at == std::string::npos) continue;
+        std::size_t i = at + word.size();
+        while (i < lowered_text.size() && (lowered_text[i] == ' ' || lowered_text[i] == '#' || lowered_text[i] == '.'))
+            ++i;
+        std::size_t end = i;
+        while (end < lowered_text.size() && lowered_text[end] >= '0' && lowered_text[end] <= '9') ++end;
+        if (end > i) return check_value(std::string_view(lowered_text).substr(i, end - i));
+    }
+    return std::nullopt;
+}
+
 // Scores one line against the transaction; none below the 0.3 threshold or
-// on the other side of the money.
+// on the other side of the money. A check number both sides carry is the
+// strongest sign after the amount: it adds 0.3 (reason "Same check number").
 std::optional<models::TransactionMatch> score_candidate(const models::BankTransaction& txn,
                                                         const std::string& lowered_bank_text,
+                                                        std::optional<std::uint64_t> bank_check,
                                                         const CandidateLine& line) {
     const double entry_amount = txn.amount > 0 ? line.debit : line.credit;
     if (entry_amount == 0) return std::nullopt;
@@ -77,6 +120,10 @@ std::optional<models::TransactionMatch> score_candidate(const models::BankTransa
             m.match_reasons.emplace_back("Description match");
             score += 0.2;
         }
+    }
+    if (bank_check && line.check_number && check_value(*line.check_number) == bank_check) {
+        m.match_reasons.emplace_back("Same check number");
+        score += 0.3;
     }
     if (score < 0.3) return std::nullopt;
     m.confidence_score = std::min(score, 1.0);
@@ -124,6 +171,7 @@ Result<std::vector<models::TransactionMatch>> find_match_candidates(db::Database
             l.description = r.opt_text(2);
             l.debit = r.real(3);
             l.credit = r.real(4);
+            l.check_number = r.opt_text(5);
             return r.finish(std::move(l));
         },
         txn->transaction_date, *ledger);
@@ -135,10 +183,11 @@ Result<std::vector<models::TransactionMatch>> find_match_candidates(db::Database
     const std::unordered_set<std::int64_t> taken(matched->begin(), matched->end());
 
     const std::string bank_text = util::to_lower_utf8(txn->description);
+    const std::optional<std::uint64_t> bank_check = bank_check_value(*txn, bank_text);
     std::vector<models::TransactionMatch> out;
     for (const CandidateLine& line : *lines) {
         if (taken.contains(line.entry_id)) continue;
-        if (auto m = score_candidate(*txn, bank_text, line)) out.push_back(std::move(*m));
+        if (auto m = score_candidate(*txn, bank_text, bank_check, line)) out.push_back(std::move(*m));
     }
     std::stable_sort(out.begin(), out.end(), [](const models::TransactionMatch& a, const models::TransactionMatch& b) {
         return a.confidence_score > b.confidence_score;

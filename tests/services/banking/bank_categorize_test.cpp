@@ -118,6 +118,52 @@ TEST(BankMatching, ScoresCandidatesAndKeepsTheBestTen) {
               "Not found: Bank transaction 999999 not found");
 }
 
+// A check written in the register and the statement's line of the same check:
+// the shared number counts, whether the bank gives it in its own field or only
+// in the description, and leading zeros or a "#" do not make it another check.
+TEST(BankMatching, ASharedCheckNumberCountsTowardTheScore) {
+    CategorizeBooks b;
+    auto check = b.entry("check", 380.00, b.rent, "2024-06-03");
+    check.reference = "1001";
+    const std::int64_t written = b.create(check);
+    auto other = b.entry("check", 380.00, b.rent, "2024-06-03");
+    other.reference = "1002";
+    const std::int64_t other_check = b.create(other);
+    struct Case {
+        const char* what;
+        const char* description;
+        std::optional<std::string> check_number;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"the number in the description", "CHECK 1001", std::nullopt, true},
+        {"the number with a # and zeros", "Check #001001 paid", std::nullopt, true},
+        {"the number in its own field", "DEBIT", "1001", true},
+        {"another check's number", "CHK 1003", std::nullopt, false},
+        {"no number at all", "Transfer to checking", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        const std::int64_t line = b.txn(b.bank_a, "2024-06-05", -380.00, c.description);
+        if (c.check_number)
+            b.exec("UPDATE bank_transactions SET check_number = '" + *c.check_number + "' WHERE id = " +
+                   std::to_string(line));
+        auto m = banking::find_match_candidates(b.db(), line);
+        ASSERT_TRUE(m) << c.what << ": " << refusal_text(m);
+        ASSERT_EQ(m->size(), 2u) << c.what;
+        if (c.shared) {
+            EXPECT_EQ((*m)[0].journal_entry_id, written) << c.what;
+            EXPECT_EQ(reasons_text((*m)[0]), "Exact amount match, Close date, Same check number") << c.what;
+            EXPECT_DOUBLE_EQ((*m)[0].confidence_score, 0.9) << c.what;
+            EXPECT_DOUBLE_EQ((*m)[1].confidence_score, 0.6) << c.what;
+        } else {
+            for (const auto& cand : *m) {
+                EXPECT_EQ(reasons_text(cand), "Exact amount match, Close date") << c.what;
+                EXPECT_TRUE(cand.journal_entry_id == written || cand.journal_entry_id == other_check) << c.what;
+            }
+        }
+    }
+}
+
 TEST(BankCategorize, PostsTheEntryWithItsDescriptionAndRefusesInOrder) {
     CategorizeBooks b;
     b.exec("INSERT INTO customers (company_name, first_name, last_name) VALUES ('', 'Ann', 'Lee')");
