@@ -84,6 +84,16 @@ std::string format_civil_date(const CivilDate& d) {
     return std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
+std::string display_date(std::string_view civil_text) {
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const auto d = parse_civil_date(civil_text);
+    if (!d) return std::string(civil_text);
+    char buf[32];
+    const int n = std::snprintf(buf, sizeof buf, "%s %d, %04d", kMonths[d->month - 1], d->day, d->year);
+    return std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
 std::optional<CivilDate> month_end_after(const CivilDate& d, std::int64_t months) {
     const auto first = add_months(CivilDate{d.year, d.month, 1}, months);
     if (!first) return std::nullopt;

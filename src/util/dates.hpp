@@ -36,6 +36,11 @@ std::optional<CivilDate> parse_civil_date(std::string_view text);
 // "YYYY-MM-DD". Years outside 0..9999 are written as printf's %04d gives them.
 std::string format_civil_date(const CivilDate& d);
 
+// A stored date as the screens write it, for words kept in the books (a
+// memo): "2026-11-29" -> "Nov 29, 2026". A text that is not a civil date is
+// given back unchanged.
+std::string display_date(std::string_view civil_text);
+
 // The year a two-digit year (0..99) written in a date stands for, by the
 // window banks and exporters use: 00..69 are 2000..2069, 70..99 are
 // 1970..1999. Any other value is returned as it is.

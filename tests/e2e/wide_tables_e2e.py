@@ -143,6 +143,25 @@ for (const t of main.querySelectorAll('table')) {
     const cut = !ROW_RULES ? null : [...t.querySelectorAll('tbody a, tbody button')].find(b => b.offsetParent !== null && b.getBoundingClientRect().right > sr.right + 1);
     if (cut) faults.push(`${name(t)}: "${cut.textContent.trim()}" lies past the edge of its box`);
     // Row actions pinned to the box's right edge never lie over the figure beside them.
+    // A wide grid keeps what a person acts on or checks in view with its box at rest:
+    // the row's actions and its last figure column (a total, a balance, a net pay)
+    // lie inside the box without a sideways scroll (pinned, or the grid fits).
+    if (ROW_RULES && scroller.scrollWidth > scroller.clientWidth + 1) {
+      const start = scroller.scrollLeft;
+      scroller.scrollLeft = 0;
+      const row = [...t.querySelectorAll('tbody tr')].find(r => r.offsetParent !== null && r.cells.length > 2);
+      const heads = [...t.querySelectorAll('thead tr:last-child th')];
+      const lastFigure = heads.map((h, i) => [h, i]).filter(([h]) => h.classList.contains('num') && h.textContent.trim()).pop();
+      const checked = [];
+      if (row && lastFigure && row.cells[lastFigure[1]]) checked.push([row.cells[lastFigure[1]], lastFigure[0].textContent.trim()]);
+      for (const a of row ? row.querySelectorAll('td.actions, td:last-child') : []) if (a.querySelector('a, button')) checked.push([a, 'the actions']);
+      const left = sr.left + 1, right = sr.right - 1;
+      for (const [cell, what] of checked) {
+        const r = cell.getBoundingClientRect();
+        if (r.width > 0 && (r.right > right + 1 || r.left < left - 1)) { faults.push(`${name(t)}: the column "${what}" needs a sideways scroll to be seen`); break; }
+      }
+      scroller.scrollLeft = start;
+    }
     const over = !ROW_RULES ? null : [...t.querySelectorAll('tbody td.actions')].find(a => a.offsetParent !== null && a.previousElementSibling && a.previousElementSibling.getBoundingClientRect().right > a.getBoundingClientRect().left + 1);
     if (over) faults.push(`${name(t)}: the row's actions lie over "${over.previousElementSibling.textContent.trim()}" (${Math.round(over.previousElementSibling.getBoundingClientRect().right)} > ${Math.round(over.getBoundingClientRect().left)})`);
     // Nor over any other cell's text, at either end of the box's scroll.
@@ -385,7 +404,7 @@ def seed(wd):
         ids["banking/reconciliations"] = attempt(wd, "start_bank_reconciliation", {
             "bankAccountId": ids["banking/accounts"], "statementDate": today, "statementEndingBalance": BIG})
     names, ids[" busy customer"] = seed_big_firm(wd, ids)
-    ids[" names"] = names + [LONG_CUSTOMER, LONG_VENDOR, "Maximiliana Fitzgerald-Montgomery", "Bartholomew Okonkwo-Vandermeer"]
+    ids[" names"] = names + [LONG_CUSTOMER, LONG_VENDOR, "Headquarters Renovation and Expansion, Phase One", "Maximiliana Fitzgerald-Montgomery", "Bartholomew Okonkwo-Vandermeer"]
     # A paid run for the Payroll Summary, and a draft for the pay-run pages (every employee on both).
     paid = invoke(wd, "create_pay_run", {"payPeriodStart": "2026-11-16", "payPeriodEnd": "2026-11-30",
                                          "payDate": "2026-12-04", "employeeIds": None, "offCycle": False})
@@ -460,11 +479,14 @@ def seed_big_firm(wd, ids):
     by_number = {a["account_number"]: a for a in accounts}
     customers = firm_names(56, "No. ")
     vendors = firm_names(55, "Branch ")
+    mail = lambda i, kind: f"accounts.{kind}.{i + 1}@northwestern-regional-holdings.example.com"
     customer_ids = run_batch(wd, [["create_customer", {"customer": {
         "company_name": n, "contact_name": "Maximiliana Fitzgerald-Montgomery", "is_active": True,
-        "phone": "(555) 010-4477"}}] for n in customers], "the big firm's customers")
+        "phone": "(555) 010-4477", "email": mail(i, "receivable")}}] for i, n in enumerate(customers)],
+        "the big firm's customers")
     vendor_ids = run_batch(wd, [["create_vendor", {"vendor": {
-        "company_name": n, "contact_name": "Bartholomew Okonkwo-Vandermeer", "is_active": True}}] for n in vendors],
+        "company_name": n, "contact_name": "Bartholomew Okonkwo-Vandermeer", "is_active": True,
+        "phone": "(555) 020-8899 ext. 67890", "email": mail(i, "payable")}}] for i, n in enumerate(vendors)],
         "the big firm's vendors")
     amount = lambda i: 12_345_678.9 if i == 0 else 10_500_000.0 if i == 1 else round(1_875_400 - i * 23_456.78, 2)
     calls = []
@@ -513,7 +535,14 @@ def seed_big_firm(wd, ids):
             "employment_type": "full_time", "pay_type": "hourly" if hourly else "salary",
             "pay_rate": 87.5 if hourly else 1_250_000 + i * 10_000, "pay_frequency": "biweekly", "filing_status": "single",
             "is_active": True, "bank_account_type": "checking", "country": "USA", "work_country": "US"}}])
-    run_batch(wd, employees, "the big firm's employees")
+    employee_ids = run_batch(wd, employees, "the big firm's employees")
+    # Time entries: 55 on the long-named project, with long descriptions, by the employees.
+    if ids.get("projects") is not None:
+        run_batch(wd, [["create_time_entry", {"entry": {
+            "project_id": ids["projects"], "customer_id": ids["customers"], "employee_id": employee_ids[i % len(employee_ids)],
+            "entry_date": (today - datetime.timedelta(days=i)).isoformat(), "duration_minutes": 95 + i * 7,
+            "description": "Site supervision, coordination with the structural engineer and the fire marshal's inspection",
+            "is_billable": True, "is_billed": False, "hourly_rate": 187.5}}] for i in range(55)], "the big firm's time entries")
     # Credits of seven figures, and sales tax filings in each status with seven-figure adjustments.
     for i in range(3):
         attempt(wd, "issue_customer_credit", {"credit": {

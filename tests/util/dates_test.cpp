@@ -24,6 +24,14 @@ TEST(CivilDate, FormatsZeroPadded) {
     EXPECT_EQ(format_civil_date({2024, 12, 31}), "2024-12-31");
 }
 
+TEST(CivilDate, DisplayDateWritesTheScreensForm) {
+    EXPECT_EQ(display_date("2026-11-29"), "Nov 29, 2026");
+    EXPECT_EQ(display_date("2027-01-03"), "Jan 3, 2027");
+    EXPECT_EQ(display_date("2024-12-31"), "Dec 31, 2024");
+    EXPECT_EQ(display_date("not a date"), "not a date");
+    EXPECT_EQ(display_date(""), "");
+}
+
 TEST(CivilDate, MonthEndAfter) {
     const CivilDate d{2024, 1, 15};
     EXPECT_EQ(month_end_after(d, 0), (CivilDate{2024, 1, 31}));

@@ -54,7 +54,7 @@ std::string reimbursed_trip_miles(double distance) {
 // "Mileage {date} — {start} to {end}, {miles} mi", then " ({purpose})" for a
 // purpose that is not empty (kept as typed).
 std::string reimbursed_trip_line_text(const models::MileageEntry& t) {
-    std::string text = "Mileage " + t.entry_date + " \u2014 " + t.starting_location + " to " + t.ending_location +
+    std::string text = "Mileage " + dates::display_date(t.entry_date) + " \u2014 " + t.starting_location + " to " + t.ending_location +
                        ", " + reimbursed_trip_miles(t.distance) + " mi";
     if (t.purpose && !t.purpose->empty()) text += " (" + *t.purpose + ")";
     return text;

@@ -12,6 +12,7 @@
 #include "services/ledger/posting.hpp"
 #include "services/payroll/payroll_journal.hpp"
 #include "services/payroll/pto_ledger.hpp"
+#include "util/dates.hpp"
 
 namespace qv::payroll {
 
@@ -83,8 +84,8 @@ Status post_pay_run(db::Database& db, std::int64_t pay_run_id) {
 
     models::JournalEntry entry;
     entry.entry_date = run->pay_date;
-    entry.description = "Payroll - Pay Run " + run->pay_run_number + " (" + run->pay_period_start + " to " +
-                        run->pay_period_end + ")";
+    entry.description = "Payroll - Pay Run " + run->pay_run_number + " (" + dates::display_date(run->pay_period_start) +
+                        " to " + dates::display_date(run->pay_period_end) + ")";
     entry.source_type = "payroll";
     entry.source_id = pay_run_id;
     entry.is_posted = true;

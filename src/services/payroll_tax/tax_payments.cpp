@@ -33,11 +33,11 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kTaxPayme
     {"other_deduction", "Withholding payment"},
 }};
 
-// "{label} — {start} to {end}", plus " (#{ref})" for a reference with more
+// "{label} — {start} to {end}" (the dates as the screens write them), plus " (#{ref})" for a reference with more
 // than white space.
 std::string posting_memo(const models::TaxPayment& p) {
     std::string memo(tax_payment_label(p.tax_type).value_or(p.tax_type));
-    memo += " — " + p.period_start + " to " + p.period_end;
+    memo += " — " + dates::display_date(p.period_start) + " to " + dates::display_date(p.period_end);
     if (p.reference_number) {
         const auto ref = util::trim_blanks(*p.reference_number);
         if (!ref.empty()) memo += " (#" + std::string(ref) + ")";

@@ -6,6 +6,7 @@
 #include "repositories/sales_tax/sales_tax_rows.hpp"
 #include "services/ledger/default_accounts.hpp"
 #include "services/sales_tax/tax_payment.hpp"
+#include "util/dates.hpp"
 
 namespace qv::sales_tax {
 
@@ -100,7 +101,7 @@ Status record_sales_tax_filing_payment(db::Database& db, std::int64_t filing_id,
         std::optional<std::int64_t> entry_id;
         if (bank_account_id) {
             const std::string description = "Sales tax payment — " + std::string(jurisdiction_name) + ", " +
-                                            std::string(period_start) + " to " + std::string(period_end);
+                                            dates::display_date(period_start) + " to " + dates::display_date(period_end);
             auto liability = ledger::account_id_for_default_number(db, "2200");
             if (!liability) return fail(liability.error());
             auto posted = ledger::post_tax_payment_entry(db, "sales_tax_payment", filing_id, payment_date, amount,
