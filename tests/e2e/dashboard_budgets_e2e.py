@@ -130,7 +130,7 @@ def dashboard(wd, shots, accounts):
 
     boxes = js(wd, """return Object.fromEntries($$('[data-period]').map(b => [b.dataset.period,
         ['inflows', 'outflows'].map(k => b.querySelector(`[data-test=${k}]`).textContent.trim())]));""")
-    check(boxes.get("30 Days") == ["+$240.00", "-$0.00"], f"the 30-day box has today's invoice and no bill ({boxes})")
+    check(boxes.get("30 Days") == ["+$240.00", "$0.00"], f"the 30-day box has today's invoice and no bill ({boxes})")
     check(boxes.get("60 Days", [None, None])[1] == "-$450.00" and boxes.get("90 Days", [None, None])[1] == "-$450.00",
           "the 45-day bill is in the 60- and 90-day boxes")
 

@@ -85,7 +85,7 @@ def scenario(wd, shots):
     check(refusal == "Please select a customer", f"a form without a customer is refused ({refusal})")
     fill_one_line(wd, "Cake Design", 2)
     check(js(wd, "return !$('[data-view=estimate-form] .form-errors');") is True, "choosing a customer clears the refusal")
-    total = settle(wd, "const t = $('[data-test=form-total]').textContent.trim(); return t === '$100.00' ? t : null;",
+    total = settle(wd, "const t = $('[data-test=editor-total]').textContent.trim(); return t === '$100.00' ? t : null;",
                    "the form's total of $100.00")
     check(total == "$100.00", "2 x 50.00 totals $100.00 on the form")
     screenshot(wd, shots, "estimate-form", "estimate-form")
@@ -128,7 +128,7 @@ def scenario(wd, shots):
     settle(wd, "return $$('[data-line]').length === 1 && $('select[name=customer_id]').selectedIndex > 0;", "the stored estimate in the form")
     form = js(wd, """const s = $('select[name=customer_id]');
 return [document.title, $('[data-view=estimate-form] h1').textContent.trim(), s.options[s.selectedIndex].textContent.trim(),
-        $('[data-line="0"] input[name=line_quantity]').value, $('[data-test=form-total]').textContent.trim(),
+        $('[data-line="0"] input[name=line_quantity]').value, $('[data-test=editor-total]').textContent.trim(),
         $('[data-test=save-estimate]').textContent.trim()];""")
     check(form == ["Edit Estimate - Quorvane", "Edit Estimate", "Harbor Bakery", "2", "$100.00", "Update Estimate"],
           f"the edit form opens by deep link with the estimate's customer, line and total ({form})")

@@ -120,6 +120,22 @@ for (const c of main.querySelectorAll('.card')) {
   const right = reach(c);
   if (right > r.right + 1) { faults.push(`a card (${label}) holds what is wider than it (${Math.round(right)} > ${Math.round(r.right)})`); break; }
 }
+// A field (a list of accounts, a vendor picker) stays inside the box it is laid out in:
+// a budget line's box, a form's card; and a button beside a field lies beside it, not over another.
+for (const f of main.querySelectorAll('select, input:not([type=checkbox]):not([type=radio]), textarea')) {
+  if (f.offsetParent === null) continue;
+  const box = f.parentElement.closest('.line, .card, fieldset, form');
+  if (!box || getComputedStyle(box).overflowX !== 'visible') continue;
+  if (f.closest('table') && f.closest('table').parentElement !== box && getComputedStyle(f.closest('table').parentElement).overflowX !== 'visible') continue;
+  const r = f.getBoundingClientRect(), br = box.getBoundingClientRect();
+  if (r.width > 0 && r.right > br.right + 1) { faults.push(`the field "${f.name || f.dataset.test || f.tagName}" runs past its box (${Math.round(r.right)} > ${Math.round(br.right)})`); break; }
+}
+for (const b of main.querySelectorAll('label button, .field-with-action > .btn')) {
+  if (b.offsetParent === null) continue;
+  const r = b.getBoundingClientRect();
+  const hit = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  if (hit && hit !== b && !b.contains(hit) && r.top >= 0 && r.bottom <= window.innerHeight) { faults.push(`a click on "${b.textContent.trim()}" lands on another field`); break; }
+}
 for (const t of main.querySelectorAll('table')) {
   if (t.offsetParent === null) continue;
   let el = t.parentElement, scroller = null;

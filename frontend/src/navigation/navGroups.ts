@@ -161,6 +161,17 @@ export const NAV_GROUPS: ReadonlyArray<NavGroup> = [
 ]
 
 /** The groups with only the entries `isBuilt` accepts; empty groups are left out. */
+/** Screens only a non-profit has: a company of another kind has no donors to send giving statements to. */
+export const NONPROFIT_ONLY_ROUTES: ReadonlySet<string> = new Set(['/sales/giving-statements'])
+
+/** The groups as the company's kind sees them: without the non-profit's own screens for any other kind. */
+export function groupsForCompany(groups: ReadonlyArray<NavGroup>, nonprofit: boolean): NavGroup[] {
+  if (nonprofit) return [...groups]
+  return groups
+    .map((g) => ({ ...g, entries: g.entries.filter((x) => !NONPROFIT_ONLY_ROUTES.has(x.route)) }))
+    .filter((g) => g.entries.length > 0)
+}
+
 export function builtGroups(isBuilt: (route: string) => boolean, groups: ReadonlyArray<NavGroup> = NAV_GROUPS): NavGroup[] {
   return groups
     .map((g) => ({ ...g, entries: g.entries.filter((x) => isBuilt(x.route)) }))

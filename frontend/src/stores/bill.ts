@@ -144,6 +144,17 @@ export function blankBillLine(order = 0): BillLine {
   return { account_id: 0, description: '', quantity: 1, unit_price: 0, line_total: 0, line_order: order }
 }
 
+/**
+ * The vendor's default expense account put on the lines that have none yet
+ * (account 0, "Select...") or still have the previous vendor's default
+ * (`replacing`); lines given another account keep it. Nothing changes
+ * without a default.
+ */
+export function fillVendorAccount(lines: BillLine[], accountId: number | null | undefined, replacing: number | null = null): void {
+  if (!accountId) return
+  for (const l of lines) if (!l.account_id || (replacing !== null && l.account_id === replacing)) l.account_id = accountId
+}
+
 /** The form of a new bill dated `today`, for vendor `vendorId` (0 for none). */
 export function newBillForm(today: string, vendorId = 0): Bill {
   return {

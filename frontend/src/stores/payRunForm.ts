@@ -113,7 +113,8 @@ export function notListed(all: Employee[], offered: Employee[]): string[] {
   return all.filter((e) => !ids.has(e.id) && (e.is_active || !!e.termination_date)).map((e) => e.full_name ?? `${e.first_name} ${e.last_name}`)
 }
 
-export const FREQUENCIES: ReadonlyArray<[string, string]> = [['weekly', 'Weekly'], ['biweekly', 'Biweekly'], ['semimonthly', 'Semimonthly'], ['monthly', 'Monthly']]
+// Monthly before Semimonthly, so typing "Mon" in the list picks Monthly.
+export const FREQUENCIES: ReadonlyArray<[string, string]> = [['weekly', 'Weekly'], ['biweekly', 'Biweekly'], ['monthly', 'Monthly'], ['semimonthly', 'Semimonthly']]
 
 export function frequencyOf(e: Employee): string {
   return e.pay_frequency || 'biweekly'

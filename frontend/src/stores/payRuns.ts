@@ -49,6 +49,16 @@ export function yearFigures(year: PayRunRow[], drafts: PayRunRow[], approved: Pa
   }
 }
 
+/**
+ * Whether a run pays anyone by direct deposit: some paycheck is ready for a
+ * file, already in one, or voided out of one. A run whose employees have no
+ * bank account on file is paid by check, and its page says so instead of
+ * warning about direct deposit.
+ */
+export function usesDirectDeposit(lines: ReadonlyArray<{ status: string; account_last_four?: string | null }>): boolean {
+  return lines.some((l) => l.status === 'ready' || l.status === 'in_file' || (l.status === 'voided' && !!l.account_last_four))
+}
+
 /** "Mar 1 - Mar 15" from two stored days, read as local calendar days. */
 export function periodText(start: string, end: string): string {
   const short = (d: string) => parseIsoDate(d).toLocaleDateString('en-US', { month: 'short', day: 'numeric' })

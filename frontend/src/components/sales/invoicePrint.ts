@@ -148,6 +148,8 @@ export interface TotalsRow {
   label: string
   amount: number
   minus?: boolean
+  /** What settled the total (a payment, credits applied, a write-off): a screen shows it as the positive amount it was. */
+  settles?: boolean
   strong?: boolean
 }
 
@@ -176,17 +178,27 @@ export function totalsRows(invoice: PrintInvoice, customer: PrintCustomer | null
   rows.push({ label: taxLabel(invoice.tax_amount, customer), amount: invoice.tax_amount })
   if (Number(invoice.late_fee_amount) > 0.005) rows.push({ label: 'Late Fees', amount: Number(invoice.late_fee_amount) })
   rows.push({ label: labels.total, amount: invoice.total, strong: true })
-  if (Number(invoice.amount_paid) > 0.005) rows.push({ label: labels.amount_paid, amount: invoice.amount_paid, minus: true })
+  if (Number(invoice.amount_paid) > 0.005) rows.push({ label: labels.amount_paid, amount: invoice.amount_paid, minus: true, settles: true })
   let credited = 0
   let writtenOff = 0
   for (const c of credits) {
     if (c.is_write_off) writtenOff += toCents(Number(c.amount))
     else credited += toCents(Number(c.amount))
   }
-  if (credited > 0) rows.push({ label: 'Credits Applied', amount: credited / 100, minus: true })
-  if (writtenOff > 0) rows.push({ label: 'Written Off', amount: writtenOff / 100, minus: true })
+  if (credited > 0) rows.push({ label: 'Credits Applied', amount: credited / 100, minus: true, settles: true })
+  if (writtenOff > 0) rows.push({ label: 'Written Off', amount: writtenOff / 100, minus: true, settles: true })
   rows.push({ label: labels.balance_due, amount: invoice.balance_due, strong: true })
   return rows
+}
+
+/**
+ * A totals row's figure as a screen shows it: a reduction of the charges
+ * (the discount) with its minus, what settled the total as the positive
+ * amount it was, beside its label ("Amount Paid $41,250.00"); paper keeps
+ * the minus on both, as the PDF does.
+ */
+export function screenTotalsFigure(row: TotalsRow, format: (amount: number) => string): string {
+  return (row.minus && !row.settles ? '-' : '') + format(row.amount)
 }
 
 /** A line's printed amount: the line before its tax (`line_total` less `tax_amount`), so the lines add up to the subtotal. */

@@ -83,7 +83,44 @@ export interface Bar {
 export function monthBars(chart: DashboardChartData | null, key: 'revenue' | 'expenses'): Bar[] {
   if (!chart) return []
   const color = key === 'revenue' ? GREEN : RED
-  return chart.revenue_expenses.slice(-6).map((m) => ({ label: m.month.slice(5), value: m[key], color }))
+  const bars = chart.revenue_expenses.slice(-6).map((m) => ({ label: m.month.slice(5), value: m[key], color }))
+  // Six months of nothing is no chart: the card says there is nothing yet instead of drawing "$0" bars.
+  return bars.some((b) => Number(b.value) !== 0) ? bars : []
+}
+
+/** A signed figure of the cash-flow projection: "+$5.00" / "-$5.00" with its tone, and a plain "$0.00" for nothing. */
+export function flowFigure(amount: number, direction: 'in' | 'out', format: (n: number) => string): { text: string; tone: string } {
+  if (!(Math.abs(amount) >= 0.005)) return { text: format(0), tone: '' }
+  return direction === 'in' ? { text: `+${format(amount)}`, tone: 'green' } : { text: `-${format(amount)}`, tone: 'red' }
+}
+
+// --- start here -------------------------------------------------------------
+
+/** What a new company has set up so far. */
+export interface StartFacts {
+  bankAccounts: number
+  openingBalances: boolean
+  customers: number
+  items: number
+}
+
+export interface StartStep {
+  key: 'bank' | 'opening' | 'customers' | 'items'
+  label: string
+  hint: string
+  to: string
+  done: boolean
+}
+
+/** The first month's list, in the order a newcomer does it; shown while any step is left (null once all are done). */
+export function startHereSteps(f: StartFacts): StartStep[] | null {
+  const steps: StartStep[] = [
+    { key: 'bank', label: 'Add your bank account', hint: 'The account your money is in, so payments and deposits have somewhere to go.', to: '/banking/accounts', done: f.bankAccounts > 0 },
+    { key: 'opening', label: 'Enter opening balances', hint: 'What the accounts held, and what was owed, on the day you start.', to: '/settings/opening-balances', done: f.openingBalances },
+    { key: 'customers', label: 'Add your customers', hint: 'Who you invoice or sell to.', to: '/customers/new', done: f.customers > 0 },
+    { key: 'items', label: 'Add your products and services', hint: 'What you sell, with its price, for invoice and receipt lines.', to: '/services', done: f.items > 0 },
+  ]
+  return steps.every((s) => s.done) ? null : steps
 }
 
 /** An amount written short: "$1.3M" from 1,000,000, "$1.5K" from 1,000, else "$999".

@@ -6,6 +6,7 @@
 import { formatCurrency, roundCents } from '../../composables/useMoneyFormat'
 import { fieldNumber } from './itemLines'
 import { formatDay } from '../../composables/useDates'
+import { startingDepositTarget } from '../invoices/invoiceDetail'
 
 const EPS = 0.005
 
@@ -253,12 +254,8 @@ export function recordedMessage(receiptNumber: string, unapplied: number): strin
     : `${receiptNumber} recorded.`
 }
 
-/** The stored deposit target when it is still offered, else the first account, else "default". */
-export function initialDepositTarget(stored: string | null, accountIds: number[]): string {
-  if (stored === 'undeposited' || stored === 'default') return stored
-  if (stored !== null && accountIds.some((id) => String(id) === stored)) return stored
-  return accountIds.length > 0 ? String(accountIds[0]) : 'default'
-}
+/** The stored deposit target when it is still offered, else the first account, else "default": the invoice page's rule. */
+export const initialDepositTarget = startingDepositTarget
 
 export interface ReceivedPaymentRow {
   id: number

@@ -4,6 +4,7 @@ import { isRevenueAccount, type AccountKindFields } from '../../composables/acco
 import { formatCurrency, roundCents } from '../../composables/useMoneyFormat'
 import { fieldNumber, itemTotals, linesComplete, sentItemLine, blankItemLine, type ItemLine } from './itemLines'
 import type { LineTaxRule } from '../../composables/lineTaxRate'
+import { startingDepositTarget } from '../invoices/invoiceDetail'
 
 export interface AccountRow extends AccountKindFields {
   id: number
@@ -115,6 +116,23 @@ export function clearAfterRecord(form: ReceiptForm): void {
   form.lines = form.itemized ? [blankItemLine()] : []
   form.reference_number = ''
   form.memo = ''
+}
+
+/**
+ * The Deposit-to a new receipt starts with, as Receive Payment's does: the
+ * last target chosen for a payment (shared key), else the first bank account;
+ * Undeposited Funds when there is no bank account (a receipt has no
+ * "default cash account" choice).
+ */
+export function receiptDepositTarget(stored: string | null, bankIds: number[]): string {
+  const target = startingDepositTarget(stored, bankIds)
+  return target === 'default' ? 'undeposited' : target
+}
+
+/** What the screen says once a receipt is recorded: "Sales receipt of $50.00 from Harbor Bakery recorded — {where}." */
+export function recordedText(kind: string, amount: number, customer: string, depositTo: string, bankName: string | null): string {
+  const where = depositTo === 'undeposited' ? 'waiting in Undeposited Funds for the next deposit' : `deposited to ${bankName ?? 'the bank account'}`
+  return `${kind} of ${formatCurrency(amount)}${customer ? ` from ${customer}` : ''} recorded — ${where}.`
 }
 
 /** The Deposited column: "Voided", else the bank account, else the deposit number, else waiting. */
