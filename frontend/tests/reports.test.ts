@@ -4,7 +4,7 @@ import {
 } from '../src/stores/reportsPeriods'
 import { changeOf, comparativeRows, hasChangeColumns, hasTotalColumn, percentOf, totalOf, type ComparativeReply } from '../src/stores/reportsComparative'
 import { cellText, definitionText, emptyQuery, outputColumns, queryFromDefinition, type BuilderSource } from '../src/stores/reportsBuilder'
-import { auditChanges, auditFrom, auditInstant, auditNames, auditTo, filterByWho, tableLabel } from '../src/stores/reportsAudit'
+import { auditChanges, auditFrom, auditInstant, auditNames, auditTo, filterByWho, recordLabel, tableLabel } from '../src/stores/reportsAudit'
 import { appendLedgerPage, ledgerLineCount, type GeneralLedgerPage } from '../src/stores/reports'
 import { groupTransactionRows, nextVendorSort, shownVendors } from '../src/stores/reportsGroups'
 import { collectReportRows } from '../src/composables/useReportExport'
@@ -167,6 +167,17 @@ describe('audit trail reading', () => {
     expect(new Date(from.replace(' ', 'T') + 'Z').getTime()).toBe(new Date(2025, 2, 1, 0, 0, 0).getTime())
     expect(new Date(to.replace(' ', 'T') + 'Z').getTime()).toBe(new Date(2025, 2, 1, 23, 59, 59).getTime())
     expect(auditFrom('')).toBeNull()
+  })
+  it('names a record by its number or name, by the name the screen read, and by its id only when neither is known', () => {
+    const known = auditNames({ customers: [{ id: 5, display_name: 'Harbor Bakery' }], bankAccounts: [{ id: 1, name: 'Operating' }] })
+    const row = (table_name: string, record_id: number, values: Record<string, unknown> | null) =>
+      ({ table_name, record_id, old_values: null, new_values: values ? JSON.stringify(values) : null })
+    expect(recordLabel(row('invoices', 9, { invoice_number: 'INV-1002', total: 10 }), known)).toBe('Invoice INV-1002')
+    expect(recordLabel(row('accounts', 3, { account_number: '1000', name: 'Checking' }), known)).toBe('Account 1000 - Checking')
+    expect(recordLabel(row('customers', 5, null), known)).toBe('Customer Harbor Bakery')
+    expect(recordLabel(row('bank_accounts', 1, { current_balance: 5 }), known)).toBe('Bank account Operating')
+    expect(recordLabel(row('employees', 2, { first_name: 'Ann', last_name: 'Lee' }), known)).toBe('Employee Ann Lee')
+    expect(recordLabel(row('customers', 8, null), known)).toBe('Customer #8')
   })
   it('labels tables and filters by who', () => {
     expect(tableLabel('accounts')).toBe('Account')

@@ -479,7 +479,7 @@ def audit_trail(wd, shots, data):
                      " return r && !$('[data-test=show]').disabled ? [r.querySelector('[data-test=record]').textContent.trim(),"
                      " r.querySelector('[data-test=action-label]').textContent.trim(), r.querySelector('[data-test=changes]').textContent.replace(/\\s+/g, ' ').trim()] : null;",
                  "the account change in the audit trail")
-    check(row[0] == f"Account #{data['ids']['1990']}" and row[1] == "Changed" and "Name: Clearing Test → Clearing Lines" in row[2],
+    check(row[0] in ("Account 1990 - Clearing Lines", "Account Clearing Lines") and row[1] == "Changed" and "Name: Clearing Test → Clearing Lines" in row[2],
           f"the account change is listed with its before and after ({row})")
     screenshot(wd, shots, "audit-trail", "audit-trail")
 

@@ -252,3 +252,19 @@ export function shownAccounts(accounts: Account1099[], ticked: Set<number>, all:
   if (all || paid.length === 0) return accounts
   return accounts.filter((a) => Math.abs(a.paid) > 0.005 || ticked.has(a.account_id))
 }
+
+/**
+ * The hours a payroll summary shows for an employee: worked hours for one paid
+ * by the hour; "Salary" for a salaried employee, whose paychecks carry the
+ * period's standard hours rather than hours worked.
+ */
+export function summaryHoursText(hours: number, salaried: boolean): string {
+  return salaried ? 'Salary' : (Number(hours) || 0).toLocaleString('en-US')
+}
+
+/** The hours of the employees paid by the hour, added up for the totals row (rounded to hundredths). */
+export function hourlyHoursTotal(rows: ReadonlyArray<Record<string, unknown> & { employee_id: number }>, key: string,
+  salaried: ReadonlySet<number>): number {
+  const sum = rows.filter((r) => !salaried.has(r.employee_id)).reduce((s, r) => s + (Number(r[key]) || 0), 0)
+  return Math.round(sum * 100) / 100
+}

@@ -158,6 +158,39 @@ export function auditFrom(day: string): string | null {
   return d ? utcText(d) : null
 }
 
+// The fields a logged record is known by, tried in this order (a document's number, then a name).
+const RECORD_NAME_FIELDS = [
+  'invoice_number', 'bill_number', 'entry_number', 'estimate_number', 'order_number', 'po_number', 'receipt_number',
+  'credit_number', 'payment_number', 'pay_run_number', 'deposit_number', 'company_name', 'display_name', 'name',
+] as const
+// The list a table's own ids are named from (see auditNames).
+const TABLE_NAMES: Readonly<Record<string, string>> = {
+  customers: 'customer', vendors: 'vendor', bank_accounts: 'bank_account', accounts: 'account',
+}
+
+/**
+ * The record a row is about, by its name: its kind then the number or name
+ * logged with it ("Invoice INV-1002", "Account 1000 - Checking", "Customer
+ * Harbor Bakery"), else the name the screen read for its id; the id alone
+ * ("Customer #5") only when neither is known.
+ */
+export function recordLabel(row: Pick<AuditRow, 'table_name' | 'record_id' | 'old_values' | 'new_values'>, known: AuditNames = {}): string {
+  const kind = tableLabel(row.table_name)
+  const values = { ...valuesOf(row.old_values), ...valuesOf(row.new_values) }
+  const text = (v: unknown) => (typeof v === 'string' || typeof v === 'number' ? String(v).trim() : '')
+  let name = ''
+  if (row.table_name === 'accounts' && text(values.name)) name = [text(values.account_number), text(values.name)].filter((x) => x).join(' - ')
+  for (const f of RECORD_NAME_FIELDS) if (!name) name = text(values[f])
+  if (!name) {
+    const person = [text(values.first_name), text(values.last_name)].filter((x) => x).join(' ')
+    if (person) name = person
+  }
+  const list = TABLE_NAMES[row.table_name]
+  if (!name && list && row.record_id !== null && row.record_id !== undefined) name = known[list]?.get(row.record_id) ?? ''
+  if (name) return `${kind} ${name}`
+  return row.record_id === null || row.record_id === undefined ? kind : `${kind} #${row.record_id}`
+}
+
 /** The To day as its local 23:59:59 in UTC; null when empty. */
 export function auditTo(day: string): string | null {
   const d = localDay(day, 23, 59, 59)
