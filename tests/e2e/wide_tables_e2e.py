@@ -1,7 +1,8 @@
 """End-to-end test of every screen at a 1280-pixel window.
 
 Starts `quorvane --automation` under a private Xvfb with a fresh company,
-stores records with long names and seven-figure amounts through the commands,
+stores records with long names and seven-figure amounts through the commands
+(with long e-mail addresses, phones, and 55 time entries on a long-named project),
 sizes the window to 1280 × 800 and opens every built route of the route table
 in turn (a route with an id opens the seeded record). On each one:
 - the page itself never scrolls sideways;
@@ -10,6 +11,10 @@ in turn (a route with an id opens the seeded record). On each one:
   by its box (its scrollbar does not lie across the totals);
 - a row's links and buttons lie inside its box, and a record's name keeps
   room for about 30 characters a line;
+- a grid wider than its box keeps the row's actions and its last figure
+  column (a total, a balance, a net pay) in view with the box at rest;
+- a form's field stays inside its box (a budget line's, a card's), and a
+  button beside a field ("+ New vendor") is the thing a click on it reaches;
 - the page title, a cell holding a date ("Mar 3, 2026") or an amount
   ("$1,234,567.89"), and any date in running text stay on one line;
 - no visible text outside input fields shows a refusal's kind ("Validation
