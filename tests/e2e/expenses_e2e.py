@@ -94,7 +94,7 @@ fill($('input[name=city]'), 'Albany'); choose($('select[name=state]'), 'New York
     js(wd, "$('[data-test=save-vendor]').click();")
     settle(wd, "return !!$('[data-view=vendors]') && !!$('[data-vendor=\"Acme Paper Supply\"]');", "the new vendor in the list")
     row = js(wd, "return [...$('[data-vendor=\"Acme Paper Supply\"]').cells].map(c => c.textContent.trim());")
-    check(row[1].startswith("Acme Paper Supply") and row[2] == "Dana Reyes" and row[5] == "$0.00" and row[6] == "Active",
+    check(row[1].startswith("Acme Paper Supply") and row[2].startswith("Dana Reyes") and row[4] == "$0.00" and row[5] == "Active",
           f"the vendor is listed with Balance Due $0.00 ({row})")
 
     # --- the bill form: a quick vendor sets the due date by its terms -----
@@ -261,7 +261,8 @@ choose($('select[name=line_account]', row), '6300 - '); fill($('input[name=line_
     screenshot(wd, shots, "make-recurring-dialog", "bill-detail")
     js(wd, "$('[data-test=save-recurring]').click();")
     asked = take_message(wd)
-    check(asked == f"“Quickline Couriers — Office rent” will be raised {defaults[1]} and every period after. Open Recurring Bills?",
+    next_day = datetime.date.fromisoformat(defaults[1])
+    check(asked == f"“Quickline Couriers — Office rent” will be raised {next_day:%b} {next_day.day}, {next_day.year} and every period after. Open Recurring Bills?",
           f"the answer's question names the next date ({asked})")
 
     bill_due_from_its_own_date(wd, shots)

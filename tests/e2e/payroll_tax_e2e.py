@@ -205,7 +205,8 @@ def tax_liability(wd, shots):
     js(wd, "$('[data-test=record-payment]').click();")
     settle(wd, "return !!$('[data-test=payment-dialog]');", "the payment dialog")
     js(wd, "$('[data-test=save-payment]').click();")
-    check(take_message(wd) == "Please fill in all required fields", "an empty payment is refused in the form")
+    refusal = take_message(wd)
+    check(refusal == "Enter the Amount paid (more than $0.00).", f"an empty payment is refused in the form, naming the field ({refusal})")
     js(wd, """
 choose($('select[name=tax_type]'), 'State Withholding');
 fill($('input[name=amount]'), '1500.00');

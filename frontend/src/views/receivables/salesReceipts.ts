@@ -120,8 +120,9 @@ export function clearAfterRecord(form: ReceiptForm): void {
 
 /**
  * The Deposit-to a new receipt starts with, as Receive Payment's does: the
- * last target chosen for a payment (shared key), else the first bank account;
- * Undeposited Funds when there is no bank account (a receipt has no
+ * last target chosen when recording a payment (the key Receive Payment and
+ * Record Payment keep; a receipt reads it and leaves it), else the first bank
+ * account; Undeposited Funds when there is no bank account (a receipt has no
  * "default cash account" choice).
  */
 export function receiptDepositTarget(stored: string | null, bankIds: number[]): string {
