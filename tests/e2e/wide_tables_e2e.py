@@ -338,6 +338,11 @@ def seed(wd):
     income = next(a for a in accounts if a["account_number"].startswith("4"))
     expense = by_number["6400"]
     ids = {}
+    # An account of a long name: every list of accounts (a budget line's, a bill line's) holds it.
+    types = ok(invoke(wd, "get_account_types", {}), "get_account_types")
+    attempt(wd, "create_account", {"account": {
+        "account_number": "6995", "name": "Professional Development, Continuing Education and Certification Fees for Staff",
+        "account_type_id": next(t["id"] for t in types if t["category"] == "expense"), "is_active": True}})
     ids["customers"] = customer_id = record_id(ok(invoke(wd, "create_customer", {"customer": {
         "company_name": LONG_CUSTOMER, "is_active": True, "phone": "(555) 010-4477 ext. 12345"}}), "create_customer"))
     ids["vendors"] = vendor_id = record_id(ok(invoke(wd, "create_vendor", {"vendor": {
