@@ -2,6 +2,8 @@
 
 Starts `quorvane --automation` under a private Xvfb with a fresh company and
 goes the way a new user would:
+- the home page lists where to start (bank account, opening balances,
+  customers, products) and draws no $0 chart and no "-$0.00";
 - Settings -> Tax Rates -> Add Tax Rate, typing only a name and a rate: the
   dialog offers no "None", and with no jurisdiction yet it makes one for the
   rate, which every listed rate then reports to;
@@ -36,6 +38,17 @@ def scenario(wd, shots):
     today = datetime.date.today()
     month_start = today.replace(day=1)
     month_end = today.replace(day=calendar.monthrange(today.year, today.month)[1])
+
+    # --- the home page of a new company: where to start, no empty figures ----
+    goto(wd, "/", "dashboard")
+    steps = settle(wd, "const l = $('[data-test=start-here]'); return l ? $$('[data-step]').map(s => [s.dataset.step, s.classList.contains('done')]) : null;",
+                   "the start-here list")
+    check([k for k, _ in steps] == ["bank", "opening", "customers", "items"] and dict(steps)["customers"] is False,
+          f"a new company's home page starts with its bank account, opening balances, customers and products ({steps})")
+    empty = js(wd, "return [!!$('[data-chart=revenue] svg'), /-\\$0\\.00/.test($('[data-view=dashboard]').textContent),"
+                   " !!$('[data-aging=receivables] .aging-bar')];")
+    check(empty == [False, False, False], f"nor draws $0 charts or \"-$0.00\" ({empty})")
+    screenshot(wd, shots, "start-here", "dashboard")
 
     # --- the first tax rate, with the dialog's defaults ----------------------
     goto(wd, "/settings?tab=taxes", "settings")
