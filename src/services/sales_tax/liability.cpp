@@ -223,7 +223,8 @@ Result<models::SalesTaxFiling> draft_sales_tax_filing(db::Database& db, std::int
         "SELECT EXISTS (SELECT 1 FROM tax_rates WHERE jurisdiction_id = ?1) "
         "AND NOT EXISTS (SELECT 1 FROM tax_rates WHERE jurisdiction_id = ?1 AND rate > 0)",
         [](db::Stmt& st) { return st.get_int64(0) != 0; }, jurisdiction_id);
-    const bool zero_rate = zero && *zero;  // a failing test counts as not zero-rate
+    if (!zero) return fail(AppError::from_sqlite(zero.error()));
+    const bool zero_rate = *zero;
 
     struct Sums {
         double taxable = 0.0;
@@ -233,7 +234,8 @@ Result<models::SalesTaxFiling> draft_sales_tax_filing(db::Database& db, std::int
         "SELECT COALESCE(SUM(taxable_amount), 0), COALESCE(SUM(tax_amount), 0) FROM sales_tax_activity "
         "WHERE jurisdiction_id = ?1 AND sale_date >= ?2 AND sale_date <= ?3",
         [](db::Stmt& st) { return Sums{st.get_double(0), st.get_double(1)}; }, jurisdiction_id, start, end);
-    const Sums s = sums ? *sums : Sums{};  // a failing sum counts as none
+    if (!sums) return fail(AppError::from_sqlite(sums.error()));
+    const Sums s = *sums;
 
     models::SalesTaxFiling f;
     f.jurisdiction_id = jurisdiction_id;

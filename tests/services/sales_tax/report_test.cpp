@@ -130,4 +130,10 @@ TEST(SalesTaxDraft, FiguresOfANewReturn) {
     EXPECT_DOUBLE_EQ(z->exempt_sales, 200);
     EXPECT_EQ(format_app_error(sales_tax::draft_sales_tax_filing(co.db(), 77, "2024-01-01", "2024-03-31").error()),
               "Not found: Tax jurisdiction 77 not found");
+
+    // A return drafted on a failed read is an error, never a return of $0.00.
+    co.exec("DROP VIEW sales_tax_activity");
+    auto broken = sales_tax::draft_sales_tax_filing(co.db(), 1, "2024-01-01", "2024-03-31");
+    ASSERT_FALSE(broken);
+    EXPECT_EQ(broken.error().kind(), AppError::Kind::Database);
 }
