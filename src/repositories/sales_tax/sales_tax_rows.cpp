@@ -258,6 +258,18 @@ Result<std::vector<models::SalesTaxReportLine>> query_sales_tax_report_lines(db:
         read_report_line, start, end));
 }
 
+std::string jurisdiction_tax_sum(std::string_view jurisdiction, std::string_view from, std::string_view before_or_to,
+                                 std::string_view to, std::string_view column) {
+    const auto part = [&](std::string_view table, std::string_view date) {
+        return "COALESCE((SELECT SUM(" + std::string(column) + ") FROM " + std::string(table) +
+               " WHERE jurisdiction_id = " + std::string(jurisdiction) + " AND " + std::string(date) +
+               " >= " + std::string(from) + " AND " + std::string(date) + " " + std::string(before_or_to) + " " +
+               std::string(to) + "), 0)";
+    };
+    return part("sales_tax_collected", "invoice_date") + " + " + part("sales_receipt_tax", "receipt_date") + " - " +
+           part("customer_credit_tax", "credit_date");
+}
+
 Result<std::vector<models::UpcomingSalesTaxFiling>> query_upcoming_filings(db::Connection& conn,
                                                                           std::int64_t days_ahead,
                                                                           std::string_view today) {
@@ -265,9 +277,8 @@ Result<std::vector<models::UpcomingSalesTaxFiling>> query_upcoming_filings(db::C
     return rows::mapped(conn.query_all(
         "SELECT tj.id, tj.name, tj.filing_frequency, tj.next_filing_date, "
         "CAST(julianday(tj.next_filing_date) - julianday(?2) AS INTEGER) as days_until, "
-        "COALESCE((SELECT SUM(stc.tax_amount) FROM sales_tax_activity stc WHERE stc.jurisdiction_id = tj.id "
-        "AND stc.sale_date >= date(tj.next_filing_date, '-1 month') AND stc.sale_date < tj.next_filing_date), 0) "
-        "as estimated_tax "
+        "(" + jurisdiction_tax_sum("tj.id", "date(tj.next_filing_date, '-1 month')", "<", "tj.next_filing_date") +
+            ") as estimated_tax "
         "FROM tax_jurisdictions tj WHERE tj.is_active = 1 AND tj.next_filing_date IS NOT NULL "
         "AND tj.next_filing_date <= date(?2, ?1) ORDER BY tj.next_filing_date ASC",
         read_upcoming_row, window, today));

@@ -231,8 +231,8 @@ Result<models::SalesTaxFiling> draft_sales_tax_filing(db::Database& db, std::int
         double tax = 0.0;
     };
     auto sums = g->query_row(
-        "SELECT COALESCE(SUM(taxable_amount), 0), COALESCE(SUM(tax_amount), 0) FROM sales_tax_activity "
-        "WHERE jurisdiction_id = ?1 AND sale_date >= ?2 AND sale_date <= ?3",
+        "SELECT " + repo::jurisdiction_tax_sum("?1", "?2", "<=", "?3", "taxable_amount") + ", " +
+            repo::jurisdiction_tax_sum("?1", "?2", "<=", "?3"),
         [](db::Stmt& st) { return Sums{st.get_double(0), st.get_double(1)}; }, jurisdiction_id, start, end);
     if (!sums) return fail(AppError::from_sqlite(sums.error()));
     const Sums s = *sums;

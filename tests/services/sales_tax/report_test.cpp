@@ -132,7 +132,7 @@ TEST(SalesTaxDraft, FiguresOfANewReturn) {
               "Not found: Tax jurisdiction 77 not found");
 
     // A return drafted on a failed read is an error, never a return of $0.00.
-    co.exec("DROP VIEW sales_tax_activity");
+    co.exec("ALTER TABLE customer_credit_tax RENAME COLUMN tax_amount TO tax_charged");
     auto broken = sales_tax::draft_sales_tax_filing(co.db(), 1, "2024-01-01", "2024-03-31");
     ASSERT_FALSE(broken);
     EXPECT_EQ(broken.error().kind(), AppError::Kind::Database);
