@@ -121,6 +121,7 @@ DbResult<models::SalesTaxReportLine> read_report_line(const db::Stmt& st) {
     l.tax_rate = r.real(4);
     l.total_tax_collected = r.real(6);
     l.invoice_count = r.integer(7);
+    l.receipt_count = r.integer(9);
     l.total_taxable_sales = l.zero_rate ? 0.0 : taxable;
     l.total_untaxed_sales = l.zero_rate ? taxable : 0.0;
     return r.finish(std::move(l));
@@ -248,9 +249,10 @@ Result<std::vector<models::SalesTaxReportLine>> query_sales_tax_report_lines(db:
     return rows::mapped(conn.query_all(
         "SELECT tj.id, tj.name, tj.jurisdiction_type, tj.state_code, tj.tax_rate, "
         "COALESCE(SUM(stc.taxable_amount), 0) as total_taxable, COALESCE(SUM(stc.tax_amount), 0) as total_tax, "
-        "COUNT(DISTINCT stc.invoice_id) + COUNT(DISTINCT stc.sales_receipt_id) as invoice_count, "
+        "COUNT(DISTINCT stc.invoice_id) as invoice_count, "
         "(EXISTS (SELECT 1 FROM tax_rates tr WHERE tr.jurisdiction_id = tj.id) "
-        "AND NOT EXISTS (SELECT 1 FROM tax_rates tr WHERE tr.jurisdiction_id = tj.id AND tr.rate > 0)) as zero_rate "
+        "AND NOT EXISTS (SELECT 1 FROM tax_rates tr WHERE tr.jurisdiction_id = tj.id AND tr.rate > 0)) as zero_rate, "
+        "COUNT(DISTINCT stc.sales_receipt_id) as receipt_count "
         "FROM tax_jurisdictions tj "
         "LEFT JOIN sales_tax_activity stc ON stc.jurisdiction_id = tj.id "
         "AND stc.sale_date >= ?1 AND stc.sale_date <= ?2 "

@@ -162,12 +162,14 @@ Status record_invoice_sales_tax(db::Database& db, const models::Invoice& stored)
                          : (chain->chain ? std::optional<std::int64_t>(chain->chain->id) : std::nullopt);
     if (std::fabs(inv->freight_amount) > 0.005 && std::fabs(freight_tax) >= 0.005 && freight_rate)
         taxed.push_back({freight_rate, inv->freight_amount, freight_tax});
+    // The rows are the home currency's, as the invoice's entry posts them.
+    const double rate = inv->exchange_rate > 0 ? inv->exchange_rate : 1.0;
     for (const auto& t : sales_tax::collected_tax_by_jurisdiction(taxed, chain->exempt, jurisdiction_of)) {
         models::SalesTaxCollected row;
         row.invoice_id = invoice_id;
         row.jurisdiction_id = t.jurisdiction_id;
-        row.taxable_amount = t.taxable;
-        row.tax_amount = t.tax;
+        row.taxable_amount = round_cents(t.taxable * rate);
+        row.tax_amount = round_cents(t.tax * rate);
         row.invoice_date = inv->invoice_date;
         if (auto r = sales_tax::insert_sales_tax_collected(db, row); !r) return fail(r.error());
     }
