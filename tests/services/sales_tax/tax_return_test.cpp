@@ -334,6 +334,27 @@ TEST_F(TaxReturn, ATaxableCreditLineLowersTheTaxableSalesOfTheReportAndTheReturn
     EXPECT_DOUBLE_EQ(draft->tax_due, 6.60);
 }
 
+// An invoice in euros is on the return in dollars, as its entry posted it:
+// 200.00 at 6 % is 12.00 EUR of tax, 13.20 USD at 1.10, and the gross 220.00.
+TEST_F(TaxReturn, AForeignCurrencyInvoiceIsReportedInTheHomeCurrency) {
+    co.exec("INSERT INTO exchange_rates (from_currency_code, to_currency_code, rate, effective_date) VALUES "
+            "('EUR', 'USD', 1.10, '2026-01-01')");
+    auto goods = InvoiceCompany::item("Goods", 1, 200.0);
+    goods.tax_rate_id = filed;
+    auto inv = co.record(models::InvoiceStatus::Sent, {goods}, "2026-02-10", "2026-03-10");
+    inv.currency_code = "EUR";
+    auto saved = save_as_the_form_does(inv);
+    ASSERT_TRUE(saved) << format_app_error(saved.error());
+    auto report = sales_tax::build_sales_tax_report(co.db(), kStart, kEnd);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(llround(100 * report->total_tax_collected), payable_cents());
+    EXPECT_DOUBLE_EQ(report->total_tax_collected, 13.20);
+    EXPECT_DOUBLE_EQ(report->total_gross_sales, 220.0);
+    EXPECT_DOUBLE_EQ(report->total_taxable_sales, 220.0);
+    EXPECT_DOUBLE_EQ(report->total_exempt_sales, 0.0);
+    EXPECT_FALSE(report->unreported_tax);
+}
+
 // Freight is taxed, and its tax recorded, by the one rule: none for an exempt
 // customer; a retired document rate passed over for the next in the chain,
 // whose jurisdiction then holds the tax; none where the rate's jurisdiction
