@@ -18,7 +18,7 @@ struct Form940Figures {
     std::string ein;                      // "" without a tax id
     double total_payments = 0.0;          // line 3: the year's gross wages
     double exempt_payments = 0.0;         // line 4 = 4a + 4e
-    double exempt_fringe_benefits = 0.0;  // line 4a: pre-tax health, HSA and owner's health of employees not FUTA-exempt
+    double exempt_fringe_benefits = 0.0;  // line 4a: pre-tax health, HSA, owner's health; not FUTA-exempt staff
     double exempt_other = 0.0;            // line 4e: gross pay of FUTA-exempt employees
     double excess_payments = 0.0;         // line 5, never below 0
     double subtotal = 0.0;                // line 6 = 4 + 5

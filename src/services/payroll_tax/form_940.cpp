@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "db/connection.hpp"
 #include "repositories/payroll_tax/tax_payment_sums.hpp"

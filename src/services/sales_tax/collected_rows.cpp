@@ -65,8 +65,9 @@ Result<std::map<std::int64_t, std::int64_t>> rate_jurisdictions(db::Connection& 
     return std::map<std::int64_t, std::int64_t>(pairs->begin(), pairs->end());
 }
 
-std::vector<JurisdictionTax> collected_tax_by_jurisdiction(const std::vector<TaxedLine>& lines, bool customer_exempt,
-                                                           const std::map<std::int64_t, std::int64_t>& jurisdiction_of) {
+std::vector<JurisdictionTax> collected_tax_by_jurisdiction(
+    const std::vector<TaxedLine>& lines, bool customer_exempt,
+    const std::map<std::int64_t, std::int64_t>& jurisdiction_of) {
     std::vector<JurisdictionTax> out;
     for (const auto& line : lines) {
         if (!line.rate_id) continue;

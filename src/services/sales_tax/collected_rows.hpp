@@ -45,8 +45,9 @@ Result<std::map<std::int64_t, std::int64_t>> rate_jurisdictions(db::Connection& 
 // signed net and its tax there, except a tax-exempt customer's line charged
 // nothing (below half a cent), which is no taxable sale. One row per
 // jurisdiction, in the order of its first line, each sum rounded to cents.
-std::vector<JurisdictionTax> collected_tax_by_jurisdiction(const std::vector<TaxedLine>& lines, bool customer_exempt,
-                                                           const std::map<std::int64_t, std::int64_t>& jurisdiction_of);
+std::vector<JurisdictionTax> collected_tax_by_jurisdiction(
+    const std::vector<TaxedLine>& lines, bool customer_exempt,
+    const std::map<std::int64_t, std::int64_t>& jurisdiction_of);
 
 // Rewrites a receipt's sales_receipt_tax rows from its lines by
 // collected_tax_by_jurisdiction (a line's net is its amount), none for a

@@ -81,7 +81,8 @@ constexpr const char* kOtherSalesRow = "No active jurisdiction";
 // unvoided receipts, credits that are neither write-offs nor void (their
 // tax negative). First the tax they carry in all.
 const std::string kDocumentTaxSql =
-    "SELECT COALESCE((SELECT SUM(" + posted("COALESCE(i.tax_amount, 0)") + ") FROM invoices i WHERE i.status NOT IN ('void', "
+    "SELECT COALESCE((SELECT SUM(" + posted("COALESCE(i.tax_amount, 0)") +
+    ") FROM invoices i WHERE i.status NOT IN ('void', "
     "'draft') AND i.journal_entry_id IS NOT NULL AND i.invoice_date >= ?1 AND i.invoice_date <= ?2), 0) "
     "+ COALESCE((SELECT SUM(COALESCE(r.tax_amount, 0)) FROM sales_receipts r WHERE r.voided_at IS NULL "
     "AND r.receipt_date >= ?1 AND r.receipt_date <= ?2), 0) "
@@ -94,7 +95,8 @@ const std::string kDocumentTaxSql =
 // none) and signed net, in the home currency.
 const std::string kUnreportedLinesSql =
     "WITH taxed AS ("
-    "SELECT li.tax_rate_id AS rate_id, " + posted("li.line_total - li.tax_amount") + " AS net FROM invoice_line_items li "
+    "SELECT li.tax_rate_id AS rate_id, " + posted("li.line_total - li.tax_amount") +
+    " AS net FROM invoice_line_items li "
     "JOIN invoices i ON i.id = li.invoice_id WHERE i.status NOT IN ('void', 'draft') "
     "AND i.journal_entry_id IS NOT NULL AND i.invoice_date >= ?1 AND i.invoice_date <= ?2 "
     "AND ABS(li.tax_amount) >= 0.005 "

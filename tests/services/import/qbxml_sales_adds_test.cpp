@@ -142,7 +142,8 @@ TEST_F(QbxmlSalesAdds, LinesArePricedByTheOneLineTaxRule) {
 
     // The request's own stated amount is kept as charged.
     exec("UPDATE customers SET tax_exempt = 0 WHERE company_name = 'Acme Supply'");
-    rs = run_one(invoice_add(line("<Desc>Widget</Desc><Quantity>3</Quantity><Rate>9.99</Rate><TaxAmount>2.50</TaxAmount>") +
+    rs = run_one(invoice_add(line("<Desc>Widget</Desc><Quantity>3</Quantity><Rate>9.99</Rate>"
+                                  "<TaxAmount>2.50</TaxAmount>") +
                              "<ItemSalesTaxRef><FullName>State</FullName></ItemSalesTaxRef>"));
     ASSERT_EQ(code(rs), "0") << message(rs);
     EXPECT_EQ(text(rs, {"InvoiceRet", "SalesTaxTotal"}), "2.50");

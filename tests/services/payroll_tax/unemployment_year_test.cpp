@@ -19,7 +19,8 @@ protected:
     std::vector<std::int64_t> staff;
 
     void SetUp() override {
-        company.exec("INSERT INTO employer_suta_rates (state_code, tax_year, rate, wage_base) VALUES ('TX', 2026, 0.054, 7000)");
+        company.exec("INSERT INTO employer_suta_rates (state_code, tax_year, rate, wage_base) "
+                     "VALUES ('TX', 2026, 0.054, 7000)");
         for (const double weekly : {422.0, 510.0, 695.0}) {
             const auto id = hire("Weekly", std::to_string(static_cast<int>(weekly)), ", state", ", 'TX'");
             company.exec("UPDATE employees SET pay_type = 'salary', pay_rate = " + std::to_string(weekly * 52) +
