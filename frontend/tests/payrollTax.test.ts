@@ -59,10 +59,15 @@ describe('tax liability rules', () => {
 })
 
 describe('tax form display rules', () => {
-  it('takes Form 940 line 7 as the smaller of the gross and FUTA ÷ 0.006', () => {
-    expect(form940Lines(60000, 42)).toEqual({ line3: 60000, line5: 53000, line7: 7000 })
-    expect(form940Lines(5000, 30)).toEqual({ line3: 5000, line5: 0, line7: 5000 })
-    expect(form940Lines(0, 0)).toEqual({ line3: 0, line5: 0, line7: 0 })
+  it('shows the Form 940 lines as the program worked them, without working them again', () => {
+    const reply = {
+      total_payments: 42302, exempt_payments: 0, excess_payments: 21302, subtotal: 21302, taxable_futa_wages: 21000,
+      futa_tax: 126, total_futa_after: 126, quarterly_futa: [114.7, 11.3],
+    }
+    expect(form940Lines(reply)).toEqual({
+      line3: 42302, line4: 0, line5: 21302, line6: 21302, line7: 21000, line8: 126, line12: 126, quarters: [114.7, 11.3, 0, 0],
+    })
+    expect(form940Lines(null)).toEqual({ line3: 0, line4: 0, line5: 0, line6: 0, line7: 0, line8: 0, line12: 0, quarters: [0, 0, 0, 0] })
   })
   it.each([[0.004, false], [-0.004, false], [0.005, true], [-0.01, true], [0, false]])('the fractions line at %s shows: %s', (a, shown) => {
     expect(showFractions(a)).toBe(shown)

@@ -190,6 +190,15 @@ constexpr const char* kSpeedIndexes[] = {
     // The active tax rates in name order, read each time an invoice's
     // collected tax is recorded: from this index, without a sort each time.
     "CREATE INDEX IF NOT EXISTS qv_perf_tax_rates_active_name ON tax_rates(is_active, name)",
+    // Each jurisdiction's collected tax of a period (the upcoming filings'
+    // estimates, a drafted return) from these alone: the rows of the period,
+    // not the whole history of the three tax tables.
+    "CREATE INDEX IF NOT EXISTS qv_perf_sales_tax_collected_jurisdiction_date ON sales_tax_collected("
+    "jurisdiction_id, invoice_date, tax_amount, taxable_amount)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_sales_receipt_tax_jurisdiction_date ON sales_receipt_tax(jurisdiction_id, "
+    "receipt_date, tax_amount, taxable_amount)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_customer_credit_tax_jurisdiction_date ON customer_credit_tax("
+    "jurisdiction_id, credit_date, tax_amount, taxable_amount)",
     // A customer found by the name a file gives: the company name has its own
     // index, the person's name (first, a space, last) this one, which holds
     // only the customers with both names (the name is NULL for the others,

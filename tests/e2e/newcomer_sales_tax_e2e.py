@@ -91,8 +91,8 @@ def scenario(wd, shots):
     tax = settle(wd, "const t = $('[data-test=tax]'); return t ? t.textContent.trim() : null;", "the report's tax", timeout=15)
     check(tax == "$12.38", f"the report's Tax Collected is the month's tax ({tax})")
     line = js(wd, "const r = $('[data-line=\"Bakery Tax\"]'); return r ? [...r.cells].map(c => c.textContent.trim()) : null;")
-    check(line is not None and line[-2] == "$12.38" and line[-1] == "1",
-          f"the jurisdiction's line holds it, on one invoice ({line})")
+    check(line is not None and line[-3] == "$12.38" and line[-2] == "1" and line[-1] == "0",
+          f"the jurisdiction's line holds it, on one invoice and no sales receipt ({line})")
     check(not js(wd, "return !!$('[data-test=unreported-tax]');"), "no tax is left reporting nowhere")
     screenshot(wd, shots, "sales-tax-report", "sales-tax-report")
 

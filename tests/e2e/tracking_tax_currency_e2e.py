@@ -191,8 +191,8 @@ def sales_tax(wd, shots):
     goto(wd, "/reports/sales-tax", "sales-tax-report")
     settle(wd, "return !!$('[data-test=report-table]');", "the report")
     empty = js(wd, "const c = $('[data-test=no-tax]'); return c ? [c.textContent.trim(), c.colSpan, $$('[data-test=report-table] thead th').length] : null;")
-    check(empty == ["No tax collected for this period", 9, 9],
-          f"with no active jurisdiction one row spans all nine columns ({empty})")
+    check(empty == ["No tax collected for this period", 10, 10],
+          f"with no active jurisdiction one row spans all ten columns ({empty})")
 
     # Jurisdictions.
     goto(wd, "/settings/tax-jurisdictions", "tax-jurisdictions")

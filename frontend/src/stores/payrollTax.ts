@@ -1,6 +1,7 @@
 import { addDays, parseIsoDate, todayIso } from '../composables/useDates'
 import { US_STATES } from '../composables/usStates'
 import { formatRate } from './salesTax'
+import type { Form940Reply } from '../forms/formValues'
 
 // The pure rules of the payroll tax pages: routing numbers, banking days,
 // year and period choices, the labels of tax types, the display rules of the
@@ -138,11 +139,22 @@ export function maskSsn(ssn: string | null | undefined): string {
   return s.length >= 4 ? `XXX-XX-${s.slice(-4)}` : s
 }
 
-/** Form 940 lines 3, 5 and 7 from the year's gross wages and FUTA: taxable
- * FUTA wages are the smaller of the gross and FUTA ÷ 0.006. */
-export function form940Lines(gross: number, futa: number): { line3: number; line5: number; line7: number } {
-  const line7 = Math.min(gross, Math.round((futa / 0.006) * 100) / 100)
-  return { line3: gross, line5: Math.round((gross - line7) * 100) / 100, line7 }
+/** The Form 940 lines the screen shows, each the figure the program worked
+ * out (`get_form_940`, the same figures the PDF prints); nothing is worked
+ * again here. No reply shows zeros. */
+export function form940Lines(f: Form940Reply | null | undefined) {
+  const n = (v: number | null | undefined) => v ?? 0
+  const q = f?.quarterly_futa ?? []
+  return {
+    line3: n(f?.total_payments),
+    line4: n(f?.exempt_payments),
+    line5: n(f?.excess_payments),
+    line6: n(f?.subtotal),
+    line7: n(f?.taxable_futa_wages),
+    line8: n(f?.futa_tax),
+    line12: n(f?.total_futa_after),
+    quarters: [0, 1, 2, 3].map((i) => n(q[i])),
+  }
 }
 
 /** Form 941 line 7 (fractions of cents) shows only when its size exceeds 0.004. */

@@ -105,6 +105,8 @@ export interface SalesTaxReportLine {
   total_taxable_sales: number
   total_tax_collected: number
   invoice_count: number
+  /** Sales receipts with tax here, counted apart from the invoices. */
+  receipt_count?: number | null
   zero_rate: boolean
   total_untaxed_sales: number
   gross_sales?: number | null
@@ -130,6 +132,8 @@ export interface SalesTaxReport {
   total_exempt_sales: number
   total_tax_collected: number
   total_zero_rate_sales: number
+  /** The row of the sales no active jurisdiction holds; the totals include it. */
+  other_sales?: SalesTaxReportLine | null
   unreported_tax?: UnreportedTax | null
 }
 

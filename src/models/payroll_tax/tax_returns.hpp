@@ -18,12 +18,12 @@ struct Form940Figures {
     std::string ein;                      // "" without a tax id
     double total_payments = 0.0;          // line 3: the year's gross wages
     double exempt_payments = 0.0;         // line 4 = 4a + 4e
-    double exempt_fringe_benefits = 0.0;  // line 4a: pre-tax health and HSA of employees not FUTA-exempt
+    double exempt_fringe_benefits = 0.0;  // line 4a: pre-tax health, HSA, owner's health; not FUTA-exempt staff
     double exempt_other = 0.0;            // line 4e: gross pay of FUTA-exempt employees
     double excess_payments = 0.0;         // line 5, never below 0
     double subtotal = 0.0;                // line 6 = 4 + 5
-    double taxable_futa_wages = 0.0;      // line 7: the year's FUTA tax / 0.006
-    double futa_tax = 0.0;                // line 8: the FUTA tax the pay runs computed
+    double taxable_futa_wages = 0.0;      // line 7: each employee's wages up to the FUTA wage base
+    double futa_tax = 0.0;                // line 8: line 7 at the year's FUTA rate
     double total_futa_after = 0.0;        // line 12
     double deposits = 0.0;                // line 13: "futa_940" payments of the year
     double balance_due = 0.0;             // line 14, never below 0

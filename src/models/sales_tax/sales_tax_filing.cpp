@@ -75,6 +75,7 @@ QV_JSON_RECORD(SalesTaxReportLine,
                field("total_taxable_sales", &Self::total_taxable_sales),
                field("total_tax_collected", &Self::total_tax_collected),
                field("invoice_count", &Self::invoice_count),
+               field("receipt_count", &Self::receipt_count),
                field("zero_rate", &Self::zero_rate),
                field("total_untaxed_sales", &Self::total_untaxed_sales),
                field("gross_sales", &Self::gross_sales),
@@ -89,6 +90,7 @@ QV_JSON_RECORD(SalesTaxReport,
                field("total_exempt_sales", &Self::total_exempt_sales),
                field("total_tax_collected", &Self::total_tax_collected),
                field("total_zero_rate_sales", &Self::total_zero_rate_sales),
+               field("other_sales", &Self::other_sales, defaulted | not_written),
                field("unreported_tax", &Self::unreported_tax, defaulted | not_written));
 
 QV_JSON_RECORD(UnreportedSalesTax,
@@ -98,16 +100,23 @@ QV_JSON_RECORD(UnreportedSalesTax,
 
 json::Value sales_tax_report_value(const SalesTaxReport& report) {
     json::Value out = json::build(report);
+    if (report.other_sales) out.set("other_sales", json::build(*report.other_sales));
     if (report.unreported_tax) out.set("unreported_tax", json::build(*report.unreported_tax));
     return out;
 }
 
 std::string sales_tax_report_text(const SalesTaxReport& report) {
     std::string out = json::write(report);
-    if (!report.unreported_tax || out.empty() || out.back() != '}') return out;
+    if ((!report.other_sales && !report.unreported_tax) || out.empty() || out.back() != '}') return out;
     out.pop_back();
-    out += ",\"unreported_tax\":";
-    out += json::write(*report.unreported_tax);
+    if (report.other_sales) {
+        out += ",\"other_sales\":";
+        out += json::write(*report.other_sales);
+    }
+    if (report.unreported_tax) {
+        out += ",\"unreported_tax\":";
+        out += json::write(*report.unreported_tax);
+    }
     out += '}';
     return out;
 }

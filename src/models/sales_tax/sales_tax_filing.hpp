@@ -114,7 +114,8 @@ struct SalesTaxReportLine {
     double tax_rate = 0.0;                 // the published percentage
     double total_taxable_sales = 0.0;
     double total_tax_collected = 0.0;
-    std::int64_t invoice_count = 0;        // distinct invoices + distinct sales receipts
+    std::int64_t invoice_count = 0;        // distinct invoices with tax rows here
+    std::int64_t receipt_count = 0;        // distinct sales receipts with tax rows here
     bool zero_rate = false;
     double total_untaxed_sales = 0.0;
     double gross_sales = 0.0;
@@ -144,11 +145,16 @@ struct SalesTaxReport {
     double total_exempt_sales = 0.0;
     double total_tax_collected = 0.0;
     double total_zero_rate_sales = 0.0;
+    // The sales no active jurisdiction's row holds (a home without a rate
+    // or a jurisdiction, an inactive jurisdiction; the unreported tax), as a
+    // row of its own, so every total is the sum of the rows; none when
+    // there are none. Not written by the record itself.
+    std::optional<SalesTaxReportLine> other_sales;
     std::optional<UnreportedSalesTax> unreported_tax;  // not written by the record itself
 };
 QV_JSON_RECORD_DECLARE(SalesTaxReport);
 
-// The report's reply: the record, then "unreported_tax" when there is some,
+// The report's reply: the record, then "other_sales" and "unreported_tax" when there are some,
 // as a value (its keys sorted, for the host) and as text in the record's key
 // order (for the window).
 json::Value sales_tax_report_value(const SalesTaxReport& report);

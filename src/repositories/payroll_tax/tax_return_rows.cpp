@@ -13,6 +13,14 @@ constexpr std::string_view k941LiabilitySum =
     "COALESCE(pi.federal_tax, 0) + COALESCE(pi.social_security, 0) + COALESCE(pi.employer_social_security, 0) + "
     "COALESCE(pi.medicare, 0) + COALESCE(pi.employer_medicare, 0)";
 
+// An item's payments exempt from FUTA as fringe benefits: pre-tax health
+// premiums (when the employee's insurance is pre-tax), HSA and the owner's
+// health insurance the company paid. The paycheck's FUTA wages leave out the same.
+constexpr std::string_view kFutaFringe =
+    "(CASE WHEN COALESCE(e.health_insurance_pretax, 0) <> 0 "
+    "THEN COALESCE(pi.health_insurance, 0) + COALESCE(pi.dental_insurance, 0) + COALESCE(pi.vision_insurance, 0) "
+    "ELSE 0 END) + COALESCE(pi.hsa_contribution, 0) + COALESCE(pi.shareholder_health, 0)";
+
 std::string processed_items_between(std::string_view select, std::string_view tail = {}) {
     std::string sql(select);
     sql += " FROM payroll_items pi JOIN pay_runs pr ON pr.id = pi.pay_run_id "
@@ -50,13 +58,11 @@ Result<std::optional<std::string>> latest_prior_payroll_as_of(db::Database& db, 
 Result<FutaExemptSums> sum_futa_exempt_payments(db::Database& db, std::int32_t year) {
     auto guard = db::lock_connection(db);
     return rows::mapped(guard->query_row(
-        "SELECT COALESCE(SUM(CASE WHEN COALESCE(e.futa_exempt, 0) = 0 THEN "
-        "(CASE WHEN COALESCE(e.health_insurance_pretax, 0) <> 0 "
-        "THEN pi.health_insurance + pi.dental_insurance + pi.vision_insurance ELSE 0 END) + pi.hsa_contribution "
-        "ELSE 0 END), 0), "
-        "COALESCE(SUM(CASE WHEN e.futa_exempt = 1 THEN pi.gross_pay ELSE 0 END), 0) "
-        "FROM payroll_items pi JOIN pay_runs pr ON pr.id = pi.pay_run_id JOIN employees e ON e.id = pi.employee_id "
-        "WHERE pr.status = 'processed' AND substr(pr.pay_date, 1, 4) = ?1",
+        "SELECT COALESCE(SUM(CASE WHEN COALESCE(e.futa_exempt, 0) = 0 THEN " + std::string(kFutaFringe) +
+            " ELSE 0 END), 0), "
+            "COALESCE(SUM(CASE WHEN e.futa_exempt = 1 THEN pi.gross_pay ELSE 0 END), 0) "
+            "FROM payroll_items pi JOIN pay_runs pr ON pr.id = pi.pay_run_id JOIN employees e ON e.id = pi.employee_id "
+            "WHERE pr.status = 'processed' AND substr(pr.pay_date, 1, 4) = ?1",
         [](const db::Stmt& st) -> DbResult<FutaExemptSums> {
             rows::RowReader r(st);
             FutaExemptSums s;
@@ -65,6 +71,27 @@ Result<FutaExemptSums> sum_futa_exempt_payments(db::Database& db, std::int32_t y
             return r.finish(std::move(s));
         },
         std::to_string(year)));
+}
+
+Result<std::vector<FutaWagesRow>> list_futa_wages_by_quarter(db::Database& db, std::int32_t year) {
+    auto guard = db::lock_connection(db);
+    return rows::mapped(guard->query_all(
+        "SELECT pi.employee_id, (CAST(substr(pr.pay_date, 6, 2) AS INTEGER) + 2) / 3, "
+        "SUM(pi.gross_pay - (" + std::string(kFutaFringe) + ")) "
+            "FROM payroll_items pi JOIN pay_runs pr ON pr.id = pi.pay_run_id JOIN employees e ON e.id = pi.employee_id "
+            "WHERE pr.status = 'processed' AND substr(pr.pay_date, 1, 4) = ?1 AND COALESCE(e.futa_exempt, 0) = 0 "
+            "GROUP BY 1, 2 "
+            "UNION ALL SELECT employee_id, 0, SUM(COALESCE(medicare_taxable_wages, 0)) FROM prior_payroll "
+            "WHERE tax_year = ?2 GROUP BY 1 ORDER BY 1, 2",
+        [](const db::Stmt& st) -> DbResult<FutaWagesRow> {
+            rows::RowReader r(st);
+            FutaWagesRow row;
+            row.employee_id = r.integer(0);
+            row.quarter = static_cast<std::int32_t>(r.integer(1));
+            row.wages = r.real(2);
+            return r.finish(std::move(row));
+        },
+        std::to_string(year), std::int64_t{year}));
 }
 
 Result<std::optional<models::Form941Adjustments>> find_941_adjustments(db::Database& db, std::int32_t year,

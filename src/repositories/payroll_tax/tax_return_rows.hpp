@@ -44,6 +44,17 @@ struct FutaExemptSums {
 };
 Result<FutaExemptSums> sum_futa_exempt_payments(db::Database& db, std::int32_t year);
 
+// One employee's FUTA wages (gross pay less the fringe benefits above) of a
+// quarter 1..4 of the year, employees who are not FUTA-exempt only; quarter 0
+// is the FICA wages of the year's opening balances from a previous system,
+// which use up the wage base first. Unrounded; by employee, then quarter.
+struct FutaWagesRow {
+    std::int64_t employee_id = 0;
+    std::int32_t quarter = 0;
+    double wages = 0.0;
+};
+Result<std::vector<FutaWagesRow>> list_futa_wages_by_quarter(db::Database& db, std::int32_t year);
+
 // The stored adjustments of a year and quarter; none without a row.
 Result<std::optional<models::Form941Adjustments>> find_941_adjustments(db::Database& db, std::int32_t year,
                                                                        std::int32_t quarter);

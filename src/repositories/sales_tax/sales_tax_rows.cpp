@@ -121,6 +121,7 @@ DbResult<models::SalesTaxReportLine> read_report_line(const db::Stmt& st) {
     l.tax_rate = r.real(4);
     l.total_tax_collected = r.real(6);
     l.invoice_count = r.integer(7);
+    l.receipt_count = r.integer(9);
     l.total_taxable_sales = l.zero_rate ? 0.0 : taxable;
     l.total_untaxed_sales = l.zero_rate ? taxable : 0.0;
     return r.finish(std::move(l));
@@ -248,14 +249,27 @@ Result<std::vector<models::SalesTaxReportLine>> query_sales_tax_report_lines(db:
     return rows::mapped(conn.query_all(
         "SELECT tj.id, tj.name, tj.jurisdiction_type, tj.state_code, tj.tax_rate, "
         "COALESCE(SUM(stc.taxable_amount), 0) as total_taxable, COALESCE(SUM(stc.tax_amount), 0) as total_tax, "
-        "COUNT(DISTINCT stc.invoice_id) + COUNT(DISTINCT stc.sales_receipt_id) as invoice_count, "
+        "COUNT(DISTINCT stc.invoice_id) as invoice_count, "
         "(EXISTS (SELECT 1 FROM tax_rates tr WHERE tr.jurisdiction_id = tj.id) "
-        "AND NOT EXISTS (SELECT 1 FROM tax_rates tr WHERE tr.jurisdiction_id = tj.id AND tr.rate > 0)) as zero_rate "
+        "AND NOT EXISTS (SELECT 1 FROM tax_rates tr WHERE tr.jurisdiction_id = tj.id AND tr.rate > 0)) as zero_rate, "
+        "COUNT(DISTINCT stc.sales_receipt_id) as receipt_count "
         "FROM tax_jurisdictions tj "
         "LEFT JOIN sales_tax_activity stc ON stc.jurisdiction_id = tj.id "
         "AND stc.sale_date >= ?1 AND stc.sale_date <= ?2 "
         "WHERE tj.is_active = 1 GROUP BY tj.id ORDER BY tj.name",
         read_report_line, start, end));
+}
+
+std::string jurisdiction_tax_sum(std::string_view jurisdiction, std::string_view from, std::string_view before_or_to,
+                                 std::string_view to, std::string_view column) {
+    const auto part = [&](std::string_view table, std::string_view date) {
+        return "COALESCE((SELECT SUM(" + std::string(column) + ") FROM " + std::string(table) +
+               " WHERE jurisdiction_id = " + std::string(jurisdiction) + " AND " + std::string(date) +
+               " >= " + std::string(from) + " AND " + std::string(date) + " " + std::string(before_or_to) + " " +
+               std::string(to) + "), 0)";
+    };
+    return part("sales_tax_collected", "invoice_date") + " + " + part("sales_receipt_tax", "receipt_date") + " - " +
+           part("customer_credit_tax", "credit_date");
 }
 
 Result<std::vector<models::UpcomingSalesTaxFiling>> query_upcoming_filings(db::Connection& conn,
@@ -265,9 +279,8 @@ Result<std::vector<models::UpcomingSalesTaxFiling>> query_upcoming_filings(db::C
     return rows::mapped(conn.query_all(
         "SELECT tj.id, tj.name, tj.filing_frequency, tj.next_filing_date, "
         "CAST(julianday(tj.next_filing_date) - julianday(?2) AS INTEGER) as days_until, "
-        "COALESCE((SELECT SUM(stc.tax_amount) FROM sales_tax_activity stc WHERE stc.jurisdiction_id = tj.id "
-        "AND stc.sale_date >= date(tj.next_filing_date, '-1 month') AND stc.sale_date < tj.next_filing_date), 0) "
-        "as estimated_tax "
+        "(" + jurisdiction_tax_sum("tj.id", "date(tj.next_filing_date, '-1 month')", "<", "tj.next_filing_date") +
+            ") as estimated_tax "
         "FROM tax_jurisdictions tj WHERE tj.is_active = 1 AND tj.next_filing_date IS NOT NULL "
         "AND tj.next_filing_date <= date(?2, ?1) ORDER BY tj.next_filing_date ASC",
         read_upcoming_row, window, today));

@@ -78,6 +78,15 @@ Result<std::vector<models::SalesTaxReportLine>> query_sales_tax_report_lines(db:
                                                                             std::string_view start,
                                                                             std::string_view end);
 
+// The SQL of one jurisdiction's collected `column` (tax_amount or
+// taxable_amount) on the sales dated from `from` up to `to` (`before_or_to`
+// "<" or "<="): the invoices' and receipts' rows less the credit memos',
+// each table read by its jurisdiction and date index, so the cost is the
+// period's rows. The arguments are SQL expressions of the caller's code
+// (columns, parameters), never outside text. The sum is 0 without rows.
+std::string jurisdiction_tax_sum(std::string_view jurisdiction, std::string_view from, std::string_view before_or_to,
+                                 std::string_view to, std::string_view column = "tax_amount");
+
 // Active jurisdictions with a next filing date on or before `today` plus
 // `days_ahead` days (overdue ones included), earliest first. `today` is the
 // caller's local date; days_until_due is whole calendar days from it. A due

@@ -73,6 +73,7 @@ Result<LinesOrRefusal> read_document_lines(db::Database& db, const XmlElement& e
         else if (item_ref && item_ref->full_name) line.description = *item_ref->full_name;
         const auto code = read_qbxml_ref(child, "SalesTaxCodeRef");
         line.taxable = !(code && code->full_name && util::ascii_lower(*code->full_name).starts_with("non"));
+        line.stated_tax = read_number_child(child, "TaxAmount");
         out.lines.push_back(std::move(line));
     }
     if (!any) out.refusal = qbxml_refusal(3000, "The transaction has no lines.");
@@ -81,24 +82,26 @@ Result<LinesOrRefusal> read_document_lines(db::Database& db, const XmlElement& e
 
 Result<std::optional<DocumentTax>> resolve_document_tax(db::Database& db, const XmlElement& element,
                                                         std::int64_t customer_id) {
-    if (auto ref = read_qbxml_ref(element, "ItemSalesTaxRef")) {
-        if (auto id = find_tax_rate_ref(db, ref->id, ref->full_name)) {
-            auto rates = sales::list_active_tax_rates(db);
-            if (!rates) return fail(rates.error());
-            for (const auto& r : *rates)
-                if (r.id == *id) return std::optional<DocumentTax>(DocumentTax{*id, r.rate});
-        }
-    }
-    if (auto code = read_qbxml_ref(element, "CustomerSalesTaxCodeRef");
-        code && code->full_name && util::ascii_lower(*code->full_name).starts_with("non"))
-        return std::optional<DocumentTax>{};
-    auto chain = sales::sales_line_tax_rate(db, customer_id, std::nullopt);
+    std::optional<std::int64_t> named;
+    if (auto ref = read_qbxml_ref(element, "ItemSalesTaxRef")) named = find_tax_rate_ref(db, ref->id, ref->full_name);
+    auto chain = sales::sales_line_tax_rate(db, customer_id, named);
     if (!chain) return fail(chain.error());
     if (!*chain) return std::optional<DocumentTax>{};
-    return std::optional<DocumentTax>(DocumentTax{(*chain)->id, (*chain)->rate});
+    const auto& rate = **chain;
+    const bool named_rate = named && rate.id == *named;
+    if (auto code = read_qbxml_ref(element, "CustomerSalesTaxCodeRef");
+        !named_rate && code && code->full_name && util::ascii_lower(*code->full_name).starts_with("non"))
+        return std::optional<DocumentTax>{};
+    return std::optional<DocumentTax>(DocumentTax{rate.id, rate.rate});
 }
 
-double line_tax(double quantity, double rate, double percent) { return round_cents(quantity * rate * percent / 100.0); }
+DocumentLineTax document_line_tax(const std::optional<DocumentTax>& tax, const DocumentLine& line, double net) {
+    if (line.stated_tax)
+        return DocumentLineTax{tax ? std::optional<std::int64_t>(tax->tax_rate_id) : std::nullopt,
+                               round_cents(*line.stated_tax)};
+    if (!tax || !line.taxable) return {};
+    return DocumentLineTax{tax->tax_rate_id, sales::sales_line_tax(net, tax->percent)};
+}
 
 Result<double> item_sales_price(db::Database& db, const ItemRefKind& item) {
     using Kind = ItemRefKind::Kind;
@@ -201,10 +204,9 @@ std::vector<models::SalesOrderLineItem> to_sales_order_lines(const std::vector<D
         s.quantity = l.quantity;
         s.unit_price = l.rate;
         s.line_total = round_cents(l.quantity * l.rate);
-        if (tax && l.taxable) {
-            s.tax_rate_id = tax->tax_rate_id;
-            s.tax_amount = line_tax(l.quantity, l.rate, tax->percent);
-        }
+        const DocumentLineTax charged = document_line_tax(tax, l, s.line_total);
+        s.tax_rate_id = charged.tax_rate_id;
+        s.tax_amount = charged.tax_amount;
         out.push_back(std::move(s));
     }
     return out;

@@ -12,6 +12,7 @@
 #include "app_error.hpp"
 #include "services/import/qbxml_processor.hpp"
 #include "services/import/qbxml_refs.hpp"
+#include "services/sales_tax/line_taxes.hpp"
 
 namespace qv::db {
 class Connection;
@@ -30,6 +31,7 @@ struct DocumentLine {
     double quantity = 0;
     double rate = 0;
     bool taxable = true;
+    std::optional<double> stated_tax;  // TaxAmount: the request's own tax of the line, kept as charged
 };
 
 // The lines named `line_element`, in order; refusals 3000 "The transaction
@@ -45,14 +47,24 @@ struct DocumentTax {
     std::int64_t tax_rate_id = 0;
     double percent = 0;  // 8.25 for 8.25 %
 };
-// ItemSalesTaxRef naming an active rate; else none when
-// CustomerSalesTaxCodeRef's name begins "non"; else the sales-tax rate chain
-// for the customer (sales_line_tax_rate: none when exempt, its own, the default).
+// The document's rate by the sales-tax rate chain (sales_line_tax_rate),
+// ItemSalesTaxRef standing as the document's own rate: none for a tax-exempt
+// customer, whatever the request names; the named rate when it is active;
+// else none when CustomerSalesTaxCodeRef's name begins "non"; else the
+// customer's own rate, else the default.
 Result<std::optional<DocumentTax>> resolve_document_tax(db::Database& db, const XmlElement& element,
                                                         std::int64_t customer_id);
 
-// round(quantity × rate × percent ÷ 100) to cents, halves away from zero.
-double line_tax(double quantity, double rate, double percent);
+// A line's tax by the one line-tax rule on its net (the net a typed
+// document's line has, rounded to cents first): a taxable line of a document
+// with a rate is taxed at it (sales_line_tax); other lines are untaxed. A
+// line whose request states its tax amount keeps that amount (at the
+// document's rate, if any): the document is then saved as charged.
+struct DocumentLineTax {
+    std::optional<std::int64_t> tax_rate_id;
+    double tax_amount = 0.0;
+};
+DocumentLineTax document_line_tax(const std::optional<DocumentTax>& tax, const DocumentLine& line, double net);
 
 // A product's unit price, a service's default price, 0 without an item.
 Result<double> item_sales_price(db::Database& db, const ItemRefKind& item);
@@ -94,7 +106,9 @@ Result<std::string> bill_label(db::Database& db, const Result<std::int64_t>& cre
 // PaymentMethodRef's FullName, reference = CheckNumber, to the bank account
 // DepositToAccountRef names, else to undeposited funds). Gives the invoice as
 // saved (before the payment); the first failure is the answer.
-Result<models::Invoice> store_qbxml_invoice(db::Database& db, models::Invoice invoice,
+// `taxes`: Checked when every line was priced by the rule, AsCharged when a
+// line carries the request's own tax.
+Result<models::Invoice> store_qbxml_invoice(db::Database& db, models::Invoice invoice, sales::LineTaxes taxes,
                                             const std::optional<std::string>& key, bool as_sales_receipt,
                                             const XmlElement& request, const std::string& payment_date);
 

@@ -104,7 +104,9 @@ Result<RequestOutcome> add_invoice_or_sales_receipt(QbxmlContext& ctx, const Xml
     inv.customer_po_number = xml_path_text(record, {"PONumber"});
     inv.ship_to = ship_to_text(record);
     std::int32_t order = 0;
+    sales::LineTaxes taxes = sales::LineTaxes::Checked;
     for (const DocumentLine& l : lines->lines) {
+        if (l.stated_tax) taxes = sales::LineTaxes::AsCharged;
         models::InvoiceLineItem li;
         if (l.item.kind == ItemRefKind::Kind::Product) li.product_id = l.item.id;
         if (l.item.kind == ItemRefKind::Kind::Service) li.service_id = l.item.id;
@@ -113,15 +115,14 @@ Result<RequestOutcome> add_invoice_or_sales_receipt(QbxmlContext& ctx, const Xml
         li.quantity = l.quantity;
         li.unit_price = l.rate;
         li.discount_percent = 0;
-        if (l.taxable && *tax) {
-            li.tax_rate_id = (*tax)->tax_rate_id;
-            li.tax_amount = line_tax(l.quantity, l.rate, (*tax)->percent);
-        }
+        const DocumentLineTax charged = document_line_tax(*tax, l, sales::invoice_line_net(li));
+        li.tax_rate_id = charged.tax_rate_id;
+        li.tax_amount = charged.tax_amount;
         inv.line_items.push_back(std::move(li));
     }
 
     auto saved = db::with_transaction(ctx.db, [&]() -> Result<models::Invoice> {
-        return store_qbxml_invoice(ctx.db, std::move(inv), key, as_sr, record, txn_date);
+        return store_qbxml_invoice(ctx.db, std::move(inv), taxes, key, as_sr, record, txn_date);
     });
     if (!saved) return fail(saved.error());
     const std::int64_t id = saved->id.value_or(0);
@@ -132,10 +133,10 @@ Result<RequestOutcome> add_invoice_or_sales_receipt(QbxmlContext& ctx, const Xml
 
 }  // namespace
 
-Result<models::Invoice> store_qbxml_invoice(db::Database& db, models::Invoice invoice,
+Result<models::Invoice> store_qbxml_invoice(db::Database& db, models::Invoice invoice, sales::LineTaxes taxes,
                                             const std::optional<std::string>& key, bool as_sales_receipt,
                                             const XmlElement& request, const std::string& payment_date) {
-    auto saved = sales::save_new_invoice(db, std::move(invoice));
+    auto saved = sales::save_new_invoice(db, std::move(invoice), taxes);
     if (!saved) return saved;
     const std::int64_t id = saved->id.value_or(0);
     if (key) {

@@ -24,8 +24,10 @@ Form941TaxLines compute_941_tax_lines(const models::TaxLiabilityPeriod& p, std::
     l.addl_medicare_tax = round_cents(std::max(0.0, p.employee_medicare - p.medicare));
     l.addl_medicare_wages = l.addl_medicare_tax > 0 ? round_cents(l.addl_medicare_tax / fed.additional_medicare_rate) : 0.0;
     l.total_ss_medicare = round_cents(l.medicare_tax + (l.ss_tips_tax + l.ss_tax) + l.addl_medicare_tax);
-    l.fractions_adjustment = round_cents((p.employee_social_security - round_cents((l.ss_tips_tax + l.ss_tax) * 0.5)) +
-                                         (p.medicare - round_cents(0.5 * l.medicare_tax)));
+    // What the paychecks withheld and the employer booked, both shares, less
+    // the tax worked from the wages: so the return's total is the liability.
+    const double booked = (p.employee_social_security + p.social_security) + (p.employee_medicare + p.medicare);
+    l.fractions_adjustment = round_cents(booked - l.total_ss_medicare);
     return l;
 }
 

@@ -30,7 +30,7 @@ struct Form941TaxLines {
     double addl_medicare_wages = 0.0;
     double addl_medicare_tax = 0.0;
     double total_ss_medicare = 0.0;
-    double fractions_adjustment = 0.0;  // what was withheld less half the computed taxes
+    double fractions_adjustment = 0.0;  // both shares withheld and booked less total_ss_medicare
 };
 
 Form941TaxLines compute_941_tax_lines(const models::TaxLiabilityPeriod& period, std::int32_t tax_year);

@@ -146,8 +146,7 @@ models::PayrollItem paycheck_figures(const models::Employee& e, const models::Pa
     }
 
     // The employer's unemployment taxes.
-    if (!e.futa_exempt && ytd < fed.futa_wage_base)
-        item.employer_futa = round_cents(std::min(fed.futa_wage_base - ytd, fica_wages) * fed.futa_rate);
+    if (!e.futa_exempt) item.employer_futa = year_to_date_wage_tax(fed.futa_rate, fed.futa_wage_base, fica_wages, ytd);
     item.employer_suta = employer_suta_amount(books.suta, e.suta_exempt, fica_wages, ytd);
 
     // Totals. Cash tips were received in cash and the owner's insurance was

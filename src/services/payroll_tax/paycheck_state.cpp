@@ -155,9 +155,14 @@ Result<SutaRateInForce> employer_suta_rate_in_force(db::Database& db, std::strin
     return row->value_or(SutaRateInForce{});
 }
 
+double year_to_date_wage_tax(double rate, double wage_base, double wages, double ytd_wages) {
+    const auto tax_through = [&](double w) { return round_cents(std::clamp(w, 0.0, wage_base) * rate); };
+    return round_cents(tax_through(ytd_wages + wages) - tax_through(ytd_wages));
+}
+
 double employer_suta_amount(const SutaRateInForce& rate, bool suta_exempt, double fica_wages, double ytd_fica_wages) {
-    if (suta_exempt || ytd_fica_wages >= rate.wage_base) return 0.0;
-    return round_cents(std::min(rate.wage_base - ytd_fica_wages, fica_wages) * rate.rate);
+    if (suta_exempt) return 0.0;
+    return year_to_date_wage_tax(rate.rate, rate.wage_base, fica_wages, ytd_fica_wages);
 }
 
 }  // namespace qv::payroll_tax

@@ -63,8 +63,16 @@ struct SutaRateInForce {
 Result<SutaRateInForce> employer_suta_rate_in_force(db::Database& db, std::string_view state_code,
                                                     std::int32_t tax_year);
 
-// The employer's SUTA on the paycheck's FICA wages, rounded to cents; 0 when
-// exempt or once the year's wages reached the wage base.
+// An employer's tax on wages up to a yearly wage base (FUTA, SUTA), worked
+// on the year to date: the tax through this paycheck, rate × the year's
+// wages up to the base rounded to cents, less the same through the one
+// before. The year's paychecks add up to the year's wages × rate rounded
+// once, and the paycheck that reaches the base takes up the cents. 0 once
+// `ytd_wages` (wages of the year before this paycheck) reached the base.
+double year_to_date_wage_tax(double rate, double wage_base, double wages, double ytd_wages);
+
+// The employer's SUTA on the paycheck's FICA wages by year_to_date_wage_tax;
+// 0 when exempt.
 double employer_suta_amount(const SutaRateInForce& rate, bool suta_exempt, double fica_wages, double ytd_fica_wages);
 
 }  // namespace qv::payroll_tax

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "db/connection.hpp"
 #include "models/ledger/journal_entry.hpp"
@@ -16,6 +17,7 @@
 #include "services/ledger/journal_edit.hpp"
 #include "services/ledger/journal_entries.hpp"
 #include "services/ledger/posting.hpp"
+#include "services/sales_tax/collected_rows.hpp"
 #include "services/sales_tax/liability.hpp"
 #include "services/sales_tax/line_tax_rate.hpp"
 #include "util/money.hpp"
@@ -127,20 +129,14 @@ Status record_invoice_sales_tax(db::Database& db, const models::Invoice& stored)
     std::map<std::int64_t, std::int64_t> jurisdiction_of;
     {
         auto g = db::lock_connection(db);
-        auto pairs = g->query_all(
-            "SELECT id, jurisdiction_id FROM tax_rates WHERE jurisdiction_id IS NOT NULL",
-            [](db::Stmt& st) { return std::pair<std::int64_t, std::int64_t>{st.get_int64(0), st.get_int64(1)}; });
-        if (!pairs) return fail(AppError::from_sqlite(pairs.error()));
-        for (const auto& [rate, jurisdiction] : *pairs) jurisdiction_of[rate] = jurisdiction;
+        auto pairs = sales_tax::rate_jurisdictions(g.conn());
+        if (!pairs) return fail(pairs.error());
+        jurisdiction_of = std::move(*pairs);
     }
     auto chain = load_sales_tax_chain(db, inv->customer_id, inv->tax_rate_id);
     if (!chain) return fail(chain.error());
 
-    struct JurisdictionTotals {
-        double taxable = 0;
-        double tax = 0;
-    };
-    std::map<std::int64_t, JurisdictionTotals> totals;
+    std::vector<sales_tax::TaxedLine> taxed;
     double line_tax = 0;
     for (const auto& line : inv->line_items) {
         line_tax += line.tax_amount;
@@ -155,14 +151,7 @@ Status record_invoice_sales_tax(db::Database& db, const models::Invoice& stored)
                 return s;
             rate = chain->chain->id;
         }
-        if (!rate) continue;
-        // An exempt customer's line that was charged nothing is no taxable sale.
-        if (chain->exempt && std::fabs(line.tax_amount) < 0.005) continue;
-        auto j = jurisdiction_of.find(*rate);
-        if (j == jurisdiction_of.end()) continue;
-        auto& t = totals[j->second];
-        t.taxable += std::max(line.line_total - line.tax_amount, 0.0);
-        t.tax += line.tax_amount;
+        taxed.push_back({rate, line.line_total - line.tax_amount, line.tax_amount});
     }
     // Freight tax as the invoice charged it (its tax beyond its lines'), by
     // the rate that charged it: the invoice's own (the save makes the rate
@@ -171,20 +160,16 @@ Status record_invoice_sales_tax(db::Database& db, const models::Invoice& stored)
     const std::optional<std::int64_t> freight_rate =
         inv->tax_rate_id ? inv->tax_rate_id
                          : (chain->chain ? std::optional<std::int64_t>(chain->chain->id) : std::nullopt);
-    if (std::fabs(inv->freight_amount) > 0.005 && std::fabs(freight_tax) >= 0.005 && freight_rate) {
-        auto j = jurisdiction_of.find(*freight_rate);
-        if (j != jurisdiction_of.end()) {
-            auto& t = totals[j->second];
-            t.taxable += inv->freight_amount;
-            t.tax += freight_tax;
-        }
-    }
-    for (const auto& [jurisdiction, t] : totals) {
+    if (std::fabs(inv->freight_amount) > 0.005 && std::fabs(freight_tax) >= 0.005 && freight_rate)
+        taxed.push_back({freight_rate, inv->freight_amount, freight_tax});
+    // The rows are the home currency's, as the invoice's entry posts them.
+    const double rate = inv->exchange_rate > 0 ? inv->exchange_rate : 1.0;
+    for (const auto& t : sales_tax::collected_tax_by_jurisdiction(taxed, chain->exempt, jurisdiction_of)) {
         models::SalesTaxCollected row;
         row.invoice_id = invoice_id;
-        row.jurisdiction_id = jurisdiction;
-        row.taxable_amount = t.taxable;
-        row.tax_amount = t.tax;
+        row.jurisdiction_id = t.jurisdiction_id;
+        row.taxable_amount = round_cents(t.taxable * rate);
+        row.tax_amount = round_cents(t.tax * rate);
         row.invoice_date = inv->invoice_date;
         if (auto r = sales_tax::insert_sales_tax_collected(db, row); !r) return fail(r.error());
     }

@@ -39,7 +39,8 @@ Result<std::optional<std::int64_t>> post_new_invoice_entry(db::Database& db, con
 // Rewrites the invoice's sales_tax_collected rows, one per jurisdiction of
 // the rates of its lines (a taxed line without a rate is stamped with the
 // invoice's, else the customer's, else the default rate), with the taxed
-// freight; an unposted invoice has none.
+// freight (collected_tax_by_jurisdiction), in the home currency at the
+// invoice's exchange rate; an unposted invoice has none.
 Status record_invoice_sales_tax(db::Database& db, std::int64_t invoice_id);
 // The same from the invoice as stored now, lines with their ids (for one
 // just synced, the `stored` that sync_invoice_journal_entry left).

@@ -1,48 +1,111 @@
 #include "services/sales_tax/collected_rows.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "db/connection.hpp"
 #include "repositories/rows/collect.hpp"
 #include "services/sales/invoice_sync.hpp"
+#include "util/money.hpp"
 
 namespace qv::sales_tax {
 
 namespace {
 
-// {doc}: the document table's alias columns. ?1 is the document id.
-Status rewrite_document_tax_rows(db::Connection& conn, const char* delete_sql, const char* insert_sql, std::int64_t id) {
-    if (auto d = rows::written(conn.execute(delete_sql, id)); !d) return d;
-    return rows::written(conn.execute(insert_sql, id));
+// The document a collected-tax row set is written for: `head_sql` gives, for
+// ?1, whether it counts (1: not voided) as column 0, its date and whether its
+// customer is tax exempt; `lines_sql` its lines' rate, net and tax in line
+// order. Its rows are deleted, then written anew when it counts.
+struct DocumentTaxSql {
+    const char* delete_sql;
+    const char* head_sql;
+    const char* lines_sql;
+    const char* insert_sql;  // ?1 document, ?2 jurisdiction, ?3 taxable, ?4 tax, ?5 date
+};
+
+Status rewrite_document_tax_rows(db::Connection& conn, const DocumentTaxSql& sql, std::int64_t id) {
+    if (auto d = rows::written(conn.execute(sql.delete_sql, id)); !d) return d;
+    struct Head {
+        bool counts = false;
+        std::string date;
+        bool exempt = false;
+    };
+    auto head = conn.query_optional(
+        sql.head_sql,
+        [](db::Stmt& st) { return Head{st.get_int64(0) == 1, st.get_text(1), st.get_int64(2) == 1}; }, id);
+    if (!head) return fail(AppError::from_sqlite(head.error()));
+    if (!*head || !(*head)->counts) return {};
+    auto lines = conn.query_all(
+        sql.lines_sql,
+        [](db::Stmt& st) {
+            return TaxedLine{st.is_null(0) ? std::nullopt : std::optional<std::int64_t>(st.get_int64(0)),
+                             st.get_double(1), st.get_double(2)};
+        },
+        id);
+    if (!lines) return fail(AppError::from_sqlite(lines.error()));
+    auto jurisdictions = rate_jurisdictions(conn);
+    if (!jurisdictions) return fail(jurisdictions.error());
+    for (const auto& row : collected_tax_by_jurisdiction(*lines, (*head)->exempt, *jurisdictions))
+        if (auto w = rows::written(
+                conn.execute(sql.insert_sql, id, row.jurisdiction_id, row.taxable, row.tax, (*head)->date));
+            !w)
+            return w;
+    return {};
 }
 
 }  // namespace
 
+Result<std::map<std::int64_t, std::int64_t>> rate_jurisdictions(db::Connection& conn) {
+    auto pairs = conn.query_all(
+        "SELECT id, jurisdiction_id FROM tax_rates WHERE jurisdiction_id IS NOT NULL",
+        [](db::Stmt& st) { return std::pair<std::int64_t, std::int64_t>{st.get_int64(0), st.get_int64(1)}; });
+    if (!pairs) return fail(AppError::from_sqlite(pairs.error()));
+    return std::map<std::int64_t, std::int64_t>(pairs->begin(), pairs->end());
+}
+
+std::vector<JurisdictionTax> collected_tax_by_jurisdiction(
+    const std::vector<TaxedLine>& lines, bool customer_exempt,
+    const std::map<std::int64_t, std::int64_t>& jurisdiction_of) {
+    std::vector<JurisdictionTax> out;
+    for (const auto& line : lines) {
+        if (!line.rate_id) continue;
+        if (customer_exempt && std::fabs(line.tax) < 0.005) continue;
+        const auto j = jurisdiction_of.find(*line.rate_id);
+        if (j == jurisdiction_of.end()) continue;
+        auto row = std::find_if(out.begin(), out.end(), [&](const auto& r) { return r.jurisdiction_id == j->second; });
+        if (row == out.end()) row = out.insert(out.end(), JurisdictionTax{j->second, 0.0, 0.0});
+        row->taxable += line.net;
+        row->tax += line.tax;
+    }
+    for (auto& row : out) {
+        row.taxable = round_cents(row.taxable);
+        row.tax = round_cents(row.tax);
+    }
+    return out;
+}
+
 Status rewrite_receipt_tax_rows(db::Connection& conn, std::int64_t receipt_id) {
-    return rewrite_document_tax_rows(
-        conn, "DELETE FROM sales_receipt_tax WHERE receipt_id = ?1",
+    static constexpr DocumentTaxSql kReceipt{
+        "DELETE FROM sales_receipt_tax WHERE receipt_id = ?1",
+        "SELECT r.voided_at IS NULL, r.receipt_date, COALESCE(c.tax_exempt, 0) FROM sales_receipts r "
+        "LEFT JOIN customers c ON c.id = r.customer_id WHERE r.id = ?1",
+        "SELECT tax_rate_id, amount, tax_amount FROM sales_receipt_lines WHERE receipt_id = ?1 ORDER BY id",
         "INSERT INTO sales_receipt_tax (receipt_id, jurisdiction_id, taxable_amount, tax_amount, receipt_date) "
-        "SELECT r.id, tr.jurisdiction_id, ROUND(SUM(l.amount), 2), ROUND(SUM(l.tax_amount), 2), r.receipt_date "
-        "FROM sales_receipts r JOIN sales_receipt_lines l ON l.receipt_id = r.id "
-        "JOIN tax_rates tr ON tr.id = l.tax_rate_id LEFT JOIN customers c ON c.id = r.customer_id "
-        "WHERE r.id = ?1 AND r.voided_at IS NULL AND tr.jurisdiction_id IS NOT NULL "
-        "AND (ABS(l.tax_amount) >= 0.005 OR COALESCE(c.tax_exempt, 0) <> 1) "
-        "GROUP BY tr.jurisdiction_id ORDER BY MIN(l.id)",
-        receipt_id);
+        "VALUES (?1, ?2, ?3, ?4, ?5)"};
+    return rewrite_document_tax_rows(conn, kReceipt, receipt_id);
 }
 
 Status rewrite_credit_tax_rows(db::Connection& conn, std::int64_t credit_id) {
-    return rewrite_document_tax_rows(
-        conn, "DELETE FROM customer_credit_tax WHERE credit_id = ?1",
+    static constexpr DocumentTaxSql kCredit{
+        "DELETE FROM customer_credit_tax WHERE credit_id = ?1",
+        "SELECT COALESCE(cc.status, '') <> 'void', cc.credit_date, COALESCE(c.tax_exempt, 0) FROM customer_credits cc "
+        "LEFT JOIN customers c ON c.id = cc.customer_id WHERE cc.id = ?1",
+        "SELECT tax_rate_id, amount, tax_amount FROM customer_credit_lines WHERE credit_id = ?1 ORDER BY id",
         "INSERT INTO customer_credit_tax (credit_id, jurisdiction_id, taxable_amount, tax_amount, credit_date) "
-        "SELECT cc.id, tr.jurisdiction_id, ROUND(SUM(l.amount), 2), ROUND(SUM(l.tax_amount), 2), cc.credit_date "
-        "FROM customer_credits cc JOIN customer_credit_lines l ON l.credit_id = cc.id "
-        "JOIN tax_rates tr ON tr.id = l.tax_rate_id LEFT JOIN customers c ON c.id = cc.customer_id "
-        "WHERE cc.id = ?1 AND COALESCE(cc.status, '') <> 'void' AND tr.jurisdiction_id IS NOT NULL "
-        "AND (ABS(l.tax_amount) >= 0.005 OR COALESCE(c.tax_exempt, 0) <> 1) "
-        "GROUP BY tr.jurisdiction_id ORDER BY MIN(l.id)",
-        credit_id);
+        "VALUES (?1, ?2, ?3, ?4, ?5)"};
+    return rewrite_document_tax_rows(conn, kCredit, credit_id);
 }
 
 Status rerecord_rate_sales_tax(db::Database& db, std::int64_t rate_id) {

@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
 
 #include "app_error.hpp"
 
@@ -17,11 +20,38 @@ class Database;
 
 namespace qv::sales_tax {
 
-// Rewrites a receipt's sales_receipt_tax rows from its lines: one row per
-// jurisdiction of the lines' rates (taxable = the lines' amounts, tax their
-// taxes, each summed to cents), none for a voided receipt. A line of a
-// tax-exempt customer counts only when it carries tax. Runs in the caller's
-// transaction.
+// A document line as the collected-tax rows count it: the rate that charged
+// it (none: not counted), its net amount, signed (a taxable credit line
+// lowers the taxable sales), and the tax it was charged. Dollars.
+struct TaxedLine {
+    std::optional<std::int64_t> rate_id;
+    double net = 0.0;
+    double tax = 0.0;
+};
+
+// One collected-tax row: a jurisdiction's taxable sales and tax, in cents.
+struct JurisdictionTax {
+    std::int64_t jurisdiction_id = 0;
+    double taxable = 0.0;
+    double tax = 0.0;
+};
+
+// The jurisdiction of every rate that has one (retired rates included), by
+// rate id. A failed read is the database error.
+Result<std::map<std::int64_t, std::int64_t>> rate_jurisdictions(db::Connection& conn);
+
+// The one meaning of taxable for every writer of collected tax (invoices,
+// receipts, credit memos): each line with a rate in a jurisdiction adds its
+// signed net and its tax there, except a tax-exempt customer's line charged
+// nothing (below half a cent), which is no taxable sale. One row per
+// jurisdiction, in the order of its first line, each sum rounded to cents.
+std::vector<JurisdictionTax> collected_tax_by_jurisdiction(
+    const std::vector<TaxedLine>& lines, bool customer_exempt,
+    const std::map<std::int64_t, std::int64_t>& jurisdiction_of);
+
+// Rewrites a receipt's sales_receipt_tax rows from its lines by
+// collected_tax_by_jurisdiction (a line's net is its amount), none for a
+// voided receipt. Runs in the caller's transaction.
 Status rewrite_receipt_tax_rows(db::Connection& conn, std::int64_t receipt_id);
 
 // The same for a credit memo's customer_credit_tax rows (none for a void

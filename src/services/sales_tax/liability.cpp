@@ -18,10 +18,18 @@ namespace qv::sales_tax {
 namespace {
 
 // The home jurisdiction of a document: the jurisdiction of the first tax rate
-// id set among `rates`, else of the default rate with the lowest id.
+// id set among `rates`, else of the active default rate the line-tax rule
+// takes (the first in name order).
 std::string home_of(std::string_view rates) {
     return "(SELECT tr.jurisdiction_id FROM tax_rates tr WHERE tr.id = COALESCE(" + std::string(rates) +
-           ", (SELECT d.id FROM tax_rates d WHERE d.is_default = 1 ORDER BY d.id LIMIT 1)))";
+           ", (SELECT d.id FROM tax_rates d WHERE d.is_default = 1 AND d.is_active = 1 ORDER BY d.name, d.id "
+           "LIMIT 1)))";
+}
+
+// An invoice's amount in the home currency as its entry posts it: at the
+// invoice's exchange rate, to cents.
+std::string posted(std::string_view amount) {
+    return "ROUND((" + std::string(amount) + ") * COALESCE(i.exchange_rate, 1), 2)";
 }
 
 // docs: the counted documents of the period with kind, id, home, net and
@@ -32,7 +40,8 @@ std::string home_of(std::string_view rates) {
 std::string gross_sales_sql() {
     return "WITH docs AS ("
            "SELECT 'i' AS kind, i.id AS doc_id, " + home_of("i.tax_rate_id, c.tax_rate_id") + " AS home, "
-           "ROUND(i.total - COALESCE(i.tax_amount, 0) - COALESCE(i.late_fee_amount, 0), 2) AS net, 1 AS sign "
+           "ROUND(" + posted("i.total - COALESCE(i.late_fee_amount, 0)") + " - " + posted("COALESCE(i.tax_amount, 0)") +
+           ", 2) AS net, 1 AS sign "
            "FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id "
            "WHERE i.status NOT IN ('void', 'draft') AND i.journal_entry_id IS NOT NULL "
            "AND i.invoice_date >= ?1 AND i.invoice_date <= ?2 "
@@ -66,11 +75,14 @@ std::string gross_sales_sql() {
 
 double floor_zero_cents(double amount) { return round_cents(std::max(amount, 0.0)); }
 
+constexpr const char* kOtherSalesRow = "No active jurisdiction";
+
 // The documents the report counts, as in gross_sales_sql: posted invoices,
 // unvoided receipts, credits that are neither write-offs nor void (their
 // tax negative). First the tax they carry in all.
-constexpr std::string_view kDocumentTaxSql =
-    "SELECT COALESCE((SELECT SUM(COALESCE(i.tax_amount, 0)) FROM invoices i WHERE i.status NOT IN ('void', "
+const std::string kDocumentTaxSql =
+    "SELECT COALESCE((SELECT SUM(" + posted("COALESCE(i.tax_amount, 0)") +
+    ") FROM invoices i WHERE i.status NOT IN ('void', "
     "'draft') AND i.journal_entry_id IS NOT NULL AND i.invoice_date >= ?1 AND i.invoice_date <= ?2), 0) "
     "+ COALESCE((SELECT SUM(COALESCE(r.tax_amount, 0)) FROM sales_receipts r WHERE r.voided_at IS NULL "
     "AND r.receipt_date >= ?1 AND r.receipt_date <= ?2), 0) "
@@ -80,10 +92,11 @@ constexpr std::string_view kDocumentTaxSql =
 
 // Then their taxed lines whose rate no active jurisdiction reports (no rate,
 // a retired rate, none or an inactive jurisdiction): rate name (NULL for
-// none) and signed net.
-constexpr std::string_view kUnreportedLinesSql =
+// none) and signed net, in the home currency.
+const std::string kUnreportedLinesSql =
     "WITH taxed AS ("
-    "SELECT li.tax_rate_id AS rate_id, li.line_total - li.tax_amount AS net FROM invoice_line_items li "
+    "SELECT li.tax_rate_id AS rate_id, " + posted("li.line_total - li.tax_amount") +
+    " AS net FROM invoice_line_items li "
     "JOIN invoices i ON i.id = li.invoice_id WHERE i.status NOT IN ('void', 'draft') "
     "AND i.journal_entry_id IS NOT NULL AND i.invoice_date >= ?1 AND i.invoice_date <= ?2 "
     "AND ABS(li.tax_amount) >= 0.005 "
@@ -184,28 +197,49 @@ Result<models::SalesTaxReport> build_sales_tax_report(db::Database& db, std::str
     models::SalesTaxReport report;
     report.period_start = std::string(start);
     report.period_end = std::string(end);
+    double in_rows = 0.0;
     for (auto& line : *lines) {
+        // Each row in cents, as shown, so that the totals are the sums of what the rows show.
+        line.total_taxable_sales = round_cents(line.total_taxable_sales);
+        line.total_tax_collected = round_cents(line.total_tax_collected);
+        line.total_untaxed_sales = round_cents(line.total_untaxed_sales);
         auto it = gross->by_jurisdiction.find(line.jurisdiction_id);
         line.gross_sales = it == gross->by_jurisdiction.end() ? 0.0 : it->second;
         line.exempt_sales = floor_zero_cents(line.gross_sales - line.total_taxable_sales);
-        report.total_taxable_sales += line.total_taxable_sales;
-        report.total_tax_collected += line.total_tax_collected;
-        report.total_zero_rate_sales += line.total_untaxed_sales;
+        in_rows += line.gross_sales;
     }
-    report.total_gross_sales = gross->total;
-    report.total_exempt_sales = floor_zero_cents(report.total_gross_sales - report.total_taxable_sales);
     report.jurisdictions = std::move(*lines);
-    auto unreported = unreported_sales_tax(g.conn(), start, end, report.total_tax_collected);
+    auto unreported = unreported_sales_tax(g.conn(), start, end, [&] {
+        double tax = 0.0;
+        for (const auto& line : report.jurisdictions) tax += line.total_tax_collected;
+        return tax;
+    }());
     if (!unreported) return fail(unreported.error());
     report.unreported_tax = std::move(*unreported);
-    // The totals are the books': tax that no active jurisdiction reports
-    // (a rate without one, an inactive one) is still tax collected, shown
-    // as its own line until its rates are given a jurisdiction.
+    // The sales no active jurisdiction's row holds, and the tax no such row
+    // carries (a rate without one, an inactive one): a row of their own, so
+    // the totals are the books' and each is the sum of the rows.
+    models::SalesTaxReportLine other;
+    other.jurisdiction_name = kOtherSalesRow;
+    other.gross_sales = round_cents(gross->total - in_rows);
     if (report.unreported_tax) {
-        report.total_tax_collected += report.unreported_tax->tax_collected;
-        report.total_taxable_sales += report.unreported_tax->taxable_sales;
-        report.total_exempt_sales = floor_zero_cents(report.total_gross_sales - report.total_taxable_sales);
+        other.total_taxable_sales = report.unreported_tax->taxable_sales;
+        other.total_tax_collected = report.unreported_tax->tax_collected;
     }
+    other.exempt_sales = floor_zero_cents(other.gross_sales - other.total_taxable_sales);
+    if (std::fabs(other.gross_sales) >= 0.005 || report.unreported_tax) report.other_sales = std::move(other);
+    const auto add_row = [&](const models::SalesTaxReportLine& line) {
+        report.total_gross_sales += line.gross_sales;
+        report.total_taxable_sales += line.total_taxable_sales;
+        report.total_exempt_sales += line.exempt_sales;
+        report.total_tax_collected += line.total_tax_collected;
+        report.total_zero_rate_sales += line.total_untaxed_sales;
+    };
+    for (const auto& line : report.jurisdictions) add_row(line);
+    if (report.other_sales) add_row(*report.other_sales);
+    for (double* total : {&report.total_gross_sales, &report.total_taxable_sales, &report.total_exempt_sales,
+                          &report.total_tax_collected, &report.total_zero_rate_sales})
+        *total = round_cents(*total);
     return report;
 }
 
@@ -223,17 +257,19 @@ Result<models::SalesTaxFiling> draft_sales_tax_filing(db::Database& db, std::int
         "SELECT EXISTS (SELECT 1 FROM tax_rates WHERE jurisdiction_id = ?1) "
         "AND NOT EXISTS (SELECT 1 FROM tax_rates WHERE jurisdiction_id = ?1 AND rate > 0)",
         [](db::Stmt& st) { return st.get_int64(0) != 0; }, jurisdiction_id);
-    const bool zero_rate = zero && *zero;  // a failing test counts as not zero-rate
+    if (!zero) return fail(AppError::from_sqlite(zero.error()));
+    const bool zero_rate = *zero;
 
     struct Sums {
         double taxable = 0.0;
         double tax = 0.0;
     };
     auto sums = g->query_row(
-        "SELECT COALESCE(SUM(taxable_amount), 0), COALESCE(SUM(tax_amount), 0) FROM sales_tax_activity "
-        "WHERE jurisdiction_id = ?1 AND sale_date >= ?2 AND sale_date <= ?3",
+        "SELECT " + repo::jurisdiction_tax_sum("?1", "?2", "<=", "?3", "taxable_amount") + ", " +
+            repo::jurisdiction_tax_sum("?1", "?2", "<=", "?3"),
         [](db::Stmt& st) { return Sums{st.get_double(0), st.get_double(1)}; }, jurisdiction_id, start, end);
-    const Sums s = sums ? *sums : Sums{};  // a failing sum counts as none
+    if (!sums) return fail(AppError::from_sqlite(sums.error()));
+    const Sums s = *sums;
 
     models::SalesTaxFiling f;
     f.jurisdiction_id = jurisdiction_id;

@@ -41,15 +41,17 @@ Result<std::vector<models::SalesTaxCollected>> list_sales_tax_collected(db::Data
                                                                        std::string_view end,
                                                                        std::optional<std::int64_t> jurisdiction_id);
 
-// Net sales of the period by home jurisdiction. A document's home is the
-// jurisdiction of one tax rate: for an invoice its own rate, else its
-// customer's, else the default rate with the lowest id; for a receipt or a
-// credit the customer's, else that default (the first rate id set counts,
-// even when that rate has no jurisdiction: the home is then unknown). Posted
-// invoices that are neither draft nor void, unvoided receipts, and credits
-// that are neither write-offs nor void count; a credit's net counts
-// negative. Each document's tax rows in other jurisdictions (all of them
-// when the home is unknown) move their taxable amount there.
+// Net sales of the period by home jurisdiction, in the home currency (an
+// invoice's at its exchange rate, as its entry posts it). A document's home
+// is the jurisdiction of one tax rate: for an invoice its own rate, else its
+// customer's, else the active default rate the line-tax rule takes (first by
+// name); for a receipt or a credit the customer's, else that default (the
+// first rate id set counts, even when that rate has no jurisdiction: the
+// home is then unknown). Posted invoices that are neither draft nor void,
+// unvoided receipts, and credits that are neither write-offs nor void count;
+// a credit's net counts negative. Each document's tax rows in other
+// jurisdictions (all of them when the home is unknown) move their taxable
+// amount there.
 struct GrossSales {
     std::map<std::int64_t, double> by_jurisdiction;  // cents
     double total = 0.0;  // every group, the unknown home included; cents
@@ -57,18 +59,17 @@ struct GrossSales {
 Result<GrossSales> gross_sales_by_jurisdiction(db::Connection& conn, std::string_view start, std::string_view end);
 
 // The sales tax report: one line per active jurisdiction by name with its
-// activity sums, gross sales and exempt sales (gross - taxable, not below 0,
-// in cents). Totals: gross of every sale of the period (inactive
-// jurisdictions and unknown homes included); taxable, tax and zero-rate sums
-// of the lines (not rounded); exempt = total gross - total taxable, not
-// below 0, in cents. `unreported_tax` when the tax the counted documents
-// carry (invoices posted, receipts unvoided, credits neither write-offs nor
-// void, negative) differs by half a cent or more from the lines' tax: that
-// difference in cents, the net of the documents' taxed lines on rates no
-// active jurisdiction reports, and those rates' names. So total tax collected
-// is the documents' tax on the books: the unreported tax (and its taxable
-// net) is added into total_tax_collected (and total_taxable_sales, exempt
-// following) as well as given apart.
+// activity sums (in cents), its counts of invoices and of sales receipts,
+// gross sales and exempt sales (gross - taxable, not below 0, in cents);
+// then `other_sales`, the row of what no such line holds (sales whose home
+// has no active jurisdiction, and the unreported tax with its taxable net),
+// present when there is any. Every total is the sum of the rows, that one
+// included, in cents; so total gross is every sale of the period.
+// `unreported_tax` when the tax the counted documents carry (invoices posted,
+// receipts unvoided, credits neither write-offs nor void, negative) differs
+// by half a cent or more from the lines' tax: that difference in cents, the
+// net of the documents' taxed lines on rates no active jurisdiction reports,
+// and those rates' names.
 Result<models::SalesTaxReport> build_sales_tax_report(db::Database& db, std::string_view start,
                                                       std::string_view end);
 

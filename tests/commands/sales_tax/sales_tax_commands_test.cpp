@@ -99,7 +99,8 @@ TEST(SalesTaxCommands, FilingsReportAndPaymentThroughTheDispatch) {
     EXPECT_EQ(co.ok("get_sales_tax_report", R"({"periodStart":"2024-04-01","periodEnd":"2024-06-30"})"),
               R"({"period_start":"2024-04-01","period_end":"2024-06-30","jurisdictions":[{"jurisdiction_id":1,"jurisdiction_name":"Ohio",)"
               R"("jurisdiction_type":"state","state_code":"OH","tax_rate":5.75,"total_taxable_sales":0.0,"total_tax_collected":0.0,"invoice_count":0,)"
-              R"("zero_rate":false,"total_untaxed_sales":0.0,"gross_sales":0.0,"exempt_sales":0.0}],"total_gross_sales":0.0,)"
+              R"("receipt_count":0,"zero_rate":false,"total_untaxed_sales":0.0,"gross_sales":0.0,"exempt_sales":0.0}],)"
+              R"("total_gross_sales":0.0,)"
               R"("total_taxable_sales":0.0,"total_exempt_sales":0.0,"total_tax_collected":0.0,"total_zero_rate_sales":0.0})");
     co.exec("UPDATE tax_jurisdictions SET next_filing_date = date('now', 'localtime', '+20 days')");
     EXPECT_NE(co.ok("get_upcoming_sales_tax_filings").find(R"("days_until_due":20,)"), std::string::npos);

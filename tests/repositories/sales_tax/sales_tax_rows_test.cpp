@@ -56,3 +56,29 @@ TEST(SalesTaxRows, FlagsAndAbsentInvoiceNumber) {
     EXPECT_EQ((*rows)[0].invoice_number.value_or(""), "INV-1");
     EXPECT_EQ((*rows)[0].jurisdiction_name.value_or(""), "Ohio");
 }
+
+// A jurisdiction's collected tax of a period is read from the period's rows
+// of each tax table by its jurisdiction and date index, not by scanning the
+// whole history (the upcoming filings ask it once per jurisdiction).
+TEST(SalesTaxRows, AJurisdictionsPeriodIsReadByItsIndexes) {
+    test::LedgerCompany co;
+    auto g = db::lock_connection(co.db());
+    auto st = g->prepare("EXPLAIN QUERY PLAN SELECT " + repo::jurisdiction_tax_sum("?1", "?2", "<", "?3"));
+    ASSERT_TRUE(st);
+    ASSERT_TRUE(st->bind_all(std::int64_t{1}, "2026-01-01", "2026-02-01"));
+    std::string plan;
+    for (;;) {
+        auto has = st->step();
+        ASSERT_TRUE(has);
+        if (!*has) break;
+        plan += st->get_text(3) + "\n";
+    }
+    for (const char* read :
+         {"SEARCH sales_tax_collected USING COVERING INDEX qv_perf_sales_tax_collected_jurisdiction_date "
+          "(jurisdiction_id=? AND invoice_date>? AND invoice_date<?)",
+          "SEARCH sales_receipt_tax USING COVERING INDEX qv_perf_sales_receipt_tax_jurisdiction_date "
+          "(jurisdiction_id=? AND receipt_date>? AND receipt_date<?)",
+          "SEARCH customer_credit_tax USING COVERING INDEX qv_perf_customer_credit_tax_jurisdiction_date "
+          "(jurisdiction_id=? AND credit_date>? AND credit_date<?)"})
+        EXPECT_NE(plan.find(read), std::string::npos) << read << "\n" << plan;
+}

@@ -119,6 +119,36 @@ TEST_F(QbxmlSalesAdds, AddedOnceAndPostedAsTypedIn) {
     EXPECT_EQ(message(run_one(request)), "Invoice number WEB-1 is already used in Quorvane.");
 }
 
+TEST_F(QbxmlSalesAdds, LinesArePricedByTheOneLineTaxRule) {
+    // 1 x 1.035 is a net of 1.04, and 6.25 % of it 0.065: 0.07, as the typed invoice has it.
+    tax_rate("City", 6.25);
+    XmlElement rs = run_one(invoice_add(line("<Desc>Bolt</Desc><Quantity>1</Quantity><Rate>1.035</Rate>") +
+                                        "<ItemSalesTaxRef><FullName>City</FullName></ItemSalesTaxRef>"));
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    EXPECT_EQ(text(rs, {"InvoiceRet", "SalesTaxTotal"}), "0.07");
+    EXPECT_EQ(text(rs, {"InvoiceRet", "TotalAmount"}), "1.11");
+
+    // An exempt customer is charged no tax, whatever tax item the request names.
+    exec("UPDATE customers SET tax_exempt = 1 WHERE company_name = 'Acme Supply'");
+    rs = run_one(invoice_add(line("<Desc>Widget</Desc><Quantity>3</Quantity><Rate>9.99</Rate>") +
+                             "<ItemSalesTaxRef><FullName>State</FullName></ItemSalesTaxRef>"));
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    const std::int64_t exempt = scalar_int("SELECT MAX(id) FROM invoices");
+    EXPECT_EQ(text(rs, {"InvoiceRet", "SalesTaxTotal"}), "0.00");
+    EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM invoice_line_items WHERE invoice_id = " + std::to_string(exempt) +
+                         " AND (tax_rate_id IS NOT NULL OR tax_amount <> 0)"),
+              0);
+    EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM sales_tax_collected WHERE invoice_id = " + std::to_string(exempt)), 0);
+
+    // The request's own stated amount is kept as charged.
+    exec("UPDATE customers SET tax_exempt = 0 WHERE company_name = 'Acme Supply'");
+    rs = run_one(invoice_add(line("<Desc>Widget</Desc><Quantity>3</Quantity><Rate>9.99</Rate>"
+                                  "<TaxAmount>2.50</TaxAmount>") +
+                             "<ItemSalesTaxRef><FullName>State</FullName></ItemSalesTaxRef>"));
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    EXPECT_EQ(text(rs, {"InvoiceRet", "SalesTaxTotal"}), "2.50");
+}
+
 TEST_F(QbxmlSalesAdds, NumbersAndDueDates) {
     exec("UPDATE customers SET payment_terms = 10 WHERE id = " + std::to_string(customer_id));
     const std::string body = "<TxnDate>2026-01-31</TxnDate>" + line("<ItemRef><FullName>W-1</FullName></ItemRef>");

@@ -53,8 +53,18 @@ TEST(QbxmlValues, NumbersNamesAndDates) {
     EXPECT_EQ(due_date_from_terms(std::nullopt, "2024-01-31", std::nullopt), "2024-03-01");
     EXPECT_EQ(due_date_from_terms(std::nullopt, "someday", 10), "someday");
     EXPECT_EQ(due_date_from_terms(std::string("2024-02-02"), "2024-01-31", 10), "2024-02-02");
-    EXPECT_DOUBLE_EQ(line_tax(3, 9.99, 8.25), 2.47);
-    EXPECT_DOUBLE_EQ(line_tax(1, 0.5, 1), 0.01);  // 0.005 rounds away from zero
+    // A line's tax is the rule's on its net to cents: 1 × 1.035 is 1.04, and 6.25 % of it 0.065 → 0.07.
+    const DocumentTax state{7, 8.25}, city{9, 6.25};
+    DocumentLine line;
+    EXPECT_DOUBLE_EQ(document_line_tax(state, line, 29.97).tax_amount, 2.47);
+    EXPECT_EQ(document_line_tax(state, line, 29.97).tax_rate_id, 7);
+    EXPECT_DOUBLE_EQ(document_line_tax(city, line, 1.04).tax_amount, 0.07);
+    EXPECT_DOUBLE_EQ(document_line_tax(DocumentTax{7, 1}, line, 0.5).tax_amount, 0.01);  // 0.005 away from zero
+    EXPECT_EQ(document_line_tax(std::nullopt, line, 29.97).tax_rate_id, std::nullopt);
+    line.taxable = false;
+    EXPECT_DOUBLE_EQ(document_line_tax(state, line, 29.97).tax_amount, 0.0);
+    line.stated_tax = 1.234;  // the request's own amount, kept
+    EXPECT_DOUBLE_EQ(document_line_tax(state, line, 29.97).tax_amount, 1.23);
 }
 
 TEST_F(QbxmlWriters, ReferencesResolve) {

@@ -148,6 +148,7 @@ TEST(Form941TaxLines, TipsComeOutOfSocialSecurityWagesAndFractionsAreKept) {
     p.tips = 200;
     p.medicare_taxable_wages = 1000;
     p.employee_social_security = 62.01;
+    p.social_security = 62.0;
     p.employee_medicare = 14.5;
     p.medicare = 14.5;
     const auto l = qv::payroll_tax::compute_941_tax_lines(p, 2026);

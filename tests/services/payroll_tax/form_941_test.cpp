@@ -96,6 +96,25 @@ TEST_F(Form941, TaxLinesFractionsDepositsAndOverpayment) {
     EXPECT_EQ(f.schedule_b, std::nullopt);
 }
 
+TEST_F(Form941, FractionsOfCentsCarryBothSharesSoLine10IsTheBookedLiability) {
+    // Each paycheck's shares rounded on their own: 10,737.21 withheld and 10,737.21 booked against
+    // 12.4 % × 173,180.76 = 21,474.41; Medicare 1.45 % each of 2,000.04 is 29.00 twice against 58.00.
+    const std::string cols =
+        ", gross_pay, federal_tax, social_security, employer_social_security, medicare, employer_medicare, "
+        "ss_taxable_wages, medicare_taxable_wages";
+    paycheck(run("2026-10-15"), ann, cols, ", 86590.38, 9000, 5368.60, 5368.60, 14.50, 14.50, 86590.38, 1000.02");
+    paycheck(run("2026-11-15"), ann, cols, ", 86590.38, 9000, 5368.61, 5368.61, 14.50, 14.50, 86590.38, 1000.02");
+    const auto f = form(4);
+    EXPECT_DOUBLE_EQ(f.ss_tax, 21474.41);
+    EXPECT_DOUBLE_EQ(f.medicare_tax, 58.0);
+    EXPECT_DOUBLE_EQ(f.fractions_adjustment, 0.01);
+    const double booked = 18000 + 2 * (5368.60 + 5368.61) + 4 * 14.50;
+    EXPECT_NEAR(f.total_taxes_after, booked, 1e-9);
+    double months = 0.0;
+    for (double m : f.monthly_liabilities) months += m;
+    EXPECT_NEAR(months, booked, 1e-9);
+}
+
 TEST_F(Form941, TipsAboveSocialSecurityWagesAreCapped) {
     paycheck(run("2026-05-01"), ann, ", gross_pay, ss_taxable_wages, tips, cash_tips", ", 300, 300, 400, 100");
     const auto f = form(2);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "models/sales_tax/sales_tax_filing.hpp"
 #include "services/sales_tax/liability.hpp"
 #include "services/sales_tax/sales_tax_books.hpp"
@@ -95,7 +100,12 @@ TEST(SalesTaxReport, LinesTotalsZeroRateAndInactive) {
     EXPECT_DOUBLE_EQ(r->total_gross_sales, 1240);  // the retired jurisdiction's 30 included
     EXPECT_DOUBLE_EQ(r->total_taxable_sales, 1050);
     EXPECT_DOUBLE_EQ(r->total_zero_rate_sales, 200);
-    EXPECT_DOUBLE_EQ(r->total_exempt_sales, 190);
+    // Every total is the sum of the rows: the retired jurisdiction's 30 has a row of its own,
+    // and the County's exempt is 0, not the -40 of a gross below its taxable sales.
+    ASSERT_TRUE(r->other_sales);
+    EXPECT_DOUBLE_EQ(r->other_sales->gross_sales, 30);
+    EXPECT_DOUBLE_EQ(r->other_sales->exempt_sales, 30);
+    EXPECT_DOUBLE_EQ(r->total_exempt_sales, 230);
 
     auto empty = sales_tax::build_sales_tax_report(co.db(), "2025-01-01", "2025-03-31");
     ASSERT_TRUE(empty);
@@ -130,4 +140,97 @@ TEST(SalesTaxDraft, FiguresOfANewReturn) {
     EXPECT_DOUBLE_EQ(z->exempt_sales, 200);
     EXPECT_EQ(format_app_error(sales_tax::draft_sales_tax_filing(co.db(), 77, "2024-01-01", "2024-03-31").error()),
               "Not found: Tax jurisdiction 77 not found");
+
+    // A return drafted on a failed read is an error, never a return of $0.00.
+    co.exec("ALTER TABLE customer_credit_tax RENAME COLUMN tax_amount TO tax_charged");
+    auto broken = sales_tax::draft_sales_tax_filing(co.db(), 1, "2024-01-01", "2024-03-31");
+    ASSERT_FALSE(broken);
+    EXPECT_EQ(broken.error().kind(), AppError::Kind::Database);
+}
+
+TEST(SalesTaxReport, CountsHomesAndForeignCurrencyGross) {
+    SalesTaxBooks co;
+    // Two invoices and one sales receipt in the home state: each counted as what it is.
+    for (const char* day : {"2024-01-10", "2024-01-11"}) co.invoice_tax(co.invoice(day, 100, 6), 1, 100, 6, day);
+    co.exec("INSERT INTO sales_receipts (receipt_number, customer_id, receipt_date, amount, tax_amount, "
+            "income_account_id) VALUES ('SR-1', 1, '2024-01-12', 53, 3, 1);"
+            "INSERT INTO sales_receipt_tax (receipt_id, jurisdiction_id, taxable_amount, tax_amount, receipt_date) "
+            "VALUES ((SELECT MAX(id) FROM sales_receipts), 1, 50, 3, '2024-01-12')");
+    auto r = sales_tax::build_sales_tax_report(co.db(), "2024-01-01", "2024-03-31");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(line_of(*r, "Home State").invoice_count, 2);
+    EXPECT_EQ(line_of(*r, "Home State").receipt_count, 1);
+
+    // An invoice in a foreign currency counts at what its entry posted: 110 at 1.5 less 10 at 1.5.
+    co.exec("UPDATE invoices SET exchange_rate = 1.5, currency_code = 'CAD' WHERE id = " +
+            std::to_string(co.invoice("2024-02-01", 100, 10, 2)));
+    EXPECT_DOUBLE_EQ(gross(co, 2), 150);
+
+    // The home of a sale without a rate is the active default the line-tax rule takes, not a retired one.
+    co.exec("UPDATE tax_rates SET is_active = 0 WHERE name = 'State';"
+            "INSERT INTO tax_rates (name, rate, is_default, jurisdiction_id) VALUES ('County Default', 2, 1, 2)");
+    co.invoice("2024-02-02", 40, 0);
+    EXPECT_DOUBLE_EQ(gross(co, 2), 190);
+}
+
+// Over random books (invoices on the customer's, the document's or the
+// default rate, some on rates without or with a retired jurisdiction, credits,
+// receipts), every total of the report is the sum of its rows, the row of
+// sales under no active jurisdiction included, to the cent.
+TEST(SalesTaxReport, EveryTotalIsTheSumOfItsRows) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SalesTaxBooks co;
+        std::mt19937 gen(seed);
+        auto pick = [&](int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); };
+        auto money = [&] { return static_cast<double>(pick(100000)) / 100.0; };
+        const char* rates[] = {"NULL", "1", "2", "3", "4", "5"};
+        for (int k = 0; k < 25; ++k) {
+            const std::string day = "2024-0" + std::to_string(1 + pick(3)) + "-1" + std::to_string(pick(10));
+            const int kind = pick(3);
+            const int j = 1 + pick(4);
+            const double net = money(), taxable = pick(2) ? net : money();
+            const double tax = static_cast<double>(llround(taxable * (pick(3) + 1))) / 100.0;
+            if (kind == 0) {
+                const auto id = co.invoice(day, net, tax, 1 + pick(2), rates[pick(6)]);
+                if (pick(4)) co.invoice_tax(id, j, taxable, tax, day);
+            } else if (kind == 1) {
+                co.exec("INSERT INTO sales_receipts (receipt_number, customer_id, receipt_date, amount, tax_amount, "
+                        "income_account_id) VALUES ('SR-" + std::to_string(k) + "', " + std::to_string(1 + pick(2)) +
+                        ", '" + day + "', " + std::to_string(net + tax) + ", " + std::to_string(tax) + ", 1);"
+                        "INSERT INTO sales_receipt_tax (receipt_id, jurisdiction_id, taxable_amount, tax_amount, "
+                        "receipt_date) VALUES ((SELECT MAX(id) FROM sales_receipts), " + std::to_string(j) + ", " +
+                        std::to_string(taxable) + ", " + std::to_string(tax) + ", '" + day + "')");
+            } else {
+                co.exec("INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount, tax_amount) "
+                        "VALUES ('CR-" + std::to_string(k) + "', 1, '" + day + "', " + std::to_string(net / 4 + tax) +
+                        ", " + std::to_string(tax) + ");"
+                        "INSERT INTO customer_credit_tax (credit_id, jurisdiction_id, taxable_amount, tax_amount, "
+                        "credit_date) VALUES ((SELECT MAX(id) FROM customer_credits), " + std::to_string(j) + ", " +
+                        std::to_string(net / 4) + ", " + std::to_string(tax) + ", '" + day + "')");
+            }
+        }
+        auto r = sales_tax::build_sales_tax_report(co.db(), "2024-01-01", "2024-03-31");
+        ASSERT_TRUE(r) << format_app_error(r.error());
+        std::vector<models::SalesTaxReportLine> rows = r->jurisdictions;
+        if (r->other_sales) rows.push_back(*r->other_sales);
+        long long gross_c = 0, taxable_c = 0, exempt_c = 0, tax_c = 0, zero_c = 0;
+        for (const auto& l : rows) {
+            gross_c += llround(100 * l.gross_sales);
+            taxable_c += llround(100 * l.total_taxable_sales);
+            exempt_c += llround(100 * l.exempt_sales);
+            tax_c += llround(100 * l.total_tax_collected);
+            zero_c += llround(100 * l.total_untaxed_sales);
+        }
+        const std::string at = "seed " + std::to_string(seed);
+        EXPECT_EQ(llround(100 * r->total_gross_sales), gross_c) << at;
+        EXPECT_EQ(llround(100 * r->total_taxable_sales), taxable_c) << at;
+        EXPECT_EQ(llround(100 * r->total_exempt_sales), exempt_c) << at;
+        EXPECT_EQ(llround(100 * r->total_tax_collected), tax_c) << at;
+        EXPECT_EQ(llround(100 * r->total_zero_rate_sales), zero_c) << at;
+        // And the gross is every counted sale's, as before.
+        auto g = db::lock_connection(co.db());
+        EXPECT_EQ(llround(100 * r->total_gross_sales),
+                  llround(100 * sales_tax::gross_sales_by_jurisdiction(g.conn(), "2024-01-01", "2024-03-31")->total))
+            << at;
+    }
 }

@@ -7,6 +7,7 @@
 // and a new return's tax due is that share less what was filed before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -301,6 +302,58 @@ TEST_F(TaxReturn, ALateJurisdictionBringsTheMonthIntoTheReturnAndPayingItClearsT
     EXPECT_DOUBLE_EQ(again->tax_due, 0.0);
 }
 
+
+// A taxable credit line is a negative taxable sale: 100.00 and -20.00 at
+// 8.25 % are taxable sales of 80.00 and tax of 6.60 on the invoice's rows, the
+// report and the return, as a receipt's and a credit memo's lines count.
+TEST_F(TaxReturn, ATaxableCreditLineLowersTheTaxableSalesOfTheReportAndTheReturn) {
+    co.exec("INSERT INTO tax_rates (name, rate, is_default, jurisdiction_id) VALUES ('Metro', 8.25, 0, 2)");
+    const auto metro = rate_id("Metro");
+    auto goods = InvoiceCompany::item("Goods", 1, 100.0);
+    goods.tax_rate_id = metro;
+    auto credit = InvoiceCompany::item("Trade-in credit", 1, -20.0);
+    credit.tax_rate_id = metro;
+    auto inv = co.record(models::InvoiceStatus::Sent, {goods, credit}, "2026-02-10", "2026-03-10");
+    auto saved = save_as_the_form_does(inv);
+    ASSERT_TRUE(saved) << format_app_error(saved.error());
+    EXPECT_DOUBLE_EQ(co.real("SELECT taxable_amount FROM sales_tax_collected"), 80.0);
+    EXPECT_DOUBLE_EQ(co.real("SELECT tax_amount FROM sales_tax_collected"), 6.60);
+
+    auto report = sales_tax::build_sales_tax_report(co.db(), kStart, kEnd);
+    ASSERT_TRUE(report);
+    const auto line = std::find_if(report->jurisdictions.begin(), report->jurisdictions.end(),
+                                   [](const auto& l) { return l.jurisdiction_name == "County"; });
+    ASSERT_NE(line, report->jurisdictions.end());
+    EXPECT_DOUBLE_EQ(line->total_taxable_sales, 80.0);
+    EXPECT_DOUBLE_EQ(line->total_tax_collected, 6.60);
+    EXPECT_DOUBLE_EQ(line->exempt_sales, 0.0);
+    auto draft = sales_tax::draft_sales_tax_filing(co.db(), 2, kStart, kEnd);
+    ASSERT_TRUE(draft);
+    EXPECT_DOUBLE_EQ(draft->taxable_sales, 80.0);
+    EXPECT_DOUBLE_EQ(draft->exempt_sales, 0.0);
+    EXPECT_DOUBLE_EQ(draft->tax_due, 6.60);
+}
+
+// An invoice in euros is on the return in dollars, as its entry posted it:
+// 200.00 at 6 % is 12.00 EUR of tax, 13.20 USD at 1.10, and the gross 220.00.
+TEST_F(TaxReturn, AForeignCurrencyInvoiceIsReportedInTheHomeCurrency) {
+    co.exec("INSERT INTO exchange_rates (from_currency_code, to_currency_code, rate, effective_date) VALUES "
+            "('EUR', 'USD', 1.10, '2026-01-01')");
+    auto goods = InvoiceCompany::item("Goods", 1, 200.0);
+    goods.tax_rate_id = filed;
+    auto inv = co.record(models::InvoiceStatus::Sent, {goods}, "2026-02-10", "2026-03-10");
+    inv.currency_code = "EUR";
+    auto saved = save_as_the_form_does(inv);
+    ASSERT_TRUE(saved) << format_app_error(saved.error());
+    auto report = sales_tax::build_sales_tax_report(co.db(), kStart, kEnd);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(llround(100 * report->total_tax_collected), payable_cents());
+    EXPECT_DOUBLE_EQ(report->total_tax_collected, 13.20);
+    EXPECT_DOUBLE_EQ(report->total_gross_sales, 220.0);
+    EXPECT_DOUBLE_EQ(report->total_taxable_sales, 220.0);
+    EXPECT_DOUBLE_EQ(report->total_exempt_sales, 0.0);
+    EXPECT_FALSE(report->unreported_tax);
+}
 
 // Freight is taxed, and its tax recorded, by the one rule: none for an exempt
 // customer; a retired document rate passed over for the next in the chain,

@@ -158,8 +158,17 @@ TEST_F(UnreportedTax, ARateWithoutJurisdictionIsNamedWithItsSalesAndTax) {
     EXPECT_DOUBLE_EQ(report->unreported_tax->taxable_sales, 55.0);
     EXPECT_EQ(report->unreported_tax->rates, std::vector<std::string>{"Loose"});
     const std::string reply = models::sales_tax_report_text(*report);
-    EXPECT_NE(reply.find(R"("total_zero_rate_sales":0.0,"unreported_tax":{"taxable_sales":55.0,"tax_collected":2.48,)"
-                         R"("rates":["Loose"]}})"),
+    // Its row holds the unreported sales and tax, so the totals are the sums of the rows.
+    ASSERT_TRUE(report->other_sales);
+    EXPECT_DOUBLE_EQ(report->other_sales->total_tax_collected, 2.48);
+    EXPECT_DOUBLE_EQ(report->other_sales->total_taxable_sales, 55.0);
+    EXPECT_DOUBLE_EQ(report->jurisdictions[0].total_tax_collected + report->other_sales->total_tax_collected,
+                     report->total_tax_collected);
+    EXPECT_NE(reply.find(R"("total_zero_rate_sales":0.0,"other_sales":{"jurisdiction_id":0,)"
+                         R"("jurisdiction_name":"No active jurisdiction",)"),
+              std::string::npos)
+        << reply;
+    EXPECT_NE(reply.find(R"(,"unreported_tax":{"taxable_sales":55.0,"tax_collected":2.48,"rates":["Loose"]}})"),
               std::string::npos)
         << reply;
     // A period whose tax is all reported has no such key.
