@@ -90,7 +90,7 @@ std::string display_date(std::string_view civil_text) {
     const auto d = parse_civil_date(civil_text);
     if (!d) return std::string(civil_text);
     char buf[32];
-    const int n = std::snprintf(buf, sizeof buf, "%s\u00a0%d,\u00a0%04d", kMonths[d->month - 1], d->day, d->year);
+    const int n = std::snprintf(buf, sizeof buf, "%s %d, %04d", kMonths[d->month - 1], d->day, d->year);
     return std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 

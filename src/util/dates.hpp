@@ -37,9 +37,10 @@ std::optional<CivilDate> parse_civil_date(std::string_view text);
 std::string format_civil_date(const CivilDate& d);
 
 // A stored date as the screens write it, for words kept in the books (a
-// memo): "2026-11-29" -> "Nov 29, 2026", its two spaces no-break spaces
-// (U+00A0) so the date is never split across lines wherever the memo is
-// shown. A text that is not a civil date is given back unchanged.
+// memo): "2026-11-29" -> "Nov 29, 2026", with plain spaces so that a search,
+// an export or another program reads the words as typed (the screens keep a
+// written date on one line themselves). A text that is not a civil date is
+// given back unchanged.
 std::string display_date(std::string_view civil_text);
 
 // The year a two-digit year (0..99) written in a date stands for, by the

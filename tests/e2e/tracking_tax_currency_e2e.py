@@ -316,7 +316,7 @@ def sales_tax(wd, shots):
         goto(wd, "/ledger/journal-entries", "journal-entries")
         settle(wd, "return !!$('[data-test=entries-table]');", "the journal entry list")
         descriptions = [r[2] for r in js(wd, "return rows('[data-test=entries-table]');")]
-        # The memo's dates are held together by no-break spaces; they read as any other space.
+        # The screen keeps each written date on one line with no-break spaces; they read as any other space.
         tax_rows = [d.replace("\xa0", " ") for d in descriptions if d.startswith("Sales tax payment")]
         check(tax_rows == ["Sales tax payment — State X, Jan 1, 2025 to Jan 31, 2025"],
               f"only the payment from the checking account posted an entry ({tax_rows})")

@@ -25,9 +25,9 @@ TEST(CivilDate, FormatsZeroPadded) {
 }
 
 TEST(CivilDate, DisplayDateWritesTheScreensForm) {
-    EXPECT_EQ(display_date("2026-11-29"), "Nov\u00a029,\u00a02026");
-    EXPECT_EQ(display_date("2027-01-03"), "Jan\u00a03,\u00a02027");
-    EXPECT_EQ(display_date("2024-12-31"), "Dec\u00a031,\u00a02024");
+    EXPECT_EQ(display_date("2026-11-29"), "Nov 29, 2026");
+    EXPECT_EQ(display_date("2027-01-03"), "Jan 3, 2027");
+    EXPECT_EQ(display_date("2024-12-31"), "Dec 31, 2024");
     EXPECT_EQ(display_date("not a date"), "not a date");
     EXPECT_EQ(display_date(""), "");
 }

@@ -28,7 +28,7 @@ TEST_F(TaxPaymentCommands, CreateListAndDeleteThroughTheDispatch) {
     const auto id = ok("create_tax_payment", payment("federal_941", R"(,"reference_number":" 12345 ","bank_account_id":)" + b));
     EXPECT_EQ(id, "1");
     EXPECT_EQ(text("SELECT description FROM journal_entries WHERE source_type = 'tax_payment'"),
-              "Federal 941 deposit — Jan\u00a01,\u00a02026 to Mar\u00a031,\u00a02026 (#12345)");
+              "Federal 941 deposit — Jan 1, 2026 to Mar 31, 2026 (#12345)");
     ok("create_tax_payment", payment("hsa"));
     const auto listed = ok("get_tax_payments", R"({"filter":{"year":2026,"tax_type":"federal_941"}})");
     EXPECT_EQ(listed.find(R"([{"id":1,"tax_type":"federal_941","payment_date":"2026-04-15","amount":100.01,)"), 0u)

@@ -51,9 +51,9 @@ TEST_F(MileagePayments, OneEntryPerPaymentWithTheTripLinesInIdOrder) {
          0},
         {"purpose", {TripRow{.distance = 12.46, .purpose = "Site visit"}}, false, std::nullopt,
          "Mileage reimbursement (1 trips)", {7.0}, 7.0,
-         "Mileage Mar\u00a02,\u00a02026 \u2014 Office to Client HQ, 12.5 mi (Site visit)", fallback},
+         "Mileage Mar 2, 2026 \u2014 Office to Client HQ, 12.5 mi (Site visit)", fallback},
         {"empty purpose", {TripRow{.distance = 12.46, .purpose = "", .expense_account_id = rent}}, false,
-         std::nullopt, "Mileage reimbursement (1 trips)", {7.0}, 7.0, "Mileage Mar\u00a02,\u00a02026 \u2014 Office to Client HQ, 12.5 mi",
+         std::nullopt, "Mileage reimbursement (1 trips)", {7.0}, 7.0, "Mileage Mar 2, 2026 \u2014 Office to Client HQ, 12.5 mi",
          rent},
     };
     for (const Case& c : cases) {

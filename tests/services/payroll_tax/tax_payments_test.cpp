@@ -66,7 +66,7 @@ TEST_F(TaxPayments, APostedPaymentDebitsPayrollLiabilitiesAndCreditsTheBank) {
     EXPECT_EQ(books.scalar_int("SELECT bank_account_id FROM tax_payments WHERE id = " + std::to_string(id)), bank);
     const std::string e = " FROM journal_entries WHERE id = " + std::to_string(je);
     EXPECT_EQ(books.scalar_text("SELECT description" + e),
-              "State withholding payment — Apr\u00a01,\u00a02026 to Jun\u00a030,\u00a02026 (#7781)");
+              "State withholding payment — Apr 1, 2026 to Jun 30, 2026 (#7781)");
     EXPECT_EQ(books.scalar_text("SELECT source_type" + e), "tax_payment");
     EXPECT_EQ(books.scalar_int("SELECT source_id" + e), id);
     EXPECT_EQ(books.scalar_text("SELECT substr(entry_number, 1, 3)" + e), "JE-");
@@ -108,7 +108,7 @@ TEST_F(TaxPayments, WithoutPayrollLiabilitiesTheAccountsPayableAccountIsDebited)
     create(p);
     EXPECT_DOUBLE_EQ(books.line_sum(books.account("2000")), 10.13);
     EXPECT_DOUBLE_EQ(books.line_sum(books.account("2390")), 0.0);
-    EXPECT_EQ(books.scalar_text("SELECT description FROM journal_entries"), "Federal 941 deposit — Apr\u00a01,\u00a02026 to Jun\u00a030,\u00a02026");
+    EXPECT_EQ(books.scalar_text("SELECT description FROM journal_entries"), "Federal 941 deposit — Apr 1, 2026 to Jun 30, 2026");
 }
 
 TEST_F(TaxPayments, RefusedPaymentsLeaveNothingBehind) {

@@ -100,7 +100,7 @@ TEST(SalesTaxFilings, PaymentWithBankAccountPostsThroughTheLedger) {
     ASSERT_EQ(text(sales_tax::record_filing_payment(co.db(), id, 1, "2024-05-15", 48)), "ok");
     EXPECT_EQ(co.scalar_text("SELECT substr(entry_number, 1, 3) || ' ' || entry_date || ' ' || description || ' ' || "
                              "source_type || ' ' || source_id FROM journal_entries"),
-              "JE- 2024-05-15 Sales tax payment — Home State, Jan\u00a01,\u00a02024 to Mar\u00a031,\u00a02024 sales_tax_payment " +
+              "JE- 2024-05-15 Sales tax payment — Home State, Jan 1, 2024 to Mar 31, 2024 sales_tax_payment " +
                   std::to_string(id));
     EXPECT_DOUBLE_EQ(co.balance(co.account("2200")), 48);
     EXPECT_DOUBLE_EQ(co.balance(checking), -48);
