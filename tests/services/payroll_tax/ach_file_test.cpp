@@ -91,8 +91,12 @@ TEST(AchWriter, FieldRules) {
     EXPECT_EQ(ach_number(-5, 10), "0000000000");
     EXPECT_EQ(ach_number(12345678901, 10), "2345678901");
     EXPECT_EQ(ach_text("J\xC3\xB3s\xC3\xA9 O'Brien & Sons (Pty.) Ltd-\xC5\x81x", 22), "JOSE O'BRIEN & SONS  P");
-    EXPECT_EQ(ach_text("\xC3\x86sa #1\t\xC3\xBF", 10), " SA  1    ");
-    EXPECT_EQ(ach_text("\xC3\x85ngstr\xC3\xB6m-\xC5\x81", 12), "ANGSTROM-   ");
+    EXPECT_EQ(ach_text("\xC3\x86sa #1\t\xC3\xBF", 10), "AESA  1 Y ");
+    EXPECT_EQ(ach_text("\xC3\x85ngstr\xC3\xB6m-\xC5\x81", 12), "ANGSTROM-L  ");
+    // Letters with no accent to strip are spelt out, never dropped or left blank.
+    EXPECT_EQ(ach_text("\xC5\x81ukasz Wei\xC3\x9F", 22), "LUKASZ WEISS          ");
+    EXPECT_EQ(ach_text("\xC3\x98rsted \xC3\x9E\xC3\xB3r", 12), "ORSTED THOR ");
+    EXPECT_EQ(ach_text("Wei\xC3\x9F", 4), "WEIS");  // a spelt letter cut at the field's end
     EXPECT_EQ(ach_text("  ab", 3), "  A");
 
     auto f = sample_file();
