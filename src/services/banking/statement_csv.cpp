@@ -6,6 +6,7 @@
 #include "util/text.hpp"
 #include "util/text_lines.hpp"
 #include "util/unicode_space.hpp"
+#include "util/written_amounts.hpp"
 
 namespace qv::banking {
 
@@ -65,8 +66,23 @@ CsvRowOutcome skipped_csv_row(std::string reason) {
     return out;
 }
 
+// The decimal mark of each amount column, decided over the whole file
+// (util::DecimalMarkVote); none where no cell of the column shows one.
+struct CsvAmountMarks {
+    std::optional<util::DecimalMark> amount;
+    std::optional<util::DecimalMark> withdrawal;
+    std::optional<util::DecimalMark> deposit;
+};
+
+// An amount cell that can't be stored: unreadable, or readable two ways
+// with nothing in its column to say which.
+struct CsvBadAmount {
+    const std::string* cell = nullptr;
+    util::WrittenAmount reading;
+};
+
 CsvRowOutcome read_csv_row(const std::vector<std::string>& cells, const CsvStatementColumns& map, std::size_t line,
-                           CsvDateOrder order) {
+                           CsvDateOrder order, const CsvAmountMarks& marks) {
     CsvRowOutcome out;
     const std::string* date_cell = csv_cell_at(cells, map.date);
     if (!date_cell) return skipped_csv_row("no date");
@@ -77,34 +93,47 @@ CsvRowOutcome read_csv_row(const std::vector<std::string>& cells, const CsvState
     // skips (zero, or both deposit and withdrawal empty) is skipped whatever
     // its date says.
     double amount = 0.0;
-    const std::string* bad_amount = nullptr;
+    CsvBadAmount bad;
+    // The cell's amount (an absent cell reads as blank); a cell that can't be
+    // stored is kept in `bad` (the first one) and reads as none.
+    const auto read = [&](const std::string* cell, std::optional<util::DecimalMark> mark) -> std::optional<double> {
+        if (!cell) return 0.0;
+        util::WrittenAmount a = util::read_written_amount(*cell, mark);
+        if (a.reading == util::WrittenAmount::Reading::Number) return a.value;
+        if (!bad.cell) bad = {cell, a};
+        return std::nullopt;
+    };
     if (map.amount) {
         const std::string* cell = csv_cell_at(cells, map.amount);
         if (csv_cell_blank(cell)) return skipped_csv_row("no amount");
-        auto v = parse_statement_amount(*cell);
-        if (!v) bad_amount = cell;
-        else if (*v == 0.0) return skipped_csv_row("an amount of zero");
-        else amount = *v;
+        const auto v = read(cell, marks.amount);
+        if (v && *v == 0.0) return skipped_csv_row("an amount of zero");
+        if (v) amount = *v;
     } else {
         const std::string* withdrawal_cell = csv_cell_at(cells, map.withdrawal);
         const std::string* deposit_cell = csv_cell_at(cells, map.deposit);
-        const std::optional<double> withdrawal =
-            withdrawal_cell ? parse_statement_amount(*withdrawal_cell) : std::optional<double>(0.0);
-        const std::optional<double> deposit =
-            deposit_cell ? parse_statement_amount(*deposit_cell) : std::optional<double>(0.0);
-        if (!deposit) bad_amount = deposit_cell;
-        else if (!withdrawal) bad_amount = withdrawal_cell;
-        else if (deposit_cell && *deposit > 0) amount = *deposit;
-        else if (*withdrawal > 0) amount = -*withdrawal;
-        else if (csv_cell_blank(withdrawal_cell) && csv_cell_blank(deposit_cell)) return skipped_csv_row("no amount");
-        else return skipped_csv_row("no deposit or withdrawal above zero");
+        const std::optional<double> deposit = read(deposit_cell, marks.deposit);
+        const std::optional<double> withdrawal = deposit ? read(withdrawal_cell, marks.withdrawal) : std::nullopt;
+        if (deposit && withdrawal) {
+            if (deposit_cell && *deposit > 0) amount = *deposit;
+            else if (*withdrawal > 0) amount = -*withdrawal;
+            else if (csv_cell_blank(withdrawal_cell) && csv_cell_blank(deposit_cell)) return skipped_csv_row("no amount");
+            else return skipped_csv_row("no deposit or withdrawal above zero");
+        }
     }
     if (!is_real_statement_day(date)) {
         out.error = csv_line_refusal(line, "a date", *date_cell);
         return out;
     }
-    if (bad_amount) {
-        out.error = csv_line_refusal(line, "an amount", *bad_amount);
+    if (bad.cell && bad.reading.reading == util::WrittenAmount::Reading::TwoWays) {
+        out.error = "Line " + std::to_string(line) + " of the CSV file has an amount that can be read two ways: " +
+                    util::two_readings_words(*bad.cell, bad.reading) +
+                    ", and no other amount in its column shows which mark the file uses. Write it with its "
+                    "decimals (1,234.00 or 1.234,00) in the file and upload it again.";
+        return out;
+    }
+    if (bad.cell) {
+        out.error = csv_line_refusal(line, "an amount", *bad.cell);
         return out;
     }
     models::ParsedTransaction t;
@@ -140,6 +169,17 @@ struct CsvDataRow {
     std::size_t line;  // counted from 1, the header included
     std::vector<std::string> cells;
 };
+
+// The decimal mark the column's cells show (util::DecimalMarkVote); none
+// for no column.
+std::optional<util::DecimalMark> csv_column_mark(const std::vector<CsvDataRow>& rows,
+                                                 const std::optional<std::size_t>& column) {
+    if (!column) return std::nullopt;
+    util::DecimalMarkVote vote;
+    for (const auto& row : rows)
+        if (const std::string* cell = csv_cell_at(row.cells, column)) vote.add(util::read_written_amount(*cell));
+    return vote.mark();
+}
 
 bool csv_has_amount_columns(const CsvStatementColumns& m) { return m.amount || m.withdrawal || m.deposit; }
 
@@ -265,13 +305,15 @@ StatementReadResult parse_csv_statement(std::string_view content, std::optional<
     if (std::string reading = describe_csv_date_reading(date_cells, order.order); !reading.empty())
         out.statement.date_reading = std::move(reading);
 
+    const CsvAmountMarks marks{csv_column_mark(rows, map.amount), csv_column_mark(rows, map.withdrawal),
+                               csv_column_mark(rows, map.deposit)};
     for (const auto& row : rows) {
         auto& skipped = out.statement.skipped;
         if (row.cells.size() < 2) {
             skipped.push_back({"line", static_cast<std::int64_t>(row.line), "only one cell"});
             continue;
         }
-        CsvRowOutcome outcome = read_csv_row(row.cells, map, row.line, order.order);
+        CsvRowOutcome outcome = read_csv_row(row.cells, map, row.line, order.order, marks);
         if (!outcome.error.empty()) {
             out = {};
             out.error = std::move(outcome.error);

@@ -121,8 +121,8 @@ models::GroupedDocument grouped_rows_document(const std::string& group_key, cons
             const auto value = read_import_number(cell);
             if (value) return *value;
             unreadable = true;
-            line_problems.push_back("line " + std::to_string(row->line) + ": the " + std::string(label) + " \"" +
-                                    cell + "\" can't be read as a number");
+            line_problems.push_back("line " + std::to_string(row->line) + ": the " + std::string(label) + " " +
+                                    unreadable_number_words(cell));
             return 0.0;
         };
         line.quantity = number(f.quantity, "quantity");

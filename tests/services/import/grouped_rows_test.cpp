@@ -119,6 +119,11 @@ TEST(GroupedRows, LinesTotalsAndProblems) {
         {"parenthesised price is negative", "1,3/7/24,A,Refund,1,(12.00),\n1,3/7/24,A,Mug,1,20,",
          "lines 2 total 8 problems []"},
         {"money text", "1,3/7/24,A,Mug,1,\"$1,234.50\",10%", "lines 1 total 1111.05 problems []"},
+        {"decimal comma and thousands point", "1,3/7/24,A,Mug,1,\"12,50\",\n1,3/7/24,A,Cup,1,\"1.234,50\",",
+         "lines 2 total 1247 problems []"},
+        {"a price that reads two ways", "1,3/7/24,A,Mug,1,\"1,234\",",
+         "lines 1 total 0 problems [line 2: the unit price \"1,234\" could be 1234 (a comma between thousands) or "
+         "1.234 (a decimal comma); write it with its decimals (1,234.00 or 1.234,00)]"},
         {"unreadable quantity keeps the row", "1,3/7/24,A,,1-2,5,",
          "lines 1 total 0 problems [a line has no quantity; line 2: the quantity \"1-2\" can't be read as a "
          "number]"},
