@@ -203,6 +203,49 @@ TEST(StatementFiles, ReadsEachAmountColumnByTheDecimalMarkItShows) {
         EXPECT_EQ(statement_summary(banking::parse_bank_statement(c.content, c.filename)), c.expected) << c.name;
 }
 
+// The header is the first row naming a date and an amount column, below any
+// lines of account details (the preview says how many it passed over); a
+// row wrapped onto the next line, quoted or not, belongs to the row above.
+TEST(StatementFiles, FindsTheHeaderBelowAccountDetailsAndJoinsWrappedRows) {
+    struct HeaderCase {
+        const char* name;
+        std::string content;
+        std::string expected;
+        std::string reading;  // "-" for none
+        std::string skipped;  // "line n: reason; ..."
+    };
+    const std::string details = "Account,NL01BUNQ0123456789\nHolder,A. Jansen\nPeriod,2024-01-01 to 2024-01-31\n"
+                                "Opening balance,\"100,00\"\n\n";
+    const std::vector<HeaderCase> cases = {
+        {"no lines above", "Date,Description,Amount\n2024-01-02,A,-5.00\n", "2024-01-02 -5 A", "-", ""},
+        {"one line above", "Statement for account 1234\nDate,Description,Amount\n2024-01-02,A,-5.00\n",
+         "2024-01-02 -5 A", "The column names are on line 2; the line above them was passed over.", ""},
+        {"five lines above, one naming a date",
+         details + "Transaction date,Amount,Description\n2024-01-02,\"-8,78\",Albert Heijn\n",
+         "2024-01-02 -8.7799999999999994 Albert Heijn",
+         "The column names are on line 6; the 5 lines above them were passed over.", ""},
+        {"a merchant text wrapped onto its own line",
+         "Date,Description,Amount\n2024-01-02,SQ *ECCO UN POCO,-5.00\nNATURA AMSTERDAM\n2024-01-03,B,-1.00\n"
+         ",CARD 1234,\n2024-01-04,C,2.00\n",
+         "2024-01-02 -5 SQ *ECCO UN POCO NATURA AMSTERDAM | 2024-01-03 -1 B CARD 1234 | 2024-01-04 2 C", "-", ""},
+        {"a quoted cell over a line break",
+         "Date,Description,Amount\n2024-01-02,\"ALBERT HEIJN\nAMSTERDAM\",-5.00\n2024-01-03,B,-1.00\n",
+         "2024-01-02 -5 ALBERT HEIJN AMSTERDAM | 2024-01-03 -1 B", "-", ""},
+        {"text after a blank line or a passed-over row is not a continuation",
+         "Date,Description,Amount\n2024-01-02,A,-5.00\n\nPage 2\n2024-01-03,Zero,0\nmore\n",
+         "2024-01-02 -5 A", "-", "line 4: only one cell; line 5: an amount of zero; line 6: only one cell"},
+    };
+    for (const auto& c : cases) {
+        const auto r = banking::parse_bank_statement(c.content, "x.csv");
+        EXPECT_EQ(statement_summary(r), c.expected) << c.name;
+        EXPECT_EQ(r.statement.header_reading.value_or("-"), c.reading) << c.name;
+        std::string skipped;
+        for (const auto& s : r.statement.skipped)
+            skipped += (skipped.empty() ? "" : "; ") + std::string("line ") + std::to_string(s.number) + ": " + s.reason;
+        EXPECT_EQ(skipped, c.skipped) << c.name;
+    }
+}
+
 // A CSV file whose columns the reader doesn't know is refused, naming the
 // columns it found and those it needs, rather than read as no lines.
 TEST(StatementFiles, RefusesCsvColumnsItDoesNotRecognise) {
