@@ -3,6 +3,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "util/csv_layout.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
 #include "util/unicode_space.hpp"
@@ -184,11 +185,27 @@ models::GroupedDocument build_grouped_document(const std::string& group_key, con
 GroupedFileRead read_grouped_file(std::string_view text, const models::GroupedImportSpec& spec) {
     GroupedFileRead out;
     TextLines lines = split_text_lines(strip_byte_order_mark(text));
-    const auto first = lines.next();
+    // The header: the first of the first lines that names the grouping
+    // column, below any lines of account details; else the first line.
+    TextLines search = lines;
+    std::optional<std::string_view> first;
+    for (std::size_t n = 0; n < util::kCsvHeaderSearchRecords; ++n) {
+        const auto line = search.next();
+        if (!line) break;
+        if (n == 0) first = line;
+        const ColumnIndex names = build_column_index(split_csv_line(*line));
+        if (names.contains(normalize_header_name(spec.group_by))) {
+            first = line;
+            lines = search;
+            break;
+        }
+    }
+    if (lines.line_number() == 0) lines.next();
     if (!first) {
         out.refusal = "The file is empty";
         return out;
     }
+    if (lines.line_number() > 1) out.parse.lines_above_header = lines.line_number() - 1;
     const CsvRow header = split_csv_line(*first);
     if (header.empty()) {
         out.refusal = "No columns found in the header row";

@@ -77,6 +77,23 @@ TEST(GroupedRows, HeaderNamesMatchNormalisedAndLaterColumnWins) {
     EXPECT_EQ(header_only.total_rows, 0u);
 }
 
+// The header row is the first line naming the grouping column, below any
+// lines of account details; the lines above are counted, line numbers kept.
+TEST(GroupedRows, HeaderBelowLinesOfDetails) {
+    const std::pair<std::string, std::uint64_t> cases[] = {
+        {"Order #,Item,Qty\nX1,Mug,1\n", 0},
+        {"Shop export\nOrder #,Item,Qty\nX1,Mug,1\n", 1},
+        {"Shop,Acme\nPeriod,2024-03\nOrders,1\nTotal,5\n\nOrder #,Item,Qty\nX1,Mug,1\n", 5},
+    };
+    for (const auto& [text, above] : cases) {
+        const auto p = grouped_rows_read(text, grouped_rows_spec("order #"));
+        ASSERT_EQ(p.documents.size(), 1u) << text;
+        EXPECT_EQ(p.documents[0].group_key, "X1") << text;
+        EXPECT_EQ(p.documents[0].first_line, above + 2) << text;
+        EXPECT_EQ(p.lines_above_header, above) << text;
+    }
+}
+
 TEST(GroupedRows, KindFilterSkipsOnlyWhenTheColumnExists) {
     auto spec = grouped_rows_spec();
     spec.kind_column = "Type";
