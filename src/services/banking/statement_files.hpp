@@ -114,7 +114,14 @@ StatementReadResult parse_ofx_statement(std::string_view content);
 // The CSV reader (see map_csv_statement_columns for the columns; a first line
 // naming none of "date", "amount", "description", "transaction" is data and
 // the columns are 0 date, 1 description, 2 amount). Lines end at LF, CR LF
-// or a lone CR. Refused: a first line that
+// or a lone CR; a quoted cell over line breaks is one row
+// (util::join_quoted_line_breaks). The header is the first of the first 30
+// rows whose cells name a date and an amount column, comma-separated (lines
+// of account details above it are passed over, and `header_reading` says
+// how many); when none does, the first line as below. A row with no date
+// and no amount right after a transaction (no blank line between) carries
+// on its text: it is added to that transaction's description, not skipped.
+// Refused: a first line that
 // names an amount column but no date column; a file with data rows whose
 // header names no date and amount columns, or without a header and with no
 // row of two cells or more, or whose first line is cut by semicolons or tabs
