@@ -3,7 +3,6 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "util/csv_layout.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
 #include "util/unicode_space.hpp"
@@ -185,22 +184,11 @@ models::GroupedDocument build_grouped_document(const std::string& group_key, con
 GroupedFileRead read_grouped_file(std::string_view text, const models::GroupedImportSpec& spec) {
     GroupedFileRead out;
     TextLines lines = split_text_lines(strip_byte_order_mark(text));
-    // The header: the first of the first lines that names the grouping
-    // column, below any lines of account details; else the first line.
-    TextLines search = lines;
-    std::optional<std::string_view> first;
-    for (std::size_t n = 0; n < util::kCsvHeaderSearchRecords; ++n) {
-        const auto line = search.next();
-        if (!line) break;
-        if (n == 0) first = line;
-        const ColumnIndex names = build_column_index(split_csv_line(*line));
-        if (names.contains(normalize_header_name(spec.group_by))) {
-            first = line;
-            lines = search;
-            break;
-        }
-    }
-    if (lines.line_number() == 0) lines.next();
+    // The header: the first line naming the grouping column, below any lines
+    // of account details; else the first line.
+    const std::string group_key = normalize_header_name(spec.group_by);
+    const auto first = take_header_line(
+        lines, [&](const CsvRow& cells) { return build_column_index(cells).contains(group_key); });
     if (!first) {
         out.refusal = "The file is empty";
         return out;
