@@ -11,8 +11,6 @@ namespace qv::util {
 
 namespace {
 
-constexpr double kAmountLimit = 1e13;
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // `text` with every currency sign taken out.
@@ -107,7 +105,7 @@ std::optional<double> finite_amount(std::string_view plain, bool negative, bool 
     const auto format = exponent ? std::chars_format::general : std::chars_format::fixed;
     const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value, format);
     if (ec != std::errc() || end != plain.data() + plain.size()) return std::nullopt;
-    if (!std::isfinite(value) || std::fabs(value) >= kAmountLimit) return std::nullopt;
+    if (!std::isfinite(value)) return std::nullopt;
     return negative ? -value : value;
 }
 

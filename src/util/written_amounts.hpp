@@ -36,7 +36,7 @@ struct WrittenAmount {
 // is read with that mark (a Number that shows nothing). An exponent ("1e5")
 // is read only with a decimal point and no thousands marks. Unreadable: any
 // other character, a grouping neither reading keeps to, an amount that is
-// not finite or is 1e13 or more in size (cents are lost in a double there).
+// not finite (the caller bounds its size).
 WrittenAmount read_written_amount(std::string_view text, std::optional<DecimalMark> column_mark = std::nullopt);
 
 // The decimal mark of a column, gathered cell by cell: the one some cell

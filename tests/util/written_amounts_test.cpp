@@ -72,7 +72,7 @@ TEST(WrittenAmounts, FormsOfOtherCountriesAndPrograms) {
         {"-", "unreadable"},
         {"-5-", "unreadable"},
         {"1,2e3", "unreadable"},
-        {"10000000000000", "unreadable"},
+        {"10000000000000", "10000000000000"},
         {"inf", "unreadable"},
     };
     for (const auto& [text, want] : cases) EXPECT_EQ(reading(read_written_amount(text)), want) << text;

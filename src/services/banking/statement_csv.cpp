@@ -100,7 +100,8 @@ CsvRowOutcome read_csv_row(const std::vector<std::string>& cells, const CsvState
     const auto read = [&](const std::string* cell, std::optional<util::DecimalMark> mark) -> std::optional<double> {
         if (!cell) return 0.0;
         util::WrittenAmount a = util::read_written_amount(*cell, mark);
-        if (a.reading == util::WrittenAmount::Reading::Number) return a.value;
+        if (a.reading == util::WrittenAmount::Reading::Number && is_statement_amount(a.value)) return a.value;
+        if (a.reading == util::WrittenAmount::Reading::Number) a.reading = util::WrittenAmount::Reading::Unreadable;
         if (!bad.cell) bad = {cell, a};
         return std::nullopt;
     };

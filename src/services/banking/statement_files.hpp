@@ -172,6 +172,9 @@ std::optional<double> read_ofx_amount(std::string_view text);
 // None otherwise, and for results that are not finite or 1e13 or more in size.
 std::optional<double> read_plain_decimal(std::string_view text);
 
+// True for a finite amount below 1e13 in size (cents are lost in a double beyond).
+bool is_statement_amount(double value);
+
 // True for "YYYY-MM-DD" naming a day that exists.
 bool is_real_statement_day(std::string_view date);
 

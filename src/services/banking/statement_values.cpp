@@ -73,7 +73,7 @@ std::optional<double> read_plain_decimal(std::string_view text) {
 
 std::optional<double> parse_statement_amount(std::string_view cell) {
     const util::WrittenAmount a = util::read_written_amount(cell);
-    if (a.reading != util::WrittenAmount::Reading::Number) return std::nullopt;
+    if (a.reading != util::WrittenAmount::Reading::Number || !is_statement_amount(a.value)) return std::nullopt;
     return a.value;
 }
 
@@ -88,6 +88,8 @@ std::optional<double> read_ofx_amount(std::string_view text) {
     pointed[comma] = '.';
     return read_plain_decimal(pointed);
 }
+
+bool is_statement_amount(double value) { return std::isfinite(value) && std::fabs(value) < kStatementAmountLimit; }
 
 bool is_real_statement_day(std::string_view date) { return dates::parse_civil_date(date).has_value(); }
 
