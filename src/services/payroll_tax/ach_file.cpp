@@ -6,6 +6,7 @@
 #include "repositories/rows/row_reader.hpp"
 #include "services/payroll_tax/direct_deposit_settings.hpp"
 #include "util/letter_fold.hpp"
+#include "util/unicode_space.hpp"
 
 namespace qv::payroll_tax {
 
@@ -141,7 +142,8 @@ std::string ach_file_text(const AchFile& file) {
         const std::string code = ach_number(e.transaction_code, 2);
         lines.push_back("6" + code + prefix + (e.routing_number.size() > 8 ? e.routing_number.substr(8, 1) : " ") +
                         ach_text(e.account_number, 17) + ach_number(e.amount, 10) +
-                        ach_text(e.receiver_identification, 15) + ach_text(e.receiver_name, 22) + "  0" +
+                        ach_text(e.receiver_identification, 15) +
+                        ach_text(util::trim_unicode_space(e.receiver_name), 22) + "  0" +
                         ach_trace_number(file, n));
     }
     lines.push_back("8" + service_class + ach_number(n, 6) + ach_number(hash, 10) + ach_number(debits, 12) +

@@ -12,6 +12,7 @@
 #include "util/text.hpp"
 #include "util/letter_fold.hpp"
 #include "util/text_case.hpp"
+#include "util/unicode_space.hpp"
 
 namespace qv::payroll_tax {
 
@@ -25,8 +26,9 @@ const char* const kSealedNumbersText =
     "The employees' Social Security numbers are encrypted. Enter the encryption password under Settings → "
     "Encryption, then make the wage file again.";
 
-std::string upper_opt(const std::optional<std::string>& text) { return text ? util::to_upper_utf8(*text) : std::string(); }
-std::string upper(std::string_view text) { return util::to_upper_utf8(text); }
+// A text field's value: trimmed (every field is left-justified) and upper-cased.
+std::string upper(std::string_view text) { return util::to_upper_utf8(util::trim_unicode_space(text)); }
+std::string upper_opt(const std::optional<std::string>& text) { return text ? upper(*text) : std::string(); }
 
 std::string digits_of(std::string_view text) {
     std::string out;

@@ -102,6 +102,13 @@ TEST(AchWriter, FieldRules) {
     auto f = sample_file();
     f.origin = "123456789";
     EXPECT_EQ(ach_file_text(f).substr(13, 10), " 123456789");
+    // The receiver's name is left-justified and keeps every letter.
+    auto named = sample_file();
+    named.entries.push_back(credit(100));
+    named.entries.back().receiver_name = " \xC5\x81ukasz Wei\xC3\x9F";
+    const auto lines = test::check_nacha(ach_file_text(named)).lines;
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines[2].substr(54, 22), "LUKASZ WEISS          ");
     EXPECT_EQ(ach_trace_number(f, 12), "021000020000012");
 }
 
