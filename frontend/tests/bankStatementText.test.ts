@@ -28,8 +28,10 @@ describe('statement file bytes to text', () => {
     ['a UTF-8 CSV with a byte-order mark', Uint8Array.from([0xef, 0xbb, 0xbf, ...utf8(csv('Gebühr'))]), csv('Gebühr')],
     ['an OFX 1.x file of no character set with Latin-1 bytes', singleByte(ofx1('NONE', "Compte d'épargne")), ofx1('NONE', "Compte d'épargne")],
     ['an OFX 2 file saying UTF-8 and written in Latin-1', singleByte(ofx2('UTF-8', 'TED-CRÉDITO')), ofx2('UTF-8', 'TED-CRÉDITO')],
-    // C3 A9 would read as "é" in UTF-8; the file says Windows-1252, which the bank wrote.
-    ['a declaration before any guess', singleByte(ofx2('windows-1252', 'PARTICIPAÃ©')), ofx2('windows-1252', 'PARTICIPAÃ©')],
+    // Valid UTF-8 bytes with letters of two or more bytes are UTF-8, whatever single-byte set is declared.
+    ['a QFX declaring 1252 over UTF-8 bytes', utf8(ofx1('1252', 'SQ *ECCO UN POCO ¦ NATURA')), ofx1('1252', 'SQ *ECCO UN POCO ¦ NATURA')],
+    ['an OFX 2 file declaring Latin-1 over UTF-8 bytes', utf8(ofx2('ISO-8859-1', 'TED-CRÉDITO €')), ofx2('ISO-8859-1', 'TED-CRÉDITO €')],
+    ['a declared 1252 file whose bytes are not UTF-8', singleByte(ofx1('1252', 'Caf\u00e9 \u00e0 l\u2019heure')), ofx1('1252', 'Caf\u00e9 \u00e0 l\u2019heure')],
     ['a replacement character that is in the file', utf8(csv('Gebühr \uFFFD')), csv('Gebühr \uFFFD')],
   ])('%s arrives whole', (_name, bytes, text) => {
     expect(decodeStatementBytes(bytes)).toBe(text)

@@ -1,30 +1,30 @@
 // Folding Latin letters onto the unaccented capitals A-Z, for the fixed-width
 // bank and wage files whose fields take upper-case ASCII only. The ACH writer
-// and the EFW2 writer share this one table, so a name reads the same in both.
+// and the EFW2 writer share this one folding, so a name reads the same in
+// both and no letter of a name is lost.
 #pragma once
+
+#include <string>
+#include <string_view>
 
 namespace qv::util {
 
-// The unaccented capital of a Latin letter: 'a'-'z' and 'A'-'Z' give 'A'-'Z';
-// the accented letters of Latin-1, either case, give their base letter
-// (À-Å A, Ç C, È-Ë E, Ì-Ï I, Ñ N, Ò-Ö O, Ù-Ü U: "é" and "É" give 'E').
-// Any other code point gives 0, among them digits, punctuation, the signs ×
-// and ÷, and the Latin-1 letters without a one-letter base (Æ, Ð, Ø, Ý, Þ,
-// ß, ÿ and their other cases), which a caller writes as it writes any
-// character its field cannot carry.
-constexpr char unaccented_capital(char32_t c) {
-    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
-    if (c >= 'A' && c <= 'Z') return static_cast<char>(c);
-    if (c < 0xC0 || c > 0xFF || c == 0xD7 || c == 0xF7) return 0;
-    const char32_t u = c >= 0xE0 ? c - 0x20 : c;  // lower case 0xE0-0xFE onto upper 0xC0-0xDE
-    if (u >= 0xC0 && u <= 0xC5) return 'A';
-    if (u == 0xC7) return 'C';
-    if (u >= 0xC8 && u <= 0xCB) return 'E';
-    if (u >= 0xCC && u <= 0xCF) return 'I';
-    if (u == 0xD1) return 'N';
-    if (u >= 0xD2 && u <= 0xD6) return 'O';
-    if (u >= 0xD9 && u <= 0xDC) return 'U';
-    return 0;
-}
+// The capitals A-Z a letter is written as: 'a'-'z' and 'A'-'Z' give one
+// capital; a Latin letter with accents gives its base letter with the accents
+// stripped ("é", "Ǻ", "ự" give "E", "A", "U"); a Latin letter with no accent
+// to strip gives the letters it is spelt with (Ł L, ß SS, Ø O, Æ AE, Þ TH,
+// Đ D, Œ OE, Ħ H, ı I, Ŋ N, ĳ IJ, ﬁ FI and the rest of the Latin blocks).
+// Empty for every other code point: digits, punctuation, signs, letters of
+// other scripts, which a caller writes as it writes any character its field
+// cannot carry.
+std::string fold_latin_letter(char32_t c);
+
+// `text` (UTF-8) in the characters a fixed-width field takes: each code point
+// that `keep` accepts (it is asked first, so a field may keep digits or its
+// punctuation) stays as it is, each other letter is folded
+// (fold_latin_letter), anything else, a malformed byte included, becomes one
+// space. Stops once `width` characters are written (the last fold may be cut).
+// `keep` must accept only ASCII.
+std::string fold_fixed_width_text(std::string_view text, std::size_t width, bool (*keep)(char32_t));
 
 }  // namespace qv::util

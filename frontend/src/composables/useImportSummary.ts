@@ -22,6 +22,8 @@ export interface GroupedPreview {
   skipped: number
   unkeyed_rows: number
   total_rows: number
+  /** Lines of account details above the header row, passed over. */
+  lines_above_header?: number
 }
 
 /** The reply of run_grouped_import. */
@@ -53,6 +55,10 @@ export function importableDocumentCount(preview: GroupedPreview | null): number 
 /** The sentences above the preview table, in order; the last always says nothing is saved yet. */
 export function groupedPreviewSummary(preview: GroupedPreview, column: string): string[] {
   const out = [`${preview.documents.length} document(s) from ${preview.total_rows} rows.`]
+  if (preview.lines_above_header)
+    out.push(
+      `The column names are on line ${preview.lines_above_header + 1}; the ${preview.lines_above_header} line(s) above them were passed over.`,
+    )
   if (preview.skipped) out.push(`${preview.skipped} row(s) skipped by the filter.`)
   if (preview.unkeyed_rows)
     out.push(`${preview.unkeyed_rows} row(s) have nothing in the grouping column ("${column}") and were left out.`)

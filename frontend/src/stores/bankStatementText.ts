@@ -61,12 +61,21 @@ function byteOrderMark(bytes: Uint8Array): string | null {
   return null
 }
 
+// A declared set of two-byte units says something UTF-8 bytes can't.
+const WIDE_LABEL = /^utf-?(16|32)/i
+
 /**
- * The file's text: by its byte-order mark or the character set it declares, else as UTF-8 when the bytes are
- * valid UTF-8, else as Windows-1252 (which gives every byte a character).
+ * The file's text: by its byte-order mark; else as UTF-8 when the bytes are valid UTF-8 holding letters of more
+ * than one byte, whatever single-byte set the file declares (a bank's "CHARSET:1252" over UTF-8 bytes would make
+ * "¦" of "Â¦"); else by the character set it declares, else as UTF-8 when the bytes are valid UTF-8, else as
+ * Windows-1252 (which gives every byte a character).
  */
 export function decodeStatementBytes(bytes: Uint8Array): string {
-  const declared = byteOrderMark(bytes) ?? declaredStatementCharset(bytes)
-  const text = (declared && decodeWith(declared, bytes)) ?? decodeWith('utf-8', bytes)
+  const mark = byteOrderMark(bytes)
+  if (mark) return decodeWith(mark, bytes) ?? decodeWindows1252(bytes)
+  const declared = declaredStatementCharset(bytes)
+  const asUtf8 = decodeWith('utf-8', bytes)
+  if (asUtf8 !== null && bytes.some((b) => b >= 0x80) && !(declared && WIDE_LABEL.test(declared))) return asUtf8
+  const text = (declared && decodeWith(declared, bytes)) ?? asUtf8
   return text ?? decodeWindows1252(bytes)
 }

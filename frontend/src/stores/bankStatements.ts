@@ -31,6 +31,8 @@ export interface ParsedStatement {
   columns?: string[]
   payee_column?: number | null
   date_reading?: string | null
+  /** Where a CSV file's column names were found when lines of account details stand above them. */
+  header_reading?: string | null
 }
 
 export interface RulePass {

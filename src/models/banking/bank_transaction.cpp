@@ -71,7 +71,8 @@ QV_JSON_RECORD(ParsedStatement,
                field("skipped", &Self::skipped),
                field("columns", &Self::columns, defaulted),
                field("payee_column", &Self::payee_column),
-               field("date_reading", &Self::date_reading));
+               field("date_reading", &Self::date_reading),
+               field("header_reading", &Self::header_reading, defaulted));
 
 QV_JSON_RECORD(ParseFileArgs, field("content", &Self::content), field("filename", &Self::filename),
                field("payee_column", &Self::payee_column, defaulted));

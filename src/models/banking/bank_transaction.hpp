@@ -117,6 +117,9 @@ struct ParsedStatement {
     std::vector<std::string> columns;
     std::optional<std::int64_t> payee_column;
     std::optional<std::string> date_reading;
+    // A CSV file whose column names stand below lines of account details:
+    // the line they are on and how many lines above were passed over.
+    std::optional<std::string> header_reading;
 };
 QV_JSON_RECORD_DECLARE(ParsedStatement);
 

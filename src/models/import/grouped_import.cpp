@@ -58,7 +58,8 @@ QV_JSON_RECORD(GroupedParse,
                field("documents", &Self::documents),
                field("skipped", &Self::skipped, count),
                field("unkeyed_rows", &Self::unkeyed_rows, count),
-               field("total_rows", &Self::total_rows, count));
+               field("total_rows", &Self::total_rows, count),
+               field("lines_above_header", &Self::lines_above_header, count | defaulted));
 
 QV_JSON_RECORD(GroupedImportOutcome,
                field("imported", &Self::imported, count),

@@ -83,6 +83,7 @@ struct GroupedParse {
     std::uint64_t skipped = 0;               // rows left out by the kind filter
     std::uint64_t unkeyed_rows = 0;          // rows with a blank grouping cell
     std::uint64_t total_rows = 0;            // data rows read (blank lines are none)
+    std::uint64_t lines_above_header = 0;    // lines of account details passed over above the header row
 };
 QV_JSON_RECORD_DECLARE(GroupedParse);
 

@@ -44,7 +44,8 @@ QV_JSON_RECORD(IifImportPreview,
                field("vendors", &Self::vendors),
                field("items", &Self::items),
                field("warnings", &Self::warnings),
-               field("transaction_header", &Self::transaction_header, defaulted));
+               field("transaction_header", &Self::transaction_header, defaulted),
+               field("left_out", &Self::left_out, defaulted));
 
 QV_JSON_RECORD(IifCreatedRecord, field("becomes", &Self::becomes), field("id", &Self::id), field("label", &Self::label));
 
@@ -58,6 +59,7 @@ QV_JSON_RECORD(IifImportResult,
                field("vendors_created", &Self::vendors_created, count),
                field("items_created", &Self::items_created, count),
                field("accounts_created", &Self::accounts_created, count),
-               field("created", &Self::created));
+               field("created", &Self::created),
+               field("left_out", &Self::left_out, defaulted));
 
 }  // namespace qv::models

@@ -75,6 +75,8 @@ struct IifImportPreview {
     // The file has a transaction header ("!TRNS"): with no transactions it is
     // not a file of lists only.
     bool transaction_header = false;
+    // What of the file the import leaves out, a sentence each with why.
+    std::vector<std::string> left_out;
 };
 QV_JSON_RECORD_DECLARE(IifImportPreview);
 
@@ -96,6 +98,7 @@ struct IifImportResult {
     std::uint64_t items_created = 0;
     std::uint64_t accounts_created = 0;
     std::vector<IifCreatedRecord> created;
+    std::vector<std::string> left_out;  // as the preview's
 };
 QV_JSON_RECORD_DECLARE(IifImportResult);
 

@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "services/banking/statement_files.hpp"
+#include "util/csv_layout.hpp"
 #include "util/text.hpp"
 #include "util/text_lines.hpp"
 #include "util/unicode_space.hpp"
+#include "util/written_amounts.hpp"
 
 namespace qv::banking {
 
@@ -65,8 +67,23 @@ CsvRowOutcome skipped_csv_row(std::string reason) {
     return out;
 }
 
+// The decimal mark of each amount column, decided over the whole file
+// (util::DecimalMarkVote); none where no cell of the column shows one.
+struct CsvAmountMarks {
+    std::optional<util::DecimalMark> amount;
+    std::optional<util::DecimalMark> withdrawal;
+    std::optional<util::DecimalMark> deposit;
+};
+
+// An amount cell that can't be stored: unreadable, or readable two ways
+// with nothing in its column to say which.
+struct CsvBadAmount {
+    const std::string* cell = nullptr;
+    util::WrittenAmount reading;
+};
+
 CsvRowOutcome read_csv_row(const std::vector<std::string>& cells, const CsvStatementColumns& map, std::size_t line,
-                           CsvDateOrder order) {
+                           CsvDateOrder order, const CsvAmountMarks& marks) {
     CsvRowOutcome out;
     const std::string* date_cell = csv_cell_at(cells, map.date);
     if (!date_cell) return skipped_csv_row("no date");
@@ -77,34 +94,48 @@ CsvRowOutcome read_csv_row(const std::vector<std::string>& cells, const CsvState
     // skips (zero, or both deposit and withdrawal empty) is skipped whatever
     // its date says.
     double amount = 0.0;
-    const std::string* bad_amount = nullptr;
+    CsvBadAmount bad;
+    // The cell's amount (an absent cell reads as blank); a cell that can't be
+    // stored is kept in `bad` (the first one) and reads as none.
+    const auto read = [&](const std::string* cell, std::optional<util::DecimalMark> mark) -> std::optional<double> {
+        if (!cell) return 0.0;
+        util::WrittenAmount a = util::read_written_amount(*cell, mark);
+        if (a.reading == util::WrittenAmount::Reading::Number && is_statement_amount(a.value)) return a.value;
+        if (a.reading == util::WrittenAmount::Reading::Number) a.reading = util::WrittenAmount::Reading::Unreadable;
+        if (!bad.cell) bad = {cell, a};
+        return std::nullopt;
+    };
     if (map.amount) {
         const std::string* cell = csv_cell_at(cells, map.amount);
         if (csv_cell_blank(cell)) return skipped_csv_row("no amount");
-        auto v = parse_statement_amount(*cell);
-        if (!v) bad_amount = cell;
-        else if (*v == 0.0) return skipped_csv_row("an amount of zero");
-        else amount = *v;
+        const auto v = read(cell, marks.amount);
+        if (v && *v == 0.0) return skipped_csv_row("an amount of zero");
+        if (v) amount = *v;
     } else {
         const std::string* withdrawal_cell = csv_cell_at(cells, map.withdrawal);
         const std::string* deposit_cell = csv_cell_at(cells, map.deposit);
-        const std::optional<double> withdrawal =
-            withdrawal_cell ? parse_statement_amount(*withdrawal_cell) : std::optional<double>(0.0);
-        const std::optional<double> deposit =
-            deposit_cell ? parse_statement_amount(*deposit_cell) : std::optional<double>(0.0);
-        if (!deposit) bad_amount = deposit_cell;
-        else if (!withdrawal) bad_amount = withdrawal_cell;
-        else if (deposit_cell && *deposit > 0) amount = *deposit;
-        else if (*withdrawal > 0) amount = -*withdrawal;
-        else if (csv_cell_blank(withdrawal_cell) && csv_cell_blank(deposit_cell)) return skipped_csv_row("no amount");
-        else return skipped_csv_row("no deposit or withdrawal above zero");
+        const std::optional<double> deposit = read(deposit_cell, marks.deposit);
+        const std::optional<double> withdrawal = deposit ? read(withdrawal_cell, marks.withdrawal) : std::nullopt;
+        if (deposit && withdrawal) {
+            if (deposit_cell && *deposit > 0) amount = *deposit;
+            else if (*withdrawal > 0) amount = -*withdrawal;
+            else if (csv_cell_blank(withdrawal_cell) && csv_cell_blank(deposit_cell)) return skipped_csv_row("no amount");
+            else return skipped_csv_row("no deposit or withdrawal above zero");
+        }
     }
     if (!is_real_statement_day(date)) {
         out.error = csv_line_refusal(line, "a date", *date_cell);
         return out;
     }
-    if (bad_amount) {
-        out.error = csv_line_refusal(line, "an amount", *bad_amount);
+    if (bad.cell && bad.reading.reading == util::WrittenAmount::Reading::TwoWays) {
+        out.error = "Line " + std::to_string(line) + " of the CSV file has an amount that can be read two ways: " +
+                    util::two_readings_words(*bad.cell, bad.reading) +
+                    ", and no other amount in its column shows which mark the file uses. Write it with its "
+                    "decimals (1,234.00 or 1.234,00) in the file and upload it again.";
+        return out;
+    }
+    if (bad.cell) {
+        out.error = csv_line_refusal(line, "an amount", *bad.cell);
         return out;
     }
     models::ParsedTransaction t;
@@ -140,6 +171,17 @@ struct CsvDataRow {
     std::size_t line;  // counted from 1, the header included
     std::vector<std::string> cells;
 };
+
+// The decimal mark the column's cells show (util::DecimalMarkVote); none
+// for no column.
+std::optional<util::DecimalMark> csv_column_mark(const std::vector<CsvDataRow>& rows,
+                                                 const std::optional<std::size_t>& column) {
+    if (!column) return std::nullopt;
+    util::DecimalMarkVote vote;
+    for (const auto& row : rows)
+        if (const std::string* cell = csv_cell_at(row.cells, column)) vote.add(util::read_written_amount(*cell));
+    return vote.mark();
+}
 
 bool csv_has_amount_columns(const CsvStatementColumns& m) { return m.amount || m.withdrawal || m.deposit; }
 
@@ -183,6 +225,34 @@ std::optional<int> csv_payee_rank(std::string_view cell) {
     return std::nullopt;
 }
 
+// A header record: its cells name a date column and an amount column (or
+// the debit and credit pair), and it is cut by commas.
+bool csv_names_statement_columns(std::string_view record) {
+    const CsvStatementColumns m = map_csv_statement_columns(util::ascii_lower(record));
+    return !m.guessed && m.date && csv_has_amount_columns(m) && !csv_line_separated_otherwise(record);
+}
+
+// A record that carries on the row above (a merchant text wrapped onto a
+// line of its own): no date, no amount, some text.
+bool csv_continues_row_above(const std::vector<std::string>& cells, const CsvStatementColumns& map) {
+    const auto blank_at = [&](const std::optional<std::size_t>& c) { return csv_cell_blank(csv_cell_at(cells, c)); };
+    if (!blank_at(map.date) && cells.size() > 1) return false;
+    if (cells.size() > 1 && !(blank_at(map.amount) && blank_at(map.withdrawal) && blank_at(map.deposit))) return false;
+    if (cells.size() == 1 && parse_statement_amount(cells[0]).value_or(0.0) != 0.0) return false;
+    for (const std::string& c : cells)
+        if (!c.empty()) return true;
+    return false;
+}
+
+// The continuation's text added to the description, after one blank.
+void csv_join_continuation(models::ParsedTransaction& t, const std::vector<std::string>& cells) {
+    for (const std::string& c : cells) {
+        if (c.empty()) continue;
+        if (!t.description.empty()) t.description += ' ';
+        t.description += c;
+    }
+}
+
 }  // namespace
 
 CsvStatementColumns map_csv_statement_columns(std::string_view lower_first_line) {
@@ -220,14 +290,20 @@ CsvStatementColumns map_csv_statement_columns(std::string_view lower_first_line)
 StatementReadResult parse_csv_statement(std::string_view content, std::optional<std::size_t> payee_column) {
     StatementReadResult out;
     if (content.empty()) return out;
-    // LF, CR LF and a lone CR each end a line (util/text_lines.hpp).
-    const std::vector<std::string_view> lines = util::all_text_lines(content);
-    const std::string first = util::ascii_lower(lines.front());
+    // LF, CR LF and a lone CR each end a line (util/text_lines.hpp); a quoted
+    // cell that runs over line breaks is one record (util/csv_layout.hpp).
+    const std::vector<util::CsvRecordLine> records = util::join_quoted_line_breaks(util::all_text_lines(content));
+    // The header: the first record whose cells name a date and an amount
+    // column, below any lines of account details; else the first line.
+    const std::size_t at = util::find_csv_header_record(records, csv_names_statement_columns).value_or(0);
+    const std::string& header_text = records[at].text;
+    const std::string first = util::ascii_lower(header_text);
     const bool header = csv_has(first, "date") || csv_has(first, "amount") || csv_has(first, "description") ||
                         csv_has(first, "transaction");
     CsvStatementColumns map = map_csv_statement_columns(first);
+    if (at > 0) out.statement.header_reading = util::lines_above_header_words(records[at].line);
     if (header) {
-        for (std::string& name : split_csv_cells(lines.front())) out.statement.columns.push_back(std::move(name));
+        for (std::string& name : split_csv_cells(header_text)) out.statement.columns.push_back(std::move(name));
         // A column the user picked as the payee replaces the one recognised.
         if (payee_column && *payee_column < out.statement.columns.size()) map.description = payee_column;
     }
@@ -238,18 +314,22 @@ StatementReadResult parse_csv_statement(std::string_view content, std::optional<
         return out;
     }
     std::vector<CsvDataRow> rows;
-    bool some_row_has_cells = false;
-    for (std::size_t i = header ? 1 : 0; i < lines.size(); ++i) {
-        if (util::trim_unicode_space(lines[i]).empty()) continue;
-        rows.push_back({i + 1, split_csv_cells(lines[i])});
+    bool some_row = false, some_row_has_cells = false;
+    for (std::size_t i = header ? at + 1 : 0; i < records.size(); ++i) {
+        if (util::trim_unicode_space(records[i].text).empty()) {
+            rows.push_back({records[i].line, {}});  // a blank record: it ends a wrapped row
+            continue;
+        }
+        rows.push_back({records[i].line, split_csv_cells(records[i].text)});
+        some_row = true;
         some_row_has_cells |= rows.back().cells.size() >= 2;
     }
     // Rows that the column map can't read would all be passed over (or, cut
     // at decimal commas, read wrongly): the file is refused, naming its columns.
     const bool unreadable = (header && map.guessed) || !csv_has_amount_columns(map) ||
-                            (!header && !some_row_has_cells) || csv_line_separated_otherwise(lines.front());
-    if (!rows.empty() && unreadable) {
-        out.error = csv_columns_refusal(lines.front());
+                            (!header && !some_row_has_cells) || csv_line_separated_otherwise(header_text);
+    if (some_row && unreadable) {
+        out.error = csv_columns_refusal(header_text);
         return out;
     }
 
@@ -265,20 +345,36 @@ StatementReadResult parse_csv_statement(std::string_view content, std::optional<
     if (std::string reading = describe_csv_date_reading(date_cells, order.order); !reading.empty())
         out.statement.date_reading = std::move(reading);
 
+    const CsvAmountMarks marks{csv_column_mark(rows, map.amount), csv_column_mark(rows, map.withdrawal),
+                               csv_column_mark(rows, map.deposit)};
+    bool after_transaction = false;  // the record before was a transaction or its continuation
     for (const auto& row : rows) {
         auto& skipped = out.statement.skipped;
+        if (row.cells.empty()) {
+            after_transaction = false;
+            continue;
+        }
+        if (after_transaction && csv_continues_row_above(row.cells, map)) {
+            csv_join_continuation(out.statement.transactions.back(), row.cells);
+            continue;
+        }
+        after_transaction = false;
         if (row.cells.size() < 2) {
             skipped.push_back({"line", static_cast<std::int64_t>(row.line), "only one cell"});
             continue;
         }
-        CsvRowOutcome outcome = read_csv_row(row.cells, map, row.line, order.order);
+        CsvRowOutcome outcome = read_csv_row(row.cells, map, row.line, order.order, marks);
         if (!outcome.error.empty()) {
             out = {};
             out.error = std::move(outcome.error);
             return out;
         }
-        if (outcome.transaction) out.statement.transactions.push_back(std::move(*outcome.transaction));
-        else skipped.push_back({"line", static_cast<std::int64_t>(row.line), std::move(outcome.skip_reason)});
+        if (outcome.transaction) {
+            out.statement.transactions.push_back(std::move(*outcome.transaction));
+            after_transaction = true;
+        } else {
+            skipped.push_back({"line", static_cast<std::int64_t>(row.line), std::move(outcome.skip_reason)});
+        }
     }
     return out;
 }

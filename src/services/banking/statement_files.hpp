@@ -108,19 +108,29 @@ StatementReadResult parse_bank_statement(std::string_view content, std::string_v
 // than 0 (the message names the bank's code and message); a
 // file with "<stmttrn>" blocks and no "<STMTTRN>" (tags in lower case), a
 // block whose DTPOSTED gives no real day, a block whose TRNAMT is not a plain
-// decimal number (no separators, no currency signs, no decimal comma).
+// decimal number (read_ofx_amount: no thousands marks, no currency signs).
 StatementReadResult parse_ofx_statement(std::string_view content);
 
 // The CSV reader (see map_csv_statement_columns for the columns; a first line
 // naming none of "date", "amount", "description", "transaction" is data and
 // the columns are 0 date, 1 description, 2 amount). Lines end at LF, CR LF
-// or a lone CR. Refused: a first line that
+// or a lone CR; a quoted cell over line breaks is one row
+// (util::join_quoted_line_breaks). The header is the first of the first 30
+// rows whose cells name a date and an amount column, comma-separated (lines
+// of account details above it are passed over, and `header_reading` says
+// how many); when none does, the first line as below. A row with no date
+// and no amount right after a transaction (no blank line between) carries
+// on its text: it is added to that transaction's description, not skipped.
+// Refused: a first line that
 // names an amount column but no date column; a file with data rows whose
 // header names no date and amount columns, or without a header and with no
 // row of two cells or more, or whose first line is cut by semicolons or tabs
 // rather than commas (the message names the columns found and needed);
 // dates in both orders (choose_csv_date_order); a data row whose date cell is
-// no real day once normalised, or whose amount cell is not a number.
+// no real day once normalised, or whose amount cell is not a number, or reads
+// two ways ("1,234") while no other cell of its column shows the file's
+// decimal mark (util::DecimalMarkVote; the message names the line and both
+// readings). Each amount column is read with the decimal mark its cells show.
 // The statement names the header's columns, the payee column (none when no
 // header cell names a payee: every description is then empty, for the user
 // to pick a column) and how the dates were read.
@@ -147,15 +157,23 @@ std::optional<std::string> extract_ofx_tag(std::string_view text, std::string_vi
 // given. Not checked against the calendar.
 std::string normalize_ofx_date(std::string_view value);
 
-// A CSV amount cell: trimmed, "$", "£", "€" and "," removed, trimmed again;
-// "(x)" reads as minus x. An empty cell gives 0 (no amount). None when the
-// rest is not a decimal number, is not finite or is 1e13 or more in size.
+// A CSV amount cell read alone (util::read_written_amount: a decimal point or
+// comma, thousands marks, "(x)" and "x-" as minus x, "$", "£", "€" dropped).
+// An empty cell gives 0 (no amount). None when it is not an amount, or reads
+// two ways ("1,234"): the CSV reader decides those by their column.
 std::optional<double> parse_statement_amount(std::string_view cell);
+
+// An OFX TRNAMT: a plain decimal number, or one whose single decimal mark is
+// a comma (OFX allows it and writes no thousands marks): "-200,00" is -200.
+std::optional<double> read_ofx_amount(std::string_view text);
 
 // A plain decimal number: optional sign, digits with an optional "." fraction
 // (at least one digit), optional exponent; nothing else, not even blanks.
 // None otherwise, and for results that are not finite or 1e13 or more in size.
 std::optional<double> read_plain_decimal(std::string_view text);
+
+// True for a finite amount below 1e13 in size (cents are lost in a double beyond).
+bool is_statement_amount(double value);
 
 // True for "YYYY-MM-DD" naming a day that exists.
 bool is_real_statement_day(std::string_view date);

@@ -292,7 +292,7 @@ StatementReadResult parse_ofx_statement(std::string_view content) {
             out.error = ofx_transaction_refusal(block_number, "a date", *posted);
             break;
         }
-        const auto amount = read_plain_decimal(*amount_text);
+        const auto amount = read_ofx_amount(*amount_text);
         if (!amount) {
             out.error = ofx_transaction_refusal(block_number, "an amount", *amount_text);
             break;

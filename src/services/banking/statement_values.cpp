@@ -8,6 +8,7 @@
 #include "util/text.hpp"
 #include "util/dates.hpp"
 #include "util/unicode_space.hpp"
+#include "util/written_amounts.hpp"
 
 namespace qv::banking {
 
@@ -22,21 +23,6 @@ bool statement_name_ends_with(std::string_view name, std::string_view suffix) {
 }
 
 bool statement_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Removes every occurrence of `what` from `text`.
-void erase_every_statement_sign(std::string& text, std::string_view what) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t pos = 0;
-    for (;;) {
-        const std::size_t at = text.find(what, pos);
-        if (at == std::string::npos) break;
-        out.append(text, pos, at - pos);
-        pos = at + what.size();
-    }
-    out.append(text, pos, std::string::npos);
-    text = std::move(out);
-}
 
 }  // namespace
 
@@ -86,20 +72,24 @@ std::optional<double> read_plain_decimal(std::string_view text) {
 }
 
 std::optional<double> parse_statement_amount(std::string_view cell) {
-    std::string rest(util::trim_unicode_space(cell));
-    erase_every_statement_sign(rest, "$");
-    erase_every_statement_sign(rest, "\xC2\xA3");      // £
-    erase_every_statement_sign(rest, "\xE2\x82\xAC");  // €
-    erase_every_statement_sign(rest, ",");
-    const std::string_view trimmed = util::trim_unicode_space(rest);
-    if (trimmed.empty()) return 0.0;
-    if (trimmed.size() >= 2 && trimmed.front() == '(' && trimmed.back() == ')') {
-        auto inner = read_plain_decimal(util::trim_unicode_space(trimmed.substr(1, trimmed.size() - 2)));
-        if (!inner) return std::nullopt;
-        return -*inner;
-    }
-    return read_plain_decimal(trimmed);
+    const util::WrittenAmount a = util::read_written_amount(cell);
+    if (a.reading != util::WrittenAmount::Reading::Number || !is_statement_amount(a.value)) return std::nullopt;
+    return a.value;
 }
+
+std::optional<double> read_ofx_amount(std::string_view text) {
+    if (auto plain = read_plain_decimal(text)) return plain;
+    // OFX allows a decimal comma and has no thousands marks: one comma, no point.
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos ||
+        text.find('.') != std::string_view::npos)
+        return std::nullopt;
+    std::string pointed(text);
+    pointed[comma] = '.';
+    return read_plain_decimal(pointed);
+}
+
+bool is_statement_amount(double value) { return std::isfinite(value) && std::fabs(value) < kStatementAmountLimit; }
 
 bool is_real_statement_day(std::string_view date) { return dates::parse_civil_date(date).has_value(); }
 

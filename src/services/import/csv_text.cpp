@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "util/csv_layout.hpp"
 #include "util/unicode_space.hpp"
 
 namespace qv::imports {
@@ -89,6 +90,20 @@ DataRows read_data_rows(TextLines lines, const CsvRow& header) { return DataRows
 
 DataRows read_preview_rows(TextLines lines, const CsvRow& header, std::size_t line_limit) {
     return DataRows(lines, header.size(), line_limit);
+}
+
+std::optional<std::string_view> take_header_line(TextLines& lines,
+                                                 const std::function<bool(const CsvRow&)>& names_columns) {
+    TextLines search = lines;
+    for (std::size_t n = 0; n < util::kCsvHeaderSearchRecords; ++n) {
+        const auto line = search.next();
+        if (!line) break;
+        if (names_columns(split_csv_line(*line))) {
+            lines = search;
+            return line;
+        }
+    }
+    return lines.next();
 }
 
 MappedRows read_mapped_rows(TextLines lines, const CsvRow& header, std::vector<models::ColumnMapping> mappings) {

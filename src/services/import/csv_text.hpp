@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -40,6 +41,14 @@ TextLines split_text_lines(std::string_view text);
 // quote and any other quote closes it. An unclosed quote runs to the line's
 // end. Each field is trimmed of Unicode white space after unquoting.
 CsvRow split_csv_line(std::string_view line);
+
+// The header row of a file whose column names may stand below lines of
+// account details: the first of the first util::kCsvHeaderSearchRecords
+// lines whose fields `names_columns` accepts, else the first line (even a
+// blank one); none for a text without lines. `lines` is left after it, so
+// lines.line_number() - 1 lines were passed over above it.
+std::optional<std::string_view> take_header_line(TextLines& lines,
+                                                 const std::function<bool(const CsvRow&)>& names_columns);
 
 // `row` cut or padded with empty fields to exactly `width` fields.
 CsvRow fit_row_to_width(CsvRow row, std::size_t width);

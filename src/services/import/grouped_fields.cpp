@@ -7,6 +7,7 @@
 #include "util/dates.hpp"
 #include "util/unicode_lower.hpp"
 #include "util/unicode_space.hpp"
+#include "util/written_amounts.hpp"
 
 namespace qv::imports {
 
@@ -122,28 +123,19 @@ std::string mapped_field_text(const std::vector<models::FieldMapping>& mappings,
     return mapped_field_text(resolve_field_mapping(mappings, field, index), row);
 }
 
-std::optional<double> read_import_number(std::string_view cell) {
+std::optional<double> read_import_number(std::string_view cell, std::optional<util::DecimalMark> mark) {
     cell = util::trim_unicode_space(cell);
-    if (cell.empty()) return 0.0;
-    const bool in_parentheses = cell.size() >= 2 && cell.front() == '(' && cell.back() == ')';
-    std::string kept;
-    for (char c : cell)
-        if (grouped_fields_digit(c) || c == '-' || c == '.') kept += c;
-    // Optional minus, digits, optional fraction; at least one digit.
-    std::size_t i = kept.starts_with('-') ? 1 : 0;
-    bool digits = false, point = false;
-    for (std::size_t j = i; j < kept.size(); ++j) {
-        if (grouped_fields_digit(kept[j])) digits = true;
-        else if (kept[j] == '.' && !point) point = true;
-        else return std::nullopt;
-    }
-    if (!digits) return std::nullopt;
-    double value = 0;
-    const char* first = kept.data() + i;
-    const auto [end, ec] = std::from_chars(first, kept.data() + kept.size(), value);
-    if (ec != std::errc() || end != kept.data() + kept.size() || !std::isfinite(value)) return std::nullopt;
-    if (i == 1) value = -value;
-    return in_parentheses ? -value : value;
+    if (cell.ends_with('%')) cell = util::trim_unicode_space(cell.substr(0, cell.size() - 1));
+    const util::WrittenAmount amount = util::read_written_amount(cell, mark);
+    if (amount.reading != util::WrittenAmount::Reading::Number) return std::nullopt;
+    return amount.value;
+}
+
+std::string unreadable_number_words(std::string_view cell) {
+    const util::WrittenAmount amount = util::read_written_amount(cell);
+    if (amount.reading == util::WrittenAmount::Reading::TwoWays)
+        return util::two_readings_words(cell, amount) + "; write it with its decimals (1,234.00 or 1.234,00)";
+    return "\"" + std::string(cell) + "\" can't be read as a number";
 }
 
 std::optional<double> mapped_field_number(const std::vector<models::FieldMapping>& mappings, std::string_view field,

@@ -15,6 +15,7 @@
 #include "models/documents/line_attribute.hpp"
 #include "models/import/import_profile.hpp"
 #include "services/import/csv_text.hpp"
+#include "util/written_amounts.hpp"
 
 namespace qv::imports {
 
@@ -50,11 +51,17 @@ std::string mapped_field_text(const ResolvedMapping& mapping, const CsvRow& row)
 std::string mapped_field_text(const std::vector<models::FieldMapping>& mappings, std::string_view field,
                               const ColumnIndex& index, const CsvRow& row);
 
-// A number cell: "$1,234.50" → 1234.5, "12%" → 12, "(12.00)" → -12 (a value
-// in parentheses is negative). Only digits, '-' and '.' are kept and must
-// read as one decimal number. Blank → 0; none when the text is not blank but
-// gives no finite number ("abc", "1-2", "1.2.3").
-std::optional<double> read_import_number(std::string_view cell);
+// A number cell (util::read_written_amount, after one trailing "%"):
+// "$1,234.50" → 1234.5, "12,50" → 12.5, "1.234,56" → 1234.56, "12%" → 12,
+// "(12.00)" and "12.00-" → -12. Blank → 0; none when the text is not blank
+// but gives no finite number ("abc", "1-2", "1.2.3"), or reads two ways
+// ("1,234") and `mark` doesn't say which.
+std::optional<double> read_import_number(std::string_view cell,
+                                         std::optional<util::DecimalMark> mark = std::nullopt);
+
+// Why read_import_number gave none, to follow "the {label} ": "\"abc\" can't
+// be read as a number", or the two readings of a cell that reads two ways.
+std::string unreadable_number_words(std::string_view cell);
 std::optional<double> mapped_field_number(const std::vector<models::FieldMapping>& mappings, std::string_view field,
                                           const ColumnIndex& index, const CsvRow& row);
 

@@ -121,8 +121,8 @@ models::GroupedDocument grouped_rows_document(const std::string& group_key, cons
             const auto value = read_import_number(cell);
             if (value) return *value;
             unreadable = true;
-            line_problems.push_back("line " + std::to_string(row->line) + ": the " + std::string(label) + " \"" +
-                                    cell + "\" can't be read as a number");
+            line_problems.push_back("line " + std::to_string(row->line) + ": the " + std::string(label) + " " +
+                                    unreadable_number_words(cell));
             return 0.0;
         };
         line.quantity = number(f.quantity, "quantity");
@@ -184,11 +184,16 @@ models::GroupedDocument build_grouped_document(const std::string& group_key, con
 GroupedFileRead read_grouped_file(std::string_view text, const models::GroupedImportSpec& spec) {
     GroupedFileRead out;
     TextLines lines = split_text_lines(strip_byte_order_mark(text));
-    const auto first = lines.next();
+    // The header: the first line naming the grouping column, below any lines
+    // of account details; else the first line.
+    const std::string group_key = normalize_header_name(spec.group_by);
+    const auto first = take_header_line(
+        lines, [&](const CsvRow& cells) { return build_column_index(cells).contains(group_key); });
     if (!first) {
         out.refusal = "The file is empty";
         return out;
     }
+    if (lines.line_number() > 1) out.parse.lines_above_header = lines.line_number() - 1;
     const CsvRow header = split_csv_line(*first);
     if (header.empty()) {
         out.refusal = "No columns found in the header row";

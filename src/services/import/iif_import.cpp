@@ -9,6 +9,7 @@
 #include "db/planner_statistics.hpp"
 #include "db/run_lookups.hpp"
 #include "db/write_batch.hpp"
+#include "services/import/iif_left_out.hpp"
 #include "services/import/iif_lists.hpp"
 #include "services/import/iif_transactions.hpp"
 
@@ -153,6 +154,7 @@ Result<models::IifImportPreview> preview_iif_text(db::Database& db, std::string_
     models::IifImportPreview out;
     out.warnings = file.warnings;
     out.transaction_header = file.transaction_header;
+    out.left_out = iif_left_out(file);
     if (auto lists = import_iif_lists(*ctx, file); !lists) return fail(lists.error());
     for (std::size_t i = 0; i < file.transactions.size(); ++i) {
         const IifTransactionBlock& block = file.transactions[i];
@@ -198,6 +200,7 @@ Result<models::IifImportResult> import_iif_text(db::Database& db, std::string_vi
     const std::vector<std::string> keys = iif_import_keys(file.transactions);
     models::IifImportResult out;
     out.warnings = file.warnings;
+    out.left_out = iif_left_out(file);
 
     IifCreatedCounts noted = ctx.created;
     std::uint64_t failed_line = 0;

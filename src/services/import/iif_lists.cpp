@@ -8,6 +8,7 @@
 #include "models/purchases/vendor.hpp"
 #include "models/sales/customer.hpp"
 #include "repositories/import/iif_lookup_rows.hpp"
+#include "services/import/iif_left_out.hpp"
 #include "services/items/products.hpp"
 #include "services/items/service_items.hpp"
 #include "services/purchases/vendors.hpp"
@@ -268,10 +269,7 @@ Status import_iif_lists(IifImportContext& ctx, const IifFile& file, std::uint64_
     for (const auto& r : section("INVITEM")) {
         const auto name = iif_field(r.row, "NAME");
         if (!name) continue;
-        if (auto type = iif_field(r.row, "INVITEMTYPE")) {
-            const std::string t = util::to_upper_utf8(*type);
-            if (t == "GRP" || t == "PMT" || t == "COMPTAX" || t == "STAX" || t == "SUBT") continue;
-        }
+        if (iif_item_left_out(r.row)) continue;  // named by iif_left_out
         if (auto res = resolve_iif_item(ctx, *name, IifItemLine{}); !res) return failed(r, res.error());
     }
     return {};

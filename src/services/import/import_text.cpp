@@ -34,7 +34,8 @@ std::optional<double> parse_iif_amount(const std::optional<std::string>& text) {
     const bool in_parentheses = t.size() >= 2 && t.front() == '(' && t.back() == ')';
     const std::string_view inner = in_parentheses ? util::trim_unicode_space(t.substr(1, t.size() - 2)) : t;
     if (inner.empty()) return std::nullopt;
-    auto value = read_import_number(inner);
+    // IIF files are written by a US program: a comma always marks thousands.
+    auto value = read_import_number(inner, util::DecimalMark::Point);
     if (!value) return std::nullopt;
     return in_parentheses ? -std::fabs(*value) : *value;
 }

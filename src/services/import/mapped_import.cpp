@@ -11,6 +11,8 @@
 #include "services/import/csv_text.hpp"
 #include "services/import/mapped_documents.hpp"
 #include "services/import/mapped_records.hpp"
+#include "util/text.hpp"
+#include "util/unicode_space.hpp"
 
 namespace qv::imports {
 
@@ -121,7 +123,17 @@ Result<models::ImportResult> import_mapped_rows(db::Database& db, std::string_vi
     const auto kind = mapped_import_kind(entity_type);
     if (!kind) return fail(AppError::validation("Unsupported import type: " + std::string(entity_type)));
     TextLines lines = split_text_lines(strip_byte_order_mark(content));
-    const auto header_line = lines.next();
+    // The header: the first line whose fields name every mapped column where
+    // the mapping found it, below any lines of account details; else the first.
+    const auto header_line = take_header_line(lines, [&](const CsvRow& cells) {
+        if (mappings.empty()) return false;
+        for (const auto& m : mappings)
+            if (m.source_index >= cells.size() ||
+                !util::ascii_iequal(cells[static_cast<std::size_t>(m.source_index)],
+                                    util::trim_unicode_space(m.source_header)))
+                return false;
+        return true;
+    });
     if (!header_line) return fail(AppError::validation("File is empty"));
     const CsvRow header = split_csv_line(*header_line);
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-#include "services/payroll_tax/tax_file_readers.hpp"
+#include "services/import/grouped_fields.hpp"
 #include "util/dates.hpp"
 #include "util/text.hpp"
 
@@ -64,8 +64,8 @@ Result<std::optional<double>> read_mapped_money(const MappedValues& row, std::st
                                                 std::string_view label) {
     const std::string* cell = mapped_cell(row, field);
     if (!cell) return std::optional<double>{};
-    const auto value = payroll_tax::parse_loose_number(*cell);
-    if (!value || !std::isfinite(*value)) return fail(mapped_values_unreadable_number(label, *cell));
+    const auto value = read_import_number(*cell);
+    if (!value) return fail(AppError::validation("the " + std::string(label) + " " + unreadable_number_words(*cell)));
     return value;
 }
 

@@ -4,7 +4,7 @@
 //
 // A cell that is given (non-empty) and cannot be read by its field's rule is
 // not replaced by a default: the file is refused with the cell's line, so a
-// "1,200" on hand never becomes 0 in silence.
+// "1,200" on hand never becomes 0 in silence, nor 1.2.
 #pragma once
 
 #include <cstddef>
@@ -26,9 +26,11 @@ using MappedValues = std::map<std::string, std::string, std::less<>>;
 std::optional<std::string> mapped_text(const MappedValues& row, std::string_view field);
 const std::string* mapped_cell(const MappedValues& row, std::string_view field);
 
-// A money amount ($1,234.50 reads 1234.5; (75.00) reads 75): none when not
-// given; Validation "the {label} \"{cell}\" can't be read as a number." when
-// given and no number is left.
+// A money amount, read as every CSV import reads one (read_import_number:
+// $1,234.50 reads 1234.5, 12,50 reads 12.5, (75.00) reads -75): none when
+// not given; Validation "the {label} \"{cell}\" can't be read as a number"
+// when given and not an amount, or the two readings of a cell that reads two
+// ways ("1,234").
 Result<std::optional<double>> read_mapped_money(const MappedValues& row, std::string_view field,
                                                 std::string_view label);
 

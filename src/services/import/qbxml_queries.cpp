@@ -58,6 +58,10 @@ std::vector<std::string> child_texts(const XmlElement& parent, std::string_view 
     return out;
 }
 
+// The ids of the children named `name` that read as ids of `kind`; an id the
+// program never issued ("80000001-1234567890", "QV-C-1x") reads as none and
+// so finds nothing, but still makes the query one by reference
+// (names_by_reference): it never widens into a list of every record.
 std::vector<std::int64_t> child_ids(const XmlElement& parent, std::string_view name, std::string_view kind) {
     std::vector<std::int64_t> out;
     for (const auto& c : parent.children) {
@@ -65,6 +69,12 @@ std::vector<std::int64_t> child_ids(const XmlElement& parent, std::string_view n
         if (auto id = parse_list_id(util::trim_unicode_space(c.text), kind)) out.push_back(*id);
     }
     return out;
+}
+
+// True when the request names records: some child `id_name` or `name_name`
+// with text, readable or not.
+bool names_by_reference(const XmlElement& request, std::string_view id_name, std::string_view name_name) {
+    return !child_texts(request, id_name).empty() || !child_texts(request, name_name).empty();
 }
 
 Result<std::vector<std::int64_t>> ids_of(db::Database& db, const std::string& sql, const auto&... args) {
@@ -104,7 +114,7 @@ Result<SelectedIds> select_list_ids(db::Database& db, const XmlElement& request,
     const auto ids = child_ids(request, "ListID", q.kind);
     const auto names = child_texts(request, "FullName");
     const std::string table(q.table);
-    if (!ids.empty() || !names.empty()) {
+    if (names_by_reference(request, "ListID", "FullName")) {
         out.by_reference = true;
         for (std::int64_t id : ids) {
             auto r = ids_of(db, "SELECT id FROM " + table + " WHERE id = ?1", id);
@@ -358,7 +368,7 @@ Result<RequestOutcome> qbxml_account_query(QbxmlContext& ctx, const XmlElement& 
     std::vector<std::string> types;
     for (const auto& c : request.children)
         if (util::ascii_iequal(c.name, "AccountType")) types.emplace_back(util::trim_unicode_space(c.text));
-    const bool by_reference = !ids.empty() || !names.empty();
+    const bool by_reference = names_by_reference(request, "ListID", "FullName");
     auto accounts = ledger::list_active_accounts(ctx.db);
     if (!accounts) return fail(accounts.error());
     std::vector<std::string> records;
@@ -516,7 +526,7 @@ Result<SelectedDocuments> select_documents(db::Database& db, const XmlElement& r
     const auto ids = child_ids(request, "TxnID", q.kind);
     const auto numbers = child_texts(request, "RefNumber");
     SelectedDocuments out;
-    if (!ids.empty() || !numbers.empty()) {
+    if (names_by_reference(request, "TxnID", "RefNumber")) {
         out.by_reference = true;
         for (std::int64_t id : ids) {
             auto r = ids_of(db, "SELECT id FROM " + table + " WHERE id = ?1", id);

@@ -6,6 +6,7 @@
 #include "repositories/rows/row_reader.hpp"
 #include "services/payroll_tax/direct_deposit_settings.hpp"
 #include "util/letter_fold.hpp"
+#include "util/unicode_space.hpp"
 
 namespace qv::payroll_tax {
 
@@ -13,38 +14,14 @@ namespace {
 
 constexpr std::size_t kRecordLength = 94;
 
-// The ACH character of one code point: letters folded onto their unaccented
-// capitals, digits and the ACH punctuation kept, anything else a space.
-char ach_char(char32_t c) {
-    if (c >= '0' && c <= '9') return static_cast<char>(c);
+// The characters an ACH field keeps as they are: digits, the blank and the
+// ACH punctuation; letters are folded, anything else is a space.
+bool ach_keeps(char32_t c) {
+    if (c >= '0' && c <= '9') return true;
     switch (c) {
-        case ' ': case '-': case '.': case ',': case '&': case '/': case '\'': return static_cast<char>(c);
-        default: break;
+        case ' ': case '-': case '.': case ',': case '&': case '/': case '\'': return true;
+        default: return false;
     }
-    const char letter = util::unaccented_capital(c);
-    return letter != 0 ? letter : ' ';
-}
-
-// Next code point of `text` from `i` (advanced); a malformed byte is one
-// code point of its own that maps to a space.
-char32_t next_code_point(std::string_view text, std::size_t& i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > text.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto n = static_cast<unsigned char>(text[i + k]);
-        if ((n & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (n & 0x3F);
-    }
-    i += len;
-    return c;
 }
 
 std::string yymmdd(int year, int month, int day) {
@@ -71,9 +48,7 @@ std::string ach_number(std::int64_t value, std::size_t width) {
 }
 
 std::string ach_text(std::string_view text, std::size_t width) {
-    std::string out;
-    std::size_t i = 0;
-    while (i < text.size() && out.size() < width) out.push_back(ach_char(next_code_point(text, i)));
+    std::string out = util::fold_fixed_width_text(text, width, ach_keeps);
     out.append(width - out.size(), ' ');
     return out;
 }
@@ -167,7 +142,8 @@ std::string ach_file_text(const AchFile& file) {
         const std::string code = ach_number(e.transaction_code, 2);
         lines.push_back("6" + code + prefix + (e.routing_number.size() > 8 ? e.routing_number.substr(8, 1) : " ") +
                         ach_text(e.account_number, 17) + ach_number(e.amount, 10) +
-                        ach_text(e.receiver_identification, 15) + ach_text(e.receiver_name, 22) + "  0" +
+                        ach_text(e.receiver_identification, 15) +
+                        ach_text(util::trim_unicode_space(e.receiver_name), 22) + "  0" +
                         ach_trace_number(file, n));
     }
     lines.push_back("8" + service_class + ach_number(n, 6) + ach_number(hash, 10) + ach_number(debits, 12) +

@@ -56,9 +56,10 @@ inline constexpr std::string_view kAchModifiers = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012
 // form keeps its last `width` digits.
 std::string ach_number(std::int64_t value, std::size_t width);
 
-// `text` folded to the ACH character set (letters upper-cased, accented
-// Latin letters to their base letter, " -.,&/'" kept, anything else a space),
-// cut to `width` characters and filled with spaces on the right.
+// `text` folded to the ACH character set (digits and " -.,&/'" kept, letters
+// folded by util::fold_latin_letter: "Łukasz Weiß" is "LUKASZ WEISS",
+// anything else a space), cut to `width` characters and filled with spaces
+// on the right.
 std::string ach_text(std::string_view text, std::size_t width);
 
 // The ODFI identification and the entry's number n (from 1) in 7 digits.

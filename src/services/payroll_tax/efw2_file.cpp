@@ -6,13 +6,13 @@
 #include "repositories/payroll_tax/efw2_extras_rows.hpp"
 #include "models/settings/company_settings.hpp"
 #include "repositories/settings/settings_rows.hpp"
-#include "services/documents/utf8_walk.hpp"
 #include "services/payroll/w2_figures.hpp"
 #include "util/money.hpp"
 #include "util/field_checks.hpp"
 #include "util/text.hpp"
 #include "util/letter_fold.hpp"
 #include "util/text_case.hpp"
+#include "util/unicode_space.hpp"
 
 namespace qv::payroll_tax {
 
@@ -26,8 +26,9 @@ const char* const kSealedNumbersText =
     "The employees' Social Security numbers are encrypted. Enter the encryption password under Settings → "
     "Encryption, then make the wage file again.";
 
-std::string upper_opt(const std::optional<std::string>& text) { return text ? util::to_upper_utf8(*text) : std::string(); }
-std::string upper(std::string_view text) { return util::to_upper_utf8(text); }
+// A text field's value: trimmed (every field is left-justified) and upper-cased.
+std::string upper(std::string_view text) { return util::to_upper_utf8(util::trim_unicode_space(text)); }
+std::string upper_opt(const std::optional<std::string>& text) { return text ? upper(*text) : std::string(); }
 
 std::string digits_of(std::string_view text) {
     std::string out;
@@ -251,19 +252,17 @@ Status check_submitter(std::int32_t tax_year, const models::Efw2Options& options
 }
 
 }  // namespace efw2_writer
+
+// The characters an EFW2 field keeps as they are: printable ASCII.
+bool efw2_keeps(char32_t c) { return c >= 33 && c <= 126; }
+
 }  // namespace
 
 using namespace efw2_writer;
 
 void put_efw2_text(std::string& record, std::size_t first, std::size_t last, std::string_view text) {
-    std::size_t at = first - 1;
-    for (std::size_t pos = 0; pos < text.size() && at < last;) {
-        const auto cp = documents::next_code_point(text, pos);
-        const bool printable = cp.length == 1 && cp.value >= 33 && cp.value <= 126;
-        const char folded = cp.length > 1 ? util::unaccented_capital(cp.value) : 0;
-        record[at++] = printable ? static_cast<char>(cp.value) : folded != 0 ? folded : ' ';
-        pos += cp.length;
-    }
+    const std::string folded = util::fold_fixed_width_text(text, last - first + 1, efw2_keeps);
+    record.replace(first - 1, folded.size(), folded);
 }
 
 void put_efw2_amount(std::string& record, std::size_t first, std::size_t last, std::int64_t value) {

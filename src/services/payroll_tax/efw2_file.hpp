@@ -45,8 +45,8 @@ Result<models::Efw2Output> write_efw2_file(db::Database& db, std::int32_t tax_ye
 
 // Positions are 1-based and inclusive, within 1..512.
 // Each character (code point) of `text` that is printable ASCII (33-126)
-// stays, an accented Latin letter becomes its unaccented capital
-// (util::unaccented_capital, as in the ACH file: "é" 'E'), any other becomes
+// stays, any other letter is folded as in the ACH file
+// (util::fold_latin_letter: "é" E, "ß" SS, "Ł" L), anything else becomes
 // one space; written from `first`, cut at `last`.
 void put_efw2_text(std::string& record, std::size_t first, std::size_t last, std::string_view text);
 // A whole number right-justified and zero-filled to the field's width; a

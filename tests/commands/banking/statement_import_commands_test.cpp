@@ -46,7 +46,7 @@ TEST(StatementCommands, ParseThenImportTheSameTransactions) {
         co.ok("parse_bank_file", R"({"content":"<OFX><STMTTRN><DTPOSTED>20240105<TRNAMT>-9.5<FITID>X9<NAME>Fee)"
                                  R"(</STMTTRN></OFX>","filename":"s.qfx"})");
     const std::size_t at = parsed.find("\"transactions\":") + 15;
-    const std::size_t list_end = parsed.find(",\"skipped\":[],\"columns\":[],\"payee_column\":null,\"date_reading\":null}");
+    const std::size_t list_end = parsed.find(",\"skipped\":[],\"columns\":[],\"payee_column\":null,\"date_reading\":null,\"header_reading\":null}");
     ASSERT_NE(list_end, std::string::npos) << parsed;
     const std::string list = parsed.substr(at, list_end - at);  // up to the empty list of what was passed over
     EXPECT_EQ(list, R"([{"transaction_id":"X9","date":"2024-01-05","description":"Fee","amount":-9.5,)"
@@ -58,7 +58,7 @@ TEST(StatementCommands, ParseThenImportTheSameTransactions) {
               R"("transactions":[{"transaction_id":null,"date":"2015-06-12","description":"","amount":-2.0,)"
               R"("transaction_type":null,"check_number":null,"memo":null}],"skipped":[],"columns":["Date","Ref",)"
               R"("Amount"],"payee_column":null,"date_reading":"Dates read month first: \"6/12/15\" is 2015-06-12. )"
-              R"(Two-digit years read 00–69 as 2000–2069, 70–99 as 1970–1999."})");
+              R"(Two-digit years read 00–69 as 2000–2069, 70–99 as 1970–1999.","header_reading":null})");
     const std::string picked = co.ok("parse_bank_file", "{" + csv + R"(,"payeeColumn":1})");
     EXPECT_NE(picked.find(R"("description":"A1")"), std::string::npos) << picked;
     EXPECT_NE(picked.find(R"("payee_column":1,)"), std::string::npos) << picked;

@@ -30,7 +30,7 @@ TEST_F(IifCommandsTest, PreviewReadsOptionsAsObjectOrArray) {
               R"("iif_number":null,"account_id":26,"account_label":"6200 - Rent Expense","matched_by":"name",)"
               R"("can_create":false,"uses":1}],"customers":{"existing":0,)"
               R"("new_names":[]},"vendors":{"existing":0,"new_names":["Supply Co"]},"items":{"existing":0,)"
-              R"("new_names":[]},"warnings":[],"transaction_header":true})");
+              R"("new_names":[]},"warnings":[],"transaction_header":true,"left_out":[]})");
 
     const auto array = with("preview_iif_import", R"([{}, false, false, true])");
     ASSERT_TRUE(array.ok) << array.body;
@@ -59,7 +59,7 @@ TEST_F(IifCommandsTest, RunThenRunAgain) {
     const auto again = with("run_iif_import", R"({"create_missing_vendors":true})");
     EXPECT_EQ(again.body, R"({"imported":0,"already_imported":1,"skipped":0,"errors":[],"warnings":[],)"
                           R"("customers_created":0,"vendors_created":0,"items_created":0,"accounts_created":0,)"
-                          R"("created":[]})");
+                          R"("created":[],"left_out":[]})");
     const auto shown = with("preview_iif_import", "{}");
     EXPECT_NE(shown.body.find(R"("status":"already_imported")"), std::string::npos) << shown.body;
 }

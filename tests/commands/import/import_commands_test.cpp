@@ -65,7 +65,7 @@ TEST_F(ImportCommandsTest, PreviewRunAndPreviewAgain) {
               R"("customer_po_number":null,"notes":null,"terms":null,"lines":[{"description":"Mug",)"
               R"("vendor_item_number":null,"attributes":[],"quantity":2.0,"unit_price":1.5,"discount_percent":0.0,)"
               R"("line_total":3.0,"product_sku":null}],"total":3.0,"problems":[],"already_imported":false}],)"
-              R"("skipped":0,"unkeyed_rows":0,"total_rows":1})");
+              R"("skipped":0,"unkeyed_rows":0,"total_rows":1,"lines_above_header":0})");
 
     const std::string saved = ok("save_import_profile",
                                  std::string(R"({"profile":{"name":"Shop","spec":)") + kImportCommandsSpec + "}}");

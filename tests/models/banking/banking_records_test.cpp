@@ -63,7 +63,7 @@ TEST(BankingRecords, KeysInDeclarationOrder) {
                  "transaction_type", "check_number", "memo"),
         QV_ENTRY(SkippedStatementLine, "SkippedStatementLine", "kind", "number", "reason"),
         QV_ENTRY(ParsedStatement, "ParsedStatement", "account_id", "account_type", "institution_name", "start_date",
-                 "end_date", "transactions", "skipped", "columns", "payee_column", "date_reading"),
+                 "end_date", "transactions", "skipped", "columns", "payee_column", "date_reading", "header_reading"),
         QV_ENTRY(ParseFileArgs, "ParseFileArgs", "content", "filename", "payee_column"),
         QV_ENTRY(CategorizeTransactionRequest, "CategorizeTransactionRequest", "bank_transaction_id",
                  "category_account_id", "customer_id", "vendor_id", "payee", "memo", "class_id", "location_id",
@@ -238,7 +238,7 @@ TEST(BankingRecords, DefaultsAndWrittenForms) {
     EXPECT_NE(json::write(t).find(R"("reconciliation_status":"excluded")"), std::string::npos);
     EXPECT_EQ(json::write(ParsedStatement{}),
               R"({"account_id":null,"account_type":null,"institution_name":null,"start_date":null,"end_date":null,)"
-              R"("transactions":[],"skipped":[],"columns":[],"payee_column":null,"date_reading":null})");
+              R"("transactions":[],"skipped":[],"columns":[],"payee_column":null,"date_reading":null,"header_reading":null})");
     EXPECT_EQ(json::write(Deposit{}).substr(json::write(Deposit{}).find("\"items\"")),
               R"("items":[],"fee_total":0.0,"fees":[]})");
 }

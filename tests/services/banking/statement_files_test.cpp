@@ -128,8 +128,9 @@ TEST(StatementFiles, ReadsEachFormatAndRefusesWhatItCannotReadFully) {
          "Transaction Date,Posted Date,Card No.,Description,Category,Debit,Credit\n"
          "01/15/2024,01/16/2024,4321,GAS,Fuel,30.00,\nPending,,4321,COFFEE,Dining,4.50,\n",
          "x.csv", "refused: Line 3 of the CSV file has a date that can't be read: \"Pending\"" + csv_fix},
-        {"OFX decimal comma stays refused", ofx_block("<DTPOSTED>20240101<TRNAMT>-200,00"), "a.ofx",
-         "refused: Transaction 1 of the OFX file has an amount that can't be read: \"-200,00\"" + ofx_fix},
+        {"OFX decimal comma", ofx_block("<DTPOSTED>20240101<TRNAMT>-200,00"), "a.ofx", "2024-01-01 -200 Unknown"},
+        {"OFX thousands mark refused", ofx_block("<DTPOSTED>20240101<TRNAMT>-1.200,00"), "a.ofx",
+         "refused: Transaction 1 of the OFX file has an amount that can't be read: \"-1.200,00\"" + ofx_fix},
     };
     for (const auto& c : cases)
         EXPECT_EQ(statement_summary(banking::parse_bank_statement(c.content, c.filename)), c.expected) << c.name;
@@ -165,6 +166,84 @@ TEST(StatementFiles, NamesEveryLineItPassesOverAndWhy) {
         {"a whole file read", "Date,Description,Amount\n1/2/2024,A,1\n", "x.csv", " => 2024-01-02"},
     };
     for (const auto& c : cases) EXPECT_EQ(passed_over(banking::parse_bank_statement(c.content, c.filename)), c.expected) << c.name;
+}
+
+// Amounts with a decimal comma read as what they are; each column is read
+// with the mark its cells show, and a cell that still reads two ways is
+// refused naming its line and both readings, never stored as a guess.
+TEST(StatementFiles, ReadsEachAmountColumnByTheDecimalMarkItShows) {
+    const std::string two_ways = ", and no other amount in its column shows which mark the file uses. Write it with "
+                                 "its decimals (1,234.00 or 1.234,00) in the file and upload it again.";
+    const std::vector<StatementCase> cases = {
+        {"decimal commas (bunq)",
+         "\"Date\",\"Amount\",\"Description\"\n\"2024-01-02\",\"-8,78\",\"Albert Heijn\"\n"
+         "\"2024-01-03\",\"-7,08\",\"Jumbo\"\n\"2024-01-04\",\"-1234,56\",\"Rent\"\n",
+         "x.csv", "2024-01-02 -8.7799999999999994 Albert Heijn | 2024-01-03 -7.0800000000000001 Jumbo | "
+                  "2024-01-04 -1234.5599999999999 Rent"},
+        {"dot and space thousands", "Date,Description,Amount\n2024-01-02,A,\"1.234,56\"\n2024-01-03,B,\"1 234,56\"\n",
+         "x.csv", "2024-01-02 1234.5599999999999 A | 2024-01-03 1234.5599999999999 B"},
+        {"two-way cell decided by a decimal comma in its column",
+         "Date,Description,Amount\n2024-01-02,A,\"1,234\"\n2024-01-03,B,\"-8,78\"\n", "x.csv",
+         "2024-01-02 1.234 A | 2024-01-03 -8.7799999999999994 B"},
+        {"two-way cell decided by a decimal point in its column",
+         "Date,Description,Amount\n2024-01-02,A,\"1,234\"\n2024-01-03,B,12.50\n", "x.csv",
+         "2024-01-02 1234 A | 2024-01-03 12.5 B"},
+        {"two-way cell with nothing to decide it",
+         "Date,Description,Amount\n2024-01-02,A,100\n2024-01-03,B,\"1,234\"\n", "x.csv",
+         "refused: Line 3 of the CSV file has an amount that can be read two ways: \"1,234\" could be 1234 (a comma "
+         "between thousands) or 1.234 (a decimal comma)" + two_ways},
+        {"columns decided apart",
+         "Date,Description,Debit,Credit\n2024-01-02,A,\"1,234\",\n2024-01-03,B,,\"2,50\"\n", "x.csv",
+         "refused: Line 2 of the CSV file has an amount that can be read two ways: \"1,234\" could be 1234 (a comma "
+         "between thousands) or 1.234 (a decimal comma)" + two_ways},
+        {"minus in parentheses and behind", "Date,Description,Amount\n2024-01-02,A,(12.50)\n2024-01-03,B,12.50-\n",
+         "x.csv", "2024-01-02 -12.5 A | 2024-01-03 -12.5 B"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(statement_summary(banking::parse_bank_statement(c.content, c.filename)), c.expected) << c.name;
+}
+
+// The header is the first row naming a date and an amount column, below any
+// lines of account details (the preview says how many it passed over); a
+// row wrapped onto the next line, quoted or not, belongs to the row above.
+TEST(StatementFiles, FindsTheHeaderBelowAccountDetailsAndJoinsWrappedRows) {
+    struct HeaderCase {
+        const char* name;
+        std::string content;
+        std::string expected;
+        std::string reading;  // "-" for none
+        std::string skipped;  // "line n: reason; ..."
+    };
+    const std::string details = "Account,NL01BUNQ0123456789\nHolder,A. Jansen\nPeriod,2024-01-01 to 2024-01-31\n"
+                                "Opening balance,\"100,00\"\n\n";
+    const std::vector<HeaderCase> cases = {
+        {"no lines above", "Date,Description,Amount\n2024-01-02,A,-5.00\n", "2024-01-02 -5 A", "-", ""},
+        {"one line above", "Statement for account 1234\nDate,Description,Amount\n2024-01-02,A,-5.00\n",
+         "2024-01-02 -5 A", "The column names are on line 2; the line above them was passed over.", ""},
+        {"five lines above, one naming a date",
+         details + "Transaction date,Amount,Description\n2024-01-02,\"-8,78\",Albert Heijn\n",
+         "2024-01-02 -8.7799999999999994 Albert Heijn",
+         "The column names are on line 6; the 5 lines above them were passed over.", ""},
+        {"a merchant text wrapped onto its own line",
+         "Date,Description,Amount\n2024-01-02,SQ *ECCO UN POCO,-5.00\nNATURA AMSTERDAM\n2024-01-03,B,-1.00\n"
+         ",CARD 1234,\n2024-01-04,C,2.00\n",
+         "2024-01-02 -5 SQ *ECCO UN POCO NATURA AMSTERDAM | 2024-01-03 -1 B CARD 1234 | 2024-01-04 2 C", "-", ""},
+        {"a quoted cell over a line break",
+         "Date,Description,Amount\n2024-01-02,\"ALBERT HEIJN\nAMSTERDAM\",-5.00\n2024-01-03,B,-1.00\n",
+         "2024-01-02 -5 ALBERT HEIJN AMSTERDAM | 2024-01-03 -1 B", "-", ""},
+        {"text after a blank line or a passed-over row is not a continuation",
+         "Date,Description,Amount\n2024-01-02,A,-5.00\n\nPage 2\n2024-01-03,Zero,0\nmore\n",
+         "2024-01-02 -5 A", "-", "line 4: only one cell; line 5: an amount of zero; line 6: only one cell"},
+    };
+    for (const auto& c : cases) {
+        const auto r = banking::parse_bank_statement(c.content, "x.csv");
+        EXPECT_EQ(statement_summary(r), c.expected) << c.name;
+        EXPECT_EQ(r.statement.header_reading.value_or("-"), c.reading) << c.name;
+        std::string skipped;
+        for (const auto& s : r.statement.skipped)
+            skipped += (skipped.empty() ? "" : "; ") + std::string("line ") + std::to_string(s.number) + ": " + s.reason;
+        EXPECT_EQ(skipped, c.skipped) << c.name;
+    }
 }
 
 // A CSV file whose columns the reader doesn't know is refused, naming the

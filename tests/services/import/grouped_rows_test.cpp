@@ -77,6 +77,23 @@ TEST(GroupedRows, HeaderNamesMatchNormalisedAndLaterColumnWins) {
     EXPECT_EQ(header_only.total_rows, 0u);
 }
 
+// The header row is the first line naming the grouping column, below any
+// lines of account details; the lines above are counted, line numbers kept.
+TEST(GroupedRows, HeaderBelowLinesOfDetails) {
+    const std::pair<std::string, std::uint64_t> cases[] = {
+        {"Order #,Item,Qty\nX1,Mug,1\n", 0},
+        {"Shop export\nOrder #,Item,Qty\nX1,Mug,1\n", 1},
+        {"Shop,Acme\nPeriod,2024-03\nOrders,1\nTotal,5\n\nOrder #,Item,Qty\nX1,Mug,1\n", 5},
+    };
+    for (const auto& [text, above] : cases) {
+        const auto p = grouped_rows_read(text, grouped_rows_spec("order #"));
+        ASSERT_EQ(p.documents.size(), 1u) << text;
+        EXPECT_EQ(p.documents[0].group_key, "X1") << text;
+        EXPECT_EQ(p.documents[0].first_line, above + 2) << text;
+        EXPECT_EQ(p.lines_above_header, above) << text;
+    }
+}
+
 TEST(GroupedRows, KindFilterSkipsOnlyWhenTheColumnExists) {
     auto spec = grouped_rows_spec();
     spec.kind_column = "Type";
@@ -119,6 +136,11 @@ TEST(GroupedRows, LinesTotalsAndProblems) {
         {"parenthesised price is negative", "1,3/7/24,A,Refund,1,(12.00),\n1,3/7/24,A,Mug,1,20,",
          "lines 2 total 8 problems []"},
         {"money text", "1,3/7/24,A,Mug,1,\"$1,234.50\",10%", "lines 1 total 1111.05 problems []"},
+        {"decimal comma and thousands point", "1,3/7/24,A,Mug,1,\"12,50\",\n1,3/7/24,A,Cup,1,\"1.234,50\",",
+         "lines 2 total 1247 problems []"},
+        {"a price that reads two ways", "1,3/7/24,A,Mug,1,\"1,234\",",
+         "lines 1 total 0 problems [line 2: the unit price \"1,234\" could be 1234 (a comma between thousands) or "
+         "1.234 (a decimal comma); write it with its decimals (1,234.00 or 1.234,00)]"},
         {"unreadable quantity keeps the row", "1,3/7/24,A,,1-2,5,",
          "lines 1 total 0 problems [a line has no quantity; line 2: the quantity \"1-2\" can't be read as a "
          "number]"},

@@ -502,6 +502,41 @@ TEST_F(IifImportTest, AFailingListStepIsReportedAndTheBlocksStillImport) {
     EXPECT_EQ(r.imported, 1u);
 }
 
+// Each list the import leaves out, and each row of an imported list it
+// passes over, is named with why, the same in the preview and the run.
+TEST_F(IifImportTest, NamesTheListsAndRowsItLeavesOut) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> left_out;
+    };
+    const std::vector<Case> cases = {
+        {"an employee list", "!HDR\tPROD\nHDR\tX\n!EMP\tNAME\tSSNO\nEMP\tAnn Lee\t1\nEMP\tBo Ray\t2\n",
+         {"The employee list (2 EMP rows) is left out: employees are set up under Payroll, with their tax details, "
+          "not from an IIF file."}},
+        {"a class list", "!CLASS\tNAME\nCLASS\tEast\n",
+         {"The class list (1 CLASS row) is left out: classes are added under Classes; a transaction line's class is "
+          "matched to one already there."}},
+        {"an account of type AR beside one it imports",
+         "!ACCNT\tNAME\tACCNTTYPE\nACCNT\tAccounts Receivable\tAR\nACCNT\tPetty Cash\tBANK\nACCNT\tNo Type\t\n",
+         {"The ACCNT row \"Accounts Receivable\" (line 2) is left out: the company's own accounts receivable account "
+          "is used for it.",
+          "The ACCNT row \"No Type\" (line 4) is left out: it has no ACCNTTYPE."}},
+        {"budget rows and tax items in a mixed file",
+         "!INVITEM\tNAME\tINVITEMTYPE\nINVITEM\tState Tax\tSTAX\nINVITEM\tMug\tINVENTORY\n"
+         "!BUD\tACCNT\tAMOUNT\nBUD\tRent Expense\t100\nBUD\tRent Expense\t100\n!WIDGET\tNAME\nWIDGET\tx\n" +
+             std::string(kIifHeaders) + iif_block("CHECK\t1/3/2024\tChecking Account\t\t-7", {"CHECK\t\tRent Expense\t\t7"}),
+         {"The budget rows (2 BUD rows) are left out: budgets are entered under Budgets, not from an IIF file.",
+          "The WIDGET list (1 WIDGET row) is left out: the import doesn't read that list.",
+          "The INVITEM row \"State Tax\" (line 2) is left out: sales tax comes from the company's tax rates."}},
+        {"nothing left out", "!CUST\tNAME\nCUST\tSolo\n", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(preview(c.text, {}).left_out, c.left_out) << c.name;
+        EXPECT_EQ(run(c.text, all_on()).left_out, c.left_out) << c.name;
+    }
+}
+
 TEST_F(IifImportTest, ListsOnlyAndNotIif) {
     const auto r = run("!CUST\tNAME\nCUST\tSolo\n", all_on());
     EXPECT_EQ(r.customers_created, 1u);

@@ -42,6 +42,18 @@ TEST_F(MappedRecordsTest, UnknownKindsAndEmptyTextsAreRefusedBeforeReading) {
     EXPECT_EQ(company.count("customers"), 0);
 }
 
+// The header row is found below lines of account details (the first line
+// naming every mapped column where it was mapped); rows keep their file lines.
+TEST_F(MappedRecordsTest, HeaderBelowLinesOfDetails) {
+    const std::string text = "Exported from Shop\nPeriod,2024\ncompany_name,email\nNorth,n@x.test\nNorth,n@x.test\n";
+    auto r = imports::import_mapped_rows(company.db(), "customers", text, test::mapped_columns({"company_name", "email"}));
+    ASSERT_TRUE(r) << format_app_error(r.error());
+    EXPECT_EQ(r->total_rows, 2u);
+    EXPECT_EQ(r->imported, 1u);
+    EXPECT_EQ(company.count("customers"), 1);
+    EXPECT_EQ(company.scalar_int("SELECT COUNT(*) FROM customers WHERE company_name IN ('Period', 'company_name')"), 0);
+}
+
 TEST_F(MappedRecordsTest, CountsBlankDuplicateAndNewRowsWithTheirFileLines) {
     company.exec("INSERT INTO customers (company_name, email) VALUES ('Acme Inc.', 'billing@bolt.test')");
     const auto r = company.imported("customers", kMappedCustomerFields,

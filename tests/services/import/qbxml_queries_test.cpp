@@ -25,8 +25,12 @@ TEST_F(QbxmlQueries, CustomerQueryModesAndFilters) {
         std::vector<std::string> ids;
     };
     const std::vector<Case> cases = {
-        // A vendor ListID does not parse as a customer id: filter mode, active customers.
-        {"<ListID>QV-V-5</ListID>", "0", {C(acme), C(corp), C(ann)}},
+        // Ids the program never issued name records that aren't there: never a list of all.
+        {"<ListID>QV-V-5</ListID>", "500", {}},
+        {"<ListID>80000001-1234567890</ListID>", "500", {}},
+        {"<ListID>QV-C-1x</ListID>", "500", {}},
+        {"<ListID>QV-C-999999</ListID>", "500", {}},
+        {"<ListID>80000001-1234567890</ListID><ListID>" + C(corp) + "</ListID>", "0", {C(corp)}},
         {"<FullName>ACME corp</FullName>", "0", {C(corp)}},
         {"<FullName>ann lee</FullName><ListID>" + C(acme) + "</ListID>", "0", {C(acme), C(ann)}},
         {"<FullName>Nobody</FullName>", "500", {}},
@@ -55,6 +59,10 @@ TEST_F(QbxmlQueries, VendorAndAccountQueries) {
     ASSERT_EQ(rs.children.size(), 1u);
     EXPECT_EQ(text(rs.children[0], {"ListID"}), "QV-V-" + std::to_string(a));
     EXPECT_EQ(run_one("<VendorQueryRq><ActiveStatus>All</ActiveStatus></VendorQueryRq>").children.size(), 2u);
+    rs = run_one("<VendorQueryRq><ListID>80000002-1234567890</ListID></VendorQueryRq>");
+    EXPECT_EQ(code(rs), "500");
+    EXPECT_TRUE(rs.children.empty());
+    EXPECT_EQ(code(run_one("<AccountQueryRq><ListID>8000000A-1</ListID></AccountQueryRq>")), "500");
 
     exec("INSERT INTO accounts (account_number, name, account_type_id, is_active) VALUES ('6990', 'Rent', 16, 1), "
          "('6991', 'Old Rent', 16, 0)");
@@ -147,7 +155,15 @@ TEST_F(QbxmlQueries, TransactionQueriesTakeTheNewestAndWriteNothing) {
     rs = run_one("<BillQueryRq><EntityFilter><FullName>ink co</FullName></EntityFilter></BillQueryRq>");
     EXPECT_EQ(rs.children.size(), 1u);
     EXPECT_EQ(code(run_one("<BillQueryRq><EntityFilter><FullName>Nobody</FullName></EntityFilter></BillQueryRq>")), "1");
-    EXPECT_EQ(code(run_one("<BillQueryRq><TxnID>QV-INV-1</TxnID></BillQueryRq>")), "0");  // not a bill id: newest
+    // Ids the program never issued find nothing, alone; beside a known one, only that one is answered.
+    for (const char* unknown : {"QV-INV-1", "ABC-123", "QV-BILL-x", "QV-BILL-999999"}) {
+        rs = run_one(std::string("<BillQueryRq><TxnID>") + unknown + "</TxnID></BillQueryRq>");
+        EXPECT_EQ(code(rs), "500") << unknown;
+        EXPECT_TRUE(rs.children.empty()) << unknown;
+    }
+    rs = run_one("<BillQueryRq><TxnID>ABC-123</TxnID><TxnID>QV-BILL-" + std::to_string(last) + "</TxnID></BillQueryRq>");
+    EXPECT_EQ(code(rs), "0");
+    EXPECT_EQ(ret_ids(rs, "TxnID"), std::vector<std::string>{"QV-BILL-" + std::to_string(last)});
 
     // An overdue invoice is reported overdue-free of writes: nothing changes.
     exec("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, subtotal, tax_amount, "

@@ -91,13 +91,24 @@ TEST(AchWriter, FieldRules) {
     EXPECT_EQ(ach_number(-5, 10), "0000000000");
     EXPECT_EQ(ach_number(12345678901, 10), "2345678901");
     EXPECT_EQ(ach_text("J\xC3\xB3s\xC3\xA9 O'Brien & Sons (Pty.) Ltd-\xC5\x81x", 22), "JOSE O'BRIEN & SONS  P");
-    EXPECT_EQ(ach_text("\xC3\x86sa #1\t\xC3\xBF", 10), " SA  1    ");
-    EXPECT_EQ(ach_text("\xC3\x85ngstr\xC3\xB6m-\xC5\x81", 12), "ANGSTROM-   ");
+    EXPECT_EQ(ach_text("\xC3\x86sa #1\t\xC3\xBF", 10), "AESA  1 Y ");
+    EXPECT_EQ(ach_text("\xC3\x85ngstr\xC3\xB6m-\xC5\x81", 12), "ANGSTROM-L  ");
+    // Letters with no accent to strip are spelt out, never dropped or left blank.
+    EXPECT_EQ(ach_text("\xC5\x81ukasz Wei\xC3\x9F", 22), "LUKASZ WEISS          ");
+    EXPECT_EQ(ach_text("\xC3\x98rsted \xC3\x9E\xC3\xB3r", 12), "ORSTED THOR ");
+    EXPECT_EQ(ach_text("Wei\xC3\x9F", 4), "WEIS");  // a spelt letter cut at the field's end
     EXPECT_EQ(ach_text("  ab", 3), "  A");
 
     auto f = sample_file();
     f.origin = "123456789";
     EXPECT_EQ(ach_file_text(f).substr(13, 10), " 123456789");
+    // The receiver's name is left-justified and keeps every letter.
+    auto named = sample_file();
+    named.entries.push_back(credit(100));
+    named.entries.back().receiver_name = " \xC5\x81ukasz Wei\xC3\x9F";
+    const auto lines = test::check_nacha(ach_file_text(named)).lines;
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines[2].substr(54, 22), "LUKASZ WEISS          ");
     EXPECT_EQ(ach_trace_number(f, 12), "021000020000012");
 }
 

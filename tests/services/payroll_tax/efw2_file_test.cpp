@@ -154,6 +154,16 @@ TEST_F(Efw2File, FieldRulesForNamesZipAndSsn) {
     }
 }
 
+// Letters with no accent to strip are spelt out from the field's first
+// position: never a leading blank, never a dropped letter.
+TEST_F(Efw2File, NamesKeepEveryLetter) {
+    paid(" \xC5\x81ukasz", "Wei\xC3\x9F-\xC3\x98rsted ", ", ssn_encrypted", ", '123-45-6789'", ", gross_pay, ss_taxable_wages",
+         ", 500, 500");
+    const auto rw = made().of("RW").at(0);
+    EXPECT_EQ(efw2_field(rw, 12, 26), "LUKASZ         ");
+    EXPECT_EQ(efw2_field(rw, 42, 61), "WEISS-ORSTED        ");
+}
+
 // Only a nine-digit code has an extension; any other count fills the ZIP
 // field from the left and leaves the extension blank.
 TEST_F(Efw2File, ZipExtensionOnlyFromNineDigits) {

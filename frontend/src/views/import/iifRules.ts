@@ -41,6 +41,8 @@ export interface IifPreview {
   warnings: string[]
   /** The file has a "!TRNS" header line. */
   transaction_header?: boolean
+  /** What of the file the import leaves out, a sentence each with why. */
+  left_out?: string[]
 }
 
 export interface IifResult {
@@ -54,6 +56,7 @@ export interface IifResult {
   items_created: number
   accounts_created: number
   created: { becomes: string; id: number; label: string }[]
+  left_out?: string[]
 }
 
 export function defaultIifOptions(): IifOptions {
