@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
+#include "repositories/projects/time_rate.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "services/reports/management_reports.hpp"
@@ -91,10 +93,11 @@ Result<models::ProjectProfitability> compute_project_profitability(db::Database&
         "SELECT COALESCE(SUM(total), 0), COUNT(*) FROM bills WHERE project_id = ?1 AND status <> 'void'",
         &pm_read_sum_count, project_id));
     if (!costs) return fail(costs.error());
-    auto unbilled = rows::mapped(conn.query_row(
-        "SELECT COALESCE(SUM((duration_minutes / 60.0) * COALESCE(hourly_rate, 0)), 0) FROM time_entries "
-        "WHERE project_id = ?1 AND is_billable = 1 AND is_billed = 0",
-        &pm_read_real, project_id));
+    const std::string unbilled_sql = "SELECT COALESCE(SUM((t.duration_minutes / 60.0) * " +
+                                     std::string(repo::kTimeEntryRateSql) +
+                                     "), 0) FROM time_entries t WHERE t.project_id = ?1 AND t.is_billable = 1 "
+                                     "AND t.is_billed = 0";
+    auto unbilled = rows::mapped(conn.query_row(unbilled_sql, &pm_read_real, project_id));
     if (!unbilled) return fail(unbilled.error());
     r.income = income->sum;
     r.invoice_count = income->count;

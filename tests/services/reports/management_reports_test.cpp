@@ -156,7 +156,7 @@ TEST(ProjectProfitability, IncomeCostsAndUnbilledTime) {
     EXPECT_DOUBLE_EQ(r->costs, 150);
     EXPECT_EQ(r->bill_count, 1);
     EXPECT_DOUBLE_EQ(r->profit, 230);  // unbilled time is not profit
-    EXPECT_DOUBLE_EQ(r->unbilled_time, 60);
+    EXPECT_DOUBLE_EQ(r->unbilled_time, 60 + 500);  // the entry without a rate at the project's 500
 
     auto idle = reports::compute_project_profitability(b.db(), 2);
     ASSERT_TRUE(idle);
