@@ -74,6 +74,20 @@ describe('billing time entries', () => {
     expect(JSON.parse(store.get('timeEntryInvoiceData')!)).toMatchObject({ customer_id: 7, time_entry_ids: [9], line_items: [{ line_total: 83.33 }] })
   })
 
+  it('bills at the entry\'s billing rate and hands the invoice its project', () => {
+    const store = new Map<string, string>()
+    vi.stubGlobal('sessionStorage', { setItem: (k: string, v: string) => store.set(k, v) })
+    // No rate of its own: the server's billing rate (the project's 100/hr).
+    const own = entry({ id: 1, project_id: 4, hourly_rate: null, billing_rate: 100, duration_minutes: 45 })
+    const other = entry({ id: 2, project_id: 4, hourly_rate: 80, billing_rate: 80, duration_minutes: 60 })
+    storeTimeHandOff(7, [own, other])
+    const data = JSON.parse(store.get('timeEntryInvoiceData')!)
+    expect(data.project_id).toBe(4)
+    expect(data.line_items.map((l: { unit_price: number; line_total: number }) => [l.unit_price, l.line_total])).toEqual([[100, 75], [80, 80]])
+    storeTimeHandOff(7, [own, entry({ id: 3, project_id: 5 })])
+    expect(JSON.parse(store.get('timeEntryInvoiceData')!).project_id).toBeNull()
+  })
+
   it.each([
     ['billed', { is_billed: true }],
     ['unbilled', { is_billed: false, is_billable: true }],

@@ -227,6 +227,7 @@ export const MIXED_FREIGHT_WARNING =
 
 export interface TimeEntryHandOff {
   customer_id?: number
+  project_id?: number
   line_items?: InvoiceLine[]
   time_entry_ids: number[]
 }
@@ -244,6 +245,7 @@ export function readTimeEntryHandOff(text: string | null): TimeEntryHandOff | nu
   const d = data as Record<string, unknown>
   const out: TimeEntryHandOff = { time_entry_ids: [] }
   if (typeof d.customer_id === 'number' && Number.isFinite(d.customer_id)) out.customer_id = d.customer_id
+  if (typeof d.project_id === 'number' && Number.isFinite(d.project_id)) out.project_id = d.project_id
   if (Array.isArray(d.line_items) && d.line_items.length > 0) out.line_items = d.line_items as InvoiceLine[]
   if (Array.isArray(d.time_entry_ids)) out.time_entry_ids = d.time_entry_ids.filter((x): x is number => typeof x === 'number' && Number.isFinite(x))
   return out

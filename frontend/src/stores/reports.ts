@@ -55,6 +55,8 @@ export interface CashFlowReply {
   net_cash_change: number
   beginning_cash: number
   ending_cash: number
+  /** Investing and financing done without cash (land for a note), not in the totals. */
+  noncash_activities?: CashFlowRow[]
 }
 
 export interface TrialBalanceReply {

@@ -59,6 +59,8 @@ export interface TimeEntry {
   project_name?: string | null
   customer_name?: string | null
   employee_name?: string | null
+  /** As read: the rate it bills at (its own, else its employee's on the project, else the project's). */
+  billing_rate?: number | null
 }
 
 export interface ActiveTimer {
@@ -130,9 +132,18 @@ export function billingBadge(entry: Pick<TimeEntry, 'is_billed' | 'is_billable'>
   return { label: 'Non-billable', colour: 'grey' }
 }
 
-/** Minutes / 60 × the entry's rate (0 when absent), unrounded. */
-export function entryAmount(entry: Pick<TimeEntry, 'duration_minutes' | 'hourly_rate'>): number {
-  return ((entry.duration_minutes ?? 0) / 60) * (entry.hourly_rate ?? 0)
+/**
+ * The rate an entry bills at: the server's `billing_rate` (its own rate, else
+ * its employee's on the project, else the project's, else 0), or its own rate
+ * on a record that does not carry one (0 when absent).
+ */
+export function entryRate(entry: Pick<TimeEntry, 'hourly_rate' | 'billing_rate'>): number {
+  return entry.billing_rate ?? entry.hourly_rate ?? 0
+}
+
+/** Minutes / 60 × the entry's billing rate, unrounded. */
+export function entryAmount(entry: Pick<TimeEntry, 'duration_minutes' | 'hourly_rate' | 'billing_rate'>): number {
+  return ((entry.duration_minutes ?? 0) / 60) * entryRate(entry)
 }
 
 /** Billable and not yet billed. */
@@ -182,14 +193,14 @@ export interface TimeInvoiceLine {
 
 /**
  * One invoice line per entry, the same from every screen: quantity is the
- * hours to four decimals (50 minutes: 0.8333), the rate is the entry's, and
+ * hours to four decimals (50 minutes: 0.8333), the rate is the entry's billing rate, and
  * the line total is the entry's unrounded amount rounded to cents (83.33 for
  * 50 minutes at 100 per hour), so the invoice agrees with the entry.
  * `projectName` gives each line's leading project name (none on the project page).
  */
 export function timeEntryLines(entries: TimeEntry[], projectName: (e: TimeEntry) => string | null | undefined = () => null): TimeInvoiceLine[] {
   return entries.map((e, i) => {
-    const rate = e.hourly_rate ?? 0
+    const rate = entryRate(e)
     const parts = [projectName(e) ?? '', e.description ?? '', `(${formatMinutes(e.duration_minutes)} on ${e.entry_date})`]
     return {
       line_order: i + 1,
@@ -213,8 +224,11 @@ export const TIME_HANDOFF_KEY = 'timeEntryInvoiceData'
 
 /** Stores the invoice hand-off the invoice form takes over. */
 export function storeTimeHandOff(customerId: number | null | undefined, entries: TimeEntry[], projectName?: (e: TimeEntry) => string | null | undefined): void {
+  const projects = new Set(entries.map((e) => e.project_id ?? null))
   const data = {
     customer_id: customerId ?? null,
+    // The invoice belongs to the project when all its time does.
+    project_id: projects.size === 1 ? [...projects][0] : null,
     line_items: timeEntryLines(entries, projectName),
     time_entry_ids: entries.map((e) => e.id),
   }

@@ -80,10 +80,14 @@ struct BudgetRow {
     std::string end_date;
     std::string budget_type;
     std::string status;
+    // The Budget vs Actual report's headline (total_budgeted, total_actual,
+    // total_variance, total_variance_percent): spending or income alone, else
+    // net income; read from the tables, as stored until the service's figures
+    // replace them.
     double total_budgeted = 0.0;
     double total_spent = 0.0;
-    double variance = 0.0;              // sum of the items' variance
-    double variance_percent = 0.0;      // variance / total_budgeted x 100; 0 unless total_budgeted > 0
+    double variance = 0.0;
+    double variance_percent = 0.0;
     std::int32_t item_count = 0;
 };
 QV_JSON_RECORD_DECLARE(BudgetRow);

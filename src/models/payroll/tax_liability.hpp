@@ -28,9 +28,9 @@ struct TaxLiabilityPeriod {
     double employee_state_tax = 0.0;
     double employee_social_security = 0.0;
     double employee_medicare = 0.0;  // additional Medicare included
-    double total_federal_liability = 0.0;
+    double total_federal_liability = 0.0;  // the 941 taxes + FUTA
     double total_state_liability = 0.0;  // state tax withheld + SUTA
-    double total_liability = 0.0;        // federal + state tax withheld, without SUTA
+    double total_liability = 0.0;        // federal + state, SUTA included
     std::int32_t pay_run_count = 0;
     double tips = 0.0;
     double pretax_retirement = 0.0;

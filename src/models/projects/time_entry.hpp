@@ -26,7 +26,7 @@ struct TimeEntry {
     std::optional<std::string> description;
     bool is_billable = true;
     bool is_billed = false;
-    std::optional<double> hourly_rate;  // dollars per hour
+    std::optional<double> hourly_rate;  // dollars per hour, the entry's own
     std::optional<std::int64_t> invoice_id;
     std::optional<std::int64_t> invoice_line_item_id;
     std::optional<std::string> project_name;
@@ -34,11 +34,14 @@ struct TimeEntry {
     std::optional<std::string> employee_name;
     std::optional<std::string> created_at;
     std::optional<std::string> updated_at;
+    // As read: the rate it bills at (repo::kTimeEntryRateSql: its own, else
+    // its employee's on the project, else the project's, else 0). Never stored.
+    std::optional<double> billing_rate;
 };
 QV_JSON_RECORD_DECLARE(TimeEntry);
 
 // get_time_entry_totals: the matching entries, their minutes and their value
-// (hours times each entry's own rate, 0 without one; dollars, unrounded).
+// (hours times each entry's billing rate; dollars, unrounded).
 struct TimeEntryTotals {
     std::int64_t count = 0;
     std::int64_t total_minutes = 0;

@@ -86,7 +86,8 @@ QV_JSON_RECORD(CashFlowReport,
                field("total_financing", &Self::total_financing),
                field("net_cash_change", &Self::net_cash_change),
                field("beginning_cash", &Self::beginning_cash),
-               field("ending_cash", &Self::ending_cash));
+               field("ending_cash", &Self::ending_cash),
+               field("noncash_activities", &Self::noncash_activities));
 
 QV_JSON_ENUM(TaxLineKind, {Self::Income, "income"}, {Self::Deduction, "deduction"});
 

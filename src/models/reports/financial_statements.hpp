@@ -129,6 +129,8 @@ struct CashFlowReport {
     double net_cash_change = 0.0;
     double beginning_cash = 0.0;  // cash and bank before the period
     double ending_cash = 0.0;     // beginning_cash + net_cash_change
+    // Investing and financing done without cash (not in the totals above).
+    std::vector<CashFlowLine> noncash_activities;
 };
 QV_JSON_RECORD_DECLARE(CashFlowReport);
 

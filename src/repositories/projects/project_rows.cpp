@@ -5,6 +5,7 @@
 
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
+#include "repositories/projects/time_rate.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/column.hpp"
@@ -32,9 +33,10 @@ std::string project_query_head() {
     std::string sql = "SELECT p.*, ";
     sql += kCustomerDisplayNameSql;
     sql +=
-        " as customer_name, SUM(t.duration_minutes) / 60.0 as total_hours, "
-        "SUM(t.duration_minutes / 60.0 * COALESCE(t.hourly_rate, p.hourly_rate, 0)) as total_amount "
-        "FROM projects p LEFT JOIN customers c ON c.id = p.customer_id "
+        " as customer_name, SUM(t.duration_minutes) / 60.0 as total_hours, SUM(t.duration_minutes / 60.0 * ";
+    sql += kTimeEntryRateSql;
+    sql +=
+        ") as total_amount FROM projects p LEFT JOIN customers c ON c.id = p.customer_id "
         "LEFT JOIN time_entries t ON t.project_id = p.id WHERE 1=1";
     return sql;
 }

@@ -6,6 +6,7 @@
 
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
+#include "repositories/projects/time_rate.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/column.hpp"
 #include "repositories/rows/paging.hpp"
@@ -20,11 +21,13 @@ constexpr std::string_view kTimeEntryRowNames[] = {
     "id",           "project_id",  "customer_id", "employee_id", "entry_date",
     "start_time",   "end_time",    "duration_minutes", "description", "is_billable",
     "is_billed",    "hourly_rate", "invoice_id",  "invoice_line_item_id", "created_at",
-    "updated_at",   "project_name", "customer_name", "employee_name",
+    "updated_at",   "project_name", "customer_name", "employee_name", "billing_rate",
 };
 
 std::string time_entry_query_head() {
     std::string sql = "SELECT t.*, p.name as project_name, ";
+    sql += kTimeEntryRateSql;
+    sql += " as billing_rate, ";
     sql += kCustomerDisplayNameSql;
     sql +=
         " as customer_name, e.first_name || ' ' || e.last_name as employee_name FROM time_entries t "
@@ -83,6 +86,7 @@ DbResult<models::TimeEntry> read_time_entry_row(const db::Stmt& st, rows::Column
     e.project_name = r.opt_text(cols[i++]);
     e.customer_name = r.opt_text(cols[i++]);
     e.employee_name = r.opt_text(cols[i++]);
+    e.billing_rate = r.real(cols[i++]);
     return r.finish(std::move(e));
 }
 
@@ -113,10 +117,10 @@ Result<std::vector<models::TimeEntry>> list_time_entries(db::Connection& conn, c
 }
 
 Result<models::TimeEntryTotals> time_entry_totals(db::Connection& conn, const models::TimeEntryFilter& filter) {
-    rows::BuiltQuery q = time_entry_query(
-        "SELECT COUNT(*), COALESCE(SUM(t.duration_minutes), 0), "
-        "COALESCE(SUM(t.duration_minutes / 60.0 * COALESCE(t.hourly_rate, 0)), 0) FROM time_entries t WHERE 1=1",
-        filter);
+    std::string head = "SELECT COUNT(*), COALESCE(SUM(t.duration_minutes), 0), COALESCE(SUM(t.duration_minutes / 60.0 * ";
+    head += kTimeEntryRateSql;
+    head += "), 0) FROM time_entries t WHERE 1=1";
+    rows::BuiltQuery q = time_entry_query(head, filter);
     auto rows_read = q.query_all(conn, read_time_entry_totals_row);
     if (!rows_read) return fail(AppError::from_sqlite(rows_read.error()));
     if (rows_read->empty()) return models::TimeEntryTotals{};

@@ -28,10 +28,14 @@ constexpr std::string_view kVxRefundsSql =
     "FROM journal_entries je JOIN bills b ON b.id = je.source_id JOIN vendors v ON v.id = b.vendor_id "
     "WHERE je.source_type = 'refund' AND je.entry_date >= ?1 AND je.entry_date <= ?2";
 
+// A bill's amounts in the home currency, as its posting took them.
+#define QV_VX_RATE "(CASE WHEN b.exchange_rate > 0 THEN b.exchange_rate ELSE 1 END)"
 constexpr std::string_view kVxAccrualBillsSql =
-    "SELECT v.id, v.company_name, b.id, b.bill_date, b.bill_number, b.notes, b.total, b.total - b.balance_due, "
-    "b.balance_due FROM bills b JOIN vendors v ON v.id = b.vendor_id "
+    "SELECT v.id, v.company_name, b.id, b.bill_date, b.bill_number, b.notes, b.total * " QV_VX_RATE ", "
+    "(b.total - b.balance_due) * " QV_VX_RATE ", b.balance_due * " QV_VX_RATE " "
+    "FROM bills b JOIN vendors v ON v.id = b.vendor_id "
     "WHERE COALESCE(b.status, '') <> 'void' AND b.bill_date >= ?1 AND b.bill_date <= ?2";
+#undef QV_VX_RATE
 
 constexpr std::string_view kVxCashSources =
     "('', 'manual', 'sales_receipt', 'bank_register', 'bank_transaction', 'deposit', 'returned_check', "
@@ -52,7 +56,10 @@ std::string vx_entries_sql(bool cash) {
         "je.id AS je_id, je.entry_date, je.entry_number, je.description, COALESCE(je.source_type, '') AS source, "
         "brd.bank_account_id, brd.entry_type, brd.check_number, brd.memo, "
         "SUM(CASE WHEN at.category = 'expense' THEN l.debit_amount - l.credit_amount ELSE 0 END) AS expense, "
-        "MAX(at.category = 'expense') AS has_expense, MAX(a.account_type_id IN (1, 7)) AS has_cash "
+        "MAX(at.category = 'expense') AS has_expense, MAX(a.account_type_id IN (1, 7)) AS has_cash, "
+        "(SELECT CASE WHEN COALESCE(vo.status, '') = 'void' OR NOT vo.amount > 0 THEN 0 ELSE "
+        "MIN(1, MAX(0, (vo.amount - COALESCE(vo.applied_amount, 0) - COALESCE(vo.refunded_amount, 0)) / vo.amount)) "
+        "END FROM vendor_credits vo WHERE vo.journal_entry_id = je.id LIMIT 1) AS credit_open "
         "FROM journal_entries je JOIN journal_entry_lines l ON l.journal_entry_id = je.id "
         "JOIN accounts a ON a.id = l.account_id JOIN account_types at ON at.id = a.account_type_id "
         "LEFT JOIN journal_entries r ON r.id = je.reverses_entry_id "
@@ -138,6 +145,7 @@ DbResult<VendorExpenseEntryRow> read_vendor_expense_entry_row(const db::Stmt& st
     row.check_number = r.opt_text(10);
     row.memo = r.opt_text(11);
     row.expense = r.real(12);
+    row.credit_open_share = r.opt_real(15).value_or(0.0);
     return r.finish(std::move(row));
 }
 

@@ -40,6 +40,7 @@ struct VendorAccrualBillRow {
     std::string bill_date;
     std::optional<std::string> bill_number;
     std::optional<std::string> notes;
+    // In the home currency, at the bill's exchange rate (its posted amount).
     double total = 0.0;
     double paid = 0.0;         // total − balance due
     double balance_due = 0.0;
@@ -59,6 +60,10 @@ struct VendorExpenseEntryRow {
     std::optional<std::string> check_number;
     std::optional<std::string> memo;
     double expense = 0.0;  // debits − credits on expense accounts
+    // The share of its vendor credit (the entry that made one) still open,
+    // 0..1: (amount − applied − refunded) / amount; 0 for a void credit or an
+    // entry that made none.
+    double credit_open_share = 0.0;
 };
 
 DbResult<VendorBillPaymentRow> read_vendor_bill_payment_row(const db::Stmt& st);

@@ -232,4 +232,26 @@ Result<std::vector<models::SalesOrderLineItem>> query_uninvoiced_order_lines(db:
         filter.customer_id, kOrderQuantityTolerance));
 }
 
+Result<std::vector<OrderInvoicingTerms>> query_order_invoicing_terms(db::Connection& conn,
+                                                                     const models::SalesOrderFilter& filter) {
+    std::string sql =
+        "SELECT so.id, COALESCE(so.discount_percent, 0), COALESCE(so.freight_amount, 0), "
+        "(SELECT COALESCE(SUM(i.freight_amount), 0) FROM invoices i WHERE i.sales_order_id = so.id "
+        "AND i.status <> 'void') FROM sales_orders so WHERE 1=1";
+    sql += sales_order_filter_sql(filter);
+    sql += " ORDER BY so.id";
+    return rows::mapped(conn.query_all(
+        sql,
+        [](db::Stmt& st) -> DbResult<OrderInvoicingTerms> {
+            rows::RowReader r(st);
+            OrderInvoicingTerms t;
+            t.order_id = r.integer(0);
+            t.discount_percent = r.real(1);
+            t.freight_amount = r.real(2);
+            t.freight_invoiced = r.real(3);
+            return r.finish(std::move(t));
+        },
+        filter.customer_id));
+}
+
 }  // namespace qv::repo

@@ -69,8 +69,8 @@ inline constexpr double kOrderQuantityTolerance = 0.0005;
 // "asc" in any case ascending, ties by so.id in the same direction; default
 // newest order_date first. Orders without their customer row are left out.
 // uninvoiced_total is 0 here (the key "left" orders by so.id alone): the
-// figure is the tax rule's, worked out by the service from
-// query_uninvoiced_order_lines.
+// service works it out from query_uninvoiced_order_lines and
+// query_order_invoicing_terms.
 Result<std::vector<models::SalesOrderSummary>> query_sales_order_list(db::Connection& conn,
                                                                       const models::SalesOrderFilter& filter);
 
@@ -79,6 +79,19 @@ Result<std::vector<models::SalesOrderSummary>> query_sales_order_list(db::Connec
 // order. Only the figures the tax rule needs are read: id, sales_order_id,
 // product_id, service_id, line_order, quantity, quantity_invoiced,
 // unit_price, discount_percent, tax_rate_id and tax_amount (NULL as 0).
+// Of the orders `filter` keeps (customer_id, open_only), in id order, what
+// the rest of each is billed under: the order's discount_percent and
+// freight_amount, and the freight stored on its invoices that are not void
+// (NULLs as 0).
+struct OrderInvoicingTerms {
+    std::int64_t order_id = 0;
+    double discount_percent = 0;
+    double freight_amount = 0;
+    double freight_invoiced = 0;
+};
+Result<std::vector<OrderInvoicingTerms>> query_order_invoicing_terms(db::Connection& conn,
+                                                                     const models::SalesOrderFilter& filter);
+
 Result<std::vector<models::SalesOrderLineItem>> query_uninvoiced_order_lines(db::Connection& conn,
                                                                              const models::SalesOrderFilter& filter);
 

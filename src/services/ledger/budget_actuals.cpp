@@ -159,10 +159,10 @@ void CurrentBudgetFigures::apply(models::Budget& budget) const {
 void CurrentBudgetFigures::apply(models::BudgetRow& row) const {
     const auto found = budgets.find(row.id);
     if (found == budgets.end()) return;
-    row.total_budgeted = found->second.total_budgeted;
-    row.total_spent = found->second.total_spent;
+    row.total_budgeted = found->second.headline_budgeted;
+    row.total_spent = found->second.headline_actual;
     row.variance = found->second.variance;
-    row.variance_percent = repo::budget_variance_percent(row.variance, row.total_budgeted);
+    row.variance_percent = found->second.variance_percent;
 }
 
 void CurrentBudgetFigures::apply(models::BudgetItem& item) const {
@@ -173,15 +173,45 @@ void CurrentBudgetFigures::apply(models::BudgetItem& item) const {
     item.variance = found->second.variance;
 }
 
+BudgetHeadline budget_headline(const std::vector<BudgetLineFigures>& lines) {
+    BudgetHeadline h;
+    bool has_income = false;
+    bool has_spending = false;
+    for (const auto& l : lines) {
+        if (l.is_income) {
+            has_income = true;
+            h.income_budgeted += l.budgeted;
+            h.income_actual += l.actual;
+        } else {
+            has_spending = true;
+            h.spending_budgeted += l.budgeted;
+            h.spending_actual += l.actual;
+        }
+        h.variance += l.variance;
+    }
+    const bool mixed = has_income && has_spending;
+    h.budgeted = mixed ? h.income_budgeted - h.spending_budgeted : h.income_budgeted + h.spending_budgeted;
+    h.actual = mixed ? h.income_actual - h.spending_actual : h.income_actual + h.spending_actual;
+    const double magnitude = std::fabs(h.budgeted);
+    h.variance_percent = magnitude > kBudgetPercentFloor ? h.variance / magnitude * 100.0 : 0.0;
+    return h;
+}
+
 BudgetTotalsFigures budget_totals(const std::vector<models::BudgetItem>& items) {
     const bool any_spending = std::ranges::any_of(items, [](const auto& i) { return !i.is_income.value_or(false); });
     BudgetTotalsFigures t;
+    std::vector<BudgetLineFigures> lines;
     for (const auto& i : items) {
-        t.variance += i.variance;
+        lines.push_back({i.is_income.value_or(false), i.budgeted_amount, i.actual_amount, i.variance});
         if (i.is_income.value_or(false) == any_spending) continue;  // counted: spending lines when there are any
         t.total_budgeted += i.budgeted_amount;
         t.total_spent += i.actual_amount;
     }
+    const auto h = budget_headline(lines);
+    t.variance = h.variance;
+    t.headline_budgeted = h.budgeted;
+    t.headline_actual = h.actual;
+    t.variance_percent = h.variance_percent;
     return t;
 }
 
@@ -249,25 +279,18 @@ Result<models::BudgetVsActual> budget_vs_actual(db::Database& db, std::int64_t b
     r.fiscal_year = budget->fiscal_year;
     r.start_date = budget->start_date;
     r.end_date = budget->end_date;
-    bool has_income = false;
-    bool has_spending = false;
-    for (const auto& l : *lines) {
-        if (l.is_income) {
-            has_income = true;
-            r.income_budgeted += l.budgeted_amount;
-            r.income_actual += l.actual_amount;
-        } else {
-            has_spending = true;
-            r.spending_budgeted += l.budgeted_amount;
-            r.spending_actual += l.actual_amount;
-        }
-        r.total_variance += l.variance;
-    }
-    const bool mixed = has_income && has_spending;
-    r.total_budgeted = mixed ? r.income_budgeted - r.spending_budgeted : r.income_budgeted + r.spending_budgeted;
-    r.total_actual = mixed ? r.income_actual - r.spending_actual : r.income_actual + r.spending_actual;
-    const double magnitude = std::fabs(r.total_budgeted);
-    r.total_variance_percent = magnitude > kBudgetPercentFloor ? r.total_variance / magnitude * 100.0 : 0.0;
+    std::vector<BudgetLineFigures> figures_of_lines;
+    for (const auto& l : *lines)
+        figures_of_lines.push_back({l.is_income, l.budgeted_amount, l.actual_amount, l.variance});
+    const auto h = budget_headline(figures_of_lines);
+    r.income_budgeted = h.income_budgeted;
+    r.income_actual = h.income_actual;
+    r.spending_budgeted = h.spending_budgeted;
+    r.spending_actual = h.spending_actual;
+    r.total_budgeted = h.budgeted;
+    r.total_actual = h.actual;
+    r.total_variance = h.variance;
+    r.total_variance_percent = h.variance_percent;
     r.items = std::move(*lines);
     return r;
 }

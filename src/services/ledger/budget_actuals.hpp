@@ -55,7 +55,35 @@ struct BudgetTotalsFigures {
     double total_budgeted = 0.0;
     double total_spent = 0.0;
     double variance = 0.0;  // the sum of the items' variances
+    // The budget's headline (budget_headline): what its list row shows.
+    double headline_budgeted = 0.0;
+    double headline_actual = 0.0;
+    double variance_percent = 0.0;
 };
+
+// A budget's headline figures, the one computation of the Budget vs Actual
+// totals and of the budget list's row: over spending lines alone or income
+// lines alone, the sums of their budgeted and actual amounts; over both, net
+// income (income less spending) budgeted and actual. The variance is the sum
+// of the lines' variances (each on its favourable side), and its percent is
+// variance / |budgeted| x 100 (0 when |budgeted| is under half a cent).
+struct BudgetLineFigures {
+    bool is_income = false;
+    double budgeted = 0.0;
+    double actual = 0.0;
+    double variance = 0.0;
+};
+struct BudgetHeadline {
+    double income_budgeted = 0.0;
+    double income_actual = 0.0;
+    double spending_budgeted = 0.0;
+    double spending_actual = 0.0;
+    double budgeted = 0.0;
+    double actual = 0.0;
+    double variance = 0.0;
+    double variance_percent = 0.0;
+};
+BudgetHeadline budget_headline(const std::vector<BudgetLineFigures>& lines);
 struct CurrentBudgetFigures {
     std::map<std::int64_t, BudgetItemFigures> items;     // by item id
     std::map<std::int64_t, BudgetTotalsFigures> budgets;  // by budget id
@@ -87,7 +115,7 @@ Result<CurrentBudgetFigures> bring_budget_actuals_current(db::Connection& c,
 // their actual amounts as given): the sums of the budgeted and actual amounts
 // over the spending lines (an unknown type counts as spending) when the
 // budget has any, else over all (revenue) lines; 0 without items. The
-// variance is the sum over every item.
+// variance is the sum over every item; the headline is budget_headline's.
 BudgetTotalsFigures budget_totals(const std::vector<models::BudgetItem>& items);
 
 // The books' actual amount of one item: the activity of its account, class

@@ -7,10 +7,13 @@
 #include "db/connection.hpp"
 #include "models/ledger/dashboard.hpp"
 #include "models/reports/financial_statements.hpp"
+#include "repositories/ledger/account_totals_rows.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "services/ledger/default_accounts.hpp"
 #include "services/reports/cash_basis.hpp"
 #include "services/reports/profit_loss.hpp"
 #include "util/dates.hpp"
+#include "util/money.hpp"
 
 namespace qv::ledger {
 
@@ -18,14 +21,22 @@ namespace {
 
 constexpr std::int32_t kDashboardFallbackYear = 2026;
 
-// ?1 is today wherever a query compares a due date.
+// ?1 is today wherever a query compares a due date. Documents' balances due
+// are in their own currency: each is taken at its exchange rate (1 for the
+// home currency), as its posting took it into the ledger.
 constexpr std::string_view kStatsRealSql[] = {
-    "SELECT COALESCE(SUM(balance_due), 0) FROM invoices WHERE status NOT IN ('paid', 'void', 'draft')",
-    "SELECT COALESCE(SUM(balance_due), 0) FROM bills WHERE status NOT IN ('paid', 'void')",
-    "SELECT COALESCE(SUM(balance_due), 0) FROM invoices WHERE status = 'overdue' "
+    "SELECT COALESCE(SUM(balance_due * COALESCE(exchange_rate, 1)), 0) FROM invoices WHERE status = 'overdue' "
     "OR (status NOT IN ('paid', 'void', 'draft') AND due_date < ?1)",
-    "SELECT COALESCE(SUM(balance_due), 0) FROM bills WHERE status NOT IN ('paid', 'void') AND due_date < ?1",
+    "SELECT COALESCE(SUM(balance_due * COALESCE(exchange_rate, 1)), 0) FROM bills "
+    "WHERE status NOT IN ('paid', 'void') AND due_date < ?1",
 };
+// The open documents' balances due in the home currency, whatever their due date.
+constexpr std::string_view kOpenInvoicesSql =
+    "SELECT COALESCE(SUM(balance_due * COALESCE(exchange_rate, 1)), 0) FROM invoices "
+    "WHERE status NOT IN ('paid', 'void', 'draft')";
+constexpr std::string_view kOpenBillsSql =
+    "SELECT COALESCE(SUM(balance_due * COALESCE(exchange_rate, 1)), 0) FROM bills "
+    "WHERE status NOT IN ('paid', 'void')";
 constexpr std::string_view kStatsCountSql[] = {
     "SELECT COUNT(*) FROM customers WHERE is_active = 1",
     "SELECT COUNT(*) FROM vendors WHERE is_active = 1",
@@ -55,6 +66,35 @@ double dashboard_real(db::Connection& c, std::string_view figure, std::string_vi
     if (!has) return report_dashboard_figure(figure, has.error().message), 0.0;
     if (!*has || st->is_null(0)) return 0.0;
     return st->get_double(0);
+}
+
+// The receivables (1100) and payables (2000) control accounts' balances over
+// every journal line, on their normal sides, in cents: what the trial balance
+// and balance sheet hold, open credits, prepayments and write-offs included.
+// A side whose account or totals cannot be read is reported and reads none.
+struct ControlBalances {
+    std::optional<std::int64_t> receivable_cents;
+    std::optional<std::int64_t> payable_cents;
+};
+
+ControlBalances control_balances(db::Database& db, db::Connection& c) {
+    ControlBalances out;
+    auto totals = repo::account_totals(c, std::nullopt, "9999-12-31");
+    if (!totals) {
+        report_dashboard_figure("accounts receivable and payable", format_app_error(totals.error()));
+        return out;
+    }
+    const auto balance_of = [&](std::string_view figure, std::string_view number,
+                                int sign) -> std::optional<std::int64_t> {
+        auto id = find_default_account_id(db, number);
+        if (!id) return report_dashboard_figure(figure, format_app_error(id.error())), std::nullopt;
+        for (const auto& t : *totals)
+            if (t.account_id == *id) return sign * (to_cents(t.debit_total) - to_cents(t.credit_total));
+        return 0;
+    };
+    out.receivable_cents = balance_of("accounts receivable", "1100", 1);
+    out.payable_cents = balance_of("accounts payable", "2000", -1);
+    return out;
 }
 
 std::int64_t dashboard_count(db::Connection& c, std::string_view figure, std::string_view sql) {
@@ -147,10 +187,11 @@ Result<models::DashboardStats> compute_dashboard_stats(db::Database& db, std::op
     s.total_expenses = pl->total_expenses;
     s.net_income = s.total_revenue - s.total_expenses;
     auto g = db::lock_connection(db);
-    s.accounts_receivable = dashboard_real(g.conn(), "accounts receivable", kStatsRealSql[0], today);
-    s.accounts_payable = dashboard_real(g.conn(), "accounts payable", kStatsRealSql[1], today);
-    s.overdue_receivables = dashboard_real(g.conn(), "overdue receivables", kStatsRealSql[2], today);
-    s.overdue_payables = dashboard_real(g.conn(), "overdue payables", kStatsRealSql[3], today);
+    const auto control = control_balances(db, g.conn());
+    s.accounts_receivable = from_cents(control.receivable_cents.value_or(0));
+    s.accounts_payable = from_cents(control.payable_cents.value_or(0));
+    s.overdue_receivables = dashboard_real(g.conn(), "overdue receivables", kStatsRealSql[0], today);
+    s.overdue_payables = dashboard_real(g.conn(), "overdue payables", kStatsRealSql[1], today);
     s.total_customers = dashboard_count(g.conn(), "customer count", kStatsCountSql[0]);
     s.total_vendors = dashboard_count(g.conn(), "vendor count", kStatsCountSql[1]);
     s.active_invoices = dashboard_count(g.conn(), "open invoice count", kStatsCountSql[2]);
@@ -166,6 +207,16 @@ std::vector<models::CashFlowProjectionRow> compute_cash_flow_projection(db::Data
     constexpr Window kWindows[] = {{"30 Days", 30}, {"60 Days", 60}, {"90 Days", 90}};
     const auto day = dates::parse_civil_date(today);
     auto g = db::lock_connection(db);
+    // What the control accounts hold beyond the open documents (open credits,
+    // prepayments, unapplied payments, entries made to them by hand) has no
+    // due date: it is settled now, so it counts in every window.
+    // A control account that cannot be read adds nothing.
+    const auto control = control_balances(db, g.conn());
+    const auto undated = [&](std::optional<std::int64_t> balance, std::string_view figure, std::string_view sql) {
+        return balance ? from_cents(*balance - to_cents(dashboard_real(g.conn(), figure, sql, today))) : 0.0;
+    };
+    const double undated_in = undated(control.receivable_cents, "open invoices", kOpenInvoicesSql);
+    const double undated_out = undated(control.payable_cents, "open bills", kOpenBillsSql);
     std::vector<models::CashFlowProjectionRow> out;
     for (const auto& w : kWindows) {
         models::CashFlowProjectionRow row;
@@ -173,18 +224,20 @@ std::vector<models::CashFlowProjectionRow> compute_cash_flow_projection(db::Data
         const auto last = day ? dates::add_days(*day, w.days) : std::nullopt;
         if (last) {
             const std::string to = dates::format_civil_date(*last);
-            row.expected_inflows = open_due_between(
-                g.conn(),
-                "SELECT COALESCE(SUM(balance_due), 0) FROM invoices WHERE status NOT IN ('paid', 'void', 'draft') "
-                "AND due_date >= ?1 AND due_date <= ?2",
-                today, to);
-            row.expected_outflows = open_due_between(
-                g.conn(),
-                "SELECT COALESCE(SUM(balance_due), 0) FROM bills WHERE status NOT IN ('paid', 'void') "
-                "AND due_date >= ?1 AND due_date <= ?2",
-                today, to);
+            row.expected_inflows = round_cents(
+                undated_in + open_due_between(g.conn(),
+                                              "SELECT COALESCE(SUM(balance_due * COALESCE(exchange_rate, 1)), 0) "
+                                              "FROM invoices WHERE status NOT IN ('paid', 'void', 'draft') "
+                                              "AND due_date >= ?1 AND due_date <= ?2",
+                                              today, to));
+            row.expected_outflows = round_cents(
+                undated_out + open_due_between(g.conn(),
+                                               "SELECT COALESCE(SUM(balance_due * COALESCE(exchange_rate, 1)), 0) "
+                                               "FROM bills WHERE status NOT IN ('paid', 'void') "
+                                               "AND due_date >= ?1 AND due_date <= ?2",
+                                               today, to));
         }
-        row.net_cash_flow = row.expected_inflows - row.expected_outflows;
+        row.net_cash_flow = round_cents(row.expected_inflows - row.expected_outflows);
         out.push_back(std::move(row));
     }
     return out;

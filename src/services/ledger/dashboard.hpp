@@ -11,7 +11,10 @@
 // current in the next.)
 //
 // Open invoice: status none of "paid", "void", "draft". Open bill: status
-// neither "paid" nor "void". Amounts are taken as stored, not rounded.
+// neither "paid" nor "void". A document's balance due counts at its exchange
+// rate (the home currency). Receivables and payables are the ledger's: the
+// balances of the 1100 and 2000 control accounts, so open credits,
+// prepayments and write-offs count as the trial balance counts them.
 #pragma once
 
 #include <cstdint>
@@ -36,8 +39,9 @@ namespace qv::ledger {
 
 // The summary of `year` (none: the year of `today`), 1 January to 31
 // December: revenue and expenses of the profit and loss on the chosen basis
-// (its failure fails the call), then receivables and payables with their
-// overdue parts (an "overdue" invoice always; an open one due before today)
+// (its failure fails the call), then receivables and payables (the control
+// accounts' balances, in cents) with the overdue parts of the open documents
+// (an "overdue" invoice always; an open one due before today)
 // and the counts of active customers and vendors, open invoices and bills. A
 // failed single figure reads 0.
 Result<models::DashboardStats> compute_dashboard_stats(db::Database& db, std::optional<std::int32_t> year,
@@ -45,7 +49,9 @@ Result<models::DashboardStats> compute_dashboard_stats(db::Database& db, std::op
 
 // "30 Days", "60 Days", "90 Days": the balances due of open invoices
 // (inflows) and bills (outflows) falling due from today through today + n
-// days. A failed figure reads 0; always three rows.
+// days, plus what each control account holds beyond its open documents (open
+// credits and prepayments, undated: in every window), rounded to cents. A
+// failed figure reads 0; always three rows.
 std::vector<models::CashFlowProjectionRow> compute_cash_flow_projection(db::Database& db, std::string_view today);
 
 // Up to `limit` latest-created invoices, then up to `limit` bills, sorted by
@@ -63,10 +69,10 @@ models::DashboardData load_dashboard_data(db::Database& db, bool cash_basis, std
 // every entry dated in the month (posted or not) from the ledger's totals,
 // revenue credit - debit of revenue accounts, expenses debit - credit of
 // expense accounts; on the cash basis each month's cash profit and loss (the
-// first failure fails the call). Then the open invoices' and bills' balances
-// due above 0 by days past due (julianday(today) - julianday(due_date)): 0 or
-// less current, 1-30, 31-60, 61-90, over 90, and the total (a document
-// without a due date counts in the total only). A failed age summary is zeros.
+// first failure fails the call). Then the open amounts by days past due: 0 or
+// less current, 1-30, 31-60, 61-90, over 90, and the total: the Receivables
+// and Payables Aging reports' totals as of today (credits included). A failed
+// age summary is zeros, named on standard error.
 Result<models::DashboardChartData> compute_dashboard_chart(db::Database& db, bool cash_basis,
                                                            std::string_view today);
 

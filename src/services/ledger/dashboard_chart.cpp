@@ -1,5 +1,6 @@
 // The dashboard chart: twelve months of revenue and expenses, and the
 // receivables and payables by age (see dashboard.hpp).
+#include <cstdio>
 #include <string>
 
 #include "db/connection.hpp"
@@ -7,6 +8,7 @@
 #include "models/reports/financial_statements.hpp"
 #include "repositories/ledger/month_totals_rows.hpp"
 #include "services/ledger/dashboard.hpp"
+#include "services/reports/aging.hpp"
 #include "services/reports/cash_basis.hpp"
 #include "util/dates.hpp"
 
@@ -16,37 +18,16 @@ namespace {
 
 constexpr int kChartMonths = 12;
 
-// ?1 today. Ages in days: julianday(?1) - julianday(due_date); a NULL age
-// (no or unreadable due date) falls in no bucket but still in the total.
-#define QV_AGING_BUCKETS_SQL                                                                                       \
-    "SELECT COALESCE(SUM(CASE WHEN julianday(?1) - julianday(due_date) <= 0 THEN balance_due END), 0),"          \
-    " COALESCE(SUM(CASE WHEN julianday(?1) - julianday(due_date) BETWEEN 1 AND 30 THEN balance_due END), 0),"    \
-    " COALESCE(SUM(CASE WHEN julianday(?1) - julianday(due_date) BETWEEN 31 AND 60 THEN balance_due END), 0),"   \
-    " COALESCE(SUM(CASE WHEN julianday(?1) - julianday(due_date) BETWEEN 61 AND 90 THEN balance_due END), 0),"   \
-    " COALESCE(SUM(CASE WHEN julianday(?1) - julianday(due_date) > 90 THEN balance_due END), 0),"                \
-    " COALESCE(SUM(balance_due), 0)"
-constexpr std::string_view kReceivablesAgingSql =
-    QV_AGING_BUCKETS_SQL " FROM invoices WHERE status NOT IN ('paid', 'void', 'draft') AND balance_due > 0";
-constexpr std::string_view kPayablesAgingSql =
-    QV_AGING_BUCKETS_SQL " FROM bills WHERE status NOT IN ('paid', 'void') AND balance_due > 0";
-#undef QV_AGING_BUCKETS_SQL
-
-models::AgingTotals chart_aging(db::Connection& c, std::string_view sql, std::string_view today) {
-    auto r = c.query_optional(
-        sql,
-        [](db::Stmt& st) {
-            models::AgingTotals t;
-            t.current = st.get_double(0);
-            t.days_1_30 = st.get_double(1);
-            t.days_31_60 = st.get_double(2);
-            t.days_61_90 = st.get_double(3);
-            t.over_90 = st.get_double(4);
-            t.total = st.get_double(5);
-            return t;
-        },
-        today);
-    if (!r || !*r) return {};
-    return **r;
+// The aging report's totals as of today (the same figures as the
+// Receivables and Payables Aging reports, open credits included); zeros when
+// the report cannot be made, with one line on standard error.
+models::AgingTotals chart_aging(Result<models::AgingReport> report, std::string_view side) {
+    if (!report) {
+        std::fprintf(stderr, "dashboard: %.*s aging unavailable: %s\n", static_cast<int>(side.size()), side.data(),
+                     format_app_error(report.error()).c_str());
+        return {};
+    }
+    return report->totals;
 }
 
 struct ChartMonth {
@@ -104,9 +85,8 @@ Result<models::DashboardChartData> compute_dashboard_chart(db::Database& db, boo
         if (auto filled = fill_accrual_months(g.conn(), out.revenue_expenses); !filled) return fail(filled.error());
     }
     for (auto& m : out.revenue_expenses) m.net = m.revenue - m.expenses;
-    auto g = db::lock_connection(db);
-    out.ar_aging = chart_aging(g.conn(), kReceivablesAgingSql, today);
-    out.ap_aging = chart_aging(g.conn(), kPayablesAgingSql, today);
+    out.ar_aging = chart_aging(reports::compute_receivables_aging(db, today), "receivables");
+    out.ap_aging = chart_aging(reports::compute_payables_aging(db, today), "payables");
     return out;
 }
 

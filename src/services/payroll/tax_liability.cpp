@@ -28,7 +28,9 @@ void derive_liability_totals(models::TaxLiabilityPeriod& p) {
         p.employee_social_security + (p.medicare + p.social_security) + p.employee_medicare + p.employee_federal_tax +
         p.futa;
     p.total_state_liability = p.employee_state_tax + p.suta;
-    p.total_liability = p.total_state_liability + p.total_federal_liability - p.suta;
+    // Everything the period leaves owed, what the payroll liabilities account
+    // holds for it: federal (941 and FUTA) and state (withholding and SUTA).
+    p.total_liability = p.total_federal_liability + p.total_state_liability;
 }
 
 Result<models::TaxLiabilitySummary> summarize_liability_year(db::Database& db, std::int32_t year) {

@@ -1,8 +1,10 @@
 #include "services/reports/cash_flow.hpp"
 
 #include <algorithm>
+#include <map>
 
 #include "db/connection.hpp"
+#include "repositories/reports/noncash_exchange_rows.hpp"
 #include "repositories/reports/statement_rows.hpp"
 #include "services/reports/statement_amounts.hpp"
 #include "util/money.hpp"
@@ -48,6 +50,26 @@ Result<models::CashFlowReport> compute_cash_flow(db::Database& db, std::string_v
         if (!totals) return fail(totals.error());
         period = std::move(*totals);
     }
+    std::vector<repo::NoncashExchange> noncash;
+    if (start_date <= end_date) {
+        auto read = repo::read_noncash_exchanges(conn, start_date, end_date);
+        if (!read) return fail(read.error());
+        noncash = std::move(*read);
+    }
+    // What the noncash exchanges moved on each account type, taken out of the
+    // investing and financing sums below.
+    std::map<std::int64_t, std::int64_t> noncash_by_type;
+    for (const auto& e : noncash) {
+        for (const auto& [type, cents] : e.cents_by_type) noncash_by_type[type] += cents;
+        r.noncash_activities.push_back(models::CashFlowLine{
+            e.description.empty() ? "Noncash exchange " + e.entry_number : e.description, from_cents(e.value_cents)});
+    }
+    const auto cash_moving = [&](std::initializer_list<std::int64_t> type_ids) {
+        std::int64_t sum = sum_by_account_types(period, type_ids);
+        for (const auto type : type_ids)
+            if (const auto found = noncash_by_type.find(type); found != noncash_by_type.end()) sum -= found->second;
+        return sum;
+    };
     auto accumulated = repo::read_accumulated_depreciation_accounts(conn);
     if (!accumulated) return fail(accumulated.error());
     auto beginning = cash_before(conn, start_date);
@@ -75,12 +97,12 @@ Result<models::CashFlowReport> compute_cash_flow(db::Database& db, std::string_v
         operating += flow_line(r.operating_activities, label, -sum_by_account_types(period, {type_id}));
 
     const std::int64_t investing = flow_line(r.investing_activities, "Purchase/Sale of Fixed Assets",
-                                             disposal_gain - sum_by_account_types(period, {4}) - depreciation);
+                                             disposal_gain - cash_moving({4}) - depreciation);
     std::int64_t financing = 0;
     financing += flow_line(r.financing_activities, "Change in Long-Term Liabilities",
-                           -sum_by_account_types(period, {9}));
+                           -cash_moving({9}));
     financing += flow_line(r.financing_activities, "Owner Contributions / Draws",
-                           -sum_by_account_types(period, {10, 11}));
+                           -cash_moving({10, 11}));
 
     r.total_operating = from_cents(operating);
     r.total_investing = from_cents(investing);

@@ -23,7 +23,12 @@ namespace qv::reports {
 // of account types 2, 3, 5, 6, 7, 8 (minus their debits − credits).
 // Investing: "Purchase/Sale of Fixed Assets" = gain − type 4's debits −
 // credits − depreciation. Financing: "Change in Long-Term Liabilities"
-// (type 9) and "Owner Contributions / Draws" (types 10 and 11). Every amount
+// (type 9) and "Owner Contributions / Draws" (types 10 and 11). An entry that
+// moves no cash and touches only fixed-asset and financing accounts (land
+// bought for a note) is no cash flow: its lines are left out of the investing
+// and financing sums, and it is listed in noncash_activities (its
+// description, else "Noncash exchange {entry number}", and the value
+// exchanged, its debits), by date. Every amount
 // is rounded to cents and a line that rounds to 0.00 is left out; totals are
 // the sums of the listed lines, so ending_cash (beginning_cash, the type 1
 // accounts before the start, plus the net change) is the cash-and-bank

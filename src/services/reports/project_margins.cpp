@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
+#include "repositories/projects/time_rate.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "services/reports/management_reports.hpp"
@@ -27,20 +29,31 @@ DbResult<PmSumCount> pm_read_sum_count(const db::Stmt& st) {
 
 DbResult<double> pm_read_real(const db::Stmt& st) { return rows::read_real(st, 0); }
 
+// What a line sold for, in the home currency: its net (the line total less
+// its sales tax, which is the state's money, not revenue), less its share of
+// the invoice's discount (the discount over the invoice's subtotal, so the
+// shares of one invoice add up to its discount), at the invoice's exchange
+// rate. Freight is not a line's.
+#define QV_PM_LINE_REVENUE                                                                                     \
+    "((li.line_total - COALESCE(li.tax_amount, 0)) * (1 - CASE WHEN i.subtotal <> 0 THEN "                     \
+    "COALESCE(i.discount_amount, 0) / i.subtotal ELSE 0 END) * "                                               \
+    "CASE WHEN i.exchange_rate > 0 THEN i.exchange_rate ELSE 1 END)"
+
 // A product without a cost price reads as costing 0: its revenue stays in
 // the report.
 constexpr std::string_view kPmProductsSql =
-    "SELECT p.id, p.sku, p.name, COALESCE(p.cost_price, 0), SUM(li.quantity), SUM(li.line_total), "
+    "SELECT p.id, p.sku, p.name, COALESCE(p.cost_price, 0), SUM(li.quantity), SUM(" QV_PM_LINE_REVENUE "), "
     "SUM(li.quantity * COALESCE(p.cost_price, 0)) FROM invoice_line_items li "
     "JOIN invoices i ON i.id = li.invoice_id JOIN products p ON p.id = li.product_id "
     "WHERE i.invoice_date >= ?1 AND i.invoice_date <= ?2 AND i.status NOT IN ('draft', 'void') "
-    "GROUP BY p.id ORDER BY SUM(li.line_total) - SUM(li.quantity * COALESCE(p.cost_price, 0)) DESC";
+    "GROUP BY p.id ORDER BY SUM(" QV_PM_LINE_REVENUE ") - SUM(li.quantity * COALESCE(p.cost_price, 0)) DESC";
 
 constexpr std::string_view kPmServicesSql =
-    "SELECT s.id, s.code, s.name, 0, SUM(li.quantity), SUM(li.line_total), 0 FROM invoice_line_items li "
+    "SELECT s.id, s.code, s.name, 0, SUM(li.quantity), SUM(" QV_PM_LINE_REVENUE "), 0 FROM invoice_line_items li "
     "JOIN invoices i ON i.id = li.invoice_id JOIN services s ON s.id = li.service_id "
     "WHERE i.invoice_date >= ?1 AND i.invoice_date <= ?2 AND i.status NOT IN ('draft', 'void') "
-    "GROUP BY s.id ORDER BY SUM(li.line_total) DESC";
+    "GROUP BY s.id ORDER BY SUM(" QV_PM_LINE_REVENUE ") DESC";
+#undef QV_PM_LINE_REVENUE
 
 DbResult<models::MarginLine> pm_read_margin_line(const db::Stmt& st, bool product) {
     rows::RowReader r(st);
@@ -80,10 +93,11 @@ Result<models::ProjectProfitability> compute_project_profitability(db::Database&
         "SELECT COALESCE(SUM(total), 0), COUNT(*) FROM bills WHERE project_id = ?1 AND status <> 'void'",
         &pm_read_sum_count, project_id));
     if (!costs) return fail(costs.error());
-    auto unbilled = rows::mapped(conn.query_row(
-        "SELECT COALESCE(SUM((duration_minutes / 60.0) * COALESCE(hourly_rate, 0)), 0) FROM time_entries "
-        "WHERE project_id = ?1 AND is_billable = 1 AND is_billed = 0",
-        &pm_read_real, project_id));
+    const std::string unbilled_sql = "SELECT COALESCE(SUM((t.duration_minutes / 60.0) * " +
+                                     std::string(repo::kTimeEntryRateSql) +
+                                     "), 0) FROM time_entries t WHERE t.project_id = ?1 AND t.is_billable = 1 "
+                                     "AND t.is_billed = 0";
+    auto unbilled = rows::mapped(conn.query_row(unbilled_sql, &pm_read_real, project_id));
     if (!unbilled) return fail(unbilled.error());
     r.income = income->sum;
     r.invoice_count = income->count;

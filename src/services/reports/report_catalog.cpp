@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "repositories/projects/time_rate.hpp"
+
 namespace qv::reports {
 
 namespace {
@@ -87,8 +89,8 @@ constexpr std::array kTimeEntryFields{
     text_group("billable", "Billable", "CASE WHEN t.is_billable = 1 THEN 'Yes' ELSE 'No' END"),
     text_group("billed", "Billed", "CASE WHEN t.is_billed = 1 THEN 'Yes' ELSE 'No' END"),
     number("hours", "Hours", "(t.duration_minutes / 60.0)"),
-    money("rate", "Rate", "COALESCE(t.hourly_rate, 0)"),
-    money("amount", "Amount", "((t.duration_minutes / 60.0) * COALESCE(t.hourly_rate, 0))"),
+    money("rate", "Rate", QV_TIME_ENTRY_RATE_SQL),
+    money("amount", "Amount", "((t.duration_minutes / 60.0) * " QV_TIME_ENTRY_RATE_SQL ")"),
 };
 
 constexpr std::array kPayrollFields{

@@ -116,7 +116,10 @@ Status vx_collect_entries(db::Connection& conn, std::string_view from, std::stri
         tx.number = vx_has_text(e.check_number) ? e.check_number : e.entry_number;
         tx.memo = vx_has_text(e.memo) ? e.memo : e.description;
         tx.amount = e.expense;
-        tx.paid = e.expense;
+        // A vendor credit is no payment: what is still open of it lowers
+        // what is owed; only what was applied to bills or refunded settles.
+        tx.outstanding = e.expense * e.credit_open_share;
+        tx.paid = e.expense - tx.outstanding;
         tx.journal_entry_id = e.journal_entry_id;
         tx.bank_account_id = e.bank_account_id;
         tx.register_entry_type = e.entry_type;

@@ -40,17 +40,18 @@ Status charge_order_invoice_lines(db::Database& db, const SalesTaxChain& chain,
     return {};
 }
 
-Result<double> uninvoiced_lines_total(db::Database& db, const SalesTaxChain& chain,
-                                      const std::vector<models::SalesOrderLineItem>& lines) {
-    std::vector<models::InvoiceLineItem> rest;
-    for (const auto& l : lines)
-        if (remaining_quantity(l) > repo::kOrderQuantityTolerance)
-            rest.push_back(order_invoice_line(l, remaining_quantity(l)));
-    if (rest.empty()) return 0.0;
-    if (auto s = charge_order_invoice_lines(db, chain, rest); !s) return fail(s.error());
-    double total = 0;
-    for (const auto& l : rest) total += invoice_line_net(l) + l.tax_amount;
-    return round_cents(total);
+double order_left_to_invoice(const std::vector<models::SalesOrderLineItem>& lines, double discount_percent,
+                             double freight_left) {
+    double net = 0, tax = 0;
+    for (const auto& l : lines) {
+        const double rest = remaining_quantity(l);
+        if (!(rest > repo::kOrderQuantityTolerance)) continue;
+        net += round_cents((1.0 - l.discount_percent / 100.0) * (rest * l.unit_price));
+        tax += order_invoice_line(l, rest).tax_amount;
+    }
+    net = round_cents(net);
+    const double discount = round_cents(discount_percent / 100.0 * net);
+    return round_cents(net - discount + round_cents(tax) + freight_left);
 }
 
 Result<double> unbilled_order_freight(db::Connection& conn, std::int64_t order_id, double order_freight) {
@@ -60,7 +61,12 @@ Result<double> unbilled_order_freight(db::Connection& conn, std::int64_t order_i
         "SELECT COALESCE(SUM(freight_amount), 0) FROM invoices WHERE sales_order_id = ?1 AND status <> 'void'",
         [](db::Stmt& st) { return st.get_double(0); }, order_id);
     if (!billed) return fail(AppError::from_sqlite(billed.error()));
-    const double left = round_cents(freight - *billed);
+    return freight_left_to_bill(freight, *billed);
+}
+
+double freight_left_to_bill(double order_freight, double invoiced) {
+    const double freight = round_cents(order_freight);
+    const double left = round_cents(freight - invoiced);
     // What is left has the order freight's sign or is nothing.
     if (std::fabs(left) < 0.005 || (left > 0) != (freight > 0)) return 0.0;
     return left;

@@ -1,6 +1,5 @@
-// The lines an invoice made from a sales order bills: the one rule shared by
-// invoicing an order and by the order list's figure of what is left to
-// invoice, so the list shows what invoicing the rest bills, to the cent.
+// The lines an invoice made from a sales order bills, and the order list's
+// figure of what is left to invoice of an order.
 #pragma once
 
 #include <vector>
@@ -36,13 +35,16 @@ models::InvoiceLineItem order_invoice_line(const models::SalesOrderLineItem& l, 
 Status charge_order_invoice_lines(db::Database& db, const SalesTaxChain& chain,
                                   std::vector<models::InvoiceLineItem>& lines);
 
-// What invoicing everything left on an order's `lines` bills on its lines,
-// to cents: each line with more than kOrderQuantityTolerance left becomes
-// order_invoice_line of its rest, charged by charge_order_invoice_lines, and
-// its net plus tax is summed. The order's discount and freight are not part
-// of it; nothing left is 0.
-Result<double> uninvoiced_lines_total(db::Database& db, const SalesTaxChain& chain,
-                                      const std::vector<models::SalesOrderLineItem>& lines);
+// What is left to invoice of an order, in the order's own figures, to cents:
+// of each line with more than kOrderQuantityTolerance left, that rest's share
+// of the line's net (to cents) and of its stored tax (as order_invoice_line
+// shares it out); the order's `discount_percent` taken off the nets as the
+// order's total takes it (to cents); plus `freight_left`. An order nothing
+// was invoiced of leaves its total; the tax is only what the order holds
+// (a tax its lines do not carry is not added), so the figure never exceeds
+// the order.
+double order_left_to_invoice(const std::vector<models::SalesOrderLineItem>& lines, double discount_percent,
+                             double freight_left);
 
 // The part of an order's freight (`order_freight`, money) that the next
 // invoice made from order `order_id` bills: the order's freight less the
@@ -53,5 +55,8 @@ Result<double> uninvoiced_lines_total(db::Database& db, const SalesTaxChain& cha
 // sign: an invoice edited to carry more leaves 0. A failed read is a database
 // error. Read on `conn` so it sees the caller's transaction.
 Result<double> unbilled_order_freight(db::Connection& conn, std::int64_t order_id, double order_freight);
+
+// The same rule on figures already read: `order_freight` less `invoiced`.
+double freight_left_to_bill(double order_freight, double invoiced);
 
 }  // namespace qv::sales

@@ -93,7 +93,8 @@ Result<BuiltRecurringInvoice> build_recurring_invoice(db::Database& db, const mo
     inv.footer = tmpl->footer;
     inv.discount_percent = tmpl->discount_percent;
     // Each taxable line takes the rate chain (the template's rate, else the
-    // customer's, else the default) on its share of the discounted amount.
+    // customer's, else the default) on its own net before the invoice's
+    // discount, as a typed invoice and one made from an order are taxed.
     auto chain = sales_line_tax_rate(db, schedule.customer_id, tmpl->tax_rate_id);
     if (!chain) return fail(chain.error());
     double subtotal = 0;
@@ -111,9 +112,7 @@ Result<BuiltRecurringInvoice> build_recurring_invoice(db::Database& db, const mo
         subtotal += l.line_total;
         inv.line_items.push_back(std::move(l));
     }
-    const double kept = 1.0 - inv.discount_percent / 100.0;
-    auto taxed = tax_unrated_lines(db, *chain, inv.line_items,
-                                   [&](const models::InvoiceLineItem& l) { return l.line_total * kept; });
+    auto taxed = tax_unrated_lines(db, *chain, inv.line_items, invoice_line_net);
     if (!taxed) return fail(taxed.error());
     for (const auto& l : inv.line_items) tax += l.tax_amount;
     inv.subtotal = subtotal;

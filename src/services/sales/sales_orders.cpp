@@ -225,30 +225,26 @@ Status close_existing_sales_order(db::Database& db, std::int64_t id) {
 
 Result<std::vector<models::SalesOrderSummary>> query_sales_orders(db::Database& db,
                                                                   const models::SalesOrderFilter& filter) {
-    // The lock is held throughout, so the rows, their lines and the rates the
-    // rule reads are of one moment.
+    // The lock is held throughout, so the rows, their lines and their
+    // invoices' freight are of one moment.
     auto g = db::lock_connection(db);
     auto rows = repo::query_sales_order_list(g.conn(), filter);
     if (!rows) return rows;
     auto lines = repo::query_uninvoiced_order_lines(g.conn(), filter);
     if (!lines) return fail(lines.error());
+    auto terms = repo::query_order_invoicing_terms(g.conn(), filter);
+    if (!terms) return fail(terms.error());
     std::map<std::int64_t, std::vector<models::SalesOrderLineItem>> by_order;
     for (auto& l : *lines) by_order[l.sales_order_id.value_or(0)].push_back(std::move(l));
-    // One chain per customer: the rates and the customer's standing are read
-    // once however many orders the customer has.
-    std::map<std::int64_t, SalesTaxChain> chains;
+    std::map<std::int64_t, const repo::OrderInvoicingTerms*> terms_of;
+    for (const auto& t : *terms) terms_of[t.order_id] = &t;
     for (auto& row : *rows) {
         auto found = by_order.find(row.id);
-        if (found == by_order.end()) continue;
-        auto chain = chains.find(row.customer_id);
-        if (chain == chains.end()) {
-            auto loaded = load_sales_tax_chain(db, row.customer_id, std::nullopt);
-            if (!loaded) return fail(loaded.error());
-            chain = chains.emplace(row.customer_id, std::move(*loaded)).first;
-        }
-        auto left = uninvoiced_lines_total(db, chain->second, found->second);
-        if (!left) return fail(left.error());
-        row.uninvoiced_total = *left;
+        auto term = terms_of.find(row.id);
+        if (found == by_order.end() || term == terms_of.end()) continue;
+        const auto& t = *term->second;
+        row.uninvoiced_total = order_left_to_invoice(found->second, t.discount_percent,
+                                                     freight_left_to_bill(t.freight_amount, t.freight_invoiced));
     }
     // "left" sorts by the figure just worked out; the query gave the rows in
     // id order of the asked direction, which the stable sort keeps for ties.

@@ -50,7 +50,8 @@ TEST(DashboardCommands, OnlyExactlyCashSelectsTheCashBasis) {
 
     const auto data = co.ok("get_dashboard_data");
     EXPECT_EQ(data.rfind(R"({"stats":{"total_revenue":250.0,)", 0), 0u) << data;
-    EXPECT_NE(data.find(R"("cash_flow_projection":[{"period_label":"30 Days","expected_inflows":0.0,)"),
+    // The entry's 250 on receivables is on the books, undated: in every window.
+    EXPECT_NE(data.find(R"("cash_flow_projection":[{"period_label":"30 Days","expected_inflows":250.0,)"),
               std::string::npos);
     EXPECT_NE(data.find(R"("recent_activity":[])"), std::string::npos);
     EXPECT_EQ(co.ok("get_recent_activity"), "[]");
@@ -67,7 +68,12 @@ TEST(DashboardCommands, TheLocalDayDecidesOverdueAgesAndWindows) {
         const std::string today = qv::dates::local_today();
         co.exec("INSERT INTO customers (id, company_name, is_active) VALUES (1, 'Acme', 1);"
                 "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, total, "
-                "balance_due) VALUES ('INV-1', 1, '" + today + "', '" + today + "', 'sent', 100, 100)");
+                "balance_due) VALUES ('INV-1', 1, '" + today + "', '" + today + "', 'sent', 100, 100);"
+                "INSERT INTO journal_entries (id, entry_number, entry_date, is_posted, source_type, source_id) "
+                "VALUES (91, 'J91', '" + today + "', 1, 'invoice', 1);"
+                "INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) "
+                "VALUES (91, " + std::to_string(co.account("1100")) + ", 100, 0), (91, " +
+                std::to_string(co.account("3900")) + ", 0, 100)");
         const auto stats = co.ok("get_dashboard_stats");
         EXPECT_NE(stats.find(R"("overdue_receivables":0.0)"), std::string::npos) << zone << " " << stats;
         EXPECT_NE(co.ok("get_dashboard_chart_data").find(R"("ar_aging":{"current":100.0)"), std::string::npos)

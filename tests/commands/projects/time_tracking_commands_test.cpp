@@ -79,8 +79,9 @@ TEST_F(TimeTrackingCommands, TeamAndTimeEntriesThroughTheDispatch) {
               R"("start_time":null,"end_time":null,"duration_minutes":90,"description":null,"is_billable":true,)"
               R"("is_billed":false,"hourly_rate":null,"invoice_id":null,"invoice_line_item_id":null,)"
               R"("project_name":"Site","customer_name":null,"employee_name":null)");
+    // No rate of its own: the project's 50/hr, as the project's own total counts it.
     EXPECT_EQ(ok("get_time_entry_totals", R"({"filter":{"project_id":1}})"),
-              R"({"count":1,"total_minutes":90,"total_amount":0.0})");
+              R"({"count":1,"total_minutes":90,"total_amount":75.0})");
     EXPECT_NE(ok("get_time_entries", R"({"filter":{}})").find(R"("id":1)"), std::string::npos);
     EXPECT_NE(ok("get_time_entry", R"({"id":1})").find(R"("duration_minutes":90)"), std::string::npos);
     EXPECT_NE(ok("get_projects", R"({"filter":{}})").find(R"("total_hours":1.5,"total_amount":75.0)"),

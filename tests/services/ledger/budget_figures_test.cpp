@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -115,9 +116,6 @@ void expect_current_and_consistent(RandomBudgetBooks& b, const std::string& step
     ASSERT_TRUE(listed);
     ASSERT_EQ(listed->size(), 1u);
     const auto& row = listed->front();
-    EXPECT_NEAR(row.total_budgeted, total_budgeted, kNear);
-    EXPECT_NEAR(row.total_spent, total_spent, kNear);
-    EXPECT_NEAR(row.variance, variance, kNear);
     EXPECT_EQ(row.item_count, static_cast<std::int32_t>(with->items.size()));
 
     auto items = list_budget_items(b.db(), b.budget_id);
@@ -141,6 +139,19 @@ void expect_current_and_consistent(RandomBudgetBooks& b, const std::string& step
     EXPECT_NEAR(report->total_budgeted,
                 mixed ? income_budgeted - spending_budgeted : income_budgeted + spending_budgeted, kNear);
     EXPECT_NEAR(report->total_actual, mixed ? income_actual - spending_actual : income_actual + spending_actual,
+                kNear);
+    // The list's row is the report's headline, its percent of the same budget.
+    if (with->items.empty()) return;
+    EXPECT_NEAR(row.total_budgeted, report->total_budgeted, kNear);
+    EXPECT_NEAR(row.total_spent, report->total_actual, kNear);
+    EXPECT_NEAR(row.variance, variance, kNear);
+    EXPECT_NEAR(row.variance, report->total_variance, kNear);
+    EXPECT_NEAR(row.variance_percent, report->total_variance_percent, kNear);
+    if (std::fabs(row.total_budgeted) > 0.005) {
+        EXPECT_NEAR(row.variance_percent, row.variance / std::fabs(row.total_budgeted) * 100.0, 1e-9);
+    }
+    EXPECT_NEAR(row.variance, mixed ? (income_actual - spending_actual) - (income_budgeted - spending_budgeted)
+                              : any_spending ? spending_budgeted - spending_actual : income_actual - income_budgeted,
                 kNear);
 }
 

@@ -4,6 +4,7 @@
 // part that degrades to zeros with a line on standard error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 
@@ -24,21 +25,56 @@ public:
              "(1, 'Acme', NULL, NULL, 1), (2, '  ', 'Ann', NULL, 1), (3, '', NULL, NULL, 0);"
              "INSERT INTO vendors (id, company_name, is_active) VALUES (1, 'Supply Co', 1), (2, 'Gone', 0)");
     }
+    // An invoice, and for an open one (not paid, void or draft) its balance
+    // posted to receivables against Opening Balance Equity (so the profit and
+    // loss keeps only what a test posts to it).
     void invoice(const std::string& status, const std::string& due, double balance, int customer = 1,
-                 const std::string& date = "2026-06-01") {
-        exec("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, total, balance_due) "
-             "VALUES ('INV-" + std::to_string(++documents_) + "', " + std::to_string(customer) + ", '" + date +
-             "', '" + due + "', '" + status + "', " + std::to_string(balance) + ", " + std::to_string(balance) + ")");
+                 const std::string& date = "2026-06-01", double rate = 1.0) {
+        exec("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, total, balance_due, "
+             "exchange_rate) VALUES ('INV-" + std::to_string(++documents_) + "', " + std::to_string(customer) +
+             ", '" + date + "', '" + due + "', '" + status + "', " + std::to_string(balance) + ", " +
+             std::to_string(balance) + ", " + std::to_string(rate) + ")");
+        if (status != "paid" && status != "void" && status != "draft") control(date, "1100", balance * rate);
     }
+    // A bill, and for an open one its balance posted to payables.
     void bill(const std::string& status, const std::string& due, double balance,
-              const std::string& date = "2026-06-01") {
-        exec("INSERT INTO bills (bill_number, vendor_id, bill_date, due_date, status, total, balance_due) VALUES "
-             "('B-" + std::to_string(++documents_) + "', 1, '" + date + "', '" + due + "', '" + status + "', " +
-             std::to_string(balance) + ", " + std::to_string(balance) + ")");
+              const std::string& date = "2026-06-01", double rate = 1.0) {
+        exec("INSERT INTO bills (bill_number, vendor_id, bill_date, due_date, status, total, balance_due, "
+             "exchange_rate) VALUES ('B-" + std::to_string(++documents_) + "', 1, '" + date + "', '" + due + "', '" +
+             status + "', " + std::to_string(balance) + ", " + std::to_string(balance) + ", " +
+             std::to_string(rate) + ")");
+        if (status != "paid" && status != "void") control(date, "2000", -balance * rate);
+    }
+    // An open customer credit or vendor credit of `amount`, on its control
+    // account as its posting leaves it.
+    void customer_credit(double amount, const std::string& date = "2026-06-01") {
+        exec("INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount, status) VALUES ('CM-" +
+             std::to_string(++entries_) + "', 1, '" + date + "', " +
+             std::to_string(amount) + ", 'open')");
+        control(date, "1100", -amount);
+    }
+    void vendor_credit(double amount, const std::string& date = "2026-06-01") {
+        exec("INSERT INTO vendor_credits (credit_number, vendor_id, credit_date, amount, status) VALUES ('VC-" +
+             std::to_string(++entries_) + "', 1, '" + date + "', " +
+             std::to_string(amount) + ", 'open')");
+        control(date, "2000", amount);
+    }
+    // `debit` (negative: a credit) on control account `number` against 3900.
+    void control(const std::string& date, const std::string& number, double debit) {
+        const std::string n = std::to_string(++entries_);
+        exec("INSERT INTO journal_entries (entry_number, entry_date, is_posted) VALUES ('D" + n + "', '" + date +
+             "', 1);"
+             "INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) VALUES "
+             "(last_insert_rowid(), " + std::to_string(account(number)) + ", " + std::to_string(std::max(debit, 0.0)) +
+             ", " + std::to_string(std::max(-debit, 0.0)) + ");"
+             "INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) SELECT id, " +
+             std::to_string(account("3900")) + ", " + std::to_string(std::max(-debit, 0.0)) + ", " +
+             std::to_string(std::max(debit, 0.0)) + " FROM journal_entries WHERE entry_number = 'D" + n + "'");
     }
 
 private:
     int documents_ = 0;
+    int entries_ = 0;
 };
 
 constexpr const char* kToday = "2026-06-15";
@@ -134,10 +170,12 @@ TEST(DashboardOverview, AFailedProfitAndLossGivesZeroStatsAndOneLine) {
     EXPECT_EQ(d.stats.accounts_receivable, 0.0);
     EXPECT_EQ(d.stats.total_customers, 0);
     ASSERT_EQ(d.cash_flow_projection.size(), 3u);
-    EXPECT_DOUBLE_EQ(d.cash_flow_projection[0].expected_inflows, 100);
     EXPECT_EQ(d.recent_activity.size(), 1u);
+    // The control accounts cannot be read either: the projection's undated
+    // part reads 0 and is named on a line of its own.
+    EXPECT_DOUBLE_EQ(d.cash_flow_projection[0].expected_inflows, 100);
     EXPECT_EQ(err.rfind("dashboard: stats unavailable: ", 0), 0u) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("\ndashboard: accounts receivable and payable unavailable: "), std::string::npos) << err;
 }
 
 TEST(DashboardChart, TwelveMonthsEndingWithTodaysMonth) {
@@ -194,8 +232,8 @@ TEST(DashboardChart, AgeBucketsByDaysPastTheGivenDay) {
     books.invoice("sent", "2026-03-16", 32);  // 91 days
     books.invoice("sent", "", 64);            // no due date: total only
     books.invoice("draft", "2026-01-01", 1000);
-    books.invoice("sent", "2026-01-01", -5);  // a credit never counts
-    books.bill("draft", "2026-06-14", 7);
+    books.invoice("sent", "2026-01-01", -5);  // a negative balance is on the books too
+    books.bill("unpaid", "2026-06-14", 7);
     auto chart = compute_dashboard_chart(books.db(), false, kToday);
     ASSERT_TRUE(chart);
     const auto& ar = chart->ar_aging;
@@ -203,8 +241,8 @@ TEST(DashboardChart, AgeBucketsByDaysPastTheGivenDay) {
     EXPECT_DOUBLE_EQ(ar.days_1_30, 6);
     EXPECT_DOUBLE_EQ(ar.days_31_60, 8);
     EXPECT_DOUBLE_EQ(ar.days_61_90, 16);
-    EXPECT_DOUBLE_EQ(ar.over_90, 32);
-    EXPECT_DOUBLE_EQ(ar.total, 127);
+    EXPECT_DOUBLE_EQ(ar.over_90, 27);
+    EXPECT_DOUBLE_EQ(ar.total, 122);
     EXPECT_DOUBLE_EQ(chart->ap_aging.days_1_30, 7);
     EXPECT_DOUBLE_EQ(chart->ap_aging.total, 7);
 }
@@ -222,6 +260,37 @@ TEST(DashboardChart, OneDayDecidesYearOverdueAndAgesOnTheLastDayOfTheYear) {
     EXPECT_DOUBLE_EQ(chart->ar_aging.current, 100);
     EXPECT_EQ(chart->revenue_expenses.back().month, "2026-12");
     EXPECT_DOUBLE_EQ(compute_cash_flow_projection(books.db(), day)[0].expected_inflows, 100);
+}
+
+// Open credits are on the control accounts: the summary's receivables and
+// payables are those accounts' balances (in the home currency for a document
+// in another), and the projection counts the credits in every window.
+TEST(DashboardStats, ReceivablesAndPayablesAreTheControlAccountsWithOpenCredits) {
+    DashboardBooks books;
+    books.invoice("sent", "2026-07-01", 1000);
+    books.invoice("sent", "2026-06-01", 200, 1, "2026-05-01", 1.25);  // overdue, 250 at home
+    books.customer_credit(90);
+    books.bill("unpaid", "2026-07-01", 400);
+    books.vendor_credit(40);
+    auto s = compute_dashboard_stats(books.db(), 2026, false, kToday);
+    ASSERT_TRUE(s);
+    const auto balance = [&](const char* number) {
+        return books.real("SELECT SUM(debit_amount - credit_amount) FROM journal_entry_lines WHERE account_id = " +
+                          std::to_string(books.account(number)));
+    };
+    EXPECT_DOUBLE_EQ(s->accounts_receivable, 1160);
+    EXPECT_DOUBLE_EQ(s->accounts_receivable, balance("1100"));
+    EXPECT_DOUBLE_EQ(s->accounts_payable, 360);
+    EXPECT_DOUBLE_EQ(s->accounts_payable, -balance("2000"));
+    EXPECT_DOUBLE_EQ(s->overdue_receivables, 250);
+    auto rows = compute_cash_flow_projection(books.db(), kToday);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_DOUBLE_EQ(rows[0].expected_inflows, 910);  // 1000 due less the open credit
+    EXPECT_DOUBLE_EQ(rows[0].expected_outflows, 360);
+    EXPECT_DOUBLE_EQ(rows[0].net_cash_flow, 550);
+    auto chart = compute_dashboard_chart(books.db(), false, kToday);
+    ASSERT_TRUE(chart);
+    EXPECT_DOUBLE_EQ(chart->ap_aging.total, 360);
 }
 
 }  // namespace

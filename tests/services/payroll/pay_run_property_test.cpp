@@ -267,6 +267,10 @@ TEST_F(PayRunProperty, YearFiguresTieToTheStoredPaychecks) {
               cents_of("SUM(pi.employer_social_security + pi.employer_medicare + pi.employer_futa + "
                        "pi.employer_suta)"));
     EXPECT_EQ(y.pay_run_count, scalar("SELECT COUNT(DISTINCT pr.id)" + paid_2026));
+    // The liability is every tax withheld and every employer tax, SUTA included.
+    EXPECT_EQ(to_cents(y.total_liability),
+              cents_of("SUM(pi.federal_tax + pi.state_tax + pi.social_security + pi.medicare + "
+                       "pi.employer_social_security + pi.employer_medicare + pi.employer_futa + pi.employer_suta)"));
     std::int64_t gross = 0, liability = 0, runs = 0;
     for (const auto& q : summary->quarters) {
         gross += to_cents(q.total_gross_wages);

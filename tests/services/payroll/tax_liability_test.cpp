@@ -61,7 +61,9 @@ TEST_F(TaxLiability, QuarterBoundariesAndTheDerivedTotals) {
     EXPECT_DOUBLE_EQ(q1.total_state_liability, 420.0);
     EXPECT_DOUBLE_EQ(q1.total_employer_taxes, 202.5);
     EXPECT_DOUBLE_EQ(q1.total_federal_liability, 62 + 14.5 + 62 + 14.5 + 100 + 6);
-    EXPECT_DOUBLE_EQ(q1.total_liability, 259.0 + 300.0);
+    // Federal (941 and FUTA) and state (withholding and SUTA): every tax the quarter leaves owed.
+    EXPECT_DOUBLE_EQ(q1.total_liability, 259.0 + 300.0 + 120.0);
+    EXPECT_DOUBLE_EQ(q1.total_liability, q1.total_federal_liability + q1.total_state_liability);
     EXPECT_EQ(s.quarters[1].pay_run_count, 1);
     EXPECT_DOUBLE_EQ(s.quarters[1].total_gross_wages, 1000.0);
     EXPECT_EQ(s.ytd_totals.pay_run_count, 2);

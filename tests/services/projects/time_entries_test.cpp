@@ -83,7 +83,7 @@ TEST_F(TimeEntryStore, TotalsAndListShareTheFilter) {
     EXPECT_EQ(totals({}).total_amount, 0.0);
 
     const auto ada = employee("Ada", "Lovelace");
-    const auto roof = project("Roof", 99.0);  // the project's rate plays no part in these totals
+    const auto roof = project("Roof", 99.0);  // the rate of an entry without its own
     entry(roof, 90, 40.0, "2026-03-02", ada);
     entry(roof, 30, std::nullopt, "2026-03-03", ada, 0);
     entry(std::nullopt, 15, 10.0, "2026-03-03");
@@ -92,7 +92,7 @@ TEST_F(TimeEntryStore, TotalsAndListShareTheFilter) {
     const auto t = totals(f);
     EXPECT_EQ(t.count, 2);
     EXPECT_EQ(t.total_minutes, 120);
-    EXPECT_EQ(t.total_amount, 60.0);
+    EXPECT_EQ(t.total_amount, 60.0 + 49.5);  // 1.5 h at 40, 0.5 h at the project's 99
 
     f = {};
     f.is_billable = false;

@@ -156,7 +156,7 @@ TEST(ProjectProfitability, IncomeCostsAndUnbilledTime) {
     EXPECT_DOUBLE_EQ(r->costs, 150);
     EXPECT_EQ(r->bill_count, 1);
     EXPECT_DOUBLE_EQ(r->profit, 230);  // unbilled time is not profit
-    EXPECT_DOUBLE_EQ(r->unbilled_time, 60);
+    EXPECT_DOUBLE_EQ(r->unbilled_time, 60 + 500);  // the entry without a rate at the project's 500
 
     auto idle = reports::compute_project_profitability(b.db(), 2);
     ASSERT_TRUE(idle);
@@ -205,4 +205,32 @@ TEST(ProfitMarginReport, ProductsServicesAndTotals) {
     auto empty = reports::compute_profit_margins(b.db(), "2027-01-01", "2027-01-31");
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->overall_margin_pct, 0);
+}
+
+// What goods sold for: the lines' nets without their sales tax, less their
+// share of the invoice's discount, in the home currency.
+TEST(ProfitMarginReport, RevenueIsTheNetAfterTheDiscountWithoutSalesTax) {
+    test::StatementBooks b;
+    b.exec("INSERT INTO customers (id, company_name) VALUES (1, 'Acme')");
+    b.exec("INSERT INTO products (id, sku, name, cost_price) VALUES (1, 'W-1', 'Widget', 30)");
+    b.exec("INSERT INTO services (id, code, name) VALUES (1, 'DES', 'Design')");
+    // 100 + 8.25 tax and 300 + 24.75 tax, 10 % off the 400 subtotal; then a
+    // second invoice of 50 in a currency at 1.2 to the home one.
+    b.exec("INSERT INTO invoices (id, invoice_number, customer_id, invoice_date, due_date, status, subtotal, "
+           "discount_percent, discount_amount, tax_amount, total, exchange_rate) VALUES"
+           " (1, 'I-1', 1, '2026-03-01', '2026-03-31', 'sent', 400, 10, 40, 33, 393, 1),"
+           " (2, 'I-2', 1, '2026-03-05', '2026-03-31', 'paid', 50, 0, 0, 0, 50, 1.2)");
+    b.exec("INSERT INTO invoice_line_items (invoice_id, description, product_id, service_id, quantity, tax_amount, "
+           "line_total) VALUES (1, 'w', 1, NULL, 2, 8.25, 108.25), (1, 'd', NULL, 1, 3, 24.75, 324.75),"
+           " (2, 'w', 1, NULL, 1, 0, 50)");
+    auto r = reports::compute_profit_margins(b.db(), "2026-03-01", "2026-03-31");
+    ASSERT_TRUE(r) << format_app_error(r.error());
+    ASSERT_EQ(r->products.size(), 1u);
+    ASSERT_EQ(r->services.size(), 1u);
+    EXPECT_NEAR(r->products[0].total_revenue, 90 + 60, 1e-9);
+    EXPECT_NEAR(r->products[0].gross_profit, 150 - 90, 1e-9);
+    EXPECT_NEAR(r->products[0].profit_margin_pct, 40, 1e-9);
+    EXPECT_NEAR(r->services[0].total_revenue, 270, 1e-9);
+    // The invoices' revenue: subtotal less discount at each rate.
+    EXPECT_NEAR(r->total_revenue, 360 + 60, 1e-9);
 }

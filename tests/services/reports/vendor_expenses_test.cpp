@@ -140,8 +140,9 @@ TEST(VendorExpensesAccrual, BillsCountWholeAndVendorCreditsAreOther) {
     ASSERT_NE(supply, nullptr);
     EXPECT_EQ(supply->bill_count, 1);
     EXPECT_DOUBLE_EQ(supply->total_amount, 85);
-    EXPECT_DOUBLE_EQ(supply->paid_amount, 15);
-    EXPECT_DOUBLE_EQ(supply->outstanding, 70);
+    // The open credit is no negative payment: it lowers what is owed.
+    EXPECT_DOUBLE_EQ(supply->paid_amount, 30);
+    EXPECT_DOUBLE_EQ(supply->outstanding, 55);
     EXPECT_EQ(supply->other_count, 1);
     EXPECT_DOUBLE_EQ(supply->other_amount, -15);
     const auto* paper = vendor_line(r, 2);
@@ -160,6 +161,39 @@ TEST(VendorExpensesAccrual, BillsCountWholeAndVendorCreditsAreOther) {
     ASSERT_EQ(cash.vendors.size(), 1u);
     EXPECT_DOUBLE_EQ(cash.vendors[0].total_amount, 24);
     EXPECT_EQ(cash.vendors[0].other_count, 0);
+}
+
+// Paid and outstanding add up to the total, a credit used on a bill settles
+// nothing twice, and a bill in another currency counts at its posted amount.
+TEST(VendorExpensesAccrual, CreditsAreOwedLessAndForeignBillsAreAtHome) {
+    VendorBooks b;
+    b.bill(1, 1, "2026-03-02", {{"6200", 100}}, "partial", 40);  // 10 of its 40 by the credit below
+    const auto used = b.entry("2026-03-03", {{"2000", 25, 0}, {"6200", 0, 25}}, 0, "vendor_credit");
+    b.exec("INSERT INTO vendor_credits (credit_number, vendor_id, credit_date, amount, applied_amount, "
+           "journal_entry_id) VALUES ('VC-1', 1, '2026-03-03', 25, 10, " + std::to_string(used) + ")");
+    const auto voided = b.entry("2026-03-04", {{"2000", 5, 0}, {"6200", 0, 5}}, 0, "vendor_credit");
+    b.exec("INSERT INTO vendor_credits (credit_number, vendor_id, credit_date, amount, status, journal_entry_id) "
+           "VALUES ('VC-2', 1, '2026-03-04', 5, 'void', " + std::to_string(voided) + ")");
+    b.entry("2026-03-04", {{"6200", 5, 0}, {"2000", 0, 5}}, 0, "reversal", {}, "NULL", voided);
+    b.bill(2, 3, "2026-03-05", {{"6200", 100}}, "partial", 20);
+    b.exec("UPDATE bills SET exchange_rate = 1.5 WHERE id = 2");
+
+    auto r = b.summary(false);
+    const auto* supply = vendor_line(r, 1);
+    ASSERT_NE(supply, nullptr);
+    EXPECT_DOUBLE_EQ(supply->total_amount, 75);
+    EXPECT_DOUBLE_EQ(supply->paid_amount, 30);   // 40 on the bill less the 10 the credit gave
+    EXPECT_DOUBLE_EQ(supply->outstanding, 45);   // 60 due less the credit's open 15
+    const auto* rent = vendor_line(r, 3);
+    ASSERT_NE(rent, nullptr);
+    EXPECT_DOUBLE_EQ(rent->total_amount, 150);
+    EXPECT_DOUBLE_EQ(rent->paid_amount, 30);
+    EXPECT_DOUBLE_EQ(rent->outstanding, 120);
+    for (const auto& v : r.vendors) {
+        EXPECT_NEAR(v.paid_amount + v.outstanding, v.total_amount, 1e-9) << v.vendor_name;
+        EXPECT_GE(v.paid_amount, 0) << v.vendor_name;
+        EXPECT_LE(v.outstanding, v.total_amount) << v.vendor_name;
+    }
 }
 
 TEST(VendorExpensesEntries, KindsNumbersMemosAndThresholds) {

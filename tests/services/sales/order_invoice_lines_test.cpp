@@ -1,8 +1,10 @@
-// The order list's "left to invoice" is what invoicing the rest of the order
-// bills on its lines: the tax rule on each remaining quantity's own net as it
-// stands today, not a share of the tax the order line stored. Each case lists
-// the order, then invoices everything left and compares. The order's freight
-// is billed once across its invoices, voids given back.
+// The order list's "left to invoice" is what is left of the order in its own
+// figures: each remaining quantity's net, the order's discount off it, the
+// share of the tax the order line holds, and the freight not yet billed, so
+// an untouched order leaves its total and it never exceeds the order. An
+// invoice made of the rest is taxed by the rule as it stands (a rate changed
+// or retired since, an untaxed order's default rate). The order's freight is
+// billed once across its invoices, voids given back.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,6 +41,7 @@ struct LeftCase {
     double left;        // worked by hand
     double discount_percent = 0;
     double freight = 0;
+    double billed = -1;  // the invoice of the rest's lines, net and tax; -1: as `left`
 };
 
 double listed_left(InvoiceCompany& co, std::int64_t order_id, models::SalesOrderFilter filter = {}) {
@@ -79,26 +82,30 @@ std::int64_t take_order(InvoiceCompany& co, const LeftCase& c) {
     return *saved->id;
 }
 
-TEST(SalesOrderLeftToInvoice, IsWhatInvoicingTheRestBills) {
+TEST(SalesOrderLeftToInvoice, IsTheRestOfTheOrdersOwnFigures) {
     const LeftCase cases[] = {
-        // Each rest 5.00 taxes 0.41; two shares of 0.58 x 5/7 would add to 10.83.
+        // Each rest 5.00 shares 0.41 of its line's 0.58.
         {"partial quantities on two lines",
          {{7, 1.00, 0, 1, 0.58, 2}, {7, 1.00, 0, 1, 0.58, 2}}, "", 10.82},
-        // The order's own discount and freight are billed but not part of the lines' figure.
-        {"the order's discount and freight stay out",
-         {{7, 1.00, 0, 1, 0.58, 2}, {7, 1.00, 0, 1, 0.58, 2}}, "", 10.82, 10, 25},
+        // 10.00 less the order's 10 % (1.00), its tax 0.82 and the unbilled freight 25.00.
+        {"the order's discount and freight",
+         {{7, 1.00, 0, 1, 0.58, 2}, {7, 1.00, 0, 1, 0.58, 2}}, "", 34.82, 10, 25, 10.82},
         // 3 x 12.99 less 15 % = 33.12, its tax 2.73.
         {"a line discount", {{4, 12.99, 15, 1, 3.64, 1}}, "", 35.85},
         // 3 x 0.335 = 1.005 is a net of 1.01, taxed 0.08.
         {"a half-cent net", {{9, 0.335, 0, 1, 0.25, 6}}, "", 1.09},
-        // Old retired: the rest is taxed at the default State 8.25 %: 30.00 + 2.48.
-        {"a retired rate", {{10, 5.00, 0, 2, 2.50, 4}}, "UPDATE tax_rates SET is_active = 0 WHERE id = 2", 32.48},
-        // State raised to 10 %: 20.02 + 2.00, not 20.02 + two thirds of 2.48.
-        {"a rate changed since", {{3, 10.01, 0, 1, 2.48, 1}}, "UPDATE tax_rates SET rate = 10 WHERE id = 1", 22.02},
-        {"an exempt customer", {{10, 5.00, 0, 1, 4.13, 4}}, "UPDATE customers SET tax_exempt = 1", 30.00},
-        // No line taxed: the chain's rate on the taxable product only (20.00 + 1.65 + 10.00).
-        {"an untaxed order takes the chain on taxable items",
-         {{2, 10.00, 0, std::nullopt, 0, 0, 1}, {1, 10.00, 0, std::nullopt, 0, 0, 2}}, "", 31.65},
+        // Old retired: the order holds 1.50 of tax on the rest; the invoice is
+        // taxed at the default State 8.25 %: 30.00 + 2.48.
+        {"a retired rate", {{10, 5.00, 0, 2, 2.50, 4}}, "UPDATE tax_rates SET is_active = 0 WHERE id = 2", 31.50,
+         0, 0, 32.48},
+        // State raised to 10 %: the order's 20.02 + 1.65; the invoice 20.02 + 2.00.
+        {"a rate changed since", {{3, 10.01, 0, 1, 2.48, 1}}, "UPDATE tax_rates SET rate = 10 WHERE id = 1", 21.67,
+         0, 0, 22.02},
+        {"an exempt customer", {{10, 5.00, 0, 1, 4.13, 4}}, "UPDATE customers SET tax_exempt = 1", 32.48, 0, 0, 30.00},
+        // No line taxed: the order holds no tax (30.00); its invoice takes the
+        // chain's rate on the taxable product (20.00 + 1.65 + 10.00).
+        {"an untaxed order of a taxable customer",
+         {{2, 10.00, 0, std::nullopt, 0, 0, 1}, {1, 10.00, 0, std::nullopt, 0, 0, 2}}, "", 30.00, 0, 0, 31.65},
         // 7 x 104,210.75 less 12.5 % = 638,290.84, its tax 52,658.99.
         {"a seven-figure line", {{12, 104210.75, 12.5, 1, 90272.56, 5}}, "", 690949.83},
         {"a credit line beside the goods", {{2, 50.00, 0, 1, 8.25, 0}, {1, -12.50, 0, 1, -1.03, 0}}, "", 94.72},
@@ -124,8 +131,8 @@ TEST(SalesOrderLeftToInvoice, IsWhatInvoicingTheRestBills) {
         ASSERT_TRUE(inv) << inv.error().message();
         double lines = 0;
         for (const auto& l : inv->line_items) lines += sales::invoice_line_net(l) + l.tax_amount;
-        EXPECT_EQ(std::llround(lines * 100), std::llround(left * 100));
-        if (c.discount_percent == 0 && c.freight == 0) {
+        EXPECT_EQ(std::llround(lines * 100), std::llround((c.billed < 0 ? c.left : c.billed) * 100));
+        if (c.discount_percent == 0 && c.freight == 0 && c.billed < 0) {
             EXPECT_EQ(std::llround(inv->total * 100), std::llround(left * 100));
         }
         EXPECT_EQ(listed_left(co, order), 0.0);
@@ -221,6 +228,12 @@ TEST(SalesOrderInvoicing, FreightIsBilledOnceAcrossTheOrdersInvoices) {
                 ASSERT_TRUE(sales::void_existing_invoice(co.db(), made.at(step.void_index)));
                 continue;
             }
+            // Left to invoice: the order's total less what its invoices that
+            // are not void billed of it (their freight's tax is not the order's).
+            const double billed = co.real("SELECT COALESCE(SUM(total), 0) FROM invoices WHERE status <> 'void'") -
+                                  freight_tax * co.real("SELECT COUNT(*) FROM invoices WHERE status <> 'void' AND "
+                                                        "freight_amount <> 0");
+            EXPECT_EQ(std::llround(listed_left(co, *order->id) * 100), std::llround((order->total - billed) * 100));
             models::InvoiceFromOrderRequest req;
             req.sales_order_id = *order->id;
             req.invoice_date = "2026-03-10";

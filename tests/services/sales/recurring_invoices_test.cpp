@@ -6,6 +6,7 @@
 
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "json/json.hpp"
@@ -14,6 +15,7 @@
 #include "models/sales/recurring_invoice.hpp"
 #include "db/connection.hpp"
 #include "repositories/sales/recurring_invoice_rows.hpp"
+#include "services/sales/new_invoice.hpp"
 #include "services/sales/recurring_invoices.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/invoice_company.hpp"
@@ -77,8 +79,9 @@ TEST_F(RecurringInvoices, PreviewShowsTheTemplatesInvoiceAndStoresNothing) {
     EXPECT_EQ(p->status, models::InvoiceStatus::Draft);
     EXPECT_DOUBLE_EQ(p->subtotal, 125);
     EXPECT_DOUBLE_EQ(p->discount_amount, 12.5);
-    EXPECT_DOUBLE_EQ(p->tax_amount, 9);
-    EXPECT_DOUBLE_EQ(p->total, 121.5);
+    // Each line's tax on its own net before the invoice's discount, as typed: 8.00 + 2.00.
+    EXPECT_DOUBLE_EQ(p->tax_amount, 10);
+    EXPECT_DOUBLE_EQ(p->total, 122.5);
     EXPECT_EQ(p->invoice_date, "2025-03-15");
     EXPECT_EQ(p->due_date, "2025-04-14");
     EXPECT_FALSE(p->tax_rate_id);
@@ -107,10 +110,34 @@ TEST_F(RecurringInvoices, GenerationStoresTheTaxAndMovesTheSchedule) {
     const std::string inv = std::to_string(g->invoice_id);
     EXPECT_EQ(co.scalar_text("SELECT subtotal || '/' || discount_amount || '/' || tax_amount || '/' || total || '/' || "
                              "status FROM invoices WHERE id = " + inv),
-              "125.0/12.5/9.0/121.5/draft");
+              "125.0/12.5/10.0/122.5/draft");
     EXPECT_EQ(co.scalar_text("SELECT GROUP_CONCAT(tax_amount, ',') FROM (SELECT tax_amount FROM invoice_line_items "
                              "WHERE invoice_id = " + inv + " ORDER BY line_order)"),
-              "7.2,1.8");
+              "8.0,2.0");
+    // The same lines typed carry the same tax: 7.20 and 1.80 (on the discounted amounts) are refused.
+    {
+        models::Invoice typed;
+        typed.customer_id = co.customer_id;
+        typed.invoice_date = "2025-01-31";
+        typed.due_date = "2025-03-02";
+        typed.discount_percent = 10;
+        for (const auto& [q, price] : {std::pair{2.0, 50.0}, std::pair{1.0, 25.0}}) {
+            models::InvoiceLineItem l;
+            l.description = "typed";
+            l.quantity = q;
+            l.unit_price = price;
+            l.tax_rate_id = rate_id;
+            l.tax_amount = price * q * 0.9 * 0.08;
+            typed.line_items.push_back(l);
+        }
+        EXPECT_FALSE(sales::save_new_invoice(co.db(), typed, sales::LineTaxes::Checked));
+        typed.line_items[0].tax_amount = 8;
+        typed.line_items[1].tax_amount = 2;
+        auto saved = sales::save_new_invoice(co.db(), typed, sales::LineTaxes::Checked);
+        ASSERT_TRUE(saved) << format_app_error(saved.error());
+        EXPECT_DOUBLE_EQ(saved->tax_amount, 10);
+        EXPECT_DOUBLE_EQ(saved->total, 122.5);
+    }
     const auto after = load(id);
     EXPECT_EQ(after.last_run_date, "2025-01-31");
     EXPECT_EQ(after.next_run_date, "2025-02-28");  // one step from the day of generation

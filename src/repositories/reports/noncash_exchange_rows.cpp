@@ -1,0 +1,66 @@
+#include "repositories/reports/noncash_exchange_rows.hpp"
+
+#include "db/connection.hpp"
+#include "repositories/rows/collect.hpp"
+#include "repositories/rows/row_reader.hpp"
+#include "util/money.hpp"
+
+namespace qv::repo {
+
+namespace {
+
+// The candidates are found from the lines on financing accounts (few
+// accounts, reached by the lines' account index), then every line of each is
+// read; one row per entry and account.
+constexpr std::string_view kNoncashSql =
+    "SELECT je.id, je.entry_number, COALESCE(je.description, ''), a.account_type_id, "
+    "TOTAL(l.debit_amount), TOTAL(l.credit_amount) "
+    "FROM journal_entries je JOIN journal_entry_lines l ON l.journal_entry_id = je.id "
+    "JOIN accounts a ON a.id = l.account_id "
+    "WHERE je.id IN (SELECT fl.journal_entry_id FROM journal_entry_lines fl JOIN accounts fa ON fa.id = fl.account_id "
+    "WHERE fa.account_type_id IN (9, 10, 11)) "
+    "AND je.entry_date >= ?1 AND je.entry_date <= ?2 "
+    "AND NOT EXISTS (SELECT 1 FROM journal_entry_lines ol JOIN accounts oa ON oa.id = ol.account_id "
+    "WHERE ol.journal_entry_id = je.id AND (oa.account_type_id IS NULL OR oa.account_type_id NOT IN (4, 9, 10, 11))) "
+    "GROUP BY je.id, a.id ORDER BY je.entry_date, je.id, a.id";
+
+struct NoncashLine {
+    std::int64_t entry_id = 0;
+    std::string entry_number;
+    std::string description;
+    std::int64_t type_id = 0;
+    double debit = 0;
+    double credit = 0;
+};
+
+}  // namespace
+
+Result<std::vector<NoncashExchange>> read_noncash_exchanges(db::Connection& conn, std::string_view from,
+                                                            std::string_view through) {
+    auto lines = rows::mapped(conn.query_all(
+        kNoncashSql,
+        [](const db::Stmt& st) -> DbResult<NoncashLine> {
+            rows::RowReader r(st);
+            NoncashLine l;
+            l.entry_id = r.integer(0);
+            l.entry_number = r.text(1);
+            l.description = r.text(2);
+            l.type_id = r.integer(3);
+            l.debit = r.real(4);
+            l.credit = r.real(5);
+            return r.finish(std::move(l));
+        },
+        from, through));
+    if (!lines) return fail(lines.error());
+    std::vector<NoncashExchange> out;
+    for (const auto& l : *lines) {
+        if (out.empty() || out.back().entry_id != l.entry_id)
+            out.push_back(NoncashExchange{l.entry_id, l.entry_number, l.description, 0, {}});
+        auto& e = out.back();
+        e.value_cents += to_cents(l.debit);
+        e.cents_by_type[l.type_id] += to_cents(l.debit) - to_cents(l.credit);
+    }
+    return out;
+}
+
+}  // namespace qv::repo
