@@ -197,6 +197,14 @@ constexpr const char* kSpeedIndexes[] = {
     "DROP INDEX IF EXISTS qv_perf_customers_full_name",
     "CREATE INDEX IF NOT EXISTS qv_perf_customers_person_full_name ON customers((first_name || ' ' || last_name)) "
     "WHERE first_name IS NOT NULL AND last_name IS NOT NULL",
+    // The customer list's order, and the invoice list's by customer name
+    // (the customers in that order, each one's invoices after), each on the
+    // very expression and collation its query orders by, so that a page
+    // reads the customers it shows instead of sorting them all.
+    "CREATE INDEX IF NOT EXISTS qv_perf_customers_list_order ON customers(COALESCE(NULLIF(company_name, ''), "
+    "last_name || ' ' || first_name) COLLATE NOCASE)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_customers_listed_name ON customers(COALESCE(NULLIF(TRIM(company_name), ''), "
+    "NULLIF(TRIM(COALESCE(first_name, '') || ' ' || COALESCE(last_name, '')), ''), '') COLLATE NOCASE)",
     // Printing paychecks asks of every number it gives whether another
     // paycheck on the account holds it or a reissue retired it; without these
     // each number reads every paycheck of the company's history.

@@ -382,6 +382,8 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_customer_credit_applications_invoice_dated\n"
               "index qv_perf_customer_credits_customer\n"
               "index qv_perf_customers_company_named\n"
+              "index qv_perf_customers_list_order\n"
+              "index qv_perf_customers_listed_name\n"
               "index qv_perf_customers_person_full_name\n"
               "index qv_perf_customers_person_named\n"
               "index qv_perf_deposits_date\n"
