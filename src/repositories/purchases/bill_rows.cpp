@@ -185,7 +185,10 @@ Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& con
     if (filter.status) q.add(" AND b.status = ?", *filter.status);
     if (filter.date_from) q.add(" AND b.bill_date >= ?", *filter.date_from);
     if (filter.date_to) q.add(" AND b.bill_date <= ?", *filter.date_to);
+    // The page is read from the bills' date index in this very order, so it
+    // costs the bills it shows and those before it.
     q.append(" ORDER BY b.bill_date DESC, b.id DESC");
+    q.append(rows::pagination_clause(filter.page, filter.per_page));
     return rows::mapped(q.query_all(conn, read_bill_list_row));
 }
 
