@@ -26,8 +26,9 @@ namespace {
 
 // How many overdue marks one invoice list writes after its read: few enough
 // that the step costs the list a few tens of milliseconds with every trigger
-// in place; a day's newly due invoices take one step.
-constexpr std::int64_t kOverdueMarksPerList = 500;
+// in place (500 cost 120 ms on a book of 200,000 invoices); a day's newly
+// due invoices take one step, a long absence's some hundreds of lists.
+constexpr std::int64_t kOverdueMarksPerList = 250;
 
 bool store_ascii_asc(const std::optional<std::string>& dir) {
     if (!dir || dir->size() != 3) return false;

@@ -1,10 +1,9 @@
 // The bill list in pages: on random books each page holds the rows, in the
 // order, that the earlier unpaged list (kept below as the reference) held at
 // its place, under every filter; and with and without planner statistics a
-// page of the whole list reads the bills' date index in its own order,
-// sorting nothing.
+// page of the whole list is found in the bills' date index alone, in its own
+// order, sorting nothing but the page.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdint>
 #include <random>
@@ -16,6 +15,7 @@
 #include "repositories/purchases/bill_rows.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "support/company_db.hpp"
+#include "support/statement_plans.hpp"
 
 namespace qv::repo {
 namespace {
@@ -93,26 +93,18 @@ TEST(BillListPages, APageReadsTheDateIndexInItsOrder) {
     for (const char* statistics : {"without statistics", "with statistics"}) {
         if (std::string(statistics) == "with statistics") book.exec("ANALYZE");
         auto g = db::lock_connection(book.db());
-        std::vector<std::string> ran;
-        sqlite3_trace_v2(
-            g.conn().raw(), SQLITE_TRACE_STMT,
-            [](unsigned, void* out, void*, void* text) {
-                static_cast<std::vector<std::string>*>(out)->push_back(static_cast<const char*>(text));
-                return 0;
-            },
-            &ran);
         models::BillFilter f;
         f.page = 3;
         f.per_page = 100;
-        ASSERT_TRUE(list_bill_summaries(g.conn(), f));
-        sqlite3_trace_v2(g.conn().raw(), 0, nullptr, nullptr);
+        const auto ran = test::statements_run(g.conn(), [&] { ASSERT_TRUE(list_bill_summaries(g.conn(), f)); });
         ASSERT_EQ(ran.size(), 1u);
-        auto plan = g->query_all("EXPLAIN QUERY PLAN " + ran.front(), [](db::Stmt& st) { return st.get_text(3); });
-        ASSERT_TRUE(plan);
-        std::string text;
-        for (const auto& row : *plan) text += row + "\n";
-        EXPECT_EQ(text.find("TEMP B-TREE"), std::string::npos) << statistics << ":\n" << text;
-        EXPECT_NE(text.find("SCAN b USING"), std::string::npos) << statistics << ":\n" << text;
+        const std::string text = test::statement_plan(g.conn(), ran.front());
+        // The page is found in the index alone and unsorted; only its own
+        // hundred rows are put in order again after the join.
+        const std::string finding = text.substr(0, text.find("SCAN p"));
+        EXPECT_NE(finding.find("SCAN b USING COVERING INDEX qv_perf_bills_date_settled"), std::string::npos)
+            << statistics << ":\n" << text;
+        EXPECT_EQ(finding.find("TEMP B-TREE"), std::string::npos) << statistics << ":\n" << text;
     }
 }
 

@@ -5,7 +5,6 @@
 // statistics a page sorts nothing (the customer list) or only the invoices
 // of customers of one name (the invoice list).
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +18,7 @@
 #include "repositories/sales/customer_rows.hpp"
 #include "repositories/sales/invoice_rows.hpp"
 #include "support/company_db.hpp"
+#include "support/statement_plans.hpp"
 
 namespace qv::repo {
 namespace {
@@ -94,23 +94,9 @@ std::vector<models::CustomerFilter> customer_filters() {
 // The plan of the one statement `run` prepares.
 template <class Run>
 std::string plan_of(db::Connection& conn, Run run) {
-    std::vector<std::string> ran;
-    sqlite3_trace_v2(
-        conn.raw(), SQLITE_TRACE_STMT,
-        [](unsigned, void* out, void*, void* text) {
-            static_cast<std::vector<std::string>*>(out)->push_back(static_cast<const char*>(text));
-            return 0;
-        },
-        &ran);
-    run();
-    sqlite3_trace_v2(conn.raw(), 0, nullptr, nullptr);
+    const auto ran = test::statements_run(conn, run);
     EXPECT_EQ(ran.size(), 1u);
-    if (ran.empty()) return {};
-    auto plan = conn.query_all("EXPLAIN QUERY PLAN " + ran.front(), [](db::Stmt& st) { return st.get_text(3); });
-    EXPECT_TRUE(plan);
-    std::string text;
-    for (const auto& row : plan ? *plan : std::vector<std::string>{}) text += row + "\n";
-    return text;
+    return ran.empty() ? std::string() : test::statement_plan(conn, ran.front());
 }
 
 TEST(NameOrderPages, RandomBooksPageAsTheEarlierSortsDid) {
