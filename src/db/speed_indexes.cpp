@@ -219,6 +219,15 @@ constexpr const char* kSpeedIndexes[] = {
     kEntriesDateSource,
     "CREATE INDEX IF NOT EXISTS qv_perf_journal_lines_entry_amounts ON journal_entry_lines(journal_entry_id, id, "
     "account_id, location_id, debit_amount, credit_amount)",
+    // A general-ledger page walks a range's lines in report order (each
+    // entry's lines by line order, then id) reading only the account and the
+    // amounts, to find where each account's lines on the page start and the
+    // running balance there, before it reads the page's own lines in full.
+    // Every line meets its condition; only that walk states it, so no other
+    // statement is planned through it (their rows, and so the order in which
+    // their sums add up, stay those of the indexes above).
+    "CREATE INDEX IF NOT EXISTS qv_perf_journal_lines_entry_order ON journal_entry_lines(journal_entry_id, line_order, "
+    "id, account_id, debit_amount, credit_amount) WHERE line_order IS NULL OR line_order IS NOT NULL",
     // And a period's bill payments in date order from this (its invoice
     // payments from qv_perf_payments_date), instead of a read of every
     // payment and a sort.
