@@ -40,20 +40,6 @@ struct AgingFigure {
     std::size_t rows = 0;
 };
 
-qv::bench::PartyBookSize growth_size(int invoices) {
-    qv::bench::PartyBookSize n;
-    n.invoices = invoices;
-    n.customers = std::max(1, invoices / 5);
-    n.payments = invoices / 10 * 7;
-    n.credits = invoices / 20;
-    n.late_fees = invoices / 50;
-    n.bills = invoices / 10 * 3;
-    n.bill_payments = n.bills / 3 * 2;
-    n.vendors = std::max(1, n.bills / 6);
-    n.vendor_entries = invoices / 10;
-    return n;
-}
-
 // One timed call of an aging; its figure takes the first call's time and the
 // least of the later ones.
 template <class Call>
@@ -151,7 +137,7 @@ struct GrowthBook {
 GrowthBook open_growth_book(int invoices, const char* tag) {
     const auto start = std::chrono::steady_clock::now();
     GrowthBook b;
-    b.books = qv::bench::build_party_books(growth_size(invoices), tag);
+    b.books = qv::bench::build_party_books(qv::bench::growth_party_book_size(invoices), tag);
     std::fprintf(stderr, "party books: %d invoices built in %.1f s\n", invoices,
                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     b.last = b.books->last_day;

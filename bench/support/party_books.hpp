@@ -34,6 +34,24 @@ struct PartyBookSize {
     int vendor_entries = 10'000;
 };
 
+// The books the growth benchmarks compare at two sizes: a customer per five
+// invoices, payments on seven in ten, credits on one in twenty, late fees on
+// 2 %, 0.3 bills per invoice (two in three paid, a vendor per six bills) and
+// a register entry per ten invoices.
+inline PartyBookSize growth_party_book_size(int invoices) {
+    PartyBookSize n;
+    n.invoices = invoices;
+    n.customers = invoices / 5 > 1 ? invoices / 5 : 1;
+    n.payments = invoices / 10 * 7;
+    n.credits = invoices / 20;
+    n.late_fees = invoices / 50;
+    n.bills = invoices / 10 * 3;
+    n.bill_payments = n.bills / 3 * 2;
+    n.vendors = n.bills / 6 > 1 ? n.bills / 6 : 1;
+    n.vendor_entries = invoices / 10;
+    return n;
+}
+
 struct PartyBooks {
     std::filesystem::path dir;
     lib::AppState state;

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import {
-  billFigures, blankBillLine, defaultPaymentAccount, discountedAmount, dueDaysDefault, lineTotal, linesForSave, offeredAccounts,
+  BILL_PAGE, billFigures, billPageFilter, blankBillLine, defaultPaymentAccount, discountedAmount, dueDaysDefault, lineTotal, linesForSave, offeredAccounts,
   paymentActions, receiptLine, recomputeTotals, recurringDueCount, recurringDueText, recurringName, newBillForm, useBillStore,
   voidBillQuestion, type BankAccountRow, type BillLine, type BillSummary,
 } from '../src/stores/bill'
@@ -68,6 +68,13 @@ describe('the bill save rule', () => {
     const answer = linesForSave(lines)
     expect(answer.ok && answer.lines[0].line_order).toBe(0)
     expect(lines[1].line_order).toBe(1)
+  })
+})
+
+describe('bill list pages', () => {
+  it('asks for the first page, one page longer for each show-more, under the filter set', () => {
+    expect(billPageFilter({})).toEqual({ page: 1, per_page: BILL_PAGE })
+    expect(billPageFilter({ vendor_id: 4, status: 'unpaid' }, 2 * BILL_PAGE)).toEqual({ vendor_id: 4, status: 'unpaid', page: 1, per_page: 200 })
   })
 })
 

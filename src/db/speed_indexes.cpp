@@ -206,6 +206,14 @@ constexpr const char* kSpeedIndexes[] = {
     "DROP INDEX IF EXISTS qv_perf_customers_full_name",
     "CREATE INDEX IF NOT EXISTS qv_perf_customers_person_full_name ON customers((first_name || ' ' || last_name)) "
     "WHERE first_name IS NOT NULL AND last_name IS NOT NULL",
+    // The customer list's order, and the invoice list's by customer name
+    // (the customers in that order, each one's invoices after), each on the
+    // very expression and collation its query orders by, so that a page
+    // reads the customers it shows instead of sorting them all.
+    "CREATE INDEX IF NOT EXISTS qv_perf_customers_list_order ON customers(COALESCE(NULLIF(company_name, ''), "
+    "last_name || ' ' || first_name) COLLATE NOCASE)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_customers_listed_name ON customers(COALESCE(NULLIF(TRIM(company_name), ''), "
+    "NULLIF(TRIM(COALESCE(first_name, '') || ' ' || COALESCE(last_name, '')), ''), '') COLLATE NOCASE)",
     // Printing paychecks asks of every number it gives whether another
     // paycheck on the account holds it or a reissue retired it; without these
     // each number reads every paycheck of the company's history.
@@ -220,6 +228,15 @@ constexpr const char* kSpeedIndexes[] = {
     kEntriesDateSource,
     "CREATE INDEX IF NOT EXISTS qv_perf_journal_lines_entry_amounts ON journal_entry_lines(journal_entry_id, id, "
     "account_id, location_id, debit_amount, credit_amount)",
+    // A general-ledger page walks a range's lines in report order (each
+    // entry's lines by line order, then id) reading only the account and the
+    // amounts, to find where each account's lines on the page start and the
+    // running balance there, before it reads the page's own lines in full.
+    // Every line meets its condition; only that walk states it, so no other
+    // statement is planned through it (their rows, and so the order in which
+    // their sums add up, stay those of the indexes above).
+    "CREATE INDEX IF NOT EXISTS qv_perf_journal_lines_entry_order ON journal_entry_lines(journal_entry_id, line_order, "
+    "id, account_id, debit_amount, credit_amount) WHERE line_order IS NULL OR line_order IS NOT NULL",
     // And a period's bill payments in date order from this (its invoice
     // payments from qv_perf_payments_date), instead of a read of every
     // payment and a sort.

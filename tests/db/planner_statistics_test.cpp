@@ -149,7 +149,9 @@ TEST(PlannerStatistics, IndexesOfATableCarryOneRowCount) {
             " COALESCE(NULLIF(c.company_name, ''), c.last_name || ' ' || c.first_name) COLLATE NOCASE, c.id LIMIT 100",
             [](Stmt& s) { return s.get_text(3); });
         ASSERT_TRUE(plan && !plan->empty());
-        EXPECT_EQ(plan->front(), "SCAN c") << stat_rows(g.conn(), "customers");
+        // The customer list's order is held by its own expression index, read
+        // in that order whatever the statistics say.
+        EXPECT_EQ(plan->front(), "SCAN c USING INDEX qv_perf_customers_list_order") << stat_rows(g.conn(), "customers");
     }
 }
 

@@ -89,6 +89,14 @@ export const PAYMENT_METHODS: ReadonlyArray<[string, string]> = [
   ['check', 'Check'], ['bank_transfer', 'Bank Transfer'], ['credit_card', 'Credit Card'], ['cash', 'Cash'], ['other', 'Other'],
 ]
 
+/** Bills a list page holds: the list reads this many and shows more by as many again. */
+export const BILL_PAGE = 100
+
+/** The `get_bills` filter of a bill list showing its first `shown` bills under `filter`. */
+export function billPageFilter(filter: Record<string, unknown>, shown: number = BILL_PAGE): Record<string, unknown> {
+  return { ...filter, page: 1, per_page: shown }
+}
+
 export const useBillStore = defineStore('bill', () => {
   const base = createEntityStore<Bill>(
     { list: 'get_bills', get: 'get_bill', create: 'create_bill', update: 'update_bill', remove: 'delete_bill' },
@@ -109,7 +117,7 @@ export const useBillStore = defineStore('bill', () => {
       async () => {
         const current = base.currentItem.value
         if (current && current.id !== undefined) await base.fetchItem(current.id)
-        await base.fetchItems({})
+        await base.fetchItems(billPageFilter({}))
       },
       () => base.error.value,
     )
@@ -128,7 +136,7 @@ export const useBillStore = defineStore('bill', () => {
     payments,
     loading: base.loading,
     error: base.error,
-    fetchBills: (filter: Record<string, unknown> = {}) => base.fetchItems(filter),
+    fetchBills: (filter: Record<string, unknown> = billPageFilter({})) => base.fetchItems(filter),
     fetchBill: (id: number) => base.fetchItem(id),
     createBill: (bill: Partial<Bill>) => base.create<number>(bill),
     updateBill: (bill: Partial<Bill>) => base.update(bill),

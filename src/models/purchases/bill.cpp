@@ -54,7 +54,9 @@ QV_JSON_RECORD(BillFilter,
                field("vendor_id", &Self::vendor_id),
                field("status", &Self::status),
                field("date_from", &Self::date_from),
-               field("date_to", &Self::date_to));
+               field("date_to", &Self::date_to),
+               field("page", &Self::page, defaulted),
+               field("per_page", &Self::per_page, defaulted));
 
 QV_JSON_RECORD(BillListArgs, field("filter", &Self::filter, defaulted));
 QV_JSON_RECORD(BillIdArgs, field("bill_id", &Self::bill_id));

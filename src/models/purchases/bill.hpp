@@ -69,12 +69,16 @@ struct BillArgs {
 QV_JSON_RECORD_DECLARE(BillArgs);
 
 // The bill list's filter; every field optional. `status` is compared with the
-// stored text exactly; the dates as text.
+// stored text exactly; the dates as text. The page fields page as the invoice
+// list does (every bill when both are absent); the array form may leave them
+// out.
 struct BillFilter {
     std::optional<std::int64_t> vendor_id;
     std::optional<std::string> status;
     std::optional<std::string> date_from;
     std::optional<std::string> date_to;
+    std::optional<std::int32_t> page;      // from 1
+    std::optional<std::int32_t> per_page;  // 50 when only `page` is given
 };
 QV_JSON_RECORD_DECLARE(BillFilter);
 

@@ -178,14 +178,22 @@ DbResult<models::BillSummary> read_bill_list_row(const db::Stmt& st) {
 }
 
 Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& conn, const models::BillFilter& filter) {
-    rows::BuiltQuery q(
-        "SELECT b.id, b.bill_number, b.vendor_id, v.company_name, b.bill_date, b.due_date, b.status, b.total, "
-        "b.balance_due FROM bills b JOIN vendors v ON v.id = b.vendor_id WHERE 1=1");
+    // The page's bills are found first, from the bills' date index in the
+    // list's very order (status and date are in it too), so that the bills
+    // before the page cost an index entry each; only the page's rows are
+    // then read with their vendors. Every bill has its vendor (the key is
+    // enforced), so the page is the one the join would cut.
+    rows::BuiltQuery q("WITH page AS MATERIALIZED (SELECT b.id, b.bill_date FROM bills b WHERE 1=1");
     if (filter.vendor_id) q.add(" AND b.vendor_id = ?", *filter.vendor_id);
     if (filter.status) q.add(" AND b.status = ?", *filter.status);
     if (filter.date_from) q.add(" AND b.bill_date >= ?", *filter.date_from);
     if (filter.date_to) q.add(" AND b.bill_date <= ?", *filter.date_to);
     q.append(" ORDER BY b.bill_date DESC, b.id DESC");
+    q.append(rows::pagination_clause(filter.page, filter.per_page));
+    q.append(
+        ") SELECT b.id, b.bill_number, b.vendor_id, v.company_name, b.bill_date, b.due_date, b.status, b.total, "
+        "b.balance_due FROM page p CROSS JOIN bills b ON b.id = p.id JOIN vendors v ON v.id = b.vendor_id "
+        "ORDER BY p.bill_date DESC, p.id DESC");
     return rows::mapped(q.query_all(conn, read_bill_list_row));
 }
 

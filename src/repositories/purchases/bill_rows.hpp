@@ -37,7 +37,8 @@ DbResult<models::BillSummary> read_bill_list_row(const db::Stmt& st);
 
 // The bills of the filter (each present field one condition, numbered in the
 // order vendor_id, status, date_from, date_to), newest bill date first, then
-// the highest id; unpaged.
+// the highest id; paged by pagination_clause (every bill when page and
+// per_page are both absent).
 Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& conn, const models::BillFilter& filter);
 
 // "BILL-" and one more than the largest number after "BILL-" among the numbers

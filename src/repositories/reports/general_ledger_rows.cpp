@@ -2,6 +2,7 @@
 
 #include "db/connection.hpp"
 #include "repositories/rows/collect.hpp"
+#include "repositories/rows/id_list.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "util/money.hpp"
 
@@ -46,6 +47,24 @@ constexpr std::string_view kGeneralLedgerPrefixSql =
     " FROM journal_entry_lines jel JOIN journal_entries je ON je.id = jel.journal_entry_id"
     " WHERE jel.account_id = ?1 AND je.entry_date >= ?2 AND je.entry_date <= ?3"
     " ORDER BY je.entry_date, je.id, jel.line_order, jel.id LIMIT ?4";
+
+// The range's lines of the accounts asked for in report order, account,
+// line id and amounts alone: qv_perf_journal_lines_entry_order holds each
+// entry's lines in line order, then id, with these columns. Its condition
+// (true of every line) is stated so that the planner may take it.
+constexpr std::string_view kGeneralLedgerRangeWalkSql =
+    "SELECT jel.account_id, jel.id, COALESCE(jel.debit_amount, 0), COALESCE(jel.credit_amount, 0)"
+    " FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
+    " WHERE je.entry_date >= ?1 AND je.entry_date <= ?2 AND jel.account_id IN (SELECT value FROM json_each(?3))"
+    " AND (jel.line_order IS NULL OR jel.line_order IS NOT NULL)"
+    " ORDER BY je.entry_date, je.id, jel.line_order, jel.id";
+
+// The full rows of the lines whose ids are given, in no order.
+constexpr std::string_view kGeneralLedgerLinesByIdSql =
+    "SELECT je.id, je.entry_date, je.entry_number, COALESCE(je.description, ''), COALESCE(jel.debit_amount, 0),"
+    " COALESCE(jel.credit_amount, 0), je.source_type, je.source_id, c.name, je.reverses_entry_id, jel.id"
+    " FROM journal_entry_lines jel JOIN journal_entries je ON je.id = jel.journal_entry_id"
+    " LEFT JOIN classes c ON c.id = jel.class_id WHERE jel.id IN (SELECT value FROM json_each(?1))";
 
 DbResult<GeneralLedgerLineRow> read_general_ledger_line_row(const db::Stmt& st) {
     rows::RowReader r(st);
@@ -95,6 +114,88 @@ Result<std::unordered_map<std::int64_t, std::vector<GeneralLedgerLineRow>>> read
             return {};
         },
         from_date, through_date));
+}
+
+namespace {
+
+using SliceLines = std::unordered_map<std::int64_t, GeneralLedgerSliceLines>;
+
+DbResult<SliceLines> range_slices(db::Connection& conn, std::string_view from_date, std::string_view through_date,
+                                  const std::unordered_map<std::int64_t, GeneralLedgerSlice>& slices) {
+    std::unordered_map<std::int64_t, GeneralLedgerSliceLines> out;
+    struct Walk {
+        GeneralLedgerSlice slice;
+        std::int64_t seen = 0;
+        GeneralLedgerSliceLines* into = nullptr;
+    };
+    std::unordered_map<std::int64_t, Walk> walks;
+    std::vector<std::int64_t> accounts;
+    std::size_t open = 0;  // slices not yet complete
+    for (const auto& [account, slice] : slices) {
+        auto& o = out[account];
+        if (slice.take <= 0) continue;
+        walks[account] = Walk{slice, 0, &o};
+        accounts.push_back(account);
+        ++open;
+    }
+    if (open == 0) return out;
+    // Line id -> (account, place in its slice), for putting the full rows in order.
+    std::unordered_map<std::int64_t, std::pair<std::int64_t, std::size_t>> placed;
+    std::vector<std::int64_t> ids;
+    {
+        auto st = conn.prepare(kGeneralLedgerRangeWalkSql);
+        if (!st) return std::unexpected(st.error());
+        const std::string account_list = rows::id_list(accounts);
+        if (auto b = st->bind_all(from_date, through_date, account_list); !b) return std::unexpected(b.error());
+        while (open > 0) {
+            auto has = st->step();
+            if (!has) return std::unexpected(has.error());
+            if (!*has) break;
+            rows::RowReader r(*st);
+            const std::int64_t account = r.integer(0);
+            const std::int64_t id = r.integer(1);
+            const double debit = r.real(2);
+            const double credit = r.real(3);
+            if (auto done = r.finish(0); !done) return std::unexpected(done.error());
+            auto w = walks.find(account);
+            if (w == walks.end()) continue;
+            auto& walk = w->second;
+            const std::int64_t at = walk.seen++;
+            if (at < walk.slice.skip) {
+                walk.into->net_cents_before += to_cents(debit) - to_cents(credit);
+            } else if (at < walk.slice.skip + walk.slice.take) {
+                placed[id] = {account, walk.into->lines.size()};
+                walk.into->lines.emplace_back();
+                ids.push_back(id);
+                if (at + 1 == walk.slice.skip + walk.slice.take) --open;
+            }
+        }
+    }
+    if (ids.empty()) return out;
+    auto filled = rows::query_fold(
+        conn, kGeneralLedgerLinesByIdSql, 0,
+        [&](int& acc, const db::Stmt& st) -> DbResult<void> {
+            auto row = read_general_ledger_line_row(st);
+            if (!row) return std::unexpected(row.error());
+            auto id = rows::read_integer(st, 10);
+            if (!id) return std::unexpected(id.error());
+            const auto p = placed.find(*id);
+            if (p == placed.end()) return {};
+            out[p->second.first].lines[p->second.second] = std::move(*row);
+            ++acc;
+            return {};
+        },
+        rows::id_list(ids));
+    if (!filled) return std::unexpected(filled.error());
+    return out;
+}
+
+}  // namespace
+
+Result<std::unordered_map<std::int64_t, GeneralLedgerSliceLines>> read_general_ledger_range_slices(
+    db::Connection& conn, std::string_view from_date, std::string_view through_date,
+    const std::unordered_map<std::int64_t, GeneralLedgerSlice>& slices) {
+    return rows::mapped(range_slices(conn, from_date, through_date, slices));
 }
 
 Result<std::int64_t> net_cents_of_first_general_ledger_lines(db::Connection& conn, std::int64_t account_id,

@@ -60,6 +60,32 @@ Result<std::unordered_map<std::int64_t, std::vector<GeneralLedgerLineRow>>> read
     db::Connection& conn, std::string_view from_date, std::string_view through_date,
     const std::unordered_map<std::int64_t, std::int64_t>& expected = {});
 
+// Which lines of an account a page shows: those after the first `skip`
+// (>= 0) of the range in report order, at most `take` (> 0) of them.
+struct GeneralLedgerSlice {
+    std::int64_t skip = 0;
+    std::int64_t take = 0;
+};
+
+// One account's slice: debits minus credits of the lines before it (each
+// line's amounts in whole cents, as the running balances add them), and its
+// lines in report order.
+struct GeneralLedgerSliceLines {
+    std::int64_t net_cents_before = 0;
+    std::vector<GeneralLedgerLineRow> lines;
+};
+
+// The slices of `slices` (account id -> slice) of the lines dated from
+// `from_date` through `through_date`, by account id (every account asked
+// for has an entry). The range is walked once in report order through the
+// entries' date and a line index holding the account and the amounts (no
+// table row, no sort), only as far as the last slice ends; then only the
+// slices' lines are read in full. Same rows and balances as
+// read_general_ledger_lines and net_cents_of_first_general_ledger_lines.
+Result<std::unordered_map<std::int64_t, GeneralLedgerSliceLines>> read_general_ledger_range_slices(
+    db::Connection& conn, std::string_view from_date, std::string_view through_date,
+    const std::unordered_map<std::int64_t, GeneralLedgerSlice>& slices);
+
 // Debits minus credits of the first `count` lines of that order, each line's
 // amounts taken in whole cents (to_cents) as the running balances add them.
 // The lines are streamed, not kept.

@@ -9,6 +9,7 @@
 #include "repositories/rows/paging.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/sales/customer_name_sql.hpp"
+#include "repositories/sales/invoice_status_sql.hpp"
 #include "util/unicode_space.hpp"
 
 namespace qv::repo {
@@ -64,7 +65,7 @@ std::string_view invoice_sort_column(const std::optional<std::string>& sort_by) 
     if (s == "date") return "i.invoice_date";
     if (s == "due") return "i.due_date";
     if (s == "customer") return "customer_name COLLATE NOCASE";
-    if (s == "status") return "i.status";
+    if (s == "status") return "status";
     if (s == "total") return "i.total";
     if (s == "balance") return "i.balance_due";
     return {};
@@ -87,7 +88,6 @@ models::InvoiceStatus parse_invoice_status(std::string_view stored) {
 Result<std::int64_t> mark_invoice_overdue(db::Connection& conn, std::int64_t invoice_id, std::string_view today) {
     return rows::mapped(conn.execute(kOverdueOneSql, invoice_id, today));
 }
-
 bool invoice_falls_overdue(models::InvoiceStatus status, std::string_view due_date, std::string_view today) {
     using S = models::InvoiceStatus;
     const bool open = status == S::Sent || status == S::Viewed || status == S::Partial;
@@ -110,23 +110,44 @@ DbResult<models::InvoiceListRow> read_invoice_list_row(const db::Stmt& st) {
 }
 
 Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& conn,
-                                                              const models::InvoiceFilter& filter) {
-    std::string head = "SELECT i.id, i.invoice_number, i.customer_id, ";
-    head += kCustomerListedNameSql;
-    head += " as customer_name, i.invoice_date, i.due_date, i.status, i.total, i.balance_due "
-            "FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1";
-    rows::BuiltQuery q(head);
-    if (filter.status) q.add(" AND i.status = ?", *filter.status);
+                                                              const models::InvoiceFilter& filter,
+                                                              std::string_view today) {
+    const std::string_view column = invoice_sort_column(filter.sort_by);
+    const bool by_customer = column.starts_with("customer_name");
+    rows::BuiltQuery q("SELECT i.id, i.invoice_number, i.customer_id, ");
+    q.append(kCustomerListedNameSql);
+    q.append(" as customer_name, i.invoice_date, i.due_date, ");
+    // The status as of today, its day bound first so that it is ?1.
+    std::string status = "i.status";
+    if (!today.empty()) status = invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))));
+    q.append(status);
+    // By customer, the customers in name order lead and each one's invoices
+    // follow (every invoice has its customer: the key is enforced).
+    q.append(by_customer ? " as status, i.total, i.balance_due FROM customers c CROSS JOIN invoices i ON i.customer_id "
+                           "= c.id WHERE 1=1"
+                         : " as status, i.total, i.balance_due FROM invoices i LEFT JOIN customers c ON c.id = "
+                           "i.customer_id WHERE 1=1");
+    // A status as of today is one the stored one can turn into, which keeps
+    // the status index in use.
+    const auto status_is = [&](const std::string& word) {
+        const int n = q.bind_next(word);
+        const std::string p = "?" + std::to_string(n);
+        if (today.empty()) return q.append(" AND i.status = " + p);
+        std::string stored = p;
+        if (word == "overdue") stored += ", 'sent', 'viewed', 'partial'";
+        else if (word == "sent" || word == "viewed" || word == "partial") stored += ", 'overdue'";
+        q.append(" AND i.status IN (" + stored + ") AND " + status + " = " + p);
+    };
+    if (filter.status) status_is(*filter.status);
     if (filter.customer_id) q.add(" AND i.customer_id = ?", *filter.customer_id);
     if (filter.date_from) q.add(" AND i.invoice_date >= ?", *filter.date_from);
     if (filter.date_to) q.add(" AND i.invoice_date <= ?", *filter.date_to);
-    if (filter.overdue_only.value_or(false)) q.append(" AND i.status = 'overdue'");
+    if (filter.overdue_only.value_or(false)) status_is("overdue");
     if (filter.search) {
         const int n = q.bind_next("%" + *filter.search + "%");
         q.append(" AND (i.invoice_number LIKE ?" + std::to_string(n) + " OR c.company_name LIKE ?" +
                  std::to_string(n) + ")");
     }
-    const std::string_view column = invoice_sort_column(filter.sort_by);
     if (column.empty()) {
         q.append(" ORDER BY i.invoice_date DESC, i.id DESC");
     } else {

@@ -35,8 +35,11 @@ models::InvoiceStatus parse_invoice_status(std::string_view stored);
 // date sorts before `today` ("%Y-%m-%d", the local date of the caller) becomes
 // "overdue" with updated_at = datetime('now') and row_version one higher, as
 // the row-version trigger leaves every update. A due date equal to today is
-// not overdue; no other status is touched, so an invoice never moves back.
-// Gives the number of rows changed. `mark_invoice_overdue` does this for one
+// not overdue. The refresh of the whole list also takes a mark back: an
+// overdue invoice whose due date is today or later again (the clock was set
+// back) and that carries no late fee goes back to partial, viewed or sent
+// (repositories/sales/invoice_status_sql.hpp); the one-invoice mark only
+// marks. No other status is touched. Gives the number of rows changed. `mark_invoice_overdue` does this for one
 // invoice, `mark_overdue_invoices` for the whole table (the invoice list's
 // refresh): it reads no invoice row when none is newly due, and outside a
 // transaction, when it marks many, writes each once in its own write
@@ -46,6 +49,12 @@ models::InvoiceStatus parse_invoice_status(std::string_view stored);
 // without them).
 Result<std::int64_t> mark_invoice_overdue(db::Connection& conn, std::int64_t invoice_id, std::string_view today);
 Result<std::int64_t> mark_overdue_invoices(db::Connection& conn, std::string_view today);
+// One step of that refresh: at most `most` rows changed (the lapsed marks
+// first, then the newly due), each statement its own write with the
+// triggers in place, nothing written when nothing is due. The list reads
+// statuses as of its day (list_invoice_rows), so it answers before the
+// marks and whatever of them is left for the next step.
+Result<std::int64_t> mark_overdue_invoices_step(db::Connection& conn, std::string_view today, std::int64_t most);
 // The same rule on a record: whether the mark would move it (status sent,
 // viewed or partial, due_date before `today` compared byte for byte, as the
 // stored text is).
@@ -57,8 +66,10 @@ bool invoice_falls_overdue(models::InvoiceStatus status, std::string_view due_da
 // read first.
 DbResult<models::InvoiceListRow> read_invoice_list_row(const db::Stmt& st);
 
-// The invoice list (without the overdue refresh, which the caller runs
-// first): invoices left-joined to their customers, one condition per present
+// The invoice list: with a `today` ("%Y-%m-%d"), each invoice's status is
+// the one the overdue refresh leaves it on that day, for the rows, the status
+// filters and the status order alike, whatever is stored; with none, the
+// stored status. Invoices left-joined to their customers, one condition per present
 // filter field (status equal, customer, invoice date from / to as text,
 // overdue only when true, search "%text%" with LIKE on the number or the
 // company name), ordered by `sort_by` ("number" natural order, "date", "due",
@@ -66,9 +77,12 @@ DbResult<models::InvoiceListRow> read_invoice_list_row(const db::Stmt& st);
 // `sort_dir` "asc" in any case and descending otherwise; any other or no
 // `sort_by`: invoice date then id, descending. Paged by pagination_clause
 // (every row when page and per_page are both absent). A customer without a
-// name lists with the empty name.
+// name lists with the empty name. The customer order walks the customers in
+// name order (qv_perf_customers_listed_name) and each one's invoices, so a
+// page reads the rows it shows and those before it.
 Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& conn,
-                                                              const models::InvoiceFilter& filter);
+                                                              const models::InvoiceFilter& filter,
+                                                              std::string_view today = {});
 
 // The column names read by name by read_invoice_row, resolved once per
 // statement.

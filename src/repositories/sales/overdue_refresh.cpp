@@ -7,6 +7,7 @@
 #include "db/page_cache.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/sales/invoice_rows.hpp"
+#include "repositories/sales/invoice_status_sql.hpp"
 
 namespace qv::repo {
 
@@ -24,6 +25,10 @@ constexpr std::string_view kOverdueCountSql =
 constexpr std::string_view kOverdueAllSql =
     "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') "
     "WHERE id IN (SELECT id FROM invoices WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1)";
+// At most ?2 of them, as one step of a refresh spread over several lists.
+constexpr std::string_view kOverdueStepSql =
+    "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') "
+    "WHERE id IN (SELECT id FROM invoices WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1 LIMIT ?2)";
 // The same marks with the trigger's raise in the same write.
 constexpr std::string_view kOverdueAllVersionedSql =
     "UPDATE invoices SET status = 'overdue', updated_at = datetime('now'), row_version = row_version + 1 "
@@ -113,9 +118,34 @@ std::optional<Result<std::int64_t>> mark_in_one_write(db::Connection& conn, std:
     return Result<std::int64_t>(*marked);
 }
 
-}  // namespace
+// Overdue invoices whose due day is no longer past (the clock set back) go
+// back to their open status, found in the open/due index.
+std::string unmark_lapsed_sql(std::string_view limit) {
+    std::string sql = "UPDATE invoices SET status = " + invoice_unmarked_status_sql("") +
+                      ", updated_at = datetime('now') WHERE id IN (SELECT id FROM invoices WHERE " +
+                      invoice_mark_lapsed_sql("", "?1");
+    if (!limit.empty()) sql += " LIMIT " + std::string(limit);
+    return sql + ")";
+}
 
-Result<std::int64_t> mark_overdue_invoices(db::Connection& conn, std::string_view today) {
+// Whether the refresh has any lapsed mark to take back (the open/due index).
+Result<bool> any_lapsed(db::Connection& conn, std::string_view today) {
+    auto any = rows::mapped(conn.query_row(
+        "SELECT EXISTS (SELECT 1 FROM invoices WHERE " + invoice_mark_lapsed_sql("", "?1") + ")",
+        [](const db::Stmt& st) { return st.get_int64(0); }, today));
+    if (!any) return fail(any.error());
+    return *any != 0;
+}
+
+Result<std::int64_t> unmark_lapsed(db::Connection& conn, std::string_view today) {
+    auto any = any_lapsed(conn, today);
+    if (!any) return fail(any.error());
+    if (!*any) return std::int64_t{0};
+    return rows::mapped(conn.execute(unmark_lapsed_sql(""), today));
+}
+
+// The marks of the invoices newly past due, all at once.
+Result<std::int64_t> mark_past_due(db::Connection& conn, std::string_view today) {
     // Most lists find nothing newly due: they neither raise the cache nor
     // run the update.
     auto any = rows::mapped(conn.query_row(kOverdueAnySql, [](const db::Stmt& st) { return st.get_int64(0); }, today));
@@ -131,6 +161,34 @@ Result<std::int64_t> mark_overdue_invoices(db::Connection& conn, std::string_vie
             if (auto done = mark_in_one_write(conn, today)) return std::move(*done);
     }
     return rows::mapped(conn.execute(kOverdueAllSql, today));
+}
+
+}  // namespace
+
+Result<std::int64_t> mark_overdue_invoices_step(db::Connection& conn, std::string_view today, std::int64_t most) {
+    std::int64_t changed = 0;
+    auto lapsed = any_lapsed(conn, today);
+    if (!lapsed) return fail(lapsed.error());
+    if (*lapsed) {
+        auto unmarked = rows::mapped(conn.execute(unmark_lapsed_sql("?2"), today, most));
+        if (!unmarked) return fail(unmarked.error());
+        changed = *unmarked;
+    }
+    if (changed >= most) return changed;
+    auto due = rows::mapped(conn.query_row(kOverdueAnySql, [](const db::Stmt& st) { return st.get_int64(0); }, today));
+    if (!due) return fail(due.error());
+    if (*due == 0) return changed;
+    auto marked = rows::mapped(conn.execute(kOverdueStepSql, today, most - changed));
+    if (!marked) return fail(marked.error());
+    return changed + *marked;
+}
+
+Result<std::int64_t> mark_overdue_invoices(db::Connection& conn, std::string_view today) {
+    auto unmarked = unmark_lapsed(conn, today);
+    if (!unmarked) return fail(unmarked.error());
+    auto marked = mark_past_due(conn, today);
+    if (!marked) return fail(marked.error());
+    return *unmarked + *marked;
 }
 
 }  // namespace qv::repo

@@ -223,29 +223,36 @@ Result<models::GeneralLedgerPage> compute_general_ledger_page(db::Database& db, 
     auto sections = gl_sections(conn, q);
     if (!sections) return fail(sections.error());
     const std::int64_t page_end = offset + limit;
-    // Collapsing reads every section; without it only the page's are read,
-    // each on its own or, when the page spans sections whose own reads
-    // together pass every account's lines of the range, all in one pass.
+    // Collapsing reads every section; without it only the page's lines are
+    // read: each section's on its own (through its cheaper route: the prefix
+    // before the page, then the page's lines), or, when the page spans
+    // sections or one walk over the range's lines costs less than those
+    // reads, all sections' slices in one walk over the range (which reads an
+    // account and two amounts per line, about a quarter of a full line).
     std::optional<GlRangeLines> range;
+    std::optional<std::unordered_map<std::int64_t, repo::GeneralLedgerSliceLines>> slices;
     if (q.collapse_reversals) {
         auto read = gl_range_lines(conn, q, *sections);
         if (!read) return fail(read.error());
         range = std::move(*read);
     } else if (!sections->empty()) {
-        std::int64_t at = 0, own_reads = 0, spanned = 0;
+        std::unordered_map<std::int64_t, repo::GeneralLedgerSlice> wanted;
+        std::int64_t at = 0, own_reads = 0;
         for (const auto& s : *sections) {
             const std::int64_t n = s.range.line_count;
-            if (std::max(offset, at) < std::min(page_end, at + n)) {
-                ++spanned;
+            const std::int64_t first = std::max(offset, at), last = std::min(page_end, at + n);
+            if (first < last) {
+                wanted[s.range.account_id] = {first - at, last - first};
                 own_reads += (offset > at ? 2 : 1) * std::min(s.through_end_lines, s.range_lines_all_accounts);
             }
             at += n;
         }
-        if (spanned > 1 && sections->front().range_lines_all_accounts < own_reads) {
-            auto read = repo::read_general_ledger_range_lines(conn, q.start_date, q.end_date,
-                                                              gl_expected_lines(*sections));
+        constexpr std::int64_t kWalkLinesPerRead = 4;
+        if (!wanted.empty() &&
+            (wanted.size() > 1 || sections->front().range_lines_all_accounts < kWalkLinesPerRead * own_reads)) {
+            auto read = repo::read_general_ledger_range_slices(conn, q.start_date, q.end_date, wanted);
             if (!read) return fail(read.error());
-            range = std::move(*read);
+            slices = std::move(*read);
         }
     }
     std::int64_t position = 0;  // report lines before the current section
@@ -261,15 +268,10 @@ Result<models::GeneralLedgerPage> compute_general_ledger_page(db::Database& db, 
                 const std::int64_t skip = first - position;
                 std::int64_t before = 0;
                 std::vector<repo::GeneralLedgerLineRow> lines;
-                if (range) {
-                    auto all = gl_section_lines(conn, q, s, range);
-                    if (!all) return fail(all.error());
-                    const auto from = std::min(static_cast<std::size_t>(skip), all->size());
-                    const auto to = std::min(static_cast<std::size_t>(skip + (last - first)), all->size());
-                    for (std::size_t k = 0; k < from; ++k)
-                        before += to_cents((*all)[k].debit) - to_cents((*all)[k].credit);
-                    lines.assign(std::make_move_iterator(all->begin() + static_cast<std::ptrdiff_t>(from)),
-                                 std::make_move_iterator(all->begin() + static_cast<std::ptrdiff_t>(to)));
+                if (slices) {
+                    auto& slice = (*slices)[s.range.account_id];
+                    before = slice.net_cents_before;
+                    lines = std::move(slice.lines);
                 } else {
                     auto prefix = repo::net_cents_of_first_general_ledger_lines(conn, s.range.account_id,
                                                                                 q.start_date, q.end_date, skip,

@@ -24,6 +24,12 @@ namespace qv::sales {
 
 namespace {
 
+// How many overdue marks one invoice list writes after its read: few enough
+// that the step costs the list a few tens of milliseconds with every trigger
+// in place (500 cost 120 ms on a book of 200,000 invoices); a day's newly
+// due invoices take one step, a long absence's some hundreds of lists.
+constexpr std::int64_t kOverdueMarksPerList = 250;
+
 bool store_ascii_asc(const std::optional<std::string>& dir) {
     if (!dir || dir->size() != 3) return false;
     return util::ascii_iequal(*dir, "asc");
@@ -127,8 +133,13 @@ Status release_invoice_credits(db::Database& db, const std::string& invoice_numb
 
 Result<std::vector<models::InvoiceListRow>> query_invoice_list(db::Database& db, const models::InvoiceFilter& filter) {
     auto g = db::lock_connection(db);
-    (void)repo::mark_overdue_invoices(g.conn(), dates::local_today());
-    return repo::list_invoice_rows(g.conn(), filter);
+    const std::string today = dates::local_today();
+    // The rows carry their statuses as of today; the marks follow the read,
+    // a step at a time, so a list after a long absence answers before the
+    // thousands of invoices that fell due meanwhile are all marked.
+    auto rows = repo::list_invoice_rows(g.conn(), filter, today);
+    if (rows) (void)repo::mark_overdue_invoices_step(g.conn(), today, kOverdueMarksPerList);
+    return rows;
 }
 
 std::string order_by_clause(const std::optional<std::string>& sort_by, const std::optional<std::string>& sort_dir,

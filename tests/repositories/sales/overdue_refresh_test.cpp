@@ -23,6 +23,13 @@ namespace {
 constexpr const char* kEarlierOverdueSql =
     "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') "
     "WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1";
+// The marks the refresh takes back first: an overdue invoice due today or
+// later again (the clock set back) and carrying no late fee is open again.
+constexpr const char* kLapsedMarksSql =
+    "UPDATE invoices SET status = CASE WHEN COALESCE(amount_paid, 0) > 0.01 OR total - COALESCE(amount_paid, 0) - "
+    "balance_due > 0.01 THEN 'partial' WHEN viewed_at IS NOT NULL THEN 'viewed' ELSE 'sent' END, "
+    "updated_at = datetime('now') WHERE status = 'overdue' AND due_date >= ?1 AND COALESCE(late_fee_amount, 0) = 0 "
+    "AND late_fee_applied_at IS NULL";
 
 using Marks = std::vector<std::pair<std::int64_t, std::string>>;
 
@@ -106,9 +113,11 @@ TEST(OverdueRefresh, RandomBooksGetTheEarlierMarks) {
             std::int64_t earlier_count = 0;
             {
                 auto g = db::lock_connection(earlier.db());
+                auto lapsed = g->execute(kLapsedMarksSql, today);
+                ASSERT_TRUE(lapsed);
                 auto r = g->execute(kEarlierOverdueSql, today);
                 ASSERT_TRUE(r);
-                earlier_count = *r;
+                earlier_count = *lapsed + *r;
             }
             std::int64_t cache_before = 0, cache_after = 1;
             Result<std::int64_t> marked = 0;
@@ -197,9 +206,10 @@ TEST(OverdueRefresh, LargeRefreshKeepsWhatTheFilesTriggersDo) {
     }
 }
 
-// A refresh with nothing newly due runs one statement, which reads the
-// open/due index alone (no invoice row), with and without planner
-// statistics, and writes nothing.
+// A refresh with nothing newly due and no mark lapsed runs two statements,
+// each of which reads the open/due index alone (no invoice row: the lapsed
+// marks' test reads the rows only of overdue invoices not yet due), with and
+// without planner statistics, and writes nothing.
 TEST(OverdueRefresh, NothingNewlyDueReadsNoInvoice) {
     std::string sql = "BEGIN; INSERT INTO customers (company_name) VALUES ('Acme');";
     for (int n = 0; n < 3000; ++n)
@@ -226,15 +236,16 @@ TEST(OverdueRefresh, NothingNewlyDueReadsNoInvoice) {
             },
             &ran);
         const int changes_before = sqlite3_total_changes(g.conn().raw());
-        // Days on which nothing more falls due, the due date itself among them.
-        for (const char* today : {"2026-03-01", "2026-02-10", "2025-12-31"}) {
+        // Days on which nothing more falls due and every mark stands, the day
+        // after the last due date among them.
+        for (const char* today : {"2026-03-01", "2026-02-28", "2027-01-01"}) {
             auto again = mark_overdue_invoices(g.conn(), today);
             ASSERT_TRUE(again);
             EXPECT_EQ(*again, 0) << today;
         }
         sqlite3_trace_v2(g.conn().raw(), 0, nullptr, nullptr);
         EXPECT_EQ(sqlite3_total_changes(g.conn().raw()), changes_before) << statistics;
-        ASSERT_EQ(ran.size(), 3u) << statistics;
+        ASSERT_EQ(ran.size(), 6u) << statistics;
         for (const std::string& statement : ran) {
             auto plan = g->query_all("EXPLAIN QUERY PLAN " + statement, [](db::Stmt& st) { return st.get_text(3); },
                                      "2026-03-01");
@@ -243,7 +254,10 @@ TEST(OverdueRefresh, NothingNewlyDueReadsNoInvoice) {
             for (const auto& row : *plan) {
                 if (row.find("invoices") == std::string::npos) continue;
                 ++reads;
-                EXPECT_EQ(row, "SEARCH invoices USING COVERING INDEX qv_perf_invoices_open_due (status=? AND due_date<?)")
+                const bool lapsed = statement.find("'overdue'") != std::string::npos;
+                EXPECT_EQ(row, lapsed ? "SEARCH invoices USING INDEX qv_perf_invoices_open_due (status=? AND due_date>?)"
+                                      : "SEARCH invoices USING COVERING INDEX qv_perf_invoices_open_due (status=? AND "
+                                        "due_date<?)")
                     << statistics << ": " << statement;
             }
             EXPECT_EQ(reads, 1) << statistics << ": " << statement;

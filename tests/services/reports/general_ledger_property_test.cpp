@@ -3,7 +3,9 @@
 // line order, line id order; openings summed from the lines before the start,
 // revenue and expense from the fiscal year's start), whichever way the report
 // finds the lines: ranges of a day to several years, every account or one,
-// whole or by pages, and collapsed pages equal the collapsed whole report.
+// whole or by pages, and collapsed pages equal the collapsed whole report;
+// and a page's slices of many accounts read in one walk over the range equal
+// each account's own reading of them.
 // Ranges start and end on a month's first day and in mid-month, so the
 // openings and range totals read whole months and single days of the kept
 // totals alike.
@@ -11,7 +13,9 @@
 
 #include <random>
 
+#include "db/connection.hpp"
 #include "json/json.hpp"
+#include "repositories/reports/general_ledger_rows.hpp"
 #include "services/reports/fiscal_year.hpp"
 #include "services/reports/general_ledger.hpp"
 #include "support/statement_books.hpp"
@@ -132,6 +136,42 @@ models::GeneralLedgerReport gl_joined_pages(db::Database& db, const reports::Gen
     return joined;
 }
 
+std::string gl_rows_text(const std::vector<repo::GeneralLedgerLineRow>& rows) {
+    std::string out;
+    for (const auto& l : rows) {
+        char amounts[64];
+        std::snprintf(amounts, sizeof amounts, " %a %a ", l.debit, l.credit);
+        out += std::to_string(l.entry_id) + " " + l.entry_date + " " + l.entry_number + " " + l.description + amounts +
+               l.source_type.value_or("-") + " " + std::to_string(l.source_id.value_or(-1)) + " " +
+               l.class_name.value_or("-") + " " + std::to_string(l.reverses_entry_id.value_or(-1)) + "\n";
+    }
+    return out;
+}
+
+// Random slices of every account, read in one walk over the range, equal
+// each account's own reading of the same lines (through both routes) and of
+// the net before them.
+void gl_expect_slices_equal_account_reads(db::Database& db, std::string_view from, std::string_view to,
+                                          std::mt19937& rng) {
+    auto g = db::lock_connection(db);
+    auto& conn = g.conn();
+    std::unordered_map<std::int64_t, repo::GeneralLedgerSlice> wanted;
+    for (std::int64_t account = 1; account <= 40; ++account)
+        if (rng() % 2) wanted[account] = {static_cast<std::int64_t>(rng() % 30), 1 + static_cast<std::int64_t>(rng() % 40)};
+    auto slices = repo::read_general_ledger_range_slices(conn, from, to, wanted);
+    ASSERT_TRUE(slices) << slices.error().message();
+    for (const auto& [account, slice] : wanted) {
+        const auto& got = slices->at(account);
+        for (auto route : {repo::GeneralLedgerRoute::ByAccount, repo::GeneralLedgerRoute::ByDate}) {
+            auto lines = repo::read_general_ledger_lines(conn, account, from, to, slice.skip, slice.take, route);
+            auto before = repo::net_cents_of_first_general_ledger_lines(conn, account, from, to, slice.skip, route);
+            ASSERT_TRUE(lines && before);
+            EXPECT_EQ(gl_rows_text(got.lines), gl_rows_text(*lines)) << from << ".." << to << " account " << account;
+            EXPECT_EQ(got.net_cents_before, *before) << from << ".." << to << " account " << account;
+        }
+    }
+}
+
 }  // namespace
 
 TEST(GeneralLedgerProperty, EqualsTheRawLinesOnRandomBooks) {
@@ -202,6 +242,7 @@ TEST(GeneralLedgerProperty, EqualsTheRawLinesOnRandomBooks) {
                     EXPECT_EQ(json::write(gl_joined_pages(books.db(), collapsed, limit)), json::write(*whole_collapsed))
                         << "book " << book << " " << from << ".." << to << " collapsed, limit " << limit;
             }
+            gl_expect_slices_equal_account_reads(books.db(), from, to, rng);
         }
     }
 }

@@ -1,0 +1,84 @@
+// The general ledger's pages on the 1,000,000-line book (support/ledger_fixture.hpp,
+// 300,000 entries over ten years) beside the trial balance, through the
+// dispatch: each call's first time and its best of five warm calls. The book
+// is built once and kept under /tmp ("quorvane-gl-pages-1000000.db"; removed
+// by hand to build it again); every run opens a copy of it.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+#include "support/dispatch_call.hpp"
+#include "support/ledger_fixture.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path kept_book() {
+    const fs::path kept = fs::temp_directory_path() / "quorvane-gl-pages-1000000.db";
+    if (fs::exists(kept)) return kept;
+    const auto t0 = std::chrono::steady_clock::now();
+    auto fx = qv::bench::build_ledger_fixture(qv::bench::kMillionLineEntries, "gl-pages");
+    fx->state.database.reset();
+    fs::copy_file(fx->dir / "accounting.db", kept.string() + ".part", fs::copy_options::overwrite_existing);
+    fs::rename(kept.string() + ".part", kept);
+    std::fprintf(stderr, "book built in %.1f s\n",
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    return kept;
+}
+
+double call_ms(qv::lib::AppState& app, const char* name, const std::string& args) {
+    const auto t0 = std::chrono::steady_clock::now();
+    auto r = qv::bench::call_command(app, name, args);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (!r.ok) std::fprintf(stderr, "%s failed: %s\n", name, r.body.substr(0, 200).c_str());
+    return ms;
+}
+
+}  // namespace
+
+int main() {
+    const fs::path kept = kept_book();
+    const fs::path dir = fs::temp_directory_path() / ("quorvane-gl-pages-copy-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(kept, dir / "accounting.db");
+    {
+        qv::lib::AppState app;
+        auto db = qv::db::open_company_database((dir / "accounting.db").string());
+        qv::bench::fixture_check(db.has_value(), "open copy");
+        app.database = *db;
+        app.active_dir = qv::lib::ActiveCompanyDir{dir};
+        app.data_root = qv::lib::DataRoot{dir.parent_path()};
+        const std::vector<std::pair<const char*, std::string>> calls = {
+            {"get_trial_balance", R"({"asOfDate":"2024-12-31"})"},
+            {"get_general_ledger", R"({"startDate":"2024-06-01","endDate":"2024-06-30","limit":2000})"},
+            {"get_general_ledger", R"({"startDate":"2024-06-01","endDate":"2024-06-30","offset":6000,"limit":2000})"},
+            {"get_general_ledger", R"({"startDate":"2024-06-01","endDate":"2024-06-30"})"},
+            {"get_general_ledger", R"({"startDate":"2019-03-01","endDate":"2019-03-31"})"},
+            {"get_general_ledger", R"({"startDate":"2024-01-01","endDate":"2024-12-31","limit":2000})"},
+            {"get_general_ledger", R"({"startDate":"2024-01-01","endDate":"2024-12-31","offset":90000,"limit":2000})"},
+            {"get_general_ledger", R"({"startDate":"2015-01-01","endDate":"2024-12-31","accountId":1,"limit":2000})"},
+        };
+        std::fprintf(stderr, "%-20s %-82s %9s %9s\n", "command", "arguments", "first ms", "warm ms");
+        // QV_BENCH_GL_FILTER: only the calls whose arguments hold this text (to profile one).
+        const char* only = std::getenv("QV_BENCH_GL_FILTER");
+        for (const auto& [name, args] : calls) {
+            if (only && args.find(only) == std::string::npos) continue;
+            const double first = call_ms(app, name, args);
+            double warm = 1e300;
+            for (int i = 0; i < 5; ++i) warm = std::min(warm, call_ms(app, name, args));
+            std::fprintf(stderr, "%-20s %-82s %9.1f %9.1f\n", name, args.c_str(), first, warm);
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return 0;
+}

@@ -1,0 +1,260 @@
+// How the lists a person opens grow with the books, before and after, in one
+// run: party books (support/party_books.hpp) of 20,000 and 200,000 invoices
+// (a customer per five invoices: 4,000 and 40,000; 0.3 bills per invoice:
+// 6,000 and 60,000), as in the agings' growth benchmark. Each book is built
+// once and kept under /tmp ("quorvane-list-pages-<invoices>.db"; removed by
+// hand to build it again); every run works on copies of it.
+//
+// The cases, each before and after:
+// - the first invoice list after a long absence (today, the local date, is
+//   past the due date of most open invoices, none of them marked yet), on a
+//   fresh copy opened for each round: before, the whole overdue refresh and
+//   then the list; after, the list service (statuses as of today, one step
+//   of marks after the read). Then the same list again, warm.
+// - the customers page 1 and 15 of 100, and a searched page; the invoice
+//   page by customer name. Before: the same statements on a copy whose name
+//   indexes were dropped after it was opened (the plans of the earlier
+//   build). After: with the indexes.
+// - the bill list: before, the whole list (it had no pages); after, page 1
+//   and page 15 of 100.
+// Figures: the first round's call and the best of the later ones, then the
+// large book's warm figure over the small one's.
+//
+// QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of invoices,
+// QV_BENCH_ROUNDS another number of rounds (15).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app_error.hpp"
+#include "db/connection.hpp"
+#include "models/purchases/bill.hpp"
+#include "models/sales/customer.hpp"
+#include "models/sales/invoice.hpp"
+#include "repositories/purchases/bill_rows.hpp"
+#include "repositories/sales/customer_rows.hpp"
+#include "repositories/sales/invoice_rows.hpp"
+#include "services/sales/invoice_store.hpp"
+#include "support/party_books.hpp"
+#include "util/dates.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "list pages bench: %s failed\n", what);
+        std::abort();
+    }
+}
+
+// The kept book of `invoices`, built when it is not there yet.
+fs::path kept_book(int invoices) {
+    const fs::path kept = fs::temp_directory_path() / ("quorvane-list-pages-" + std::to_string(invoices) + ".db");
+    if (fs::exists(kept)) return kept;
+    const auto t0 = std::chrono::steady_clock::now();
+    auto books = qv::bench::build_party_books(qv::bench::growth_party_book_size(invoices), "lists");
+    books->state.database.reset();
+    fs::copy_file(books->dir / "accounting.db", kept.string() + ".part", fs::copy_options::overwrite_existing);
+    fs::rename(kept.string() + ".part", kept);
+    std::fprintf(stderr, "book of %d invoices built in %.1f s\n", invoices,
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    return kept;
+}
+
+// A copy of the kept book, opened; its folder goes with it.
+struct BookCopy {
+    fs::path dir;
+    std::shared_ptr<qv::db::Database> db;
+    BookCopy(const fs::path& kept, const std::string& tag) {
+        dir = fs::temp_directory_path() / ("quorvane-list-copy-" + tag + "-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy_file(kept, dir / "accounting.db");
+        auto opened = qv::db::open_company_database((dir / "accounting.db").string());
+        check(opened.has_value(), "open copy");
+        db = *opened;
+    }
+    ~BookCopy() {
+        db.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+struct Figure {
+    double first_ms = 0, warm_ms = 1e300;
+    std::size_t rows = 0;
+};
+
+template <class Call>
+void time_once(Figure& f, bool first, Call call) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::size_t rows = call();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    f.rows = rows;
+    if (first)
+        f.first_ms = ms;
+    else
+        f.warm_ms = std::min(f.warm_ms, ms);
+}
+
+template <class T>
+std::size_t rows_of(const qv::Result<std::vector<T>>& r) {
+    if (!r) {
+        std::fprintf(stderr, "list failed: %s\n", qv::format_app_error(r.error()).c_str());
+        std::abort();
+    }
+    return r->size();
+}
+
+qv::models::CustomerFilter customer_page(int page, const char* search = nullptr) {
+    qv::models::CustomerFilter f;
+    f.page = page;
+    f.per_page = 100;
+    if (search) f.search = search;
+    return f;
+}
+
+qv::models::InvoiceFilter invoice_page(const char* sort_by) {
+    qv::models::InvoiceFilter f;
+    f.page = 1;
+    f.per_page = 100;
+    if (sort_by) f.sort_by = sort_by;
+    f.sort_dir = "asc";
+    return f;
+}
+
+qv::models::BillFilter bill_page(int page) {
+    qv::models::BillFilter f;
+    f.page = page;
+    f.per_page = 100;
+    return f;
+}
+
+// Every case of one book, before and after.
+struct BookFigures {
+    int invoices = 0;
+    std::vector<std::pair<std::string, Figure>> before, after;
+};
+
+using Case = std::function<std::size_t()>;
+
+void run_book(BookFigures& out, int invoices, int rounds) {
+    out.invoices = invoices;
+    const fs::path kept = kept_book(invoices);
+    const std::string today = qv::dates::local_today();
+    // The first list after a long absence, each round on a fresh copy.
+    Figure first_before, first_after, again_after;
+    for (int round = 0; round < std::max(3, rounds / 3); ++round) {
+        {
+            BookCopy copy(kept, "first-before");
+            auto g = qv::db::lock_connection(*copy.db);
+            time_once(first_before, round == 0, [&] {
+                (void)qv::repo::mark_overdue_invoices(g.conn(), today);
+                return rows_of(qv::repo::list_invoice_rows(g.conn(), invoice_page(nullptr)));
+            });
+        }
+        BookCopy copy(kept, "first-after");
+        time_once(first_after, round == 0,
+                  [&] { return rows_of(qv::sales::query_invoice_list(*copy.db, invoice_page(nullptr))); });
+        for (int again = 0; again < 3; ++again)
+            time_once(again_after, round == 0 && again == 0,
+                      [&] { return rows_of(qv::sales::query_invoice_list(*copy.db, invoice_page(nullptr))); });
+    }
+    out.before.emplace_back("first invoice list", first_before);
+    out.after.emplace_back("first invoice list", first_after);
+    out.after.emplace_back("invoice list again", again_after);
+
+    BookCopy earlier(kept, "earlier"), now(kept, "now");
+    {
+        auto g = qv::db::lock_connection(*earlier.db);
+        check(g->exec_batch("DROP INDEX IF EXISTS qv_perf_customers_list_order; "
+                            "DROP INDEX IF EXISTS qv_perf_customers_listed_name")
+                  .has_value(),
+              "drop name indexes");
+        // Both copies with their marks written, so that only the reads differ.
+        check(qv::repo::mark_overdue_invoices(g.conn(), today).has_value(), "marks");
+    }
+    {
+        auto g = qv::db::lock_connection(*now.db);
+        check(qv::repo::mark_overdue_invoices(g.conn(), today).has_value(), "marks");
+    }
+    const auto cases = [&](qv::db::Database& db, bool after) {
+        const auto on = [&db](auto call) {
+            return [&db, call] {
+                auto g = qv::db::lock_connection(db);
+                return call(g.conn());
+            };
+        };
+        std::vector<std::pair<std::string, Case>> c = {
+            {"customers page 1", on([](auto& conn) { return rows_of(qv::repo::query_customer_list(conn, customer_page(1))); })},
+            {"customers page 15", on([](auto& conn) { return rows_of(qv::repo::query_customer_list(conn, customer_page(15))); })},
+            {"customers search \"er 1\"",
+             on([](auto& conn) { return rows_of(qv::repo::query_customer_list(conn, customer_page(1, "er 1"))); })},
+            {"invoice page by customer",
+             on([](auto& conn) { return rows_of(qv::repo::list_invoice_rows(conn, invoice_page("customer"))); })},
+        };
+        if (after) {
+            c.emplace_back("bill list page 1",
+                           on([](auto& conn) { return rows_of(qv::repo::list_bill_summaries(conn, bill_page(1))); }));
+            c.emplace_back("bill list page 15",
+                           on([](auto& conn) { return rows_of(qv::repo::list_bill_summaries(conn, bill_page(15))); }));
+        } else {
+            c.emplace_back("bill list (whole)",
+                           on([](auto& conn) { return rows_of(qv::repo::list_bill_summaries(conn, {})); }));
+        }
+        return c;
+    };
+    auto before_cases = cases(*earlier.db, false);
+    auto after_cases = cases(*now.db, true);
+    std::vector<Figure> bf(before_cases.size()), af(after_cases.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t k = 0; k < before_cases.size(); ++k) time_once(bf[k], round == 0, before_cases[k].second);
+        for (std::size_t k = 0; k < after_cases.size(); ++k) time_once(af[k], round == 0, after_cases[k].second);
+    }
+    for (std::size_t k = 0; k < before_cases.size(); ++k) out.before.emplace_back(before_cases[k].first, bf[k]);
+    for (std::size_t k = 0; k < after_cases.size(); ++k) out.after.emplace_back(after_cases[k].first, af[k]);
+}
+
+void print_table(const char* title, const std::vector<std::pair<std::string, Figure>>& small,
+                 const std::vector<std::pair<std::string, Figure>>& large) {
+    std::fprintf(stderr, "\n%s\n%-28s %11s %11s %11s %11s %8s\n", title, "list (ms)", "small first", "small warm",
+                 "large first", "large warm", "large/sm");
+    for (std::size_t k = 0; k < small.size() && k < large.size(); ++k) {
+        const Figure& s = small[k].second;
+        const Figure& l = large[k].second;
+        std::fprintf(stderr, "%-28s %11.2f %11.2f %11.2f %11.2f %7.1fx   (%zu / %zu rows)\n", small[k].first.c_str(),
+                     s.first_ms, s.warm_ms, l.first_ms, l.warm_ms, l.warm_ms / s.warm_ms, s.rows, l.rows);
+    }
+}
+
+int env_int(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atoi(v) : fallback;
+}
+
+}  // namespace
+
+int main() {
+    const int small_n = env_int("QV_BENCH_SMALL", 20'000);
+    const int large_n = env_int("QV_BENCH_LARGE", 200'000);
+    const int rounds = std::max(2, env_int("QV_BENCH_ROUNDS", 15));
+    BookFigures small, large;
+    run_book(small, small_n, rounds);
+    run_book(large, large_n, rounds);
+    std::fprintf(stderr, "\nbooks of %d and %d invoices, %d rounds, today %s\n", small_n, large_n, rounds,
+                 qv::dates::local_today().c_str());
+    print_table("before", small.before, large.before);
+    print_table("after", small.after, large.after);
+    return 0;
+}

@@ -1,0 +1,112 @@
+// The bill list in pages: on random books each page holds the rows, in the
+// order, that the earlier unpaged list (kept below as the reference) held at
+// its place, under every filter; and with and without planner statistics a
+// page of the whole list is found in the bills' date index alone, in its own
+// order, sorting nothing but the page.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "models/purchases/bill.hpp"
+#include "repositories/purchases/bill_rows.hpp"
+#include "repositories/rows/built_query.hpp"
+#include "support/company_db.hpp"
+#include "support/statement_plans.hpp"
+
+namespace qv::repo {
+namespace {
+
+std::string bill_books(unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string sql = "BEGIN;";
+    for (int v = 0; v < 6; ++v) sql += "INSERT INTO vendors (company_name) VALUES ('V" + std::to_string(v) + "');";
+    const char* const kinds[] = {"unpaid", "partial", "paid", "void", "draft"};
+    for (int n = 0; n < 700; ++n)
+        sql += "INSERT INTO bills (bill_number, vendor_id, bill_date, due_date, status, subtotal, total, amount_paid, "
+               "balance_due) VALUES ('B-" + std::to_string(n) + "', " + std::to_string(1 + rng() % 6) +
+               ", date('2026-01-01', '+" + std::to_string(rng() % 90) + " days'), '2026-05-01', '" + kinds[rng() % 5] +
+               "', 10, 10, 0, 10);";
+    return sql + "COMMIT;";
+}
+
+// The earlier list: every bill of the filter, unpaged.
+std::vector<std::string> earlier_bills(db::Connection& conn, const models::BillFilter& f) {
+    rows::BuiltQuery q("SELECT b.id, v.company_name FROM bills b JOIN vendors v ON v.id = b.vendor_id WHERE 1=1");
+    if (f.vendor_id) q.add(" AND b.vendor_id = ?", *f.vendor_id);
+    if (f.status) q.add(" AND b.status = ?", *f.status);
+    if (f.date_from) q.add(" AND b.bill_date >= ?", *f.date_from);
+    if (f.date_to) q.add(" AND b.bill_date <= ?", *f.date_to);
+    q.append(" ORDER BY b.bill_date DESC, b.id DESC");
+    auto r = q.query_all(conn, [](db::Stmt& st) { return std::to_string(st.get_int64(0)) + " " + st.get_text(1); });
+    EXPECT_TRUE(r);
+    return r ? *r : std::vector<std::string>{};
+}
+
+std::vector<std::string> listed(db::Connection& conn, const models::BillFilter& f) {
+    auto r = list_bill_summaries(conn, f);
+    EXPECT_TRUE(r);
+    std::vector<std::string> out;
+    for (const auto& b : r ? *r : std::vector<models::BillSummary>{})
+        out.push_back(std::to_string(b.id) + " " + b.vendor_name);
+    return out;
+}
+
+TEST(BillListPages, RandomBooksPageTheEarlierList) {
+    std::vector<models::BillFilter> filters(5);
+    filters[1].vendor_id = 2;
+    filters[2].status = "unpaid";
+    filters[3].date_from = "2026-02-01";
+    filters[3].date_to = "2026-03-10";
+    filters[4].vendor_id = 3;
+    filters[4].status = "paid";
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        test::CompanyDb book;
+        book.exec(bill_books(seed));
+        auto g = db::lock_connection(book.db());
+        for (std::size_t k = 0; k < filters.size(); ++k) {
+            const auto all = earlier_bills(g.conn(), filters[k]);
+            EXPECT_EQ(listed(g.conn(), filters[k]), all) << "unpaged, filter " << k;
+            for (int per : {1, 37, 100}) {
+                std::vector<std::string> paged;
+                for (int page = 1;; ++page) {
+                    models::BillFilter f = filters[k];
+                    f.page = page;
+                    f.per_page = per;
+                    const auto rows = listed(g.conn(), f);
+                    EXPECT_LE(rows.size(), static_cast<std::size_t>(per));
+                    paged.insert(paged.end(), rows.begin(), rows.end());
+                    if (rows.size() < static_cast<std::size_t>(per) || page > 800) break;
+                }
+                EXPECT_EQ(paged, all) << "seed " << seed << ", filter " << k << ", " << per << " a page";
+            }
+        }
+    }
+}
+
+TEST(BillListPages, APageReadsTheDateIndexInItsOrder) {
+    test::CompanyDb book;
+    book.exec(bill_books(5));
+    for (const char* statistics : {"without statistics", "with statistics"}) {
+        if (std::string(statistics) == "with statistics") book.exec("ANALYZE");
+        auto g = db::lock_connection(book.db());
+        models::BillFilter f;
+        f.page = 3;
+        f.per_page = 100;
+        const auto ran = test::statements_run(g.conn(), [&] { ASSERT_TRUE(list_bill_summaries(g.conn(), f)); });
+        ASSERT_EQ(ran.size(), 1u);
+        const std::string text = test::statement_plan(g.conn(), ran.front());
+        // The page is found in the index alone and unsorted; only its own
+        // hundred rows are put in order again after the join.
+        const std::string finding = text.substr(0, text.find("SCAN p"));
+        EXPECT_NE(finding.find("SCAN b USING COVERING INDEX qv_perf_bills_date_settled"), std::string::npos)
+            << statistics << ":\n" << text;
+        EXPECT_EQ(finding.find("TEMP B-TREE"), std::string::npos) << statistics << ":\n" << text;
+    }
+}
+
+}  // namespace
+}  // namespace qv::repo
