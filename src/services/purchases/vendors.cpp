@@ -8,6 +8,7 @@
 #include "json/json.hpp"
 #include "repositories/purchases/vendor_rows.hpp"
 #include "services/audit/audit_log.hpp"
+#include "services/audit/row_audit.hpp"
 #include "services/purchases/form_1099.hpp"
 #include "util/field_checks.hpp"
 #include "util/text.hpp"
@@ -111,10 +112,9 @@ Status change_vendor(db::Database& db, const models::Vendor& vendor) {
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
         if (auto r = db::require_row(c, "vendors", *vendor.id, "Vendor"); !r) return r;
         if (auto r = require_vendor_refs(c, vendor); !r) return r;
-        const std::string old_values = stored_vendor_values(c, *vendor.id);
+        const auto stored = ledger::read_row_values(c, kVendorTable, *vendor.id);
         if (auto u = repo::update_vendor_row(c, vendor); !u) return u;
-        (void)ledger::write_audit_log(db, kVendorTable, *vendor.id, ledger::kAuditUpdate, old_values,
-                                      vendor_audit_values(vendor.company_name, vendor.email));
+        ledger::audit_row_update(db, kVendorTable, *vendor.id, stored, ledger::read_row_values(c, kVendorTable, *vendor.id));
         return {};
     });
 }

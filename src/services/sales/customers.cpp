@@ -6,6 +6,7 @@
 #include "models/sales/customer.hpp"
 #include "repositories/sales/customer_rows.hpp"
 #include "services/audit/audit_log.hpp"
+#include "services/audit/row_audit.hpp"
 #include "util/amount_limit.hpp"
 #include "util/unicode_space.hpp"
 
@@ -115,10 +116,9 @@ Result<models::Customer> change_customer(db::Database& db, const models::Custome
         if (!before && before.error().kind() == AppError::Kind::NotFound) return fail(before.error());
         if (auto r = require_customer_refs(c, customer); !r) return fail(r.error());
         // A stored row that cannot be read is overwritten; its audit keeps empty old values.
+        const auto stored = ledger::read_row_values(c, kTable, id);
         if (auto u = repo::update_customer_row(c, customer); !u) return fail(u.error());
-        (void)ledger::write_audit_log(db, kTable, id, ledger::kAuditUpdate,
-                                      before ? customer_audit_values(*before) : std::string(),
-                                      customer_audit_values(customer));
+        ledger::audit_row_update(db, kTable, id, stored, ledger::read_row_values(c, kTable, id));
         return repo::load_customer(c, id);
     });
 }

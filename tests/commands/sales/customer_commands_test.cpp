@@ -94,10 +94,33 @@ TEST_F(CustomerCommandsTest, UpdateOverwritesAndAuditsTheStoredValues) {
     EXPECT_NE(reply.find(R"("company_name":"Acme Ltd","first_name":null,"last_name":null,"email":"a@acme.com",)"),
               std::string::npos)
         << reply;
-    EXPECT_EQ(audit(id, "UPDATE", "old_values"), R"({"company_name":"Acme","email":null})");
-    EXPECT_EQ(audit(id, "UPDATE", "new_values"), R"({"company_name":"Acme Ltd ","email":"a@acme.com"})");
+    // Each changed field of the stored row, before and after (the form left
+    // out the terms and the shipping address, so they are cleared).
+    EXPECT_EQ(audit(id, "UPDATE", "old_values"),
+              R"({"billing_country":"US","company_name":"Acme","email":null,"payment_terms":30,)"
+              R"("shipping_country":"US","shipping_same_as_billing":1})");
+    EXPECT_EQ(audit(id, "UPDATE", "new_values"),
+              R"({"billing_country":"CA","company_name":"Acme Ltd","email":"a@acme.com","payment_terms":null,)"
+              R"("shipping_country":null,"shipping_same_as_billing":0})");
     EXPECT_EQ(company.scalar_int("SELECT row_version FROM customers WHERE id = " + std::to_string(id)), 1);
     EXPECT_EQ(refused("update_customer", R"({"customer":{"company_name":"Acme"}})"), "Customer ID required");
+}
+
+// Notes and a credit limit, the fields the form changed, are what the audit
+// keeps; the unchanged name and e-mail are not repeated.
+TEST_F(CustomerCommandsTest, AnAuditedEditKeepsEachChangedFieldBeforeAndAfter) {
+    const auto id = customer("Acme");
+    const std::string base = R"({"customer":{"id":)" + std::to_string(id) + R"(,"company_name":"Acme",)" +
+                             R"("payment_terms":30,"billing_country":"US","shipping_country":"US",)" +
+                             R"("shipping_same_as_billing":true)";
+    ok("update_customer", base + "}}");
+    company.exec("DELETE FROM audit_log");
+    ok("update_customer", base + R"(,"notes":"Pays by check","credit_limit":2500000}})");
+    EXPECT_EQ(audit(id, "UPDATE", "old_values"), R"({"credit_limit":null,"notes":null})");
+    EXPECT_EQ(audit(id, "UPDATE", "new_values"), R"({"credit_limit":2500000.0,"notes":"Pays by check"})");
+    // A save that changes nothing writes no empty change.
+    ok("update_customer", base + R"(,"notes":"Pays by check","credit_limit":2500000}})");
+    EXPECT_EQ(count("audit_log"), 1);
 }
 
 // Changed: an update of an id that names no customer is refused before any
