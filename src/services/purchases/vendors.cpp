@@ -48,7 +48,8 @@ std::optional<std::string> validate_vendor(const models::Vendor& v) {
     if (auto r = validate_optional_email(v.email, "Email"); !r) return format_app_error(r.error());
     if (!util::trim_blanks(v.tax_id_type).empty())
         if (auto r = require_one_of(v.tax_id_type, {"ein", "ssn"}, "Tax ID type"); !r) return format_app_error(r.error());
-    if (v.payment_terms && *v.payment_terms < 0) return std::string("Payment terms cannot be negative");
+    if (v.payment_terms && *v.payment_terms < 0)
+        return format_app_error(AppError::validation("Payment terms cannot be negative"));
     if (v.discount_percent && !(*v.discount_percent >= 0 && *v.discount_percent <= 100))
         return format_app_error(AppError::validation("Discount percent must be between 0 and 100"));
     if (v.discount_days && *v.discount_days < 0)

@@ -79,14 +79,15 @@ Result<std::vector<models::CustomerListRow>> query_customer_list(db::Database& d
 
 std::optional<std::string> validate_customer(const models::Customer& c) {
     if (!has_text(c.company_name) && !has_text(c.first_name) && !has_text(c.last_name))
-        return "Customer must have a company name, first name, or last name";
+        return format_app_error(AppError::validation("Customer must have a company name, first name, or last name"));
     if (has_text(c.email) && !plausible_email(util::trim_unicode_space(*c.email)))
         return format_app_error(AppError::validation("Email is not a valid email address"));
     if (c.credit_limit && *c.credit_limit < 0)
         return format_app_error(AppError::validation("Credit limit cannot be negative"));
     if (c.credit_limit)
         if (auto r = check_amount_limit(*c.credit_limit, "Credit limit"); !r) return format_app_error(r.error());
-    if (c.payment_terms && *c.payment_terms < 0) return "Payment terms cannot be negative";
+    if (c.payment_terms && *c.payment_terms < 0)
+        return format_app_error(AppError::validation("Payment terms cannot be negative"));
     return std::nullopt;
 }
 

@@ -36,7 +36,8 @@ TEST_F(CustomerCommandsTest, SubmittedCustomersAreCheckedInOrder) {
         const char* customer;
         const char* text;
     } const cases[] = {
-        {R"({"company_name":"   ","email":"mara@"})", "Customer must have a company name, first name, or last name"},
+        {R"({"company_name":"   ","email":"mara@"})",
+         "Validation error: Customer must have a company name, first name, or last name"},
         {R"({"first_name":"Mara","email":"mara@"})", "Validation error: Email is not a valid email address"},
         {R"({"first_name":"Mara","email":"@quill.com"})", "Validation error: Email is not a valid email address"},
         {R"({"first_name":"Mara","email":"a@b@c.com"})", "Validation error: Email is not a valid email address"},
@@ -44,7 +45,7 @@ TEST_F(CustomerCommandsTest, SubmittedCustomersAreCheckedInOrder) {
          "Validation error: Email is not a valid email address"},
         {R"({"last_name":"Quill","credit_limit":-1,"payment_terms":-5})",
          "Validation error: Credit limit cannot be negative"},
-        {R"({"last_name":"Quill","payment_terms":-5})", "Payment terms cannot be negative"},
+        {R"({"last_name":"Quill","payment_terms":-5})", "Validation error: Payment terms cannot be negative"},
     };
     for (const Case& c : cases) {
         for (const char* command : {"create_customer", "update_customer"}) {
@@ -155,7 +156,7 @@ TEST_F(CustomerCommandsTest, PaymentTermsAloneAreStoredAndNegativeTermsRefused) 
     EXPECT_EQ(company.scalar_int("SELECT payment_terms FROM customers WHERE id = " + who), 45);
     // Changed: negative terms would give due dates before invoice dates.
     EXPECT_EQ(refused("set_customer_payment_terms", R"({"customerId":)" + who + R"(,"terms":-5})"),
-              "Payment terms cannot be negative");
+              "Validation error: Payment terms cannot be negative");
     EXPECT_EQ(company.scalar_int("SELECT payment_terms FROM customers WHERE id = " + who), 45);
     EXPECT_EQ(ok("set_customer_payment_terms", R"({"customerId":777,"terms":10})"), "null");
     EXPECT_EQ(count("audit_log"), 0);
