@@ -26,4 +26,9 @@ Status check_read_date(std::string_view text, std::string_view label);
 // Absent passes; a present text must pass check_read_date.
 Status check_optional_read_date(const std::optional<std::string>& text, std::string_view label);
 
+// A report's period: check_read_date of the start ("Start date") and the end
+// ("End date"), then "The report period ends before it starts" for an end
+// before the start (the same day at both ends passes).
+Status check_read_period(std::string_view start, std::string_view end);
+
 }  // namespace qv

@@ -1,6 +1,7 @@
 import { invokeCommand } from '../bridge/invoke'
 import { readStored, writeStored } from './storage'
 import { chooseOutputFile, showSaveNotice } from './saveOutput'
+import { NO_PDF_VIEWER_TEXT, NO_PRINT_SERVICE_TEXT, errorText } from './errorText'
 
 // Where printed checks go: saved as a PDF, or sent to the printer.
 
@@ -17,8 +18,15 @@ export function setCheckOutput(mode: CheckOutput): void {
   writeStored('checks:output', mode)
 }
 
+/** Checks that could not go to a printer: the way round that the check screens offer. */
+export const CHECKS_NOT_PRINTED_TEXT =
+  'This desktop has neither a print service nor a PDF viewer, so nothing was printed. Choose "Save a PDF where I choose" '
+  + 'under Settings → Check Printing, then print the saved file from any PDF program.'
+
 export interface CheckTarget {
   path: string
+  /** True when `finish` sends the file to a printer (so it can still fail after the file is written). */
+  toPrinter: boolean
   finish: () => Promise<string>
 }
 
@@ -29,6 +37,7 @@ export async function prepareCheckOutput(defaultName: string): Promise<CheckTarg
     if (!to) return null
     return {
       path: to.path,
+      toPrinter: false,
       finish: async () => {
         if (to.notice) showSaveNotice(to.notice)
         return `Saved to ${to.path}.`
@@ -38,13 +47,34 @@ export async function prepareCheckOutput(defaultName: string): Promise<CheckTarg
   const path = await invokeCommand<string>('temp_print_path', { name: defaultName })
   return {
     path,
+    toPrinter: true,
     finish: async () => {
-      const answer = await invokeCommand<string>('print_pdf_file', { path })
+      let answer: string
+      try {
+        answer = await invokeCommand<string>('print_pdf_file', { path })
+      } catch (e) {
+        const text = errorText(e)
+        throw text === NO_PRINT_SERVICE_TEXT || text === NO_PDF_VIEWER_TEXT ? new Error(CHECKS_NOT_PRINTED_TEXT) : e
+      }
       return answer === 'viewer' ? CHECK_VIEWER_NOTICE : 'Sent to the print dialog.'
     },
   }
 }
 
+/** Writes the checks to `target` and finishes the output, recording them as printed only once they are out:
+ * `write(record)` makes the file (and, when `record`, keeps the numbers and printed marks). Checks for a printer
+ * are written unrecorded, sent, and recorded after the printer took them; a saved file is recorded as it is
+ * written. A failure anywhere rejects, and a failed print leaves nothing recorded. */
+export async function outputChecks<T>(target: CheckTarget, write: (record: boolean) => Promise<T>): Promise<{ answer: T; notice: string }> {
+  if (!target.toPrinter) {
+    const answer = await write(true)
+    return { answer, notice: await target.finish() }
+  }
+  await write(false)
+  const notice = await target.finish()
+  return { answer: await write(true), notice }
+}
+
 export function useCheckOutput() {
-  return { getCheckOutput, setCheckOutput, prepareCheckOutput }
+  return { getCheckOutput, setCheckOutput, prepareCheckOutput, outputChecks }
 }

@@ -28,6 +28,11 @@ export function pickFile(filters: FileFilter[] = []): Promise<string | null> {
   return single(null, () => invokeCommand<string | null>('pick_file_parented', { filters }))
 }
 
+/** pickFile, but a chooser the desktop could not show rejects with the reason instead of answering null. */
+export function pickFileOrFailure(filters: FileFilter[] = []): Promise<string | null> {
+  return single(null, () => invokeCommand<string | null>('pick_file_parented', { filters, sayFailure: true }))
+}
+
 export function pickFiles(filters: FileFilter[] = []): Promise<string[] | null> {
   return single(null, () => invokeCommand<string[] | null>('pick_files_parented', { filters }))
 }

@@ -71,10 +71,13 @@ Result<std::vector<models::PrintedRegisterCheck>> print_register_checks(
 }
 
 // The file is written before the payments are marked printed; a failed write
-// marks none.
+// marks none. With `recordPrinted` false only the file is written (checks sent
+// to a printer are marked by a second call once they printed).
 CheckFileReply save_vendor_checks_pdf(db::Database& db, lib::Arg<"ids", std::vector<std::int64_t>> ids,
-                                      lib::Arg<"filePath", std::string> path) {
+                                      lib::Arg<"filePath", std::string> path,
+                                      lib::Arg<"recordPrinted", std::optional<bool>> record) {
     if (auto w = write_check_file(documents::build_vendor_checks_pdf(db, *ids), *path, "Failed to save PDF: "); !w) return w;
+    if (!record->value_or(true)) return {};
     if (auto m = documents::mark_vendor_payments_printed(db, *ids); !m) return std::unexpected(format_app_error(m.error()));
     return {};
 }

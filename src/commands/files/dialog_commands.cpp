@@ -1,7 +1,8 @@
 // The file dialog commands: the desktop's chooser, tied to the program's
 // window where the desktop allows it. The four choosers answer a path (or
 // paths) or null; a failed or cancelled dialog is null after its
-// standard-error line. `save_file_or_documents_parented` answers where to save
+// standard-error line (pick_file_parented with "sayFailure" refuses a chooser
+// that could not be shown). `save_file_or_documents_parented` answers where to save
 // instead: the chosen path, or, when the desktop has no file chooser service,
 // a new path in the user's documents folder.
 #include <cstdio>
@@ -48,10 +49,18 @@ models::SaveDestination save_file_or_documents_parented(
     return {.path = path->string(), .in_documents = true};
 }
 
-std::optional<std::string> pick_file_parented(lib::Arg<"filters", std::vector<models::DialogFilter>> filters) {
-    auto paths = files::open_files_dialog(dialog_parent(), *filters, false);
-    if (paths.empty()) return std::nullopt;
-    return paths.front();
+// With `sayFailure` a chooser that could not be shown is refused in words
+// (the caller then offers another way to the file), not answered as a cancel.
+Result<std::optional<std::string>> pick_file_parented(lib::Arg<"filters", std::vector<models::DialogFilter>> filters,
+                                                      lib::Arg<"sayFailure", std::optional<bool>> say_failure) {
+    auto paths = files::open_files_choice(dialog_parent(), *filters, false);
+    if (!paths) {
+        if (say_failure->value_or(false))
+            return fail(AppError::io("This desktop's file chooser could not be opened (" + paths.error() + ")."));
+        return std::optional<std::string>();
+    }
+    if (paths->empty()) return std::optional<std::string>();
+    return std::optional<std::string>(paths->front());
 }
 
 // Never an empty array: nothing chosen is null.

@@ -3,6 +3,7 @@
 // its stored copy, the pay statement saved, answered as bytes or e-mailed.
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,9 @@ namespace {
 
 Result<std::vector<models::PrintedPaycheck>> print_paychecks(db::Database& db,
                                                              lib::Arg<"request", models::PrintPaychecksRequest> request,
-                                                             lib::Arg<"filePath", std::string> path) {
-    return payroll::print_paychecks_to_file(db, *request, *path);
+                                                             lib::Arg<"filePath", std::string> path,
+                                                             lib::Arg<"recordPrinted", std::optional<bool>> record) {
+    return payroll::print_paychecks_to_file(db, *request, *path, record->value_or(true));
 }
 
 DocReply save_paycheck_pdf(db::Database& db, lib::Arg<"payRunId", std::int64_t> run,

@@ -18,6 +18,7 @@
 #include "services/reports/management_reports.hpp"
 #include "services/reports/profit_loss.hpp"
 #include "services/reports/vendor_expenses.hpp"
+#include "util/read_date.hpp"
 
 namespace qv::commands {
 
@@ -26,11 +27,11 @@ namespace {
 using OptText = std::optional<std::string>;
 
 Result<models::AgingReport> get_accounts_receivable_aging(db::Database& db,
-                                                          lib::Arg<"asOfDate", std::string> as_of) {
+                                                          lib::DateArg<"asOfDate"> as_of) {
     return reports::compute_receivables_aging(db, *as_of);
 }
 
-Result<models::AgingReport> get_accounts_payable_aging(db::Database& db, lib::Arg<"asOfDate", std::string> as_of) {
+Result<models::AgingReport> get_accounts_payable_aging(db::Database& db, lib::DateArg<"asOfDate"> as_of) {
     return reports::compute_payables_aging(db, *as_of);
 }
 
@@ -38,23 +39,27 @@ Result<models::IncomeByCustomerReport> get_income_by_customer(db::Database& db,
                                                               lib::Arg<"startDate", std::string> start,
                                                               lib::Arg<"endDate", std::string> end,
                                                               lib::Arg<"basis", OptText> basis) {
+    if (auto r = check_read_period(*start, *end); !r) return fail(r.error());
     return reports::income_by_customer_report(db, *start, *end, reports::is_cash_basis(*basis));
 }
 
 Result<models::ExpenseByVendorReport> get_expense_by_vendor(db::Database& db, lib::Arg<"startDate", std::string> start,
                                                             lib::Arg<"endDate", std::string> end,
                                                             lib::Arg<"basis", OptText> basis) {
+    if (auto r = check_read_period(*start, *end); !r) return fail(r.error());
     return reports::expense_by_vendor_report(db, *start, *end, reports::is_cash_basis(*basis));
 }
 
 Result<std::vector<models::VendorExpenseTransaction>> get_vendor_expense_transactions(
     db::Database& db, lib::Arg<"vendorId", std::int64_t> vendor, lib::Arg<"startDate", std::string> start,
     lib::Arg<"endDate", std::string> end, lib::Arg<"basis", OptText> basis) {
+    if (auto r = check_read_period(*start, *end); !r) return fail(r.error());
     return reports::list_vendor_expense_transactions(db, *vendor, *start, *end, reports::is_cash_basis(*basis));
 }
 
 Result<models::PayrollSummaryReport> get_payroll_summary(db::Database& db, lib::Arg<"startDate", std::string> start,
                                                          lib::Arg<"endDate", std::string> end) {
+    if (auto r = check_read_period(*start, *end); !r) return fail(r.error());
     return reports::compute_payroll_summary(db, *start, *end);
 }
 
@@ -62,6 +67,7 @@ Result<models::CustomTransactionReport> get_custom_transaction_report(
     db::Database& db, lib::Arg<"startDate", std::string> start, lib::Arg<"endDate", std::string> end,
     lib::Arg<"accountId", std::optional<std::int64_t>> account, lib::Arg<"sourceType", OptText> source,
     lib::Arg<"groupBy", OptText> group_by) {
+    if (auto r = check_read_period(*start, *end); !r) return fail(r.error());
     return reports::compute_custom_transaction_report(db, *start, *end, *account, *source, *group_by);
 }
 
@@ -72,6 +78,7 @@ Result<models::ProjectProfitability> get_project_profitability(db::Database& db,
 
 Result<models::ProfitMarginReport> get_profit_margin_report(db::Database& db, lib::Arg<"startDate", std::string> start,
                                                             lib::Arg<"endDate", std::string> end) {
+    if (auto r = check_read_period(*start, *end); !r) return fail(r.error());
     return reports::compute_profit_margins(db, *start, *end);
 }
 

@@ -49,7 +49,7 @@ Reply<models::Customer> update_customer(db::Database& db, lib::Arg<"customer", m
 // create/update text.
 Reply<void> set_customer_payment_terms(db::Database& db, lib::Arg<"customerId", std::int64_t> customer_id,
                                        lib::Arg<"terms", std::int32_t> terms) {
-    if (*terms < 0) return std::unexpected(std::string("Payment terms cannot be negative"));
+    if (*terms < 0) return std::unexpected(format_app_error(AppError::validation("Payment terms cannot be negative")));
     return replied(sales::update_customer_payment_terms(db, *customer_id, *terms));
 }
 

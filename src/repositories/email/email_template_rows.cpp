@@ -54,6 +54,7 @@ Status store_email_template(db::Database& db, const models::EmailTemplate& t) {
         "updated_at = datetime('now') WHERE template_type = ?5",
         t.subject, t.body_html, t.body_text, t.is_active, t.template_type);
     if (!r) return fail(AppError::from_sqlite(r.error()));
+    if (*r == 0) return fail(AppError::not_found("There is no e-mail template for \"" + t.template_type + "\""));
     return {};
 }
 

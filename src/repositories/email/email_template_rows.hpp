@@ -30,7 +30,8 @@ Result<models::EmailTemplate> load_email_template(db::Database& db, std::string_
 Result<std::vector<models::EmailTemplate>> list_email_templates(db::Database& db);
 
 // Sets subject, body_html, body_text and is_active of the row of the
-// record's template_type. A type without a row changes nothing and succeeds.
+// record's template_type. A type without a row changes nothing: NotFound
+// "There is no e-mail template for "{type}"".
 Status store_email_template(db::Database& db, const models::EmailTemplate& tpl);
 
 // Columns id, entity_type, entity_id, recipient_email, recipient_name,

@@ -213,6 +213,23 @@ Result<std::optional<std::string>> latest_processed_pay_date(db::Database& db, s
         [](const db::Stmt& st) { return rows::read_opt_text(st, 0); }, year));
 }
 
+Result<std::optional<PaidPeriod>> processed_run_paying(db::Database& db, std::int64_t employee_id,
+                                                       std::string_view start, std::string_view end) {
+    auto guard = db::lock_connection(db);
+    return rows::mapped(guard->query_optional(
+        "SELECT r.pay_run_number, r.pay_period_start, r.pay_period_end FROM pay_runs r "
+        "JOIN payroll_items i ON i.pay_run_id = r.id "
+        "WHERE r.status = 'processed' AND r.run_type = 'regular' AND i.employee_id = ?1 "
+        "AND r.pay_period_start <= ?3 AND r.pay_period_end >= ?2 "
+        "AND NOT EXISTS (SELECT 1 FROM pay_runs v JOIN payroll_items vi ON vi.pay_run_id = v.id "
+        "WHERE v.voids_run_id = r.id AND vi.employee_id = i.employee_id) "
+        "ORDER BY r.pay_period_start, r.id LIMIT 1",
+        [](const db::Stmt& st) {
+            return PaidPeriod{std::string(st.text_view(0)), std::string(st.text_view(1)), std::string(st.text_view(2))};
+        },
+        employee_id, start, end));
+}
+
 Result<std::optional<std::string>> latest_prior_payroll_as_of(db::Database& db, std::string_view year) {
     auto guard = db::lock_connection(db);
     return rows::mapped(guard->query_row("SELECT MAX(as_of) FROM prior_payroll WHERE substr(as_of, 1, 4) = ?1",

@@ -67,4 +67,16 @@ std::int32_t pay_date_year(std::string_view pay_date);
 Result<std::optional<std::string>> latest_processed_pay_date(db::Database& db, std::string_view year);
 Result<std::optional<std::string>> latest_prior_payroll_as_of(db::Database& db, std::string_view year);
 
+// A processed regular run that already paid `employee_id` for a day of the
+// period start..end (both "YYYY-MM-DD", ends included), its paycheck not
+// voided since by a run that voids it: the earliest such run's number and
+// period; none when there is none.
+struct PaidPeriod {
+    std::string pay_run_number;
+    std::string period_start;
+    std::string period_end;
+};
+Result<std::optional<PaidPeriod>> processed_run_paying(db::Database& db, std::int64_t employee_id,
+                                                       std::string_view start, std::string_view end);
+
 }  // namespace qv::repo

@@ -31,14 +31,16 @@ Result<std::int64_t> insert_receipt_record(db::Database& db, const std::string& 
 // Rows whose stored status is exactly "pending".
 Result<std::int64_t> count_pending_receipts(db::Database& db);
 
-// Writes the status and the bill id as given (none clears it). An unknown id
-// changes nothing and is not an error.
+// Writes the status and the bill id as given (none clears it), in one
+// transaction with its checks: a bill id no bill has is NotFound "Bill {id}
+// not found", an unknown receipt id NotFound "Receipt {id} not found".
 Status set_receipt_status(db::Database& db, std::int64_t id, models::ReceiptStatus status,
                           std::optional<std::int64_t> bill_id);
 
 // Writes what was read from the receipt (vendor_name, amount, receipt_date,
 // category, notes), its status and bill id; never the file columns. No id:
-// Validation "Receipt ID required". An unknown id changes nothing.
+// Validation "Receipt ID required". A bill id or receipt id no row has is
+// refused as set_receipt_status refuses it.
 Status update_receipt_record(db::Database& db, const models::Receipt& receipt);
 
 // Deletes the row and gives its file path for the caller to remove. A missing

@@ -1,10 +1,27 @@
 #include "repositories/sales/payment_link_rows.hpp"
 
+#include <cmath>
+#include <cstddef>
+#include <string_view>
+
 #include "db/connection.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/sales/giving_rows.hpp"
+#include "util/field_checks.hpp"
 
 namespace qv::repo {
+
+namespace {
+
+// The longest web address a link keeps.
+constexpr std::size_t kLinkMaxChars = 2048;
+
+// The states a payment link can be in.
+Status check_payment_link_status(std::string_view status) {
+    return require_one_of(status, {"active", "completed", "expired", "cancelled"}, "Payment link status");
+}
+
+}  // namespace
 
 namespace {
 
@@ -30,6 +47,12 @@ Result<std::vector<models::InvoicePaymentLink>> list_invoice_payment_links(db::D
 }
 
 Result<std::int64_t> insert_payment_link(db::Database& db, const models::InvoicePaymentLink& link) {
+    if (auto r = require_non_empty(link.link_url, "The payment link's address"); !r) return fail(r.error());
+    if (auto r = require_plain_text(link.link_url, kLinkMaxChars, "The payment link's address"); !r)
+        return fail(r.error());
+    if (!std::isfinite(link.amount) || !(link.amount > 0))
+        return fail(AppError::validation("A payment link asks for an amount above zero"));
+    if (auto r = check_payment_link_status(link.status); !r) return fail(r.error());
     auto guard = db::lock_connection(db);
     auto known = guard->query_optional("SELECT 1 FROM invoices WHERE id = ?1", [](db::Stmt& s) { return s.get_int64(0); },
                                        link.invoice_id);
@@ -46,7 +69,11 @@ Result<std::int64_t> insert_payment_link(db::Database& db, const models::Invoice
 }
 
 Status update_payment_link_status_row(db::Connection& conn, std::int64_t link_id, std::string_view status) {
-    return rows::written(conn.execute("UPDATE invoice_payment_links SET status = ?1 WHERE id = ?2", status, link_id));
+    if (auto r = check_payment_link_status(status); !r) return r;
+    auto changed = conn.execute("UPDATE invoice_payment_links SET status = ?1 WHERE id = ?2", status, link_id);
+    if (!changed) return fail(AppError::from_sqlite(changed.error()));
+    if (*changed == 0) return fail(AppError::not_found("Payment link " + std::to_string(link_id) + " not found"));
+    return {};
 }
 
 Status update_payment_link_status_row(db::Database& db, std::int64_t link_id, std::string_view status) {

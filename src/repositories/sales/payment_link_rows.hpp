@@ -34,12 +34,15 @@ Result<std::vector<models::InvoicePaymentLink>> list_invoice_payment_links(db::D
 
 // Stores a link (the record's id and created_at are not used; absent and
 // empty Stripe ids and expiry are stored as NULL, so an empty expiry never
-// hides the link); gives its id. An unknown invoice: NotFound "Invoice {id}
-// not found".
+// hides the link); gives its id. Refused first: an address empty or with
+// control characters, an amount not above zero, a status not one of
+// "active", "completed", "expired" and "cancelled". An unknown invoice:
+// NotFound "Invoice {id} not found".
 Result<std::int64_t> insert_payment_link(db::Database& db, const models::InvoicePaymentLink& link);
 
-// "UPDATE invoice_payment_links SET status = ?1 WHERE id = ?2"; an unknown id
-// changes nothing.
+// "UPDATE invoice_payment_links SET status = ?1 WHERE id = ?2" for one of the
+// statuses insert_payment_link takes; an unknown id is NotFound "Payment link
+// {id} not found".
 Status update_payment_link_status_row(db::Connection& conn, std::int64_t link_id, std::string_view status);
 Status update_payment_link_status_row(db::Database& db, std::int64_t link_id, std::string_view status);
 

@@ -17,6 +17,7 @@
 #include "json/json.hpp"
 #include "json/record.hpp"
 #include "services/audit/audit_log.hpp"
+#include "util/field_checks.hpp"
 #include "util/uuid.hpp"
 
 namespace qv::attachments {
@@ -145,6 +146,10 @@ std::expected<std::int64_t, std::string> store_attachment(db::Database& db, cons
                                                           std::span<const std::uint8_t> bytes,
                                                           const std::optional<std::string>& mime_type,
                                                           const std::optional<std::string>& description) {
+    if (auto named = require_non_empty(original_name, "The attachment's file name"); !named)
+        return std::unexpected(named.error().message());
+    if (auto plain = require_plain_text(original_name, kNameMaxChars, "The attachment's file name"); !plain)
+        return std::unexpected(plain.error().message());
     const fs::path folder = attachments_folder(company_dir);
     std::error_code ec;
     fs::create_directories(folder, ec);

@@ -47,7 +47,9 @@ std::string stored_name_suffix(std::string_view original_name);
 // The folder holding `company_dir`'s attachments.
 std::filesystem::path attachments_folder(const std::filesystem::path& company_dir);
 
-// Writes the file into company_dir/"attachments" (created as needed), then
+// Refuses an original name empty after trimming ("The attachment's file name
+// cannot be empty") or with control characters or past kNameMaxChars. Writes
+// the file into company_dir/"attachments" (created as needed), then
 // inserts its row and the audit row (table "attachments", "INSERT", no old
 // values, new values {"entity_type":…,"original_name":…}) in one transaction.
 // Answers the new id. Failures: "Failed to create attachments directory: {os}",

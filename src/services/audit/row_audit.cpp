@@ -50,7 +50,7 @@ std::string lossy_utf8(std::string_view bytes) {
 
 }  // namespace
 
-std::string row_snapshot(const db::Stmt& st) {
+json::Value row_values(const db::Stmt& st) {
     json::Value obj = json::Value::object();
     for (int c = 0; c < st.column_count(); ++c) {
         const std::string_view name = st.column_name(c);
@@ -68,7 +68,44 @@ std::string row_snapshot(const db::Stmt& st) {
             case db::ColumnType::Blob: obj.set(name, json::Value("(file)")); break;
         }
     }
-    return json::write(obj);
+    return obj;
+}
+
+std::string row_snapshot(const db::Stmt& st) { return json::write(row_values(st)); }
+
+std::optional<json::Value> read_row_values(db::Connection& c, std::string_view table, std::int64_t record_id) {
+    if (!is_program_table(table)) return std::nullopt;
+    auto row = c.query_optional("SELECT * FROM " + std::string(table) + " WHERE id = ?1",
+                                [](db::Stmt& st) { return row_values(st); }, record_id);
+    if (!row || !*row) return std::nullopt;
+    return std::move(**row);
+}
+
+ChangedFields changed_fields(const json::Value& before, const json::Value& after) {
+    ChangedFields out{json::Value::object(), json::Value::object()};
+    const json::Value none;
+    auto note = [&](const std::string& key) {
+        const json::Value* a = before.find(key);
+        const json::Value* b = after.find(key);
+        if ((a ? *a : none) == (b ? *b : none)) return;
+        out.old_values.set(key, a ? *a : none);
+        out.new_values.set(key, b ? *b : none);
+    };
+    if (const auto* o = before.object_if())
+        for (const auto& m : *o) note(m.key);
+    if (const auto* o = after.object_if())
+        for (const auto& m : *o)
+            if (!before.find(m.key)) note(m.key);
+    return out;
+}
+
+void audit_row_update(db::Database& db, std::string_view table, std::int64_t record_id,
+                      const std::optional<json::Value>& before, const std::optional<json::Value>& after) {
+    const json::Value empty = json::Value::object();
+    auto change = changed_fields(before ? *before : empty, after ? *after : empty);
+    if (change.new_values.size() == 0) return;
+    (void)write_audit_log(db, table, record_id, kAuditUpdate, json::write(change.old_values),
+                          json::write(change.new_values));
 }
 
 void audit_row_change(db::Database& db, std::string_view table, std::int64_t record_id, bool inserted) {

@@ -8,7 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "json/value.hpp"
+
 namespace qv::db {
+class Connection;
 class Database;
 class Stmt;
 }  // namespace qv::db
@@ -24,6 +27,29 @@ namespace qv::ledger {
 // null, integers and reals as numbers (non-finite null), text with invalid
 // UTF-8 replaced by U+FFFD, blobs "(file)".
 std::string row_snapshot(const db::Stmt& st);
+// The same snapshot as a value tree.
+json::Value row_values(const db::Stmt& st);
+
+// The snapshot of row `record_id` of one of the program's tables as it
+// stands on `c` (inside the caller's transaction); none when the table is not
+// one of the program's or the row cannot be read.
+std::optional<json::Value> read_row_values(db::Connection& c, std::string_view table, std::int64_t record_id);
+
+// The fields of two snapshots of one record whose values differ (a key found
+// in only one counts as null in the other): their old values and their new
+// ones, each an object of those fields only.
+struct ChangedFields {
+    json::Value old_values;
+    json::Value new_values;
+};
+ChangedFields changed_fields(const json::Value& before, const json::Value& after);
+
+// The audit of a change of (table, id): an "UPDATE" row holding each changed
+// field's old and new value (changed_fields of the two snapshots; an absent
+// snapshot counts as no fields), none when no field changed. The writer's
+// failure is dropped as write_audit_log's callers do.
+void audit_row_update(db::Database& db, std::string_view table, std::int64_t record_id,
+                      const std::optional<json::Value>& before, const std::optional<json::Value>& after);
 
 // After a remote insert or update of (table, id): writes "INSERT" (inserted)
 // or "UPDATE" with the row snapshot as new values, or "DELETE" without values

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -101,6 +102,51 @@ RebuildStepResult copy_in_transaction(sqlite3* db, const std::string& sql, std::
     return out;
 }
 
+// Rows a..b by the one-row statement (row id at ?1) in one immediate
+// transaction. At the first row that reads as damaged the transaction is
+// rolled back, that row is put in `damaged`, and the rows before it are
+// copied again in a transaction of their own (they read before); `changes`
+// counts the rows kept. A failure other than damage is returned as it is.
+RebuildStepResult copy_rows_each(sqlite3* db, const std::string& one_row_sql, std::int64_t a, std::int64_t b,
+                                 std::optional<std::int64_t>& damaged) {
+    if (auto begun = run_plain(db, "BEGIN IMMEDIATE"); begun.rc != SQLITE_OK) {
+        if (is_damage_code(begun.rc)) begun.rc = SQLITE_ERROR;
+        return begun;
+    }
+    RebuildStepResult out;
+    {
+        UncachedStmt st(db, one_row_sql);
+        if (!st.prepared()) out = st.failure();
+        for (std::int64_t id = a; out.rc == SQLITE_OK; ++id) {
+            sqlite3_bind_int64(st.get(), 1, id);
+            const int rc = sqlite3_step(st.get());
+            if (rc == SQLITE_DONE) {
+                out.changes += sqlite3_changes64(db);
+            } else {
+                out = st.failure();
+                if (is_damage_code(out.rc)) damaged = id;
+            }
+            sqlite3_reset(st.get());
+            if (id == b) break;
+        }
+    }
+    if (out.rc == SQLITE_OK) {
+        auto c = run_plain(db, "COMMIT");
+        if (c.rc == SQLITE_OK) return out;
+        out = c;
+    }
+    if (!sqlite3_get_autocommit(db)) (void)run_plain(db, "ROLLBACK");
+    if (damaged) {
+        if (*damaged == a) return {};
+        std::optional<std::int64_t> again;
+        auto before = copy_rows_each(db, one_row_sql, a, *damaged - 1, again);
+        if (before.rc == SQLITE_OK && again) return {SQLITE_ERROR, "a row that read before failed to read again", 0};
+        return before;
+    }
+    if (out.rc == SQLITE_OK) out.rc = SQLITE_ERROR;
+    return out;
+}
+
 // The column names of `table` in `schema`; none when the read fails (the
 // failure text then in `error`).
 std::vector<std::string> table_columns(sqlite3* db, const std::string& table, const char* schema,
@@ -158,6 +204,36 @@ std::int64_t midpoint_toward_zero(std::int64_t lo, std::int64_t hi) {
     return static_cast<std::int64_t>((static_cast<Wide>(lo) + static_cast<Wide>(hi)) / 2);
 }
 
+// Spans of fewer row ids than this are copied one row at a time.
+constexpr std::uint64_t kRowByRowSpan = 256;
+
+// Copies rows a..b of a table one "rowid = ?" read each (always a seek of that
+// row alone, whatever the planner's statistics), in one transaction; a row
+// that reads as damaged is noted lost, the rows before it are copied again in
+// their own transaction and the rest follow in the next. A damaged row met
+// past the lost-part limit is noted with the rest of the span, not searched. A failure other than damage
+// answers its text (the table is then lost whole).
+std::optional<std::string> copy_row_by_row(sqlite3* db, const std::string& one_row_sql, std::int64_t a,
+                                           std::int64_t b, const RebuildLimits& limits, TableCopyOutcome& out) {
+    std::int64_t start = a;
+    while (start <= b) {
+        std::optional<std::int64_t> damaged;
+        auto r = copy_rows_each(db, one_row_sql, start, b, damaged);
+        if (r.rc != SQLITE_OK) return r.message;
+        out.rows += r.changes;
+        if (!damaged) return std::nullopt;
+        if (out.lost.size() >= limits.max_lost_parts && *damaged < b) {
+            out.lost.push_back("rows " + std::to_string(*damaged) + " to " + std::to_string(b) +
+                               ", not searched further");
+            return std::nullopt;
+        }
+        out.lost.push_back("row " + std::to_string(*damaged));
+        if (*damaged == b) return std::nullopt;
+        start = *damaged + 1;
+    }
+    return std::nullopt;
+}
+
 TableCopyOutcome copy_table(sqlite3* db, const std::string& table, const RebuildLimits& limits) {
     TableCopyOutcome out;
     std::optional<std::string> error;
@@ -208,6 +284,7 @@ TableCopyOutcome copy_table(sqlite3* db, const std::string& table, const Rebuild
     if (hi < lo) return out;
 
     const std::string range_sql = copy_sql + " WHERE rowid BETWEEN ?1 AND ?2";
+    const std::string one_row_sql = copy_sql + " WHERE rowid = ?1";
     std::vector<std::pair<std::int64_t, std::int64_t>> work{{lo, hi}};
     std::size_t attempts = 0;
     while (!work.empty()) {
@@ -221,13 +298,23 @@ TableCopyOutcome copy_table(sqlite3* db, const std::string& table, const Rebuild
         }
         ++attempts;
         if (limits.attempts_made) ++*limits.attempts_made;
+        // A short span is read row by row: a range read may step past its
+        // last row onto a damaged page, and with stale statistics it may be
+        // planned as a scan of the whole table.
+        if (static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a) < kRowByRowSpan) {
+            if (auto failed = copy_row_by_row(db, one_row_sql, a, b, limits, out)) {
+                TableCopyOutcome whole_lost;
+                whole_lost.reported = true;
+                whole_lost.lost = {whole_table_lost("Copying " + table + " failed: " + *failed)};
+                return whole_lost;
+            }
+            continue;
+        }
         auto r = copy_in_transaction(db, range_sql, std::pair{a, b});
         if (r.rc == SQLITE_OK) {
             out.rows += r.changes;
         } else if (is_damage_code(r.rc)) {
-            if (a == b) {
-                out.lost.push_back("row " + std::to_string(a));
-            } else if (out.lost.size() >= limits.max_lost_parts) {
+            if (out.lost.size() >= limits.max_lost_parts) {
                 out.lost.push_back("rows " + std::to_string(a) + " to " + std::to_string(b) +
                                    ", not searched further");
             } else {
@@ -347,6 +434,10 @@ std::expected<models::RebuildReport, std::string> rebuild_database(db::Database&
         return std::unexpected(
             std::string("That file already exists. Choose a new name — a rebuild must not write over anything."));
     }
+    const fs::path folder = fs::path(out_path).parent_path();
+    if (!fs::is_directory(folder, ec))
+        return std::unexpected("The folder " + folder.string() +
+                               " does not exist. Choose a folder that exists for the rebuilt copy.");
     auto tables = prepare_new_file(out_path);
     if (!tables) return std::unexpected(tables.error());
 

@@ -1,6 +1,7 @@
 // Rebuilding the open company into a new file: every row that can still be
 // read is copied table by table into a fresh company database; unreadable rows
-// are searched out by halving row-id ranges and reported as lost parts. The
+// are searched out by halving row-id ranges (a short span is read one
+// "rowid = ?" at a time) and reported as lost parts. The
 // open company's database is only read, never changed.
 #pragma once
 
@@ -30,7 +31,8 @@ struct RebuildLimits {
 // Creates a new company database at `out_path`, an absolute path of a file
 // (refused: empty or with a NUL "Choose where to save the rebuilt copy.",
 // relative or a "file:" address "The rebuilt copy needs a plain file path,
-// ...", and anything existing there), empties it, and copies the open company's rows into it under the
+// ...", anything existing there, and a folder that is not there: "The folder
+// {folder} does not exist. ..."), empties it, and copies the open company's rows into it under the
 // connection lock, each copy statement in its own "BEGIN IMMEDIATE" ...
 // "COMMIT". Damage is a failure whose primary code is SQLITE_CORRUPT or
 // SQLITE_NOTADB; other copy failures lose the table whole. Afterwards the open

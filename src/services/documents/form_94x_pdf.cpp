@@ -11,6 +11,10 @@ namespace qv::documents {
 
 Result<std::vector<std::uint8_t>> build_form_94x_pdf(db::Database& db, std::int32_t year,
                                                      std::string_view form_name) {
+    // The two annual returns this page is drawn for; any other number is no form.
+    if (form_name != "943" && form_name != "944")
+        return fail(AppError::validation("Form " + std::string(form_name) +
+                                         " is not an annual payroll return this program makes: choose 943 or 944."));
     auto f = payroll::compute_form_94x(db, year);
     if (!f) return fail(f.error());
     const std::string name(form_name);

@@ -22,8 +22,9 @@ Result<std::vector<std::uint8_t>> build_form_941_pdf(db::Database& db, std::int3
 
 Result<std::vector<std::uint8_t>> build_form_940_pdf(db::Database& db, std::int32_t year);
 
-// `form_name` "943" gives the agricultural title; any other text the Form
-// 944 title, printed as given in the heading.
+// `form_name` "943" gives the agricultural title, "944" the Form 944 title;
+// any other is refused ("Form {name} is not an annual payroll return this
+// program makes: choose 943 or 944.").
 Result<std::vector<std::uint8_t>> build_form_94x_pdf(db::Database& db, std::int32_t year,
                                                      std::string_view form_name);
 

@@ -117,6 +117,11 @@ std::optional<std::string> save_file_dialog(const std::string& parent_window,
 
 std::vector<std::string> open_files_dialog(const std::string& parent_window,
                                            const std::vector<models::DialogFilter>& filters, bool multiple) {
+    return open_files_choice(parent_window, filters, multiple).value_or(std::vector<std::string>{});
+}
+
+std::expected<std::vector<std::string>, std::string> open_files_choice(
+    const std::string& parent_window, const std::vector<models::DialogFilter>& filters, bool multiple) {
     const std::string token = portal_handle_token();
     GVariantBuilder* options = dialog_options(token);
     g_variant_builder_add(options, "{sv}", "multiple", g_variant_new_boolean(multiple ? TRUE : FALSE));
@@ -126,6 +131,7 @@ std::vector<std::string> open_files_dialog(const std::string& parent_window,
     std::vector<std::string> paths;
     if (!uris) {
         dialog_warning("open file dialog", uris.error().text);
+        if (uris.error().kind == ChooserRefusal::Kind::NotShown) return std::unexpected(uris.error().text);
         return paths;
     }
     for (const auto& uri : *uris) {

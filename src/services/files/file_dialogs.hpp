@@ -45,6 +45,11 @@ std::expected<std::optional<std::string>, std::string> save_file_choice(
 // converts to a path, in the portal's order; empty when none or on failure.
 std::vector<std::string> open_files_dialog(const std::string& parent_window,
                                            const std::vector<models::DialogFilter>& filters, bool multiple);
+// The same dialog, telling a dialog that was never shown apart (as
+// save_file_choice does): the paths once the chooser answered, the failure's
+// text when it could not be asked or did not answer.
+std::expected<std::vector<std::string>, std::string> open_files_choice(
+    const std::string& parent_window, const std::vector<models::DialogFilter>& filters, bool multiple);
 
 // OpenFile, title "Choose a folder", "directory" true: the first URI as a
 // path; none when it does not convert.

@@ -6,6 +6,7 @@
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
 #include "repositories/import/import_profile_rows.hpp"
+#include "util/field_checks.hpp"
 #include "util/unicode_space.hpp"
 
 namespace qv::imports {
@@ -23,6 +24,9 @@ Result<models::ImportProfile> find_import_profile(db::Database& db, std::int64_t
 Result<std::int64_t> store_import_profile(db::Database& db, const models::ImportProfile& profile) {
     const std::string_view name = util::trim_unicode_space(profile.name);
     if (name.empty()) return fail(AppError::validation("Give the mapping a name so you can find it again."));
+    if (auto r = require_plain_text(name, kNameMaxChars, "The mapping's name"); !r) return fail(r.error());
+    if (util::trim_unicode_space(profile.spec.group_by).empty())
+        return fail(AppError::validation("Choose the column whose value groups rows into one document."));
     auto g = db::lock_connection(db);
     return repo::store_import_profile_row(g.conn(), name, profile.spec);
 }

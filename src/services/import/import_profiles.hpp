@@ -21,7 +21,9 @@ Result<std::vector<models::ImportProfile>> load_import_profiles(db::Database& db
 Result<models::ImportProfile> find_import_profile(db::Database& db, std::int64_t id);
 // Saves under the trimmed name (the record's id and time stamps are not
 // used); Validation "Give the mapping a name so you can find it again." for
-// a blank name, nothing written. Gives the profile's id.
+// a blank name, a name with control characters or past kNameMaxChars, and
+// "Choose the column whose value groups rows into one document." for a blank
+// grouping column; nothing written then. Gives the profile's id.
 Result<std::int64_t> store_import_profile(db::Database& db, const models::ImportProfile& profile);
 Status touch_import_profile(db::Database& db, std::int64_t id);
 // NotFound "Import profile {id} not found" when there is none.

@@ -11,6 +11,7 @@
 #include "repositories/rows/collect.hpp"
 #include "services/items/stock.hpp"
 #include "services/audit/audit_log.hpp"
+#include "services/audit/row_audit.hpp"
 #include "util/amount_limit.hpp"
 #include "util/field_checks.hpp"
 
@@ -160,6 +161,7 @@ Result<models::Product> update_product_record(db::Database& db, const models::Pr
         auto before = stored_product(c, id);
         if (!before) return fail(before.error());
         if (auto r = require_product_refs(c, product); !r) return fail(r.error());
+        const auto stored = ledger::read_row_values(c, "products", id);
         models::Product row = product;
         if (before->track_inventory) {
             const double change = product.quantity_on_hand - before->quantity_on_hand;
@@ -175,8 +177,7 @@ Result<models::Product> update_product_record(db::Database& db, const models::Pr
             }
         }
         if (auto u = update_product_row(db, row); !u) return fail(u.error());
-        (void)ledger::write_audit_log(db, "products", id, ledger::kAuditUpdate, audit_values(*before),
-                                      audit_values(product));
+        ledger::audit_row_update(db, "products", id, stored, ledger::read_row_values(c, "products", id));
         return stored_product(c, id);
     });
 }

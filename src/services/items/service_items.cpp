@@ -11,6 +11,7 @@
 #include "repositories/ledger/currency_location_service_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "services/audit/audit_log.hpp"
+#include "services/audit/row_audit.hpp"
 #include "util/amount_limit.hpp"
 #include "util/field_checks.hpp"
 
@@ -160,9 +161,9 @@ Result<models::Service> update_service_record(db::Database& db, const models::Se
         auto before = stored_service(c, id);
         if (!before) return fail(before.error());
         if (auto r = require_service_rows(c, service); !r) return fail(r.error());
+        const auto stored = ledger::read_row_values(c, "services", id);
         if (auto u = update_service_row(db, service); !u) return fail(u.error());
-        (void)ledger::write_audit_log(db, "services", id, ledger::kAuditUpdate, audit_values(*before),
-                                      audit_values(service));
+        ledger::audit_row_update(db, "services", id, stored, ledger::read_row_values(c, "services", id));
         return stored_service(c, id);
     });
 }

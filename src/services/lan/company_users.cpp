@@ -27,10 +27,16 @@ Status check_user_password(std::string_view password) {
     return {};
 }
 
-// The first grant whose area is unknown, in list order, refuses the whole list.
+// The first grant whose area is unknown or named before, in list order,
+// refuses the whole list (a user holds one grant per area).
 Status check_grant_areas(const std::vector<models::GrantRecord>& grants) {
-    for (const auto& g : grants) {
+    for (std::size_t i = 0; i < grants.size(); ++i) {
+        const auto& g = grants[i];
         if (!parse_area(g.area)) return fail(AppError::validation("'" + g.area + "' is not an area Quorvane has."));
+        for (std::size_t j = 0; j < i; ++j)
+            if (grants[j].area == g.area)
+                return fail(AppError::validation("The area '" + g.area +
+                                                 "' is listed twice. Give each area once, with what the user may do there."));
     }
     return {};
 }
@@ -93,11 +99,10 @@ Status replace_user_grants(db::Database& db, std::int64_t user_id, bool is_admin
                            const std::vector<models::GrantRecord>& grants) {
     if (auto r = check_grant_areas(grants); !r) return r;
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
-        if (auto r = rows::written(
-                c.execute("UPDATE users SET is_admin = ?1, updated_at = datetime('now') WHERE id = ?2", is_admin, user_id));
-            !r) {
-            return r;
-        }
+        auto updated =
+            c.execute("UPDATE users SET is_admin = ?1, updated_at = datetime('now') WHERE id = ?2", is_admin, user_id);
+        if (!updated) return fail(AppError::from_sqlite(updated.error()));
+        if (*updated == 0) return fail(AppError::not_found("User " + std::to_string(user_id) + " not found"));
         if (auto r = rows::written(c.execute("DELETE FROM user_grants WHERE user_id = ?1", user_id)); !r) return r;
         return insert_grants(c, user_id, grants);
     });

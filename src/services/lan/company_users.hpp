@@ -6,8 +6,10 @@
 // services/auth/password_hash.hpp) before the connection lock is taken and
 // are never stored, logged or returned in the clear. add_user and
 // replace_user_grants run their statements in one transaction: a failing
-// statement (a grants list naming one area twice breaks the key) leaves no
-// half-created user and no half-rewritten grants.
+// statement leaves no half-created user and no half-rewritten grants. A
+// grants list naming one area twice is refused before anything is written
+// ("The area '{area}' is listed twice. ..."), and so is one for a user id no
+// user has (NotFound "User {id} not found").
 //
 // None of the services checks that a user id exists: an update of an unknown
 // id changes nothing and succeeds (replace_user_grants with grants for such

@@ -7,6 +7,7 @@
 #include "models/ledger/tracking_class.hpp"
 #include "repositories/ledger/class_rows.hpp"
 #include "services/ledger/tracking_use.hpp"
+#include "util/field_checks.hpp"
 
 namespace qv::ledger {
 
@@ -28,6 +29,12 @@ Status require_parent(db::Connection& c, std::int64_t parent_id) {
     return {};
 }
 
+// A name that shows as a line of its own in every picker.
+Status check_class_name(const models::Class& cls) {
+    if (auto r = require_non_empty(cls.name, "Class name"); !r) return r;
+    return require_plain_text(cls.name, kNameMaxChars, "Class name");
+}
+
 }  // namespace
 
 Result<models::Class> load_class(db::Database& db, std::int64_t id) {
@@ -36,6 +43,7 @@ Result<models::Class> load_class(db::Database& db, std::int64_t id) {
 }
 
 Result<std::int64_t> insert_class(db::Database& db, const models::Class& cls) {
+    if (auto ok = check_class_name(cls); !ok) return fail(ok.error());
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
         if (cls.parent_id)
             if (auto p = require_parent(c, *cls.parent_id); !p) return fail(p.error());
@@ -49,6 +57,7 @@ Result<std::int64_t> insert_class(db::Database& db, const models::Class& cls) {
 Status update_class_row(db::Database& db, const models::Class& cls) {
     if (!cls.id) return fail(AppError::validation("Class ID required"));
     const std::int64_t id = *cls.id;
+    if (auto ok = check_class_name(cls); !ok) return ok;
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
         if (cls.parent_id) {
             if (*cls.parent_id == id) return fail(AppError::validation("Class cannot be its own parent"));

@@ -7,6 +7,7 @@
 #include "repositories/ledger/currency_location_service_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "util/field_checks.hpp"
 #include "util/text_case.hpp"
 
 namespace qv::ledger {
@@ -48,7 +49,15 @@ Result<std::vector<models::CurrencyListEntry>> list_currencies(db::Database& db,
     return repo::list_currencies(g.conn(), repo::CurrencyListQuery{filter.is_active, filter.search});
 }
 
+Status check_currency(const models::Currency& currency) {
+    if (auto r = require_non_empty(currency.code, "Currency code"); !r) return r;
+    if (auto r = require_plain_text(currency.code, kNameMaxChars, "Currency code"); !r) return r;
+    if (auto r = require_non_empty(currency.name, "Currency name"); !r) return r;
+    return require_plain_text(currency.name, kNameMaxChars, "Currency name");
+}
+
 Result<std::int64_t> insert_currency(db::Database& db, const models::Currency& currency) {
+    if (auto ok = check_currency(currency); !ok) return fail(ok.error());
     auto g = db::lock_connection(db);
     const std::string code = util::to_upper_utf8(currency.code);
     auto taken = g->query_optional("SELECT 1 FROM currencies WHERE code = ?1", [](db::Stmt& s) { return s.get_int64(0); },
@@ -64,12 +73,14 @@ Result<std::int64_t> insert_currency(db::Database& db, const models::Currency& c
 
 Status update_currency_row(db::Database& db, const models::Currency& currency) {
     if (!currency.id) return fail(AppError::validation("Currency ID required"));
+    if (auto ok = check_currency(currency); !ok) return fail(ok.error());
     auto g = db::lock_connection(db);
     auto up = g->execute(
         "UPDATE currencies SET code = ?1, name = ?2, symbol = ?3, decimal_places = ?4, is_active = ?5 WHERE id = ?6",
         util::to_upper_utf8(currency.code), currency.name, currency.symbol, currency.decimal_places,
         currency.is_active ? 1 : 0, *currency.id);
     if (!up) return fail(AppError::from_sqlite(up.error()));
+    if (*up == 0) return fail(AppError::not_found("Currency " + std::to_string(*currency.id) + " not found"));
     return {};
 }
 

@@ -34,11 +34,18 @@ Result<models::Currency> load_currency_by_code(db::Database& db, std::string_vie
 // Matching currencies (is_active equal; search in code or name), by code.
 Result<std::vector<models::CurrencyListEntry>> list_currencies(db::Database& db, const models::CurrencyFilter& filter);
 
-// Inserts code (upper-cased), name, symbol, decimal_places, is_active; gives
-// the new id. A code already taken fails on the store's uniqueness.
+// Refuses a code or name empty after trimming ("Currency code cannot be
+// empty", "Currency name cannot be empty"), or either with control
+// characters or past kNameMaxChars.
+Status check_currency(const models::Currency& currency);
+// check_currency, then inserts code (upper-cased), name, symbol,
+// decimal_places, is_active; gives the new id. A code already taken is
+// refused in words.
 Result<std::int64_t> insert_currency(db::Database& db, const models::Currency& currency);
 // Overwrites the five fields of `currency.id` (code upper-cased); Validation
-// "Currency ID required" without id. Documents keep the old code text.
+// "Currency ID required" without id, then check_currency; NotFound
+// "Currency {id} not found" when no row has the id. Documents keep the old
+// code text.
 Status update_currency_row(db::Database& db, const models::Currency& currency);
 // Deletes a currency whose code no invoice or bill (currency_code) and no
 // customer or vendor (default_currency_code) names; otherwise Validation
@@ -53,7 +60,8 @@ Result<models::ExchangeRate> load_exchange_rate(db::Database& db, std::int64_t i
 Result<std::vector<models::ExchangeRateRow>> list_exchange_rates(db::Database& db,
                                                                  const models::ExchangeRateFilter& filter);
 
-// Refuses, before anything is written: a rate that is not a finite number
+// Refuses, before anything is written: an empty code of either currency
+// ("From currency code cannot be empty", "To currency code ..."), a rate that is not a finite number
 // above 0 (Validation "Enter an exchange rate greater than zero."), then an
 // effective date that is not a real "YYYY-MM-DD" day ("Effective date must
 // be a valid date in YYYY-MM-DD format" and the other texts of

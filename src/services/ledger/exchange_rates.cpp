@@ -59,6 +59,8 @@ Result<std::vector<models::ExchangeRateRow>> list_exchange_rates(db::Database& d
 }
 
 Status check_exchange_rate(const models::ExchangeRate& rate) {
+    if (auto r = require_non_empty(rate.from_currency_code, "From currency code"); !r) return r;
+    if (auto r = require_non_empty(rate.to_currency_code, "To currency code"); !r) return r;
     if (!std::isfinite(rate.rate) || !(rate.rate > 0.0))
         return fail(AppError::validation("Enter an exchange rate greater than zero."));
     return parse_calendar_date_field(rate.effective_date, "Effective date");

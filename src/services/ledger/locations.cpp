@@ -9,6 +9,7 @@
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "services/ledger/tracking_use.hpp"
+#include "util/field_checks.hpp"
 
 namespace qv::ledger {
 
@@ -40,7 +41,18 @@ Result<models::Location> load_location(db::Database& db, std::int64_t id) {
         "Location " + std::to_string(id) + " not found");
 }
 
+namespace {
+
+// A name that shows as a line of its own in every picker.
+Status check_location_name(const models::Location& location) {
+    if (auto r = require_non_empty(location.name, "Location name"); !r) return r;
+    return require_plain_text(location.name, kNameMaxChars, "Location name");
+}
+
+}  // namespace
+
 Result<std::int64_t> insert_location(db::Database& db, const models::Location& location) {
+    if (auto ok = check_location_name(location); !ok) return fail(ok.error());
     auto g = db::lock_connection(db);
     auto ins = g->execute("INSERT INTO locations (name, description, address, is_active) VALUES (?1, ?2, ?3, ?4)",
                           location.name, location.description, location.address, location.is_active ? 1 : 0);
@@ -50,6 +62,7 @@ Result<std::int64_t> insert_location(db::Database& db, const models::Location& l
 
 Status update_location_row(db::Database& db, const models::Location& location) {
     if (!location.id) return fail(AppError::validation("Location ID required"));
+    if (auto ok = check_location_name(location); !ok) return ok;
     auto g = db::lock_connection(db);
     auto up = g->execute(
         "UPDATE locations SET name = ?1, description = ?2, address = ?3, is_active = ?4, "

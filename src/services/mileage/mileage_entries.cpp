@@ -10,6 +10,7 @@
 #include "services/mileage/mileage_service.hpp"
 #include "util/amount_limit.hpp"
 #include "util/dates.hpp"
+#include "util/field_checks.hpp"
 #include "util/money.hpp"
 
 namespace qv::mileage {
@@ -52,10 +53,17 @@ models::MileageEntry trip_as_stored(const models::MileageEntry& sent) {
 
 // What a trip must satisfy before it is stored: a zero-padded real day
 // (dates are compared as text by every list and by the rate lookup), its
-// figures, and existing rows behind every id it names.
+// figures, where it started and ended (plain text, not blank: the trip's
+// words and its posting name them), and existing rows behind every id it
+// names.
 Status check_mileage_trip_for_storage(db::Connection& c, const models::MileageEntry& e) {
     if (!dates::parse_civil_date(e.entry_date))
         return fail(AppError::validation("Enter the trip date as YYYY-MM-DD."));
+    for (const auto& [place, label] : {std::pair{&e.starting_location, "Starting location"},
+                                       std::pair{&e.ending_location, "Ending location"}}) {
+        if (auto r = require_non_empty(*place, label); !r) return r;
+        if (auto r = require_plain_text(*place, kNameMaxChars, label); !r) return r;
+    }
     if (auto r = check_mileage_trip_figures(e); !r) return r;
     return db::require_rows(c, {{"vehicles", e.vehicle_id, "Vehicle"},
                                 {"customers", e.customer_id, "Customer"},

@@ -102,6 +102,26 @@ Status check_run_order(db::Database& db, const std::string& pay_date, std::strin
     return {};
 }
 
+// A regular run pays each employee for its period once: a period sharing a
+// day with a processed regular run of the same employee is refused in words
+// (extra pay for paid time goes on an off-cycle run).
+Status check_period_unpaid(db::Database& db, const std::vector<models::Employee>& employees,
+                           const models::CreatePayRunArgs& args) {
+    if (args.off_cycle) return {};
+    for (const auto& e : employees) {
+        auto paid = repo::processed_run_paying(db, e.id.value_or(0), args.pay_period_start, args.pay_period_end);
+        if (!paid) return fail(paid.error());
+        if (!*paid) continue;
+        const auto& p = **paid;
+        return fail(AppError::validation(
+            e.first_name + " " + e.last_name + " was already paid for " + p.period_start + " to " + p.period_end +
+            " on processed pay run " + p.pay_run_number + ", which shares days with " + args.pay_period_start +
+            " to " + args.pay_period_end + ". Choose a period after " + p.period_end +
+            ", leave that employee off this run, or make an off-cycle run for extra pay."));
+    }
+    return {};
+}
+
 }  // namespace
 
 Result<models::PayRun> create_pay_run(db::Database& db, const models::CreatePayRunArgs& args) {
@@ -130,6 +150,7 @@ Result<models::PayRun> create_pay_run(db::Database& db, const models::CreatePayR
             return a.first_name < b.first_name;
         });
         if (auto s = check_run_order(db, args.pay_date, year); !s) return fail(s.error());
+        if (auto s = check_period_unpaid(db, *employees, args); !s) return fail(s.error());
 
         auto run_id = repo::insert_pay_run_row(db, run);
         if (!run_id) return fail(run_id.error());

@@ -30,7 +30,9 @@ inline constexpr std::string_view kProcessedRunDeleteRefusal =
 // dates; "The pay period ends before it starts" for an end before the
 // start), chooses the employees (every
 // active one, or the chosen ones once each), refuses a pay date before the
-// year's latest processed run or not after its prior-payroll balances, then
+// year's latest processed run or not after its prior-payroll balances, a
+// regular run whose period shares a day with a processed regular run of one
+// of its employees ("{name} was already paid for ..."), then
 // stores the draft run, its paychecks in last-name, first-name order with
 // their local taxes, and its totals. The run as built (stamps null).
 Result<models::PayRun> create_pay_run(db::Database& db, const models::CreatePayRunArgs& args);

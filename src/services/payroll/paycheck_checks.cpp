@@ -1,5 +1,7 @@
 #include "services/payroll/paycheck_checks.hpp"
 
+#include "util/field_checks.hpp"
+
 #include <string>
 
 #include "db/connection.hpp"
@@ -46,7 +48,8 @@ Status check_payroll_input(db::Connection& c, const models::PayrollInput& in) {
         return r;
     for (std::size_t i = 0; i < in.wage_allocations.size(); ++i)
         if (auto r = check_allocation(c, in.wage_allocations[i], i); !r) return r;
-    return {};
+    // The paycheck's work state picks its state's tax: a state's code or none.
+    return require_optional_state_code(in.work_state, "Work state");
 }
 
 Status check_computed_paycheck(const models::PayrollItem& p) {

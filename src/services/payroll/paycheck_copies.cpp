@@ -135,14 +135,20 @@ Result<std::pair<std::vector<models::PrintedPaycheck>, std::vector<std::uint8_t>
 
 Result<std::vector<models::PrintedPaycheck>> print_paychecks_to_file(db::Database& db,
                                                                      const models::PrintPaychecksRequest& request,
-                                                                     const std::string& file_path) {
-    return db::with_transaction(db, [&]() -> Result<std::vector<models::PrintedPaycheck>> {
+                                                                     const std::string& file_path, bool record) {
+    std::optional<std::vector<models::PrintedPaycheck>> unrecorded;
+    auto printed = db::with_transaction(db, [&]() -> Result<std::vector<models::PrintedPaycheck>> {
         auto out = print_paychecks_to_bytes(db, request);
         if (!out) return fail(out.error());
         if (auto w = documents::write_file_replacing(file_path, out->second); !w)
             return fail(AppError::validation("Failed to save PDF: " + w.error()));
-        return std::move(out->first);
+        if (record) return std::move(out->first);
+        // The file alone: the failure rolls the numbers and marks back.
+        unrecorded = std::move(out->first);
+        return fail(AppError::business_rule("The paychecks are written, not recorded"));
     });
+    if (unrecorded) return std::move(*unrecorded);
+    return printed;
 }
 
 }  // namespace qv::payroll

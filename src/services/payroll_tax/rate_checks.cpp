@@ -57,8 +57,12 @@ Status check_local_tax_brackets(const std::vector<models::LocalTaxBracket>& brac
         const std::string low = n + "minimum income", high = n + "maximum income", base = n + "base amount",
                           rate = n + "rate";
         if (auto r = payroll::check_payroll_figures({{b.min_income, low}, {b.flat_amount, base}}); !r) return r;
-        if (b.max_income)
+        if (b.max_income) {
             if (auto r = payroll::check_payroll_figure(*b.max_income, high); !r) return r;
+            if (*b.max_income < b.min_income)
+                return fail(AppError::validation(n + "ends below where it starts: its maximum income is less than "
+                                                     "its minimum income"));
+        }
         if (auto r = check_rate_fraction(b.rate, rate); !r) return r;
     }
     return {};

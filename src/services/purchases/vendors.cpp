@@ -8,6 +8,7 @@
 #include "json/json.hpp"
 #include "repositories/purchases/vendor_rows.hpp"
 #include "services/audit/audit_log.hpp"
+#include "services/audit/row_audit.hpp"
 #include "services/purchases/form_1099.hpp"
 #include "util/field_checks.hpp"
 #include "util/text.hpp"
@@ -47,7 +48,8 @@ std::optional<std::string> validate_vendor(const models::Vendor& v) {
     if (auto r = validate_optional_email(v.email, "Email"); !r) return format_app_error(r.error());
     if (!util::trim_blanks(v.tax_id_type).empty())
         if (auto r = require_one_of(v.tax_id_type, {"ein", "ssn"}, "Tax ID type"); !r) return format_app_error(r.error());
-    if (v.payment_terms && *v.payment_terms < 0) return std::string("Payment terms cannot be negative");
+    if (v.payment_terms && *v.payment_terms < 0)
+        return format_app_error(AppError::validation("Payment terms cannot be negative"));
     if (v.discount_percent && !(*v.discount_percent >= 0 && *v.discount_percent <= 100))
         return format_app_error(AppError::validation("Discount percent must be between 0 and 100"));
     if (v.discount_days && *v.discount_days < 0)
@@ -111,10 +113,9 @@ Status change_vendor(db::Database& db, const models::Vendor& vendor) {
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
         if (auto r = db::require_row(c, "vendors", *vendor.id, "Vendor"); !r) return r;
         if (auto r = require_vendor_refs(c, vendor); !r) return r;
-        const std::string old_values = stored_vendor_values(c, *vendor.id);
+        const auto stored = ledger::read_row_values(c, kVendorTable, *vendor.id);
         if (auto u = repo::update_vendor_row(c, vendor); !u) return u;
-        (void)ledger::write_audit_log(db, kVendorTable, *vendor.id, ledger::kAuditUpdate, old_values,
-                                      vendor_audit_values(vendor.company_name, vendor.email));
+        ledger::audit_row_update(db, kVendorTable, *vendor.id, stored, ledger::read_row_values(c, kVendorTable, *vendor.id));
         return {};
     });
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -204,8 +205,12 @@ Result<std::string> run_tesseract(const std::string& path, std::chrono::millisec
         return fail(AppError::json(fmt::format("Tesseract OCR failed: it ran longer than {} seconds",
                                                std::chrono::duration_cast<std::chrono::seconds>(limit).count())));
     }
-    if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0)
-        return fail(AppError::json("Tesseract OCR failed: " + util::utf8_lossy(run.err)));
+    if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
+        // The reader's own text names its internals and echoes the file's
+        // bytes: it goes to standard error, the person reads what to do.
+        std::fprintf(stderr, "tesseract: %s\n", util::utf8_lossy(run.err).c_str());
+        return fail(AppError::json(std::string(kUnreadableReceiptText)));
+    }
     return util::utf8_lossy(run.out);
 }
 

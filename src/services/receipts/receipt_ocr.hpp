@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include "app_error.hpp"
 #include "models/receipts/receipt_list.hpp"
@@ -31,9 +32,13 @@ Result<models::ReceiptScanResult> run_receipt_ocr(const std::string& path);
 
 // Runs "tesseract {path} stdout --psm 6" (stdin from /dev/null, its own
 // process group) and gives its standard output, invalid UTF-8 replaced.
-// Failures (plain texts): "Failed to run Tesseract: {os}", "Tesseract OCR
-// failed: {standard error}", "Tesseract OCR failed: it ran longer than
-// {limit} seconds" (the program and its children are killed).
+// Failures (plain texts): "Failed to run Tesseract: {os}",
+// kUnreadableReceiptText when it fails (its standard error is written to
+// ours), "Tesseract OCR failed: it ran longer than {limit} seconds" (the
+// program and its children are killed).
+inline constexpr std::string_view kUnreadableReceiptText =
+    "The text of this receipt could not be read: the file is damaged or is not a picture the text reader knows "
+    "(PNG, JPEG, TIFF or PDF). Scan or photograph the receipt again, or enter it by hand.";
 Result<std::string> run_tesseract(const std::string& path, std::chrono::milliseconds limit = kTesseractTimeLimit);
 
 }  // namespace qv::receipts

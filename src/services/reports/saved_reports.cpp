@@ -5,6 +5,7 @@
 #include "models/reports/report_query.hpp"
 #include "repositories/reports/saved_report_rows.hpp"
 #include "services/reports/report_runner.hpp"
+#include "util/field_checks.hpp"
 
 namespace qv::reports {
 
@@ -15,6 +16,12 @@ Status one_saved_report_changed(const DbResult<std::int64_t>& changed, std::int6
     if (!changed) return fail(AppError::from_sqlite(changed.error()));
     if (*changed == 0) return fail(AppError::not_found("Saved report " + std::to_string(id) + " not found"));
     return {};
+}
+
+// A name that shows as a line of its own in the saved reports list.
+Status check_saved_report_name(std::string_view name) {
+    if (auto r = require_non_empty(name, "Report name"); !r) return r;
+    return require_plain_text(name, kNameMaxChars, "Report name");
 }
 
 }  // namespace
@@ -35,6 +42,7 @@ Result<std::vector<models::SavedReport>> list_saved_reports(db::Database& db) {
 
 Result<std::int64_t> insert_saved_report(db::Database& db, std::string_view name,
                                          const std::optional<std::string>& description, std::string_view definition) {
+    if (auto ok = check_saved_report_name(name); !ok) return fail(ok.error());
     if (auto ok = validate_report_definition(definition); !ok) return fail(ok.error());
     auto guard = db::lock_connection(db);
     auto id = rows::insert_saved_report_row(guard.conn(), name, description, definition);
@@ -44,6 +52,7 @@ Result<std::int64_t> insert_saved_report(db::Database& db, std::string_view name
 
 Status update_saved_report(db::Database& db, std::int64_t id, std::string_view name,
                            const std::optional<std::string>& description, std::string_view definition) {
+    if (auto ok = check_saved_report_name(name); !ok) return ok;
     if (auto ok = validate_report_definition(definition); !ok) return ok;
     auto guard = db::lock_connection(db);
     return one_saved_report_changed(rows::update_saved_report_row(guard.conn(), id, name, description, definition),

@@ -6,6 +6,7 @@
 #include "models/sales/customer.hpp"
 #include "repositories/sales/customer_rows.hpp"
 #include "services/audit/audit_log.hpp"
+#include "services/audit/row_audit.hpp"
 #include "util/amount_limit.hpp"
 #include "util/unicode_space.hpp"
 
@@ -78,14 +79,15 @@ Result<std::vector<models::CustomerListRow>> query_customer_list(db::Database& d
 
 std::optional<std::string> validate_customer(const models::Customer& c) {
     if (!has_text(c.company_name) && !has_text(c.first_name) && !has_text(c.last_name))
-        return "Customer must have a company name, first name, or last name";
+        return format_app_error(AppError::validation("Customer must have a company name, first name, or last name"));
     if (has_text(c.email) && !plausible_email(util::trim_unicode_space(*c.email)))
         return format_app_error(AppError::validation("Email is not a valid email address"));
     if (c.credit_limit && *c.credit_limit < 0)
         return format_app_error(AppError::validation("Credit limit cannot be negative"));
     if (c.credit_limit)
         if (auto r = check_amount_limit(*c.credit_limit, "Credit limit"); !r) return format_app_error(r.error());
-    if (c.payment_terms && *c.payment_terms < 0) return "Payment terms cannot be negative";
+    if (c.payment_terms && *c.payment_terms < 0)
+        return format_app_error(AppError::validation("Payment terms cannot be negative"));
     return std::nullopt;
 }
 
@@ -115,10 +117,9 @@ Result<models::Customer> change_customer(db::Database& db, const models::Custome
         if (!before && before.error().kind() == AppError::Kind::NotFound) return fail(before.error());
         if (auto r = require_customer_refs(c, customer); !r) return fail(r.error());
         // A stored row that cannot be read is overwritten; its audit keeps empty old values.
+        const auto stored = ledger::read_row_values(c, kTable, id);
         if (auto u = repo::update_customer_row(c, customer); !u) return fail(u.error());
-        (void)ledger::write_audit_log(db, kTable, id, ledger::kAuditUpdate,
-                                      before ? customer_audit_values(*before) : std::string(),
-                                      customer_audit_values(customer));
+        ledger::audit_row_update(db, kTable, id, stored, ledger::read_row_values(c, kTable, id));
         return repo::load_customer(c, id);
     });
 }

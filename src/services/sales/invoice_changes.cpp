@@ -28,7 +28,7 @@ std::optional<std::string> validate_invoice(const models::Invoice& inv, bool is_
         if (value < 0) return refusal(std::string(label) + " cannot be negative");
     if (auto s = require_percent_range(inv.discount_percent, "Discount percent"); !s)
         return format_app_error(s.error());
-    if (inv.line_items.empty()) return std::string("Invoice must have at least one line item");
+    if (inv.line_items.empty()) return refusal("Invoice must have at least one line item");
     for (std::size_t i = 0; i < inv.line_items.size(); ++i) {
         const auto& l = inv.line_items[i];
         const std::string n = "Line item " + std::to_string(i + 1);

@@ -62,10 +62,21 @@ struct BuiltRecurringInvoice {
     std::string preview_number;  // invoice_prefix followed by next_invoice_number
 };
 
+// The schedule's invoice template; text that is not one is refused in words
+// (the reader's own text names JSON lines and columns no one typed).
+Result<models::InvoiceTemplate> read_invoice_template(std::string_view template_data) {
+    auto tmpl = json::read_text_unique_keys<models::InvoiceTemplate>(template_data);
+    if (!tmpl)
+        return fail(AppError::validation(
+            "The recurring invoice's template is not an invoice the program can make (its lines, terms and "
+            "discount). Open the schedule and save its invoice again."));
+    return tmpl;
+}
+
 Result<BuiltRecurringInvoice> build_recurring_invoice(db::Database& db, const models::RecurringInvoice& schedule,
                                                       std::string_view today) {
-    auto tmpl = json::read_text_unique_keys<models::InvoiceTemplate>(schedule.template_data);
-    if (!tmpl) return fail(AppError::validation("Invalid template data: " + tmpl.error().message()));
+    auto tmpl = read_invoice_template(schedule.template_data);
+    if (!tmpl) return fail(tmpl.error());
     auto company = settings::load_company_settings(db);
     if (!company) return fail(company.error());
     const auto day = dates::parse_civil_date(today);
@@ -214,6 +225,7 @@ Status validate_recurring_invoice(const models::RecurringInvoice& schedule) {
     if (auto c = parse_calendar_date_field(schedule.next_run_date, "Next invoice date"); !c) return c;
     if (schedule.end_date)
         if (auto c = parse_calendar_date_field(*schedule.end_date, "End date"); !c) return c;
+    if (auto t = read_invoice_template(schedule.template_data); !t) return fail(t.error());
     return {};
 }
 

@@ -43,7 +43,8 @@ GeneratedInvoiceSender install_generated_invoice_sender(GeneratedInvoiceSender s
 Status check_recurring_interval(std::int32_t interval_count);
 // The create/update checks of a schedule: the interval, then real
 // zero-padded days for start_date ("Start date"), next_run_date ("Next
-// invoice date") and a present end_date ("End date").
+// invoice date") and a present end_date ("End date"), then template_data an
+// invoice template (the refusal of build_recurring_preview's unreadable one).
 Status validate_recurring_invoice(const models::RecurringInvoice& schedule);
 
 // The unsaved invoice: status draft, number = invoice_prefix followed by
@@ -52,8 +53,9 @@ Status validate_recurring_invoice(const models::RecurringInvoice& schedule);
 // taxable line (its product's, else its service's, flag) taxed (in cents, on
 // its share of the discounted amount) at the rate chain's rate for the
 // customer and the template's rate (sales_line_tax_rate; none for an exempt
-// customer). Fails with "Invalid template data: {reader's message}" for an
-// unreadable template, or the settings' or tax rates' read error.
+// customer). Fails with "The recurring invoice's template is not an invoice
+// the program can make ..." for an unreadable template, or the settings' or
+// tax rates' read error.
 Result<models::Invoice> build_recurring_preview(db::Database& db, const models::RecurringInvoice& schedule,
                                                 std::string_view today);
 

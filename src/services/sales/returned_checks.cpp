@@ -31,6 +31,7 @@
 #include "services/ledger/entry_numbers.hpp"
 #include "services/ledger/posting.hpp"
 #include "services/sales/statement_texts.hpp"
+#include "util/amount_limit.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
 #include "util/text.hpp"
@@ -42,7 +43,12 @@ namespace {
 constexpr std::string_view kReturnAuditTable = "returned_checks";
 constexpr std::string_view kReturnFeeServiceCode = "RETURNED-CHECK";
 
-double returned_check_fee(double fee) { return std::isfinite(fee) ? round_cents(std::max(fee, 0.0)) : 0.0; }
+// A fee in cents; a negative or non-finite one is refused in words, never dropped.
+Result<double> returned_check_fee(double fee, std::string_view label) {
+    if (!std::isfinite(fee) || fee < 0) return fail(AppError::validation(std::string(label) + " cannot be negative"));
+    if (auto r = check_amount_limit(fee, label); !r) return fail(r.error());
+    return round_cents(fee);
+}
 
 json::Value finite_or_null(double x) { return std::isfinite(x) ? json::Value(x) : json::Value(); }
 
@@ -288,8 +294,12 @@ Result<models::ReturnCheckResult> record_returned_check_tx(db::Database& db, con
 Result<models::ReturnCheckResult> record_returned_check(db::Database& db, const models::ReturnCheck& request) {
     if (auto d = parse_calendar_date_field(request.return_date, "Return date"); !d) return fail(d.error());
     ReturnedCheckBooking b;
-    b.bank_fee = returned_check_fee(request.bank_fee);
-    b.customer_fee = returned_check_fee(request.customer_fee);
+    auto bank_fee = returned_check_fee(request.bank_fee, "The bank's fee");
+    if (!bank_fee) return fail(bank_fee.error());
+    auto customer_fee = returned_check_fee(request.customer_fee, "The customer's fee");
+    if (!customer_fee) return fail(customer_fee.error());
+    b.bank_fee = *bank_fee;
+    b.customer_fee = *customer_fee;
     if (auto k = returned_check_kind(request.source_type); !k) return fail(k.error());
     b.source_type = request.source_type;
     b.source_id = request.source_id;

@@ -7,6 +7,7 @@
 #include "services/ledger/default_accounts.hpp"
 #include "services/sales_tax/tax_payment.hpp"
 #include "util/dates.hpp"
+#include "util/field_checks.hpp"
 
 namespace qv::sales_tax {
 
@@ -26,9 +27,17 @@ Status refuse_paid(db::Connection& c, std::int64_t id) {
     return {};
 }
 
+// The filing's period: two real days, the end not before the start.
+Status check_filing_period(const models::SalesTaxFiling& f) {
+    if (auto r = parse_calendar_date_field(f.period_start, "Period start"); !r) return r;
+    if (auto r = parse_calendar_date_field(f.period_end, "Period end"); !r) return r;
+    return require_dates_in_order(f.period_start, f.period_end, "The filing period");
+}
+
 }  // namespace
 
 Result<std::int64_t> insert_sales_tax_filing(db::Database& db, const models::SalesTaxFiling& f) {
+    if (auto ok = check_filing_period(f); !ok) return fail(ok.error());
     auto g = db::lock_connection(db);
     if (auto r = db::require_row(g.conn(), "tax_jurisdictions", f.jurisdiction_id, "Tax jurisdiction"); !r)
         return fail(r.error());
@@ -44,6 +53,7 @@ Result<std::int64_t> insert_sales_tax_filing(db::Database& db, const models::Sal
 
 Status store_sales_tax_filing_changes(db::Database& db, const models::SalesTaxFiling& f) {
     if (!f.id) return fail(AppError::validation("Filing ID required"));
+    if (auto ok = check_filing_period(f); !ok) return ok;
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
         if (auto p = refuse_paid(c, *f.id); !p) return p;
         auto up = c.execute(

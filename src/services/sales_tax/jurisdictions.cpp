@@ -7,6 +7,7 @@
 #include "db/plain_refusals.hpp"
 #include "models/sales_tax/tax_jurisdiction.hpp"
 #include "repositories/sales_tax/sales_tax_rows.hpp"
+#include "util/field_checks.hpp"
 #include "util/text.hpp"
 
 namespace qv::sales_tax {
@@ -19,9 +20,17 @@ Result<std::int64_t> count_of(db::Connection& c, const char* sql, std::int64_t i
     return *n;
 }
 
+// A name that shows in the pickers and a rate the tax lines can use.
+Status check_jurisdiction(const models::TaxJurisdiction& j) {
+    if (auto r = require_non_empty(j.name, "Jurisdiction name"); !r) return r;
+    if (auto r = require_plain_text(j.name, kNameMaxChars, "Jurisdiction name"); !r) return r;
+    return require_percent_range(j.tax_rate, "Tax rate");
+}
+
 }  // namespace
 
 Result<std::int64_t> insert_tax_jurisdiction(db::Database& db, const models::TaxJurisdiction& j) {
+    if (auto ok = check_jurisdiction(j); !ok) return fail(ok.error());
     auto g = db::lock_connection(db);
     auto ins = g->execute(
         "INSERT INTO tax_jurisdictions (name, jurisdiction_type, state_code, tax_rate, is_active, filing_frequency, "
@@ -34,6 +43,7 @@ Result<std::int64_t> insert_tax_jurisdiction(db::Database& db, const models::Tax
 
 Status store_tax_jurisdiction_changes(db::Database& db, const models::TaxJurisdiction& j) {
     if (!j.id) return fail(AppError::validation("Jurisdiction ID required"));
+    if (auto ok = check_jurisdiction(j); !ok) return ok;
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
         auto stored = c.query_row("SELECT tax_rate FROM tax_jurisdictions WHERE id = ?1",
                                   [](db::Stmt& st) { return st.get_double(0); }, *j.id);
@@ -46,6 +56,7 @@ Status store_tax_jurisdiction_changes(db::Database& db, const models::TaxJurisdi
                             j.is_active ? 1 : 0, repo::filing_frequency_word(j.filing_frequency), j.next_filing_date,
                             j.freight_taxable ? 1 : 0, *j.id);
         if (!up) return fail(AppError::from_sqlite(up.error()));
+        if (*up == 0) return fail(AppError::not_found("Tax jurisdiction " + std::to_string(*j.id) + " not found"));
         return {};
     });
 }

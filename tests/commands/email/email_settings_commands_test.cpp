@@ -122,8 +122,8 @@ TEST_F(EmailSettingsCommands, TemplatesAreReadAndSavedByType) {
     const std::string before = list.body;
     auto unknown = call("update_email_template",
                         R"({"template":{"template_type":"nope","subject":"S","body_html":"B","is_active":true}})");
-    EXPECT_TRUE(unknown.ok) << unknown.body;
-    EXPECT_EQ(unknown.body, "null");
+    EXPECT_FALSE(unknown.ok);
+    EXPECT_EQ(unknown.body, "Not found: There is no e-mail template for \"nope\"");
     EXPECT_EQ(call("get_email_templates").body, before);
 
     struct Case {

@@ -122,5 +122,22 @@ TEST(DialogPortalHelpers, NoPortalOnTheBusIsAFailedDialog) {
     EXPECT_EQ(err.rfind("folder dialog: ", 0), 0u) << err;
 }
 
+// A chooser that could not be shown reads as a cancel, unless the caller asks
+// to be told (the restore screen then offers the company's own backups).
+TEST(DialogPortalHelpers, AFileChooserThatCannotOpenIsToldWhenAsked) {
+    test::FakePortal empty_bus(false);
+    ASSERT_TRUE(empty_bus.ready());
+    test::CompanyDb company;
+    lib::AppState state;
+    state.database = company.shared();
+    testing::internal::CaptureStderr();
+    const auto quiet = test::dispatch_and_wait(state, "pick_file_parented", R"({"filters":[]})");
+    const auto told = test::dispatch_and_wait(state, "pick_file_parented", R"({"filters":[],"sayFailure":true})");
+    (void)testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(quiet.ok && quiet.body == "null") << quiet.body;
+    EXPECT_FALSE(told.ok);
+    EXPECT_EQ(told.body.rfind("IO error: This desktop's file chooser could not be opened (", 0), 0u) << told.body;
+}
+
 }  // namespace
 }  // namespace qv::commands

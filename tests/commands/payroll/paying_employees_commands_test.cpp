@@ -3,6 +3,7 @@
 // e-mail to a local SMTP server.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "lib/app_state.hpp"
@@ -105,10 +106,16 @@ TEST_F(PayingEmployeesCommands, PrintedPaychecksAndTheirPages) {
     company.exec("UPDATE employees SET postal_code = '60601' WHERE id = " + std::to_string(bob));
     const auto run = run_on("2026-03-06");
     const std::string path = (dir / "Paychecks.pdf").string();
-    const std::string printed =
-        ok("print_paychecks", "{\"request\":{\"pay_run_id\":" + std::to_string(run) + ",\"bank_account_id\":" +
-                                  std::to_string(bank) + ",\"first_check_number\":\"0098\",\"employee_ids\":[" +
-                                  std::to_string(bob) + "," + std::to_string(ann) + "]},\"filePath\":\"" + path + "\"}");
+    const std::string request = "{\"request\":{\"pay_run_id\":" + std::to_string(run) + ",\"bank_account_id\":" +
+                                std::to_string(bank) + ",\"first_check_number\":\"0098\",\"employee_ids\":[" +
+                                std::to_string(bob) + "," + std::to_string(ann) + "]},\"filePath\":\"" + path + "\"";
+    // For a printer: the file first, with the numbers it will have, and nothing recorded until it printed.
+    const std::string unrecorded = ok("print_paychecks", request + ",\"recordPrinted\":false}");
+    EXPECT_NE(unrecorded.find("\"check_number\":\"0098\""), std::string::npos) << unrecorded;
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(ok("get_next_check_number", "{\"bankAccountId\":" + std::to_string(bank) + "}"), "null");
+    const std::string printed = ok("print_paychecks", request + "}");
+    EXPECT_EQ(printed, unrecorded);
     EXPECT_NE(printed.find("\"employee_name\":\"Bob Stone\",\"check_number\":\"0098\""), std::string::npos) << printed;
     EXPECT_EQ(ok("get_next_check_number", "{\"bankAccountId\":" + std::to_string(bank) + "}"), "\"0100\"");
 

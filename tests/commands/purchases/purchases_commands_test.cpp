@@ -62,7 +62,7 @@ TEST_F(PurchasesCommands, VendorValidationTextsInOrder) {
         {R"(,"email":"a@b@example.com")", "Validation error: Email is not a valid email address"},
         {R"(,"tax_id_type":"EIN","payment_terms":-1)", "Validation error: Tax ID type must be one of: ein, ssn"},
         {R"(,"tax_id_type":" ssn")", "Validation error: Tax ID type must be one of: ein, ssn"},
-        {R"(,"payment_terms":-1)", "Payment terms cannot be negative"},
+        {R"(,"payment_terms":-1)", "Validation error: Payment terms cannot be negative"},
     };
     for (const auto& c : cases) EXPECT_EQ(refused("create_vendor", vendor_json(c.extra)), c.want) << c.extra;
     for (const std::string extra : {R"(,"email":"   ")", R"(,"tax_id_type":"  ","payment_terms":0)"})

@@ -256,7 +256,7 @@ TEST_F(ReceiptCommandsTest, ImageBytesStatusChangesAndAScanOfAPicture) {
                                      "\"file_size\":1,\"status\":\"reviewed\"}}")
                   .body,
               "Validation error: Receipt ID required");
-    EXPECT_EQ(call("discard_receipt", "{\"id\":999}").body, "null");
+    EXPECT_EQ(call("discard_receipt", "{\"id\":999}").body, "Not found: Receipt 999 not found");
     EXPECT_EQ(call("discard_receipt", args).body, "null");
     EXPECT_EQ(row(id).status, models::ReceiptStatus::Discarded);
 

@@ -36,7 +36,8 @@ TEST_F(CustomerCommandsTest, SubmittedCustomersAreCheckedInOrder) {
         const char* customer;
         const char* text;
     } const cases[] = {
-        {R"({"company_name":"   ","email":"mara@"})", "Customer must have a company name, first name, or last name"},
+        {R"({"company_name":"   ","email":"mara@"})",
+         "Validation error: Customer must have a company name, first name, or last name"},
         {R"({"first_name":"Mara","email":"mara@"})", "Validation error: Email is not a valid email address"},
         {R"({"first_name":"Mara","email":"@quill.com"})", "Validation error: Email is not a valid email address"},
         {R"({"first_name":"Mara","email":"a@b@c.com"})", "Validation error: Email is not a valid email address"},
@@ -44,7 +45,7 @@ TEST_F(CustomerCommandsTest, SubmittedCustomersAreCheckedInOrder) {
          "Validation error: Email is not a valid email address"},
         {R"({"last_name":"Quill","credit_limit":-1,"payment_terms":-5})",
          "Validation error: Credit limit cannot be negative"},
-        {R"({"last_name":"Quill","payment_terms":-5})", "Payment terms cannot be negative"},
+        {R"({"last_name":"Quill","payment_terms":-5})", "Validation error: Payment terms cannot be negative"},
     };
     for (const Case& c : cases) {
         for (const char* command : {"create_customer", "update_customer"}) {
@@ -94,10 +95,33 @@ TEST_F(CustomerCommandsTest, UpdateOverwritesAndAuditsTheStoredValues) {
     EXPECT_NE(reply.find(R"("company_name":"Acme Ltd","first_name":null,"last_name":null,"email":"a@acme.com",)"),
               std::string::npos)
         << reply;
-    EXPECT_EQ(audit(id, "UPDATE", "old_values"), R"({"company_name":"Acme","email":null})");
-    EXPECT_EQ(audit(id, "UPDATE", "new_values"), R"({"company_name":"Acme Ltd ","email":"a@acme.com"})");
+    // Each changed field of the stored row, before and after (the form left
+    // out the terms and the shipping address, so they are cleared).
+    EXPECT_EQ(audit(id, "UPDATE", "old_values"),
+              R"({"billing_country":"US","company_name":"Acme","email":null,"payment_terms":30,)"
+              R"("shipping_country":"US","shipping_same_as_billing":1})");
+    EXPECT_EQ(audit(id, "UPDATE", "new_values"),
+              R"({"billing_country":"CA","company_name":"Acme Ltd","email":"a@acme.com","payment_terms":null,)"
+              R"("shipping_country":null,"shipping_same_as_billing":0})");
     EXPECT_EQ(company.scalar_int("SELECT row_version FROM customers WHERE id = " + std::to_string(id)), 1);
     EXPECT_EQ(refused("update_customer", R"({"customer":{"company_name":"Acme"}})"), "Customer ID required");
+}
+
+// Notes and a credit limit, the fields the form changed, are what the audit
+// keeps; the unchanged name and e-mail are not repeated.
+TEST_F(CustomerCommandsTest, AnAuditedEditKeepsEachChangedFieldBeforeAndAfter) {
+    const auto id = customer("Acme");
+    const std::string base = R"({"customer":{"id":)" + std::to_string(id) + R"(,"company_name":"Acme",)" +
+                             R"("payment_terms":30,"billing_country":"US","shipping_country":"US",)" +
+                             R"("shipping_same_as_billing":true)";
+    ok("update_customer", base + "}}");
+    company.exec("DELETE FROM audit_log");
+    ok("update_customer", base + R"(,"notes":"Pays by check","credit_limit":2500000}})");
+    EXPECT_EQ(audit(id, "UPDATE", "old_values"), R"({"credit_limit":null,"notes":null})");
+    EXPECT_EQ(audit(id, "UPDATE", "new_values"), R"({"credit_limit":2500000.0,"notes":"Pays by check"})");
+    // A save that changes nothing writes no empty change.
+    ok("update_customer", base + R"(,"notes":"Pays by check","credit_limit":2500000}})");
+    EXPECT_EQ(count("audit_log"), 1);
 }
 
 // Changed: an update of an id that names no customer is refused before any
@@ -132,7 +156,7 @@ TEST_F(CustomerCommandsTest, PaymentTermsAloneAreStoredAndNegativeTermsRefused) 
     EXPECT_EQ(company.scalar_int("SELECT payment_terms FROM customers WHERE id = " + who), 45);
     // Changed: negative terms would give due dates before invoice dates.
     EXPECT_EQ(refused("set_customer_payment_terms", R"({"customerId":)" + who + R"(,"terms":-5})"),
-              "Payment terms cannot be negative");
+              "Validation error: Payment terms cannot be negative");
     EXPECT_EQ(company.scalar_int("SELECT payment_terms FROM customers WHERE id = " + who), 45);
     EXPECT_EQ(ok("set_customer_payment_terms", R"({"customerId":777,"terms":10})"), "null");
     EXPECT_EQ(count("audit_log"), 0);

@@ -79,7 +79,7 @@ TEST_F(InvoiceCommands, ChecksSpeakTheirTexts) {
         {"create_invoice", R"({"invoice_number":"","customer_id":1,"invoice_date":"2026-03-01","due_date":"2026-02-30"})",
          "Validation error: Due date must be a valid date in YYYY-MM-DD format"},
         {"create_invoice", R"({"invoice_number":"","customer_id":1,"invoice_date":"2026-03-01","due_date":"2026-03-05"})",
-         "Invoice must have at least one line item"},
+         "Validation error: Invoice must have at least one line item"},
         {"update_invoice", R"({"invoice_number":" ","customer_id":1,"invoice_date":"2026-03-01","due_date":"2026-03-05"})",
          "Validation error: Invoice number cannot be empty"},
         {"create_invoice", invoice_json("X-1", 10, "sent", R"(,"discount_percent":100.5)"),

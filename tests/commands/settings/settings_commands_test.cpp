@@ -66,7 +66,7 @@ TEST_F(SettingsCommandsTest, UpdateKeepsCountersAndAnswersTheStoredRow) {
               "invalid args `settings` for command `update_company_settings`: missing field `currency_code`");
 }
 
-TEST_F(SettingsCommandsTest, RefusesAnEmptyNameAndAMonthOutsideTheYear) {
+TEST_F(SettingsCommandsTest, RefusesValuesNoRuleCanUse) {
     const json::Value stored = settings_json();
     struct Case {
         const char* key;
@@ -79,6 +79,33 @@ TEST_F(SettingsCommandsTest, RefusesAnEmptyNameAndAMonthOutsideTheYear) {
          "Validation error: Fiscal year start month must be a month from 1 (January) to 12 (December)"},
         {"fiscal_year_start_month", json::Value(13),
          "Validation error: Fiscal year start month must be a month from 1 (January) to 12 (December)"},
+        // Values the program reads as rules: words it knows, counts from 0 up.
+        {"entity_type", json::Value("bogus"),
+         "Validation error: Entity type must be one of: sole_proprietorship, llc, llc_s_corp, llc_c_corp, s_corp, "
+         "c_corp, partnership, nonprofit"},
+        {"default_reporting_basis", json::Value("weekly"),
+         "Validation error: Default reporting basis must be one of: accrual, cash"},
+        {"federal_depositor_status", json::Value("yearly"),
+         "Validation error: Federal depositor status must be one of: under_2500, monthly, semiweekly"},
+        {"late_fee_type", json::Value("sometimes"), "Validation error: Late fee type must be one of: percent, flat"},
+        {"late_fee_value", json::Value(-5), "Validation error: Late fee amount cannot be negative"},
+        {"late_fee_value", json::Value(150), "Validation error: Late fee percentage must be between 0 and 100"},
+        {"late_fee_grace_days", json::Value(-4), "Validation error: Late fee grace days cannot be negative"},
+        {"late_fee_repeat_days", json::Value(-1), "Validation error: Days between repeated late fees cannot be negative"},
+        {"default_payment_terms", json::Value(-30), "Validation error: Default payment terms cannot be negative"},
+        {"reminder_days_before_due", json::Value(-3),
+         "Validation error: Reminder days before the due date cannot be negative"},
+        {"next_invoice_number", json::Value(-1),
+         "Validation error: The next invoice and estimate numbers cannot be negative"},
+        {"reminder_days_after_due", json::Value("soon, later"),
+         "Validation error: Reminder days after the due date must be whole numbers of days separated by commas, "
+         "such as 1,7,14"},
+        {"reminder_days_after_due", json::Value("1,,7"),
+         "Validation error: Reminder days after the due date must be whole numbers of days separated by commas, "
+         "such as 1,7,14"},
+        {"reminder_days_after_due", json::Value("-7"),
+         "Validation error: Reminder days after the due date must be whole numbers of days separated by commas, "
+         "such as 1,7,14"},
     };
     for (const auto& c : cases) {
         json::Value s = stored;
@@ -90,6 +117,18 @@ TEST_F(SettingsCommandsTest, RefusesAnEmptyNameAndAMonthOutsideTheYear) {
         EXPECT_EQ(r.body, c.refusal);
     }
     EXPECT_EQ(json::write(settings_json()), json::write(stored));
+    // What the form offers is taken: a flat fee above 100, reminders " 1, 7 ,30" or none.
+    for (const char* days : {" 1, 7 ,30", ""}) {
+        json::Value s = stored;
+        s.set("late_fee_type", json::Value("flat"));
+        s.set("late_fee_value", json::Value(150));
+        s.set("reminder_days_after_due", json::Value(days));
+        s.set("federal_depositor_status", json::Value());
+        json::Value args = json::Value::object();
+        args.set("settings", s);
+        auto r = call("update_company_settings", json::write(args));
+        EXPECT_TRUE(r.ok) << days << ": " << r.body;
+    }
     // A month already stored out of range still reads as it is.
     company.exec("UPDATE company_settings SET fiscal_year_start_month = 13, company_name = ''");
     auto r = call("get_company_settings");

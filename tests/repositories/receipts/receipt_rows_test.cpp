@@ -83,8 +83,12 @@ TEST_F(ScannedReceiptStore, StatusAndUpdateWriteWhatTheyAreGiven) {
 
     const auto before = test::table_digest(co.db());
     r->id = 424242;
-    EXPECT_TRUE(repo::update_receipt_record(co.db(), *r));
-    EXPECT_TRUE(repo::set_receipt_status(co.db(), 424242, ReceiptStatus::Processed, std::nullopt));
+    // An id no receipt has is refused, not answered as a change.
+    EXPECT_EQ(format_app_error(repo::update_receipt_record(co.db(), *r).error()), "Not found: Receipt 424242 not found");
+    EXPECT_EQ(format_app_error(repo::set_receipt_status(co.db(), 424242, ReceiptStatus::Processed, std::nullopt).error()),
+              "Not found: Receipt 424242 not found");
+    EXPECT_EQ(format_app_error(repo::set_receipt_status(co.db(), id, ReceiptStatus::Processed, 999).error()),
+              "Not found: Bill 999 not found");
     EXPECT_EQ(test::table_digest(co.db()), before);
     r->id.reset();
     EXPECT_EQ(format_app_error(repo::update_receipt_record(co.db(), *r).error()),

@@ -1,6 +1,7 @@
 #include "services/company_files/rebuild.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <ctime>
@@ -117,6 +118,12 @@ TEST(RebuildDatabase, AnythingAtThePathIsRefusedAndLeftAlone) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "That file already exists. Choose a new name — a rebuild must not write over anything.");
     EXPECT_EQ(fs::file_size(taken), 0u);
+    const fs::path nowhere = company.out("no-such-folder") / "rebuilt.db";
+    auto missing = rebuild_database(*db, nowhere.string());
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "The folder " + nowhere.parent_path().string() +
+                                   " does not exist. Choose a folder that exists for the rebuilt copy.");
+    EXPECT_FALSE(fs::exists(nowhere.parent_path()));
     expect_connection_restored(*db);
 }
 
@@ -196,6 +203,82 @@ TEST(RebuildDatabase, UnreadableRowsAreSearchedOutAndTheRestIsCopied) {
     EXPECT_TRUE(r->integrity_ok);
     expect_connection_restored(*db);
     EXPECT_EQ(test::table_digest(*db), digest_before);
+}
+
+// Statistics of a table that has grown since they were taken (rows added
+// while the program was stopped): every index of audit_log claims one row, so
+// the planner reads a row-id range by scanning the whole table. Written with
+// a connection of the test's own; the program's would refresh them at close.
+void make_audit_log_statistics_stale(const fs::path& file) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(raw,
+                                "ANALYZE audit_log;"
+                                "UPDATE sqlite_stat1 SET stat = CASE WHEN instr(stat, ' ') > 0 "
+                                "THEN '1' || substr(stat, instr(stat, ' ')) ELSE '1' END WHERE tbl = 'audit_log';",
+                                nullptr, nullptr, &err);
+    EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(raw);
+}
+
+// The lost parts of one damaged leaf page: each of its rows.
+std::vector<std::string> lost_rows(const test::LeafPage& page) {
+    std::vector<std::string> out;
+    for (auto id : page.rowids) out.push_back("row " + std::to_string(id));
+    return out;
+}
+
+TEST(RebuildDatabase, EveryRowAroundAWhollyDamagedPageIsKept) {
+    // A page junked whole, header included: a range read ending on the row
+    // just before it steps onto it to find the range's end, where a read of
+    // that one row does not.
+    RebuildCompany company;
+    const auto pages = test::table_leaf_pages(company.path(), "audit_log");
+    ASSERT_GT(pages.size(), 3u);
+    const auto& damaged = pages[pages.size() / 2];
+    const std::int64_t just_before = pages[pages.size() / 2 - 1].rowids.back();
+    test::junk_whole_page(company.path(), damaged.pageno);
+
+    auto db = company.open();
+    auto r = rebuild_database(*db, company.out("rebuilt.db").string());
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_FALSE(r->damaged.empty());
+    EXPECT_EQ(r->damaged[0].table, "audit_log");
+    EXPECT_EQ(r->damaged[0].damaged_ranges, lost_rows(damaged));
+    EXPECT_EQ(r->damaged[0].rows_copied, 797 - static_cast<std::int64_t>(damaged.rowids.size()));
+    auto c = db::Connection::open(company.out("rebuilt.db").string(), db::Connection::read_only_flags());
+    ASSERT_TRUE(c);
+    EXPECT_EQ((*c)->query_row("SELECT COUNT(*) FROM audit_log WHERE id = ?1",
+                              [](db::Stmt& st) { return st.get_int64(0); }, just_before)
+                  .value_or(0),
+              1)
+        << "row " << just_before << " reads alone and must be kept";
+}
+
+TEST(RebuildDatabase, StaleStatisticsDoNotTurnTheSearchIntoScans) {
+    // A page junked whole: a scan meets it whatever rows it is after.
+    RebuildCompany company;
+    const auto page = test::leaf_page_holding(company.path(), "audit_log", 500);
+    make_audit_log_statistics_stale(company.path());
+    test::junk_whole_page(company.path(), page.pageno);
+
+    auto db = company.open();
+    {
+        // The fixture holds: a range of row ids is planned as a whole scan.
+        auto g = db::lock_connection(*db);
+        auto plan = g->query_all("EXPLAIN QUERY PLAN SELECT * FROM audit_log WHERE rowid BETWEEN ?1 AND ?2",
+                                 [](db::Stmt& st) { return st.get_text(3); }, 1, 2);
+        ASSERT_TRUE(plan && !plan->empty());
+        EXPECT_EQ(plan->front().find("SEARCH"), std::string::npos) << plan->front();
+    }
+    auto r = rebuild_database(*db, company.out("rebuilt.db").string());
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_FALSE(r->damaged.empty());
+    EXPECT_EQ(r->damaged[0].table, "audit_log");
+    EXPECT_EQ(r->damaged[0].damaged_ranges, lost_rows(page));
+    EXPECT_EQ(r->damaged[0].rows_copied, 797 - static_cast<std::int64_t>(page.rowids.size()));
 }
 
 TEST(RebuildDatabase, LostPartAndAttemptLimitsStopTheSearch) {

@@ -132,10 +132,16 @@ TEST_F(TaxFormPdfs, Form94xTitlesAndTheOpeningBalanceNote) {
     EXPECT_TRUE(agri.pages[0].has("Form 943"));
     expect_tax_form_word(agri.pages[0], "12-3456789", 155, 250);
     expect_tax_form_word(agri.pages[0], "Prepared", 20, 177);
-    for (const char* name : {"944", "9440"}) {
-        const auto pdf = read(documents::build_form_94x_pdf(db(), 2026, name), "");
-        EXPECT_TRUE(pdf.pages[0].has("Employer's ANNUAL Federal Tax Return")) << name;
-        EXPECT_TRUE(pdf.pages[0].has(std::string("Form ") + name)) << name;
+    const auto annual = read(documents::build_form_94x_pdf(db(), 2026, "944"), "");
+    EXPECT_TRUE(annual.pages[0].has("Employer's ANNUAL Federal Tax Return"));
+    EXPECT_TRUE(annual.pages[0].has("Form 944"));
+    // No draft of a form that does not exist.
+    for (const char* name : {"9440", "999", ""}) {
+        auto none = documents::build_form_94x_pdf(db(), 2026, name);
+        ASSERT_FALSE(none) << name;
+        EXPECT_EQ(format_app_error(none.error()), "Validation error: Form " + std::string(name) +
+                                                      " is not an annual payroll return this program makes: choose "
+                                                      "943 or 944.");
     }
     company.exec("INSERT INTO prior_payroll (employee_id, tax_year, as_of) VALUES (" + std::to_string(ann) +
                  ", 2026, '2026-01-31')");

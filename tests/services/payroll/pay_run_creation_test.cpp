@@ -98,7 +98,9 @@ TEST_F(PayRunCreation, DateOrderAndPriorPayrollGuards) {
     const auto ada = hire("Ada", "Lovelace");
     processed_run(run_args("2025-12-30"));
     processed_run(run_args("2026-03-06"));
-    EXPECT_TRUE(create_pay_run(db(), run_args("2026-03-06")).has_value());
+    // The same pay date again passes the order guard (an off-cycle run: a
+    // regular one would pay the same period twice).
+    EXPECT_TRUE(create_pay_run(db(), run_args("2026-03-06", std::nullopt, true)).has_value());
     EXPECT_EQ(error_text(create_pay_run(db(), run_args("2026-03-05"))),
               "Validation error: Pay runs must be entered in chronological order: a processed run dated 2026-03-06 "
               "already exists this year. To back-enter earlier payroll (e.g. history from a previous system), enter "
@@ -109,6 +111,38 @@ TEST_F(PayRunCreation, DateOrderAndPriorPayrollGuards) {
               "Validation error: Prior-payroll opening balances cover wages through 2026-04-30. New pay runs must be "
               "dated after that date, or year-to-date wages would be double-counted.");
     EXPECT_TRUE(create_pay_run(db(), run_args("2026-05-01")).has_value());
+}
+
+// A regular run's period may not share a day with a processed regular run of
+// the same employee; other employees, off-cycle runs and drafts do not count.
+TEST_F(PayRunCreation, APeriodAlreadyPaidIsNotPaidAgain) {
+    const auto ada = hire("Ada", "Lovelace");
+    const auto bea = hire("Bea", "Norris");
+    auto period = [](const char* start, const char* end, const char* pay, std::vector<std::int64_t> ids,
+                     bool off_cycle = false) {
+        auto a = run_args(pay, std::move(ids), off_cycle);
+        a.pay_period_start = start;
+        a.pay_period_end = end;
+        return a;
+    };
+    processed_run(period("2026-12-01", "2026-12-31", "2026-12-31", {ada}));
+    const std::string twice =
+        "Validation error: Ada Lovelace was already paid for 2026-12-01 to 2026-12-31 on processed pay run ";
+    for (const auto& [start, end] : {std::pair{"2026-12-16", "2026-12-31"}, std::pair{"2026-11-20", "2026-12-01"},
+                                     std::pair{"2026-12-31", "2026-12-31"}}) {
+        const auto overlapping = error_text(create_pay_run(db(), period(start, end, "2026-12-31", {bea, ada})));
+        EXPECT_EQ(overlapping.rfind(twice, 0), 0u) << start << " to " << end << ": " << overlapping;
+        EXPECT_NE(overlapping.find(", which shares days with " + std::string(start) + " to " + end +
+                                  ". Choose a period after 2026-12-31, leave that employee off this run, or make an "
+                                  "off-cycle run for extra pay."),
+                  std::string::npos)
+            << overlapping;
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM pay_runs"), 1);
+    EXPECT_TRUE(create_pay_run(db(), period("2026-12-16", "2026-12-31", "2026-12-31", {bea})).has_value());
+    EXPECT_TRUE(create_pay_run(db(), period("2026-12-16", "2026-12-31", "2026-12-31", {ada}, true)).has_value());
+    // A draft of the same period is not a payment: two drafts may exist.
+    EXPECT_TRUE(create_pay_run(db(), period("2026-12-16", "2026-12-31", "2026-12-31", {bea})).has_value());
 }
 
 TEST_F(PayRunCreation, StartingHoursByFrequencyAndOffCycle) {

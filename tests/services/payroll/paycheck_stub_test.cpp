@@ -63,7 +63,9 @@ TEST_F(PaycheckStub, YearToDateCountsProcessedRunsUpToThePayDate) {
     ASSERT_TRUE(approve_pay_run(db(), first));
     ASSERT_TRUE(process_pay_run(db(), first));
     const auto a = processed_run(run_args("2026-03-13", std::vector<std::int64_t>{ann, bob}));
-    const auto b = processed_run(run_args("2026-03-13", std::vector<std::int64_t>{ann, bob}));
+    auto second = run_args("2026-03-13", std::vector<std::int64_t>{ann, bob});
+    second.pay_period_start = second.pay_period_end = "2026-03-12";  // a period of its own, paid the same day
+    const auto b = processed_run(second);
     auto f = figures(a, ann);
     const auto* bonus = find(f.earnings, "Bonus");
     ASSERT_NE(bonus, nullptr);

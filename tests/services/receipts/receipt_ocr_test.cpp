@@ -100,9 +100,12 @@ TEST(ReceiptOcr, FailingStartingAndHangingProgramsAreReported) {
     }
     ReceiptOcrPath path(dir / "bin");
     write_receipt_script(dir / "bin" / "tesseract", "echo \"cannot read $1\" >&2\nexit 3");
+    testing::internal::CaptureStderr();
     auto failed = run_tesseract("x.png");
+    const std::string reader_said = testing::internal::GetCapturedStderr();
     ASSERT_FALSE(failed);
-    EXPECT_EQ(format_app_error(failed.error()), "Tesseract OCR failed: cannot read x.png\n");
+    EXPECT_EQ(format_app_error(failed.error()), kUnreadableReceiptText);
+    EXPECT_EQ(reader_said, "tesseract: cannot read x.png\n\n");
 
     // A program that never ends (and a child of it holding the outputs) is
     // killed at the limit.

@@ -207,7 +207,7 @@ TEST_F(RecurringInvoices, RefusedGenerationsLeaveTheScheduleAsItWas) {
     };
     const RefusalCase cases[] = {
         {R"({"line_items":[],"discount_percent":0})", 1, "At least one line item is required"},
-        {"not json", 1, "Invalid template data: "},
+        {"not json", 1, "The recurring invoice's template is not an invoice the program can make"},
         {worked_template(rate_id), 0, "Repeat every 1 or more periods"},
     };
     for (const auto& c : cases) {
@@ -318,7 +318,8 @@ protected:
     }
     std::string recurring(const std::string& extra) const {
         return R"({"recurring":{"customer_id":)" + std::to_string(co.customer_id) +
-               R"(,"start_date":"2026-01-01","next_run_date":"2026-02-01","template_data":"{}")" + extra + "}}";
+               R"(,"start_date":"2026-01-01","next_run_date":"2026-02-01",)"
+               R"("template_data":"{\"line_items\":[],\"discount_percent\":0}")" + extra + "}}";
     }
 };
 

@@ -62,11 +62,12 @@ TEST_F(UserAdminCommands, CreateTrimsChecksAndStoresOnlyTheHash) {
         EXPECT_EQ(e.code, "validation") << r.args;
         EXPECT_EQ(e.message, r.message) << r.args;
     }
-    // One area twice breaks the grants key: no half-created user.
+    // One area twice is refused in words: no user is created.
     auto dup = h.err(admin, "create_user",
                      R"({"login":"dee","display_name":"Dee","password":"12345678","grants":[)"
                      R"({"area":"sales","can_read":true,"can_write":false},{"area":"sales","can_read":true,"can_write":true}]})");
-    EXPECT_EQ(dup.code, "internal");
+    EXPECT_EQ(dup.message,
+              "Validation error: The area 'sales' is listed twice. Give each area once, with what the user may do there.");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM users"), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM user_grants"), 0);
     // Exactly 8 characters, and logins that differ only in a non-ASCII letter's case.
@@ -92,9 +93,9 @@ TEST_F(UserAdminCommands, ListOrdersByBytesAndGrantsAreReplacedAsAWhole) {
     EXPECT_EQ(h.err(admin, "set_user_grants", R"({"user_id":1,"grants":[{"area":"Books","can_read":true,"can_write":true}]})").message,
               "Validation error: 'Books' is not an area Quorvane has.");
     EXPECT_EQ(scalar("SELECT is_admin * 10 + COUNT(*) FROM users JOIN user_grants ON user_id = id WHERE id = 1"), 13);
-    // A repeated area rolls the whole rewrite back.
-    EXPECT_EQ(h.err(admin, "set_user_grants", R"({"user_id":1,"grants":[{"area":"books","can_read":true,"can_write":true},{"area":"books","can_read":true,"can_write":true}]})").code,
-              "internal");
+    // A repeated area is refused in words before anything is rewritten.
+    EXPECT_EQ(h.err(admin, "set_user_grants", R"({"user_id":1,"grants":[{"area":"books","can_read":true,"can_write":true},{"area":"books","can_read":true,"can_write":true}]})").message,
+              "Validation error: The area 'books' is listed twice. Give each area once, with what the user may do there.");
     EXPECT_EQ(scalar("SELECT is_admin * 10 + COUNT(*) FROM users JOIN user_grants ON user_id = id WHERE id = 1"), 13);
     EXPECT_TRUE(h.ok(admin, "set_user_grants", R"({"user_id":1,"grants":[{"area":"payroll","can_read":true,"can_write":false}]})").is_null());
     EXPECT_EQ(text("SELECT is_admin || group_concat(area) FROM users JOIN user_grants ON user_id = id WHERE id = 1"), "0payroll");

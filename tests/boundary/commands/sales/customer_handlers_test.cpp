@@ -55,7 +55,7 @@ std::string customer_json(const std::string& extra) {
 TEST(CustomerHandlers, TheFrameOnCustomersCaseByCase) {
     const std::vector<CustomerFrameCase> cases = {
         {"create answers a bare id", "create_customer", R"({"customer":{"company_name":"Beta","shipping_same_as_billing":true,"tax_exempt":false,"is_active":true}})", false, "", "2"},
-        {"all-blank names", "create_customer", R"({"customer":{"company_name":"  ","first_name":" ","last_name":"\t","shipping_same_as_billing":true,"tax_exempt":false,"is_active":true}})", false, "validation", "Customer must have a company name, first name, or last name"},
+        {"all-blank names", "create_customer", R"({"customer":{"company_name":"  ","first_name":" ","last_name":"\t","shipping_same_as_billing":true,"tax_exempt":false,"is_active":true}})", false, "validation", "Validation error: Customer must have a company name, first name, or last name"},
         {"bad e-mail", "create_customer", R"({"customer":{"company_name":"B","email":"nope","shipping_same_as_billing":true,"tax_exempt":false,"is_active":true}})", false, "validation", "Validation error: Email is not a valid email address"},
         {"credit limit and terms 0 pass", "create_customer", R"({"customer":{"company_name":"Zed","credit_limit":0,"payment_terms":0,"shipping_same_as_billing":true,"tax_exempt":false,"is_active":true}})", false, "", "2"},
         {"update without a version", "update_customer", customer_json(R"("email":"a@b.co",)") + "}", false, "", "null"},
