@@ -28,6 +28,11 @@ bool is_regular_file_no_follow(const fs::path& p) {
     return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool is_link_no_follow(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 // The title and the reason, finishing "…because it {reason}".
 struct Problem {
     std::string title;
@@ -143,6 +148,18 @@ std::string read_only_words(WriteAccess access, const fs::path& company_dir) {
 
 std::expected<OpenedBooks, StartRefusal> open_books(const fs::path& company_dir, const fs::path& data_dir) {
     const fs::path db_path = company_dir / "accounting.db";
+    // The books are a file of their own: through a link they would be
+    // whatever the link names (a backup that a prune deletes, another
+    // company's books), and work saved there would be lost with it.
+    if (is_link_no_follow(db_path)) {
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(db_path, ec);
+        return std::unexpected(refusal(
+            company_dir, data_dir, "The company file is a link",
+            "is a link to another file" + (ec ? std::string() : " (" + target.string() + ")") +
+                ", not the books themselves. Put a copy of the file it names in its place (or copy it in as "
+                "accounting.db.restore-staged), then start Quorvane again."));
+    }
     const db::CompanyFileVerdict v = db::examine_company_file(db_path);
     if (v.state != CompanyFileState::Missing && v.state != CompanyFileState::Ours) {
         Problem p = problem_of(v);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "services/company_files/backup_digest.hpp"
 #include "services/company_files/staged_restore.hpp"
 
 namespace qv::company_files {
@@ -99,6 +100,7 @@ std::expected<void, std::string> cancel_staged_restore(const fs::path& db_path) 
         return std::unexpected("The staged backup at " + staged.string() + " could not be removed (" + ec.message() +
                                "). Remove it yourself before the next start, or it will be restored then.");
     }
+    remove_digest(staged);
     return {};
 }
 
