@@ -8,6 +8,7 @@
 #include "db/storage_faults.hpp"
 #include "db/migrations.hpp"
 #include "services/company_files/backup_digest.hpp"
+#include "services/company_files/books_holder.hpp"
 #include "services/company_files/staged_restore.hpp"
 #include "services/company_files/backup_files.hpp"
 #include "util/utf8.hpp"
@@ -123,6 +124,7 @@ std::expected<void, std::string> check_backup_for_restore(const fs::path& backup
 }
 
 std::expected<void, std::string> restore_database_backup(db::Database& db, const fs::path& backup) {
+    if (auto alone = refuse_while_held_elsewhere(db, "restore a backup"); !alone) return alone;
     if (auto checked = check_backup_for_restore(backup); !checked) return checked;
 
     std::string main_file;
