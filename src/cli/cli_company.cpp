@@ -79,6 +79,7 @@ std::expected<std::shared_ptr<db::Database>, std::string> open_cli_company_datab
     // The start's one decision: a file that is not a company's books is
     // refused and left as it is; books that may not be written open read-only.
     auto opened = lib::open_books(folder, data_dir);
+    if (!opened || !opened->writable) hold.hold.withdraw();
     if (!opened) return std::unexpected(opened.error().title + ". " + opened.error().text);
     if (!opened->writable) std::fprintf(stderr, "%s\n", opened->read_only_text.c_str());
     opened->database->shared_state<company_files::BooksHolder>().keep(std::move(hold.hold));

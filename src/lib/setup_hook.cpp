@@ -81,6 +81,8 @@ std::expected<void, StartRefusal> setup_hook(AppState& state, const std::filesys
         access == BooksAccess::Change ? apply_waiting_restore(db_path) : std::optional<RestoreNotApplied>{};
 
     auto books = open_books(company_dir, data_dir, access);
+    // Books not opened for changing are not held: the folder stays as it was.
+    if (!books || !books->writable) hold.hold.withdraw();
     if (!books) {
         StartRefusal refused = std::move(books.error());
         if (not_applied) refused.text += "\n\nA staged restore was not applied either: " + not_applied->why;

@@ -96,14 +96,21 @@ fs::path holder_file(const fs::path& db_path) { return sibling_path(db_path, "ho
 
 BooksHold::~BooksHold() { release(); }
 
-BooksHold::BooksHold(BooksHold&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+BooksHold::BooksHold(BooksHold&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), made_(std::exchange(other.made_, {})) {}
 
 BooksHold& BooksHold::operator=(BooksHold&& other) noexcept {
     if (this != &other) {
         release();
         fd_ = std::exchange(other.fd_, -1);
+        made_ = std::exchange(other.made_, {});
     }
     return *this;
+}
+
+void BooksHold::withdraw() {
+    if (fd_ >= 0 && !made_.empty()) ::unlink(made_.c_str());  // while still locked: no one else holds it
+    release();
 }
 
 void BooksHold::release() {
@@ -113,11 +120,15 @@ void BooksHold::release() {
     (void)::ftruncate(fd_, 0);
     ::close(fd_);  // drops the lock
     fd_ = -1;
+    made_.clear();
 }
 
 HoldAttempt take_books_hold(const fs::path& db_path) {
     HoldAttempt out;
-    const int fd = open_lock_file(holder_file(db_path), O_RDWR | O_CREAT);
+    const fs::path file = holder_file(db_path);
+    struct stat before {};
+    const bool existed = ::lstat(file.c_str(), &before) == 0;
+    const int fd = open_lock_file(file, O_RDWR | O_CREAT);
     if (fd < 0) return out;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -137,7 +148,7 @@ HoldAttempt take_books_hold(const fs::path& db_path) {
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
         // The lock stands even when its description could not be written.
     }
-    out.hold = BooksHold(fd);
+    out.hold = BooksHold(fd, existed ? fs::path() : file);
     return out;
 }
 

@@ -42,8 +42,9 @@ std::filesystem::path holder_file(const std::filesystem::path& db_path);
 class BooksHold {
 public:
     BooksHold() = default;
-    // Owns `locked_fd`, an open lock file this copy has locked.
-    explicit BooksHold(int locked_fd) : fd_(locked_fd) {}
+    // Owns `locked_fd`, an open lock file this copy has locked; `made` is the
+    // file's path when this copy created it (else empty).
+    BooksHold(int locked_fd, std::filesystem::path made) : fd_(locked_fd), made_(std::move(made)) {}
     ~BooksHold();
     BooksHold(BooksHold&& other) noexcept;
     BooksHold& operator=(BooksHold&& other) noexcept;
@@ -52,9 +53,14 @@ public:
 
     bool held() const { return fd_ >= 0; }
     void release();
+    // Gives the hold back for books that are not opened for changing after
+    // all (refused, or read-only): released, and a lock file this copy made
+    // is removed, so the folder is as it was.
+    void withdraw();
 
 private:
     int fd_ = -1;
+    std::filesystem::path made_;
 };
 
 // The outcome of asking for the books.
