@@ -53,6 +53,12 @@ const EditedRecord kRecords[] = {
                 change + R"(}]},"expected_row_version":)" + version + "}";
      },
      "SELECT printf('%.2f', unit_price) FROM invoice_line_items WHERE invoice_id = 1", "95.00"},
+    {"vendors", "get_vendor", "update_vendor",
+     [](const std::string& change, const std::string& version) {
+         return R"({"vendor":{"id":1,"company_name":"Paper Co",)" + change + R"("is_active":true},"expected_row_version":)" +
+                version + "}";
+     },
+     "SELECT email FROM vendors WHERE id = 1", "new@example.com"},
 };
 
 TEST(EditVersion, ASaveAfterTheHoldLapsedAndAnotherSaveIsRefusedStale) {
@@ -62,6 +68,7 @@ TEST(EditVersion, ASaveAfterTheHoldLapsedAndAnotherSaveIsRefusedStale) {
         SCOPED_TRACE(r.table);
         RemoteHarness h;
         h.exec("INSERT INTO customers (company_name, email) VALUES ('Acme', 'old@example.com')");
+        h.exec("INSERT INTO vendors (company_name, email, is_active) VALUES ('Paper Co', 'old@example.com', 1)");
         if (std::string(r.table) == "invoices") {
             h.ok(ann, "create_invoice", R"({"invoice":{)" + kInvoiceBody +
                                             R"("line_items":[{"description":"W","quantity":1,"unit_price":80}]}})");
@@ -80,15 +87,14 @@ TEST(EditVersion, ASaveAfterTheHoldLapsedAndAnotherSaveIsRefusedStale) {
         h.ok(bob, "acquire_lease", std::string(R"({"table":")") + r.table + R"(","id":1})");
         const std::string bob_read = version_of(h.ok(bob, r.get, R"({"id":1})"));
         EXPECT_EQ(bob_read, ann_read);
-        const std::string bob_change = std::string(r.table) == "customers" ? R"("email":"new@example.com",)"
-                                                                           : R"("unit_price":95)";
+        const bool invoice = std::string(r.table) == "invoices";
+        const std::string bob_change = invoice ? R"("unit_price":95)" : R"("email":"new@example.com",)";
         h.ok(bob, r.update, r.args(bob_change, bob_read));
         h.ok(bob, "release_lease", std::string(R"({"table":")") + r.table + R"(","id":1})");
         EXPECT_NE(version_of(h.ok(bob, r.get, R"({"id":1})")), bob_read);
 
         // Ann's save on her old read is refused in words; Bob's change stays.
-        const std::string ann_change = std::string(r.table) == "customers" ? R"("phone":"555-0100",)"
-                                                                           : R"("unit_price":80)";
+        const std::string ann_change = invoice ? R"("unit_price":80)" : R"("phone":"555-0100",)";
         const auto refused = h.err(ann, r.update, r.args(ann_change, ann_read));
         EXPECT_EQ(refused.code, "stale");
         EXPECT_EQ(refused.message,
