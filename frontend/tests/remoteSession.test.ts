@@ -2,7 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import { effectScope, nextTick, ref } from 'vue'
 import { useRemoteStore, type CatchUpAnswer } from '../src/stores/remote'
-import { useLease } from '../src/composables/useLease'
+import { holdStopsSave, LAPSED_HOLD_SAVE_TEXT, useLease } from '../src/composables/useLease'
+import { dialogQueue, settleHead } from '../src/composables/dialogs'
+import { useCustomerStore } from '../src/stores/customer'
 import { isClientMode } from '../src/bridge/clientMode'
 import { callHost } from '../src/bridge/clientRoute'
 
@@ -249,5 +251,53 @@ describe('useLease', () => {
     stop()
     await vi.advanceTimersByTimeAsync(0)
     expect(hostCalls()).toEqual([['release_lease', { table: 'journal_entries', id: 3 }]])
+  })
+})
+
+describe('a save after the edit hold lapsed', () => {
+  const stale = {
+    code: 'stale',
+    message: 'This record changed while you were editing — someone else saved it first. Reload to see the latest before saving again.',
+  }
+
+  it('sends the row version it read, and the host refuses it in words once another save came first', async () => {
+    await signedIn()
+    let stored = 4
+    host = (c, a) => {
+      if (c === 'catch_up') return catchUp()
+      if (c === 'get_customer') return { ok: { id: 7, email: 'old@example.com', row_version: stored } }
+      if (c === 'update_customer') {
+        if (a.expected_row_version !== stored) return { err: stale }
+        stored += 1
+        return { ok: null }
+      }
+      return { ok: c === 'get_customers' ? [] : null }
+    }
+    const store = useCustomerStore()
+    const mine = await store.fetchCustomer(7)
+    const theirs = await store.fetchCustomer(7)
+    calls = []
+    await store.updateCustomer({ ...theirs, email: 'new@example.com' })
+    expect(hostCalls().find(([c]) => c === 'update_customer')?.[1]).toMatchObject({ expected_row_version: 4 })
+    await expect(store.updateCustomer({ ...mine, phone: '555-0100' })).rejects.toMatchObject(stale)
+  })
+
+  it('is stopped, told why, and never reaches the host', async () => {
+    await signedIn()
+    host = (c) => (c === 'renew_lease' ? { err: { code: 'lease_lost', message: 'gone' } } : c === 'catch_up' ? catchUp() : { ok: null })
+    const scope = effectScope()
+    const hold = scope.run(() => useLease('customers', ref<number | null>(7) as never))!
+    await vi.advanceTimersByTimeAsync(0)
+    await expect(holdStopsSave(hold)).resolves.toBe(false)
+    await vi.advanceTimersByTimeAsync(25_000)
+    expect(hold.lost.value).toBe(true)
+    calls = []
+    const stopped = holdStopsSave(hold)
+    await vi.advanceTimersByTimeAsync(0)
+    expect(dialogQueue.at(-1)?.message).toBe(LAPSED_HOLD_SAVE_TEXT)
+    settleHead(true)
+    await expect(stopped).resolves.toBe(true)
+    expect(hostCalls().filter(([c]) => c !== 'catch_up' && c !== 'renew_lease')).toEqual([])
+    scope.stop()
   })
 })

@@ -8,6 +8,7 @@
 #include "db/company_registry.hpp"
 #include "db/connection.hpp"
 #include "lib/open_books.hpp"
+#include "services/company_files/books_holder.hpp"
 #include "services/company_files/company_list.hpp"
 #include "services/company_files/staged_restore.hpp"
 
@@ -69,11 +70,19 @@ std::expected<std::shared_ptr<db::Database>, std::string> open_cli_company_datab
     if (fs::exists(company_files::sibling_path(db_path, "restore-staged"), ec))
         return std::unexpected("a restore is waiting for company " + id +
                                "; open Quorvane to finish it, then import again.");
+    // One copy changes the books at a time: an import waits for none.
+    auto hold = company_files::take_books_hold(db_path);
+    if (hold.other) {
+        return std::unexpected("company " + id + " is open in " + company_files::holder_words(*hold.other) +
+                               "; close it there, then import again.");
+    }
     // The start's one decision: a file that is not a company's books is
     // refused and left as it is; books that may not be written open read-only.
     auto opened = lib::open_books(folder, data_dir);
+    if (!opened || !opened->writable) hold.hold.withdraw();
     if (!opened) return std::unexpected(opened.error().title + ". " + opened.error().text);
     if (!opened->writable) std::fprintf(stderr, "%s\n", opened->read_only_text.c_str());
+    opened->database->shared_state<company_files::BooksHolder>().keep(std::move(hold.hold));
     return std::move(opened->database);
 }
 

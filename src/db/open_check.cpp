@@ -160,9 +160,10 @@ CompanyFileVerdict examine_company_file(const fs::path& db_path) {
 
 DbResult<std::shared_ptr<Database>> open_read_only_company_database(const fs::path& db_path, WriteAccess access) {
     // Without a log to replay the file is read as it stands, which makes no
-    // side file; a log with content needs SQLite's shared-memory index.
-    (void)access;
-    const bool as_it_stands = !log_has_content(db_path);
+    // side file; a log with content needs SQLite's shared-memory index. A
+    // file another program may be writing (Writable) is never read as one
+    // that cannot change.
+    const bool as_it_stands = access != WriteAccess::Writable && !log_has_content(db_path);
     auto c = Connection::open(file_uri(db_path, as_it_stands ? "?immutable=1" : ""), Connection::read_only_flags());
     if (!c) return std::unexpected(c.error());
     Connection& conn = **c;

@@ -49,12 +49,13 @@ struct CompanyFileVerdict {
 // file is not looked for here; the health check finds it.
 CompanyFileVerdict examine_company_file(const std::filesystem::path& db_path);
 
-// Opens books this process may read but not write (`access` not Writable,
-// version current): read-only, with the connection settings of
-// open_company_database but no schema steps. Without a write-ahead log holding
-// changes, the file is read as it stands (SQLite's "immutable": no side file
-// is made beside it, and changes another program makes meanwhile are not
-// seen). Errors are SQLite's.
+// Opens books read-only (version current), with the connection settings of
+// open_company_database but no schema steps: books this process may not
+// write (`access` not Writable), or books another copy holds and writes
+// (Writable). Not Writable and without a write-ahead log holding changes, the
+// file is read as it stands (SQLite's "immutable": no side file is made
+// beside it, and changes another program makes meanwhile are not seen).
+// Errors are SQLite's.
 DbResult<std::shared_ptr<Database>> open_read_only_company_database(const std::filesystem::path& db_path,
                                                                      WriteAccess access);
 

@@ -9,6 +9,7 @@
 #include "db/storage_faults.hpp"
 #include "models/company_files/backup_records.hpp"
 #include "services/company_files/backup_files.hpp"
+#include "services/company_files/books_holder.hpp"
 #include "services/company_files/backups_on_demand.hpp"
 #include "services/company_files/restore_staging.hpp"
 #include "services/company_files/staged_restore.hpp"
@@ -26,6 +27,11 @@ constexpr std::size_t kCompaniesOffered = 4;
 bool is_regular_file_no_follow(const fs::path& p) {
     struct stat st {};
     return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool is_link_no_follow(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 // The title and the reason, finishing "…because it {reason}".
@@ -141,8 +147,21 @@ std::string read_only_words(WriteAccess access, const fs::path& company_dir) {
 
 }  // namespace
 
-std::expected<OpenedBooks, StartRefusal> open_books(const fs::path& company_dir, const fs::path& data_dir) {
+std::expected<OpenedBooks, StartRefusal> open_books(const fs::path& company_dir, const fs::path& data_dir,
+                                                    BooksAccess access) {
     const fs::path db_path = company_dir / "accounting.db";
+    // The books are a file of their own: through a link they would be
+    // whatever the link names (a backup that a prune deletes, another
+    // company's books), and work saved there would be lost with it.
+    if (is_link_no_follow(db_path)) {
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(db_path, ec);
+        return std::unexpected(refusal(
+            company_dir, data_dir, "The company file is a link",
+            "is a link to another file" + (ec ? std::string() : " (" + target.string() + ")") +
+                ", not the books themselves. Put a copy of the file it names in its place (or copy it in as "
+                "accounting.db.restore-staged), then start Quorvane again."));
+    }
     const db::CompanyFileVerdict v = db::examine_company_file(db_path);
     if (v.state != CompanyFileState::Missing && v.state != CompanyFileState::Ours) {
         Problem p = problem_of(v);
@@ -150,6 +169,22 @@ std::expected<OpenedBooks, StartRefusal> open_books(const fs::path& company_dir,
     }
 
     OpenedBooks out;
+    if (access == BooksAccess::LookOnly) {
+        if (v.state != CompanyFileState::Ours) {
+            return std::unexpected(refusal(company_dir, data_dir, "The company file could not be opened",
+                                           "is no longer there to look at."));
+        }
+        // Writable access: another copy writes the file, so it is never read
+        // as a file that cannot change.
+        auto opened = db::open_read_only_company_database(db_path, WriteAccess::Writable);
+        if (!opened) {
+            return std::unexpected(refusal(company_dir, data_dir, "The company file could not be opened",
+                                           open_failure_reason(opened.error())));
+        }
+        out.database = std::move(*opened);
+        out.writable = false;
+        return out;
+    }
     if (v.state == CompanyFileState::Ours && v.access != WriteAccess::Writable) {
         if (v.version < db::known_step_count()) {
             const std::string why = v.access == WriteAccess::FileReadOnly
@@ -190,7 +225,12 @@ std::expected<OpenedBooks, StartRefusal> open_books(const fs::path& company_dir,
 
 std::expected<void, std::string> take_start_offer(const StartOffer& offer, const fs::path& company_dir,
                                                   const fs::path& data_dir) {
+    if (offer.kind == StartOffer::Kind::OpenReadOnly) return {};
     if (offer.kind == StartOffer::Kind::RestoreBackup) {
+        if (auto alone = company_files::refuse_while_held_elsewhere(company_dir / "accounting.db", "restore a backup");
+            !alone) {
+            return alone;
+        }
         if (auto checked = company_files::check_backup_for_restore(offer.backup); !checked) return checked;
         return company_files::stage_backup_for_restore(offer.backup, company_dir / "accounting.db");
     }

@@ -22,7 +22,8 @@ namespace qv::lib {
 // Something the user can do instead, from the window that says why the books
 // were not opened.
 struct StartOffer {
-    enum class Kind { RestoreBackup, OpenCompany } kind = Kind::RestoreBackup;
+    // OpenReadOnly: the books another copy holds, opened here only to look.
+    enum class Kind { RestoreBackup, OpenCompany, OpenReadOnly } kind = Kind::RestoreBackup;
     std::string label;                   // the button's words
     std::filesystem::path backup;        // RestoreBackup: the file to restore
     std::string company_id;              // OpenCompany: the registry id
@@ -41,10 +42,16 @@ struct OpenedBooks {
     std::string read_only_text;  // when not writable: why, and what to do
 };
 
+// How the start opens the books: to change them (the one holder), or only to
+// look while another copy holds them.
+enum class BooksAccess { Change, LookOnly };
+
 // Examines company_dir/"accounting.db" and opens it, or refuses it.
-// `data_dir` holds the registry (for the other companies on offer).
+// `data_dir` holds the registry (for the other companies on offer). LookOnly
+// opens our books read-only as they are, seeing what the holder commits.
 std::expected<OpenedBooks, StartRefusal> open_books(const std::filesystem::path& company_dir,
-                                                    const std::filesystem::path& data_dir);
+                                                    const std::filesystem::path& data_dir,
+                                                    BooksAccess access = BooksAccess::Change);
 
 // Carries out an offer: a backup is checked as the restore command checks it
 // and staged beside the books (applied at the next start, which keeps the file

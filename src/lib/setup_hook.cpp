@@ -6,6 +6,7 @@
 
 #include "db/connection.hpp"
 #include "lib/app_state.hpp"
+#include "services/company_files/books_holder.hpp"
 #include "services/company_files/default_data.hpp"
 #include "services/company_files/restore_notice.hpp"
 #include "services/company_files/staged_restore.hpp"
@@ -24,6 +25,23 @@ void stderr_line(const std::string& line) {
 bool exists_no_follow(const std::filesystem::path& p) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+}
+
+// The start refused because another copy holds the books: who, and the
+// offer to look at them read-only (the window's Quit is "not at all").
+StartRefusal held_elsewhere(const company_files::BooksHolderFacts& who, const std::filesystem::path& db_path) {
+    StartRefusal r;
+    r.title = "These books are open in another copy of Quorvane";
+    r.text = "The company file " + db_path.string() + " is open in " + company_files::holder_words(who) +
+             ". Only one copy of Quorvane changes a company's books at a time, so this copy did not open them for "
+             "changing" +
+             (exists_no_follow(company_files::sibling_path(db_path, "restore-staged"))
+                  ? " and did not apply the restore waiting beside them (it stays staged)"
+                  : std::string()) +
+             ". You can open them here read-only, to look and print but not change anything, or quit and work in "
+             "the other copy. To work in them here, close Quorvane there first, then start it here again.";
+    r.offers.push_back(StartOffer{StartOffer::Kind::OpenReadOnly, "Open read-only", {}, {}});
+    return r;
 }
 
 // A staged restore that was not applied: why, and whether it waits.
@@ -50,11 +68,21 @@ std::optional<RestoreNotApplied> apply_waiting_restore(const std::filesystem::pa
 }  // namespace
 
 std::expected<void, StartRefusal> setup_hook(AppState& state, const std::filesystem::path& company_dir,
-                                             const std::filesystem::path& data_dir) {
+                                             const std::filesystem::path& data_dir, BooksAccess access) {
     const std::filesystem::path db_path = company_dir / "accounting.db";
-    const auto not_applied = apply_waiting_restore(db_path);
+    // The hold comes first: a restore is applied, and the books opened for
+    // changing, only by the one copy that holds them.
+    company_files::HoldAttempt hold;
+    if (access == BooksAccess::Change) {
+        hold = company_files::take_books_hold(db_path);
+        if (hold.other) return std::unexpected(held_elsewhere(*hold.other, db_path));
+    }
+    const auto not_applied =
+        access == BooksAccess::Change ? apply_waiting_restore(db_path) : std::optional<RestoreNotApplied>{};
 
-    auto books = open_books(company_dir, data_dir);
+    auto books = open_books(company_dir, data_dir, access);
+    // Books not opened for changing are not held: the folder stays as it was.
+    if (!books || !books->writable) hold.hold.withdraw();
     if (!books) {
         StartRefusal refused = std::move(books.error());
         if (not_applied) refused.text += "\n\nA staged restore was not applied either: " + not_applied->why;
@@ -64,7 +92,21 @@ std::expected<void, StartRefusal> setup_hook(AppState& state, const std::filesys
 
     auto& notices = db->shared_state<company_files::StartNotices>();
     if (not_applied) notices.restore_not_applied(not_applied->why, not_applied->staged_kept);
-    if (!books->writable) {
+    if (hold.taken_over) {
+        notices.hold_taken_over("These books were last opened by " + company_files::holder_words(*hold.taken_over) +
+                                ", which ended without closing them (the program stopped or the computer went "
+                                "off). That copy is no longer running, so this one has taken the books over. Work "
+                                "saved there before it stopped is in the books.");
+    }
+    db->shared_state<company_files::BooksHolder>().keep(std::move(hold.hold));
+    if (access == BooksAccess::LookOnly) {
+        const auto who = company_files::books_held_elsewhere(db_path);
+        notices.read_only("These books are open in another copy of Quorvane" +
+                          (who ? " (" + company_files::holder_words(*who) + ")" : std::string()) +
+                          ", so this copy shows them read-only: you can look at everything and print reports, but "
+                          "nothing can be entered, changed or deleted here. To work in them here, close Quorvane "
+                          "there, then start it here again.");
+    } else if (!books->writable) {
         notices.read_only(books->read_only_text);
     } else if (auto seeded = company_files::seed_default_data(*db); !seeded) {
         stderr_line("Warning: Failed to seed default data: " + format_app_error(seeded.error()));

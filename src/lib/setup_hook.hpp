@@ -13,7 +13,10 @@ namespace qv::lib {
 
 class AppState;
 
-// In this order: applies a staged restore if one waits beside
+// In this order: takes the hold on the books (company_files/books_holder.hpp;
+// with LookOnly, none): when another copy holds them the start is refused in
+// words naming that copy, with the offer to open them read-only, and nothing
+// else is done (no restore applied); then applies a staged restore if one waits beside
 // company_dir/"accounting.db" (one line on standard error: "Restore applied;
 // the previous database is kept at {path}" or "Staged restore not applied:
 // {message}"; a restore not applied is also kept for the window, with whether
@@ -23,12 +26,16 @@ class AppState;
 // writable books (a failure only writes "Warning: Failed to seed default data:
 // {error}"); then puts the states under management in `state`: the database,
 // an empty session key, a locked app session, no host, no client connection,
-// the company folder and the data directory.
+// the company folder and the data directory. The hold is kept with the
+// database's shared states for its life; a hold taken over from a copy whose
+// process had ended is told as a start notice ("hold_taken_over"), and books
+// opened LookOnly as a read-only notice naming the holder.
 //
 // The only failure is books that cannot be opened: the refusal says why in
 // words and what the user can do; `state` is left without a database, nothing
 // was written to the file, and the caller shows the refusal and stops.
 std::expected<void, StartRefusal> setup_hook(AppState& state, const std::filesystem::path& company_dir,
-                                             const std::filesystem::path& data_dir);
+                                             const std::filesystem::path& data_dir,
+                                             BooksAccess access = BooksAccess::Change);
 
 }  // namespace qv::lib

@@ -70,15 +70,21 @@ int restart_program(const std::vector<std::string>& args) {
     return 1;
 }
 
+// refuse_start's answer when the user chose to look at books another copy
+// holds: the start goes on with them opened read-only.
+constexpr int kOpenLookOnly = -1;
+
 // Books that could not be opened: the reason on standard error and in a
 // window instead of the main one. An offer the user takes (a backup staged,
-// another company made active) is followed by a fresh start; otherwise the
-// program ends with status 1, nothing written.
+// another company made active) is followed by a fresh start; opening them
+// read-only answers kOpenLookOnly; otherwise the program ends with status 1,
+// nothing written.
 int refuse_start(const lib::StartRefusal& refusal, const lib::StartupFolders& folders,
                  const std::vector<std::string>& original_args) {
     std::fprintf(stderr, "%s\n%s\n", refusal.title.c_str(), refusal.text.c_str());
     const auto chosen = ask_about_refusal(refusal);
     if (!chosen) return 1;
+    if (refusal.offers[*chosen].kind == lib::StartOffer::Kind::OpenReadOnly) return kOpenLookOnly;
     auto taken = lib::take_start_offer(refusal.offers[*chosen], folders.company_dir, folders.data_dir);
     if (!taken) {
         std::fprintf(stderr, "%s\n", taken.error().c_str());
@@ -142,8 +148,15 @@ int run(int argc, char** argv) {
     // returned: the bridge's messages are delivered by the main loop, which
     // runs only from gtk_main on, and the hook runs on this thread before it.
     start_loading(window);
-    if (auto hooked = lib::setup_hook(state, folders->company_dir, folders->data_dir); !hooked) {
-        return refuse_start(hooked.error(), *folders, original_args);
+    auto hooked = lib::setup_hook(state, folders->company_dir, folders->data_dir);
+    if (!hooked) {
+        const int answer = refuse_start(hooked.error(), *folders, original_args);
+        if (answer != kOpenLookOnly) return answer;
+        hooked = lib::setup_hook(state, folders->company_dir, folders->data_dir, lib::BooksAccess::LookOnly);
+        if (!hooked) {
+            const int again = refuse_start(hooked.error(), *folders, original_args);
+            return again == kOpenLookOnly ? 1 : again;
+        }
     }
     // A restart (switching company) goes through the ordinary exit: the
     // window is closed on the main thread (its state is saved on the way),

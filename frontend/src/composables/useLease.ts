@@ -1,5 +1,6 @@
 import { getCurrentScope, onScopeDispose, ref, watch, type Ref } from 'vue'
 import { useRemoteStore } from '../stores/remote'
+import { notify } from './dialogs'
 
 // The edit lease of one form's record while working in a hosted company: the
 // host refuses another person's save while it is held, and lets it lapse after
@@ -91,6 +92,22 @@ export function useLease(table: string, id: Readonly<Ref<number | null>>): Lease
   if (getCurrentScope()) onScopeDispose(() => void release())
 
   return { heldBy, lost, acquire, release }
+}
+
+/** Why a form whose hold lapsed does not send its save. */
+export const LAPSED_HOLD_SAVE_TEXT =
+  'Your edit hold expired while this machine was away, so this save was not sent: someone else may have changed ' +
+  'the record since you opened it. Re-open the record to see it as it is now, then make your change again.'
+
+/**
+ * Called first by a form's save: true, after saying why, when the form's hold
+ * lapsed (the save must not go, since it could replace another person's later
+ * save); false otherwise.
+ */
+export async function holdStopsSave(hold: LeaseHold): Promise<boolean> {
+  if (!hold.lost.value) return false
+  await notify(LAPSED_HOLD_SAVE_TEXT)
+  return true
 }
 
 /** The route's `id` parameter as a record id: null on a "new" form or when it is no number. */

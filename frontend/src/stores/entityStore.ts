@@ -52,8 +52,16 @@ export function createEntityStore<T>(commands: EntityCommands, entityArg: string
     return answer
   }
 
+  /**
+   * Saves a changed record. A record read with its edit version (`row_version`)
+   * sends it back as `expectedRowVersion`, so that the host refuses (`stale`) a
+   * save over another person's later one.
+   */
   async function update<R = unknown>(record: T | Partial<T>): Promise<R> {
-    const answer = await running(() => invokeCommand<R>(commands.update, { [entityArg]: record }))
+    const version = (record as { row_version?: unknown }).row_version
+    const args: Record<string, unknown> = { [entityArg]: record }
+    if (typeof version === 'number' && Number.isInteger(version)) args.expectedRowVersion = version
+    const answer = await running(() => invokeCommand<R>(commands.update, args))
     await fetchItems(filterCopy())
     return answer
   }

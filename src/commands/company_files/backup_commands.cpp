@@ -37,7 +37,7 @@ Result<std::vector<models::BackupInfo>> list_backups(const lib::ActiveCompanyDir
 }
 
 Result<std::uint32_t> prune_backups(const lib::ActiveCompanyDir& dir, lib::Arg<"keepCount", std::uint64_t> keep) {
-    return plain(cf::prune_backup_files(cf::verified_backups_folder(dir.path), *keep));
+    return plain(cf::prune_backup_files(cf::verified_backups_folder(dir.path), *keep, dir.path / "accounting.db"));
 }
 
 Result<BackupSchedule> get_backup_schedule(db::Database& db) { return plain(cf::load_backup_schedule(db)); }

@@ -7,7 +7,8 @@ namespace qv::models {
 QV_JSON_RECORD(BackupInfo,
     field("path", &Self::path),
     field("size_bytes", &Self::size_bytes),
-    field("created_at", &Self::created_at));
+    field("created_at", &Self::created_at),
+    field("sha256", &Self::sha256, defaulted));
 
 QV_JSON_RECORD(BackupResult,
     field("path", &Self::path),

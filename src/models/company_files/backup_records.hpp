@@ -12,12 +12,13 @@
 namespace qv::models {
 
 // One backup file found in a folder. Read and written (object, or an array of
-// the three values in this order); size_bytes takes only a non-negative whole
-// number.
+// the values in this order; sha256 may be left out); size_bytes takes only a
+// non-negative whole number.
 struct BackupInfo {
     std::string path;             // the folder joined with the file name, as text
     std::uint64_t size_bytes = 0;  // the file's length in bytes
     std::string created_at;       // the file's modification time; "" when the file system gives none
+    std::string sha256;           // the digest saved beside it (64 hex digits); "" when it has none
     bool operator==(const BackupInfo&) const = default;
 };
 QV_JSON_RECORD_DECLARE(BackupInfo);

@@ -8,7 +8,7 @@
 
 namespace qv::models {
 
-// Written only. `kind` is "restored", "restore_not_applied" or "read_only";
+// Written only. `kind` is "restored", "restore_not_applied", "read_only" or "hold_taken_over";
 // `can_cancel_restore` is true while a staged backup waits for the next start
 // and the user may discard it instead.
 struct StartNotice {

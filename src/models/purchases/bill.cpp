@@ -44,7 +44,8 @@ QV_JSON_RECORD(Bill,
                field("purchase_order_number", &Self::purchase_order_number),
                field("created_at", &Self::created_at),
                field("updated_at", &Self::updated_at),
-               field("line_items", &Self::line_items, defaulted));
+               field("line_items", &Self::line_items, defaulted),
+               field("row_version", &Self::row_version, defaulted));
 
 QV_JSON_RECORD(BillArgs,
                field("bill", &Self::bill),

@@ -58,6 +58,10 @@ struct Bill {
     std::optional<std::string> created_at;
     std::optional<std::string> updated_at;
     std::vector<BillLineItem> line_items;             // defaults to empty
+    // The stored edit version, given with a single bill read (get_bill) so
+    // that an edit form can send it back as expected_row_version; never
+    // stored from a record. Absent elsewhere.
+    std::optional<std::int64_t> row_version;
 };
 QV_JSON_RECORD_DECLARE(Bill);
 

@@ -30,7 +30,8 @@ QV_JSON_RECORD(Vendor,
                field("w9_received_date", &Self::w9_received_date),
                field("is_active", &Self::is_active),
                field("created_at", &Self::created_at),
-               field("updated_at", &Self::updated_at));
+               field("updated_at", &Self::updated_at),
+               field("row_version", &Self::row_version, defaulted));
 
 QV_JSON_RECORD(VendorArgs,
                field("vendor", &Self::vendor),

@@ -34,7 +34,8 @@ QV_JSON_RECORD(Customer,
                field("notes", &Self::notes),
                field("is_active", &Self::is_active, defaulted),
                field("created_at", &Self::created_at),
-               field("updated_at", &Self::updated_at));
+               field("updated_at", &Self::updated_at),
+               field("row_version", &Self::row_version, defaulted));
 
 QV_JSON_RECORD(CustomerArgs,
                field("customer", &Self::customer),

@@ -45,6 +45,10 @@ struct Customer {
     bool is_active = true;                       // defaults to true
     std::optional<std::string> created_at;
     std::optional<std::string> updated_at;
+    // The stored edit version, given with a single customer read (get_customer)
+    // so that an edit form can send it back as expected_row_version; never
+    // stored from a record. Absent elsewhere.
+    std::optional<std::int64_t> row_version;
 };
 QV_JSON_RECORD_DECLARE(Customer);
 

@@ -83,6 +83,10 @@ struct Invoice {
     std::optional<std::string> late_fee_applied_at;
     std::optional<std::string> created_at;
     std::optional<std::string> updated_at;
+    // The stored edit version, given with a single invoice read (get_invoice)
+    // so that an edit form can send it back as expected_row_version; never
+    // stored from a record. Absent elsewhere.
+    std::optional<std::int64_t> row_version;
 };
 QV_JSON_RECORD_DECLARE(Invoice);
 

@@ -13,6 +13,9 @@
 #include "db/connection.hpp"
 #include "db/storage_faults.hpp"
 #include "models/company_files/backup_records.hpp"
+#include "services/company_files/backup_digest.hpp"
+#include "services/company_files/damaged_copy.hpp"
+#include "services/company_files/file_copy.hpp"
 #include "util/dates.hpp"
 #include "util/utf8.hpp"
 
@@ -71,6 +74,7 @@ std::optional<models::BackupInfo> info_of(const fs::directory_entry& entry) {
     info.path = util::utf8_lossy(entry.path().native());
     info.size_bytes = facts->size;
     info.created_at = facts->modified ? dates::local_time_rfc3339(*facts->modified) : std::string();
+    info.sha256 = recorded_digest(entry.path()).value_or("");
     return info;
 }
 
@@ -82,6 +86,12 @@ std::string backup_failure(const DbError& e, const fs::path& target) {
     if (fault && (e.code & 0xff) == SQLITE_CANTOPEN && !exists_no_follow(folder)) fault.reset();
     if (!fault) return "Backup failed: " + e.message;
     return db::storage_fault_words(*fault, db::StorageWork::Backup, folder);
+}
+
+// SQLite found the books damaged or not a database while reading them.
+bool is_damage(const DbError& e) {
+    const int primary = e.code & 0xff;
+    return e.reported_by_sqlite && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB);
 }
 
 std::string entry_name(const fs::directory_entry& entry) { return util::utf8_lossy(entry.path().filename().native()); }
@@ -106,14 +116,20 @@ std::expected<void, std::string> write_backup_file(db::Database& db, const fs::p
     };
 
     const std::string sql = "VACUUM INTO '" + vacuum_target_text(target) + "'";
+    std::optional<DbError> failure;
     {
         auto guard = db::lock_connection(db);
         auto st = guard->prepare(sql);
         DbResult<std::int64_t> ran = st ? st->run() : DbResult<std::int64_t>(std::unexpected(st.error()));
-        if (!ran) {
-            undo();
-            return std::unexpected(backup_failure(ran.error(), target));
-        }
+        if (!ran) undo();
+        if (!ran && !is_damage(ran.error())) return std::unexpected(backup_failure(ran.error(), target));
+        if (!ran) failure = ran.error();
+    }
+    // Damaged books: the copy the user is asked to make before a repair is
+    // made byte for byte instead, and told.
+    if (failure) {
+        auto copied = copy_damaged_books(db, target, failure->message);
+        return std::unexpected(copied ? *copied : copied.error());
     }
     if (auto flushed = db::flush_file_and_folder(target); !flushed) {
         undo();
@@ -146,6 +162,24 @@ std::expected<bool, std::string> check_written_backup(const fs::path& path) {
 }
 
 void set_written_backup_check_for_tests(BackupCheck check) { g_written_check.store(check); }
+
+std::expected<bool, std::string> check_and_seal_written_backup(const fs::path& path) {
+    auto checked = check_written_backup(path);
+    if (!checked || !*checked) return checked;
+    if (auto sealed = seal_backup(path); !sealed) {
+        return std::unexpected("the digest of the copy could not be written beside it (" + sealed.error() + ")");
+    }
+    return true;
+}
+
+bool delete_backup_file(const fs::path& path, const fs::path& live_books) {
+    // The books under another name (a hard link, or a link the books became)
+    // are never a backup to prune.
+    if (is_same_file(path, live_books)) return false;
+    if (::unlink(path.c_str()) != 0) return false;  // unlink refuses a folder
+    remove_digest(path);
+    return true;
+}
 
 bool is_verified_backup_name(std::string_view name) {
     return name.size() >= kVerifiedPrefix.size() && name.rfind(kVerifiedPrefix, 0) == 0 && ends_with(name, ".db");
@@ -203,14 +237,14 @@ std::expected<std::vector<models::BackupInfo>, std::string> list_backup_files(co
     return out;
 }
 
-std::expected<std::uint32_t, std::string> prune_backup_files(const fs::path& folder, std::uint64_t keep) {
+std::expected<std::uint32_t, std::string> prune_backup_files(const fs::path& folder, std::uint64_t keep,
+                                                             const fs::path& live_books) {
     auto listed = list_backup_files(folder);
     if (!listed) return std::unexpected(listed.error());
     std::uint32_t deleted = 0;
     for (std::size_t i = keep < listed->size() ? static_cast<std::size_t>(keep) : listed->size(); i < listed->size();
          ++i) {
-        // unlink refuses a folder; a file that cannot be removed stays.
-        if (::unlink((*listed)[i].path.c_str()) == 0) ++deleted;
+        if (delete_backup_file((*listed)[i].path, live_books)) ++deleted;
     }
     return deleted;
 }

@@ -31,7 +31,9 @@ namespace fs = std::filesystem;
 // An empty path or one holding a NUL is refused ("Backup failed: …").
 // Failure: "Backup failed: {message}"; whatever the call created at `target`
 // is removed again, but a file that existed before the call (SQLite's "output
-// file already exists") is never touched. Blocking.
+// file already exists") is never touched. Books SQLite finds damaged while
+// copying fail with the words of copy_damaged_books (damaged_copy.hpp): the
+// plain copy made beside `target` instead, or why it could not be. Blocking.
 std::expected<void, std::string> write_backup_file(db::Database& db, const fs::path& target);
 
 // The path of a new backup in `folder`: "{stem}.db", or, when that name is
@@ -61,6 +63,17 @@ using BackupCheck = std::expected<bool, std::string> (*)(const fs::path&);
 // Tests only: replaces the check of written copies; nullptr restores it.
 void set_written_backup_check_for_tests(BackupCheck check);
 
+// check_written_backup, then, for a copy that passed, its digest written
+// beside it (backup_digest.hpp): every backup kept carries one. A digest that
+// could not be written is a failure ("the digest of the copy could not be
+// written beside it ({})"), as a check that could not run.
+std::expected<bool, std::string> check_and_seal_written_backup(const fs::path& path);
+
+// Deletes one backup and its digest, unless it is the live books under
+// another name (same file as `live_books`). A link is removed as a link.
+// True when it was deleted.
+bool delete_backup_file(const fs::path& path, const fs::path& live_books);
+
 // The name a verified backup has: at least 18 characters, "accounting_backup_"
 // first and ".db" last.
 bool is_verified_backup_name(std::string_view name);
@@ -68,7 +81,7 @@ bool is_verified_backup_name(std::string_view name);
 // The BackupInfo of one folder entry, read without following a symbolic link:
 // path = folder / name as text (invalid UTF-8 as U+FFFD), size_bytes = its
 // length, created_at = its modification time (local_time_rfc3339; "" when
-// there is none). None when the name is not a verified backup's name, or the
+// there is none), sha256 = the digest recorded beside it ("" when none). None when the name is not a verified backup's name, or the
 // entry's metadata cannot be read.
 std::optional<models::BackupInfo> backup_entry_info(const fs::directory_entry& entry);
 
@@ -85,8 +98,10 @@ std::optional<models::BackupInfo> company_backup_entry_info(const fs::directory_
 std::expected<std::vector<models::BackupInfo>, std::string> list_backup_files(const fs::path& folder);
 
 // Deletes all but the `keep` newest verified backups of `folder` (list order);
-// answers how many files were deleted. One that cannot be deleted (e.g. a
+// answers how many files were deleted (delete_backup_file, so the live books
+// `live_books` are never among them). One that cannot be deleted (e.g. a
 // folder with a backup's name) stays, is not counted, and the pruning goes on.
-std::expected<std::uint32_t, std::string> prune_backup_files(const fs::path& folder, std::uint64_t keep);
+std::expected<std::uint32_t, std::string> prune_backup_files(const fs::path& folder, std::uint64_t keep,
+                                                             const fs::path& live_books);
 
 }  // namespace qv::company_files

@@ -10,6 +10,7 @@
 #include "db/storage_faults.hpp"
 #include "db/company_registry.hpp"
 #include "db/connection.hpp"
+#include "services/company_files/books_holder.hpp"
 #include "services/company_files/default_data.hpp"
 #include "models/company_files/company_summary.hpp"
 #include "util/dates.hpp"
@@ -182,6 +183,10 @@ std::expected<void, std::string> delete_company(const fs::path& data_dir, std::s
     if (reg->active_id == id) return refuse("You can't delete the company you're currently in. Switch to another first.");
     if (reg->companies.size() < 2) return refuse("You can't delete your only company.");
     if (!has_entry(*reg, id)) return refuse(kUnknown);
+    if (auto alone = refuse_while_held_elsewhere(database_of(data_dir, id), "delete that company");
+        !alone && is_plain_company_id(id)) {
+        return refuse(alone.error());
+    }
     std::erase_if(reg->companies, [id](const db::CompanyEntry& e) { return e.id == id; });
     if (auto saved = db::save_company_registry(data_dir, *reg); !saved) return refuse(saved.error().message());
     remove_company_folder(data_dir, id);  // a folder that cannot be removed is no failure

@@ -48,7 +48,8 @@ std::expected<void, std::string> rename_company(const std::filesystem::path& dat
                                                 std::string_view id, std::string_view name);
 
 // Checks in this order: a registry; not the active company; at least two
-// companies; a registered id. Removes the entry, saves, then removes the
+// companies; a registered id; no other copy holding that company's books
+// (refuse_while_held_elsewhere). Removes the entry, saves, then removes the
 // company's folder — only when the id is one plain path component, and a
 // symbolic link as a link — ignoring a failure to remove it.
 std::expected<void, std::string> delete_company(const std::filesystem::path& data_dir, std::string_view id);

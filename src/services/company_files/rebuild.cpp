@@ -12,6 +12,7 @@
 
 #include "db/connection.hpp"
 #include "db/storage_faults.hpp"
+#include "services/company_files/books_holder.hpp"
 #include "services/company_files/database_health.hpp"
 #include "util/text.hpp"
 
@@ -426,6 +427,7 @@ void check_new_file(const std::string& out_path, models::RebuildReport& report) 
 
 std::expected<models::RebuildReport, std::string> rebuild_database(db::Database& db, const std::string& out_path,
                                                                    const RebuildLimits& limits) {
+    if (auto alone = refuse_while_held_elsewhere(db, "rebuild them"); !alone) return std::unexpected(alone.error());
     if (auto chosen = check_rebuild_path(out_path); !chosen) return std::unexpected(chosen.error());
     std::error_code ec;
     const auto status = fs::symlink_status(out_path, ec);

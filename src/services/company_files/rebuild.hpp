@@ -38,7 +38,8 @@ struct RebuildLimits {
 // SQLITE_NOTADB; other copy failures lose the table whole. Afterwards the open
 // connection has foreign keys on and no "rebuilt" schema, the new file is in
 // DELETE journal mode with no "-wal" beside it, and its AUTOINCREMENT counters
-// are at least the open file's. Failures: the texts of the preparation steps.
+// are at least the open file's. Failures: the texts of the preparation steps;
+// while another copy holds the books, the refusal of refuse_while_held_elsewhere.
 std::expected<models::RebuildReport, std::string> rebuild_database(db::Database& db, const std::string& out_path,
                                                                    const RebuildLimits& limits = {});
 

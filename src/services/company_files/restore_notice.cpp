@@ -8,7 +8,9 @@
 #include <ctime>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
+#include "services/company_files/backup_digest.hpp"
 #include "services/company_files/staged_restore.hpp"
 
 namespace qv::company_files {
@@ -99,6 +101,7 @@ std::expected<void, std::string> cancel_staged_restore(const fs::path& db_path) 
         return std::unexpected("The staged backup at " + staged.string() + " could not be removed (" + ec.message() +
                                "). Remove it yourself before the next start, or it will be restored then.");
     }
+    remove_digest(staged);
     return {};
 }
 
@@ -125,12 +128,21 @@ void StartNotices::read_only(std::string text) {
     read_only_ = std::move(n);
 }
 
+void StartNotices::hold_taken_over(std::string text) {
+    models::StartNotice n;
+    n.kind = "hold_taken_over";
+    n.text = std::move(text);
+    std::lock_guard lock(mutex_);
+    taken_over_ = std::move(n);
+}
+
 std::vector<models::StartNotice> StartNotices::take(const fs::path& db_path) {
     std::vector<models::StartNotice> out;
     if (auto restored = take_restore_notice(db_path)) out.push_back(models::StartNotice{"restored", *restored, false});
     std::lock_guard lock(mutex_);
     if (restore_) out.push_back(*restore_);
     if (read_only_) out.push_back(*read_only_);
+    if (taken_over_) out.push_back(*std::exchange(taken_over_, std::nullopt));
     return out;
 }
 

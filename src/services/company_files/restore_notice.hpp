@@ -46,9 +46,12 @@ public:
     void restore_not_applied(const std::string& why, bool staged_kept);
     // The books opened read-only; `text` says why and what to do.
     void read_only(std::string text);
+    // The hold of a copy whose process had ended was taken over; `text` says whose.
+    void hold_taken_over(std::string text);
 
     // Every notice to show now: an applied restore (once, from its file), a
-    // restore not applied (until it is cancelled), read-only books.
+    // restore not applied (until it is cancelled), read-only books, a hold
+    // taken over (once).
     std::vector<models::StartNotice> take(const std::filesystem::path& db_path);
     // The staged copy was discarded: the notice of it goes.
     void restore_cancelled();
@@ -57,6 +60,7 @@ private:
     std::mutex mutex_;
     std::optional<models::StartNotice> restore_;
     std::optional<models::StartNotice> read_only_;
+    std::optional<models::StartNotice> taken_over_;
 };
 
 }  // namespace qv::company_files

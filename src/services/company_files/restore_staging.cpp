@@ -7,6 +7,8 @@
 #include "db/connection.hpp"
 #include "db/storage_faults.hpp"
 #include "db/migrations.hpp"
+#include "services/company_files/backup_digest.hpp"
+#include "services/company_files/books_holder.hpp"
 #include "services/company_files/staged_restore.hpp"
 #include "services/company_files/backup_files.hpp"
 #include "util/utf8.hpp"
@@ -100,6 +102,16 @@ std::expected<void, std::string> check_backup_for_restore(const fs::path& backup
                       "them. Open it in Quorvane and use Create Backup, then restore that backup. Restore was "
                       "cancelled and your current data is untouched.");
     }
+    // A backup changed after it was made (one byte of a price is enough) can
+    // still pass every check of SQLite; the digest saved with it does not.
+    switch (check_recorded_digest(backup)) {
+        case DigestCheck::Differs: return refuse_restore(std::string(kChangedBackup));
+        case DigestCheck::Unreadable:
+            return refuse_restore(std::string("This backup could not be read to compare it with its digest; ") +
+                                  kUntouched);
+        case DigestCheck::Matches:
+        case DigestCheck::NotRecorded: break;
+    }
     if (auto ours = check_is_our_database(backup); !ours) return ours;
 
     auto checked = verify_backup_file(backup);
@@ -112,6 +124,7 @@ std::expected<void, std::string> check_backup_for_restore(const fs::path& backup
 }
 
 std::expected<void, std::string> restore_database_backup(db::Database& db, const fs::path& backup) {
+    if (auto alone = refuse_while_held_elsewhere(db, "restore a backup"); !alone) return alone;
     if (auto checked = check_backup_for_restore(backup); !checked) return checked;
 
     std::string main_file;

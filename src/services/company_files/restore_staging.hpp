@@ -15,8 +15,10 @@ class Database;
 namespace qv::company_files {
 
 // Checks `backup` in this order, each refusal a whole sentence saying that
-// nothing was changed: the file exists ("Backup file not found"); it is a
-// regular file, at once, without opening it ("That isn't a backup file."); it has no
+// nothing was changed: no other copy holds the open books
+// (refuse_while_held_elsewhere); the file exists ("Backup file not found"); it is a
+// regular file, at once, without opening it ("That isn't a backup file."); it
+// matches the digest saved beside it, if any (kChangedBackup); it has no
 // non-empty "-wal" or "-journal" beside it (changes the file alone lacks);
 // it opens read-only; it is an SQLite database (NOTADB), of this program (a
 // company_settings table), not damaged (CORRUPT), of a schema version this

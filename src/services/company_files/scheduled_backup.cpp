@@ -103,7 +103,7 @@ std::expected<models::BackupResult, std::string> make_scheduled_copy(db::Databas
     const std::string name_part = backup_name_part(db);
     const fs::path path = unused_backup_path(*folder, name_part + "_" + dates::local_now_formatted("%Y-%m-%d_%H%M%S"));
     if (auto written = write_backup_file(db, path); !written) return std::unexpected(written.error());
-    auto checked = check_written_backup(path);
+    auto checked = check_and_seal_written_backup(path);
     if (!checked) {
         remove_backup_quietly(path);
         return std::unexpected("The backup couldn't be checked and was discarded: " + checked.error());
@@ -114,9 +114,14 @@ std::expected<models::BackupResult, std::string> make_scheduled_copy(db::Databas
     }
     const std::int64_t keep = schedule.keep_count >= 1 ? schedule.keep_count : 1;
     const auto listed = list_company_backups(*folder, name_part);
+    fs::path live_books;
+    {
+        auto guard = db::lock_connection(db);
+        if (auto name = guard->filename()) live_books = *name;
+    }
     for (std::size_t i = static_cast<std::size_t>(std::min<std::int64_t>(keep, static_cast<std::int64_t>(listed.size())));
          i < listed.size(); ++i) {
-        ::unlink(listed[i].path.c_str());  // failures ignored, nothing counted
+        (void)delete_backup_file(listed[i].path, live_books);  // failures ignored, nothing counted
     }
     models::BackupResult result;
     result.path = path_text(path);

@@ -1,12 +1,8 @@
 #include "services/company_files/staged_restore.hpp"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <optional>
-#include <vector>
 #include <system_error>
 
 #include "app_error.hpp"
@@ -14,6 +10,9 @@
 #include "db/connection.hpp"
 #include "db/migrations.hpp"
 #include "db/storage_faults.hpp"
+#include "services/company_files/backup_digest.hpp"
+#include "services/company_files/file_copy.hpp"
+#include "util/sha256.hpp"
 #include "util/dates.hpp"
 #include "util/uuid.hpp"
 
@@ -35,54 +34,6 @@ std::uint64_t staged_size_or_zero(const fs::path& p) {
     std::error_code ec;
     const auto n = fs::file_size(p, ec);
     return ec ? 0 : static_cast<std::uint64_t>(n);
-}
-
-// Copies `from` to a new file `to` (mode 0644), keeping the system's own
-// error: a full disk is ENOSPC (or EFBIG past a file-size limit), where the
-// library's copy reports a short copy as EIO. A write that stops short
-// without an error counts as a full disk.
-std::error_code copy_whole_file(const fs::path& from, const fs::path& to) {
-    const auto error = [](int e) { return std::error_code(e, std::generic_category()); };
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return error(errno);
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0) {
-        const int e = errno;
-        ::close(in);
-        return error(e);
-    }
-    std::vector<char> buffer(1 << 20);
-    std::error_code failed;
-    for (;;) {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            failed = error(errno);
-            break;
-        }
-        if (got == 0) break;
-        for (ssize_t done = 0; done < got && !failed;) {
-            const ssize_t wrote = ::write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
-            if (wrote < 0 && errno == EINTR) continue;
-            if (wrote <= 0) failed = error(wrote < 0 ? errno : ENOSPC);
-            else done += wrote;
-        }
-        if (failed) break;
-    }
-    ::close(in);
-    if (::close(out) != 0 && !failed) failed = error(errno);
-    return failed;
-}
-
-fs::path with_suffix(const fs::path& p, const char* suffix) {
-    fs::path out = p;
-    out += suffix;
-    return out;
-}
-
-void remove_staged_file(const fs::path& p) {
-    std::error_code ec;
-    fs::remove(p, ec);
 }
 
 bool exists_quietly(const fs::path& p) {
@@ -181,18 +132,30 @@ std::expected<void, std::string> stage_backup_for_restore(const fs::path& backup
     const fs::path partial = sibling_path(db_path, "restore-staging-" + new_uuid_v4());
     constexpr const char* kLead = "Could not stage the backup for restore: ";
     auto failed = [&partial](const std::string& words) {
-        remove_staged_file(partial);
+        remove_file_quietly(partial);
         return std::unexpected(words);
     };
-    std::error_code ec = copy_whole_file(backup, partial);
+    // The copy is digested as it is read: what is staged is what the backup's
+    // own digest names, and the staged digest lets the start find a copy
+    // changed while it waited.
+    util::Sha256Stream digest;
+    std::error_code ec = copy_whole_file(backup, partial, &digest);
     if (ec) return failed(restore_failure(ec, db_path, kLead, staged_size_or_zero(backup)));
+    const std::string copied = digest.finish_hex();
+    if (const auto recorded = recorded_digest(backup); recorded && *recorded != copied) {
+        return failed(std::string(kChangedBackup));
+    }
     // The copy keeps the backup's time, which names the backup's day after the restore.
     if (const auto written = fs::last_write_time(backup, ec); !ec) fs::last_write_time(partial, written, ec);
     if (auto flushed = db::flush_file_and_folder(partial); !flushed) {
         return failed(restore_failure(flushed.error(), db_path, kLead, staged_size_or_zero(backup)));
     }
+    if (auto sealed = write_digest(staged, copied); !sealed) return failed(kLead + sealed.error());
     fs::rename(partial, staged, ec);
-    if (ec) return failed(restore_failure(ec, db_path, kLead));
+    if (ec) {
+        remove_digest(staged);
+        return failed(restore_failure(ec, db_path, kLead));
+    }
     return {};
 }
 
@@ -202,12 +165,34 @@ std::expected<fs::path, std::string> apply_staged_restore(const fs::path& db_pat
     const fs::path db_wal = with_suffix(db_path, "-wal");
     const fs::path kept_wal = with_suffix(kept, "-wal");
 
+    // Only a file of its own ever takes the books' place: a link would make
+    // the books that link (and a later prune of its target would delete
+    // them); a second name of a backup would make the books and the backup
+    // one file. Either is left where it is, and the books stay as they were.
+    if (!is_plain_single_file(staged)) {
+        return std::unexpected("Something other than a copied backup is at " + staged.string() +
+                               " (a link, a folder, or a second name of a file kept elsewhere), so it was not "
+                               "restored and your current data is untouched. Copy the backup file itself there "
+                               "(not a link to it), or cancel the restore.");
+    }
+    if (const DigestCheck digest = check_recorded_digest(staged); digest == DigestCheck::Differs ||
+                                                                  digest == DigestCheck::Unreadable) {
+        remove_file_quietly(staged);
+        remove_digest(staged);
+        return std::unexpected(digest == DigestCheck::Differs
+                                   ? "The staged restore no longer matches the digest taken when it was staged (its "
+                                     "bytes changed while it waited) and was discarded; your current data is "
+                                     "untouched."
+                                   : "The staged restore could not be read to check its digest and was discarded; "
+                                     "your current data is untouched.");
+    }
     if (auto unusable = verify_staged(staged)) {
-        remove_staged_file(staged);
+        remove_file_quietly(staged);
+        remove_digest(staged);
         // A read-only check of a WAL-mode file leaves an index and an empty
         // log beside it; both are the check's own.
-        remove_staged_file(with_suffix(staged, "-shm"));
-        remove_staged_file(with_suffix(staged, "-wal"));
+        remove_file_quietly(with_suffix(staged, "-shm"));
+        remove_file_quietly(with_suffix(staged, "-wal"));
         if (unusable->kind == Unusable::Newer) {
             return std::unexpected("The staged restore was made by a newer Quorvane (" + unusable->reason +
                                    ") and was discarded; your current data is untouched.");
@@ -216,8 +201,8 @@ std::expected<fs::path, std::string> apply_staged_restore(const fs::path& db_pat
             "The staged restore failed verification and was discarded; your current data is untouched. (" +
             unusable->reason + ")");
     }
-    remove_staged_file(with_suffix(staged, "-shm"));
-    remove_staged_file(with_suffix(staged, "-wal"));
+    remove_file_quietly(with_suffix(staged, "-shm"));
+    remove_file_quietly(with_suffix(staged, "-wal"));
 
     bool set_aside = false;
     bool log_moved = false;
@@ -260,7 +245,7 @@ std::expected<fs::path, std::string> apply_staged_restore(const fs::path& db_pat
                 older_wal_moved = true;
             }
         }
-        remove_staged_file(with_suffix(kept, "-shm"));
+        remove_file_quietly(with_suffix(kept, "-shm"));
 
         fs::rename(db_path, kept, ec);
         if (ec) {
@@ -283,12 +268,13 @@ std::expected<fs::path, std::string> apply_staged_restore(const fs::path& db_pat
         }
     } else {
         // A log without its database would be replayed into the restored file.
-        remove_staged_file(db_wal);
+        remove_file_quietly(db_wal);
     }
-    remove_staged_file(with_suffix(db_path, "-shm"));
+    remove_file_quietly(with_suffix(db_path, "-shm"));
 
     std::error_code ec;
     fs::rename(staged, db_path, ec);
+    if (!ec) remove_digest(staged);
     if (ec) {
         std::error_code ignored;
         if (set_aside) fs::rename(kept, db_path, ignored);

@@ -19,13 +19,21 @@ std::filesystem::path sibling_path(const std::filesystem::path& db_path, std::st
 // Copies `backup` to the staged file beside `db_path`, replacing one already
 // staged: the copy is written under a temporary name in the same folder,
 // flushed, and renamed onto the staged name, so that name only ever holds a
-// whole copy. Does not touch the open database or the backup. On failure the
-// message is "Could not stage the backup for restore: {error}", the temporary
+// whole copy. The bytes copied are digested: when the backup has a digest
+// beside it (backup_digest.hpp) they must match it (else kChangedBackup), and
+// the staged file gets the digest of its own bytes beside it. Does not touch
+// the open database or the backup. On failure the message is "Could not
+// stage the backup for restore: {error}" (or kChangedBackup), the temporary
 // file is removed and an earlier staged file stays as it was.
 std::expected<void, std::string> stage_backup_for_restore(const std::filesystem::path& backup,
                                                           const std::filesystem::path& db_path);
 
 // Applies the staged file S beside `db_path` (D), which must exist:
+//  0. S must be a regular file with one name (not a link, not a hard link of
+//     a file kept elsewhere), else nothing is done and S is left where it is
+//     ("Something other than a copied backup is at …"). A digest beside S
+//     must match S's bytes, else S is deleted ("The staged restore no longer
+//     matches the digest …"). D is untouched.
 //  1. S, opened read-only, must answer "ok" to "PRAGMA integrity_check" and
 //     have a schema version (user_version) this program reads, else S is
 //     deleted and the failure says so ("The staged restore failed

@@ -15,7 +15,11 @@ TEST(BackupRecordsJson, BackupInfoReadsObjectsAndArraysAndOnlyWholeSizes) {
     auto arr = json::read_text<models::BackupInfo>(R"(["/b/a.db", 12, "2026-01-05T14:03:07-05:00"])");
     ASSERT_TRUE(arr) << arr.error().message();
     EXPECT_EQ(arr->size_bytes, 12u);
-    EXPECT_EQ(json::write(*arr), R"({"path":"/b/a.db","size_bytes":12,"created_at":"2026-01-05T14:03:07-05:00"})");
+    EXPECT_EQ(json::write(*arr),
+              R"({"path":"/b/a.db","size_bytes":12,"created_at":"2026-01-05T14:03:07-05:00","sha256":""})");
+    auto sealed = json::read_text<models::BackupInfo>(R"(["/b/a.db", 12, "", "ab12"])");
+    ASSERT_TRUE(sealed) << sealed.error().message();
+    EXPECT_EQ(sealed->sha256, "ab12");
 
     auto negative = json::read_text<models::BackupInfo>(R"({"path":"p","size_bytes":-1,"created_at":""})");
     ASSERT_FALSE(negative);

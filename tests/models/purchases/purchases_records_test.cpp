@@ -39,8 +39,8 @@ TEST(PurchasesRecords, EveryRecordHasItsFieldsAndRoundTrips) {
     };
 #define QV_P_ENTRY(T, N) PurchasesEntry{#T, N, json::record_desc<T>(), &purchases_round_trip<T>}
     const PurchasesEntry entries[] = {
-        QV_P_ENTRY(Vendor, 26),          QV_P_ENTRY(VendorArgs, 2),          QV_P_ENTRY(VendorFilter, 2),
-        QV_P_ENTRY(VendorSummary, 8),    QV_P_ENTRY(SubcontractorSummaryRow, 12), QV_P_ENTRY(Bill, 25),
+        QV_P_ENTRY(Vendor, 27),          QV_P_ENTRY(VendorArgs, 2),          QV_P_ENTRY(VendorFilter, 2),
+        QV_P_ENTRY(VendorSummary, 8),    QV_P_ENTRY(SubcontractorSummaryRow, 12), QV_P_ENTRY(Bill, 26),
         QV_P_ENTRY(BillLineItem, 12),    QV_P_ENTRY(BillArgs, 2),            QV_P_ENTRY(BillFilter, 6),
         QV_P_ENTRY(BillListArgs, 1),     QV_P_ENTRY(BillSummary, 9),         QV_P_ENTRY(BillPayment, 14),
         QV_P_ENTRY(VendorCredit, 22),    QV_P_ENTRY(VendorCreditLine, 7),    QV_P_ENTRY(OpeningBill, 6),
@@ -77,7 +77,7 @@ TEST(PurchasesRecords, ReadingEdgeCases) {
         {&purchases_outcome<Vendor>, R"({"company_name":"A","is_active":true,"tax_id_type":null})", "invalid type"},
         {&purchases_outcome<Vendor>, R"({"company_name":"A","is_active":true,"payment_terms":3000000000})", "invalid"},
         {&purchases_outcome<Vendor>, R"([null,null,"A",null,null,null,null,null,null,null,null,null,null,null,false,"ein",null,null,null,null,null,false,null,true,null])",
-         "invalid length 25, expected struct Vendor with 26 elements"},
+         "invalid length 25, expected struct Vendor with 27 elements"},
         {&purchases_outcome<Bill>,
          R"({"bill_number":"B","vendor_id":1,"due_date":"x","subtotal":0,"tax_amount":0,"total":0,"amount_paid":0,"balance_due":0})",
          "missing field `bill_date`"},
@@ -85,9 +85,9 @@ TEST(PurchasesRecords, ReadingEdgeCases) {
          R"({"bill_number":"B","vendor_id":1,"bill_date":"x","due_date":"x","status":"Paid","subtotal":0,"tax_amount":0,"total":0,"amount_paid":0,"balance_due":0})",
          "unknown variant `Paid`, expected one of `unpaid`, `partial`, `paid`, `void`"},
         {&purchases_outcome<Bill>, R"([null,"B",1,"USD",1.0,null,"d","d","unpaid",0,0,0,0,0,null,null,null,null,null,null,null,null,null])",
-         "invalid length 23, expected struct Bill with 25 elements"},
+         "invalid length 23, expected struct Bill with 26 elements"},
         {&purchases_outcome<Bill>, R"([null,"B",1,"USD",1.0,null,"d","d","unpaid",0,0,0,0,0,null,null,null,null,null,null,null,null,null,null])",
-         R"("line_items":[]})"},
+         R"("line_items":[],"row_version":null})"},
         {&purchases_outcome<BillArgs>, "[]", "invalid length 0, expected struct BillArgs with 2 elements"},
         {&purchases_outcome<BillFilter>, "[]", "invalid length 0, expected struct BillFilter with 6 elements"},
         // The page fields came later: an array of the first four still reads.

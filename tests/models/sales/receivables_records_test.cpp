@@ -81,7 +81,7 @@ TEST(ReceivablesRecords, FieldCountsAndNames) {
     };
 #define QV_COUNT(T, N) CountEntry{#T, N, json::record_desc<T>()}
     const CountEntry entries[] = {
-        QV_COUNT(Invoice, 41),             QV_COUNT(InvoiceLineItem, 16),       QV_COUNT(InvoiceArgs, 3),
+        QV_COUNT(Invoice, 42),             QV_COUNT(InvoiceLineItem, 16),       QV_COUNT(InvoiceArgs, 3),
         QV_COUNT(InvoiceFilter, 10),       QV_COUNT(InvoiceListRow, 9),         QV_COUNT(OpenInvoiceForPayment, 7),
         QV_COUNT(Payment, 18),             QV_COUNT(CustomerPaymentRow, 8),     QV_COUNT(ReceivedPayment, 20),
         QV_COUNT(ReceivedPaymentLine, 4),  QV_COUNT(NewReceivedPayment, 10),    QV_COUNT(ReceivePaymentArgs, 1),
@@ -146,10 +146,11 @@ TEST(ReceivablesRecords, InvoiceReading) {
         {receivable_outcome<Invoice>, invoice_with(R"(,"row_version":3,"external_ref":{"a":[1]})"),
          R"(ok {"id":null,"invoice_number":"INV-1",)"},
         {receivable_outcome<Invoice>, receivable_array<Invoice>(40),
-         "invalid length 40, expected struct Invoice with 41 elements"},
-        {receivable_outcome<Invoice>, receivable_array<Invoice>(41), R"(ok "updated_at":null})"},
-        {receivable_outcome<Invoice>, receivable_array<Invoice>(42),
-         "invalid length 42, expected fewer elements in array"},
+         "invalid length 40, expected struct Invoice with 42 elements"},
+        {receivable_outcome<Invoice>, receivable_array<Invoice>(41), R"(ok "updated_at":null,"row_version":null})"},
+        {receivable_outcome<Invoice>, receivable_array<Invoice>(42), R"(ok "updated_at":null,"row_version":null})"},
+        {receivable_outcome<Invoice>, receivable_array<Invoice>(43),
+         "invalid length 43, expected fewer elements in array"},
         {receivable_outcome<Invoice>, "7", "invalid type: integer `7`, expected struct Invoice"},
     };
     run_receivable_cases(cases, std::size(cases));

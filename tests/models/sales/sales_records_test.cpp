@@ -40,7 +40,7 @@ TEST(SalesRecords, EveryRecordHasItsFieldsAndRoundTrips) {
     };
 #define QV_ENTRY(T, N) Entry{#T, N, json::record_desc<T>(), &sales_round_trip<T>}
     const Entry entries[] = {
-        QV_ENTRY(Customer, 30),       QV_ENTRY(CustomerArgs, 2),   QV_ENTRY(CustomerFilter, 4),
+        QV_ENTRY(Customer, 31),       QV_ENTRY(CustomerArgs, 2),   QV_ENTRY(CustomerFilter, 4),
         QV_ENTRY(CustomerListArgs, 1), QV_ENTRY(CustomerListRow, 7), QV_ENTRY(CustomerContact, 10),
         QV_ENTRY(TaxRate, 9),         QV_ENTRY(ContactArgs, 1),    QV_ENTRY(CustomerIdArgs, 1),
         QV_ENTRY(MergeArgs, 2),       QV_ENTRY(LoserArgs, 1),      QV_ENTRY(StatementsArgs, 3),
@@ -61,7 +61,7 @@ TEST(SalesRecords, WrittenKeysStandInDeclarationOrder) {
     EXPECT_EQ(text.rfind("{\"id\":null,\"customer_number\":null,\"company_name\":null,", 0), 0u) << text;
     EXPECT_NE(text.find("\"shipping_same_as_billing\":false,\"payment_terms\":null,\"credit_limit\":null,"
                         "\"tax_rate_id\":null,\"tax_exempt\":false,\"notes\":null,\"is_active\":true,"
-                        "\"created_at\":null,\"updated_at\":null}"),
+                        "\"created_at\":null,\"updated_at\":null,\"row_version\":null}"),
               std::string::npos)
         << text;
     CustomerListRow row;
@@ -126,9 +126,10 @@ TEST(SalesRecords, CustomerReading) {
         {sales_record_outcome<Customer>, R"({"tax_rate_id":-1})", R"(ok "tax_rate_id":-1,)"},
         {sales_record_outcome<Customer>, R"({"tax_rate_id":18446744073709551615})",
          "invalid value: integer `18446744073709551615`, expected i64"},
-        {sales_record_outcome<Customer>, customer_array(29), "invalid length 29, expected struct Customer with 30 elements"},
+        {sales_record_outcome<Customer>, customer_array(29), "invalid length 29, expected struct Customer with 31 elements"},
         {sales_record_outcome<Customer>, customer_array(30), R"(ok "is_active":true)"},
-        {sales_record_outcome<Customer>, customer_array(31), "invalid length 31, expected fewer elements in array"},
+        {sales_record_outcome<Customer>, customer_array(31), R"(ok "is_active":true,"created_at":null,"updated_at":null,"row_version":null})"},
+        {sales_record_outcome<Customer>, customer_array(32), "invalid length 32, expected fewer elements in array"},
         {sales_record_outcome<Customer>, R"("Acme")", "invalid type: string \"Acme\", expected struct Customer"},
         {sales_record_outcome<CustomerArgs>, R"({"customer":{}})", R"(ok "expected_row_version":null})"},
         {sales_record_outcome<CustomerArgs>, "{}", "missing field `customer`"},

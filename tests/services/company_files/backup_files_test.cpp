@@ -201,7 +201,7 @@ TEST(BackupListing, ListsVerifiedNamesNewestFirstAndPrunesTheOldest) {
         set_mtime(p, 100 - i);  // 5 is the newest
     }
     test::write_bytes(five / "notes.txt", "x");
-    auto pruned = prune_backup_files(five.path(), 2);
+    auto pruned = prune_backup_files(five.path(), 2, five / "accounting.db");
     ASSERT_TRUE(pruned);
     EXPECT_EQ(*pruned, 3u);
     EXPECT_TRUE(fs::exists(five / "accounting_backup_20260105_000000.db"));
@@ -216,7 +216,7 @@ TEST(BackupListing, ListsVerifiedNamesNewestFirstAndPrunesTheOldest) {
         else test::write_bytes(p, "x");
         set_mtime(p, 100 - i);
     }
-    EXPECT_EQ(prune_backup_files(with_folder.path(), 2).value_or(99), 2u);
+    EXPECT_EQ(prune_backup_files(with_folder.path(), 2, with_folder / "accounting.db").value_or(99), 2u);
     EXPECT_TRUE(fs::is_directory(with_folder / "accounting_backup_20260102_000000.db"));
 }
 

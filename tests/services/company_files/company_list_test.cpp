@@ -14,6 +14,7 @@
 #include "json/json.hpp"
 #include "lib/restart.hpp"
 #include "models/company_files/company_summary.hpp"
+#include "services/company_files/books_holder.hpp"
 #include "support/backup_files.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/temp_dir.hpp"
@@ -191,6 +192,23 @@ TEST_F(CompanyList, DeleteChecksInOrderAndNeverLeavesTheCompaniesFolder) {
     ASSERT_TRUE(call("delete_company", R"({"id":")" + linked + R"("})").ok);
     EXPECT_FALSE(fs::exists(fs::symlink_status(db::company_dir(data.path(), linked))));
     EXPECT_EQ(test::read_bytes(data / "x" / "precious.txt"), "mine");
+}
+
+TEST_F(CompanyList, ACompanyAnotherCopyHoldsIsNotDeleted) {
+    const std::string other = create("Held Elsewhere");
+    const fs::path books = db::company_dir(data.path(), other) / "accounting.db";
+    auto held = take_books_hold(books);  // another copy of the program working in it
+    ASSERT_TRUE(held.hold.held());
+    auto refused = call("delete_company", R"({"id":")" + other + R"("})");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.body.rfind("These books are open in another copy of Quorvane (Quorvane on ", 0), 0u)
+        << refused.body;
+    EXPECT_NE(refused.body.find("so this copy can't delete that company now"), std::string::npos) << refused.body;
+    EXPECT_TRUE(fs::exists(books));
+    EXPECT_EQ(registry().companies.size(), 2u);
+    held.hold.release();
+    EXPECT_TRUE(call("delete_company", R"({"id":")" + other + R"("})").ok);
+    EXPECT_FALSE(fs::exists(books));
 }
 
 }  // namespace

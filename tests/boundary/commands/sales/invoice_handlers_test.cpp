@@ -119,10 +119,15 @@ TEST(InvoiceHandlers, WorkedFiguresEqualTheLocalCommandsAnswers) {
         EXPECT_EQ(paid_remote, paid_local);
         auto [after_remote, after_local] = t.both("get_invoice", R"({"id":1})", "get_invoice", R"({"id":1})");
         // The two companies are paid a moment apart: the clock's second of
-        // "paid at" may differ, every figure may not.
+        // "paid at" may differ, every figure may not. The edit version counts
+        // each company's own writes (the host also stamps who wrote).
         const std::regex paid_at(R"("paidat":"[^"]*")");
-        EXPECT_EQ(std::regex_replace(after_remote, paid_at, "\"paidat\":\"(when paid)\""),
-                  std::regex_replace(after_local, paid_at, "\"paidat\":\"(when paid)\""));
+        const std::regex version(R"("rowversion":[0-9]+)");
+        const auto same_part = [&](const std::string& text) {
+            return std::regex_replace(std::regex_replace(text, paid_at, "\"paidat\":\"(when paid)\""), version,
+                                      "\"rowversion\":(its own)");
+        };
+        EXPECT_EQ(same_part(after_remote), same_part(after_local));
         auto [rows_remote, rows_local] = t.both("list_customer_payments", R"({"customer_id":1})", "get_customer_payments",
                                                 R"({"customerId":1})");
         EXPECT_EQ(rows_remote, rows_local);

@@ -1,0 +1,103 @@
+// One copy of the program changes a company's books at a time. The copy that
+// opens them for changing holds a lock on "accounting.db.holder" beside them
+// (flock, exclusive, for as long as it has them open; the system drops it when
+// the process ends, however it ends) and writes its description there: the
+// machine, the user, the process and since when. Another copy finds the lock
+// taken, reads who holds the books and tells its user. A description found
+// with the lock free was left by a copy whose process has gone; the new
+// holder takes the books over and says so.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv::db {
+class Database;
+}
+
+namespace qv::company_files {
+
+// Who holds (or last held) a company's books.
+struct BooksHolderFacts {
+    std::string machine;  // the host name
+    std::string user;     // the login name
+    std::int64_t process = 0;
+    std::string since;    // local RFC 3339 time the hold was taken
+};
+
+// "Quorvane on {machine}, signed in as {user} (process {n}), since {since}";
+// a part that is not known is left out.
+std::string holder_words(const BooksHolderFacts& who);
+
+// The lock file beside the books: "{db file name}.holder".
+std::filesystem::path holder_file(const std::filesystem::path& db_path);
+
+// A hold on one company's books; released (the description cleared, the
+// lock dropped) when destroyed or released.
+class BooksHold {
+public:
+    BooksHold() = default;
+    // Owns `locked_fd`, an open lock file this copy has locked; `made` is the
+    // file's path when this copy created it (else empty).
+    BooksHold(int locked_fd, std::filesystem::path made) : fd_(locked_fd), made_(std::move(made)) {}
+    ~BooksHold();
+    BooksHold(BooksHold&& other) noexcept;
+    BooksHold& operator=(BooksHold&& other) noexcept;
+    BooksHold(const BooksHold&) = delete;
+    BooksHold& operator=(const BooksHold&) = delete;
+
+    bool held() const { return fd_ >= 0; }
+    void release();
+    // Gives the hold back for books that are not opened for changing after
+    // all (refused, or read-only): released, and a lock file this copy made
+    // is removed, so the folder is as it was.
+    void withdraw();
+
+private:
+    int fd_ = -1;
+    std::filesystem::path made_;
+};
+
+// The outcome of asking for the books.
+struct HoldAttempt {
+    BooksHold hold;                               // held when the books are now this copy's
+    std::optional<BooksHolderFacts> other;        // another copy holds them (hold not held)
+    std::optional<BooksHolderFacts> taken_over;   // the hold of a copy whose process is gone, now taken over
+};
+
+// Takes the hold on the books at `db_path`, without waiting. A lock file that
+// cannot be made or locked (a folder this program may not write in, a file
+// system without locks) gives neither a hold nor another holder: such books
+// open read-only or are opened by the one copy that can write there.
+HoldAttempt take_books_hold(const std::filesystem::path& db_path);
+
+// Another copy holding the books at `db_path` now: none when the lock is free
+// or there is no lock file. Looks only; takes nothing.
+std::optional<BooksHolderFacts> books_held_elsewhere(const std::filesystem::path& db_path);
+
+// The hold of an open company, kept for the company's life with its other
+// shared states (db::Database::shared_state).
+class BooksHolder {
+public:
+    void keep(BooksHold hold);
+    bool holds() const;
+
+private:
+    mutable std::mutex mutex_;
+    BooksHold hold_;
+};
+
+// Refuses `work` ("restore a backup", …) in words while another copy holds
+// the books of `db`: a copy that holds them itself is never refused.
+std::expected<void, std::string> refuse_while_held_elsewhere(db::Database& db, std::string_view work);
+
+// The same for books that are not open here (another company's folder).
+std::expected<void, std::string> refuse_while_held_elsewhere(const std::filesystem::path& db_path,
+                                                             std::string_view work);
+
+}  // namespace qv::company_files

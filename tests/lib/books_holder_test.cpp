@@ -1,0 +1,163 @@
+// Two copies of the program on one company folder: the first holds the books;
+// the second is told who holds them and may only look; a restore, a rebuild
+// or the start's restore is refused while the other copy holds them; a hold
+// left by a copy that ended is taken over in words.
+#include "services/company_files/books_holder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "db/connection.hpp"
+#include "lib/app_state.hpp"
+#include "lib/setup_hook.hpp"
+#include "services/company_files/backups_on_demand.hpp"
+#include "services/company_files/rebuild.hpp"
+#include "services/company_files/restore_notice.hpp"
+#include "services/company_files/restore_staging.hpp"
+#include "services/company_files/staged_restore.hpp"
+#include "support/backup_files.hpp"
+#include "support/dispatch_call.hpp"
+#include "support/temp_dir.hpp"
+
+namespace qv::lib {
+namespace {
+
+namespace fs = std::filesystem;
+namespace cf = company_files;
+
+std::expected<void, StartRefusal> start(AppState& state, const fs::path& dir, BooksAccess access = BooksAccess::Change) {
+    testing::internal::CaptureStderr();
+    auto r = setup_hook(state, dir, dir / "data", access);
+    (void)testing::internal::GetCapturedStderr();
+    if (r) state.active_dir = ActiveCompanyDir{dir};
+    return r;
+}
+
+std::int64_t count_rows(db::Database& db, const std::string& sql) {
+    auto guard = db::lock_connection(db);
+    return guard->query_row(sql, [](db::Stmt& st) { return st.get_int64(0); }).value_or(-1);
+}
+
+class TwoCopies : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    AppState first;
+    fs::path books() const { return dir / "accounting.db"; }
+    void SetUp() override { ASSERT_TRUE(start(first, dir.path())); }
+};
+
+TEST_F(TwoCopies, TheSecondIsToldWhoHoldsTheBooksAndMayOnlyLook) {
+    AppState second;
+    auto refused = start(second, dir.path());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().title, "These books are open in another copy of Quorvane");
+    const std::string pid = "(process " + std::to_string(::getpid()) + ")";
+    EXPECT_NE(refused.error().text.find(pid), std::string::npos) << refused.error().text;
+    EXPECT_NE(refused.error().text.find(", since "), std::string::npos) << refused.error().text;
+    ASSERT_EQ(refused.error().offers.size(), 1u);
+    EXPECT_EQ(refused.error().offers[0].kind, StartOffer::Kind::OpenReadOnly);
+    EXPECT_EQ(second.database, nullptr);
+
+    // Read-only: the holder's saves are seen, its own are refused.
+    ASSERT_TRUE(start(second, dir.path(), BooksAccess::LookOnly));
+    auto notices = second.database->shared_state<cf::StartNotices>().take(books());
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, "read_only");
+    EXPECT_NE(notices[0].text.find("open in another copy of Quorvane (Quorvane on "), std::string::npos)
+        << notices[0].text;
+    const std::string seen = "SELECT count(*) FROM company_settings WHERE company_name = 'Seen'";
+    EXPECT_EQ(count_rows(*second.database, seen), 0);
+    {
+        auto guard = db::lock_connection(*first.database);
+        ASSERT_TRUE(guard->exec_batch("UPDATE company_settings SET company_name = 'Seen'"));
+    }
+    EXPECT_EQ(count_rows(*second.database, seen), 1);
+    {
+        auto guard = db::lock_connection(*second.database);
+        EXPECT_FALSE(guard->exec_batch("UPDATE company_settings SET company_name = 'Lost'"));
+    }
+
+    // A restore or a rebuild from the copy that only looks is refused in words.
+    test::TempDir out;
+    ASSERT_TRUE(cf::create_database_backup(*first.database, out / "b.db"));
+    auto restore = test::dispatch_and_wait(second, "restore_database_backup",
+                                           R"({"backupPath":")" + (out / "b.db").string() + R"("})");
+    EXPECT_FALSE(restore.ok);
+    EXPECT_NE(restore.body.find("These books are open in another copy of Quorvane"), std::string::npos)
+        << restore.body;
+    EXPECT_FALSE(fs::exists(dir / "accounting.db.restore-staged"));
+    auto rebuilt = cf::rebuild_database(*second.database, (out / "rebuilt.db").string());
+    ASSERT_FALSE(rebuilt);
+    EXPECT_NE(rebuilt.error().find("can't rebuild them now"), std::string::npos) << rebuilt.error();
+    EXPECT_FALSE(fs::exists(out / "rebuilt.db"));
+    // The holder itself may.
+    EXPECT_TRUE(cf::restore_database_backup(*first.database, out / "b.db"));
+}
+
+TEST_F(TwoCopies, ARestoreWaitingAtTheStartIsNotAppliedUnderTheHolder) {
+    test::TempDir out;
+    ASSERT_TRUE(cf::create_database_backup(*first.database, out / "b.db"));
+    ASSERT_TRUE(cf::restore_database_backup(*first.database, out / "b.db"));
+    {
+        auto guard = db::lock_connection(*first.database);
+        ASSERT_TRUE(guard->exec_batch("UPDATE company_settings SET company_name = 'After'"));
+    }
+    // A second copy starting now would set the holder's open file aside.
+    AppState second;
+    auto refused = start(second, dir.path());
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().text.find("did not apply the restore waiting beside them (it stays staged)"),
+              std::string::npos)
+        << refused.error().text;
+    EXPECT_TRUE(fs::exists(dir / "accounting.db.restore-staged"));
+    EXPECT_FALSE(fs::exists(dir / "accounting.db.pre-restore"));
+    const std::string after = "SELECT count(*) FROM company_settings WHERE company_name = 'After'";
+    EXPECT_EQ(count_rows(*first.database, after), 1);
+
+    // Once the holder has closed, the next start applies it.
+    first.database.reset();
+    ASSERT_TRUE(start(second, dir.path()));
+    EXPECT_TRUE(fs::exists(dir / "accounting.db.pre-restore"));
+    EXPECT_EQ(count_rows(*second.database, after), 0);
+}
+
+TEST(BooksHold, AHoldLeftByACopyThatEndedIsTakenOverInWords) {
+    test::TempDir dir;
+    {
+        AppState first;
+        ASSERT_TRUE(start(first, dir.path()));
+    }
+    // Closed in order: nothing to take over.
+    AppState again;
+    ASSERT_TRUE(start(again, dir.path()));
+    EXPECT_TRUE(again.database->shared_state<cf::StartNotices>().take(dir / "accounting.db").empty());
+    again.database.reset();
+
+    // A description with the lock free: its process ended without closing.
+    test::write_bytes(cf::holder_file(dir / "accounting.db"),
+                      "machine=office-pc\nuser=pat\nprocess=4242\nsince=2026-12-01T09:00:00-05:00\n");
+    AppState taker;
+    ASSERT_TRUE(start(taker, dir.path()));
+    auto notices = taker.database->shared_state<cf::StartNotices>().take(dir / "accounting.db");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, "hold_taken_over");
+    EXPECT_EQ(notices[0].text.rfind("These books were last opened by Quorvane on office-pc, signed in as pat (process "
+                                    "4242), since 2026-12-01T09:00:00-05:00, which ended without closing them",
+                                    0),
+              0u)
+        << notices[0].text;
+    // Told once; the file now names this copy.
+    EXPECT_TRUE(taker.database->shared_state<cf::StartNotices>().take(dir / "accounting.db").empty());
+    const auto holder = cf::books_held_elsewhere(dir / "accounting.db");
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->process, static_cast<std::int64_t>(::getpid()));
+    taker.database.reset();
+    EXPECT_FALSE(cf::books_held_elsewhere(dir / "accounting.db"));
+    EXPECT_EQ(test::read_bytes(cf::holder_file(dir / "accounting.db")), "");
+}
+
+}  // namespace
+}  // namespace qv::lib
