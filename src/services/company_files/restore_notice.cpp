@@ -121,19 +121,13 @@ void StartNotices::restore_not_applied(const std::string& why, bool staged_kept)
 }
 
 void StartNotices::read_only(std::string text) {
-    models::StartNotice n;
-    n.kind = "read_only";
-    n.text = std::move(text);
     std::lock_guard lock(mutex_);
-    read_only_ = std::move(n);
+    read_only_ = models::StartNotice{"read_only", std::move(text), false};
 }
 
 void StartNotices::hold_taken_over(std::string text) {
-    models::StartNotice n;
-    n.kind = "hold_taken_over";
-    n.text = std::move(text);
     std::lock_guard lock(mutex_);
-    taken_over_ = std::move(n);
+    taken_over_ = models::StartNotice{"hold_taken_over", std::move(text), false};
 }
 
 std::vector<models::StartNotice> StartNotices::take(const fs::path& db_path) {
