@@ -37,7 +37,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
                              "qv_perf_products_sku_given", "qv_perf_services_code_given", "qv_perf_services_name_key",
                              "qv_perf_bills_number_value", "qv_perf_customers_person_full_name",
                              "qv_perf_payroll_items_check_number", "qv_perf_paycheck_reissues_old_number",
-                             "qv_perf_invoices_aging", "qv_perf_bills_aging", "qv_perf_payments_date",
+                             "qv_perf_invoices_aging_rated", "qv_perf_bills_aging_rated", "qv_perf_payments_date",
                              "qv_perf_journal_entries_date_source", "qv_perf_journal_lines_entry_amounts",
                              "qv_perf_bill_payments_date", "qv_perf_vendors_number_value",
                              "qv_perf_journal_entries_source_date", "qv_perf_invoices_receipt_amounts",
@@ -64,7 +64,7 @@ TEST(SpeedIndexes, EarlierBuildsIndexesAreDroppedAtOpen) {
     const std::pair<const char*, const char*> earlier[] = {
         {"CREATE INDEX qv_perf_invoices_unsettled ON invoices(id) WHERE status NOT IN ('void', 'draft') "
          "AND (ABS(balance_due) > 0.005 OR ABS(total - COALESCE(amount_paid, 0)) > 0.005)",
-         "qv_perf_invoices_aging"},
+         "qv_perf_invoices_aging_rated"},
         {"CREATE INDEX qv_perf_bill_payments_bill_amounts ON bill_payments(bill_id, id, amount)",
          "qv_perf_bill_payments_bill_settled"},
         {"CREATE INDEX qv_perf_payments_received_payment ON payments(received_payment_id)",
@@ -78,6 +78,12 @@ TEST(SpeedIndexes, EarlierBuildsIndexesAreDroppedAtOpen) {
          "qv_perf_vendor_credit_applications_bill_dated"},
         {"CREATE INDEX qv_perf_vendor_credit_applications_credit ON vendor_credit_applications(credit_id)",
          "qv_perf_vendor_credit_applications_credit_dated"},
+        {"CREATE INDEX qv_perf_invoices_aging ON invoices(id, status, invoice_date, balance_due, amount_paid, total, "
+         "late_fee_amount, customer_id, due_date) WHERE status NOT IN ('void', 'draft')",
+         "qv_perf_invoices_aging_rated"},
+        {"CREATE INDEX qv_perf_bills_aging ON bills(id, status, bill_date, total, vendor_id, due_date) "
+         "WHERE COALESCE(status, '') NOT IN ('void', 'draft')",
+         "qv_perf_bills_aging_rated"},
     };
     for (const auto& [sql, replaced_by] : earlier) ASSERT_TRUE(g->exec_batch(sql)) << sql;
     create_speed_indexes(g.conn());

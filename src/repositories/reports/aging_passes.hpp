@@ -3,6 +3,7 @@
 // of a document's row or of unapplied credits.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -123,6 +124,15 @@ inline DbResult<void> read_figures(db::Connection& c, std::string_view sql, std:
         out.at_end(st.get_int64(0)) = optional_double(st, 1);
         return {};
     });
+}
+
+// The rate that brings a document's own amounts home, as its postings used
+// it: column `col` when it is a number above 0, else 1 (a home document, or
+// one from before rates were kept).
+inline double home_rate(const db::Stmt& st, int col) {
+    if (st.is_null(col)) return 1.0;
+    const double r = st.get_double(col);
+    return std::isfinite(r) && r > 0 ? r : 1.0;
 }
 
 // A document of the current row of `st` (party in `party_col`, due date in

@@ -11,7 +11,7 @@ namespace {
 // Every posted bill dated by ?1, from the bills' aging index in id order
 // without reading a bill row (the date test kept off any date index by +).
 constexpr std::string_view kBillsSql =
-    "SELECT id, vendor_id, due_date, total FROM bills "
+    "SELECT id, vendor_id, due_date, total, exchange_rate FROM bills "
     "WHERE COALESCE(status, '') NOT IN ('void', 'draft') AND +bill_date <= ?1 ORDER BY id";
 // Every payment of a bill with its discount, in the order of the bill's
 // payment rows (each bill's sums add up in that order), from an index that
@@ -67,7 +67,7 @@ DbResult<void> read_payable_aging_documents(db::Connection& c, std::string_view 
             double left = total;
             left -= pay ? pay->by_date.value_or(0) : 0;
             left -= credit ? credit->value_or(0) : 0;
-            return aging_pass::add_document(items, buckets, st, 1, 2, left);
+            return aging_pass::add_document(items, buckets, st, 1, 2, left * aging_pass::home_rate(st, 4));
         });
         !r)
         return r;

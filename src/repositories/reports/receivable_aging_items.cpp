@@ -11,7 +11,7 @@ namespace {
 // reading an invoice row (the date test is kept off the date indexes by +,
 // which would read each row by id in date order).
 constexpr std::string_view kInvoicesSql =
-    "SELECT id, customer_id, due_date, total, late_fee_amount, balance_due, amount_paid FROM invoices "
+    "SELECT id, customer_id, due_date, total, late_fee_amount, balance_due, amount_paid, exchange_rate FROM invoices "
     "WHERE status NOT IN ('void', 'draft') AND +invoice_date <= ?1 ORDER BY id";
 // Every payment of an invoice, in the order of the invoice's payment rows
 // (each invoice's sums add up in that order), from an index that holds their
@@ -105,15 +105,18 @@ DbResult<void> read_receivable_aging_documents(db::Connection& c, std::string_vi
                 credit || fee ||
                 (pay ? pay->later || aging_beyond_half_cent(paid - pay->all) : aging_beyond_half_cent(paid));
             if (!open || !total) return {};
+            // The invoice's own figures are in its currency; the fee postings
+            // are the ledger's, already at home.
             double left = *total - (st.is_null(4) ? 0 : st.get_double(4));
+            left -= pay ? pay->by_date.value_or(0) : 0;
+            left -= credit ? credit->value_or(0) : 0;
+            left *= aging_pass::home_rate(st, 7);
             if (fee) {
                 const std::optional<double>* posted = fee_posted.find(id);
                 const std::optional<double>* reversed = fee_reversed.find(id);
                 left += posted ? posted->value_or(0) : 0;
                 left += reversed ? reversed->value_or(0) : 0;
             }
-            left -= pay ? pay->by_date.value_or(0) : 0;
-            left -= credit ? credit->value_or(0) : 0;
             return aging_pass::add_document(items, buckets, st, 1, 2, left);
         });
         !r)
