@@ -18,8 +18,8 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
                           [](Stmt& s) { return s.get_int64(0); });
     ASSERT_TRUE(n);
     EXPECT_EQ(*n, 53);
-    for (const char* name : {"qv_perf_invoices_customer_open", "qv_perf_invoices_open_due",
-                             "qv_perf_bills_vendor_open", "qv_perf_stock_adjustments_reference",
+    for (const char* name : {"qv_perf_invoices_customer_open_rated", "qv_perf_invoices_open_due",
+                             "qv_perf_bills_vendor_open_rated", "qv_perf_stock_adjustments_reference",
                              "qv_perf_bill_payments_voids", "qv_perf_vendor_credit_applications_bill_dated",
                              "qv_perf_bill_payments_check_number", "qv_perf_bill_payments_vendor_payment",
                              "qv_perf_payments_of_received_payment", "qv_perf_customer_credits_customer",
@@ -84,6 +84,10 @@ TEST(SpeedIndexes, EarlierBuildsIndexesAreDroppedAtOpen) {
         {"CREATE INDEX qv_perf_bills_aging ON bills(id, status, bill_date, total, vendor_id, due_date) "
          "WHERE COALESCE(status, '') NOT IN ('void', 'draft')",
          "qv_perf_bills_aging_rated"},
+        {"CREATE INDEX qv_perf_invoices_customer_open ON invoices(customer_id, status, balance_due)",
+         "qv_perf_invoices_customer_open_rated"},
+        {"CREATE INDEX qv_perf_bills_vendor_open ON bills(vendor_id, status, balance_due)",
+         "qv_perf_bills_vendor_open_rated"},
     };
     for (const auto& [sql, replaced_by] : earlier) ASSERT_TRUE(g->exec_batch(sql)) << sql;
     create_speed_indexes(g.conn());

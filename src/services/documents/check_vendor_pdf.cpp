@@ -7,6 +7,7 @@
 #include "models/purchases/vendor.hpp"
 #include "models/purchases/vendor_payment.hpp"
 #include "models/settings/company_settings.hpp"
+#include "repositories/purchases/vendor_payment_rows.hpp"
 #include "repositories/settings/settings_rows.hpp"
 #include "services/documents/check_documents.hpp"
 #include "services/documents/check_face.hpp"
@@ -118,6 +119,14 @@ Result<CheckPdfBytes> build_vendor_checks_pdf(db::Database& db, const std::vecto
         if (!p->check_number) {
             return fail(AppError::business_rule(
                 fmt::format("{} wasn't paid by a numbered check, so there's no check to print.", p->payment_number)));
+        }
+        // The check is written for what leaves the bank, in the bank's
+        // currency: a bill in another currency was paid at the day's rate.
+        {
+            auto g = db::lock_connection(db);
+            auto bank = repo::vendor_payment_bank_amount(g.conn(), ids[i]);
+            if (!bank) return fail(bank.error());
+            if (*bank) p->amount = **bank;
         }
         if (!check_amount_printable(p->amount)) {
             return fail(AppError::validation(fmt::format(

@@ -58,7 +58,8 @@ Result<std::vector<std::uint8_t>> compose_deposit_slip_pdf(db::Database& db, con
     draw_deposit_item_heading(layout);
     for (std::size_t i = 0; i < d.items.size(); ++i) {
         const auto& item = d.items[i];
-        if (layout.y - 6 < kPageBreakMm) {
+        const bool foreign = item.currency_code && item.foreign_amount;
+        if (layout.y - (foreign ? 9.5f : 6.0f) < kPageBreakMm) {
             add_pdf_page(layout);
             draw_deposit_item_heading(layout);
         }
@@ -67,6 +68,12 @@ Result<std::vector<std::uint8_t>> compose_deposit_slip_pdf(db::Database& db, con
         draw_text(layer, regular, 9, 30, layout.y, first_wrapped_line(item.payer.value_or(""), 9, 86));
         if (item.reference) draw_text(layer, regular, 9, 120, layout.y, *item.reference);
         draw_text_right(layer, regular, 9, 190, layout.y, format_money(code, item.amount));
+        // A payment in another currency: its own amount under the home one.
+        if (foreign) {
+            draw_text_right(layer, regular, 7.5f, 190, layout.y - 3.5f,
+                            format_money(repo::currency_form(db, *item.currency_code), *item.foreign_amount));
+            layout.y -= 3.5f;
+        }
         layout.y -= 6;
     }
 
