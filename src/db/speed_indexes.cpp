@@ -15,12 +15,12 @@ namespace {
 // each named once here and listed in its place below.
 constexpr const char* kInvoicesCustomerOpen =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_customer_open_rated ON invoices(customer_id, status, balance_due, "
-    "exchange_rate)";
+    "exchange_rate, total, late_fee_amount)";
 constexpr const char* kInvoicesOpenDue =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_open_due ON invoices(status, due_date)";
 constexpr const char* kBillsVendorOpen =
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_vendor_open_rated ON bills(vendor_id, status, balance_due, "
-    "exchange_rate)";
+    "exchange_rate, total)";
 constexpr const char* kInvoicesAging =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_aging_rated ON invoices(id, status, invoice_date, balance_due, "
     "amount_paid, total, late_fee_amount, customer_id, due_date, exchange_rate) WHERE status NOT IN ('void', 'draft')";
@@ -40,8 +40,8 @@ constexpr const char* kBillsDateSettled =
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_date_settled ON bills(bill_date, id, status, amount_paid, total)";
 
 // The customer list sums the open balances of each customer's invoices, each
-// at its rate; with status, balance and rate in the index it never reads the
-// invoice rows themselves. (An earlier build kept them without the rate under
+// at its rate (an invoice in another currency from its total and fee too);
+// with those in the index it never reads the invoice rows themselves. (An earlier build kept them without the rate under
 // another name, dropped at open; the vendors' likewise.)
 constexpr const char* kSpeedIndexes[] = {
     "DROP INDEX IF EXISTS qv_perf_invoices_customer_open",

@@ -70,6 +70,8 @@ export interface BillPayment {
   voided?: boolean
   voids_payment_id?: number | null
   vendor_payment_id?: number | null
+  /** What left the bank, in the home currency (the posted cash line): a check is written for this. */
+  bank_amount?: number | null
 }
 
 export interface BankAccountRow {

@@ -281,9 +281,18 @@ Status delete_bill_rows(db::Connection& conn, std::int64_t bill_id) {
 Result<std::vector<models::BillPayment>> fetch_bill_payments(db::Connection& conn, std::int64_t bill_id) {
     rows::ColumnLookup cols(kBillPaymentColNames);
     return rows::mapped(conn.query_all(
-        "SELECT bp.*, EXISTS (SELECT 1 FROM bill_payments v WHERE v.voids_payment_id = bp.id) AS voided "
+        "SELECT bp.*, EXISTS (SELECT 1 FROM bill_payments v WHERE v.voids_payment_id = bp.id) AS voided, "
+        "(SELECT ROUND(SUM(l.credit_amount - l.debit_amount), 2) FROM journal_entries je "
+        "JOIN journal_entry_lines l ON l.journal_entry_id = je.id WHERE je.source_type = 'bill_payment' "
+        "AND je.source_id = bp.id AND l.line_order = 2) AS bank_amount "
         "FROM bill_payments bp WHERE bp.bill_id = ?1 ORDER BY bp.payment_date DESC, bp.id DESC",
-        [&](const db::Stmt& st) { return read_bill_payment_row(st, cols); }, bill_id));
+        [&](const db::Stmt& st) -> DbResult<models::BillPayment> {
+            auto p = read_bill_payment_row(st, cols);
+            // The payment's cash line (its second) is what left the bank.
+            if (p) p->bank_amount = rows::read_opt_real(st, st.column_count() - 1).value_or(std::nullopt);
+            return p;
+        },
+        bill_id));
 }
 
 Result<std::optional<std::pair<std::int64_t, std::string>>> bill_payment_vendor_label(db::Connection& conn,

@@ -57,17 +57,16 @@ DbResult<void> read_payable_aging_documents(db::Connection& c, std::string_view 
             if (st.is_null(3)) return {};  // no total: nothing open
             const std::int64_t id = st.get_int64(0);
             const double total = st.get_double(3);
-            auto found = payments.find(id);
+            const double rate = aging_pass::home_rate(st, 4);
+            auto found = payments.find(id, rate);
             if (!found) return std::unexpected(found.error());
             const aging_pass::Payments* pay = *found;
             const std::optional<double>* credit = credited.find(id);
             const bool open =
                 (pay && pay->later) || credit || aging_beyond_half_cent(round_cents(total - (pay ? pay->all : 0)));
             if (!open) return {};
-            double left = total;
-            left -= pay ? pay->by_date.value_or(0) : 0;
-            left -= credit ? credit->value_or(0) : 0;
-            return aging_pass::add_document(items, buckets, st, 1, 2, left * aging_pass::home_rate(st, 4));
+            const double left = aging_pass::home_open(total, credit ? credit->value_or(0) : 0, pay, rate);
+            return aging_pass::add_document(items, buckets, st, 1, 2, left);
         });
         !r)
         return r;

@@ -95,7 +95,8 @@ DbResult<void> read_receivable_aging_documents(db::Connection& c, std::string_vi
             const auto total = aging_pass::optional_double(st, 3);
             const auto balance = aging_pass::optional_double(st, 5);
             const double paid = st.is_null(6) ? 0 : st.get_double(6);
-            auto found = payments.find(id);
+            const double rate = aging_pass::home_rate(st, 7);
+            auto found = payments.find(id, rate);
             if (!found) return std::unexpected(found.error());
             const aging_pass::Payments* pay = *found;
             const std::optional<double>* credit = credited.find(id);
@@ -107,10 +108,8 @@ DbResult<void> read_receivable_aging_documents(db::Connection& c, std::string_vi
             if (!open || !total) return {};
             // The invoice's own figures are in its currency; the fee postings
             // are the ledger's, already at home.
-            double left = *total - (st.is_null(4) ? 0 : st.get_double(4));
-            left -= pay ? pay->by_date.value_or(0) : 0;
-            left -= credit ? credit->value_or(0) : 0;
-            left *= aging_pass::home_rate(st, 7);
+            double left = aging_pass::home_open(*total - (st.is_null(4) ? 0 : st.get_double(4)),
+                                                credit ? credit->value_or(0) : 0, pay, rate);
             if (fee) {
                 const std::optional<double>* posted = fee_posted.find(id);
                 const std::optional<double>* reversed = fee_reversed.find(id);

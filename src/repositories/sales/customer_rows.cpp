@@ -78,7 +78,7 @@ constexpr std::string_view kListOrder =
 // for the page's customers only.
 constexpr std::string_view kListBalanceSql =
     "SELECT c.id, c.customer_number, c.company_name, c.first_name, c.last_name, c.email, c.phone, c.is_active, "
-    "ROUND(COALESCE((SELECT SUM(" QV_HOME_AMOUNT_SQL("i.balance_due", "i") ") FROM invoices i WHERE i.customer_id = c.id "
+    "ROUND(COALESCE((SELECT SUM(" QV_INVOICE_HOME_OPEN_SQL("i") ") FROM invoices i WHERE i.customer_id = c.id "
     "AND i.status NOT IN ('draft', 'void')), 0) - (SELECT COALESCE(SUM(cc.amount - cc.applied_amount - "
     "COALESCE(cc.refunded_amount, 0)), 0) FROM customer_credits cc WHERE cc.customer_id = c.id "
     "AND cc.status != 'void'), 2) as balance_due FROM page c";

@@ -55,8 +55,8 @@ std::string income_receipts_sql() {
 
 std::string income_accrual_sql() {
     return income_select("COUNT(i.id), COALESCE(SUM(" QV_HOME_AMOUNT_SQL("i.total", "i") "), 0), "
-                         "COALESCE(SUM(" QV_HOME_AMOUNT_SQL("i.total", "i") " - " QV_HOME_AMOUNT_SQL("i.balance_due", "i")
-                         "), 0), COALESCE(SUM(" QV_HOME_AMOUNT_SQL("i.balance_due", "i") "), 0) "
+                         "COALESCE(SUM(" QV_HOME_AMOUNT_SQL("i.total", "i") " - " QV_INVOICE_HOME_OPEN_SQL("i")
+                         "), 0), COALESCE(SUM(" QV_INVOICE_HOME_OPEN_SQL("i") "), 0) "
                          "FROM customers c JOIN invoices i ON i.customer_id = c.id "
                          "WHERE i.invoice_date >= ?1 AND i.invoice_date <= ?2 AND i.status NOT IN ('void', 'draft') "
                          "GROUP BY c.id ORDER BY 4 DESC");

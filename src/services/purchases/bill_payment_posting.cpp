@@ -51,20 +51,6 @@ double settlement_rate(db::Database& db, const models::Bill& bill, std::string_v
 
 }  // namespace
 
-Result<BillPaymentCents> bill_payment_home_cents(db::Database& db, const models::Bill& bill, double amount,
-                                                 double discount, std::string_view date) {
-    auto bill_rate = ledger::require_usable_exchange_rate("Bill " + bill.bill_number, bill.exchange_rate);
-    if (!bill_rate) return fail(bill_rate.error());
-    BillPaymentCents c;
-    c.bill_rate = *bill_rate;
-    c.paid_rate = settlement_rate(db, bill, date, c.bill_rate);
-    const double d = round_cents(discount < 0 ? 0.0 : discount);
-    c.payable = to_cents((amount + d) * c.bill_rate);
-    c.cash = to_cents(amount * c.paid_rate);
-    c.discount = d > kPaymentNoAmount ? to_cents(d * c.bill_rate) : 0;
-    return c;
-}
-
 Result<std::int64_t> apply_bill_payment(db::Database& db, const models::BillPayment& payment,
                                         const models::Bill& bill) {
     std::int64_t payment_id = 0;
@@ -89,18 +75,19 @@ Result<std::int64_t> apply_bill_payment(db::Database& db, const models::BillPaym
 
     auto payables = ledger::account_id_for_default_number(db, "2000");
     if (!payables) return fail(payables.error());
-    auto cents = bill_payment_home_cents(db, bill, payment.amount, payment.discount_amount, payment.payment_date);
-    if (!cents) return fail(cents.error());
-    const double rb = cents->bill_rate;
-    const double rp = cents->paid_rate;
+    auto bill_rate = ledger::require_usable_exchange_rate("Bill " + bill.bill_number, bill.exchange_rate);
+    if (!bill_rate) return fail(bill_rate.error());
+    const double rb = *bill_rate;
+    const double rp = settlement_rate(db, bill, payment.payment_date, rb);
     auto cash = payment.bank_account_id ? banking::bank_ledger_account_id(db, *payment.bank_account_id)
                                         : ledger::account_id_for_default_number(db, "1010");
     if (!cash) return fail(cash.error());
 
+    const double a = payment.amount;
     const double d = round_cents(payment.discount_amount < 0 ? 0.0 : payment.discount_amount);
-    const std::int64_t payable_cents = cents->payable;
-    const std::int64_t cash_cents = cents->cash;
-    const std::int64_t discount_cents = cents->discount;
+    const std::int64_t payable_cents = to_cents((a + d) * rb);
+    const std::int64_t cash_cents = to_cents(a * rp);
+    const std::int64_t discount_cents = d > kPaymentNoAmount ? to_cents(d * rb) : 0;
     e.lines.push_back(payment_line(*payables, from_cents(payable_cents), 0.0, head, 1));
     e.lines.push_back(payment_line(*cash, 0.0, from_cents(cash_cents), head, 2));
     if (d > kPaymentNoAmount) {

@@ -54,22 +54,6 @@ Result<std::int64_t> record_bill_payment_tx(db::Database& db, const models::Bill
 // each rounded to cents; Rb is the bill's rate (refused when not a finite
 // number above 0), Rp the rate on file for the payment date when the bill is
 // foreign and one above 0 is found, else Rb. `payment` must be rounded.
-// What paying `amount` of a bill with `discount` taken on `date` posts, in
-// home cents: the payable relieved ((amount + discount) at the bill's rate),
-// the cash that leaves the bank (amount at the rate of the payment date, the
-// bill's own when it is at home or none is on file), and the discount (at the
-// bill's rate); with the two rates. The bill's rate must be usable (its
-// validation error otherwise). Pay Bills and a single payment post these.
-struct BillPaymentCents {
-    std::int64_t payable = 0;
-    std::int64_t cash = 0;
-    std::int64_t discount = 0;
-    double bill_rate = 1.0;
-    double paid_rate = 1.0;
-};
-Result<BillPaymentCents> bill_payment_home_cents(db::Database& db, const models::Bill& bill, double amount,
-                                                 double discount, std::string_view date);
-
 Result<std::int64_t> apply_bill_payment(db::Database& db, const models::BillPayment& payment,
                                         const models::Bill& bill);
 

@@ -182,20 +182,10 @@ Result<std::vector<std::int64_t>> write_vendor_payments_tx(db::Database& db, con
                                                          "a different number."));
                 }
             }
-            // The bills' own amounts (the payment's figures), and what they
-            // post at home: a bill in another currency relieves the payable at
-            // its rate and takes cash at the day's, the difference an exchange
-            // gain or loss, as a single payment of it would.
             std::int64_t paid_cents = 0, discount_cents = 0;
-            std::int64_t home_payable = 0, home_cash = 0, home_discount = 0;
             for (const auto& l : g.lines) {
                 paid_cents += to_cents(l.amount);
                 discount_cents += to_cents(l.discount);
-                auto home = bill_payment_home_cents(db, l.bill, l.amount, l.discount, posting.payment_date);
-                if (!home) return fail(home.error());
-                home_payable += home->payable;
-                home_cash += home->cash;
-                home_discount += home->discount;
             }
             const std::string bills = bill_list_of(g);
             const std::string description =
@@ -207,20 +197,15 @@ Result<std::vector<std::int64_t>> write_vendor_payments_tx(db::Database& db, con
             e.description = description;
             e.source_type = "vendor_payment";
             e.is_posted = true;
-            e.lines.push_back(run_line(posting.payables_account_id, from_cents(home_payable), 0.0, description, 1));
-            e.lines.push_back(run_line(posting.bank_ledger_account_id, 0.0, from_cents(home_cash), description, 2));
-            if (home_discount > 0) {
+            e.lines.push_back(run_line(posting.payables_account_id, from_cents(paid_cents + discount_cents), 0.0,
+                                       description, 1));
+            e.lines.push_back(run_line(posting.bank_ledger_account_id, 0.0, from_cents(paid_cents), description, 2));
+            if (discount_cents > 0) {
                 auto account = ledger::account_id_for_default_number(db, "5100");
                 if (!account) account = ledger::account_id_for_default_number(db, "5000");
                 if (!account) return fail(account.error());
-                e.lines.push_back(run_line(*account, 0.0, from_cents(home_discount),
+                e.lines.push_back(run_line(*account, 0.0, from_cents(discount_cents),
                                            "Early-payment discounts — " + g.vendor_name + ": " + bills, 3));
-            }
-            if (const std::int64_t x = home_payable - home_cash - home_discount; x != 0) {
-                auto fx = ledger::account_id_for_default_number(db, "4900");
-                if (!fx) return fail(fx.error());
-                e.lines.push_back(run_line(*fx, x < 0 ? from_cents(-x) : 0.0, x > 0 ? from_cents(x) : 0.0,
-                                           "Exchange difference — " + g.vendor_name + ": " + bills, 4));
             }
             auto entry = ledger::post_new_journal_entry(db, e, {.generated_number_prefix = "JE-"});
             if (!entry) return fail(entry.error());
