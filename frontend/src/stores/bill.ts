@@ -56,6 +56,8 @@ export interface BillSummary {
   status: string
   total: number
   balance_due: number
+  /** The bill's own currency, which total and balance are in. */
+  currency_code?: string
 }
 
 export interface BillPayment {

@@ -69,7 +69,8 @@ QV_JSON_RECORD(BillSummary,
                field("due_date", &Self::due_date),
                field("status", &Self::status),
                field("total", &Self::total),
-               field("balance_due", &Self::balance_due));
+               field("balance_due", &Self::balance_due),
+               field("currency_code", &Self::currency_code));
 
 QV_JSON_RECORD(BillPayment,
                field("id", &Self::id),

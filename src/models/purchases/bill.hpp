@@ -107,6 +107,7 @@ struct BillSummary {
     BillStatus status = BillStatus::Unpaid;
     double total = 0.0;
     double balance_due = 0.0;
+    std::string currency_code;  // the bill's own, which total and balance are in
 };
 QV_JSON_RECORD_DECLARE(BillSummary);
 using BillListItem = BillSummary;

@@ -174,13 +174,14 @@ DbResult<models::BillSummary> read_bill_list_row(const db::Stmt& st) {
     row.status = models::parse_bill_status(status);
     row.total = r.real(7);
     row.balance_due = r.real(8);
+    row.currency_code = r.opt_text(9).value_or(std::string());
     return r.finish(std::move(row));
 }
 
 Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& conn, const models::BillFilter& filter) {
     rows::BuiltQuery q(
         "SELECT b.id, b.bill_number, b.vendor_id, v.company_name, b.bill_date, b.due_date, b.status, b.total, "
-        "b.balance_due FROM bills b JOIN vendors v ON v.id = b.vendor_id WHERE 1=1");
+        "b.balance_due, b.currency_code FROM bills b JOIN vendors v ON v.id = b.vendor_id WHERE 1=1");
     if (filter.vendor_id) q.add(" AND b.vendor_id = ?", *filter.vendor_id);
     if (filter.status) q.add(" AND b.status = ?", *filter.status);
     if (filter.date_from) q.add(" AND b.bill_date >= ?", *filter.date_from);

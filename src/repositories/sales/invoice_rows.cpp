@@ -106,6 +106,7 @@ DbResult<models::InvoiceListRow> read_invoice_list_row(const db::Stmt& st) {
     row.due_date = r.text(5);
     row.total = r.real(7);
     row.balance_due = r.real(8);
+    row.currency_code = r.opt_text(9).value_or(std::string());
     return r.finish(std::move(row));
 }
 
@@ -113,7 +114,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
                                                               const models::InvoiceFilter& filter) {
     std::string head = "SELECT i.id, i.invoice_number, i.customer_id, ";
     head += kCustomerListedNameSql;
-    head += " as customer_name, i.invoice_date, i.due_date, i.status, i.total, i.balance_due "
+    head += " as customer_name, i.invoice_date, i.due_date, i.status, i.total, i.balance_due, i.currency_code "
             "FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1";
     rows::BuiltQuery q(head);
     if (filter.status) q.add(" AND i.status = ?", *filter.status);

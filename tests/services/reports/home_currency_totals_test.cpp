@@ -94,23 +94,22 @@ public:
         return r && r->id ? *r->id : 0;
     }
     double ledger(const std::string& number) { return balance(account(number)); }
-    double customer_balances() {
-        auto g = db::lock_connection(db());
-        auto rows = repo::query_customer_list(g.conn(), {});
+    // The balances of a list's rows added up in cents.
+    template <class Rows>
+    static double balances(const Rows& rows) {
         EXPECT_TRUE(rows);
         std::int64_t cents = 0;
         if (rows)
             for (const auto& r : *rows) cents += to_cents(r.balance_due);
         return from_cents(cents);
     }
+    double customer_balances() {
+        auto g = db::lock_connection(db());
+        return balances(repo::query_customer_list(g.conn(), {}));
+    }
     double vendor_balances() {
         auto g = db::lock_connection(db());
-        auto rows = repo::list_vendor_summaries(g.conn(), {});
-        EXPECT_TRUE(rows);
-        std::int64_t cents = 0;
-        if (rows)
-            for (const auto& r : *rows) cents += to_cents(r.balance_due);
-        return from_cents(cents);
+        return balances(repo::list_vendor_summaries(g.conn(), {}));
     }
 };
 
