@@ -18,6 +18,7 @@
 #include "models/reports/aging.hpp"
 #include "models/reports/party_reports.hpp"
 #include "models/sales/customer.hpp"
+#include "models/sales/customer_statement.hpp"
 #include "models/sales/invoice.hpp"
 #include "models/sales/payment_args.hpp"
 #include "repositories/purchases/vendor_rows.hpp"
@@ -28,6 +29,7 @@
 #include "services/purchases/bills.hpp"
 #include "services/reports/aging.hpp"
 #include "services/reports/income_by_customer.hpp"
+#include "services/sales/customer_statements.hpp"
 #include "services/sales/invoice_payments.hpp"
 #include "services/sales/new_invoice.hpp"
 #include "support/payables_company.hpp"
@@ -151,6 +153,18 @@ TEST(HomeCurrencyTotals, AgingsBalancesIncomeAndADepositEqualTheLedger) {
     auto income = reports::income_by_customer_report(books.db(), "2026-01-01", "2026-12-31", false);
     ASSERT_TRUE(income);
     EXPECT_DOUBLE_EQ(round_cents(income->total_income), -books.ledger("4000"));
+    // The statements at home: their closing balances and their agings add
+    // up to the receivables.
+    std::int64_t closing = 0, aged = 0;
+    for (const auto who : {lukasz, orsted, wang}) {
+        auto st = sales::build_customer_statement(books.db(), who, "2026-01-01", "2026-04-15");
+        ASSERT_TRUE(st) << st.error().message();
+        closing += to_cents(st->closing_balance);
+        aged += to_cents(st->aging.current) + to_cents(st->aging.days_1_30) + to_cents(st->aging.days_31_60) +
+                to_cents(st->aging.days_61_90) + to_cents(st->aging.over_90);
+    }
+    EXPECT_EQ(closing, to_cents(books.ledger("1100")));
+    EXPECT_EQ(aged, to_cents(books.ledger("1100")));
 
     // The euro and pound payments went in at $550 and $2,540; depositing
     // them moves exactly that, and the Canadian payment stays waiting.
