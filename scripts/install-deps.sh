@@ -19,6 +19,9 @@ PACKAGES=(
   # The dialog and print tests run a private session bus with a stand-in desktop
   # portal; the print window test reads the printed page with pdftotext.
   dbus-daemon python3-dbus python3-gi poppler-utils
+  # Every PDF embeds Liberation Sans (Helvetica's metrics), with Droid Sans
+  # Fallback for the letters it lacks (Chinese, Japanese, Korean).
+  fonts-liberation2 fonts-droid-fallback
   # Benchmarks only (bench/ledger_vs_plaintext): the plain-text ledger tool as the reference.
   ledger
 )

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import {
-  fieldNumber, formatCurrency, formatPlainAmount, formatQty, moneyEqual, roundCents, roundToDecimals, sameCents, toCents, withinAmountLimit,
+  fieldNumber, formatCurrency, formatPlainAmount, formatQty, moneyEqual, roundCents, roundToDecimals, sameCents, setCurrencyForms, toCents,
+  withinAmountLimit,
 } from '../src/composables/useMoneyFormat'
 
 describe('roundCents (halves away from zero, as the program rounds)', () => {
@@ -152,5 +153,17 @@ describe('the shared cents comparison', () => {
     expect(withinAmountLimit(-1e300)).toBe(false)
     expect(withinAmountLimit(Number.NaN)).toBe(false)
     expect(toCents(249.99)).toBe(24999)
+  })
+})
+
+describe('formatCurrency in the currency\'s own form', () => {
+  it('takes the symbol and decimals of the currencies table', () => {
+    expect(formatCurrency(150000, 'JPY')).toBe('¥150,000')
+    expect(formatCurrency(999.5, 'CHF')).toBe('CHF 999.50')
+    expect(formatCurrency(-1234.5, 'EUR')).toBe('-€1,234.50')
+    expect(formatCurrency(2, 'CAD')).toBe('CA$2.00')
+    setCurrencyForms([{ code: 'XTS', symbol: 'T$', decimal_places: 3 }, { code: 'GBP', symbol: '', decimal_places: 9 }])
+    expect(formatCurrency(1.2345, 'XTS')).toBe('T$1.235')
+    expect(formatCurrency(2, 'GBP')).toBe('£2.00')
   })
 })

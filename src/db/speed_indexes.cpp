@@ -14,17 +14,19 @@ namespace {
 // The speed indexes a bulk write may hold back (see holdable_speed_indexes),
 // each named once here and listed in its place below.
 constexpr const char* kInvoicesCustomerOpen =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_customer_open ON invoices(customer_id, status, balance_due)";
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_customer_open_rated ON invoices(customer_id, status, balance_due, "
+    "exchange_rate, total, late_fee_amount)";
 constexpr const char* kInvoicesOpenDue =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_open_due ON invoices(status, due_date)";
 constexpr const char* kBillsVendorOpen =
-    "CREATE INDEX IF NOT EXISTS qv_perf_bills_vendor_open ON bills(vendor_id, status, balance_due)";
+    "CREATE INDEX IF NOT EXISTS qv_perf_bills_vendor_open_rated ON bills(vendor_id, status, balance_due, "
+    "exchange_rate, total)";
 constexpr const char* kInvoicesAging =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_aging ON invoices(id, status, invoice_date, balance_due, amount_paid, "
-    "total, late_fee_amount, customer_id, due_date) WHERE status NOT IN ('void', 'draft')";
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_aging_rated ON invoices(id, status, invoice_date, balance_due, "
+    "amount_paid, total, late_fee_amount, customer_id, due_date, exchange_rate) WHERE status NOT IN ('void', 'draft')";
 constexpr const char* kBillsAging =
-    "CREATE INDEX IF NOT EXISTS qv_perf_bills_aging ON bills(id, status, bill_date, total, vendor_id, due_date) "
-    "WHERE COALESCE(status, '') NOT IN ('void', 'draft')";
+    "CREATE INDEX IF NOT EXISTS qv_perf_bills_aging_rated ON bills(id, status, bill_date, total, vendor_id, due_date, "
+    "exchange_rate) WHERE COALESCE(status, '') NOT IN ('void', 'draft')";
 constexpr const char* kEntriesDateSource =
     "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_date_source ON journal_entries(entry_date, id, source_type, "
     "reverses_entry_id)";
@@ -37,9 +39,12 @@ constexpr const char* kInvoicesDateSettled =
 constexpr const char* kBillsDateSettled =
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_date_settled ON bills(bill_date, id, status, amount_paid, total)";
 
-// The customer list sums the open balances of each customer's invoices; with
-// status and balance in the index it never reads the invoice rows themselves.
+// The customer list sums the open balances of each customer's invoices, each
+// at its rate (an invoice in another currency from its total and fee too);
+// with those in the index it never reads the invoice rows themselves. (An earlier build kept them without the rate under
+// another name, dropped at open; the vendors' likewise.)
 constexpr const char* kSpeedIndexes[] = {
+    "DROP INDEX IF EXISTS qv_perf_invoices_customer_open",
     kInvoicesCustomerOpen,
     // The invoice list's default order (newest invoice date first, then id)
     // and its date filters read qv_perf_invoices_date_settled below, whose
@@ -51,6 +56,7 @@ constexpr const char* kSpeedIndexes[] = {
     // in this index alone when nothing has to change.
     kInvoicesOpenDue,
     // The vendor list likewise sums the open balances of each vendor's bills.
+    "DROP INDEX IF EXISTS qv_perf_bills_vendor_open",
     kBillsVendorOpen,
     // A bill's stock step sums the movements already referring to it; without
     // this every new bill reads the whole stock history.
@@ -106,9 +112,11 @@ constexpr const char* kSpeedIndexes[] = {
     // id order: every invoice column it reads is here, so it reads no invoice
     // row. The payments by date give the cash-basis figures a period's invoice
     // payments in date order (the id second keeps the order of a read by date
-    // alone). (An earlier build kept only the unsettled invoices' ids under
-    // another name; this one serves that read, and it is dropped at open.)
+    // alone). (Earlier builds kept only the unsettled invoices' ids, and then
+    // these columns without the rate, under other names; this one serves
+    // their reads, and they are dropped at open.)
     "DROP INDEX IF EXISTS qv_perf_invoices_unsettled",
+    "DROP INDEX IF EXISTS qv_perf_invoices_aging",
     kInvoicesAging,
     "CREATE INDEX IF NOT EXISTS qv_perf_payments_date ON payments(payment_date, id, invoice_id, amount)",
     "CREATE INDEX IF NOT EXISTS qv_perf_received_payments_credit ON received_payments(credit_id) "
@@ -256,7 +264,9 @@ constexpr const char* kSpeedIndexes[] = {
     kBillsDateSettled,
     // The payables aging tests every posted bill in id order, beside each
     // bill's payments in the same order, from here alone (as the receivables
-    // aging does its invoices from qv_perf_invoices_aging).
+    // aging does its invoices from qv_perf_invoices_aging_rated). (An earlier
+    // build kept these columns without the rate under another name.)
+    "DROP INDEX IF EXISTS qv_perf_bills_aging",
     kBillsAging,
     // Each bill's payments with their dates and discounts, in the order of
     // the payment rows: the payables aging sums them to its date, and tests
@@ -279,13 +289,13 @@ constexpr const char* kSpeedIndexes[] = {
 // By table: the rows an import writes go into these one by one, all over
 // their keys, while a build reads the table once in key order.
 constexpr HoldableIndex kHoldable[] = {
-    {"invoices", "qv_perf_invoices_customer_open", kInvoicesCustomerOpen},
+    {"invoices", "qv_perf_invoices_customer_open_rated", kInvoicesCustomerOpen},
     {"invoices", "qv_perf_invoices_open_due", kInvoicesOpenDue},
-    {"invoices", "qv_perf_invoices_aging", kInvoicesAging},
+    {"invoices", "qv_perf_invoices_aging_rated", kInvoicesAging},
     {"invoices", "qv_perf_invoices_date_settled", kInvoicesDateSettled},
-    {"bills", "qv_perf_bills_vendor_open", kBillsVendorOpen},
+    {"bills", "qv_perf_bills_vendor_open_rated", kBillsVendorOpen},
     {"bills", "qv_perf_bills_date_settled", kBillsDateSettled},
-    {"bills", "qv_perf_bills_aging", kBillsAging},
+    {"bills", "qv_perf_bills_aging_rated", kBillsAging},
     {"journal_entries", "qv_perf_journal_entries_date_source", kEntriesDateSource},
     {"journal_entries", "qv_perf_journal_entries_source_date", kEntriesSourceDate},
 };

@@ -18,8 +18,8 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
                           [](Stmt& s) { return s.get_int64(0); });
     ASSERT_TRUE(n);
     EXPECT_EQ(*n, 59);
-    for (const char* name : {"qv_perf_invoices_customer_open", "qv_perf_invoices_open_due",
-                             "qv_perf_bills_vendor_open", "qv_perf_stock_adjustments_reference",
+    for (const char* name : {"qv_perf_invoices_customer_open_rated", "qv_perf_invoices_open_due",
+                             "qv_perf_bills_vendor_open_rated", "qv_perf_stock_adjustments_reference",
                              "qv_perf_bill_payments_voids", "qv_perf_vendor_credit_applications_bill_dated",
                              "qv_perf_bill_payments_check_number", "qv_perf_bill_payments_vendor_payment",
                              "qv_perf_payments_of_received_payment", "qv_perf_customer_credits_customer",
@@ -38,7 +38,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
                              "qv_perf_bills_number_value", "qv_perf_customers_person_full_name",
                              "qv_perf_customers_list_order", "qv_perf_customers_listed_name",
                              "qv_perf_payroll_items_check_number", "qv_perf_paycheck_reissues_old_number",
-                             "qv_perf_invoices_aging", "qv_perf_bills_aging", "qv_perf_payments_date",
+                             "qv_perf_invoices_aging_rated", "qv_perf_bills_aging_rated", "qv_perf_payments_date",
                              "qv_perf_journal_entries_date_source", "qv_perf_journal_lines_entry_amounts",
                              "qv_perf_journal_lines_entry_order",
                              "qv_perf_bill_payments_date", "qv_perf_vendors_number_value",
@@ -69,7 +69,7 @@ TEST(SpeedIndexes, EarlierBuildsIndexesAreDroppedAtOpen) {
     const std::pair<const char*, const char*> earlier[] = {
         {"CREATE INDEX qv_perf_invoices_unsettled ON invoices(id) WHERE status NOT IN ('void', 'draft') "
          "AND (ABS(balance_due) > 0.005 OR ABS(total - COALESCE(amount_paid, 0)) > 0.005)",
-         "qv_perf_invoices_aging"},
+         "qv_perf_invoices_aging_rated"},
         {"CREATE INDEX qv_perf_bill_payments_bill_amounts ON bill_payments(bill_id, id, amount)",
          "qv_perf_bill_payments_bill_settled"},
         {"CREATE INDEX qv_perf_payments_received_payment ON payments(received_payment_id)",
@@ -83,6 +83,16 @@ TEST(SpeedIndexes, EarlierBuildsIndexesAreDroppedAtOpen) {
          "qv_perf_vendor_credit_applications_bill_dated"},
         {"CREATE INDEX qv_perf_vendor_credit_applications_credit ON vendor_credit_applications(credit_id)",
          "qv_perf_vendor_credit_applications_credit_dated"},
+        {"CREATE INDEX qv_perf_invoices_aging ON invoices(id, status, invoice_date, balance_due, amount_paid, total, "
+         "late_fee_amount, customer_id, due_date) WHERE status NOT IN ('void', 'draft')",
+         "qv_perf_invoices_aging_rated"},
+        {"CREATE INDEX qv_perf_bills_aging ON bills(id, status, bill_date, total, vendor_id, due_date) "
+         "WHERE COALESCE(status, '') NOT IN ('void', 'draft')",
+         "qv_perf_bills_aging_rated"},
+        {"CREATE INDEX qv_perf_invoices_customer_open ON invoices(customer_id, status, balance_due)",
+         "qv_perf_invoices_customer_open_rated"},
+        {"CREATE INDEX qv_perf_bills_vendor_open ON bills(vendor_id, status, balance_due)",
+         "qv_perf_bills_vendor_open_rated"},
     };
     for (const auto& [sql, replaced_by] : earlier) ASSERT_TRUE(g->exec_batch(sql)) << sql;
     create_speed_indexes(g.conn());

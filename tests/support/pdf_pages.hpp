@@ -55,6 +55,15 @@ struct PdfRead {
     bool has(const std::string& s) const { return all_text().find(s) != std::string::npos; }
 };
 
+// The document's two faces as poppler names them: an embedded subset is
+// "XXXXXX+LiberationSans" ("...-Bold,Bold" for the bold face).
+inline bool regular_face(const std::string& font) {
+    return font.ends_with("+LiberationSans");
+}
+inline bool bold_face(const std::string& font) {
+    return font.find("+LiberationSans-Bold") != std::string::npos;
+}
+
 inline PdfRead read_pdf(const std::vector<std::uint8_t>& bytes, const std::string& save_as = {}) {
     constexpr double kPt = 2.834646;
     PdfRead out;

@@ -90,6 +90,59 @@ export function fieldNumber(value: unknown): number {
   return toNumber(value) ?? 0
 }
 
+/** How a currency's amounts are written: the symbol before the amount and
+ * the decimal places, as the currencies table holds them. */
+export interface CurrencyForm {
+  symbol: string
+  decimals: number
+}
+
+// The currencies the books start with, as the program seeds them (the PDFs
+// and e-mails write money with the same table); the company's own table
+// replaces these once read (setCurrencyForms).
+const BUILTIN_FORMS: Record<string, CurrencyForm> = {
+  USD: { symbol: '$', decimals: 2 }, EUR: { symbol: '€', decimals: 2 }, GBP: { symbol: '£', decimals: 2 },
+  CAD: { symbol: 'CA$', decimals: 2 }, AUD: { symbol: 'A$', decimals: 2 }, JPY: { symbol: '¥', decimals: 0 },
+  CNY: { symbol: '¥', decimals: 2 }, INR: { symbol: '₹', decimals: 2 }, MXN: { symbol: 'MX$', decimals: 2 },
+  CHF: { symbol: 'CHF', decimals: 2 }, BRL: { symbol: 'R$', decimals: 2 }, KRW: { symbol: '₩', decimals: 0 },
+  SGD: { symbol: 'S$', decimals: 2 },
+}
+const forms = new Map<string, CurrencyForm>(Object.entries(BUILTIN_FORMS))
+
+/** Takes the symbols and decimals of the company's currencies table (a blank
+ * symbol or decimals outside 0..4 keep the form known before). */
+export function setCurrencyForms(rows: readonly { code: string; symbol: string; decimal_places?: number | null }[]): void {
+  for (const r of rows) {
+    const known = forms.get(r.code) ?? { symbol: r.code, decimals: 2 }
+    const symbol = r.symbol && r.symbol.trim() !== '' ? r.symbol : known.symbol
+    const d = r.decimal_places
+    const decimals = typeof d === 'number' && Number.isInteger(d) && d >= 0 && d <= 4 ? d : known.decimals
+    forms.set(r.code, { symbol, decimals })
+  }
+}
+
+/** The form of `code`: from the currencies table when read, else the
+ * built-in one; null for a code neither knows. */
+export function currencyForm(code: string): CurrencyForm | null {
+  return forms.get(code) ?? null
+}
+
+const grouped = new Map<number, Intl.NumberFormat>()
+
+/** `amount` in `form`: rounded to its decimals by the money rule, grouped,
+ * "-" before the symbol, a space after a symbol ending in a letter:
+ * "$1,234.50", "-$5.00", "¥150,000", "CHF 999.50". */
+export function formatInForm(amount: number, form: CurrencyForm): string {
+  const value = roundToDecimals(amount, form.decimals)
+  let f = grouped.get(form.decimals)
+  if (!f) {
+    f = new Intl.NumberFormat('en-US', { minimumFractionDigits: form.decimals, maximumFractionDigits: form.decimals })
+    grouped.set(form.decimals, f)
+  }
+  const gap = /[A-Za-z]$/.test(form.symbol) ? ' ' : ''
+  return (value < 0 ? '-' : '') + form.symbol + gap + f.format(Math.abs(value))
+}
+
 const formatters = new Map<string, Intl.NumberFormat | null>()
 
 function currencyFormatter(code: string): Intl.NumberFormat | null {
@@ -113,16 +166,20 @@ function currencyFormatter(code: string): Intl.NumberFormat | null {
 const plainTwoDecimals = new Intl.NumberFormat('en-US', { minimumFractionDigits: 2, maximumFractionDigits: 2 })
 
 /**
- * The amount as US-English currency text with exactly 2 decimals, after the
- * money rounding: $1,234.50, -$1,234.50. A missing amount (null, undefined,
- * empty text) shows as $0.00; a value that is no number at all shows as "—".
- * When `currency` is not a code Intl knows, the code is put directly before
- * the amount ("XYZ1,234.50").
+ * The amount as US-English currency text after the money rounding, in the
+ * currency's own form (symbol and decimals of the currencies table, as on
+ * paper): $1,234.50, -$1,234.50, ¥150,000, CHF 999.50. A missing amount
+ * (null, undefined, empty text) shows as zero; a value that is no number at
+ * all shows as "—". A code no table knows is written by Intl with 2 decimals,
+ * or, when Intl does not know it either, put directly before the amount
+ * ("XYZ1,234.50").
  */
 export function formatCurrency(amount: unknown, currency: string = BASE_CURRENCY): string {
   const missing = amount === null || amount === undefined || amount === ''
   const n = missing ? 0 : toNumber(amount)
   if (n === null) return '—'
+  const form = currencyForm(currency)
+  if (form) return formatInForm(n, form)
   const value = roundCents(n)
   const f = currencyFormatter(currency)
   if (f) return f.format(value)

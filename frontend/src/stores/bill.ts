@@ -56,6 +56,8 @@ export interface BillSummary {
   status: string
   total: number
   balance_due: number
+  /** The bill's own currency, which total and balance are in. */
+  currency_code?: string
 }
 
 export interface BillPayment {
@@ -70,6 +72,8 @@ export interface BillPayment {
   voided?: boolean
   voids_payment_id?: number | null
   vendor_payment_id?: number | null
+  /** What left the bank, in the home currency (the posted cash line): a check is written for this. */
+  bank_amount?: number | null
 }
 
 export interface BankAccountRow {

@@ -2,7 +2,7 @@ import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { createCallState } from './callState'
-import { roundToDecimals } from '../composables/useMoneyFormat'
+import { roundToDecimals, setCurrencyForms } from '../composables/useMoneyFormat'
 
 // Currencies and exchange rates, for the Currencies screen and for any screen
 // that writes an amount in another currency or converts between currencies.
@@ -127,11 +127,13 @@ export const useCurrencyStore = defineStore('currency', () => {
   const fetchCurrencies = (filter: CurrencyFilter = {}) =>
     listing(async () => {
       currencies.value = await invokeCommand<CurrencyListEntry[]>('get_currencies', { filter })
+      setCurrencyForms(currencies.value)
     })
 
   const fetchActiveCurrencies = () =>
     listing(async () => {
       activeCurrencies.value = await invokeCommand<CurrencyListEntry[]>('get_currencies', { filter: { is_active: true } })
+      setCurrencyForms(activeCurrencies.value)
     })
 
   const fetchCurrency = (id: number) =>

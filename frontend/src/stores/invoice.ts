@@ -58,6 +58,8 @@ export interface InvoiceListRow {
   status: string
   total: number
   balance_due: number
+  /** The invoice's own currency, which total and balance are in. */
+  currency_code?: string
 }
 
 /** A payment of an invoice, as `get_invoice_payments` answers it. */

@@ -10,7 +10,9 @@ QV_JSON_RECORD(DepositItem,
                field("source_id", &Self::source_id),
                field("amount", &Self::amount),
                field("payer", &Self::payer),
-               field("reference", &Self::reference));
+               field("reference", &Self::reference),
+               field("currency_code", &Self::currency_code),
+               field("foreign_amount", &Self::foreign_amount));
 
 QV_JSON_RECORD(Deposit,
                field("id", &Self::id),
@@ -37,7 +39,9 @@ QV_JSON_RECORD(UndepositedItem,
                field("reference", &Self::reference),
                field("payment_method", &Self::payment_method),
                field("document_number", &Self::document_number),
-               field("notes", &Self::notes));
+               field("notes", &Self::notes),
+               field("currency_code", &Self::currency_code),
+               field("foreign_amount", &Self::foreign_amount));
 
 QV_JSON_RECORD(NewDeposit,
                field("bank_account_id", &Self::bank_account_id),

@@ -21,6 +21,10 @@ struct DepositItem {
     double amount = 0.0;
     std::optional<std::string> payer;
     std::optional<std::string> reference;
+    // An invoice payment in another currency: its code and own amount (the
+    // amount above is the home amount the deposit moved).
+    std::optional<std::string> currency_code;
+    std::optional<double> foreign_amount;
 };
 QV_JSON_RECORD_DECLARE(DepositItem);
 
@@ -54,6 +58,11 @@ struct UndepositedItem {
     std::optional<std::string> payment_method;
     std::string document_number;
     std::optional<std::string> notes;
+    // `amount` is what the receipt put into Undeposited Funds, in the home
+    // currency; an invoice payment in another currency also gives its code
+    // and its own amount.
+    std::optional<std::string> currency_code;
+    std::optional<double> foreign_amount;
 };
 QV_JSON_RECORD_DECLARE(UndepositedItem);
 

@@ -72,7 +72,8 @@ QV_JSON_RECORD(BillSummary,
                field("due_date", &Self::due_date),
                field("status", &Self::status),
                field("total", &Self::total),
-               field("balance_due", &Self::balance_due));
+               field("balance_due", &Self::balance_due),
+               field("currency_code", &Self::currency_code));
 
 QV_JSON_RECORD(BillPayment,
                field("id", &Self::id),
@@ -88,7 +89,8 @@ QV_JSON_RECORD(BillPayment,
                field("created_at", &Self::created_at),
                field("vendor_payment_id", &Self::vendor_payment_id),
                field("voids_payment_id", &Self::voids_payment_id),
-               field("voided", &Self::voided, defaulted));
+               field("voided", &Self::voided, defaulted),
+               field("bank_amount", &Self::bank_amount));
 
 BillStatus parse_bill_status(std::string_view stored) {
     const std::string word = util::ascii_lower(stored);

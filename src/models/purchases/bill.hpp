@@ -115,6 +115,7 @@ struct BillSummary {
     BillStatus status = BillStatus::Unpaid;
     double total = 0.0;
     double balance_due = 0.0;
+    std::string currency_code;  // the bill's own, which total and balance are in
 };
 QV_JSON_RECORD_DECLARE(BillSummary);
 using BillListItem = BillSummary;
@@ -137,6 +138,9 @@ struct BillPayment {
     std::optional<std::int64_t> vendor_payment_id;
     std::optional<std::int64_t> voids_payment_id;
     bool voided = false;                         // defaults to false
+    // What left the bank, in its (the home) currency: the payment's posted
+    // cash line, in the bill's payment list; a check is written for this.
+    std::optional<double> bank_amount;
 };
 QV_JSON_RECORD_DECLARE(BillPayment);
 

@@ -129,6 +129,7 @@ struct InvoiceListRow {
     InvoiceStatus status = InvoiceStatus::Draft;
     double total = 0;
     double balance_due = 0;
+    std::string currency_code;  // the invoice's own, which total and balance are in
 };
 QV_JSON_RECORD_DECLARE(InvoiceListRow);
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "repositories/ledger/home_amount_sql.hpp"
 #include "db/connection.hpp"
 #include "models/banking/deposit.hpp"
 #include "repositories/rows/collect.hpp"
@@ -61,6 +62,8 @@ DbResult<models::DepositItem> read_deposit_item_rows(const db::Stmt& st) {
     i.amount = r.real(3);
     i.payer = r.opt_text(4);
     i.reference = r.opt_text(5);
+    i.currency_code = r.opt_text(6);
+    if (i.currency_code) i.foreign_amount = r.real(7);
     return r.finish(std::move(i));
 }
 
@@ -81,8 +84,13 @@ Result<std::vector<models::DepositFee>> fetch_deposit_fees(db::Connection& conn,
 }
 
 Result<std::vector<models::DepositItem>> fetch_deposit_items(db::Connection& conn, std::int64_t deposit_id) {
-    return rows::mapped(conn.query_all("SELECT id, source_type, source_id, amount, payer, reference "
-                                       "FROM deposit_items WHERE deposit_id = ?1 ORDER BY id",
+    // An invoice payment in another currency shows its own amount beside
+    // the home amount the deposit moved.
+    return rows::mapped(conn.query_all("SELECT di.id, di.source_type, di.source_id, di.amount, di.payer, di.reference, "
+                                       QV_FOREIGN_CODE_SQL("i") ", p.amount FROM deposit_items di "
+                                       "LEFT JOIN payments p ON di.source_type = 'payment' AND p.id = di.source_id "
+                                       "LEFT JOIN invoices i ON i.id = p.invoice_id "
+                                       "WHERE di.deposit_id = ?1 ORDER BY di.id",
                                        &read_deposit_item_rows, deposit_id));
 }
 

@@ -182,6 +182,7 @@ DbResult<models::BillSummary> read_bill_list_row(const db::Stmt& st) {
     row.status = models::parse_bill_status(status);
     row.total = r.real(7);
     row.balance_due = r.real(8);
+    row.currency_code = r.opt_text(9).value_or(std::string());
     return r.finish(std::move(row));
 }
 
@@ -200,7 +201,7 @@ Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& con
     q.append(rows::pagination_clause(filter.page, filter.per_page));
     q.append(
         ") SELECT b.id, b.bill_number, b.vendor_id, v.company_name, b.bill_date, b.due_date, b.status, b.total, "
-        "b.balance_due FROM page p CROSS JOIN bills b ON b.id = p.id JOIN vendors v ON v.id = b.vendor_id "
+        "b.balance_due, b.currency_code FROM page p CROSS JOIN bills b ON b.id = p.id JOIN vendors v ON v.id = b.vendor_id "
         "ORDER BY p.bill_date DESC, p.id DESC");
     return rows::mapped(q.query_all(conn, read_bill_list_row));
 }
@@ -297,9 +298,18 @@ Status delete_bill_rows(db::Connection& conn, std::int64_t bill_id) {
 Result<std::vector<models::BillPayment>> fetch_bill_payments(db::Connection& conn, std::int64_t bill_id) {
     rows::ColumnLookup cols(kBillPaymentColNames);
     return rows::mapped(conn.query_all(
-        "SELECT bp.*, EXISTS (SELECT 1 FROM bill_payments v WHERE v.voids_payment_id = bp.id) AS voided "
+        "SELECT bp.*, EXISTS (SELECT 1 FROM bill_payments v WHERE v.voids_payment_id = bp.id) AS voided, "
+        "(SELECT ROUND(SUM(l.credit_amount - l.debit_amount), 2) FROM journal_entries je "
+        "JOIN journal_entry_lines l ON l.journal_entry_id = je.id WHERE je.source_type = 'bill_payment' "
+        "AND je.source_id = bp.id AND l.line_order = 2) AS bank_amount "
         "FROM bill_payments bp WHERE bp.bill_id = ?1 ORDER BY bp.payment_date DESC, bp.id DESC",
-        [&](const db::Stmt& st) { return read_bill_payment_row(st, cols); }, bill_id));
+        [&](const db::Stmt& st) -> DbResult<models::BillPayment> {
+            auto p = read_bill_payment_row(st, cols);
+            // The payment's cash line (its second) is what left the bank.
+            if (p) p->bank_amount = rows::read_opt_real(st, st.column_count() - 1).value_or(std::nullopt);
+            return p;
+        },
+        bill_id));
 }
 
 Result<std::optional<std::pair<std::int64_t, std::string>>> bill_payment_vendor_label(db::Connection& conn,

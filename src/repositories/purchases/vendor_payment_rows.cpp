@@ -143,6 +143,17 @@ Result<std::optional<std::string>> first_voided_bill_of(db::Connection& conn, st
         [](const db::Stmt& st) { return rows::read_text(st, 0); }, vendor_payment_id));
 }
 
+Result<std::optional<double>> vendor_payment_bank_amount(db::Connection& conn, std::int64_t id) {
+    auto r = rows::mapped(conn.query_row(
+        "SELECT ROUND(SUM(l.credit_amount - l.debit_amount), 2) FROM vendor_payments vp "
+        "JOIN bank_accounts ba ON ba.id = vp.bank_account_id "
+        "JOIN journal_entry_lines l ON l.journal_entry_id = vp.journal_entry_id AND l.account_id = ba.ledger_account_id "
+        "WHERE vp.id = ?1",
+        [](const db::Stmt& st) { return rows::read_opt_real(st, 0); }, id));
+    if (!r) return fail(r.error());
+    return *r;
+}
+
 Result<std::int64_t> insert_vendor_payment(db::Connection& conn, const NewVendorPayment& vp) {
     if (auto w = rows::written(conn.execute(
             "INSERT INTO vendor_payments (payment_number, vendor_id, payment_date, amount, discount_total, "

@@ -46,6 +46,11 @@ Result<models::VendorPayment> load_vendor_payment(db::Connection& conn, std::int
 // then row id; a database error otherwise.
 Result<std::vector<models::VendorPaymentLine>> load_vendor_payment_lines(db::Connection& conn, std::int64_t id);
 
+// What payment `id`'s entry took out of its bank account's ledger account, in
+// the home currency (the bank's): the amount its check is written for. None
+// when the payment has no entry, no bank account or no line on it.
+Result<std::optional<double>> vendor_payment_bank_amount(db::Connection& conn, std::int64_t id);
+
 // "BP-" and one more than the largest number after "BP-", 1000 when none.
 Result<std::string> next_vendor_payment_number(db::Connection& conn);
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "repositories/ledger/home_amount_sql.hpp"
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
 #include "repositories/rows/built_query.hpp"
@@ -45,7 +46,7 @@ constexpr std::string_view kVendorUpdateSql =
 
 constexpr std::string_view kVendorListHead =
     "SELECT v.id, v.vendor_number, v.company_name, v.contact_name, v.email, v.phone, v.is_active, "
-    "ROUND(COALESCE(SUM(b.balance_due), 0) - (SELECT COALESCE(SUM(vc.amount - vc.applied_amount - "
+    "ROUND(COALESCE(SUM(" QV_BILL_HOME_OPEN_SQL("b") "), 0) - (SELECT COALESCE(SUM(vc.amount - vc.applied_amount - "
     "COALESCE(vc.refunded_amount, 0)), 0) FROM vendor_credits vc WHERE vc.vendor_id = v.id "
     "AND vc.status != 'void'), 2) as balance_due FROM vendors v "
     "LEFT JOIN bills b ON b.vendor_id = v.id AND b.status != 'void'";
@@ -166,7 +167,7 @@ Result<std::vector<models::SubcontractorSummaryRow>> list_subcontractor_rows(db:
         "SELECT v.id, v.company_name, v.contact_name, v.email, v.phone, v.tax_id_type, "
         "CASE WHEN v.tax_id IS NOT NULL AND v.tax_id != '' THEN 1 ELSE 0 END as has_tax_id, "
         "COALESCE(v.w9_received, 0) as w9_received, 0 as ytd_payments, COUNT(b.id) as total_bills, "
-        "COALESCE(SUM(b.balance_due), 0) as unpaid_balance FROM vendors v "
+        "COALESCE(SUM(" QV_BILL_HOME_OPEN_SQL("b") "), 0) as unpaid_balance FROM vendors v "
         "LEFT JOIN bills b ON b.vendor_id = v.id AND b.status != 'void' "
         "WHERE v.is_1099_eligible = 1 AND v.is_active = 1 GROUP BY v.id ORDER BY v.id",
         read_subcontractor_summary_row));

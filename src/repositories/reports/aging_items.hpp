@@ -57,13 +57,14 @@ inline bool aging_beyond_half_cent(double v) { return std::fabs(v) > 0.005; }
 std::optional<double> aging_open_cents(std::optional<double> open);
 
 // Posted invoices dated by `as_of`, each as its total less its stored late
-// fee plus the fee's receivable postings dated by then, less its payments and
-// credit applications dated by then; in invoice id order.
+// fee, less its payments and credit applications dated by then, brought home
+// at the invoice's rate, plus the fee's receivable postings dated by then;
+// in invoice id order. Open amounts are in the home currency.
 DbResult<void> read_receivable_aging_documents(db::Connection& c, std::string_view as_of,
                                                std::vector<AgingItem>& items);
 // Posted bills dated by `as_of`, each as its total less its payments (with
-// their discounts) and vendor credit applications dated by then; in bill id
-// order.
+// their discounts) and vendor credit applications dated by then, brought home
+// at the bill's rate; in bill id order.
 DbResult<void> read_payable_aging_documents(db::Connection& c, std::string_view as_of,
                                             std::vector<AgingItem>& items);
 

@@ -3,6 +3,7 @@
 // of a document's row or of unapplied credits.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "db/connection.hpp"
 #include "repositories/reports/aging_items.hpp"
+#include "util/money.hpp"
 
 namespace qv::repo::aging_pass {
 
@@ -64,6 +66,9 @@ struct Payments {
     std::optional<double> by_date;
     double all = 0;
     bool later = false;
+    // Those dated by the as-of date each brought home at the rate asked for
+    // and rounded to cents, as each payment's posting relieved the document.
+    std::int64_t home_cents_by_date = 0;
 };
 
 // The documents' payments read alongside the documents themselves: rows of
@@ -85,7 +90,8 @@ public:
     // The payments of `id` (nullptr: none), valid until the next call. Ids
     // are asked for in ascending order; rows of documents never asked for
     // are passed over.
-    DbResult<const Payments*> find(std::int64_t id) {
+    // `rate` brings each payment home (home_cents_by_date).
+    DbResult<const Payments*> find(std::int64_t id, double rate = 1.0) {
         while (has_ && doc_ < id)
             if (auto n = next(); !n) return std::unexpected(n.error());
         if (!has_ || doc_ != id) return nullptr;
@@ -95,7 +101,10 @@ public:
             if (!st_->is_null(3)) {
                 const double amount = st_->get_double(3);
                 current_.all += amount;
-                if (st_->get_int64(1) != 0) current_.by_date = current_.by_date.value_or(0) + amount;
+                if (st_->get_int64(1) != 0) {
+                    current_.by_date = current_.by_date.value_or(0) + amount;
+                    current_.home_cents_by_date += to_cents(amount * rate);
+                }
             }
             if (auto n = next(); !n) return std::unexpected(n.error());
         }
@@ -123,6 +132,26 @@ inline DbResult<void> read_figures(db::Connection& c, std::string_view sql, std:
         out.at_end(st.get_int64(0)) = optional_double(st, 1);
         return {};
     });
+}
+
+// The rate that brings a document's own amounts home, as its postings used
+// it: column `col` when it is a number above 0, else 1 (a home document, or
+// one from before rates were kept).
+inline double home_rate(const db::Stmt& st, int col) {
+    if (st.is_null(col)) return 1.0;
+    const double r = st.get_double(col);
+    return std::isfinite(r) && r > 0 ? r : 1.0;
+}
+
+// What a document in another currency (rate not 1) leaves open at home, as
+// its postings have it: its own amount (`gross`, less what is settled other
+// than by payments: `others`) at its rate, less each payment dated by then at
+// the same rate, each rounded to cents as posted. A home document (rate 1)
+// gives `gross - others - payments` unchanged.
+inline double home_open(double gross, double others, const Payments* pay, double rate) {
+    if (rate == 1.0) return gross - (pay ? pay->by_date.value_or(0) : 0) - others;
+    const std::int64_t cents = to_cents(gross * rate) - to_cents(others * rate) - (pay ? pay->home_cents_by_date : 0);
+    return from_cents(cents);
 }
 
 // A document of the current row of `st` (party in `party_col`, due date in

@@ -11,7 +11,7 @@ namespace {
 // Every posted bill dated by ?1, from the bills' aging index in id order
 // without reading a bill row (the date test kept off any date index by +).
 constexpr std::string_view kBillsSql =
-    "SELECT id, vendor_id, due_date, total FROM bills "
+    "SELECT id, vendor_id, due_date, total, exchange_rate FROM bills "
     "WHERE COALESCE(status, '') NOT IN ('void', 'draft') AND +bill_date <= ?1 ORDER BY id";
 // Every payment of a bill with its discount, in the order of the bill's
 // payment rows (each bill's sums add up in that order), from an index that
@@ -57,16 +57,15 @@ DbResult<void> read_payable_aging_documents(db::Connection& c, std::string_view 
             if (st.is_null(3)) return {};  // no total: nothing open
             const std::int64_t id = st.get_int64(0);
             const double total = st.get_double(3);
-            auto found = payments.find(id);
+            const double rate = aging_pass::home_rate(st, 4);
+            auto found = payments.find(id, rate);
             if (!found) return std::unexpected(found.error());
             const aging_pass::Payments* pay = *found;
             const std::optional<double>* credit = credited.find(id);
             const bool open =
                 (pay && pay->later) || credit || aging_beyond_half_cent(round_cents(total - (pay ? pay->all : 0)));
             if (!open) return {};
-            double left = total;
-            left -= pay ? pay->by_date.value_or(0) : 0;
-            left -= credit ? credit->value_or(0) : 0;
+            const double left = aging_pass::home_open(total, credit ? credit->value_or(0) : 0, pay, rate);
             return aging_pass::add_document(items, buckets, st, 1, 2, left);
         });
         !r)

@@ -11,7 +11,7 @@ namespace {
 // reading an invoice row (the date test is kept off the date indexes by +,
 // which would read each row by id in date order).
 constexpr std::string_view kInvoicesSql =
-    "SELECT id, customer_id, due_date, total, late_fee_amount, balance_due, amount_paid FROM invoices "
+    "SELECT id, customer_id, due_date, total, late_fee_amount, balance_due, amount_paid, exchange_rate FROM invoices "
     "WHERE status NOT IN ('void', 'draft') AND +invoice_date <= ?1 ORDER BY id";
 // Every payment of an invoice, in the order of the invoice's payment rows
 // (each invoice's sums add up in that order), from an index that holds their
@@ -95,7 +95,8 @@ DbResult<void> read_receivable_aging_documents(db::Connection& c, std::string_vi
             const auto total = aging_pass::optional_double(st, 3);
             const auto balance = aging_pass::optional_double(st, 5);
             const double paid = st.is_null(6) ? 0 : st.get_double(6);
-            auto found = payments.find(id);
+            const double rate = aging_pass::home_rate(st, 7);
+            auto found = payments.find(id, rate);
             if (!found) return std::unexpected(found.error());
             const aging_pass::Payments* pay = *found;
             const std::optional<double>* credit = credited.find(id);
@@ -105,15 +106,16 @@ DbResult<void> read_receivable_aging_documents(db::Connection& c, std::string_vi
                 credit || fee ||
                 (pay ? pay->later || aging_beyond_half_cent(paid - pay->all) : aging_beyond_half_cent(paid));
             if (!open || !total) return {};
-            double left = *total - (st.is_null(4) ? 0 : st.get_double(4));
+            // The invoice's own figures are in its currency; the fee postings
+            // are the ledger's, already at home.
+            double left = aging_pass::home_open(*total - (st.is_null(4) ? 0 : st.get_double(4)),
+                                                credit ? credit->value_or(0) : 0, pay, rate);
             if (fee) {
                 const std::optional<double>* posted = fee_posted.find(id);
                 const std::optional<double>* reversed = fee_reversed.find(id);
                 left += posted ? posted->value_or(0) : 0;
                 left += reversed ? reversed->value_or(0) : 0;
             }
-            left -= pay ? pay->by_date.value_or(0) : 0;
-            left -= credit ? credit->value_or(0) : 0;
             return aging_pass::add_document(items, buckets, st, 1, 2, left);
         });
         !r)

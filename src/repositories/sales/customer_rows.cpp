@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "repositories/ledger/home_amount_sql.hpp"
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
 #include "repositories/rows/built_query.hpp"
@@ -72,12 +73,12 @@ constexpr std::string_view kListPageHead =
 constexpr std::string_view kListOrder =
     " ORDER BY COALESCE(NULLIF(c.company_name, ''), c.last_name || ' ' || c.first_name) COLLATE NOCASE, c.id";
 
-// Each page customer's balance: its posted invoices' balances (the
-// customer/status index, balance covered) less its unapplied credits, summed
+// Each page customer's balance in the home currency: its posted invoices'
+// balances, each at its invoice's rate, less its unapplied credits, summed
 // for the page's customers only.
 constexpr std::string_view kListBalanceSql =
     "SELECT c.id, c.customer_number, c.company_name, c.first_name, c.last_name, c.email, c.phone, c.is_active, "
-    "ROUND(COALESCE((SELECT SUM(i.balance_due) FROM invoices i WHERE i.customer_id = c.id "
+    "ROUND(COALESCE((SELECT SUM(" QV_INVOICE_HOME_OPEN_SQL("i") ") FROM invoices i WHERE i.customer_id = c.id "
     "AND i.status NOT IN ('draft', 'void')), 0) - (SELECT COALESCE(SUM(cc.amount - cc.applied_amount - "
     "COALESCE(cc.refunded_amount, 0)), 0) FROM customer_credits cc WHERE cc.customer_id = c.id "
     "AND cc.status != 'void'), 2) as balance_due FROM page c";

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "repositories/ledger/home_amount_sql.hpp"
 #include "db/connection.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
@@ -24,7 +25,7 @@ std::string income_select(std::string_view rest) {
 }
 
 std::string income_payments_sql() {
-    return income_select(std::string("p.amount, ") + std::string(kIncomeBaseSql) +
+    return income_select(std::string(QV_HOME_AMOUNT_SQL("p.amount", "i") ", ") + std::string(kIncomeBaseSql) +
                          ", i.total FROM payments p JOIN invoices i ON i.id = p.invoice_id "
                          "JOIN customers c ON c.id = i.customer_id WHERE p.payment_date >= ?1 AND p.payment_date <= ?2");
 }
@@ -39,8 +40,9 @@ std::string income_refunds_sql() {
 }
 
 std::string income_invoices_sql() {
-    return income_select(std::string("i.amount_paid, ") + std::string(kIncomeBaseSql) +
-                         ", i.total, COALESCE((SELECT SUM(pp.amount) FROM payments pp WHERE pp.invoice_id = i.id), 0) "
+    return income_select(std::string(QV_HOME_AMOUNT_SQL("i.amount_paid", "i") ", ") + std::string(kIncomeBaseSql) +
+                         ", i.total, " QV_HOME_AMOUNT_SQL("COALESCE((SELECT SUM(pp.amount) FROM payments pp "
+                         "WHERE pp.invoice_id = i.id), 0)", "i") " "
                          "FROM invoices i JOIN customers c ON c.id = i.customer_id "
                          "WHERE i.status NOT IN ('void', 'draft') AND i.invoice_date >= ?1 AND i.invoice_date <= ?2");
 }
@@ -52,8 +54,10 @@ std::string income_receipts_sql() {
 }
 
 std::string income_accrual_sql() {
-    return income_select("COUNT(i.id), COALESCE(SUM(i.total), 0), COALESCE(SUM(i.total - i.balance_due), 0), "
-                         "COALESCE(SUM(i.balance_due), 0) FROM customers c JOIN invoices i ON i.customer_id = c.id "
+    return income_select("COUNT(i.id), COALESCE(SUM(" QV_HOME_AMOUNT_SQL("i.total", "i") "), 0), "
+                         "COALESCE(SUM(" QV_HOME_AMOUNT_SQL("i.total", "i") " - " QV_INVOICE_HOME_OPEN_SQL("i")
+                         "), 0), COALESCE(SUM(" QV_INVOICE_HOME_OPEN_SQL("i") "), 0) "
+                         "FROM customers c JOIN invoices i ON i.customer_id = c.id "
                          "WHERE i.invoice_date >= ?1 AND i.invoice_date <= ?2 AND i.status NOT IN ('void', 'draft') "
                          "GROUP BY c.id ORDER BY 4 DESC");
 }

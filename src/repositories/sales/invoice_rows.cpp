@@ -106,6 +106,7 @@ DbResult<models::InvoiceListRow> read_invoice_list_row(const db::Stmt& st) {
     row.due_date = r.text(5);
     row.total = r.real(7);
     row.balance_due = r.real(8);
+    row.currency_code = r.opt_text(9).value_or(std::string());
     return r.finish(std::move(row));
 }
 
@@ -123,10 +124,10 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
     q.append(status);
     // By customer, the customers in name order lead and each one's invoices
     // follow (every invoice has its customer: the key is enforced).
-    q.append(by_customer ? " as status, i.total, i.balance_due FROM customers c CROSS JOIN invoices i ON i.customer_id "
-                           "= c.id WHERE 1=1"
-                         : " as status, i.total, i.balance_due FROM invoices i LEFT JOIN customers c ON c.id = "
-                           "i.customer_id WHERE 1=1");
+    q.append(by_customer ? " as status, i.total, i.balance_due, i.currency_code FROM customers c CROSS JOIN invoices i "
+                           "ON i.customer_id = c.id WHERE 1=1"
+                         : " as status, i.total, i.balance_due, i.currency_code FROM invoices i LEFT JOIN customers c "
+                           "ON c.id = i.customer_id WHERE 1=1");
     // A status as of today is one the stored one can turn into, which keeps
     // the status index in use.
     const auto status_is = [&](const std::string& word) {

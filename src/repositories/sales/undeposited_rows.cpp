@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "repositories/ledger/home_amount_sql.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/sales/customer_name_sql.hpp"
@@ -55,8 +56,15 @@ DbResult<models::UndepositedItem> read_undeposited_sales_receipt_row(const db::S
     return read_undeposited_plain(st, "sales_receipt");
 }
 
+// The plain columns, then the invoice's currency when foreign (9) and the
+// payment's own amount in it (10).
 DbResult<models::UndepositedItem> read_undeposited_payment_row(const db::Stmt& st) {
-    return read_undeposited_plain(st, "payment");
+    auto item = read_undeposited_plain(st, "payment");
+    if (!item) return item;
+    rows::RowReader r(st);
+    item->currency_code = r.opt_text(9);
+    if (item->currency_code) item->foreign_amount = r.real(10);
+    return r.finish(std::move(*item));
 }
 
 DbResult<models::UndepositedItem> read_undeposited_received_payment_row(const db::Stmt& st) {
@@ -81,8 +89,9 @@ Result<std::vector<models::UndepositedItem>> fetch_undeposited_items(db::Connect
         &read_undeposited_sales_receipt_row));
     if (!receipts) return fail(receipts.error());
     auto payments = rows::mapped(conn.query_all(
-        undeposited_sql("SELECT p.id, p.payment_date, p.amount, ",
-                        ", c.id, p.reference_number, p.payment_method, i.invoice_number, p.notes "
+        undeposited_sql("SELECT p.id, p.payment_date, " QV_PAYMENT_UNDEPOSITED_HOME_SQL("p") ", ",
+                        ", c.id, p.reference_number, p.payment_method, i.invoice_number, p.notes, "
+                        QV_FOREIGN_CODE_SQL("i") ", p.amount "
                         "FROM payments p JOIN invoices i ON i.id = p.invoice_id JOIN customers c ON c.id = i.customer_id "
                         "WHERE p.to_undeposited_funds = 1 AND p.deposit_id IS NULL AND p.voided_at IS NULL "
                         "AND p.received_payment_id IS NULL"),

@@ -1,6 +1,8 @@
 // Register checks: the face and two stubs listing the entry's splits.
 #include <fmt/format.h>
 
+#include "repositories/ledger/currency_forms.hpp"
+#include "util/money_text.hpp"
 #include "models/banking/bank_register.hpp"
 #include "models/purchases/vendor.hpp"
 #include "models/settings/company_settings.hpp"
@@ -82,12 +84,12 @@ std::vector<StubLine> register_stub_lines(const models::RegisterEntryDetail& d) 
 
 void draw_register_stub(PdfLayer layer, PdfFont regular, PdfFont bold, const models::CompanySettings& company,
                         const RegisterStub& s, float t) {
-    const auto& code = company.currency_code;
+    const auto code = util::builtin_currency_form(company.currency_code);
     draw_horizontal_line(layer, 18, 198, t + 3);
     draw_text(layer, bold, 10, 18, t - 2, s.payee);
     draw_text(layer, regular, 8, 18, t - 6, company.company_name);
     draw_text_right(layer, bold, 10, 198, t - 2, fmt::format("Check No. {}", s.check_number));
-    draw_text_right(layer, regular, 8, 198, t - 6, s.date);
+    draw_text_right(layer, regular, 8, 198, t - 6, util::format_display_date(s.date));
     float y = t - 13;
     if (!s.memo.empty()) {
         draw_text(layer, regular, 8, 18, y, fmt::format("Memo: {}", s.memo));

@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include "repositories/ledger/currency_forms.hpp"
+#include "util/money_text.hpp"
 #include "models/settings/company_settings.hpp"
 #include "repositories/settings/settings_rows.hpp"
 #include "services/banking/check_alignment.hpp"
@@ -51,7 +53,7 @@ void draw_check_voucher(PdfLayer layer, PdfFont regular, PdfFont bold, const mod
     }
     draw_horizontal_line(layer, 130, 198, y + 4);
     draw_text(layer, bold, 9, 110, y, "Check amount");
-    draw_text_right(layer, bold, 9, 198, y, format_money(company.currency_code, amount));
+    draw_text_right(layer, bold, 9, 198, y, format_money(util::builtin_currency_form(company.currency_code), amount));
 }
 
 Result<CheckPdfBytes> build_check_pdf(db::Database& db, const std::string& payee,

@@ -1,10 +1,13 @@
 // Vendor checks: the face to the vendor and two vouchers of the bills paid.
 #include <fmt/format.h>
 
+#include "repositories/ledger/currency_forms.hpp"
+#include "util/money_text.hpp"
 #include "db/connection.hpp"
 #include "models/purchases/vendor.hpp"
 #include "models/purchases/vendor_payment.hpp"
 #include "models/settings/company_settings.hpp"
+#include "repositories/purchases/vendor_payment_rows.hpp"
 #include "repositories/settings/settings_rows.hpp"
 #include "services/documents/check_documents.hpp"
 #include "services/documents/check_face.hpp"
@@ -51,12 +54,12 @@ std::string vendor_check_memo(const models::VendorPayment& p) {
 
 void draw_bill_voucher(PdfLayer layer, PdfFont regular, PdfFont bold, const models::CompanySettings& company,
                        const models::VendorPayment& p, float t) {
-    const auto& code = company.currency_code;
+    const auto code = util::builtin_currency_form(company.currency_code);
     draw_horizontal_line(layer, 18, 198, t + 3);
     draw_text(layer, bold, 10, 18, t - 2, p.vendor_name);
     draw_text(layer, regular, 8, 18, t - 6, company.company_name);
     draw_text_right(layer, bold, 10, 198, t - 2, fmt::format("Check No. {}", p.check_number.value_or("")));
-    draw_text_right(layer, regular, 8, 198, t - 6, p.payment_date);
+    draw_text_right(layer, regular, 8, 198, t - 6, util::format_display_date(p.payment_date));
     const float head = t - 13;
     draw_text(layer, bold, 8, 18, head, "Bill");
     draw_text(layer, bold, 8, 48, head, "Their invoice");
@@ -70,7 +73,7 @@ void draw_bill_voucher(PdfLayer layer, PdfFont regular, PdfFont bold, const mode
         const auto& l = p.lines[i];
         draw_text(layer, regular, 8, 18, y, l.bill_number);
         if (l.vendor_reference) draw_text(layer, regular, 8, 48, y, *l.vendor_reference);
-        draw_text(layer, regular, 8, 92, y, l.bill_date);
+        draw_text(layer, regular, 8, 92, y, util::format_display_date(l.bill_date));
         if (l.discount > kShownDiscount) draw_text_right(layer, regular, 8, 160, y, format_money(code, l.discount));
         draw_text_right(layer, regular, 8, 198, y, format_money(code, l.amount));
         y -= 3.8f;
@@ -116,6 +119,14 @@ Result<CheckPdfBytes> build_vendor_checks_pdf(db::Database& db, const std::vecto
         if (!p->check_number) {
             return fail(AppError::business_rule(
                 fmt::format("{} wasn't paid by a numbered check, so there's no check to print.", p->payment_number)));
+        }
+        // The check is written for what leaves the bank, in the bank's
+        // currency: a bill in another currency was paid at the day's rate.
+        {
+            auto g = db::lock_connection(db);
+            auto bank = repo::vendor_payment_bank_amount(g.conn(), ids[i]);
+            if (!bank) return fail(bank.error());
+            if (*bank) p->amount = **bank;
         }
         if (!check_amount_printable(p->amount)) {
             return fail(AppError::validation(fmt::format(

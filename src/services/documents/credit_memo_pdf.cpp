@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include "repositories/ledger/currency_forms.hpp"
+#include "util/money_text.hpp"
 #include "models/sales/customer.hpp"
 #include "models/sales/customer_credit.hpp"
 #include "models/settings/company_settings.hpp"
@@ -34,12 +36,12 @@ Result<PdfBytes> compose_credit_memo_pdf(db::Database& db, const models::Custome
 
     const float top = layout.y;
     const float y_details = draw_detail_rows(
-        layout, {{"Date:", credit.credit_date}, {"Status:", credit_status_word(credit, remaining)}});
+        layout, {{"Date:", util::format_display_date(credit.credit_date)}, {"Status:", credit_status_word(credit, remaining)}});
     const float y_customer = draw_customer_block(db, current_pdf_layer(layout), layout.font_bold,
                                                  layout.font_regular, top, "Credit To:", customer);
     layout.y = std::min(y_details, y_customer) - 8.0f;
 
-    const auto& code = company.currency_code;
+    const auto code = repo::currency_form(db, company.currency_code);
     begin_line_table(layout);
     if (credit.lines.empty()) {
         const std::string description = text_filled(credit.notes) ? *credit.notes : "Credit";

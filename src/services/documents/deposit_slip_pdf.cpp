@@ -1,3 +1,5 @@
+#include "repositories/ledger/currency_forms.hpp"
+#include "util/money_text.hpp"
 #include "services/documents/deposit_slip_pdf.hpp"
 
 #include <algorithm>
@@ -36,13 +38,13 @@ std::string first_wrapped_line(const std::string& text, float size, float width)
 Result<std::vector<std::uint8_t>> compose_deposit_slip_pdf(db::Database& db, const models::Deposit& d) {
     auto company = settings::load_company_settings(db);
     if (!company) return fail(company.error());
-    const auto& code = company->currency_code;
+    const auto code = repo::currency_form(db, company->currency_code);
     auto layout = start_pdf_document(fmt::format("Deposit {}", d.deposit_number));
     const auto regular = layout.font_regular;
     const auto bold = layout.font_bold;
     layout.y = draw_company_header(current_pdf_layer(layout), bold, regular, *company, layout.y);
     draw_title_lines(layout, "DEPOSIT SLIP", d.deposit_number);
-    const float details_end = draw_detail_rows(layout, {{"Date:", d.deposit_date},
+    const float details_end = draw_detail_rows(layout, {{"Date:", util::format_display_date(d.deposit_date)},
                                                         {"Deposit to:", d.bank_account_name.value_or("")},
                                                         {"Items:", std::to_string(d.item_count)}});
     if (d.memo && !d.memo->empty()) {
@@ -56,7 +58,8 @@ Result<std::vector<std::uint8_t>> compose_deposit_slip_pdf(db::Database& db, con
     draw_deposit_item_heading(layout);
     for (std::size_t i = 0; i < d.items.size(); ++i) {
         const auto& item = d.items[i];
-        if (layout.y - 6 < kPageBreakMm) {
+        const bool foreign = item.currency_code && item.foreign_amount;
+        if (layout.y - (foreign ? 9.5f : 6.0f) < kPageBreakMm) {
             add_pdf_page(layout);
             draw_deposit_item_heading(layout);
         }
@@ -65,6 +68,12 @@ Result<std::vector<std::uint8_t>> compose_deposit_slip_pdf(db::Database& db, con
         draw_text(layer, regular, 9, 30, layout.y, first_wrapped_line(item.payer.value_or(""), 9, 86));
         if (item.reference) draw_text(layer, regular, 9, 120, layout.y, *item.reference);
         draw_text_right(layer, regular, 9, 190, layout.y, format_money(code, item.amount));
+        // A payment in another currency: its own amount under the home one.
+        if (foreign) {
+            draw_text_right(layer, regular, 7.5f, 190, layout.y - 3.5f,
+                            format_money(repo::currency_form(db, *item.currency_code), *item.foreign_amount));
+            layout.y -= 3.5f;
+        }
         layout.y -= 6;
     }
 

@@ -124,10 +124,10 @@ std::string purchase_order_status_text(models::PurchaseOrderStatus s) {
 }
 
 void draw_sales_line(PdfLayout& layout, std::string_view description, std::vector<std::string> details,
-                     std::string_view currency_code, double quantity, double unit_price, double discount_percent,
+                     const util::CurrencyForm& money, double quantity, double unit_price, double discount_percent,
                      double line_total, double tax_amount) {
     if (discount_percent > 0) details.push_back(fmt::format("Discount: {}%", discount_percent));
-    draw_line_item(layout, description, details, currency_code, quantity, unit_price,
+    draw_line_item(layout, description, details, money, quantity, unit_price,
                    round_cents(line_total - tax_amount));
 }
 

@@ -37,7 +37,7 @@ float draw_address_text_block(PdfLayer layer, PdfFont bold, PdfFont regular, flo
 // rounded to cents), so the amounts add up to the subtotal and read as
 // quantity × unit price less the discount.
 void draw_sales_line(PdfLayout& layout, std::string_view description, std::vector<std::string> details,
-                     std::string_view currency_code, double quantity, double unit_price, double discount_percent,
+                     const util::CurrencyForm& money, double quantity, double unit_price, double discount_percent,
                      double line_total, double tax_amount);
 
 // The first character of the text and after every white-space character in

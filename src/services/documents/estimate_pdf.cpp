@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include "repositories/ledger/currency_forms.hpp"
+#include "util/money_text.hpp"
 #include "models/sales/customer.hpp"
 #include "models/settings/company_settings.hpp"
 #include "services/documents/document_blocks.hpp"
@@ -12,13 +14,14 @@ namespace qv::documents {
 
 Result<PdfBytes> compose_estimate_pdf(db::Database& db, const EstimateDocument& est, const models::Customer& customer,
                                       const models::CompanySettings& company) {
+    const auto money_form = repo::currency_form(db, company.currency_code);
     auto layout = start_pdf_document(fmt::format("Estimate {}", est.estimate_number));
     layout.y = draw_company_header(current_pdf_layer(layout), layout.font_bold, layout.font_regular, company,
                                    layout.y);
     draw_title_lines(layout, "ESTIMATE", est.estimate_number);
 
-    std::vector<DetailRow> details{{"Estimate Date:", est.estimate_date}};
-    if (text_filled(est.expiry_date)) details.push_back({"Valid Until:", *est.expiry_date});
+    std::vector<DetailRow> details{{"Estimate Date:", util::format_display_date(est.estimate_date)}};
+    if (text_filled(est.expiry_date)) details.push_back({"Valid Until:", util::format_display_date(*est.expiry_date)});
     details.push_back({"Status:", estimate_status_text(est.status)});
     const auto layer = current_pdf_layer(layout);
     const float top = layout.y;
@@ -31,12 +34,12 @@ Result<PdfBytes> compose_estimate_pdf(db::Database& db, const EstimateDocument& 
     begin_line_table(layout);
     for (const auto& line : est.line_items) {
         draw_sales_line(layout, line.description, models::format_line_attributes(line.attributes),
-                        company.currency_code, line.quantity, line.unit_price, line.discount_percent,
+                        money_form, line.quantity, line.unit_price, line.discount_percent,
                         line.line_total, line.tax_amount);
     }
     draw_rule(layout);
 
-    const auto money = [&](double v) { return format_money(company.currency_code, v); };
+    const auto money = [&](double v) { return format_money(money_form, v); };
     std::vector<TotalsRow> totals{{"Subtotal:", money(est.subtotal), 10.0f, false}};
     if (est.discount_amount > 0.005) totals.push_back({"Discount:", "-" + money(est.discount_amount), 10.0f, false});
     totals.push_back({tax_line_label(customer.tax_exempt, est.tax_amount), money(est.tax_amount), 10.0f, false});

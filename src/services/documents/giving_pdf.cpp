@@ -1,6 +1,8 @@
 // The statement of giving and the gift receipt.
 #include <fmt/format.h>
 
+#include "repositories/ledger/currency_forms.hpp"
+#include "util/money_text.hpp"
 #include "models/sales/giving.hpp"
 #include "models/sales/sales_notices.hpp"
 #include "models/settings/company_settings.hpp"
@@ -49,7 +51,7 @@ Status validate_period(std::string_view start, std::string_view end) {
 
 void draw_giving_body(PdfLayout& layout, const models::CompanySettings& company, const models::GivingLabels& labels,
                       const models::GivingStatement& doc, bool receipt) {
-    const auto& code = company.currency_code;
+    const auto code = util::builtin_currency_form(company.currency_code);
     const auto regular = layout.font_regular;
     const auto bold = layout.font_bold;
     layout.y = draw_company_header(current_pdf_layer(layout), bold, regular, company, layout.y);
@@ -79,7 +81,7 @@ void draw_giving_body(PdfLayout& layout, const models::CompanySettings& company,
             draw_giving_table_header(layout);
         }
         const auto layer = current_pdf_layer(layout);
-        draw_text(layer, regular, 9, 20, layout.y, g.date);
+        draw_text(layer, regular, 9, 20, layout.y, util::format_display_date(g.date));
         draw_text(layer, regular, 9, 55, layout.y, g.reference.value_or(g.document_number));
         // A memo of white space only counts as none.
         const bool has_memo = g.description && !util::trim_unicode_space(*g.description).empty();

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "repositories/ledger/currency_forms.hpp"
+#include "util/money_text.hpp"
 #include "models/documents/invoice_labels.hpp"
 #include "models/sales/customer.hpp"
 #include "models/sales/invoice.hpp"
@@ -44,9 +46,10 @@ void draw_invoice_intro(PdfLayout& layout, std::string_view intro) {
 // (subtotal, discount, freight, tax, late fees), then what settled it
 // (payments, credits, write-offs, each when there is one), then the balance
 // due, always, 0.00 when nothing is owed.
-std::vector<TotalsRow> invoice_totals(const models::Invoice& inv, bool tax_exempt, const models::InvoiceLabels& labels,
+std::vector<TotalsRow> invoice_totals(const models::Invoice& inv, const util::CurrencyForm& money_form, bool tax_exempt,
+                                      const models::InvoiceLabels& labels,
                                       const std::vector<models::InvoiceCreditRow>& credits) {
-    const auto money = [&](double v) { return format_money(inv.currency_code, v); };
+    const auto money = [&](double v) { return format_money(money_form, v); };
     std::vector<TotalsRow> totals{{colon(labels.subtotal), money(inv.subtotal), 10.0f, false}};
     if (inv.discount_amount > 0) {
         totals.push_back({fmt::format("Discount ({}%):", inv.discount_percent), "-" + money(inv.discount_amount),
@@ -73,14 +76,16 @@ Result<PdfBytes> compose_invoice_pdf(db::Database& db, const models::Invoice& in
                                      const models::CompanySettings& company, const models::InvoiceLabels& labels,
                                      const std::vector<models::InvoiceCreditRow>& credits,
                                      const std::optional<models::InvoicePaymentLink>& link) {
+    const auto money_form = repo::currency_form(db, inv.currency_code);
     auto layout = start_pdf_document(fmt::format("{} {}", title_case(labels.title), inv.invoice_number));
     layout.y = draw_company_header(current_pdf_layer(layout), layout.font_bold, layout.font_regular, company,
                                    layout.y);
     draw_title_lines(layout, labels.title, inv.invoice_number);
 
-    std::vector<DetailRow> details{{colon(labels.date), inv.invoice_date}, {colon(labels.due_date), inv.due_date}};
+    std::vector<DetailRow> details{{colon(labels.date), util::format_display_date(inv.invoice_date)},
+                                   {colon(labels.due_date), util::format_display_date(inv.due_date)}};
     if (text_filled(inv.customer_po_number)) details.push_back({"Your PO:", *inv.customer_po_number});
-    if (text_filled(inv.expected_date)) details.push_back({"Expected:", *inv.expected_date});
+    if (text_filled(inv.expected_date)) details.push_back({"Expected:", util::format_display_date(*inv.expected_date)});
     if (text_filled(inv.ship_via)) details.push_back({"Ship Via:", *inv.ship_via});
     details.push_back({"Status:", invoice_status_text(inv.status)});
 
@@ -104,12 +109,12 @@ Result<PdfBytes> compose_invoice_pdf(db::Database& db, const models::Invoice& in
     begin_line_table(layout);
     for (const auto& line : inv.line_items) {
         draw_sales_line(layout, line.description, models::format_line_attributes(line.attributes),
-                        inv.currency_code, line.quantity, line.unit_price, line.discount_percent, line.line_total,
+                        money_form, line.quantity, line.unit_price, line.discount_percent, line.line_total,
                         line.tax_amount);
     }
     draw_rule(layout);
 
-    draw_totals_block(layout, invoice_totals(inv, customer.tax_exempt, labels, credits));
+    draw_totals_block(layout, invoice_totals(inv, money_form, customer.tax_exempt, labels, credits));
 
     if (link) {
         if (layout.y - 10.0f < kPageBreakMm) add_pdf_page(layout);

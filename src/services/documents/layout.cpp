@@ -2,6 +2,7 @@
 // and the number texts of the layout kit.
 #include "services/documents/layout.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -47,29 +48,15 @@ float draw_wrapped_lines(PdfLayer layer, PdfFont font, std::string_view text, fl
     return y_mm;
 }
 
-namespace {
-
-std::string_view currency_symbol(std::string_view code) {
-    if (code == "EUR") return "\u20AC";
-    if (code == "GBP") return "\u00A3";
-    if (code == "CAD") return "C$";
-    if (code == "AUD") return "A$";
-    return "$";
-}
-
-}  // namespace
-
-std::string format_money(std::string_view code, double amount) {
-    auto digits = fmt::format("{:.2f}", amount);
-    if (digits == "-0.00") digits = "0.00";
-    return fmt::format("{}{}", currency_symbol(code), digits);
-}
-
-std::string format_unit_price(std::string_view code, double price) {
-    auto digits = fmt::format("{:.4f}", price);
-    while (digits.size() > 3 && digits.back() == '0' && digits[digits.size() - 3] != '.') digits.pop_back();
-    if (digits == "-0.00") digits = "0.00";
-    return fmt::format("{}{}", currency_symbol(code), digits);
+std::string format_unit_price(const util::CurrencyForm& form, double price) {
+    // The fewest decimals, from the currency's own up to four, that write the
+    // price as it reads at four.
+    const std::string at_four = util::format_money({form.symbol, 4}, price);
+    for (int d = std::max(form.decimals, 0); d < 4; ++d) {
+        const std::string text = util::format_money({form.symbol, d}, price);
+        if (text + (d == 0 ? "." : "") + std::string(static_cast<std::size_t>(4 - d), '0') == at_four) return text;
+    }
+    return at_four;
 }
 
 std::string format_quantity(double quantity) {
@@ -139,7 +126,7 @@ void draw_line_table_header(PdfLayout& layout) {
 }
 
 void draw_line_item(PdfLayout& layout, std::string_view description, const std::vector<std::string>& details,
-                    std::string_view currency_code, double quantity, double unit_price, double amount) {
+                    const util::CurrencyForm& money, double quantity, double unit_price, double amount) {
     const auto desc_lines = wrap_pdf_text(description, 9.0f, 85.0f);
     std::vector<std::string> detail_lines;
     for (const auto& d : details) {
@@ -153,8 +140,8 @@ void draw_line_item(PdfLayout& layout, std::string_view description, const std::
     const auto regular = layout.font_regular;
     if (!desc_lines.empty()) draw_text(layer, regular, 9.0f, 20.0f, layout.y, desc_lines.front());
     draw_text_right(layer, regular, 9.0f, 130.0f, layout.y, format_quantity(quantity));
-    draw_text_right(layer, regular, 9.0f, 158.0f, layout.y, format_unit_price(currency_code, unit_price));
-    draw_text_right(layer, regular, 9.0f, 190.0f, layout.y, format_money(currency_code, amount));
+    draw_text_right(layer, regular, 9.0f, 158.0f, layout.y, format_unit_price(money, unit_price));
+    draw_text_right(layer, regular, 9.0f, 190.0f, layout.y, format_money(money, amount));
     layout.y -= 5.0f;
     for (std::size_t i = 1; i < desc_lines.size(); ++i) {
         draw_text(layer, regular, 9.0f, 20.0f, layout.y, desc_lines[i]);

@@ -18,6 +18,7 @@
 
 #include "app_error.hpp"
 #include "services/documents/pdf_writer.hpp"
+#include "util/money_text.hpp"
 
 namespace qv::db {
 class Database;
@@ -76,14 +77,15 @@ bool text_filled(const std::optional<std::string>& s);
 // True when `s` holds something besides Unicode white space (util::trim_unicode_space).
 bool text_not_blank(const std::optional<std::string>& s);
 
-// Symbol ("USD" "$", "EUR" "€", "GBP" "£", "CAD" "C$", "AUD" "A$"; any other
-// text "$") and the amount with two decimals, no grouping: "$1234.50",
-// "$-5.00". An amount that rounds to zero prints without a sign.
-std::string format_money(std::string_view currency_code, double amount);
+// Money on paper is the screens' money (util::format_money): "$1,234.50",
+// "-$5.00", "¥150,000"; builders take the form from the currencies table
+// (repo::currency_form).
+using util::format_money;
 // A unit price as format_money writes money, but with the decimals the price
-// needs, two to four (rounded to four), so quantity × price reads as the
-// line's amount: 0.125 -> "$0.125", 10 -> "$10.00", 1.23456 -> "$1.2346".
-std::string format_unit_price(std::string_view currency_code, double price);
+// needs, the currency's own up to four (rounded to four), so quantity × price
+// reads as the line's amount: 0.125 -> "$0.125", 10 -> "$10.00", 1.23456 ->
+// "$1.2346".
+std::string format_unit_price(const util::CurrencyForm& form, double price);
 // Four decimals with thousands grouping, trailing zeros (and a bare point)
 // removed: 1234.5 -> "1,234.5", -3 -> "-3", 0.00004 -> "0" (never "-0").
 std::string format_quantity(double quantity);
@@ -135,7 +137,7 @@ void draw_line_table_header(PdfLayout& layout);
 // below 22 mm; the unit price through format_unit_price, the amount through
 // format_money.
 void draw_line_item(PdfLayout& layout, std::string_view description, const std::vector<std::string>& details,
-                    std::string_view currency_code, double quantity, double unit_price, double amount);
+                    const util::CurrencyForm& money, double quantity, double unit_price, double amount);
 // Closes the table and draws its bottom rule; the new y.
 float draw_rule(PdfLayout& layout);
 // The totals at x 140 with values right-aligned on 190 mm, never split.

@@ -1,6 +1,11 @@
 #include "services/documents/pdf_writer.hpp"
 
 #include <hpdf.h>
+#include <hpdf_fontdef.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -31,7 +36,60 @@ void record_hpdf_error(HPDF_STATUS error_no, HPDF_STATUS detail_no, void* user_d
     (void)detail_no;
 }
 
+// A TrueType font file embedded as a subset with the UTF-8 encoding; the font
+// and its definition (for the glyph lookup), or two nulls when the file
+// cannot be used.
+std::pair<HPDF_Font, HPDF_FontDef> load_embedded_font(HPDF_Doc doc, const std::string& path) {
+    if (path.empty()) return {nullptr, nullptr};
+    const char* name = HPDF_LoadTTFontFromFile(doc, path.c_str(), HPDF_TRUE);
+    if (!name) return {nullptr, nullptr};
+    HPDF_FontDef def = HPDF_GetFontDef(doc, name);
+    HPDF_Font font = HPDF_GetFont(doc, name, "UTF-8");
+    if (!def || !font) return {nullptr, nullptr};
+    return {font, def};
+}
+
+// Whether the font has a glyph of its own for `c` (glyph 0 is the blank box
+// of a missing letter). Code points beyond the Basic Multilingual Plane are
+// outside the fonts' 16-bit character maps.
+bool has_glyph(HPDF_FontDef def, char32_t c) {
+    return def && c <= 0xFFFF && HPDF_TTFontDef_GetGlyphid(def, static_cast<HPDF_UINT16>(c)) != 0;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The first of `candidates` that is a file, else "".
+std::string first_file(std::initializer_list<const char*> candidates) {
+    std::error_code ec;
+    for (const char* c : candidates)
+        if (std::filesystem::is_regular_file(c, ec)) return c;
+    return {};
+}
+
 }  // namespace
+
+const PdfFontFiles& pdf_font_files() {
+    static const PdfFontFiles files{
+        first_file({"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"}),
+        first_file({"/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
+                    "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf"}),
+        first_file({"/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+                    "/usr/share/fonts-droid-fallback/truetype/DroidSansFallback.ttf"}),
+    };
+    return files;
+}
 
 std::string to_win_ansi(std::string_view text) {
     std::string out;
@@ -72,8 +130,55 @@ PdfDocument::PdfDocument(std::string_view title) {
     }
     HPDF_SetInfoAttr(doc, HPDF_INFO_TITLE, win_title.c_str());
     HPDF_SetInfoAttr(doc, HPDF_INFO_PRODUCER, "Quorvane");
+    const auto& files = pdf_font_files();
+    if (!files.regular.empty() && !files.bold.empty()) {
+        HPDF_UseUTFEncodings(doc);
+        const auto [regular, regular_def] = load_embedded_font(doc, files.regular);
+        const auto [bold, bold_def] = load_embedded_font(doc, files.bold);
+        if (regular && bold) {
+            regular_ = {regular, false};
+            bold_ = {bold, true};
+            regular_def_ = regular_def;
+            bold_def_ = bold_def;
+            embedded_ = true;
+            return;
+        }
+    }
     regular_ = {HPDF_GetFont(doc, "Helvetica", "WinAnsiEncoding"), false};
     bold_ = {HPDF_GetFont(doc, "Helvetica-Bold", "WinAnsiEncoding"), true};
+}
+
+void* PdfDocument::fallback_font() {
+    if (!fallback_tried_) {
+        fallback_tried_ = true;
+        const auto [font, def] = load_embedded_font(static_cast<HPDF_Doc>(doc_), pdf_font_files().fallback);
+        fallback_ = font;
+        fallback_def_ = def;
+    }
+    return fallback_;
+}
+
+std::vector<PdfDocument::Run> PdfDocument::runs(PdfFont font, std::string_view text) {
+    std::vector<Run> out;
+    auto* def = static_cast<HPDF_FontDef>(font.bold ? bold_def_ : regular_def_);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const auto cp = next_code_point(text, pos);
+        pos += cp.length;
+        char32_t c = cp.value;
+        if (c == U'\t') c = U' ';
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;  // controls print nothing
+        void* use = font.font;
+        if (c > 0xFFFF) {
+            c = U'?';
+        } else if (c != U' ' && !has_glyph(def, c) && fallback_font() &&
+                   has_glyph(static_cast<HPDF_FontDef>(fallback_def_), c)) {
+            use = fallback_;
+        }
+        if (out.empty() || out.back().font != use) out.push_back({use, {}});
+        append_utf8(out.back().text, c);
+    }
+    return out;
 }
 
 PdfDocument::~PdfDocument() {
@@ -95,10 +200,24 @@ PdfLayer PdfDocument::add_page(float width_mm, float height_mm) {
 void PdfDocument::text(PdfLayer layer, PdfFont font, float size_pt, float x_mm, float y_mm, std::string_view text) {
     auto* page = static_cast<HPDF_Page>(layer.page);
     if (!page || !font.font || text.empty()) return;
-    const auto encoded = to_win_ansi(text);
+    if (!embedded_) {
+        const auto encoded = to_win_ansi(text);
+        HPDF_Page_BeginText(page);
+        HPDF_Page_SetFontAndSize(page, static_cast<HPDF_Font>(font.font), size_pt);
+        HPDF_Page_TextOut(page, x_mm * kPointsPerMm, y_mm * kPointsPerMm, encoded.c_str());
+        HPDF_Page_EndText(page);
+        return;
+    }
+    const auto pieces = runs(font, text);
+    if (pieces.empty()) return;
+    // Each run continues where the one before it ended (a shown text moves
+    // the text position on by its own width).
     HPDF_Page_BeginText(page);
-    HPDF_Page_SetFontAndSize(page, static_cast<HPDF_Font>(font.font), size_pt);
-    HPDF_Page_TextOut(page, x_mm * kPointsPerMm, y_mm * kPointsPerMm, encoded.c_str());
+    HPDF_Page_MoveTextPos(page, x_mm * kPointsPerMm, y_mm * kPointsPerMm);
+    for (const auto& run : pieces) {
+        HPDF_Page_SetFontAndSize(page, static_cast<HPDF_Font>(run.font), size_pt);
+        HPDF_Page_ShowText(page, run.text.c_str());
+    }
     HPDF_Page_EndText(page);
 }
 

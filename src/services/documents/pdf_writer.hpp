@@ -1,9 +1,16 @@
 // The thin PDF writer under every document: one libhpdf document with pages of
-// any size in millimetres, the two built-in fonts Helvetica and
-// Helvetica-Bold, text placed by its baseline start, grey lines, RGB images,
-// the graphics state with a translation, and the bytes out. Text is UTF-8;
-// it is set in WinAnsi (see to_win_ansi) because the built-in fonts cover
-// nothing else. Positions are millimetres from the bottom-left corner.
+// any size in millimetres, a regular and a bold font, text placed by its
+// baseline start, grey lines, RGB images, the graphics state with a
+// translation, and the bytes out. Positions are millimetres from the
+// bottom-left corner.
+//
+// Text is UTF-8 and printed as written: the fonts are Liberation Sans and
+// Liberation Sans Bold (metrically Helvetica's, so every layout keeps its
+// widths), embedded as subsets, and a letter they lack (Chinese, say) is set
+// in the fallback font (Droid Sans Fallback). The font files are Debian's
+// (scripts/install-deps.sh installs them); where Liberation Sans is missing
+// the document falls back to the built-in Helvetica in WinAnsi (see
+// to_win_ansi), where any other letter prints as "?".
 #pragma once
 
 #include <cstdint>
@@ -26,7 +33,7 @@ struct PdfLayer {
     void* page = nullptr;  // HPDF_Page
 };
 
-// A built-in font of the document.
+// A font of the document: its regular or its bold face.
 struct PdfFont {
     void* font = nullptr;  // HPDF_Font
     bool bold = false;
@@ -73,12 +80,39 @@ public:
     // "Failed to save PDF: {}" with the writer's error text.
     Result<std::vector<std::uint8_t>> bytes();
 
+    // True when the text is set in the embedded fonts (false: built-in
+    // Helvetica in WinAnsi).
+    bool embeds_fonts() const { return embedded_; }
+
 private:
+    struct Run {
+        void* font;  // HPDF_Font
+        std::string text;
+    };
+    // `text` cut into runs of one font each: a letter the face lacks goes to
+    // the fallback font when that has it.
+    std::vector<Run> runs(PdfFont font, std::string_view text);
+    void* fallback_font();  // HPDF_Font, loaded on first use; null when absent
+
     void* doc_ = nullptr;     // HPDF_Doc
     void* status_ = nullptr;  // HPDF_STATUS*: the first writer error, 0 while none
     PdfFont regular_;
     PdfFont bold_;
+    void* regular_def_ = nullptr;  // HPDF_FontDef of each embedded face
+    void* bold_def_ = nullptr;
+    void* fallback_ = nullptr;
+    void* fallback_def_ = nullptr;
+    bool fallback_tried_ = false;
+    bool embedded_ = false;
     std::vector<void*> pages_;
 };
+
+// The font files the writer embeds, at Debian's places.
+struct PdfFontFiles {
+    std::string regular;
+    std::string bold;
+    std::string fallback;
+};
+const PdfFontFiles& pdf_font_files();
 
 }  // namespace qv::documents

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "repositories/ledger/currency_forms.hpp"
+#include "util/money_text.hpp"
 #include "db/connection.hpp"
 #include "models/purchases/purchase_order.hpp"
 #include "models/purchases/vendor.hpp"
@@ -60,8 +62,8 @@ Result<PdfBytes> compose_purchase_order_pdf(const models::PurchaseOrder& po, con
                                    layout.y);
     const float y0 = draw_title_lines(layout, "PURCHASE ORDER", po.po_number);
 
-    std::vector<DetailRow> details{{"Order Date:", po.order_date}};
-    if (text_filled(po.expected_date)) details.push_back({"Expected:", *po.expected_date});
+    std::vector<DetailRow> details{{"Order Date:", util::format_display_date(po.order_date)}};
+    if (text_filled(po.expected_date)) details.push_back({"Expected:", util::format_display_date(*po.expected_date)});
     if (text_filled(po.shipping_method)) details.push_back({"Ship Method:", *po.shipping_method});
     details.push_back({"Status:", purchase_order_status_text(po.status)});
     const float yd = draw_detail_rows(layout, details);
@@ -69,7 +71,7 @@ Result<PdfBytes> compose_purchase_order_pdf(const models::PurchaseOrder& po, con
     const float ys = draw_delivery_block(layout, y0, po, company);
     layout.y = std::min({yv, ys, yd}) - 8.0f;
 
-    const auto& code = company.currency_code;
+    const auto code = util::builtin_currency_form(company.currency_code);
     begin_line_table(layout);
     for (const auto& line : po.line_items) {
         std::vector<std::string> extra;

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "repositories/ledger/currency_forms.hpp"
+#include "util/money_text.hpp"
 #include "models/sales/customer.hpp"
 #include "models/sales/sales_lines.hpp"
 #include "models/settings/company_settings.hpp"
@@ -22,8 +24,8 @@ Result<PdfBytes> compose_sales_order_pdf(db::Database& db, const models::SalesOr
                                    layout.y);
     draw_title_lines(layout, "SALES ORDER", order.order_number);
 
-    std::vector<DetailRow> details{{"Order Date:", order.order_date}};
-    if (text_filled(order.expected_date)) details.push_back({"Expected:", *order.expected_date});
+    std::vector<DetailRow> details{{"Order Date:", util::format_display_date(order.order_date)}};
+    if (text_filled(order.expected_date)) details.push_back({"Expected:", util::format_display_date(*order.expected_date)});
     if (text_filled(order.customer_po_number)) details.push_back({"Your PO:", *order.customer_po_number});
     if (text_filled(order.ship_via)) details.push_back({"Ship Via:", *order.ship_via});
     details.push_back({"Status:", sales_order_status_text(order.status)});
@@ -43,7 +45,7 @@ Result<PdfBytes> compose_sales_order_pdf(db::Database& db, const models::SalesOr
                                                    customer);
     layout.y = std::min({y_details, y_ship, y_bill}) - 8.0f;
 
-    const auto& code = company.currency_code;
+    const auto code = repo::currency_form(db, company.currency_code);
     begin_line_table(layout);
     for (const auto& line : order.line_items) {
         draw_sales_line(layout, line.description, models::format_line_attributes(line.attributes), code,

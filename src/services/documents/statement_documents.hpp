@@ -29,7 +29,7 @@ namespace qv::documents {
 using StatementPdfBytes = std::vector<std::uint8_t>;
 
 // "-{money of |amount|}" below −0.005, else the money of |amount|.
-std::string signed_money(std::string_view currency_code, double amount);
+std::string signed_money(const util::CurrencyForm& money, double amount);
 
 // "Statement — {name}" with page footers from two pages on.
 Result<StatementPdfBytes> build_statement_pdf(db::Database& db, const models::CustomerStatement& statement);

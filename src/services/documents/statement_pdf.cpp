@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "repositories/ledger/currency_forms.hpp"
+#include "util/money_text.hpp"
 #include "models/sales/customer_statement.hpp"
 #include "models/settings/company_settings.hpp"
 #include "repositories/settings/settings_rows.hpp"
@@ -20,8 +22,8 @@ bool in_credit(double closing) { return closing < -kStatementCent; }
 
 }  // namespace
 
-std::string signed_money(std::string_view currency_code, double amount) {
-    const auto text = format_money(currency_code, std::fabs(amount));
+std::string signed_money(const util::CurrencyForm& money, double amount) {
+    const auto text = format_money(money, std::fabs(amount));
     return amount < -kStatementCent ? "-" + text : text;
 }
 
@@ -42,11 +44,11 @@ void draw_statement_activity_header(PdfLayout& layout) {
 
 void draw_statement_body(PdfLayout& layout, const models::CompanySettings& company,
                          const models::CustomerStatement& s) {
-    const auto& code = company.currency_code;
+    const auto code = util::builtin_currency_form(company.currency_code);
     const auto regular = layout.font_regular;
     const auto bold = layout.font_bold;
     layout.y = draw_company_header(current_pdf_layer(layout), bold, regular, company, layout.y);
-    draw_title_lines(layout, "STATEMENT", fmt::format("{} to {}", s.start_date, s.end_date));
+    draw_title_lines(layout, "STATEMENT", fmt::format("{} to {}", util::format_display_date(s.start_date), util::format_display_date(s.end_date)));
 
     const auto owed_label = in_credit(s.closing_balance) ? "In credit" : "Amount due";
     const auto owed = format_money(code, std::fabs(s.closing_balance));
@@ -64,14 +66,14 @@ void draw_statement_body(PdfLayout& layout, const models::CompanySettings& compa
             }
         }
     }
-    const float details_end = draw_detail_rows(layout, {{"Statement date", s.end_date}, {owed_label, owed}});
+    const float details_end = draw_detail_rows(layout, {{"Statement date", util::format_display_date(s.end_date)}, {owed_label, owed}});
     layout.y = std::min(y, details_end) - 6;
     if (layout.y - 30 < kPageBreakMm) add_pdf_page(layout);
 
     draw_statement_activity_header(layout);
     {
         const auto layer = current_pdf_layer(layout);
-        draw_text(layer, regular, 9, 20, layout.y, s.start_date);
+        draw_text(layer, regular, 9, 20, layout.y, util::format_display_date(s.start_date));
         draw_text(layer, bold, 9, 45, layout.y, "Balance forward");
         draw_text_right(layer, bold, 9, 190, layout.y, signed_money(code, s.opening_balance));
         layout.y -= 6;
@@ -85,7 +87,7 @@ void draw_statement_body(PdfLayout& layout, const models::CompanySettings& compa
         }
         const auto layer = current_pdf_layer(layout);
         const float ly = layout.y;
-        draw_text(layer, regular, 9, 20, ly, line.date);
+        draw_text(layer, regular, 9, 20, ly, util::format_display_date(line.date));
         draw_text(layer, regular, 9, 45, ly, line.kind);
         draw_text(layer, regular, 9, 72, ly, line.number);
         if (line.charge > kStatementCent) draw_text_right(layer, regular, 9, 140, ly, format_money(code, line.charge));

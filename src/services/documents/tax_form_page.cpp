@@ -1,4 +1,5 @@
 #include "services/documents/tax_form_page.hpp"
+#include "util/money_text.hpp"
 
 #include <algorithm>
 
@@ -38,6 +39,6 @@ float TaxFormPage::note(float y_mm, std::string_view note_text) const {
     return payroll::draw_form_note(layer, note_text, doc.font(true), y_mm) - 1.0f;
 }
 
-std::string form_money(double amount) { return format_money("USD", amount); }
+std::string form_money(double amount) { return format_money(util::builtin_currency_form("USD"), amount); }
 
 }  // namespace qv::documents

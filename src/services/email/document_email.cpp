@@ -12,6 +12,7 @@
 #include "models/sales/estimate.hpp"
 #include "models/sales/invoice.hpp"
 #include "repositories/email/email_template_rows.hpp"
+#include "repositories/ledger/currency_forms.hpp"
 #include "repositories/sales/customer_credit_loader.hpp"
 #include "repositories/sales/invoice_loader.hpp"
 #include "repositories/sales/payment_link_rows.hpp"
@@ -57,7 +58,7 @@ Result<DocMail> doc_invoice(db::Database& db, std::int64_t id, const std::string
     auto inv = repo::load_invoice(db, id);
     if (!inv) return fail(inv.error());
     DocMail m;
-    m.values = invoice_email_variables(*inv, company);
+    m.values = invoice_email_variables(*inv, company, repo::currency_form(db, inv->currency_code));
     if (auto link = doc_active_link(db, *inv)) {
         m.values["payment_link"] = *link;
         if (!reminder) m.payment_link = *link;
@@ -77,10 +78,11 @@ Result<DocMail> doc_estimate(db::Database& db, std::int64_t id, const std::strin
     if (!est) return fail(est.error());
     auto customer = sales::load_customer(db, est->customer_id);
     if (!customer) return fail(customer.error());
+    const auto home = repo::currency_form(db, settings::home_currency_code(db));
     DocMail m;
     m.values = {{"estimate_number", est->estimate_number},
                 {"customer_name", doc_estimate_customer_name(*customer)},
-                {"total_amount", email_amount_text(est->total)},
+                {"total_amount", email_amount_text(home, est->total)},
                 {"expiry_date", est->expiry_date.value_or("")},
                 {"company_name", company},
                 {"estimate_date", est->estimate_date}};
@@ -96,14 +98,15 @@ Result<DocMail> doc_estimate(db::Database& db, std::int64_t id, const std::strin
 Result<DocMail> doc_credit(db::Database& db, std::int64_t id, const std::string& company, bool attach) {
     auto credit = repo::load_customer_credit(db, id);
     if (!credit) return fail(credit.error());
+    const auto home = repo::currency_form(db, settings::home_currency_code(db));
     DocMail m;
     m.values = {{"credit_number", credit->credit_number},
                 {"customer_name", credit->customer_name.value_or("")},
-                {"total_amount", email_amount_text(credit->amount)},
+                {"total_amount", email_amount_text(home, credit->amount)},
                 {"credit_date", credit->credit_date},
                 {"company_name", company}};
     double remaining = std::max(0.0, credit->amount - credit->applied_amount - credit->refunded_amount);
-    if (remaining > 0.005) m.values["remaining"] = email_amount_text(remaining);
+    if (remaining > 0.005) m.values["remaining"] = email_amount_text(home, remaining);
     if (attach) {
         auto pdf = documents::layout_credit_memo_pdf(db, id);
         if (!pdf) return fail(pdf.error());
@@ -150,14 +153,15 @@ void doc_mark_estimate_sent(db::Database& db, std::int64_t id) {
 
 }  // namespace
 
-std::string email_amount_text(double amount) { return fmt::format("${:.2f}", round_cents(amount)); }
+std::string email_amount_text(const util::CurrencyForm& form, double amount) { return util::format_money(form, amount); }
 
-TemplateValues invoice_email_variables(const models::Invoice& inv, std::string_view company_name) {
+TemplateValues invoice_email_variables(const models::Invoice& inv, std::string_view company_name,
+                                       const util::CurrencyForm& money) {
     return {{"invoice_number", inv.invoice_number},
             {"customer_name", inv.customer_name.value_or("")},
-            {"total_amount", email_amount_text(inv.total)},
+            {"total_amount", email_amount_text(money, inv.total)},
             {"due_date", inv.due_date},
-            {"balance_due", email_amount_text(inv.balance_due)},
+            {"balance_due", email_amount_text(money, inv.balance_due)},
             {"company_name", std::string(company_name)},
             {"invoice_date", inv.invoice_date}};
 }

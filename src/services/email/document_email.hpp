@@ -8,6 +8,7 @@
 #include "models/email/email_send.hpp"
 #include "models/email/email_settings.hpp"
 #include "services/email/template_render.hpp"
+#include "util/money_text.hpp"
 
 namespace qv::db {
 class Database;
@@ -19,12 +20,13 @@ struct Invoice;
 namespace qv::email {
 
 // invoice_number, customer_name ("" when unknown), total_amount, due_date,
-// balance_due, company_name, invoice_date. Amounts are "$" and two decimals
-// without separators ("$1234.50").
-TemplateValues invoice_email_variables(const models::Invoice& invoice, std::string_view company_name);
+// balance_due, company_name, invoice_date. Amounts in the invoice's currency,
+// `money` (its form from the currencies table): "€1,234.50".
+TemplateValues invoice_email_variables(const models::Invoice& invoice, std::string_view company_name,
+                                       const util::CurrencyForm& money);
 
-// "$" followed by the amount rounded to cents with two decimals.
-std::string email_amount_text(double amount);
+// The amount in the screens' money form (util::format_money).
+std::string email_amount_text(const util::CurrencyForm& form, double amount);
 
 // Sends `request` with `settings` (password already opened). Not configured:
 // success false "Email is not configured. Please configure SMTP settings

@@ -1,4 +1,5 @@
 #include "services/email/statement_email.hpp"
+#include "repositories/ledger/currency_forms.hpp"
 
 #include <cmath>
 
@@ -62,7 +63,7 @@ Result<models::EmailSendResult> email_statement_document(db::Database& db, const
         return stmt_not_sent(st.customer_name + " has no email address on file.");
     auto company = settings::load_company_settings(db);
     if (!company) return fail(company.error());
-    const std::string money = documents::format_money(company->currency_code, std::fabs(st.closing_balance));
+    const std::string money = repo::money_text(db, company->currency_code, std::fabs(st.closing_balance));
     const std::string sentence = st.closing_balance > 0.005    ? "The balance due is " + money + "."
                                  : st.closing_balance < -0.005 ? "Your account is " + money + " in credit."
                                                                : "Your account is paid up \u2014 thank you.";
@@ -95,7 +96,7 @@ Result<models::EmailSendResult> email_giving_document(db::Database& db, const mo
                                    {"company_name", company->company_name},
                                    {"period_start", g.start_date},
                                    {"period_end", g.end_date},
-                                   {"total", documents::format_money(company->currency_code, g.total)}};
+                                   {"total", repo::money_text(db, company->currency_code, g.total)}};
     OutgoingEmail mail;
     mail.to_email = *g.email;
     mail.to_name = g.customer_name;

@@ -1,4 +1,5 @@
 #include "services/payroll/paycheck_stub.hpp"
+#include "util/money_text.hpp"
 
 #include <cmath>
 #include <tuple>
@@ -184,7 +185,7 @@ std::string pto_summary_text(const models::PtoStubSummary& s) {
 }
 
 std::string stub_money_text(std::string_view currency_code, double amount) {
-    const std::string text = documents::format_money(currency_code, std::abs(amount));
+    const std::string text = documents::format_money(util::builtin_currency_form(currency_code), std::abs(amount));
     return amount < -0.005 ? "-" + text : text;
 }
 

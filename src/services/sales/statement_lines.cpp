@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "repositories/ledger/home_amount_sql.hpp"
 #include "db/connection.hpp"
 #include "models/sales/customer_statement.hpp"
 #include "repositories/rows/collect.hpp"
@@ -50,16 +51,19 @@ std::string scoped_sql(std::string_view sql, std::string_view customer_test) {
     }
 }
 
+// Every amount of the statement is in the home currency, as posted: an
+// invoice and its payments in another currency at the invoice's rate.
 constexpr std::string_view kStatementInvoicesSql =
-    "SELECT id, invoice_number, invoice_date, total, due_date, customer_id FROM invoices "
+    "SELECT id, invoice_number, invoice_date, " QV_HOME_AMOUNT_SQL("total", "invoices") ", due_date, customer_id "
+    "FROM invoices "
     "WHERE customer_id {customer} AND status NOT IN ('draft', 'void')";
 // The invoices lead (CROSS JOIN keeps them outer): the customer's through
 // the customer index, or all of them in table order, each with its payments
 // through the invoice index. The unary "+" keeps SQLite from reading every
 // unlinked payment through the received-payment index instead.
 constexpr std::string_view kStatementPaymentsSql =
-    "SELECT p.id, p.payment_date, p.amount, i.invoice_number, p.payment_method, p.reference_number, "
-    "p.returns_payment_id IS NOT NULL, i.customer_id FROM invoices i CROSS JOIN payments p ON p.invoice_id = i.id "
+    "SELECT p.id, p.payment_date, " QV_HOME_AMOUNT_SQL("p.amount", "i") ", i.invoice_number, p.payment_method, "
+    "p.reference_number, p.returns_payment_id IS NOT NULL, i.customer_id FROM invoices i CROSS JOIN payments p ON p.invoice_id = i.id "
     "WHERE i.customer_id {customer} AND i.status <> 'void' AND +p.received_payment_id IS NULL";
 // The invoice lists of all the customer's received payments come from one
 // pass over their payments rather than a subquery per received payment.
@@ -73,7 +77,7 @@ constexpr std::string_view kStatementBouncedSql =
     "SELECT id, bounced_at, amount, receipt_number, reference_number, customer_id FROM received_payments "
     "WHERE customer_id {customer} AND bounced_at IS NOT NULL";
 constexpr std::string_view kStatementVoidedSql =
-    "SELECT p.id, DATE(p.voided_at), p.amount, rp.receipt_number, i.invoice_number, rp.customer_id FROM payments p "
+    "SELECT p.id, DATE(p.voided_at), " QV_HOME_AMOUNT_SQL("p.amount", "i") ", rp.receipt_number, i.invoice_number, rp.customer_id FROM payments p "
     "JOIN received_payments rp ON rp.id = p.received_payment_id JOIN invoices i ON i.id = p.invoice_id "
     "WHERE rp.customer_id {customer} AND p.voided_at IS NOT NULL AND p.returns_payment_id IS NULL "
     "AND NOT EXISTS (SELECT 1 FROM payments r WHERE r.returns_payment_id = p.id)";
@@ -95,7 +99,7 @@ constexpr std::string_view kStatementAgingSql =
     "WHEN julianday(?1) - julianday(due_date) BETWEEN 1 AND 30 THEN 1 "
     "WHEN julianday(?1) - julianday(due_date) BETWEEN 31 AND 60 THEN 2 "
     "WHEN julianday(?1) - julianday(due_date) BETWEEN 61 AND 90 THEN 3 "
-    "WHEN julianday(?1) - julianday(due_date) > 90 THEN 4 END, balance_due, customer_id "
+    "WHEN julianday(?1) - julianday(due_date) > 90 THEN 4 END, " QV_INVOICE_HOME_OPEN_SQL("invoices") ", customer_id "
     "FROM invoices WHERE customer_id {customer} AND status NOT IN ('draft', 'void') "
     "AND balance_due > 0.005 AND invoice_date <= ?1 ORDER BY id";
 constexpr std::string_view kOneCustomerAging = "= ?2";

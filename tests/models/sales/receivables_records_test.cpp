@@ -82,7 +82,7 @@ TEST(ReceivablesRecords, FieldCountsAndNames) {
 #define QV_COUNT(T, N) CountEntry{#T, N, json::record_desc<T>()}
     const CountEntry entries[] = {
         QV_COUNT(Invoice, 42),             QV_COUNT(InvoiceLineItem, 16),       QV_COUNT(InvoiceArgs, 3),
-        QV_COUNT(InvoiceFilter, 10),       QV_COUNT(InvoiceListRow, 9),         QV_COUNT(OpenInvoiceForPayment, 7),
+        QV_COUNT(InvoiceFilter, 10),       QV_COUNT(InvoiceListRow, 10),        QV_COUNT(OpenInvoiceForPayment, 7),
         QV_COUNT(Payment, 18),             QV_COUNT(CustomerPaymentRow, 8),     QV_COUNT(ReceivedPayment, 20),
         QV_COUNT(ReceivedPaymentLine, 4),  QV_COUNT(NewReceivedPayment, 10),    QV_COUNT(ReceivePaymentArgs, 1),
         QV_COUNT(WriteOff, 4),             QV_COUNT(WriteOffArgs, 1),           QV_COUNT(CustomerCreditRefund, 6),
@@ -94,7 +94,7 @@ TEST(ReceivablesRecords, FieldCountsAndNames) {
         QV_COUNT(EstimateLineItem, 13),    QV_COUNT(SalesOrderLineItem, 14),    QV_COUNT(SalesOrder, 24),
         QV_COUNT(CustomerCreditLine, 13),  QV_COUNT(CreditUse, 3),              QV_COUNT(PaymentApplication, 2),
         QV_COUNT(InvoiceFromOrderLine, 2), QV_COUNT(SalesReceipt, 23),          QV_COUNT(SalesReceiptLine, 12),
-        QV_COUNT(InvoicePaymentLink, 10),  QV_COUNT(payment_link::InvoiceArgs, 1), QV_COUNT(UndepositedItem, 10),
+        QV_COUNT(InvoicePaymentLink, 10),  QV_COUNT(payment_link::InvoiceArgs, 1), QV_COUNT(UndepositedItem, 12),
     };
 #undef QV_COUNT
     for (const CountEntry& e : entries) {
@@ -361,7 +361,8 @@ TEST(ReceivablesRecords, WrittenOnlyRowsKeepTheirKeyOrder) {
     InvoiceListRow row;
     row.status = InvoiceStatus::Overdue;
     EXPECT_EQ(json::write(row), R"({"id":0,"invoice_number":"","customer_id":0,"customer_name":"",)"
-                                R"("invoice_date":"","due_date":"","status":"overdue","total":0.0,"balance_due":0.0})");
+                                R"("invoice_date":"","due_date":"","status":"overdue","total":0.0,"balance_due":0.0,)"
+                                R"("currency_code":""})");
 }
 
 }  // namespace

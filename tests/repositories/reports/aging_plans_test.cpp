@@ -72,7 +72,7 @@ TEST(AgingPlans, EachPassReadsOneIndexInIdOrder) {
     };
     const auto ar = receivable_aging_document_statements(), ap = payable_aging_document_statements();
     const std::vector<Pass> passes = {
-        {ar[0], {"SCAN invoices USING COVERING INDEX qv_perf_invoices_aging\n"}},
+        {ar[0], {"SCAN invoices USING COVERING INDEX qv_perf_invoices_aging_rated\n"}},
         {ar[1], {"SCAN payments USING COVERING INDEX qv_perf_payments_invoice_dated\n"}},
         {ar[2],
          {"SCAN customer_credit_applications USING COVERING INDEX qv_perf_customer_credit_applications_invoice_dated\n"}},
@@ -83,7 +83,7 @@ TEST(AgingPlans, EachPassReadsOneIndexInIdOrder) {
         {ar[6], {"SCAN customer_credits\n"}},
         {ar[7],
          {"SCAN customer_credit_applications USING COVERING INDEX qv_perf_customer_credit_applications_credit_dated\n"}},
-        {ap[0], {"SCAN bills USING COVERING INDEX qv_perf_bills_aging\n"}},
+        {ap[0], {"SCAN bills USING COVERING INDEX qv_perf_bills_aging_rated\n"}},
         {ap[1], {"SCAN bill_payments USING COVERING INDEX qv_perf_bill_payments_bill_settled\n"}},
         {ap[2], {"SCAN vendor_credit_applications USING COVERING INDEX qv_perf_vendor_credit_applications_bill_dated\n"}},
         {ap[3], {"SCAN vendor_credits\n"}},

@@ -62,7 +62,7 @@ TEST_F(CheckDocuments, SingleCheckVouchersAndTitle) {
     EXPECT_NEAR(p.width_mm, 215.9, 0.1);
     EXPECT_TRUE(p.has("03/07/2025"));
     EXPECT_FALSE(p.has("2025-03-07"));
-    EXPECT_TRUE(p.has("$1234.56"));       // vouchers: no grouping
+    EXPECT_TRUE(p.has("$1,234.56"));      // vouchers: the screens' form
     EXPECT_TRUE(p.has("**1,234.56"));     // the face
     EXPECT_TRUE(p.has("Memo: Deposit for May"));
     // The amount line sits at T − 20 with a memo and T − 14 without.
@@ -148,7 +148,7 @@ TEST_F(CheckDocuments, VendorCheckVouchersListTheBills) {
         for (const auto& s : c.absent) EXPECT_FALSE(r.has(s)) << c.bills << ": " << s;
         EXPECT_TRUE(r.has("77 Forge Ln"));
         EXPECT_TRUE(r.has("Tulsa 74101"));
-        EXPECT_TRUE(r.has("2026-04-10"));  // vouchers as stored
+        EXPECT_TRUE(r.has("Apr 10, 2026"));  // vouchers: the screens' form
         EXPECT_TRUE(r.has("04/10/2026"));  // the face
     }
     // A blank memo is replaced by the bill numbers when bills carry no reference.

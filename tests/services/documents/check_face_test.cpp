@@ -154,14 +154,16 @@ TEST_F(RegisterCheckPages, FaceAndStubsSitWhereTheStockExpectsThem) {
     }
     EXPECT_TRUE(p.has("No. 1042"));
     EXPECT_TRUE(p.has("Check No. 1042"));
-    // The stubs print the date as stored, twice.
-    int stored_dates = 0;
-    for (const auto& w : p.words) stored_dates += w.text == "2026-03-05";
-    EXPECT_EQ(stored_dates, 2);
+    // The stubs print the date in the screens' form, twice.
+    int shown_dates = 0;
+    for (std::size_t i = 0; i + 2 < p.words.size(); ++i)
+        shown_dates += p.words[i].text == "Mar" && p.words[i + 1].text == "5," && p.words[i + 2].text == "2026";
+    EXPECT_EQ(shown_dates, 2);
+    EXPECT_FALSE(p.has("2026-03-05"));
     EXPECT_TRUE(p.has(books.scalar_text("SELECT name FROM accounts WHERE account_number = '6200'"))) << p.text;
     EXPECT_TRUE(p.has("Memo: March rent"));
     EXPECT_TRUE(p.has("Check amount"));
-    EXPECT_TRUE(p.has("$1234.56"));
+    EXPECT_TRUE(p.has("$1,234.56"));
 }
 
 TEST_F(RegisterCheckPages, StubsFoldFifteenSplitsIntoThirteenAndASummary) {

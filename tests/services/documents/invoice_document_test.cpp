@@ -44,7 +44,7 @@ TEST_F(InvoiceDocument, PrintsTheStandardInvoice) {
     const auto read = render(id, "invoice");
     ASSERT_EQ(read.pages.size(), 1u);
     const auto& page = read.pages[0];
-    for (const std::string s : {"INVOICE", "INV-1001", "Invoice Date:", "2026-03-01", "Due Date:", "Your PO:",
+    for (const std::string s : {"INVOICE", "INV-1001", "Invoice Date:", "Mar 1, 2026", "Due Date:", "Your PO:",
                                 "PO-77", "Bill To:", "Acme Corp", "Attn: Pat Payables", "Ship To:", "Dock Manager",
                                 "400 Dock Way", "Houston, TX 77001", "Color: Red", "Discount (10%):", "-$2.50",
                                 "Tax:", "$2.06", "Total:", "$27.06", "Balance Due:", "Pay online:",
@@ -61,7 +61,7 @@ TEST_F(InvoiceDocument, PrintsTheStandardInvoice) {
 
     const auto* title = page.word("INVOICE");
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->font, "Helvetica-Bold");
+    EXPECT_TRUE(qv::test::bold_face(title->font)) << title->font;
     EXPECT_EQ(title->size, 24);
     const auto* ship = page.word("Dock");
     ASSERT_NE(ship, nullptr);
@@ -78,7 +78,7 @@ TEST_F(InvoiceDocument, PaidInvoiceHasNoPaymentLinkAndAZeroBalanceRow) {
                                   "freight_amount = -5, discount_amount = 1, discount_percent = 0");
     link(id, "https://pay.test/x");
     const auto read = render(id);
-    for (const std::string s : {"Amount Paid:", "-$27.06", "Tax (exempt):", "$0.00", "Freight:", "$-5.00",
+    for (const std::string s : {"Amount Paid:", "-$27.06", "Tax (exempt):", "$0.00", "Freight:", "-$5.00",
                                 "Discount (0%):", "Paid", "Lee Park", "5 Oak Ave", "OR"}) {
         EXPECT_TRUE(read.has(s)) << s << "\n" << read.all_text();
     }
@@ -215,11 +215,11 @@ TEST_F(InvoiceDocument, LinesReadAsQuantityTimesPriceAndAddUpToTheSubtotal) {
                "(" + std::to_string(id) + ", 3, 'Hose', 4, 7.5, 0, 2.48, 32.48)");
     const auto read = render(id);
     const auto& page = read.pages.at(0);
-    for (const std::string s : {"$0.125", "$0.25", "$1.2345", "$3.70", "$1250.00", "$1125.00", "Discount: 10%",
-                                "$7.50", "$30.00", "$1158.95", "$95.63", "$1254.58"}) {
+    for (const std::string s : {"$0.125", "$0.25", "$1.2345", "$3.70", "$1,250.00", "$1,125.00", "Discount: 10%",
+                                "$7.50", "$30.00", "$1,158.95", "$95.63", "$1,254.58"}) {
         EXPECT_TRUE(page.has(s)) << s << "\n" << page.text;
     }
-    for (const std::string s : {"$0.12 ", "$4.01", "$1217.84", "$32.48"}) EXPECT_FALSE(page.has(s)) << s;
+    for (const std::string s : {"$0.12 ", "$4.01", "$1,217.84", "$32.48"}) EXPECT_FALSE(page.has(s)) << s;
 
     // The estimate's lines follow the same rule.
     EstimateDocument est;
@@ -341,7 +341,7 @@ TEST_F(InvoiceDocument, EstimatePrintsInTheCompanyCurrency) {
     auto bytes = compose_estimate_pdf(books.db(), est, *customer, *company);
     ASSERT_TRUE(bytes);
     const auto read = test::read_pdf(*bytes, "estimate");
-    for (const std::string s : {"ESTIMATE", "EST-1004", "Estimate Date:", "Valid Until:", "2026-03-01", "Expired",
+    for (const std::string s : {"ESTIMATE", "EST-1004", "Estimate Date:", "Valid Until:", "Mar 1, 2026", "Expired",
                                 "\u20AC25.00", "\u20AC100.00", "\u20AC108.25", "Subtotal:", "Tax:", "Total:",
                                 "Notes:", "Valid for 30 days", "Bill To:", "Ship To:", "Consulting"}) {
         EXPECT_TRUE(read.has(s)) << s << "\n" << read.all_text();

@@ -49,16 +49,22 @@ TEST(PdfLayoutKit, MoneyQuantityAndTaxTexts) {
         double amount;
         std::string text;
     };
-    for (const auto& c : std::vector<MoneyCase>{{"USD", 1234.5, "$1234.50"},
-                                                {"USD", -5, "$-5.00"},
-                                                {"EUR", 1234.5, "\u20AC1234.50"},
-                                                {"usd", 3, "$3.00"},
-                                                {"JPY", 3, "$3.00"},
+    // The screens' form: grouped, the currency's own symbol and decimals,
+    // the minus sign before the symbol.
+    for (const auto& c : std::vector<MoneyCase>{{"USD", 1234.5, "$1,234.50"},
+                                                {"USD", 1234567.891, "$1,234,567.89"},
+                                                {"USD", -5, "-$5.00"},
+                                                {"EUR", 1234.5, "\u20AC1,234.50"},
+                                                {"usd", 3, "usd 3.00"},
+                                                {"JPY", 150000, "\u00A5150,000"},
+                                                {"JPY", 2.5, "\u00A53"},
+                                                {"CHF", 999.5, "CHF 999.50"},
                                                 {"GBP", 2, "\u00A32.00"},
-                                                {"CAD", 2, "C$2.00"},
+                                                {"CAD", 2, "CA$2.00"},
                                                 {"AUD", 2, "A$2.00"},
+                                                {"", 2, "$2.00"},
                                                 {"USD", -0.001, "$0.00"}}) {
-        EXPECT_EQ(format_money(c.code, c.amount), c.text) << c.code << " " << c.amount;
+        EXPECT_EQ(format_money(util::builtin_currency_form(c.code), c.amount), c.text) << c.code << " " << c.amount;
     }
     // A unit price keeps the decimals it needs, two to four.
     for (const auto& c : std::vector<MoneyCase>{{"USD", 0.125, "$0.125"},
@@ -66,10 +72,12 @@ TEST(PdfLayoutKit, MoneyQuantityAndTaxTexts) {
                                                 {"USD", 2.5, "$2.50"},
                                                 {"USD", 1.23456, "$1.2346"},
                                                 {"USD", 0.0001, "$0.0001"},
-                                                {"USD", 1234567.1, "$1234567.10"},
-                                                {"EUR", -0.125, "\u20AC-0.125"},
+                                                {"USD", 1234567.1, "$1,234,567.10"},
+                                                {"EUR", -0.125, "-\u20AC0.125"},
+                                                {"JPY", 120, "\u00A5120"},
+                                                {"JPY", 0.5, "\u00A50.5"},
                                                 {"USD", -0.00001, "$0.00"}}) {
-        EXPECT_EQ(format_unit_price(c.code, c.amount), c.text) << c.code << " " << c.amount;
+        EXPECT_EQ(format_unit_price(util::builtin_currency_form(c.code), c.amount), c.text) << c.code << " " << c.amount;
     }
     struct QtyCase {
         double q;
@@ -134,7 +142,7 @@ TEST(PdfLayoutKit, LineItemMovesWholeToANewPageWithTheHeader) {
     auto layout = start_pdf_document("T");
     begin_line_table(layout);
     layout.y = 25;  // a one-line row (5 mm) would end at 20 mm
-    draw_line_item(layout, "Widget", {"Color: Red"}, "USD", 2, 3, 6);
+    draw_line_item(layout, "Widget", {"Color: Red"}, util::builtin_currency_form("USD"), 2, 3, 6);
     EXPECT_EQ(layout.pages.size(), 2u);
     draw_rule(layout);
     layout.y = 25;
@@ -144,12 +152,12 @@ TEST(PdfLayoutKit, LineItemMovesWholeToANewPageWithTheHeader) {
     const auto* header = read.pages[1].word("Description");
     ASSERT_NE(header, nullptr);
     EXPECT_NEAR(header->y_mm, 282, 0.8);
-    EXPECT_EQ(header->font, "Helvetica-Bold");
+    EXPECT_TRUE(qv::test::bold_face(header->font)) << header->font;
     const auto* row = read.pages[1].word("Widget");
     ASSERT_NE(row, nullptr);
     EXPECT_NEAR(row->y_mm, 274, 0.8);
     EXPECT_NEAR(row->x_mm, 20, 0.5);
-    EXPECT_EQ(row->font, "Helvetica");
+    EXPECT_TRUE(qv::test::regular_face(row->font)) << row->font;
     EXPECT_EQ(row->size, 9);
     EXPECT_TRUE(read.pages[1].has("Color: Red"));
     // After the rule the table is closed: the totals' page has no column header.
@@ -249,7 +257,7 @@ TEST(PdfLayoutKit, LogoFileLimitIsEightMebibytes) {
     EXPECT_FALSE(read.has("Tax ID"));
     const auto* name = read.pages[0].word("Acme");
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->font, "Helvetica-Bold");
+    EXPECT_TRUE(qv::test::bold_face(name->font)) << name->font;
     EXPECT_EQ(name->size, 18);
 }
 

@@ -37,7 +37,7 @@ TEST_F(OrderDocuments, CreditMemoFiguresAndStatus) {
     books.exec("INSERT INTO customer_credit_lines (credit_id, description, quantity, unit_price, amount, restock) "
                "VALUES (" + std::to_string(open) + ", 'Widget', 2, 10, 20, 1)");
     const auto r = memo(open, "credit-memo");
-    for (const std::string s : {"CREDIT MEMO", "CM-1", "Date:", "2026-04-02", "Open", "Credit To:", "Acme Corp",
+    for (const std::string s : {"CREDIT MEMO", "CM-1", "Date:", "Apr 2, 2026", "Open", "Credit To:", "Acme Corp",
                                 "Subtotal:", "$20.00", "Tax:", "$1.65", "Total Credit:", "$21.65", "Remaining:",
                                 "Returned to stock", "Notes:", "Damaged box"}) {
         EXPECT_TRUE(r.has(s)) << s << "\n" << r.all_text();
@@ -54,7 +54,7 @@ TEST_F(OrderDocuments, CreditMemoFiguresAndStatus) {
     const std::vector<MemoCase> cases = {
         {", amount, applied_amount", ", 50, 50", books.acme, {"Used", "Applied:", "-$50.00", "Remaining:", "$0.00"}, {"Open"}},
         {", amount, applied_amount, refunded_amount", ", 50, 40, 30", books.acme,
-         {"Used", "-$40.00", "Refunded:", "-$30.00", "$0.00"}, {"$-20.00"}},
+         {"Used", "-$40.00", "Refunded:", "-$30.00", "$0.00"}, {"-$20.00"}},
         {", amount, voided_at", ", 50, '2026-04-03'", books.acme, {"Void"}, {"Open"}},
         {", amount, notes", ", 12.5, 'Price adjustment'", books.acme, {"Price adjustment", "$12.50"},
          {"Subtotal:", "Tax", "Notes:"}},
@@ -85,8 +85,8 @@ TEST_F(OrderDocuments, SalesOrderDocument) {
                "line_total, attributes) VALUES (1, 0, 'Crate', 4, 25, 100, '[{\"label\":\"Size\",\"value\":\"L\"}]')");
     const auto r = read([&] { return build_sales_order_pdf(books.db(), 1); }, "sales-order");
     ASSERT_EQ(r.pages.size(), 1u);
-    for (const std::string s : {"SALES ORDER", "SO-1001", "Order Date:", "2026-05-01", "Status:", "Partly Invoiced",
-                                "400 Dock Way", "Size: L", "Freight:", "$-10.00", "Total:", "$98.00", "Notes:"}) {
+    for (const std::string s : {"SALES ORDER", "SO-1001", "Order Date:", "May 1, 2026", "Status:", "Partly Invoiced",
+                                "400 Dock Way", "Size: L", "Freight:", "-$10.00", "Total:", "$98.00", "Notes:"}) {
         EXPECT_TRUE(r.has(s)) << s << "\n" << r.all_text();
     }
     for (const std::string s : {"Expected:", "Your PO:", "Ship Via:", "Discount", "Terms:", "Page 1"}) {

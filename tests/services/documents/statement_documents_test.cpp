@@ -85,7 +85,7 @@ TEST_F(StatementDocuments, StatementBodyCreditAndSigns) {
     ASSERT_EQ(r.pages.size(), 1u);
     const auto& p = r.pages[0];
     EXPECT_NEAR(p.width_mm, 210, 0.1);
-    for (const std::string t : {"STATEMENT", "2026-01-01 to 2026-03-31", "To:", "Acme Corp", "Dallas, TX 75201",
+    for (const std::string t : {"STATEMENT", "Jan 1, 2026 to Mar 31, 2026", "To:", "Acme Corp", "Dallas, TX 75201",
                                 "Statement date", "In credit", "$25.00", "Balance forward", "Check 88, on INV-1",
                                 "-$5.00", "Charges", "Payments", "Balance"}) {
         EXPECT_TRUE(p.has(t)) << t << "\n" << p.text;
@@ -149,7 +149,7 @@ TEST_F(StatementDocuments, GivingCountsDescriptionsAndLabels) {
 
     const auto receipt = read(build_giving_pdf(books.db(), giving(1), true), "gift-receipt");
     EXPECT_TRUE(receipt.has("RECEIPT OF GIVING"));
-    EXPECT_TRUE(receipt.has("2026-01-15"));
+    EXPECT_TRUE(receipt.has("Jan 15, 2026"));
 
     EXPECT_TRUE(validate_period("2026-01-01", "2026-01-01"));
     auto short_start = validate_period("2026-1-1", "2026-12-31");

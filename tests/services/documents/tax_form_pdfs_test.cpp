@@ -55,7 +55,7 @@ TEST_F(TaxFormPdfs, Form941MonthlyDepositorOnOnePage) {
     EXPECT_TRUE(p.has("Employer's QUARTERLY Federal Tax Return"));
     EXPECT_TRUE(p.has("Quarter 1, 2026"));
     expect_tax_form_word(p, "—", 155, 250);  // no EIN
-    expect_tax_form_word(p, "$1234.50", 173.2, 218);
+    expect_tax_form_word(p, "$1,234.50", 190 - 2.1 * 9, 218);
     EXPECT_TRUE(p.has("Monthly schedule depositor — tax liability by month:"));
     expect_tax_form_word(p, "Month", 30, 93);
     expect_tax_form_word(p, "Prepared", 20, 60);
@@ -110,7 +110,7 @@ TEST_F(TaxFormPdfs, Form940LinesMoveWithTheExemptLines) {
     ASSERT_EQ(plain.pages.size(), 1u);
     expect_tax_form_word(plain.pages[0], "$7,000", -1, 216);
     EXPECT_FALSE(plain.pages[0].has("4a Fringe"));
-    expect_tax_form_word(plain.pages[0], "$7000.00", 190 - 2.1 * 8, 202);  // line 7
+    expect_tax_form_word(plain.pages[0], "$7,000.00", 190 - 2.1 * 9, 202);  // line 7
     expect_tax_form_word(plain.pages[0], "16a", 20, 138);
 
     paycheck(run("2026-04-01"), hire("Exempt", "One", ", futa_exempt", ", 1"), ", gross_pay", ", 500");

@@ -146,7 +146,7 @@ TEST(PaycheckStubLine, MoneyTextsAndRightAlignment) {
     const struct {
         const char* text;
         float right;
-    } placed[] = {{"40.00", 120}, {"$1000.00", 155}, {"$12000.00", 190}};
+    } placed[] = {{"40.00", 120}, {"$1,000.00", 155}, {"$12,000.00", 190}};
     for (const auto& p : placed) {
         const auto* w = read.pages[0].word(p.text);
         ASSERT_NE(w, nullptr) << p.text;

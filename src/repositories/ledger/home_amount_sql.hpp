@@ -1,0 +1,50 @@
+// A document's own amount in the home currency, in SQL: the amount at the
+// document's rate, rounded to cents as its postings round it; a rate of 1,
+// not above 0 or none (a home document) takes the amount as it stands. Every
+// total across documents of different currencies sums these, never the
+// documents' own amounts. Macros, so that the statements that use them stay
+// constant text.
+#pragma once
+
+// `amount` is an SQL expression of the row `alias` (a table with an
+// exchange_rate column: invoices, bills).
+#define QV_HOME_AMOUNT_SQL(amount, alias)                                                     \
+    "(CASE WHEN " alias ".exchange_rate > 0 AND " alias ".exchange_rate <> 1 THEN ROUND((" amount ") * " \
+    alias ".exchange_rate, 2) ELSE (" amount ") END)"
+
+// The document `alias`'s currency code when it is not the home currency
+// (company_settings.currency_code, "USD" when blank; case ignored), else NULL.
+#define QV_FOREIGN_CODE_SQL(alias)                                                                        \
+    "(CASE WHEN TRIM(COALESCE(" alias ".currency_code, '')) <> '' AND UPPER(" alias ".currency_code) <> "   \
+    "UPPER((SELECT COALESCE(NULLIF(TRIM(currency_code), ''), 'USD') FROM company_settings WHERE id = 1)) " \
+    "THEN " alias ".currency_code END)"
+
+// What an invoice payment `alias` put into Undeposited Funds, in the home
+// currency: its entries' net debit on that account (the payment's own amount
+// when it has none there).
+#define QV_PAYMENT_UNDEPOSITED_HOME_SQL(alias)                                                        \
+    "COALESCE((SELECT SUM(l.debit_amount - l.credit_amount) FROM journal_entries je "                  \
+    "JOIN journal_entry_lines l ON l.journal_entry_id = je.id JOIN accounts a ON a.id = l.account_id " \
+    "WHERE je.source_type = 'payment' AND je.source_id = " alias ".id "                                \
+    "AND (a.system_role = 'undeposited_funds' OR a.account_number = '1050')), " alias ".amount)"
+
+// What invoice `alias` leaves open at home, as its postings have it: its total
+// less late fees and its late fees each at its rate, less each payment at the
+// rate, less the rest of what settled it (credits) at the rate, each rounded
+// to cents; a home invoice's balance_due as stored.
+#define QV_INVOICE_HOME_OPEN_SQL(a)                                                                          \
+    "(CASE WHEN " a ".exchange_rate > 0 AND " a ".exchange_rate <> 1 THEN ROUND((" a ".total - COALESCE(" a \
+    ".late_fee_amount, 0)) * " a ".exchange_rate, 2) + ROUND(COALESCE(" a ".late_fee_amount, 0) * " a       \
+    ".exchange_rate, 2) - COALESCE((SELECT SUM(ROUND(hp.amount * " a ".exchange_rate, 2)) FROM payments hp " \
+    "WHERE hp.invoice_id = " a ".id), 0) - ROUND((" a ".total - " a ".balance_due - COALESCE((SELECT "        \
+    "SUM(hp.amount) FROM payments hp WHERE hp.invoice_id = " a ".id), 0)) * " a ".exchange_rate, 2) ELSE " a \
+    ".balance_due END)"
+
+// The same of bill `a`: its total at its rate, less each payment with its
+// discount at the rate, less the rest (vendor credits) at the rate.
+#define QV_BILL_HOME_OPEN_SQL(a)                                                                              \
+    "(CASE WHEN " a ".exchange_rate > 0 AND " a ".exchange_rate <> 1 THEN ROUND(" a ".total * " a             \
+    ".exchange_rate, 2) - COALESCE((SELECT SUM(ROUND((hp.amount + COALESCE(hp.discount_amount, 0)) * " a      \
+    ".exchange_rate, 2)) FROM bill_payments hp WHERE hp.bill_id = " a ".id), 0) - ROUND((" a ".total - " a    \
+    ".balance_due - COALESCE((SELECT SUM(hp.amount + COALESCE(hp.discount_amount, 0)) FROM bill_payments hp " \
+    "WHERE hp.bill_id = " a ".id), 0)) * " a ".exchange_rate, 2) ELSE " a ".balance_due END)"

@@ -1,0 +1,256 @@
+// Totals across documents of five currencies, on the home-dollar books: the
+// agings, the customer and vendor balances, income by customer and a deposit
+// of foreign payments each equal the ledger's figure, and a check for a bill
+// in euros is written for the dollars that left the bank.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "models/banking/deposit.hpp"
+#include "models/purchases/vendor.hpp"
+#include "models/purchases/bill.hpp"
+#include "models/purchases/vendor_payment.hpp"
+#include "models/reports/aging.hpp"
+#include "models/reports/party_reports.hpp"
+#include "models/sales/customer.hpp"
+#include "models/sales/customer_statement.hpp"
+#include "models/sales/invoice.hpp"
+#include "models/sales/payment_args.hpp"
+#include "repositories/purchases/vendor_rows.hpp"
+#include "repositories/sales/customer_rows.hpp"
+#include "services/banking/deposits.hpp"
+#include "services/documents/check_documents.hpp"
+#include "services/purchases/bill_payments.hpp"
+#include "services/purchases/bills.hpp"
+#include "services/reports/aging.hpp"
+#include "services/reports/income_by_customer.hpp"
+#include "services/sales/customer_statements.hpp"
+#include "services/sales/invoice_payments.hpp"
+#include "services/sales/new_invoice.hpp"
+#include "support/payables_company.hpp"
+#include "support/pdf_pages.hpp"
+#include "util/money.hpp"
+
+namespace qv {
+namespace {
+
+struct Rate {
+    const char* code;
+    double rate;  // dollars per unit
+};
+constexpr Rate kRates[] = {{"EUR", 1.10}, {"GBP", 1.27}, {"CAD", 0.74}, {"JPY", 0.0067}, {"CHF", 1.12}};
+
+class HomeCurrencyBooks : public test::PayablesCompany {
+public:
+    HomeCurrencyBooks() { set_rates(kRates[0].rate, kRates[1].rate, kRates[2].rate, kRates[3].rate, kRates[4].rate); }
+
+    void set_rates(double eur, double gbp, double cad, double jpy, double chf) {
+        const double r[] = {eur, gbp, cad, jpy, chf};
+        exec("DELETE FROM exchange_rates");
+        for (std::size_t i = 0; i < 5; ++i)
+            exec("INSERT INTO exchange_rates (from_currency_code, to_currency_code, rate, effective_date) VALUES ('" +
+                 std::string(kRates[i].code) + "', 'USD', " + std::to_string(r[i]) + ", '2026-01-01')");
+    }
+    std::int64_t customer(const std::string& name) {
+        exec("INSERT INTO customers (company_name) VALUES ('" + name + "')");
+        return scalar_int("SELECT MAX(id) FROM customers");
+    }
+    // A sent one-line invoice in `code`; its id.
+    std::int64_t invoice(std::int64_t customer_id, const std::string& code, double amount,
+                         const std::string& date = "2026-03-01", const std::string& due = "2026-03-31") {
+        models::Invoice inv;
+        inv.customer_id = customer_id;
+        inv.status = models::InvoiceStatus::Sent;
+        inv.invoice_date = date;
+        inv.due_date = due;
+        inv.currency_code = code;
+        models::InvoiceLineItem l;
+        l.description = "Work";
+        l.quantity = 1;
+        l.unit_price = amount;
+        inv.line_items = {l};
+        auto r = sales::save_new_invoice(db(), inv);
+        EXPECT_TRUE(r) << (r ? "" : r.error().message());
+        return r ? *r->id : 0;
+    }
+    std::int64_t foreign_bill(std::int64_t vendor_id, const std::string& number, const std::string& code,
+                              double total) {
+        auto b = bill_record(vendor_id, number, total, {bill_line(expense, total)});
+        b.currency_code = code;
+        return bill(b);
+    }
+    // A payment put to Undeposited Funds; its id.
+    std::int64_t pay(std::int64_t invoice_id, double amount, const std::string& date = "2026-03-10") {
+        models::Payment p;
+        p.invoice_id = invoice_id;
+        p.payment_date = date;
+        p.amount = amount;
+        p.to_undeposited_funds = true;
+        auto r = sales::record_invoice_payment(db(), p);
+        EXPECT_TRUE(r) << (r ? "" : r.error().message());
+        return r && r->id ? *r->id : 0;
+    }
+    double ledger(const std::string& number) { return balance(account(number)); }
+    // The balances of a list's rows added up in cents.
+    template <class Rows>
+    static double balances(const Rows& rows) {
+        EXPECT_TRUE(rows);
+        std::int64_t cents = 0;
+        if (rows)
+            for (const auto& r : *rows) cents += to_cents(r.balance_due);
+        return from_cents(cents);
+    }
+    double customer_balances() {
+        auto g = db::lock_connection(db());
+        return balances(repo::query_customer_list(g.conn(), {}));
+    }
+    double vendor_balances() {
+        auto g = db::lock_connection(db());
+        return balances(repo::list_vendor_summaries(g.conn(), {}));
+    }
+};
+
+TEST(HomeCurrencyTotals, AgingsBalancesIncomeAndADepositEqualTheLedger) {
+    HomeCurrencyBooks books;
+    const auto lukasz = books.customer("Łukasz Wiśniewski");
+    const auto orsted = books.customer("Ørsted A/S");
+    const auto wang = books.customer("王芳");
+    std::vector<std::int64_t> invoices = {
+        books.invoice(lukasz, "EUR", 500),      books.invoice(lukasz, "GBP", 2000),
+        books.invoice(orsted, "CAD", 1234.56),  books.invoice(wang, "JPY", 150000, "2026-01-05", "2026-01-20"),
+        books.invoice(wang, "CHF", 999.50),     books.invoice(orsted, "USD", 300),
+    };
+    const auto eur_payment = books.pay(invoices[0], 500);
+    const auto gbp_payment = books.pay(invoices[1], 2000);
+    (void)books.pay(invoices[2], 234.56);  // part of the Canadian invoice, left waiting
+    const auto weiss = books.vendor("Weiß & Söhne GmbH");
+    (void)books.foreign_bill(weiss, "W-1", "EUR", 400);
+    (void)books.foreign_bill(weiss, "W-2", "JPY", 20000);
+    (void)books.foreign_bill(books.acme, "A-1", "USD", 125);
+
+    auto ar = reports::compute_receivables_aging(books.db(), "2026-04-15");
+    ASSERT_TRUE(ar);
+    EXPECT_DOUBLE_EQ(ar->totals.total, books.ledger("1100"));
+    // 1,000 CAD × 0.74 + 150,000 JPY × 0.0067 + 999.50 CHF × 1.12 + $300.
+    EXPECT_DOUBLE_EQ(ar->totals.total, 740.00 + 1005.00 + 1119.44 + 300.00);
+    for (const auto& row : ar->items)
+        EXPECT_EQ(to_cents(row.current) + to_cents(row.days_1_30) + to_cents(row.days_31_60) +
+                      to_cents(row.days_61_90) + to_cents(row.over_90),
+                  to_cents(row.total))
+            << row.name;
+    auto ap = reports::compute_payables_aging(books.db(), "2026-04-15");
+    ASSERT_TRUE(ap);
+    EXPECT_DOUBLE_EQ(ap->totals.total, -books.ledger("2000"));
+    EXPECT_DOUBLE_EQ(ap->totals.total, 440.00 + 134.00 + 125.00);
+    EXPECT_DOUBLE_EQ(books.customer_balances(), books.ledger("1100"));
+    EXPECT_DOUBLE_EQ(books.vendor_balances(), -books.ledger("2000"));
+
+    auto income = reports::income_by_customer_report(books.db(), "2026-01-01", "2026-12-31", false);
+    ASSERT_TRUE(income);
+    EXPECT_DOUBLE_EQ(round_cents(income->total_income), -books.ledger("4000"));
+    // The statements at home: their closing balances and their agings add
+    // up to the receivables.
+    std::int64_t closing = 0, aged = 0;
+    for (const auto who : {lukasz, orsted, wang}) {
+        auto st = sales::build_customer_statement(books.db(), who, "2026-01-01", "2026-04-15");
+        ASSERT_TRUE(st) << st.error().message();
+        closing += to_cents(st->closing_balance);
+        aged += to_cents(st->aging.current) + to_cents(st->aging.days_1_30) + to_cents(st->aging.days_31_60) +
+                to_cents(st->aging.days_61_90) + to_cents(st->aging.over_90);
+    }
+    EXPECT_EQ(closing, to_cents(books.ledger("1100")));
+    EXPECT_EQ(aged, to_cents(books.ledger("1100")));
+
+    // The euro and pound payments went in at $550 and $2,540; depositing
+    // them moves exactly that, and the Canadian payment stays waiting.
+    const double waiting_before = books.ledger("1050");
+    models::NewDeposit d;
+    d.bank_account_id = books.bank;
+    d.deposit_date = "2026-03-20";
+    d.items = {{"payment", eur_payment}, {"payment", gbp_payment}};
+    auto deposit = banking::make_deposit(books.db(), d);
+    ASSERT_TRUE(deposit) << deposit.error().message();
+    EXPECT_DOUBLE_EQ(deposit->total, 550.00 + 2540.00);
+    EXPECT_DOUBLE_EQ(books.ledger("1050"), round_cents(waiting_before - 3090.00));
+    EXPECT_DOUBLE_EQ(books.ledger("1050"), round_cents(234.56 * 0.74));
+    auto slip = banking::load_deposit(books.db(), deposit->id);
+    ASSERT_TRUE(slip);
+    ASSERT_EQ(slip->items.size(), 2u);
+    EXPECT_EQ(slip->items[0].currency_code.value_or(""), "EUR");
+    EXPECT_DOUBLE_EQ(slip->items[0].foreign_amount.value_or(0), 500.00);
+    EXPECT_DOUBLE_EQ(slip->items[0].amount, 550.00);
+}
+
+// A €400 bill paid by check when the euro is at $1.10: $440 leaves the bank,
+// the payment says so, and the check is written for it in figures and words.
+TEST(HomeCurrencyTotals, ACheckForAForeignBillIsWrittenForWhatLeftTheBank) {
+    HomeCurrencyBooks books;
+    const auto weiss = books.vendor("Weiß & Söhne GmbH");
+    const auto bill = books.foreign_bill(weiss, "W-1", "EUR", 400);
+    models::BillPayment p;
+    p.bill_id = bill;
+    p.payment_date = "2026-03-15";
+    p.amount = 400;
+    p.payment_method = "check";
+    p.reference_number = "5001";
+    p.bank_account_id = books.bank;
+    auto paid = purchases::record_bill_payment_tx(books.db(), p);
+    ASSERT_TRUE(paid) << paid.error().message();
+    EXPECT_DOUBLE_EQ(books.ledger("1010"), -440.00);
+    EXPECT_DOUBLE_EQ(books.ledger("2000"), 0.0);
+    auto listed = purchases::fetch_bill_payments(books.db(), bill);
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->size(), 1u);
+    ASSERT_TRUE(listed->front().bank_amount);
+    EXPECT_DOUBLE_EQ(*listed->front().bank_amount, 440.00);
+    auto pdf = documents::build_check_pdf(books.db(), "Weiß & Söhne GmbH", std::nullopt, *listed->front().bank_amount,
+                                          "2026-03-15", "Bill W-1", "5001");
+    ASSERT_TRUE(pdf) << pdf.error().message();
+    const auto read = test::read_pdf(*pdf);
+    EXPECT_TRUE(read.has("**440.00")) << read.all_text();
+    EXPECT_TRUE(read.has("Four Hundred Forty and 00/100")) << read.all_text();
+    EXPECT_TRUE(read.has("$440.00"));
+    EXPECT_TRUE(read.has("Weiß & Söhne GmbH"));
+}
+
+// Random currencies and rates, invoices and bills of random amounts, some
+// paid in part: every cross-document total equals the ledger to the cent.
+TEST(HomeCurrencyTotals, CrossDocumentTotalsEqualTheLedgerUnderRandomCurrencies) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        HomeCurrencyBooks books;
+        std::mt19937 gen(seed);
+        std::uniform_real_distribution<double> rate(0.005, 2.5);
+        books.set_rates(rate(gen), rate(gen), rate(gen), rate(gen), rate(gen));
+        const std::vector<std::int64_t> customers = {books.customer("Nguyễn Thị Thu Hằng"), books.customer("Đorđević"),
+                                                     books.customer("Ærø Þórsdóttir")};
+        const std::vector<std::int64_t> vendors = {books.vendor("O'Brien-Müller"), books.acme};
+        const char* codes[] = {"USD", "EUR", "GBP", "CAD", "JPY", "CHF"};
+        std::uniform_int_distribution<int> pick(0, 5), who(0, 2), cents(100, 500000);
+        for (int n = 0; n < 12; ++n) {
+            const std::string code = codes[pick(gen)];
+            const double amount = code == "JPY" ? cents(gen) : cents(gen) / 100.0;
+            const auto inv = books.invoice(customers[static_cast<std::size_t>(who(gen))], code, amount);
+            if (n % 3 == 0) (void)books.pay(inv, code == "JPY" ? std::round(amount / 2) : round_cents(amount / 2));
+            (void)books.foreign_bill(vendors[static_cast<std::size_t>(n % 2)], "B-" + std::to_string(n), code, amount);
+        }
+        const std::string at = "seed " + std::to_string(seed);
+        auto ar = reports::compute_receivables_aging(books.db(), "2026-06-30");
+        auto ap = reports::compute_payables_aging(books.db(), "2026-06-30");
+        ASSERT_TRUE(ar && ap) << at;
+        EXPECT_EQ(to_cents(ar->totals.total), to_cents(books.ledger("1100"))) << at;
+        EXPECT_EQ(to_cents(ap->totals.total), to_cents(-books.ledger("2000"))) << at;
+        EXPECT_EQ(to_cents(books.customer_balances()), to_cents(books.ledger("1100"))) << at;
+        EXPECT_EQ(to_cents(books.vendor_balances()), to_cents(-books.ledger("2000"))) << at;
+        auto income = reports::income_by_customer_report(books.db(), "2026-01-01", "2026-12-31", false);
+        ASSERT_TRUE(income) << at;
+        EXPECT_EQ(to_cents(income->total_income), to_cents(-books.ledger("4000"))) << at;
+    }
+}
+
+}  // namespace
+}  // namespace qv
