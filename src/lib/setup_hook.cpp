@@ -1,5 +1,6 @@
 #include "lib/setup_hook.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -15,6 +16,10 @@
 namespace qv::lib {
 
 namespace {
+
+// How long a start waits for another copy to let go of the books before it
+// tells its user who holds them.
+constexpr std::chrono::milliseconds kEndingCopyPatience{4000};
 
 void stderr_line(const std::string& line) {
     std::fputs(line.c_str(), stderr);
@@ -74,7 +79,9 @@ std::expected<void, StartRefusal> setup_hook(AppState& state, const std::filesys
     // changing, only by the one copy that holds them.
     company_files::HoldAttempt hold;
     if (access == BooksAccess::Change) {
-        hold = company_files::take_books_hold(db_path);
+        // A copy of this program that is ending (the one that restarted into
+        // these books, or a window just closed) lets go within moments.
+        hold = company_files::take_books_hold(db_path, kEndingCopyPatience);
         if (hold.other) return std::unexpected(held_elsewhere(*hold.other, db_path));
     }
     const auto not_applied =

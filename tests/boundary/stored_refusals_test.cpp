@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "json/json.hpp"
@@ -18,6 +19,8 @@ namespace qv {
 namespace {
 
 struct RefusalCase {
+    RefusalCase(const char* c, std::string a, const char* w, std::string lan = {})
+        : command(c), args(std::move(a)), words(w), lan_args(std::move(lan)) {}
     const char* command;
     std::string args;
     const char* words;     // what the refusal says, on both paths

@@ -248,7 +248,9 @@ choose($('select[name=budget_type]'), 'Quarterly');
     goto(wd, "/budgets", "budgets")
     settle(wd, "return !!$('[data-budget=\"2026 Plan\"]');", "the budget in the list")
     row = js(wd, "return ['budgeted', 'spent'].map(k => $(`[data-budget=\"2026 Plan\"] [data-test=${k}]`).textContent.trim());")
-    check(row == ["$500.00", "$0.00"], f"the list shows Budgeted 500 (spending only) ({row})")
+    # The row is the budget's Budget vs Actual headline: net income budgeted
+    # (2,000 income less 500 spending) against the books' (1,540 revenue).
+    check(row == ["$1,500.00", "$1,540.00"], f"the list shows the budget's net income, budgeted and actual ({row})")
 
     post_entry(wd, "2026-06-15", "Paper for the year", accounts["6400"], accounts["1000"], 650)
     goto(wd, f"/budgets/{budget_id}", "budget-detail")
@@ -259,7 +261,7 @@ choose($('select[name=budget_type]'), 'Quarterly');
     goto(wd, "/budgets", "budgets")
     settle(wd, "return !!$('[data-budget=\"2026 Plan\"]');", "the budget in the list")
     row = js(wd, "return ['budgeted', 'spent'].map(k => $(`[data-budget=\"2026 Plan\"] [data-test=${k}]`).textContent.trim());")
-    check(row == ["$500.00", "$650.00"], f"the list shows the entry posted since, without a refresh ({row})")
+    check(row == ["$1,500.00", "$890.00"], f"the list shows the entry posted since, without a refresh ({row})")
     goto(wd, f"/budgets/{budget_id}", "budget-detail")
     settle(wd, "return !!$('[data-test=refresh-actuals]');", "the detail")
     js(wd, "$('[data-test=refresh-actuals]').click();")

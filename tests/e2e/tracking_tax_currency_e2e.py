@@ -340,8 +340,8 @@ def sales_tax(wd, shots):
     js(wd, "$('[data-test=this-quarter]').click();")
     settle(wd, "return !!$('[data-line=\"State X\"]');", "State X in the report")
     line = js(wd, "return [...$('[data-line=\"State X\"]').cells].map(c => c.textContent.trim());")
-    check(line == ["State X", "state", "SX", "8.250%", "$0.00", "$0.00", "$0.00", "$0.00", "0"],
-          f"This Quarter lists State X with zero figures ({line})")
+    check(line == ["State X", "state", "SX", "8.250%", "$0.00", "$0.00", "$0.00", "$0.00", "0", "0"],
+          f"This Quarter lists State X with zero figures, no invoices and no receipts ({line})")
     q_first = datetime.date(today.year, (today.month - 1) // 3 * 3 + 1, 1)
     period = js(wd, "return $('[data-test=period]').textContent.trim();")
     check(period == f"{q_first.strftime('%B')} 1, {q_first.year} - {today.strftime('%B')} {today.day}, {today.year}",

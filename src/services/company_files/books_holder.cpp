@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 #include "db/connection.hpp"
@@ -123,7 +124,7 @@ void BooksHold::release() {
     made_.clear();
 }
 
-HoldAttempt take_books_hold(const fs::path& db_path) {
+HoldAttempt take_books_hold(const fs::path& db_path, std::chrono::milliseconds patience) {
     HoldAttempt out;
     const fs::path file = holder_file(db_path);
     struct stat before {};
@@ -135,7 +136,13 @@ HoldAttempt take_books_hold(const fs::path& db_path) {
         ::close(fd);
         return out;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const auto give_up = std::chrono::steady_clock::now() + patience;
+    int locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EWOULDBLOCK && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds{50});
+        locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    }
+    if (locked != 0) {
         const int e = errno;
         if (e == EWOULDBLOCK) out.other = read_description(fd).value_or(BooksHolderFacts{});
         ::close(fd);

@@ -8,6 +8,7 @@
 // holder takes the books over and says so.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -70,11 +71,15 @@ struct HoldAttempt {
     std::optional<BooksHolderFacts> taken_over;   // the hold of a copy whose process is gone, now taken over
 };
 
-// Takes the hold on the books at `db_path`, without waiting. A lock file that
-// cannot be made or locked (a folder this program may not write in, a file
-// system without locks) gives neither a hold nor another holder: such books
-// open read-only or are opened by the one copy that can write there.
-HoldAttempt take_books_hold(const std::filesystem::path& db_path);
+// Takes the hold on the books at `db_path`. While another copy holds them,
+// asks again every 50 ms for up to `patience` (a copy that is ending, as at a
+// restart or a window just closed, lets go within moments), then answers who
+// holds them. A lock file that cannot be made or locked (a folder this
+// program may not write in, a file system without locks) gives neither a
+// hold nor another holder: such books open read-only or are opened by the
+// one copy that can write there.
+HoldAttempt take_books_hold(const std::filesystem::path& db_path,
+                            std::chrono::milliseconds patience = std::chrono::milliseconds{0});
 
 // Another copy holding the books at `db_path` now: none when the lock is free
 // or there is no lock file. Looks only; takes nothing.
