@@ -174,6 +174,10 @@ int run(int argc, char** argv) {
     lib::set_restart_handler({});
     if (g_restart_requested) {
         state.database.reset();
+        // Under --automation the driver starts the program again itself: a
+        // copy started here would be one nobody drives, holding the books the
+        // driver's next start opens.
+        if (options.automation) return 0;
         return restart_program(original_args);
     }
     return 0;

@@ -11,7 +11,7 @@ then pressing the form's button at its foot). For every one the refusal
 The mistakes: a customer and a service without a name, a product's SKU too long; an employee with a wrong SSN; a bill
 without a vendor; a budget that ends before it starts, and one on a day that
 is not on the calendar; an EIN of five digits; a recurring invoice whose
-preview is refused (shown on its page, not only in the console). Also: Enter
+template is not an invoice (refused when it is saved). Also: Enter
 on "+ Add Item" moves the focus to the new line's Description, and the bill's
 date fields show where the focus is.
 
@@ -172,22 +172,21 @@ def ein_of_five_digits(wd, shots):
     screenshot(wd, shots, "ein-five-digits", "settings")
 
 
-def refused_preview(wd, shots):
+def refused_template(wd, shots):
     customer = ok(invoke(wd, "create_customer", {"customer": {"company_name": "Harbor Cafe", "is_active": True}}),
                   "create_customer")
     customer = customer.get("id", customer) if isinstance(customer, dict) else customer
     today = datetime.date.today().isoformat()
-    made = ok(invoke(wd, "create_recurring_invoice", {"recurring": {
+    # A schedule whose invoice the program could not make is refused when it
+    # is saved, in words, and nothing is stored.
+    before = count(wd, "get_recurring_invoices", {"filter": {}})
+    refused = invoke(wd, "create_recurring_invoice", {"recurring": {
         "customer_id": customer, "frequency": "monthly", "interval_count": 1, "start_date": today,
-        "next_run_date": today, "template_data": "{not a template", "auto_send": False, "is_active": True}}),
-        "create_recurring_invoice")
-    rid = made.get("id", made) if isinstance(made, dict) else made
-    goto(wd, f"/recurring-invoices/{rid}", "recurring-invoice-detail")
-    text = settle(wd, "const e = $('[data-test=preview-error]'); return e ? e.textContent.trim() : null;", "the preview's refusal")
-    check(bool(text) and "Validation error" not in text, f"a refused preview is said on the page ({text})")
-    check(not js(wd, "return /Loading preview/.test($('[data-test=preview]').textContent);"),
-          "the preview no longer says it is loading")
-    screenshot(wd, shots, "refused-preview", "recurring-invoice-detail")
+        "next_run_date": today, "template_data": "{not a template", "auto_send": False, "is_active": True}})
+    said_in_words(refused.get("err", "").replace("Validation error: ", "", 1) if refused.get("err") else None,
+                  "a schedule whose template is not an invoice is refused when it is saved")
+    after = count(wd, "get_recurring_invoices", {"filter": {}})
+    check(after == before, f"the refused schedule was not stored ({before} before, {after} after)")
 
 
 def add_item_focus(wd, shots):
@@ -214,7 +213,7 @@ def scenario(wd, shots):
     bill_without_vendor(wd, shots)
     budget_dates(wd, shots)
     ein_of_five_digits(wd, shots)
-    refused_preview(wd, shots)
+    refused_template(wd, shots)
     add_item_focus(wd, shots)
 
 

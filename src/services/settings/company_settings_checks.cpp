@@ -29,14 +29,19 @@ bool is_ein(const std::string& text) {
 }
 
 // "1,7,14": whole day counts from 0 up, separated by commas (blanks around
-// each allowed); the empty text is no reminders after the due date.
+// each allowed, and an empty place between two commas passed over, as the
+// reminders and the settings screen read the list); the empty text is no
+// reminders after the due date.
 bool is_day_list(std::string_view text) {
-    if (text.find_first_not_of(" \t") == std::string_view::npos) return true;
     while (true) {
         const std::size_t comma = text.find(',');
         std::string_view part = text.substr(0, comma);
         const std::size_t first = part.find_first_not_of(" \t");
-        if (first == std::string_view::npos) return false;
+        if (first == std::string_view::npos) {
+            if (comma == std::string_view::npos) return true;
+            text.remove_prefix(comma + 1);
+            continue;
+        }
         part = part.substr(first, part.find_last_not_of(" \t") - first + 1);
         if (part.size() > 5) return false;
         for (char ch : part)

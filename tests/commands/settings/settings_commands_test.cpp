@@ -100,9 +100,6 @@ TEST_F(SettingsCommandsTest, RefusesValuesNoRuleCanUse) {
         {"reminder_days_after_due", json::Value("soon, later"),
          "Validation error: Reminder days after the due date must be whole numbers of days separated by commas, "
          "such as 1,7,14"},
-        {"reminder_days_after_due", json::Value("1,,7"),
-         "Validation error: Reminder days after the due date must be whole numbers of days separated by commas, "
-         "such as 1,7,14"},
         {"reminder_days_after_due", json::Value("-7"),
          "Validation error: Reminder days after the due date must be whole numbers of days separated by commas, "
          "such as 1,7,14"},
@@ -117,8 +114,9 @@ TEST_F(SettingsCommandsTest, RefusesValuesNoRuleCanUse) {
         EXPECT_EQ(r.body, c.refusal);
     }
     EXPECT_EQ(json::write(settings_json()), json::write(stored));
-    // What the form offers is taken: a flat fee above 100, reminders " 1, 7 ,30" or none.
-    for (const char* days : {" 1, 7 ,30", ""}) {
+    // What the form offers is taken: a flat fee above 100, reminders " 1, 7 ,30" (an empty place
+    // between commas passed over, as the reminders read it) or none.
+    for (const char* days : {" 1, 7 ,30", "1, 7,,14", ""}) {
         json::Value s = stored;
         s.set("late_fee_type", json::Value("flat"));
         s.set("late_fee_value", json::Value(150));

@@ -124,7 +124,7 @@ export interface FormTotals {
 
 /**
  * Display figures of the invoices the template makes; subtotal and discount not rounded. No rate, no tax. With
- * `taxable`, only the lines it holds true for are taxed, each on its share less the discount and to cents
+ * `taxable`, only the lines it holds true for are taxed, each on its own amount before the discount and to cents
  * (`lineTax`), as the invoice maker taxes them.
  */
 export function formTotals(lines: TemplateLine[], discountPercent: number, ratePercent: number | null,
@@ -132,9 +132,11 @@ export function formTotals(lines: TemplateLine[], discountPercent: number, rateP
   const amount = (l: TemplateLine) => fieldNumber(l.quantity) * fieldNumber(l.unit_price)
   const subtotal = lines.reduce((s, l) => s + amount(l), 0)
   const discount = (subtotal * fieldNumber(discountPercent)) / 100
-  const kept = 1 - fieldNumber(discountPercent) / 100
+  // Each taxable line is taxed on its own amount before the document's
+  // discount, as a typed invoice is and as the invoice made from this
+  // template will be.
   const tax = ratePercent === null ? 0
-    : lines.reduce((s, l) => s + (taxable(l) ? lineTax(amount(l) * kept, fieldNumber(ratePercent)) : 0), 0)
+    : lines.reduce((s, l) => s + (taxable(l) ? lineTax(amount(l), fieldNumber(ratePercent)) : 0), 0)
   return { subtotal, discount, tax, total: subtotal - discount + tax }
 }
 
