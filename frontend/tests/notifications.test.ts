@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { badgeText, notificationCount, overdueBills, overdueText } from '../src/navigation/notifications'
+import { badgeText, notificationCount, overdueBills, overdueText, owedInvoices } from '../src/navigation/notifications'
 
 describe('notifications', () => {
   it('lists bills due before today that are neither paid nor void', () => {
@@ -11,7 +11,16 @@ describe('notifications', () => {
       { id: 5, due_date: '2025-12-31', status: 'partial' },
       { id: 6, due_date: null, status: 'open' },
     ]
-    expect(overdueBills(bills, '2026-03-05').map((b) => b.id)).toEqual([1, 5])
+    expect(overdueBills(bills.map((b) => ({ ...b, balance_due: 10 })), '2026-03-05').map((b) => b.id)).toEqual([1, 5])
+  })
+
+  it('lists no document with nothing owed on it as overdue', () => {
+    const owing = [0, 0.004, -0.004, 0.005, 12.5, -3]
+    const bills = owing.map((balance_due, i) => ({ id: i, due_date: '2025-11-05', status: 'open', balance_due }))
+    expect(overdueBills(bills, '2026-03-05').map((b) => b.id)).toEqual([3, 4])
+    expect(overdueBills([{ id: 9, due_date: '2025-11-05', status: 'open' }], '2026-03-05')).toEqual([])
+    const invoices = owing.map((balance_due, i) => ({ id: i, due_date: '2025-11-05', balance_due }))
+    expect(owedInvoices(invoices).map((v) => v.id)).toEqual([3, 4])
   })
 
   it('counts pending receipts once and caps the badge at 9+', () => {

@@ -12,6 +12,7 @@ import {
 import { canVoidCredit, creditActions, creditForSave, creditRemaining, newCreditForm, newCreditNumber, type CreditListRow } from '../src/views/receivables/customerCredits'
 import {
   calendarYear, donorFooter, emailGivingAllQuestion, givingFileName, lastMonth, shownStatementRows, statementsFileName, thisMonth,
+  withRouteCustomer,
   type StatementCustomer,
 } from '../src/views/receivables/statements'
 import { customerFromQuery } from '../src/views/receivables/routeCustomer'
@@ -270,6 +271,23 @@ describe('statements and giving statements', () => {
     expect(shownStatementRows(rows, 7, false).map((r) => r.customer_id)).toEqual([7])
     expect(statementsFileName([rows[0]], '2026-02-28')).toBe('Statement-C1-2026-02-28.pdf')
     expect(statementsFileName(rows, '2026-02-28')).toBe('Statements-2026-02-28.pdf')
+  })
+
+  it("the route's customer without activity is shown at its statement's zero balance", () => {
+    const listed: StatementCustomer = { customer_id: 2, customer_name: 'Owes', opening_balance: 5, activity: 1, past_due_30: 0, closing_balance: 5 }
+    const quiet = {
+      customer_id: 9, customer_name: 'Quiet Co', email: 'q@example.com', opening_balance: 0, closing_balance: 0, lines: [],
+      aging: { days_31_60: 0, days_61_90: 0, over_90: 0 },
+    }
+    const rows = withRouteCustomer([listed], quiet)
+    expect(shownStatementRows(rows, 9, false)).toEqual([
+      { customer_id: 9, customer_name: 'Quiet Co', email: 'q@example.com', opening_balance: 0, activity: 0, past_due_30: 0, closing_balance: 0 },
+    ])
+    // A listed customer keeps its own row; a statement that failed adds none.
+    expect(withRouteCustomer([listed], { ...quiet, customer_id: 2 })).toEqual([listed])
+    expect(withRouteCustomer([listed], null)).toEqual([listed])
+    const late = withRouteCustomer([], { ...quiet, aging: { days_31_60: 10.004, days_61_90: 0, over_90: 5.003 } })
+    expect(late[0].past_due_30).toBe(15.01)
   })
 
   it.each([

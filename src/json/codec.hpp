@@ -7,7 +7,8 @@
 // Supported field types and what a failed read names as expected:
 //   bool "a boolean"; std::string "a string"; double "f64";
 //   std::int8_t..std::int64_t "i8".."i64"; std::uint8_t..std::uint64_t "u8".."u64"
-//   (a std::uint64_t field flagged `count` names "usize");
+//   (a std::uint64_t field flagged `count` names "usize"; a double field
+//   flagged `money` is written in cents);
 //   std::optional<T> (null = absent); std::vector<T> "a sequence";
 //   std::map<std::string, T> "a map"; json::Value (any JSON);
 //   records declared with QV_JSON_RECORD; enumerations declared with QV_JSON_ENUM.
@@ -192,6 +193,14 @@ struct Codec<I> {
 // The unsigned count ("usize"): a std::uint64_t field flagged `count`.
 extern const CodecOps usize_ops;
 extern const CodecOps optional_usize_ops;
+
+// A money amount: a double (or std::optional<double>) field flagged `money`.
+// Read as any f64; written and built rounded to cents (util/money.hpp), so a
+// figure summed in binary (279.29999999999995) is carried as the amount it
+// is (279.3). Amounts of 1e13 or more, beyond any amount the books hold, are
+// written as they are.
+extern const CodecOps money_ops;
+extern const CodecOps optional_money_ops;
 
 // --- containers ------------------------------------------------------------
 

@@ -25,7 +25,8 @@
 // Other flags (combine with |): `not_written` (never written or built),
 // `not_read` (never read: its key is skipped like an unknown one and the member
 // keeps its initialiser), `count` (a std::uint64_t unsigned count: its
-// messages name "usize" instead of "u64").
+// messages name "usize" instead of "u64"), `money` (a double or optional
+// double amount, written rounded to cents: json/codec.hpp).
 //
 // The record's name in messages ("struct Customer") is the type's name as
 // written in the macro; QV_JSON_RECORD_NAMED(T, "Name", ...) gives another.
@@ -61,6 +62,7 @@ inline constexpr FieldFlags defaulted{1};
 inline constexpr FieldFlags not_written{2};
 inline constexpr FieldFlags not_read{4};
 inline constexpr FieldFlags count{8};
+inline constexpr FieldFlags money{16};
 }  // namespace fields
 
 // One entry of a field table, made by field() and bound to its record type by
@@ -142,6 +144,11 @@ FieldDesc bind_field(const FieldSpec<C, M>& spec) {
         if constexpr (std::is_same_v<M, std::uint64_t>) f.codec = &usize_ops;
         else if constexpr (std::is_same_v<M, std::optional<std::uint64_t>>) f.codec = &optional_usize_ops;
         else misplaced_flag("count", spec.key);  // only std::uint64_t fields are counts
+    }
+    if (spec.flags.has(fields::money)) {
+        if constexpr (std::is_same_v<M, double>) f.codec = &money_ops;
+        else if constexpr (std::is_same_v<M, std::optional<double>>) f.codec = &optional_money_ops;
+        else misplaced_flag("money", spec.key);  // only double fields are amounts
     }
     f.access = &access_member<T, M>;
     std::memcpy(f.member, &mp, sizeof mp);

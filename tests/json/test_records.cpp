@@ -41,6 +41,11 @@ QV_JSON_RECORD(Widths,
     field("flag", &Self::flag),
     field("maybe_count", &Self::maybe_count, count));
 
+QV_JSON_RECORD(Figures,
+    field("amount", &Self::amount, money),
+    field("maybe_amount", &Self::maybe_amount, money),
+    field("rate", &Self::rate));
+
 QV_JSON_RECORD(Holder,
     field("one", &Self::one),
     field("two", &Self::two),

@@ -64,6 +64,14 @@ struct Widths {
 };
 QV_JSON_RECORD_DECLARE(Widths);
 
+// Amounts beside a rate: `amount` and `maybe_amount` flagged money.
+struct Figures {
+    double amount = 0.0;
+    std::optional<double> maybe_amount;
+    double rate = 0.0;
+};
+QV_JSON_RECORD_DECLARE(Figures);
+
 // Enumerations, nesting, maps, raw values, odd keys.
 struct Holder {
     One one = One::Only;

@@ -95,6 +95,29 @@ TEST(JsonWriting, RecordsInDeclarationOrderValuesSorted) {
     EXPECT_TRUE(build(w).find("f64")->is_null());
 }
 
+// Amounts are written in cents, both written and built; a rate keeps every
+// digit, and an amount read back is the amount as sent.
+TEST(JsonWriting, MoneyFieldsInCents) {
+    const struct {
+        double amount;
+        std::optional<double> maybe;
+        std::string written;
+    } cases[] = {
+        {93.1 + 93.1 + 93.1, std::nullopt, R"({"amount":279.3,"maybe_amount":null,"rate":0.07250000000000001})"},
+        {-0.004, 0.1 + 0.2, R"({"amount":0.0,"maybe_amount":0.3,"rate":0.07250000000000001})"},
+        {2.675, 1.005, R"({"amount":2.68,"maybe_amount":1.01,"rate":0.07250000000000001})"},
+        {1e13 + 0.125, -1234.565, R"({"amount":10000000000000.125,"maybe_amount":-1234.57,"rate":0.07250000000000001})"},
+    };
+    for (const auto& c : cases) {
+        const Figures f{c.amount, c.maybe, 0.0725 + 1e-17};
+        EXPECT_EQ(write(f), c.written) << c.amount;
+        EXPECT_EQ(write(build(f)), c.written) << c.amount;
+    }
+    auto read_back = read_text<Figures>(R"({"amount":279.29999999999995,"maybe_amount":null,"rate":1})");
+    ASSERT_TRUE(read_back);
+    EXPECT_EQ(read_back->amount, 93.1 + 93.1 + 93.1);
+}
+
 // The registry file's exact form.
 struct Entry {
     std::string id, name, created_at;

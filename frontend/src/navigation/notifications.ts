@@ -1,5 +1,6 @@
 // The header's notifications: overdue invoices and bills, pending receipts.
 import { calendarDaysBetween, toIsoDate } from '../composables/useDates'
+import { fieldNumber } from '../composables/useMoneyFormat'
 
 export interface OverdueInvoice {
   id: number
@@ -20,9 +21,19 @@ export interface Bill {
   [key: string]: unknown
 }
 
-/** Bills neither paid nor void whose due date is before today (texts compared). */
+/** Whether a document still has money owed on it: a balance of at least half a cent. */
+export function stillOwed(doc: { balance_due?: number }): boolean {
+  return fieldNumber(doc.balance_due) >= 0.005
+}
+
+/** Bills neither paid nor void, with money still owed, whose due date is before today (texts compared). */
 export function overdueBills(bills: Bill[], today: string): Bill[] {
-  return bills.filter((b) => b.status !== 'paid' && b.status !== 'void' && !!b.due_date && b.due_date < today)
+  return bills.filter((b) => b.status !== 'paid' && b.status !== 'void' && stillOwed(b) && !!b.due_date && b.due_date < today)
+}
+
+/** The overdue invoices the bell lists: those with money still owed. */
+export function owedInvoices(invoices: OverdueInvoice[]): OverdueInvoice[] {
+  return invoices.filter(stillOwed)
 }
 
 /** The bell's count: overdue invoices + overdue bills + 1 when any receipt waits. */

@@ -166,7 +166,11 @@ Result<models::DirectDepositSettings> store_direct_deposit_settings(db::Database
         s.offset_routing = std::move(*offset);
         if (s.offset_routing->empty()) s.offset_routing.reset();
     }
-    if (!s.odfi_routing.empty() && !is_valid_routing_number(s.odfi_routing))
+    // Every file the settings make names the sending bank by this number.
+    if (s.odfi_routing.empty())
+        return fail(AppError::validation("Enter your bank's 9-digit routing number, as your bank's ACH details give "
+                                         "it."));
+    if (!is_valid_routing_number(s.odfi_routing))
         return fail(AppError::validation(s.odfi_routing +
                                          " isn't a valid routing number \u2014 check it against your bank's ACH "
                                          "details."));

@@ -112,6 +112,10 @@ TEST_F(DirectDepositSettingsTest, SaveNormalisesAndRefuses) {
         {"021000021", "1234-5678-9", "PAYROLL",
          "Validation error: 123456789 isn't a valid routing number for the offset account."},
         {"021000021", "", "Semi-monthly", "Validation error: The entry description is at most 10 characters."},
+        {"", "", "PAYROLL",
+         "Validation error: Enter your bank's 9-digit routing number, as your bank's ACH details give it."},
+        {" - ", "", "PAYROLL",
+         "Validation error: Enter your bank's 9-digit routing number, as your bank's ACH details give it."},
     };
     for (const auto& c : refusals) {
         auto r = s;
@@ -121,8 +125,8 @@ TEST_F(DirectDepositSettingsTest, SaveNormalisesAndRefuses) {
         EXPECT_EQ(save(r), c.out) << c.routing;
     }
     EXPECT_EQ(stored("odfi_name"), "First Bank");
-    // An empty routing number saves; the settings then are not complete.
-    s.odfi_routing = "";
+    // Settings missing a part a file needs save; they then are not complete.
+    s.odfi_routing = "021000021";
     s.entry_description = "";
     ASSERT_EQ(save(s), "saved");
     EXPECT_FALSE(loaded().complete);

@@ -46,6 +46,41 @@ export function shownStatementRows(rows: StatementCustomer[], routeCustomer: num
   )
 }
 
+/** The figures of one customer's statement a row is made of. */
+export interface StatementFigures {
+  customer_id: number
+  customer_name: string
+  email?: string | null
+  opening_balance: number
+  closing_balance: number
+  lines: unknown[]
+  aging: { days_31_60: number; days_61_90: number; over_90: number }
+}
+
+/**
+ * The rows with the route's customer among them: the period's list leaves out
+ * a customer with no activity and nothing owed, yet that customer's own
+ * statement (at its balance, zero when nothing is owed) is what the route asks
+ * for. The row is made of the statement's own figures; rows already holding
+ * the customer are returned as they are.
+ */
+export function withRouteCustomer(rows: StatementCustomer[], statement: StatementFigures | null): StatementCustomer[] {
+  if (statement === null || rows.some((r) => r.customer_id === statement.customer_id)) return rows
+  const a = statement.aging
+  return [
+    ...rows,
+    {
+      customer_id: statement.customer_id,
+      customer_name: statement.customer_name,
+      email: statement.email ?? null,
+      opening_balance: statement.opening_balance,
+      activity: statement.lines.length,
+      past_due_30: roundCents(a.days_31_60 + a.days_61_90 + a.over_90),
+      closing_balance: statement.closing_balance,
+    },
+  ]
+}
+
 export function hasEmail(r: { email?: string | null }): boolean {
   return !!r.email && r.email.trim() !== ''
 }

@@ -3,12 +3,14 @@
 // commands and announce the invoices and credits they changed once the change
 // has committed. Every one of them leaves an audit row naming the remote
 // user: the payment, return and write-off services write theirs; a credit
-// refunded, applied or voided gets the audit entry of its row here.
+// refunded or applied gets the audit entry of its row here; a void checks
+// the credit's edit lease and is booked as an update of the credit.
 #include <optional>
 #include <vector>
 
 #include "boundary/news_log.hpp"
 #include "boundary/bookkeeping.hpp"
+#include "boundary/leases.hpp"
 #include "boundary/remote_command_table.hpp"
 #include "boundary/commands/sales/invoice_id_args.hpp"
 #include "db/connection.hpp"
@@ -161,11 +163,15 @@ RemoteResult remote_apply_customer_credits(const SessionActor&, db::Database& db
     return done;
 }
 
-RemoteResult remote_void_customer_credit(const SessionActor&, db::Database& db, json::Value args) {
+// A credit another user holds open is not voided under them; a void made
+// stamps the remote user as the credit's last writer.
+RemoteResult remote_void_customer_credit(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::CreditIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
+    if (auto held = check_record_not_held(actor, db, std::string(kReceivablesCredits), a->credit_id))
+        return std::unexpected(std::move(*held));
     auto done = remote_null(sales::void_credit_memo(db, a->credit_id));
-    if (done) audit_receivable_credit(db, a->credit_id);
+    if (done) record_remote_update(actor, db, kReceivablesCredits, a->credit_id);
     return done;
 }
 

@@ -125,6 +125,11 @@ TEST(PayrollRefusalsBothDoors, EachImpossibleValueIsRefusedByTheServiceInOneSetO
          R"("company_identification":"1234567890","immediate_origin":"1234567890","immediate_origin_name":"First Bank",)"
          R"("entry_description":"PAYROLL","balanced":false,"offset_account_type":"checking"}})",
          "", "Validation error: The routing number can hold only digits (spaces and dashes between them are fine)"},
+        {"save_direct_deposit_settings",
+         R"({"settings":{"bank_account_id":1,"odfi_routing":"","odfi_name":"First Bank","company_name":"Acme",)"
+         R"("company_identification":"1234567890","immediate_origin":"1234567890","immediate_origin_name":"First Bank",)"
+         R"("entry_description":"PAYROLL","balanced":false,"offset_account_type":"checking"}})",
+         "", "Validation error: Enter your bank's 9-digit routing number, as your bank's ACH details give it."},
         {"create_vehicle", R"({"vehicle":{"name":"Van","year":99999,"odometer_start":0,"is_active":true}})", "",
          "Validation error: Year must be from 1900 to 2100"},
     };

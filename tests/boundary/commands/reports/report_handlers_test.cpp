@@ -85,6 +85,33 @@ TEST(ReportHandlers, RemoteFiguresEqualTheLocalCommands) {
     EXPECT_NE(json::write(pl).find("170"), std::string::npos) << json::write(pl);  // 250 income less 80 rent
 }
 
+// Three rents of 93.10 add up in binary to 279.29999999999995; the reply of
+// either door carries the 279.30 the books hold.
+TEST(ReportHandlers, SummedFiguresAreRepliedInCents) {
+    RemoteHarness h;
+    const auto admin = RemoteHarness::admin();
+    const auto acct = [&](const char* n) {
+        return std::to_string(report_count(h, std::string("SELECT id FROM accounts WHERE account_number = '") + n + "'"));
+    };
+    for (const char* date : {"2026-04-01", "2026-04-02", "2026-04-03"})
+        h.ok(admin, "create_journal_entry",
+             std::string(R"({"entry":{"entry_number":"RENT-)") + date + R"(","entry_date":")" + date +
+                 R"(","description":"rent","is_posted":true,"lines":[{"account_id":)" + acct("6200") +
+                 R"(,"debit_amount":93.1,"line_order":1},{"account_id":)" + acct("1010") +
+                 R"(,"credit_amount":93.1,"line_order":2}]}})");
+    const auto remote = h.ok(admin, "get_custom_transaction_report",
+                             R"({"start_date":"2026-04-01","end_date":"2026-04-30","account_id":)" + acct("6200") + "}");
+    ASSERT_NE(remote.find("total_debit"), nullptr);
+    EXPECT_EQ(json::write(*remote.find("total_debit")), "279.3");
+    lib::AppState state;
+    state.database = h.shared();
+    const auto local = test::dispatch_and_wait(
+        state, "get_custom_transaction_report",
+        R"({"startDate":"2026-04-01","endDate":"2026-04-30","accountId":)" + acct("6200") + "}");
+    ASSERT_TRUE(local.ok) << local.body;
+    EXPECT_NE(local.body.find("\"total_debit\":279.3"), std::string::npos) << local.body;
+}
+
 TEST(ReportHandlers, ComparativeDefaultsAndRefusals) {
     RemoteHarness h;
     post_report_entries(h);

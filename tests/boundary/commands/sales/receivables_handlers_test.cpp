@@ -141,5 +141,33 @@ TEST(ReceivablesHandlers, WorkedFiguresOfPaymentsWriteOffsAndCreditUses) {
                                         "invoices " + std::to_string(c), "customer_credits " + ids[1]}));
 }
 
+TEST(ReceivablesHandlers, CreditVoidWaitsForItsLeaseAndIsStamped) {
+    RemoteHarness h;
+    const auto clerk = RemoteHarness::user(kAllAreas, kAllAreas, false, "Cler K", 5);
+    const auto other = RemoteHarness::user(kAllAreas, kAllAreas, false, "Oth Er", 6);
+    h.exec("INSERT INTO customers (company_name) VALUES ('Acme Supply')");
+    auto credit = h.ok(clerk, "issue_customer_credit",
+                       R"({"credit":{"credit_number":"CC-1","customer_id":1,"credit_date":"2026-03-05","amount":30}})");
+    ASSERT_TRUE(credit.unsigned_if());
+    const std::string cid = std::to_string(*credit.unsigned_if());
+    const std::string void_args = R"({"credit_id":)" + cid + "}";
+    const std::string state = "SELECT COUNT(*) FROM customer_credits WHERE id = " + cid +
+                              " AND status = 'void' AND updated_by = 'Oth Er'";
+    const std::string audited = "SELECT COUNT(*) FROM audit_log WHERE table_name = 'customer_credits' AND record_id = " +
+                                cid + " AND action = 'UPDATE' AND user_id IS NOT NULL";
+
+    ASSERT_NE(h.call(clerk, "acquire_lease", R"({"table":"customer_credits","id":)" + cid + "}").find("\"ok\""),
+              std::string::npos);
+    const auto busy = h.err(other, "void_customer_credit", void_args);
+    EXPECT_EQ(busy.code, "record_busy");
+    EXPECT_EQ(busy.message, "Cler K is editing this record.");
+    EXPECT_EQ(receivables_count(h, "SELECT COUNT(*) FROM customer_credits WHERE status = 'void'"), 0);
+
+    h.ok(clerk, "release_lease", R"({"table":"customer_credits","id":)" + cid + "}");
+    EXPECT_TRUE(h.ok(other, "void_customer_credit", void_args).is_null());
+    EXPECT_EQ(receivables_count(h, state), 1);
+    EXPECT_EQ(receivables_count(h, audited), 1);
+}
+
 }  // namespace
 }  // namespace qv
