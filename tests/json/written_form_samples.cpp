@@ -53,7 +53,7 @@ std::vector<json::test::WrittenRow> written_form_rows() {
                 .quantity_on_hand = 12.0, .reorder_point = 4.0, .reorder_quantity = 10.0, .unit_of_measure = "each",
                 .income_account_id = 4000, .expense_account_id = 5000, .asset_account_id = 1300, .tax_rate_id = 2,
                 .vendor_id = 17, .is_taxable = true, .is_service = false, .is_active = true,
-                .created_at = "2026-01-05 09:30:00", .updated_at = "2026-02-01 10:00:00"},
+                .created_at = "2026-01-05 09:30:00", .updated_at = "2026-02-01 10:00:00", .row_version = 3},
         [] {
             Product p;
             p.name = "Gift wrap";

@@ -24,14 +24,14 @@ const std::vector<RecordForm>& record_forms() {
     using enum Shape;
     constexpr bool opt = true;
     static const std::vector<RecordForm> forms = {
-        {"Product", 22,
+        {"Product", 23,
          {{"id", Integer, opt}, {"sku", Text, opt}, {"name", Text}, {"description", Text, opt},
           {"category_id", Integer, opt}, {"unit_price", Number}, {"cost_price", Number}, {"track_inventory", Boolean},
           {"quantity_on_hand", Number}, {"reorder_point", Number}, {"reorder_quantity", Number},
           {"unit_of_measure", Text}, {"income_account_id", Integer, opt}, {"expense_account_id", Integer, opt},
           {"asset_account_id", Integer, opt}, {"tax_rate_id", Integer, opt}, {"vendor_id", Integer, opt},
           {"is_taxable", Boolean}, {"is_service", Boolean}, {"is_active", Boolean}, {"created_at", Text, opt},
-          {"updated_at", Text, opt}}},
+          {"updated_at", Text, opt}, {"row_version", Integer, opt}}},
         {"Account", 15,
          {{"id", Integer, opt}, {"account_number", Text}, {"name", Text}, {"account_type_id", Integer},
           {"parent_account_id", Integer, opt}, {"description", Text, opt}, {"is_system_account", Boolean},

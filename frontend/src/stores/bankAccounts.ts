@@ -1,4 +1,5 @@
 import { invokeCommand } from '../bridge/invoke'
+import { versionArgs } from './entityStore'
 import { endOfPreviousYear, formatDay, todayIso } from '../composables/useDates'
 import { errorText } from '../composables/errorText'
 
@@ -21,6 +22,8 @@ export interface BankAccount {
   current_balance: number
   last_synced_at?: string | null
   is_active: boolean
+  /** The edit version, given by a single account read; sent back with its save. */
+  row_version?: number
 }
 
 export interface ReconciliationSummary {
@@ -193,7 +196,7 @@ export async function submitBankAccount(state: BankFormState, form: BankAccount,
       return { state: error ? state : { ...state, openingPending: false }, error }
     }
     if (state.editingId) {
-      await invokeCommand('update_bank_account', { account: { ...form, ledger_account_id: ledger } })
+      await invokeCommand('update_bank_account', { account: { ...form, ledger_account_id: ledger }, ...versionArgs(form) })
       return { state, error: null }
     }
     const created = await invokeCommand<BankAccount>('create_bank_account', {

@@ -20,6 +20,16 @@ export interface RemoveManyResult {
   failed: { id: unknown; error: string }[]
 }
 
+/**
+ * The edit version to send with a save of `record`: `{ expectedRowVersion }`
+ * when the record was read with one (`row_version`), else nothing. The host
+ * refuses (`stale`) a save that names a version older than the stored one.
+ */
+export function versionArgs(record: unknown): { expectedRowVersion?: number } {
+  const version = (record as { row_version?: unknown } | null | undefined)?.row_version
+  return typeof version === 'number' && Number.isInteger(version) ? { expectedRowVersion: version } : {}
+}
+
 export function createEntityStore<T>(commands: EntityCommands, entityArg: string, defaultFilter?: Record<string, unknown>) {
   const items = ref([]) as Ref<T[]>
   const currentItem = ref(null) as Ref<T | null>
@@ -58,10 +68,7 @@ export function createEntityStore<T>(commands: EntityCommands, entityArg: string
    * save over another person's later one.
    */
   async function update<R = unknown>(record: T | Partial<T>): Promise<R> {
-    const version = (record as { row_version?: unknown }).row_version
-    const args: Record<string, unknown> = { [entityArg]: record }
-    if (typeof version === 'number' && Number.isInteger(version)) args.expectedRowVersion = version
-    const answer = await running(() => invokeCommand<R>(commands.update, args))
+    const answer = await running(() => invokeCommand<R>(commands.update, { [entityArg]: record, ...versionArgs(record) }))
     await fetchItems(filterCopy())
     return answer
   }

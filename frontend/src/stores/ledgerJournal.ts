@@ -29,6 +29,8 @@ export interface JournalEntry {
   is_adjusting?: boolean
   is_closing?: boolean
   lines: JournalLine[]
+  /** The edit version, given by a single entry read; sent back with its save. */
+  row_version?: number
 }
 
 export interface JournalFilter {

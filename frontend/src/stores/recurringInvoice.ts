@@ -1,6 +1,7 @@
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
+import { versionArgs } from './entityStore'
 import { errorText } from '../composables/errorText'
 
 // The recurring-invoice store: schedules that make a new invoice for one
@@ -20,6 +21,8 @@ export interface RecurringInvoice {
   template_data: string
   auto_send: boolean
   is_active: boolean
+  /** The edit version, given by a single schedule read; sent back with its save. */
+  row_version?: number
 }
 
 /** One row of the list (and of the due list). */
@@ -136,7 +139,7 @@ export const useRecurringInvoiceStore = defineStore('recurringInvoice', () => {
   const createRecurringInvoice = (recurring: RecurringInvoice) =>
     changed(() => invokeCommand<RecurringInvoice>('create_recurring_invoice', { recurring }))
   const updateRecurringInvoice = (recurring: RecurringInvoice) =>
-    changed(() => invokeCommand<RecurringInvoice>('update_recurring_invoice', { recurring }))
+    changed(() => invokeCommand<RecurringInvoice>('update_recurring_invoice', { recurring, ...versionArgs(recurring) }))
   const deleteRecurringInvoice = (id: number) => changed(() => invokeCommand('delete_recurring_invoice', { id }))
   const processAllDue = () => changed(() => invokeCommand<GeneratedInvoice[]>('process_recurring_invoices'), true)
   const generateSingle = (id: number) =>

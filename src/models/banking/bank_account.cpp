@@ -21,7 +21,8 @@ QV_JSON_RECORD(BankAccount,
                field("created_at", &Self::created_at),
                field("updated_at", &Self::updated_at),
                field("ledger_account_name", &Self::ledger_account_name),
-               field("ledger_account_number", &Self::ledger_account_number));
+               field("ledger_account_number", &Self::ledger_account_number),
+               field("row_version", &Self::row_version, defaulted));
 
 QV_JSON_RECORD(BankAccountArgs,
                field("account", &Self::account),

@@ -35,6 +35,10 @@ struct BankAccount {
     std::optional<std::string> updated_at;
     std::optional<std::string> ledger_account_name;
     std::optional<std::string> ledger_account_number;
+    // The stored edit version, given with a single bank account read
+    // (get_bank_account) so that an edit form can send it back as
+    // expected_row_version; never stored from a record. Absent elsewhere.
+    std::optional<std::int64_t> row_version;
 };
 QV_JSON_RECORD_DECLARE(BankAccount);
 

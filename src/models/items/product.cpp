@@ -26,7 +26,8 @@ QV_JSON_RECORD(Product,
                field("is_service", &Self::is_service, defaulted),
                field("is_active", &Self::is_active, defaulted),
                field("created_at", &Self::created_at),
-               field("updated_at", &Self::updated_at));
+               field("updated_at", &Self::updated_at),
+               field("row_version", &Self::row_version, defaulted));
 
 QV_JSON_RECORD(ProductArgs,
                field("product", &Self::product),

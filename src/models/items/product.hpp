@@ -12,7 +12,7 @@
 
 namespace qv::models {
 
-// One product (22 fields). Only `name` is required; the defaulted fields take
+// One product (23 fields). Only `name` is required; the defaulted fields take
 // the values below when their key is missing (null is refused for them).
 // `created_at` and `updated_at` are output only.
 struct Product {
@@ -38,6 +38,10 @@ struct Product {
     bool is_active = true;                     // defaults to true
     std::optional<std::string> created_at;
     std::optional<std::string> updated_at;
+    // The stored edit version, given with a single product read
+    // (get_product) so that an edit form can send it back as
+    // expected_row_version; never stored from a record. Absent elsewhere.
+    std::optional<std::int64_t> row_version;
 };
 QV_JSON_RECORD_DECLARE(Product);
 

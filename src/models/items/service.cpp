@@ -15,7 +15,8 @@ QV_JSON_RECORD(Service,
                field("is_taxable", &Self::is_taxable, defaulted),
                field("is_active", &Self::is_active, defaulted),
                field("created_at", &Self::created_at),
-               field("updated_at", &Self::updated_at));
+               field("updated_at", &Self::updated_at),
+               field("row_version", &Self::row_version, defaulted));
 
 QV_JSON_RECORD(ServiceArgs,
                field("service", &Self::service),

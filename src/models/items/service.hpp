@@ -12,7 +12,7 @@
 
 namespace qv::models {
 
-// One service (11 fields). Only `name` is required. A service stored without
+// One service (12 fields). Only `name` is required. A service stored without
 // a code, or with the empty text, gets a generated "SVC-" code.
 struct Service {
     std::optional<std::int64_t> id;
@@ -26,6 +26,10 @@ struct Service {
     bool is_active = true;                     // defaults to true
     std::optional<std::string> created_at;
     std::optional<std::string> updated_at;
+    // The stored edit version, given with a single service read
+    // (get_service) so that an edit form can send it back as
+    // expected_row_version; never stored from a record. Absent elsewhere.
+    std::optional<std::int64_t> row_version;
 };
 QV_JSON_RECORD_DECLARE(Service);
 

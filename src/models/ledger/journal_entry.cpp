@@ -31,7 +31,8 @@ QV_JSON_RECORD(JournalEntry,
                field("posted_by", &Self::posted_by),
                field("lines", &Self::lines, defaulted),
                field("created_at", &Self::created_at),
-               field("updated_at", &Self::updated_at));
+               field("updated_at", &Self::updated_at),
+               field("row_version", &Self::row_version, defaulted));
 
 QV_JSON_RECORD(JournalEntryFilter,
                field("date_from", &Self::date_from),

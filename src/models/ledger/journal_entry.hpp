@@ -30,7 +30,7 @@ struct JournalEntryLine {
 };
 QV_JSON_RECORD_DECLARE(JournalEntryLine);
 
-// One entry of the general ledger with its lines (14 fields).
+// One entry of the general ledger with its lines (15 fields).
 struct JournalEntry {
     std::optional<std::int64_t> id;
     std::string entry_number;                    // required
@@ -46,6 +46,10 @@ struct JournalEntry {
     std::vector<JournalEntryLine> lines;         // defaults to empty
     std::optional<std::string> created_at;
     std::optional<std::string> updated_at;
+    // The stored edit version, given with a single entry read
+    // (get_journal_entry) so that an edit form can send it back as
+    // expected_row_version; never stored from a record. Absent elsewhere.
+    std::optional<std::int64_t> row_version;
 };
 QV_JSON_RECORD_DECLARE(JournalEntry);
 

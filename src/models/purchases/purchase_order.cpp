@@ -39,7 +39,8 @@ QV_JSON_RECORD(PurchaseOrder,
                field("approved_at", &Self::approved_at),
                field("created_at", &Self::created_at),
                field("updated_at", &Self::updated_at),
-               field("line_items", &Self::line_items, defaulted));
+               field("line_items", &Self::line_items, defaulted),
+               field("row_version", &Self::row_version, defaulted));
 
 PurchaseOrderStatus parse_purchase_order_status(std::string_view stored) {
     const std::string word = util::ascii_lower(stored);

@@ -32,7 +32,7 @@ struct PurchaseOrderLineItem {
 };
 QV_JSON_RECORD_DECLARE(PurchaseOrderLineItem);
 
-// One purchase order (19 fields, in this order); it carries no row version.
+// One purchase order (20 fields, in this order).
 struct PurchaseOrder {
     std::optional<std::int64_t> id;          // absent on create
     std::string po_number;                   // required; unique among orders
@@ -53,6 +53,10 @@ struct PurchaseOrder {
     std::optional<std::string> created_at;
     std::optional<std::string> updated_at;
     std::vector<PurchaseOrderLineItem> line_items;  // defaults to empty; in line_order
+    // The stored edit version, given with a single purchase order read
+    // (get_purchase_order) so that an edit form can send it back as
+    // expected_row_version; never stored from a record. Absent elsewhere.
+    std::optional<std::int64_t> row_version;
 };
 QV_JSON_RECORD_DECLARE(PurchaseOrder);
 

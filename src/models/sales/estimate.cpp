@@ -13,7 +13,8 @@ QV_JSON_RECORD(Estimate, field("id", &Self::id), field("estimate_number", &Self:
                field("notes", &Self::notes), field("terms", &Self::terms), field("footer", &Self::footer),
                field("converted_to_invoice_id", &Self::converted_to_invoice_id),
                field("converted_at", &Self::converted_at), field("line_items", &Self::line_items, defaulted),
-               field("created_at", &Self::created_at), field("updated_at", &Self::updated_at));
+               field("created_at", &Self::created_at), field("updated_at", &Self::updated_at),
+               field("row_version", &Self::row_version, defaulted));
 
 QV_JSON_RECORD(EstimateArgs, field("estimate", &Self::estimate),
                field("expected_row_version", &Self::expected_row_version, defaulted));

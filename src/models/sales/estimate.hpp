@@ -13,9 +13,9 @@
 
 namespace qv::models {
 
-// One estimate with its lines (19 fields). Required: estimate_number,
+// One estimate with its lines (20 fields). Required: estimate_number,
 // customer_id, estimate_date (the first missing one is named); the array form
-// needs all 19 elements. Money in dollars, percent as 10 for 10 %.
+// needs all 20 elements. Money in dollars, percent as 10 for 10 %.
 struct Estimate {
     std::optional<std::int64_t> id;
     std::string estimate_number;
@@ -36,6 +36,10 @@ struct Estimate {
     std::vector<EstimateLineItem> line_items;  // defaulted: none
     std::optional<std::string> created_at;
     std::optional<std::string> updated_at;
+    // The stored edit version, given with a single estimate read (get_estimate)
+    // so that an edit form can send it back as expected_row_version; never
+    // stored from a record. Absent elsewhere.
+    std::optional<std::int64_t> row_version;
 };
 QV_JSON_RECORD_DECLARE(Estimate);
 

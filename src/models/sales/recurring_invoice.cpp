@@ -10,7 +10,8 @@ QV_JSON_RECORD(RecurringInvoice, field("id", &Self::id), field("customer_id", &S
                field("end_date", &Self::end_date), field("next_run_date", &Self::next_run_date),
                field("last_run_date", &Self::last_run_date), field("template_data", &Self::template_data),
                field("auto_send", &Self::auto_send, defaulted), field("is_active", &Self::is_active, defaulted),
-               field("created_at", &Self::created_at), field("updated_at", &Self::updated_at));
+               field("created_at", &Self::created_at), field("updated_at", &Self::updated_at),
+               field("row_version", &Self::row_version, defaulted));
 
 QV_JSON_RECORD(RecurringArgs, field("recurring", &Self::recurring),
                field("expected_row_version", &Self::expected_row_version, defaulted));

@@ -12,7 +12,7 @@
 
 namespace qv::models {
 
-// 14 fields, in this order. `customer_name`, `last_run_date`, `created_at` and
+// 15 fields, in this order. `customer_name`, `last_run_date`, `created_at` and
 // `updated_at` are filled when read from the books and ignored on input.
 // Dates are plain text to the reader; the services check them.
 struct RecurringInvoice {
@@ -30,6 +30,10 @@ struct RecurringInvoice {
     bool is_active = true;      // defaults to true
     std::optional<std::string> created_at;
     std::optional<std::string> updated_at;
+    // The stored edit version, given with a single schedule read
+    // (get_recurring_invoice) so that an edit form can send it back as
+    // expected_row_version; never stored from a record. Absent elsewhere.
+    std::optional<std::int64_t> row_version;
 };
 QV_JSON_RECORD_DECLARE(RecurringInvoice);
 

@@ -37,7 +37,7 @@ QV_JSON_RECORD(SalesOrder, field("id", &Self::id), field("order_number", &Self::
                field("terms", &Self::terms), field("ship_via", &Self::ship_via),
                field("bill_to", &Self::bill_to, defaulted), field("ship_to", &Self::ship_to, defaulted),
                field("line_items", &Self::line_items, defaulted), field("created_at", &Self::created_at),
-               field("updated_at", &Self::updated_at));
+               field("updated_at", &Self::updated_at), field("row_version", &Self::row_version, defaulted));
 
 QV_JSON_RECORD(CustomerCreditLine, field("id", &Self::id, defaulted), field("product_id", &Self::product_id, defaulted),
                field("service_id", &Self::service_id, defaulted),

@@ -59,8 +59,8 @@ QV_JSON_RECORD_DECLARE(SalesOrderLineItem);
 enum class SalesOrderStatus { Open, PartiallyInvoiced, Closed, Cancelled };
 QV_JSON_ENUM_DECLARE(SalesOrderStatus);
 
-// One sales order with its lines (24 fields). Required: order_number,
-// customer_id, order_date. The array form needs all 24 elements.
+// One sales order with its lines (25 fields). Required: order_number,
+// customer_id, order_date. The array form needs all 25 elements.
 struct SalesOrder {
     std::optional<std::int64_t> id;
     std::string order_number;
@@ -86,6 +86,10 @@ struct SalesOrder {
     std::vector<SalesOrderLineItem> line_items;
     std::optional<std::string> created_at;
     std::optional<std::string> updated_at;
+    // The stored edit version, given with a single sales order read
+    // (get_sales_order) so that an edit form can send it back as
+    // expected_row_version; never stored from a record. Absent elsewhere.
+    std::optional<std::int64_t> row_version;
 };
 QV_JSON_RECORD_DECLARE(SalesOrder);
 

@@ -2,6 +2,7 @@
 
 #include "db/connection.hpp"
 #include "repositories/rows/built_query.hpp"
+#include "repositories/rows/column.hpp"
 #include "repositories/rows/row_reader.hpp"
 
 namespace qv::repo {
@@ -123,8 +124,8 @@ DbResult<ValuationProduct> read_valuation_product_row(const db::Stmt& st) {
 
 DbResult<std::optional<models::Product>> find_product_row(db::Connection& conn, std::int64_t id) {
     ProductColumns cols;
-    return conn.query_optional(
-        "SELECT * FROM products WHERE id = ?1", [&](db::Stmt& st) { return read_product_row(st, cols); }, id);
+    return conn.query_optional("SELECT * FROM products WHERE id = ?1",
+                               rows::with_row_version([&](db::Stmt& st) { return read_product_row(st, cols); }), id);
 }
 
 DbResult<std::vector<models::Product>> query_products(db::Connection& conn, const models::ProductFilter& filter) {
@@ -158,7 +159,8 @@ DbResult<std::vector<models::StockAdjustment>> query_stock_adjustments(db::Conne
 DbResult<std::optional<models::Service>> find_service_row(db::Connection& conn, std::int64_t id) {
     ServiceColumns cols;
     return conn.query_optional(
-        "SELECT * FROM services WHERE id = ?1", [&](db::Stmt& st) { return read_service_record_row(st, cols); }, id);
+        "SELECT * FROM services WHERE id = ?1",
+        rows::with_row_version([&](db::Stmt& st) { return read_service_record_row(st, cols); }), id);
 }
 
 DbResult<std::optional<models::Service>> find_service_row_by_code(db::Connection& conn, std::string_view code) {

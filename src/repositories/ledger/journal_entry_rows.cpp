@@ -3,6 +3,7 @@
 #include "db/connection.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
+#include "repositories/rows/column.hpp"
 #include "repositories/rows/paging.hpp"
 #include "repositories/rows/row_reader.hpp"
 
@@ -157,9 +158,8 @@ Result<std::vector<models::JournalEntry>> fetch_journal_entries(db::Connection& 
 
 Result<std::optional<models::JournalEntry>> find_journal_entry(db::Connection& conn, std::int64_t id) {
     JournalEntryColumns cols;
-    auto entry = rows::mapped(conn.query_optional(
-        "SELECT * FROM journal_entries WHERE id = ?1", [&](db::Stmt& st) { return read_journal_entry_row(st, cols); },
-        id));
+    const auto read = rows::with_row_version([&](db::Stmt& st) { return read_journal_entry_row(st, cols); });
+    auto entry = rows::mapped(conn.query_optional("SELECT * FROM journal_entries WHERE id = ?1", read, id));
     if (!entry || !*entry) return entry;
     auto lines = load_journal_entry_lines(conn, id);
     if (!lines) return fail(lines.error());

@@ -148,14 +148,8 @@ Result<models::Bill> load_bill(db::Connection& conn, std::int64_t id) {
         conn.query_optional("SELECT b.*, v.company_name, po.po_number AS po_number FROM bills b "
                             "JOIN vendors v ON v.id = b.vendor_id "
                             "LEFT JOIN purchase_orders po ON po.id = b.purchase_order_id WHERE b.id = ?1",
-                            [&](const db::Stmt& st) {
-                                // With its edit version, for a form to send back with its save.
-                                auto b = read_bill_header(st, cols);
-                                if (const int at = rows::find_column(st, "row_version"); b && at >= 0) {
-                                    b->row_version = st.get_int64(at);
-                                }
-                                return b;
-                            },
+                            rows::with_row_version(
+                                [&](const db::Stmt& st) { return read_bill_header(st, cols); }),
                             id),
         "Bill " + std::to_string(id) + " not found");
     if (!bill) return bill;

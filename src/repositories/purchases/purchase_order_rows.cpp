@@ -57,6 +57,9 @@ DbResult<models::PurchaseOrder> read_purchase_order_header(const db::Stmt& st, r
     po.approved_at = r.opt_text(cols[kPoColApprovedAt]);
     po.created_at = r.opt_text(cols[kPoColCreated]);
     po.updated_at = r.opt_text(cols[kPoColUpdated]);
+    // With its edit version, for a form to send back with its save (the
+    // order's own: its columns come before the vendor's).
+    if (const int at = rows::find_column(st, "row_version"); at >= 0) po.row_version = st.get_int64(at);
     return r.finish(std::move(po));
 }
 

@@ -92,13 +92,7 @@ Result<models::Vendor> load_vendor(db::Connection& conn, std::int64_t id) {
         v.updated_at = r.opt_text(cols[kVendorColUpdated]);
         return r.finish(std::move(v));
     };
-    // With its edit version, for a form to send back with its save.
-    const auto read_versioned = [&](const db::Stmt& st) {
-        auto v = read(st);
-        if (const int at = rows::find_column(st, "row_version"); v && at >= 0) v->row_version = st.get_int64(at);
-        return v;
-    };
-    return rows::found_or(conn.query_optional("SELECT * FROM vendors WHERE id = ?1", read_versioned, id),
+    return rows::found_or(conn.query_optional("SELECT * FROM vendors WHERE id = ?1", rows::with_row_version(read), id),
                           "Vendor " + std::to_string(id) + " not found");
 }
 

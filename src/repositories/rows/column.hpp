@@ -40,6 +40,20 @@ private:
 // Position of the first column called `name` (ASCII case folded), or -1.
 int find_column(const db::Stmt& st, std::string_view name);
 
+// The row reader `read` (a statement's row to a DbResult of a record) whose
+// record also takes the row's edit version: the first
+// "row_version" column, where the statement has one, into `row_version`.
+// A single-record read gives it so that an edit form can send it back with
+// its save.
+template <class Read>
+auto with_row_version(Read read) {
+    return [read](auto& st) {
+        auto record = read(st);
+        if (const int at = find_column(st, "row_version"); record && at >= 0) record->row_version = st.get_int64(at);
+        return record;
+    };
+}
+
 // Column names resolved once per statement: a reader that reads by name keeps
 // one lookup for the whole run of its statement and resolves it on the first
 // row. `names` must outlive the lookup (readers pass a static table).

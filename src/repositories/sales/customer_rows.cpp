@@ -171,12 +171,7 @@ DbResult<models::CustomerListRow> read_customer_list_row(const db::Stmt& st) {
 
 Result<models::Customer> load_customer(db::Connection& conn, std::int64_t id) {
     CustomerColumns cols;
-    // With its edit version, for a form to send back with its save.
-    const auto read = [&](db::Stmt& st) {
-        auto c = read_customer_row(st, cols);
-        if (const int at = rows::find_column(st, "row_version"); c && at >= 0) c->row_version = st.get_int64(at);
-        return c;
-    };
+    const auto read = rows::with_row_version([&](db::Stmt& st) { return read_customer_row(st, cols); });
     return rows::found_or(conn.query_optional("SELECT * FROM customers WHERE id = ?1", read, id),
                           "Customer " + std::to_string(id) + " not found");
 }

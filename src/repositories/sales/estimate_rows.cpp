@@ -121,8 +121,8 @@ DbResult<std::int64_t> expire_estimates(db::Connection& conn, std::string_view t
 Result<models::Estimate> load_estimate_on(db::Connection& conn, std::int64_t id, std::string_view today) {
     (void)expire_estimates(conn, today, id);  // a failed sweep leaves the stored status to be read
     rows::ColumnLookup cols(kEstimateRowNames);
-    auto row = conn.query_optional("SELECT * FROM estimates WHERE id = ?1",
-                                   [&](db::Stmt& st) { return read_estimate_row(st, cols); }, id);
+    const auto read = rows::with_row_version([&](db::Stmt& st) { return read_estimate_row(st, cols); });
+    auto row = conn.query_optional("SELECT * FROM estimates WHERE id = ?1", read, id);
     if (!row || !*row) return fail(AppError::not_found("Estimate " + std::to_string(id) + " not found"));
     models::Estimate estimate = std::move(**row);
     rows::ColumnLookup line_cols(kEstimateLineNames);

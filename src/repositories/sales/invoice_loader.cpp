@@ -83,8 +83,8 @@ std::string sales_order_header_sql() {
     s += " AS customer_name, so.estimate_id, so.project_id, so.order_date, so.expected_date, so.status, "
          "so.customer_po_number, so.subtotal, so.tax_amount, so.discount_percent, so.discount_amount, so.total, "
          "COALESCE(so.freight_amount, 0) AS freight_amount, so.ship_via, so.bill_to, so.ship_to, so.notes, "
-         "so.terms, so.created_at, so.updated_at FROM sales_orders so JOIN customers c ON c.id = so.customer_id "
-         "WHERE so.id = ?1";
+         "so.terms, so.created_at, so.updated_at, so.row_version FROM sales_orders so "
+         "JOIN customers c ON c.id = so.customer_id WHERE so.id = ?1";
     return s;
 }
 
@@ -131,6 +131,7 @@ DbResult<models::SalesOrder> read_sales_order_header(const db::Stmt& st, rows::C
     so.terms = r.opt_text(cols[i++]);
     so.created_at = r.opt_text(cols[i++]);
     so.updated_at = r.opt_text(cols[i++]);
+    if (const int at = rows::find_column(st, "row_version"); at >= 0) so.row_version = st.get_int64(at);
     return r.finish(std::move(so));
 }
 

@@ -69,10 +69,10 @@ DbResult<models::RecurringInvoice> read_recurring_invoice_row(const db::Stmt& st
 Result<models::RecurringInvoice> load_recurring_invoice(db::Connection& conn, std::int64_t id) {
     const std::string not_found = "Recurring invoice " + std::to_string(id) + " not found";
     rows::ColumnLookup cols(kRecurringInvoiceColNames);
+    const auto read =
+        rows::with_row_version([&cols](const db::Stmt& st) { return read_recurring_invoice_row(st, cols); });
     // A row that is missing is NotFound; one that cannot be read stays a database error.
-    return rows::found_or(conn.query_optional(recurring_schedule_select_sql() + " WHERE ri.id = ?1",
-                                              [&cols](const db::Stmt& st) { return read_recurring_invoice_row(st, cols); },
-                                              id),
+    return rows::found_or(conn.query_optional(recurring_schedule_select_sql() + " WHERE ri.id = ?1", read, id),
                           not_found);
 }
 

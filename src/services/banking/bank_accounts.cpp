@@ -8,6 +8,7 @@
 #include "models/banking/bank_account.hpp"
 #include "repositories/banking/bank_account_rows.hpp"
 #include "repositories/rows/collect.hpp"
+#include "repositories/rows/column.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "util/field_checks.hpp"
 #include "util/text.hpp"
@@ -74,7 +75,10 @@ Result<std::vector<models::BankAccount>> list_active_bank_accounts(db::Database&
 Result<models::BankAccount> load_bank_account(db::Database& db, std::int64_t id) {
     auto g = db::lock_connection(db);
     repo::BankAccountColumns cols;
-    auto r = g->query_row(kLoadBankAccountSql, [&](db::Stmt& st) { return repo::read_bank_account_row(st, cols); }, id);
+    // With its edit version (the bank account's own: its columns come first).
+    auto r = g->query_row(kLoadBankAccountSql,
+                          rows::with_row_version([&](db::Stmt& st) { return repo::read_bank_account_row(st, cols); }),
+                          id);
     if (!r) return fail(AppError::not_found("Bank account " + std::to_string(id) + " not found"));
     return std::move(*r);
 }

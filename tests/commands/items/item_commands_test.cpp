@@ -116,7 +116,7 @@ TEST_F(ItemCommands, ServicesFromCreateToDelete) {
               R"({"id":1,"code":"SVC-0001","name":"Consulting","description":null,"default_price":0.0,)"
               R"("income_account_id":null,"tax_rate_id":null,"is_taxable":true,"is_active":true,)"
               R"("created_at":")" + text("SELECT created_at FROM services WHERE id = 1") + R"(","updated_at":")" +
-                  text("SELECT updated_at FROM services WHERE id = 1") + R"("})");
+                  text("SELECT updated_at FROM services WHERE id = 1") + R"(","row_version":0})");
     for (int i = 2; i <= 8; ++i) ok("create_service", R"({"service":{"name":"S"}})");
     ok("create_service", R"({"service":{"name":"Typed","code":"SVC-0010"}})");  // ids 1-9
     EXPECT_THAT(ok("create_service", R"({"service":{"name":"Next"}})"), HasSubstr(R"("code":"SVC-0011")"));

@@ -36,7 +36,7 @@ TEST(BankingRecords, KeysInDeclarationOrder) {
     const Entry entries[] = {
         QV_ENTRY(BankAccount, "BankAccount", "id", "name", "institution_name", "account_type", "account_number_last4",
                  "ledger_account_id", "current_balance", "last_synced_at", "is_active", "created_at", "updated_at",
-                 "ledger_account_name", "ledger_account_number"),
+                 "ledger_account_name", "ledger_account_number", "row_version"),
         QV_ENTRY(BankAccountArgs, "BankAccountArgs", "account", "expected_row_version"),
         QV_ENTRY(SimplefinAccountMapping, "SimplefinAccountMapping", "id", "simplefin_account_id", "bank_account_id",
                  "simplefin_account_name", "simplefin_org_name", "simplefin_currency", "is_active", "last_synced_at",

@@ -46,9 +46,9 @@ TEST(ItemRecords, EveryRecordHasItsFieldsAndRoundTrips) {
     };
 #define QV_ENTRY(T, N) Entry{#T, N, json::record_desc<T>(), &round_trip<T>}
     const Entry entries[] = {
-        QV_ENTRY(Product, 22),          QV_ENTRY(ProductArgs, 2),    QV_ENTRY(ProductFilter, 6),
+        QV_ENTRY(Product, 23),          QV_ENTRY(ProductArgs, 2),    QV_ENTRY(ProductFilter, 6),
         QV_ENTRY(ProductListArgs, 1),   QV_ENTRY(AdjustStockArgs, 4), QV_ENTRY(ProductIdArgs, 1),
-        QV_ENTRY(StockAdjustment, 12),  QV_ENTRY(Service, 11),       QV_ENTRY(ServiceArgs, 2),
+        QV_ENTRY(StockAdjustment, 12),  QV_ENTRY(Service, 12),       QV_ENTRY(ServiceArgs, 2),
         QV_ENTRY(ServiceFilter, 4),     QV_ENTRY(ServiceListArgs, 1), QV_ENTRY(InventoryValuation, 9),
         QV_ENTRY(InventoryValuationLine, 6),
     };
@@ -68,14 +68,15 @@ TEST(ItemRecords, ABareNameTakesEveryDefault) {
               R"("cost_price":0.0,"track_inventory":true,"quantity_on_hand":0.0,"reorder_point":0.0,)"
               R"("reorder_quantity":0.0,"unit_of_measure":"each","income_account_id":null,)"
               R"("expense_account_id":null,"asset_account_id":null,"tax_rate_id":null,"vendor_id":null,)"
-              R"("is_taxable":true,"is_service":false,"is_active":true,"created_at":null,"updated_at":null})");
+              R"("is_taxable":true,"is_service":false,"is_active":true,"created_at":null,"updated_at":null,)"
+              R"("row_version":null})");
 
     auto s = json::read_text<Service>(R"({"name":"Consulting"})");
     ASSERT_TRUE(s) << s.error().message();
     EXPECT_EQ(json::write(*s),
               R"({"id":null,"code":null,"name":"Consulting","description":null,"default_price":0.0,)"
               R"("income_account_id":null,"tax_rate_id":null,"is_taxable":true,"is_active":true,)"
-              R"("created_at":null,"updated_at":null})");
+              R"("created_at":null,"updated_at":null,"row_version":null})");
 
     auto f = json::read_text<ProductFilter>(R"({"low_stock":false})");
     ASSERT_TRUE(f);
@@ -95,7 +96,7 @@ TEST(ItemRecords, ReadingFailures) {
         {read_error<Product>, R"({"sku":"A-1","unit_price":3})", "missing field `name`"},
         {read_error<Product>, R"({"name":"W","unit_of_measure":null})", "invalid type: null, expected a string"},
         {read_error<Product>, R"({"name":"W","category_id":1.5})", "invalid type: floating point `1.5`, expected i64"},
-        {read_error<Product>, R"([null, null])", "invalid length 2, expected struct Product with 22 elements"},
+        {read_error<Product>, R"([null, null])", "invalid length 2, expected struct Product with 23 elements"},
         {read_error<ProductFilter>, "null", "invalid type: null, expected struct ProductFilter"},
         {read_error<ProductFilter>, "12", "invalid type: integer `12`, expected struct ProductFilter"},
         {read_error<ProductFilter>, R"({"page":3000000000})",

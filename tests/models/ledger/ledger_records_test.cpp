@@ -46,7 +46,7 @@ TEST(LedgerRecords, EveryRecordHasItsFieldsAndRoundTrips) {
 #define QV_ENTRY(T, NAME, N) Entry{#T, NAME, N, json::record_desc<T>(), &ledger_round_trip<T>}
     const Entry entries[] = {
         QV_ENTRY(JournalEntryLine, "JournalEntryLine", 11),
-        QV_ENTRY(JournalEntry, "JournalEntry", 14),
+        QV_ENTRY(JournalEntry, "JournalEntry", 15),
         QV_ENTRY(JournalEntryFilter, "JournalEntryFilter", 6),
         QV_ENTRY(JournalEntryArgs, "JournalEntryArgs", 2),
         QV_ENTRY(JournalEntryListArgs, "JournalEntryListArgs", 1),
@@ -133,7 +133,7 @@ TEST(LedgerRecords, MissingRulesAndReadingFailures) {
         {ledger_read_error<JournalEntry>, R"({"entry_date":"2026-01-01"})", "missing field `entry_number`"},
         {ledger_read_error<JournalEntry>, R"({"entry_number":"JE-1","Entry_Date":"2026-01-01"})", "missing field `entry_date`"},
         {ledger_read_error<JournalEntry>, R"([null,"JE-1","d",null,null,null,false,false,false,null,null,[],null])",
-         "invalid length 13, expected struct JournalEntry with 14 elements"},
+         "invalid length 13, expected struct JournalEntry with 15 elements"},
         {ledger_read_error<JournalEntry>, R"("JE-1")", "invalid type: string \"JE-1\", expected struct JournalEntry"},
         {ledger_read_error<JournalEntryLine>, R"({"account_id":3})", ""},
         {ledger_read_error<JournalEntryLine>, R"({"account_id":12.0})", "invalid type: floating point `12.0`, expected i64"},

@@ -91,7 +91,7 @@ TEST(ReceivablesRecords, FieldCountsAndNames) {
         QV_COUNT(LateFeeResult, 5),        QV_COUNT(ReminderResult, 5),         QV_COUNT(StatementLine, 7),
         QV_COUNT(ImportParty, 20),         QV_COUNT(StateCertificateOption, 2), QV_COUNT(StatementArgs, 3),
         QV_COUNT(TermsArgs, 2),            QV_COUNT(GivingLabels, 6),           QV_COUNT(GivingLabelsArgs, 1),
-        QV_COUNT(EstimateLineItem, 13),    QV_COUNT(SalesOrderLineItem, 14),    QV_COUNT(SalesOrder, 24),
+        QV_COUNT(EstimateLineItem, 13),    QV_COUNT(SalesOrderLineItem, 14),    QV_COUNT(SalesOrder, 25),
         QV_COUNT(CustomerCreditLine, 13),  QV_COUNT(CreditUse, 3),              QV_COUNT(PaymentApplication, 2),
         QV_COUNT(InvoiceFromOrderLine, 2), QV_COUNT(SalesReceipt, 23),          QV_COUNT(SalesReceiptLine, 12),
         QV_COUNT(InvoicePaymentLink, 10),  QV_COUNT(payment_link::InvoiceArgs, 1), QV_COUNT(UndepositedItem, 12),

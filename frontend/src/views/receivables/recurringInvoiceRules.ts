@@ -66,6 +66,8 @@ export function scheduleOf(r: RecurringInvoice): Schedule {
   return {
     id: r.id, customer_id: r.customer_id, frequency: r.frequency, interval_count: r.interval_count, start_date: r.start_date,
     end_date: r.end_date ?? undefined, next_run_date: r.next_run_date, auto_send: r.auto_send, is_active: r.is_active,
+    // The version read, for the save to send back.
+    ...(r.row_version !== undefined ? { row_version: r.row_version } : {}),
   }
 }
 

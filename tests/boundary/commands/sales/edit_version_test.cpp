@@ -1,11 +1,13 @@
 // A save over the LAN names the row version its form read. A first user's
 // hold lapses while their machine sleeps; a second user opens the record,
 // saves and leaves; the first user's save, made on the old read, is refused
-// "stale" in words and the second user's change stays.
+// "stale" in words and the second user's change stays. Every kind of record
+// a form edits over the LAN is in the table.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include "boundary/leases.hpp"
 #include "support/remote_harness.hpp"
@@ -26,39 +28,87 @@ std::string version_of(const json::Value& record) {
     return v == nullptr ? "absent" : json::write(*v);
 }
 
+// `text` with every `mark` replaced by `value`.
+std::string filled(std::string text, std::string_view mark, const std::string& value) {
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+        text.replace(at, mark.size(), value);
+    return text;
+}
+
 struct EditedRecord {
     const char* table;
     const char* get;
     const char* update;
-    // The update's arguments: the record's fields with `change`, then the version.
-    std::string (*args)(const std::string& change, const std::string& version);
-    const char* changed_sql;  // the field the second user's save changed, as stored
+    // The command that makes the record, with `args` and the first value; null
+    // for a record the fixture's SQL inserts (as id 1).
+    const char* create;
+    // The create and update arguments: "@id", "@change", "@version", and the
+    // ledger's cash and sales account ids "@cash" and "@sales", are filled in.
+    const char* args;
+    const char* first;  // the field as created
+    const char* bob;    // the field as the second user saves it
+    const char* ann;    // the field as the first user, on her old read, tries to save it
+    const char* changed_sql;  // the field, as stored ("@id" filled in)
     const char* second_value;
 };
 
-const std::string kInvoiceBody =
-    R"("customer_id":1,"invoice_date":"2026-03-02","due_date":"2026-04-01","status":"draft","invoice_number":"INV-1000",)";
-
 const EditedRecord kRecords[] = {
-    {"customers", "get_customer", "update_customer",
-     [](const std::string& change, const std::string& version) {
-         return R"({"customer":{"id":1,"company_name":"Acme",)" + change +
-                R"("shipping_same_as_billing":true,"tax_exempt":false,"is_active":true},"expected_row_version":)" +
-                version + "}";
-     },
-     "SELECT email FROM customers WHERE id = 1", "new@example.com"},
-    {"invoices", "get_invoice", "update_invoice",
-     [](const std::string& change, const std::string& version) {
-         return R"({"invoice":{"id":1,)" + kInvoiceBody + R"("line_items":[{"description":"W","quantity":1,)" +
-                change + R"(}]},"expected_row_version":)" + version + "}";
-     },
-     "SELECT printf('%.2f', unit_price) FROM invoice_line_items WHERE invoice_id = 1", "95.00"},
-    {"vendors", "get_vendor", "update_vendor",
-     [](const std::string& change, const std::string& version) {
-         return R"({"vendor":{"id":1,"company_name":"Paper Co",)" + change + R"("is_active":true},"expected_row_version":)" +
-                version + "}";
-     },
-     "SELECT email FROM vendors WHERE id = 1", "new@example.com"},
+    {"customers", "get_customer", "update_customer", nullptr,
+     R"({"customer":{"id":@id,"company_name":"Acme",@change"shipping_same_as_billing":true,"tax_exempt":false,)"
+     R"("is_active":true},"expected_row_version":@version})",
+     "", R"("email":"new@example.com",)", R"("phone":"555-0100",)", "SELECT email FROM customers WHERE id = @id",
+     "new@example.com"},
+    {"invoices", "get_invoice", "update_invoice", "create_invoice",
+     R"({"invoice":{"id":@id,"customer_id":1,"invoice_date":"2026-03-02","due_date":"2026-04-01","status":"draft",)"
+     R"("invoice_number":"INV-1000","line_items":[{"description":"W","quantity":1,@change}]},)"
+     R"("expected_row_version":@version})",
+     R"("unit_price":80)", R"("unit_price":95)", R"("unit_price":80)",
+     "SELECT printf('%.2f', unit_price) FROM invoice_line_items WHERE invoice_id = @id", "95.00"},
+    {"vendors", "get_vendor", "update_vendor", nullptr,
+     R"({"vendor":{"id":@id,"company_name":"Paper Co",@change"is_active":true},"expected_row_version":@version})", "",
+     R"("email":"new@example.com",)", R"("phone":"555-0100",)", "SELECT email FROM vendors WHERE id = @id",
+     "new@example.com"},
+    {"estimates", "get_estimate", "update_estimate", "create_estimate",
+     R"({"estimate":{"id":@id,"estimate_number":"EST-1","customer_id":1,"estimate_date":"2026-03-02",@change)"
+     R"("line_items":[{"description":"W","quantity":1,"unit_price":80}]},"expected_row_version":@version})",
+     R"("notes":"first",)", R"("notes":"from Bob",)", R"("notes":"from Ann",)",
+     "SELECT notes FROM estimates WHERE id = @id", "from Bob"},
+    {"sales_orders", "get_sales_order", "update_sales_order", "create_sales_order",
+     R"({"order":{"id":@id,"order_number":"SO-1","customer_id":1,"order_date":"2026-03-02",@change)"
+     R"("line_items":[{"description":"W","quantity":4,"unit_price":5}]},"expected_row_version":@version})",
+     R"("notes":"first",)", R"("notes":"from Bob",)", R"("notes":"from Ann",)",
+     "SELECT notes FROM sales_orders WHERE id = @id", "from Bob"},
+    {"purchase_orders", "get_purchase_order", "update_purchase_order", "create_purchase_order",
+     R"({"order":{"id":@id,"po_number":"PO-0001","vendor_id":1,"order_date":"2026-03-01","status":"draft",)"
+     R"("subtotal":50,"tax_amount":0,"total":50,@change"line_items":[{"description":"Reams","quantity":10,)"
+     R"("unit_price":5,"received_quantity":0,"line_total":50,"line_order":0}]},"expected_row_version":@version})",
+     R"("notes":"first",)", R"("notes":"from Bob",)", R"("notes":"from Ann",)",
+     "SELECT notes FROM purchase_orders WHERE id = @id", "from Bob"},
+    {"recurring_invoices", "get_recurring_invoice", "update_recurring_invoice", "create_recurring_invoice",
+     R"({"recurring":{"id":@id,"customer_id":1,"start_date":"2026-01-01",@change"template_data":)"
+     R"("{\"line_items\":[{\"description\":\"Hosting\",\"quantity\":1,\"unit_price\":25}],\"discount_percent\":0}"},)"
+     R"("expected_row_version":@version})",
+     R"("next_run_date":"2026-02-01",)", R"("next_run_date":"2026-03-01",)", R"("next_run_date":"2026-04-01",)",
+     "SELECT next_run_date FROM recurring_invoices WHERE id = @id", "2026-03-01"},
+    {"journal_entries", "get_journal_entry", "update_journal_entry", "create_journal_entry",
+     R"({"entry":{"id":@id,"entry_number":"R-1","entry_date":"2026-03-02",@change"lines":[{"account_id":@cash,)"
+     R"("debit_amount":12.5,"line_order":1},{"account_id":@sales,"credit_amount":12.5,"line_order":2}]},)"
+     R"("expected_row_version":@version})",
+     R"("description":"first",)", R"("description":"from Bob",)", R"("description":"from Ann",)",
+     "SELECT description FROM journal_entries WHERE id = @id", "from Bob"},
+    {"products", "get_product", "update_product", "create_product",
+     R"({"product":{"id":@id,"name":"Widget",@change"track_inventory":false},"expected_row_version":@version})",
+     R"("description":"first",)", R"("description":"from Bob",)", R"("description":"from Ann",)",
+     "SELECT description FROM products WHERE id = @id", "from Bob"},
+    {"services", "get_service", "update_service", "create_service",
+     R"({"service":{"id":@id,"name":"Setup",@change"default_price":10},"expected_row_version":@version})",
+     R"("description":"first",)", R"("description":"from Bob",)", R"("description":"from Ann",)",
+     "SELECT description FROM services WHERE id = @id", "from Bob"},
+    {"bank_accounts", "get_bank_account", "update_bank_account", "create_bank_account",
+     R"({"account":{"id":@id,"name":"Main",@change"account_type":"checking","ledger_account_id":@cash,)"
+     R"("current_balance":0},"expected_row_version":@version})",
+     R"("institution_name":"First Bank",)", R"("institution_name":"Bob Bank",)", R"("institution_name":"Ann Bank",)",
+     "SELECT institution_name FROM bank_accounts WHERE id = @id", "Bob Bank"},
 };
 
 TEST(EditVersion, ASaveAfterTheHoldLapsedAndAnotherSaveIsRefusedStale) {
@@ -69,38 +119,46 @@ TEST(EditVersion, ASaveAfterTheHoldLapsedAndAnotherSaveIsRefusedStale) {
         RemoteHarness h;
         h.exec("INSERT INTO customers (company_name, email) VALUES ('Acme', 'old@example.com')");
         h.exec("INSERT INTO vendors (company_name, email, is_active) VALUES ('Paper Co', 'old@example.com', 1)");
-        if (std::string(r.table) == "invoices") {
-            h.ok(ann, "create_invoice", R"({"invoice":{)" + kInvoiceBody +
-                                            R"("line_items":[{"description":"W","quantity":1,"unit_price":80}]}})");
+        const auto account = [&](const char* number) {
+            return stored_text(h, std::string("SELECT id FROM accounts WHERE account_number = '") + number + "'");
+        };
+        const std::string args = filled(filled(r.args, "@cash", account("1010")), "@sales", account("4000"));
+        std::string id = "1";
+        if (r.create != nullptr) {
+            const std::string fields = filled(filled(args, "@id", "null"), "@change", r.first);
+            const json::Value made = h.ok(ann, r.create, filled(fields, "@version", "null"));
+            id = json::write(made.find("id") != nullptr ? *made.find("id") : made);
         }
+        const auto with = [&](const char* change, const std::string& version) {
+            return filled(filled(filled(args, "@id", id), "@change", change), "@version", version);
+        };
+        const std::string lease = std::string(R"({"table":")") + r.table + R"(","id":)" + id + "}";
+        const std::string get = R"({"id":)" + id + "}";
         auto now = boundary::LeaseClock::now();
         boundary::leases(h.db()).set_clock([&now] { return now; });
 
         // Ann opens the record for editing: the reply gives its version.
-        h.ok(ann, "acquire_lease", std::string(R"({"table":")") + r.table + R"(","id":1})");
-        const std::string ann_read = version_of(h.ok(ann, r.get, R"({"id":1})"));
+        h.ok(ann, "acquire_lease", lease);
+        const std::string ann_read = version_of(h.ok(ann, r.get, get));
         ASSERT_NE(ann_read, "absent");
         ASSERT_NE(ann_read, "null");
 
         // Her machine sleeps past the hold; Bob opens, saves and leaves.
         now += boundary::kLeaseTtl + std::chrono::seconds(5);
-        h.ok(bob, "acquire_lease", std::string(R"({"table":")") + r.table + R"(","id":1})");
-        const std::string bob_read = version_of(h.ok(bob, r.get, R"({"id":1})"));
+        h.ok(bob, "acquire_lease", lease);
+        const std::string bob_read = version_of(h.ok(bob, r.get, get));
         EXPECT_EQ(bob_read, ann_read);
-        const bool invoice = std::string(r.table) == "invoices";
-        const std::string bob_change = invoice ? R"("unit_price":95)" : R"("email":"new@example.com",)";
-        h.ok(bob, r.update, r.args(bob_change, bob_read));
-        h.ok(bob, "release_lease", std::string(R"({"table":")") + r.table + R"(","id":1})");
-        EXPECT_NE(version_of(h.ok(bob, r.get, R"({"id":1})")), bob_read);
+        h.ok(bob, r.update, with(r.bob, bob_read));
+        h.ok(bob, "release_lease", lease);
+        EXPECT_NE(version_of(h.ok(bob, r.get, get)), bob_read);
 
         // Ann's save on her old read is refused in words; Bob's change stays.
-        const std::string ann_change = invoice ? R"("unit_price":80)" : R"("phone":"555-0100",)";
-        const auto refused = h.err(ann, r.update, r.args(ann_change, ann_read));
+        const auto refused = h.err(ann, r.update, with(r.ann, ann_read));
         EXPECT_EQ(refused.code, "stale");
         EXPECT_EQ(refused.message,
                   "This record changed while you were editing \xE2\x80\x94 someone else saved it first. Reload to see "
                   "the latest before saving again.");
-        EXPECT_EQ(stored_text(h, r.changed_sql), r.second_value);
+        EXPECT_EQ(stored_text(h, filled(r.changed_sql, "@id", id)), r.second_value);
     }
 }
 

@@ -1,0 +1,62 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
+import { versionArgs } from '../src/stores/entityStore'
+import { useEstimateStore } from '../src/stores/estimate'
+import { usePurchaseOrderStore } from '../src/stores/purchaseOrder'
+import { useRecurringInvoiceStore, type RecurringInvoice } from '../src/stores/recurringInvoice'
+import { useServiceStore } from '../src/stores/service'
+import { useProductStore } from '../src/stores/product'
+import { emptyBankAccount, submitBankAccount } from '../src/stores/bankAccounts'
+import { recordForSave, scheduleOf } from '../src/views/receivables/recurringInvoiceRules'
+
+// A save names the edit version its form read, so that the host refuses one
+// made on an older read ("stale") instead of replacing another person's save.
+
+describe('the version a save sends', () => {
+  it.each([
+    [{ id: 1, row_version: 4 }, { expectedRowVersion: 4 }],
+    [{ id: 1, row_version: 0 }, { expectedRowVersion: 0 }],
+    [{ id: 1 }, {}],
+    [{ id: 1, row_version: null }, {}],
+    [{ id: 1, row_version: '4' }, {}],
+    [{ id: 1, row_version: 4.5 }, {}],
+    [null, {}],
+  ])('%j sends %j', (record, args) => {
+    expect(versionArgs(record)).toEqual(args)
+  })
+})
+
+describe('each kind of record sends the version it was read at', () => {
+  let invoke: ReturnType<typeof vi.fn>
+  beforeEach(() => {
+    setActivePinia(createPinia())
+    invoke = vi.fn(async (name: string) => (name.startsWith('get_') && name.endsWith('s') ? [] : { id: 3 }))
+    vi.stubGlobal('window', { __QUORVANE__: { invoke } })
+  })
+  afterEach(() => vi.unstubAllGlobals())
+  const sent = (command: string) => invoke.mock.calls.find((c) => c[0] === command)?.[1]
+
+  it.each([
+    ['update_estimate', () => useEstimateStore().updateEstimate({ id: 3, row_version: 6 } as never)],
+    ['update_purchase_order', () => usePurchaseOrderStore().updatePurchaseOrder({ id: 3, row_version: 6 } as never)],
+    ['update_service', () => useServiceStore().updateService({ id: 3, row_version: 6 } as never)],
+    ['update_product', () => useProductStore().updateProduct({ id: 3, row_version: 6 } as never)],
+    ['update_recurring_invoice', () => useRecurringInvoiceStore().updateRecurringInvoice({ id: 3, row_version: 6 } as never)],
+    ['update_bank_account', () =>
+      submitBankAccount({ editingId: 3, openingPending: false }, { ...emptyBankAccount(), id: 3, name: 'A', ledger_account_id: 5, row_version: 6 }, '2025-12-31')],
+  ])('%s', async (command, save) => {
+    await save()
+    expect(sent(command)).toMatchObject({ expectedRowVersion: 6 })
+  })
+
+  it('a recurring schedule keeps the version it was read at through the form', () => {
+    const read: RecurringInvoice = {
+      id: 3, customer_id: 1, frequency: 'monthly', interval_count: 1, start_date: '2026-01-01', next_run_date: '2026-02-01',
+      template_data: '{"line_items":[]}', auto_send: false, is_active: true, row_version: 6,
+    }
+    const prepared = recordForSave(scheduleOf(read), { line_items: [{ description: 'Hosting', quantity: 1, unit_price: 25 }] } as never)
+    expect(prepared.ok && versionArgs(prepared.record)).toEqual({ expectedRowVersion: 6 })
+    const { row_version: _unread, ...fresh } = read
+    expect('row_version' in scheduleOf(fresh)).toBe(false)
+  })
+})
