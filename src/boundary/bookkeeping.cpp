@@ -87,4 +87,14 @@ void record_remote_change(const SessionActor& actor, db::Database& db, std::stri
     free_actor_leases(actor, db, table);
 }
 
+json::Value with_stored_row_version(db::Database& db, std::string_view table, std::int64_t id, json::Value reply) {
+    json::Value* version = reply.is_object() ? reply.find("row_version") : nullptr;
+    if (!version || !version->is_number() || !has_author_columns(table)) return reply;
+    auto g = db::lock_connection(db);
+    auto stored = g->query_optional("SELECT row_version FROM " + std::string(table) + " WHERE id = ?1",
+                                    [](db::Stmt& st) { return st.get_int64(0); }, id);
+    if (stored && *stored) *version = json::Value(**stored);
+    return reply;
+}
+
 }  // namespace qv::boundary

@@ -16,6 +16,7 @@
 
 #include "boundary/errors.hpp"
 #include "boundary/session_actor.hpp"
+#include "json/value.hpp"
 
 namespace qv::db {
 class Database;
@@ -52,5 +53,14 @@ void record_remote_update(const SessionActor& actor, db::Database& db, std::stri
 // already audited the row in this call), row_changed, lease release,
 // record_freed per released id. Never fails.
 void record_remote_change(const SessionActor& actor, db::Database& db, std::string_view table, std::int64_t id);
+
+// The answer of a remote write that replies with its record: `reply` with
+// its "row_version" (only when it holds a number) set to the version the row
+// has now. The author stamp written after the service returned moves the
+// version on, so the saved copy names one the row no longer has, and a client
+// saving again from it would be refused as stale over its own save. A reply
+// without a version, a table outside author_column_tables() or a failed read
+// leaves `reply` as it is.
+json::Value with_stored_row_version(db::Database& db, std::string_view table, std::int64_t id, json::Value reply);
 
 }  // namespace qv::boundary

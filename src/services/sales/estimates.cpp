@@ -272,7 +272,8 @@ Result<models::Estimate> update_existing_estimate(db::Database& db, models::Esti
         if (*changed == 0) return fail(AppError::not_found("Estimate " + std::to_string(id) + " not found"));
         if (auto d = repo::delete_estimate_lines(c, id); !d) return fail(AppError::from_sqlite(d.error()));
         if (auto s = store_estimate_lines(c, estimate); !s) return fail(s.error());
-        return estimate;
+        // Read back: the answer names the edit version the save left.
+        return repo::load_estimate_on(c, id, dates::local_today());
     });
 }
 

@@ -84,7 +84,7 @@ RemoteResult remote_adjust_stock(const SessionActor& actor, db::Database& db, js
     auto product = remote(items::adjust_stock_by_hand(db, a->product_id, a->quantity_change, a->adjustment_type, a->notes));
     if (!product) return std::unexpected(std::move(product.error()));
     if (product->track_inventory) record_remote_update(actor, db, kProductsTable, a->product_id);
-    return record_result(*product);
+    return with_stored_row_version(db, kProductsTable, a->product_id, record_result(*product));
 }
 
 RemoteResult remote_get_stock_history(const SessionActor&, db::Database& db, json::Value args) {

@@ -104,7 +104,7 @@ RemoteResult remote_stop_timer(const SessionActor& actor, db::Database& db, json
     auto entry = remote(projects::stop_timer(db, a->timer_id));
     if (!entry) return std::unexpected(std::move(entry.error()));
     if (entry->id) record_remote_create(actor, db, kTimeEntriesTable, *entry->id);
-    return record_result(*entry);
+    return with_stored_row_version(db, kTimeEntriesTable, entry->id.value_or(0), record_result(*entry));
 }
 
 RemoteResult remote_pause_timer(const SessionActor&, db::Database& db, json::Value args) {

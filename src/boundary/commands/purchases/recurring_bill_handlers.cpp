@@ -39,7 +39,7 @@ RemoteResult remote_create_recurring_bill(const SessionActor& actor, db::Databas
     auto stored = remote(purchases::insert_recurring_bill(db, a->recurring));
     if (!stored) return std::unexpected(std::move(stored.error()));
     if (stored->id) record_remote_create(actor, db, kRecurringBillTable, *stored->id);
-    return record_result(*stored);
+    return with_stored_row_version(db, kRecurringBillTable, stored->id.value_or(0), record_result(*stored));
 }
 
 RemoteResult remote_update_recurring_bill(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -51,7 +51,7 @@ RemoteResult remote_update_recurring_bill(const SessionActor& actor, db::Databas
     auto stored = remote(purchases::update_recurring_bill_row(db, a->recurring));
     if (!stored) return std::unexpected(std::move(stored.error()));
     if (stored->id) record_remote_update(actor, db, kRecurringBillTable, *stored->id);
-    return record_result(*stored);
+    return with_stored_row_version(db, kRecurringBillTable, stored->id.value_or(0), record_result(*stored));
 }
 
 RemoteResult remote_delete_recurring_bill(const SessionActor& actor, db::Database& db, json::Value args) {

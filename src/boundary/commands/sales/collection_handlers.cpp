@@ -30,7 +30,7 @@ RemoteResult remote_waive_invoice_late_fees(const SessionActor& actor, db::Datab
     auto w = remote(sales::waive_late_fees(db, a->invoice_id, a->date.value_or(sales::today_string())));
     if (!w) return std::unexpected(std::move(w.error()));
     record_remote_update(actor, db, kCollectionInvoices, a->invoice_id);
-    return record_result(*w);
+    return with_stored_row_version(db, kCollectionInvoices, a->invoice_id, record_result(*w));
 }
 
 // process_pending_late_fees: null args, no as_of or a null one run as of the

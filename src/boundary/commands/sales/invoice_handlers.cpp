@@ -69,7 +69,7 @@ RemoteResult remote_create_invoice(const SessionActor& actor, db::Database& db, 
     auto saved = remote(sales::save_new_invoice_with_time(db, a->invoice, a->time_entry_ids));
     if (!saved) return std::unexpected(std::move(saved.error()));
     if (saved->id) record_remote_create(actor, db, kInvoiceHandlerTable, *saved->id);
-    return record_result(*saved);
+    return with_stored_row_version(db, kInvoiceHandlerTable, saved->id.value_or(0), record_result(*saved));
 }
 
 RemoteResult remote_update_invoice(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -84,7 +84,7 @@ RemoteResult remote_update_invoice(const SessionActor& actor, db::Database& db, 
     auto saved = remote(sales::update_existing_invoice(db, a->invoice));
     if (!saved) return std::unexpected(std::move(saved.error()));
     if (saved->id) record_remote_update(actor, db, kInvoiceHandlerTable, *saved->id);
-    return record_result(*saved);
+    return with_stored_row_version(db, kInvoiceHandlerTable, saved->id.value_or(0), record_result(*saved));
 }
 
 // The delete refusal travels as its bare sentence, as the local command

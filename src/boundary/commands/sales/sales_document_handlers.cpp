@@ -71,7 +71,7 @@ RemoteResult remote_create_estimate(const SessionActor& actor, db::Database& db,
     auto saved = remote(sales::insert_estimate(db, a->estimate));
     if (!saved) return std::unexpected(std::move(saved.error()));
     if (saved->id) record_remote_create(actor, db, kEstimatesLeaseTable, *saved->id);
-    return record_result(*saved);
+    return with_stored_row_version(db, kEstimatesLeaseTable, saved->id.value_or(0), record_result(*saved));
 }
 
 RemoteResult remote_update_estimate(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -86,7 +86,7 @@ RemoteResult remote_update_estimate(const SessionActor& actor, db::Database& db,
     auto saved = remote(sales::update_existing_estimate(db, a->estimate));
     if (!saved) return std::unexpected(std::move(saved.error()));
     if (saved->id) record_remote_update(actor, db, kEstimatesLeaseTable, *saved->id);
-    return record_result(*saved);
+    return with_stored_row_version(db, kEstimatesLeaseTable, saved->id.value_or(0), record_result(*saved));
 }
 
 RemoteResult remote_delete_estimate(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -107,7 +107,7 @@ RemoteResult remote_convert_estimate_to_invoice(const SessionActor& actor, db::D
     if (!invoice) return std::unexpected(std::move(invoice.error()));
     announce_row_change(db, kEstimatesLeaseTable, a->estimate_id);
     if (invoice->id) record_remote_create(actor, db, kInvoicesBookTable, *invoice->id);
-    return record_result(*invoice);
+    return with_stored_row_version(db, kInvoicesBookTable, invoice->id.value_or(0), record_result(*invoice));
 }
 
 RemoteResult remote_render_estimate_pdf(const SessionActor&, db::Database& db, json::Value args) {
@@ -136,7 +136,7 @@ RemoteResult remote_create_sales_order(const SessionActor& actor, db::Database& 
     auto stored = remote(sales::insert_sales_order(db, a->order));
     if (!stored) return std::unexpected(std::move(stored.error()));
     if (stored->id) record_remote_create(actor, db, kSalesOrdersLeaseTable, *stored->id);
-    return record_result(*stored);
+    return with_stored_row_version(db, kSalesOrdersLeaseTable, stored->id.value_or(0), record_result(*stored));
 }
 
 RemoteResult remote_update_sales_order(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -149,7 +149,7 @@ RemoteResult remote_update_sales_order(const SessionActor& actor, db::Database& 
     auto stored = remote(sales::update_existing_sales_order(db, a->order));
     if (!stored) return std::unexpected(std::move(stored.error()));
     if (stored->id) record_remote_update(actor, db, kSalesOrdersLeaseTable, *stored->id);
-    return record_result(*stored);
+    return with_stored_row_version(db, kSalesOrdersLeaseTable, stored->id.value_or(0), record_result(*stored));
 }
 
 template <Status (*Change)(db::Database&, std::int64_t)>
@@ -173,7 +173,7 @@ RemoteResult remote_create_invoice_from_sales_order(const SessionActor& actor, d
     if (!invoice) return std::unexpected(std::move(invoice.error()));
     announce_row_change(db, kSalesOrdersLeaseTable, order_id);
     if (invoice->id) record_remote_create(actor, db, kInvoicesBookTable, *invoice->id);
-    return record_result(*invoice);
+    return with_stored_row_version(db, kInvoicesBookTable, invoice->id.value_or(0), record_result(*invoice));
 }
 
 RemoteResult remote_list_sales_order_invoice_refs(const SessionActor&, db::Database& db, json::Value args) {

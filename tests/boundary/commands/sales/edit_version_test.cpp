@@ -114,6 +114,7 @@ const EditedRecord kRecords[] = {
 TEST(EditVersion, ASaveAfterTheHoldLapsedAndAnotherSaveIsRefusedStale) {
     const auto ann = RemoteHarness::user(kAllAreas, kAllAreas, false, "Ann", 6);
     const auto bob = RemoteHarness::user(kAllAreas, kAllAreas, false, "Bob", 7);
+    int answering = 0;
     for (const EditedRecord& r : kRecords) {
         SCOPED_TRACE(r.table);
         RemoteHarness h;
@@ -148,9 +149,17 @@ TEST(EditVersion, ASaveAfterTheHoldLapsedAndAnotherSaveIsRefusedStale) {
         h.ok(bob, "acquire_lease", lease);
         const std::string bob_read = version_of(h.ok(bob, r.get, get));
         EXPECT_EQ(bob_read, ann_read);
-        h.ok(bob, r.update, with(r.bob, bob_read));
+        const std::string answered = version_of(h.ok(bob, r.update, with(r.bob, bob_read)));
+        const std::string stored = version_of(h.ok(bob, r.get, get));
+        EXPECT_NE(stored, bob_read);
+        // A save that answers its record names the version it left, so the
+        // form may save again from its answer.
+        if (answered != "absent" && answered != "null") {
+            ++answering;
+            EXPECT_EQ(answered, stored);
+            h.ok(bob, r.update, with(r.bob, answered));
+        }
         h.ok(bob, "release_lease", lease);
-        EXPECT_NE(version_of(h.ok(bob, r.get, get)), bob_read);
 
         // Ann's save on her old read is refused in words; Bob's change stays.
         const auto refused = h.err(ann, r.update, with(r.ann, ann_read));
@@ -160,6 +169,7 @@ TEST(EditVersion, ASaveAfterTheHoldLapsedAndAnotherSaveIsRefusedStale) {
                   "the latest before saving again.");
         EXPECT_EQ(stored_text(h, filled(r.changed_sql, "@id", id)), r.second_value);
     }
+    EXPECT_GE(answering, 6);  // at least the documents and the items answer their record
 }
 
 }  // namespace
