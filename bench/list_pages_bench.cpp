@@ -43,6 +43,7 @@
 #include "repositories/sales/customer_rows.hpp"
 #include "repositories/sales/invoice_rows.hpp"
 #include "services/sales/invoice_store.hpp"
+#include "support/call_timing.hpp"
 #include "support/party_books.hpp"
 #include "util/dates.hpp"
 
@@ -91,22 +92,7 @@ struct BookCopy {
     }
 };
 
-struct Figure {
-    double first_ms = 0, warm_ms = 1e300;
-    std::size_t rows = 0;
-};
-
-template <class Call>
-void time_once(Figure& f, bool first, Call call) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const std::size_t rows = call();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    f.rows = rows;
-    if (first)
-        f.first_ms = ms;
-    else
-        f.warm_ms = std::min(f.warm_ms, ms);
-}
+using Figure = qv::bench::CallFigure;
 
 template <class T>
 std::size_t rows_of(const qv::Result<std::vector<T>>& r) {
@@ -159,16 +145,16 @@ void run_book(BookFigures& out, int invoices, int rounds) {
         {
             BookCopy copy(kept, "first-before");
             auto g = qv::db::lock_connection(*copy.db);
-            time_once(first_before, round == 0, [&] {
+            qv::bench::time_call(first_before, round == 0, [&] {
                 (void)qv::repo::mark_overdue_invoices(g.conn(), today);
                 return rows_of(qv::repo::list_invoice_rows(g.conn(), invoice_page(nullptr)));
             });
         }
         BookCopy copy(kept, "first-after");
-        time_once(first_after, round == 0,
+        qv::bench::time_call(first_after, round == 0,
                   [&] { return rows_of(qv::sales::query_invoice_list(*copy.db, invoice_page(nullptr))); });
         for (int again = 0; again < 3; ++again)
-            time_once(again_after, round == 0 && again == 0,
+            qv::bench::time_call(again_after, round == 0 && again == 0,
                       [&] { return rows_of(qv::sales::query_invoice_list(*copy.db, invoice_page(nullptr))); });
     }
     out.before.emplace_back("first invoice list", first_before);
@@ -219,8 +205,8 @@ void run_book(BookFigures& out, int invoices, int rounds) {
     auto after_cases = cases(*now.db, true);
     std::vector<Figure> bf(before_cases.size()), af(after_cases.size());
     for (int round = 0; round < rounds; ++round) {
-        for (std::size_t k = 0; k < before_cases.size(); ++k) time_once(bf[k], round == 0, before_cases[k].second);
-        for (std::size_t k = 0; k < after_cases.size(); ++k) time_once(af[k], round == 0, after_cases[k].second);
+        for (std::size_t k = 0; k < before_cases.size(); ++k) qv::bench::time_call(bf[k], round == 0, before_cases[k].second);
+        for (std::size_t k = 0; k < after_cases.size(); ++k) qv::bench::time_call(af[k], round == 0, after_cases[k].second);
     }
     for (std::size_t k = 0; k < before_cases.size(); ++k) out.before.emplace_back(before_cases[k].first, bf[k]);
     for (std::size_t k = 0; k < after_cases.size(); ++k) out.after.emplace_back(after_cases[k].first, af[k]);
