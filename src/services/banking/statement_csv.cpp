@@ -194,7 +194,7 @@ std::string csv_mixed_marks_refusal(const std::vector<std::string>& columns,
         if (!column || !vote->mixed()) continue;
         const std::string name = *column < columns.size() && !columns[*column].empty()
                                      ? "the \"" + columns[*column] + "\" column"
-                                     : "its amount column";
+                                     : "the amount column";
         return "In the CSV file, " + vote->mixed_words(name) +
                ". Write every amount of the column with the same decimal mark and upload it again.";
     }
