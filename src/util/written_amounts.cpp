@@ -192,14 +192,26 @@ WrittenAmount read_written_amount(std::string_view text, std::optional<DecimalMa
     return two;
 }
 
-void DecimalMarkVote::add(const WrittenAmount& amount) {
+void DecimalMarkVote::add(std::string_view text, const WrittenAmount& amount, std::size_t line) {
     if (amount.reading != WrittenAmount::Reading::Number || !amount.shows) return;
-    (*amount.shows == DecimalMark::Point ? point_ : comma_) = true;
+    std::optional<Shown>& first = *amount.shows == DecimalMark::Point ? point_ : comma_;
+    if (!first) first = Shown{line, std::string(trim_unicode_space(text))};
 }
 
 std::optional<DecimalMark> DecimalMarkVote::mark() const {
-    if (point_ == comma_) return std::nullopt;
+    if (point_.has_value() == comma_.has_value()) return std::nullopt;
     return point_ ? DecimalMark::Point : DecimalMark::Comma;
+}
+
+std::string DecimalMarkVote::mixed_words(std::string_view column) const {
+    if (!mixed()) return {};
+    return std::string(column) + " writes its amounts with both decimal marks: \"" + point_->text + "\" on line " +
+           std::to_string(point_->line) + " has a decimal point and \"" +
+           comma_->text + "\" on line " + std::to_string(comma_->line) + " a decimal comma";
+}
+
+std::string undecided_amount_words(std::string_view text, const WrittenAmount& amount) {
+    return two_readings_words(text, amount) + ", and no other amount in its column shows which mark the file uses";
 }
 
 std::string two_readings_words(std::string_view text, const WrittenAmount& amount) {

@@ -14,6 +14,7 @@
 // column (column_decimal_mark) or refuses it, never guesses.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,18 +40,40 @@ struct WrittenAmount {
 // not finite (the caller bounds its size).
 WrittenAmount read_written_amount(std::string_view text, std::optional<DecimalMark> column_mark = std::nullopt);
 
-// The decimal mark of a column, gathered cell by cell: the one some cell
-// shows when no cell shows the other; none when no cell shows one, or cells
-// show both.
+// The decimal mark of one amount column, decided over every cell of a file
+// (every CSV import decides its amount columns so): the mark some cell shows
+// when no cell shows the other. Where no cell shows one, nothing is decided
+// and a cell that reads two ways is refused (undecided_amount_words). Where
+// cells show both, the column contradicts itself: no reading of it can be
+// trusted, and the reader refuses the file (mixed_words), never reads its
+// cells one by one.
 class DecimalMarkVote {
 public:
-    void add(const WrittenAmount& amount);
+    // `amount` is `text` read without a column mark (read_written_amount),
+    // from file line `line` (counted from 1).
+    void add(std::string_view text, const WrittenAmount& amount, std::size_t line);
+    // None when undecided or mixed.
     std::optional<DecimalMark> mark() const;
+    bool mixed() const { return point_ && comma_; }
+    // For a mixed column, the column named by `column` and the first cell
+    // showing each mark: "the \"Amount\" column writes its amounts with both
+    // decimal marks: \"1,200.50\" on line 2 has a decimal point and \"8,78\"
+    // on line 3 a decimal comma"; empty for any other column.
+    std::string mixed_words(std::string_view column) const;
 
 private:
-    bool point_ = false;
-    bool comma_ = false;
+    struct Shown {
+        std::size_t line = 0;
+        std::string text;
+    };
+    std::optional<Shown> point_;
+    std::optional<Shown> comma_;
 };
+
+// The words for a two-way cell that its column did not decide, to stand in
+// a refusal: the two readings (two_readings_words), ", and no other amount in
+// its column shows which mark the file uses".
+std::string undecided_amount_words(std::string_view text, const WrittenAmount& amount);
 
 // The words for a text that reads two ways, to stand in a refusal:
 // "\"1,234\" could be 1234 (a comma between thousands) or 1.234 (a decimal comma)".

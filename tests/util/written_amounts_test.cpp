@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "util/written_amounts.hpp"
 
@@ -84,13 +85,22 @@ TEST(WrittenAmounts, FormsOfOtherCountriesAndPrograms) {
 TEST(WrittenAmounts, ColumnDecidesTheTwoWayCells) {
     const auto mark_of = [](std::initializer_list<const char*> cells) {
         DecimalMarkVote vote;
-        for (const char* c : cells) vote.add(read_written_amount(c));
+        std::size_t line = 1;
+        for (const char* c : cells) vote.add(c, read_written_amount(c), ++line);
         return vote.mark();
     };
     EXPECT_EQ(mark_of({"1,234", "-8,78"}), DecimalMark::Comma);
     EXPECT_EQ(mark_of({"1,234", "12.50"}), DecimalMark::Point);
     EXPECT_EQ(mark_of({"1,234", "100"}), std::nullopt);
     EXPECT_EQ(mark_of({"1,234.00", "-8,78"}), std::nullopt);
+    DecimalMarkVote mixed;
+    for (const auto& [line, text] : {std::pair{2, "100"}, {3, " -8,78 "}, {4, "1,234.00"}, {5, "2.5"}, {6, "1,5"}})
+        mixed.add(text, read_written_amount(text), line);
+    EXPECT_TRUE(mixed.mixed());
+    EXPECT_EQ(mixed.mixed_words("the \"Amount\" column"),
+              "the \"Amount\" column writes its amounts with both decimal marks: \"1,234.00\" on line 4 has a "
+              "decimal point and \"-8,78\" on line 3 a decimal comma");
+    EXPECT_EQ(DecimalMarkVote{}.mixed_words("x"), "");
     EXPECT_EQ(reading(read_written_amount("1,234", DecimalMark::Comma)), "1.234");
     EXPECT_EQ(reading(read_written_amount("1,234", DecimalMark::Point)), "1234");
     EXPECT_EQ(reading(read_written_amount("-8,78", DecimalMark::Point)), "-8.7799999999999994 comma");

@@ -1,5 +1,7 @@
 // The CSV statement reader. No std::expected: compiled by the fuzz build.
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "services/banking/statement_files.hpp"
@@ -129,9 +131,8 @@ CsvRowOutcome read_csv_row(const std::vector<std::string>& cells, const CsvState
     }
     if (bad.cell && bad.reading.reading == util::WrittenAmount::Reading::TwoWays) {
         out.error = "Line " + std::to_string(line) + " of the CSV file has an amount that can be read two ways: " +
-                    util::two_readings_words(*bad.cell, bad.reading) +
-                    ", and no other amount in its column shows which mark the file uses. Write it with its "
-                    "decimals (1,234.00 or 1.234,00) in the file and upload it again.";
+                    util::undecided_amount_words(*bad.cell, bad.reading) +
+                    ". Write it with its decimals (1,234.00 or 1.234,00) in the file and upload it again.";
         return out;
     }
     if (bad.cell) {
@@ -172,15 +173,32 @@ struct CsvDataRow {
     std::vector<std::string> cells;
 };
 
-// The decimal mark the column's cells show (util::DecimalMarkVote); none
-// for no column.
-std::optional<util::DecimalMark> csv_column_mark(const std::vector<CsvDataRow>& rows,
-                                                 const std::optional<std::size_t>& column) {
-    if (!column) return std::nullopt;
+// The decimal mark of a column, decided over every row of the file
+// (util::DecimalMarkVote); nothing decided for no column.
+util::DecimalMarkVote csv_column_vote(const std::vector<CsvDataRow>& rows, const std::optional<std::size_t>& column) {
     util::DecimalMarkVote vote;
+    if (!column) return vote;
     for (const auto& row : rows)
-        if (const std::string* cell = csv_cell_at(row.cells, column)) vote.add(util::read_written_amount(*cell));
-    return vote.mark();
+        if (const std::string* cell = csv_cell_at(row.cells, column))
+            vote.add(*cell, util::read_written_amount(*cell), row.line);
+    return vote;
+}
+
+// The refusal of a file whose amount column shows both decimal marks, naming
+// the column by its header cell where it has one; empty when no column does.
+using CsvColumnVote = std::pair<std::optional<std::size_t>, const util::DecimalMarkVote*>;
+
+std::string csv_mixed_marks_refusal(const std::vector<std::string>& columns,
+                                    std::initializer_list<CsvColumnVote> votes) {
+    for (const auto& [column, vote] : votes) {
+        if (!column || !vote->mixed()) continue;
+        const std::string name = *column < columns.size() && !columns[*column].empty()
+                                     ? "the \"" + columns[*column] + "\" column"
+                                     : "the amount column";
+        return "In the CSV file, " + vote->mixed_words(name) +
+               ". Write every amount of the column with the same decimal mark and upload it again.";
+    }
+    return {};
 }
 
 bool csv_has_amount_columns(const CsvStatementColumns& m) { return m.amount || m.withdrawal || m.deposit; }
@@ -345,8 +363,18 @@ StatementReadResult parse_csv_statement(std::string_view content, std::optional<
     if (std::string reading = describe_csv_date_reading(date_cells, order.order); !reading.empty())
         out.statement.date_reading = std::move(reading);
 
-    const CsvAmountMarks marks{csv_column_mark(rows, map.amount), csv_column_mark(rows, map.withdrawal),
-                               csv_column_mark(rows, map.deposit)};
+    const util::DecimalMarkVote amount_vote = csv_column_vote(rows, map.amount);
+    const util::DecimalMarkVote withdrawal_vote = csv_column_vote(rows, map.withdrawal);
+    const util::DecimalMarkVote deposit_vote = csv_column_vote(rows, map.deposit);
+    if (std::string mixed = csv_mixed_marks_refusal(out.statement.columns, {{map.amount, &amount_vote},
+                                                                            {map.withdrawal, &withdrawal_vote},
+                                                                            {map.deposit, &deposit_vote}});
+        !mixed.empty()) {
+        out = {};
+        out.error = std::move(mixed);
+        return out;
+    }
+    const CsvAmountMarks marks{amount_vote.mark(), withdrawal_vote.mark(), deposit_vote.mark()};
     bool after_transaction = false;  // the record before was a transaction or its continuation
     for (const auto& row : rows) {
         auto& skipped = out.statement.skipped;

@@ -123,24 +123,23 @@ std::string mapped_field_text(const std::vector<models::FieldMapping>& mappings,
     return mapped_field_text(resolve_field_mapping(mappings, field, index), row);
 }
 
-std::optional<double> read_import_number(std::string_view cell, std::optional<util::DecimalMark> mark) {
+util::WrittenAmount read_import_amount(std::string_view cell, std::optional<util::DecimalMark> mark) {
     cell = util::trim_unicode_space(cell);
     if (cell.ends_with('%')) cell = util::trim_unicode_space(cell.substr(0, cell.size() - 1));
-    const util::WrittenAmount amount = util::read_written_amount(cell, mark);
+    return util::read_written_amount(cell, mark);
+}
+
+std::optional<double> read_import_number(std::string_view cell, std::optional<util::DecimalMark> mark) {
+    const util::WrittenAmount amount = read_import_amount(cell, mark);
     if (amount.reading != util::WrittenAmount::Reading::Number) return std::nullopt;
     return amount.value;
 }
 
 std::string unreadable_number_words(std::string_view cell) {
-    const util::WrittenAmount amount = util::read_written_amount(cell);
+    const util::WrittenAmount amount = read_import_amount(cell);
     if (amount.reading == util::WrittenAmount::Reading::TwoWays)
-        return util::two_readings_words(cell, amount) + "; write it with its decimals (1,234.00 or 1.234,00)";
+        return util::undecided_amount_words(cell, amount) + "; write it with its decimals (1,234.00 or 1.234,00)";
     return "\"" + std::string(cell) + "\" can't be read as a number";
-}
-
-std::optional<double> mapped_field_number(const std::vector<models::FieldMapping>& mappings, std::string_view field,
-                                          const ColumnIndex& index, const CsvRow& row) {
-    return read_import_number(mapped_field_text(mappings, field, index, row));
 }
 
 std::vector<models::LineAttribute> attribute_pairs(const ResolvedMapping& mapping, const CsvRow& row) {

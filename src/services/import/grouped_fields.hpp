@@ -51,19 +51,24 @@ std::string mapped_field_text(const ResolvedMapping& mapping, const CsvRow& row)
 std::string mapped_field_text(const std::vector<models::FieldMapping>& mappings, std::string_view field,
                               const ColumnIndex& index, const CsvRow& row);
 
-// A number cell (util::read_written_amount, after one trailing "%"):
-// "$1,234.50" → 1234.5, "12,50" → 12.5, "1.234,56" → 1234.56, "12%" → 12,
-// "(12.00)" and "12.00-" → -12. Blank → 0; none when the text is not blank
-// but gives no finite number ("abc", "1-2", "1.2.3"), or reads two ways
-// ("1,234") and `mark` doesn't say which.
+// A number cell as every CSV import reads it: util::read_written_amount
+// after one trailing "%", with the decimal mark its column decided (`mark`:
+// none when undecided). Feed the reading without a mark to the column's
+// util::DecimalMarkVote, and read each cell with the vote's mark.
+util::WrittenAmount read_import_amount(std::string_view cell, std::optional<util::DecimalMark> mark = std::nullopt);
+
+// The number of a cell (read_import_amount): "$1,234.50" → 1234.5, "12,50"
+// → 12.5, "1.234,56" → 1234.56, "12%" → 12, "(12.00)" and "12.00-" → -12.
+// Blank → 0; none when the text is not blank but gives no finite number
+// ("abc", "1-2", "1.2.3"), or reads two ways ("1,234") and `mark` doesn't
+// say which.
 std::optional<double> read_import_number(std::string_view cell,
                                          std::optional<util::DecimalMark> mark = std::nullopt);
 
 // Why read_import_number gave none, to follow "the {label} ": "\"abc\" can't
-// be read as a number", or the two readings of a cell that reads two ways.
+// be read as a number", or the two readings of a cell that reads two ways
+// and that its column did not decide (util::undecided_amount_words).
 std::string unreadable_number_words(std::string_view cell);
-std::optional<double> mapped_field_number(const std::vector<models::FieldMapping>& mappings, std::string_view field,
-                                          const ColumnIndex& index, const CsvRow& row);
 
 // Each column of an `attributes` mapping with as_attributes true that has a
 // non-blank cell: label = the column as written in the mapping, value = the

@@ -1,6 +1,7 @@
 #include "services/import/grouped_rows.hpp"
 
 #include <cmath>
+#include <utility>
 #include <unordered_map>
 
 #include "util/dates.hpp"
@@ -56,6 +57,39 @@ struct GroupedRowsFields {
     ResolvedMapping description, attributes, quantity, unit_price, discount_percent, product_sku, vendor_item_number;
 };
 
+// The decimal mark of each number column of the lines, decided over every
+// kept row of the file (util::DecimalMarkVote).
+struct GroupedRowsMarks {
+    util::DecimalMarkVote quantity, unit_price, discount_percent;
+
+    GroupedRowsMarks(const GroupedRowsFields& f, const std::vector<DataRow>& rows) {
+        for (const DataRow& row : rows) {
+            const auto add = [&](util::DecimalMarkVote& vote, const ResolvedMapping& m) {
+                const std::string cell = mapped_field_text(m, row.fields);
+                vote.add(cell, read_import_amount(cell), row.line);
+            };
+            add(quantity, f.quantity);
+            add(unit_price, f.unit_price);
+            add(discount_percent, f.discount_percent);
+        }
+    }
+
+    // The file's refusal when a column shows both marks; none otherwise.
+    std::optional<std::string> mixed_refusal(const GroupedRowsFields& f) const {
+        const std::pair<const util::DecimalMarkVote*, const ResolvedMapping*> columns[] = {
+            {&quantity, &f.quantity}, {&unit_price, &f.unit_price}, {&discount_percent, &f.discount_percent}};
+        for (const auto& [vote, mapping] : columns) {
+            if (!vote->mixed()) continue;
+            std::string name;
+            for (const std::string& label : mapping->labels) name += (name.empty() ? "\"" : " + \"") + label + "\"";
+            const std::string words = vote->mixed_words("the " + name + " column");
+            return "In the file, " + words + ". Write every number of the column with the same decimal mark and "
+                                             "upload it again.";
+        }
+        return std::nullopt;
+    }
+};
+
 std::optional<std::string> grouped_rows_optional(std::string text) {
     if (text.empty()) return std::nullopt;
     return text;
@@ -86,7 +120,8 @@ void grouped_rows_check_day(std::vector<std::string>& problems, const std::optio
 }
 
 models::GroupedDocument grouped_rows_document(const std::string& group_key, const std::vector<const DataRow*>& rows,
-                                              const models::GroupedImportSpec& spec, const GroupedRowsFields& f) {
+                                              const models::GroupedImportSpec& spec, const GroupedRowsFields& f,
+                                              const GroupedRowsMarks& marks) {
     models::GroupedDocument doc;
     doc.group_key = group_key;
     const CsvRow& first = rows.front()->fields;
@@ -116,18 +151,18 @@ models::GroupedDocument grouped_rows_document(const std::string& group_key, cons
         models::GroupedLine line;
         line.description = mapped_field_text(f.description, cells);
         bool unreadable = false;
-        const auto number = [&](const ResolvedMapping& m, std::string_view label) {
+        const auto number = [&](const ResolvedMapping& m, const util::DecimalMarkVote& vote, std::string_view label) {
             const std::string cell = mapped_field_text(m, cells);
-            const auto value = read_import_number(cell);
+            const auto value = read_import_number(cell, vote.mark());
             if (value) return *value;
             unreadable = true;
             line_problems.push_back("line " + std::to_string(row->line) + ": the " + std::string(label) + " " +
                                     unreadable_number_words(cell));
             return 0.0;
         };
-        line.quantity = number(f.quantity, "quantity");
-        line.unit_price = number(f.unit_price, "unit price");
-        line.discount_percent = number(f.discount_percent, "discount");
+        line.quantity = number(f.quantity, marks.quantity, "quantity");
+        line.unit_price = number(f.unit_price, marks.unit_price, "unit price");
+        line.discount_percent = number(f.discount_percent, marks.discount_percent, "discount");
         line.product_sku = grouped_rows_optional(mapped_field_text(f.product_sku, cells));
         line.vendor_item_number = grouped_rows_optional(mapped_field_text(f.vendor_item_number, cells));
         line.attributes = attribute_pairs(f.attributes, cells);
@@ -175,11 +210,6 @@ std::string grouped_rows_join(const CsvRow& cells) {
 }
 
 }  // namespace
-
-models::GroupedDocument build_grouped_document(const std::string& group_key, const std::vector<const DataRow*>& rows,
-                                               const models::GroupedImportSpec& spec, const ColumnIndex& index) {
-    return grouped_rows_document(group_key, rows, spec, GroupedRowsFields(spec, index));
-}
 
 GroupedFileRead read_grouped_file(std::string_view text, const models::GroupedImportSpec& spec) {
     GroupedFileRead out;
@@ -248,12 +278,18 @@ GroupedFileRead read_grouped_file(std::string_view text, const models::GroupedIm
     }
 
     const GroupedRowsFields fields(spec, index);
+    const GroupedRowsMarks marks(fields, kept);
+    if (auto mixed = marks.mixed_refusal(fields)) {
+        out = {};
+        out.refusal = std::move(*mixed);
+        return out;
+    }
     out.parse.documents.reserve(groups.size());
     std::vector<const DataRow*> members;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         members.clear();
         for (std::size_t r : groups[g]) members.push_back(&kept[r]);
-        out.parse.documents.push_back(grouped_rows_document(keys[g], members, spec, fields));
+        out.parse.documents.push_back(grouped_rows_document(keys[g], members, spec, fields, marks));
     }
     return out;
 }

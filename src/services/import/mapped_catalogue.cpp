@@ -25,14 +25,14 @@ namespace {
 
 constexpr double kMappedCatalogueNoBalance = 0.005;
 
-Result<models::Product> mapped_catalogue_product(const MappedValues& row) {
+Result<models::Product> mapped_catalogue_product(const MappedValues& row, const MappedColumnMarks& marks) {
     models::Product p;
     p.name = mapped_text(row, "name").value_or(std::string());
     p.sku = mapped_text(row, "sku");
     p.description = mapped_text(row, "description");
-    auto unit_price = read_mapped_money(row, "unit_price", "Sales price");
+    auto unit_price = read_mapped_money(row, "unit_price", "Sales price", marks);
     if (!unit_price) return fail(unit_price.error());
-    auto cost_price = read_mapped_money(row, "cost_price", "Cost price");
+    auto cost_price = read_mapped_money(row, "cost_price", "Cost price", marks);
     if (!cost_price) return fail(cost_price.error());
     auto on_hand = read_mapped_plain_number(row, "quantity_on_hand", "Quantity on hand");
     if (!on_hand) return fail(on_hand.error());
@@ -52,12 +52,12 @@ Result<models::Product> mapped_catalogue_product(const MappedValues& row) {
     return p;
 }
 
-Result<models::Service> mapped_catalogue_service(const MappedValues& row) {
+Result<models::Service> mapped_catalogue_service(const MappedValues& row, const MappedColumnMarks& marks) {
     models::Service s;
     s.name = mapped_text(row, "name").value_or(std::string());
     s.code = mapped_text(row, "code");
     s.description = mapped_text(row, "description");
-    auto price = read_mapped_money(row, "default_price", "Default price");
+    auto price = read_mapped_money(row, "default_price", "Default price", marks);
     if (!price) return fail(price.error());
     s.default_price = round_cents(price->value_or(0.0));
     s.is_taxable = true;
@@ -76,7 +76,7 @@ struct MappedCatalogueAccount {
     std::optional<MappedCatalogueOpening> opening;
 };
 
-Result<MappedCatalogueAccount> mapped_catalogue_account(const MappedValues& row) {
+Result<MappedCatalogueAccount> mapped_catalogue_account(const MappedValues& row, const MappedColumnMarks& marks) {
     MappedCatalogueAccount out;
     out.account.account_number = mapped_text(row, "account_number").value_or(std::string());
     out.account.name = mapped_text(row, "name").value_or(std::string());
@@ -84,7 +84,7 @@ Result<MappedCatalogueAccount> mapped_catalogue_account(const MappedValues& row)
     out.account.description = mapped_text(row, "description");
     out.account.is_system_account = false;
     out.account.is_active = true;
-    auto balance = read_mapped_money(row, "opening_balance", "Opening balance");
+    auto balance = read_mapped_money(row, "opening_balance", "Opening balance", marks);
     if (!balance) return fail(balance.error());
     const double amount = balance->value_or(0.0);
     if (std::fabs(amount) <= kMappedCatalogueNoBalance) return out;
@@ -96,54 +96,57 @@ Result<MappedCatalogueAccount> mapped_catalogue_account(const MappedValues& row)
 
 }  // namespace
 
-Result<std::optional<std::string>> check_mapped_product(const MappedValues& row, MappedRecordKeys& keys) {
+Result<std::optional<std::string>> check_mapped_product(const MappedValues& row, const MappedColumnMarks& marks,
+                                                        MappedRecordKeys& keys) {
     const std::string* name = mapped_cell(row, "name");
     if (!name) return fail(AppError::validation("Product name is required"));
     const std::string* sku = mapped_cell(row, "sku");
     if (keys.names.contains(util::ascii_lower(*name)) || (sku && keys.skus.contains(util::ascii_lower(*sku))))
         return std::optional<std::string>("Duplicate: product '" + *name + "' already exists");
-    if (auto p = mapped_catalogue_product(row); !p) return fail(p.error());
+    if (auto p = mapped_catalogue_product(row, marks); !p) return fail(p.error());
     keys.names.insert(util::ascii_lower(*name));
     if (sku) keys.skus.insert(util::ascii_lower(*sku));
     return std::optional<std::string>{};
 }
 
-Result<std::optional<std::string>> check_mapped_service(const MappedValues& row, MappedRecordKeys& keys) {
+Result<std::optional<std::string>> check_mapped_service(const MappedValues& row, const MappedColumnMarks& marks,
+                                                        MappedRecordKeys& keys) {
     const std::string* name = mapped_cell(row, "name");
     if (!name) return fail(AppError::validation("Service name is required"));
     if (keys.names.contains(util::ascii_lower(*name)))
         return std::optional<std::string>("Duplicate: service '" + *name + "' already exists");
-    if (auto s = mapped_catalogue_service(row); !s) return fail(s.error());
+    if (auto s = mapped_catalogue_service(row, marks); !s) return fail(s.error());
     keys.names.insert(util::ascii_lower(*name));
     return std::optional<std::string>{};
 }
 
-Result<std::optional<std::string>> check_mapped_account(const MappedValues& row, MappedRecordKeys& keys) {
+Result<std::optional<std::string>> check_mapped_account(const MappedValues& row, const MappedColumnMarks& marks,
+                                                        MappedRecordKeys& keys) {
     const std::string* number = mapped_cell(row, "account_number");
     if (!number || !mapped_cell(row, "name")) return fail(AppError::validation("Account name and number are required"));
     if (keys.names.contains(*number))
         return std::optional<std::string>("Duplicate: account number '" + *number + "' already exists");
-    if (auto a = mapped_catalogue_account(row); !a) return fail(a.error());
+    if (auto a = mapped_catalogue_account(row, marks); !a) return fail(a.error());
     keys.names.insert(*number);
     return std::optional<std::string>{};
 }
 
-Status create_mapped_product(db::Database& db, const MappedValues& row) {
-    auto product = mapped_catalogue_product(row);
+Status create_mapped_product(db::Database& db, const MappedValues& row, const MappedColumnMarks& marks) {
+    auto product = mapped_catalogue_product(row, marks);
     if (!product) return fail(product.error());
     if (auto id = items::insert_product(db, *product); !id) return fail(id.error());
     return {};
 }
 
-Status create_mapped_service(db::Database& db, const MappedValues& row) {
-    auto service = mapped_catalogue_service(row);
+Status create_mapped_service(db::Database& db, const MappedValues& row, const MappedColumnMarks& marks) {
+    auto service = mapped_catalogue_service(row, marks);
     if (!service) return fail(service.error());
     if (auto id = items::insert_service(db, *service); !id) return fail(id.error());
     return {};
 }
 
-Status create_mapped_account(db::Database& db, const MappedValues& row) {
-    auto plan = mapped_catalogue_account(row);
+Status create_mapped_account(db::Database& db, const MappedValues& row, const MappedColumnMarks& marks) {
+    auto plan = mapped_catalogue_account(row, marks);
     if (!plan) return fail(plan.error());
     auto id = ledger::insert_account(db, plan->account);
     if (!id) return fail(id.error());

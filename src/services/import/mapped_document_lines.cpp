@@ -2,7 +2,8 @@
 
 namespace qv::imports {
 
-Result<MappedDocumentLine> read_mapped_document_line(const MappedValues& row, std::int32_t order, bool taxed) {
+Result<MappedDocumentLine> read_mapped_document_line(const MappedValues& row, std::int32_t order, bool taxed,
+                                                     const MappedColumnMarks& marks) {
     MappedDocumentLine line;
     line.order = order;
     if (const std::string* d = mapped_cell(row, "item_description")) line.description = *d;
@@ -10,9 +11,9 @@ Result<MappedDocumentLine> read_mapped_document_line(const MappedValues& row, st
     else line.description = "Line item " + std::to_string(order);
     auto quantity = read_mapped_plain_number(row, "quantity", "Quantity");
     if (!quantity) return fail(quantity.error());
-    auto unit_price = read_mapped_money(row, "unit_price", "Unit price");
+    auto unit_price = read_mapped_money(row, "unit_price", "Unit price", marks);
     if (!unit_price) return fail(unit_price.error());
-    auto amount = read_mapped_money(row, "amount", "Amount");
+    auto amount = read_mapped_money(row, "amount", "Amount", marks);
     if (!amount) return fail(amount.error());
     line.quantity = quantity->value_or(1.0);
     line.unit_price = unit_price->value_or(0.0);
@@ -23,7 +24,7 @@ Result<MappedDocumentLine> read_mapped_document_line(const MappedValues& row, st
         line.amount = line.quantity * line.unit_price;
     }
     if (taxed) {
-        auto tax = read_mapped_money(row, "tax_amount", "Tax amount");
+        auto tax = read_mapped_money(row, "tax_amount", "Tax amount", marks);
         if (!tax) return fail(tax.error());
         line.tax = tax->value_or(0.0);
     }

@@ -24,7 +24,9 @@ struct MappedDocumentLine {
 // {order}". A given amount is the line's amount and, with a quantity above 0,
 // sets the unit price to amount / quantity; without one the amount is
 // quantity x unit price. `taxed` reads tax_amount (0 when not given). A
-// given cell that can't be read is the Validation error naming it.
-Result<MappedDocumentLine> read_mapped_document_line(const MappedValues& row, std::int32_t order, bool taxed);
+// given cell that can't be read is the Validation error naming it; money
+// cells are read by the mark `marks` decided for their column.
+Result<MappedDocumentLine> read_mapped_document_line(const MappedValues& row, std::int32_t order, bool taxed,
+                                                     const MappedColumnMarks& marks);
 
 }  // namespace qv::imports

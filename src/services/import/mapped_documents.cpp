@@ -141,7 +141,8 @@ AppError mapped_documents_named(const MappedDocumentWords& w, const std::string&
 // and the number were settled by the caller.
 Result<MappedDocumentPlan> mapped_documents_plan(db::Database& db, MappedDocumentKind kind,
                                                  const std::vector<MappedRow>& rows, const MappedDocumentGroup& doc,
-                                                 std::int64_t party_id, MappedDocumentBooks& books) {
+                                                 std::int64_t party_id, const MappedColumnMarks& marks,
+                                                 MappedDocumentBooks& books) {
     const auto& w = mapped_document_words(kind);
     const MappedRow& first = rows[doc.rows.front()];
     MappedDocumentPlan plan;
@@ -168,7 +169,7 @@ Result<MappedDocumentPlan> mapped_documents_plan(db::Database& db, MappedDocumen
     const bool taxed = kind != MappedDocumentKind::Bills;
     for (std::size_t i = 0; i < doc.rows.size(); ++i) {
         const MappedRow& row = rows[doc.rows[i]];
-        auto line = read_mapped_document_line(row.values, static_cast<std::int32_t>(i + 1), taxed);
+        auto line = read_mapped_document_line(row.values, static_cast<std::int32_t>(i + 1), taxed, marks);
         if (!line) return fail(mapped_import_refusal(row.line, line.error()));
         plan.lines.push_back(std::move(*line));
     }
@@ -345,6 +346,8 @@ Status import_mapped_documents(db::Database& db, MappedDocumentKind kind, std::v
         }
     }
     result.total_rows = docs.size();
+    MappedColumnMarks marks;
+    for (const MappedRow& row : rows) marks.add(row.values, row.line);
 
     MappedDocumentBooks books;
     if (auto r = mapped_documents_load(db, kind, books); !r) return r;
@@ -371,7 +374,7 @@ Status import_mapped_documents(db::Database& db, MappedDocumentKind kind, std::v
                 {0, "Duplicate: " + std::string(w.noun) + " '" + *number + "' already exists"});
             continue;
         }
-        auto plan = mapped_documents_plan(db, kind, rows, doc, found->second, books);
+        auto plan = mapped_documents_plan(db, kind, rows, doc, found->second, marks, books);
         if (!plan) return fail(plan.error());
         if (number) books.numbers.insert(*number);
         to_create.emplace_back(d, found->second);
@@ -380,7 +383,7 @@ Status import_mapped_documents(db::Database& db, MappedDocumentKind kind, std::v
     // Second pass: the documents created in the order of their first rows.
     for (const auto& [d, party_id] : to_create) {
         const auto& doc = docs[d];
-        auto plan = mapped_documents_plan(db, kind, rows, doc, party_id, books);
+        auto plan = mapped_documents_plan(db, kind, rows, doc, party_id, marks, books);
         if (!plan) return fail(plan.error());
         if (auto made = mapped_documents_create(db, kind, *plan); !made)
             return fail(mapped_import_refusal(rows[doc.rows.front()].line,

@@ -82,6 +82,11 @@ Status mapped_import_records(db::Database& db, MappedRecordKind kind, TextLines 
     MappedRecordKeys keys;
     if (auto r = load_mapped_record_keys(db, kind, keys); !r) return r;
 
+    // The decimal mark of each column, decided over every row before any is read.
+    MappedColumnMarks marks;
+    MappedImportLines mark_lines(after_header, width, mappings);
+    while (auto line = mark_lines.next()) marks.add(line->values, line->line);
+
     // First pass: every row checked; which ones to create is remembered.
     std::vector<bool> create;
     MappedImportLines check_lines(after_header, width, mappings);
@@ -92,7 +97,7 @@ Status mapped_import_records(db::Database& db, MappedRecordKind kind, TextLines 
             ++result.skipped;
             continue;
         }
-        auto verdict = check_mapped_record(kind, line->values, keys);
+        auto verdict = check_mapped_record(kind, line->values, marks, keys);
         if (!verdict) return fail(mapped_import_refusal(line->line, verdict.error()));
         if (*verdict) {
             ++result.skipped;
@@ -109,7 +114,7 @@ Status mapped_import_records(db::Database& db, MappedRecordKind kind, TextLines 
         auto line = create_lines.next();
         if (!line) break;
         if (!create[i]) continue;
-        if (auto made = create_mapped_record(db, kind, line->values); !made)
+        if (auto made = create_mapped_record(db, kind, line->values, marks); !made)
             return fail(mapped_import_refusal(line->line, made.error()));
     }
     return {};

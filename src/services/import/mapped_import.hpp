@@ -3,7 +3,8 @@
 // (record kinds: one row, one record) and "invoices", "estimates", "bills"
 // (document kinds: rows gathered into documents by number, else by party and
 // date). Columns are taken by position (`source_index`); `source_header` is
-// never consulted.
+// never consulted. A money cell that reads two ways ("1,200") is read by
+// the decimal mark its column shows over the whole file (MappedColumnMarks).
 //
 // All or nothing: inside one transaction every row (or document) is checked
 // first, then the rest is created in file order through the areas' creation

@@ -40,24 +40,25 @@ Status load_mapped_record_keys(db::Database& db, MappedRecordKind kind, MappedRe
 }
 
 Result<std::optional<std::string>> check_mapped_record(MappedRecordKind kind, const MappedValues& row,
-                                                       MappedRecordKeys& keys) {
+                                                       const MappedColumnMarks& marks, MappedRecordKeys& keys) {
     switch (kind) {
         case MappedRecordKind::Customers: return check_mapped_customer(row, keys);
         case MappedRecordKind::Vendors: return check_mapped_vendor(row, keys);
-        case MappedRecordKind::Products: return check_mapped_product(row, keys);
-        case MappedRecordKind::Services: return check_mapped_service(row, keys);
-        case MappedRecordKind::Accounts: return check_mapped_account(row, keys);
+        case MappedRecordKind::Products: return check_mapped_product(row, marks, keys);
+        case MappedRecordKind::Services: return check_mapped_service(row, marks, keys);
+        case MappedRecordKind::Accounts: return check_mapped_account(row, marks, keys);
     }
     return std::optional<std::string>{};
 }
 
-Status create_mapped_record(db::Database& db, MappedRecordKind kind, const MappedValues& row) {
+Status create_mapped_record(db::Database& db, MappedRecordKind kind, const MappedValues& row,
+                            const MappedColumnMarks& marks) {
     switch (kind) {
         case MappedRecordKind::Customers: return create_mapped_customer(db, row);
         case MappedRecordKind::Vendors: return create_mapped_vendor(db, row);
-        case MappedRecordKind::Products: return create_mapped_product(db, row);
-        case MappedRecordKind::Services: return create_mapped_service(db, row);
-        case MappedRecordKind::Accounts: return create_mapped_account(db, row);
+        case MappedRecordKind::Products: return create_mapped_product(db, row, marks);
+        case MappedRecordKind::Services: return create_mapped_service(db, row, marks);
+        case MappedRecordKind::Accounts: return create_mapped_account(db, row, marks);
     }
     return {};
 }

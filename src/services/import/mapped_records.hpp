@@ -38,27 +38,32 @@ struct MappedRecordKeys {
 Status load_mapped_record_keys(db::Database& db, MappedRecordKind kind, MappedRecordKeys& keys);
 
 // The row's checks, in order: required fields, the duplicate check, every
-// given value readable. Gives none when the row is to be created (its keys
+// given value readable (money by the mark `marks` decided for its column,
+// over every row of the file). Gives none when the row is to be created (its keys
 // are then added to `keys`), or the duplicate's message ("Duplicate:
 // customer 'Ann' already exists"); a failed check is the Validation error.
 Result<std::optional<std::string>> check_mapped_record(MappedRecordKind kind, const MappedValues& row,
-                                                       MappedRecordKeys& keys);
+                                                       const MappedColumnMarks& marks, MappedRecordKeys& keys);
 
 // Creates the record of a row the check kept, through its area's creation
 // service (for an account, then its opening balance); the first failure is
 // the answer. Joins the caller's transaction.
-Status create_mapped_record(db::Database& db, MappedRecordKind kind, const MappedValues& row);
+Status create_mapped_record(db::Database& db, MappedRecordKind kind, const MappedValues& row,
+                            const MappedColumnMarks& marks);
 
 // The per-kind halves (mapped_parties.cpp, mapped_catalogue.cpp).
 Result<std::optional<std::string>> check_mapped_customer(const MappedValues& row, MappedRecordKeys& keys);
 Result<std::optional<std::string>> check_mapped_vendor(const MappedValues& row, MappedRecordKeys& keys);
-Result<std::optional<std::string>> check_mapped_product(const MappedValues& row, MappedRecordKeys& keys);
-Result<std::optional<std::string>> check_mapped_service(const MappedValues& row, MappedRecordKeys& keys);
-Result<std::optional<std::string>> check_mapped_account(const MappedValues& row, MappedRecordKeys& keys);
+Result<std::optional<std::string>> check_mapped_product(const MappedValues& row, const MappedColumnMarks& marks,
+                                                        MappedRecordKeys& keys);
+Result<std::optional<std::string>> check_mapped_service(const MappedValues& row, const MappedColumnMarks& marks,
+                                                        MappedRecordKeys& keys);
+Result<std::optional<std::string>> check_mapped_account(const MappedValues& row, const MappedColumnMarks& marks,
+                                                        MappedRecordKeys& keys);
 Status create_mapped_customer(db::Database& db, const MappedValues& row);
 Status create_mapped_vendor(db::Database& db, const MappedValues& row);
-Status create_mapped_product(db::Database& db, const MappedValues& row);
-Status create_mapped_service(db::Database& db, const MappedValues& row);
-Status create_mapped_account(db::Database& db, const MappedValues& row);
+Status create_mapped_product(db::Database& db, const MappedValues& row, const MappedColumnMarks& marks);
+Status create_mapped_service(db::Database& db, const MappedValues& row, const MappedColumnMarks& marks);
+Status create_mapped_account(db::Database& db, const MappedValues& row, const MappedColumnMarks& marks);
 
 }  // namespace qv::imports

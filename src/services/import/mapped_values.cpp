@@ -60,11 +60,29 @@ std::optional<std::string> mapped_text(const MappedValues& row, std::string_view
     return *cell;
 }
 
+void MappedColumnMarks::add(const MappedValues& row, std::size_t line) {
+    for (const auto& [field, cell] : row) {
+        auto it = votes_.find(field);
+        if (it == votes_.end()) it = votes_.emplace(field, util::DecimalMarkVote{}).first;
+        it->second.add(cell, read_import_amount(cell), line);
+    }
+}
+
+const util::DecimalMarkVote& MappedColumnMarks::of(std::string_view field) const {
+    static const util::DecimalMarkVote kNothingDecided;
+    const auto it = votes_.find(field);
+    return it == votes_.end() ? kNothingDecided : it->second;
+}
+
 Result<std::optional<double>> read_mapped_money(const MappedValues& row, std::string_view field,
-                                                std::string_view label) {
+                                                std::string_view label, const MappedColumnMarks& marks) {
     const std::string* cell = mapped_cell(row, field);
     if (!cell) return std::optional<double>{};
-    const auto value = read_import_number(*cell);
+    const util::DecimalMarkVote& column = marks.of(field);
+    if (column.mixed())
+        return fail(AppError::validation(column.mixed_words("the " + std::string(label) + " column") +
+                                         "; write every amount of the column with the same decimal mark"));
+    const auto value = read_import_number(*cell, column.mark());
     if (!value) return fail(AppError::validation("the " + std::string(label) + " " + unreadable_number_words(*cell)));
     return value;
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "app_error.hpp"
+#include "util/written_amounts.hpp"
 
 namespace qv::imports {
 
@@ -26,13 +27,30 @@ using MappedValues = std::map<std::string, std::string, std::less<>>;
 std::optional<std::string> mapped_text(const MappedValues& row, std::string_view field);
 const std::string* mapped_cell(const MappedValues& row, std::string_view field);
 
-// A money amount, read as every CSV import reads one (read_import_number:
-// $1,234.50 reads 1234.5, 12,50 reads 12.5, (75.00) reads -75): none when
-// not given; Validation "the {label} \"{cell}\" can't be read as a number"
-// when given and not an amount, or the two readings of a cell that reads two
-// ways ("1,234").
+// The decimal mark of each field's column, decided over every row of the
+// file (util::DecimalMarkVote over each row's cell of the field, read as
+// read_import_amount reads it). Fed one row at a time before any row is read.
+class MappedColumnMarks {
+public:
+    void add(const MappedValues& row, std::size_t line);
+    // The field's vote; one that decides nothing for a field no row gives.
+    const util::DecimalMarkVote& of(std::string_view field) const;
+
+private:
+    std::map<std::string, util::DecimalMarkVote, std::less<>> votes_;
+};
+
+// A money amount, read as every CSV import reads one (read_import_number
+// with the mark its column decided: $1,234.50 reads 1234.5, 12,50 reads
+// 12.5, (75.00) reads -75, "1,234" reads 1234 where another cell of the
+// column reads "12.50"): none when not given. Validation, naming the
+// {label}: a column whose cells show both decimal marks ("the Unit price
+// column writes its amounts with both decimal marks: …"), a given cell that
+// is no amount ("the Unit price \"abc\" can't be read as a number"), or the
+// two readings of a cell that reads two ways ("1,234") which its column did
+// not decide.
 Result<std::optional<double>> read_mapped_money(const MappedValues& row, std::string_view field,
-                                                std::string_view label);
+                                                std::string_view label, const MappedColumnMarks& marks);
 
 // A plain decimal number (optional sign, digits with an optional fraction
 // and exponent, nothing else, finite): none when not given; the same

@@ -196,6 +196,12 @@ TEST(StatementFiles, ReadsEachAmountColumnByTheDecimalMarkItShows) {
          "Date,Description,Debit,Credit\n2024-01-02,A,\"1,234\",\n2024-01-03,B,,\"2,50\"\n", "x.csv",
          "refused: Line 2 of the CSV file has an amount that can be read two ways: \"1,234\" could be 1234 (a comma "
          "between thousands) or 1.234 (a decimal comma)" + two_ways},
+        {"a column showing both marks", "Date,Description,Amount\n2024-01-02,A,\"-8,78\"\n2024-01-03,B,5\n"
+         "2024-01-04,C,\"1,200.50\"\n",
+         "x.csv",
+         "refused: In the CSV file, the \"Amount\" column writes its amounts with both decimal marks: \"1,200.50\" on "
+         "line 4 has a decimal point and \"-8,78\" on line 2 a decimal comma. Write every amount of the column with "
+         "the same decimal mark and upload it again."},
         {"minus in parentheses and behind", "Date,Description,Amount\n2024-01-02,A,(12.50)\n2024-01-03,B,12.50-\n",
          "x.csv", "2024-01-02 -12.5 A | 2024-01-03 -12.5 B"},
     };

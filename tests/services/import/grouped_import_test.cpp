@@ -543,6 +543,57 @@ TEST(GroupedImportMemo, ARunAfterItsPreviewStoresWhatARunAloneStores) {
     }
 }
 
+// Each number column of an order file is decided over the whole file, as in
+// every CSV import: a price that reads two ways ("1,200") takes the mark its
+// column shows elsewhere; where nothing decides, its order fails naming the
+// line and both readings; a column showing both marks refuses the file.
+TEST(GroupedImportMarks, NumberColumnsAreReadByTheDecimalMarkTheFileShows) {
+    const struct {
+        const char* what;
+        const char* rows;  // Order,Date,Customer,...,Item,SKU,Qty,Price,Disc
+        const char* expected;
+    } cases[] = {
+        {"the column decides a point",
+         "1,3/7/2024,Acme,,,Yes,,,Mug,,1,\"1,200\",\n2,3/7/2024,Acme,,,Yes,,,Cup,,1,\"1,200.50\",\n"
+         "3,3/7/2024,Acme,,,Yes,,,Lid,,1,3.75,\n",
+         "Order:1 1200.0, Order:2 1200.5, Order:3 3.75 []"},
+        {"the column decides a comma",
+         "1,3/7/2024,Acme,,,Yes,,,Mug,,1,\"1,200\",\n2,3/7/2024,Acme,,,Yes,,,Cup,,1,\"8,78\",\n"
+         "3,3/7/2024,Acme,,,Yes,,,Lid,,1,\"1.234,56\",\n",
+         "Order:1 1.2, Order:2 8.78, Order:3 1234.56 []"},
+        {"each column decides apart",
+         "1,3/7/2024,Acme,,,Yes,,,Mug,,\"1,5\",\"1,200\",\n2,3/7/2024,Acme,,,Yes,,,Cup,,2,3.75,\n",
+         "Order:1 1800.0, Order:2 7.5 []"},
+        {"nothing decides",
+         "1,3/7/2024,Acme,,,Yes,,,Mug,,1,\"1,200\",\n2,3/7/2024,Acme,,,Yes,,,Cup,,1,100,\n",
+         "Order:2 100.0 [1 (line 2): line 2: the unit price \"1,200\" could be 1200 (a comma between thousands) or "
+         "1.2 (a decimal comma), and no other amount in its column shows which mark the file uses; write it with its "
+         "decimals (1,234.00 or 1.234,00)]"},
+        {"the column shows both marks",
+         "1,3/7/2024,Acme,,,Yes,,,Mug,,1,\"1,200.50\",\n2,3/7/2024,Acme,,,Yes,,,Cup,,1,5,\n"
+         "3,3/7/2024,Acme,,,Yes,,,Lid,,1,\"8,78\",\n",
+         "refused: In the file, the \"Price\" column writes its amounts with both decimal marks: \"1,200.50\" on "
+         "line 2 has a decimal point and \"8,78\" on line 4 a decimal comma. Write every number of the column with "
+         "the same decimal mark and upload it again. []"},
+    };
+    for (const auto& c : cases) {
+        test::LedgerCompany books;
+        books.exec("UPDATE tax_rates SET is_active = 0");
+        auto out = import_grouped_documents(books.db(), kGroupedImportHeader + std::string(c.rows),
+                                            grouped_import_spec());
+        std::string got = out ? books.scalar_text("SELECT COALESCE(group_concat(external_ref || ' ' || total, ', '), "
+                                                  "'') FROM (SELECT * FROM invoices ORDER BY id)")
+                              : "refused: " + out.error().message();
+        got += " [";
+        if (out)
+            for (std::size_t i = 0; i < out->errors.size(); ++i) got += (i ? "; " : "") + out->errors[i];
+        EXPECT_EQ(got + "]", c.expected) << c.what;
+        if (!out) {
+            EXPECT_EQ(books.scalar_int("SELECT COUNT(*) FROM invoices"), 0) << c.what;
+        }
+    }
+}
+
 TEST(GroupedImportShipping, AddressBlockLines) {
     models::PartyDetails p;
     EXPECT_EQ(shipping_address_block(p), std::nullopt);

@@ -140,7 +140,8 @@ TEST(GroupedRows, LinesTotalsAndProblems) {
          "lines 2 total 1247 problems []"},
         {"a price that reads two ways", "1,3/7/24,A,Mug,1,\"1,234\",",
          "lines 1 total 0 problems [line 2: the unit price \"1,234\" could be 1234 (a comma between thousands) or "
-         "1.234 (a decimal comma); write it with its decimals (1,234.00 or 1.234,00)]"},
+         "1.234 (a decimal comma), and no other amount in its column shows which mark the file uses; write it with "
+         "its decimals (1,234.00 or 1.234,00)]"},
         {"unreadable quantity keeps the row", "1,3/7/24,A,,1-2,5,",
          "lines 1 total 0 problems [a line has no quantity; line 2: the quantity \"1-2\" can't be read as a "
          "number]"},

@@ -254,5 +254,45 @@ TEST(MappedEstimateTotals, LineDiscountTaxAndEstimateDiscount) {
     EXPECT_EQ(empty.subtotal + empty.tax_amount + empty.discount_amount + empty.total, 0);
 }
 
+// Document lines take the same column decision as every CSV import: the
+// amount column's "1,200" is read by the mark its other cells show, and a
+// column showing none or both refuses the file with nothing imported.
+TEST_F(MappedDocumentsTest, LineAmountsAreReadByTheDecimalMarkTheFileShows) {
+    const struct {
+        const char* what;
+        const char* rows;
+        const char* stored;  // invoice totals by number, or the refusal
+    } cases[] = {
+        {"the column decides a point", "INV-1,Acme,2024-01-15,,Mug,1,,\"1,200\",,\nINV-2,Acme,2024-01-15,,Cup,1,,"
+                                       "\"1,200.50\",,\n",
+         "INV-1 1200.0, INV-2 1200.5"},
+        {"the column decides a comma", "INV-1,Acme,2024-01-15,,Mug,1,,\"1,200\",,\nINV-2,Acme,2024-01-15,,Cup,1,,"
+                                       "\"1.234,56\",\"8,78\",\n",
+         "INV-1 1.2, INV-2 1243.34"},
+        {"nothing decides", "INV-1,Acme,2024-01-15,,Mug,1,,\"1,200\",,\n",
+         "Validation error: Line 2: the Amount \"1,200\" could be 1200 (a comma between thousands) or 1.2 (a "
+         "decimal comma), and no other amount in its column shows which mark the file uses; write it with its "
+         "decimals (1,234.00 or 1.234,00). Nothing was imported."},
+        {"the column shows both marks", "INV-1,Acme,2024-01-15,,Mug,1,,\"8,78\",,\nINV-2,Acme,2024-01-15,,Cup,1,,"
+                                        "3.75,,\n",
+         "Validation error: Line 2: the Amount column writes its amounts with both decimal marks: \"3.75\" on line "
+         "3 has a decimal point and \"8,78\" on line 2 a decimal comma; write every amount of the column with the "
+         "same decimal mark. Nothing was imported."},
+    };
+    for (const auto& c : cases) {
+        test::MappedImportCompany books;
+        books.exec("INSERT INTO customers (company_name) VALUES ('Acme')");
+        auto r = books.import("invoices", kMappedInvoiceFields, c.rows);
+        const std::string got =
+            r ? books.scalar_text("SELECT group_concat(invoice_number || ' ' || total, ', ') FROM (SELECT * FROM "
+                                  "invoices ORDER BY id)")
+              : format_app_error(r.error());
+        EXPECT_EQ(got, c.stored) << c.what;
+        if (!r) {
+            EXPECT_EQ(books.count("invoices") + books.count("invoice_line_items"), 0) << c.what;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv::imports

@@ -217,6 +217,48 @@ TEST_F(MappedRecordsTest, AGivenValueThatCannotBeReadRefusesTheFile) {
     EXPECT_EQ(company.account("6180"), 0);
 }
 
+// Each money column's decimal mark is decided over the whole file: a cell
+// that reads two ways ("1,200") takes the mark its column shows elsewhere; a
+// column that shows none refuses the file naming the line and both readings;
+// one that shows both refuses it naming a cell of each. A text column (the
+// SKU here) decides nothing.
+TEST_F(MappedRecordsTest, MoneyColumnsAreReadByTheDecimalMarkTheFileShows) {
+    const std::vector<std::string> fields{"name", "sku", "unit_price", "cost_price"};
+    const struct {
+        const char* what;
+        const char* rows;
+        const char* stored;   // name price cost, by id; empty when refused
+        const char* refusal;  // empty when imported
+    } cases[] = {
+        {"the column decides a point", "Nut,1.25,\"1,200\",\nBolt,\"8,78\",\"1,200.50\",\nCap,,3.75,\n",
+         "Nut 1200.0 0.0, Bolt 1200.5 0.0, Cap 3.75 0.0", ""},
+        {"the column decides a comma", "Nut,,\"1,200\",\nBolt,,\"8,78\",\nCap,,\"1.234,56\",\n",
+         "Nut 1.2 0.0, Bolt 8.78 0.0, Cap 1234.56 0.0", ""},
+        {"each column decides apart", "Nut,,\"1,200\",\"1,200\"\nBolt,,3.75,\"8,78\"\n",
+         "Nut 1200.0 1.2, Bolt 3.75 8.78", ""},
+        {"nothing decides", "Nut,,100,\nBolt,,\"1,200\",\n", "",
+         "Validation error: Line 3: the Sales price \"1,200\" could be 1200 (a comma between thousands) or 1.2 (a "
+         "decimal comma), and no other amount in its column shows which mark the file uses; write it with its "
+         "decimals (1,234.00 or 1.234,00). Nothing was imported."},
+        {"the column shows both marks", "Nut,,\"1,200.50\",\nBolt,,5,\nCap,,\"8,78\",\n", "",
+         "Validation error: Line 2: the Sales price column writes its amounts with both decimal marks: \"1,200.50\" "
+         "on line 2 has a decimal point and \"8,78\" on line 4 a decimal comma; write every amount of the column "
+         "with the same decimal mark. Nothing was imported."},
+    };
+    for (const auto& c : cases) {
+        if (*c.refusal) {
+            EXPECT_EQ(company.refused("products", fields, c.rows), c.refusal) << c.what;
+        } else {
+            company.imported("products", fields, c.rows);
+            EXPECT_EQ(company.scalar_text("SELECT group_concat(name || ' ' || unit_price || ' ' || cost_price, ', ') "
+                                          "FROM (SELECT * FROM products ORDER BY id)"),
+                      c.stored)
+                << c.what;
+        }
+        company.exec("DELETE FROM products");
+    }
+}
+
 TEST_F(MappedRecordsTest, ServicesWithoutACodeGetOne) {
     company.imported("services", {"name", "code", "default_price"}, "Design,,80\nAudit,AUD,$120.50\n");
     EXPECT_EQ(company.scalar_text("SELECT code LIKE 'SVC-%' FROM services WHERE name = 'Design'"), "1");

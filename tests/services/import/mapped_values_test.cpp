@@ -59,16 +59,19 @@ TEST(MappedImportValues, DayCountsAreWholeNumbersWithinThirtyTwoBits) {
 
 TEST(MappedImportValues, UnreadableCellsAreRefusedWithTheirLabelAndText) {
     const MappedValues row{{"a", "1,200"}, {"b", "abc"}, {"c", "(75.00)"}, {"d", "2024-02-30"}, {"e", "2024-02-29"}};
+    MappedColumnMarks marks;
+    marks.add(row, 2);
     EXPECT_EQ(read_mapped_plain_number(row, "a", "Quantity on hand").error().message(),
               "the Quantity on hand \"1,200\" can't be read as a number");
-    EXPECT_EQ(read_mapped_money(row, "b", "Sales price").error().message(),
+    EXPECT_EQ(read_mapped_money(row, "b", "Sales price", marks).error().message(),
               "the Sales price \"abc\" can't be read as a number");
-    EXPECT_EQ(read_mapped_money(row, "c", "Amount").value(), -75.0);  // parentheses mark a negative, as in every reader
-    EXPECT_EQ(read_mapped_money(row, "a", "Amount").error().message(),
-              "the Amount \"1,200\" could be 1200 (a comma between thousands) or 1.2 (a decimal comma); write it "
-              "with its decimals (1,234.00 or 1.234,00)");
-    EXPECT_EQ(read_mapped_money(MappedValues{{"f", "1.234,56"}}, "f", "Amount").value(), 1234.56);
-    EXPECT_EQ(read_mapped_money(row, "missing", "Amount").value(), std::nullopt);
+    // Parentheses mark a negative, as in every reader.
+    EXPECT_EQ(read_mapped_money(row, "c", "Amount", marks).value(), -75.0);
+    EXPECT_EQ(read_mapped_money(row, "a", "Amount", marks).error().message(),
+              "the Amount \"1,200\" could be 1200 (a comma between thousands) or 1.2 (a decimal comma), and no other "
+              "amount in its column shows which mark the file uses; write it with its decimals (1,234.00 or 1.234,00)");
+    EXPECT_EQ(read_mapped_money(MappedValues{{"f", "1.234,56"}}, "f", "Amount", marks).value(), 1234.56);
+    EXPECT_EQ(read_mapped_money(row, "missing", "Amount", marks).value(), std::nullopt);
     EXPECT_EQ(read_mapped_date(row, "d", "Bill date").error().message(),
               "the Bill date \"2024-02-30\" isn't a date in YYYY-MM-DD form");
     EXPECT_EQ(read_mapped_date(row, "e", "Bill date").value(), "2024-02-29");
