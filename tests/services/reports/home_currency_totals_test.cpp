@@ -31,6 +31,7 @@
 #include "services/reports/income_by_customer.hpp"
 #include "services/sales/customer_statements.hpp"
 #include "services/sales/invoice_payments.hpp"
+#include "services/sales/invoice_store.hpp"
 #include "services/sales/new_invoice.hpp"
 #include "support/payables_company.hpp"
 #include "support/pdf_pages.hpp"
@@ -109,6 +110,18 @@ public:
         auto g = db::lock_connection(db());
         return balances(repo::query_customer_list(g.conn(), {}));
     }
+    // The invoice list's Outstanding: its rows on the books (neither draft
+    // nor void) at their home open amounts.
+    double invoice_list_outstanding() {
+        auto rows = sales::query_invoice_list(db(), {});
+        EXPECT_TRUE(rows);
+        std::int64_t cents = 0;
+        if (rows)
+            for (const auto& r : *rows)
+                if (r.status != models::InvoiceStatus::Draft && r.status != models::InvoiceStatus::Void)
+                    cents += to_cents(r.home_balance_due);
+        return from_cents(cents);
+    }
     double vendor_balances() {
         auto g = db::lock_connection(db());
         return balances(repo::list_vendor_summaries(g.conn(), {}));
@@ -148,6 +161,7 @@ TEST(HomeCurrencyTotals, AgingsBalancesIncomeAndADepositEqualTheLedger) {
     EXPECT_DOUBLE_EQ(ap->totals.total, -books.ledger("2000"));
     EXPECT_DOUBLE_EQ(ap->totals.total, 440.00 + 134.00 + 125.00);
     EXPECT_DOUBLE_EQ(books.customer_balances(), books.ledger("1100"));
+    EXPECT_DOUBLE_EQ(books.invoice_list_outstanding(), books.ledger("1100"));
     EXPECT_DOUBLE_EQ(books.vendor_balances(), -books.ledger("2000"));
 
     auto income = reports::income_by_customer_report(books.db(), "2026-01-01", "2026-12-31", false);
@@ -245,6 +259,7 @@ TEST(HomeCurrencyTotals, CrossDocumentTotalsEqualTheLedgerUnderRandomCurrencies)
         EXPECT_EQ(to_cents(ar->totals.total), to_cents(books.ledger("1100"))) << at;
         EXPECT_EQ(to_cents(ap->totals.total), to_cents(-books.ledger("2000"))) << at;
         EXPECT_EQ(to_cents(books.customer_balances()), to_cents(books.ledger("1100"))) << at;
+        EXPECT_EQ(to_cents(books.invoice_list_outstanding()), to_cents(books.ledger("1100"))) << at;
         EXPECT_EQ(to_cents(books.vendor_balances()), to_cents(-books.ledger("2000"))) << at;
         auto income = reports::income_by_customer_report(books.db(), "2026-01-01", "2026-12-31", false);
         ASSERT_TRUE(income) << at;
