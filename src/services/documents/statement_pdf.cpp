@@ -122,8 +122,8 @@ void draw_statement_body(PdfLayout& layout, const models::CompanySettings& compa
         const float centre = 20.0f + 34.0f * (static_cast<float>(i) + 0.5f);
         const std::string label = kAgingLabels[i];
         const auto amount = signed_money(code, buckets[i]);
-        draw_text(layer, bold, 8, centre - pdf_text_width_mm(label, 8) / 2, ay - 1, label);
-        draw_text(layer, regular, 9, centre - pdf_text_width_mm(amount, 9) / 2, ay - 6, amount);
+        draw_text_centred_on(layer, bold, 8, centre, ay - 1, label);
+        draw_text_centred_on(layer, regular, 9, centre, ay - 6, amount);
     }
     draw_horizontal_line(layer, 20, 190, ay - 9);
     layout.y -= 14;
