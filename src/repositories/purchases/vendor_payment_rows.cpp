@@ -157,8 +157,8 @@ Result<std::optional<double>> vendor_payment_bank_amount(db::Connection& conn, s
 
 Result<std::vector<PaidBillCurrency>> vendor_payment_bill_currencies(db::Connection& conn, std::int64_t id) {
     return rows::mapped(conn.query_all(
-        "SELECT p.id, " QV_FOREIGN_CODE_SQL("b") ", b.exchange_rate FROM bill_payments p JOIN bills b ON b.id = p.bill_id "
-        "WHERE p.vendor_payment_id = ?1",
+        "SELECT p.id, " QV_FOREIGN_CODE_SQL("b") ", b.exchange_rate FROM bill_payments p "
+        "JOIN bills b ON b.id = p.bill_id WHERE p.vendor_payment_id = ?1",
         [](const db::Stmt& st) -> DbResult<PaidBillCurrency> {
             rows::RowReader r(st);
             PaidBillCurrency c;

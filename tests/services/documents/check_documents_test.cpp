@@ -179,7 +179,8 @@ TEST_F(CheckDocuments, VendorCheckVouchersAreInTheBanksCurrency) {
                    std::to_string(vp));
         const std::string first_bill = "(SELECT MIN(bill_id) FROM bill_payments WHERE vendor_payment_id = " +
                                        std::to_string(vp) + ")";
-        books.exec("UPDATE bills SET currency_code = 'EUR', exchange_rate = 1.10, total = 400 WHERE id = " + first_bill);
+        books.exec("UPDATE bills SET currency_code = 'EUR', exchange_rate = 1.10, total = 400 WHERE id = " +
+                   first_bill);
         books.exec("UPDATE bill_payments SET amount = 400 WHERE bill_id = " + first_bill);
         books.exec("UPDATE bills SET total = 125 WHERE id = (SELECT MAX(bill_id) FROM bill_payments WHERE "
                    "vendor_payment_id = " + std::to_string(vp) + ")");

@@ -158,7 +158,8 @@ TEST_F(NamesOnPaper, EveryWriterPrintsEachNameAsWritten) {
              auto& co = books.documents;
              co.exec("UPDATE customers SET company_name = " + quoted(name) + " WHERE id = 1");
              co.exec("INSERT INTO sales_orders (order_number, customer_id, order_date, status, subtotal, tax_amount, "
-                     "total) VALUES ('SO-' || (SELECT COUNT(*) FROM sales_orders), 1, '2026-05-01', 'open', 20, 0, 20)");
+                     "total) VALUES ('SO-' || (SELECT COUNT(*) FROM sales_orders), 1, '2026-05-01', 'open', 20, 0, "
+                     "20)");
              const auto order = co.last_id("sales_orders");
              co.exec("INSERT INTO sales_order_line_items (sales_order_id, line_order, description, quantity, "
                      "unit_price, line_total) VALUES (" + std::to_string(order) + ", 0, 'Crate', 1, 20, 20)");
