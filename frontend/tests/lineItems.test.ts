@@ -206,6 +206,11 @@ describe('sales stores', () => {
       { status: 'partial', balance_due: 25.5 }, { status: '', balance_due: 9 }, { status: 'draft', balance_due: 300 },
       { status: 'overdue', balance_due: 4.5 }, { status: 'viewed', balance_due: 10 }, { status: 'paid', balance_due: 0 },
     ])).toBeCloseTo(140.01, 10)
+    // Invoices in other currencies add their home open amounts, never their own (¥150,000 is $1,005.00 at home).
+    expect(outstandingOf([
+      { status: 'sent', balance_due: 150000, home_balance_due: 1005 }, { status: 'partial', balance_due: 999.5, home_balance_due: 1119.44 },
+      { status: 'sent', balance_due: 300 }, { status: 'draft', balance_due: 500, home_balance_due: 550 },
+    ])).toBe(2424.44)
     const err = vi.spyOn(console, 'error').mockImplementation(() => {})
     const store = useInvoiceStore()
     store.invoices = [{ status: 'sent', balance_due: 'x' as unknown as number }] as never

@@ -288,6 +288,10 @@ describe('statements and giving statements', () => {
     expect(withRouteCustomer([listed], null)).toEqual([listed])
     const late = withRouteCustomer([], { ...quiet, aging: { days_31_60: 10.004, days_61_90: 0, over_90: 5.003 } })
     expect(late[0].past_due_30).toBe(15.01)
+    // A statement in the customer's own currency gives its row that currency.
+    const euros = withRouteCustomer([], { ...quiet, closing_balance: 500, currency_code: 'EUR' })
+    expect(euros[0].currency_code).toBe('EUR')
+    expect(euros[0].closing_balance).toBe(500)
   })
 
   it.each([

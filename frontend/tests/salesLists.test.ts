@@ -32,6 +32,8 @@ describe('customer detail figures', () => {
       [{ amount: 40 }, { amount: 25, voided_at: '2026-03-04 10:00:00' }], [0, 40, 40, 0]],
     ['cents add up without float drift', [inv('sent', 0.1, 0.1), inv('sent', 0.2, 0.2)], [], [0.3, 0.3, 0, 2]],
     ['a paid invoice\'s cent left is still owed', [inv('paid', 40, 0.01), inv('sent', 10, 10)], [{ amount: 39.99 }], [10.01, 50, 39.99, 1]],
+    ['an invoice in yen is owed at its home amount', [{ ...inv('sent', 150000, 150000), home_balance_due: 1005 }, inv('sent', 10, 10)], [],
+      [1015, 150010, 0, 2]],
   ])('%s', (_what, invoices, payments, [outstanding, invoiced, paid, openCount]) => {
     expect(customerFigures(invoices, payments)).toEqual({ outstanding, invoiced, paid, openCount })
   })

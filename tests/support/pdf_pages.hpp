@@ -25,7 +25,8 @@ struct PdfWord {
     std::string font;
     double size = 0;
     double x_mm = 0;
-    double y_mm = 0;  // the baseline, about
+    double y_mm = 0;      // the baseline, about
+    double right_mm = 0;  // where the word's last letter ends (its advance)
 };
 
 struct PdfPage {
@@ -90,6 +91,7 @@ inline PdfRead read_pdf(const std::vector<std::uint8_t>& bytes, const std::strin
             w.size = box.get_font_size();
             const auto bb = box.bbox();
             w.x_mm = bb.x() / kPt;
+            w.right_mm = bb.right() / kPt;
             // The box bottom lies a descent below the baseline (0.21 em for Helvetica).
             w.y_mm = (rect.height() - bb.bottom()) / kPt + 0.21 * w.size / kPt;
             p.words.push_back(std::move(w));

@@ -3,6 +3,7 @@ import type { Ref } from 'vue'
 import { defineStore } from 'pinia'
 import { createEntityStore, type RemoveManyResult } from './entityStore'
 import { roundCents } from '../composables/useMoneyFormat'
+import { outstandingOf } from './invoice'
 
 // The customer store (shared by every sales screen that picks a customer) and
 // the pure rules of the customer list, form and detail page.
@@ -151,7 +152,7 @@ export function customerHeading(c: Pick<Customer, 'company_name' | 'first_name' 
   return `${c.first_name ?? ''} ${c.last_name ?? ''}`.trim()
 }
 
-export interface InvoiceRowLite { status: string; total: number; balance_due: number }
+export interface InvoiceRowLite { status: string; total: number; balance_due: number; home_balance_due?: number | null }
 export interface PaymentRowLite { amount: number; voided_at?: string | null }
 
 export interface CustomerFigures {
@@ -162,14 +163,15 @@ export interface CustomerFigures {
 }
 
 /**
- * The four figures of the detail page from the customer's invoices and payments. Outstanding is the balance due of
- * every invoice on the books (a paid one's cent left included), as the customer's balance counts it.
+ * The four figures of the detail page from the customer's invoices and payments. Outstanding is the invoice list's
+ * own figure (outstandingOf): what every invoice on the books leaves open at home (a paid one's cent left included),
+ * as the customer's balance counts it.
  */
 export function customerFigures(invoices: InvoiceRowLite[], payments: PaymentRowLite[]): CustomerFigures {
   const counted = invoices.filter((i) => i.status !== 'draft' && i.status !== 'void')
   const open = invoices.filter((i) => !['paid', 'void', 'draft'].includes(i.status))
   return {
-    outstanding: roundCents(counted.reduce((s, i) => s + (i.balance_due || 0), 0)),
+    outstanding: outstandingOf(counted),
     invoiced: roundCents(counted.reduce((s, i) => s + (i.total || 0), 0)),
     paid: roundCents(payments.filter((p) => !p.voided_at).reduce((s, p) => s + (p.amount || 0), 0)),
     openCount: open.length,

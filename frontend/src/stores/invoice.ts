@@ -6,7 +6,7 @@ import { addDays } from '../composables/useDates'
 import type { EditorLine } from '../components/sales/lineItems'
 import { createEntityStore } from './entityStore'
 import { errorText } from '../composables/errorText'
-import { fieldNumber } from '../composables/useMoneyFormat'
+import { fieldNumber, toCents } from '../composables/useMoneyFormat'
 
 // The invoice store and the rules of the invoice form that do not need the screen.
 
@@ -60,6 +60,8 @@ export interface InvoiceListRow {
   balance_due: number
   /** The invoice's own currency, which total and balance are in. */
   currency_code?: string
+  /** What it leaves open in the home currency, as its postings have it (its share of Accounts Receivable). */
+  home_balance_due?: number
 }
 
 /** A payment of an invoice, as `get_invoice_payments` answers it. */
@@ -150,18 +152,21 @@ export const useInvoiceStore = defineStore('invoice', () => {
 })
 
 /**
- * The sum of `balance_due` over invoices on the books: a status that is neither draft nor void. A paid invoice counts
- * too (what it has left, up to a cent, is still in Accounts Receivable), so the figure equals the books.
+ * The home-currency total owed on invoices on the books (a status that is neither draft nor void), in cents added:
+ * each row's `home_balance_due` (what it leaves open at home, as posted), or `balance_due` for a row without one (a
+ * home invoice). A paid invoice counts too (what it has left, up to a cent, is still in Accounts Receivable), so the
+ * figure equals the books. Invoices in other currencies are never added at their own amounts.
  */
-export function outstandingOf(rows: Array<{ status?: string | null; balance_due: number }>): number {
-  let sum = 0
+export function outstandingOf(rows: Array<{ status?: string | null; balance_due: number; home_balance_due?: number | null }>): number {
+  let cents = 0
   for (const r of rows) {
     if (!r.status || r.status === 'draft' || r.status === 'void') continue
-    const b = Number(r.balance_due)
-    if (!Number.isFinite(b)) throw new Error(`balance_due of an invoice is not a number: ${String(r.balance_due)}`)
-    sum += b
+    const home = r.home_balance_due ?? r.balance_due
+    const b = Number(home)
+    if (!Number.isFinite(b)) throw new Error(`balance_due of an invoice is not a number: ${String(home)}`)
+    cents += toCents(b)
   }
-  return sum
+  return cents / 100
 }
 
 /** The payment-terms choice: a number of days, or custom. */

@@ -13,11 +13,13 @@ QV_JSON_RECORD(CustomerStatement, field("customer_id", &Self::customer_id),
                field("address_lines", &Self::address_lines), field("start_date", &Self::start_date),
                field("end_date", &Self::end_date), field("opening_balance", &Self::opening_balance),
                field("lines", &Self::lines), field("closing_balance", &Self::closing_balance),
-               field("aging", &Self::aging), field("unapplied_credits", &Self::unapplied_credits));
+               field("aging", &Self::aging), field("unapplied_credits", &Self::unapplied_credits),
+               field("currency_code", &Self::currency_code), field("currency_note", &Self::currency_note));
 
 QV_JSON_RECORD(StatementCustomerRow, field("customer_id", &Self::customer_id),
                field("customer_name", &Self::customer_name), field("email", &Self::email),
                field("opening_balance", &Self::opening_balance), field("closing_balance", &Self::closing_balance),
-               field("activity", &Self::activity, count), field("past_due_30", &Self::past_due_30));
+               field("activity", &Self::activity, count), field("past_due_30", &Self::past_due_30),
+               field("currency_code", &Self::currency_code));
 
 }  // namespace qv::models

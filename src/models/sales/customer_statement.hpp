@@ -35,6 +35,14 @@ struct CustomerStatement {
     double closing_balance = 0;
     StatementAging aging;
     double unapplied_credits = 0;
+    // The currency every figure above is in: the customer's own when all its
+    // documents through the end date are in one currency other than home
+    // (their own amounts), else the home currency (as posted, the figures the
+    // reports and agings use).
+    std::string currency_code;
+    // Said on the statement when its documents are in more than one
+    // currency; none otherwise.
+    std::optional<std::string> currency_note;
 };
 QV_JSON_RECORD_DECLARE(CustomerStatement);
 
@@ -47,6 +55,7 @@ struct StatementCustomerRow {
     double closing_balance = 0;
     std::uint64_t activity = 0;  // number of statement lines
     double past_due_30 = 0;      // aging 31-60 + 61-90 + over 90, rounded to cents
+    std::string currency_code;   // the statement's, which the figures are in
 };
 QV_JSON_RECORD_DECLARE(StatementCustomerRow);
 

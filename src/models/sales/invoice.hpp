@@ -130,6 +130,10 @@ struct InvoiceListRow {
     double total = 0;
     double balance_due = 0;
     std::string currency_code;  // the invoice's own, which total and balance are in
+    // What the invoice leaves open in the home currency as its postings have
+    // it (its share of Accounts Receivable); balance_due for a home invoice.
+    // Totals across the list add these, never balance_due.
+    double home_balance_due = 0;
 };
 QV_JSON_RECORD_DECLARE(InvoiceListRow);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "repositories/ledger/home_amount_sql.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "util/text.hpp"
@@ -152,6 +153,22 @@ Result<std::optional<double>> vendor_payment_bank_amount(db::Connection& conn, s
         [](const db::Stmt& st) { return rows::read_opt_real(st, 0); }, id));
     if (!r) return fail(r.error());
     return *r;
+}
+
+Result<std::vector<PaidBillCurrency>> vendor_payment_bill_currencies(db::Connection& conn, std::int64_t id) {
+    return rows::mapped(conn.query_all(
+        "SELECT p.id, " QV_FOREIGN_CODE_SQL("b") ", b.exchange_rate FROM bill_payments p "
+        "JOIN bills b ON b.id = p.bill_id WHERE p.vendor_payment_id = ?1",
+        [](const db::Stmt& st) -> DbResult<PaidBillCurrency> {
+            rows::RowReader r(st);
+            PaidBillCurrency c;
+            c.bill_payment_id = r.integer(0);
+            c.foreign_code = r.opt_text(1);
+            const auto rate = r.opt_real(2);
+            if (c.foreign_code && rate && *rate > 0) c.rate = *rate;
+            return r.finish(std::move(c));
+        },
+        id));
 }
 
 Result<std::int64_t> insert_vendor_payment(db::Connection& conn, const NewVendorPayment& vp) {

@@ -51,6 +51,17 @@ Result<std::vector<models::VendorPaymentLine>> load_vendor_payment_lines(db::Con
 // when the payment has no entry, no bank account or no line on it.
 Result<std::optional<double>> vendor_payment_bank_amount(db::Connection& conn, std::int64_t id);
 
+// The currency of each bill payment `id` paid, by bill payment row id: the
+// bill's currency code when it is not the home currency (absent for a home
+// bill) and the rate that brings the bill's amounts home (1 for a home bill or
+// a rate not above 0).
+struct PaidBillCurrency {
+    std::int64_t bill_payment_id = 0;
+    std::optional<std::string> foreign_code;
+    double rate = 1.0;
+};
+Result<std::vector<PaidBillCurrency>> vendor_payment_bill_currencies(db::Connection& conn, std::int64_t id);
+
 // "BP-" and one more than the largest number after "BP-", 1000 when none.
 Result<std::string> next_vendor_payment_number(db::Connection& conn);
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "repositories/ledger/home_amount_sql.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/paging.hpp"
@@ -107,6 +108,7 @@ DbResult<models::InvoiceListRow> read_invoice_list_row(const db::Stmt& st) {
     row.total = r.real(7);
     row.balance_due = r.real(8);
     row.currency_code = r.opt_text(9).value_or(std::string());
+    row.home_balance_due = r.real(10);
     return r.finish(std::move(row));
 }
 
@@ -124,10 +126,9 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
     q.append(status);
     // By customer, the customers in name order lead and each one's invoices
     // follow (every invoice has its customer: the key is enforced).
-    q.append(by_customer ? " as status, i.total, i.balance_due, i.currency_code FROM customers c CROSS JOIN invoices i "
-                           "ON i.customer_id = c.id WHERE 1=1"
-                         : " as status, i.total, i.balance_due, i.currency_code FROM invoices i LEFT JOIN customers c "
-                           "ON c.id = i.customer_id WHERE 1=1");
+    q.append(" as status, i.total, i.balance_due, i.currency_code, " QV_INVOICE_HOME_OPEN_SQL("i"));
+    q.append(by_customer ? " FROM customers c CROSS JOIN invoices i ON i.customer_id = c.id WHERE 1=1"
+                         : " FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1");
     // A status as of today is one the stored one can turn into, which keeps
     // the status index in use.
     const auto status_is = [&](const std::string& word) {

@@ -1,4 +1,12 @@
 // Vendor checks: the face to the vendor and two vouchers of the bills paid.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "repositories/ledger/currency_forms.hpp"
@@ -14,6 +22,7 @@
 #include "services/documents/layout.hpp"
 #include "services/purchases/vendor_payments.hpp"
 #include "services/purchases/vendors.hpp"
+#include "util/money.hpp"
 #include "util/unicode_space.hpp"
 
 namespace qv::documents {
@@ -52,9 +61,77 @@ std::string vendor_check_memo(const models::VendorPayment& p) {
     return out;
 }
 
+// One bill's row of the voucher, in the bank's currency: what of the check
+// paid it and its discount, and for a bill in another currency its own
+// amount paid in that currency's form ("€400.00").
+struct VoucherRow {
+    std::int64_t paid_cents = 0;
+    std::int64_t discount_cents = 0;
+    std::optional<std::string> own_amount;
+};
+
+// `bank_cents` shared over the bills in proportion to `home_cents` (each
+// bill's payment at its rate), so that the rows add up to the check to the
+// cent: the whole cents first, then one more cent to the largest remainders
+// (the earlier row on a tie). When the bills' home amounts already add up to
+// the check (every payment posted as the check was written) each row is its
+// home amount unchanged.
+std::vector<std::int64_t> bank_shares(std::int64_t bank_cents, const std::vector<std::int64_t>& home_cents) {
+    std::int64_t sum = 0;
+    for (const auto c : home_cents) sum += c;
+    if (sum == bank_cents || sum <= 0) return home_cents;
+    std::vector<std::int64_t> out(home_cents.size());
+    std::vector<std::pair<long double, std::size_t>> remainders;
+    std::int64_t given = 0;
+    for (std::size_t i = 0; i < home_cents.size(); ++i) {
+        const long double exact = static_cast<long double>(bank_cents) * home_cents[i] / sum;
+        out[i] = static_cast<std::int64_t>(std::floor(exact));
+        given += out[i];
+        remainders.emplace_back(exact - out[i], i);
+    }
+    std::stable_sort(remainders.begin(), remainders.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t k = 0; given < bank_cents && k < remainders.size(); ++k, ++given) ++out[remainders[k].second];
+    return out;
+}
+
+// The voucher rows of payment `p` (its amount already what left the bank),
+// one per line in order: each bill's payment and discount at the bill's rate,
+// the payments then shared so they add up to the check.
+Result<std::vector<VoucherRow>> voucher_rows(db::Database& db, const models::VendorPayment& p) {
+    std::vector<repo::PaidBillCurrency> currencies;
+    {
+        auto g = db::lock_connection(db);
+        auto read = repo::vendor_payment_bill_currencies(g.conn(), p.id);
+        if (!read) return fail(read.error());
+        currencies = std::move(*read);
+    }
+    const auto currency_of = [&](std::int64_t bill_payment_id) -> const repo::PaidBillCurrency* {
+        for (const auto& c : currencies)
+            if (c.bill_payment_id == bill_payment_id) return &c;
+        return nullptr;
+    };
+    std::vector<VoucherRow> rows(p.lines.size());
+    std::vector<std::int64_t> home(p.lines.size());
+    for (std::size_t i = 0; i < p.lines.size(); ++i) {
+        const auto& l = p.lines[i];
+        const auto* c = currency_of(l.bill_payment_id);
+        const double rate = c ? c->rate : 1.0;
+        home[i] = to_cents(l.amount * rate);
+        rows[i].discount_cents = l.discount > kShownDiscount ? to_cents(l.discount * rate) : 0;
+        if (c && c->foreign_code) rows[i].own_amount = repo::money_text(db, *c->foreign_code, l.amount);
+    }
+    const auto shares = bank_shares(to_cents(p.amount), home);
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i].paid_cents = shares[i];
+    return rows;
+}
+
+// Draws one voucher with its top line at `t`: the rows, their money in the
+// bank's (home) currency as the check is, a bill in another currency with its
+// own amount beside.
 void draw_bill_voucher(PdfLayer layer, PdfFont regular, PdfFont bold, const models::CompanySettings& company,
-                       const models::VendorPayment& p, float t) {
-    const auto code = util::builtin_currency_form(company.currency_code);
+                       const util::CurrencyForm& code, const models::VendorPayment& p,
+                       const std::vector<VoucherRow>& rows, float t) {
     draw_horizontal_line(layer, 18, 198, t + 3);
     draw_text(layer, bold, 10, 18, t - 2, p.vendor_name);
     draw_text(layer, regular, 8, 18, t - 6, company.company_name);
@@ -64,6 +141,9 @@ void draw_bill_voucher(PdfLayer layer, PdfFont regular, PdfFont bold, const mode
     draw_text(layer, bold, 8, 18, head, "Bill");
     draw_text(layer, bold, 8, 48, head, "Their invoice");
     draw_text(layer, bold, 8, 92, head, "Date");
+    bool any_foreign = false;
+    for (const auto& r : rows) any_foreign = any_foreign || r.own_amount.has_value();
+    if (any_foreign) draw_text_right(layer, bold, 8, 138, head, "Bill amount");
     draw_text_right(layer, bold, 8, 160, head, "Discount");
     draw_text_right(layer, bold, 8, 198, head, "Paid");
     float y = t - 17.2f;
@@ -74,28 +154,30 @@ void draw_bill_voucher(PdfLayer layer, PdfFont regular, PdfFont bold, const mode
         draw_text(layer, regular, 8, 18, y, l.bill_number);
         if (l.vendor_reference) draw_text(layer, regular, 8, 48, y, *l.vendor_reference);
         draw_text(layer, regular, 8, 92, y, util::format_display_date(l.bill_date));
-        if (l.discount > kShownDiscount) draw_text_right(layer, regular, 8, 160, y, format_money(code, l.discount));
-        draw_text_right(layer, regular, 8, 198, y, format_money(code, l.amount));
+        if (rows[i].own_amount) draw_text_right(layer, regular, 8, 138, y, *rows[i].own_amount);
+        if (rows[i].discount_cents > 0)
+            draw_text_right(layer, regular, 8, 160, y, format_money(code, from_cents(rows[i].discount_cents)));
+        draw_text_right(layer, regular, 8, 198, y, format_money(code, from_cents(rows[i].paid_cents)));
         y -= 3.8f;
     }
     if (fold) {
-        double discount = 0.0;
-        double paid = 0.0;
-        for (std::size_t i = shown; i < p.lines.size(); ++i) {
-            discount += p.lines[i].discount;
-            paid += p.lines[i].amount;
+        std::int64_t discount = 0;
+        std::int64_t paid = 0;
+        for (std::size_t i = shown; i < rows.size(); ++i) {
+            discount += rows[i].discount_cents;
+            paid += rows[i].paid_cents;
         }
         draw_text(layer, regular, 8, 18, y, fmt::format("{} more bills", p.lines.size() - shown));
-        if (discount > kShownDiscount) draw_text_right(layer, regular, 8, 160, y, format_money(code, discount));
-        draw_text_right(layer, regular, 8, 198, y, format_money(code, paid));
+        if (discount > 0) draw_text_right(layer, regular, 8, 160, y, format_money(code, from_cents(discount)));
+        draw_text_right(layer, regular, 8, 198, y, format_money(code, from_cents(paid)));
         y -= 3.8f;
     }
     draw_horizontal_line(layer, 130, 198, y + 1.6f);
     y -= 1.5f;
     draw_text(layer, bold, 9, 110, y, "Check total");
-    if (p.discount_total > kShownDiscount) {
-        draw_text_right(layer, regular, 9, 160, y, format_money(code, p.discount_total));
-    }
+    std::int64_t discount_total = 0;
+    for (const auto& r : rows) discount_total += r.discount_cents;
+    if (discount_total > 0) draw_text_right(layer, regular, 9, 160, y, format_money(code, from_cents(discount_total)));
     draw_text_right(layer, bold, 9, 198, y, format_money(code, p.amount));
 }
 
@@ -104,6 +186,8 @@ void draw_bill_voucher(PdfLayer layer, PdfFont regular, PdfFont bold, const mode
 Result<CheckPdfBytes> build_vendor_checks_pdf(db::Database& db, const std::vector<std::int64_t>& ids) {
     auto company = settings::load_company_settings(db);
     if (!company) return fail(company.error());
+    // The check and its vouchers are in the bank's currency, the company's own.
+    const auto money_form = repo::currency_form(db, company->currency_code);
     PdfDocument doc("Vendor checks");
     const auto regular = doc.font(false);
     const auto bold = doc.font(true);
@@ -139,8 +223,10 @@ Result<CheckPdfBytes> build_vendor_checks_pdf(db::Database& db, const std::vecto
         const auto layer = i == 0 ? doc.page(0) : doc.add_page(kLetterWidthMm, kLetterHeightMm);
         begin_check_offset(layer, dx, dy);
         draw_check_face(layer, regular, bold, *company, face);
-        draw_bill_voucher(layer, regular, bold, *company, *p, kFirstVoucherTopMm);
-        draw_bill_voucher(layer, regular, bold, *company, *p, kSecondVoucherTopMm);
+        auto rows = voucher_rows(db, *p);
+        if (!rows) return fail(rows.error());
+        draw_bill_voucher(layer, regular, bold, *company, money_form, *p, *rows, kFirstVoucherTopMm);
+        draw_bill_voucher(layer, regular, bold, *company, money_form, *p, *rows, kSecondVoucherTopMm);
         end_check_offset(layer);
     }
     return doc.bytes();

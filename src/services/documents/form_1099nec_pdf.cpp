@@ -4,8 +4,8 @@
 
 #include "models/settings/company_settings.hpp"
 #include "repositories/settings/settings_rows.hpp"
+#include "services/documents/layout.hpp"
 #include "services/documents/pdf_writer.hpp"
-#include "services/documents/text_measure.hpp"
 #include "services/purchases/form_1099.hpp"
 
 namespace qv::documents {
@@ -19,7 +19,7 @@ void draw_copy_b_page(PdfDocument& doc, PdfLayer layer, std::int32_t year, const
     const auto bold = doc.font(true);
     const auto regular = doc.font(false);
     const auto centred = [&](PdfFont font, float size, float y, const std::string& text) {
-        doc.text(layer, font, size, 108.0f - pdf_text_width_mm(text, size) / 2.0f, y, text);
+        draw_text_centred_on(layer, font, size, 108.0f, y, text);
     };
     centred(bold, 13, 260, fmt::format("Form 1099-NEC — Nonemployee Compensation ({})", year));
     centred(regular, 9, 254, "Copy B — For Recipient");

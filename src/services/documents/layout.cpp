@@ -28,11 +28,16 @@ void draw_text(PdfLayer layer, PdfFont font, float size_pt, float x_mm, float y_
 }
 
 void draw_text_right(PdfLayer layer, PdfFont font, float size_pt, float right_mm, float y_mm, std::string_view text) {
-    draw_text(layer, font, size_pt, right_mm - pdf_text_width_mm(text, size_pt), y_mm, text);
+    draw_text(layer, font, size_pt, right_mm - pdf_text_width_mm(text, size_pt, font.bold), y_mm, text);
+}
+
+void draw_text_centred_on(PdfLayer layer, PdfFont font, float size_pt, float centre_mm, float y_mm,
+                          std::string_view text) {
+    draw_text(layer, font, size_pt, centre_mm - pdf_text_width_mm(text, size_pt, font.bold) / 2.0f, y_mm, text);
 }
 
 void draw_text_centred(PdfLayer layer, PdfFont font, float size_pt, float y_mm, std::string_view text) {
-    draw_text(layer, font, size_pt, 105.0f - pdf_text_width_mm(text, size_pt) / 2.0f, y_mm, text);
+    draw_text_centred_on(layer, font, size_pt, 105.0f, y_mm, text);
 }
 
 void draw_horizontal_line(PdfLayer layer, float x1_mm, float x2_mm, float y_mm) {
@@ -41,7 +46,7 @@ void draw_horizontal_line(PdfLayer layer, float x1_mm, float x2_mm, float y_mm) 
 
 float draw_wrapped_lines(PdfLayer layer, PdfFont font, std::string_view text, float x_mm, float y_mm,
                          float width_mm) {
-    for (const auto& line : wrap_text_to_width(text, width_mm)) {
+    for (const auto& line : wrap_text_to_width(text, width_mm, font.bold)) {
         draw_text(layer, font, 10.0f, x_mm, y_mm, line);
         y_mm -= 4.5f;
     }

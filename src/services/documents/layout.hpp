@@ -59,13 +59,17 @@ struct TotalsRow {
 // ---- primitives ----------------------------------------------------------
 
 void draw_text(PdfLayer layer, PdfFont font, float size_pt, float x_mm, float y_mm, std::string_view text);
-// Right-aligned on `right_mm` by the pdf_text_width estimate.
+// Right-aligned on `right_mm`: the text's last letter ends there, by the
+// width `font` draws it (pdf_text_width).
 void draw_text_right(PdfLayer layer, PdfFont font, float size_pt, float right_mm, float y_mm, std::string_view text);
+// Centred on `centre_mm` by the same width.
+void draw_text_centred_on(PdfLayer layer, PdfFont font, float size_pt, float centre_mm, float y_mm,
+                          std::string_view text);
 // Centred on 105 mm.
 void draw_text_centred(PdfLayer layer, PdfFont font, float size_pt, float y_mm, std::string_view text);
 // A line from (x1, y) to (x2, y), RGB 0.6 grey, 0.5 pt wide.
 void draw_horizontal_line(PdfLayer layer, float x1_mm, float x2_mm, float y_mm);
-// wrap_text_to_width of `text` drawn at 10 pt from (x, y), 4.5 mm per line;
+// wrap_text_to_width of `text` (measured in `font`) drawn at 10 pt from (x, y), 4.5 mm per line;
 // the y below the last line (y unchanged when there is no line).
 float draw_wrapped_lines(PdfLayer layer, PdfFont font, std::string_view text, float x_mm, float y_mm,
                          float width_mm);

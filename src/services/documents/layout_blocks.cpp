@@ -64,7 +64,7 @@ float draw_detail_rows(PdfLayout& layout, const std::vector<DetailRow>& rows) {
     const auto layer = current_pdf_layer(layout);
     float y = layout.y;
     for (const auto& row : rows) {
-        const auto labels = wrap_text_to_width(row.label, 28.0f);
+        const auto labels = wrap_text_to_width(row.label, 28.0f, true);
         const auto values = wrap_text_to_width(row.value, 30.0f);
         for (std::size_t i = 0; i < labels.size(); ++i) {
             draw_text(layer, layout.font_bold, 10.0f, 130.0f, y - 4.5f * static_cast<float>(i), labels[i]);

@@ -62,7 +62,7 @@ void stub_row_ytd(PdfLayer layer, PdfFont font, const std::string& label, double
 }
 
 void centred_note_line(PdfLayer layer, PdfFont font, const std::string& text, float y) {
-    draw_text(layer, font, 9, 105.0f - pdf_text_width_mm(text, 9) / 2.0f, y, text);
+    draw_text_centred_on(layer, font, 9, 105.0f, y, text);
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "services/documents/pdf_fonts.hpp"
 #include "services/documents/utf8_walk.hpp"
 
 namespace qv::documents {
@@ -34,39 +36,6 @@ void record_hpdf_error(HPDF_STATUS error_no, HPDF_STATUS detail_no, void* user_d
     auto* first = static_cast<HPDF_STATUS*>(user_data);
     if (*first == 0) *first = error_no;
     (void)detail_no;
-}
-
-// A TrueType font file embedded as a subset with the UTF-8 encoding; the font
-// and its definition (for the glyph lookup), or two nulls when the file
-// cannot be used.
-std::pair<HPDF_Font, HPDF_FontDef> load_embedded_font(HPDF_Doc doc, const std::string& path) {
-    if (path.empty()) return {nullptr, nullptr};
-    const char* name = HPDF_LoadTTFontFromFile(doc, path.c_str(), HPDF_TRUE);
-    if (!name) return {nullptr, nullptr};
-    HPDF_FontDef def = HPDF_GetFontDef(doc, name);
-    HPDF_Font font = HPDF_GetFont(doc, name, "UTF-8");
-    if (!def || !font) return {nullptr, nullptr};
-    return {font, def};
-}
-
-// Whether the font has a glyph of its own for `c` (glyph 0 is the blank box
-// of a missing letter). Code points beyond the Basic Multilingual Plane are
-// outside the fonts' 16-bit character maps.
-bool has_glyph(HPDF_FontDef def, char32_t c) {
-    return def && c <= 0xFFFF && HPDF_TTFontDef_GetGlyphid(def, static_cast<HPDF_UINT16>(c)) != 0;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // The first of `candidates` that is a file, else "".
@@ -130,56 +99,12 @@ PdfDocument::PdfDocument(std::string_view title) {
     }
     HPDF_SetInfoAttr(doc, HPDF_INFO_TITLE, win_title.c_str());
     HPDF_SetInfoAttr(doc, HPDF_INFO_PRODUCER, "Quorvane");
-    const auto& files = pdf_font_files();
-    if (!files.regular.empty() && !files.bold.empty()) {
-        HPDF_UseUTFEncodings(doc);
-        const auto [regular, regular_def] = load_embedded_font(doc, files.regular);
-        const auto [bold, bold_def] = load_embedded_font(doc, files.bold);
-        if (regular && bold) {
-            regular_ = {regular, false};
-            bold_ = {bold, true};
-            regular_def_ = regular_def;
-            bold_def_ = bold_def;
-            embedded_ = true;
-            return;
-        }
-    }
-    regular_ = {HPDF_GetFont(doc, "Helvetica", "WinAnsiEncoding"), false};
-    bold_ = {HPDF_GetFont(doc, "Helvetica-Bold", "WinAnsiEncoding"), true};
+    fonts_ = std::make_unique<PdfFontSet>(doc);
+    regular_ = {fonts_->face(false), false};
+    bold_ = {fonts_->face(true), true};
 }
 
-void* PdfDocument::fallback_font() {
-    if (!fallback_tried_) {
-        fallback_tried_ = true;
-        const auto [font, def] = load_embedded_font(static_cast<HPDF_Doc>(doc_), pdf_font_files().fallback);
-        fallback_ = font;
-        fallback_def_ = def;
-    }
-    return fallback_;
-}
-
-std::vector<PdfDocument::Run> PdfDocument::runs(PdfFont font, std::string_view text) {
-    std::vector<Run> out;
-    auto* def = static_cast<HPDF_FontDef>(font.bold ? bold_def_ : regular_def_);
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const auto cp = next_code_point(text, pos);
-        pos += cp.length;
-        char32_t c = cp.value;
-        if (c == U'\t') c = U' ';
-        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;  // controls print nothing
-        void* use = font.font;
-        if (c > 0xFFFF) {
-            c = U'?';
-        } else if (c != U' ' && !has_glyph(def, c) && fallback_font() &&
-                   has_glyph(static_cast<HPDF_FontDef>(fallback_def_), c)) {
-            use = fallback_;
-        }
-        if (out.empty() || out.back().font != use) out.push_back({use, {}});
-        append_utf8(out.back().text, c);
-    }
-    return out;
-}
+bool PdfDocument::embeds_fonts() const { return fonts_ && fonts_->embedded(); }
 
 PdfDocument::~PdfDocument() {
     if (doc_) HPDF_Free(static_cast<HPDF_Doc>(doc_));
@@ -200,15 +125,8 @@ PdfLayer PdfDocument::add_page(float width_mm, float height_mm) {
 void PdfDocument::text(PdfLayer layer, PdfFont font, float size_pt, float x_mm, float y_mm, std::string_view text) {
     auto* page = static_cast<HPDF_Page>(layer.page);
     if (!page || !font.font || text.empty()) return;
-    if (!embedded_) {
-        const auto encoded = to_win_ansi(text);
-        HPDF_Page_BeginText(page);
-        HPDF_Page_SetFontAndSize(page, static_cast<HPDF_Font>(font.font), size_pt);
-        HPDF_Page_TextOut(page, x_mm * kPointsPerMm, y_mm * kPointsPerMm, encoded.c_str());
-        HPDF_Page_EndText(page);
-        return;
-    }
-    const auto pieces = runs(font, text);
+    if (!fonts_) return;
+    const auto pieces = fonts_->runs(font.bold, text);
     if (pieces.empty()) return;
     // Each run continues where the one before it ended (a shown text moves
     // the text position on by its own width).

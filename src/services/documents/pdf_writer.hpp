@@ -7,7 +7,9 @@
 // Text is UTF-8 and printed as written: the fonts are Liberation Sans and
 // Liberation Sans Bold (metrically Helvetica's, so every layout keeps its
 // widths), embedded as subsets, and a letter they lack (Chinese, say) is set
-// in the fallback font (Droid Sans Fallback). The font files are Debian's
+// in the fallback font (Droid Sans Fallback); PdfFontSet (pdf_fonts.hpp)
+// cuts the text into runs of one font each, and pdf_text_width measures
+// text by the same runs. The font files are Debian's
 // (scripts/install-deps.sh installs them); where Liberation Sans is missing
 // the document falls back to the built-in Helvetica in WinAnsi (see
 // to_win_ansi), where any other letter prints as "?".
@@ -26,6 +28,7 @@ namespace qv::documents {
 inline constexpr float kPointsPerMm = 2.834646f;
 
 class PdfDocument;
+class PdfFontSet;
 
 // A page to draw on (its one content layer).
 struct PdfLayer {
@@ -82,28 +85,14 @@ public:
 
     // True when the text is set in the embedded fonts (false: built-in
     // Helvetica in WinAnsi).
-    bool embeds_fonts() const { return embedded_; }
+    bool embeds_fonts() const;
 
 private:
-    struct Run {
-        void* font;  // HPDF_Font
-        std::string text;
-    };
-    // `text` cut into runs of one font each: a letter the face lacks goes to
-    // the fallback font when that has it.
-    std::vector<Run> runs(PdfFont font, std::string_view text);
-    void* fallback_font();  // HPDF_Font, loaded on first use; null when absent
-
     void* doc_ = nullptr;     // HPDF_Doc
     void* status_ = nullptr;  // HPDF_STATUS*: the first writer error, 0 while none
+    std::unique_ptr<PdfFontSet> fonts_;
     PdfFont regular_;
     PdfFont bold_;
-    void* regular_def_ = nullptr;  // HPDF_FontDef of each embedded face
-    void* bold_def_ = nullptr;
-    void* fallback_ = nullptr;
-    void* fallback_def_ = nullptr;
-    bool fallback_tried_ = false;
-    bool embedded_ = false;
     std::vector<void*> pages_;
 };
 

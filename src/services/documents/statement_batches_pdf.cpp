@@ -35,7 +35,7 @@ Result<StatementPdfBytes> build_customer_statements_pdf(db::Database& db, const 
         auto statement = sales::build_customer_statement(db, ids[i], start_date, end_date);
         if (!statement) return fail(statement.error());
         start_batch_party(layout, i);
-        draw_statement_body(layout, *company, *statement);
+        draw_statement_body(layout, *company, *statement, statement_money_form(db, *company, *statement));
     }
     return layout.document->bytes();
 }

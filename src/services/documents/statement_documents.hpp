@@ -33,12 +33,17 @@ std::string signed_money(const util::CurrencyForm& money, double amount);
 
 // "Statement — {name}" with page footers from two pages on.
 Result<StatementPdfBytes> build_statement_pdf(db::Database& db, const models::CustomerStatement& statement);
+// How the statement's money is written: its own currency's form from the
+// currencies table (the company's currency for a statement that names none).
+util::CurrencyForm statement_money_form(db::Database& db, const models::CompanySettings& company,
+                                        const models::CustomerStatement& statement);
 // The statement from the layout's cursor: company header, title and period,
-// addressee and the amount due or in credit, the activity table (its header
-// repeated after each page break), the totals and the aging row (only when
-// the buckets add up to more than 0.005).
+// addressee and the amount due or in credit, the note of its currencies when
+// it has one, the activity table (its header repeated after each page
+// break), the totals and the aging row (only when the buckets add up to more
+// than 0.005); money in `money`.
 void draw_statement_body(PdfLayout& layout, const models::CompanySettings& company,
-                         const models::CustomerStatement& statement);
+                         const models::CustomerStatement& statement, const util::CurrencyForm& money);
 void draw_statement_activity_header(PdfLayout& layout);
 
 // "{Title Case label} — {donor}": the statement of giving, or the receipt of

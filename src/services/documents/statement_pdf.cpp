@@ -42,9 +42,13 @@ void draw_statement_activity_header(PdfLayout& layout) {
     layout.y -= 8;
 }
 
-void draw_statement_body(PdfLayout& layout, const models::CompanySettings& company,
-                         const models::CustomerStatement& s) {
-    const auto code = util::builtin_currency_form(company.currency_code);
+util::CurrencyForm statement_money_form(db::Database& db, const models::CompanySettings& company,
+                                        const models::CustomerStatement& s) {
+    return repo::currency_form(db, s.currency_code.empty() ? company.currency_code : s.currency_code);
+}
+
+void draw_statement_body(PdfLayout& layout, const models::CompanySettings& company, const models::CustomerStatement& s,
+                         const util::CurrencyForm& code) {
     const auto regular = layout.font_regular;
     const auto bold = layout.font_bold;
     layout.y = draw_company_header(current_pdf_layer(layout), bold, regular, company, layout.y);
@@ -68,6 +72,13 @@ void draw_statement_body(PdfLayout& layout, const models::CompanySettings& compa
     }
     const float details_end = draw_detail_rows(layout, {{"Statement date", util::format_display_date(s.end_date)}, {owed_label, owed}});
     layout.y = std::min(y, details_end) - 6;
+    if (s.currency_note) {
+        for (const auto& line : wrap_pdf_text(*s.currency_note, 9, 170)) {
+            draw_text(current_pdf_layer(layout), regular, 9, 20, layout.y, line);
+            layout.y -= 4.5f;
+        }
+        layout.y -= 2;
+    }
     if (layout.y - 30 < kPageBreakMm) add_pdf_page(layout);
 
     draw_statement_activity_header(layout);
@@ -122,8 +133,8 @@ void draw_statement_body(PdfLayout& layout, const models::CompanySettings& compa
         const float centre = 20.0f + 34.0f * (static_cast<float>(i) + 0.5f);
         const std::string label = kAgingLabels[i];
         const auto amount = signed_money(code, buckets[i]);
-        draw_text(layer, bold, 8, centre - pdf_text_width_mm(label, 8) / 2, ay - 1, label);
-        draw_text(layer, regular, 9, centre - pdf_text_width_mm(amount, 9) / 2, ay - 6, amount);
+        draw_text_centred_on(layer, bold, 8, centre, ay - 1, label);
+        draw_text_centred_on(layer, regular, 9, centre, ay - 6, amount);
     }
     draw_horizontal_line(layer, 20, 190, ay - 9);
     layout.y -= 14;
@@ -133,7 +144,7 @@ Result<StatementPdfBytes> build_statement_pdf(db::Database& db, const models::Cu
     auto company = settings::load_company_settings(db);
     if (!company) return fail(company.error());
     auto layout = start_pdf_document(fmt::format("Statement \u2014 {}", statement.customer_name));
-    draw_statement_body(layout, *company, statement);
+    draw_statement_body(layout, *company, statement, statement_money_form(db, *company, statement));
     return finish_pdf_document(std::move(layout), std::nullopt);
 }
 

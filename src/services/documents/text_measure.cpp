@@ -1,22 +1,45 @@
 #include "services/documents/text_measure.hpp"
 
-#include <cstdint>
+#include <hpdf.h>
 
+#include <cstdint>
+#include <mutex>
+
+#include "services/documents/pdf_fonts.hpp"
 #include "services/documents/utf8_walk.hpp"
 
 namespace qv::documents {
 
 namespace {
 
-float char_em(char32_t c) {
-    if (c >= U'0' && c <= U'9') return 0.5f;
-    if (c == U' ' || c == U',' || c == U'.' || c == U':') return 0.28f;
-    if (c == U'$') return 0.5f;
-    if (c == U'-') return 0.33f;
-    if (c == U'\u00A3' || c == U'\u20AC') return 0.5f;
-    if (c >= U'A' && c <= U'Z') return 0.72f;
-    return 0.5f;
-}
+// The faces measured, in a document of their own that is never written,
+// shared by every thread under one lock (libhpdf notes the glyphs a
+// measurement touches).
+class MeasuringFonts {
+public:
+    MeasuringFonts() : doc_(HPDF_New(&ignore_error, nullptr)), fonts_(doc_) {}
+    ~MeasuringFonts() {
+        if (doc_) HPDF_Free(doc_);
+    }
+    MeasuringFonts(const MeasuringFonts&) = delete;
+    MeasuringFonts& operator=(const MeasuringFonts&) = delete;
+
+    float width_em(std::string_view text, bool bold) {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        const float em = fonts_.width_em(bold, text);
+        if (doc_) HPDF_ResetError(doc_);
+        return em;
+    }
+
+private:
+    // A failed measurement (a font file that cannot be read) measures
+    // nothing; there is no document to spoil.
+    static void ignore_error(HPDF_STATUS, HPDF_STATUS, void*) {}
+
+    std::mutex mutex_;
+    HPDF_Doc doc_;
+    PdfFontSet fonts_;
+};
 
 bool is_unicode_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -45,25 +68,19 @@ std::vector<std::string_view> split_words(std::string_view text) {
 
 }  // namespace
 
-float pdf_text_width(std::string_view text) {
-    float sum = -0.0f;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const auto cp = next_code_point(text, pos);
-        sum += char_em(cp.value);
-        pos += cp.length;
-    }
-    return sum;
+float pdf_text_width(std::string_view text, bool bold) {
+    static MeasuringFonts fonts;
+    return fonts.width_em(text, bold);
 }
 
-std::vector<std::string> wrap_pdf_text(std::string_view text, float size_pt, float max_width_mm) {
+std::vector<std::string> wrap_pdf_text(std::string_view text, float size_pt, float max_width_mm, bool bold) {
     std::vector<std::string> lines;
     std::string current;
     for (const auto word : split_words(text)) {
         std::string candidate = current;
         if (!candidate.empty()) candidate += ' ';
         candidate += word;
-        if (pdf_text_width_mm(candidate, size_pt) > max_width_mm && !current.empty()) {
+        if (pdf_text_width_mm(candidate, size_pt, bold) > max_width_mm && !current.empty()) {
             lines.push_back(std::move(current));
             current = std::string(word);
         } else {
@@ -74,10 +91,10 @@ std::vector<std::string> wrap_pdf_text(std::string_view text, float size_pt, flo
     return lines;
 }
 
-std::vector<std::string> wrap_text_to_width(std::string_view text, float width_mm) {
+std::vector<std::string> wrap_text_to_width(std::string_view text, float width_mm, bool bold) {
     std::vector<std::string> out;
-    for (auto& line : wrap_pdf_text(text, 10.0f, width_mm)) {
-        if (pdf_text_width_mm(line, 10.0f) <= width_mm) {
+    for (auto& line : wrap_pdf_text(text, 10.0f, width_mm, bold)) {
+        if (pdf_text_width_mm(line, 10.0f, bold) <= width_mm) {
             out.push_back(std::move(line));
             continue;
         }
@@ -88,7 +105,7 @@ std::vector<std::string> wrap_text_to_width(std::string_view text, float width_m
             const std::string_view ch(line.data() + pos, cp.length);
             std::string candidate = piece;
             candidate += ch;
-            if (!piece.empty() && pdf_text_width_mm(candidate, 10.0f) > width_mm) {
+            if (!piece.empty() && pdf_text_width_mm(candidate, 10.0f, bold) > width_mm) {
                 out.push_back(std::move(piece));
                 piece = std::string(ch);
             } else {

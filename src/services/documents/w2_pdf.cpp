@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "json/json.hpp"
+#include "services/documents/layout.hpp"
 #include "services/documents/pdf_writer.hpp"
-#include "services/documents/text_measure.hpp"
 #include "services/payroll/w2_figures.hpp"
 
 namespace qv::documents {
@@ -29,7 +29,7 @@ struct W2Page {
     float y = 226.0f;
 
     void centred(bool bold, float size, float y_mm, const std::string& text) {
-        doc.text(layer, doc.font(bold), size, 108.0f - pdf_text_width_mm(text, size) / 2.0f, y_mm, text);
+        draw_text_centred_on(layer, doc.font(bold), size, 108.0f, y_mm, text);
     }
     void put(bool bold, float x, float y_mm, const std::string& text) { doc.text(layer, doc.font(bold), 9, x, y_mm, text); }
 

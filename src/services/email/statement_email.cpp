@@ -63,10 +63,13 @@ Result<models::EmailSendResult> email_statement_document(db::Database& db, const
         return stmt_not_sent(st.customer_name + " has no email address on file.");
     auto company = settings::load_company_settings(db);
     if (!company) return fail(company.error());
-    const std::string money = repo::money_text(db, company->currency_code, std::fabs(st.closing_balance));
-    const std::string sentence = st.closing_balance > 0.005    ? "The balance due is " + money + "."
-                                 : st.closing_balance < -0.005 ? "Your account is " + money + " in credit."
-                                                               : "Your account is paid up \u2014 thank you.";
+    // In the statement's own currency, as its PDF writes it.
+    const std::string money =
+        util::format_money(documents::statement_money_form(db, *company, st), std::fabs(st.closing_balance));
+    std::string sentence = st.closing_balance > 0.005    ? "The balance due is " + money + "."
+                           : st.closing_balance < -0.005 ? "Your account is " + money + " in credit."
+                                                         : "Your account is paid up \u2014 thank you.";
+    if (st.currency_note) sentence += " " + *st.currency_note;
     OutgoingEmail mail;
     mail.to_email = *st.email;
     mail.to_name = st.customer_name;

@@ -13,7 +13,6 @@
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "services/documents/layout.hpp"
-#include "services/documents/text_measure.hpp"
 #include "services/payroll/pto_ledger.hpp"
 #include "util/money.hpp"
 
@@ -193,8 +192,7 @@ void draw_stub_line(documents::PdfLayer layer, documents::PdfFont font, float si
                     std::string_view currency_code, const StubColumns& c, float baseline,
                     const models::StubLine& line) {
     const auto right = [&](float column, const std::string& text) {
-        const float width = documents::pdf_text_width(text) * size_pt * 0.3527778f;
-        documents::draw_text(layer, font, size_pt, column - width, baseline, text);
+        documents::draw_text_right(layer, font, size_pt, column, baseline, text);
     };
     documents::draw_text(layer, font, size_pt, c.label, baseline, line.label);
     if (line.hours) right(c.hours, fmt::format("{:.2f}", *line.hours));

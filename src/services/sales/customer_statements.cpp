@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "models/sales/customer_statement.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "repositories/settings/settings_rows.hpp"
 #include "services/sales/statement_lines.hpp"
 #include "services/sales/statement_texts.hpp"
 #include "util/field_checks.hpp"
@@ -21,14 +24,45 @@ namespace qv::sales {
 
 namespace {
 
-// The period walk over lines already sorted.
-void walk_statement(models::CustomerStatement& s, const std::vector<StatementWorkLine>& lines) {
+// The currency a statement is written in, from its lines through the end
+// date: the one foreign currency they all share (figures in their own
+// amounts), else home; a note when they are in more than one.
+struct StatementCurrency {
+    std::string code;
+    bool own = false;
+    std::optional<std::string> note;
+};
+
+StatementCurrency statement_currency(const std::vector<StatementWorkLine>& lines, std::string_view end_date,
+                                     const std::string& home) {
+    std::set<std::string> codes;
+    for (const StatementWorkLine& l : lines)
+        if (l.date <= end_date) codes.insert(l.currency.value_or(home));
+    if (codes.size() == 1 && *codes.begin() != home) return {*codes.begin(), true, std::nullopt};
+    StatementCurrency out{home, false, std::nullopt};
+    if (codes.size() > 1) {
+        std::string named;
+        std::size_t i = 0;
+        for (const auto& c : codes) {
+            if (i > 0) named += i + 1 == codes.size() ? " and " : ", ";
+            named += c;
+            ++i;
+        }
+        out.note = "All amounts are in " + home + ", each document's at the rate it was posted at: this account has "
+                   "documents in " + named + ".";
+    }
+    return out;
+}
+
+// The period walk over lines already sorted, in their own amounts when `own`.
+void walk_statement(models::CustomerStatement& s, const std::vector<StatementWorkLine>& lines, bool own) {
     double opening = 0;
     double balance = 0;
     bool started = false;
     for (const StatementWorkLine& l : lines) {
+        const double amount = own ? l.own : l.amount;
         if (l.date < s.start_date) {
-            opening += l.amount;
+            opening += amount;
             continue;
         }
         if (l.date > s.end_date) break;
@@ -36,14 +70,14 @@ void walk_statement(models::CustomerStatement& s, const std::vector<StatementWor
             balance = round_cents(opening);
             started = true;
         }
-        balance = round_cents(balance + l.amount);
+        balance = round_cents(balance + amount);
         models::StatementLine out;
         out.date = l.date;
         out.kind = l.kind;
         out.number = l.number;
         out.detail = l.detail;
-        out.charge = l.amount > 0 ? round_cents(l.amount) : 0.0;
-        out.credit = l.amount < 0 ? round_cents(-l.amount) : 0.0;
+        out.charge = amount > 0 ? round_cents(amount) : 0.0;
+        out.credit = amount < 0 ? round_cents(-amount) : 0.0;
         out.balance = balance;
         s.lines.push_back(std::move(out));
     }
@@ -78,7 +112,7 @@ struct StatementListReads {
     std::vector<std::int64_t> candidates;
     std::unordered_map<std::int64_t, CustomerAddress> customers;
     StatementLinesByCustomer lines;
-    std::unordered_map<std::int64_t, models::StatementAging> aging;
+    std::unordered_map<std::int64_t, StatementAgingFigures> aging;
 };
 
 // The candidates, then (when there is one) the period check, every customer's
@@ -122,17 +156,22 @@ Result<models::CustomerStatement> build_customer_statement(db::Database& db, std
     s.address_lines = std::move(customer->lines);
     s.start_date = std::string(start_date);
     s.end_date = std::string(end_date);
+    const std::string home = settings::home_currency_code(db);
+    StatementCurrency currency;
     {
         auto g = db::lock_connection(db);
         auto lines = collect_statement_lines(g.conn(), customer_id);
         if (!lines) return fail(lines.error());
         sort_statement_lines(*lines);
-        walk_statement(s, *lines);
+        currency = statement_currency(*lines, end_date, home);
+        walk_statement(s, *lines, currency.own);
     }
+    s.currency_code = currency.code;
+    s.currency_note = currency.note;
     auto g = db::lock_connection(db);
     auto aging = read_statement_aging(g.conn(), customer_id, end_date);
     if (!aging) return fail(aging.error());
-    s.aging = *aging;
+    s.aging = currency.own ? aging->own : aging->home;
     auto credit = customer_unapplied_credit_as_of(g.conn(), customer_id, end_date);
     if (!credit) return fail(credit.error());
     s.unapplied_credits = round_cents(*credit);
@@ -146,6 +185,7 @@ double statement_past_due_30(const models::StatementAging& aging) {
 Result<std::vector<models::StatementCustomerRow>> statement_customers_for_period(db::Database& db,
                                                                                 std::string_view start_date,
                                                                                 std::string_view end_date) {
+    const std::string home = settings::home_currency_code(db);
     auto reads = read_statement_list(db, start_date, end_date);
     if (!reads) return fail(reads.error());
     struct Listed {
@@ -162,7 +202,8 @@ Result<std::vector<models::StatementCustomerRow>> statement_customers_for_period
         const auto found = reads->lines.find(id);
         std::vector<StatementWorkLine>& lines = found != reads->lines.end() ? found->second : none;
         sort_statement_lines(lines);
-        walk_statement(s, lines);
+        const auto currency = statement_currency(lines, end_date, home);
+        walk_statement(s, lines, currency.own);
         if (s.lines.empty() && std::fabs(s.opening_balance) < 0.005 && std::fabs(s.closing_balance) < 0.005)
             continue;
         const CustomerAddress& customer = reads->customers.at(id);
@@ -173,9 +214,11 @@ Result<std::vector<models::StatementCustomerRow>> statement_customers_for_period
         row.opening_balance = s.opening_balance;
         row.closing_balance = s.closing_balance;
         row.activity = s.lines.size();
+        row.currency_code = currency.code;
         const auto aging = reads->aging.find(id);
-        row.past_due_30 =
-            statement_past_due_30(aging != reads->aging.end() ? aging->second : models::StatementAging{});
+        const StatementAgingFigures none_aged;
+        const auto& figures = aging != reads->aging.end() ? aging->second : none_aged;
+        row.past_due_30 = statement_past_due_30(currency.own ? figures.own : figures.home);
         listed.push_back({util::unicode_lower(row.customer_name), std::move(row)});
     }
     std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) { return a.lowered < b.lowered; });

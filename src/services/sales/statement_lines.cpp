@@ -27,8 +27,16 @@ StatementWorkLine work_line(std::string date, const char* kind, std::string numb
     l.number = std::move(number);
     l.source_id = id;
     l.amount = amount;
+    l.own = amount;
     l.rank = rank;
     return l;
+}
+
+// The invoice's own amount (times `sign`, the line's) and its currency when
+// foreign, at positions `own` and `own + 1`, onto `l`.
+void read_own_amount(rows::RowReader& r, int own, double sign, StatementWorkLine& l) {
+    l.own = sign * r.real(own);
+    l.currency = r.opt_text(own + 1);
 }
 
 // Each statement query is written once for one customer and for all of them.
@@ -51,11 +59,12 @@ std::string scoped_sql(std::string_view sql, std::string_view customer_test) {
     }
 }
 
-// Every amount of the statement is in the home currency, as posted: an
-// invoice and its payments in another currency at the invoice's rate.
+// Every amount of the statement is read in the home currency, as posted (an
+// invoice and its payments in another currency at the invoice's rate), and
+// in the invoice's own currency beside it.
 constexpr std::string_view kStatementInvoicesSql =
-    "SELECT id, invoice_number, invoice_date, " QV_HOME_AMOUNT_SQL("total", "invoices") ", due_date, customer_id "
-    "FROM invoices "
+    "SELECT id, invoice_number, invoice_date, " QV_HOME_AMOUNT_SQL("total", "invoices") ", due_date, total, "
+    QV_FOREIGN_CODE_SQL("invoices") ", customer_id FROM invoices "
     "WHERE customer_id {customer} AND status NOT IN ('draft', 'void')";
 // The invoices lead (CROSS JOIN keeps them outer): the customer's through
 // the customer index, or all of them in table order, each with its payments
@@ -63,7 +72,8 @@ constexpr std::string_view kStatementInvoicesSql =
 // unlinked payment through the received-payment index instead.
 constexpr std::string_view kStatementPaymentsSql =
     "SELECT p.id, p.payment_date, " QV_HOME_AMOUNT_SQL("p.amount", "i") ", i.invoice_number, p.payment_method, "
-    "p.reference_number, p.returns_payment_id IS NOT NULL, i.customer_id FROM invoices i CROSS JOIN payments p ON p.invoice_id = i.id "
+    "p.reference_number, p.returns_payment_id IS NOT NULL, p.amount, " QV_FOREIGN_CODE_SQL("i") ", i.customer_id "
+    "FROM invoices i CROSS JOIN payments p ON p.invoice_id = i.id "
     "WHERE i.customer_id {customer} AND i.status <> 'void' AND +p.received_payment_id IS NULL";
 // The invoice lists of all the customer's received payments come from one
 // pass over their payments rather than a subquery per received payment.
@@ -77,7 +87,8 @@ constexpr std::string_view kStatementBouncedSql =
     "SELECT id, bounced_at, amount, receipt_number, reference_number, customer_id FROM received_payments "
     "WHERE customer_id {customer} AND bounced_at IS NOT NULL";
 constexpr std::string_view kStatementVoidedSql =
-    "SELECT p.id, DATE(p.voided_at), " QV_HOME_AMOUNT_SQL("p.amount", "i") ", rp.receipt_number, i.invoice_number, rp.customer_id FROM payments p "
+    "SELECT p.id, DATE(p.voided_at), " QV_HOME_AMOUNT_SQL("p.amount", "i") ", rp.receipt_number, i.invoice_number, "
+    "p.amount, " QV_FOREIGN_CODE_SQL("i") ", rp.customer_id FROM payments p "
     "JOIN received_payments rp ON rp.id = p.received_payment_id JOIN invoices i ON i.id = p.invoice_id "
     "WHERE rp.customer_id {customer} AND p.voided_at IS NOT NULL AND p.returns_payment_id IS NULL "
     "AND NOT EXISTS (SELECT 1 FROM payments r WHERE r.returns_payment_id = p.id)";
@@ -92,41 +103,51 @@ constexpr std::string_view kStatementRefundsSql =
 
 // One row per open invoice: its bucket (0 current, 1 1-30, 2 31-60, 3 61-90,
 // 4 over 90 days past due at the end date ?1; NULL for none), its present
-// balance and its customer. Rows in id order, so both scopes add in one order;
+// balance at home and its own, and its customer. Rows in id order, so both scopes add in one order;
 // here the customer test of one customer is "= ?2".
 constexpr std::string_view kStatementAgingSql =
     "SELECT CASE WHEN julianday(?1) - julianday(due_date) <= 0 THEN 0 "
     "WHEN julianday(?1) - julianday(due_date) BETWEEN 1 AND 30 THEN 1 "
     "WHEN julianday(?1) - julianday(due_date) BETWEEN 31 AND 60 THEN 2 "
     "WHEN julianday(?1) - julianday(due_date) BETWEEN 61 AND 90 THEN 3 "
-    "WHEN julianday(?1) - julianday(due_date) > 90 THEN 4 END, " QV_INVOICE_HOME_OPEN_SQL("invoices") ", customer_id "
+    "WHEN julianday(?1) - julianday(due_date) > 90 THEN 4 END, " QV_INVOICE_HOME_OPEN_SQL("invoices") ", balance_due, "
+    "customer_id "
     "FROM invoices WHERE customer_id {customer} AND status NOT IN ('draft', 'void') "
     "AND balance_due > 0.005 AND invoice_date <= ?1 ORDER BY id";
 constexpr std::string_view kOneCustomerAging = "= ?2";
 
-// The five bucket sums of one customer, before rounding.
+// The five bucket sums of one customer, before rounding, at home and own.
 struct AgingSums {
-    double bucket[5] = {0, 0, 0, 0, 0};
+    double home[5] = {0, 0, 0, 0, 0};
+    double own[5] = {0, 0, 0, 0, 0};
 };
 
 // Adds the current aging row to `sums`.
 DbResult<void> add_aging_row(AgingSums& sums, const db::Stmt& st) {
     rows::RowReader r(st);
     const auto bucket = r.opt_int32(0);
-    const double balance = r.real(1);
+    const double home = r.real(1);
+    const double own = r.real(2);
     if (r.failed()) return std::unexpected(*r.error());
-    if (bucket && *bucket >= 0 && *bucket < 5) sums.bucket[*bucket] += balance;
+    if (bucket && *bucket >= 0 && *bucket < 5) {
+        sums.home[*bucket] += home;
+        sums.own[*bucket] += own;
+    }
     return {};
 }
 
-models::StatementAging rounded_aging(const AgingSums& sums) {
+models::StatementAging rounded_buckets(const double (&bucket)[5]) {
     models::StatementAging a;
-    a.current = round_cents(sums.bucket[0]);
-    a.days_1_30 = round_cents(sums.bucket[1]);
-    a.days_31_60 = round_cents(sums.bucket[2]);
-    a.days_61_90 = round_cents(sums.bucket[3]);
-    a.over_90 = round_cents(sums.bucket[4]);
+    a.current = round_cents(bucket[0]);
+    a.days_1_30 = round_cents(bucket[1]);
+    a.days_31_60 = round_cents(bucket[2]);
+    a.days_61_90 = round_cents(bucket[3]);
+    a.over_90 = round_cents(bucket[4]);
     return a;
+}
+
+StatementAgingFigures rounded_aging(const AgingSums& sums) {
+    return {rounded_buckets(sums.home), rounded_buckets(sums.own)};
 }
 
 // The customer id a scoped row ends with.
@@ -143,6 +164,7 @@ DbResult<StatementWorkLine> statement_invoice_line(const db::Stmt& st) {
     const std::string due = r.text(4);
     auto l = work_line(std::move(date), "Invoice", std::move(number), id, total, kRankInvoice);
     l.detail = "Due " + due;
+    read_own_amount(r, 5, 1.0, l);
     return r.finish(std::move(l));
 }
 
@@ -162,6 +184,7 @@ DbResult<StatementWorkLine> statement_payment_line(const db::Stmt& st) {
         l = work_line(std::move(date), "Payment", invoice, id, -amount, kRankPayment);
         l.detail = method ? *method + ", on " + invoice : "On " + invoice;
     }
+    read_own_amount(r, 7, -1.0, l);
     return r.finish(std::move(l));
 }
 
@@ -200,6 +223,7 @@ DbResult<StatementWorkLine> statement_voided_payment_line(const db::Stmt& st) {
     const std::string invoice = r.text(4);
     auto l = work_line(std::move(date), "Refund", std::move(number), id, amount, kRankRefund);
     l.detail = "Refunded when " + invoice + " was voided";
+    read_own_amount(r, 5, 1.0, l);
     return r.finish(std::move(l));
 }
 
@@ -285,8 +309,8 @@ void sort_statement_lines(std::vector<StatementWorkLine>& lines) {
     });
 }
 
-Result<models::StatementAging> read_statement_aging(db::Connection& conn, std::int64_t customer_id,
-                                                    std::string_view end_date) {
+Result<StatementAgingFigures> read_statement_aging(db::Connection& conn, std::int64_t customer_id,
+                                                   std::string_view end_date) {
     auto sums = rows::mapped(rows::query_fold(
         conn, scoped_sql(kStatementAgingSql, kOneCustomerAging), AgingSums{},
         [](AgingSums& acc, db::Stmt& st) { return add_aging_row(acc, st); }, end_date, customer_id));
@@ -294,8 +318,8 @@ Result<models::StatementAging> read_statement_aging(db::Connection& conn, std::i
     return rounded_aging(*sums);
 }
 
-Result<std::unordered_map<std::int64_t, models::StatementAging>> read_all_statement_aging(db::Connection& conn,
-                                                                                       std::string_view end_date) {
+Result<std::unordered_map<std::int64_t, StatementAgingFigures>> read_all_statement_aging(db::Connection& conn,
+                                                                                      std::string_view end_date) {
     using Sums = std::unordered_map<std::int64_t, AgingSums>;
     auto sums = rows::mapped(rows::query_fold(
         conn, scoped_sql(kStatementAgingSql, kAllCustomers), Sums{},
@@ -306,7 +330,7 @@ Result<std::unordered_map<std::int64_t, models::StatementAging>> read_all_statem
         },
         end_date));
     if (!sums) return fail(sums.error());
-    std::unordered_map<std::int64_t, models::StatementAging> out;
+    std::unordered_map<std::int64_t, StatementAgingFigures> out;
     out.reserve(sums->size());
     for (const auto& [customer, s] : *sums) out.emplace(customer, rounded_aging(s));
     return out;

@@ -15,15 +15,13 @@
 
 #include "app_error.hpp"
 #include "db/db_error.hpp"
+#include "models/sales/customer_statement.hpp"
 
 namespace qv::db {
 class Connection;
 class Database;
 class Stmt;
 }  // namespace qv::db
-namespace qv::models {
-struct StatementAging;
-}
 
 namespace qv::sales {
 
@@ -41,16 +39,25 @@ struct StatementWorkLine {
     std::string number;
     std::optional<std::string> detail;
     std::int64_t source_id = 0;
-    double amount = 0;  // signed: positive raises what the customer owes
+    double amount = 0;  // signed: positive raises what the customer owes; home currency, as posted
     int rank = 0;
+    // The same in the document's own currency, and that currency when it is
+    // not the home currency (none: a home document, own equals amount). An
+    // invoice, its direct payments and their refunds are in the invoice's
+    // currency; received payments, returned checks, credits and refunds of
+    // credits are always at home.
+    double own = 0;
+    std::optional<std::string> currency;
 };
 
-// Row readers, one per statement query (positions as the queries select):
-// invoice        id, invoice_number, invoice_date, total, due_date
-// payment        id, payment_date, amount, invoice_number, method, reference, returning flag
+// Row readers, one per statement query (positions as the queries select;
+// "amount" at home, "own" in the invoice's currency, "code" the invoice's
+// currency when foreign, else NULL):
+// invoice        id, invoice_number, invoice_date, total, due_date, own total, code
+// payment        id, payment_date, amount, invoice_number, method, reference, returning flag, own amount, code
 // received       id, payment_date, amount, receipt_number, method, reference, invoice list
 // returned check id, bounced_at, amount, receipt_number, reference
-// voided payment id, voiding day, amount, receipt_number, invoice_number
+// voided payment id, voiding day, amount, receipt_number, invoice_number, own amount, code
 // credit         id, credit_date, amount, credit_number, notes, write-off flag
 // refund         id, refund (else credit) date, refunded_amount, credit_number, method, reference
 DbResult<StatementWorkLine> statement_invoice_line(const db::Stmt& st);
@@ -77,19 +84,27 @@ Result<StatementLinesByCustomer> collect_all_statement_lines(db::Connection& con
 // Stable: by date (bytes), then rank, then source id, all ascending.
 void sort_statement_lines(std::vector<StatementWorkLine>& lines);
 
+// The aging of one customer twice over: at home (each invoice's open amount
+// as its postings have it) and in the invoices' own amounts (meaningful when
+// they share one currency).
+struct StatementAgingFigures {
+    models::StatementAging home;
+    models::StatementAging own;
+};
+
 // Present balances (above half a cent) of the customer's posted invoices,
 // whatever their status word, dated on or before
 // `end_date`, bucketed by days past due at `end_date` (0 and less current,
 // 1-30, 31-60, 61-90, over 90; a fractional day between two buckets counts in
 // none), added up in invoice id order, each bucket rounded to cents.
-Result<models::StatementAging> read_statement_aging(db::Connection& conn, std::int64_t customer_id,
-                                                    std::string_view end_date);
+Result<StatementAgingFigures> read_statement_aging(db::Connection& conn, std::int64_t customer_id,
+                                                   std::string_view end_date);
 
 // The same aging for every customer with such an invoice, by customer id (the
 // others are all zero); each figure equals read_statement_aging's for that
 // customer, bit for bit (same rows, same order of addition).
-Result<std::unordered_map<std::int64_t, models::StatementAging>> read_all_statement_aging(db::Connection& conn,
-                                                                                       std::string_view end_date);
+Result<std::unordered_map<std::int64_t, StatementAgingFigures>> read_all_statement_aging(db::Connection& conn,
+                                                                                      std::string_view end_date);
 
 // What remains today (unapplied, unrefunded) of the customer's credits dated on
 // or before `end_date`, not void; unrounded.

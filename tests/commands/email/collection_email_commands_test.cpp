@@ -52,6 +52,31 @@ TEST_F(CollectionEmailCommands, CustomerStatementsGoOnePerCustomerWithAnAddress)
               "customer_statement:" + std::to_string(co.customer_id) + ":sent");
 }
 
+// A customer billed in euros is mailed its balance in euros, as its statement
+// has it; with a dollar invoice beside them, at home, saying why.
+TEST_F(CollectionEmailCommands, AStatementMailNamesTheBalanceInTheStatementsCurrency) {
+    co.exec("INSERT INTO exchange_rates (from_currency_code, to_currency_code, rate, effective_date) VALUES "
+            "('EUR', 'USD', 1.10, '2026-01-01')");
+    auto euros = co.record(InvoiceStatus::Sent, {InvoiceCompany::item("Work", 1, 500)}, "2026-03-01", "2026-03-31");
+    euros.currency_code = "EUR";
+    auto saved = sales::save_new_invoice(co.db(), euros);
+    ASSERT_TRUE(saved) << (saved ? "" : format_app_error(saved.error()));
+    const std::string args = R"({"customerIds":[)" + std::to_string(co.customer_id) +
+                             R"(],"startDate":"2026-03-01","endDate":"2026-03-31"})";
+    auto r = call("email_customer_statements", args);
+    ASSERT_TRUE(r.ok) << r.body;
+    const std::string euro_mail = last_mail();
+    EXPECT_NE(euro_mail.find("The balance due is \u20AC500.00."), std::string::npos) << euro_mail;
+    EXPECT_EQ(euro_mail.find("$500.00"), std::string::npos) << euro_mail;
+
+    open_invoice("2026-03-31");
+    r = call("email_customer_statements", args);
+    ASSERT_TRUE(r.ok) << r.body;
+    const std::string mixed_mail = last_mail();
+    EXPECT_NE(mixed_mail.find("The balance due is $750.00. All amounts are in USD"), std::string::npos) << mixed_mail;
+    EXPECT_NE(mixed_mail.find("documents in EUR and USD."), std::string::npos) << mixed_mail;
+}
+
 TEST_F(CollectionEmailCommands, GiftReceiptIsWordedAndLoggedAsGiving) {
     auto inv = open_invoice("2026-03-31");
     co.exec("INSERT INTO payments (invoice_id, payment_date, amount, payment_method) VALUES (" +

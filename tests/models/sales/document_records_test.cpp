@@ -83,12 +83,13 @@ TEST(DocumentRecords, WrittenKeyOrder) {
     using V = std::vector<std::string_view>;
     EXPECT_EQ(test::keys_of(json::record_desc<CustomerStatement>()),
               (V{"customer_id", "customer_name", "email", "address_lines", "start_date", "end_date",
-                 "opening_balance", "lines", "closing_balance", "aging", "unapplied_credits"}));
+                 "opening_balance", "lines", "closing_balance", "aging", "unapplied_credits", "currency_code",
+                 "currency_note"}));
     EXPECT_EQ(test::keys_of(json::record_desc<StatementAging>()),
               (V{"current", "days_1_30", "days_31_60", "days_61_90", "over_90"}));
     EXPECT_EQ(test::keys_of(json::record_desc<StatementCustomerRow>()),
               (V{"customer_id", "customer_name", "email", "opening_balance", "closing_balance", "activity",
-                 "past_due_30"}));
+                 "past_due_30", "currency_code"}));
     EXPECT_EQ(test::keys_of(json::record_desc<GivingDonor>()),
               (V{"customer_id", "customer_name", "email", "gift_count", "total"}));
     EXPECT_EQ(test::keys_of(json::record_desc<GivingGift>()),

@@ -158,6 +158,45 @@ TEST_F(CheckDocuments, VendorCheckVouchersListTheBills) {
     EXPECT_TRUE(kept.has("Spring order"));
 }
 
+// A check paying a €400 bill (at 1.10) and a $125 bill: the vouchers are in
+// the bank's dollars as the check is, the euro bill's own amount beside its
+// row; when the check was written for less than the bills at their rates
+// (an older payment that took the euros as dollars), the rows are shared so
+// they still add up to the check.
+TEST_F(CheckDocuments, VendorCheckVouchersAreInTheBanksCurrency) {
+    struct CurrencyCase {
+        double check;
+        std::vector<std::string> paid;
+        std::string total;
+    };
+    const std::vector<CurrencyCase> cases = {
+        {565.00, {"$440.00", "$125.00"}, "$565.00"},
+        {525.00, {"$408.85", "$116.15"}, "$525.00"},
+    };
+    for (const auto& c : cases) {
+        const auto vp = vendor_payment(2);
+        books.exec("UPDATE vendor_payments SET amount = " + std::to_string(c.check) + " WHERE id = " +
+                   std::to_string(vp));
+        const std::string first_bill = "(SELECT MIN(bill_id) FROM bill_payments WHERE vendor_payment_id = " +
+                                       std::to_string(vp) + ")";
+        books.exec("UPDATE bills SET currency_code = 'EUR', exchange_rate = 1.10, total = 400 WHERE id = " +
+                   first_bill);
+        books.exec("UPDATE bill_payments SET amount = 400 WHERE bill_id = " + first_bill);
+        books.exec("UPDATE bills SET total = 125 WHERE id = (SELECT MAX(bill_id) FROM bill_payments WHERE "
+                   "vendor_payment_id = " + std::to_string(vp) + ")");
+        books.exec("UPDATE bill_payments SET amount = 125 WHERE vendor_payment_id = " + std::to_string(vp) +
+                   " AND amount = 10");
+        const auto r = read(build_vendor_checks_pdf(books.db(), {vp}));
+        ASSERT_EQ(r.pages.size(), 1u);
+        const auto& page = r.pages[0];
+        for (const auto& paid : c.paid) EXPECT_TRUE(page.has(paid)) << c.check << ": " << paid << "\n" << page.text;
+        EXPECT_TRUE(page.has(c.total)) << c.check;
+        EXPECT_TRUE(page.has("€400.00")) << c.check;
+        EXPECT_TRUE(page.has("Bill amount")) << c.check;
+        EXPECT_FALSE(page.has("$400.00")) << c.check;
+    }
+}
+
 TEST_F(CheckDocuments, VendorCheckDiscountsShowFromACent) {
     const auto hidden = read(build_vendor_checks_pdf(books.db(), {vendor_payment(1, "NULL", true, 0.005)}));
     EXPECT_FALSE(hidden.has("$0.01"));

@@ -10,15 +10,24 @@
 
 #include "models/banking/deposit.hpp"
 #include "models/payroll/w2_report.hpp"
+#include "models/sales/customer.hpp"
 #include "models/sales/customer_statement.hpp"
+#include "models/settings/company_settings.hpp"
+#include "repositories/settings/settings_rows.hpp"
 #include "services/documents/check_documents.hpp"
 #include "services/documents/deposit_slip_pdf.hpp"
 #include "services/documents/document_builders.hpp"
+#include "services/documents/form_1099nec_pdf.hpp"
+#include "services/documents/pay_stub_pdf.hpp"
+#include "services/documents/paycheck_pages.hpp"
 #include "services/documents/statement_documents.hpp"
 #include "services/documents/tax_form_pdfs.hpp"
 #include "services/documents/w2_pdf.hpp"
+#include "services/payroll/paycheck_company.hpp"
+#include "services/sales/customers.hpp"
 #include "support/document_company.hpp"
 #include "support/pdf_pages.hpp"
+#include "support/purchases_company.hpp"
 
 namespace qv::documents {
 namespace {
@@ -34,22 +43,47 @@ std::string quoted(const std::string& s) {
     return out + "'";
 }
 
-using Writer = std::function<Result<std::vector<std::uint8_t>>(test::DocumentCompany&, const std::string&)>;
+// The books one writer's cases print from, made afresh for each writer.
+struct PaperBooks {
+    test::DocumentCompany documents;
+    test::PurchasesCompany purchases;
+};
+
+using Writer = std::function<Result<std::vector<std::uint8_t>>(PaperBooks&, const std::string&)>;
 
 struct NamedWriter {
     const char* writer;
     Writer write;
 };
 
-TEST(NamesOnPaper, EveryWriterPrintsEachNameAsWritten) {
+// The payroll writers print from a processed run of Ann Lee and Bob Stone
+// (paid on 2026-03-06), Ann's paycheck numbered 1001.
+class NamesOnPaper : public test::PaycheckCompanyTest {
+protected:
+    void SetUp() override {
+        PaycheckCompanyTest::SetUp();
+        run = run_on("2026-03-06");
+        company.exec("UPDATE payroll_items SET check_number = '1001' WHERE pay_run_id = " + std::to_string(run) +
+                     " AND employee_id = " + std::to_string(ann));
+    }
+    void name_ann(const std::string& name) {
+        company.exec("UPDATE employees SET first_name = " + quoted(name) + ", last_name = '' WHERE id = " +
+                     std::to_string(ann));
+    }
+    std::int64_t run = 0;
+};
+
+TEST_F(NamesOnPaper, EveryWriterPrintsEachNameAsWritten) {
     const NamedWriter writers[] = {
         {"invoice",
-         [](test::DocumentCompany& co, const std::string& name) {
+         [](PaperBooks& books, const std::string& name) {
+             auto& co = books.documents;
              co.exec("UPDATE customers SET company_name = " + quoted(name) + " WHERE id = 1");
              return build_invoice_pdf(co.db(), co.invoice("INV-" + std::to_string(co.last_id("invoices") + 1), 1));
          }},
         {"statement",
-         [](test::DocumentCompany& co, const std::string& name) {
+         [](PaperBooks& books, const std::string& name) {
+             auto& co = books.documents;
              models::CustomerStatement s;
              s.customer_id = 1;
              s.customer_name = name;
@@ -59,7 +93,8 @@ TEST(NamesOnPaper, EveryWriterPrintsEachNameAsWritten) {
              return build_statement_pdf(co.db(), s);
          }},
         {"deposit slip",
-         [](test::DocumentCompany& co, const std::string& name) {
+         [](PaperBooks& books, const std::string& name) {
+             auto& co = books.documents;
              models::Deposit d;
              d.deposit_number = "DEP-1";
              d.deposit_date = "2026-04-02";
@@ -74,11 +109,11 @@ TEST(NamesOnPaper, EveryWriterPrintsEachNameAsWritten) {
              return compose_deposit_slip_pdf(co.db(), d);
          }},
         {"check",
-         [](test::DocumentCompany& co, const std::string& name) {
-             return build_check_pdf(co.db(), name, std::nullopt, 1234.56, "2026-03-05", "Rent", "1042");
+         [](PaperBooks& books, const std::string& name) {
+             return build_check_pdf(books.documents.db(), name, std::nullopt, 1234.56, "2026-03-05", "Rent", "1042");
          }},
         {"W-2",
-         [](test::DocumentCompany&, const std::string& name) {
+         [](PaperBooks&, const std::string& name) {
              models::W2Report r;
              r.tax_year = 2026;
              r.employer_name = name;
@@ -91,16 +126,100 @@ TEST(NamesOnPaper, EveryWriterPrintsEachNameAsWritten) {
              return compose_w2_pdf(r);
          }},
         {"941",
-         [](test::DocumentCompany& co, const std::string& name) {
+         [](PaperBooks& books, const std::string& name) {
+             auto& co = books.documents;
              co.exec("UPDATE company_settings SET company_name = " + quoted(name) +
                      ", federal_depositor_status = 'monthly' WHERE id = 1");
              return build_form_941_pdf(co.db(), 2026, 1);
          }},
+        {"estimate",
+         [](PaperBooks& books, const std::string& name) -> Result<std::vector<std::uint8_t>> {
+             auto& co = books.documents;
+             co.exec("UPDATE customers SET company_name = " + quoted(name) + " WHERE id = 1");
+             EstimateDocument est;
+             est.estimate_number = "EST-1001";
+             est.estimate_date = "2026-02-01";
+             est.customer_id = 1;
+             est.subtotal = est.total = 100;
+             models::EstimateLineItem line;
+             line.description = "Survey";
+             line.quantity = 1;
+             line.unit_price = 100;
+             line.line_total = 100;
+             est.line_items = {line};
+             auto customer = sales::load_customer(co.db(), 1);
+             if (!customer) return fail(customer.error());
+             auto company = settings::load_company_settings(co.db());
+             if (!company) return fail(company.error());
+             return compose_estimate_pdf(co.db(), est, *customer, *company);
+         }},
+        {"sales order",
+         [](PaperBooks& books, const std::string& name) {
+             auto& co = books.documents;
+             co.exec("UPDATE customers SET company_name = " + quoted(name) + " WHERE id = 1");
+             co.exec("INSERT INTO sales_orders (order_number, customer_id, order_date, status, subtotal, tax_amount, "
+                     "total) VALUES ('SO-' || (SELECT COUNT(*) FROM sales_orders), 1, '2026-05-01', 'open', 20, 0, "
+                     "20)");
+             const auto order = co.last_id("sales_orders");
+             co.exec("INSERT INTO sales_order_line_items (sales_order_id, line_order, description, quantity, "
+                     "unit_price, line_total) VALUES (" + std::to_string(order) + ", 0, 'Crate', 1, 20, 20)");
+             return build_sales_order_pdf(co.db(), order);
+         }},
+        {"credit memo",
+         [](PaperBooks& books, const std::string& name) {
+             auto& co = books.documents;
+             co.exec("UPDATE customers SET company_name = " + quoted(name) + " WHERE id = 1");
+             co.exec("INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount) VALUES ('CM-' || "
+                     "(SELECT COUNT(*) FROM customer_credits), 1, '2026-04-02', 20)");
+             return layout_credit_memo_pdf(co.db(), co.last_id("customer_credits"));
+         }},
+        {"purchase order",
+         [](PaperBooks& books, const std::string& name) {
+             auto& co = books.documents;
+             co.exec("UPDATE vendors SET company_name = " + quoted(name) + " WHERE id = 1");
+             co.exec("INSERT INTO purchase_orders (po_number, vendor_id, order_date, status, subtotal, tax_amount, "
+                     "total) VALUES ('PO-' || (SELECT COUNT(*) FROM purchase_orders), 1, '2026-06-01', 'sent', 30, 0, "
+                     "30)");
+             const auto order = co.last_id("purchase_orders");
+             co.exec("INSERT INTO purchase_order_line_items (purchase_order_id, line_order, description, quantity, "
+                     "unit_price, line_total) VALUES (" + std::to_string(order) + ", 0, 'Bolts', 3, 10, 30)");
+             return build_purchase_order_pdf(co.db(), order);
+         }},
+        {"1099-NEC",
+         [](PaperBooks& books, const std::string& name) {
+             auto& co = books.purchases;
+             co.exec("UPDATE company_settings SET company_name = 'Payer Co' WHERE id = 1");
+             const auto bank = co.bank_account("Operating", "checking", co.account("1010"));
+             const auto v = co.vendor(name, true);
+             const auto b = co.bill(co.bill_record(v, "N-" + std::to_string(v), 2500,
+                                                   {test::PurchasesCompany::bill_line(co.account("6400"), 2500)},
+                                                   "2026-02-01"));
+             co.exec("INSERT INTO bill_payments (bill_id, payment_date, amount, payment_method, bank_account_id) "
+                     "VALUES (" + std::to_string(b) + ", '2026-02-01', 2500, 'check', " + std::to_string(bank) + ")");
+             // Only this name is a recipient: the earlier ones are paid in another year.
+             co.exec("UPDATE bill_payments SET payment_date = '2025-02-01' WHERE bill_id <> " + std::to_string(b));
+             return build_1099nec_copy_b_pdf(co.db(), 2026);
+         }},
+        {"paycheck",
+         [this](PaperBooks&, const std::string& name) {
+             name_ann(name);
+             return build_paycheck_pages(db(), run, {ann});
+         }},
+        {"pay stub",
+         [this](PaperBooks&, const std::string& name) {
+             name_ann(name);
+             return build_pay_stub_pdf(db(), run, ann);
+         }},
+        {"940",
+         [this](PaperBooks&, const std::string& name) {
+             company.exec("UPDATE company_settings SET company_name = " + quoted(name) + " WHERE id = 1");
+             return build_form_940_pdf(db(), 2026);
+         }},
     };
     for (const auto& w : writers) {
-        test::DocumentCompany co;
+        PaperBooks books;
         for (const auto& name : kNames) {
-            auto bytes = w.write(co, name);
+            auto bytes = w.write(books, name);
             ASSERT_TRUE(bytes) << w.writer << ": " << bytes.error().message();
             const auto read = test::read_pdf(*bytes);
             ASSERT_TRUE(read.ok) << w.writer;

@@ -25,12 +25,14 @@
 #include "repositories/sales/customer_rows.hpp"
 #include "services/banking/deposits.hpp"
 #include "services/documents/check_documents.hpp"
+#include "services/documents/statement_documents.hpp"
 #include "services/purchases/bill_payments.hpp"
 #include "services/purchases/bills.hpp"
 #include "services/reports/aging.hpp"
 #include "services/reports/income_by_customer.hpp"
 #include "services/sales/customer_statements.hpp"
 #include "services/sales/invoice_payments.hpp"
+#include "services/sales/invoice_store.hpp"
 #include "services/sales/new_invoice.hpp"
 #include "support/payables_company.hpp"
 #include "support/pdf_pages.hpp"
@@ -109,6 +111,18 @@ public:
         auto g = db::lock_connection(db());
         return balances(repo::query_customer_list(g.conn(), {}));
     }
+    // The invoice list's Outstanding: its rows on the books (neither draft
+    // nor void) at their home open amounts.
+    double invoice_list_outstanding() {
+        auto rows = sales::query_invoice_list(db(), {});
+        EXPECT_TRUE(rows);
+        std::int64_t cents = 0;
+        if (rows)
+            for (const auto& r : *rows)
+                if (r.status != models::InvoiceStatus::Draft && r.status != models::InvoiceStatus::Void)
+                    cents += to_cents(r.home_balance_due);
+        return from_cents(cents);
+    }
     double vendor_balances() {
         auto g = db::lock_connection(db());
         return balances(repo::list_vendor_summaries(g.conn(), {}));
@@ -148,6 +162,7 @@ TEST(HomeCurrencyTotals, AgingsBalancesIncomeAndADepositEqualTheLedger) {
     EXPECT_DOUBLE_EQ(ap->totals.total, -books.ledger("2000"));
     EXPECT_DOUBLE_EQ(ap->totals.total, 440.00 + 134.00 + 125.00);
     EXPECT_DOUBLE_EQ(books.customer_balances(), books.ledger("1100"));
+    EXPECT_DOUBLE_EQ(books.invoice_list_outstanding(), books.ledger("1100"));
     EXPECT_DOUBLE_EQ(books.vendor_balances(), -books.ledger("2000"));
 
     auto income = reports::income_by_customer_report(books.db(), "2026-01-01", "2026-12-31", false);
@@ -218,6 +233,64 @@ TEST(HomeCurrencyTotals, ACheckForAForeignBillIsWrittenForWhatLeftTheBank) {
     EXPECT_TRUE(read.has("Weiß & Söhne GmbH"));
 }
 
+// A customer billed only in euros reads its statement in euros, as billed
+// (the PDF and the list row the same figures); one with euro and dollar
+// invoices reads it at home, at each document's posted rate, and is told so.
+TEST(HomeCurrencyTotals, AStatementIsInTheCustomersOneCurrencyElseAtHomeSayingSo) {
+    HomeCurrencyBooks books;
+    const auto euro = books.customer("Weiß & Söhne GmbH");
+    const auto mixed = books.customer("Ørsted A/S");
+    const auto billed = books.invoice(euro, "EUR", 700);
+    (void)books.pay(billed, 200);
+    (void)books.invoice(mixed, "EUR", 500);
+    (void)books.invoice(mixed, "USD", 300);
+
+    auto st = sales::build_customer_statement(books.db(), euro, "2026-01-01", "2026-04-15");
+    ASSERT_TRUE(st) << st.error().message();
+    EXPECT_EQ(st->currency_code, "EUR");
+    EXPECT_FALSE(st->currency_note);
+    EXPECT_DOUBLE_EQ(st->closing_balance, 500.00);
+    ASSERT_EQ(st->lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(st->lines[0].charge, 700.00);
+    EXPECT_DOUBLE_EQ(st->lines[1].credit, 200.00);
+    EXPECT_DOUBLE_EQ(st->aging.days_1_30, 500.00);
+    auto pdf = documents::build_statement_pdf(books.db(), *st);
+    ASSERT_TRUE(pdf) << pdf.error().message();
+    const auto read = test::read_pdf(*pdf);
+    EXPECT_TRUE(read.has("€500.00")) << read.all_text();
+    EXPECT_TRUE(read.has("€700.00")) << read.all_text();
+    EXPECT_FALSE(read.has("$")) << read.all_text();
+
+    auto home = sales::build_customer_statement(books.db(), mixed, "2026-01-01", "2026-04-15");
+    ASSERT_TRUE(home) << home.error().message();
+    EXPECT_EQ(home->currency_code, "USD");
+    ASSERT_TRUE(home->currency_note);
+    EXPECT_NE(home->currency_note->find("EUR and USD"), std::string::npos) << *home->currency_note;
+    EXPECT_DOUBLE_EQ(home->closing_balance, 550.00 + 300.00);
+    auto home_pdf = documents::build_statement_pdf(books.db(), *home);
+    ASSERT_TRUE(home_pdf);
+    const auto home_read = test::read_pdf(*home_pdf);
+    EXPECT_TRUE(home_read.has("$850.00")) << home_read.all_text();
+    EXPECT_TRUE(home_read.has("this account has documents in EUR and USD")) << home_read.all_text();
+
+    // The run's list: each row in its statement's currency and figures.
+    auto rows = sales::statement_customers_for_period(books.db(), "2026-01-01", "2026-04-15");
+    ASSERT_TRUE(rows);
+    int seen = 0;
+    for (const auto& r : *rows) {
+        if (r.customer_id == euro) {
+            EXPECT_EQ(r.currency_code, "EUR");
+            EXPECT_DOUBLE_EQ(r.closing_balance, 500.00);
+            ++seen;
+        } else if (r.customer_id == mixed) {
+            EXPECT_EQ(r.currency_code, "USD");
+            EXPECT_DOUBLE_EQ(r.closing_balance, 850.00);
+            ++seen;
+        }
+    }
+    EXPECT_EQ(seen, 2);
+}
+
 // Random currencies and rates, invoices and bills of random amounts, some
 // paid in part: every cross-document total equals the ledger to the cent.
 TEST(HomeCurrencyTotals, CrossDocumentTotalsEqualTheLedgerUnderRandomCurrencies) {
@@ -245,6 +318,7 @@ TEST(HomeCurrencyTotals, CrossDocumentTotalsEqualTheLedgerUnderRandomCurrencies)
         EXPECT_EQ(to_cents(ar->totals.total), to_cents(books.ledger("1100"))) << at;
         EXPECT_EQ(to_cents(ap->totals.total), to_cents(-books.ledger("2000"))) << at;
         EXPECT_EQ(to_cents(books.customer_balances()), to_cents(books.ledger("1100"))) << at;
+        EXPECT_EQ(to_cents(books.invoice_list_outstanding()), to_cents(books.ledger("1100"))) << at;
         EXPECT_EQ(to_cents(books.vendor_balances()), to_cents(-books.ledger("2000"))) << at;
         auto income = reports::income_by_customer_report(books.db(), "2026-01-01", "2026-12-31", false);
         ASSERT_TRUE(income) << at;

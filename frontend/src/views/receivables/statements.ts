@@ -37,6 +37,8 @@ export interface StatementCustomer {
   activity: number
   past_due_30: number
   closing_balance: number
+  /** The currency the row's figures are in (its statement's). */
+  currency_code?: string
 }
 
 /** The rows shown: only the route's customer when one is named; owing only while that box is ticked. */
@@ -55,6 +57,10 @@ export interface StatementFigures {
   closing_balance: number
   lines: unknown[]
   aging: { days_31_60: number; days_61_90: number; over_90: number }
+  /** The currency every figure is in: the customer's own when all its documents share one, else home. */
+  currency_code?: string
+  /** Said when its documents are in more than one currency. */
+  currency_note?: string | null
 }
 
 /**
@@ -77,6 +83,7 @@ export function withRouteCustomer(rows: StatementCustomer[], statement: Statemen
       activity: statement.lines.length,
       past_due_30: roundCents(a.days_31_60 + a.days_61_90 + a.over_90),
       closing_balance: statement.closing_balance,
+      currency_code: statement.currency_code,
     },
   ]
 }
