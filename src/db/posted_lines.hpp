@@ -1,13 +1,13 @@
 // Which journal lines are on the books: every line but those of a draft, an
-// entry row whose is_posted is not 1 (0 as saved unposted, or NULL; the entry
-// list shows such an entry as Draft). A line whose entry row is missing (only
-// with foreign keys off) stays on the books, dated '' as the derived totals
-// count it. Every figure made from journal lines (the statements, account
-// balances, the register, reconciliation, agings, budget actuals, the
-// dashboard) leaves drafts out by one of these conditions, and the derived
-// totals of db/ledger_totals.hpp and db/cash_totals.hpp hold no draft's
-// lines; posting a draft (is_posted becoming 1) brings its lines into all of
-// them at once, and unposting or deleting it takes them out.
+// entry row whose is_posted is not 1 (0 as saved unposted and listed as
+// Draft; a NULL or any other value is no posting either). A line whose entry
+// row is missing (only with foreign keys off) stays on the books, dated '' as
+// the derived totals count it. Every figure made from journal lines (the
+// statements, account balances, the register, reconciliation, agings, budget
+// actuals, the dashboard) leaves drafts out by one of these conditions, and
+// the derived totals of db/ledger_totals.hpp and db/cash_totals.hpp hold no
+// draft's lines; posting a draft (is_posted becoming 1) brings its lines
+// into all of them at once, and unposting or deleting it takes them out.
 //
 // The conditions are string literals (macros), so that SQL texts made of
 // literals at compile time can take them, and each names the alias it tests.
