@@ -52,12 +52,13 @@ std::string cash_source_direct(std::string_view alias) {
     return out + ")";
 }
 
-// True when the entry row `alias` moves cash by its source: none, a listed
-// one, or a reversal of an entry with none or a listed one.
+// True when the entry row `alias` is posted (a draft is off the books, see
+// db/posted_lines.hpp) and moves cash by its source: none, a listed one, or
+// a reversal of an entry with none or a listed one.
 std::string cash_entry_row_direct(std::string_view alias) {
     return fmt::format(
-        "({1} OR ({0}.source_type = 'reversal' AND EXISTS (SELECT 1 FROM journal_entries r WHERE "
-        "r.id = {0}.reverses_entry_id AND {2})))",
+        "({0}.is_posted = 1 AND ({1} OR ({0}.source_type = 'reversal' AND EXISTS (SELECT 1 FROM journal_entries r "
+        "WHERE r.id = {0}.reverses_entry_id AND {2}))))",
         alias, cash_source_direct(alias), cash_source_direct("r"));
 }
 
@@ -370,7 +371,7 @@ std::vector<DerivedObject> cash_objects() {
         "OLD.credit_amount IS NOT NEW.credit_amount";
     const std::string entry_differs =
         "OLD.id = NEW.id AND (OLD.entry_date IS NOT NEW.entry_date OR OLD.source_type IS NOT NEW.source_type OR "
-        "OLD.reverses_entry_id IS NOT NEW.reverses_entry_id)";
+        "OLD.reverses_entry_id IS NOT NEW.reverses_entry_id OR (OLD.is_posted IS 1) IS NOT (NEW.is_posted IS 1))";
     const std::string rebuild = cash_rebuild_sql();
 
     // A line written goes through only when it is seen, its entry moves cash
@@ -438,12 +439,15 @@ std::vector<DerivedObject> cash_objects() {
     // deletes the lines then finds no entry and leaves the totals alone.
     gated("entry_removed", "BEFORE DELETE ON journal_entries FOR EACH ROW", entry_may_count("OLD.id"),
           entry_row("OLD.id"), cash_entries_sql(cash_entry_and_reversals("NEW.id"), '-'));
-    // A new date, source or reversed entry: the entry and its reversals
-    // taken away as they stood, then added as they stand.
-    gated("entry_leaving", "BEFORE UPDATE OF entry_date, source_type, reverses_entry_id ON journal_entries FOR EACH ROW",
+    // A new date, source or reversed entry, or the entry posted or back to a
+    // draft: the entry and its reversals taken away as they stood, then added
+    // as they stand.
+    gated("entry_leaving",
+          "BEFORE UPDATE OF entry_date, source_type, reverses_entry_id, is_posted ON journal_entries FOR EACH ROW",
           entry_differs + " AND " + entry_may_count("OLD.id"), entry_row("OLD.id"),
           cash_entries_sql(cash_entry_and_reversals("NEW.id"), '-'));
-    gated("entry_arrived", "AFTER UPDATE OF entry_date, source_type, reverses_entry_id ON journal_entries FOR EACH ROW",
+    gated("entry_arrived",
+          "AFTER UPDATE OF entry_date, source_type, reverses_entry_id, is_posted ON journal_entries FOR EACH ROW",
           entry_differs + " AND " + entry_may_count("NEW.id"), entry_row("NEW.id"),
           cash_entries_sql(cash_entry_and_reversals("NEW.id"), '+'));
     // Changes that can move lines of any entry (an entry or account given

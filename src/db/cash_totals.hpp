@@ -7,7 +7,8 @@
 //
 // A line is in them when
 //   - its account's type has the category 'revenue' or 'expense';
-//   - its entry exists and has a source that moves cash directly: none
+//   - its entry exists, is posted (is_posted = 1: a draft is off the books)
+//     and has a source that moves cash directly: none
 //     (NULL), one of kDirectCashSources, or 'reversal' of an entry whose
 //     source is none or one of those;
 //   - its entry has a line on a cash and bank (type 1) or credit card

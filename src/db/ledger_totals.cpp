@@ -14,6 +14,7 @@
 
 #include "db/connection.hpp"
 #include "db/derived_objects.hpp"
+#include "db/posted_lines.hpp"
 
 namespace qv::db {
 
@@ -34,9 +35,21 @@ std::string totals_counted(std::string_view line_id) {
     return fmt::format("NOT EXISTS (SELECT 1 FROM {} WHERE after_line_id < {})", kPendingTotals, line_id);
 }
 
-// The day key of the lines of entry `entry_id` ('' when the entry row is gone).
+// The day key of the lines of entry `entry_id`: '' when the entry row is
+// gone, NULL when it is a draft (see db/posted_lines.hpp). Every statement on
+// a NULL key does nothing (the inserts are OR IGNORE, the key column NOT
+// NULL; no row's key equals NULL), so a draft's lines are in no table.
 std::string totals_day_of_entry(std::string_view entry_id) {
-    return fmt::format("COALESCE((SELECT entry_date FROM journal_entries WHERE id = {}), '')", entry_id);
+    return fmt::format(
+        "(SELECT CASE WHEN e.id IS NULL THEN '' WHEN e.is_posted = 1 THEN COALESCE(e.entry_date, '') END FROM "
+        "(SELECT {} AS k) LEFT JOIN journal_entries e ON e.id = k)",
+        entry_id);
+}
+
+// The day key of the lines of the entry row `row` (NEW or OLD of a trigger on
+// journal_entries): its date, or NULL when it is a draft.
+std::string totals_day_of_row(std::string_view row) {
+    return fmt::format("CASE WHEN {0}.is_posted = 1 THEN COALESCE({0}.entry_date, '') END", row);
 }
 
 struct TotalsTable {
@@ -209,6 +222,21 @@ std::string totals_location_entry_step(std::string_view entry, std::string_view 
         kLocationEntryStep, entry, from, to);
 }
 
+// In the trigger on an entry row whose posting changed (OLD, NEW): each
+// account of its counted lines moved by their debits less credits in whole
+// cents (added when posted, taken away when back to a draft), rounded to the
+// cent as every posting rounds. Pending lines wait for the flush.
+std::string totals_posting_balances_sql() {
+    return fmt::format(
+        "UPDATE accounts SET current_balance = ROUND(current_balance + CASE WHEN NEW.is_posted IS 1 THEN 1 ELSE -1 "
+        "END * (SELECT TOTAL({0} - {1}) FROM journal_entry_lines l WHERE l.journal_entry_id = NEW.id AND "
+        "l.account_id = accounts.id AND {2}) / 100.0, 2), updated_at = datetime('now') WHERE (OLD.is_posted IS 1) "
+        "IS NOT (NEW.is_posted IS 1) AND id IN (SELECT account_id FROM journal_entry_lines WHERE journal_entry_id = "
+        "NEW.id AND {3});\n",
+        derived_cents_of("l.debit_amount"), derived_cents_of("l.credit_amount"), totals_counted("l.id"),
+        totals_counted("id"));
+}
+
 // Tables first (the triggers name them), in kLedgerTotalsObjects order.
 //
 // Every firing of a trigger sets up a frame as large as its program, even
@@ -226,7 +254,7 @@ std::vector<DerivedObject> totals_objects() {
                                "debit_amount, credit_amount)",
                                kLocationLineStep)});
     out.push_back({std::string(kLocationEntryStep),
-                   fmt::format("CREATE TABLE {} (entry_id, from_day NOT NULL, to_day NOT NULL)", kLocationEntryStep)});
+                   fmt::format("CREATE TABLE {} (entry_id, from_day, to_day)", kLocationEntryStep)});
     out.push_back({std::string(kEntryAddedStep), fmt::format("CREATE TABLE {} (id, entry_date)", kEntryAddedStep)});
     for (auto step : {kLineAddedStep, kLineRemovedStep})
         out.push_back({std::string(step), fmt::format("CREATE TABLE {} (journal_entry_id, account_id, location_id, "
@@ -265,26 +293,31 @@ std::vector<DerivedObject> totals_objects() {
     // WHEN turns it away, and every entry insert fires this one while almost
     // none lets it through: so this is a small gate that hands the entry's
     // id and date to a one-row step table, whose own trigger (NEW there has
-    // the entry's `id` and `entry_date`) moves the lines.
+    // the entry's `id` and its lines' day key as `entry_date`) moves the
+    // lines: under its date, or (a draft) out of the totals.
     trigger("qv_perf_ledger_entry_added",
             "AFTER INSERT ON journal_entries FOR EACH ROW WHEN EXISTS (SELECT 1 FROM journal_entry_lines WHERE "
             "journal_entry_id = NEW.id)",
-            fmt::format("INSERT INTO {0} (id, entry_date) VALUES (NEW.id, NEW.entry_date);\nDELETE FROM {0};\n",
-                        kEntryAddedStep));
-    // Before the row goes: its lines move under '' first, so the cascade that
-    // deletes them (finding no entry any more) takes them away from there;
-    // lines left behind with foreign keys off stay counted under '', as the
-    // plain sum counts them.
+            fmt::format("INSERT INTO {0} (id, entry_date) VALUES (NEW.id, {1});\nDELETE FROM {0};\n",
+                        kEntryAddedStep, totals_day_of_row("NEW")));
+    // Before the row goes: its lines move under '' first (a draft's come in
+    // there), so the cascade that deletes them (finding no entry any more)
+    // takes them away from there; lines left behind with foreign keys off
+    // stay counted under '', as the plain sum counts them.
     trigger("qv_perf_ledger_entry_removed", "BEFORE DELETE ON journal_entries FOR EACH ROW",
-            totals_move_entry_sql(kTotalsTables, "OLD.id", "COALESCE(OLD.entry_date, '')", "''") +
-                totals_location_entry_step("OLD.id", "COALESCE(OLD.entry_date, '')", "''"));
+            totals_move_entry_sql(kTotalsTables, "OLD.id", totals_day_of_row("OLD"), "''") +
+                totals_location_entry_step("OLD.id", totals_day_of_row("OLD"), "''"));
+    // A new date or id, or the entry posted or back to a draft: its lines
+    // leave their old place (none for a draft) for '', and come from there
+    // to the new one (none for a draft). Posting or unposting also moves the
+    // accounts' running balances by the lines, as posting a new entry does.
     trigger("qv_perf_ledger_entry_moved",
-            "AFTER UPDATE OF id, entry_date ON journal_entries FOR EACH ROW WHEN OLD.id IS NOT NEW.id OR "
-            "OLD.entry_date IS NOT NEW.entry_date",
-            totals_move_entry_sql(kTotalsTables, "OLD.id", "COALESCE(OLD.entry_date, '')", "''") +
-                totals_move_entry_sql(kTotalsTables, "NEW.id", "''", "COALESCE(NEW.entry_date, '')") +
-                totals_location_entry_step("OLD.id", "COALESCE(OLD.entry_date, '')", "''") +
-                totals_location_entry_step("NEW.id", "''", "COALESCE(NEW.entry_date, '')"));
+            "AFTER UPDATE OF id, entry_date, is_posted ON journal_entries FOR EACH ROW WHEN OLD.id IS NOT NEW.id OR "
+            "OLD.entry_date IS NOT NEW.entry_date OR (OLD.is_posted IS 1) IS NOT (NEW.is_posted IS 1)",
+            totals_move_entry_sql(kTotalsTables, "OLD.id", totals_day_of_row("OLD"), "''") +
+                totals_move_entry_sql(kTotalsTables, "NEW.id", "''", totals_day_of_row("NEW")) +
+                totals_location_entry_step("OLD.id", totals_day_of_row("OLD"), "''") +
+                totals_location_entry_step("NEW.id", "''", totals_day_of_row("NEW")) + totals_posting_balances_sql());
 
     // A line's location changed (alone or with the rest), which the ledger's
     // own trigger does not look at.
@@ -308,25 +341,32 @@ std::vector<DerivedObject> totals_objects() {
             fmt::format("AFTER INSERT ON {} FOR EACH ROW WHEN NEW.sign < 0", kLocationLineStep),
             totals_line_sql(kLocationTables, "NEW", '-'));
     trigger("qv_perf_ledger_on_entry_added", fmt::format("AFTER INSERT ON {} FOR EACH ROW", kEntryAddedStep),
-            totals_move_entry_sql(kTotalsTables, "NEW.id", "''", "COALESCE(NEW.entry_date, '')") +
-                totals_location_entry_step("NEW.id", "''", "COALESCE(NEW.entry_date, '')"));
+            totals_move_entry_sql(kTotalsTables, "NEW.id", "''", "NEW.entry_date") +
+                totals_location_entry_step("NEW.id", "''", "NEW.entry_date"));
     trigger("qv_perf_ledger_location_on_entry_moved", fmt::format("AFTER INSERT ON {} FOR EACH ROW", kLocationEntryStep),
             totals_move_entry_sql(kLocationTables, "NEW.entry_id", "NEW.from_day", "NEW.to_day"));
     return out;
 }
 
-// Lines counted by the totals against the journal lines themselves.
+// Lines counted by the totals against the journal lines on the books (all
+// less the drafts', which qv_perf_journal_entries_drafts finds alone).
 bool totals_counts_agree(Connection& conn) {
-    auto lines = conn.query_row("SELECT COUNT(*) FROM journal_entry_lines", [](Stmt& s) { return s.get_int64(0); });
+    auto lines = conn.query_row(
+        "SELECT (SELECT COUNT(*) FROM journal_entry_lines) - (SELECT COUNT(*) FROM journal_entry_lines WHERE "
+        "journal_entry_id IN " QV_SQL_DRAFT_ENTRY_IDS ")",
+        [](Stmt& s) { return s.get_int64(0); });
     auto counted = conn.query_row("SELECT COALESCE(SUM(line_count), 0) FROM qv_perf_ledger_month_totals",
                                   [](Stmt& s) { return s.get_int64(0); });
     return lines && counted && *lines == *counted;
 }
 
 
-// The lines a table of `t`'s set counts (SQL on the line `l`: those with a
-// location when located), and its GROUP BY over the date and key columns.
-std::string_view totals_lines_of(const TotalsTable& t) { return t.located ? "l.location_id IS NOT NULL" : "1"; }
+// The lines a table of `t`'s set counts (SQL on the line `l` and its entry
+// `je`, LEFT JOINed: those on the books, and with a location when located),
+// and its GROUP BY over the date and key columns.
+std::string_view totals_lines_of(const TotalsTable& t) {
+    return t.located ? QV_SQL_ENTRY_ON_BOOKS(je) " AND l.location_id IS NOT NULL" : QV_SQL_ENTRY_ON_BOOKS(je);
+}
 std::string_view totals_group_by(const TotalsTable& t) { return t.located ? "1, 2, 3" : "1, 2"; }
 
 // Fills the day and month tables of a set (day first, month from day) from
@@ -389,7 +429,8 @@ DbResult<std::optional<PendingLines>> read_pending_lines(Connection& conn, std::
         "SELECT COALESCE(je.entry_date, ''), substr(COALESCE(je.entry_date, ''), 1, 7), l.account_id, l.location_id, "
         "{0}, {1}, {2}, {3}, typeof(COALESCE(je.entry_date, '')) = 'text' AND typeof(l.account_id) = 'integer' AND "
         "typeof(l.location_id) IN ('integer', 'null') "
-        "FROM journal_entry_lines l LEFT JOIN journal_entries je ON je.id = l.journal_entry_id WHERE l.id > ?1",
+        "FROM journal_entry_lines l LEFT JOIN journal_entries je ON je.id = l.journal_entry_id WHERE l.id > ?1 AND "
+        QV_SQL_ENTRY_ON_BOOKS(je),
         derived_cents_of("l.debit_amount"), derived_rest_of("l.debit_amount"), derived_cents_of("l.credit_amount"),
         derived_rest_of("l.credit_amount"));
     auto st = conn.prepare(sql);
@@ -443,6 +484,25 @@ DbResult<void> flush_pending_lines(Connection& conn, const PendingLines& p) {
     return {};
 }
 
+// A file whose totals were last kept by the triggers of a build that counted
+// drafts (its entry trigger does not look at is_posted): that build's posting
+// functions moved the accounts' running balances by drafts' lines too.
+bool balances_hold_drafts(Connection& conn) {
+    const auto stored = stored_derived_objects(conn, "qv_perf_ledger_entry_moved");
+    return stored.size() == 1 && stored[0].sql.find("is_posted") == std::string::npos;
+}
+
+// Takes the drafts' lines out of their accounts' running balances, in whole
+// cents, rounded to the cent as every posting rounds.
+std::string drafts_out_of_balances_sql() {
+    return fmt::format(
+    "UPDATE accounts SET current_balance = ROUND(current_balance - (SELECT TOTAL({0} - {1}) FROM "
+    "journal_entry_lines l WHERE l.account_id = accounts.id AND l.journal_entry_id IN " QV_SQL_DRAFT_ENTRY_IDS
+    ") / 100.0, 2), updated_at = datetime('now') WHERE id IN (SELECT account_id FROM journal_entry_lines WHERE "
+    "journal_entry_id IN " QV_SQL_DRAFT_ENTRY_IDS ")",
+    derived_cents_of("l.debit_amount"), derived_cents_of("l.credit_amount"));
+}
+
 }  // namespace
 
 bool rebuild_ledger_totals(Connection& conn) { return rebuild_totals(conn).has_value(); }
@@ -463,8 +523,9 @@ DbResult<void> flush_ledger_totals(Connection& conn) {
     // no more), as the balance moves the posting functions left out.
     static const std::string balances_sql = fmt::format(
         "UPDATE accounts SET current_balance = ROUND(current_balance + (SELECT TOTAL({0} - {1}) FROM "
-        "journal_entry_lines l WHERE l.account_id = accounts.id AND l.id > ?1) / 100.0, 2), "
-        "updated_at = datetime('now') WHERE id IN (SELECT account_id FROM journal_entry_lines WHERE id > ?1)",
+        "journal_entry_lines l WHERE l.account_id = accounts.id AND l.id > ?1 AND " QV_SQL_NOT_DRAFT(l.journal_entry_id)
+        ") / 100.0, 2), updated_at = datetime('now') WHERE id IN (SELECT account_id FROM journal_entry_lines l "
+        "WHERE l.id > ?1 AND " QV_SQL_NOT_DRAFT(l.journal_entry_id) ")",
         derived_cents_of("l.debit_amount"), derived_cents_of("l.credit_amount"));
     // No mark, or no pending table (totals not built in this file): nothing was paused.
     const auto mark = ledger_totals_pause_mark(conn);
@@ -495,7 +556,9 @@ bool create_ledger_totals(Connection& conn) {
     const auto want = totals_objects();
     const bool current = derived_objects_current(conn, kTotalsGlob, want);
     if (current && totals_counts_agree(conn)) return false;
+    const bool drafts_in_balances = !current && balances_hold_drafts(conn);
     auto r = conn.exec_batch("BEGIN IMMEDIATE");
+    if (r && drafts_in_balances) r = conn.exec_batch(drafts_out_of_balances_sql());
     if (r) r = remake_derived_objects(conn, kTotalsGlob, want);
     if (r) r = rebuild_totals(conn);
     if (r) r = conn.exec_batch("COMMIT");

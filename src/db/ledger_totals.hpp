@@ -6,9 +6,11 @@
 //   qv_perf_ledger_day_totals(entry_date, account_id, ...)    one row per day
 //   qv_perf_ledger_month_totals(month, account_id, ...)       one row per month
 //
-// A row holds, over the lines of its account and date (day: the entry's
-// entry_date, month: its first seven characters; a line whose entry row is
-// missing counts under the date ''), debit_cents / credit_cents (the sum of
+// A row holds, over the lines on the books (db/posted_lines.hpp: a draft's
+// lines are in no row; posting it brings them in, unposting or deleting it
+// takes them out) of its account and date (day: the entry's entry_date,
+// month: its first seven characters; a line whose entry row is missing
+// counts under the date ''), debit_cents / credit_cents (the sum of
 // each amount rounded to whole cents, integers: no drift however many lines
 // are added and taken away), debit_rest / credit_rest (the sum of what each
 // amount has beyond its cents, 0 for amounts in whole cents) and line_count.
@@ -75,7 +77,10 @@ inline constexpr std::string_view kLedgerTotalsObjects[] = {
 // At open, in one write transaction: creates the tables and triggers that are
 // missing, and fills the tables from the journal lines when they were just
 // made, when a trigger was missing, or when their line count differs from
-// journal_entry_lines (a writer that bypassed the triggers). A failure (a
+// the journal lines on the books (a writer that bypassed the triggers). A
+// file last kept by a build whose triggers counted drafts has the drafts'
+// lines taken out of its accounts' running balances too (that build's
+// posting moved them), in the same transaction. A failure (a
 // read-only or busy file) is written to standard error and rolled back; the
 // figures then come from the journal lines directly. True when the tables
 // were filled again because their line count disagreed (other derived
@@ -112,7 +117,8 @@ bool ledger_totals_ready(Connection& conn);
 // lines (ledger_totals_pause_mark tells them which), and the flush moves
 // each account by its pending lines as they then are, in whole cents, and
 // rounds the sum to the cent as every posting does. Balances lag while
-// paused, like the totals.
+// paused, like the totals. A draft's lines move no balance (posting the
+// draft, even by another writer, moves them then: the entry trigger does).
 bool pause_ledger_totals(Connection& conn);
 DbResult<void> flush_ledger_totals(Connection& conn);
 

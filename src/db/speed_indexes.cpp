@@ -284,6 +284,9 @@ constexpr const char* kSpeedIndexes[] = {
     // the year. Only those entries are in it.
     "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_adjusting ON journal_entries(entry_date, id) "
     "WHERE is_posted = 1 AND is_adjusting = 1",
+    // The drafts alone (db/posted_lines.hpp): the figures that leave their
+    // lines out read the few drafts here instead of every entry.
+    "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_drafts ON journal_entries(id) WHERE is_posted IS NOT 1",
 };
 
 // By table: the rows an import writes go into these one by one, all over

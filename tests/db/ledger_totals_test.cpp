@@ -234,7 +234,7 @@ TEST_P(LedgerTotalsProperty, FastFiguresEqualThePlainSums) {
                     ++services_done;
                 break;
             }
-            case 5: {  // a second connection moves an entry, changes an amount or deletes an entry
+            case 5: {  // a second connection moves, posts, unposts or deletes an entry, or changes a line
                 if (entries.empty()) break;
                 const std::string id = std::to_string(entries[pick(entries.size())]);
                 const char* sql[] = {
@@ -244,9 +244,10 @@ TEST_P(LedgerTotalsProperty, FastFiguresEqualThePlainSums) {
                     "UPDATE journal_entry_lines SET account_id = (SELECT MAX(id) FROM accounts) WHERE journal_entry_id = ",
                     "DELETE FROM journal_entries WHERE id = ",
                     "UPDATE journal_entry_lines SET location_id = ?1 WHERE journal_entry_id = ",
+                    "UPDATE journal_entries SET is_posted = 1 - COALESCE(is_posted, 0) WHERE id = ",
                 };
                 // A refusal (a reversal still points at the entry) changes nothing.
-                const std::size_t which = pick(5);
+                const std::size_t which = pick(6);
                 (void)(which == 0   ? other.execute(std::string(sql[0]) + id, date)
                        : which == 4 ? other.execute(std::string(sql[4]) + id, location())
                                     : other.execute(std::string(sql[which]) + id));
@@ -567,6 +568,49 @@ TEST(LedgerTotals, DroppedTotalsLoseNothingAndAreBuiltAgainAtOpen) {
     expect_totals_match_lines(*again, "2025-05-14", "2025-01-01", "after the rebuild");
     totals_post_some(*again, 2, "F-");
     expect_totals_match_lines(*again, "2025-12-31", "2025-02-11", "posting after the rebuild");
+}
+
+// A file whose totals and running balances an earlier build kept with its
+// drafts in them (its entry trigger did not look at is_posted): at the next
+// open the totals are made again without them and the drafts' lines leave
+// the balances, once.
+TEST(LedgerTotals, AnEarlierBuildsDraftsLeaveTheTotalsAndBalancesAtOpen) {
+    test::CompanyDb company;
+    totals_post_some(company.db(), 4, "K-");
+    auto draft = test::entry("K-D", "2025-04-04", {test::line(1, 777.77, 0, 1), test::line(4, 0, 777.77, 2)});
+    draft.is_posted = false;
+    auto id = ledger::post_new_journal_entry(company.db(), draft);
+    ASSERT_TRUE(id) << id.error().message();
+    const auto balance = [](Database& db, int account) {
+        auto g = lock_connection(db);
+        auto r = g->query_row("SELECT current_balance FROM accounts WHERE id = ?1", [](Stmt& s) { return s.get_double(0); },
+                              account);
+        return r ? *r : -1e300;
+    };
+    const double one = balance(company.db(), 1), four = balance(company.db(), 4);
+    // The earlier build's state: the draft counted (posted through the
+    // triggers, then made a draft again behind their back), and its trigger.
+    const std::string entry = std::to_string(*id);
+    company.exec("UPDATE journal_entries SET is_posted = 1 WHERE id = " + entry);
+    EXPECT_NEAR(balance(company.db(), 1), one + 777.77, 1e-9);
+    auto raw = open_configured_connection((company.dir() / "accounting.db").string());
+    ASSERT_TRUE(raw) << raw.error().message;
+    int was = -1;
+    sqlite3_db_config((*raw)->raw(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &was);
+    ASSERT_TRUE((*raw)->exec_batch("UPDATE journal_entries SET is_posted = 0 WHERE id = " + entry +
+                                   "; DROP TRIGGER qv_perf_ledger_entry_moved; CREATE TRIGGER qv_perf_ledger_entry_moved "
+                                   "AFTER UPDATE OF id, entry_date ON journal_entries FOR EACH ROW BEGIN SELECT 1; END"));
+    raw->reset();
+    for (int open = 0; open < 2; ++open) {
+        auto again = totals_reopen(company);
+        ASSERT_TRUE(again);
+        expect_totals_match_lines(*again, "2025-12-31", "2025-01-01", "open " + std::to_string(open));
+        auto tb = ledger::compute_trial_balance(*again, "2025-12-31");
+        ASSERT_TRUE(tb) << tb.error().message();
+        EXPECT_EQ(totals_tb_text(*tb).find("777.77"), std::string::npos) << totals_tb_text(*tb);
+        EXPECT_EQ(balance(*again, 1), one) << "open " << open;
+        EXPECT_EQ(balance(*again, 4), four) << "open " << open;
+    }
 }
 
 // A table dropped with its triggers left (writes of lines then fail and write

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "db/connection.hpp"
+#include "db/posted_lines.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "support/company_template.hpp"
 #include "support/temp_dir.hpp"
@@ -39,11 +40,13 @@ public:
                               [](db::Stmt& s) { return s.get_double(0); }, account_id);
         return r ? *r : -1e300;
     }
-    // The sum of debit minus credit of the account's lines.
+    // The sum of debit minus credit of the account's lines on the books (a
+    // draft's left out, as from every figure).
     double line_sum(std::int64_t account_id) {
         auto g = db::lock_connection(*db_);
         auto r = g->query_row(
-            "SELECT COALESCE(SUM(debit_amount - credit_amount), 0) FROM journal_entry_lines WHERE account_id = ?1",
+            "SELECT COALESCE(SUM(debit_amount - credit_amount), 0) FROM journal_entry_lines WHERE account_id = ?1 "
+            "AND " QV_SQL_NOT_DRAFT(journal_entry_id),
             [](db::Stmt& s) { return s.get_double(0); }, account_id);
         return r ? *r : -1e300;
     }

@@ -5,6 +5,7 @@
 
 #include "db/connection.hpp"
 #include "db/ledger_totals.hpp"
+#include "db/posted_lines.hpp"
 
 namespace qv::repo {
 
@@ -154,7 +155,8 @@ DbResult<std::int64_t> register_line_count(db::Connection& conn, std::int64_t le
     if (db::ledger_totals_ready(conn))
         return conn.query_row("SELECT COALESCE(SUM(line_count), 0) FROM qv_perf_ledger_month_totals WHERE account_id = ?1",
                               [](db::Stmt& st) { return st.get_int64(0); }, ledger_account_id);
-    return conn.query_row("SELECT COUNT(*) FROM journal_entry_lines WHERE account_id = ?1",
+    return conn.query_row("SELECT COUNT(*) FROM journal_entry_lines WHERE account_id = ?1 AND "
+                          QV_SQL_NOT_DRAFT(journal_entry_id),
                           [](db::Stmt& st) { return st.get_int64(0); }, ledger_account_id);
 }
 

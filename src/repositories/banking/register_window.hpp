@@ -52,8 +52,9 @@ struct RegisterOpening {
 DbResult<std::optional<RegisterOpening>> register_opening_before(db::Connection& conn, std::int64_t ledger_account_id,
                                                                  const std::string& day);
 
-// The number of the account's journal lines, from the month totals when
-// they can answer (a few rows), else counted from the account's index.
+// The number of the account's journal lines on the books (drafts' left out),
+// from the month totals when they can answer (a few rows), else counted from
+// the account's index.
 DbResult<std::int64_t> register_line_count(db::Connection& conn, std::int64_t ledger_account_id);
 
 }  // namespace qv::repo

@@ -11,6 +11,7 @@
 
 #include "db/connection.hpp"
 #include "db/ledger_totals.hpp"
+#include "db/posted_lines.hpp"
 #include "repositories/ledger/account_totals_parts.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
@@ -116,7 +117,7 @@ constexpr std::string_view kRangePartsFromSummarySql = QV_SUMMARY_RANGE_PARTS QV
     " LEFT JOIN journal_entries je ON je.id = jel.journal_entry_id"                                             \
     " WHERE (COALESCE(je.entry_date, '') < ?2 OR (?3 = 0 AND COALESCE(je.entry_date, '') = ?2))"                \
     " AND (?1 IS NULL OR COALESCE(je.entry_date, '') >= ?1) AND (?4 IS NULL OR jel.class_id = ?4)"             \
-    " AND (?5 = 0 OR je.is_posted = 1) AND (?6 = 0 OR (je.is_posted = 1 AND je.is_adjusting = 1))"
+    " AND " QV_SQL_ENTRY_ON_BOOKS(je) " AND (?5 = 0 OR je.is_posted = 1) AND (?6 = 0 OR (je.is_posted = 1 AND je.is_adjusting = 1))"
 #define QV_TOTALS_LINES_COLUMNS                                                                                 \
     "SELECT a.id, a.account_number, a.name, at.normal_balance, SUM(jel.debit_amount), SUM(jel.credit_amount),"  \
     " COUNT(*), a.account_type_id, at.name, at.category, a.system_role"
@@ -134,7 +135,7 @@ constexpr std::string_view kTotalsByLocationSql =
     " FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"               \
     " CROSS JOIN accounts a ON a.id = jel.account_id LEFT JOIN account_types at ON at.id = a.account_type_id"  \
     " WHERE je.entry_date >= ?1 AND (je.entry_date < ?2 OR (?3 = 0 AND je.entry_date = ?2))"                   \
-    " AND (?4 IS NULL OR jel.class_id = ?4)"                                                                    \
+    " AND (?4 IS NULL OR jel.class_id = ?4) AND " QV_SQL_ENTRY_POSTED(je)                                       \
     " AND (?5 = 0 OR je.is_posted = 1) AND (?6 = 0 OR (je.is_posted = 1 AND je.is_adjusting = 1))"
 constexpr std::string_view kTotalsFromEntriesSql =
     QV_TOTALS_LINES_COLUMNS ", NULL" QV_TOTALS_ENTRIES_BODY " GROUP BY a.id ORDER BY a.account_number, a.id";
@@ -185,12 +186,14 @@ DbResult<AccountTotals> read_line_totals_row(const db::Stmt& st) {
 
 // The lines of a range with a first date, in the order the entry-date reading
 // above adds them (entries by date then id, each entry's lines by id), read
-// from the date index and qv_perf_journal_lines_entry_amounts alone: no entry
-// or line row, no sort. ?1..?3 as above.
+// from the date index and qv_perf_journal_lines_entry_amounts alone (and the
+// drafts' index, to leave them out): no entry or line row, no sort. ?1..?3 as
+// above.
 constexpr std::string_view kRangeLinesInDateOrderSql =
     "SELECT jel.account_id, jel.location_id, jel.debit_amount, jel.credit_amount"
     " FROM journal_entries je JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
     " WHERE je.entry_date >= ?1 AND (je.entry_date < ?2 OR (?3 = 0 AND je.entry_date = ?2))"
+    " AND " QV_SQL_NOT_DRAFT(je.id)
     " ORDER BY je.entry_date, je.id, jel.id";
 // SUM() of SQLite as it adds one value after another: NULL is skipped, every
 // other value is added to a double total in arrival order (an integer also

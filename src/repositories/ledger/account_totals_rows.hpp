@@ -71,8 +71,8 @@ struct AccountTotalsQuery {
 // Lines dated from `from_date` (absent: no lower bound) through `through_date`,
 // inclusive, dates compared as text (the caller checks them). A line whose
 // journal entry row is missing counts as dated '' (before every date: always
-// without a lower bound, as the plain trial balance counts it); every entry
-// counts whatever its posting flags. One row for each account
+// without a lower bound, as the plain trial balance counts it); a draft's
+// lines are left out (db/posted_lines.hpp), as every figure leaves them. One row for each account
 // (active or retired) that has at least one such line, by account number then
 // id; lines of a missing account are left out. An account whose type row is
 // missing (no normal balance) fails the whole call.

@@ -1,6 +1,7 @@
 #include "repositories/ledger/journal_entry_rows.hpp"
 
 #include "db/connection.hpp"
+#include "db/posted_lines.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/column.hpp"
@@ -39,13 +40,13 @@ constexpr std::string_view kTrialBalanceSql =
     "LEFT JOIN account_types at ON at.id = a.account_type_id "
     "LEFT JOIN journal_entry_lines jel ON jel.account_id = a.id "
     "LEFT JOIN journal_entries je ON je.id = jel.journal_entry_id "
-    "WHERE (je.entry_date <= ?1 OR je.entry_date IS NULL) GROUP BY a.id "
+    "WHERE (je.entry_date <= ?1 OR je.entry_date IS NULL) AND " QV_SQL_ENTRY_ON_BOOKS(je) " GROUP BY a.id "
     "HAVING total_debits > 0 OR total_credits > 0 ORDER BY a.account_number";
 
 constexpr std::string_view kSourceLinesSql =
     "SELECT l.account_id, l.debit_amount, l.credit_amount, l.id FROM journal_entry_lines l "
     "JOIN journal_entries je ON je.id = l.journal_entry_id WHERE je.source_type = ?1 AND je.source_id = ?2 "
-    "ORDER BY l.id";
+    "AND " QV_SQL_ENTRY_POSTED(je) " ORDER BY l.id";
 
 // Fills the lines of each entry, one lines query per entry.
 Status attach_lines(db::Connection& conn, std::vector<models::JournalEntry>& entries) {

@@ -84,13 +84,13 @@ Result<std::vector<models::JournalEntryLine>> load_journal_entry_lines(db::Conne
                                                                        std::int64_t journal_entry_id);
 
 // The trial balance lines as of a date (text, compared as text): every account
-// with postings on entries dated up to it, retired accounts included, by
-// account number.
+// with postings on entries dated up to it (drafts left out), retired accounts
+// included, by account number.
 Result<std::vector<models::TrialBalanceSummaryRow>> trial_balance_rows(db::Connection& conn,
                                                                        std::string_view as_of_date);
 
-// The lines of every journal entry posted for one source document, all read
-// before any is used.
+// The lines of every journal entry posted for one source document (drafts
+// left out: their lines are in no balance), all read before any is used.
 Result<std::vector<SourceLineAmount>> source_line_amounts(db::Connection& conn, std::string_view source_type,
                                                           std::int64_t source_id);
 

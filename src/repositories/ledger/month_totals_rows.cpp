@@ -2,6 +2,7 @@
 
 #include "db/connection.hpp"
 #include "db/ledger_totals.hpp"
+#include "db/posted_lines.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "util/money.hpp"
@@ -22,7 +23,7 @@ constexpr std::string_view kMonthTotalsFromLinesSql =
     "SELECT substr(je.entry_date, 1, 7) AS month, at.category, SUM(jel.debit_amount), SUM(jel.credit_amount) "
     "FROM journal_entries je JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id "
     "JOIN accounts a ON a.id = jel.account_id JOIN account_types at ON at.id = a.account_type_id "
-    "WHERE je.entry_date >= ?1 AND substr(je.entry_date, 1, 7) <= ?2 "
+    "WHERE je.entry_date >= ?1 AND substr(je.entry_date, 1, 7) <= ?2 AND " QV_SQL_ENTRY_POSTED(je) " "
     "GROUP BY month, at.category ORDER BY month, at.category";
 
 DbResult<CategoryMonthTotals> read_summary_month_row(const db::Stmt& st) {

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "db/connection.hpp"
+#include "db/posted_lines.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/id_list.hpp"
 #include "repositories/rows/row_reader.hpp"
@@ -30,7 +31,8 @@ constexpr std::string_view kCashInvoiceRefundsSql =
     "SELECT (SELECT COALESCE(SUM(l.debit_amount), 0) FROM journal_entry_lines l JOIN accounts a ON a.id = l.account_id"
     " WHERE l.journal_entry_id = je.id AND a.system_role = 'accounts_receivable'), " QV_CASH_INVOICE_COLUMNS
     " FROM journal_entries je JOIN invoices i ON i.id = je.source_id"
-    " WHERE je.source_type = 'refund' AND je.entry_date >= ?1 AND je.entry_date <= ?2 ORDER BY je.entry_date, je.id";
+    " WHERE je.source_type = 'refund' AND je.entry_date >= ?1 AND je.entry_date <= ?2 AND " QV_SQL_ENTRY_POSTED(je)
+    " ORDER BY je.entry_date, je.id";
 #undef QV_CASH_INVOICE_COLUMNS
 
 constexpr std::string_view kCashBillPaymentsSql =
@@ -54,7 +56,8 @@ constexpr std::string_view kCashBillRefundsSql =
     " FROM journal_entry_lines l JOIN accounts a ON a.id = l.account_id"
     " WHERE l.journal_entry_id = je.id AND a.system_role = 'accounts_payable')"
     " FROM journal_entries je JOIN bills b ON b.id = je.source_id"
-    " WHERE je.source_type = 'refund' AND je.entry_date >= ?1 AND je.entry_date <= ?2 ORDER BY je.entry_date, je.id";
+    " WHERE je.source_type = 'refund' AND je.entry_date >= ?1 AND je.entry_date <= ?2 AND " QV_SQL_ENTRY_POSTED(je)
+    " ORDER BY je.entry_date, je.id";
 
 constexpr std::string_view kCashPayRunsSql =
     "SELECT COALESCE(SUM(total_gross_pay), 0), COALESCE(SUM(total_employer_taxes), 0) FROM pay_runs"

@@ -7,6 +7,7 @@
 
 #include "db/cash_totals.hpp"
 #include "db/connection.hpp"
+#include "db/posted_lines.hpp"
 #include "repositories/reports/cash_basis_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/id_list.hpp"
@@ -27,7 +28,7 @@ constexpr std::string_view kDirectCashAccountsSql =
     " LEFT JOIN account_types t ON t.id = a.account_type_id";
 constexpr std::string_view kDirectCashEntriesSql =
     "SELECT id, source_type, reverses_entry_id FROM journal_entries WHERE entry_date >= ?1 AND entry_date <= ?2"
-    " ORDER BY entry_date, id";
+    " AND " QV_SQL_NOT_DRAFT(id) " ORDER BY entry_date, id";
 constexpr std::string_view kDirectCashReversedSql =
     "SELECT id, source_type FROM journal_entries WHERE id IN (SELECT value FROM json_each(?1))";
 constexpr std::string_view kDirectCashLineRunSql =

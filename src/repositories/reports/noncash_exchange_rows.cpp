@@ -1,6 +1,7 @@
 #include "repositories/reports/noncash_exchange_rows.hpp"
 
 #include "db/connection.hpp"
+#include "db/posted_lines.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "util/money.hpp"
@@ -19,7 +20,7 @@ constexpr std::string_view kNoncashSql =
     "JOIN accounts a ON a.id = l.account_id "
     "WHERE je.id IN (SELECT fl.journal_entry_id FROM journal_entry_lines fl JOIN accounts fa ON fa.id = fl.account_id "
     "WHERE fa.account_type_id IN (9, 10, 11)) "
-    "AND je.entry_date >= ?1 AND je.entry_date <= ?2 "
+    "AND je.entry_date >= ?1 AND je.entry_date <= ?2 AND " QV_SQL_ENTRY_POSTED(je) " "
     "AND NOT EXISTS (SELECT 1 FROM journal_entry_lines ol JOIN accounts oa ON oa.id = ol.account_id "
     "WHERE ol.journal_entry_id = je.id AND (oa.account_type_id IS NULL OR oa.account_type_id NOT IN (4, 9, 10, 11))) "
     "GROUP BY je.id, a.id ORDER BY je.entry_date, je.id, a.id";

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "db/posted_lines.hpp"
 #include "repositories/reports/aging_items.hpp"
 #include "repositories/reports/aging_passes.hpp"
 
@@ -39,14 +40,15 @@ constexpr std::string_view kLateFeePostedSql =
     "SELECT je.source_id, SUM(l.debit_amount - l.credit_amount) FROM journal_entries je "
     "CROSS JOIN journal_entries jd ON jd.id = je.id "
     "CROSS JOIN journal_entry_lines l ON l.journal_entry_id = je.id CROSS JOIN accounts a ON a.id = l.account_id "
-    "WHERE je.source_type = 'late_fee' AND je.source_id IS NOT NULL AND jd.entry_date <= ?1 "
+    "WHERE je.source_type = 'late_fee' AND je.source_id IS NOT NULL AND jd.entry_date <= ?1 AND "
+    QV_SQL_ENTRY_POSTED(jd) " "
     "AND a.system_role = 'accounts_receivable' GROUP BY je.source_id ORDER BY je.source_id";
 constexpr std::string_view kLateFeeReversedSql =
     "SELECT f.source_id, SUM(l.debit_amount - l.credit_amount) FROM journal_entries f "
     "CROSS JOIN journal_entries je ON je.reverses_entry_id = f.id "
     "CROSS JOIN journal_entry_lines l ON l.journal_entry_id = je.id CROSS JOIN accounts a ON a.id = l.account_id "
     "WHERE f.source_type = 'late_fee' AND f.source_id IS NOT NULL AND je.entry_date <= ?1 "
-    "AND je.source_type IS NOT 'late_fee' AND a.system_role = 'accounts_receivable' "
+    "AND je.source_type IS NOT 'late_fee' AND " QV_SQL_ENTRY_POSTED(je) " AND a.system_role = 'accounts_receivable' "
     "GROUP BY f.source_id ORDER BY f.source_id";
 // Customer credits dated by ?1 and not void, in credit order, each with what
 // it refunded by then; and the credit applications of each credit that has

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/posted_lines.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 
@@ -26,7 +27,7 @@ constexpr std::string_view kVxRefundsSql =
     "COALESCE((SELECT SUM(l.credit_amount) FROM journal_entry_lines l JOIN accounts a ON a.id = l.account_id "
     "WHERE l.journal_entry_id = je.id AND a.system_role = 'accounts_payable'), 0), je.entry_date, b.bill_number "
     "FROM journal_entries je JOIN bills b ON b.id = je.source_id JOIN vendors v ON v.id = b.vendor_id "
-    "WHERE je.source_type = 'refund' AND je.entry_date >= ?1 AND je.entry_date <= ?2";
+    "WHERE je.source_type = 'refund' AND je.entry_date >= ?1 AND je.entry_date <= ?2 AND " QV_SQL_ENTRY_POSTED(je);
 
 // A bill's amounts in the home currency, as its posting took them.
 #define QV_VX_RATE "(CASE WHEN b.exchange_rate > 0 THEN b.exchange_rate ELSE 1 END)"
@@ -64,7 +65,7 @@ std::string vx_entries_sql(bool cash) {
         "JOIN accounts a ON a.id = l.account_id JOIN account_types at ON at.id = a.account_type_id "
         "LEFT JOIN journal_entries r ON r.id = je.reverses_entry_id "
         "LEFT JOIN bank_register_details brd ON brd.journal_entry_id = je.id "
-        "WHERE je.is_posted = 1 AND je.entry_date >= ?1 AND je.entry_date <= ?2 AND (je.source_type IS NULL "
+        "WHERE " QV_SQL_ENTRY_POSTED(je) " AND je.entry_date >= ?1 AND je.entry_date <= ?2 AND (je.source_type IS NULL "
         "OR je.source_type IN ";
     s += sources;
     s += " OR (je.source_type = 'reversal' AND (r.source_type IS NULL OR r.source_type IN ";

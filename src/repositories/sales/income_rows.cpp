@@ -4,6 +4,7 @@
 
 #include "repositories/ledger/home_amount_sql.hpp"
 #include "db/connection.hpp"
+#include "db/posted_lines.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/sales/customer_name_sql.hpp"
@@ -36,7 +37,8 @@ std::string income_refunds_sql() {
                          "JOIN accounts a ON a.id = l.account_id WHERE l.journal_entry_id = je.id "
                          "AND a.system_role = 'accounts_receivable'), 0) FROM journal_entries je "
                          "JOIN invoices i ON i.id = je.source_id JOIN customers c ON c.id = i.customer_id "
-                         "WHERE je.source_type = 'refund' AND je.entry_date >= ?1 AND je.entry_date <= ?2");
+                         "WHERE je.source_type = 'refund' AND je.entry_date >= ?1 AND je.entry_date <= ?2 AND "
+                         QV_SQL_ENTRY_POSTED(je));
 }
 
 std::string income_invoices_sql() {

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "db/connection.hpp"
+#include "db/posted_lines.hpp"
 #include "models/banking/bank_transaction.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
@@ -43,8 +44,8 @@ constexpr std::string_view kMatchCandidateSql =
     "WHEN 'bill_payment' THEN (SELECT bp.reference_number FROM bill_payments bp WHERE bp.id = je.source_id "
     "AND LOWER(bp.payment_method) = 'check') END) "
     "FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id "
-    "WHERE je.entry_date BETWEEN date(?1, '-7 days') AND date(?1, '+7 days') AND +jel.account_id = ?2 "
-    "ORDER BY ABS(julianday(je.entry_date) - julianday(?1)), je.id, jel.id";
+    "WHERE je.entry_date BETWEEN date(?1, '-7 days') AND date(?1, '+7 days') AND +jel.account_id = ?2 AND "
+    QV_SQL_ENTRY_POSTED(je) " ORDER BY ABS(julianday(je.entry_date) - julianday(?1)), je.id, jel.id";
 
 // The entries some transaction of the bank account is matched to, read once
 // through the account index (bank_transactions has no index on the match).

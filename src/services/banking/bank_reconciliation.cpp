@@ -9,6 +9,7 @@
 #include <string>
 
 #include "db/connection.hpp"
+#include "db/posted_lines.hpp"
 #include "json/json.hpp"
 #include "models/banking/reconciliation.hpp"
 #include "repositories/banking/reconciliation_rows.hpp"
@@ -39,7 +40,7 @@ constexpr std::string_view kLinesSql =
     "COALESCE(ri.reconciliation_id <> ?1, 0) AS cleared_elsewhere "
     "FROM journal_entry_lines jel CROSS JOIN journal_entries je ON je.id = jel.journal_entry_id "
     "LEFT JOIN bank_reconciliation_items ri ON ri.journal_entry_line_id = jel.id "
-    "WHERE jel.account_id = ?2 AND je.entry_date <= ?3";
+    "WHERE jel.account_id = ?2 AND je.entry_date <= ?3 AND " QV_SQL_ENTRY_POSTED(je);
 
 struct LedgerLines {
     std::vector<models::ReconciliationLine> lines;  // by entry date, then entry id
@@ -112,7 +113,8 @@ Result<OpeningPart> opening_part(db::Connection& c, const models::BankReconcilia
         "JOIN journal_entries je ON je.source_type = 'opening_balance' AND je.source_id = ba.ledger_account_id "
         "JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id AND jel.account_id = ba.ledger_account_id "
         "LEFT JOIN bank_reconciliation_items ri ON ri.journal_entry_line_id = jel.id "
-        "WHERE ba.id = ?1 AND (ri.reconciliation_id = ?2 OR (ri.id IS NULL AND ?3 = 1 AND je.entry_date <= ?4))",
+        "WHERE ba.id = ?1 AND " QV_SQL_ENTRY_POSTED(je)
+        " AND (ri.reconciliation_id = ?2 OR (ri.id IS NULL AND ?3 = 1 AND je.entry_date <= ?4))",
         OpeningPart{},
         [](OpeningPart& acc, db::Stmt& st) -> DbResult<void> {
             rows::RowReader r(st);
@@ -136,7 +138,8 @@ Status clear_feed_reconciled(db::Connection& c, std::int64_t rec_id, std::int64_
         "JOIN journal_entries je ON je.id = bt.matched_journal_entry_id "
         "JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id AND jel.account_id = ?3 "
         "WHERE bt.bank_account_id = ?2 AND bt.reconciliation_status = 'reconciled' "
-        "AND COALESCE(NULLIF(bt.post_date, ''), bt.transaction_date) <= ?4 AND je.entry_date <= ?4 "
+        "AND COALESCE(NULLIF(bt.post_date, ''), bt.transaction_date) <= ?4 AND je.entry_date <= ?4 AND "
+        QV_SQL_ENTRY_POSTED(je) " "
         "AND NOT EXISTS (SELECT 1 FROM bank_reconciliation_items ri WHERE ri.journal_entry_line_id = jel.id)",
         rec_id, bank_account_id, ledger, statement_date);
     if (!r) return fail(AppError::from_sqlite(r.error()));

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "db/connection.hpp"
+#include "db/posted_lines.hpp"
 #include "json/json.hpp"
 #include "models/banking/reconciliation.hpp"
 #include "repositories/rows/collect.hpp"
@@ -32,7 +33,7 @@ Status touch(db::Connection& c, std::int64_t id) {
 Result<bool> line_in_register(db::Connection& c, std::int64_t line_id, std::int64_t ledger, const std::string& date) {
     auto n = c.query_row(
         "SELECT COUNT(*) FROM journal_entry_lines jel JOIN journal_entries je ON je.id = jel.journal_entry_id "
-        "WHERE jel.id = ?1 AND jel.account_id = ?2 AND je.entry_date <= ?3",
+        "WHERE jel.id = ?1 AND jel.account_id = ?2 AND je.entry_date <= ?3 AND " QV_SQL_ENTRY_POSTED(je),
         [](db::Stmt& st) { return rows::read_integer(st, 0); }, line_id, ledger, date);
     if (!n) return fail(AppError::from_sqlite(n.error()));
     return *n > 0;

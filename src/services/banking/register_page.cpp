@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/posted_lines.hpp"
 #include "json/json.hpp"
 #include "models/banking/bank_register.hpp"
 #include "repositories/banking/register_window.hpp"
@@ -74,7 +75,7 @@ Result<std::vector<models::BankRegisterLine>> register_page_from_lines(db::Conne
                                                                       std::int64_t ledger, std::int64_t limit,
                                                                       std::int64_t offset) {
     auto count = conn.query_row("SELECT COUNT(*) FROM journal_entry_lines jel CROSS JOIN journal_entries je ON "
-                                "je.id = jel.journal_entry_id WHERE jel.account_id = ?1",
+                                "je.id = jel.journal_entry_id WHERE jel.account_id = ?1 AND " QV_SQL_ENTRY_POSTED(je),
                                 [](db::Stmt& s) { return s.get_int64(0); }, ledger);
     if (!count) return fail(AppError::from_sqlite(count.error()));
     const std::int64_t end = *count - std::max<std::int64_t>(offset, 0);

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "db/posted_lines.hpp"
+
 namespace qv::banking {
 
 namespace {
@@ -23,7 +25,8 @@ constexpr std::int64_t kDenseEntryShare = 3;
 // The entries of ids ?1..?2: the texts the finishing rules read beyond the
 // register details (the parties, whose names PartyNames reads; the reference of a bill payment,
 // payment or vendor payment, the one its source type reads), or the date
-// and source alone.
+// and source alone. Drafts are not read: their lines, like those of an entry
+// row that is missing, are not in the register.
 std::string range_entries_sql(bool texts) {
     std::string sql = "SELECT je.id, je.entry_date, je.source_type";
     if (texts)
@@ -33,7 +36,7 @@ std::string range_entries_sql(bool texts) {
                "p.id = je.source_id) WHEN 'vendor_payment' THEN (SELECT vp.check_number FROM vendor_payments vp "
                "WHERE vp.journal_entry_id = je.id ORDER BY vp.rowid LIMIT 1) END FROM journal_entries je ";
     else sql += " FROM journal_entries je ";
-    return sql + "WHERE je.id >= ?1 AND je.id <= ?2 ORDER BY je.id";
+    return sql + "WHERE je.id >= ?1 AND je.id <= ?2 AND " QV_SQL_ENTRY_POSTED(je) " ORDER BY je.id";
 }
 
 // Every line of the entries of ids ?1..?2 (the entry index that holds the
@@ -217,7 +220,7 @@ Status read_register_range(db::Connection& conn, const RegisterRangeRead& read, 
         if (bank.empty()) continue;
         auto found = entries.seek(entry);
         if (!found) return fail(AppError::from_sqlite(found.error()));
-        if (!*found) continue;  // a line whose entry row is missing is not in the register
+        if (!*found) continue;  // a line whose entry row is missing, or a draft's, is not in the register
 
         RegisterPassRow row;
         row.entry_id = entry;

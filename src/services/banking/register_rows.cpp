@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "db/posted_lines.hpp"
 #include "models/banking/register_description.hpp"
 #include "util/text.hpp"
 
@@ -110,12 +111,14 @@ std::string register_days_sql(RegisterColumnChoice choice) {
     // account index would give every line of the account for each entry of
     // the days (on a file without statistics the planner may take it).
     return register_columns_sql(choice) + std::string(kRegisterByDaysSql) + std::string(kRegisterJoinsSql) +
-           "WHERE +jel.account_id = ?1 " + std::string(kRegisterDatedSql) + std::string(kRegisterOrderSql);
+           "WHERE +jel.account_id = ?1 AND " QV_SQL_ENTRY_POSTED(je) " " + std::string(kRegisterDatedSql) +
+           std::string(kRegisterOrderSql);
 }
 
 std::string register_all_sql(bool dated, RegisterColumnChoice choice) {
     return register_columns_sql(choice) + std::string(kRegisterByAccountSql) + std::string(kRegisterJoinsSql) +
-           "WHERE jel.account_id = ?1 " + (dated ? std::string(kRegisterDatedSql) : std::string()) +
+           "WHERE jel.account_id = ?1 AND " QV_SQL_ENTRY_POSTED(je) " " +
+           (dated ? std::string(kRegisterDatedSql) : std::string()) +
            std::string(kRegisterOrderSql);
 }
 

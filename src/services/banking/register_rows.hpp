@@ -74,7 +74,8 @@ inline constexpr std::string_view kRegisterByAccountSql =
 inline constexpr std::string_view kRegisterDatedSql = "AND je.entry_date >= ?2 AND je.entry_date <= ?3 ";
 
 // The lines of days ?2 through ?3, entry by entry through those days, in
-// register order.
+// register order. Both reads leave drafts' lines out (db/posted_lines.hpp),
+// as the ledger's totals the page's window stands on do.
 std::string register_days_sql(RegisterColumnChoice choice = {});
 
 // Every line of the account through its own lines, in register order; with

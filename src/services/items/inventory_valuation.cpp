@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "db/connection.hpp"
+#include "db/posted_lines.hpp"
 #include "models/items/inventory_valuation.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/items/item_rows.hpp"
@@ -116,7 +117,7 @@ Result<models::InventoryValuation> value_on(db::Database& db, std::string_view a
     auto balance = c.query_row(
         "SELECT COALESCE(SUM(l.debit_amount - l.credit_amount), 0) FROM journal_entry_lines l "
         "JOIN journal_entries je ON je.id = l.journal_entry_id "
-        "WHERE l.account_id = ?1 AND je.is_posted = 1 AND je.entry_date <= ?2",
+        "WHERE l.account_id = ?1 AND " QV_SQL_ENTRY_POSTED(je) " AND je.entry_date <= ?2",
         [](db::Stmt& st) { return st.get_double(0); }, *account, as_of_date);
     if (!balance) return fail(valuation_db_error(balance.error()));
     v.ledger_balance = round_cents(*balance);

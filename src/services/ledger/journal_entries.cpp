@@ -143,6 +143,12 @@ Result<std::int64_t> post_manual_reversal(db::Database& db, std::int64_t entry_i
         auto original = load_locked(c, entry_id);
         if (!original) return fail(original.error());
         if (auto r = check_reversible(original->source_type); !r) return fail(r.error());
+        // A draft is off the books: a posted mirror of it would put its
+        // negation on them.
+        if (!original->is_posted)
+            return fail(AppError::validation(
+                "This entry is a draft, so it is not on the books and there is nothing to reverse. Edit the draft "
+                "instead."));
         // By the entry a reversal reverses: a void's reversal keeps its
         // document's id in source_id, which may equal this entry's id.
         auto reversed = entry_has_reversal(c, entry_id);

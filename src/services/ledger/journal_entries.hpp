@@ -57,7 +57,9 @@ std::string entry_audit_snapshot(const models::JournalEntry& entry);
 Status edit_journal_entry(db::Database& db, const models::JournalEntry& wanted);
 
 // The reversal a user asks for. Checks in this order: the entry exists; its
-// source type; it is not already reversed, that is no entry has it as
+// source type; it is posted (a draft is off the books: "This entry is a
+// draft, so it is not on the books and there is nothing to reverse. Edit the
+// draft instead."); it is not already reversed, that is no entry has it as
 // reverses_entry_id ("This entry has already been reversed."); the date is a
 // real "YYYY-MM-DD" day (label "Reversal date") and open ("a reversing
 // entry"). Posts a new entry numbered "REV-" + 8

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "db/connection.hpp"
+#include "db/posted_lines.hpp"
 #include "util/amount_limit.hpp"
 #include "json/json.hpp"
 #include "json/value.hpp"
@@ -168,7 +169,8 @@ Result<models::OpeningBalances> read_opening_balances(db::Database& db) {
     out.bills = std::move(*bills);
 
     auto balance = c.query_row(
-        "SELECT COALESCE(SUM(credit_amount - debit_amount), 0) FROM journal_entry_lines WHERE account_id = ?1",
+        "SELECT COALESCE(SUM(credit_amount - debit_amount), 0) FROM journal_entry_lines WHERE account_id = ?1 AND "
+        QV_SQL_NOT_DRAFT(journal_entry_id),
         [](db::Stmt& st) { return st.get_double(0); }, *equity);
     if (!balance) return fail(AppError::from_sqlite(balance.error()));
     out.equity_balance = round_cents(*balance);

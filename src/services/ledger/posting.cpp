@@ -13,6 +13,7 @@
 #include "db/connection.hpp"
 #include "db/ledger_totals.hpp"
 #include "db/plain_refusals.hpp"
+#include "db/posted_lines.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/ledger/journal_entry_rows.hpp"
 #include "services/ledger/balance.hpp"
@@ -133,10 +134,11 @@ const std::string& lines_insert_sql(std::size_t rows) {
 
 // Inserts the lines of entry `entry_id` in list order (rows, ids and the
 // ledger-total triggers as one insert per line would give), then adds them
-// to their accounts (add_lines_to_balances) unless `pending` says new lines
+// to their accounts (add_lines_to_balances) unless the entry is a draft
+// (`posted` false: its lines are off the books) or `pending` says new lines
 // are pending.
 Status insert_lines(db::Connection& c, std::int64_t entry_id, const std::vector<models::JournalEntryLine>& lines,
-                    const PendingLines& pending) {
+                    const PendingLines& pending, bool posted) {
     for (std::size_t at = 0; at < lines.size(); at += kLinesPerInsert) {
         const std::size_t rows = std::min(kLinesPerInsert, lines.size() - at);
         auto st = c.prepare(lines_insert_sql(rows));
@@ -156,7 +158,7 @@ Status insert_lines(db::Connection& c, std::int64_t entry_id, const std::vector<
         }
         if (auto r = st->run(); !r) return fail(db::write_refusal(r.error()));
     }
-    if (pending.mark) return {};  // the new lines are pending
+    if (pending.mark || !posted) return {};  // the new lines are pending, or a draft's
     return add_lines_to_balances(c, lines);
 }
 
@@ -189,7 +191,7 @@ Result<std::int64_t> insert_journal_entry(db::Connection& c, const models::Journ
         number = new_entry_number(prefix);
     }
     const std::int64_t id = c.last_insert_rowid();
-    if (auto l = insert_lines(c, id, e.lines, pending_lines(c)); !l) return fail(l.error());
+    if (auto l = insert_lines(c, id, e.lines, pending_lines(c), e.is_posted); !l) return fail(l.error());
     return id;
 }
 
@@ -235,9 +237,13 @@ Status rewrite_journal_entry(db::Database& db, const models::JournalEntry& entry
         if (auto r = require_line_references(c, *lines); !r) return r;
         auto stored = repo::load_journal_entry_lines(c, id);
         if (!stored) return fail(stored.error());
+        // A draft's lines are in no balance, before the rewrite or after.
+        auto posted = c.query_row("SELECT " QV_SQL_ENTRY_POSTED(je) " FROM journal_entries je WHERE je.id = ?1",
+                                  [](db::Stmt& st) { return st.get_int64(0) == 1; }, id);
+        if (!posted) return fail(posting_db_error(posted.error()));
         const PendingLines pending = pending_lines(c);
         for (const auto& l : *stored) {
-            if (pending.pending(l.id)) continue;
+            if (!*posted || pending.pending(l.id)) continue;
             if (auto b = add_to_balance(c, l.account_id, l.credit_amount - l.debit_amount); !b) return b;
         }
         // A wanted line carrying the id of one of this entry's stored lines
@@ -269,7 +275,7 @@ Status rewrite_journal_entry(db::Database& db, const models::JournalEntry& entry
         for (std::size_t i = 0; i < lines->size(); ++i) {
             const auto& l = (*lines)[i];
             if (!keep_in_place[i]) {
-                if (auto r = insert_lines(c, id, {l}, pending); !r) return r;
+                if (auto r = insert_lines(c, id, {l}, pending, *posted); !r) return r;
                 continue;
             }
             auto r = c.execute(
@@ -278,7 +284,7 @@ Status rewrite_journal_entry(db::Database& db, const models::JournalEntry& entry
                 l.account_id, l.description, l.debit_amount, l.credit_amount, l.line_order, l.class_id, l.location_id,
                 *l.id);
             if (!r) return fail(db::write_refusal(r.error()));
-            if (pending.pending(l.id)) continue;
+            if (!*posted || pending.pending(l.id)) continue;
             if (auto b = add_to_balance(c, l.account_id, l.debit_amount - l.credit_amount); !b) return b;
         }
         return {};

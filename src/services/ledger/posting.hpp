@@ -1,8 +1,9 @@
 // The single road by which journal entries reach the books, and the
 // operations that change or remove stored entries. Every operation keeps each
 // account's current_balance equal to the sum of debit minus credit of its
-// lines: the amount of each inserted line is added to its account, the
-// amount of each removed line subtracted.
+// lines on the books: the amount of each inserted line is added to its
+// account, the amount of each removed line subtracted; a draft's lines
+// (db/posted_lines.hpp) move no balance until the draft is posted.
 //
 // Transactions: each operation runs inside qv::db::with_transaction, so a
 // caller that already has a transaction open (a document posting) has these

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "db/connection.hpp"
+#include "db/posted_lines.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "util/field_checks.hpp"
@@ -209,7 +210,7 @@ constexpr std::string_view kVendorTotalsSql =
     " SELECT je.vendor_id, SUM(l.credit_amount - l.debit_amount), 1 FROM journal_entries je"
     " JOIN journal_entry_lines l ON l.journal_entry_id = je.id"
     " JOIN accounts a ON a.id = l.account_id AND a.account_type_id = 1"
-    " WHERE je.vendor_id IS NOT NULL"
+    " WHERE je.vendor_id IS NOT NULL AND " QV_SQL_ENTRY_POSTED(je)
     " AND je.source_type IN ('bank_register', 'bank_transaction', 'vendor_prepayment')"
     " AND je.entry_date >= ?1 AND je.entry_date <= ?2"
     " AND NOT EXISTS (SELECT 1 FROM journal_entries r WHERE r.reverses_entry_id = je.id)"

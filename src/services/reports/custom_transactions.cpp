@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/posted_lines.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "services/reports/management_reports.hpp"
@@ -15,7 +16,7 @@ constexpr std::string_view kCtBaseSql =
     "COALESCE(NULLIF(je.source_type, ''), 'manual') AS src, l.debit_amount, l.credit_amount, cl.name "
     "FROM journal_entry_lines l JOIN journal_entries je ON je.id = l.journal_entry_id "
     "JOIN accounts a ON a.id = l.account_id LEFT JOIN classes cl ON cl.id = l.class_id "
-    "WHERE je.entry_date >= ?1 AND je.entry_date <= ?2";
+    "WHERE je.entry_date >= ?1 AND je.entry_date <= ?2 AND " QV_SQL_ENTRY_POSTED(je);
 
 DbResult<models::CustomTransactionRow> ct_read_row(const db::Stmt& st) {
     rows::RowReader r(st);

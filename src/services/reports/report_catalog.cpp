@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "db/posted_lines.hpp"
 #include "repositories/projects/time_rate.hpp"
 
 namespace qv::reports {
@@ -132,7 +133,7 @@ const std::array<ReportDataSource, 6> kReportSources{{
      "journal_entry_lines l JOIN journal_entries je ON je.id = l.journal_entry_id JOIN accounts a ON a.id = "
      "l.account_id LEFT JOIN classes cl ON cl.id = l.class_id LEFT JOIN locations lo ON lo.id = l.location_id "
      "LEFT JOIN customers c ON c.id = je.customer_id LEFT JOIN vendors v ON v.id = je.vendor_id",
-     "date", "je.is_posted = 1", kTransactionFields},
+     "date", QV_SQL_ENTRY_POSTED(je), kTransactionFields},
     {"invoices", "Invoices", "Customer invoices with customer and project.",
      "invoices i JOIN customers c ON c.id = i.customer_id LEFT JOIN projects p ON p.id = i.project_id", "date", "",
      kInvoiceFields},

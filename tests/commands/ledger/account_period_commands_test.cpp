@@ -86,7 +86,7 @@ TEST(PeriodCommands, TrialBalanceSidesAndTotals) {
     auto post = [&](const char* number, const char* date, std::int64_t d, std::int64_t c, const char* amount) {
         co.ok("create_journal_entry",
               std::string("{\"entry\":{\"entry_number\":\"") + number + "\",\"entry_date\":\"" + date +
-                  "\",\"lines\":[{\"account_id\":" + std::to_string(d) + ",\"debit_amount\":" + amount +
+                  "\",\"is_posted\":true,\"lines\":[{\"account_id\":" + std::to_string(d) + ",\"debit_amount\":" + amount +
                   "},{\"account_id\":" + std::to_string(c) + ",\"credit_amount\":" + amount + "}]}}");
     };
     post("T-1", "2025-01-01", cash, sales, "500.0");

@@ -34,10 +34,10 @@ private:
 
 TEST(DashboardCommands, OnlyExactlyCashSelectsTheCashBasis) {
     LedgerCommands co;
-    // An unposted revenue entry this month: on the books (accrual), no cash received.
+    // A revenue entry this month on receivables: on the books (accrual), no cash received.
     const std::string today = qv::dates::local_today();
     co.exec("INSERT INTO journal_entries (id, entry_number, entry_date, is_posted) VALUES (90, 'J90', '" + today +
-            "', 0); INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) "
+            "', 1); INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) "
             "VALUES (90, " + std::to_string(co.account("1100")) + ", 250, 0), (90, " +
             std::to_string(co.account("4000")) + ", 0, 250)");
     for (const char* basis : {"{}", R"({"basis":"Cash"})", R"({"basis":"accrual"})"}) {

@@ -165,7 +165,8 @@ TEST(JournalEntryRows, TrialBalanceSidesFollowTheNormalBalance) {
             (901, '9901', 'Debit 100/40', 1), (902, '9902', 'Credit 100/40', 10), (903, '9903', 'Debit 40/100', 1),
             (904, '9904', 'Credit 40/100', 10), (905, '9905', 'Even', 1), (906, '9906', 'Capital D 40/40', 90),
             (907, '9907', 'Later only', 1);
-        INSERT INTO journal_entries (id, entry_number, entry_date) VALUES (1, 'T-1', '2026-03-01'), (2, 'T-2', '2026-04-01');
+        INSERT INTO journal_entries (id, entry_number, entry_date, is_posted) VALUES (1, 'T-1', '2026-03-01', 1),
+            (2, 'T-2', '2026-04-01', 1);
         INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) VALUES
             (1, 901, 100, 0), (1, 901, 0, 40), (1, 902, 100, 40), (1, 903, 40, 100), (1, 904, 40, 100),
             (1, 905, 30, 30), (1, 906, 40, 40), (2, 907, 10, 0);
@@ -198,6 +199,11 @@ TEST(JournalEntryRows, TrialBalanceSidesFollowTheNormalBalance) {
 TEST(JournalEntryRows, SmallTupleReaders) {
     test::CompanyFile file;
     two_entries(file);
+    // JE-2 (is_posted 2) is a draft: its lines are in no balance, so none to take away.
+    auto draft = source_line_amounts(file.conn(), "invoice", 7);
+    ASSERT_TRUE(draft.has_value());
+    EXPECT_TRUE(draft->empty());
+    file.exec("UPDATE journal_entries SET is_posted = 1 WHERE id = 2");
     auto lines = source_line_amounts(file.conn(), "invoice", 7);
     ASSERT_TRUE(lines.has_value());
     ASSERT_EQ(lines->size(), 2u);

@@ -180,8 +180,8 @@ TEST(ReceivablesRows, IncomeByCustomerTuples) {
         INSERT INTO sales_receipts (receipt_number, customer_id, receipt_date, amount, income_account_id, voided_at)
             VALUES ('SR-1', 1, '2026-03-02', 10, 1, NULL), ('SR-2', 1, '2026-03-03', 15.5, 1, NULL),
                    ('SR-3', 1, '2026-03-03', 99, 1, '2026-03-04');
-        INSERT INTO journal_entries (id, entry_number, entry_date, source_type, source_id)
-            VALUES (50, 'RF-1', '2026-03-10', 'refund', 1);
+        INSERT INTO journal_entries (id, entry_number, entry_date, source_type, source_id, is_posted)
+            VALUES (50, 'RF-1', '2026-03-10', 'refund', 1, 1);
         INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount)
             VALUES (50, 1, 0, 12);
     )sql");

@@ -82,7 +82,8 @@ constexpr const char* kToday = "2026-06-15";
 TEST(DashboardStats, YearFiguresFollowTheGivenDayAndMatchTheProfitAndLoss) {
     DashboardBooks books;
     books.post("2026-03-10", books.revenue(), 0, 1500);
-    books.post("2026-04-10", books.expense(), 400, 0, /*posted=*/false);
+    books.post("2026-04-10", books.expense(), 400, 0);
+    books.post("2026-04-11", books.expense(), 777, 0, /*posted=*/false);  // a draft: off the books
     books.post("2025-12-31", books.revenue(), 0, 999);
     books.invoice("sent", kToday, 100);          // due today: open, not overdue
     books.invoice("sent", "2026-06-14", 200);    // due yesterday: overdue
@@ -189,7 +190,8 @@ TEST(DashboardChart, TwelveMonthsEndingWithTodaysMonth) {
     EXPECT_EQ(empty->ar_aging.total + empty->ap_aging.total, 0.0);
 
     books.post("2026-03-31", books.revenue(), 0, 1200);
-    books.post("2026-03-01", books.expense(), 1500, 0, /*posted=*/false);
+    books.post("2026-03-01", books.expense(), 1500, 0);
+    books.post("2026-03-02", books.expense(), 333, 0, /*posted=*/false);  // a draft: off the books
     books.post("2026-11-20", books.revenue(), 80, 0);
     auto chart = compute_dashboard_chart(books.db(), false, "2027-01-15");
     ASSERT_TRUE(chart);

@@ -103,8 +103,16 @@ TEST(JournalEdit, GeneratedEntriesBelongToTheirSource) {
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().message().rfind(c.reverse, 0), 0u) << c.type;
     }
+    // A draft is off the books: nothing to reverse, and nothing written.
+    co.exec("UPDATE journal_entries SET source_type = NULL, is_posted = 0 WHERE entry_number = 'G-1'");
+    auto draft = ledger::post_manual_reversal(co.db(), co.scalar_int("SELECT id FROM journal_entries WHERE entry_number = 'G-1'"),
+                                              "2025-04-01", std::nullopt);
+    ASSERT_FALSE(draft);
+    EXPECT_EQ(draft.error().message(),
+              "This entry is a draft, so it is not on the books and there is nothing to reverse. Edit the draft instead.");
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entries WHERE source_type = 'reversal'"), 1);
     // An entry without lines fails in the posting of its reversal.
-    co.exec("INSERT INTO journal_entries (entry_number, entry_date) VALUES ('EMPTY', '2025-01-01')");
+    co.exec("INSERT INTO journal_entries (entry_number, entry_date, is_posted) VALUES ('EMPTY', '2025-01-01', 1)");
     auto empty = ledger::post_manual_reversal(co.db(), co.scalar_int("SELECT id FROM journal_entries WHERE entry_number = 'EMPTY'"),
                                               "2025-04-01", std::nullopt);
     ASSERT_FALSE(empty);

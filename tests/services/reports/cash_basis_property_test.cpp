@@ -32,7 +32,7 @@ constexpr double kRefHalfCent = 0.005;
 
 // The revenue and expense lines of direct-cash entries as read before: every
 // line of the period joined to its account, each with a sub-select over its
-// entry's lines for a cash or card account.
+// entry's lines for a cash or card account; drafts are off the books.
 #define QV_REF_DIRECT_SOURCES                                                                        \
     "('', 'manual', 'sales_receipt', 'bank_register', 'bank_transaction', 'deposit', 'returned_check'," \
     " 'returned_received_payment', 'mileage_reimbursement')"
@@ -41,7 +41,7 @@ constexpr std::string_view kRefDirectCashLinesSql =
     " COALESCE(SUM(l.credit_amount), 0), COALESCE(SUM(l.debit_amount), 0)"
     " FROM journal_entry_lines l JOIN journal_entries je ON je.id = l.journal_entry_id"
     " JOIN accounts a ON a.id = l.account_id JOIN account_types at ON at.id = a.account_type_id"
-    " WHERE (je.source_type IS NULL OR je.source_type IN " QV_REF_DIRECT_SOURCES
+    " WHERE je.is_posted = 1 AND (je.source_type IS NULL OR je.source_type IN " QV_REF_DIRECT_SOURCES
     " OR (je.source_type = 'reversal' AND EXISTS (SELECT 1 FROM journal_entries o WHERE o.id = je.reverses_entry_id"
     " AND (o.source_type IS NULL OR o.source_type IN " QV_REF_DIRECT_SOURCES "))))"
     " AND je.entry_date >= ?1 AND je.entry_date <= ?2 AND at.category IN ('revenue', 'expense')"
@@ -71,7 +71,7 @@ constexpr std::string_view kGroupedDirectCashLinesSql =
     " (SELECT DISTINCT l.account_id, l.location_id, COALESCE(SUM(l.credit_amount) OVER whole, 0) AS credits,"
     " COALESCE(SUM(l.debit_amount) OVER whole, 0) AS debits"
     " FROM journal_entries je JOIN journal_entry_lines l ON l.journal_entry_id = je.id"
-    " WHERE je.entry_date >= ?1 AND je.entry_date <= ?2"
+    " WHERE je.entry_date >= ?1 AND je.entry_date <= ?2 AND je.is_posted = 1"
     " AND (je.source_type IS NULL OR je.source_type IN " QV_REF_DIRECT_SOURCES
     " OR (je.source_type = 'reversal' AND EXISTS (SELECT 1 FROM journal_entries o WHERE o.id = je.reverses_entry_id"
     " AND (o.source_type IS NULL OR o.source_type IN " QV_REF_DIRECT_SOURCES "))))"

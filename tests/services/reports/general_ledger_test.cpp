@@ -118,8 +118,8 @@ TEST(GeneralLedgerReport, PagesConcatenateToTheWholeReport) {
             if (kind(rng) == 0 && !posted.empty()) {
                 // Reverse an earlier entry: its lines mirrored (the partner may or may not be in range).
                 const auto target = posted[rng() % posted.size()];
-                books.exec("INSERT INTO journal_entries (entry_number, entry_date, source_type, reverses_entry_id)"
-                           " VALUES ('R-" + std::to_string(i) + "', '" + date + "', 'reversal', " + std::to_string(target) + ")");
+                books.exec("INSERT INTO journal_entries (entry_number, entry_date, source_type, reverses_entry_id, is_posted)"
+                           " VALUES ('R-" + std::to_string(i) + "', '" + date + "', 'reversal', " + std::to_string(target) + ", 1)");
                 books.exec("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount,"
                            " line_order) SELECT last_insert_rowid(), account_id, credit_amount, debit_amount, line_order"
                            " FROM journal_entry_lines WHERE journal_entry_id = " + std::to_string(target));

@@ -102,8 +102,8 @@ TEST_F(StatementCrossCheck, TrialBalanceTiesAndMatchesTheLedgerOutsideTheIncomeS
 TEST_F(StatementCrossCheck, YearNetIncomeIsTheSheetsEarningsAndMovesIntoRetainedEarnings) {
     auto pl = reports::compute_accrual_profit_loss(books.db(), "2024-07-01", "2025-06-30");
     ASSERT_TRUE(pl);
-    // 500 revenue; 1200 + 120 + 0.01 + 75.25 (retired) + 50 (unposted) + 100 expenses.
-    EXPECT_DOUBLE_EQ(pl->net_income, 500 - 1545.26);
+    // 500 revenue; 1200 + 120 + 0.01 + 75.25 (retired) + 100 expenses (the unposted 50 is off the books).
+    EXPECT_DOUBLE_EQ(pl->net_income, 500 - 1495.26);
     auto last_day = reports::compute_balance_sheet(books.db(), "2025-06-30");
     auto next_day = reports::compute_balance_sheet(books.db(), "2025-07-01");
     ASSERT_TRUE(last_day && next_day);

@@ -173,9 +173,7 @@ TEST(TrialBalanceRules, AdjustmentsAreThePostedAdjustingEntriesOfTheYear) {
     EXPECT_DOUBLE_EQ(atb->total_adjustment_debit, 25);
     auto row = std::find_if(atb->accounts.begin(), atb->accounts.end(),
                             [](const auto& r) { return r.account_number == "6400"; });
-    ASSERT_NE(row, atb->accounts.end());  // unposted: in the figures, not an adjustment
-    EXPECT_DOUBLE_EQ(row->unadjusted_debit, 40);
-    EXPECT_DOUBLE_EQ(row->adjustment_debit, 0);
+    EXPECT_EQ(row, atb->accounts.end());  // unposted: off the books, neither a figure nor an adjustment
     auto depreciation = std::find_if(atb->accounts.begin(), atb->accounts.end(),
                                      [](const auto& r) { return r.account_number == "6600"; });
     ASSERT_NE(depreciation, atb->accounts.end());

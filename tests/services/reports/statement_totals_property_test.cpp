@@ -36,7 +36,8 @@ namespace {
 // entries of the range through the date index (the join order held, so that
 // each sum adds its lines in that order whatever the planner's statistics): ?1 first date, ?2 last date,
 // ?3 1 when the last date is excluded, ?4 a class or NULL, ?5 1 for posted
-// entries only, ?6 1 for posted adjusting entries only.
+// entries only, ?6 1 for posted adjusting entries only. Drafts are off the
+// books whatever ?5 says, as in every figure.
 #define QV_REF_TOTALS_COLUMNS                                                                                 \
     "SELECT a.id, a.account_number, a.name, at.normal_balance, SUM(jel.debit_amount), SUM(jel.credit_amount),"  \
     " COUNT(*), a.account_type_id, at.name, at.category, a.system_role"
@@ -44,7 +45,7 @@ namespace {
     " FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"               \
     " CROSS JOIN accounts a ON a.id = jel.account_id LEFT JOIN account_types at ON at.id = a.account_type_id"  \
     " WHERE je.entry_date >= ?1 AND (je.entry_date < ?2 OR (?3 = 0 AND je.entry_date = ?2))"                   \
-    " AND (?4 IS NULL OR jel.class_id = ?4)"                                                                    \
+    " AND (?4 IS NULL OR jel.class_id = ?4) AND je.is_posted = 1"                                               \
     " AND (?5 = 0 OR je.is_posted = 1) AND (?6 = 0 OR (je.is_posted = 1 AND je.is_adjusting = 1))"
 constexpr std::string_view kRefTotalsSql =
     QV_REF_TOTALS_COLUMNS ", NULL" QV_REF_TOTALS_BODY " GROUP BY a.id ORDER BY a.account_number, a.id";
