@@ -62,19 +62,24 @@ export async function prepareCheckOutput(defaultName: string): Promise<CheckTarg
 }
 
 /** Writes the checks to `target` and finishes the output, recording them as printed only once they are out:
- * `write(record)` makes the file (and, when `record`, keeps the numbers and printed marks). Checks for a printer
- * are written unrecorded, sent, and recorded after the printer took them; a saved file is recorded as it is
- * written. A failure anywhere rejects, and a failed print leaves nothing recorded. */
+ * `write(record)` makes the file (and, when `record`, keeps the numbers and printed marks). Every check screen
+ * prints through this one rule: the file is written unrecorded first, with the numbers the checks will have; checks
+ * for a printer are then sent; and only then a second write records them (for a file of the user's, once that file
+ * was written, also when the file is written by another machine's answer). A failure anywhere rejects, and a failed
+ * print or write leaves nothing recorded. */
 export async function outputChecks<T>(target: CheckTarget, write: (record: boolean) => Promise<T>): Promise<{ answer: T; notice: string }> {
-  if (!target.toPrinter) {
-    const answer = await write(true)
-    return { answer, notice: await target.finish() }
-  }
   await write(false)
-  const notice = await target.finish()
-  return { answer: await write(true), notice }
+  const printed = target.toPrinter ? await target.finish() : null
+  const answer = await write(true)
+  return { answer, notice: printed ?? await target.finish() }
+}
+
+/** The writer of a check that carries no printed mark of its own (a bill's own payment, a prepayment): its file is
+ * written on the unrecorded pass, and there is nothing to record after. */
+export function unmarkedCheck<T>(write: () => Promise<T>): (record: boolean) => Promise<T | null> {
+  return async (record) => (record ? null : write())
 }
 
 export function useCheckOutput() {
-  return { getCheckOutput, setCheckOutput, prepareCheckOutput, outputChecks }
+  return { getCheckOutput, setCheckOutput, prepareCheckOutput, outputChecks, unmarkedCheck }
 }

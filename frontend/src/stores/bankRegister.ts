@@ -350,6 +350,15 @@ export interface PrintedCheck {
   check_number: string
 }
 
+/** The number a print for the printer gave the first of `chosen` without a number (`printed` is in the same order),
+ * so that recording the print gives every check the number it was printed with, or is refused when another check
+ * took it meanwhile; `first` when every chosen check had its number. */
+export function printedFirstNumber(chosen: CheckToPrint[], printed: PrintedCheck[] | null, first: string | null): string | null {
+  const i = chosen.findIndex((c) => !c.reference?.trim())
+  const number = i >= 0 ? printed?.[i]?.check_number : undefined
+  return number ? number : first
+}
+
 /** The queued checks of the register, oldest first (rows arrive newest first). */
 export function printQueue(rows: RegisterRow[]): CheckToPrint[] {
   return rows.filter((r) => r.to_print && !r.voided).reverse()

@@ -19,6 +19,7 @@
 #include "services/banking/register_view.hpp"
 #include "services/documents/check_documents.hpp"
 #include "services/documents/pdf_files.hpp"
+#include "services/purchases/vendor_check_printing.hpp"
 
 namespace qv::commands::banking_detail {
 
@@ -62,24 +63,20 @@ Result<std::vector<std::int64_t>> get_register_checks_to_print(db::Database& db,
     return banking::list_register_checks_to_print(db, *id);
 }
 
-// The lock is held from BEGIN to COMMIT, across the PDF and the file write:
-// numbers and marks stay only when the file was written.
+// Both check prints take `recordPrinted` (missing = true): numbers and marks
+// stay only once the file was written, and with false only the file is
+// written (checks sent to a printer are recorded by a second call once they
+// printed; documents::run_check_print).
 Result<std::vector<models::PrintedRegisterCheck>> print_register_checks(
     db::Database& db, lib::Arg<"request", models::PrintRegisterChecks> request,
-    lib::Arg<"filePath", std::string> path) {
-    return db::with_transaction(db, [&]() { return banking::print_register_checks_to_file(db, *request, *path); });
+    lib::Arg<"filePath", std::string> path, lib::Arg<"recordPrinted", std::optional<bool>> record) {
+    return banking::print_register_checks_to_file(db, *request, *path, record->value_or(true));
 }
 
-// The file is written before the payments are marked printed; a failed write
-// marks none. With `recordPrinted` false only the file is written (checks sent
-// to a printer are marked by a second call once they printed).
-CheckFileReply save_vendor_checks_pdf(db::Database& db, lib::Arg<"ids", std::vector<std::int64_t>> ids,
-                                      lib::Arg<"filePath", std::string> path,
-                                      lib::Arg<"recordPrinted", std::optional<bool>> record) {
-    if (auto w = write_check_file(documents::build_vendor_checks_pdf(db, *ids), *path, "Failed to save PDF: "); !w) return w;
-    if (!record->value_or(true)) return {};
-    if (auto m = documents::mark_vendor_payments_printed(db, *ids); !m) return std::unexpected(format_app_error(m.error()));
-    return {};
+Status save_vendor_checks_pdf(db::Database& db, lib::Arg<"ids", std::vector<std::int64_t>> ids,
+                              lib::Arg<"filePath", std::string> path,
+                              lib::Arg<"recordPrinted", std::optional<bool>> record) {
+    return purchases::print_vendor_checks_to_file(db, *ids, *path, record->value_or(true));
 }
 
 }  // namespace

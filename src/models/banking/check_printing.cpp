@@ -14,4 +14,6 @@ QV_JSON_RECORD(PrintedRegisterCheck,
                field("journal_entry_id", &Self::journal_entry_id),
                field("check_number", &Self::check_number));
 
+QV_JSON_RECORD(RecordPrintedArgs, field("record_printed", &Self::record_printed));
+
 }  // namespace qv::models

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "json/declare.hpp"
@@ -34,5 +35,15 @@ struct PrintedRegisterCheck {
     std::string check_number;  // "" when the check carries none
 };
 QV_JSON_RECORD_DECLARE(PrintedRegisterCheck);
+
+// Read beside the own arguments of the host's check prints
+// (render_vendor_checks_pdf, render_register_checks_pdf,
+// render_paychecks_pdf): false lays the checks out without recording them
+// (for a printer; a second call records them once they printed), missing or
+// true records them.
+struct RecordPrintedArgs {
+    std::optional<bool> record_printed;
+};
+QV_JSON_RECORD_DECLARE(RecordPrintedArgs);
 
 }  // namespace qv::models

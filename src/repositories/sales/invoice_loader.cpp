@@ -9,6 +9,7 @@
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/sales/customer_name_sql.hpp"
 #include "repositories/sales/invoice_rows.hpp"
+#include "repositories/sales/invoice_status_sql.hpp"
 #include "util/dates.hpp"
 #include "util/unicode_space.hpp"
 
@@ -210,10 +211,11 @@ Result<models::Invoice> peek_invoice_on(db::Connection& conn, std::int64_t id, s
         conn.query_optional(invoice_header_sql(), [&](db::Stmt& st) { return read_invoice_header(st, cols); }, id),
         "Invoice " + std::to_string(id) + " not found");
     if (!header) return header;
-    using models::InvoiceStatus;
-    const bool open = header->status == InvoiceStatus::Sent || header->status == InvoiceStatus::Viewed ||
-                      header->status == InvoiceStatus::Partial;
-    if (open && header->due_date < today) header->status = InvoiceStatus::Overdue;
+    auto status = rows::mapped(conn.query_row(
+        "SELECT " + invoice_one_status_as_of_sql("", "?2") + " FROM invoices WHERE id = ?1",
+        [](const db::Stmt& st) { return st.get_text(0); }, id, today));
+    if (!status) return fail(status.error());
+    header->status = parse_invoice_status(*status);
     auto lines = load_invoice_lines(conn, id);
     if (!lines) return fail(lines.error());
     header->line_items = std::move(*lines);

@@ -17,9 +17,11 @@ namespace qv::repo {
 
 namespace {
 
-constexpr std::string_view kOverdueOneSql =
-    "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') "
-    "WHERE id = ?1 AND status IN ('sent', 'viewed', 'partial') AND due_date < ?2";
+// One invoice moved to its status as of ?2, when the overdue rule moves it.
+std::string overdue_one_sql() {
+    return "UPDATE invoices SET " + invoice_status_refresh_set_sql(invoice_one_status_as_of_sql("", "?2")) +
+           " WHERE id = ?1 AND (" + invoice_falls_overdue_sql("", "?2") + " OR " + invoice_mark_settled_sql("") + ")";
+}
 // The 31 columns of the late-fee and reminder queries.
 std::string invoice_row_select() {
     std::string s =
@@ -87,12 +89,13 @@ models::InvoiceStatus parse_invoice_status(std::string_view stored) {
 }
 
 Result<std::int64_t> mark_invoice_overdue(db::Connection& conn, std::int64_t invoice_id, std::string_view today) {
-    return rows::mapped(conn.execute(kOverdueOneSql, invoice_id, today));
+    return rows::mapped(conn.execute(overdue_one_sql(), invoice_id, today));
 }
-bool invoice_falls_overdue(models::InvoiceStatus status, std::string_view due_date, std::string_view today) {
+bool invoice_falls_overdue(models::InvoiceStatus status, std::string_view due_date, double balance_due,
+                           std::string_view today) {
     using S = models::InvoiceStatus;
     const bool open = status == S::Sent || status == S::Viewed || status == S::Partial;
-    return open && due_date < today;
+    return open && balance_due > 0.005 && due_date < today;
 }
 
 DbResult<models::InvoiceListRow> read_invoice_list_row(const db::Stmt& st) {
@@ -137,7 +140,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
         if (today.empty()) return q.append(" AND i.status = " + p);
         std::string stored = p;
         if (word == "overdue") stored += ", 'sent', 'viewed', 'partial'";
-        else if (word == "sent" || word == "viewed" || word == "partial") stored += ", 'overdue'";
+        else if (word == "sent" || word == "viewed" || word == "partial" || word == "paid") stored += ", 'overdue'";
         q.append(" AND i.status IN (" + stored + ") AND " + status + " = " + p);
     };
     if (filter.status) status_is(*filter.status);

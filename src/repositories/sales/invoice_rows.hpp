@@ -31,16 +31,19 @@ namespace qv::repo {
 // same words in another case) is a draft.
 models::InvoiceStatus parse_invoice_status(std::string_view stored);
 
-// The overdue rule: an invoice in "sent", "viewed" or "partial" whose due
-// date sorts before `today` ("%Y-%m-%d", the local date of the caller) becomes
-// "overdue" with updated_at = datetime('now') and row_version one higher, as
-// the row-version trigger leaves every update. A due date equal to today is
-// not overdue. The refresh of the whole list also takes a mark back: an
-// overdue invoice whose due date is today or later again (the clock was set
-// back) and that carries no late fee goes back to partial, viewed or sent
-// (repositories/sales/invoice_status_sql.hpp); the one-invoice mark only
-// marks. No other status is touched. Gives the number of rows changed. `mark_invoice_overdue` does this for one
-// invoice, `mark_overdue_invoices` for the whole table (the invoice list's
+// The overdue rule (repositories/sales/invoice_status_sql.hpp): an invoice in
+// "sent", "viewed" or "partial" with more than half a cent owed whose due
+// date sorts before `today` ("%Y-%m-%d", the local date of the caller)
+// becomes "overdue" with updated_at = datetime('now') and row_version one
+// higher, as the row-version trigger leaves every update. A due date equal to
+// today is not overdue. A mark that no longer holds is taken back: an overdue
+// invoice with nothing owed any more, or whose due date is today or later
+// again (the clock was set back) and that carries no late fee, goes back to
+// paid (nothing owed on an invoice of something), partial, viewed or sent.
+// No other status is touched. Gives the number of rows changed.
+// `mark_invoice_overdue` does this for one invoice (where it takes back only
+// a mark with nothing owed: a due day come back is left to the list's
+// refresh), `mark_overdue_invoices` for the whole table (the invoice list's
 // refresh): it reads no invoice row when none is newly due, and outside a
 // transaction, when it marks many, writes each once in its own write
 // transaction (the row-version trigger, and the receipt totals' triggers that
@@ -56,9 +59,10 @@ Result<std::int64_t> mark_overdue_invoices(db::Connection& conn, std::string_vie
 // marks and whatever of them is left for the next step.
 Result<std::int64_t> mark_overdue_invoices_step(db::Connection& conn, std::string_view today, std::int64_t most);
 // The same rule on a record: whether the mark would move it (status sent,
-// viewed or partial, due_date before `today` compared byte for byte, as the
-// stored text is).
-bool invoice_falls_overdue(models::InvoiceStatus status, std::string_view due_date, std::string_view today);
+// viewed or partial, balance_due above 0.005, due_date before `today`
+// compared byte for byte, as the stored text is).
+bool invoice_falls_overdue(models::InvoiceStatus status, std::string_view due_date, double balance_due,
+                           std::string_view today);
 
 // One invoice list line by position: 0 id, 1 invoice_number, 2 customer_id,
 // 3 customer_name (NULL reads as the empty text), 4 invoice_date, 5 due_date,

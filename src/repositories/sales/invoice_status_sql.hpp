@@ -1,6 +1,8 @@
 // The overdue rule as SQL over an invoices row, one text for the marks the
-// refresh writes and for the status a list reads as of a day, so that what a
-// list shows and what the refresh leaves stored never differ.
+// refresh writes, the status a list, a single read or the dashboard reads as
+// of a day, so that what any of them shows and what the refresh leaves stored
+// never differ. An invoice is overdue only while something is owed on it and
+// its due day is past (or a late fee made it overdue).
 //
 // `col` is the column prefix ("i." for an aliased row, "" in an UPDATE of
 // the table); `today` the SQL of the day ("%Y-%m-%d" text, a parameter such
@@ -12,28 +14,55 @@
 
 namespace qv::repo {
 
-// An open invoice (sent, viewed or partial) whose due day is before today.
-inline std::string invoice_falls_overdue_sql(std::string_view col, std::string_view today) {
+// Something is owed on the invoice: a balance due above half a cent. An
+// invoice settled by payments or credits, or one of nothing, is never
+// overdue, whatever its due day.
+inline std::string invoice_owes_sql(std::string_view col) {
+    return "(" + std::string(col) + "balance_due > 0.005)";
+}
+
+// An open invoice (sent, viewed or partial) whose due day is before today
+// (found in the open/due index alone).
+inline std::string invoice_open_past_due_sql(std::string_view col, std::string_view today) {
     std::string c(col);
     return "(" + c + "status IN ('sent', 'viewed', 'partial') AND " + c + "due_date < " + std::string(today) + ")";
 }
 
-// An overdue invoice whose due day is today or later (the clock was set back
-// before it) and that no late fee made overdue: its mark is taken back.
-inline std::string invoice_mark_lapsed_sql(std::string_view col, std::string_view today) {
+// An open invoice past due with something owed on it.
+inline std::string invoice_falls_overdue_sql(std::string_view col, std::string_view today) {
+    return "(" + invoice_open_past_due_sql(col, today) + " AND " + invoice_owes_sql(col) + ")";
+}
+
+// An overdue mark on an invoice with nothing owed any more (not
+// invoice_owes_sql, written as a range so that its rows are found in
+// idx_invoices_status_balance).
+inline std::string invoice_mark_settled_sql(std::string_view col) {
+    std::string c(col);
+    return "(" + c + "status = 'overdue' AND " + c + "balance_due <= 0.005)";
+}
+
+// An overdue mark whose due day is today or later (the clock was set back
+// before it) and that no late fee made (found in the open/due index).
+inline std::string invoice_mark_out_of_date_sql(std::string_view col, std::string_view today) {
     std::string c(col);
     return "(" + c + "status = 'overdue' AND " + c + "due_date >= " + std::string(today) + " AND COALESCE(" + c +
            "late_fee_amount, 0) = 0 AND " + c + "late_fee_applied_at IS NULL)";
 }
 
-// The status a lapsed mark goes back to: partial when payments or credits
-// took more than a cent off (as the balance refresh has it), else viewed
-// once the customer viewed it, else sent.
+// An overdue mark that no longer holds, either way: the mark is taken back.
+inline std::string invoice_mark_lapsed_sql(std::string_view col, std::string_view today) {
+    return "(" + invoice_mark_settled_sql(col) + " OR " + invoice_mark_out_of_date_sql(col, today) + ")";
+}
+
+// The status a lapsed mark goes back to: paid when payments or credits left
+// nothing owed on an invoice of something (as the balance refresh has it),
+// partial when they took more than a cent off, else viewed once the customer
+// viewed it, else sent.
 inline std::string invoice_unmarked_status_sql(std::string_view col) {
     std::string c(col);
-    return "(CASE WHEN COALESCE(" + c + "amount_paid, 0) > 0.01 OR " + c + "total - COALESCE(" + c +
-           "amount_paid, 0) - " + c + "balance_due > 0.01 THEN 'partial' WHEN " + c +
-           "viewed_at IS NOT NULL THEN 'viewed' ELSE 'sent' END)";
+    return "(CASE WHEN NOT " + invoice_owes_sql(col) + " AND " + c + "total > 0.005 THEN 'paid' WHEN COALESCE(" + c +
+           "amount_paid, 0) > 0.01 OR " + c + "total - COALESCE(" + c + "amount_paid, 0) - " + c +
+           "balance_due > 0.01 THEN 'partial' WHEN " + c + "viewed_at IS NOT NULL THEN 'viewed' ELSE 'sent' END)";
 }
 
 // The status the row has once the refresh has run on `today`.
@@ -41,6 +70,25 @@ inline std::string invoice_status_as_of_sql(std::string_view col, std::string_vi
     return "(CASE WHEN " + invoice_falls_overdue_sql(col, today) + " THEN 'overdue' WHEN " +
            invoice_mark_lapsed_sql(col, today) + " THEN " + invoice_unmarked_status_sql(col) + " ELSE " +
            std::string(col) + "status END)";
+}
+
+// The status one invoice read on its own has on `today`: the same marks, and
+// a mark taken back when nothing is owed any more; a mark whose due day came
+// back (the clock set back) is left to the list's refresh, so reading one
+// invoice never writes where no mark is due or settled.
+inline std::string invoice_one_status_as_of_sql(std::string_view col, std::string_view today) {
+    return "(CASE WHEN " + invoice_falls_overdue_sql(col, today) + " THEN 'overdue' WHEN " +
+           invoice_mark_settled_sql(col) + " THEN " + invoice_unmarked_status_sql(col) + " ELSE " + std::string(col) +
+           "status END)";
+}
+
+// The SET list of an UPDATE of invoices (no prefix) that moves a row to
+// `status` (one of the two SQL texts above, over unprefixed columns): that
+// status, paid_at stamped when it becomes paid (kept when it has one),
+// updated_at now.
+inline std::string invoice_status_refresh_set_sql(const std::string& status) {
+    return "status = " + status + ", paid_at = CASE WHEN " + status +
+           " = 'paid' THEN COALESCE(paid_at, datetime('now')) ELSE paid_at END, updated_at = datetime('now')";
 }
 
 }  // namespace qv::repo

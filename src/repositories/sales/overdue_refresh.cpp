@@ -13,26 +13,39 @@ namespace qv::repo {
 
 namespace {
 
-// Whether the refresh has anything to mark, from the open/due index alone.
-constexpr std::string_view kOverdueAnySql =
-    "SELECT EXISTS (SELECT 1 FROM invoices WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1)";
-// How many it would mark, counted in the same index up to ?2.
-constexpr std::string_view kOverdueCountSql =
-    "SELECT COUNT(*) FROM (SELECT 1 FROM invoices WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1 "
-    "LIMIT ?2)";
-// The ids are found in the open/due index, then marked in table order; the
-// row-version trigger raises each row's row_version after.
-constexpr std::string_view kOverdueAllSql =
-    "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') "
-    "WHERE id IN (SELECT id FROM invoices WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1)";
+// The invoices newly past due are found in the open/due index alone (the
+// planner takes that index for this query whatever its statistics); only
+// their rows are read, for whether anything is owed on them.
+std::string open_past_due_ids_sql() {
+    return "SELECT id FROM invoices WHERE " + invoice_open_past_due_sql("", "?1");
+}
+std::string owed_past_due_sql() {
+    return "id IN (" + open_past_due_ids_sql() + ") AND " + invoice_owes_sql("");
+}
+
+// Whether the refresh has anything to mark.
+std::string overdue_any_sql() { return "SELECT EXISTS (SELECT 1 FROM invoices WHERE " + owed_past_due_sql() + ")"; }
+// How many it would mark, counted up to ?2.
+std::string overdue_count_sql() {
+    return "SELECT COUNT(*) FROM (SELECT 1 FROM invoices WHERE " + owed_past_due_sql() + " LIMIT ?2)";
+}
+// Marked in table order; the row-version trigger raises each row's
+// row_version after.
+std::string overdue_all_sql() {
+    return "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') WHERE " + owed_past_due_sql();
+}
 // At most ?2 of them, as one step of a refresh spread over several lists.
-constexpr std::string_view kOverdueStepSql =
-    "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') "
-    "WHERE id IN (SELECT id FROM invoices WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1 LIMIT ?2)";
+std::string overdue_step_sql() {
+    return "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') WHERE id IN (SELECT id FROM invoices "
+           "WHERE " +
+           owed_past_due_sql() + " LIMIT ?2)";
+}
 // The same marks with the trigger's raise in the same write.
-constexpr std::string_view kOverdueAllVersionedSql =
-    "UPDATE invoices SET status = 'overdue', updated_at = datetime('now'), row_version = row_version + 1 "
-    "WHERE id IN (SELECT id FROM invoices WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1)";
+std::string overdue_all_versioned_sql() {
+    return "UPDATE invoices SET status = 'overdue', updated_at = datetime('now'), row_version = row_version + 1 "
+           "WHERE " +
+           owed_past_due_sql();
+}
 
 // The row-version trigger as the schema steps make it, byte for byte as
 // sqlite_master holds it. Only a file whose trigger is this one takes the
@@ -110,7 +123,7 @@ std::optional<Result<std::int64_t>> mark_in_one_write(db::Connection& conn, std:
         for (char ch : t.name) drop += ch == '"' ? std::string("\"\"") : std::string(1, ch);
         if (auto d = conn.exec_batch(drop + "\""); !d) return failed(d.error());
     }
-    auto marked = conn.execute(kOverdueAllVersionedSql, today);
+    auto marked = conn.execute(overdue_all_versioned_sql(), today);
     if (!marked) return failed(marked.error());
     for (const StoredTrigger& t : *stored)
         if (auto c = conn.exec_batch(t.sql); !c) return failed(c.error());
@@ -118,20 +131,28 @@ std::optional<Result<std::int64_t>> mark_in_one_write(db::Connection& conn, std:
     return Result<std::int64_t>(*marked);
 }
 
-// Overdue invoices whose due day is no longer past (the clock set back) go
-// back to their open status, found in the open/due index.
+// The ids of the overdue marks that no longer hold, each kind found in its
+// own index: the due day no longer past (the clock set back) in the open/due
+// index, nothing owed any more in the status/balance index.
+std::string lapsed_ids_sql() {
+    return "SELECT id FROM invoices WHERE " + invoice_mark_out_of_date_sql("", "?1") +
+           " UNION SELECT id FROM invoices WHERE " + invoice_mark_settled_sql("");
+}
+
+// Those marks taken back (at most `limit` when one is given).
 std::string unmark_lapsed_sql(std::string_view limit) {
-    std::string sql = "UPDATE invoices SET status = " + invoice_unmarked_status_sql("") +
-                      ", updated_at = datetime('now') WHERE id IN (SELECT id FROM invoices WHERE " +
-                      invoice_mark_lapsed_sql("", "?1");
+    std::string sql =
+        "UPDATE invoices SET " + invoice_status_refresh_set_sql(invoice_status_as_of_sql("", "?1")) + " WHERE id IN (" +
+        lapsed_ids_sql();
     if (!limit.empty()) sql += " LIMIT " + std::string(limit);
     return sql + ")";
 }
 
-// Whether the refresh has any lapsed mark to take back (the open/due index).
+// Whether the refresh has any lapsed mark to take back.
 Result<bool> any_lapsed(db::Connection& conn, std::string_view today) {
     auto any = rows::mapped(conn.query_row(
-        "SELECT EXISTS (SELECT 1 FROM invoices WHERE " + invoice_mark_lapsed_sql("", "?1") + ")",
+        "SELECT EXISTS (SELECT 1 FROM invoices WHERE " + invoice_mark_out_of_date_sql("", "?1") +
+            ") OR EXISTS (SELECT 1 FROM invoices WHERE " + invoice_mark_settled_sql("") + ")",
         [](const db::Stmt& st) { return st.get_int64(0); }, today));
     if (!any) return fail(any.error());
     return *any != 0;
@@ -148,19 +169,19 @@ Result<std::int64_t> unmark_lapsed(db::Connection& conn, std::string_view today)
 Result<std::int64_t> mark_past_due(db::Connection& conn, std::string_view today) {
     // Most lists find nothing newly due: they neither raise the cache nor
     // run the update.
-    auto any = rows::mapped(conn.query_row(kOverdueAnySql, [](const db::Stmt& st) { return st.get_int64(0); }, today));
+    auto any = rows::mapped(conn.query_row(overdue_any_sql(), [](const db::Stmt& st) { return st.get_int64(0); }, today));
     if (!any) return fail(any.error());
     if (*any == 0) return std::int64_t{0};
     const db::ScopedPageCache cache(conn, kOverdueRefreshCacheKib);
     // Inside the caller's transaction the trigger stays: the marks join it.
     if (conn.autocommit()) {
-        auto due = rows::mapped(conn.query_row(kOverdueCountSql, [](const db::Stmt& st) { return st.get_int64(0); },
+        auto due = rows::mapped(conn.query_row(overdue_count_sql(), [](const db::Stmt& st) { return st.get_int64(0); },
                                                today, kOneWriteMarks));
         if (!due) return fail(due.error());
         if (*due >= kOneWriteMarks)
             if (auto done = mark_in_one_write(conn, today)) return std::move(*done);
     }
-    return rows::mapped(conn.execute(kOverdueAllSql, today));
+    return rows::mapped(conn.execute(overdue_all_sql(), today));
 }
 
 }  // namespace
@@ -175,10 +196,10 @@ Result<std::int64_t> mark_overdue_invoices_step(db::Connection& conn, std::strin
         changed = *unmarked;
     }
     if (changed >= most) return changed;
-    auto due = rows::mapped(conn.query_row(kOverdueAnySql, [](const db::Stmt& st) { return st.get_int64(0); }, today));
+    auto due = rows::mapped(conn.query_row(overdue_any_sql(), [](const db::Stmt& st) { return st.get_int64(0); }, today));
     if (!due) return fail(due.error());
     if (*due == 0) return changed;
-    auto marked = rows::mapped(conn.execute(kOverdueStepSql, today, most - changed));
+    auto marked = rows::mapped(conn.execute(overdue_step_sql(), today, most - changed));
     if (!marked) return fail(marked.error());
     return changed + *marked;
 }

@@ -10,6 +10,7 @@
 #include "repositories/banking/bank_transaction_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "services/banking/bank_rule_fit.hpp"
+#include "services/ledger/tracking_use.hpp"
 #include "util/text_case.hpp"
 #include "util/unicode_space.hpp"
 
@@ -42,6 +43,10 @@ Status check_bank_rule(db::Connection& c, const models::BankRule& rule) {
         return fail(rule_invalid("Amounts are sizes \xE2\x80\x94 enter them without a minus; the direction says "
                                  "which way"));
     if (rule.vendor_id && rule.customer_id) return fail(rule_invalid("Name either a vendor or a customer, not both"));
+    if (auto r = db::require_rows(c, {{"vendors", rule.vendor_id, "Vendor"}, {"customers", rule.customer_id, "Customer"}});
+        !r)
+        return r;
+    if (auto r = ledger::require_class_and_location(c, rule.class_id, std::nullopt); !r) return r;
     auto is_bank = c.query_optional("SELECT 1 FROM bank_accounts WHERE ledger_account_id = ?1",
                                     [](db::Stmt&) -> DbResult<int> { return 1; }, rule.category_account_id);
     if (!is_bank) return fail(AppError::from_sqlite(is_bank.error()));

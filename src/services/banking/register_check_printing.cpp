@@ -8,6 +8,7 @@
 #include "services/banking/check_numbers.hpp"
 #include "services/banking/register_entries.hpp"
 #include "services/documents/check_documents.hpp"
+#include "services/documents/check_print_record.hpp"
 #include "services/documents/pdf_files.hpp"
 #include "util/text.hpp"
 
@@ -127,19 +128,40 @@ Result<std::vector<models::RegisterEntryDetail>> render_register_checks(db::Data
     return checks;
 }
 
-Result<std::vector<models::PrintedRegisterCheck>> print_register_checks_to_file(
-    db::Database& db, const models::PrintRegisterChecks& request, const std::string& file_path) {
+namespace {
+
+using RegisterChecksOut = std::pair<std::vector<models::PrintedRegisterCheck>, std::vector<std::uint8_t>>;
+
+// Numbered, marked and laid out, in the caller's transaction.
+Result<RegisterChecksOut> rendered_register_checks(db::Database& db, const models::PrintRegisterChecks& request) {
     auto checks = render_register_checks(db, request);
     if (!checks) return fail(checks.error());
     auto bytes = documents::build_register_checks_pdf(db, *checks);
     if (!bytes) return fail(bytes.error());
-    if (auto w = documents::write_file_replacing(file_path, *bytes); !w) {
-        return fail(AppError::validation(fmt::format("Failed to save PDF: {}", w.error())));
-    }
-    std::vector<models::PrintedRegisterCheck> out;
-    out.reserve(checks->size());
-    for (const auto& d : *checks) out.push_back({d.journal_entry_id, d.entry.reference.value_or("")});
+    RegisterChecksOut out;
+    out.first.reserve(checks->size());
+    for (const auto& d : *checks) out.first.push_back({d.journal_entry_id, d.entry.reference.value_or("")});
+    out.second = std::move(*bytes);
     return out;
+}
+
+}  // namespace
+
+Result<RegisterChecksOut> print_register_checks(db::Database& db, const models::PrintRegisterChecks& request,
+                                                bool record) {
+    return documents::run_check_print(db, record, [&] { return rendered_register_checks(db, request); });
+}
+
+Result<std::vector<models::PrintedRegisterCheck>> print_register_checks_to_file(
+    db::Database& db, const models::PrintRegisterChecks& request, const std::string& file_path, bool record) {
+    return documents::run_check_print(db, record, [&]() -> Result<std::vector<models::PrintedRegisterCheck>> {
+        auto out = rendered_register_checks(db, request);
+        if (!out) return fail(out.error());
+        if (auto w = documents::write_file_replacing(file_path, out->second); !w) {
+            return fail(AppError::validation(fmt::format("Failed to save PDF: {}", w.error())));
+        }
+        return std::move(out->first);
+    });
 }
 
 }  // namespace qv::banking

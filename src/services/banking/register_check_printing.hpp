@@ -3,7 +3,9 @@
 // writing their PDF to the user's file.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app_error.hpp"
@@ -35,11 +37,16 @@ namespace qv::banking {
 Result<std::vector<models::RegisterEntryDetail>> render_register_checks(db::Database& db,
                                                                         const models::PrintRegisterChecks& request);
 
-// render_register_checks, build_register_checks_pdf and the file write
-// ("Failed to save PDF: {}" validation; an existing file stays whole), with
-// no transaction of its own: callers run it in one so that numbers and marks
-// stay only when the file was written.
+// render_register_checks and build_register_checks_pdf, the PDF and each
+// check with its number in printing order, under the rule of check prints
+// (documents::run_check_print): numbers and marks are kept only with
+// `record`.
+Result<std::pair<std::vector<models::PrintedRegisterCheck>, std::vector<std::uint8_t>>> print_register_checks(
+    db::Database& db, const models::PrintRegisterChecks& request, bool record);
+
+// The same with the PDF written to `file_path` before anything is kept
+// ("Failed to save PDF: {}" validation; an existing file stays whole).
 Result<std::vector<models::PrintedRegisterCheck>> print_register_checks_to_file(
-    db::Database& db, const models::PrintRegisterChecks& request, const std::string& file_path);
+    db::Database& db, const models::PrintRegisterChecks& request, const std::string& file_path, bool record = true);
 
 }  // namespace qv::banking

@@ -6,6 +6,7 @@
 #include "models/ledger/budget.hpp"
 #include "repositories/ledger/budget_rows.hpp"
 #include "services/ledger/budget_actuals.hpp"
+#include "services/ledger/tracking_use.hpp"
 #include "util/money.hpp"
 
 namespace qv::ledger {
@@ -43,11 +44,7 @@ Status require_item_references(db::Connection& c, std::int64_t budget_id, const 
         return fail(AppError::not_found(budget_not_found(budget_id)));
     if (!budget_row_exists(c, "SELECT 1 FROM accounts WHERE id = ?1", i.account_id))
         return fail(AppError::validation("Account " + std::to_string(i.account_id) + " does not exist"));
-    if (i.class_id && !budget_row_exists(c, "SELECT 1 FROM classes WHERE id = ?1", *i.class_id))
-        return fail(AppError::validation("Class " + std::to_string(*i.class_id) + " does not exist"));
-    if (i.location_id && !budget_row_exists(c, "SELECT 1 FROM locations WHERE id = ?1", *i.location_id))
-        return fail(AppError::validation("Location " + std::to_string(*i.location_id) + " does not exist"));
-    return {};
+    return require_class_and_location(c, i.class_id, i.location_id);
 }
 
 // The item as stored: its budgeted amount rounded to cents, its actual

@@ -9,6 +9,7 @@
 #include "models/reports/financial_statements.hpp"
 #include "repositories/ledger/account_totals_rows.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "repositories/sales/invoice_status_sql.hpp"
 #include "services/ledger/default_accounts.hpp"
 #include "services/reports/cash_basis.hpp"
 #include "services/reports/profit_loss.hpp"
@@ -24,9 +25,11 @@ constexpr std::int32_t kDashboardFallbackYear = 2026;
 // ?1 is today wherever a query compares a due date. Documents' balances due
 // are in their own currency: each is taken at its exchange rate (1 for the
 // home currency), as its posting took it into the ledger.
-constexpr std::string_view kStatsRealSql[] = {
-    "SELECT COALESCE(SUM(balance_due * COALESCE(exchange_rate, 1)), 0) FROM invoices WHERE status = 'overdue' "
-    "OR (status NOT IN ('paid', 'void', 'draft') AND due_date < ?1)",
+// The overdue invoices are those the invoice list shows overdue today (the
+// one overdue rule, repositories/sales/invoice_status_sql.hpp).
+const std::string kStatsRealSql[] = {
+    "SELECT COALESCE(SUM(balance_due * COALESCE(exchange_rate, 1)), 0) FROM invoices WHERE " +
+        repo::invoice_status_as_of_sql("", "?1") + " = 'overdue'",
     "SELECT COALESCE(SUM(balance_due * COALESCE(exchange_rate, 1)), 0) FROM bills "
     "WHERE status NOT IN ('paid', 'void') AND due_date < ?1",
 };

@@ -41,7 +41,8 @@ namespace qv::ledger {
 // December: revenue and expenses of the profit and loss on the chosen basis
 // (its failure fails the call), then receivables and payables (the control
 // accounts' balances, in cents) with the overdue parts of the open documents
-// (an "overdue" invoice always; an open one due before today)
+// (an invoice overdue as the invoice list reads it today: something owed and
+// the due day past, or a late fee; a bill open with its due day past)
 // and the counts of active customers and vendors, open invoices and bills. A
 // failed single figure reads 0.
 Result<models::DashboardStats> compute_dashboard_stats(db::Database& db, std::optional<std::int32_t> year,

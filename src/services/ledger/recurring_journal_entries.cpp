@@ -15,6 +15,7 @@
 #include "repositories/ledger/recurring_journal_rows.hpp"
 #include "services/ledger/posting.hpp"
 #include "services/ledger/recurring_journal_schedule.hpp"
+#include "services/ledger/tracking_use.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
 #include "util/text.hpp"
@@ -62,6 +63,8 @@ Result<std::vector<models::JournalEntryLine>> template_lines(db::Connection& c,
         const std::string n = std::to_string(i + 1);
         if (auto r = check_amount_limit(lines[i].debit_amount, "Line " + n + " debit amount"); !r) return fail(r.error());
         if (auto r = check_amount_limit(lines[i].credit_amount, "Line " + n + " credit amount"); !r)
+            return fail(r.error());
+        if (auto r = require_class_and_location(c, lines[i].class_id, lines[i].location_id, "Line " + n); !r)
             return fail(r.error());
         if (has_amount(lines[i])) kept.push_back(lines[i]);
     }

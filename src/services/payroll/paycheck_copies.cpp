@@ -4,6 +4,7 @@
 #include "db/connection.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "services/documents/check_print_record.hpp"
 #include "services/documents/paycheck_pages.hpp"
 #include "services/documents/pdf_files.hpp"
 #include "services/payroll/paycheck_service.hpp"
@@ -112,9 +113,9 @@ Result<std::pair<std::string, std::vector<std::uint8_t>>> paycheck_pdf_bytes_kep
 }
 
 Result<std::pair<std::vector<models::PrintedPaycheck>, std::vector<std::uint8_t>>> print_paychecks_to_bytes(
-    db::Database& db, const models::PrintPaychecksRequest& request) {
+    db::Database& db, const models::PrintPaychecksRequest& request, bool record) {
     using Out = std::pair<std::vector<models::PrintedPaycheck>, std::vector<std::uint8_t>>;
-    return db::with_transaction(db, [&]() -> Result<Out> {
+    return documents::run_check_print(db, record, [&]() -> Result<Out> {
         auto printed = assign_paycheck_numbers(db, request);
         if (!printed) return fail(printed.error());
         // The run and each paycheck's figures are read once, for the printed
@@ -136,19 +137,13 @@ Result<std::pair<std::vector<models::PrintedPaycheck>, std::vector<std::uint8_t>
 Result<std::vector<models::PrintedPaycheck>> print_paychecks_to_file(db::Database& db,
                                                                      const models::PrintPaychecksRequest& request,
                                                                      const std::string& file_path, bool record) {
-    std::optional<std::vector<models::PrintedPaycheck>> unrecorded;
-    auto printed = db::with_transaction(db, [&]() -> Result<std::vector<models::PrintedPaycheck>> {
+    return documents::run_check_print(db, record, [&]() -> Result<std::vector<models::PrintedPaycheck>> {
         auto out = print_paychecks_to_bytes(db, request);
         if (!out) return fail(out.error());
         if (auto w = documents::write_file_replacing(file_path, out->second); !w)
             return fail(AppError::validation("Failed to save PDF: " + w.error()));
-        if (record) return std::move(out->first);
-        // The file alone: the failure rolls the numbers and marks back.
-        unrecorded = std::move(out->first);
-        return fail(AppError::business_rule("The paychecks are written, not recorded"));
+        return std::move(out->first);
     });
-    if (unrecorded) return std::move(*unrecorded);
-    return printed;
 }
 
 }  // namespace qv::payroll

@@ -38,7 +38,8 @@ Result<std::vector<models::PrintedPaycheck>> assign_paycheck_numbers(db::Databas
 // Numbering, the pages, the stored copies and the file write as one
 // transaction: a failed write ("Failed to save PDF: {error}") keeps none of it.
 // Without `record` the file is written and the rest rolled back (the pages
-// sent to a printer first, recorded by a second call once they printed).
+// sent to a printer first, recorded by a second call once they printed; the
+// rule of every check print, documents::run_check_print).
 Result<std::vector<models::PrintedPaycheck>> print_paychecks_to_file(db::Database& db,
                                                                      const models::PrintPaychecksRequest& request,
                                                                      const std::string& file_path,
@@ -46,7 +47,7 @@ Result<std::vector<models::PrintedPaycheck>> print_paychecks_to_file(db::Databas
 
 // The same without the file: the printed paychecks and the PDF bytes.
 Result<std::pair<std::vector<models::PrintedPaycheck>, std::vector<std::uint8_t>>> print_paychecks_to_bytes(
-    db::Database& db, const models::PrintPaychecksRequest& request);
+    db::Database& db, const models::PrintPaychecksRequest& request, bool record = true);
 
 // One stored copy per employee just printed (in order), each laid out alone
 // and stored with the number the paycheck carries now. Inside the print's

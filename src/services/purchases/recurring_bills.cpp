@@ -10,6 +10,7 @@
 #include "repositories/purchases/recurring_bill_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "services/ledger/recurring_journal_schedule.hpp"
+#include "services/ledger/tracking_use.hpp"
 #include "services/purchases/bills.hpp"
 #include "services/purchases/generated_bill_checks.hpp"
 #include "services/purchases/vendors.hpp"
@@ -174,6 +175,14 @@ Status validate_recurring_bill(db::Database& db, const models::RecurringBill& r)
     for (const auto& l : r.lines)
         if (l.account_id < 1 || util::trim_blanks(l.description).empty())
             return fail(AppError::validation("Every line needs an account and a description"));
+    {
+        auto g = db::lock_connection(db);
+        for (std::size_t i = 0; i < r.lines.size(); ++i)
+            if (auto c = ledger::require_class_and_location(g.conn(), r.lines[i].class_id, r.lines[i].location_id,
+                                                            "Line " + std::to_string(i + 1));
+                !c)
+                return c;
+    }
     if (r.due_days && *r.due_days < 0) return fail(AppError::validation("Days until due cannot be negative"));
     if (!ledger::step_recurring_date(r.frequency, r.next_run_date, r.interval_count)) return fail(recurring_step_out_of_range(r));
     const std::int64_t days = recurring_due_days(r, *vendor);

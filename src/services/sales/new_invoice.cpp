@@ -302,7 +302,7 @@ Status insert_invoice_keyed(db::Database& db, models::Invoice& inv, std::optiona
     // stored overdue at once, and the mark counts as the write it would have
     // been (the row-version trigger raises row_version by one per update), so
     // the row reads exactly as the insert and the mark left it.
-    const bool overdue = repo::invoice_falls_overdue(inv.status, inv.due_date, dates::local_today());
+    const bool overdue = repo::invoice_falls_overdue(inv.status, inv.due_date, inv.balance_due, dates::local_today());
     const std::string status(invoice_status_word(overdue ? models::InvoiceStatus::Overdue : inv.status));
     // The import key likewise counts as the stamp it replaces (one update,
     // which left updated_at alone).

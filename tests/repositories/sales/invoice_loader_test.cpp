@@ -56,9 +56,9 @@ TEST(InvoiceLoader, OverdueRuleComparesWithTheLocalDate) {
     std::int64_t id = 0;
     for (const OverdueCase& c : cases) {
         ++id;
-        file.exec("INSERT INTO invoices (id, invoice_number, customer_id, invoice_date, due_date, status, updated_at) "
-                  "VALUES (" + std::to_string(id) + ", 'INV-" + std::to_string(id) + "', 1, '2001-01-01', '" + c.due +
-                  "', '" + c.status + "', '2001-01-01 00:00:00')");
+        file.exec("INSERT INTO invoices (id, invoice_number, customer_id, invoice_date, due_date, status, total, "
+                  "balance_due, updated_at) VALUES (" + std::to_string(id) + ", 'INV-" + std::to_string(id) +
+                  "', 1, '2001-01-01', '" + c.due + "', '" + c.status + "', 100, 100, '2001-01-01 00:00:00')");
         const std::int64_t before = loader_scalar(file, "SELECT row_version FROM invoices WHERE id = " + std::to_string(id));
         auto first = load_invoice(file.database(), id);
         ASSERT_TRUE(first.has_value()) << format_app_error(first.error());

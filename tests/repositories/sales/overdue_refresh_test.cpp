@@ -92,14 +92,14 @@ TEST(OverdueRefresh, RandomBooksGetTheEarlierMarks) {
             std::snprintf(due, sizeof due, "2026-%02u-%02u", static_cast<unsigned>(1 + rng() % 12),
                           static_cast<unsigned>(1 + rng() % 28));
             // Totals and paid parts, so that the receipt totals hold figures
-            // the marks must leave as they are.
+            // the marks must leave as they are; the rest is owed.
             const int cents = 100 + static_cast<int>(rng() % 100000);
             const char* kind = kinds[rng() % 7];
+            const int paid = std::string(kind) == "partial" || std::string(kind) == "paid" ? cents / 2 : 0;
             sql += "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, subtotal, total, "
                    "amount_paid, balance_due) VALUES ('O-" + std::to_string(n) + "', 1, '2026-01-01', '" + due + "', '" +
                    kind + "', " + std::to_string(cents) + " / 100.0, " + std::to_string(cents) + " / 100.0, " +
-                   (std::string(kind) == "partial" || std::string(kind) == "paid" ? std::to_string(cents / 2) : "0") +
-                   " / 100.0, 0);";
+                   std::to_string(paid) + " / 100.0, " + std::to_string(cents - paid) + " / 100.0);";
         }
         // Stamps from long ago, so that a mark's shows.
         sql += "UPDATE invoices SET updated_at = '1999-01-01 00:00:00'; COMMIT;";
@@ -163,9 +163,10 @@ TEST(OverdueRefresh, LargeRefreshKeepsWhatTheFilesTriggersDo) {
     for (const Case& c : cases) {
         std::string sql = "BEGIN; INSERT INTO customers (company_name) VALUES ('Acme');";
         for (int n = 0; n < 3000; ++n)
-            sql += "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status) VALUES ('L-" +
-                   std::to_string(n) + "', 1, '2026-01-01', '2026-02-" + std::to_string(10 + n % 18) + "', '" +
-                   (n % 4 == 0 ? "paid" : "sent") + "');";
+            sql += "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, total, "
+                   "balance_due) VALUES ('L-" + std::to_string(n) + "', 1, '2026-01-01', '2026-02-" +
+                   std::to_string(10 + n % 18) + "', '" + (n % 4 == 0 ? "paid" : "sent") + "', 100, " +
+                   (n % 4 == 0 ? "0" : "100") + ");";
         sql += "UPDATE invoices SET updated_at = '1999-01-01 00:00:00'; COMMIT;";
         test::CompanyDb earlier, now;
         for (auto* book : {&earlier, &now}) {
@@ -207,15 +208,18 @@ TEST(OverdueRefresh, LargeRefreshKeepsWhatTheFilesTriggersDo) {
 }
 
 // A refresh with nothing newly due and no mark lapsed runs two statements,
-// each of which reads the open/due index alone (no invoice row: the lapsed
-// marks' test reads the rows only of overdue invoices not yet due), with and
-// without planner statistics, and writes nothing.
+// each of which reads the indexes alone but for a few rows (the lapsed
+// marks' test reads the rows only of overdue invoices not yet due, and the
+// status/balance index for the marks with nothing owed; the newly due test
+// the rows only of open invoices past due, to see whether anything is owed
+// on them), with and without planner statistics, and writes nothing.
 TEST(OverdueRefresh, NothingNewlyDueReadsNoInvoice) {
     std::string sql = "BEGIN; INSERT INTO customers (company_name) VALUES ('Acme');";
     for (int n = 0; n < 3000; ++n)
-        sql += "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status) VALUES ('N-" +
-               std::to_string(n) + "', 1, '2026-01-01', '2026-02-" + std::to_string(10 + n % 18) + "', '" +
-               (n % 3 == 0 ? "paid" : n % 3 == 1 ? "sent" : "overdue") + "');";
+        sql += "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, total, "
+               "balance_due) VALUES ('N-" + std::to_string(n) + "', 1, '2026-01-01', '2026-02-" +
+               std::to_string(10 + n % 18) + "', '" + (n % 3 == 0 ? "paid" : n % 3 == 1 ? "sent" : "overdue") +
+               "', 100, " + (n % 3 == 0 ? "0" : "100") + ");";
     test::CompanyDb company;
     company.exec(sql + "COMMIT;");
     {
@@ -250,17 +254,18 @@ TEST(OverdueRefresh, NothingNewlyDueReadsNoInvoice) {
             auto plan = g->query_all("EXPLAIN QUERY PLAN " + statement, [](db::Stmt& st) { return st.get_text(3); },
                                      "2026-03-01");
             ASSERT_TRUE(plan) << statement;
-            int reads = 0;
-            for (const auto& row : *plan) {
-                if (row.find("invoices") == std::string::npos) continue;
-                ++reads;
-                const bool lapsed = statement.find("'overdue'") != std::string::npos;
-                EXPECT_EQ(row, lapsed ? "SEARCH invoices USING INDEX qv_perf_invoices_open_due (status=? AND due_date>?)"
-                                      : "SEARCH invoices USING COVERING INDEX qv_perf_invoices_open_due (status=? AND "
-                                        "due_date<?)")
-                    << statistics << ": " << statement;
-            }
-            EXPECT_EQ(reads, 1) << statistics << ": " << statement;
+            std::vector<std::string> reads;
+            for (const auto& row : *plan)
+                if (row.find("invoices") != std::string::npos) reads.push_back(row);
+            const std::vector<std::string> lapsed_reads = {
+                "SEARCH invoices USING INDEX qv_perf_invoices_open_due (status=? AND due_date>?)",
+                "SEARCH invoices USING COVERING INDEX idx_invoices_status_balance (status=? AND balance_due<?)"};
+            const std::vector<std::string> due_reads = {
+                "SEARCH invoices USING INTEGER PRIMARY KEY (rowid=?)",
+                "SEARCH invoices USING COVERING INDEX qv_perf_invoices_open_due (status=? AND due_date<?)"};
+            const bool lapsed = statement.find("'overdue'") != std::string::npos;
+            EXPECT_EQ(reads, lapsed ? lapsed_reads : due_reads)
+                << statistics << ": " << statement;
         }
     }
 }

@@ -87,7 +87,7 @@ TEST(DashboardStats, YearFiguresFollowTheGivenDayAndMatchTheProfitAndLoss) {
     books.post("2025-12-31", books.revenue(), 0, 999);
     books.invoice("sent", kToday, 100);          // due today: open, not overdue
     books.invoice("sent", "2026-06-14", 200);    // due yesterday: overdue
-    books.invoice("overdue", "2026-09-01", 40);  // marked overdue: overdue whatever its date
+    books.invoice("overdue", "2026-09-01", 40);  // a mark not yet due again: taken back, as the list reads it
     books.invoice("draft", "2026-01-01", 1000);  // in nothing
     books.invoice("void", "2026-01-01", 1000);
     books.bill("draft", "2026-06-01", 30);       // a draft bill is open
@@ -103,7 +103,7 @@ TEST(DashboardStats, YearFiguresFollowTheGivenDayAndMatchTheProfitAndLoss) {
     EXPECT_DOUBLE_EQ(s->total_revenue, 1500);
     EXPECT_DOUBLE_EQ(s->total_expenses, 400);
     EXPECT_DOUBLE_EQ(s->accounts_receivable, 340);
-    EXPECT_DOUBLE_EQ(s->overdue_receivables, 240);
+    EXPECT_DOUBLE_EQ(s->overdue_receivables, 200);
     EXPECT_DOUBLE_EQ(s->accounts_payable, 100);
     EXPECT_DOUBLE_EQ(s->overdue_payables, 30);
     EXPECT_EQ(s->total_customers, 2);

@@ -88,6 +88,7 @@ TEST_F(RecurringJournal, SaveKeepsLinesWithAmountsRoundedAndRenumbered) {
     a.id = 55;
     a.account_name = "ignored";
     a.description = "Rent";
+    co.exec("INSERT INTO classes (id, name) VALUES (3, 'Shop')");
     a.class_id = 3;
     s.lines = {line(checking, 0.003, 0, 1), a, line(checking, 0, 99.996, 9)};
     auto r = ledger::save_recurring_entry(co.db(), s);

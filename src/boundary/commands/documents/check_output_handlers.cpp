@@ -1,11 +1,13 @@
 // The host's check documents and check settings: a single check, vendor
 // checks (marked printed, each payment announced), a batch of register
 // checks (numbered, marked and laid out in one transaction, so a failed
-// layout leaves no number and no printed mark), the alignment test page, the
+// layout leaves no number and no printed mark; both prints lay out without
+// recording for record_printed false), the alignment test page, the
 // next check number and the alignment settings.
 #include <cstdint>
 #include <vector>
 
+#include "boundary/commands/documents/record_printed.hpp"
 #include "boundary/handler.hpp"
 #include "boundary/news_log.hpp"
 #include "boundary/remote_command_table.hpp"
@@ -18,6 +20,7 @@
 #include "services/banking/check_numbers.hpp"
 #include "services/banking/register_check_printing.hpp"
 #include "services/documents/check_documents.hpp"
+#include "services/purchases/vendor_check_printing.hpp"
 
 namespace qv::boundary {
 
@@ -43,46 +46,39 @@ RemoteResult remote_render_check_pdf(const SessionActor&, db::Database& db, json
         documents::build_check_pdf(db, a->payee, a->payee_address, a->amount, a->date, a->memo, a->check_number));
 }
 
-// Marked printed only after the document was built; a failed mark answers
-// its error and no document.
+// Marked printed with the document laid out, under the rule of every check
+// print (documents::run_check_print): with record_printed false neither is
+// kept, and nothing is announced.
 RemoteResult remote_render_vendor_checks_pdf(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdsArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto bytes = remote(documents::build_vendor_checks_pdf(db, a->ids));
+    auto record = remote_record_printed(args);
+    if (!record) return std::unexpected(std::move(record.error()));
+    auto bytes = remote(purchases::print_vendor_checks(db, a->ids, *record));
     if (!bytes) return std::unexpected(std::move(bytes.error()));
-    if (auto m = remote(documents::mark_vendor_payments_printed(db, a->ids)); !m)
-        return std::unexpected(std::move(m.error()));
-    for (const auto id : a->ids) announce_row_change(db, "vendor_payments", id);
+    if (*record)
+        for (const auto id : a->ids) announce_row_change(db, "vendor_payments", id);
     return pdf_result_json(*bytes);
 }
 
-struct RegisterChecksPrinted {
-    std::vector<models::RegisterEntryDetail> checks;
-    documents::CheckPdfBytes pdf;
-};
-
 // {pdf, printed}: the document and each check printed with its number, in
 // printing order. Numbering, marks and layout are one transaction (joining a
-// caller's); each printed entry and then the account are announced.
+// caller's), kept only when recorded; then each printed entry and the
+// account are announced.
 RemoteResult remote_render_register_checks_pdf(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::PrintRegisterArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto done = remote(db::with_transaction(db, [&]() -> Result<RegisterChecksPrinted> {
-        auto checks = banking::render_register_checks(db, a->request);
-        if (!checks) return fail(checks.error());
-        auto pdf = documents::build_register_checks_pdf(db, *checks);
-        if (!pdf) return fail(pdf.error());
-        return RegisterChecksPrinted{std::move(*checks), std::move(*pdf)};
-    }));
+    auto record = remote_record_printed(args);
+    if (!record) return std::unexpected(std::move(record.error()));
+    auto done = remote(banking::print_register_checks(db, a->request, *record));
     if (!done) return std::unexpected(std::move(done.error()));
-    std::vector<models::PrintedRegisterCheck> printed;
-    printed.reserve(done->checks.size());
-    for (const auto& d : done->checks) printed.push_back({d.journal_entry_id, d.entry.reference.value_or("")});
-    for (const auto& p : printed) announce_row_change(db, "journal_entries", p.journal_entry_id);
-    announce_row_change(db, "bank_accounts", a->request.bank_account_id);
+    if (*record) {
+        for (const auto& p : done->first) announce_row_change(db, "journal_entries", p.journal_entry_id);
+        announce_row_change(db, "bank_accounts", a->request.bank_account_id);
+    }
     json::Value out = json::Value::object();
-    out.set("pdf", pdf_result_json(done->pdf));
-    out.set("printed", record_result(printed));
+    out.set("pdf", pdf_result_json(done->second));
+    out.set("printed", record_result(done->first));
     return out;
 }
 

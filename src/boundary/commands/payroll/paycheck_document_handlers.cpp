@@ -5,10 +5,11 @@
 // report. Documents travel as base64 text inside the reply.
 //
 // render_paychecks_pdf numbers, marks and copies the chosen paychecks and
-// lays out their PDF in one db::with_transaction, and checks the reply's size
-// against the frame limit before the commit: a batch too large to send is
-// refused with nothing numbered, marked or stored, rather than committed and
-// then lost to the too-large answer.
+// lays out their PDF in one transaction (documents::run_check_print: with
+// record_printed false it is rolled back after the layout), and checks the
+// reply's size against the frame limit before the commit: a batch too large
+// to send is refused with nothing numbered, marked or stored, rather than
+// committed and then lost to the too-large answer.
 //
 // render_paycheck_pdf is a read although it may store a copy: the copy is a
 // layout of a check already printed, derived from stored figures, never the
@@ -19,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "boundary/commands/documents/record_printed.hpp"
 #include "boundary/frame.hpp"
 #include "boundary/news_log.hpp"
 #include "boundary/remote_command_table.hpp"
@@ -30,6 +32,7 @@
 #include "models/payroll/payroll_records.hpp"
 #include "models/payroll/payroll_requests.hpp"
 #include "models/payroll/prevailing_wage.hpp"
+#include "services/documents/check_print_record.hpp"
 #include "services/documents/pay_stub_pdf.hpp"
 #include "services/payroll/paycheck_service.hpp"
 #include "services/payroll/prevailing_wage.hpp"
@@ -53,8 +56,10 @@ BoundaryError too_large_error(std::size_t reply_bytes) {
 RemoteResult remote_render_paychecks_pdf(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::PaychecksArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
+    auto record = remote_record_printed(args);
+    if (!record) return std::unexpected(std::move(record.error()));
     std::optional<BoundaryError> too_large;
-    auto reply = db::with_transaction(db, [&]() -> Result<json::Value> {
+    auto reply = documents::run_check_print(db, *record, [&]() -> Result<json::Value> {
         auto printed = payroll::print_paychecks_to_bytes(db, a->request);
         if (!printed) return fail(printed.error());
         json::Value out = json::Value::object();
@@ -69,7 +74,7 @@ RemoteResult remote_render_paychecks_pdf(const SessionActor&, db::Database& db, 
     });
     if (too_large) return std::unexpected(std::move(*too_large));
     if (!reply) return std::unexpected(boundary_error_from_app_error(reply.error()));
-    announce_row_change(db, kPaycheckDocRunsTable, a->request.pay_run_id);
+    if (*record) announce_row_change(db, kPaycheckDocRunsTable, a->request.pay_run_id);
     return std::move(*reply);
 }
 

@@ -97,12 +97,20 @@ TEST(OutputHandlers, RegisterChecksAreNumberedMarkedAndLaidOutAsOneUnit) {
     EXPECT_EQ(output_count(h, waiting), 1);
     EXPECT_EQ(output_count(h, numbered), 0);
 
-    const auto done = h.ok(clerk, "render_register_checks_pdf", request);
-    EXPECT_TRUE(is_pdf_text(*done.find("pdf")));
-    EXPECT_EQ(json::write(*done.find("printed")),
-              R"([{"check_number":"0998","journal_entry_id":)" + std::to_string(entry) + "}]");
-    EXPECT_EQ(output_count(h, waiting), 0);
-    EXPECT_EQ(output_count(h, numbered), 1);
+    // For a printer (record_printed false): laid out with the number it will
+    // have, and nothing kept until a second call records it.
+    const std::string open_request = request.substr(0, request.size() - 1);
+    EXPECT_EQ(h.err(clerk, "render_register_checks_pdf", open_request + R"(,"record_printed":"no"})").code,
+              "invalid_args");
+    for (const bool record : {false, true}) {
+        const auto done = h.ok(clerk, "render_register_checks_pdf",
+                               record ? request : open_request + R"(,"record_printed":false})");
+        EXPECT_TRUE(is_pdf_text(*done.find("pdf")));
+        EXPECT_EQ(json::write(*done.find("printed")),
+                  R"([{"check_number":"0998","journal_entry_id":)" + std::to_string(entry) + "}]");
+        EXPECT_EQ(output_count(h, waiting), record ? 0 : 1);
+        EXPECT_EQ(output_count(h, numbered), record ? 1 : 0);
+    }
     EXPECT_EQ(json::write(h.ok(clerk, "get_next_check_number", R"({"bank_account_id":)" + std::to_string(bank) + "}")),
               "\"0999\"");
     EXPECT_EQ(h.err(clerk, "get_next_check_number", R"({"bank_account_id":"x"})").code, "invalid_args");

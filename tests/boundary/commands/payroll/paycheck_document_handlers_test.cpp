@@ -61,7 +61,16 @@ TEST_F(PaycheckDocumentHandlers, BatchIsNumberedMarkedAndCopiedTogetherOrNotAtAl
 
     const auto run = processed_run("2026-03-13");
     const auto before = run_notices(run);
-    const auto printed = h.ok(kPayrollWriter, "render_paychecks_pdf", print_args(run, {cy, ann, bob}, "1001", true));
+    // For a printer: the pages with the numbers they will have, and nothing
+    // numbered, marked, stored or announced until a second call records them.
+    const std::string args = print_args(run, {cy, ann, bob}, "1001", true);
+    const auto for_printer = h.ok(kPayrollWriter, "render_paychecks_pdf",
+                                  args.substr(0, args.size() - 1) + R"(,"record_printed":false})");
+    EXPECT_EQ(paycheck_column(run, "check_number"), "NULL,NULL,NULL");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM paycheck_copies"), 0);
+    EXPECT_EQ(run_notices(run), before);
+    const auto printed = h.ok(kPayrollWriter, "render_paychecks_pdf", args);
+    EXPECT_EQ(json::write(*printed.find("checks")), json::write(*for_printer.find("checks")));
     std::vector<std::string> numbers;
     for (const auto& c : test::arr(printed.find("checks"))) numbers.push_back(test::str(c.find("check_number")));
     EXPECT_EQ(numbers, (std::vector<std::string>{"1001", "1002", "1003"}));
