@@ -210,7 +210,7 @@ constexpr detail::FieldSpec<C, M> field(std::string_view key, M C::*member, Fiel
 
 // Defines the field table of record T (declared with QV_JSON_RECORD_DECLARE).
 // Stand in T's namespace; inside, `Self` names T and field(), defaulted,
-// not_written, not_read and count are in scope.
+// not_written, not_read, count and money are in scope.
 #define QV_JSON_RECORD(T, ...) QV_JSON_RECORD_NAMED(T, #T __VA_OPT__(, ) __VA_ARGS__)
 
 #define QV_JSON_RECORD_NAMED(T, NAME, ...)                                                                 \
