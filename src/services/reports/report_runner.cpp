@@ -33,6 +33,15 @@ json::Value report_cell(const db::Stmt& st, int col, bool currency) {
     return json::Value();
 }
 
+// Whether a currency column holds amounts, written in cents. The catalogue's
+// rates ("rate", "pay_rate" and their sums and extremes, keyed "rate__sum")
+// are shown as money but carry more decimals than cents.
+bool amount_column(const CompiledReportColumn& c) {
+    if (c.kind != models::ReportFieldKind::Currency) return false;
+    const std::string_view field = std::string_view(c.key).substr(0, c.key.find("__"));
+    return field != "rate" && !field.ends_with("_rate");
+}
+
 }  // namespace
 
 Result<const ReportDataSource*> find_report_source(std::string_view key) {
@@ -83,8 +92,7 @@ Result<models::ReportResult> run_report_query(db::Database& db, const models::Re
         std::vector<json::Value> row;
         row.reserve(static_cast<std::size_t>(width));
         for (int c = 0; c < width; ++c)
-            row.push_back(report_cell(*st, c, compiled.columns[static_cast<std::size_t>(c)].kind ==
-                                                  models::ReportFieldKind::Currency));
+            row.push_back(report_cell(*st, c, amount_column(compiled.columns[static_cast<std::size_t>(c)])));
         result.rows.push_back(std::move(row));
     }
     result.row_count = result.rows.size();
