@@ -2,10 +2,6 @@
 #include "json/codec.hpp"
 
 #include <charconv>
-#include <cmath>
-#include <optional>
-
-#include "util/money.hpp"
 
 namespace qv::json {
 
@@ -203,37 +199,7 @@ bool read_usize(Source& s, void* p) {
 
 bool read_optional_usize(Source& s, void* p) { return detail::read_optional<std::uint64_t>(s, p, &read_usize); }
 
-// The amount as a reply carries it: cents below the rounding's safe range.
-double money_shown(double amount) { return std::fabs(amount) < 1e13 ? round_cents(amount) : amount; }
-
-void write_money(Writer& w, const void* p) { w.f64(money_shown(*static_cast<const double*>(p))); }
-void build_money(Value& v, const void* p) { v = Value(money_shown(*static_cast<const double*>(p))); }
-void sample_money(Sampler& sm, void* p) { *static_cast<double*>(p) = money_shown(sm.number()); }
-
-void write_optional_money(Writer& w, const void* p) {
-    const auto& o = *static_cast<const std::optional<double>*>(p);
-    if (o) write_money(w, &*o);
-    else w.null();
-}
-void build_optional_money(Value& v, const void* p) {
-    const auto& o = *static_cast<const std::optional<double>*>(p);
-    if (o) build_money(v, &*o);
-    else v = Value();
-}
-void sample_optional_money(Sampler& sm, void* p) {
-    auto& o = *static_cast<std::optional<double>*>(p);
-    Codec<std::optional<double>>::sample(sm, p);
-    if (o) *o = money_shown(*o);
-}
-
 }  // namespace
-
-const CodecOps money_ops{&Codec<double>::read, &write_money, &build_money, nullptr, &sample_money};
-
-const CodecOps optional_money_ops{
-    &Codec<std::optional<double>>::read, &write_optional_money, &build_optional_money,
-    &detail::reset_optional<std::optional<double>>, &sample_optional_money,
-};
 
 void Codec<Value>::write(Writer& w, const void* p) { write_value(w, *static_cast<const Value*>(p)); }
 

@@ -7,8 +7,9 @@
 // Supported field types and what a failed read names as expected:
 //   bool "a boolean"; std::string "a string"; double "f64";
 //   std::int8_t..std::int64_t "i8".."i64"; std::uint8_t..std::uint64_t "u8".."u64"
-//   (a std::uint64_t field flagged `count` names "usize"; a double field
-//   flagged `money` is written in cents);
+//   (a std::uint64_t field flagged `count` names "usize"; a double field,
+//   or an optional, list or map of doubles, flagged `money` is written in
+//   cents: MoneyCodec below);
 //   std::optional<T> (null = absent); std::vector<T> "a sequence";
 //   std::map<std::string, T> "a map"; json::Value (any JSON);
 //   records declared with QV_JSON_RECORD; enumerations declared with QV_JSON_ENUM.
@@ -194,27 +195,21 @@ struct Codec<I> {
 extern const CodecOps usize_ops;
 extern const CodecOps optional_usize_ops;
 
-// A money amount: a double (or std::optional<double>) field flagged `money`.
-// Read as any f64; written and built rounded to cents (util/money.hpp), so a
-// figure summed in binary (279.29999999999995) is carried as the amount it
-// is (279.3). Amounts of 1e13 or more, beyond any amount the books hold, are
-// written as they are.
-extern const CodecOps money_ops;
-extern const CodecOps optional_money_ops;
-
 // --- containers ------------------------------------------------------------
 
-template <class T>
-struct Codec<std::optional<T>> {
-    static bool read(Source& s, void* p) { return detail::read_optional<T>(s, p, &Codec<T>::read); }
+// The containers take their element's codec as `E` (Codec<T>, or MoneyCodec<T>
+// for amounts), so a list of amounts is written like a list of numbers.
+template <class T, class E = Codec<T>>
+struct OptionalCodec {
+    static bool read(Source& s, void* p) { return detail::read_optional<T>(s, p, &E::read); }
     static void write(Writer& w, const void* p) {
         const auto& o = *static_cast<const std::optional<T>*>(p);
-        if (o) Codec<T>::write(w, &*o);
+        if (o) E::write(w, &*o);
         else w.null();
     }
     static void build(Value& v, const void* p) {
         const auto& o = *static_cast<const std::optional<T>*>(p);
-        if (o) Codec<T>::build(v, &*o);
+        if (o) E::build(v, &*o);
         else v = Value();
     }
     static void sample(Sampler& sm, void* p) {
@@ -223,13 +218,16 @@ struct Codec<std::optional<T>> {
             o.reset();
         } else {
             o.emplace();
-            Codec<T>::sample(sm, &*o);
+            E::sample(sm, &*o);
         }
     }
 };
 
 template <class T>
-struct Codec<std::vector<T>> {
+struct Codec<std::optional<T>> : OptionalCodec<T> {};
+
+template <class T, class E = Codec<T>>
+struct VectorCodec {
     static_assert(!std::is_same_v<T, bool>, "use std::vector<std::uint8_t> or a record list, not std::vector<bool>");
     static bool read(Source& s, void* p) {
         auto& v = *static_cast<std::vector<T>*>(p);
@@ -240,18 +238,18 @@ struct Codec<std::vector<T>> {
             if (!s.next_element(more)) return false;
             if (!more) return true;
             v.emplace_back();
-            if (!Codec<T>::read(s, &v.back())) return false;
+            if (!E::read(s, &v.back())) return false;
         }
     }
     static void write(Writer& w, const void* p) {
         w.begin_array();
-        for (const T& e : *static_cast<const std::vector<T>*>(p)) Codec<T>::write(w, &e);
+        for (const T& e : *static_cast<const std::vector<T>*>(p)) E::write(w, &e);
         w.end_array();
     }
     static void build(Value& out, const void* p) {
         const auto& v = *static_cast<const std::vector<T>*>(p);
         Array a(v.size());
-        for (std::size_t i = 0; i < v.size(); ++i) Codec<T>::build(a[i], &v[i]);
+        for (std::size_t i = 0; i < v.size(); ++i) E::build(a[i], &v[i]);
         out = Value(std::move(a));
     }
     static void sample(Sampler& sm, void* p) {
@@ -261,14 +259,17 @@ struct Codec<std::vector<T>> {
         ++sm.depth;
         for (std::size_t i = 0; i < n; ++i) {
             v.emplace_back();
-            Codec<T>::sample(sm, &v.back());
+            E::sample(sm, &v.back());
         }
         --sm.depth;
     }
 };
 
 template <class T>
-struct Codec<std::map<std::string, T>> {
+struct Codec<std::vector<T>> : VectorCodec<T> {};
+
+template <class T, class E = Codec<T>>
+struct MapCodec {
     using Map = std::map<std::string, T>;
     static bool read(Source& s, void* p) {
         auto& m = *static_cast<Map*>(p);
@@ -281,14 +282,14 @@ struct Codec<std::map<std::string, T>> {
             if (!more) return true;
             // A repeated key in text keeps the last value.
             T& slot = m.insert_or_assign(std::string(key), T{}).first->second;
-            if (!Codec<T>::read(s, &slot)) return false;
+            if (!E::read(s, &slot)) return false;
         }
     }
     static void write(Writer& w, const void* p) {
         w.begin_object();
         for (const auto& [k, e] : *static_cast<const Map*>(p)) {
             w.key(k);
-            Codec<T>::write(w, &e);
+            E::write(w, &e);
         }
         w.end_object();
     }
@@ -296,7 +297,7 @@ struct Codec<std::map<std::string, T>> {
         Object o;
         for (const auto& [k, e] : *static_cast<const Map*>(p)) {
             o.push_back(Member{k, Value()});
-            Codec<T>::build(o.back().value, &e);
+            E::build(o.back().value, &e);
         }
         out = Value(std::move(o));
     }
@@ -305,9 +306,49 @@ struct Codec<std::map<std::string, T>> {
         m.clear();
         const std::size_t n = sm.depth > 3 ? 0 : sm.below(3);
         ++sm.depth;
-        for (std::size_t i = 0; i < n; ++i) Codec<T>::sample(sm, &m[sm.text()]);
+        for (std::size_t i = 0; i < n; ++i) E::sample(sm, &m[sm.text()]);
         --sm.depth;
     }
+};
+
+template <class T>
+struct Codec<std::map<std::string, T>> : MapCodec<T> {};
+
+// A money amount: a field flagged `money` of type double, or an optional, list
+// or map of them. Read as any f64; written and built rounded to cents
+// (json::money_figure, json/value.hpp), so a figure summed in binary
+// (279.29999999999995) is carried as the amount it is (279.3).
+template <class T>
+struct MoneyCodec;  // only for the types below: others have no money form
+
+template <>
+struct MoneyCodec<double> {
+    static bool read(Source& s, void* p) { return Codec<double>::read(s, p); }
+    static void write(Writer& w, const void* p) { w.f64(money_figure(*static_cast<const double*>(p))); }
+    static void build(Value& v, const void* p) { v = money_value(*static_cast<const double*>(p)); }
+    static void sample(Sampler& sm, void* p) { *static_cast<double*>(p) = money_figure(sm.number()); }
+};
+template <class T>
+struct MoneyCodec<std::optional<T>> : OptionalCodec<T, MoneyCodec<T>> {};
+template <class T>
+struct MoneyCodec<std::vector<T>> : VectorCodec<T, MoneyCodec<T>> {};
+template <class T>
+struct MoneyCodec<std::map<std::string, T>> : MapCodec<T, MoneyCodec<T>> {};
+
+template <class T>
+struct IsMoneyType : std::false_type {};
+template <>
+struct IsMoneyType<double> : std::true_type {};
+template <class T>
+struct IsMoneyType<std::optional<T>> : IsMoneyType<T> {};
+template <class T>
+struct IsMoneyType<std::vector<T>> : IsMoneyType<T> {};
+template <class T>
+struct IsMoneyType<std::map<std::string, T>> : IsMoneyType<T> {};
+
+template <class T>
+inline constexpr CodecOps money_codec_ops{
+    &MoneyCodec<T>::read, &MoneyCodec<T>::write, &MoneyCodec<T>::build, detail::reset_fn<T>(), &MoneyCodec<T>::sample,
 };
 
 // --- records and enumerations ----------------------------------------------

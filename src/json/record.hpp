@@ -25,8 +25,8 @@
 // Other flags (combine with |): `not_written` (never written or built),
 // `not_read` (never read: its key is skipped like an unknown one and the member
 // keeps its initialiser), `count` (a std::uint64_t unsigned count: its
-// messages name "usize" instead of "u64"), `money` (a double or optional
-// double amount, written rounded to cents: json/codec.hpp).
+// messages name "usize" instead of "u64"), `money` (a double amount, or an
+// optional, list or map of them, written rounded to cents: json/codec.hpp).
 //
 // The record's name in messages ("struct Customer") is the type's name as
 // written in the macro; QV_JSON_RECORD_NAMED(T, "Name", ...) gives another.
@@ -146,9 +146,8 @@ FieldDesc bind_field(const FieldSpec<C, M>& spec) {
         else misplaced_flag("count", spec.key);  // only std::uint64_t fields are counts
     }
     if (spec.flags.has(fields::money)) {
-        if constexpr (std::is_same_v<M, double>) f.codec = &money_ops;
-        else if constexpr (std::is_same_v<M, std::optional<double>>) f.codec = &optional_money_ops;
-        else misplaced_flag("money", spec.key);  // only double fields are amounts
+        if constexpr (IsMoneyType<M>::value) f.codec = &money_codec_ops<M>;
+        else misplaced_flag("money", spec.key);  // only doubles (and lists of them) are amounts
     }
     f.access = &access_member<T, M>;
     std::memcpy(f.member, &mp, sizeof mp);
@@ -211,7 +210,7 @@ constexpr detail::FieldSpec<C, M> field(std::string_view key, M C::*member, Fiel
 
 // Defines the field table of record T (declared with QV_JSON_RECORD_DECLARE).
 // Stand in T's namespace; inside, `Self` names T and field(), defaulted,
-// not_written, not_read and count are in scope.
+// not_written, not_read, count and money are in scope.
 #define QV_JSON_RECORD(T, ...) QV_JSON_RECORD_NAMED(T, #T __VA_OPT__(, ) __VA_ARGS__)
 
 #define QV_JSON_RECORD_NAMED(T, NAME, ...)                                                                 \

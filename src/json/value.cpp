@@ -5,6 +5,8 @@
 #include <numeric>
 #include <vector>
 
+#include "util/money.hpp"
+
 namespace qv::json {
 
 namespace {
@@ -13,6 +15,10 @@ namespace {
 bool key_less(const Member& m, std::string_view k) { return std::string_view(m.key) < k; }
 
 }  // namespace
+
+double money_figure(double amount) { return std::fabs(amount) < 1e13 ? round_cents(amount) : amount; }
+
+Value money_value(double amount) { return Value(money_figure(amount)); }
 
 Value::Value(double d) noexcept {
     if (std::isfinite(d)) v_ = d;

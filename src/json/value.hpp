@@ -102,6 +102,14 @@ struct Member {
     bool operator==(const Member&) const = default;
 };
 
+// A money amount as a reply carries it: rounded to cents by the money helper
+// (util/money.hpp), so a figure summed in binary (279.29999999999995) is the
+// amount it is (279.3). Amounts of 1e13 or more, beyond any amount the books
+// hold, are kept as they are. Record fields flagged `money` are written this
+// way (json/record.hpp); money_value() builds the same for a value made by hand.
+double money_figure(double amount);
+Value money_value(double amount);
+
 inline Value::Value() noexcept = default;
 inline Value::Value(std::nullptr_t) noexcept {}
 inline Value::Value(bool b) noexcept : v_(b) {}

@@ -46,6 +46,11 @@ QV_JSON_RECORD(Figures,
     field("maybe_amount", &Self::maybe_amount, money),
     field("rate", &Self::rate));
 
+QV_JSON_RECORD(FigureLists,
+    field("amounts", &Self::amounts, money),
+    field("by_key", &Self::by_key, money),
+    field("rates", &Self::rates));
+
 QV_JSON_RECORD(Holder,
     field("one", &Self::one),
     field("two", &Self::two),

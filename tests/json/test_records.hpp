@@ -72,6 +72,14 @@ struct Figures {
 };
 QV_JSON_RECORD_DECLARE(Figures);
 
+// Lists of amounts flagged money beside a list of rates.
+struct FigureLists {
+    std::vector<double> amounts;
+    std::map<std::string, std::vector<double>> by_key;
+    std::vector<double> rates;
+};
+QV_JSON_RECORD_DECLARE(FigureLists);
+
 // Enumerations, nesting, maps, raw values, odd keys.
 struct Holder {
     One one = One::Only;

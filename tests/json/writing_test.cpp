@@ -118,6 +118,14 @@ TEST(JsonWriting, MoneyFieldsInCents) {
     EXPECT_EQ(read_back->amount, 93.1 + 93.1 + 93.1);
 }
 
+// Lists and maps of amounts are written in cents element by element.
+TEST(JsonWriting, MoneyListsInCents) {
+    const FigureLists f{{93.1 + 93.1 + 93.1, 2.675}, {{"a", {0.1 + 0.2}}}, {0.1 + 0.2}};
+    const std::string written = R"({"amounts":[279.3,2.68],"by_key":{"a":[0.3]},"rates":[0.30000000000000004]})";
+    EXPECT_EQ(write(f), written);
+    EXPECT_EQ(write(build(f)), written);
+}
+
 // The registry file's exact form.
 struct Entry {
     std::string id, name, created_at;

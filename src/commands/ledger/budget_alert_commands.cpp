@@ -73,10 +73,13 @@ Status refresh_budget_actuals(db::Database& db, lib::Arg<"budgetId", std::int64_
     return ledger::recompute_budget_actuals(db, *id);
 }
 
+// The account's activity in the period, in cents as replies carry amounts.
 Result<double> calculate_budget_variance(db::Database& db, lib::Arg<"accountId", std::int64_t> account_id,
                                          lib::Arg<"startDate", std::string> start,
                                          lib::Arg<"endDate", std::string> end) {
-    return ledger::account_actual_amount(db, *account_id, *start, *end);
+    auto actual = ledger::account_actual_amount(db, *account_id, *start, *end);
+    if (!actual) return actual;
+    return json::money_figure(*actual);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ QV_JSON_RECORD(TokenArgs, field("setup_token", &Self::setup_token));
 QV_JSON_RECORD(ConvertArgs,
                field("from_code", &Self::from_code),
                field("to_code", &Self::to_code),
-               field("amount", &Self::amount),
+               field("amount", &Self::amount, money),
                field("date", &Self::date));
 
 }  // namespace qv::models

@@ -33,7 +33,7 @@ QV_JSON_RECORD(GroupedLine,
                field("quantity", &Self::quantity),
                field("unit_price", &Self::unit_price),
                field("discount_percent", &Self::discount_percent),
-               field("line_total", &Self::line_total),
+               field("line_total", &Self::line_total, money),
                field("product_sku", &Self::product_sku));
 
 QV_JSON_RECORD(GroupedDocument,
@@ -50,7 +50,7 @@ QV_JSON_RECORD(GroupedDocument,
                field("notes", &Self::notes),
                field("terms", &Self::terms),
                field("lines", &Self::lines),
-               field("total", &Self::total),
+               field("total", &Self::total, money),
                field("problems", &Self::problems),
                field("already_imported", &Self::already_imported));
 

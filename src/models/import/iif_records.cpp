@@ -20,7 +20,7 @@ QV_JSON_RECORD(IifTransactionPreview,
                field("date", &Self::date),
                field("number", &Self::number),
                field("name", &Self::name),
-               field("amount", &Self::amount),
+               field("amount", &Self::amount, money),
                field("lines", &Self::lines, count),
                field("status", &Self::status),
                field("message", &Self::message));
@@ -47,7 +47,8 @@ QV_JSON_RECORD(IifImportPreview,
                field("transaction_header", &Self::transaction_header, defaulted),
                field("left_out", &Self::left_out, defaulted));
 
-QV_JSON_RECORD(IifCreatedRecord, field("becomes", &Self::becomes), field("id", &Self::id), field("label", &Self::label));
+QV_JSON_RECORD(IifCreatedRecord, field("becomes", &Self::becomes), field("id", &Self::id),
+field("label", &Self::label));
 
 QV_JSON_RECORD(IifImportResult,
                field("imported", &Self::imported, count),

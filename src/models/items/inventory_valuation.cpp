@@ -10,15 +10,15 @@ QV_JSON_RECORD(InventoryValuationLine,
                field("name", &Self::name),
                field("quantity", &Self::quantity),
                field("unit_cost", &Self::unit_cost),
-               field("value", &Self::value));
+               field("value", &Self::value, money));
 
 QV_JSON_RECORD(InventoryValuation,
                field("as_of_date", &Self::as_of_date),
                field("lines", &Self::lines),
-               field("total_value", &Self::total_value),
+               field("total_value", &Self::total_value, money),
                field("inventory_account", &Self::inventory_account),
-               field("ledger_balance", &Self::ledger_balance),
-               field("difference", &Self::difference),
+               field("ledger_balance", &Self::ledger_balance, money),
+               field("difference", &Self::difference, money),
                field("last_valued_on", &Self::last_valued_on),
                field("warnings", &Self::warnings),
                field("blocked", &Self::blocked));

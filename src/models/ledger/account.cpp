@@ -14,7 +14,7 @@ QV_JSON_RECORD(Account,
                field("is_system_account", &Self::is_system_account, defaulted),
                field("system_role", &Self::system_role, defaulted),
                field("is_active", &Self::is_active, defaulted),
-               field("current_balance", &Self::current_balance, defaulted),
+               field("current_balance", &Self::current_balance, defaulted | money),
                field("account_type_name", &Self::account_type_name),
                field("category", &Self::category),
                field("normal_balance", &Self::normal_balance),
@@ -36,7 +36,7 @@ QV_JSON_RECORD(OpeningInvoice,
                field("number", &Self::number, defaulted),
                field("date", &Self::date),
                field("due_date", &Self::due_date, defaulted),
-               field("amount", &Self::amount),
+               field("amount", &Self::amount, money),
                field("memo", &Self::memo, defaulted));
 
 QV_JSON_RECORD(OpeningInvoiceArgs, field("request", &Self::request));
@@ -44,7 +44,7 @@ QV_JSON_RECORD(OpeningInvoiceArgs, field("request", &Self::request));
 QV_JSON_RECORD(OpeningBalanceArgs,
                field("account_id", &Self::account_id),
                field("date", &Self::date),
-               field("amount", &Self::amount));
+               field("amount", &Self::amount, money));
 
 QV_JSON_RECORD(CloseEquityArgs,
                field("date", &Self::date),
@@ -56,8 +56,8 @@ QV_JSON_RECORD(OpeningDocumentRow,
                field("party", &Self::party),
                field("date", &Self::date),
                field("due_date", &Self::due_date),
-               field("amount", &Self::amount),
-               field("balance_due", &Self::balance_due));
+               field("amount", &Self::amount, money),
+               field("balance_due", &Self::balance_due, money));
 
 QV_JSON_RECORD(AuditLogRow,
                field("id", &Self::id),

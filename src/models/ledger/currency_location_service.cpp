@@ -71,8 +71,8 @@ QV_JSON_RECORD(ExchangeRateFilter,
 QV_JSON_RECORD(CurrencyConversion,
                field("from_currency", &Self::from_currency),
                field("to_currency", &Self::to_currency),
-               field("original_amount", &Self::original_amount),
-               field("converted_amount", &Self::converted_amount),
+               field("original_amount", &Self::original_amount, money),
+               field("converted_amount", &Self::converted_amount, money),
                field("rate", &Self::rate),
                field("effective_date", &Self::effective_date));
 

@@ -5,13 +5,13 @@
 namespace qv::models {
 
 QV_JSON_RECORD(DashboardStats,
-               field("total_revenue", &Self::total_revenue),
-               field("total_expenses", &Self::total_expenses),
-               field("net_income", &Self::net_income),
-               field("accounts_receivable", &Self::accounts_receivable),
-               field("accounts_payable", &Self::accounts_payable),
-               field("overdue_receivables", &Self::overdue_receivables),
-               field("overdue_payables", &Self::overdue_payables),
+               field("total_revenue", &Self::total_revenue, money),
+               field("total_expenses", &Self::total_expenses, money),
+               field("net_income", &Self::net_income, money),
+               field("accounts_receivable", &Self::accounts_receivable, money),
+               field("accounts_payable", &Self::accounts_payable, money),
+               field("overdue_receivables", &Self::overdue_receivables, money),
+               field("overdue_payables", &Self::overdue_payables, money),
                field("total_customers", &Self::total_customers),
                field("total_vendors", &Self::total_vendors),
                field("active_invoices", &Self::active_invoices),
@@ -19,14 +19,14 @@ QV_JSON_RECORD(DashboardStats,
 
 QV_JSON_RECORD(CashFlowProjectionRow,
                field("period_label", &Self::period_label),
-               field("expected_inflows", &Self::expected_inflows),
-               field("expected_outflows", &Self::expected_outflows),
-               field("net_cash_flow", &Self::net_cash_flow));
+               field("expected_inflows", &Self::expected_inflows, money),
+               field("expected_outflows", &Self::expected_outflows, money),
+               field("net_cash_flow", &Self::net_cash_flow, money));
 
 QV_JSON_RECORD(RecentActivity,
                field("activity_type", &Self::activity_type),
                field("description", &Self::description),
-               field("amount", &Self::amount),
+               field("amount", &Self::amount, money),
                field("date", &Self::date),
                field("link", &Self::link));
 
@@ -37,9 +37,9 @@ QV_JSON_RECORD(DashboardData,
 
 QV_JSON_RECORD(MonthlyRevenueExpenses,
                field("month", &Self::month),
-               field("revenue", &Self::revenue),
-               field("expenses", &Self::expenses),
-               field("net", &Self::net));
+               field("revenue", &Self::revenue, money),
+               field("expenses", &Self::expenses, money),
+               field("net", &Self::net, money));
 
 QV_JSON_RECORD(DashboardChartData,
                field("revenue_expenses", &Self::revenue_expenses),

@@ -9,8 +9,8 @@ QV_JSON_RECORD(JournalEntryLine,
                field("journal_entry_id", &Self::journal_entry_id),
                field("account_id", &Self::account_id),
                field("description", &Self::description),
-               field("debit_amount", &Self::debit_amount, defaulted),
-               field("credit_amount", &Self::credit_amount, defaulted),
+               field("debit_amount", &Self::debit_amount, defaulted | money),
+               field("credit_amount", &Self::credit_amount, defaulted | money),
                field("line_order", &Self::line_order, defaulted),
                field("class_id", &Self::class_id, defaulted),
                field("location_id", &Self::location_id, defaulted),
@@ -56,14 +56,14 @@ QV_JSON_RECORD(ReverseEntryArgs,
 QV_JSON_RECORD(TrialBalanceSummaryRow,
                field("account_number", &Self::account_number),
                field("account_name", &Self::account_name),
-               field("debit_balance", &Self::debit_balance),
-               field("credit_balance", &Self::credit_balance));
+               field("debit_balance", &Self::debit_balance, money),
+               field("credit_balance", &Self::credit_balance, money));
 
 QV_JSON_RECORD(TrialBalanceSummary,
                field("as_of_date", &Self::as_of_date),
                field("entries", &Self::entries),
-               field("total_debits", &Self::total_debits),
-               field("total_credits", &Self::total_credits),
+               field("total_debits", &Self::total_debits, money),
+               field("total_credits", &Self::total_credits, money),
                field("is_balanced", &Self::is_balanced));
 
 }  // namespace qv::models

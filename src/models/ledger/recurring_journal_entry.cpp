@@ -16,7 +16,7 @@ QV_JSON_RECORD(RecurringJournalEntry,
                field("is_adjusting", &Self::is_adjusting, defaulted),
                field("lines", &Self::lines, defaulted),
                field("is_active", &Self::is_active, defaulted),
-               field("total", &Self::total, defaulted),
+               field("total", &Self::total, defaulted | money),
                field("created_at", &Self::created_at, defaulted),
                field("updated_at", &Self::updated_at, defaulted));
 
@@ -28,7 +28,7 @@ QV_JSON_RECORD(GeneratedRecurringEntry,
                field("journal_entry_id", &Self::journal_entry_id),
                field("entry_number", &Self::entry_number),
                field("entry_date", &Self::entry_date),
-               field("total", &Self::total));
+               field("total", &Self::total, money));
 
 QV_JSON_RECORD(RecurringJournalArgs, field("recurring", &Self::recurring));
 

@@ -10,7 +10,7 @@ QV_JSON_RECORD(MileageEntry, field("id", &Self::id), field("entry_date", &Self::
                field("purpose", &Self::purpose), field("vehicle_id", &Self::vehicle_id),
                field("is_billable", &Self::is_billable, defaulted), field("customer_id", &Self::customer_id),
                field("project_id", &Self::project_id), field("expense_account_id", &Self::expense_account_id),
-               field("rate_per_mile", &Self::rate_per_mile), field("total_amount", &Self::total_amount),
+               field("rate_per_mile", &Self::rate_per_mile), field("total_amount", &Self::total_amount, money),
                field("status", &Self::status, defaulted), field("notes", &Self::notes),
                field("created_at", &Self::created_at), field("updated_at", &Self::updated_at),
                field("vehicle_name", &Self::vehicle_name), field("customer_name", &Self::customer_name),

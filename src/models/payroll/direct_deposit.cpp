@@ -11,7 +11,7 @@ QV_JSON_RECORD(DirectDepositFile,
                field("file_name", &Self::file_name),
                field("effective_date", &Self::effective_date),
                field("entry_count", &Self::entry_count),
-               field("total_amount", &Self::total_amount),
+               field("total_amount", &Self::total_amount, money),
                field("created_at", &Self::created_at));
 
 QV_JSON_ENUM(DirectDepositStatus, {Self::Voided, "voided"}, {Self::InFile, "in_file"},
@@ -21,7 +21,7 @@ QV_JSON_ENUM(DirectDepositStatus, {Self::Voided, "voided"}, {Self::InFile, "in_f
 QV_JSON_RECORD(DirectDepositPreviewLine,
                field("employee_id", &Self::employee_id),
                field("employee_name", &Self::employee_name),
-               field("net_pay", &Self::net_pay),
+               field("net_pay", &Self::net_pay, money),
                field("bank_name", &Self::bank_name),
                field("account_type", &Self::account_type),
                field("account_last_four", &Self::account_last_four),

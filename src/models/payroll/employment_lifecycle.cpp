@@ -11,7 +11,7 @@ QV_JSON_RECORD(FinalPayPlan, field("employee_id", &Self::employee_id), field("em
                field("overtime_hours", &Self::overtime_hours), field("double_time_hours", &Self::double_time_hours),
                field("hours_from", &Self::hours_from), field("hourly_rate", &Self::hourly_rate),
                field("vacation_balance", &Self::vacation_balance),
-               field("vacation_payout", &Self::vacation_payout));
+               field("vacation_payout", &Self::vacation_payout, money));
 
 QV_JSON_RECORD(FinalPayArgs, field("employee_id", &Self::employee_id),
                field("termination_date", &Self::termination_date));

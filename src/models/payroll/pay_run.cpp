@@ -7,7 +7,8 @@ namespace qv::models {
 QV_JSON_RECORD(PayRunSummary, field("id", &Self::id), field("pay_run_number", &Self::pay_run_number),
                field("pay_period_start", &Self::pay_period_start), field("pay_period_end", &Self::pay_period_end),
                field("pay_date", &Self::pay_date), field("status", &Self::status),
-               field("total_gross_pay", &Self::total_gross_pay), field("total_net_pay", &Self::total_net_pay),
+               field("total_gross_pay", &Self::total_gross_pay, money),
+               field("total_net_pay", &Self::total_net_pay, money),
                field("employee_count", &Self::employee_count));
 
 QV_JSON_RECORD(PayRunFilter, field("status", &Self::status), field("date_from", &Self::date_from),
@@ -29,8 +30,8 @@ QV_JSON_RECORD(TrackedHours, field("employee_id", &Self::employee_id), field("ru
 QV_JSON_RECORD(ColumnsArgs, field("hidden", &Self::hidden));
 
 QV_JSON_RECORD(VoidedPaycheck, field("employee_id", &Self::employee_id),
-               field("employee_name", &Self::employee_name), field("gross_pay", &Self::gross_pay),
-               field("net_pay", &Self::net_pay), field("check_number", &Self::check_number),
+               field("employee_name", &Self::employee_name), field("gross_pay", &Self::gross_pay, money),
+               field("net_pay", &Self::net_pay, money), field("check_number", &Self::check_number),
                field("voided_at", &Self::voided_at), field("void_reason", &Self::void_reason));
 
 QV_JSON_RECORD(PaycheckReissue, field("payroll_item_id", &Self::payroll_item_id),

@@ -12,10 +12,10 @@ QV_JSON_RECORD(PaychecksArgs, field("request", &Self::request));
 QV_JSON_RECORD(PrintedPaycheck, field("payroll_item_id", &Self::payroll_item_id),
                field("employee_id", &Self::employee_id), field("employee_name", &Self::employee_name),
                field("check_number", &Self::check_number), field("bank_account_id", &Self::bank_account_id),
-               field("amount", &Self::amount));
+               field("amount", &Self::amount, money));
 QV_JSON_RECORD(VoidRunArgs, field("id", &Self::id), field("reason", &Self::reason, defaulted));
 QV_JSON_RECORD(StubLine, field("label", &Self::label), field("hours", &Self::hours),
-               field("current", &Self::current), field("ytd", &Self::ytd));
+               field("current", &Self::current, money), field("ytd", &Self::ytd, money));
 QV_JSON_RECORD(PtoStubSummary, field("vacation_accrued", &Self::vacation_accrued),
                field("vacation_used", &Self::vacation_used), field("vacation_balance", &Self::vacation_balance),
                field("sick_balance", &Self::sick_balance));

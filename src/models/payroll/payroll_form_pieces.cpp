@@ -6,13 +6,13 @@
 namespace qv::models {
 
 QV_JSON_RECORD(ScheduleBEntry, field("year", &Self::year), field("quarter", &Self::quarter),
-               field("months", &Self::months), field("month_totals", &Self::month_totals),
-               field("total", &Self::total));
+               field("months", &Self::months, money), field("month_totals", &Self::month_totals, money),
+               field("total", &Self::total, money));
 
 QV_JSON_RECORD(PayrollFilingEntry, field("id", &Self::id), field("form_type", &Self::form_type),
                field("channel", &Self::channel), field("status", &Self::status), field("tax_year", &Self::tax_year),
                field("file_name", &Self::file_name), field("record_count", &Self::record_count),
-               field("total_wages", &Self::total_wages), field("generated_at", &Self::generated_at),
+               field("total_wages", &Self::total_wages, money), field("generated_at", &Self::generated_at),
                field("marked_submitted_at", &Self::marked_submitted_at));
 
 ScheduleBEntry shaped_schedule_b(ScheduleBEntry entry) {

@@ -15,7 +15,7 @@ QV_JSON_RECORD(AdjustPtoArgs, field("employee_id", &Self::employee_id), field("l
 
 QV_JSON_RECORD(Garnishment, field("id", &Self::id), field("employee_id", &Self::employee_id),
                field("garnishment_type", &Self::garnishment_type), field("description", &Self::description),
-               field("method", &Self::method), field("amount", &Self::amount), field("percent", &Self::percent),
+               field("method", &Self::method), field("amount", &Self::amount, money), field("percent", &Self::percent),
                field("max_percent", &Self::max_percent), field("priority", &Self::priority),
                field("is_active", &Self::is_active), field("created_at", &Self::created_at));
 

@@ -10,7 +10,7 @@ QV_JSON_RECORD(PrevailingWageLine,
                field("work_state", &Self::work_state),
                field("hours", &Self::hours),
                field("base_rate", &Self::base_rate),
-               field("base_pay", &Self::base_pay),
+               field("base_pay", &Self::base_pay, money),
                field("health_welfare_rate", &Self::health_welfare_rate),
                field("health_welfare_to_plan", &Self::health_welfare_to_plan),
                field("pension_rate", &Self::pension_rate),
@@ -20,22 +20,22 @@ QV_JSON_RECORD(PrevailingWageLine,
                field("other_fringe_rate", &Self::other_fringe_rate),
                field("other_fringe_to_plan", &Self::other_fringe_to_plan),
                field("total_package_rate", &Self::total_package_rate),
-               field("total_amount", &Self::total_amount));
+               field("total_amount", &Self::total_amount, money));
 
-#define QV_PREVAILING_WAGE_TOTALS                                       \
-    field("total_hours", &Self::total_hours),                           \
-        field("total_base_pay", &Self::total_base_pay),                 \
-        field("health_welfare_to_plan", &Self::health_welfare_to_plan), \
-        field("health_welfare_as_cash", &Self::health_welfare_as_cash), \
-        field("pension_to_plan", &Self::pension_to_plan),               \
-        field("pension_as_cash", &Self::pension_as_cash),               \
-        field("training_to_plan", &Self::training_to_plan),             \
-        field("training_as_cash", &Self::training_as_cash),             \
-        field("other_fringe_to_plan", &Self::other_fringe_to_plan),     \
-        field("other_fringe_as_cash", &Self::other_fringe_as_cash),     \
-        field("total_fringe_to_plan", &Self::total_fringe_to_plan),     \
-        field("total_fringe_as_cash", &Self::total_fringe_as_cash),     \
-        field("total_package", &Self::total_package)
+#define QV_PREVAILING_WAGE_TOTALS                                               \
+    field("total_hours", &Self::total_hours),                                   \
+        field("total_base_pay", &Self::total_base_pay, money),                  \
+        field("health_welfare_to_plan", &Self::health_welfare_to_plan, money),  \
+        field("health_welfare_as_cash", &Self::health_welfare_as_cash, money),  \
+        field("pension_to_plan", &Self::pension_to_plan, money),                \
+        field("pension_as_cash", &Self::pension_as_cash, money),                \
+        field("training_to_plan", &Self::training_to_plan, money),              \
+        field("training_as_cash", &Self::training_as_cash, money),              \
+        field("other_fringe_to_plan", &Self::other_fringe_to_plan, money),      \
+        field("other_fringe_as_cash", &Self::other_fringe_as_cash, money),      \
+        field("total_fringe_to_plan", &Self::total_fringe_to_plan, money),      \
+        field("total_fringe_as_cash", &Self::total_fringe_as_cash, money),      \
+        field("total_package", &Self::total_package, money)
 
 QV_JSON_RECORD(PrevailingWageTotals, QV_PREVAILING_WAGE_TOTALS);
 

@@ -4,8 +4,8 @@
 
 namespace qv::models {
 
-QV_JSON_RECORD(W2Box12Item, field("code", &Self::code), field("amount", &Self::amount));
-QV_JSON_RECORD(W2Box14Item, field("label", &Self::label), field("amount", &Self::amount));
+QV_JSON_RECORD(W2Box12Item, field("code", &Self::code), field("amount", &Self::amount, money));
+QV_JSON_RECORD(W2Box14Item, field("label", &Self::label), field("amount", &Self::amount, money));
 
 QV_JSON_RECORD(W2Employee,
                field("employee_id", &Self::employee_id),
@@ -17,22 +17,22 @@ QV_JSON_RECORD(W2Employee,
                field("employee_city", &Self::employee_city),
                field("employee_state", &Self::employee_state),
                field("employee_zip", &Self::employee_zip),
-               field("box1_wages", &Self::box1_wages),
-               field("box2_federal_tax", &Self::box2_federal_tax),
-               field("box3_ss_wages", &Self::box3_ss_wages),
-               field("box4_ss_tax", &Self::box4_ss_tax),
-               field("box5_medicare_wages", &Self::box5_medicare_wages),
-               field("box6_medicare_tax", &Self::box6_medicare_tax),
-               field("box7_ss_tips", &Self::box7_ss_tips),
-               field("box16_state_wages", &Self::box16_state_wages),
-               field("box17_state_tax", &Self::box17_state_tax),
+               field("box1_wages", &Self::box1_wages, money),
+               field("box2_federal_tax", &Self::box2_federal_tax, money),
+               field("box3_ss_wages", &Self::box3_ss_wages, money),
+               field("box4_ss_tax", &Self::box4_ss_tax, money),
+               field("box5_medicare_wages", &Self::box5_medicare_wages, money),
+               field("box6_medicare_tax", &Self::box6_medicare_tax, money),
+               field("box7_ss_tips", &Self::box7_ss_tips, money),
+               field("box16_state_wages", &Self::box16_state_wages, money),
+               field("box17_state_tax", &Self::box17_state_tax, money),
                field("state_code", &Self::state_code),
                field("box12", &Self::box12),
                field("box13_retirement_plan", &Self::box13_retirement_plan),
                field("box14", &Self::box14),
                field("box15_employer_state_id", &Self::box15_employer_state_id),
-               field("box18_local_wages", &Self::box18_local_wages),
-               field("box19_local_tax", &Self::box19_local_tax),
+               field("box18_local_wages", &Self::box18_local_wages, money),
+               field("box19_local_tax", &Self::box19_local_tax, money),
                field("box20_locality", &Self::box20_locality));
 
 QV_JSON_RECORD(W2Report,
@@ -41,10 +41,10 @@ QV_JSON_RECORD(W2Report,
                field("employer_name", &Self::employer_name),
                field("employer_address", &Self::employer_address),
                field("employees", &Self::employees),
-               field("total_wages", &Self::total_wages),
-               field("total_federal_tax", &Self::total_federal_tax),
-               field("total_ss_tax", &Self::total_ss_tax),
-               field("total_medicare_tax", &Self::total_medicare_tax),
-               field("total_state_tax", &Self::total_state_tax));
+               field("total_wages", &Self::total_wages, money),
+               field("total_federal_tax", &Self::total_federal_tax, money),
+               field("total_ss_tax", &Self::total_ss_tax, money),
+               field("total_medicare_tax", &Self::total_medicare_tax, money),
+               field("total_state_tax", &Self::total_state_tax, money));
 
 }  // namespace qv::models

@@ -16,7 +16,7 @@ QV_JSON_RECORD(Efw2Options,
 QV_JSON_RECORD(Efw2FileResult,
                field("employee_count", &Self::employee_count),
                field("record_count", &Self::record_count),
-               field("total_wages", &Self::total_wages),
+               field("total_wages", &Self::total_wages, money),
                field("file_sha256", &Self::file_sha256),
                field("warnings", &Self::warnings),
                field("filing_id", &Self::filing_id));

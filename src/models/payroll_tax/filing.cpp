@@ -12,7 +12,7 @@ QV_JSON_RECORD(FilingRow,
                field("status", &Self::status),
                field("file_name", &Self::file_name),
                field("record_count", &Self::record_count),
-               field("total_wages", &Self::total_wages),
+               field("total_wages", &Self::total_wages, money),
                field("generated_at", &Self::generated_at),
                field("marked_submitted_at", &Self::marked_submitted_at));
 

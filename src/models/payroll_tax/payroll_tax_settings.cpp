@@ -16,7 +16,7 @@ QV_JSON_RECORD(TaxPayment,
                field("id", &Self::id),
                field("tax_type", &Self::tax_type),
                field("payment_date", &Self::payment_date),
-               field("amount", &Self::amount),
+               field("amount", &Self::amount, money),
                field("period_start", &Self::period_start),
                field("period_end", &Self::period_end),
                field("reference_number", &Self::reference_number),
@@ -29,8 +29,8 @@ QV_JSON_RECORD(WithholdingReclassPeriod,
                field("state", &Self::state),
                field("year", &Self::year),
                field("quarter", &Self::quarter),
-               field("state_amount", &Self::state_amount),
-               field("federal_amount", &Self::federal_amount),
+               field("state_amount", &Self::state_amount, money),
+               field("federal_amount", &Self::federal_amount, money),
                field("paychecks", &Self::paychecks),
                field("employees", &Self::employees));
 
@@ -41,8 +41,8 @@ QV_JSON_RECORD(WithholdingReclassPaycheck,
                field("employee_id", &Self::employee_id),
                field("employee_name", &Self::employee_name),
                field("state", &Self::state),
-               field("amount", &Self::amount),
-               field("state_extra_now", &Self::state_extra_now),
-               field("legacy_federal_now", &Self::legacy_federal_now));
+               field("amount", &Self::amount, money),
+               field("state_extra_now", &Self::state_extra_now, money),
+               field("legacy_federal_now", &Self::legacy_federal_now, money));
 
 }  // namespace qv::models

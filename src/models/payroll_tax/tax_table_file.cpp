@@ -6,9 +6,9 @@ namespace qv::models {
 
 QV_JSON_RECORD(ParsedTaxTableRow,
                field("filing_status", &Self::filing_status),
-               field("min_income", &Self::min_income),
-               field("max_income", &Self::max_income),
-               field("base_tax", &Self::base_tax),
+               field("min_income", &Self::min_income, money),
+               field("max_income", &Self::max_income, money),
+               field("base_tax", &Self::base_tax, money),
                field("rate", &Self::rate),
                field("plus_rate_on_excess", &Self::plus_rate_on_excess));
 
@@ -17,7 +17,7 @@ QV_JSON_RECORD(ParsedTaxTableFile,
                field("tax_year", &Self::tax_year),
                field("tax_type", &Self::tax_type),
                field("flat_rate", &Self::flat_rate),
-               field("standard_deduction", &Self::standard_deduction),
+               field("standard_deduction", &Self::standard_deduction, money),
                field("rows", &Self::rows),
                field("errors", &Self::errors),
                field("warnings", &Self::warnings));

@@ -16,6 +16,6 @@ QV_JSON_RECORD(TimeEntry, field("id", &Self::id), field("project_id", &Self::pro
                field("updated_at", &Self::updated_at), field("billing_rate", &Self::billing_rate));
 
 QV_JSON_RECORD(TimeEntryTotals, field("count", &Self::count), field("total_minutes", &Self::total_minutes),
-               field("total_amount", &Self::total_amount));
+               field("total_amount", &Self::total_amount, money));
 
 }  // namespace qv::models

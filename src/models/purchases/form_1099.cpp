@@ -12,7 +12,7 @@ QV_JSON_RECORD(Save1099Args, field("settings", &Self::settings));
 
 QV_JSON_RECORD(Report1099Args,
                field("tax_year", &Self::tax_year),
-               field("threshold", &Self::threshold, defaulted));
+               field("threshold", &Self::threshold, defaulted | money));
 
 QV_JSON_RECORD(TaxYearArgs, field("tax_year", &Self::tax_year));
 
@@ -21,7 +21,7 @@ QV_JSON_RECORD(Form1099AccountRow,
                field("account_number", &Self::account_number),
                field("account_name", &Self::account_name),
                field("category", &Self::category),
-               field("paid", &Self::paid),
+               field("paid", &Self::paid, money),
                field("selected", &Self::selected));
 
 QV_JSON_RECORD(Form1099AccountList,
@@ -41,17 +41,17 @@ QV_JSON_RECORD(Report1099Vendor,
                field("postal_code", &Self::postal_code),
                field("tax_id", &Self::tax_id),
                field("tax_id_type", &Self::tax_id_type),
-               field("total_payments", &Self::total_payments),
+               field("total_payments", &Self::total_payments, money),
                field("payment_count", &Self::payment_count),
-               field("paid_total", &Self::paid_total),
-               field("not_counted", &Self::not_counted));
+               field("paid_total", &Self::paid_total, money),
+               field("not_counted", &Self::not_counted, money));
 
 QV_JSON_RECORD(Report1099,
                field("tax_year", &Self::tax_year),
-               field("threshold", &Self::threshold),
+               field("threshold", &Self::threshold, money),
                field("total_vendors", &Self::total_vendors),
                field("vendors_above_threshold", &Self::vendors_above_threshold),
-               field("total_reportable_payments", &Self::total_reportable_payments),
+               field("total_reportable_payments", &Self::total_reportable_payments, money),
                field("vendors", &Self::vendors),
                field("counts", &Self::counts),
                field("counted_accounts", &Self::counted_accounts));

@@ -13,11 +13,11 @@ std::string default_currency_code() { return "USD"; }
 
 QV_JSON_RECORD(VendorExpenseArgs, field("vendor_id", &Self::vendor_id), field("start_date", &Self::start_date),
                field("end_date", &Self::end_date), field("basis", &Self::basis, defaulted));
-QV_JSON_RECORD(RefundVendorCreditArgs, field("credit_id", &Self::credit_id), field("amount", &Self::amount),
+QV_JSON_RECORD(RefundVendorCreditArgs, field("credit_id", &Self::credit_id), field("amount", &Self::amount, money),
                field("refund_date", &Self::refund_date), field("bank_account_id", &Self::bank_account_id));
 QV_JSON_RECORD(IdsArgs, field("ids", &Self::ids));
-QV_JSON_RECORD(BillToPay, field("bill_id", &Self::bill_id), field("amount", &Self::amount),
-               field("discount", &Self::discount, defaulted));
+QV_JSON_RECORD(BillToPay, field("bill_id", &Self::bill_id), field("amount", &Self::amount, money),
+               field("discount", &Self::discount, defaulted | money));
 QV_JSON_RECORD(PayBills, field("payment_date", &Self::payment_date), field("bank_account_id", &Self::bank_account_id),
                field("payment_method", &Self::payment_method),
                field("first_check_number", &Self::first_check_number), field("memo", &Self::memo),

@@ -21,7 +21,7 @@ QV_JSON_RECORD(PurchaseOrderFilter, field("vendor_id", &Self::vendor_id), field(
 QV_JSON_RECORD(PurchaseOrderSummary, field("id", &Self::id), field("po_number", &Self::po_number),
                field("vendor_id", &Self::vendor_id), field("vendor_name", &Self::vendor_name),
                field("order_date", &Self::order_date), field("expected_date", &Self::expected_date),
-               field("status", &Self::status), field("total", &Self::total),
+               field("status", &Self::status), field("total", &Self::total, money),
                field("items_received", &Self::items_received), field("items_ordered", &Self::items_ordered));
 
 QV_JSON_RECORD(ReceiveItemsRequest, field("purchase_order_id", &Self::purchase_order_id),

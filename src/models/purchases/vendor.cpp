@@ -49,7 +49,7 @@ QV_JSON_RECORD(VendorSummary,
                field("email", &Self::email),
                field("phone", &Self::phone),
                field("is_active", &Self::is_active),
-               field("balance_due", &Self::balance_due));
+               field("balance_due", &Self::balance_due, money));
 
 QV_JSON_RECORD(SubcontractorSummaryRow,
                field("vendor_id", &Self::vendor_id),
@@ -60,9 +60,9 @@ QV_JSON_RECORD(SubcontractorSummaryRow,
                field("tax_id_type", &Self::tax_id_type),
                field("has_tax_id", &Self::has_tax_id),
                field("w9_received", &Self::w9_received),
-               field("ytd_payments", &Self::ytd_payments),
-               field("amount_1099", &Self::amount_1099),
+               field("ytd_payments", &Self::ytd_payments, money),
+               field("amount_1099", &Self::amount_1099, money),
                field("total_bills", &Self::total_bills),
-               field("unpaid_balance", &Self::unpaid_balance));
+               field("unpaid_balance", &Self::unpaid_balance, money));
 
 }  // namespace qv::models

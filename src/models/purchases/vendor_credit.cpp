@@ -11,7 +11,7 @@ QV_JSON_RECORD(VendorCreditLine,
                field("quantity", &Self::quantity),
                field("unit_cost", &Self::unit_cost),
                field("account_id", &Self::account_id, defaulted),
-               field("amount", &Self::amount, defaulted));
+               field("amount", &Self::amount, defaulted | money));
 
 QV_JSON_RECORD(VendorCredit,
                field("id", &Self::id),
@@ -19,12 +19,12 @@ QV_JSON_RECORD(VendorCredit,
                field("vendor_id", &Self::vendor_id),
                field("vendor_name", &Self::vendor_name, defaulted),
                field("credit_date", &Self::credit_date),
-               field("amount", &Self::amount),
-               field("applied_amount", &Self::applied_amount, defaulted),
+               field("amount", &Self::amount, money),
+               field("applied_amount", &Self::applied_amount, defaulted | money),
                field("expense_account_id", &Self::expense_account_id, defaulted),
                field("status", &Self::status, defaulted),
                field("notes", &Self::notes, defaulted),
-               field("refunded_amount", &Self::refunded_amount, defaulted),
+               field("refunded_amount", &Self::refunded_amount, defaulted | money),
                field("refund_account_id", &Self::refund_account_id, defaulted),
                field("refund_date", &Self::refund_date, defaulted),
                field("journal_entry_id", &Self::journal_entry_id, defaulted),
@@ -66,7 +66,7 @@ QV_JSON_RECORD(OpeningBill,
                field("number", &Self::number, defaulted),
                field("date", &Self::date),
                field("due_date", &Self::due_date, defaulted),
-               field("amount", &Self::amount),
+               field("amount", &Self::amount, money),
                field("memo", &Self::memo, defaulted));
 
 QV_JSON_RECORD(OpeningBillArgs, field("request", &Self::request));

@@ -11,7 +11,7 @@ QV_JSON_RECORD(Receipt, field("id", &Self::id), field("file_name", &Self::file_n
                field("original_name", &Self::original_name), field("file_path", &Self::file_path),
                field("file_size", &Self::file_size), field("mime_type", &Self::mime_type),
                field("status", &Self::status), field("vendor_name", &Self::vendor_name),
-               field("amount", &Self::amount), field("receipt_date", &Self::receipt_date),
+               field("amount", &Self::amount, money), field("receipt_date", &Self::receipt_date),
                field("category", &Self::category), field("notes", &Self::notes), field("bill_id", &Self::bill_id),
                field("created_at", &Self::created_at), field("updated_at", &Self::updated_at));
 

@@ -9,19 +9,19 @@ QV_JSON_RECORD(ComparativeColumn, field("label", &Self::label), field("start", &
 QV_JSON_RECORD(ComparativeLine,
                field("account_number", &Self::account_number),
                field("account_name", &Self::account_name),
-               field("values", &Self::values),
-               field("total", &Self::total));
+               field("values", &Self::values, money),
+               field("total", &Self::total, money));
 
 QV_JSON_RECORD(ComparativeSection,
                field("key", &Self::key),
                field("title", &Self::title),
                field("lines", &Self::lines),
-               field("totals", &Self::totals));
+               field("totals", &Self::totals, money));
 
 QV_JSON_RECORD(ComparativeReport,
                field("columns", &Self::columns),
                field("sections", &Self::sections),
-               field("subtotals", &Self::subtotals),
+               field("subtotals", &Self::subtotals, money),
                field("basis", &Self::basis),
                field("class_id", &Self::class_id));
 

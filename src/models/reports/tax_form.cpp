@@ -23,7 +23,7 @@ QV_JSON_RECORD(TaxSummaryLine,
                field("code", &Self::code),
                field("label", &Self::label),
                field("kind", &Self::kind),
-               field("amount", &Self::amount),
+               field("amount", &Self::amount, money),
                field("accounts", &Self::accounts));
 
 QV_JSON_RECORD(TaxSummary,
@@ -33,8 +33,8 @@ QV_JSON_RECORD(TaxSummary,
                field("end_date", &Self::end_date),
                field("basis", &Self::basis),
                field("lines", &Self::lines),
-               field("total_income", &Self::total_income),
-               field("total_deductions", &Self::total_deductions),
+               field("total_income", &Self::total_income, money),
+               field("total_deductions", &Self::total_deductions, money),
                field("unmapped", &Self::unmapped));
 
 QV_JSON_RECORD(TaxSummaryArgs,

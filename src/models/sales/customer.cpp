@@ -28,7 +28,7 @@ QV_JSON_RECORD(Customer,
                field("shipping_contact_name", &Self::shipping_contact_name),
                field("shipping_same_as_billing", &Self::shipping_same_as_billing, defaulted),
                field("payment_terms", &Self::payment_terms),
-               field("credit_limit", &Self::credit_limit),
+               field("credit_limit", &Self::credit_limit, money),
                field("tax_rate_id", &Self::tax_rate_id),
                field("tax_exempt", &Self::tax_exempt, defaulted),
                field("notes", &Self::notes),
@@ -55,7 +55,7 @@ QV_JSON_RECORD(CustomerListRow,
                field("display_name", &Self::display_name),
                field("email", &Self::email),
                field("phone", &Self::phone),
-               field("balance_due", &Self::balance_due),
+               field("balance_due", &Self::balance_due, money),
                field("is_active", &Self::is_active));
 
 }  // namespace qv::models

@@ -34,7 +34,7 @@ QV_JSON_RECORD(UnreportedTaxRate,
                field("description", &Self::description),
                field("is_default", &Self::is_default),
                field("is_active", &Self::is_active),
-               field("tax_held", &Self::tax_held));
+               field("tax_held", &Self::tax_held, money));
 
 QV_JSON_RECORD(ContactArgs, field("contact", &Self::contact));
 

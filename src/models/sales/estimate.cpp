@@ -7,9 +7,11 @@ namespace qv::models {
 QV_JSON_RECORD(Estimate, field("id", &Self::id), field("estimate_number", &Self::estimate_number),
                field("customer_id", &Self::customer_id), field("estimate_date", &Self::estimate_date),
                field("expiry_date", &Self::expiry_date), field("status", &Self::status, defaulted),
-               field("subtotal", &Self::subtotal, defaulted), field("tax_amount", &Self::tax_amount, defaulted),
-               field("discount_amount", &Self::discount_amount, defaulted),
-               field("discount_percent", &Self::discount_percent, defaulted), field("total", &Self::total, defaulted),
+               field("subtotal", &Self::subtotal, defaulted | money),
+               field("tax_amount", &Self::tax_amount, defaulted | money),
+               field("discount_amount", &Self::discount_amount, defaulted | money),
+               field("discount_percent", &Self::discount_percent, defaulted),
+               field("total", &Self::total, defaulted | money),
                field("notes", &Self::notes), field("terms", &Self::terms), field("footer", &Self::footer),
                field("converted_to_invoice_id", &Self::converted_to_invoice_id),
                field("converted_at", &Self::converted_at), field("line_items", &Self::line_items, defaulted),
@@ -30,6 +32,6 @@ QV_JSON_RECORD(EstimateListArgs, field("filter", &Self::filter, defaulted));
 QV_JSON_RECORD(EstimateListRow, field("id", &Self::id), field("estimate_number", &Self::estimate_number),
                field("customer_id", &Self::customer_id), field("customer_name", &Self::customer_name),
                field("estimate_date", &Self::estimate_date), field("expiry_date", &Self::expiry_date),
-               field("status", &Self::status), field("total", &Self::total));
+               field("status", &Self::status), field("total", &Self::total, money));
 
 }  // namespace qv::models

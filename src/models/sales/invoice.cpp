@@ -12,7 +12,8 @@ QV_JSON_RECORD(InvoiceLineItem, field("id", &Self::id), field("invoice_id", &Sel
                field("tax_rate_id", &Self::tax_rate_id), field("attributes", &Self::attributes, defaulted),
                field("sales_order_line_item_id", &Self::sales_order_line_item_id, defaulted),
                field("class_id", &Self::class_id, defaulted), field("location_id", &Self::location_id, defaulted),
-               field("tax_amount", &Self::tax_amount, defaulted), field("line_total", &Self::line_total, defaulted));
+               field("tax_amount", &Self::tax_amount, defaulted | money),
+               field("line_total", &Self::line_total, defaulted | money));
 
 QV_JSON_RECORD(Invoice, field("id", &Self::id), field("invoice_number", &Self::invoice_number),
                field("customer_id", &Self::customer_id), field("currency_code", &Self::currency_code, defaulted),
@@ -21,12 +22,14 @@ QV_JSON_RECORD(Invoice, field("id", &Self::id), field("invoice_number", &Self::i
                field("project_id", &Self::project_id, defaulted),
                field("tax_rate_id", &Self::tax_rate_id, defaulted), field("invoice_date", &Self::invoice_date),
                field("due_date", &Self::due_date), field("status", &Self::status, defaulted),
-               field("subtotal", &Self::subtotal, defaulted), field("tax_amount", &Self::tax_amount, defaulted),
-               field("discount_amount", &Self::discount_amount, defaulted),
+               field("subtotal", &Self::subtotal, defaulted | money),
+               field("tax_amount", &Self::tax_amount, defaulted | money),
+               field("discount_amount", &Self::discount_amount, defaulted | money),
                field("discount_percent", &Self::discount_percent, defaulted),
-               field("total", &Self::total, defaulted), field("amount_paid", &Self::amount_paid, defaulted),
-               field("balance_due", &Self::balance_due, defaulted),
-               field("freight_amount", &Self::freight_amount, defaulted), field("notes", &Self::notes),
+               field("total", &Self::total, defaulted | money),
+               field("amount_paid", &Self::amount_paid, defaulted | money),
+               field("balance_due", &Self::balance_due, defaulted | money),
+               field("freight_amount", &Self::freight_amount, defaulted | money), field("notes", &Self::notes),
                field("terms", &Self::terms), field("ship_via", &Self::ship_via),
                field("customer_po_number", &Self::customer_po_number, defaulted),
                field("expected_date", &Self::expected_date, defaulted), field("bill_to", &Self::bill_to, defaulted),
@@ -37,7 +40,7 @@ QV_JSON_RECORD(Invoice, field("id", &Self::id), field("invoice_number", &Self::i
                field("last_reminder_sent_at", &Self::last_reminder_sent_at),
                field("reminder_count", &Self::reminder_count, defaulted),
                field("next_reminder_date", &Self::next_reminder_date),
-               field("late_fee_amount", &Self::late_fee_amount, defaulted),
+               field("late_fee_amount", &Self::late_fee_amount, defaulted | money),
                field("late_fee_applied_at", &Self::late_fee_applied_at), field("created_at", &Self::created_at),
                field("updated_at", &Self::updated_at), field("row_version", &Self::row_version, defaulted));
 
@@ -54,13 +57,13 @@ QV_JSON_RECORD(InvoiceFilter, field("status", &Self::status), field("customer_id
 QV_JSON_RECORD(InvoiceListRow, field("id", &Self::id), field("invoice_number", &Self::invoice_number),
                field("customer_id", &Self::customer_id), field("customer_name", &Self::customer_name),
                field("invoice_date", &Self::invoice_date), field("due_date", &Self::due_date),
-               field("status", &Self::status), field("total", &Self::total),
-               field("balance_due", &Self::balance_due), field("currency_code", &Self::currency_code),
-               field("home_balance_due", &Self::home_balance_due));
+               field("status", &Self::status), field("total", &Self::total, money),
+               field("balance_due", &Self::balance_due, money), field("currency_code", &Self::currency_code),
+               field("home_balance_due", &Self::home_balance_due, money));
 
 QV_JSON_RECORD(OpenInvoiceForPayment, field("id", &Self::id), field("invoice_number", &Self::invoice_number),
                field("invoice_date", &Self::invoice_date), field("due_date", &Self::due_date),
-               field("total", &Self::total), field("balance_due", &Self::balance_due),
+               field("total", &Self::total, money), field("balance_due", &Self::balance_due, money),
                field("foreign_currency", &Self::foreign_currency));
 
 }  // namespace qv::models

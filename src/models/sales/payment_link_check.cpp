@@ -4,6 +4,6 @@
 
 namespace qv::models {
 
-QV_JSON_RECORD(PaymentLinkCheck, field("paid", &Self::paid), field("amount", &Self::amount));
+QV_JSON_RECORD(PaymentLinkCheck, field("paid", &Self::paid), field("amount", &Self::amount, money));
 
 }  // namespace qv::models

@@ -5,9 +5,9 @@
 namespace qv::models {
 
 QV_JSON_RECORD(ReturnCheck, field("source_type", &Self::source_type), field("source_id", &Self::source_id),
-               field("return_date", &Self::return_date), field("bank_fee", &Self::bank_fee, defaulted),
+               field("return_date", &Self::return_date), field("bank_fee", &Self::bank_fee, defaulted | money),
                field("bank_fee_account_id", &Self::bank_fee_account_id, defaulted),
-               field("customer_fee", &Self::customer_fee, defaulted));
+               field("customer_fee", &Self::customer_fee, defaulted | money));
 
 QV_JSON_RECORD(ReturnCheckArgs, field("request", &Self::request));
 

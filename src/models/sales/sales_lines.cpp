@@ -10,7 +10,8 @@ QV_JSON_RECORD(EstimateLineItem, field("id", &Self::id), field("estimate_id", &S
                field("quantity", &Self::quantity, defaulted), field("unit_price", &Self::unit_price, defaulted),
                field("discount_percent", &Self::discount_percent, defaulted),
                field("tax_rate_id", &Self::tax_rate_id), field("attributes", &Self::attributes, defaulted),
-               field("tax_amount", &Self::tax_amount, defaulted), field("line_total", &Self::line_total, defaulted));
+               field("tax_amount", &Self::tax_amount, defaulted | money),
+               field("line_total", &Self::line_total, defaulted | money));
 
 QV_JSON_RECORD(SalesOrderLineItem, field("id", &Self::id), field("sales_order_id", &Self::sales_order_id),
                field("product_id", &Self::product_id), field("service_id", &Self::service_id, defaulted),
@@ -19,8 +20,8 @@ QV_JSON_RECORD(SalesOrderLineItem, field("id", &Self::id), field("sales_order_id
                field("quantity_invoiced", &Self::quantity_invoiced, defaulted),
                field("unit_price", &Self::unit_price, defaulted),
                field("discount_percent", &Self::discount_percent, defaulted),
-               field("tax_rate_id", &Self::tax_rate_id), field("tax_amount", &Self::tax_amount, defaulted),
-               field("line_total", &Self::line_total, defaulted));
+               field("tax_rate_id", &Self::tax_rate_id), field("tax_amount", &Self::tax_amount, defaulted | money),
+               field("line_total", &Self::line_total, defaulted | money));
 
 QV_JSON_ENUM(SalesOrderStatus, {Self::Open, "open"}, {Self::PartiallyInvoiced, "partially_invoiced"},
              {Self::Closed, "closed"}, {Self::Cancelled, "cancelled"});
@@ -30,10 +31,12 @@ QV_JSON_RECORD(SalesOrder, field("id", &Self::id), field("order_number", &Self::
                field("estimate_id", &Self::estimate_id), field("project_id", &Self::project_id),
                field("order_date", &Self::order_date), field("expected_date", &Self::expected_date),
                field("status", &Self::status, defaulted), field("customer_po_number", &Self::customer_po_number),
-               field("subtotal", &Self::subtotal, defaulted), field("tax_amount", &Self::tax_amount, defaulted),
+               field("subtotal", &Self::subtotal, defaulted | money),
+               field("tax_amount", &Self::tax_amount, defaulted | money),
                field("discount_percent", &Self::discount_percent, defaulted),
-               field("discount_amount", &Self::discount_amount, defaulted), field("total", &Self::total, defaulted),
-               field("freight_amount", &Self::freight_amount, defaulted), field("notes", &Self::notes),
+               field("discount_amount", &Self::discount_amount, defaulted | money),
+               field("total", &Self::total, defaulted | money),
+               field("freight_amount", &Self::freight_amount, defaulted | money), field("notes", &Self::notes),
                field("terms", &Self::terms), field("ship_via", &Self::ship_via),
                field("bill_to", &Self::bill_to, defaulted), field("ship_to", &Self::ship_to, defaulted),
                field("line_items", &Self::line_items, defaulted), field("created_at", &Self::created_at),
@@ -46,12 +49,13 @@ QV_JSON_RECORD(CustomerCreditLine, field("id", &Self::id, defaulted), field("pro
                field("income_account_id", &Self::income_account_id, defaulted),
                field("class_id", &Self::class_id, defaulted), field("location_id", &Self::location_id, defaulted),
                field("tax_rate_id", &Self::tax_rate_id, defaulted), field("restock", &Self::restock, defaulted),
-               field("amount", &Self::amount, defaulted), field("tax_amount", &Self::tax_amount, defaulted));
+               field("amount", &Self::amount, defaulted | money),
+               field("tax_amount", &Self::tax_amount, defaulted | money));
 
 QV_JSON_RECORD(CreditUse, field("credit_id", &Self::credit_id), field("invoice_id", &Self::invoice_id),
-               field("amount", &Self::amount));
+               field("amount", &Self::amount, money));
 
-QV_JSON_RECORD(PaymentApplication, field("invoice_id", &Self::invoice_id), field("amount", &Self::amount));
+QV_JSON_RECORD(PaymentApplication, field("invoice_id", &Self::invoice_id), field("amount", &Self::amount, money));
 
 QV_JSON_RECORD(InvoiceFromOrderLine, field("sales_order_line_item_id", &Self::sales_order_line_item_id),
                field("quantity", &Self::quantity));

@@ -5,12 +5,13 @@
 namespace qv::models {
 
 QV_JSON_RECORD(StatementLine, field("date", &Self::date), field("kind", &Self::kind), field("number", &Self::number),
-               field("detail", &Self::detail), field("charge", &Self::charge), field("credit", &Self::credit),
-               field("balance", &Self::balance));
+               field("detail", &Self::detail), field("charge", &Self::charge, money),
+               field("credit", &Self::credit, money),
+               field("balance", &Self::balance, money));
 
 QV_JSON_RECORD(LateFeeResult, field("invoice_id", &Self::invoice_id), field("invoice_number", &Self::invoice_number),
-               field("customer_name", &Self::customer_name), field("late_fee_amount", &Self::late_fee_amount),
-               field("new_balance_due", &Self::new_balance_due));
+               field("customer_name", &Self::customer_name), field("late_fee_amount", &Self::late_fee_amount, money),
+               field("new_balance_due", &Self::new_balance_due, money));
 
 QV_JSON_RECORD(ReminderResult, field("invoice_id", &Self::invoice_id), field("invoice_number", &Self::invoice_number),
                field("customer_name", &Self::customer_name), field("success", &Self::success),

@@ -14,8 +14,8 @@ QV_JSON_RECORD(SalesOrderListArgs, field("filter", &Self::filter, defaulted));
 QV_JSON_RECORD(SalesOrderSummary, field("id", &Self::id), field("order_number", &Self::order_number),
                field("customer_id", &Self::customer_id), field("customer_name", &Self::customer_name),
                field("order_date", &Self::order_date), field("expected_date", &Self::expected_date),
-               field("status", &Self::status), field("total", &Self::total),
-               field("uninvoiced_total", &Self::uninvoiced_total));
+               field("status", &Self::status), field("total", &Self::total, money),
+               field("uninvoiced_total", &Self::uninvoiced_total, money));
 
 QV_JSON_RECORD(InvoiceFromOrderRequest, field("sales_order_id", &Self::sales_order_id),
                field("invoice_date", &Self::invoice_date), field("due_date", &Self::due_date),

@@ -133,7 +133,7 @@ Result<json::Value> bank_account_summary(db::Database& db, std::int64_t bank_acc
     out.set("reconciled", json::Value(r->reconciled));
     out.set("total", json::Value(r->total));
     out.set("unreconciled", json::Value(r->unreconciled));
-    out.set("unreconciled_amount", json::Value(r->unreconciled_amount));
+    out.set("unreconciled_amount", json::money_value(r->unreconciled_amount));
     return out;
 }
 

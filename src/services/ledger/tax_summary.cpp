@@ -94,7 +94,7 @@ Result<models::TaxSummary> compute_tax_summary(db::Database& db, std::string_vie
         auto it = assigned->find(a.account_id);
         const models::TaxFormLine* line = it == assigned->end() ? nullptr : find_tax_form_line(*definition, it->second);
         if (!line) {
-            summary.unmapped.push_back({json::Value(a.account_id), json::Value(a.label), json::Value(round_cents(a.amount))});
+            summary.unmapped.push_back({json::Value(a.account_id), json::Value(a.label), json::money_value(a.amount)});
             continue;
         }
         const bool against_kind = line->kind == models::TaxFormLineKind::Income ? a.category == "expense"
@@ -102,7 +102,7 @@ Result<models::TaxSummary> compute_tax_summary(db::Database& db, std::string_vie
         const double amount = against_kind ? -a.amount : a.amount;
         TaxLineRun& run = runs[line->code];
         run.total += amount;
-        run.accounts.push_back({json::Value(a.label), json::Value(round_cents(amount))});
+        run.accounts.push_back({json::Value(a.label), json::money_value(amount)});
     }
 
     double income = 0.0;

@@ -18,17 +18,28 @@ namespace {
 
 constexpr std::string_view kReportNotOneReadOnlyStatement = "the report query is not a single read-only statement";
 
-// One cell: integer, finite real, text repaired to UTF-8; null for NULL, a
-// blob or a real that is not finite (json::Value turns those into null).
-json::Value report_cell(const db::Stmt& st, int col) {
+// One cell: integer, finite real (in cents in a currency column), text
+// repaired to UTF-8; null for NULL, a blob or a real that is not finite
+// (json::Value turns those into null).
+json::Value report_cell(const db::Stmt& st, int col, bool currency) {
     switch (st.column_type(col)) {
         case db::ColumnType::Integer: return json::Value(st.get_int64(col));
-        case db::ColumnType::Float: return json::Value(st.get_double(col));
+        case db::ColumnType::Float:
+            return currency ? json::money_value(st.get_double(col)) : json::Value(st.get_double(col));
         case db::ColumnType::Text: return json::Value(util::utf8_lossy(st.text_view(col)));
         case db::ColumnType::Blob:
         case db::ColumnType::Null: break;
     }
     return json::Value();
+}
+
+// Whether a currency column holds amounts, written in cents. The catalogue's
+// rates ("rate", "pay_rate" and their sums and extremes, keyed "rate__sum")
+// are shown as money but carry more decimals than cents.
+bool amount_column(const CompiledReportColumn& c) {
+    if (c.kind != models::ReportFieldKind::Currency) return false;
+    const std::string_view field = std::string_view(c.key).substr(0, c.key.find("__"));
+    return field != "rate" && !field.ends_with("_rate");
 }
 
 }  // namespace
@@ -80,7 +91,8 @@ Result<models::ReportResult> run_report_query(db::Database& db, const models::Re
         }
         std::vector<json::Value> row;
         row.reserve(static_cast<std::size_t>(width));
-        for (int c = 0; c < width; ++c) row.push_back(report_cell(*st, c));
+        for (int c = 0; c < width; ++c)
+            row.push_back(report_cell(*st, c, amount_column(compiled.columns[static_cast<std::size_t>(c)])));
         result.rows.push_back(std::move(row));
     }
     result.row_count = result.rows.size();

@@ -62,12 +62,13 @@ TEST(JournalTemplate, StoredTextKeepsItsShapeAndReadsBack) {
     b.account_id = 14;
     b.credit_amount = 10.125;
     b.line_order = 1;
+    // Amounts are kept in cents (the schedule's store rounds its lines first).
     const std::string text = journal_template_text({a, b});
     EXPECT_EQ(text,
               R"({"lines":[{"id":null,"journal_entry_id":null,"account_id":12,"description":"Rent \"May\"",)"
-              R"("debit_amount":10.125,"credit_amount":0.0,"line_order":0,"class_id":3,"location_id":null,)"
+              R"("debit_amount":10.13,"credit_amount":0.0,"line_order":0,"class_id":3,"location_id":null,)"
               R"("account_number":null,"account_name":null},{"id":null,"journal_entry_id":null,"account_id":14,)"
-              R"("description":null,"debit_amount":0.0,"credit_amount":10.125,"line_order":1,"class_id":null,)"
+              R"("description":null,"debit_amount":0.0,"credit_amount":10.13,"line_order":1,"class_id":null,)"
               R"("location_id":null,"account_number":null,"account_name":null}]})");
     auto back = decode_journal_template(text);
     ASSERT_TRUE(back.has_value()) << back.error();

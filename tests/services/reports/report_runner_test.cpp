@@ -114,6 +114,24 @@ TEST_F(ReportRunner, TransactionsNeverShowUnpostedLines) {
               "[[5.0]]");
 }
 
+// Sums of amounts come in cents; a rate keeps its digits, summed or not.
+TEST_F(ReportRunner, AmountCellsInCentsRatesAsStored) {
+    company.exec(R"sql(
+        INSERT INTO accounts (id, account_number, name, account_type_id) VALUES (9101, 'T-1', 'Test rent', 1);
+        INSERT INTO journal_entries (id, entry_number, entry_date, is_posted) VALUES (9201, 'P-1', '2026-02-01', 1);
+        INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount)
+            VALUES (9201, 9101, 93.1, 0), (9201, 9101, 93.1, 0), (9201, 9101, 93.1, 0);
+        INSERT INTO employees (first_name, last_name, pay_rate) VALUES ('A', 'x', 12.3456), ('B', 'y', 0.2),
+            ('C', 'z', 0.1);
+    )sql");
+    EXPECT_EQ(cells(R"({"data_source":"transactions","aggregates":[{"field":"debit","func":"sum"}],)"
+                    R"("filters":[{"field":"account_number","op":"eq","value":"T-1"}]})"),
+              "[[279.3]]");
+    EXPECT_EQ(cells(R"({"data_source":"employees","columns":["pay_rate"],"sorts":[{"column":"pay_rate","dir":"desc"}]})"),
+              "[[12.3456],[0.2],[0.1]]");
+    EXPECT_EQ(cells(R"({"data_source":"employees","aggregates":[{"field":"pay_rate","func":"max"}]})"), "[[12.3456]]");
+}
+
 TEST_F(ReportRunner, CellsAreIntegersFiniteNumbersRepairedTextOrNull) {
     company.exec("INSERT INTO employees (first_name, last_name, pay_rate, hire_date, department) VALUES "
                  "('A', 'x', 9e999, '2026-01-01', X'61FF62'), ('B', 'y', 12, '2026-01-02', CAST(X'61FF62' AS TEXT)), "

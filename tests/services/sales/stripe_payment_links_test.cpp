@@ -14,6 +14,7 @@
 #include "support/dispatch_call.hpp"
 #include "support/https_stand_in.hpp"
 #include "support/invoice_company.hpp"
+#include "util/money.hpp"
 
 namespace qv {
 namespace {
@@ -100,7 +101,12 @@ TEST_F(StripeLinks, PriceIsTheBalanceInCentsRoundedHalfAwayFromZero) {
         EXPECT_EQ(link->link_url, "https://buy.stripe.test/abc");
         EXPECT_EQ(link->status, "active");
         EXPECT_EQ(link->currency, "usd");
-        EXPECT_DOUBLE_EQ(link->amount, c.balance);  // stored unrounded
+        // Stored as the balance is, replied in cents.
+        ASSERT_TRUE(link->id);
+        EXPECT_DOUBLE_EQ(std::stod(co.scalar_text("SELECT amount FROM invoice_payment_links WHERE id = " +
+                                                  std::to_string(*link->id))),
+                         c.balance);
+        EXPECT_DOUBLE_EQ(link->amount, round_cents(c.balance));
         auto active = call("get_active_payment_link", inv);
         EXPECT_NE(active.body.find("plink_1"), std::string::npos) << active.body;
     }

@@ -69,7 +69,7 @@ RemoteResult remote_reconcile_invoice_payment(const SessionActor& actor, db::Dat
     if (!check) return std::unexpected(std::move(check.error()));
     record_remote_change(actor, db, kInvoices, a->invoice_id);
     json::Value out = json::Value::object();
-    out.set("amount", std::isfinite(check->amount) ? json::Value(check->amount) : json::Value());
+    out.set("amount", std::isfinite(check->amount) ? json::money_value(check->amount) : json::Value());
     out.set("paid", json::Value(check->paid));
     return out;
 }
