@@ -31,31 +31,25 @@
 #include "app_error.hpp"
 #include "db/connection.hpp"
 #include "services/reports/aging.hpp"
+#include "support/growth_figures.hpp"
 #include "support/party_books.hpp"
 
 namespace {
 
-struct AgingFigure {
-    double first_ms = 0, warm_ms = 1e300;
-    std::size_t rows = 0;
-};
+using AgingFigure = qv::bench::GrowthFigure;
 
 // One timed call of an aging; its figure takes the first call's time and the
 // least of the later ones.
 template <class Call>
 void time_once(AgingFigure& f, bool first, Call call) {
-    const auto t0 = std::chrono::steady_clock::now();
-    auto r = call();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    if (!r) {
-        std::fprintf(stderr, "aging failed: %s\n", qv::format_app_error(r.error()).c_str());
-        std::abort();
-    }
-    f.rows = r->items.size();
-    if (first)
-        f.first_ms = ms;
-    else
-        f.warm_ms = std::min(f.warm_ms, ms);
+    qv::bench::time_growth(f, first, [&call] {
+        auto r = call();
+        if (!r) {
+            std::fprintf(stderr, "aging failed: %s\n", qv::format_app_error(r.error()).c_str());
+            std::abort();
+        }
+        return r->items.size();
+    });
 }
 
 struct BookFigures {

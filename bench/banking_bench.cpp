@@ -63,26 +63,7 @@ constexpr int kHalfEntries = 100'000;
 constexpr int kSmallEntries = 20'000;
 
 
-// Day `n` from 2022-01-01 as "YYYY-MM-DD".
-std::string day(int n) {
-    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    int year = 2022;
-    for (;;) {
-        const int in_year = (year % 4 == 0) ? 366 : 365;
-        if (n < in_year) break;
-        n -= in_year;
-        ++year;
-    }
-    int month = 0;
-    for (;; ++month) {
-        const int len = lengths[month] + (month == 1 && year % 4 == 0 ? 1 : 0);
-        if (n < len) break;
-        n -= len;
-    }
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month + 1, n + 1);
-    return buf;
-}
+std::string day(int n) { return qv::bench::day_from_2022(n); }
 
 std::string entry_date(int e) { return day(static_cast<int>(static_cast<long long>(e) * kDays / kEntries)); }
 double entry_amount(int e) { return (e % 3 == 0 ? 1.0 : -1.0) * (5.0 + (e % 9973) / 100.0); }

@@ -43,6 +43,7 @@
 #include "repositories/sales/customer_rows.hpp"
 #include "repositories/sales/invoice_rows.hpp"
 #include "services/sales/invoice_store.hpp"
+#include "support/growth_figures.hpp"
 #include "support/party_books.hpp"
 #include "util/dates.hpp"
 
@@ -91,22 +92,8 @@ struct BookCopy {
     }
 };
 
-struct Figure {
-    double first_ms = 0, warm_ms = 1e300;
-    std::size_t rows = 0;
-};
-
-template <class Call>
-void time_once(Figure& f, bool first, Call call) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const std::size_t rows = call();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    f.rows = rows;
-    if (first)
-        f.first_ms = ms;
-    else
-        f.warm_ms = std::min(f.warm_ms, ms);
-}
+using Figure = qv::bench::GrowthFigure;
+constexpr auto time_once = [](Figure& f, bool first, auto call) { qv::bench::time_growth(f, first, call); };
 
 template <class T>
 std::size_t rows_of(const qv::Result<std::vector<T>>& r) {

@@ -172,9 +172,13 @@ Status refresh_held_lines(db::Connection& conn, std::int64_t ledger) {
         }
         auto stale = count_of(conn, fmt::format("SELECT COUNT(*) FROM {}", db::kRegisterStale));
         if (!stale) return fail(AppError::from_sqlite(stale.error()));
-        auto lines = count_of(conn, fmt::format("SELECT COUNT(*) FROM {}", db::kRegisterLines));
-        if (!lines) return fail(AppError::from_sqlite(lines.error()));
-        if (!through || (*stale > kStaleEntriesOneByOne && *stale * 4 > *lines)) {
+        bool again = !through;
+        if (!again && *stale > kStaleEntriesOneByOne) {
+            auto lines = count_of(conn, fmt::format("SELECT COUNT(*) FROM {}", db::kRegisterLines));
+            if (!lines) return fail(AppError::from_sqlite(lines.error()));
+            again = *stale * 4 > *lines;
+        }
+        if (again) {
             if (auto r = conn.execute(fmt::format("DELETE FROM {}", db::kRegisterLines)); !r)
                 return fail(AppError::from_sqlite(r.error()));
             for (const auto account : *held)
@@ -201,10 +205,23 @@ Status refresh_held_lines(db::Connection& conn, std::int64_t ledger) {
     return {};
 }
 
+// True when the account's lines are held, no entry is stale and no line is
+// above the mark: nothing to write (so a read-only file reads the keys too).
+DbResult<bool> keys_current(db::Connection& conn, std::int64_t ledger) {
+    static const std::string sql = fmt::format(
+        "SELECT EXISTS (SELECT 1 FROM {0} WHERE account_id = ?1) AND NOT EXISTS (SELECT 1 FROM {1}) AND "
+        "COALESCE((SELECT MAX(through_line) FROM {2}) >= (SELECT COALESCE(MAX(id), 0) FROM journal_entry_lines), 0)",
+        db::kRegisterAccounts, db::kRegisterStale, db::kRegisterMark);
+    return conn.query_row(sql, [](db::Stmt& s) { return s.get_int64(0) != 0; }, ledger);
+}
+
 }  // namespace
 
 bool refresh_register_keys(db::Connection& conn, std::int64_t ledger) {
     if (!db::register_keys_ready(conn)) return false;
+    auto current = keys_current(conn, ledger);
+    if (!current) return false;
+    if (*current) return true;
     if (!conn.exec_batch("SAVEPOINT qv_register_keys")) return false;
     if (refresh_held_lines(conn, ledger)) return conn.exec_batch("RELEASE qv_register_keys").has_value();
     (void)conn.exec_batch("ROLLBACK TO qv_register_keys");

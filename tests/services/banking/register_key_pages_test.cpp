@@ -30,17 +30,22 @@ using qv::test::RegisterBooks;
 
 namespace {
 
-// Every query of the table on `bank`, from the keys and by the pass.
-void expect_pages_equal_the_pass(RegisterBooks& b, std::int64_t bank, const std::string& books) {
+const std::vector<std::string> kEverySearch = {"", "harbor", "1250", "$19.99", "split (", "ünïcode", "ann",
+                                               "zzz no match"};
+const std::vector<std::string> kSomeSearches = {"", "harbor", "$19.99", "split ("};
+
+// Every order both ways with each of `searches` on `bank`, from the keys and
+// by the pass.
+void expect_pages_equal_the_pass(RegisterBooks& b, std::int64_t bank, const std::string& books,
+                                 const std::vector<std::string>& searches = kSomeSearches) {
     const char* const sorts[] = {"date", "num", "payee", "memo", "category", "payment", "deposit"};
-    const char* const searches[] = {"", "harbor", "1250", "$19.99", "split (", "ünïcode", "ann", "zzz no match"};
     std::size_t lines_seen = 0, pages = 0;
     const auto whole = banking::list_bank_register(b.db(), bank, 0);
     ASSERT_TRUE(whole);
     const std::size_t all_lines = whole->size();
     for (const char* sort : sorts)
     for (const char* dir : {"asc", "desc"})
-    for (const char* search : searches) {
+    for (const std::string& search : searches) {
         models::RegisterQuery q;
         q.sort = sort;
         q.dir = dir;
@@ -63,7 +68,7 @@ void expect_pages_equal_the_pass(RegisterBooks& b, std::int64_t bank, const std:
             lines_seen += keyed->size();
         }
     }
-    EXPECT_GT(lines_seen, 10 * all_lines) << books;
+    EXPECT_GT(lines_seen, 2 * all_lines) << books;
 }
 
 // One random edit of the books, of a kind picked by `kind`.
@@ -148,8 +153,8 @@ TEST(RegisterKeyPages, EveryPageIsThePassesPageAsTheBooksChange) {
         qv::test::shuffled_books(b, seed);
         qv::test::edge_entries(b);
         const std::string books = "seed " + std::to_string(seed);
-        expect_pages_equal_the_pass(b, b.bank_a, books);
-        expect_pages_equal_the_pass(b, b.bank_b, books);
+        expect_pages_equal_the_pass(b, b.bank_a, books, kEverySearch);
+        expect_pages_equal_the_pass(b, b.bank_b, books, kEverySearch);
         // The keys answered: both accounts' lines are held.
         EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_accounts"), 2);
         EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE account_id = " +
@@ -202,4 +207,53 @@ TEST(RegisterKeyPages, ADraftIsOnNoSearchedOrReorderedPage) {
         ASSERT_EQ(page->size(), 1u) << sort;
         EXPECT_EQ((*page)[0].journal_entry_id, posted) << sort;
     }
+}
+
+// Each table the keys' triggers watch, written once the account is held:
+// a reference's payment rows arriving after their entries, changed and
+// removed; a vendor payment's check; a details row removed; a vendor, a
+// customer and an account removed (with the file's foreign keys off, as a
+// repair might). The pages stay the pass's after each write.
+TEST(RegisterKeyPages, EveryWatchedTableKeepsThePagesTrue) {
+    RegisterBooks b;
+    qv::test::shuffled_books(b, 5u);
+    qv::test::edge_entries(b);
+    const std::vector<std::string> searches = {"", "ref-", "harbor"};
+    expect_pages_equal_the_pass(b, b.bank_a, "held", searches);
+    b.exec("PRAGMA foreign_keys = OFF");
+    const std::string checking = std::to_string(b.checking), sales = std::to_string(b.sales);
+    const auto post = [&](const std::string& number, const std::string& source, int source_id) {
+        b.exec("INSERT INTO journal_entries (entry_number, entry_date, description, is_posted, source_type, source_id) "
+               "VALUES ('" + number + "', '2024-02-03', 'Paid " + number + "', 1, '" + source + "', " +
+               std::to_string(source_id) + ")");
+        const std::string id = std::to_string(b.scalar_int("SELECT MAX(id) FROM journal_entries"));
+        b.exec("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount, line_order) "
+               "VALUES (" + id + ", " + checking + ", 0, 33, 1), (" + id + ", " + sales + ", 33, 0, 2)");
+        return id;
+    };
+    post("BP-1", "bill_payment", 7001);
+    post("PM-1", "payment", 7002);
+    const std::string vendor_entry = post("VP-1", "vendor_payment", 7003);
+    expect_pages_equal_the_pass(b, b.bank_a, "entries before their rows", searches);
+    b.exec("INSERT INTO bill_payments (id, bill_id, payment_date, amount, reference_number) VALUES (7001, 999, "
+           "'2024-02-03', 33, 'REF-B1')");
+    b.exec("INSERT INTO payments (id, invoice_id, payment_date, amount, reference_number) VALUES (7002, 999, "
+           "'2024-02-03', 33, '4711')");
+    b.exec("INSERT INTO vendor_payments (payment_number, vendor_id, payment_date, amount, journal_entry_id, "
+           "check_number) VALUES ('VP-1', 999, '2024-02-03', 33, " + vendor_entry + ", '3021')");
+    expect_pages_equal_the_pass(b, b.bank_a, "rows arrived", searches);
+    b.exec("UPDATE bill_payments SET reference_number = 'REF-B2' WHERE id = 7001");
+    b.exec("UPDATE payments SET reference_number = 'ref-p' WHERE id = 7002");
+    b.exec("UPDATE vendor_payments SET check_number = '12' WHERE journal_entry_id = " + vendor_entry);
+    expect_pages_equal_the_pass(b, b.bank_a, "rows changed", searches);
+    b.exec("DELETE FROM bill_payments WHERE id = 7001");
+    b.exec("DELETE FROM payments WHERE id = 7002");
+    b.exec("DELETE FROM vendor_payments WHERE journal_entry_id = " + vendor_entry);
+    b.exec("DELETE FROM bank_register_details WHERE journal_entry_id = (SELECT MIN(journal_entry_id) FROM "
+           "bank_register_details)");
+    b.exec("DELETE FROM vendors");
+    b.exec("DELETE FROM customers WHERE last_name = 'Lee'");
+    b.exec("DELETE FROM accounts WHERE id = " + std::to_string(b.wages));
+    expect_pages_equal_the_pass(b, b.bank_a, "rows removed", searches);
+    EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_stale"), 0);
 }

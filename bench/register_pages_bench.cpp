@@ -1,0 +1,267 @@
+// The bank register's searched and reordered pages as its history grows,
+// before and after, in one run: books whose checking account holds 20,000
+// and 200,000 journal lines over three years (every 10th entry a register
+// check or deposit with its details row, payees "Vendor 0".."Vendor 699",
+// every 100th entry voiding the register entry before it; the other side of
+// each on sales or an expense account). Each book is built once and kept
+// under /tmp ("quorvane-register-pages-<lines>.db"; removed by hand to build
+// it again); every run works on a copy of it.
+//
+// The cases, each a page of 200 unless said: the date-ordered page (the
+// register's own, newest first, and one from the middle of the history);
+// each column order both ways; a search that many lines match ("vendor 1")
+// as a page and whole (as the screen asks for a filter's matches), one that
+// none match, and an amount. Before: the one pass over the account
+// (list_bank_register_matching_by_pass). After: the page from the kept keys.
+// The keys' first build on the copy is timed apart. Figures: the first
+// round's call and the best of the later ones, then the large book's warm
+// figure over the small one's and over the date-ordered page's.
+//
+// QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of lines,
+// QV_BENCH_ROUNDS another number of rounds (7).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app_error.hpp"
+#include "db/connection.hpp"
+#include "models/banking/bank_register.hpp"
+#include "models/banking/register_query.hpp"
+#include "services/banking/register_view.hpp"
+#include "support/bench_fixture.hpp"
+#include "support/growth_figures.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qv::bench::fixture_check;
+using qv::bench::GrowthFigure;
+
+constexpr int kDays = 1096;  // 2022-01-01 .. 2024-12-31
+
+std::string day(int n) { return qv::bench::day_from_2022(n); }
+
+double entry_amount(int e) { return (e % 3 == 0 ? 1.0 : -1.0) * (5.0 + (e % 9973) / 100.0); }
+
+// Builds the book of `lines` lines on the checking account in `path`.
+void build_book(const fs::path& path, int lines) {
+    auto db = qv::db::open_company_database(path.string());
+    fixture_check(db.has_value(), "open");
+    auto g = qv::db::lock_connection(**db);
+    auto& c = g.conn();
+    auto id_of = [&](const char* number) {
+        auto r = c.query_row("SELECT id FROM accounts WHERE account_number = ?1",
+                             [](qv::db::Stmt& s) { return s.get_int64(0); }, number);
+        fixture_check(r.has_value(), number);
+        return *r;
+    };
+    const auto checking = id_of("1010"), sales = id_of("4000"), expense = id_of("6500");
+    fixture_check(c.exec_batch("BEGIN").has_value(), "begin");
+    fixture_check(c.execute("INSERT INTO bank_accounts (name, account_type, ledger_account_id) VALUES ('Operating', "
+                            "'checking', ?1)",
+                            checking)
+                      .has_value(),
+                  "bank account");
+    const std::int64_t bank = c.last_insert_rowid();
+    std::int64_t last_register_entry = 0;
+    for (int e = 0; e < lines; ++e) {
+        const bool register_entry = e % 10 == 0;
+        const bool reversal = e % 100 == 1;
+        const std::string payee = "Vendor " + std::to_string(e % 700);
+        const double a = entry_amount(e);
+        fixture_check(c.execute("INSERT INTO journal_entries (entry_number, entry_date, description, is_posted, "
+                                "source_type, source_id, reverses_entry_id) VALUES (?1, ?2, ?3, 1, ?4, ?5, ?6)",
+                                "R-" + std::to_string(e), day(static_cast<int>(static_cast<long long>(e) * kDays / lines)),
+                                register_entry ? "Check #" + std::to_string(e) + " \xE2\x80\x94 " + payee
+                                               : "Bench entry " + std::to_string(e % 50),
+                                register_entry ? std::optional<std::string>("bank_register")
+                                : reversal     ? std::optional<std::string>("reversal")
+                                               : std::nullopt,
+                                register_entry ? std::optional<std::int64_t>(bank) : std::nullopt,
+                                reversal ? std::optional<std::int64_t>(last_register_entry) : std::nullopt)
+                          .has_value(),
+                      "entry");
+        const std::int64_t entry_id = c.last_insert_rowid();
+        if (register_entry) {
+            last_register_entry = entry_id;
+            fixture_check(c.execute("INSERT INTO bank_register_details (journal_entry_id, bank_account_id, entry_type, "
+                                    "payee, check_number) VALUES (?1, ?2, ?3, ?4, ?5)",
+                                    entry_id, bank, a > 0 ? "deposit" : "check", payee, std::to_string(e))
+                              .has_value(),
+                          "details");
+        }
+        fixture_check(c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
+                                "credit_amount, line_order) VALUES (?1, ?2, ?3, ?4, 1), (?1, ?5, ?4, ?3, 2)",
+                                entry_id, checking, a > 0 ? a : 0.0, a < 0 ? -a : 0.0, a > 0 ? sales : expense)
+                          .has_value(),
+                      "lines");
+    }
+    fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
+}
+
+fs::path kept_book(int lines) {
+    const fs::path kept = fs::temp_directory_path() / ("quorvane-register-pages-" + std::to_string(lines) + ".db");
+    if (fs::exists(kept)) return kept;
+    const auto t0 = std::chrono::steady_clock::now();
+    const fs::path part = kept.string() + ".part";
+    fs::remove(part);
+    build_book(part, lines);
+    fs::rename(part, kept);
+    std::fprintf(stderr, "book of %d lines built in %.1f s\n", lines,
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    return kept;
+}
+
+// A copy of the kept book, opened; its folder goes with it.
+struct BookCopy {
+    fs::path dir;
+    std::shared_ptr<qv::db::Database> db;
+    explicit BookCopy(const fs::path& kept) {
+        dir = fs::temp_directory_path() / ("quorvane-register-copy-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy_file(kept, dir / "accounting.db");
+        auto opened = qv::db::open_company_database((dir / "accounting.db").string());
+        fixture_check(opened.has_value(), "open copy");
+        db = *opened;
+    }
+    ~BookCopy() {
+        db.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+std::size_t rows_of(const qv::Result<std::vector<qv::models::BankRegisterLine>>& r) {
+    if (!r) {
+        std::fprintf(stderr, "register failed: %s\n", qv::format_app_error(r.error()).c_str());
+        std::abort();
+    }
+    return r->size();
+}
+
+struct RegisterCase {
+    std::string name;
+    qv::models::RegisterQuery query;
+    std::int64_t limit = 200, offset = 0;
+};
+
+std::vector<RegisterCase> register_cases() {
+    std::vector<RegisterCase> out;
+    const auto with = [](std::string sort, std::string dir, std::string search = {}) {
+        qv::models::RegisterQuery q;
+        q.sort = std::move(sort);
+        q.dir = std::move(dir);
+        q.search = std::move(search);
+        return q;
+    };
+    for (const char* sort : {"num", "payee", "memo", "category", "payment", "deposit"})
+        for (const char* dir : {"asc", "desc"})
+            out.push_back({std::string(sort) + " " + dir, with(sort, dir)});
+    out.push_back({"search \"vendor 1\"", with("date", "desc", "vendor 1")});
+    out.push_back({"search \"vendor 1\", all", with("date", "desc", "vendor 1"), 0});
+    out.push_back({"search \"vendor 1\" by payee", with("payee", "asc", "vendor 1")});
+    out.push_back({"search none match", with("date", "desc", "no such payee")});
+    out.push_back({"search \"$19.99\"", with("date", "desc", "$19.99")});
+    return out;
+}
+
+struct BookFigures {
+    int lines = 0;
+    GrowthFigure date_page, date_middle, build;
+    std::vector<std::pair<std::string, GrowthFigure>> before, after;
+};
+
+void run_book(BookFigures& out, int lines, int rounds) {
+    out.lines = lines;
+    const fs::path kept = kept_book(lines);
+    BookCopy copy(kept);
+    auto& db = *copy.db;
+    std::int64_t bank = 0;
+    {
+        auto g = qv::db::lock_connection(db);
+        auto id = g->query_row("SELECT id FROM bank_accounts WHERE name = 'Operating'",
+                               [](qv::db::Stmt& s) { return s.get_int64(0); });
+        fixture_check(id.has_value(), "bank account id");
+        bank = *id;
+    }
+    const auto cases = register_cases();
+    // The keys' first build: the first searched page on the copy.
+    qv::bench::time_growth(out.build, true, [&] {
+        return rows_of(qv::banking::list_bank_register_matching(db, bank, cases[0].query, 200, 0));
+    });
+    out.build.warm_ms = out.build.first_ms;
+    std::vector<GrowthFigure> before(cases.size()), after(cases.size());
+    for (int round = 0; round < rounds; ++round) {
+        const bool first = round == 0;
+        qv::bench::time_growth(out.date_page, first,
+                               [&] { return rows_of(qv::banking::list_bank_register(db, bank, 200, 0)); });
+        qv::bench::time_growth(out.date_middle, first,
+                               [&] { return rows_of(qv::banking::list_bank_register(db, bank, 200, lines / 2)); });
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            const auto& c = cases[k];
+            qv::bench::time_growth(before[k], first, [&] {
+                return rows_of(qv::banking::list_bank_register_matching_by_pass(db, bank, c.query, c.limit, c.offset));
+            });
+            qv::bench::time_growth(after[k], first, [&] {
+                return rows_of(qv::banking::list_bank_register_matching(db, bank, c.query, c.limit, c.offset));
+            });
+        }
+    }
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        out.before.emplace_back(cases[k].name, before[k]);
+        out.after.emplace_back(cases[k].name, after[k]);
+    }
+}
+
+void print_table(const char* title, const BookFigures& small, const BookFigures& large,
+                 const std::vector<std::pair<std::string, GrowthFigure>>& s_rows,
+                 const std::vector<std::pair<std::string, GrowthFigure>>& l_rows) {
+    std::fprintf(stderr, "\n%s\n%-30s %11s %11s %11s %11s %9s %9s\n", title, "page (ms)", "small first",
+                 "small warm", "large first", "large warm", "large/sm", "/date pg");
+    for (std::size_t k = 0; k < s_rows.size() && k < l_rows.size(); ++k) {
+        const GrowthFigure& s = s_rows[k].second;
+        const GrowthFigure& l = l_rows[k].second;
+        std::fprintf(stderr, "%-30s %11.2f %11.2f %11.2f %11.2f %8.1fx %8.1fx   (%zu / %zu rows)\n",
+                     s_rows[k].first.c_str(), s.first_ms, s.warm_ms, l.first_ms, l.warm_ms, l.warm_ms / s.warm_ms,
+                     l.warm_ms / large.date_page.warm_ms, s.rows, l.rows);
+    }
+    (void)small;
+}
+
+int env_int(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atoi(v) : fallback;
+}
+
+}  // namespace
+
+int main() {
+    const int small_n = env_int("QV_BENCH_SMALL", 20'000);
+    const int large_n = env_int("QV_BENCH_LARGE", 200'000);
+    const int rounds = std::max(2, env_int("QV_BENCH_ROUNDS", 7));
+    BookFigures small, large;
+    run_book(small, small_n, rounds);
+    run_book(large, large_n, rounds);
+    std::fprintf(stderr, "\nregisters of %d and %d lines, %d rounds\n", small_n, large_n, rounds);
+    const std::vector<std::pair<std::string, GrowthFigure>> s_date = {{"date page, newest", small.date_page},
+                                                                      {"date page, middle", small.date_middle},
+                                                                      {"keys' first build", small.build}};
+    const std::vector<std::pair<std::string, GrowthFigure>> l_date = {{"date page, newest", large.date_page},
+                                                                      {"date page, middle", large.date_middle},
+                                                                      {"keys' first build", large.build}};
+    print_table("the register's own order", small, large, s_date, l_date);
+    print_table("before (the one pass)", small, large, small.before, large.before);
+    print_table("after (the kept keys)", small, large, small.after, large.after);
+    return 0;
+}
