@@ -13,6 +13,7 @@
 // as a page and whole (as the screen asks for a filter's matches), one that
 // none match, and an amount. Before: the one pass over the account
 // (list_bank_register_matching_by_pass). After: the page from the kept keys.
+// Each on a copy of its own.
 // The keys' first build on the copy is timed apart. Figures: the first
 // round's call and the best of the later ones, then the large book's warm
 // figure over the small one's and over the date-ordered page's.
@@ -126,8 +127,8 @@ fs::path kept_book(int lines) {
 struct BookCopy {
     fs::path dir;
     std::shared_ptr<qv::db::Database> db;
-    explicit BookCopy(const fs::path& kept) {
-        dir = fs::temp_directory_path() / ("quorvane-register-copy-" + std::to_string(::getpid()));
+    BookCopy(const fs::path& kept, const std::string& tag) {
+        dir = fs::temp_directory_path() / ("quorvane-register-copy-" + tag + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::copy_file(kept, dir / "accounting.db");
@@ -185,8 +186,11 @@ struct BookFigures {
 void run_book(BookFigures& out, int lines, int rounds) {
     out.lines = lines;
     const fs::path kept = kept_book(lines);
-    BookCopy copy(kept);
-    auto& db = *copy.db;
+    // Each way on a copy of its own, so that neither reads through the
+    // other's page cache.
+    BookCopy before_copy(kept, "before"), after_copy(kept, "after");
+    auto& db = *after_copy.db;
+    auto& earlier = *before_copy.db;
     std::int64_t bank = 0;
     {
         auto g = qv::db::lock_connection(db);
@@ -202,6 +206,9 @@ void run_book(BookFigures& out, int lines, int rounds) {
     });
     out.build.warm_ms = out.build.first_ms;
     std::vector<GrowthFigure> before(cases.size()), after(cases.size());
+    // QV_BENCH_CASE: only the cases whose names hold this text; QV_BENCH_AFTER_ONLY: no "before" (to profile).
+    const char* only = std::getenv("QV_BENCH_CASE");
+    const bool after_only = std::getenv("QV_BENCH_AFTER_ONLY") != nullptr;
     for (int round = 0; round < rounds; ++round) {
         const bool first = round == 0;
         qv::bench::time_growth(out.date_page, first,
@@ -210,8 +217,11 @@ void run_book(BookFigures& out, int lines, int rounds) {
                                [&] { return rows_of(qv::banking::list_bank_register(db, bank, 200, lines / 2)); });
         for (std::size_t k = 0; k < cases.size(); ++k) {
             const auto& c = cases[k];
+            if (only && c.name.find(only) == std::string::npos) continue;
+            if (!after_only)
             qv::bench::time_growth(before[k], first, [&] {
-                return rows_of(qv::banking::list_bank_register_matching_by_pass(db, bank, c.query, c.limit, c.offset));
+                return rows_of(
+                    qv::banking::list_bank_register_matching_by_pass(earlier, bank, c.query, c.limit, c.offset));
             });
             qv::bench::time_growth(after[k], first, [&] {
                 return rows_of(qv::banking::list_bank_register_matching(db, bank, c.query, c.limit, c.offset));

@@ -17,10 +17,10 @@ constexpr std::string_view kRegisterGlob = "qv_perf_regkeys_*";
 constexpr std::string_view kRegisterByEntry = "qv_perf_regkeys_by_entry";
 
 // The objects register_keys_ready looks for (the triggers are made with them).
-constexpr std::array<std::string_view, 11> kRegisterObjects = {
-    kRegisterLines,    kRegisterAccounts, kRegisterStale,      kRegisterMark,     kRegisterByNum,
+constexpr std::array<std::string_view, 12> kRegisterObjects = {
+    kRegisterLines,    kRegisterAccounts, kRegisterStale,      kRegisterMark,      kRegisterByNum,
     kRegisterByPayee,  kRegisterByMemo,   kRegisterByCategory, kRegisterByPayment, kRegisterByDeposit,
-    kRegisterByEntry};
+    kRegisterByDay,    kRegisterByEntry};
 
 // Marks stale the entries `entries` gives (SQL: a SELECT of entry ids, or
 // one id as an expression); a NULL id is no entry.
@@ -57,6 +57,9 @@ std::vector<DerivedObject> register_objects() {
         out.push_back({std::string(name), fmt::format("CREATE INDEX {} ON {}(account_id, {}, entry_date, entry_id, "
                                                       "line_id)",
                                                       name, kRegisterLines, key)});
+    out.push_back({std::string(kRegisterByDay),
+                   fmt::format("CREATE INDEX {} ON {}(account_id, entry_date, entry_id, line_id, debit, credit)",
+                               kRegisterByDay, kRegisterLines)});
     out.push_back({std::string(kRegisterByEntry),
                    fmt::format("CREATE INDEX {} ON {}(entry_id)", kRegisterByEntry, kRegisterLines)});
     out.push_back({std::string(kRegisterAccounts),

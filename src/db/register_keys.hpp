@@ -7,8 +7,8 @@
 //   qv_perf_regkeys_lines(account_id, entry_date, entry_id, line_id, debit, credit,
 //                          num_key, payee_key, memo_key, category_key, search_text)
 //       keyed by (account_id, entry_date, entry_id, line_id): the register's
-//       order; one index per column order (the key, then that order), and
-//       one by entry.
+//       order; one index per column order (the key, then that order), one
+//       of that order with the amounts alone, and one by entry.
 //   qv_perf_regkeys_accounts(account_id)   the ledger accounts whose lines are held
 //   qv_perf_regkeys_stale(entry_id)        entries whose held lines may be out of date
 //   qv_perf_regkeys_mark(through_line)     journal lines above this id are not yet held
@@ -45,6 +45,8 @@ inline constexpr std::string_view kRegisterByMemo = "qv_perf_regkeys_by_memo";
 inline constexpr std::string_view kRegisterByCategory = "qv_perf_regkeys_by_category";
 inline constexpr std::string_view kRegisterByPayment = "qv_perf_regkeys_by_payment";
 inline constexpr std::string_view kRegisterByDeposit = "qv_perf_regkeys_by_deposit";
+// The register's order with the amounts alone: what a running balance reads.
+inline constexpr std::string_view kRegisterByDay = "qv_perf_regkeys_by_day";
 
 // At open: makes the objects when the file's are not these (their rows then
 // start empty: no account held). A failure (a read-only or busy file) is

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -24,6 +25,7 @@ namespace {
 struct KeyedLine {
     std::int64_t line_id = 0;
     std::string date;
+    std::int64_t entry_id = 0;
 };
 
 // A column order's kept key and the index that holds it.
@@ -67,13 +69,13 @@ Status bind_key(db::Stmt& st, int index, const Key& key) {
     return {};
 }
 
-// Appends the rows (line id, date) of a stepped statement.
+// Appends the rows (line id, date, entry id) of a stepped statement.
 Status take_rows(db::Stmt& st, std::vector<KeyedLine>& out) {
     for (;;) {
         auto has = st.step();
         if (!has) return fail(AppError::from_sqlite(has.error()));
         if (!*has) return {};
-        out.push_back(KeyedLine{st.get_int64(0), st.get_text(1)});
+        out.push_back(KeyedLine{st.get_int64(0), st.get_text(1), st.get_int64(2)});
     }
 }
 
@@ -96,7 +98,7 @@ Status ascending_page(db::Connection& conn, std::int64_t ledger, const KeyColumn
     auto first = conn.prepare(fmt::format("SELECT {0} {1} ORDER BY {0} LIMIT 1", key.column, from));
     auto next = conn.prepare(fmt::format("SELECT {0} {1} AND {0} > ?2 ORDER BY {0} LIMIT 1", key.column, from));
     auto count = conn.prepare(fmt::format("SELECT COUNT(*) {} AND {} = ?2", from, key.column));
-    auto group = conn.prepare(fmt::format("SELECT line_id, entry_date {} AND {} = ?2 ORDER BY {} LIMIT ?3 OFFSET ?4",
+    auto group = conn.prepare(fmt::format("SELECT line_id, entry_date, entry_id {} AND {} = ?2 ORDER BY {} LIMIT ?3 OFFSET ?4",
                                           from, key.column, kNewestFirst));
     for (auto* st : {&first, &next, &count, &group})
         if (!*st) return fail(AppError::from_sqlite(st->error()));
@@ -158,7 +160,7 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
         key ? fmt::format("{} {}, {}", key->column, asc ? "ASC" : "DESC", kNewestFirst)
             : std::string(asc ? "entry_date, entry_id, line_id" : kNewestFirst);
     const std::string indexed = key && needle.empty() && !asc ? fmt::format(" INDEXED BY {}", key->index) : "";
-    std::string sql = fmt::format("SELECT line_id, entry_date FROM {}{} WHERE account_id = ?1", db::kRegisterLines,
+    std::string sql = fmt::format("SELECT line_id, entry_date, entry_id FROM {}{} WHERE account_id = ?1", db::kRegisterLines,
                                   indexed);
     if (needle.empty()) return rows_of(conn, sql + " ORDER BY " + order + " LIMIT ?2 OFFSET ?3", out, ledger, take, skip);
     sql += fmt::format(" AND {} ORDER BY {} LIMIT ?2 OFFSET ?3", kSearchSql, order);
@@ -188,20 +190,30 @@ Result<std::vector<double>> balances_of(db::Connection& conn, std::int64_t ledge
     };
     bool done = false;
     if (lines.size() <= kBalancesByDay) {
+        // Each day the page touches, up to its last line on the page.
+        std::vector<const KeyedLine*> last;  // by day, in day order
+        for (const auto& l : lines) last.push_back(&l);
+        std::sort(last.begin(), last.end(), [](const KeyedLine* a, const KeyedLine* b) {
+            return std::tie(a->date, a->entry_id, a->line_id) > std::tie(b->date, b->entry_id, b->line_id);
+        });
+        last.erase(std::unique(last.begin(), last.end(),
+                               [](const KeyedLine* a, const KeyedLine* b) { return a->date == b->date; }),
+                   last.end());
+        std::reverse(last.begin(), last.end());
         std::vector<std::string> days;
-        for (const auto& l : lines) days.push_back(l.date);
-        std::sort(days.begin(), days.end());
-        days.erase(std::unique(days.begin(), days.end()), days.end());
+        for (const auto* l : last) days.push_back(l->date);
         auto openings = repo::register_openings_before(conn, ledger, days);
         if (!openings) return fail(AppError::from_sqlite(openings.error()));
         if (*openings) {
-            auto st = conn.prepare(fmt::format("SELECT line_id, debit, credit FROM {} WHERE account_id = ?1 AND "
-                                               "entry_date = ?2 ORDER BY entry_id, line_id",
-                                               db::kRegisterLines));
+            auto st = conn.prepare(fmt::format("SELECT line_id, debit, credit FROM {} INDEXED BY {} WHERE account_id = "
+                                               "?1 AND entry_date = ?2 AND (entry_id, line_id) <= (?3, ?4) ORDER BY "
+                                               "entry_id, line_id",
+                                               db::kRegisterLines, db::kRegisterByDay));
             if (!st) return fail(AppError::from_sqlite(st.error()));
-            for (std::size_t d = 0; d < days.size(); ++d) {
+            for (std::size_t d = 0; d < last.size(); ++d) {
                 st->reset();
-                if (auto b = st->bind_all(ledger, days[d]); !b) return fail(AppError::from_sqlite(b.error()));
+                if (auto b = st->bind_all(ledger, last[d]->date, last[d]->entry_id, last[d]->line_id); !b)
+                    return fail(AppError::from_sqlite(b.error()));
                 const auto& o = (**openings)[d];
                 if (auto r = walk(*st, RegisterRunning{o.cents, o.rest}); !r) return fail(r.error());
             }
@@ -209,9 +221,9 @@ Result<std::vector<double>> balances_of(db::Connection& conn, std::int64_t ledge
         }
     }
     if (!done) {
-        auto st = conn.prepare(fmt::format(
-            "SELECT line_id, debit, credit FROM {} WHERE account_id = ?1 ORDER BY entry_date, entry_id, line_id",
-            db::kRegisterLines));
+        auto st = conn.prepare(fmt::format("SELECT line_id, debit, credit FROM {} INDEXED BY {} WHERE account_id = ?1 "
+                                           "ORDER BY entry_date, entry_id, line_id",
+                                           db::kRegisterLines, db::kRegisterByDay));
         if (!st) return fail(AppError::from_sqlite(st.error()));
         if (auto b = st->bind_all(ledger); !b) return fail(AppError::from_sqlite(b.error()));
         if (auto r = walk(*st, RegisterRunning{}); !r) return fail(r.error());
