@@ -44,6 +44,7 @@
 #include "repositories/sales/invoice_rows.hpp"
 #include "services/sales/invoice_store.hpp"
 #include "support/growth_figures.hpp"
+#include "support/kept_books.hpp"
 #include "support/party_books.hpp"
 #include "util/dates.hpp"
 
@@ -60,36 +61,16 @@ void check(bool ok, const char* what) {
 
 // The kept book of `invoices`, built when it is not there yet.
 fs::path kept_book(int invoices) {
-    const fs::path kept = fs::temp_directory_path() / ("quorvane-list-pages-" + std::to_string(invoices) + ".db");
-    if (fs::exists(kept)) return kept;
-    const auto t0 = std::chrono::steady_clock::now();
-    auto books = qv::bench::build_party_books(qv::bench::growth_party_book_size(invoices), "lists");
-    books->state.database.reset();
-    fs::copy_file(books->dir / "accounting.db", kept.string() + ".part", fs::copy_options::overwrite_existing);
-    fs::rename(kept.string() + ".part", kept);
-    std::fprintf(stderr, "book of %d invoices built in %.1f s\n", invoices,
-                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    return kept;
+    return qv::bench::kept_book("quorvane-list-pages-" + std::to_string(invoices) + ".db", [invoices](const fs::path& part) {
+        auto books = qv::bench::build_party_books(qv::bench::growth_party_book_size(invoices), "lists");
+        books->state.database.reset();
+        fs::copy_file(books->dir / "accounting.db", part, fs::copy_options::overwrite_existing);
+    });
 }
 
 // A copy of the kept book, opened; its folder goes with it.
-struct BookCopy {
-    fs::path dir;
-    std::shared_ptr<qv::db::Database> db;
-    BookCopy(const fs::path& kept, const std::string& tag) {
-        dir = fs::temp_directory_path() / ("quorvane-list-copy-" + tag + "-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::copy_file(kept, dir / "accounting.db");
-        auto opened = qv::db::open_company_database((dir / "accounting.db").string());
-        check(opened.has_value(), "open copy");
-        db = *opened;
-    }
-    ~BookCopy() {
-        db.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+struct BookCopy : qv::bench::BookCopy {
+    BookCopy(const fs::path& kept, const std::string& tag) : qv::bench::BookCopy(kept, "quorvane-list-copy", tag) {}
 };
 
 using Figure = qv::bench::GrowthFigure;

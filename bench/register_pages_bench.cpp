@@ -1,9 +1,10 @@
 // The bank register's searched and reordered pages as its history grows,
 // before and after, in one run: books whose checking account holds 20,000
-// and 200,000 journal lines over three years (every 10th entry a register
-// check or deposit with its details row, payees "Vendor 0".."Vendor 699",
-// every 100th entry voiding the register entry before it; the other side of
-// each on sales or an expense account). Each book is built once and kept
+// and 200,000 journal lines over three years, written as the banking
+// benchmark writes its history (support/register_history.hpp: every 10th
+// entry a register check or deposit with its details row, payees
+// "Vendor 0".."Vendor 699", every 100th voiding the register entry before
+// it; the other side of each on sales or an expense account). Each book is built once and kept
 // under /tmp ("quorvane-register-pages-<lines>.db"; removed by hand to build
 // it again); every run works on a copy of it.
 //
@@ -41,6 +42,8 @@
 #include "services/banking/register_view.hpp"
 #include "support/bench_fixture.hpp"
 #include "support/growth_figures.hpp"
+#include "support/kept_books.hpp"
+#include "support/register_history.hpp"
 
 namespace {
 
@@ -51,8 +54,6 @@ using qv::bench::GrowthFigure;
 constexpr int kDays = 1096;  // 2022-01-01 .. 2024-12-31
 
 std::string day(int n) { return qv::bench::day_from_2022(n); }
-
-double entry_amount(int e) { return (e % 3 == 0 ? 1.0 : -1.0) * (5.0 + (e % 9973) / 100.0); }
 
 // Builds the book of `lines` lines on the checking account in `path`.
 void build_book(const fs::path& path, int lines) {
@@ -75,72 +76,22 @@ void build_book(const fs::path& path, int lines) {
                   "bank account");
     const std::int64_t bank = c.last_insert_rowid();
     std::int64_t last_register_entry = 0;
-    for (int e = 0; e < lines; ++e) {
-        const bool register_entry = e % 10 == 0;
-        const bool reversal = e % 100 == 1;
-        const std::string payee = "Vendor " + std::to_string(e % 700);
-        const double a = entry_amount(e);
-        fixture_check(c.execute("INSERT INTO journal_entries (entry_number, entry_date, description, is_posted, "
-                                "source_type, source_id, reverses_entry_id) VALUES (?1, ?2, ?3, 1, ?4, ?5, ?6)",
-                                "R-" + std::to_string(e), day(static_cast<int>(static_cast<long long>(e) * kDays / lines)),
-                                register_entry ? "Check #" + std::to_string(e) + " \xE2\x80\x94 " + payee
-                                               : "Bench entry " + std::to_string(e % 50),
-                                register_entry ? std::optional<std::string>("bank_register")
-                                : reversal     ? std::optional<std::string>("reversal")
-                                               : std::nullopt,
-                                register_entry ? std::optional<std::int64_t>(bank) : std::nullopt,
-                                reversal ? std::optional<std::int64_t>(last_register_entry) : std::nullopt)
-                          .has_value(),
-                      "entry");
-        const std::int64_t entry_id = c.last_insert_rowid();
-        if (register_entry) {
-            last_register_entry = entry_id;
-            fixture_check(c.execute("INSERT INTO bank_register_details (journal_entry_id, bank_account_id, entry_type, "
-                                    "payee, check_number) VALUES (?1, ?2, ?3, ?4, ?5)",
-                                    entry_id, bank, a > 0 ? "deposit" : "check", payee, std::to_string(e))
-                              .has_value(),
-                          "details");
-        }
-        fixture_check(c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
-                                "credit_amount, line_order) VALUES (?1, ?2, ?3, ?4, 1), (?1, ?5, ?4, ?3, 2)",
-                                entry_id, checking, a > 0 ? a : 0.0, a < 0 ? -a : 0.0, a > 0 ? sales : expense)
-                          .has_value(),
-                      "lines");
-    }
+    const qv::bench::HistoryAccounts history{bank, checking, sales, expense};
+    for (int e = 0; e < lines; ++e)
+        qv::bench::write_history_entry(c, history, e, "R-" + std::to_string(e),
+                                       day(static_cast<int>(static_cast<long long>(e) * kDays / lines)),
+                                       last_register_entry);
     fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
 }
 
 fs::path kept_book(int lines) {
-    const fs::path kept = fs::temp_directory_path() / ("quorvane-register-pages-" + std::to_string(lines) + ".db");
-    if (fs::exists(kept)) return kept;
-    const auto t0 = std::chrono::steady_clock::now();
-    const fs::path part = kept.string() + ".part";
-    fs::remove(part);
-    build_book(part, lines);
-    fs::rename(part, kept);
-    std::fprintf(stderr, "book of %d lines built in %.1f s\n", lines,
-                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    return kept;
+    return qv::bench::kept_book("quorvane-register-pages-" + std::to_string(lines) + ".db",
+                                [lines](const fs::path& part) { build_book(part, lines); });
 }
 
 // A copy of the kept book, opened; its folder goes with it.
-struct BookCopy {
-    fs::path dir;
-    std::shared_ptr<qv::db::Database> db;
-    BookCopy(const fs::path& kept, const std::string& tag) {
-        dir = fs::temp_directory_path() / ("quorvane-register-copy-" + tag + "-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::copy_file(kept, dir / "accounting.db");
-        auto opened = qv::db::open_company_database((dir / "accounting.db").string());
-        fixture_check(opened.has_value(), "open copy");
-        db = *opened;
-    }
-    ~BookCopy() {
-        db.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+struct BookCopy : qv::bench::BookCopy {
+    BookCopy(const fs::path& kept, const std::string& tag) : qv::bench::BookCopy(kept, "quorvane-register-copy", tag) {}
 };
 
 std::size_t rows_of(const qv::Result<std::vector<qv::models::BankRegisterLine>>& r) {

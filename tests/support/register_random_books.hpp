@@ -12,12 +12,23 @@
 #include <string>
 #include <vector>
 
+#include "models/banking/register_query.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "services/ledger/journal_entries.hpp"
 #include "services/ledger/posting.hpp"
 #include "support/register_books.hpp"
 
 namespace qv::test {
+
+// A query of every day and kind of line in `sort` order, `dir`, searching `search`.
+inline models::RegisterQuery register_query(const std::string& sort, const std::string& dir,
+                                            const std::string& search) {
+    models::RegisterQuery q;
+    q.sort = sort;
+    q.dir = dir;
+    q.search = search;
+    return q;
+}
 
 inline const char* const kShuffledDays[] = {"2024-01-05", "2024-01-20", "2024-02-03", "2024-02-29", "2024-03-01",
                                      "2024-03-15"};

@@ -46,10 +46,7 @@ void expect_pages_equal_the_pass(RegisterBooks& b, std::int64_t bank, const std:
     for (const char* sort : sorts)
     for (const char* dir : {"asc", "desc"})
     for (const std::string& search : searches) {
-        models::RegisterQuery q;
-        q.sort = sort;
-        q.dir = dir;
-        q.search = search;
+        auto q = qv::test::register_query(sort, dir, search);
         const auto all = banking::list_bank_register_matching_by_pass(b.db(), bank, q, 0, 0);
         ASSERT_TRUE(all) << format_app_error(all.error());
         const auto n = static_cast<std::int64_t>(all->size());

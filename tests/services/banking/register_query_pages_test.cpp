@@ -70,10 +70,7 @@ void expect_every_page_is_the_whole_registers(RegisterBooks& b, const std::strin
         for (const char* sort : sorts)
         for (const char* dir : {"asc", "desc"})
         for (const std::string& search : searches) {
-            models::RegisterQuery q;
-            q.sort = sort;
-            q.dir = dir;
-            q.search = search;
+            auto q = qv::test::register_query(sort, dir, search);
             // Views and ranges in turn, the plain view and no range every other time.
             ++turn;
             q.show = turn % 2 ? "all" : shows[(turn / 2) % 7];
