@@ -43,6 +43,7 @@
 #include "repositories/sales/customer_rows.hpp"
 #include "repositories/sales/invoice_rows.hpp"
 #include "services/sales/invoice_store.hpp"
+#include "support/bench_fixture.hpp"
 #include "support/growth_figures.hpp"
 #include "support/kept_books.hpp"
 #include "support/party_books.hpp"
@@ -206,10 +207,7 @@ void print_table(const char* title, const std::vector<std::pair<std::string, Fig
     }
 }
 
-int env_int(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::atoi(v) : fallback;
-}
+using qv::bench::env_int;
 
 }  // namespace
 

@@ -200,10 +200,7 @@ void print_table(const char* title, const BookFigures& small, const BookFigures&
     (void)small;
 }
 
-int env_int(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::atoi(v) : fallback;
-}
+using qv::bench::env_int;
 
 }  // namespace
 

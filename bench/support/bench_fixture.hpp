@@ -30,6 +30,12 @@ inline std::string day_of_2025(int n) {
     return buf;
 }
 
+// The whole number in environment variable `name`, or `fallback` when unset or empty.
+inline int env_int(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atoi(v) : fallback;
+}
+
 // Day `n` (n >= 0) counted from 2022-01-01, as "YYYY-MM-DD".
 inline std::string day_from_2022(int n) {
     static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

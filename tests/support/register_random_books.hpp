@@ -20,6 +20,28 @@
 
 namespace qv::test {
 
+// One side of the entries many_entries writes: the account and its amounts.
+struct ManySide {
+    std::int64_t account = 0;
+    double debit = 0.0, credit = 0.0;
+};
+
+// `count` posted entries numbered `prefix` 1.., each dated and described by
+// SQL on i (1..count), with a line on each side, in two statements.
+inline void many_entries(RegisterBooks& b, const std::string& prefix, int count, const std::string& date_sql,
+                         const std::string& description_sql, const ManySide& first, const ManySide& second) {
+    b.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) +
+           ") INSERT INTO journal_entries (entry_number, entry_date, description, is_posted) SELECT '" + prefix +
+           "' || i, " + date_sql + ", " + description_sql + ", 1 FROM n");
+    const auto side = [&](const ManySide& s, int order) {
+        return "SELECT id, " + std::to_string(s.account) + ", " + std::to_string(s.debit) + ", " +
+               std::to_string(s.credit) + ", " + std::to_string(order) + " FROM journal_entries WHERE entry_number "
+               "LIKE '" + prefix + "%'";
+    };
+    b.exec("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount, line_order) " +
+           side(first, 1) + " UNION ALL " + side(second, 2));
+}
+
 // A query of every day and kind of line in `sort` order, `dir`, searching `search`.
 inline models::RegisterQuery register_query(const std::string& sort, const std::string& dir,
                                             const std::string& search) {

@@ -177,13 +177,8 @@ TEST(RegisterKeyPages, ManyChangedEntriesReadTheAccountsAgain) {
     RegisterBooks b;
     qv::test::shuffled_books(b, 77u);
     expect_pages_equal_the_pass(b, b.bank_a, "seed 77");
-    const std::string noise = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) ";
-    b.exec(noise + "INSERT INTO journal_entries (entry_number, entry_date, description, is_posted) SELECT 'MANY-' || i, "
-                   "'2024-02-1' || (i % 10), 'Harbor batch ' || i, 1 FROM n");
-    b.exec("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount, line_order) "
-           "SELECT id, " + std::to_string(b.checking) + ", 0, 1250, 1 FROM journal_entries WHERE entry_number LIKE "
-           "'MANY-%' UNION ALL SELECT id, " + std::to_string(b.rent) + ", 1250, 0, 2 FROM journal_entries WHERE "
-           "entry_number LIKE 'MANY-%'");
+    qv::test::many_entries(b, "MANY-", 2500, "'2024-02-1' || (i % 10)", "'Harbor batch ' || i", {b.checking, 0, 1250},
+                           {b.rent, 1250, 0});
     expect_pages_equal_the_pass(b, b.bank_a, "seed 77 and 2,500 more");
 }
 

@@ -148,13 +148,7 @@ TEST(RegisterQueryPages, EveryPageIsTheWholeRegistersPage) {
 // query reads through the account's own lines instead of its entries' ids.
 TEST(RegisterQueryPages, EveryPageIsTheWholeRegistersPageAmongOtherAccountsEntries) {
     RegisterBooks b;
-    const std::string noise = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) ";
-    b.exec(noise + "INSERT INTO journal_entries (entry_number, entry_date, description, is_posted) SELECT 'NZ-' || i, "
-                   "'2024-02-10', 'Other books', 1 FROM n");
-    b.exec("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount, line_order) "
-           "SELECT id, " + std::to_string(b.rent) + ", 3, 0, 1 FROM journal_entries WHERE entry_number LIKE 'NZ-%' "
-           "UNION ALL SELECT id, " + std::to_string(b.sales) + ", 0, 3, 2 FROM journal_entries WHERE entry_number "
-           "LIKE 'NZ-%'");
+    qv::test::many_entries(b, "NZ-", 400, "'2024-02-10'", "'Other books'", {b.rent, 3, 0}, {b.sales, 0, 3});
     shuffled_books(b, 31u);
     edge_entries(b);
     expect_every_page_is_the_whole_registers(b, "seed 31 among others", {"lee", "first half", "bare details"});
