@@ -41,6 +41,19 @@ std::string any_differs(const std::vector<std::string_view>& columns) {
     return out;
 }
 
+// The index of each column order.
+std::vector<DerivedObject> order_indexes() {
+    const std::pair<std::string_view, std::string_view> orders[] = {
+        {kRegisterByNum, "num_key"},           {kRegisterByPayee, "payee_key"},  {kRegisterByMemo, "memo_key"},
+        {kRegisterByCategory, "category_key"}, {kRegisterByPayment, "credit"}, {kRegisterByDeposit, "debit"}};
+    std::vector<DerivedObject> out;
+    for (const auto& [name, key] : orders)
+        out.push_back({std::string(name), fmt::format("CREATE INDEX {} ON {}(account_id, {}, entry_date, entry_id, "
+                                                      "line_id)",
+                                                      name, kRegisterLines, key)});
+    return out;
+}
+
 std::vector<DerivedObject> register_objects() {
     std::vector<DerivedObject> out;
     out.push_back({std::string(kRegisterLines),
@@ -50,13 +63,7 @@ std::vector<DerivedObject> register_objects() {
                                "TEXT NOT NULL, search_text TEXT NOT NULL, PRIMARY KEY (account_id, entry_date, "
                                "entry_id, line_id)) WITHOUT ROWID",
                                kRegisterLines)});
-    const std::pair<std::string_view, std::string_view> orders[] = {
-        {kRegisterByNum, "num_key"},           {kRegisterByPayee, "payee_key"},  {kRegisterByMemo, "memo_key"},
-        {kRegisterByCategory, "category_key"}, {kRegisterByPayment, "credit"}, {kRegisterByDeposit, "debit"}};
-    for (const auto& [name, key] : orders)
-        out.push_back({std::string(name), fmt::format("CREATE INDEX {} ON {}(account_id, {}, entry_date, entry_id, "
-                                                      "line_id)",
-                                                      name, kRegisterLines, key)});
+    for (auto& index : order_indexes()) out.push_back(std::move(index));
     out.push_back({std::string(kRegisterByDay),
                    fmt::format("CREATE INDEX {} ON {}(account_id, entry_date, entry_id, line_id, debit, credit)",
                                kRegisterByDay, kRegisterLines)});
@@ -146,6 +153,18 @@ void create_register_keys(Connection& conn) {
     // Made again, the tables are empty: the register builds an account's
     // lines when it first needs them.
     keep_derived_objects(conn, kRegisterGlob, register_objects(), "", false, "Register keys");
+}
+
+DbResult<void> drop_register_order_indexes(Connection& conn) {
+    for (const auto& index : order_indexes())
+        if (auto r = conn.exec_batch("DROP INDEX IF EXISTS " + index.name); !r) return r;
+    return {};
+}
+
+DbResult<void> make_register_order_indexes(Connection& conn) {
+    for (const auto& index : order_indexes())
+        if (auto r = conn.exec_batch(index.sql); !r) return r;
+    return {};
 }
 
 bool register_keys_ready(Connection& conn) { return derived_objects_ready(conn, kRegisterObjects); }

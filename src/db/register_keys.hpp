@@ -28,6 +28,8 @@
 
 #include <string_view>
 
+#include "db/db_error.hpp"
+
 namespace qv::db {
 
 class Connection;
@@ -52,6 +54,13 @@ inline constexpr std::string_view kRegisterByDay = "qv_perf_regkeys_by_day";
 // start empty: no account held). A failure (a read-only or busy file) is
 // written to standard error; the register then reads the long way.
 void create_register_keys(Connection& conn);
+
+// Drops the column orders' indexes (not the register's order), and makes
+// them again as create_register_keys makes them: around a write of many
+// held lines, which then goes in the register's order alone and the
+// indexes are each made in one sorted pass. Inside the caller's write.
+DbResult<void> drop_register_order_indexes(Connection& conn);
+DbResult<void> make_register_order_indexes(Connection& conn);
 
 // True when every object is in the file (reads the schema only when it
 // changed).

@@ -24,6 +24,10 @@ namespace {
 // history read again in one pass each.
 constexpr std::int64_t kStaleEntriesOneByOne = 2000;
 
+DbResult<std::int64_t> count_of(db::Connection& conn, const std::string& sql) {
+    return conn.query_row(sql, [](db::Stmt& s) { return s.get_int64(0); });
+}
+
 // A held line, as written.
 class HeldLineWriter {
 public:
@@ -107,6 +111,34 @@ Status hold_account(db::Connection& conn, std::int64_t account, HeldLineWriter& 
     return put_finished_rows(*st, account, out);
 }
 
+// Holding more lines than this at once, and more than are held already, the
+// column orders' indexes are made again after the lines (one sorted pass
+// each over every held line) instead of taking each line as it comes.
+constexpr std::int64_t kLinesBeforeIndexes = 1000;
+
+// Every line of each of `accounts`.
+Status hold_accounts(db::Connection& conn, const std::vector<std::int64_t>& accounts, HeldLineWriter& out) {
+    std::int64_t lines = 0;
+    for (const auto account : accounts) {
+        auto n = repo::register_line_count(conn, account);
+        if (!n) return fail(AppError::from_sqlite(n.error()));
+        lines += *n;
+    }
+    bool indexes_after = lines > kLinesBeforeIndexes;
+    if (indexes_after) {
+        auto held = count_of(conn, fmt::format("SELECT COUNT(*) FROM {}", db::kRegisterLines));
+        if (!held) return fail(AppError::from_sqlite(held.error()));
+        indexes_after = lines > *held;
+    }
+    if (indexes_after)
+        if (auto r = db::drop_register_order_indexes(conn); !r) return fail(AppError::from_sqlite(r.error()));
+    for (const auto account : accounts)
+        if (auto r = hold_account(conn, account, out); !r) return r;
+    if (indexes_after)
+        if (auto r = db::make_register_order_indexes(conn); !r) return fail(AppError::from_sqlite(r.error()));
+    return {};
+}
+
 // The held lines of each stale entry, read again from the entry.
 Status rehold_entries(db::Connection& conn, HeldLineWriter& out) {
     auto entries = conn.query_all(fmt::format("SELECT entry_id FROM {} ORDER BY entry_id", db::kRegisterStale),
@@ -143,10 +175,6 @@ Status rehold_entries(db::Connection& conn, HeldLineWriter& out) {
     return {};
 }
 
-DbResult<std::int64_t> count_of(db::Connection& conn, const std::string& sql) {
-    return conn.query_row(sql, [](db::Stmt& s) { return s.get_int64(0); });
-}
-
 // The refresh's writes, inside the caller's savepoint.
 Status refresh_held_lines(db::Connection& conn, std::int64_t ledger) {
     HeldLineWriter out(conn);
@@ -181,8 +209,7 @@ Status refresh_held_lines(db::Connection& conn, std::int64_t ledger) {
         if (again) {
             if (auto r = conn.execute(fmt::format("DELETE FROM {}", db::kRegisterLines)); !r)
                 return fail(AppError::from_sqlite(r.error()));
-            for (const auto account : *held)
-                if (auto r = hold_account(conn, account, out); !r) return r;
+            if (auto r = hold_accounts(conn, *held, out); !r) return r;
         } else if (*stale > 0) {
             if (auto r = rehold_entries(conn, out); !r) return r;
         }
@@ -190,7 +217,7 @@ Status refresh_held_lines(db::Connection& conn, std::int64_t ledger) {
             return fail(AppError::from_sqlite(r.error()));
     }
     if (!is_held) {
-        if (auto r = hold_account(conn, ledger, out); !r) return r;
+        if (auto r = hold_accounts(conn, {ledger}, out); !r) return r;
         if (auto r = conn.execute(fmt::format("INSERT INTO {} (account_id) VALUES (?1)", db::kRegisterAccounts), ledger);
             !r)
             return fail(AppError::from_sqlite(r.error()));
