@@ -84,6 +84,9 @@ Status put_finished_rows(db::Stmt& st, std::int64_t account, HeldLineWriter& out
 // Every line of the account: through its entries' id range when they fill
 // it (one walk, no lookup per line), else row by row.
 Status hold_account(db::Connection& conn, std::int64_t account, HeldLineWriter& out) {
+    // Whatever rows the account had (none, unless written by hand) go first.
+    if (auto r = conn.execute(fmt::format("DELETE FROM {} WHERE account_id = ?1", db::kRegisterLines), account); !r)
+        return fail(AppError::from_sqlite(r.error()));
     auto count = repo::register_line_count(conn, account);
     if (!count) return fail(AppError::from_sqlite(count.error()));
     auto dense = register_dense_entry_range(conn, account, *count);
