@@ -31,17 +31,18 @@
 #include "app_error.hpp"
 #include "db/connection.hpp"
 #include "services/reports/aging.hpp"
-#include "support/call_timing.hpp"
+#include "support/growth_figures.hpp"
 #include "support/party_books.hpp"
 
 namespace {
 
-using AgingFigure = qv::bench::CallFigure;
+using AgingFigure = qv::bench::GrowthFigure;
 
-// One timed call of an aging: its items are the rows; a failure ends the run.
+// One timed call of an aging; its figure takes the first call's time and the
+// least of the later ones.
 template <class Call>
 void time_once(AgingFigure& f, bool first, Call call) {
-    qv::bench::time_call(f, first, [&] {
+    qv::bench::time_growth(f, first, [&call] {
         auto r = call();
         if (!r) {
             std::fprintf(stderr, "aging failed: %s\n", qv::format_app_error(r.error()).c_str());

@@ -39,6 +39,7 @@
 #include "lib/dispatch.hpp"
 #include "support/bench_fixture.hpp"
 #include "support/bench_statistics.hpp"
+#include "support/register_history.hpp"
 
 namespace {
 
@@ -63,29 +64,10 @@ constexpr int kHalfEntries = 100'000;
 constexpr int kSmallEntries = 20'000;
 
 
-// Day `n` from 2022-01-01 as "YYYY-MM-DD".
-std::string day(int n) {
-    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    int year = 2022;
-    for (;;) {
-        const int in_year = (year % 4 == 0) ? 366 : 365;
-        if (n < in_year) break;
-        n -= in_year;
-        ++year;
-    }
-    int month = 0;
-    for (;; ++month) {
-        const int len = lengths[month] + (month == 1 && year % 4 == 0 ? 1 : 0);
-        if (n < len) break;
-        n -= len;
-    }
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month + 1, n + 1);
-    return buf;
-}
+std::string day(int n) { return qv::bench::day_from_2022(n); }
 
 std::string entry_date(int e) { return day(static_cast<int>(static_cast<long long>(e) * kDays / kEntries)); }
-double entry_amount(int e) { return (e % 3 == 0 ? 1.0 : -1.0) * (5.0 + (e % 9973) / 100.0); }
+double entry_amount(int e) { return qv::bench::history_amount(e); }
 
 Fixture& fixture() {
     static Fixture* f = [] {
@@ -117,45 +99,10 @@ Fixture& fixture() {
         std::vector<std::int64_t> bank_lines;
         bank_lines.reserve(kEntries);
         std::int64_t last_register_entry = 0;
-        for (int e = 0; e < kEntries; ++e) {
-            const bool register_entry = e % 10 == 0;
-            const bool reversal = e % 100 == 1;  // voids the register entry just before it
-            const std::string payee = "Vendor " + std::to_string(e % 700);
-            qv::bench::fixture_check(c.execute("INSERT INTO journal_entries (entry_number, entry_date, description, is_posted, "
-                            "source_type, source_id, reverses_entry_id) VALUES (?1, ?2, ?3, 1, ?4, ?5, ?6)",
-                            "B-" + std::to_string(e), entry_date(e),
-                            register_entry ? "Check #" + std::to_string(e) + " \xE2\x80\x94 " + payee
-                                           : std::string("Bench entry"),
-                            register_entry ? std::optional<std::string>("bank_register")
-                            : reversal     ? std::optional<std::string>("reversal")
-                                           : std::nullopt,
-                            register_entry ? std::optional<std::int64_t>(fx->bank_id) : std::nullopt,
-                            reversal ? std::optional<std::int64_t>(last_register_entry) : std::nullopt)
-                      .has_value(),
-                  "entry");
-            const std::int64_t entry_id = c.last_insert_rowid();
-            if (register_entry) {
-                last_register_entry = entry_id;
-                qv::bench::fixture_check(c.execute("INSERT INTO bank_register_details (journal_entry_id, bank_account_id, entry_type, "
-                                "payee, check_number) VALUES (?1, ?2, ?3, ?4, ?5)",
-                                entry_id, fx->bank_id, entry_amount(e) > 0 ? "deposit" : "check", payee,
-                                std::to_string(e))
-                          .has_value(),
-                      "details");
-            }
-            const double a = entry_amount(e);
-            qv::bench::fixture_check(c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
-                            "credit_amount, line_order) VALUES (?1, ?2, ?3, ?4, 1)",
-                            entry_id, checking, a > 0 ? a : 0.0, a < 0 ? -a : 0.0)
-                      .has_value(),
-                  "bank line");
-            bank_lines.push_back(c.last_insert_rowid());
-            qv::bench::fixture_check(c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
-                            "credit_amount, line_order) VALUES (?1, ?2, ?3, ?4, 2)",
-                            entry_id, a > 0 ? sales : expense, a < 0 ? -a : 0.0, a > 0 ? a : 0.0)
-                      .has_value(),
-                  "other line");
-        }
+        const qv::bench::HistoryAccounts history{fx->bank_id, checking, sales, expense};
+        for (int e = 0; e < kEntries; ++e)
+            bank_lines.push_back(
+                qv::bench::write_history_entry(c, history, e, "B-" + std::to_string(e), entry_date(e), last_register_entry));
         // The second account: 100,000 one-line entries on 1020.
         const auto savings = id_of("1020");
         qv::bench::fixture_check(c.execute("INSERT INTO bank_accounts (name, account_type, ledger_account_id) VALUES ('Half', "

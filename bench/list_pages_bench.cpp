@@ -43,7 +43,9 @@
 #include "repositories/sales/customer_rows.hpp"
 #include "repositories/sales/invoice_rows.hpp"
 #include "services/sales/invoice_store.hpp"
-#include "support/call_timing.hpp"
+#include "support/bench_fixture.hpp"
+#include "support/growth_figures.hpp"
+#include "support/kept_books.hpp"
 #include "support/party_books.hpp"
 #include "util/dates.hpp"
 
@@ -60,39 +62,20 @@ void check(bool ok, const char* what) {
 
 // The kept book of `invoices`, built when it is not there yet.
 fs::path kept_book(int invoices) {
-    const fs::path kept = fs::temp_directory_path() / ("quorvane-list-pages-" + std::to_string(invoices) + ".db");
-    if (fs::exists(kept)) return kept;
-    const auto t0 = std::chrono::steady_clock::now();
-    auto books = qv::bench::build_party_books(qv::bench::growth_party_book_size(invoices), "lists");
-    books->state.database.reset();
-    fs::copy_file(books->dir / "accounting.db", kept.string() + ".part", fs::copy_options::overwrite_existing);
-    fs::rename(kept.string() + ".part", kept);
-    std::fprintf(stderr, "book of %d invoices built in %.1f s\n", invoices,
-                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    return kept;
+    return qv::bench::kept_book("quorvane-list-pages-" + std::to_string(invoices) + ".db", [invoices](const fs::path& part) {
+        auto books = qv::bench::build_party_books(qv::bench::growth_party_book_size(invoices), "lists");
+        books->state.database.reset();
+        fs::copy_file(books->dir / "accounting.db", part, fs::copy_options::overwrite_existing);
+    });
 }
 
 // A copy of the kept book, opened; its folder goes with it.
-struct BookCopy {
-    fs::path dir;
-    std::shared_ptr<qv::db::Database> db;
-    BookCopy(const fs::path& kept, const std::string& tag) {
-        dir = fs::temp_directory_path() / ("quorvane-list-copy-" + tag + "-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::copy_file(kept, dir / "accounting.db");
-        auto opened = qv::db::open_company_database((dir / "accounting.db").string());
-        check(opened.has_value(), "open copy");
-        db = *opened;
-    }
-    ~BookCopy() {
-        db.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+struct BookCopy : qv::bench::BookCopy {
+    BookCopy(const fs::path& kept, const std::string& tag) : qv::bench::BookCopy(kept, "quorvane-list-copy", tag) {}
 };
 
-using Figure = qv::bench::CallFigure;
+using Figure = qv::bench::GrowthFigure;
+constexpr auto time_once = [](Figure& f, bool first, auto call) { qv::bench::time_growth(f, first, call); };
 
 template <class T>
 std::size_t rows_of(const qv::Result<std::vector<T>>& r) {
@@ -145,16 +128,16 @@ void run_book(BookFigures& out, int invoices, int rounds) {
         {
             BookCopy copy(kept, "first-before");
             auto g = qv::db::lock_connection(*copy.db);
-            qv::bench::time_call(first_before, round == 0, [&] {
+            time_once(first_before, round == 0, [&] {
                 (void)qv::repo::mark_overdue_invoices(g.conn(), today);
                 return rows_of(qv::repo::list_invoice_rows(g.conn(), invoice_page(nullptr)));
             });
         }
         BookCopy copy(kept, "first-after");
-        qv::bench::time_call(first_after, round == 0,
+        time_once(first_after, round == 0,
                   [&] { return rows_of(qv::sales::query_invoice_list(*copy.db, invoice_page(nullptr))); });
         for (int again = 0; again < 3; ++again)
-            qv::bench::time_call(again_after, round == 0 && again == 0,
+            time_once(again_after, round == 0 && again == 0,
                       [&] { return rows_of(qv::sales::query_invoice_list(*copy.db, invoice_page(nullptr))); });
     }
     out.before.emplace_back("first invoice list", first_before);
@@ -205,8 +188,8 @@ void run_book(BookFigures& out, int invoices, int rounds) {
     auto after_cases = cases(*now.db, true);
     std::vector<Figure> bf(before_cases.size()), af(after_cases.size());
     for (int round = 0; round < rounds; ++round) {
-        for (std::size_t k = 0; k < before_cases.size(); ++k) qv::bench::time_call(bf[k], round == 0, before_cases[k].second);
-        for (std::size_t k = 0; k < after_cases.size(); ++k) qv::bench::time_call(af[k], round == 0, after_cases[k].second);
+        for (std::size_t k = 0; k < before_cases.size(); ++k) time_once(bf[k], round == 0, before_cases[k].second);
+        for (std::size_t k = 0; k < after_cases.size(); ++k) time_once(af[k], round == 0, after_cases[k].second);
     }
     for (std::size_t k = 0; k < before_cases.size(); ++k) out.before.emplace_back(before_cases[k].first, bf[k]);
     for (std::size_t k = 0; k < after_cases.size(); ++k) out.after.emplace_back(after_cases[k].first, af[k]);
@@ -224,10 +207,7 @@ void print_table(const char* title, const std::vector<std::pair<std::string, Fig
     }
 }
 
-int env_int(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::atoi(v) : fallback;
-}
+using qv::bench::env_int;
 
 }  // namespace
 

@@ -30,6 +30,33 @@ inline std::string day_of_2025(int n) {
     return buf;
 }
 
+// The whole number in environment variable `name`, or `fallback` when unset or empty.
+inline int env_int(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atoi(v) : fallback;
+}
+
+// Day `n` (n >= 0) counted from 2022-01-01, as "YYYY-MM-DD".
+inline std::string day_from_2022(int n) {
+    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int year = 2022;
+    for (;;) {
+        const int in_year = (year % 4 == 0) ? 366 : 365;
+        if (n < in_year) break;
+        n -= in_year;
+        ++year;
+    }
+    int month = 0;
+    for (;; ++month) {
+        const int len = lengths[month] + (month == 1 && year % 4 == 0 ? 1 : 0);
+        if (n < len) break;
+        n -= len;
+    }
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month + 1, n + 1);
+    return buf;
+}
+
 // Builds the fixture (`build` gives the folder it made), reports how long
 // that took on stderr, runs the benchmarks and removes the folder unless
 // QV_BENCH_KEEP is set.

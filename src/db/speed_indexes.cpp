@@ -6,6 +6,7 @@
 #include "db/cash_totals.hpp"
 #include "db/ledger_totals.hpp"
 #include "db/receipt_totals.hpp"
+#include "db/register_keys.hpp"
 
 namespace qv::db {
 
@@ -316,6 +317,7 @@ void create_speed_indexes(Connection& conn) {
     const bool bypassed = create_ledger_totals(conn);
     create_cash_totals(conn, bypassed);
     create_receipt_totals(conn, bypassed);
+    create_register_keys(conn);
 }
 
 }  // namespace qv::db

@@ -1,6 +1,7 @@
 #include "repositories/banking/register_window.hpp"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "db/connection.hpp"
@@ -78,14 +79,20 @@ DbResult<std::optional<WindowPlace>> place_of_position(db::Connection& conn, std
     return std::optional<WindowPlace>{};
 }
 
+// True when the totals count lines of the account under the day '' (lines
+// whose entry row is missing): they can't place the account's lines then.
+DbResult<bool> totals_hold_orphans(db::Connection& conn, std::int64_t account) {
+    return conn.query_row(
+        "SELECT EXISTS (SELECT 1 FROM qv_perf_ledger_day_totals WHERE entry_date = '' AND account_id = ?1)",
+        [](db::Stmt& st) { return st.get_int64(0) != 0; }, account);
+}
+
 }  // namespace
 
 DbResult<std::optional<RegisterWindow>> locate_register_window(db::Connection& conn, std::int64_t ledger_account_id,
                                                                    std::int64_t limit, std::int64_t offset) {
     if (!db::ledger_totals_ready(conn)) return std::optional<RegisterWindow>{};
-    auto orphans = conn.query_row(
-        "SELECT EXISTS (SELECT 1 FROM qv_perf_ledger_day_totals WHERE entry_date = '' AND account_id = ?1)",
-        [](db::Stmt& st) { return st.get_int64(0) != 0; }, ledger_account_id);
+    auto orphans = totals_hold_orphans(conn, ledger_account_id);
     if (!orphans) return std::unexpected(orphans.error());
     if (*orphans) return std::optional<RegisterWindow>{};
 
@@ -122,12 +129,59 @@ DbResult<std::optional<RegisterWindow>> locate_register_window(db::Connection& c
     return std::optional<RegisterWindow>(std::move(w));
 }
 
+DbResult<std::optional<std::vector<RegisterOpening>>> register_openings_before(db::Connection& conn,
+                                                                               std::int64_t ledger_account_id,
+                                                                               const std::vector<std::string>& days) {
+    using Openings = std::optional<std::vector<RegisterOpening>>;
+    if (!db::ledger_totals_ready(conn)) return Openings{};
+    auto orphans = totals_hold_orphans(conn, ledger_account_id);
+    if (!orphans) return std::unexpected(orphans.error());
+    if (*orphans) return Openings{};
+    auto months = conn.query_all(
+        "SELECT month, line_count, debit_cents - credit_cents, debit_rest - credit_rest FROM "
+        "qv_perf_ledger_month_totals WHERE account_id = ?1 ORDER BY month",
+        read_window_period, ledger_account_id);
+    if (!months) return std::unexpected(months.error());
+    // Each month's days, read when a day of it is first asked for.
+    std::map<std::string, std::vector<WindowPeriod>> month_days;
+    std::vector<RegisterOpening> out;
+    out.reserve(days.size());
+    for (const auto& day : days) {
+        if (day.size() < 7) return Openings{};
+        const std::string month = day.substr(0, 7);
+        RegisterOpening o;
+        // Added in the order register_opening_before adds them.
+        for (const auto& m : *months) {
+            if (m.key >= month) break;
+            o.cents += m.cents;
+            o.rest += m.rest;
+        }
+        auto at = month_days.find(month);
+        if (at == month_days.end()) {
+            const auto end = window_prefix_end(month);
+            if (!end) return Openings{};
+            auto read = conn.query_all(
+                "SELECT entry_date, line_count, debit_cents - credit_cents, debit_rest - credit_rest FROM "
+                "qv_perf_ledger_day_totals WHERE entry_date >= ?2 AND entry_date < ?3 AND account_id = ?1 ORDER BY "
+                "entry_date",
+                read_window_period, ledger_account_id, month, *end);
+            if (!read) return std::unexpected(read.error());
+            at = month_days.emplace(month, std::move(*read)).first;
+        }
+        for (const auto& d : at->second) {
+            if (d.key >= day) break;
+            o.cents += d.cents;
+            o.rest += d.rest;
+        }
+        out.push_back(o);
+    }
+    return Openings(std::move(out));
+}
+
 DbResult<std::optional<RegisterOpening>> register_opening_before(db::Connection& conn, std::int64_t ledger_account_id,
                                                                  const std::string& day) {
     if (!db::ledger_totals_ready(conn) || day.size() < 7) return std::optional<RegisterOpening>{};
-    auto orphans = conn.query_row(
-        "SELECT EXISTS (SELECT 1 FROM qv_perf_ledger_day_totals WHERE entry_date = '' AND account_id = ?1)",
-        [](db::Stmt& st) { return st.get_int64(0) != 0; }, ledger_account_id);
+    auto orphans = totals_hold_orphans(conn, ledger_account_id);
     if (!orphans) return std::unexpected(orphans.error());
     if (*orphans) return std::optional<RegisterOpening>{};
     const std::string month = day.substr(0, 7);

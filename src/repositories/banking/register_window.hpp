@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "db/db_error.hpp"
 
@@ -51,6 +52,13 @@ struct RegisterOpening {
 };
 DbResult<std::optional<RegisterOpening>> register_opening_before(db::Connection& conn, std::int64_t ledger_account_id,
                                                                  const std::string& day);
+
+// register_opening_before of each of `days` (in the same order; each
+// "YYYY-MM-DD"), reading the account's month totals once and the day totals
+// of each month the days fall in once. None when the totals can't answer.
+DbResult<std::optional<std::vector<RegisterOpening>>> register_openings_before(db::Connection& conn,
+                                                                               std::int64_t ledger_account_id,
+                                                                               const std::vector<std::string>& days);
 
 // The number of the account's journal lines on the books (drafts' left out),
 // from the month totals when they can answer (a few rows), else counted from

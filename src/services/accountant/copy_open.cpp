@@ -13,6 +13,7 @@
 #include "db/cash_totals.hpp"
 #include "db/ledger_totals.hpp"
 #include "db/receipt_totals.hpp"
+#include "db/register_keys.hpp"
 #include "db/migrations.hpp"
 #include "repositories/rows/row_read.hpp"
 #include "services/accountant/container.hpp"
@@ -53,8 +54,8 @@ Result<SchemaCode> read_schema_code(db::Connection& c) {
 
 // The copy may run no database code this program would not have made: its
 // triggers and views must be among those of a database migrated here to the
-// copy's own version, with the derived ledger, cash and receipt totals every
-// open adds. A version this program cannot build is no company file.
+// copy's own version, with the derived ledger, cash and receipt totals and
+// the register's kept keys every open adds. A version this program cannot build is no company file.
 Result<std::optional<std::string>> foreign_code_problem(db::Connection& copy) {
     auto version = copy.query_row("PRAGMA user_version", [](const db::Stmt& st) { return db::read_int64(st, 0); });
     if (!version) return fail(AppError::from_sqlite(version.error()));
@@ -67,6 +68,7 @@ Result<std::optional<std::string>> foreign_code_problem(db::Connection& copy) {
     db::create_ledger_totals(**reference);
     db::create_cash_totals(**reference);
     db::create_receipt_totals(**reference);
+    db::create_register_keys(**reference);
     auto expected = read_schema_code(**reference);
     if (!expected) return fail(std::move(expected.error()));
     auto found = read_schema_code(copy);

@@ -22,7 +22,7 @@ constexpr std::int64_t kDenseLineShare = 5;
 // And its entries are at least this share of the ids of the range.
 constexpr std::int64_t kDenseEntryShare = 3;
 
-// The entries of ids ?1..?2: the texts the finishing rules read beyond the
+// The entries of ids ?1..?2 (whether each is posted last): the texts the finishing rules read beyond the
 // register details (the parties, whose names PartyNames reads; the reference of a bill payment,
 // payment or vendor payment, the one its source type reads), or the date
 // and source alone. Drafts are not read: their lines, like those of an entry
@@ -34,8 +34,8 @@ std::string range_entries_sql(bool texts) {
                "CASE je.source_type WHEN 'bill_payment' THEN (SELECT bp.reference_number FROM bill_payments bp "
                "WHERE bp.id = je.source_id) WHEN 'payment' THEN (SELECT p.reference_number FROM payments p WHERE "
                "p.id = je.source_id) WHEN 'vendor_payment' THEN (SELECT vp.check_number FROM vendor_payments vp "
-               "WHERE vp.journal_entry_id = je.id ORDER BY vp.rowid LIMIT 1) END FROM journal_entries je ";
-    else sql += " FROM journal_entries je ";
+               "WHERE vp.journal_entry_id = je.id ORDER BY vp.rowid LIMIT 1) END";
+    sql += ", je.is_posted = 1 FROM journal_entries je ";
     return sql + "WHERE je.id >= ?1 AND je.id <= ?2 AND " QV_SQL_ENTRY_POSTED(je) " ORDER BY je.id";
 }
 
@@ -226,6 +226,7 @@ Status read_register_range(db::Connection& conn, const RegisterRangeRead& read, 
         row.entry_id = entry;
         row.date = e.text_view(1);
         row.source_type = text_or_none(e, 2);
+        row.posted = e.get_int64(read.texts ? 7 : 3) != 0;
         if (read.texts) {
             row.description = text_or_none(e, 3);
             if (!e.is_null(4)) {

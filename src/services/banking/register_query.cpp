@@ -34,20 +34,6 @@ std::string_view register_shown_memo(const models::BankRegisterLine& l) {
     return l.description;
 }
 
-// The search text as an amount: "$1,250.00" -> 1250; none unless it is a
-// positive number once "$" and "," are taken out.
-std::optional<double> register_search_amount(std::string_view q) {
-    std::string digits;
-    for (char c : q)
-        if (c != '$' && c != ',') digits += c;
-    if (digits.empty()) return std::nullopt;
-    double n = 0;
-    const auto* end = digits.data() + digits.size();
-    auto [p, ec] = std::from_chars(digits.data(), end, n);
-    if (ec != std::errc() || p != end || !std::isfinite(n) || n <= 0) return std::nullopt;
-    return n;
-}
-
 // The number a reference sorts by in the num order.
 double register_reference_number(std::optional<std::string_view> reference) {
     // A reference that is not a number sorts as 0, with the blank ones.
@@ -106,7 +92,53 @@ void lower_into(std::string_view text, std::string& out) {
     out = util::unicode_lower(text);
 }
 
+// The texts a search looks in, joined by single spaces (empty ones left
+// out), into `out`.
+void join_searched_texts(const RegisterLineFields& l, std::string& out) {
+    out.clear();
+    auto add = [&out](std::string_view part) {
+        if (part.empty()) return;
+        if (!out.empty()) out += ' ';
+        out += part;
+    };
+    add(l.reference.value_or(""));
+    add(l.payee.value_or(""));
+    add(fields_shown_memo(l));
+    add(l.category);
+    add(l.description);
+    add(l.vendor_name.value_or(""));
+    add(l.customer_name.value_or(""));
+}
+
 }  // namespace
+
+std::optional<double> register_search_amount(std::string_view q) {
+    std::string digits;
+    for (char c : q)
+        if (c != '$' && c != ',') digits += c;
+    if (digits.empty()) return std::nullopt;
+    double n = 0;
+    const auto* end = digits.data() + digits.size();
+    auto [p, ec] = std::from_chars(digits.data(), end, n);
+    if (ec != std::errc() || p != end || !std::isfinite(n) || n <= 0) return std::nullopt;
+    return n;
+}
+
+std::string register_search_needle(const models::RegisterQuery& q) {
+    return util::unicode_lower(util::trim_blanks(q.search));
+}
+
+RegisterLineKeys register_line_keys(const RegisterLineFields& l) {
+    RegisterLineKeys k;
+    k.num = register_reference_number(l.reference);
+    lower_into(l.payee.value_or(std::string_view{}), k.payee);
+    lower_into(fields_shown_memo(l), k.memo);
+    lower_into(l.category, k.category);
+    std::string joined;
+    join_searched_texts(l, joined);
+    lower_into(joined, k.search);
+    return k;
+}
 
 RegisterLineFields register_line_fields(const models::BankRegisterLine& l) {
     auto view = [](const std::optional<std::string>& s) {
@@ -132,26 +164,14 @@ RegisterLineFields register_line_fields(const models::BankRegisterLine& l) {
 }
 
 RegisterLineTest::RegisterLineTest(const models::RegisterQuery& q)
-    : query_(q), needle_(util::unicode_lower(util::trim_blanks(q.search))),
+    : query_(q), needle_(register_search_needle(q)),
       text_order_(q.sort == "payee" || q.sort == "memo" || q.sort == "category") {
     if (!needle_.empty()) amount_ = register_search_amount(needle_);
 }
 
 bool RegisterLineTest::matches(const RegisterLineFields& l) {
     if (needle_.empty()) return true;
-    joined_.clear();
-    auto add = [this](std::string_view part) {
-        if (part.empty()) return;
-        if (!joined_.empty()) joined_ += ' ';
-        joined_ += part;
-    };
-    add(l.reference.value_or(""));
-    add(l.payee.value_or(""));
-    add(fields_shown_memo(l));
-    add(l.category);
-    add(l.description);
-    add(l.vendor_name.value_or(""));
-    add(l.customer_name.value_or(""));
+    join_searched_texts(l, joined_);
     lower_into(joined_, lowered_);
     if (lowered_.find(needle_) != std::string::npos) return true;
     return amount_ && (std::abs(l.payment - *amount_) < 0.005 || std::abs(l.deposit - *amount_) < 0.005);

@@ -77,6 +77,24 @@ struct RegisterLineFields {
 // The fields of a finished line (views of the line's own texts).
 RegisterLineFields register_line_fields(const models::BankRegisterLine& line);
 
+// What the register's kept keys (db/register_keys.hpp) hold of a line: its
+// value in each column order (register_sort_key of that order) and the
+// lowered text a search looks in.
+struct RegisterLineKeys {
+    double num = 0.0;
+    std::string payee;
+    std::string memo;
+    std::string category;
+    std::string search;  // the searched texts joined and lowered, as RegisterLineTest matches them
+};
+RegisterLineKeys register_line_keys(const RegisterLineFields& line);
+
+// The search text trimmed and lowered, as a line's kept search text is
+// looked in ("" for no search), and read as an amount (a positive number
+// once "$" and "," are taken out) when it is one.
+std::string register_search_needle(const models::RegisterQuery& query);
+std::optional<double> register_search_amount(std::string_view needle);
+
 // A query made ready to test many lines: the search lowered and read as an
 // amount once, the texts of each line joined and lowered in buffers kept
 // from line to line. shown() is register_line_shown of the line the fields

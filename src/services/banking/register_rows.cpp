@@ -276,4 +276,26 @@ models::BankRegisterLine finish_register_row(RegisterRow& row, std::int64_t bank
     return std::move(l);
 }
 
+Result<std::vector<models::BankRegisterLine>> finish_register_lines(db::Connection& conn,
+                                                                   std::int64_t bank_account_id, std::int64_t ledger,
+                                                                   const std::vector<std::int64_t>& line_ids,
+                                                                   const std::vector<double>& balances) {
+    std::vector<models::BankRegisterLine> out;
+    if (line_ids.empty()) return out;
+    auto st = conn.prepare(register_columns_sql() + std::string(kRegisterByAccountSql) +
+                           std::string(kRegisterJoinsSql) + "WHERE jel.id = ?2 AND jel.account_id = ?1");
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    out.reserve(line_ids.size());
+    for (std::size_t i = 0; i < line_ids.size(); ++i) {
+        st->reset();
+        if (auto b = st->bind_all(ledger, line_ids[i]); !b) return fail(AppError::from_sqlite(b.error()));
+        auto has = st->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) return fail(AppError::database("register line " + std::to_string(line_ids[i]) + " vanished"));
+        auto row = read_register_row(*st);
+        out.push_back(finish_register_row(row, bank_account_id, balances[i]));
+    }
+    return out;
+}
+
 }  // namespace qv::banking

@@ -103,6 +103,7 @@ models::BankRegisterLine finish_register_row(RegisterRow& row, std::int64_t bank
 struct RegisterPassRow {
     std::int64_t entry_id = 0;
     std::int64_t line_id = 0;
+    bool posted = true;  // the entry's is_posted is 1
     std::string_view date;
     double debit = 0.0;
     double credit = 0.0;
@@ -146,6 +147,14 @@ struct RegisterFieldTexts {
 // alike. The fields view the row's texts and `texts`.
 RegisterLineFields register_pass_fields(const RegisterPassRow& row, std::int64_t bank_account_id,
                                         RegisterFieldTexts& texts);
+
+// Each line of `line_ids` (journal lines on ledger account `ledger`) read in
+// full and finished with the balance of the same place in `balances`, in
+// that order; a line no longer there is a database error.
+Result<std::vector<models::BankRegisterLine>> finish_register_lines(db::Connection& conn,
+                                                                   std::int64_t bank_account_id, std::int64_t ledger,
+                                                                   const std::vector<std::int64_t>& line_ids,
+                                                                   const std::vector<double>& balances);
 
 // list_bank_register's page under the caller's lock, oldest line first.
 Result<std::vector<models::BankRegisterLine>> register_page_oldest_first(db::Connection& conn,

@@ -1,7 +1,8 @@
-// A searched, filtered or reordered register page: one pass over the
-// query's days finds the lines the filter shows, each one's running balance
-// over the whole history and its value in the query's order; then only the
-// page's own lines are read in full.
+// A searched, filtered or reordered register page: from the register's kept
+// keys when they answer the query (register_key_pages.hpp); else one pass
+// over the query's days finds the lines the filter shows, each one's running
+// balance over the whole history and its value in the query's order; then
+// only the page's own lines are read in full.
 #include <algorithm>
 #include <cstddef>
 #include <deque>
@@ -17,6 +18,7 @@
 #include "models/banking/bank_register.hpp"
 #include "repositories/banking/register_window.hpp"
 #include "services/banking/bank_accounts.hpp"
+#include "services/banking/register_key_pages.hpp"
 #include "services/banking/register_pass.hpp"
 #include "services/banking/register_query.hpp"
 #include "services/banking/register_rows.hpp"
@@ -458,22 +460,60 @@ std::vector<std::size_t> register_page_order(const RegisterScan& scan, const mod
 Result<std::vector<models::BankRegisterLine>> finish_chosen_lines(db::Connection& conn, std::int64_t bank_account_id,
                                                                   std::int64_t ledger, const RegisterScan& scan,
                                                                   const std::vector<std::size_t>& chosen) {
-    std::vector<models::BankRegisterLine> out;
-    if (chosen.empty()) return out;
-    auto st = conn.prepare(register_columns_sql() + std::string(kRegisterByAccountSql) +
-                           std::string(kRegisterJoinsSql) + "WHERE jel.id = ?2 AND jel.account_id = ?1");
-    if (!st) return fail(AppError::from_sqlite(st.error()));
-    out.reserve(chosen.size());
+    std::vector<std::int64_t> ids;
+    std::vector<double> balances;
+    ids.reserve(chosen.size());
+    balances.reserve(chosen.size());
     for (const auto i : chosen) {
-        st->reset();
-        if (auto b = st->bind_all(ledger, scan.line_ids[i]); !b) return fail(AppError::from_sqlite(b.error()));
-        auto has = st->step();
-        if (!has) return fail(AppError::from_sqlite(has.error()));
-        if (!*has) return fail(AppError::database("register line " + std::to_string(scan.line_ids[i]) + " vanished"));
-        auto row = read_register_row(*st);
-        out.push_back(finish_register_row(row, bank_account_id, scan.balances[i]));
+        ids.push_back(scan.line_ids[i]);
+        balances.push_back(scan.balances[i]);
     }
-    return out;
+    return finish_register_lines(conn, bank_account_id, ledger, ids, balances);
+}
+
+// The query's page under the caller's lock: from the kept keys when
+// `from_keys` and they answer it, else through one pass over its days.
+Result<std::vector<models::BankRegisterLine>> register_matching_page(db::Connection& conn,
+                                                                    std::int64_t bank_account_id,
+                                                                    std::int64_t ledger,
+                                                                    const models::RegisterQuery& query,
+                                                                    std::int64_t limit, std::int64_t offset,
+                                                                    bool from_keys) {
+    // The whole register oldest first is the register's own page from the
+    // other end, when the totals know how many lines it has.
+    if (util::trim_blanks(query.search).empty() && query.from.empty() && query.to.empty() && query.show == "all" &&
+        query.sort == "date" && query.dir == "asc") {
+        auto window = repo::locate_register_window(conn, ledger, 1, 0);
+        if (!window) return fail(AppError::from_sqlite(window.error()));
+        if (*window) {
+            const std::int64_t n = (*window)->line_count;
+            const std::int64_t skip = std::clamp<std::int64_t>(offset, 0, n);
+            const std::int64_t take = limit > 0 ? std::min(limit, n - skip) : n - skip;
+            if (take <= 0) return std::vector<models::BankRegisterLine>{};
+            return register_page_oldest_first(conn, bank_account_id, ledger, take, n - skip - take);
+        }
+    }
+    if (from_keys) {
+        auto page = register_page_from_keys(conn, bank_account_id, ledger, query, limit, offset);
+        if (!page) return fail(page.error());
+        if (*page) return std::move(**page);
+    }
+    // One light pass over the query's days, then the page's lines in full.
+    auto scan = scan_register_lines(conn, bank_account_id, ledger, query);
+    if (!scan) return fail(scan.error());
+    const auto chosen = register_page_order(*scan, query, limit, offset);
+    return finish_chosen_lines(conn, bank_account_id, ledger, *scan, chosen);
+}
+
+Result<std::vector<models::BankRegisterLine>> matching_lines(db::Database& db, std::int64_t bank_account_id,
+                                                             const models::RegisterQuery& query, std::int64_t limit,
+                                                             std::int64_t offset, bool from_keys) {
+    if (auto ok = check_register_query(query); !ok) return fail(ok.error());
+    if (register_query_is_plain(query)) return list_bank_register(db, bank_account_id, limit, offset);
+    auto ledger = bank_ledger_account_id(db, bank_account_id);
+    if (!ledger) return fail(ledger.error());
+    auto g = db::lock_connection(db);
+    return register_matching_page(g.conn(), bank_account_id, *ledger, query, limit, offset, from_keys);
 }
 
 }  // namespace
@@ -482,30 +522,15 @@ Result<std::vector<models::BankRegisterLine>> list_bank_register_matching(db::Da
                                                                           std::int64_t bank_account_id,
                                                                           const models::RegisterQuery& query,
                                                                           std::int64_t limit, std::int64_t offset) {
-    if (auto ok = check_register_query(query); !ok) return fail(ok.error());
-    if (register_query_is_plain(query)) return list_bank_register(db, bank_account_id, limit, offset);
-    auto ledger = bank_ledger_account_id(db, bank_account_id);
-    if (!ledger) return fail(ledger.error());
-    auto g = db::lock_connection(db);
-    // The whole register oldest first is the register's own page from the
-    // other end, when the totals know how many lines it has.
-    if (util::trim_blanks(query.search).empty() && query.from.empty() && query.to.empty() && query.show == "all" &&
-        query.sort == "date" && query.dir == "asc") {
-        auto window = repo::locate_register_window(g.conn(), *ledger, 1, 0);
-        if (!window) return fail(AppError::from_sqlite(window.error()));
-        if (*window) {
-            const std::int64_t n = (*window)->line_count;
-            const std::int64_t skip = std::clamp<std::int64_t>(offset, 0, n);
-            const std::int64_t take = limit > 0 ? std::min(limit, n - skip) : n - skip;
-            if (take <= 0) return std::vector<models::BankRegisterLine>{};
-            return register_page_oldest_first(g.conn(), bank_account_id, *ledger, take, n - skip - take);
-        }
-    }
-    // One light pass over the query's days, then the page's lines in full.
-    auto scan = scan_register_lines(g.conn(), bank_account_id, *ledger, query);
-    if (!scan) return fail(scan.error());
-    const auto chosen = register_page_order(*scan, query, limit, offset);
-    return finish_chosen_lines(g.conn(), bank_account_id, *ledger, *scan, chosen);
+    return matching_lines(db, bank_account_id, query, limit, offset, true);
+}
+
+Result<std::vector<models::BankRegisterLine>> list_bank_register_matching_by_pass(db::Database& db,
+                                                                                  std::int64_t bank_account_id,
+                                                                                  const models::RegisterQuery& query,
+                                                                                  std::int64_t limit,
+                                                                                  std::int64_t offset) {
+    return matching_lines(db, bank_account_id, query, limit, offset, false);
 }
 
 }  // namespace qv::banking

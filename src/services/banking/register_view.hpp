@@ -45,14 +45,27 @@ Result<std::string> bank_register_json(db::Database& db, std::int64_t bank_accou
 // line, column order): the matching lines in the asked order, then at most
 // `limit` of them (0 or below: all) after the first `offset`. Balances are
 // the register's own running balances. A plain query is list_bank_register.
-// One light pass over the lines of the query's days (all days when it has
-// no range) reads only what the filter and order look at (date and amounts
-// alone when they read no text), then only the page's lines are read in
-// full; a query word outside the known ones is a validation error.
+// A search or a column order over the whole register (every day, every kind
+// of line) reads the page from the register's kept keys, brought up to date
+// first (the first such page of an account reads its whole history once);
+// otherwise, or when the keys can't be written, one light pass over the
+// lines of the query's days (all days when it has no range) reads only what
+// the filter and order look at (date and amounts alone when they read no
+// text), then only the page's lines are read in full; a query word outside
+// the known ones is a validation error. Only lines of posted entries are
+// held in the kept keys.
 Result<std::vector<models::BankRegisterLine>> list_bank_register_matching(db::Database& db,
                                                                           std::int64_t bank_account_id,
                                                                           const models::RegisterQuery& query,
                                                                           std::int64_t limit, std::int64_t offset);
+
+// The same page always read through the one pass, never the kept keys: the
+// answer the kept keys' pages are checked against.
+Result<std::vector<models::BankRegisterLine>> list_bank_register_matching_by_pass(db::Database& db,
+                                                                                  std::int64_t bank_account_id,
+                                                                                  const models::RegisterQuery& query,
+                                                                                  std::int64_t limit,
+                                                                                  std::int64_t offset);
 
 // At most 1000 payee names typed in the register, one per payee ignoring ASCII
 // case, most recently used first (by the newest entry of each payee: its

@@ -1,0 +1,225 @@
+// The bank register's searched and reordered pages as its history grows,
+// before and after, in one run: books whose checking account holds 20,000
+// and 200,000 journal lines over three years, written as the banking
+// benchmark writes its history (support/register_history.hpp: every 10th
+// entry a register check or deposit with its details row, payees
+// "Vendor 0".."Vendor 699", every 100th voiding the register entry before
+// it; the other side of each on sales or an expense account). Each book is built once and kept
+// under /tmp ("quorvane-register-pages-<lines>.db"; removed by hand to build
+// it again); every run works on a copy of it.
+//
+// The cases, each a page of 200 unless said: the date-ordered page (the
+// register's own, newest first, and one from the middle of the history);
+// each column order both ways; a search that many lines match ("vendor 1")
+// as a page and whole (as the screen asks for a filter's matches), one that
+// none match, and an amount. Before: the one pass over the account
+// (list_bank_register_matching_by_pass). After: the page from the kept keys.
+// Each on a copy of its own.
+// The keys' first build on the copy is timed apart. Figures: the first
+// round's call and the best of the later ones, then the large book's warm
+// figure over the small one's and over the date-ordered page's.
+//
+// QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of lines,
+// QV_BENCH_ROUNDS another number of rounds (7).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app_error.hpp"
+#include "db/connection.hpp"
+#include "models/banking/bank_register.hpp"
+#include "models/banking/register_query.hpp"
+#include "services/banking/register_view.hpp"
+#include "support/bench_fixture.hpp"
+#include "support/growth_figures.hpp"
+#include "support/kept_books.hpp"
+#include "support/register_history.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qv::bench::fixture_check;
+using qv::bench::GrowthFigure;
+
+constexpr int kDays = 1096;  // 2022-01-01 .. 2024-12-31
+
+std::string day(int n) { return qv::bench::day_from_2022(n); }
+
+// Builds the book of `lines` lines on the checking account in `path`.
+void build_book(const fs::path& path, int lines) {
+    auto db = qv::db::open_company_database(path.string());
+    fixture_check(db.has_value(), "open");
+    auto g = qv::db::lock_connection(**db);
+    auto& c = g.conn();
+    auto id_of = [&](const char* number) {
+        auto r = c.query_row("SELECT id FROM accounts WHERE account_number = ?1",
+                             [](qv::db::Stmt& s) { return s.get_int64(0); }, number);
+        fixture_check(r.has_value(), number);
+        return *r;
+    };
+    const auto checking = id_of("1010"), sales = id_of("4000"), expense = id_of("6500");
+    fixture_check(c.exec_batch("BEGIN").has_value(), "begin");
+    fixture_check(c.execute("INSERT INTO bank_accounts (name, account_type, ledger_account_id) VALUES ('Operating', "
+                            "'checking', ?1)",
+                            checking)
+                      .has_value(),
+                  "bank account");
+    const std::int64_t bank = c.last_insert_rowid();
+    std::int64_t last_register_entry = 0;
+    const qv::bench::HistoryAccounts history{bank, checking, sales, expense};
+    for (int e = 0; e < lines; ++e)
+        qv::bench::write_history_entry(c, history, e, "R-" + std::to_string(e),
+                                       day(static_cast<int>(static_cast<long long>(e) * kDays / lines)),
+                                       last_register_entry);
+    fixture_check(c.exec_batch("COMMIT").has_value(), "commit");
+}
+
+fs::path kept_book(int lines) {
+    return qv::bench::kept_book("quorvane-register-pages-" + std::to_string(lines) + ".db",
+                                [lines](const fs::path& part) { build_book(part, lines); });
+}
+
+// A copy of the kept book, opened; its folder goes with it.
+struct BookCopy : qv::bench::BookCopy {
+    BookCopy(const fs::path& kept, const std::string& tag) : qv::bench::BookCopy(kept, "quorvane-register-copy", tag) {}
+};
+
+std::size_t rows_of(const qv::Result<std::vector<qv::models::BankRegisterLine>>& r) {
+    if (!r) {
+        std::fprintf(stderr, "register failed: %s\n", qv::format_app_error(r.error()).c_str());
+        std::abort();
+    }
+    return r->size();
+}
+
+struct RegisterCase {
+    std::string name;
+    qv::models::RegisterQuery query;
+    std::int64_t limit = 200, offset = 0;
+};
+
+std::vector<RegisterCase> register_cases() {
+    std::vector<RegisterCase> out;
+    const auto with = [](std::string sort, std::string dir, std::string search = {}) {
+        qv::models::RegisterQuery q;
+        q.sort = std::move(sort);
+        q.dir = std::move(dir);
+        q.search = std::move(search);
+        return q;
+    };
+    for (const char* sort : {"num", "payee", "memo", "category", "payment", "deposit"})
+        for (const char* dir : {"asc", "desc"})
+            out.push_back({std::string(sort) + " " + dir, with(sort, dir)});
+    out.push_back({"search \"vendor 1\"", with("date", "desc", "vendor 1")});
+    out.push_back({"search \"vendor 1\", all", with("date", "desc", "vendor 1"), 0});
+    out.push_back({"search \"vendor 1\" by payee", with("payee", "asc", "vendor 1")});
+    out.push_back({"search none match", with("date", "desc", "no such payee")});
+    out.push_back({"search \"$19.99\"", with("date", "desc", "$19.99")});
+    return out;
+}
+
+struct BookFigures {
+    int lines = 0;
+    GrowthFigure date_page, date_middle, build;
+    std::vector<std::pair<std::string, GrowthFigure>> before, after;
+};
+
+void run_book(BookFigures& out, int lines, int rounds) {
+    out.lines = lines;
+    const fs::path kept = kept_book(lines);
+    // Each way on a copy of its own, so that neither reads through the
+    // other's page cache.
+    BookCopy before_copy(kept, "before"), after_copy(kept, "after");
+    auto& db = *after_copy.db;
+    auto& earlier = *before_copy.db;
+    std::int64_t bank = 0;
+    {
+        auto g = qv::db::lock_connection(db);
+        auto id = g->query_row("SELECT id FROM bank_accounts WHERE name = 'Operating'",
+                               [](qv::db::Stmt& s) { return s.get_int64(0); });
+        fixture_check(id.has_value(), "bank account id");
+        bank = *id;
+    }
+    const auto cases = register_cases();
+    // The keys' first build: the first searched page on the copy.
+    qv::bench::time_growth(out.build, true, [&] {
+        return rows_of(qv::banking::list_bank_register_matching(db, bank, cases[0].query, 200, 0));
+    });
+    out.build.warm_ms = out.build.first_ms;
+    std::vector<GrowthFigure> before(cases.size()), after(cases.size());
+    // QV_BENCH_CASE: only the cases whose names hold this text; QV_BENCH_AFTER_ONLY: no "before" (to profile).
+    const char* only = std::getenv("QV_BENCH_CASE");
+    const bool after_only = std::getenv("QV_BENCH_AFTER_ONLY") != nullptr;
+    for (int round = 0; round < rounds; ++round) {
+        const bool first = round == 0;
+        qv::bench::time_growth(out.date_page, first,
+                               [&] { return rows_of(qv::banking::list_bank_register(db, bank, 200, 0)); });
+        qv::bench::time_growth(out.date_middle, first,
+                               [&] { return rows_of(qv::banking::list_bank_register(db, bank, 200, lines / 2)); });
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            const auto& c = cases[k];
+            if (only && c.name.find(only) == std::string::npos) continue;
+            if (!after_only)
+            qv::bench::time_growth(before[k], first, [&] {
+                return rows_of(
+                    qv::banking::list_bank_register_matching_by_pass(earlier, bank, c.query, c.limit, c.offset));
+            });
+            qv::bench::time_growth(after[k], first, [&] {
+                return rows_of(qv::banking::list_bank_register_matching(db, bank, c.query, c.limit, c.offset));
+            });
+        }
+    }
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        out.before.emplace_back(cases[k].name, before[k]);
+        out.after.emplace_back(cases[k].name, after[k]);
+    }
+}
+
+void print_table(const char* title, const BookFigures& small, const BookFigures& large,
+                 const std::vector<std::pair<std::string, GrowthFigure>>& s_rows,
+                 const std::vector<std::pair<std::string, GrowthFigure>>& l_rows) {
+    std::fprintf(stderr, "\n%s\n%-30s %11s %11s %11s %11s %9s %9s\n", title, "page (ms)", "small first",
+                 "small warm", "large first", "large warm", "large/sm", "/date pg");
+    for (std::size_t k = 0; k < s_rows.size() && k < l_rows.size(); ++k) {
+        const GrowthFigure& s = s_rows[k].second;
+        const GrowthFigure& l = l_rows[k].second;
+        std::fprintf(stderr, "%-30s %11.2f %11.2f %11.2f %11.2f %8.1fx %8.1fx   (%zu / %zu rows)\n",
+                     s_rows[k].first.c_str(), s.first_ms, s.warm_ms, l.first_ms, l.warm_ms, l.warm_ms / s.warm_ms,
+                     l.warm_ms / large.date_page.warm_ms, s.rows, l.rows);
+    }
+    (void)small;
+}
+
+using qv::bench::env_int;
+
+}  // namespace
+
+int main() {
+    const int small_n = env_int("QV_BENCH_SMALL", 20'000);
+    const int large_n = env_int("QV_BENCH_LARGE", 200'000);
+    const int rounds = std::max(2, env_int("QV_BENCH_ROUNDS", 7));
+    BookFigures small, large;
+    run_book(small, small_n, rounds);
+    run_book(large, large_n, rounds);
+    std::fprintf(stderr, "\nregisters of %d and %d lines, %d rounds\n", small_n, large_n, rounds);
+    const std::vector<std::pair<std::string, GrowthFigure>> s_date = {{"date page, newest", small.date_page},
+                                                                      {"date page, middle", small.date_middle},
+                                                                      {"keys' first build", small.build}};
+    const std::vector<std::pair<std::string, GrowthFigure>> l_date = {{"date page, newest", large.date_page},
+                                                                      {"date page, middle", large.date_middle},
+                                                                      {"keys' first build", large.build}};
+    print_table("the register's own order", small, large, s_date, l_date);
+    print_table("before (the one pass)", small, large, small.before, large.before);
+    print_table("after (the kept keys)", small, large, small.after, large.after);
+    return 0;
+}

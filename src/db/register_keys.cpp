@@ -1,0 +1,172 @@
+#include "db/register_keys.hpp"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "db/connection.hpp"
+#include "db/derived_objects.hpp"
+
+namespace qv::db {
+
+namespace {
+
+constexpr std::string_view kRegisterGlob = "qv_perf_regkeys_*";
+constexpr std::string_view kRegisterByEntry = "qv_perf_regkeys_by_entry";
+
+// The objects register_keys_ready looks for (the triggers are made with them).
+constexpr std::array<std::string_view, 12> kRegisterObjects = {
+    kRegisterLines,    kRegisterAccounts, kRegisterStale,      kRegisterMark,      kRegisterByNum,
+    kRegisterByPayee,  kRegisterByMemo,   kRegisterByCategory, kRegisterByPayment, kRegisterByDeposit,
+    kRegisterByDay,    kRegisterByEntry};
+
+// Marks stale the entries `entries` gives (SQL: a SELECT of entry ids, or
+// one id as an expression); a NULL id is no entry.
+std::string mark_entries(const std::string& entries) {
+    return fmt::format("INSERT OR IGNORE INTO {} (entry_id) SELECT e FROM ({}) WHERE e IS NOT NULL;\n",
+                       kRegisterStale, entries);
+}
+std::string mark_entry(std::string_view id) { return mark_entries(fmt::format("SELECT {} AS e", id)); }
+
+// True in SQL when some account's lines are held: with none, nothing is
+// out of date.
+constexpr std::string_view kAnyHeld = "EXISTS (SELECT 1 FROM qv_perf_regkeys_accounts)";
+
+// "OLD.c IS NOT NEW.c OR ..." over `columns`.
+std::string any_differs(const std::vector<std::string_view>& columns) {
+    std::string out;
+    for (auto c : columns) out += fmt::format("{}OLD.{} IS NOT NEW.{}", out.empty() ? "" : " OR ", c, c);
+    return out;
+}
+
+// The index of each column order.
+std::vector<DerivedObject> order_indexes() {
+    const std::pair<std::string_view, std::string_view> orders[] = {
+        {kRegisterByNum, "num_key"},           {kRegisterByPayee, "payee_key"},  {kRegisterByMemo, "memo_key"},
+        {kRegisterByCategory, "category_key"}, {kRegisterByPayment, "credit"}, {kRegisterByDeposit, "debit"}};
+    std::vector<DerivedObject> out;
+    for (const auto& [name, key] : orders)
+        out.push_back({std::string(name), fmt::format("CREATE INDEX {} ON {}(account_id, {}, entry_date, entry_id, "
+                                                      "line_id)",
+                                                      name, kRegisterLines, key)});
+    return out;
+}
+
+std::vector<DerivedObject> register_objects() {
+    std::vector<DerivedObject> out;
+    out.push_back({std::string(kRegisterLines),
+                   fmt::format("CREATE TABLE {} (account_id INTEGER NOT NULL, entry_date TEXT NOT NULL, entry_id "
+                               "INTEGER NOT NULL, line_id INTEGER NOT NULL, debit REAL NOT NULL, credit REAL NOT NULL, "
+                               "num_key REAL NOT NULL, payee_key TEXT NOT NULL, memo_key TEXT NOT NULL, category_key "
+                               "TEXT NOT NULL, search_text TEXT NOT NULL, PRIMARY KEY (account_id, entry_date, "
+                               "entry_id, line_id)) WITHOUT ROWID",
+                               kRegisterLines)});
+    for (auto& index : order_indexes()) out.push_back(std::move(index));
+    out.push_back({std::string(kRegisterByDay),
+                   fmt::format("CREATE INDEX {} ON {}(account_id, entry_date, entry_id, line_id, debit, credit)",
+                               kRegisterByDay, kRegisterLines)});
+    out.push_back({std::string(kRegisterByEntry),
+                   fmt::format("CREATE INDEX {} ON {}(entry_id)", kRegisterByEntry, kRegisterLines)});
+    out.push_back({std::string(kRegisterAccounts),
+                   fmt::format("CREATE TABLE {} (account_id INTEGER PRIMARY KEY)", kRegisterAccounts)});
+    out.push_back({std::string(kRegisterStale),
+                   fmt::format("CREATE TABLE {} (entry_id INTEGER PRIMARY KEY)", kRegisterStale)});
+    out.push_back({std::string(kRegisterMark),
+                   fmt::format("CREATE TABLE {} (through_line INTEGER NOT NULL)", kRegisterMark)});
+
+    const auto trigger = [&](std::string_view name, std::string_view event, std::string_view table,
+                             const std::string& when, const std::string& body) {
+        const std::string full = fmt::format("qv_perf_regkeys_on_{}", name);
+        out.push_back({full, fmt::format("CREATE TRIGGER {} AFTER {} ON {} FOR EACH ROW WHEN {}{} BEGIN\n{}END", full,
+                                         event, table, kAnyHeld, when.empty() ? "" : " AND (" + when + ")", body)});
+    };
+    // A new line needs no trigger: its id is above the mark. A changed or
+    // removed one changes what its entry's lines show.
+    trigger("line_changed", "UPDATE OF journal_entry_id, account_id, debit_amount, credit_amount, description",
+            "journal_entry_lines",
+            any_differs({"journal_entry_id", "account_id", "debit_amount", "credit_amount", "description"}),
+            mark_entry("OLD.journal_entry_id") + mark_entry("NEW.journal_entry_id"));
+    trigger("line_removed", "DELETE", "journal_entry_lines", "", mark_entry("OLD.journal_entry_id"));
+    // An entry without lines shows nothing, so a new one needs no trigger either.
+    trigger("entry_changed",
+            "UPDATE OF id, entry_date, description, source_type, source_id, is_posted, vendor_id, customer_id",
+            "journal_entries",
+            any_differs({"id", "entry_date", "description", "source_type", "source_id", "is_posted", "vendor_id",
+                         "customer_id"}),
+            mark_entry("OLD.id") + mark_entry("NEW.id"));
+    trigger("entry_removed", "DELETE", "journal_entries", "", mark_entry("OLD.id"));
+    trigger("details_added", "INSERT", "bank_register_details", "", mark_entry("NEW.journal_entry_id"));
+    trigger("details_changed", "UPDATE OF journal_entry_id, entry_type, payee, memo, check_number",
+            "bank_register_details", any_differs({"journal_entry_id", "entry_type", "payee", "memo", "check_number"}),
+            mark_entry("OLD.journal_entry_id") + mark_entry("NEW.journal_entry_id"));
+    trigger("details_removed", "DELETE", "bank_register_details", "", mark_entry("OLD.journal_entry_id"));
+    // The reference of a bill payment's or a payment's entry is that row's.
+    for (const auto& [table, source] : {std::pair<std::string_view, std::string_view>{"bill_payments", "bill_payment"},
+                                        {"payments", "payment"}}) {
+        const auto of = [&source](std::string_view row) {
+            return mark_entries(fmt::format("SELECT id AS e FROM journal_entries WHERE source_type = '{}' AND "
+                                            "source_id = {}.id",
+                                            source, row));
+        };
+        const std::string prefix = table == "payments" ? "payment" : "bill_payment";
+        trigger(prefix + "_added", "INSERT", table, "", of("NEW"));
+        trigger(prefix + "_changed", "UPDATE OF id, reference_number", table, any_differs({"id", "reference_number"}),
+                of("OLD") + of("NEW"));
+        trigger(prefix + "_removed", "DELETE", table, "", of("OLD"));
+    }
+    trigger("vendor_payment_added", "INSERT", "vendor_payments", "", mark_entry("NEW.journal_entry_id"));
+    trigger("vendor_payment_changed", "UPDATE OF journal_entry_id, check_number", "vendor_payments",
+            any_differs({"journal_entry_id", "check_number"}),
+            mark_entry("OLD.journal_entry_id") + mark_entry("NEW.journal_entry_id"));
+    trigger("vendor_payment_removed", "DELETE", "vendor_payments", "", mark_entry("OLD.journal_entry_id"));
+    // A party's name is its entries' payee; an account's name the category
+    // of the entries with a line on it.
+    const auto party = [&](std::string_view name, std::string_view table, std::string_view column,
+                           std::initializer_list<std::string_view> names) {
+        const auto of = [&](std::string_view row) {
+            return mark_entries(fmt::format("SELECT id AS e FROM journal_entries WHERE {} = {}.id", column, row));
+        };
+        std::string columns = "id";
+        for (auto n : names) columns += fmt::format(", {}", n);
+        std::vector<std::string_view> all = {"id"};
+        all.insert(all.end(), names.begin(), names.end());
+        trigger(std::string(name) + "_renamed", "UPDATE OF " + columns, table, any_differs(all), of("OLD") + of("NEW"));
+        trigger(std::string(name) + "_removed", "DELETE", table, "", of("OLD"));
+    };
+    party("vendor", "vendors", "vendor_id", {"company_name"});
+    party("customer", "customers", "customer_id", {"company_name", "first_name", "last_name"});
+    const auto lines_on = [](std::string_view row) {
+        return mark_entries(
+            fmt::format("SELECT journal_entry_id AS e FROM journal_entry_lines WHERE account_id = {}.id", row));
+    };
+    trigger("account_renamed", "UPDATE OF id, name", "accounts", any_differs({"id", "name"}),
+            lines_on("OLD") + lines_on("NEW"));
+    trigger("account_removed", "DELETE", "accounts", "", lines_on("OLD"));
+    return out;
+}
+
+}  // namespace
+
+void create_register_keys(Connection& conn) {
+    // Made again, the tables are empty: the register builds an account's
+    // lines when it first needs them.
+    keep_derived_objects(conn, kRegisterGlob, register_objects(), "", false, "Register keys");
+}
+
+DbResult<void> drop_register_order_indexes(Connection& conn) {
+    for (const auto& index : order_indexes())
+        if (auto r = conn.exec_batch("DROP INDEX IF EXISTS " + index.name); !r) return r;
+    return {};
+}
+
+DbResult<void> make_register_order_indexes(Connection& conn) {
+    for (const auto& index : order_indexes())
+        if (auto r = conn.exec_batch(index.sql); !r) return r;
+    return {};
+}
+
+bool register_keys_ready(Connection& conn) { return derived_objects_ready(conn, kRegisterObjects); }
+
+}  // namespace qv::db

@@ -1,0 +1,69 @@
+// The bank register's kept keys: for each journal line of a posted entry on
+// a ledger account whose register was searched or reordered, its place in
+// the register (entry date, entry id, line id), its amounts, its value in
+// each column order and the lowered text a search looks in, so that such a
+// page reads the rows it shows from an index that holds its order.
+//
+//   qv_perf_regkeys_lines(account_id, entry_date, entry_id, line_id, debit, credit,
+//                          num_key, payee_key, memo_key, category_key, search_text)
+//       keyed by (account_id, entry_date, entry_id, line_id): the register's
+//       order; one index per column order (the key, then that order), one
+//       of that order with the amounts alone, and one by entry.
+//   qv_perf_regkeys_accounts(account_id)   the ledger accounts whose lines are held
+//   qv_perf_regkeys_stale(entry_id)        entries whose held lines may be out of date
+//   qv_perf_regkeys_mark(through_line)     journal lines above this id are not yet held
+//
+// The keys are the register's finishing rules (services/banking), which SQL
+// can't state, so the file keeps only what tells them out of date: triggers
+// on every table those rules read (entries, their lines, register details,
+// the payments and checks a reference comes from, vendors', customers' and
+// accounts' names) put the entries a change touches into the stale table,
+// and a new journal line is known by its id above the mark (ids only grow:
+// AUTOINCREMENT). The register brings the held lines up to date before it
+// reads them (services/banking/register_keys_refresh.hpp). The triggers are
+// plain SQL, so any SQLite that writes the file keeps them true. Nothing
+// here is a figure of its own: dropping the tables loses nothing, and the
+// register reads its lines the long way until they are built again.
+#pragma once
+
+#include <string_view>
+
+#include "db/db_error.hpp"
+
+namespace qv::db {
+
+class Connection;
+
+inline constexpr std::string_view kRegisterLines = "qv_perf_regkeys_lines";
+inline constexpr std::string_view kRegisterAccounts = "qv_perf_regkeys_accounts";
+inline constexpr std::string_view kRegisterStale = "qv_perf_regkeys_stale";
+inline constexpr std::string_view kRegisterMark = "qv_perf_regkeys_mark";
+
+// The index of each column order, on (account_id, key, entry_date,
+// entry_id, line_id).
+inline constexpr std::string_view kRegisterByNum = "qv_perf_regkeys_by_num";
+inline constexpr std::string_view kRegisterByPayee = "qv_perf_regkeys_by_payee";
+inline constexpr std::string_view kRegisterByMemo = "qv_perf_regkeys_by_memo";
+inline constexpr std::string_view kRegisterByCategory = "qv_perf_regkeys_by_category";
+inline constexpr std::string_view kRegisterByPayment = "qv_perf_regkeys_by_payment";
+inline constexpr std::string_view kRegisterByDeposit = "qv_perf_regkeys_by_deposit";
+// The register's order with the amounts alone: what a running balance reads.
+inline constexpr std::string_view kRegisterByDay = "qv_perf_regkeys_by_day";
+
+// At open: makes the objects when the file's are not these (their rows then
+// start empty: no account held). A failure (a read-only or busy file) is
+// written to standard error; the register then reads the long way.
+void create_register_keys(Connection& conn);
+
+// Drops the column orders' indexes (not the register's order), and makes
+// them again as create_register_keys makes them: around a write of many
+// held lines, which then goes in the register's order alone and the
+// indexes are each made in one sorted pass. Inside the caller's write.
+DbResult<void> drop_register_order_indexes(Connection& conn);
+DbResult<void> make_register_order_indexes(Connection& conn);
+
+// True when every object is in the file (reads the schema only when it
+// changed).
+bool register_keys_ready(Connection& conn);
+
+}  // namespace qv::db

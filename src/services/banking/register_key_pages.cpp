@@ -1,0 +1,261 @@
+#include "services/banking/register_key_pages.hpp"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "db/register_keys.hpp"
+#include "repositories/banking/register_window.hpp"
+#include "services/banking/register_keys_refresh.hpp"
+#include "services/banking/register_query.hpp"
+#include "services/banking/register_rows.hpp"
+#include "util/text.hpp"
+
+namespace qv::banking {
+
+namespace {
+
+// A line of the page, in the page's order.
+struct KeyedLine {
+    std::int64_t line_id = 0;
+    std::string date;
+    std::int64_t entry_id = 0;
+};
+
+// A column order's kept key and the index that holds it.
+struct KeyColumn {
+    std::string_view column;
+    std::string_view index;
+    bool text = false;
+};
+
+std::optional<KeyColumn> key_column(std::string_view sort) {
+    if (sort == "num") return KeyColumn{"num_key", db::kRegisterByNum, false};
+    if (sort == "payee") return KeyColumn{"payee_key", db::kRegisterByPayee, true};
+    if (sort == "memo") return KeyColumn{"memo_key", db::kRegisterByMemo, true};
+    if (sort == "category") return KeyColumn{"category_key", db::kRegisterByCategory, true};
+    if (sort == "payment") return KeyColumn{"credit", db::kRegisterByPayment, false};
+    if (sort == "deposit") return KeyColumn{"debit", db::kRegisterByDeposit, false};
+    return std::nullopt;
+}
+
+// Among lines of one key the register's own order, newest first, as the
+// whole register's stable sort keeps them.
+constexpr std::string_view kNewestFirst = "entry_date DESC, entry_id DESC, line_id DESC";
+
+// The search's test on a held line (?4 the needle, ?5 the amount or NULL):
+// the needle in its lowered text, byte for byte, or the amount within half
+// a cent of its payment or deposit.
+constexpr std::string_view kSearchSql =
+    "(instr(CAST(search_text AS BLOB), CAST(?4 AS BLOB)) > 0 OR (?5 IS NOT NULL AND (abs(credit - ?5) < 0.005 OR "
+    "abs(debit - ?5) < 0.005)))";
+
+using Key = std::variant<double, std::string>;
+
+Key read_key(const db::Stmt& st, int col, bool text) {
+    if (text) return std::string(st.text_view(col));
+    return st.get_double(col);
+}
+
+Status bind_key(db::Stmt& st, int index, const Key& key) {
+    auto r = std::visit([&](const auto& k) { return st.bind(index, k); }, key);
+    if (!r) return fail(AppError::from_sqlite(r.error()));
+    return {};
+}
+
+// Appends the rows (line id, date, entry id) of a stepped statement.
+Status take_rows(db::Stmt& st, std::vector<KeyedLine>& out) {
+    for (;;) {
+        auto has = st.step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) return {};
+        out.push_back(KeyedLine{st.get_int64(0), st.get_text(1), st.get_int64(2)});
+    }
+}
+
+// One statement's rows, its parameters bound in order.
+template <class... A>
+Status rows_of(db::Connection& conn, const std::string& sql, std::vector<KeyedLine>& out, const A&... args) {
+    auto st = conn.prepare(sql);
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    if (auto b = st->bind_all(args...); !b) return fail(AppError::from_sqlite(b.error()));
+    return take_rows(*st, out);
+}
+
+// A page in a column order, ascending, with no search: the index holds the
+// keys ascending with each key's lines oldest first, so the page is read
+// key by key, each key's lines from its newest one; a key whose lines all
+// lie before the page is only counted.
+Status ascending_page(db::Connection& conn, std::int64_t ledger, const KeyColumn& key, std::int64_t limit,
+                      std::int64_t skip, std::vector<KeyedLine>& out) {
+    const std::string from = fmt::format("FROM {} INDEXED BY {} WHERE account_id = ?1", db::kRegisterLines, key.index);
+    auto first = conn.prepare(fmt::format("SELECT {0} {1} ORDER BY {0} LIMIT 1", key.column, from));
+    auto next = conn.prepare(fmt::format("SELECT {0} {1} AND {0} > ?2 ORDER BY {0} LIMIT 1", key.column, from));
+    auto count = conn.prepare(fmt::format("SELECT COUNT(*) {} AND {} = ?2", from, key.column));
+    auto group = conn.prepare(fmt::format("SELECT line_id, entry_date, entry_id {} AND {} = ?2 ORDER BY {} LIMIT ?3 OFFSET ?4",
+                                          from, key.column, kNewestFirst));
+    for (auto* st : {&first, &next, &count, &group})
+        if (!*st) return fail(AppError::from_sqlite(st->error()));
+    std::optional<Key> at;
+    const auto step_key = [&](db::Stmt& st) -> Status {
+        auto has = st.step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        at = *has ? std::optional<Key>(read_key(st, 0, key.text)) : std::nullopt;
+        return {};
+    };
+    if (auto b = first->bind_all(ledger); !b) return fail(AppError::from_sqlite(b.error()));
+    if (auto r = step_key(*first); !r) return r;
+    auto need = limit;
+    while (at && need > 0) {
+        bool counted_out = false;
+        if (skip > 0) {
+            count->reset();
+            if (auto b = count->bind(1, ledger); !b) return fail(AppError::from_sqlite(b.error()));
+            if (auto r = bind_key(*count, 2, *at); !r) return r;
+            auto has = count->step();
+            if (!has) return fail(AppError::from_sqlite(has.error()));
+            const std::int64_t n = *has ? count->get_int64(0) : 0;
+            if (n <= skip) {
+                skip -= n;
+                counted_out = true;
+            }
+        }
+        if (!counted_out) {
+            group->reset();
+            if (auto b = group->bind(1, ledger); !b) return fail(AppError::from_sqlite(b.error()));
+            if (auto r = bind_key(*group, 2, *at); !r) return r;
+            if (auto b = group->bind(3, need); !b) return fail(AppError::from_sqlite(b.error()));
+            if (auto b = group->bind(4, skip); !b) return fail(AppError::from_sqlite(b.error()));
+            const auto before = out.size();
+            if (auto r = take_rows(*group, out); !r) return r;
+            need -= static_cast<std::int64_t>(out.size() - before);
+            skip = 0;
+        }
+        next->reset();
+        if (auto b = next->bind(1, ledger); !b) return fail(AppError::from_sqlite(b.error()));
+        if (auto r = bind_key(*next, 2, *at); !r) return r;
+        if (auto r = step_key(*next); !r) return r;
+    }
+    return {};
+}
+
+// The page's lines in its order.
+Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::RegisterQuery& q, std::int64_t limit,
+                  std::int64_t offset, std::vector<KeyedLine>& out) {
+    const std::int64_t take = limit > 0 ? limit : -1;
+    const std::int64_t skip = std::max<std::int64_t>(offset, 0);
+    const std::string needle = register_search_needle(q);
+    const auto key = key_column(q.sort);
+    const bool asc = q.dir == "asc";
+    if (needle.empty() && key && asc && limit > 0) return ascending_page(conn, ledger, *key, take, skip, out);
+    // In the register's order, or by a key: descending, the key's index read
+    // from its end; ascending (all lines) or searched, sorted.
+    const std::string order =
+        key ? fmt::format("{} {}, {}", key->column, asc ? "ASC" : "DESC", kNewestFirst)
+            : std::string(asc ? "entry_date, entry_id, line_id" : kNewestFirst);
+    const std::string indexed = key && needle.empty() && !asc ? fmt::format(" INDEXED BY {}", key->index) : "";
+    std::string sql = fmt::format("SELECT line_id, entry_date, entry_id FROM {}{} WHERE account_id = ?1", db::kRegisterLines,
+                                  indexed);
+    if (needle.empty()) return rows_of(conn, sql + " ORDER BY " + order + " LIMIT ?2 OFFSET ?3", out, ledger, take, skip);
+    sql += fmt::format(" AND {} ORDER BY {} LIMIT ?2 OFFSET ?3", kSearchSql, order);
+    return rows_of(conn, sql, out, ledger, take, skip, needle, register_search_amount(needle));
+}
+
+// Past this many lines a page's balances come from one walk of the
+// account's held amounts rather than from the totals and each line's day.
+constexpr std::size_t kBalancesByDay = 1000;
+
+// Each line's running balance, as the whole register's walk gives it.
+Result<std::vector<double>> balances_of(db::Connection& conn, std::int64_t ledger,
+                                        const std::vector<KeyedLine>& lines) {
+    std::unordered_map<std::int64_t, double> found;
+    found.reserve(lines.size());
+    for (const auto& l : lines) found.emplace(l.line_id, 0.0);
+    // Adds the rows of `st` (line id, debit, credit, in register order) to
+    // `running`, keeping the balance after each wanted line.
+    const auto walk = [&found](db::Stmt& st, RegisterRunning running) -> Status {
+        for (;;) {
+            auto has = st.step();
+            if (!has) return fail(AppError::from_sqlite(has.error()));
+            if (!*has) return {};
+            running.add(st.get_double(1) - st.get_double(2));
+            if (const auto at = found.find(st.get_int64(0)); at != found.end()) at->second = running.rounded();
+        }
+    };
+    bool done = false;
+    if (lines.size() <= kBalancesByDay) {
+        // Each day the page touches, up to its last line on the page.
+        std::vector<const KeyedLine*> last;  // by day, in day order
+        for (const auto& l : lines) last.push_back(&l);
+        std::sort(last.begin(), last.end(), [](const KeyedLine* a, const KeyedLine* b) {
+            return std::tie(a->date, a->entry_id, a->line_id) > std::tie(b->date, b->entry_id, b->line_id);
+        });
+        last.erase(std::unique(last.begin(), last.end(),
+                               [](const KeyedLine* a, const KeyedLine* b) { return a->date == b->date; }),
+                   last.end());
+        std::reverse(last.begin(), last.end());
+        std::vector<std::string> days;
+        for (const auto* l : last) days.push_back(l->date);
+        auto openings = repo::register_openings_before(conn, ledger, days);
+        if (!openings) return fail(AppError::from_sqlite(openings.error()));
+        if (*openings) {
+            auto st = conn.prepare(fmt::format("SELECT line_id, debit, credit FROM {} INDEXED BY {} WHERE account_id = "
+                                               "?1 AND entry_date = ?2 AND (entry_id, line_id) <= (?3, ?4) ORDER BY "
+                                               "entry_id, line_id",
+                                               db::kRegisterLines, db::kRegisterByDay));
+            if (!st) return fail(AppError::from_sqlite(st.error()));
+            for (std::size_t d = 0; d < last.size(); ++d) {
+                st->reset();
+                if (auto b = st->bind_all(ledger, last[d]->date, last[d]->entry_id, last[d]->line_id); !b)
+                    return fail(AppError::from_sqlite(b.error()));
+                const auto& o = (**openings)[d];
+                if (auto r = walk(*st, RegisterRunning{o.cents, o.rest}); !r) return fail(r.error());
+            }
+            done = true;
+        }
+    }
+    if (!done) {
+        auto st = conn.prepare(fmt::format("SELECT line_id, debit, credit FROM {} INDEXED BY {} WHERE account_id = ?1 "
+                                           "ORDER BY entry_date, entry_id, line_id",
+                                           db::kRegisterLines, db::kRegisterByDay));
+        if (!st) return fail(AppError::from_sqlite(st.error()));
+        if (auto b = st->bind_all(ledger); !b) return fail(AppError::from_sqlite(b.error()));
+        if (auto r = walk(*st, RegisterRunning{}); !r) return fail(r.error());
+    }
+    std::vector<double> out;
+    out.reserve(lines.size());
+    for (const auto& l : lines) out.push_back(found[l.line_id]);
+    return out;
+}
+
+}  // namespace
+
+bool register_keys_answer(const models::RegisterQuery& q) {
+    const bool searched = !util::trim_blanks(q.search).empty();
+    return q.show == "all" && q.from.empty() && q.to.empty() && (searched || q.sort != "date");
+}
+
+Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_keys(
+    db::Connection& conn, std::int64_t bank_account_id, std::int64_t ledger, const models::RegisterQuery& q,
+    std::int64_t limit, std::int64_t offset) {
+    using Page = std::optional<std::vector<models::BankRegisterLine>>;
+    if (!register_keys_answer(q) || !refresh_register_keys(conn, ledger)) return Page{};
+    std::vector<KeyedLine> lines;
+    if (auto r = keyed_page(conn, ledger, q, limit, offset, lines); !r) return fail(r.error());
+    auto balances = balances_of(conn, ledger, lines);
+    if (!balances) return fail(balances.error());
+    std::vector<std::int64_t> ids;
+    ids.reserve(lines.size());
+    for (const auto& l : lines) ids.push_back(l.line_id);
+    auto page = finish_register_lines(conn, bank_account_id, ledger, ids, *balances);
+    if (!page) return fail(page.error());
+    return Page(std::move(*page));
+}
+
+}  // namespace qv::banking

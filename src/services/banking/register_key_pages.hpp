@@ -1,0 +1,31 @@
+// A searched or reordered page of a bank account's whole register read from
+// the register's kept keys (db/register_keys.hpp): the page's lines found
+// through the index of the asked order (or, for a search, in that order
+// among the lines whose kept text or amounts match), their running balances
+// from the ledger's day totals and the lines of their own days, and only
+// they read in full.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "app_error.hpp"
+#include "db/connection.hpp"
+#include "models/banking/bank_register.hpp"
+#include "models/banking/register_query.hpp"
+
+namespace qv::banking {
+
+// True for the queries the kept keys answer: a search or a column order over
+// every kind of line and every day.
+bool register_keys_answer(const models::RegisterQuery& query);
+
+// The page list_bank_register_matching gives for such a query, under the
+// caller's lock; none when the kept keys can't be brought up to date (the
+// caller then reads the long way).
+Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_keys(
+    db::Connection& conn, std::int64_t bank_account_id, std::int64_t ledger, const models::RegisterQuery& query,
+    std::int64_t limit, std::int64_t offset);
+
+}  // namespace qv::banking

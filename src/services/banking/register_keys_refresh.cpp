@@ -1,0 +1,262 @@
+#include "services/banking/register_keys_refresh.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "db/register_keys.hpp"
+#include "repositories/banking/register_window.hpp"
+#include "services/banking/register_pass.hpp"
+#include "services/banking/register_query.hpp"
+#include "services/banking/register_rows.hpp"
+
+namespace qv::banking {
+
+namespace {
+
+// Changed entries past this many, and past a quarter of the held lines,
+// cost more one by one (a full read of each) than every held account's
+// history read again in one pass each.
+constexpr std::int64_t kStaleEntriesOneByOne = 2000;
+
+DbResult<std::int64_t> count_of(db::Connection& conn, const std::string& sql) {
+    return conn.query_row(sql, [](db::Stmt& s) { return s.get_int64(0); });
+}
+
+// A held line, as written.
+class HeldLineWriter {
+public:
+    explicit HeldLineWriter(db::Connection& conn) : conn_(conn) {}
+
+    Status put(std::int64_t account, std::string_view date, std::int64_t entry, std::int64_t line, double debit,
+               double credit, const RegisterLineFields& fields) {
+        if (!st_) {
+            auto st = conn_.prepare(fmt::format(
+                "INSERT OR REPLACE INTO {} (account_id, entry_date, entry_id, line_id, debit, credit, num_key, "
+                "payee_key, memo_key, category_key, search_text) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+                db::kRegisterLines));
+            if (!st) return fail(AppError::from_sqlite(st.error()));
+            st_.emplace(std::move(*st));
+        }
+        const auto keys = register_line_keys(fields);
+        st_->reset();
+        auto b = st_->bind_all(account, date, entry, line, debit, credit, keys.num, keys.payee, keys.memo,
+                               keys.category, keys.search);
+        if (!b) return fail(AppError::from_sqlite(b.error()));
+        if (auto done = st_->step(); !done) return fail(AppError::from_sqlite(done.error()));
+        return {};
+    }
+
+private:
+    db::Connection& conn_;
+    std::optional<db::Stmt> st_;
+};
+
+// The lines of account ?1 of posted entries as finished rows (the sides read
+// per row, no void or cleared mark: no key reads them), with `where` further.
+std::string held_rows_sql(std::string_view where) {
+    return register_columns_sql(RegisterColumnChoice{false, false, true}) + std::string(kRegisterByAccountSql) +
+           std::string(kRegisterJoinsSql) + "WHERE je.is_posted = 1 AND " + std::string(where);
+}
+
+// Every row of a statement on held_rows_sql, finished and written.
+Status put_finished_rows(db::Stmt& st, std::int64_t account, HeldLineWriter& out) {
+    for (;;) {
+        auto has = st.step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) return {};
+        auto row = read_register_row(st);
+        const std::int64_t line_id = st.get_int64(kRegisterLineIdColumn);
+        // The bank account only turns a transfer's type, which no key reads.
+        const auto line = finish_register_row(row, 0, 0.0);
+        if (auto r = out.put(account, line.date, line.journal_entry_id, line_id, line.deposit, line.payment,
+                             register_line_fields(line));
+            !r)
+            return r;
+    }
+}
+
+// Every line of the account: through its entries' id range when they fill
+// it (one walk, no lookup per line), else row by row.
+Status hold_account(db::Connection& conn, std::int64_t account, HeldLineWriter& out) {
+    // Whatever rows the account had (none, unless written by hand) go first.
+    if (auto r = conn.execute(fmt::format("DELETE FROM {} WHERE account_id = ?1", db::kRegisterLines), account); !r)
+        return fail(AppError::from_sqlite(r.error()));
+    auto count = repo::register_line_count(conn, account);
+    if (!count) return fail(AppError::from_sqlite(count.error()));
+    auto dense = register_dense_entry_range(conn, account, *count);
+    if (!dense) return fail(dense.error());
+    if (*dense) {
+        RegisterRangeRead read;
+        read.ledger = account;
+        read.range = **dense;
+        read.texts = true;
+        auto names = read_register_account_names(conn);
+        if (!names) return fail(names.error());
+        RegisterFieldTexts texts;
+        Status written;
+        auto done = read_register_range(conn, read, *names, [&](const RegisterPassRow& row) {
+            if (!written || !row.posted) return;
+            written = out.put(account, row.date, row.entry_id, row.line_id, row.debit, row.credit,
+                              register_pass_fields(row, 0, texts));
+        });
+        if (!done) return done;
+        return written;
+    }
+    auto st = conn.prepare(held_rows_sql("jel.account_id = ?1"));
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    if (auto b = st->bind_all(account); !b) return fail(AppError::from_sqlite(b.error()));
+    return put_finished_rows(*st, account, out);
+}
+
+// Holding more lines than this at once, and more than are held already, the
+// column orders' indexes are made again after the lines (one sorted pass
+// each over every held line) instead of taking each line as it comes.
+constexpr std::int64_t kLinesBeforeIndexes = 1000;
+
+// Every line of each of `accounts`.
+Status hold_accounts(db::Connection& conn, const std::vector<std::int64_t>& accounts, HeldLineWriter& out) {
+    std::int64_t lines = 0;
+    for (const auto account : accounts) {
+        auto n = repo::register_line_count(conn, account);
+        if (!n) return fail(AppError::from_sqlite(n.error()));
+        lines += *n;
+    }
+    bool indexes_after = lines > kLinesBeforeIndexes;
+    if (indexes_after) {
+        auto held = count_of(conn, fmt::format("SELECT COUNT(*) FROM {}", db::kRegisterLines));
+        if (!held) return fail(AppError::from_sqlite(held.error()));
+        indexes_after = lines > *held;
+    }
+    if (indexes_after)
+        if (auto r = db::drop_register_order_indexes(conn); !r) return fail(AppError::from_sqlite(r.error()));
+    for (const auto account : accounts)
+        if (auto r = hold_account(conn, account, out); !r) return r;
+    if (indexes_after)
+        if (auto r = db::make_register_order_indexes(conn); !r) return fail(AppError::from_sqlite(r.error()));
+    return {};
+}
+
+// The held lines of each stale entry, read again from the entry.
+Status rehold_entries(db::Connection& conn, HeldLineWriter& out) {
+    auto entries = conn.query_all(fmt::format("SELECT entry_id FROM {} ORDER BY entry_id", db::kRegisterStale),
+                                  [](db::Stmt& s) { return s.get_int64(0); });
+    if (!entries) return fail(AppError::from_sqlite(entries.error()));
+    auto drop = conn.prepare(fmt::format("DELETE FROM {} WHERE entry_id = ?1", db::kRegisterLines));
+    if (!drop) return fail(AppError::from_sqlite(drop.error()));
+    auto accounts = conn.prepare(fmt::format("SELECT DISTINCT account_id FROM journal_entry_lines WHERE "
+                                             "journal_entry_id = ?1 AND +account_id IN (SELECT account_id FROM {})",
+                                             db::kRegisterAccounts));
+    if (!accounts) return fail(AppError::from_sqlite(accounts.error()));
+    // "+": the entry's lines through the entry index, never the account's.
+    auto rows = conn.prepare(held_rows_sql("jel.journal_entry_id = ?2 AND +jel.account_id = ?1"));
+    if (!rows) return fail(AppError::from_sqlite(rows.error()));
+    for (const auto entry : *entries) {
+        drop->reset();
+        if (auto b = drop->bind_all(entry); !b) return fail(AppError::from_sqlite(b.error()));
+        if (auto d = drop->step(); !d) return fail(AppError::from_sqlite(d.error()));
+        accounts->reset();
+        if (auto b = accounts->bind_all(entry); !b) return fail(AppError::from_sqlite(b.error()));
+        std::vector<std::int64_t> on;
+        for (;;) {
+            auto has = accounts->step();
+            if (!has) return fail(AppError::from_sqlite(has.error()));
+            if (!*has) break;
+            on.push_back(accounts->get_int64(0));
+        }
+        for (const auto account : on) {
+            rows->reset();
+            if (auto b = rows->bind_all(account, entry); !b) return fail(AppError::from_sqlite(b.error()));
+            if (auto r = put_finished_rows(*rows, account, out); !r) return r;
+        }
+    }
+    return {};
+}
+
+// The refresh's writes, inside the caller's savepoint.
+Status refresh_held_lines(db::Connection& conn, std::int64_t ledger) {
+    HeldLineWriter out(conn);
+    auto top = count_of(conn, "SELECT COALESCE(MAX(id), 0) FROM journal_entry_lines");
+    if (!top) return fail(AppError::from_sqlite(top.error()));
+    auto held = conn.query_all(fmt::format("SELECT account_id FROM {} ORDER BY account_id", db::kRegisterAccounts),
+                               [](db::Stmt& s) { return s.get_int64(0); });
+    if (!held) return fail(AppError::from_sqlite(held.error()));
+    auto mark = conn.query_optional(fmt::format("SELECT MAX(through_line) FROM {}", db::kRegisterMark),
+                                    [](db::Stmt& s) { return s.get_optional_int64(0); });
+    if (!mark) return fail(AppError::from_sqlite(mark.error()));
+    const std::optional<std::int64_t> through = mark->value_or(std::nullopt);
+    const bool is_held = std::find(held->begin(), held->end(), ledger) != held->end();
+    if (!held->empty()) {
+        // New lines (ids only grow) make their entries stale too.
+        if (through) {
+            if (auto r = conn.execute(fmt::format("INSERT OR IGNORE INTO {} (entry_id) SELECT DISTINCT "
+                                                  "journal_entry_id FROM journal_entry_lines WHERE id > ?1",
+                                                  db::kRegisterStale),
+                                      *through);
+                !r)
+                return fail(AppError::from_sqlite(r.error()));
+        }
+        auto stale = count_of(conn, fmt::format("SELECT COUNT(*) FROM {}", db::kRegisterStale));
+        if (!stale) return fail(AppError::from_sqlite(stale.error()));
+        bool again = !through;
+        if (!again && *stale > kStaleEntriesOneByOne) {
+            auto lines = count_of(conn, fmt::format("SELECT COUNT(*) FROM {}", db::kRegisterLines));
+            if (!lines) return fail(AppError::from_sqlite(lines.error()));
+            again = *stale * 4 > *lines;
+        }
+        if (again) {
+            if (auto r = conn.execute(fmt::format("DELETE FROM {}", db::kRegisterLines)); !r)
+                return fail(AppError::from_sqlite(r.error()));
+            if (auto r = hold_accounts(conn, *held, out); !r) return r;
+        } else if (*stale > 0) {
+            if (auto r = rehold_entries(conn, out); !r) return r;
+        }
+        if (auto r = conn.execute(fmt::format("DELETE FROM {}", db::kRegisterStale)); !r)
+            return fail(AppError::from_sqlite(r.error()));
+    }
+    if (!is_held) {
+        if (auto r = hold_accounts(conn, {ledger}, out); !r) return r;
+        if (auto r = conn.execute(fmt::format("INSERT INTO {} (account_id) VALUES (?1)", db::kRegisterAccounts), ledger);
+            !r)
+            return fail(AppError::from_sqlite(r.error()));
+    }
+    if (through != *top) {
+        if (auto r = conn.execute(fmt::format("DELETE FROM {}", db::kRegisterMark)); !r)
+            return fail(AppError::from_sqlite(r.error()));
+        if (auto r = conn.execute(fmt::format("INSERT INTO {} (through_line) VALUES (?1)", db::kRegisterMark), *top);
+            !r)
+            return fail(AppError::from_sqlite(r.error()));
+    }
+    return {};
+}
+
+// True when the account's lines are held, no entry is stale and no line is
+// above the mark: nothing to write (so a read-only file reads the keys too).
+DbResult<bool> keys_current(db::Connection& conn, std::int64_t ledger) {
+    static const std::string sql = fmt::format(
+        "SELECT EXISTS (SELECT 1 FROM {0} WHERE account_id = ?1) AND NOT EXISTS (SELECT 1 FROM {1}) AND "
+        "COALESCE((SELECT MAX(through_line) FROM {2}) >= (SELECT COALESCE(MAX(id), 0) FROM journal_entry_lines), 0)",
+        db::kRegisterAccounts, db::kRegisterStale, db::kRegisterMark);
+    return conn.query_row(sql, [](db::Stmt& s) { return s.get_int64(0) != 0; }, ledger);
+}
+
+}  // namespace
+
+bool refresh_register_keys(db::Connection& conn, std::int64_t ledger) {
+    if (!db::register_keys_ready(conn)) return false;
+    auto current = keys_current(conn, ledger);
+    if (!current) return false;
+    if (*current) return true;
+    if (!conn.exec_batch("SAVEPOINT qv_register_keys")) return false;
+    if (refresh_held_lines(conn, ledger)) return conn.exec_batch("RELEASE qv_register_keys").has_value();
+    (void)conn.exec_batch("ROLLBACK TO qv_register_keys");
+    (void)conn.exec_batch("RELEASE qv_register_keys");
+    return false;
+}
+
+}  // namespace qv::banking
