@@ -64,7 +64,7 @@ namespace {
     " FROM qv_perf_ledger_month_totals WHERE month < ?4"                                                        \
     " UNION ALL" QV_SUMMARY_ADDED                                                                               \
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?5"                                                    \
-    " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2))"                                                    \
+    " AND entry_date <= ?2 AND (?3 = 0 OR entry_date < ?2)"                                                     \
     " UNION ALL" QV_SUMMARY_TAKEN                                                                               \
     " FROM qv_perf_ledger_day_totals WHERE" QV_SUMMARY_AFTER_LAST                                                \
     " UNION ALL" QV_SUMMARY_TAKEN                                                                               \
@@ -91,7 +91,7 @@ constexpr std::string_view kPartsFromSummarySql = QV_SUMMARY_PARTS QV_SUMMARY_PA
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?8 AND entry_date < ?1"                                \
     " UNION ALL" QV_SUMMARY_ADDED                                                                               \
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?7"                                                    \
-    " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2))"                                                    \
+    " AND entry_date <= ?2 AND (?3 = 0 OR entry_date < ?2)"                                                     \
     " UNION ALL" QV_SUMMARY_TAKEN                                                                               \
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?2 AND entry_date < ?9 AND (?3 = 1 OR entry_date <> ?2))"
 constexpr std::string_view kRangeTotalsFromSummarySql = QV_SUMMARY_RANGE_PARTS "," QV_SUMMARY_TOTALS_SUMS;

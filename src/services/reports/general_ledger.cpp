@@ -35,30 +35,31 @@ struct GlSection {
 };
 
 // The sections of the range, with opening and closing balances (both from
-// the kept totals, as the trial balance reads them).
+// the kept totals, as the trial balance reads them). The range's totals, all
+// history before the start and the fiscal year before the start come from one
+// read (account_totals_each: the accounts joined once).
 Result<std::vector<GlSection>> gl_sections(db::Connection& conn, const GeneralLedgerQuery& q) {
     std::vector<GlSection> out;
     if (q.start_date > q.end_date) return out;
-    auto range = repo::account_totals(conn, q.start_date, q.end_date);
-    if (!range) return fail(range.error());
     const std::string fy_start = fiscal_year_start_date(q.start_date, repo::read_fiscal_year_start_month(conn));
-    auto before = repo::account_totals(conn, repo::AccountTotalsQuery::dated_before(q.start_date));
-    if (!before) return fail(before.error());
+    std::vector<repo::AccountTotalsQuery> asked = {repo::AccountTotalsQuery::range(q.start_date, q.end_date),
+                                                   repo::AccountTotalsQuery::dated_before(q.start_date)};
+    if (fy_start < q.start_date) asked.push_back(repo::AccountTotalsQuery::dated_before(q.start_date, fy_start));
+    auto read = repo::account_totals_each(conn, asked);
+    if (!read) return fail(read.error());
+    auto& range = (*read)[0];
     std::unordered_map<std::int64_t, double> all_history;
     std::unordered_map<std::int64_t, std::int64_t> lines_before;
-    for (const auto& t : *before) {
+    for (const auto& t : (*read)[1]) {
         all_history[t.account_id] = t.debit_total - t.credit_total;
         lines_before[t.account_id] = t.line_count;
     }
     std::int64_t range_lines = 0;
-    for (const auto& t : *range) range_lines += std::max<std::int64_t>(t.line_count, 0);
+    for (const auto& t : range) range_lines += std::max<std::int64_t>(t.line_count, 0);
     std::unordered_map<std::int64_t, double> year_to_date;
-    if (fy_start < q.start_date) {
-        auto ytd = repo::account_totals(conn, repo::AccountTotalsQuery::dated_before(q.start_date, fy_start));
-        if (!ytd) return fail(ytd.error());
-        for (const auto& t : *ytd) year_to_date[t.account_id] = t.debit_total - t.credit_total;
-    }
-    for (auto& t : *range) {
+    if (read->size() > 2)
+        for (const auto& t : (*read)[2]) year_to_date[t.account_id] = t.debit_total - t.credit_total;
+    for (auto& t : range) {
         if (t.line_count <= 0 || (q.account_id && *q.account_id != t.account_id)) continue;
         GlSection s;
         s.sign = t.normal_balance == "credit" ? -1 : 1;
