@@ -1,9 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { createPinia, setActivePinia } from 'pinia'
+import { createSSRApp } from 'vue'
+import { renderToString } from 'vue/server-renderer'
+import { createPinia, setActivePinia, type Pinia } from 'pinia'
+import { createMemoryHistory, createRouter } from 'vue-router'
+import BillListView from '../src/views/expenses/BillListView.vue'
 import {
-  BILL_PAGE, billFigures, billPageFilter, blankBillLine, defaultPaymentAccount, discountedAmount, dueDaysDefault, lineTotal, linesForSave, offeredAccounts,
+  BILL_PAGE, billPageFilter, billTotalsFilter, blankBillLine, defaultPaymentAccount, discountedAmount, dueDaysDefault, lineTotal, linesForSave, offeredAccounts,
   paymentActions, receiptLine, recomputeTotals, recurringDueCount, recurringDueText, recurringName, newBillForm, useBillStore,
-  voidBillQuestion, type BankAccountRow, type BillLine, type BillSummary,
+  voidBillQuestion, type BankAccountRow, type BillLine, type BillListTotals,
 } from '../src/stores/bill'
 import {
   addressLines, bulkDeleteMessage, countryLine, subcontractorFigures, useVendorStore, vendorFilter, vendorForSave, emptyVendor,
@@ -78,25 +82,8 @@ describe('bill list pages', () => {
   })
 })
 
-describe('bill list figures', () => {
+describe('bill list banner', () => {
   const today = '2026-03-10'
-  const bill = (over: Partial<BillSummary>): BillSummary => ({
-    id: 1, bill_number: 'B', vendor_id: 1, vendor_name: 'V', bill_date: '2026-03-01', due_date: '2026-04-01', status: 'unpaid',
-    total: 0, balance_due: 0, ...over,
-  })
-  it('counts unpaid, due within today + 7 (both ends), overdue and paid this month', () => {
-    const list = [
-      bill({ due_date: '2026-03-10', balance_due: 10 }), // today: due this week
-      bill({ due_date: '2026-03-17', balance_due: 20, status: 'partial' }), // today + 7: due this week
-      bill({ due_date: '2026-03-18', balance_due: 40 }), // one day later
-      bill({ due_date: '2026-03-09', balance_due: 80 }), // overdue
-      bill({ due_date: '2026-03-01', balance_due: 5, status: 'void' }),
-      bill({ status: 'paid', total: 300, bill_date: '2026-03-01' }),
-      bill({ status: 'paid', total: 700, bill_date: '2026-02-28' }),
-    ]
-    expect(billFigures(list, today)).toEqual({ totalUnpaid: 150, dueThisWeek: 30, overdue: 80, paidThisMonth: 300 })
-  })
-
   it('counts the recurring templates due today that have not ended', () => {
     const rows = [
       { is_active: true, next_run_date: '2026-03-10' },
@@ -249,5 +236,65 @@ describe('expenses routes', () => {
     expect(router.resolve('/bills/12/edit').name).toBe('bill-edit')
     expect(router.resolve('/bills/pay').name).not.toBe('bill-detail')
     expect([router.resolve('/vendors/subcontractors').name, router.resolve('/vendors/7').name]).toEqual(['subcontractors', 'vendor-detail'])
+  })
+})
+
+// The bill list's four figures are the host's totals over every bill of the filter (`get_bill_totals`), not sums
+// of the rows loaded so far.
+const reply: BillListTotals = { total_unpaid: 12345.5, due_this_week: 30, overdue: 142.5, paid_this_month: 350 }
+// One loaded row whose balance is none of the figures above.
+const row = {
+  id: 1, bill_number: 'B-1', vendor_id: 2, vendor_name: 'Few', bill_date: '2026-03-01', due_date: '2000-01-01', status: 'unpaid',
+  total: 7, balance_due: 7, currency_code: 'USD',
+}
+
+async function renderedList(pinia: Pinia): Promise<string> {
+  const router = createRouter({ history: createMemoryHistory(), routes: [{ path: '/:any(.*)*', component: { render: () => null } }] })
+  const app = createSSRApp(BillListView)
+  app.use(router)
+  app.use(pinia)
+  await router.push('/bills')
+  await router.isReady()
+  return renderToString(app)
+}
+
+function figureText(html: string, key: string): string | undefined {
+  return new RegExp(`data-test="${key}">([^<]*)<`).exec(html)?.[1]
+}
+
+describe('bill list figures', () => {
+  it('asks for the totals of the whole filter and shows the reply, whatever rows are loaded', async () => {
+    const pinia = createPinia()
+    setActivePinia(pinia)
+    const invoke = stubExpensesShell(async (name) => (name === 'get_bill_totals' ? reply : name === 'get_bills' ? [row] : []))
+    const store = useBillStore()
+    const filter = { vendor_id: 2, date_from: '2026-01-01' }
+    await store.fetchTotals(billPageFilter(filter, 300))
+    await store.fetchBills(billPageFilter(filter))
+    expect(invoke).toHaveBeenCalledWith('get_bill_totals', { filter })
+    const html = await renderedList(pinia)
+    expect(['total-unpaid', 'due-week', 'overdue', 'paid-month'].map((k) => figureText(html, k)))
+      .toEqual(['$12,345.50', '$30.00', '$142.50', '$350.00'])
+    expect(html).toContain('data-bill="B-1"')
+  })
+
+  it('shows dashes, not sums of the loaded rows, when the totals cannot be read', async () => {
+    const pinia = createPinia()
+    setActivePinia(pinia)
+    stubExpensesShell(async (name) => {
+      if (name === 'get_bill_totals') throw 'Database error: disk I/O error'
+      return name === 'get_bills' ? [row] : []
+    })
+    const store = useBillStore()
+    await expect(store.fetchTotals({})).rejects.toBeDefined()
+    await store.fetchBills(billPageFilter({}))
+    expect(store.totals).toBeNull()
+    const html = await renderedList(pinia)
+    expect(['total-unpaid', 'due-week', 'overdue', 'paid-month'].map((k) => figureText(html, k))).toEqual(['—', '—', '—', '—'])
+  })
+
+  it('leaves only the paging out of the filter', () => {
+    expect(billTotalsFilter({ vendor_id: 3, status: 'unpaid', page: 4, per_page: 100 })).toEqual({ vendor_id: 3, status: 'unpaid' })
+    expect(billTotalsFilter({})).toEqual({})
   })
 })

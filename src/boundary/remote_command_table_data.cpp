@@ -1,4 +1,4 @@
-// The 547 remote commands: name, access kind and area, in 17 tables in list
+// The 548 remote commands: name, access kind and area, in 17 tables in list
 // order. Data only; the lookup and the handler binding live in
 // command_table.cpp. Within a table, rows are grouped by area and kind.
 #include "boundary/remote_command_table.hpp"
@@ -92,8 +92,8 @@ constexpr std::array<RemoteCommandSpec, 64> kTable1 = {{
     {"process_recurring_invoices", W, S},
 }};
 
-// Purchasing (44).
-constexpr std::array<RemoteCommandSpec, 44> kTable2 = {{
+// Purchasing (45).
+constexpr std::array<RemoteCommandSpec, 45> kTable2 = {{
     // purchasing read
     {"list_vendors", R, P},
     {"get_vendor", R, P},
@@ -104,6 +104,7 @@ constexpr std::array<RemoteCommandSpec, 44> kTable2 = {{
     {"list_open_purchase_orders", R, P},
     {"render_purchase_order_pdf", R, P},
     {"list_bills", R, P},
+    {"get_bill_totals", R, P},
     {"get_bill", R, P},
     {"next_bill_number", R, P},
     {"list_bill_payments", R, P},

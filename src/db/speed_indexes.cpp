@@ -246,6 +246,13 @@ constexpr const char* kSpeedIndexes[] = {
     // their sums add up, stay those of the indexes above).
     "CREATE INDEX IF NOT EXISTS qv_perf_journal_lines_entry_order ON journal_entry_lines(journal_entry_id, line_order, "
     "id, account_id, debit_amount, credit_amount) WHERE line_order IS NULL OR line_order IS NOT NULL",
+    // The posted entries of a range by date, then id (the order of the plain
+    // date index), from which that walk and a page's lines by date find them
+    // without an entry row each. The second condition (true of every entry)
+    // is stated only by those reads, so no other statement is planned
+    // through it.
+    "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_posted_date ON journal_entries(entry_date, id, is_posted) "
+    "WHERE is_posted = 1 AND (entry_date IS NULL OR entry_date IS NOT NULL)",
     // And a period's bill payments in date order from this (its invoice
     // payments from qv_perf_payments_date), instead of a read of every
     // payment and a sort.

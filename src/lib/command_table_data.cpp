@@ -1,4 +1,4 @@
-// The 693 commands the front end can call by name: name, kind and group.
+// The 694 commands the front end can call by name: name, kind and group.
 // Data only; the lookup lives in command_table.cpp, the bodies in the
 // registry. Each group's bodies come from one area (noted beside the group).
 #include "lib/command_table.hpp"
@@ -511,8 +511,9 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"delete_vendor", S, kVendors},
     {"get_subcontractor_summary", A, kVendors},
 
-    // Bills (purchases): 10, all synchronous
+    // Bills (purchases): 11, synchronous where marked S (the totals read every bill of a filter)
     {"get_bills", S, kBills},
+    {"get_bill_totals", A, kBills},
     {"get_bill", S, kBills},
     {"create_bill", S, kBills},
     {"update_bill", S, kBills},

@@ -137,7 +137,9 @@ choose($('select[name=line_account]', row), '6300 - '); fill($('input[name=line_
     row = bill_row(wd, bill_no)
     check(row[1] == "Acme Paper Supply" and row[4] == "Unpaid" and row[5] == "$107.00" and row[6] == "$107.00",
           f"the bill is listed with total and balance $107.00 ({row})")
-    figures = js(wd, "return [$('[data-test=total-unpaid]').textContent.trim(), $('[data-test=due-week]').textContent.trim()];")
+    # The figures are the host's totals over every bill of the filter, read beside the list ("—" until they arrive).
+    figures = settle(wd, "const f = [$('[data-test=total-unpaid]').textContent.trim(), $('[data-test=due-week]').textContent.trim()];"
+                         " return f[0] !== '—' ? f : null;", "the list's figures")
     check(figures == ["$107.00", "$0.00"], f"the list's figures count the open bill ({figures})")
     screenshot(wd, shots, "bills", "bills")
     bill_id = js(wd, f"return $('[data-bill=\"{bill_no}\"] a').getAttribute('href').split('/').pop();")

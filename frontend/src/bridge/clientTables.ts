@@ -93,7 +93,7 @@ export const SAME_NAME_COMMANDS: ReadonlySet<string> = new Set([
   'create_vendor', 'update_vendor', 'delete_vendor', 'get_purchase_order', 'create_purchase_order',
   'update_purchase_order', 'delete_purchase_order', 'receive_purchase_order_items', 'convert_purchase_order_to_bill',
   'bill_purchase_order', 'update_purchase_order_status', 'get_bill', 'create_bill', 'update_bill', 'delete_bill',
-  'void_bill', 'record_bill_payment', 'delete_bill_payment', 'get_bills_to_pay', 'pay_bills', 'get_vendor_payments',
+  'void_bill', 'get_bill_totals', 'record_bill_payment', 'delete_bill_payment', 'get_bills_to_pay', 'pay_bills', 'get_vendor_payments',
   'get_vendor_payment', 'delete_vendor_payment', 'list_vendor_credits', 'issue_vendor_credit', 'apply_vendor_credit',
   'refund_vendor_credit', 'list_recurring_bills', 'create_recurring_bill', 'update_recurring_bill',
   'delete_recurring_bill', 'generate_due_recurring_bills', 'generate_next_recurring_bill', 'get_bank_account',

@@ -2,7 +2,7 @@ import { defineStore } from 'pinia'
 import { ref, type Ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { fieldNumber, roundCents } from '../composables/useMoneyFormat'
-import { addDays, calendarDaysBetween } from '../composables/useDates'
+import { calendarDaysBetween } from '../composables/useDates'
 import { createEntityStore } from './entityStore'
 import { keptCalls } from './keptCalls'
 import { saveThenReload } from './savedThenReload'
@@ -101,12 +101,31 @@ export function billPageFilter(filter: Record<string, unknown>, shown: number = 
   return { ...filter, page: 1, per_page: shown }
 }
 
+/**
+ * The list's four figures as `get_bill_totals` answers them: over every bill the filter selects (not only the pages
+ * shown), in the home currency as the bills' postings carry them, on the host's today.
+ */
+export interface BillListTotals {
+  total_unpaid: number
+  due_this_week: number
+  overdue: number
+  paid_this_month: number
+}
+
+/** The `get_bill_totals` filter of a list filter: the same bills, paging left out. */
+export function billTotalsFilter(filter: Record<string, unknown>): Record<string, unknown> {
+  const { page: _page, per_page: _perPage, ...whole } = filter
+  return whole
+}
+
 export const useBillStore = defineStore('bill', () => {
   const base = createEntityStore<Bill>(
     { list: 'get_bills', get: 'get_bill', create: 'create_bill', update: 'update_bill', remove: 'delete_bill' },
     'bill',
   )
   const payments = ref<BillPayment[]>([])
+  /** The list's figures for the last filter asked for; null until read, or when the read failed. */
+  const totals = ref<BillListTotals | null>(null)
 
   const { kept, loadingWhile } = keptCalls(base.loading, base.error)
 
@@ -127,6 +146,16 @@ export const useBillStore = defineStore('bill', () => {
     )
   }
 
+  /** The list's four figures over every bill of `filter` (its paging is left out). */
+  async function fetchTotals(filter: Record<string, unknown> = {}): Promise<void> {
+    try {
+      totals.value = await kept(() => invokeCommand<BillListTotals>('get_bill_totals', { filter: billTotalsFilter(filter) }))
+    } catch (e) {
+      totals.value = null
+      throw e
+    }
+  }
+
   function fetchPayments(billId: number): Promise<void> {
     return kept(async () => {
       payments.value = await invokeCommand<BillPayment[]>('get_bill_payments', { billId })
@@ -138,6 +167,7 @@ export const useBillStore = defineStore('bill', () => {
     bills: base.items as unknown as Ref<BillSummary[]>,
     currentBill: base.currentItem,
     payments,
+    totals,
     loading: base.loading,
     error: base.error,
     fetchBills: (filter: Record<string, unknown> = billPageFilter({})) => base.fetchItems(filter),
@@ -148,6 +178,7 @@ export const useBillStore = defineStore('bill', () => {
     getNextBillNumber,
     recordPayment,
     fetchPayments,
+    fetchTotals,
   }
 })
 
@@ -236,28 +267,7 @@ export function receiptLine(amountText: unknown, vendorName: string | null | und
   }
 }
 
-export interface BillFigures {
-  totalUnpaid: number
-  dueThisWeek: number
-  overdue: number
-  paidThisMonth: number
-}
-
 const open = (b: BillSummary) => b.status !== 'paid' && b.status !== 'void'
-
-/** The bill list's four figures over the listed bills, on calendar day `today`. */
-export function billFigures(bills: BillSummary[], today: string): BillFigures {
-  const weekEnd = addDays(today, 7)
-  const monthStart = today.slice(0, 8) + '01'
-  const sum = (list: BillSummary[], pick: (b: BillSummary) => number) => roundCents(list.reduce((s, b) => s + fieldNumber(pick(b)), 0))
-  const unpaid = bills.filter(open)
-  return {
-    totalUnpaid: sum(unpaid, (b) => b.balance_due),
-    dueThisWeek: sum(unpaid.filter((b) => b.due_date >= today && b.due_date <= weekEnd), (b) => b.balance_due),
-    overdue: sum(unpaid.filter((b) => b.due_date < today), (b) => b.balance_due),
-    paidThisMonth: sum(bills.filter((b) => b.status === 'paid' && b.bill_date >= monthStart), (b) => b.total),
-  }
-}
 
 /** Whether a listed bill is overdue on `today`. */
 export function isOverdue(b: BillSummary, today: string): boolean {

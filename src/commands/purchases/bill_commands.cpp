@@ -11,6 +11,7 @@
 #include "models/purchases/bill.hpp"
 #include "services/purchases/bill_void.hpp"
 #include "services/purchases/bills.hpp"
+#include "util/dates.hpp"
 
 namespace qv::commands::purchases_detail {
 
@@ -18,6 +19,11 @@ namespace {
 
 Result<std::vector<models::BillSummary>> get_bills(db::Database& db, lib::Arg<"filter", models::BillFilter> filter) {
     return purchases::list_bill_summaries(db, *filter);
+}
+
+// The list's four figures over every bill of the filter, on today's local date.
+Result<models::BillListTotals> get_bill_totals(db::Database& db, lib::Arg<"filter", models::BillFilter> filter) {
+    return purchases::bill_list_totals(db, *filter, dates::local_today());
 }
 
 Result<models::Bill> get_bill(db::Database& db, lib::Arg<"id", std::int64_t> id) {
@@ -49,6 +55,7 @@ Status void_bill(db::Database& db, lib::Arg<"id", std::int64_t> id) {
 
 void register_bill_commands(lib::CommandRegistry& r) {
     lib::add_command(r, "get_bills", &get_bills);
+    lib::add_command(r, "get_bill_totals", &get_bill_totals);
     lib::add_command(r, "get_bill", &get_bill);
     lib::add_command(r, "get_next_bill_number", &get_next_bill_number);
     lib::add_command(r, "create_bill", &create_bill);

@@ -8,7 +8,7 @@ class CommandRegistry;
 namespace qv::commands {
 
 // Registers get_vendors, get_vendor, create_vendor, update_vendor,
-// delete_vendor, get_subcontractor_summary, get_bills, get_bill,
+// delete_vendor, get_subcontractor_summary, get_bills, get_bill_totals, get_bill,
 // get_next_bill_number, create_bill, update_bill, delete_bill, void_bill, the
 // purchase order commands (with receiving, billing and the order document), the recurring bill
 // commands, the single bill payment commands (record_bill_payment, get_bill_discount_offer,

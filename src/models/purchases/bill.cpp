@@ -60,6 +60,11 @@ QV_JSON_RECORD(BillFilter,
                field("per_page", &Self::per_page, defaulted));
 
 QV_JSON_RECORD(BillListArgs, field("filter", &Self::filter, defaulted));
+QV_JSON_RECORD(BillListTotals,
+               field("total_unpaid", &Self::total_unpaid),
+               field("due_this_week", &Self::due_this_week),
+               field("overdue", &Self::overdue),
+               field("paid_this_month", &Self::paid_this_month));
 QV_JSON_RECORD(BillIdArgs, field("bill_id", &Self::bill_id));
 QV_JSON_RECORD(PoIdArgs, field("po_id", &Self::po_id));
 

@@ -118,6 +118,17 @@ struct BillSummary {
     std::string currency_code;  // the bill's own, which total and balance are in
 };
 QV_JSON_RECORD_DECLARE(BillSummary);
+
+// The bill list's four figures over every bill its filter selects (its
+// paging aside), in the home currency as the bills' postings carry them
+// (written only). Open bills are those neither paid nor void.
+struct BillListTotals {
+    double total_unpaid = 0.0;     // what the open bills leave owing
+    double due_this_week = 0.0;    // the same, due from today through today + 7
+    double overdue = 0.0;          // the same, due before today
+    double paid_this_month = 0.0;  // totals of paid bills dated from the month's first day
+};
+QV_JSON_RECORD_DECLARE(BillListTotals);
 using BillListItem = BillSummary;
 using BillListEntry = BillSummary;
 

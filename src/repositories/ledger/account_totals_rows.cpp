@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "db/posted_lines.hpp"
 #include "repositories/ledger/account_totals_parts.hpp"
 #include "repositories/rows/collect.hpp"
+#include "repositories/rows/id_list.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "util/money.hpp"
 
@@ -65,7 +67,7 @@ namespace {
     " FROM qv_perf_ledger_month_totals WHERE month < ?4"                                                        \
     " UNION ALL" QV_SUMMARY_ADDED                                                                               \
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?5"                                                    \
-    " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2))"                                                    \
+    " AND entry_date <= ?2 AND (?3 = 0 OR entry_date < ?2)"                                                     \
     " UNION ALL" QV_SUMMARY_TAKEN                                                                               \
     " FROM qv_perf_ledger_day_totals WHERE" QV_SUMMARY_AFTER_LAST                                                \
     " UNION ALL" QV_SUMMARY_TAKEN                                                                               \
@@ -74,6 +76,9 @@ namespace {
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= substr(?1, 1, 7) AND entry_date < ?1)"
 constexpr std::string_view kTotalsFromSummarySql = QV_SUMMARY_PARTS "," QV_SUMMARY_TOTALS_SUMS;
 constexpr std::string_view kPartsFromSummarySql = QV_SUMMARY_PARTS QV_SUMMARY_PARTS_ROWS;
+// The same rows of the accounts in ?7 (a JSON array of ids) alone, in the same order.
+constexpr std::string_view kAccountsPartsFromSummarySql =
+    QV_SUMMARY_PARTS QV_SUMMARY_PARTS_ROWS " WHERE account_id IN (SELECT value FROM json_each(?7))";
 #undef QV_SUMMARY_PARTS
 
 // A range with a first date, read without what lies before its first
@@ -92,11 +97,13 @@ constexpr std::string_view kPartsFromSummarySql = QV_SUMMARY_PARTS QV_SUMMARY_PA
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?8 AND entry_date < ?1"                                \
     " UNION ALL" QV_SUMMARY_ADDED                                                                               \
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?7"                                                    \
-    " AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2))"                                                    \
+    " AND entry_date <= ?2 AND (?3 = 0 OR entry_date < ?2)"                                                     \
     " UNION ALL" QV_SUMMARY_TAKEN                                                                               \
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?2 AND entry_date < ?9 AND (?3 = 1 OR entry_date <> ?2))"
 constexpr std::string_view kRangeTotalsFromSummarySql = QV_SUMMARY_RANGE_PARTS "," QV_SUMMARY_TOTALS_SUMS;
 constexpr std::string_view kRangePartsFromSummarySql = QV_SUMMARY_RANGE_PARTS QV_SUMMARY_PARTS_ROWS;
+constexpr std::string_view kAccountsRangePartsFromSummarySql =
+    QV_SUMMARY_RANGE_PARTS QV_SUMMARY_PARTS_ROWS " WHERE account_id IN (SELECT value FROM json_each(?10))";
 #undef QV_SUMMARY_RANGE_PARTS
 
 #undef QV_SUMMARY_PARTS_ROWS
@@ -300,16 +307,27 @@ std::optional<Result<std::vector<TotalsGroupFigures>>> summary_totals_folded(db:
 }
 
 // The groups of an unfiltered query from the derived totals, which the
-// caller found ready; none when summary_totals_folded gives none.
+// caller found ready; none when summary_totals_folded gives none. With
+// `accounts` (a JSON array of ids) only those accounts' rows are read.
 std::optional<Result<std::vector<TotalsGroupFigures>>> kept_totals_figures(db::Connection& conn,
-                                                                           const AccountTotalsQuery& q) {
+                                                                           const AccountTotalsQuery& q,
+                                                                           const std::string* accounts = nullptr) {
     const std::int64_t strict = q.before_through ? 1 : 0;
     if (q.from_date)
-        if (const auto b = summary_range_bounds(*q.from_date, q.through_date))
+        if (const auto b = summary_range_bounds(*q.from_date, q.through_date)) {
+            if (accounts)
+                return summary_totals_folded(conn, kAccountsRangePartsFromSummarySql, *q.from_date, q.through_date,
+                                             strict, b->months_from, b->months_before, b->from_days_end,
+                                             b->through_days_start, b->taken_days_start, b->through_taken_end,
+                                             *accounts);
             return summary_totals_folded(conn, kRangePartsFromSummarySql, *q.from_date, q.through_date, strict,
                                          b->months_from, b->months_before, b->from_days_end, b->through_days_start,
                                          b->taken_days_start, b->through_taken_end);
+        }
     const auto t = totals_parts::summary_through_bounds(q.through_date);
+    if (accounts)
+        return summary_totals_folded(conn, kAccountsPartsFromSummarySql, q.from_date, q.through_date, strict,
+                                     t.months_before, t.days_start, t.taken_end, *accounts);
     return summary_totals_folded(conn, kPartsFromSummarySql, q.from_date, q.through_date, strict, t.months_before,
                                  t.days_start, t.taken_end);
 }
@@ -410,6 +428,24 @@ Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, const Ac
     const auto t = totals_parts::summary_through_bounds(q.through_date);
     return rows::mapped(conn.query_all(kTotalsFromSummarySql, read_summary_totals_row, q.from_date, q.through_date,
                                        strict, t.months_before, t.days_start, t.taken_end));
+}
+
+Result<std::vector<AccountTotals>> account_totals_of(db::Connection& conn, const AccountTotalsQuery& q,
+                                                     std::span<const std::int64_t> account_ids) {
+    if (account_ids.empty()) return std::vector<AccountTotals>{};
+    if (!account_totals_filtered(q) && db::ledger_totals_ready(conn)) {
+        const std::string accounts = rows::id_list(std::vector<std::int64_t>(account_ids.begin(), account_ids.end()));
+        if (auto figures = kept_totals_figures(conn, q, &accounts)) {
+            if (!*figures) return fail(figures->error());
+            return totals_with_accounts(conn, **figures);
+        }
+    }
+    auto all = account_totals(conn, q);
+    if (!all) return all;
+    std::erase_if(*all, [&](const AccountTotals& t) {
+        return std::find(account_ids.begin(), account_ids.end(), t.account_id) == account_ids.end();
+    });
+    return all;
 }
 
 Result<std::vector<std::vector<AccountTotals>>> account_totals_each(db::Connection& conn,

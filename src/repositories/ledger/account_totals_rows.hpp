@@ -95,6 +95,12 @@ Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, std::opt
 // location, no location first, with by_location).
 Result<std::vector<AccountTotals>> account_totals(db::Connection& conn, const AccountTotalsQuery& q);
 
+// account_totals for the accounts `account_ids` alone: the same rows of
+// those accounts (each sum the same to the last bit), read from the derived
+// totals of those accounts only when the file has them.
+Result<std::vector<AccountTotals>> account_totals_of(db::Connection& conn, const AccountTotalsQuery& q,
+                                                     std::span<const std::int64_t> account_ids);
+
 // account_totals for each of `queries` (the columns of a comparative
 // statement): the same rows call by call, the accounts read once when every
 // query can be answered from the derived totals.

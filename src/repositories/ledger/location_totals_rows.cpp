@@ -62,11 +62,11 @@ std::string located_parts_sql(bool bounded) {
             add(true, false, "month >= ?4 AND month < ?5");
             add(false, false, "entry_date >= ?1 AND entry_date < ?6");
             add(false, true, "entry_date >= ?8 AND entry_date < ?1");
-            add(false, false, "entry_date >= ?7 AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2))");
+            add(false, false, "entry_date >= ?7 AND entry_date <= ?2 AND (?3 = 0 OR entry_date < ?2)");
             add(false, true, "entry_date >= ?2 AND entry_date < ?9 AND (?3 = 1 OR entry_date <> ?2)");
         } else {
             add(true, false, "month < ?4");
-            add(false, false, "entry_date >= ?5 AND (entry_date < ?2 OR (?3 = 0 AND entry_date = ?2))");
+            add(false, false, "entry_date >= ?5 AND entry_date <= ?2 AND (?3 = 0 OR entry_date < ?2)");
             add(false, true, "entry_date >= ?2 AND entry_date < ?6 AND (?3 = 1 OR entry_date <> ?2)");
             add(true, true, "month < substr(?1, 1, 7)");
             add(false, true, "entry_date >= substr(?1, 1, 7) AND entry_date < ?1");

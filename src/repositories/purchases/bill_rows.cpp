@@ -180,6 +180,13 @@ DbResult<models::BillSummary> read_bill_list_row(const db::Stmt& st) {
     return r.finish(std::move(row));
 }
 
+void add_bill_filter(rows::BuiltQuery& q, const models::BillFilter& filter) {
+    if (filter.vendor_id) q.add(" AND b.vendor_id = ?", *filter.vendor_id);
+    if (filter.status) q.add(" AND b.status = ?", *filter.status);
+    if (filter.date_from) q.add(" AND b.bill_date >= ?", *filter.date_from);
+    if (filter.date_to) q.add(" AND b.bill_date <= ?", *filter.date_to);
+}
+
 Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& conn, const models::BillFilter& filter) {
     // The page's bills are found first, from the bills' date index in the
     // list's very order (status and date are in it too), so that the bills
@@ -187,10 +194,7 @@ Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& con
     // then read with their vendors. Every bill has its vendor (the key is
     // enforced), so the page is the one the join would cut.
     rows::BuiltQuery q("WITH page AS MATERIALIZED (SELECT b.id, b.bill_date FROM bills b WHERE 1=1");
-    if (filter.vendor_id) q.add(" AND b.vendor_id = ?", *filter.vendor_id);
-    if (filter.status) q.add(" AND b.status = ?", *filter.status);
-    if (filter.date_from) q.add(" AND b.bill_date >= ?", *filter.date_from);
-    if (filter.date_to) q.add(" AND b.bill_date <= ?", *filter.date_to);
+    add_bill_filter(q, filter);
     q.append(" ORDER BY b.bill_date DESC, b.id DESC");
     q.append(rows::pagination_clause(filter.page, filter.per_page));
     q.append(

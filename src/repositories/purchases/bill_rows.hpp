@@ -21,6 +21,10 @@ class Connection;
 class Stmt;
 }  // namespace qv::db
 
+namespace qv::rows {
+class BuiltQuery;
+}
+
 namespace qv::repo {
 
 // The bill with its vendor's company name, its purchase order's number and its
@@ -35,8 +39,13 @@ Result<models::Bill> load_bill(db::Connection& conn, std::int64_t id);
 // 7 total, 8 balance_due.
 DbResult<models::BillSummary> read_bill_list_row(const db::Stmt& st);
 
-// The bills of the filter (each present field one condition, numbered in the
-// order vendor_id, status, date_from, date_to), newest bill date first, then
+// The conditions on bills `b` of the filter's fields (page and per_page
+// aside), each present field one condition, numbered in the order
+// vendor_id, status, date_from, date_to: the bills the list and its totals
+// select.
+void add_bill_filter(rows::BuiltQuery& q, const models::BillFilter& filter);
+
+// The bills of the filter (add_bill_filter), newest bill date first, then
 // the highest id; paged by pagination_clause (every bill when page and
 // per_page are both absent).
 Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& conn, const models::BillFilter& filter);

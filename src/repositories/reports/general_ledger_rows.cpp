@@ -10,12 +10,18 @@ namespace qv::repo {
 
 namespace {
 
+// Only the lines of posted entries are on the books; drafts are left out.
+// The reads through the entries' date state it with the condition of
+// qv_perf_journal_entries_posted_date, so that they find the posted entries
+// of the range there (date, then id) without reading an entry row each.
+#define QV_GL_POSTED " je.is_posted = 1 AND (je.entry_date IS NULL OR je.entry_date IS NOT NULL)"
+
 constexpr std::string_view kGeneralLedgerLinesSql =
     "SELECT je.id, je.entry_date, je.entry_number, COALESCE(je.description, ''), COALESCE(jel.debit_amount, 0),"
     " COALESCE(jel.credit_amount, 0), je.source_type, je.source_id, c.name, je.reverses_entry_id"
     " FROM journal_entry_lines jel JOIN journal_entries je ON je.id = jel.journal_entry_id"
     " LEFT JOIN classes c ON c.id = jel.class_id"
-    " WHERE jel.account_id = ?1 AND je.entry_date >= ?2 AND je.entry_date <= ?3"
+    " WHERE jel.account_id = ?1 AND je.entry_date >= ?2 AND je.entry_date <= ?3 AND je.is_posted = 1"
     " ORDER BY je.entry_date, je.id, jel.line_order, jel.id LIMIT ?5 OFFSET ?4";
 
 // The same rows through the entries' date index: the range's entries, then
@@ -25,7 +31,7 @@ constexpr std::string_view kGeneralLedgerLinesByDateSql =
     " COALESCE(jel.credit_amount, 0), je.source_type, je.source_id, c.name, je.reverses_entry_id"
     " FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
     " LEFT JOIN classes c ON c.id = jel.class_id"
-    " WHERE +jel.account_id = ?1 AND je.entry_date >= ?2 AND je.entry_date <= ?3"
+    " WHERE +jel.account_id = ?1 AND je.entry_date >= ?2 AND je.entry_date <= ?3 AND" QV_GL_POSTED
     " ORDER BY je.entry_date, je.id, jel.line_order, jel.id LIMIT ?5 OFFSET ?4";
 
 constexpr std::string_view kGeneralLedgerRangeSql =
@@ -33,19 +39,19 @@ constexpr std::string_view kGeneralLedgerRangeSql =
     " COALESCE(jel.credit_amount, 0), je.source_type, je.source_id, c.name, je.reverses_entry_id, jel.account_id"
     " FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
     " LEFT JOIN classes c ON c.id = jel.class_id"
-    " WHERE je.entry_date >= ?1 AND je.entry_date <= ?2"
+    " WHERE je.entry_date >= ?1 AND je.entry_date <= ?2 AND je.is_posted = 1"
     " ORDER BY je.entry_date, je.id, jel.line_order, jel.id";
 
 constexpr std::string_view kGeneralLedgerPrefixByDateSql =
     "SELECT COALESCE(jel.debit_amount, 0), COALESCE(jel.credit_amount, 0)"
     " FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
-    " WHERE +jel.account_id = ?1 AND je.entry_date >= ?2 AND je.entry_date <= ?3"
+    " WHERE +jel.account_id = ?1 AND je.entry_date >= ?2 AND je.entry_date <= ?3 AND" QV_GL_POSTED
     " ORDER BY je.entry_date, je.id, jel.line_order, jel.id LIMIT ?4";
 
 constexpr std::string_view kGeneralLedgerPrefixSql =
     "SELECT COALESCE(jel.debit_amount, 0), COALESCE(jel.credit_amount, 0)"
     " FROM journal_entry_lines jel JOIN journal_entries je ON je.id = jel.journal_entry_id"
-    " WHERE jel.account_id = ?1 AND je.entry_date >= ?2 AND je.entry_date <= ?3"
+    " WHERE jel.account_id = ?1 AND je.entry_date >= ?2 AND je.entry_date <= ?3 AND je.is_posted = 1"
     " ORDER BY je.entry_date, je.id, jel.line_order, jel.id LIMIT ?4";
 
 // The range's lines of the accounts asked for in report order, account,
@@ -55,7 +61,8 @@ constexpr std::string_view kGeneralLedgerPrefixSql =
 constexpr std::string_view kGeneralLedgerRangeWalkSql =
     "SELECT jel.account_id, jel.id, COALESCE(jel.debit_amount, 0), COALESCE(jel.credit_amount, 0)"
     " FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
-    " WHERE je.entry_date >= ?1 AND je.entry_date <= ?2 AND jel.account_id IN (SELECT value FROM json_each(?3))"
+    " WHERE je.entry_date >= ?1 AND je.entry_date <= ?2 AND" QV_GL_POSTED
+    " AND jel.account_id IN (SELECT value FROM json_each(?3))"
     " AND (jel.line_order IS NULL OR jel.line_order IS NOT NULL)"
     " ORDER BY je.entry_date, je.id, jel.line_order, jel.id";
 
@@ -65,6 +72,8 @@ constexpr std::string_view kGeneralLedgerLinesByIdSql =
     " COALESCE(jel.credit_amount, 0), je.source_type, je.source_id, c.name, je.reverses_entry_id, jel.id"
     " FROM journal_entry_lines jel JOIN journal_entries je ON je.id = jel.journal_entry_id"
     " LEFT JOIN classes c ON c.id = jel.class_id WHERE jel.id IN (SELECT value FROM json_each(?1))";
+
+#undef QV_GL_POSTED
 
 DbResult<GeneralLedgerLineRow> read_general_ledger_line_row(const db::Stmt& st) {
     rows::RowReader r(st);

@@ -2,8 +2,9 @@
 // range of dates in report order (entry date, entry id, line order, line id),
 // whole or one slice, the net of the first lines of that order (the running
 // balance at the start of a page), and every account's lines of a range at
-// once. Each runs on the caller's connection with the connection lock held by
-// the caller.
+// once. Only the lines of posted entries (is_posted = 1) are read: a draft
+// is not on the books. Each runs on the caller's connection with the
+// connection lock held by the caller.
 #pragma once
 
 #include <cstdint>

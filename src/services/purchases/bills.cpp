@@ -12,6 +12,7 @@
 #include "json/json.hpp"
 #include "models/ledger/currency_location_service.hpp"
 #include "models/ledger/journal_entry.hpp"
+#include "repositories/purchases/bill_list_totals.hpp"
 #include "repositories/purchases/bill_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
@@ -292,6 +293,12 @@ Result<std::string> compute_next_bill_number(db::Database& db) {
 Result<std::vector<models::BillSummary>> list_bill_summaries(db::Database& db, const models::BillFilter& filter) {
     auto g = db::lock_connection(db);
     return repo::list_bill_summaries(g.conn(), filter);
+}
+
+Result<models::BillListTotals> bill_list_totals(db::Database& db, const models::BillFilter& filter,
+                                                std::string_view today) {
+    auto g = db::lock_connection(db);
+    return repo::bill_list_totals(g.conn(), filter, today);
 }
 
 Result<std::vector<models::BillPayment>> fetch_bill_payments(db::Database& db, std::int64_t bill_id) {

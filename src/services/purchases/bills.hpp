@@ -95,6 +95,9 @@ Status sync_bill_stock(db::Database& db, const models::Bill& bill);
 Result<models::Bill> load_bill(db::Database& db, std::int64_t bill_id);
 Result<std::string> compute_next_bill_number(db::Database& db);
 Result<std::vector<models::BillSummary>> list_bill_summaries(db::Database& db, const models::BillFilter& filter);
+// The list's figures on local day `today` (repositories/purchases/bill_list_totals.hpp).
+Result<models::BillListTotals> bill_list_totals(db::Database& db, const models::BillFilter& filter,
+                                                std::string_view today);
 Result<std::vector<models::BillPayment>> fetch_bill_payments(db::Database& db, std::int64_t bill_id);
 Result<std::optional<std::pair<std::int64_t, std::string>>> bill_payment_vendor_label(db::Database& db,
                                                                                       std::int64_t payment_id);

@@ -34,15 +34,38 @@ struct GlSection {
     }
 };
 
+// Which sections want their opening balances: all of them, or (a page without
+// collapsing) those with lines among the report's lines from `offset`, at most
+// `limit` of them, as the range's line counts place them.
+struct GlOpenings {
+    std::int64_t offset = 0;
+    std::int64_t limit = 0;
+};
+
 // The sections of the range, with opening and closing balances (both from
-// the kept totals, as the trial balance reads them).
-Result<std::vector<GlSection>> gl_sections(db::Connection& conn, const GeneralLedgerQuery& q) {
+// the kept totals, as the trial balance reads them). The range's totals are
+// read for every account; all history and the fiscal year before the start
+// only for the accounts of the sections that want them (`page`: those a page
+// shows; none: all), so that a page reads the openings it shows. A section
+// not wanted keeps opening 0 and counts no lines before the range.
+Result<std::vector<GlSection>> gl_sections(db::Connection& conn, const GeneralLedgerQuery& q,
+                                           std::optional<GlOpenings> page = std::nullopt) {
     std::vector<GlSection> out;
     if (q.start_date > q.end_date) return out;
     auto range = repo::account_totals(conn, q.start_date, q.end_date);
     if (!range) return fail(range.error());
+    std::int64_t range_lines = 0;
+    for (const auto& t : *range) range_lines += std::max<std::int64_t>(t.line_count, 0);
+    std::vector<std::int64_t> wanted;
+    std::int64_t at = 0;
+    for (const auto& t : *range) {
+        if (t.line_count <= 0 || (q.account_id && *q.account_id != t.account_id)) continue;
+        if (!page || (at < page->offset + page->limit && at + t.line_count > page->offset))
+            wanted.push_back(t.account_id);
+        at += t.line_count;
+    }
     const std::string fy_start = fiscal_year_start_date(q.start_date, repo::read_fiscal_year_start_month(conn));
-    auto before = repo::account_totals(conn, repo::AccountTotalsQuery::dated_before(q.start_date));
+    auto before = repo::account_totals_of(conn, repo::AccountTotalsQuery::dated_before(q.start_date), wanted);
     if (!before) return fail(before.error());
     std::unordered_map<std::int64_t, double> all_history;
     std::unordered_map<std::int64_t, std::int64_t> lines_before;
@@ -50,11 +73,9 @@ Result<std::vector<GlSection>> gl_sections(db::Connection& conn, const GeneralLe
         all_history[t.account_id] = t.debit_total - t.credit_total;
         lines_before[t.account_id] = t.line_count;
     }
-    std::int64_t range_lines = 0;
-    for (const auto& t : *range) range_lines += std::max<std::int64_t>(t.line_count, 0);
     std::unordered_map<std::int64_t, double> year_to_date;
     if (fy_start < q.start_date) {
-        auto ytd = repo::account_totals(conn, repo::AccountTotalsQuery::dated_before(q.start_date, fy_start));
+        auto ytd = repo::account_totals_of(conn, repo::AccountTotalsQuery::dated_before(q.start_date, fy_start), wanted);
         if (!ytd) return fail(ytd.error());
         for (const auto& t : *ytd) year_to_date[t.account_id] = t.debit_total - t.credit_total;
     }
@@ -220,7 +241,9 @@ Result<models::GeneralLedgerPage> compute_general_ledger_page(db::Database& db, 
     page.end_date = std::string(q.end_date);
     auto g = db::lock_connection(db);
     auto& conn = g.conn();
-    auto sections = gl_sections(conn, q);
+    // Collapsed counts are known only after reading every section, so
+    // collapsing wants every opening; otherwise only the page's.
+    auto sections = q.collapse_reversals ? gl_sections(conn, q) : gl_sections(conn, q, GlOpenings{offset, limit});
     if (!sections) return fail(sections.error());
     const std::int64_t page_end = offset + limit;
     // Collapsing reads every section; without it only the page's lines are

@@ -45,8 +45,9 @@ Result<models::GeneralLedgerReport> compute_general_ledger(db::Database& db, con
 // the sections they belong to, each with its full opening and closing
 // balance and the same running balances as in the whole report. Without
 // collapsing only the page's lines are read (the running balance at its
-// start is the opening plus the net of the lines before it, streamed); with
-// collapsing the accounts up to the page are read once each.
+// start is the opening plus the net of the lines before it, streamed), and
+// only the page's accounts' openings; with collapsing the accounts up to the
+// page are read once each.
 Result<models::GeneralLedgerPage> compute_general_ledger_page(db::Database& db, const GeneralLedgerQuery& q,
                                                               std::int64_t offset, std::int64_t limit);
 

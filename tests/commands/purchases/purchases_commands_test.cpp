@@ -157,6 +157,8 @@ TEST_F(PurchasesCommands, BillLifecycleThroughTheDispatch) {
     const std::string listed = ok("get_bills", R"({"filter":{"vendor_id":1,"date_to":"2026-03-01"}})");
     EXPECT_EQ(listed.rfind(R"([{"id":1,"bill_number":"BILL-0007","vendor_id":1,"vendor_name":"Acme")", 0), 0u) << listed;
     EXPECT_EQ(ok("get_bills", R"({"filter":{"status":"Paid"}})"), "[]");
+    EXPECT_EQ(ok("get_bill_totals", R"({"filter":{"status":"Paid"}})"),
+              R"({"total_unpaid":0.0,"due_this_week":0.0,"overdue":0.0,"paid_this_month":0.0})");
     EXPECT_NE(ok("get_bill", R"({"id":1})").find(R"("account_name":"Office Supplies")"), std::string::npos);
     EXPECT_EQ(refused("get_bill", R"({"id":77})"), "Not found: Bill 77 not found");
 

@@ -189,8 +189,8 @@ TEST(GeneralLedgerProperty, EqualsTheRawLinesOnRandomBooks) {
             std::snprintf(date, sizeof date, "%04d-%02d-%02d", year(rng), month(rng), day(rng));
             if (rng() % 9 == 0 && !posted.empty()) {
                 const auto target = posted[rng() % posted.size()];
-                books.exec("INSERT INTO journal_entries (entry_number, entry_date, source_type, reverses_entry_id, is_posted)"
-                           " VALUES ('R-" + std::to_string(i) + "', '" + date + "', 'reversal', " +
+                books.exec("INSERT INTO journal_entries (entry_number, entry_date, source_type, reverses_entry_id,"
+                           " is_posted) VALUES ('R-" + std::to_string(i) + "', '" + date + "', 'reversal', " +
                            std::to_string(target) + ", 1)");
                 books.exec("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
                            "credit_amount, line_order) SELECT last_insert_rowid(), account_id, credit_amount, "

@@ -100,6 +100,44 @@ TEST(GeneralLedgerReport, CollapsingHidesReversalPairs) {
     EXPECT_DOUBLE_EQ(tr->accounts[0].closing_balance, 11);
 }
 
+// A draft (is_posted = 0) is not on the books: none of its lines is listed,
+// whole or paged, and the running balances go on without it.
+TEST(GeneralLedgerReport, DraftLinesAreNotListed) {
+    test::StatementBooks books;
+    books.post("2025-02-01", {{"1010", 100, 0}, {"3000", 0, 100}});
+    books.post("2025-03-03", {{"1010", 10, 0}, {"4000", 0, 10}});
+    books.post("2025-03-10", {{"1010", 777.77, 0}, {"4000", 0, 777.77}}, {.posted = false, .description = "draft"});
+    books.post("2025-03-20", {{"1010", 20, 0}, {"4000", 0, 20}});
+    const reports::GeneralLedgerQuery q{"2025-03-01", "2025-03-31", std::nullopt, false};
+    auto whole = reports::compute_general_ledger(books.db(), q);
+    ASSERT_TRUE(whole) << whole.error().message();
+    const auto* cash = gl_find(*whole, "1010");
+    ASSERT_NE(cash, nullptr);
+    EXPECT_DOUBLE_EQ(cash->opening_balance, 100);
+    EXPECT_EQ(gl_running(*cash), (std::vector<double>{110, 130}));
+    for (const auto& a : whole->accounts)
+        for (const auto& e : a.entries) EXPECT_NE(e.description, "draft") << a.account_number;
+    for (const auto& account : {books.account("1010"), books.account("4000")}) {
+        auto one = reports::compute_general_ledger(books.db(), {q.start_date, q.end_date, account, false});
+        ASSERT_TRUE(one);
+        ASSERT_EQ(one->accounts.size(), 1u);
+        EXPECT_EQ(one->accounts[0].entries.size(), 2u);
+        for (std::int64_t offset : {0, 1}) {
+            auto page = reports::compute_general_ledger_page(books.db(), {q.start_date, q.end_date, account, false},
+                                                             offset, 1);
+            ASSERT_TRUE(page) << page.error().message();
+            ASSERT_EQ(page->accounts.size(), 1u);
+            ASSERT_EQ(page->accounts[0].entries.size(), 1u);
+            EXPECT_EQ(json::write(page->accounts[0].entries[0]),
+                      json::write(one->accounts[0].entries[static_cast<std::size_t>(offset)]));
+        }
+    }
+    auto page = reports::compute_general_ledger_page(books.db(), q, 0, 1000);
+    ASSERT_TRUE(page);
+    for (const auto& a : page->accounts)
+        for (const auto& e : a.entries) EXPECT_NE(e.description, "draft") << a.account_number;
+}
+
 TEST(GeneralLedgerReport, PagesConcatenateToTheWholeReport) {
     std::mt19937 rng(20251216);
     const char* const accounts[] = {"1010", "1100", "2000", "4000", "6200", "6300"};
@@ -118,8 +156,9 @@ TEST(GeneralLedgerReport, PagesConcatenateToTheWholeReport) {
             if (kind(rng) == 0 && !posted.empty()) {
                 // Reverse an earlier entry: its lines mirrored (the partner may or may not be in range).
                 const auto target = posted[rng() % posted.size()];
-                books.exec("INSERT INTO journal_entries (entry_number, entry_date, source_type, reverses_entry_id, is_posted)"
-                           " VALUES ('R-" + std::to_string(i) + "', '" + date + "', 'reversal', " + std::to_string(target) + ", 1)");
+                books.exec("INSERT INTO journal_entries (entry_number, entry_date, source_type, reverses_entry_id,"
+                           " is_posted) VALUES ('R-" + std::to_string(i) + "', '" + date + "', 'reversal', " +
+                           std::to_string(target) + ", 1)");
                 books.exec("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount,"
                            " line_order) SELECT last_insert_rowid(), account_id, credit_amount, debit_amount, line_order"
                            " FROM journal_entry_lines WHERE journal_entry_id = " + std::to_string(target));

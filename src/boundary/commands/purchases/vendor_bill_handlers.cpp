@@ -18,6 +18,7 @@
 #include "services/purchases/bill_void.hpp"
 #include "services/purchases/bills.hpp"
 #include "services/purchases/vendors.hpp"
+#include "util/dates.hpp"
 
 namespace qv::boundary {
 
@@ -91,6 +92,12 @@ RemoteResult remote_list_bills(const SessionActor&, db::Database& db, json::Valu
     return remote_record(purchases::list_bill_summaries(db, a->filter));
 }
 
+RemoteResult remote_get_bill_totals(const SessionActor&, db::Database& db, json::Value args) {
+    auto a = read_remote_args<models::BillListArgs>(args.is_null() ? json::Value::object() : args);
+    if (!a) return std::unexpected(std::move(a.error()));
+    return remote_record(purchases::bill_list_totals(db, a->filter, dates::local_today()));
+}
+
 RemoteResult remote_get_bill(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
@@ -154,6 +161,7 @@ void register_vendor_bill_handlers(RemoteHandlerBinder& binder) {
     binder.bind("update_vendor", &remote_update_vendor);
     binder.bind("delete_vendor", &remote_delete_vendor);
     binder.bind("list_bills", &remote_list_bills);
+    binder.bind("get_bill_totals", &remote_get_bill_totals);
     binder.bind("get_bill", &remote_get_bill);
     binder.bind("next_bill_number", &remote_next_bill_number);
     binder.bind("create_bill", &remote_create_bill);
