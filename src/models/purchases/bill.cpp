@@ -61,10 +61,10 @@ QV_JSON_RECORD(BillFilter,
 
 QV_JSON_RECORD(BillListArgs, field("filter", &Self::filter, defaulted));
 QV_JSON_RECORD(BillListTotals,
-               field("total_unpaid", &Self::total_unpaid),
-               field("due_this_week", &Self::due_this_week),
-               field("overdue", &Self::overdue),
-               field("paid_this_month", &Self::paid_this_month));
+               field("total_unpaid", &Self::total_unpaid, money),
+               field("due_this_week", &Self::due_this_week, money),
+               field("overdue", &Self::overdue, money),
+               field("paid_this_month", &Self::paid_this_month, money));
 QV_JSON_RECORD(BillIdArgs, field("bill_id", &Self::bill_id));
 QV_JSON_RECORD(PoIdArgs, field("po_id", &Self::po_id));
 

@@ -136,6 +136,11 @@ TEST(GeneralLedgerReport, DraftLinesAreNotListed) {
     ASSERT_TRUE(page);
     for (const auto& a : page->accounts)
         for (const auto& e : a.entries) EXPECT_NE(e.description, "draft") << a.account_number;
+    // The section totals and the line count leave the draft out as the lines do.
+    EXPECT_DOUBLE_EQ(cash->closing_balance, 130);
+    EXPECT_EQ(page->total_lines, 4);
+    for (const auto& a : page->accounts)
+        if (!a.entries.empty()) EXPECT_DOUBLE_EQ(a.closing_balance, a.entries.back().running_balance) << a.account_number;
 }
 
 TEST(GeneralLedgerReport, PagesConcatenateToTheWholeReport) {
