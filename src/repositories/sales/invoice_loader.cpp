@@ -194,15 +194,7 @@ Result<std::vector<models::InvoiceLineItem>> load_invoice_lines(db::Connection& 
 
 Result<models::Invoice> load_invoice_on(db::Connection& conn, std::int64_t id, std::string_view today) {
     (void)mark_invoice_overdue(conn, id, today);  // a failure leaves the stored status to be read
-    InvoiceRowColumns cols;
-    auto header = rows::found_or(
-        conn.query_optional(invoice_header_sql(), [&](db::Stmt& st) { return read_invoice_header(st, cols); }, id),
-        "Invoice " + std::to_string(id) + " not found");
-    if (!header) return header;
-    auto lines = load_invoice_lines(conn, id);
-    if (!lines) return fail(lines.error());
-    header->line_items = std::move(*lines);
-    return header;
+    return peek_invoice_on(conn, id, today);
 }
 
 Result<models::Invoice> peek_invoice_on(db::Connection& conn, std::int64_t id, std::string_view today) {
@@ -211,8 +203,10 @@ Result<models::Invoice> peek_invoice_on(db::Connection& conn, std::int64_t id, s
         conn.query_optional(invoice_header_sql(), [&](db::Stmt& st) { return read_invoice_header(st, cols); }, id),
         "Invoice " + std::to_string(id) + " not found");
     if (!header) return header;
+    // Shown as the list shows it on `today`, whatever mark is stored: a mark
+    // the clock set back is taken back by the list's refresh, not by a read.
     auto status = rows::mapped(conn.query_row(
-        "SELECT " + invoice_one_status_as_of_sql("", "?2") + " FROM invoices WHERE id = ?1",
+        "SELECT " + invoice_status_as_of_sql("", "?2") + " FROM invoices WHERE id = ?1",
         [](const db::Stmt& st) { return st.get_text(0); }, id, today));
     if (!status) return fail(status.error());
     header->status = parse_invoice_status(*status);

@@ -34,8 +34,9 @@ Result<models::Invoice> load_invoice(db::Database& db, std::int64_t id);
 // The same on a connection whose lock the caller holds, with the date the
 // overdue rule compares against ("%Y-%m-%d").
 Result<models::Invoice> load_invoice_on(db::Connection& conn, std::int64_t id, std::string_view today);
-// The same read without any write: the status is given as the overdue rule
-// would set it against `today`, but the row is not touched (no updated_at,
+// Both give the status the invoice list gives on `today` (a mark the clock
+// set back reads as taken back, though only the list's refresh writes that).
+// The same read without any write: the row is not touched (no updated_at,
 // no row_version change). For readers that must not change the books, such
 // as the answers to outside queries.
 Result<models::Invoice> peek_invoice_on(db::Connection& conn, std::int64_t id, std::string_view today);

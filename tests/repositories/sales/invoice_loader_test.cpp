@@ -51,7 +51,9 @@ TEST(InvoiceLoader, OverdueRuleComparesWithTheLocalDate) {
         {"draft", "2001-01-01", models::InvoiceStatus::Draft, 0},
         {"paid", "2001-01-01", models::InvoiceStatus::Paid, 0},
         {"void", "2001-01-01", models::InvoiceStatus::Void, 0},
-        {"overdue", loader_local_day(5), models::InvoiceStatus::Overdue, 0},
+        // A mark the clock was set back over reads as the list reads it; only
+        // the list's refresh writes it back.
+        {"overdue", loader_local_day(5), models::InvoiceStatus::Sent, 0},
     };
     std::int64_t id = 0;
     for (const OverdueCase& c : cases) {

@@ -4,7 +4,8 @@
 // insert, and the dashboard's overdue receivables. An invoice is overdue only
 // while something is owed on it and its due day is past; the refresh takes
 // back a mark that no longer holds (one invoice read alone, a mark with
-// nothing owed).
+// nothing owed), and a single invoice reads as the list does whatever is
+// stored.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,7 +31,7 @@ struct OverdueCase {
     double total, paid, balance;
     double late_fee;
     const char* read_as;  // the status the list, its refresh and the dashboard give on kToday
-    const char* one_read_as = nullptr;  // a single invoice's read, where it differs
+    const char* one_read_as = nullptr;  // stored after a single invoice's read, where it differs
 };
 
 const OverdueCase kCases[] = {
@@ -42,7 +43,8 @@ const OverdueCase kCases[] = {
     {"part paid, past due", "partial", "2026-02-01", 100, 40, 60, 0, "overdue"},
     {"half a cent owed, past due", "sent", "2026-02-01", 100, 0, 0.004, 0, "sent"},
     {"sent, owed, due today", "sent", kToday, 100, 0, 100, 0, "sent"},
-    // One invoice read on its own leaves a due day come back to the list's refresh.
+    // One invoice read on its own reads it as the list does, and leaves the
+    // mark a due day came back over to the list's refresh to write.
     {"marked overdue, due today (the clock set back)", "overdue", kToday, 100, 0, 100, 0, "sent", "overdue"},
     {"overdue by a late fee, owed, due later", "overdue", "2026-04-01", 115, 0, 115, 15, "overdue"},
     {"void, past due", "void", "2026-02-01", 100, 0, 0, 0, "void"},
@@ -129,7 +131,7 @@ TEST_F(OverdueRule, EveryReaderOfAnInvoiceAgrees) {
                   auto inv = repo::peek_invoice_on(g.conn(), id, kToday);
                   return inv ? std::string(status_word(inv->status)) : format_app_error(inv.error());
               }),
-              expected(true));
+              expected());
 
     // The record check made at insert, for what an insert can hold.
     for (std::size_t i = 0; i < std::size(kCases); ++i) {
@@ -165,7 +167,7 @@ TEST_F(OverdueRule, LoadingOneInvoiceRefreshesItByTheSameRule) {
                   auto inv = repo::load_invoice_on(g.conn(), id, kToday);
                   return inv ? std::string(status_word(inv->status)) : format_app_error(inv.error());
               }),
-              expected(true));
+              expected());
     EXPECT_EQ(stored(), expected(true));
 }
 
