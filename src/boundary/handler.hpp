@@ -24,12 +24,14 @@
 #include <expected>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app_error.hpp"
 #include "boundary/errors.hpp"
 #include "boundary/session_actor.hpp"
 #include "json/json.hpp"
+#include "util/read_date.hpp"
 
 namespace qv::db {
 class Database;
@@ -58,6 +60,22 @@ std::expected<T, BoundaryError> remote(Result<T> r) {
 inline std::expected<void, BoundaryError> remote(Status r) {
     if (!r) return std::unexpected(boundary_error_from_app_error(r.error()));
     return {};
+}
+
+// A report's argument record T read as read_remote_args reads it, then its
+// dates checked as the window's commands check theirs (util/read_date.hpp):
+// an `as_of_date` by check_read_date ("As of date"), a `start_date` and
+// `end_date` by check_read_period. A date that is no real day, or a period
+// that ends before it starts, is the validation error in those words.
+template <class T>
+std::expected<T, BoundaryError> read_report_args(const json::Value& args) {
+    auto a = read_remote_args<T>(args);
+    if (!a) return a;
+    if constexpr (requires { std::string_view(a->as_of_date); })
+        if (auto r = remote(check_read_date(a->as_of_date, "As of date")); !r) return std::unexpected(std::move(r.error()));
+    if constexpr (requires { std::string_view(a->start_date), std::string_view(a->end_date); })
+        if (auto r = remote(check_read_period(a->start_date, a->end_date)); !r) return std::unexpected(std::move(r.error()));
+    return a;
 }
 
 // One 64-bit integer: a new record's id, a count.

@@ -23,6 +23,11 @@
 //                                    As of date must be a valid date in YYYY-MM-DD
 //                                    format" (the label spelled from the key).
 //   lib::DateArg<"dateTo", std::optional<std::string>>  the same, may be absent.
+//                                    A command with both DateArg<"startDate"> and
+//                                    DateArg<"endDate"> is a period: an end before
+//                                    the start is refused after both are read
+//                                    ("Validation error: The report period ends
+//                                    before it starts", util/read_date.hpp).
 //   A tax year or a state is a plain Arg: the service the body calls checks
 //   it (util/field_checks.hpp), so that the LAN host's call of the same
 //   service is refused in the same words.
@@ -295,6 +300,33 @@ CommandReply to_reply(R&& r) {
     }
 }
 
+// The key of a required date argument; empty for every other parameter.
+template <class P>
+struct date_key {
+    static constexpr std::string_view value{};
+};
+template <ArgKey K>
+struct date_key<DateArg<K, std::string>> {
+    static constexpr std::string_view value = K.view();
+};
+
+// The order of a command's "startDate" and "endDate" dates, both read; none
+// for a command without the pair.
+template <class... P, class Slots, std::size_t... I>
+std::optional<std::string> period_rejection(Slots& slots, std::index_sequence<I...>) {
+    const std::string* start = nullptr;
+    const std::string* end = nullptr;
+    [[maybe_unused]] auto note = [&]<std::size_t J>() {
+        using Q = std::remove_cvref_t<std::tuple_element_t<J, std::tuple<P...>>>;
+        if constexpr (date_key<Q>::value == "startDate") start = &std::get<J>(slots)->value;
+        else if constexpr (date_key<Q>::value == "endDate") end = &std::get<J>(slots)->value;
+    };
+    (note.template operator()<I>(), ...);
+    if (!start || !end) return std::nullopt;
+    if (auto r = check_read_order(*start, *end); !r) return format_app_error(r.error());
+    return std::nullopt;
+}
+
 template <class F, class... P, std::size_t... I>
 CommandReply invoke(F& f, const CommandCall& call, std::index_sequence<I...>) {
     constexpr bool any_json = (is_arg<std::remove_cvref_t<P>>::value || ...);
@@ -305,6 +337,7 @@ CommandReply invoke(F& f, const CommandCall& call, std::index_sequence<I...>) {
     // Declaration order; stops at the first parameter that cannot be read.
     (void)((rejection = Param<P>::fetch(call, args, std::get<I>(slots)), !rejection) && ...);
     if (rejection) return CommandReply{false, std::move(*rejection)};
+    if (auto order = period_rejection<P...>(slots, std::index_sequence<I...>{})) return CommandReply{false, std::move(*order)};
     using R = std::invoke_result_t<F&, P...>;
     if constexpr (std::is_void_v<R>) {
         f(Param<P>::pass(std::get<I>(slots))...);

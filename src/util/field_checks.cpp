@@ -9,6 +9,7 @@
 
 #include "util/dates.hpp"
 #include "util/text.hpp"
+#include "util/unicode_space.hpp"
 #include "util/utf8.hpp"
 
 namespace qv {
@@ -34,7 +35,8 @@ Status require_max_chars(std::string_view text, std::size_t max, std::string_vie
 }
 
 Status require_non_empty(std::string_view text, std::string_view label) {
-    if (util::trim_blanks(text).empty()) return fail(AppError::validation(std::string(label) + " cannot be empty"));
+    if (util::trim_unicode_space(text).empty())
+        return fail(AppError::validation(std::string(label) + " cannot be empty"));
     return {};
 }
 
@@ -45,7 +47,8 @@ Status require_percent_range(double percent, std::string_view label) {
 }
 
 Status require_not_blank(const std::optional<std::string>& text, std::string_view label) {
-    if (text && util::trim_blanks(*text).empty()) return fail(AppError::validation(std::string(label) + " cannot be blank"));
+    if (text && util::trim_unicode_space(*text).empty())
+        return fail(AppError::validation(std::string(label) + " cannot be blank"));
     return {};
 }
 

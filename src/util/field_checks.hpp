@@ -13,12 +13,15 @@
 
 namespace qv {
 
-// Refuses text that is empty after trimming blanks (spaces, tabs, line ends):
-// "{label} cannot be empty".
+// Refuses text that is empty after trimming Unicode white space (spaces, tabs,
+// line ends, and also a no-break or ideographic space, which show as nothing
+// in a picker just the same; util/unicode_space.hpp): "{label} cannot be
+// empty".
 Status require_non_empty(std::string_view text, std::string_view label);
 
 // Lets an absent text pass; refuses a present one that is empty after
-// trimming blanks: "{label} cannot be blank".
+// trimming Unicode white space as require_non_empty does: "{label} cannot be
+// blank".
 Status require_not_blank(const std::optional<std::string>& text, std::string_view label);
 // Refuses text longer than `max` characters (code points, not bytes):
 // "{label} cannot exceed {max} characters".

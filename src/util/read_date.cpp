@@ -17,6 +17,10 @@ Status check_optional_read_date(const std::optional<std::string>& text, std::str
 Status check_read_period(std::string_view start, std::string_view end) {
     if (auto r = check_read_date(start, "Start date"); !r) return r;
     if (auto r = check_read_date(end, "End date"); !r) return r;
+    return check_read_order(start, end);
+}
+
+Status check_read_order(std::string_view start, std::string_view end) {
     return require_dates_in_order(start, end, "The report period");
 }
 

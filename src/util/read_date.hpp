@@ -27,8 +27,12 @@ Status check_read_date(std::string_view text, std::string_view label);
 Status check_optional_read_date(const std::optional<std::string>& text, std::string_view label);
 
 // A report's period: check_read_date of the start ("Start date") and the end
-// ("End date"), then "The report period ends before it starts" for an end
-// before the start (the same day at both ends passes).
+// ("End date"), then check_read_order.
 Status check_read_period(std::string_view start, std::string_view end);
+
+// Two days already read by check_read_date: "The report period ends before
+// it starts" for an end before the start (the same day at both ends passes).
+// lib::DateArg runs it for a command's "startDate" and "endDate" pair.
+Status check_read_order(std::string_view start, std::string_view end);
 
 }  // namespace qv

@@ -13,6 +13,7 @@
 #include "lib/app_state.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/remote_harness.hpp"
+#include "support/settings_args.hpp"
 #include "support/table_digest.hpp"
 
 namespace qv {
@@ -26,15 +27,6 @@ struct RefusalCase {
     const char* words;     // what the refusal says, on both paths
     std::string lan_args;  // the LAN's own keys, where they differ
 };
-
-// The stored company settings with one value replaced, as the command's arguments.
-std::string settings_with(const json::Value& stored, const char* key, json::Value value) {
-    json::Value s = stored;
-    s.set(key, std::move(value));
-    json::Value args = json::Value::object();
-    args.set("settings", s);
-    return json::write(args);
-}
 
 TEST(StoredRefusals, EachIsToldInWordsAndStoresNothingOnTheDesktopAndOverTheLan) {
     test::RemoteHarness h;
@@ -51,12 +43,12 @@ TEST(StoredRefusals, EachIsToldInWordsAndStoresNothingOnTheDesktopAndOverTheLan)
         R"(,"gross_sales":0,"taxable_sales":0,"exempt_sales":0,"tax_collected":0,"tax_due":0,"adjustments":0,)"
         R"("status":"draft"}})";
     const RefusalCase cases[] = {
-        {"update_company_settings", settings_with(*stored, "entity_type", json::Value("bogus")),
+        {"update_company_settings", test::settings_with(*stored, "entity_type", json::Value("bogus")),
          "Entity type must be one of: sole_proprietorship, llc, llc_s_corp, llc_c_corp, s_corp, c_corp, partnership, "
          "nonprofit"},
-        {"update_company_settings", settings_with(*stored, "late_fee_grace_days", json::Value(-4)),
+        {"update_company_settings", test::settings_with(*stored, "late_fee_grace_days", json::Value(-4)),
          "Late fee grace days cannot be negative"},
-        {"update_company_settings", settings_with(*stored, "reminder_days_after_due", json::Value("soon, later")),
+        {"update_company_settings", test::settings_with(*stored, "reminder_days_after_due", json::Value("soon, later")),
          "Reminder days after the due date must be whole numbers of days separated by commas, such as 1,7,14"},
         {"update_email_template",
          R"({"template":{"template_type":"nope","subject":"S","body_html":"B","is_active":true}})",

@@ -47,13 +47,15 @@ std::expected<void, std::string> delete_attachment(db::Database& db, lib::Arg<"a
     return at::remove_attachment(db, *id);
 }
 
-// An unknown id changes nothing and still succeeds; no audit row.
+// No audit row. An unknown id changes nothing and is refused "Attachment not
+// found", as a download or delete of it is.
 std::expected<void, std::string> update_attachment_description(
     db::Database& db, lib::Arg<"attachmentId", std::int64_t> id,
     lib::Arg<"description", std::optional<std::string>> description) {
     auto guard = db::lock_connection(db);
     auto r = guard->execute("UPDATE attachments SET description = ?1 WHERE id = ?2", *description, *id);
     if (!r) return std::unexpected(db::books_failure_text(r.error()));
+    if (*r == 0) return std::unexpected(std::string("Attachment not found"));
     return {};
 }
 

@@ -78,8 +78,8 @@ Result<std::vector<models::PayrollLocalTax>> get_payroll_item_local_taxes(
 }
 
 Result<std::vector<models::LocalTaxSummaryRow>> get_local_tax_summary(db::Database& db,
-                                                                      lib::Arg<"startDate", std::string> start,
-                                                                      lib::Arg<"endDate", std::string> end) {
+                                                                      lib::DateArg<"startDate"> start,
+                                                                      lib::DateArg<"endDate"> end) {
     return repo::local_tax_summary(db, *start, *end);
 }
 

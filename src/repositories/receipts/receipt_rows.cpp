@@ -63,25 +63,14 @@ Result<std::int64_t> count_pending_receipts(db::Database& db) {
                                      [](const db::Stmt& st) { return rows::read_integer(st, 0); }));
 }
 
-namespace {
-
-// A write of one receipt's row: no row changed is NotFound "Receipt {id} not found".
-Status receipt_written(DbResult<std::int64_t> changed, std::int64_t id) {
-    if (!changed) return fail(AppError::from_sqlite(changed.error()));
-    if (*changed == 0) return fail(AppError::not_found("Receipt " + std::to_string(id) + " not found"));
-    return {};
-}
-
-}  // namespace
-
 Status set_receipt_status(db::Database& db, std::int64_t id, models::ReceiptStatus status,
                           std::optional<std::int64_t> bill_id) {
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
         if (auto r = db::require_row(c, "bills", bill_id, "Bill"); !r) return r;
-        return receipt_written(c.execute(
-                                   "UPDATE receipts SET status = ?1, bill_id = ?2, updated_at = datetime('now') WHERE id = ?3",
-                                   models::receipt_status_word(status), bill_id, id),
-                               id);
+        return rows::written_one(
+            c.execute("UPDATE receipts SET status = ?1, bill_id = ?2, updated_at = datetime('now') WHERE id = ?3",
+                      models::receipt_status_word(status), bill_id, id),
+            "Receipt", id);
     });
 }
 
@@ -89,12 +78,12 @@ Status update_receipt_record(db::Database& db, const models::Receipt& r) {
     if (!r.id) return fail(AppError::validation("Receipt ID required"));
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
         if (auto b = db::require_row(c, "bills", r.bill_id, "Bill"); !b) return b;
-        return receipt_written(
+        return rows::written_one(
             c.execute("UPDATE receipts SET vendor_name = ?1, amount = ?2, receipt_date = ?3, category = ?4, notes = ?5, "
                       "status = ?6, bill_id = ?7, updated_at = datetime('now') WHERE id = ?8",
                       r.vendor_name, r.amount, r.receipt_date, r.category, r.notes,
                       models::receipt_status_word(r.status), r.bill_id, *r.id),
-            *r.id);
+            "Receipt", *r.id);
     });
 }
 

@@ -77,6 +77,15 @@ inline Status written(DbResult<std::int64_t> r) {
     return {};
 }
 
+// The outcome of a write of one record the caller named by its id: no row
+// changed is NotFound "{label} {id} not found", so a write never answers done
+// for a record that is not there.
+inline Status written_one(DbResult<std::int64_t> r, std::string_view label, std::int64_t id) {
+    if (!r) return fail(AppError::from_sqlite(r.error()));
+    if (*r == 0) return fail(AppError::not_found(std::string(label) + " " + std::to_string(id) + " not found"));
+    return {};
+}
+
 template <class T>
 Result<T> found_or(DbResult<std::optional<T>> r, std::string not_found_message) {
     if (!r) return fail(AppError::from_sqlite(r.error()));

@@ -70,10 +70,8 @@ Result<std::int64_t> insert_payment_link(db::Database& db, const models::Invoice
 
 Status update_payment_link_status_row(db::Connection& conn, std::int64_t link_id, std::string_view status) {
     if (auto r = check_payment_link_status(status); !r) return r;
-    auto changed = conn.execute("UPDATE invoice_payment_links SET status = ?1 WHERE id = ?2", status, link_id);
-    if (!changed) return fail(AppError::from_sqlite(changed.error()));
-    if (*changed == 0) return fail(AppError::not_found("Payment link " + std::to_string(link_id) + " not found"));
-    return {};
+    return rows::written_one(conn.execute("UPDATE invoice_payment_links SET status = ?1 WHERE id = ?2", status, link_id),
+                             "Payment link", link_id);
 }
 
 Status update_payment_link_status_row(db::Database& db, std::int64_t link_id, std::string_view status) {

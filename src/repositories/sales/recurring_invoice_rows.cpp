@@ -117,12 +117,13 @@ Result<std::int64_t> insert_recurring_invoice(db::Connection& conn, const models
 
 Status update_recurring_invoice_row(db::Connection& conn, const models::RecurringInvoice& r) {
     if (!r.id) return fail(AppError::validation("Recurring invoice ID required"));
-    return rows::written(conn.execute(
-        "UPDATE recurring_invoices SET customer_id = ?1, frequency = ?2, interval_count = ?3, start_date = ?4, "
-        "end_date = ?5, next_run_date = ?6, template_data = ?7, auto_send = ?8, is_active = ?9, "
-        "updated_at = datetime('now') WHERE id = ?10",
-        r.customer_id, models::recurring_frequency_word(r.frequency), r.interval_count, r.start_date, r.end_date,
-        r.next_run_date, r.template_data, r.auto_send, r.is_active, *r.id));
+    return rows::written_one(
+        conn.execute("UPDATE recurring_invoices SET customer_id = ?1, frequency = ?2, interval_count = ?3, "
+                     "start_date = ?4, end_date = ?5, next_run_date = ?6, template_data = ?7, auto_send = ?8, "
+                     "is_active = ?9, updated_at = datetime('now') WHERE id = ?10",
+                     r.customer_id, models::recurring_frequency_word(r.frequency), r.interval_count, r.start_date,
+                     r.end_date, r.next_run_date, r.template_data, r.auto_send, r.is_active, *r.id),
+        "Recurring invoice", *r.id);
 }
 
 Status set_recurring_run_dates(db::Connection& conn, std::int64_t id, std::string_view last_run,

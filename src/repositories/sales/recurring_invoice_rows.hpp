@@ -52,7 +52,7 @@ Result<std::vector<models::RecurringInvoice>> select_due_recurring_invoices(db::
 Result<std::int64_t> insert_recurring_invoice(db::Connection& conn, const models::RecurringInvoice& r);
 // Overwrites the nine stored columns and updated_at of the row with r.id
 // (Validation "Recurring invoice ID required" without one); last_run_date is
-// kept. No row with that id changes nothing.
+// kept. No row with that id: NotFound "Recurring invoice {id} not found".
 Status update_recurring_invoice_row(db::Connection& conn, const models::RecurringInvoice& r);
 // Sets last_run_date, next_run_date and updated_at.
 Status set_recurring_run_dates(db::Connection& conn, std::int64_t id, std::string_view last_run,

@@ -99,10 +99,11 @@ Status replace_user_grants(db::Database& db, std::int64_t user_id, bool is_admin
                            const std::vector<models::GrantRecord>& grants) {
     if (auto r = check_grant_areas(grants); !r) return r;
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
-        auto updated =
-            c.execute("UPDATE users SET is_admin = ?1, updated_at = datetime('now') WHERE id = ?2", is_admin, user_id);
-        if (!updated) return fail(AppError::from_sqlite(updated.error()));
-        if (*updated == 0) return fail(AppError::not_found("User " + std::to_string(user_id) + " not found"));
+        if (auto r = rows::written_one(
+                c.execute("UPDATE users SET is_admin = ?1, updated_at = datetime('now') WHERE id = ?2", is_admin, user_id),
+                "User", user_id);
+            !r)
+            return r;
         if (auto r = rows::written(c.execute("DELETE FROM user_grants WHERE user_id = ?1", user_id)); !r) return r;
         return insert_grants(c, user_id, grants);
     });
@@ -110,8 +111,9 @@ Status replace_user_grants(db::Database& db, std::int64_t user_id, bool is_admin
 
 Status set_user_active_flag(db::Database& db, std::int64_t user_id, bool is_active) {
     auto g = db::lock_connection(db);
-    return rows::written(
-        g->execute("UPDATE users SET is_active = ?1, updated_at = datetime('now') WHERE id = ?2", is_active, user_id));
+    return rows::written_one(
+        g->execute("UPDATE users SET is_active = ?1, updated_at = datetime('now') WHERE id = ?2", is_active, user_id),
+        "User", user_id);
 }
 
 Status set_user_password(db::Database& db, std::int64_t user_id, std::string_view new_password) {
@@ -119,8 +121,9 @@ Status set_user_password(db::Database& db, std::int64_t user_id, std::string_vie
     auto hash = hash_user_password(new_password);  // before the connection lock
     if (!hash) return fail(std::move(hash.error()));
     auto g = db::lock_connection(db);
-    return rows::written(
-        g->execute("UPDATE users SET password_hash = ?1, updated_at = datetime('now') WHERE id = ?2", *hash, user_id));
+    return rows::written_one(
+        g->execute("UPDATE users SET password_hash = ?1, updated_at = datetime('now') WHERE id = ?2", *hash, user_id),
+        "User", user_id);
 }
 
 Result<std::vector<models::CompanyUser>> list_users_with_grants(db::Database& db) {

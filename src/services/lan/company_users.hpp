@@ -8,12 +8,9 @@
 // replace_user_grants run their statements in one transaction: a failing
 // statement leaves no half-created user and no half-rewritten grants. A
 // grants list naming one area twice is refused before anything is written
-// ("The area '{area}' is listed twice. ..."), and so is one for a user id no
-// user has (NotFound "User {id} not found").
-//
-// None of the services checks that a user id exists: an update of an unknown
-// id changes nothing and succeeds (replace_user_grants with grants for such
-// an id fails on the foreign key).
+// ("The area '{area}' is listed twice. ..."). A change of a user id no user
+// has (grants, the active flag, the password) is NotFound "User {id} not
+// found" and writes nothing.
 #pragma once
 
 #include <cstdint>

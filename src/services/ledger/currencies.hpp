@@ -73,7 +73,8 @@ Status check_exchange_rate(const models::ExchangeRate& rate);
 // stored one (the store keeps one per pair and date); gives the new id.
 Result<std::int64_t> insert_exchange_rate(db::Database& db, const models::ExchangeRate& rate);
 // Validation "Exchange rate ID required" without id, then
-// check_exchange_rate, then overwrites the five fields of `rate.id`.
+// check_exchange_rate, then overwrites the five fields of `rate.id`; NotFound
+// "Exchange rate {id} not found" when no row has the id.
 Status update_exchange_rate_row(db::Database& db, const models::ExchangeRate& rate);
 // Deletes the rate; an unknown id succeeds.
 Status delete_exchange_rate_row(db::Database& db, std::int64_t id);

@@ -82,13 +82,12 @@ Status update_exchange_rate_row(db::Database& db, const models::ExchangeRate& ra
     if (!rate.id) return fail(AppError::validation("Exchange rate ID required"));
     if (auto ok = check_exchange_rate(rate); !ok) return ok;
     auto g = db::lock_connection(db);
-    auto up = g->execute(
-        "UPDATE exchange_rates SET from_currency_code = ?1, to_currency_code = ?2, rate = ?3, effective_date = ?4, "
-        "source = ?5 WHERE id = ?6",
-        util::to_upper_utf8(rate.from_currency_code), util::to_upper_utf8(rate.to_currency_code), rate.rate,
-        rate.effective_date, rate.source, *rate.id);
-    if (!up) return fail(AppError::from_sqlite(up.error()));
-    return {};
+    return rows::written_one(
+        g->execute("UPDATE exchange_rates SET from_currency_code = ?1, to_currency_code = ?2, rate = ?3, "
+                   "effective_date = ?4, source = ?5 WHERE id = ?6",
+                   util::to_upper_utf8(rate.from_currency_code), util::to_upper_utf8(rate.to_currency_code), rate.rate,
+                   rate.effective_date, rate.source, *rate.id),
+        "Exchange rate", *rate.id);
 }
 
 Status delete_exchange_rate_row(db::Database& db, std::int64_t id) {

@@ -3,6 +3,7 @@
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
 #include "models/sales_tax/sales_tax_filing.hpp"
+#include "repositories/rows/collect.hpp"
 #include "repositories/sales_tax/sales_tax_rows.hpp"
 #include "services/ledger/default_accounts.hpp"
 #include "services/sales_tax/tax_payment.hpp"
@@ -64,8 +65,7 @@ Status store_sales_tax_filing_changes(db::Database& db, const models::SalesTaxFi
             f.jurisdiction_id, f.period_start, f.period_end, f.gross_sales, f.taxable_sales, f.exempt_sales,
             f.tax_collected, f.tax_due, f.adjustments, repo::filing_status_word(f.status), f.filed_at, f.paid_at,
             f.confirmation_number, f.notes, *f.id);
-        if (!up) return fail(AppError::from_sqlite(up.error()));
-        return {};
+        return rows::written_one(std::move(up), "Filing", *f.id);
     });
 }
 

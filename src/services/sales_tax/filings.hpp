@@ -38,7 +38,7 @@ Result<std::int64_t> insert_sales_tax_filing(db::Database& db, const models::Sal
 // Overwrites the fourteen stored fields (jurisdiction through notes, status
 // and dates included) of `f.id`; the payment columns stay. Validation "Filing
 // ID required" without id; a paid filing is refused (kAlreadyPaid). An id no
-// filing has changes nothing and succeeds.
+// filing has is NotFound "Filing {id} not found".
 Status store_sales_tax_filing_changes(db::Database& db, const models::SalesTaxFiling& f);
 
 // Deletes a draft filing. NotFound "Filing {id} not found" when the status

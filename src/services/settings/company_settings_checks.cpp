@@ -61,6 +61,9 @@ Status require_days(std::int32_t days, std::string_view label) {
 Status check_company_settings(const models::CompanySettings& s) {
     if (auto r = require_non_empty(s.company_name, "Company name"); !r) return r;
     if (auto r = require_plain_text(s.company_name, kNameMaxChars, "Company name"); !r) return r;
+    // Every amount without a currency of its own is in this one.
+    if (auto r = require_non_empty(s.currency_code, "Home currency code"); !r) return r;
+    if (auto r = require_plain_text(s.currency_code, kNameMaxChars, "Home currency code"); !r) return r;
     if (s.fiscal_year_start_month < 1 || s.fiscal_year_start_month > 12)
         return fail(AppError::validation(
             "Fiscal year start month must be a month from 1 (January) to 12 (December)"));

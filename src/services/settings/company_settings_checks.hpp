@@ -13,6 +13,8 @@ namespace qv::settings {
 // Validation, first failure winning:
 //   company_name empty after trimming  "Company name cannot be empty"
 //   company_name with control characters or past kNameMaxChars (require_plain_text)
+//   currency_code empty after trimming "Home currency code cannot be empty", or
+//     with control characters or past kNameMaxChars
 //   fiscal_year_start_month not 1-12   "Fiscal year start month must be a month from 1 (January) to 12 (December)"
 //   tax_id set but not nine digits     "Enter the EIN as nine digits, such as 12-3456789, or leave it empty"
 //     (one hyphen among the digits and blanks around them are allowed; empty means not set)

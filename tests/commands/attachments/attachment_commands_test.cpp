@@ -125,7 +125,9 @@ TEST_F(AttachmentCommandsTest, UploadListDownloadDescribeDelete) {
                           R"({"attachmentId":)" + std::to_string(first) + R"(,"description":"first page"})");
     EXPECT_EQ(described.body, "null");
     EXPECT_EQ(row(first).description, "first page");
-    EXPECT_EQ(call("update_attachment_description", R"({"attachmentId":999,"description":"x"})").body, "null");
+    const auto unknown = call("update_attachment_description", R"({"attachmentId":999,"description":"x"})");
+    EXPECT_FALSE(unknown.ok);
+    EXPECT_EQ(unknown.body, "Attachment not found");
 
     const std::string path = row(first).file_path;
     EXPECT_EQ(call("delete_attachment", R"({"attachmentId":)" + std::to_string(first) + "}").body, "null");

@@ -56,7 +56,8 @@ TEST_F(PayrollReportCommands, NewHiresAreDueTwentyDaysAfterTheirHireDate) {
 
 TEST_F(PayrollReportCommands, RangesMustBeRealDays) {
     hire("Ada", "Lovelace", ", hire_date", ", '2026-01-05'");
-    EXPECT_TRUE(new_hires("2026-12-31", "2026-01-01").empty());  // starts after it ends
+    EXPECT_EQ(refused("get_new_hire_report", R"({"startDate":"2026-12-31","endDate":"2026-01-01"})"),
+              "Validation error: The report period ends before it starts");
     const struct {
         const char* args;
         const char* refusal;

@@ -147,7 +147,9 @@ TEST_F(WorkersCompCommands, ReportsPayrollAndPremiumByTheClassHeldNow) {
     EXPECT_EQ(r.lines[0].employee_count, 2);
     EXPECT_DOUBLE_EQ(r.lines[0].reportable_payroll, 41825);
 
-    EXPECT_TRUE(report(false, "2026-12-31", "2026-01-01").lines.empty());  // starts after it ends
+    EXPECT_EQ(refused("get_workers_comp_report",
+                      R"({"startDate":"2026-12-31","endDate":"2026-01-01","includeOvertimePremium":false})"),
+              "Validation error: The report period ends before it starts");
     EXPECT_EQ(refused("get_workers_comp_report",
                       R"({"startDate":"2026-02-30","endDate":"2026-12-31","includeOvertimePremium":false})"),
               "Validation error: Start date must be a valid date in YYYY-MM-DD format");
@@ -187,11 +189,8 @@ TEST_F(WorkersCompCommands, PrevailingWageReportSplitsFringesAndCountsOnlyProces
     EXPECT_DOUBLE_EQ(e.total_package, 300 + 80 + 20 + 50);
     EXPECT_DOUBLE_EQ(r->totals.total_package, e.total_package);
 
-    r = qv::json::read_text<qv::models::PrevailingWageReport>(
-        ok("get_prevailing_wage_report", R"({"startDate":"2026-02-01","endDate":"2026-01-01"})"));
-    ASSERT_TRUE(r);  // starts after it ends
-    EXPECT_TRUE(r->employees.empty());
-    EXPECT_DOUBLE_EQ(r->totals.total_hours, 0);
+    EXPECT_EQ(refused("get_prevailing_wage_report", R"({"startDate":"2026-02-01","endDate":"2026-01-01"})"),
+              "Validation error: The report period ends before it starts");
     EXPECT_EQ(refused("get_prevailing_wage_report", R"({"startDate":"2026-01-01","endDate":"2026-1-31"})"),
               "Validation error: End date must be a valid date in YYYY-MM-DD format");
 }

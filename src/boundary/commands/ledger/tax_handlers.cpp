@@ -47,7 +47,7 @@ RemoteResult remote_accept_tax_line_suggestions(const SessionActor&, db::Databas
 }
 
 RemoteResult remote_get_tax_summary(const SessionActor&, db::Database& db, json::Value args) {
-    auto a = read_remote_args<models::TaxSummaryArgs>(args);
+    auto a = read_report_args<models::TaxSummaryArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     return remote_record(
         ledger::compute_tax_summary(db, a->form, a->start_date, a->end_date, a->basis.value_or("accrual")));

@@ -45,7 +45,6 @@
 #include "services/payroll/termination_service.hpp"
 #include "services/payroll/workers_comp.hpp"
 #include "util/dates.hpp"
-#include "util/read_date.hpp"
 
 namespace qv::boundary {
 
@@ -64,11 +63,6 @@ std::expected<std::unique_ptr<crypto::SessionKey>, BoundaryError> identifier_key
     if (!fields) return std::unexpected(boundary_error(std::string(codes::kValidation), fields.error()));
     if (!fields->any()) return crypto::session_data_key();
     return require_host_data_key(db, kIdentifierSecret);
-}
-
-Status check_report_range(const models::PeriodArgs& a) {
-    if (auto s = check_read_date(a.start_date, "Start date"); !s) return s;
-    return check_read_date(a.end_date, "End date");
 }
 
 RemoteResult remote_list_employees(const SessionActor&, db::Database& db, json::Value args) {
@@ -191,18 +185,16 @@ RemoteResult remote_set_employee_workers_comp_class(const SessionActor&, db::Dat
 }
 
 RemoteResult remote_get_workers_comp_report(const SessionActor&, db::Database& db, json::Value args) {
-    auto a = read_remote_args<models::WorkersCompReportArgs>(args);
+    auto a = read_report_args<models::WorkersCompReportArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto s = remote(check_report_range(models::PeriodArgs{a->start_date, a->end_date})); !s) return std::unexpected(s.error());
     return remote_record(
         payroll::build_workers_comp_report(db, a->start_date, a->end_date, a->include_overtime_premium));
 }
 
 // Overdue against the host's local date.
 RemoteResult remote_get_new_hire_report(const SessionActor&, db::Database& db, json::Value args) {
-    auto a = read_remote_args<models::PeriodArgs>(args);
+    auto a = read_report_args<models::PeriodArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto s = remote(check_report_range(*a)); !s) return std::unexpected(s.error());
     return remote_record(payroll::get_new_hire_report(db, a->start_date, a->end_date, dates::local_today()));
 }
 

@@ -36,7 +36,6 @@
 #include "services/documents/pay_stub_pdf.hpp"
 #include "services/payroll/paycheck_service.hpp"
 #include "services/payroll/prevailing_wage.hpp"
-#include "util/read_date.hpp"
 
 namespace qv::boundary {
 
@@ -110,10 +109,8 @@ RemoteResult remote_get_paycheck_reissues(const SessionActor&, db::Database& db,
 }
 
 RemoteResult remote_get_prevailing_wage_report(const SessionActor&, db::Database& db, json::Value args) {
-    auto a = read_remote_args<models::PeriodArgs>(args);
+    auto a = read_report_args<models::PeriodArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto s = remote(check_read_date(a->start_date, "Start date")); !s) return std::unexpected(s.error());
-    if (auto s = remote(check_read_date(a->end_date, "End date")); !s) return std::unexpected(s.error());
     return remote_record(payroll::build_prevailing_wage_report(db, a->start_date, a->end_date));
 }
 

@@ -25,7 +25,6 @@
 #include "services/reports/profit_loss.hpp"
 #include "services/reports/vendor_expenses.hpp"
 #include "util/dates.hpp"
-#include "util/read_date.hpp"
 
 namespace qv::boundary {
 
@@ -39,54 +38,47 @@ QV_JSON_RECORD(ProjectIdArgs, field("project_id", &Self::project_id));
 namespace {
 
 RemoteResult remote_get_accounts_receivable_aging(const SessionActor&, db::Database& db, json::Value args) {
-    auto a = read_remote_args<models::AsOfArgs>(args);
+    auto a = read_report_args<models::AsOfArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto r = remote(check_read_date(a->as_of_date, "As of date")); !r) return std::unexpected(std::move(r.error()));
     return remote_record(reports::compute_receivables_aging(db, a->as_of_date));
 }
 
 RemoteResult remote_get_accounts_payable_aging(const SessionActor&, db::Database& db, json::Value args) {
-    auto a = read_remote_args<models::AsOfArgs>(args);
+    auto a = read_report_args<models::AsOfArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto r = remote(check_read_date(a->as_of_date, "As of date")); !r) return std::unexpected(std::move(r.error()));
     return remote_record(reports::compute_payables_aging(db, a->as_of_date));
 }
 
 RemoteResult remote_get_income_by_customer(const SessionActor&, db::Database& db, json::Value args) {
-    auto a = read_remote_args<models::DateRangeArgs>(args);
+    auto a = read_report_args<models::DateRangeArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto r = remote(check_read_period(a->start_date, a->end_date)); !r) return std::unexpected(std::move(r.error()));
     return remote_record(
         reports::income_by_customer_report(db, a->start_date, a->end_date, reports::is_cash_basis(a->basis)));
 }
 
 RemoteResult remote_get_expense_by_vendor(const SessionActor&, db::Database& db, json::Value args) {
-    auto a = read_remote_args<models::DateRangeArgs>(args);
+    auto a = read_report_args<models::DateRangeArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto r = remote(check_read_period(a->start_date, a->end_date)); !r) return std::unexpected(std::move(r.error()));
     return remote_record(
         reports::expense_by_vendor_report(db, a->start_date, a->end_date, reports::is_cash_basis(a->basis)));
 }
 
 RemoteResult remote_get_vendor_expense_transactions(const SessionActor&, db::Database& db, json::Value args) {
-    auto a = read_remote_args<models::VendorExpenseArgs>(args);
+    auto a = read_report_args<models::VendorExpenseArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto r = remote(check_read_period(a->start_date, a->end_date)); !r) return std::unexpected(std::move(r.error()));
     return remote_record(reports::list_vendor_expense_transactions(db, a->vendor_id, a->start_date, a->end_date,
                                                                          reports::is_cash_basis(a->basis)));
 }
 
 RemoteResult remote_get_payroll_summary(const SessionActor&, db::Database& db, json::Value args) {
-    auto a = read_remote_args<models::DateRangeArgs>(args);
+    auto a = read_report_args<models::DateRangeArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto r = remote(check_read_period(a->start_date, a->end_date)); !r) return std::unexpected(std::move(r.error()));
     return remote_record(reports::compute_payroll_summary(db, a->start_date, a->end_date));
 }
 
 RemoteResult remote_get_custom_transaction_report(const SessionActor&, db::Database& db, json::Value args) {
-    auto a = read_remote_args<models::CustomTransactionArgs>(args);
+    auto a = read_report_args<models::CustomTransactionArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto r = remote(check_read_period(a->start_date, a->end_date)); !r) return std::unexpected(std::move(r.error()));
     return remote_record(reports::compute_custom_transaction_report(db, a->start_date, a->end_date, a->account_id,
                                                                           a->source_type, a->group_by));
 }
@@ -103,9 +95,8 @@ RemoteResult remote_get_dashboard_chart_data(const SessionActor&, db::Database& 
 }
 
 RemoteResult remote_get_profit_margin_report(const SessionActor&, db::Database& db, json::Value args) {
-    auto a = read_remote_args<models::DateRangeArgs>(args);
+    auto a = read_report_args<models::DateRangeArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto r = remote(check_read_period(a->start_date, a->end_date)); !r) return std::unexpected(std::move(r.error()));
     return remote_record(reports::compute_profit_margins(db, a->start_date, a->end_date));
 }
 

@@ -30,7 +30,7 @@ namespace qv::boundary {
 namespace {
 
 RemoteResult remote_get_profit_loss(const SessionActor&, db::Database& db, json::Value args) {
-    auto a = read_remote_args<models::DateRangeArgs>(args);
+    auto a = read_report_args<models::DateRangeArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     if (reports::is_cash_basis(a->basis))
         return remote_record(reports::compute_profit_loss(db, a->start_date, a->end_date));
@@ -38,14 +38,14 @@ RemoteResult remote_get_profit_loss(const SessionActor&, db::Database& db, json:
 }
 
 RemoteResult remote_get_profit_loss_by_location(const SessionActor&, db::Database& db, json::Value args) {
-    auto a = read_remote_args<models::DateRangeArgs>(args);
+    auto a = read_report_args<models::DateRangeArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     return remote_record(
         reports::compute_profit_loss_by_location(db, a->start_date, a->end_date, reports::is_cash_basis(a->basis)));
 }
 
 RemoteResult remote_get_balance_sheet(const SessionActor&, db::Database& db, json::Value args) {
-    auto a = read_remote_args<models::AsOfArgs>(args);
+    auto a = read_report_args<models::AsOfArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     if (reports::is_cash_basis(a->basis))
         return remote_record(reports::compute_cash_balance_sheet(db, a->as_of_date));
@@ -53,25 +53,25 @@ RemoteResult remote_get_balance_sheet(const SessionActor&, db::Database& db, jso
 }
 
 RemoteResult remote_get_cash_flow(const SessionActor&, db::Database& db, json::Value args) {
-    auto a = read_remote_args<models::DateRangeArgs>(args);
+    auto a = read_report_args<models::DateRangeArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     return remote_record(reports::compute_cash_flow(db, a->start_date, a->end_date));
 }
 
 RemoteResult remote_get_trial_balance_report(const SessionActor&, db::Database& db, json::Value args) {
-    auto a = read_remote_args<models::AsOfArgs>(args);
+    auto a = read_report_args<models::AsOfArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     return remote_record(reports::compute_trial_balance(db, a->as_of_date));
 }
 
 RemoteResult remote_get_adjusted_trial_balance(const SessionActor&, db::Database& db, json::Value args) {
-    auto a = read_remote_args<models::AsOfArgs>(args);
+    auto a = read_report_args<models::AsOfArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     return remote_record(reports::compute_adjusted_trial_balance(db, a->as_of_date));
 }
 
 RemoteResult remote_get_fiscal_year_balances(const SessionActor&, db::Database& db, json::Value args) {
-    auto a = read_remote_args<models::AsOfArgs>(args);
+    auto a = read_report_args<models::AsOfArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     return remote_record(reports::compute_fiscal_year_balances(db, a->as_of_date));
 }

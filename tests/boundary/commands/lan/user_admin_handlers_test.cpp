@@ -103,15 +103,17 @@ TEST_F(UserAdminCommands, ListOrdersByBytesAndGrantsAreReplacedAsAWhole) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM user_grants"), 0);
 }
 
-TEST_F(UserAdminCommands, UnknownIdsAnswerNullAndOnlyAdministratorsMayAsk) {
+TEST_F(UserAdminCommands, UnknownIdsAreNotFoundAndOnlyAdministratorsMayAsk) {
     h.ok(admin, "create_user", R"({"login":"ann","display_name":"Ann","password":"12345678"})");
     const std::string before = [&] {
         auto g = db::lock_connection(h.db());
         return *g->query_row("SELECT password_hash || is_active FROM users",
                              [](const db::Stmt& st) -> DbResult<std::string> { return st.get_text(0); });
     }();
-    EXPECT_TRUE(h.ok(admin, "set_user_active", R"({"user_id":99,"is_active":false})").is_null());
-    EXPECT_TRUE(h.ok(admin, "change_user_password", R"({"user_id":99,"new_password":"abcdefgh"})").is_null());
+    EXPECT_EQ(h.err(admin, "set_user_active", R"({"user_id":99,"is_active":false})").message,
+              "Not found: User 99 not found");
+    EXPECT_EQ(h.err(admin, "change_user_password", R"({"user_id":99,"new_password":"abcdefgh"})").message,
+              "Not found: User 99 not found");
     EXPECT_EQ(text("SELECT password_hash || is_active FROM users"), before);
     EXPECT_EQ(h.err(admin, "change_user_password", R"({"user_id":1,"new_password":"short"})").message,
               "Validation error: The password must be at least 8 characters.");
