@@ -83,6 +83,7 @@ struct CustomerPaymentRow {
     std::optional<std::string> payment_method;
     std::optional<std::string> reference_number;
     std::optional<std::string> voided_at;
+    std::string currency_code;  // its invoice's, which the amount is in
 };
 QV_JSON_RECORD_DECLARE(CustomerPaymentRow);
 

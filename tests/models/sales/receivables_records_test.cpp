@@ -83,7 +83,7 @@ TEST(ReceivablesRecords, FieldCountsAndNames) {
     const CountEntry entries[] = {
         QV_COUNT(Invoice, 42),             QV_COUNT(InvoiceLineItem, 16),       QV_COUNT(InvoiceArgs, 3),
         QV_COUNT(InvoiceFilter, 10),       QV_COUNT(InvoiceListRow, 11),        QV_COUNT(OpenInvoiceForPayment, 7),
-        QV_COUNT(Payment, 18),             QV_COUNT(CustomerPaymentRow, 8),     QV_COUNT(ReceivedPayment, 20),
+        QV_COUNT(Payment, 18),             QV_COUNT(CustomerPaymentRow, 9),     QV_COUNT(ReceivedPayment, 20),
         QV_COUNT(ReceivedPaymentLine, 4),  QV_COUNT(NewReceivedPayment, 10),    QV_COUNT(ReceivePaymentArgs, 1),
         QV_COUNT(WriteOff, 4),             QV_COUNT(WriteOffArgs, 1),           QV_COUNT(CustomerCreditRefund, 6),
         QV_COUNT(RefundCustomerCreditArgs, 1), QV_COUNT(CreditIdArgs, 1),       QV_COUNT(ApplyCreditsArgs, 2),

@@ -201,6 +201,32 @@ TEST(HomeCurrencyTotals, AgingsBalancesIncomeAndADepositEqualTheLedger) {
     EXPECT_DOUBLE_EQ(slip->items[0].amount, 550.00);
 }
 
+// The rows the screens show a document's own figures from carry the
+// document's currency: the invoice and bill lists and a customer's payments
+// (a payment on a yen invoice is yen), each row in its own document's.
+TEST(HomeCurrencyTotals, RowsOfADocumentsOwnFiguresCarryItsCurrency) {
+    HomeCurrencyBooks books;
+    const auto wang = books.customer("王芳");
+    const auto yen = books.invoice(wang, "JPY", 150000);
+    const auto dollars = books.invoice(wang, "USD", 300);
+    (void)books.pay(yen, 50000);
+    (void)books.pay(dollars, 100);
+    auto payments = sales::list_customer_payment_rows(books.db(), wang);
+    ASSERT_TRUE(payments) << payments.error().message();
+    ASSERT_EQ(payments->size(), 2u);
+    for (const auto& p : *payments)
+        EXPECT_EQ(p.currency_code, p.invoice_id == yen ? "JPY" : "USD") << p.invoice_number;
+    auto invoices = sales::query_invoice_list(books.db(), {});
+    ASSERT_TRUE(invoices);
+    for (const auto& r : *invoices) EXPECT_EQ(r.currency_code, r.id == yen ? "JPY" : "USD") << r.invoice_number;
+    const auto weiss = books.vendor("Weiß & Söhne GmbH");
+    (void)books.foreign_bill(weiss, "W-1", "EUR", 400);
+    auto bills = purchases::list_bill_summaries(books.db(), {});
+    ASSERT_TRUE(bills);
+    ASSERT_EQ(bills->size(), 1u);
+    EXPECT_EQ(bills->front().currency_code, "EUR");
+}
+
 // A €400 bill paid by check when the euro is at $1.10: $440 leaves the bank,
 // the payment says so, and the check is written for it in figures and words.
 TEST(HomeCurrencyTotals, ACheckForAForeignBillIsWrittenForWhatLeftTheBank) {
