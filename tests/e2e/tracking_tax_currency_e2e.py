@@ -462,7 +462,8 @@ def document_currency(wd, shots):
     vendor = ok(invoke(wd, "create_vendor", {"vendor": {"company_name": "Ørsted A/S", "is_active": True}}), "create_vendor")
     vendor = vendor["id"] if isinstance(vendor, dict) else vendor
     accounts = ok(invoke(wd, "get_accounts", {}), "get_accounts")
-    expense = next(a["id"] for a in accounts if str(a.get("account_number", "")).startswith("6"))
+    expenses = [a for a in accounts if str(a.get("account_number", "")).startswith("6")]
+    expense = next((a["id"] for a in expenses if "Suppl" in a.get("name", "")), expenses[0]["id"])
     bill = ok(invoke(wd, "create_bill", {"bill": {
         "bill_number": "OR-7", "vendor_id": vendor, "bill_date": "2026-03-10", "due_date": "2026-04-09", "status": "unpaid",
         "subtotal": 400, "tax_amount": 0, "total": 400, "amount_paid": 0, "balance_due": 400,

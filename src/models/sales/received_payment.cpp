@@ -35,7 +35,7 @@ QV_JSON_RECORD(CustomerPaymentRow, field("id", &Self::id), field("invoice_id", &
                field("invoice_number", &Self::invoice_number), field("payment_date", &Self::payment_date),
                field("amount", &Self::amount), field("payment_method", &Self::payment_method),
                field("reference_number", &Self::reference_number), field("voided_at", &Self::voided_at),
-               field("currency_code", &Self::currency_code));
+               field("currency_code", &Self::currency_code), field("home_amount", &Self::home_amount));
 
 QV_JSON_RECORD(WriteOff, field("invoice_id", &Self::invoice_id), field("write_off_date", &Self::write_off_date),
                field("amount", &Self::amount, defaulted), field("memo", &Self::memo, defaulted));

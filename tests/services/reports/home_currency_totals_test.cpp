@@ -214,11 +214,25 @@ TEST(HomeCurrencyTotals, RowsOfADocumentsOwnFiguresCarryItsCurrency) {
     auto payments = sales::list_customer_payment_rows(books.db(), wang);
     ASSERT_TRUE(payments) << payments.error().message();
     ASSERT_EQ(payments->size(), 2u);
-    for (const auto& p : *payments)
+    // Each also says what it is at home, as posted: ¥50,000 at $0.0067 took
+    // $335.00 off the receivables, and the ¥150,000 invoice is $1,005.00.
+    for (const auto& p : *payments) {
         EXPECT_EQ(p.currency_code, p.invoice_id == yen ? "JPY" : "USD") << p.invoice_number;
+        EXPECT_DOUBLE_EQ(p.home_amount, p.invoice_id == yen ? 335.00 : 100.00) << p.invoice_number;
+    }
     auto invoices = sales::query_invoice_list(books.db(), {});
     ASSERT_TRUE(invoices);
-    for (const auto& r : *invoices) EXPECT_EQ(r.currency_code, r.id == yen ? "JPY" : "USD") << r.invoice_number;
+    std::int64_t invoiced = 0, paid = 0, open = 0;
+    for (const auto& r : *invoices) {
+        EXPECT_EQ(r.currency_code, r.id == yen ? "JPY" : "USD") << r.invoice_number;
+        EXPECT_DOUBLE_EQ(r.home_total, r.id == yen ? 1005.00 : 300.00) << r.invoice_number;
+        invoiced += to_cents(r.home_total);
+        open += to_cents(r.home_balance_due);
+    }
+    for (const auto& p : *payments) paid += to_cents(p.home_amount);
+    // The customer page's three figures agree with each other and the books.
+    EXPECT_EQ(invoiced - paid, open);
+    EXPECT_EQ(open, to_cents(books.ledger("1100")));
     const auto weiss = books.vendor("Weiß & Söhne GmbH");
     (void)books.foreign_bill(weiss, "W-1", "EUR", 400);
     auto bills = purchases::list_bill_summaries(books.db(), {});
