@@ -73,7 +73,8 @@ QV_JSON_RECORD(BillSummary,
                field("status", &Self::status),
                field("total", &Self::total),
                field("balance_due", &Self::balance_due),
-               field("currency_code", &Self::currency_code));
+               field("currency_code", &Self::currency_code),
+               field("home_balance_due", &Self::home_balance_due));
 
 QV_JSON_RECORD(BillPayment,
                field("id", &Self::id),

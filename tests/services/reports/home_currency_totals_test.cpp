@@ -239,6 +239,9 @@ TEST(HomeCurrencyTotals, RowsOfADocumentsOwnFiguresCarryItsCurrency) {
     ASSERT_TRUE(bills);
     ASSERT_EQ(bills->size(), 1u);
     EXPECT_EQ(bills->front().currency_code, "EUR");
+    // €400 at $1.10 is what the vendor's page owes: the payables.
+    EXPECT_DOUBLE_EQ(bills->front().home_balance_due, 440.00);
+    EXPECT_DOUBLE_EQ(bills->front().home_balance_due, -books.ledger("2000"));
 }
 
 // A €400 bill paid by check when the euro is at $1.10: $440 leaves the bank,
