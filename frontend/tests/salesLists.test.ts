@@ -34,6 +34,9 @@ describe('customer detail figures', () => {
     ['a paid invoice\'s cent left is still owed', [inv('paid', 40, 0.01), inv('sent', 10, 10)], [{ amount: 39.99 }], [10.01, 50, 39.99, 1]],
     ['an invoice in yen is owed at its home amount', [{ ...inv('sent', 150000, 150000), home_balance_due: 1005 }, inv('sent', 10, 10)], [],
       [1015, 150010, 0, 2]],
+    ['invoiced and paid in yen count at their home amounts as posted',
+      [{ ...inv('partial', 150000, 100000), home_balance_due: 670, home_total: 1005 }, { ...inv('sent', 10, 10), home_total: 10 }],
+      [{ amount: 50000, home_amount: 335 }], [680, 1015, 335, 2]],
   ])('%s', (_what, invoices, payments, [outstanding, invoiced, paid, openCount]) => {
     expect(customerFigures(invoices, payments)).toEqual({ outstanding, invoiced, paid, openCount })
   })

@@ -17,7 +17,8 @@ page:
   entry in the journal entry list; deadlines within 7 days show their days;
 - the sales tax report, with no active jurisdiction and with one;
 - currencies: a code typed in lower case, rates, one rate per pair and date, a
-  rate to the same currency refused with nothing sent, inactive currencies.
+  rate to the same currency refused with nothing sent, inactive currencies;
+- a euro invoice's and a euro bill's pages write their figures in euros.
 Screenshots go to SCREENSHOT_DIR/{tracking,sales-tax,currency}/.
 
     python3 tracking_tax_currency_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
@@ -28,7 +29,7 @@ import sys
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import HarnessError, check, goto, invoke, js, main, screenshot, settle, take_message  # noqa: E402
+from harness import HarnessError, check, goto, invoke, js, main, ok, screenshot, settle, take_message  # noqa: E402
 
 
 def us_day(d):
@@ -440,8 +441,45 @@ window.__QUORVANE__.invoke = (name, args) => { window.__sent.push(name); return 
     screenshot(wd, shots, "exchange-rates", "currencies")
 
 
+def document_currency(wd, shots):
+    """A euro invoice and a euro bill (the euro at the rate the currencies part
+    saved) read their totals and balances in euros on their pages."""
+    shots = os.path.join(shots, "currency")
+    customer = ok(invoke(wd, "create_customer", {"customer": {"company_name": "Weiß & Söhne GmbH", "is_active": True}}),
+                  "create_customer")
+    customer = customer["id"] if isinstance(customer, dict) else customer
+    invoice = ok(invoke(wd, "create_invoice", {"invoice": {
+        "invoice_number": "EUR-1000", "customer_id": customer, "invoice_date": "2026-03-10", "due_date": "2026-04-09",
+        "status": "sent", "currency_code": "EUR",
+        "line_items": [{"description": "Beratung", "quantity": 1, "unit_price": 1000}]}}), "create_invoice in euros")
+    invoice = invoice["id"] if isinstance(invoice, dict) else invoice
+    goto(wd, f"/invoices/{invoice}", "invoice-detail")
+    due = settle(wd, "const e = $('[data-test=balance-due]'); return e && e.textContent.trim();", "the invoice's balance due")
+    total = js(wd, "return $('[data-test=summary-total]').textContent.trim();")
+    check(due == "€1,000.00" and total == "€1,000.00", f"the euro invoice's balance due and total read in euros ({due}, {total})")
+    screenshot(wd, shots, "euro-invoice", "invoice-detail")
+
+    vendor = ok(invoke(wd, "create_vendor", {"vendor": {"company_name": "Ørsted A/S", "is_active": True}}), "create_vendor")
+    vendor = vendor["id"] if isinstance(vendor, dict) else vendor
+    accounts = ok(invoke(wd, "get_accounts", {}), "get_accounts")
+    expenses = [a for a in accounts if str(a.get("account_number", "")).startswith("6")]
+    expense = next((a["id"] for a in expenses if "Suppl" in a.get("name", "")), expenses[0]["id"])
+    bill = ok(invoke(wd, "create_bill", {"bill": {
+        "bill_number": "OR-7", "vendor_id": vendor, "bill_date": "2026-03-10", "due_date": "2026-04-09", "status": "unpaid",
+        "subtotal": 400, "tax_amount": 0, "total": 400, "amount_paid": 0, "balance_due": 400,
+        "currency_code": "EUR", "exchange_rate": 1.3,
+        "line_items": [{"account_id": expense, "description": "Parts", "quantity": 1, "unit_price": 400,
+                        "line_total": 400, "line_order": 0}]}}), "create_bill in euros")
+    bill = bill["id"] if isinstance(bill, dict) else bill
+    goto(wd, f"/bills/{bill}", "bill-detail")
+    due = settle(wd, "const e = $('[data-test=balance-due]'); return e && e.textContent.trim();", "the bill's balance due")
+    check(due == "€400.00", f"the euro bill's balance due reads in euros ({due})")
+    check("$" not in js(wd, "return $('[data-view=bill-detail] .summary').textContent;"), "no dollar sign in the bill's summary")
+    screenshot(wd, shots, "euro-bill", "bill-detail")
+
+
 def scenario(wd, shots):
-    for part in (classes_and_locations, sales_tax, currencies):
+    for part in (classes_and_locations, sales_tax, currencies, document_currency):
         try:
             part(wd, shots)
         except HarnessError as e:

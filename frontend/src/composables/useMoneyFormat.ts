@@ -186,6 +186,29 @@ export function formatCurrency(amount: unknown, currency: string = BASE_CURRENCY
   return (value < 0 ? '-' : '') + currency + plainTwoDecimals.format(Math.abs(value))
 }
 
+/** A record that may be in a currency of its own: an invoice or a bill (or a
+ * row of their lists), whose every figure is in its `currency_code`. */
+export interface CurrencyOf {
+  currency_code?: string | null
+}
+
+/** The currency a document's own figures are in: its `currency_code`, or the
+ * home currency for a record without one (estimates, orders, credits and
+ * receipts are kept in the home currency; so is a row read before it carried
+ * a code). */
+export function docCurrency(doc: CurrencyOf | null | undefined): string {
+  const code = doc?.currency_code
+  return typeof code === 'string' && code.trim() !== '' ? code : BASE_CURRENCY
+}
+
+/** The money form of one document's own figures: `docMoney(invoice)(n)` is
+ * `n` in the invoice's currency ("€1,000.00", "¥150,000"). Totals across
+ * documents are home-currency figures and keep plain `formatCurrency`. */
+export function docMoney(doc: CurrencyOf | null | undefined): (amount: unknown) => string {
+  const code = docCurrency(doc)
+  return (amount) => formatCurrency(amount, code)
+}
+
 const qtyFormat = new Intl.NumberFormat('en-US', { maximumFractionDigits: 4 })
 
 /** A quantity in US-English grouping with at most 4 decimals; "" when missing. */

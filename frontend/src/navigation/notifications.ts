@@ -7,6 +7,7 @@ export interface OverdueInvoice {
   invoice_number?: string
   customer_name?: string
   balance_due?: number
+  currency_code?: string | null  // the invoice's own, which its balance is in
   due_date?: string
   [key: string]: unknown
 }
@@ -16,6 +17,7 @@ export interface Bill {
   bill_number?: string
   vendor_name?: string
   balance_due?: number
+  currency_code?: string | null  // the bill's own, which its balance is in
   due_date?: string | null
   status?: string
   [key: string]: unknown

@@ -164,7 +164,11 @@ export interface UndepositedItem {
   document_number?: string | null
   payment_method?: string | null
   reference?: string | null
+  // what the receipt put into Undeposited Funds, in the home currency
   amount: number
+  // an invoice payment in another currency: its code and its own amount
+  currency_code?: string | null
+  foreign_amount?: number | null
 }
 
 export interface Deposit {

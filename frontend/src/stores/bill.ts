@@ -58,6 +58,8 @@ export interface BillSummary {
   balance_due: number
   /** The bill's own currency, which total and balance are in. */
   currency_code?: string
+  /** What it leaves open in the home currency, as its postings have it (its share of Accounts Payable). */
+  home_balance_due?: number
 }
 
 export interface BillPayment {

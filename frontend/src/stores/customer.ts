@@ -152,8 +152,8 @@ export function customerHeading(c: Pick<Customer, 'company_name' | 'first_name' 
   return `${c.first_name ?? ''} ${c.last_name ?? ''}`.trim()
 }
 
-export interface InvoiceRowLite { status: string; total: number; balance_due: number; home_balance_due?: number | null }
-export interface PaymentRowLite { amount: number; voided_at?: string | null }
+export interface InvoiceRowLite { status: string; total: number; balance_due: number; home_balance_due?: number | null; home_total?: number | null }
+export interface PaymentRowLite { amount: number; home_amount?: number | null; voided_at?: string | null }
 
 export interface CustomerFigures {
   outstanding: number
@@ -165,15 +165,16 @@ export interface CustomerFigures {
 /**
  * The four figures of the detail page from the customer's invoices and payments. Outstanding is the invoice list's
  * own figure (outstandingOf): what every invoice on the books leaves open at home (a paid one's cent left included),
- * as the customer's balance counts it.
+ * as the customer's balance counts it. Invoiced and Paid add the home amounts as posted too (`home_total`,
+ * `home_amount`; the own amount for a row without one), never a foreign invoice's own figures.
  */
 export function customerFigures(invoices: InvoiceRowLite[], payments: PaymentRowLite[]): CustomerFigures {
   const counted = invoices.filter((i) => i.status !== 'draft' && i.status !== 'void')
   const open = invoices.filter((i) => !['paid', 'void', 'draft'].includes(i.status))
   return {
     outstanding: outstandingOf(counted),
-    invoiced: roundCents(counted.reduce((s, i) => s + (i.total || 0), 0)),
-    paid: roundCents(payments.filter((p) => !p.voided_at).reduce((s, p) => s + (p.amount || 0), 0)),
+    invoiced: roundCents(counted.reduce((s, i) => s + (i.home_total ?? i.total ?? 0), 0)),
+    paid: roundCents(payments.filter((p) => !p.voided_at).reduce((s, p) => s + (p.home_amount ?? p.amount ?? 0), 0)),
     openCount: open.length,
   }
 }

@@ -78,7 +78,8 @@ QV_JSON_RECORD(BillSummary,
                field("status", &Self::status),
                field("total", &Self::total, money),
                field("balance_due", &Self::balance_due, money),
-               field("currency_code", &Self::currency_code));
+               field("currency_code", &Self::currency_code),
+               field("home_balance_due", &Self::home_balance_due, money));
 
 QV_JSON_RECORD(BillPayment,
                field("id", &Self::id),

@@ -116,6 +116,10 @@ struct BillSummary {
     double total = 0.0;
     double balance_due = 0.0;
     std::string currency_code;  // the bill's own, which total and balance are in
+    // What the bill leaves open in the home currency as its postings have it
+    // (its share of Accounts Payable); balance_due for a home bill. Totals
+    // across bills add these, never balance_due.
+    double home_balance_due = 0;
 };
 QV_JSON_RECORD_DECLARE(BillSummary);
 

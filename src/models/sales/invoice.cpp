@@ -59,7 +59,7 @@ QV_JSON_RECORD(InvoiceListRow, field("id", &Self::id), field("invoice_number", &
                field("invoice_date", &Self::invoice_date), field("due_date", &Self::due_date),
                field("status", &Self::status), field("total", &Self::total, money),
                field("balance_due", &Self::balance_due, money), field("currency_code", &Self::currency_code),
-               field("home_balance_due", &Self::home_balance_due, money));
+               field("home_balance_due", &Self::home_balance_due, money), field("home_total", &Self::home_total, money));
 
 QV_JSON_RECORD(OpenInvoiceForPayment, field("id", &Self::id), field("invoice_number", &Self::invoice_number),
                field("invoice_date", &Self::invoice_date), field("due_date", &Self::due_date),

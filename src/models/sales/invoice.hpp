@@ -134,6 +134,9 @@ struct InvoiceListRow {
     // it (its share of Accounts Receivable); balance_due for a home invoice.
     // Totals across the list add these, never balance_due.
     double home_balance_due = 0;
+    // The total in the home currency as posted (total at the invoice's rate,
+    // to cents); total for a home invoice. Totals across the list add these.
+    double home_total = 0;
 };
 QV_JSON_RECORD_DECLARE(InvoiceListRow);
 

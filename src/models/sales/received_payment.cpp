@@ -34,7 +34,8 @@ QV_JSON_RECORD(ReceivePaymentArgs, field("payment", &Self::payment));
 QV_JSON_RECORD(CustomerPaymentRow, field("id", &Self::id), field("invoice_id", &Self::invoice_id),
                field("invoice_number", &Self::invoice_number), field("payment_date", &Self::payment_date),
                field("amount", &Self::amount, money), field("payment_method", &Self::payment_method),
-               field("reference_number", &Self::reference_number), field("voided_at", &Self::voided_at));
+               field("reference_number", &Self::reference_number), field("voided_at", &Self::voided_at),
+               field("currency_code", &Self::currency_code), field("home_amount", &Self::home_amount, money));
 
 QV_JSON_RECORD(WriteOff, field("invoice_id", &Self::invoice_id), field("write_off_date", &Self::write_off_date),
                field("amount", &Self::amount, defaulted | money), field("memo", &Self::memo, defaulted));

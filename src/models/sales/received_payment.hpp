@@ -83,6 +83,10 @@ struct CustomerPaymentRow {
     std::optional<std::string> payment_method;
     std::optional<std::string> reference_number;
     std::optional<std::string> voided_at;
+    std::string currency_code;  // its invoice's, which the amount is in
+    // What it took off the receivables in the home currency: the amount at
+    // its invoice's rate, to cents (the amount for a home invoice).
+    double home_amount = 0;
 };
 QV_JSON_RECORD_DECLARE(CustomerPaymentRow);
 

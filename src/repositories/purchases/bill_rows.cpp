@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "repositories/ledger/home_amount_sql.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/column.hpp"
@@ -177,6 +178,7 @@ DbResult<models::BillSummary> read_bill_list_row(const db::Stmt& st) {
     row.total = r.real(7);
     row.balance_due = r.real(8);
     row.currency_code = r.opt_text(9).value_or(std::string());
+    row.home_balance_due = r.real(10);
     return r.finish(std::move(row));
 }
 
@@ -199,7 +201,8 @@ Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& con
     q.append(rows::pagination_clause(filter.page, filter.per_page));
     q.append(
         ") SELECT b.id, b.bill_number, b.vendor_id, v.company_name, b.bill_date, b.due_date, b.status, b.total, "
-        "b.balance_due, b.currency_code FROM page p CROSS JOIN bills b ON b.id = p.id JOIN vendors v ON v.id = b.vendor_id "
+        "b.balance_due, b.currency_code, " QV_BILL_HOME_OPEN_SQL("b")
+        " FROM page p CROSS JOIN bills b ON b.id = p.id JOIN vendors v ON v.id = b.vendor_id "
         "ORDER BY p.bill_date DESC, p.id DESC");
     return rows::mapped(q.query_all(conn, read_bill_list_row));
 }

@@ -36,7 +36,8 @@ Result<models::Bill> load_bill(db::Connection& conn, std::int64_t id);
 
 // One bill list row by position: 0 id, 1 bill_number, 2 vendor_id,
 // 3 company_name (NULL fails), 4 bill_date, 5 due_date, 6 status (parsed),
-// 7 total, 8 balance_due.
+// 7 total, 8 balance_due, 9 currency_code (NULL reads as empty), 10 the open
+// amount at home (QV_BILL_HOME_OPEN_SQL).
 DbResult<models::BillSummary> read_bill_list_row(const db::Stmt& st);
 
 // The conditions on bills `b` of the filter's fields (page and per_page

@@ -112,6 +112,7 @@ DbResult<models::InvoiceListRow> read_invoice_list_row(const db::Stmt& st) {
     row.balance_due = r.real(8);
     row.currency_code = r.opt_text(9).value_or(std::string());
     row.home_balance_due = r.real(10);
+    row.home_total = r.real(11);
     return r.finish(std::move(row));
 }
 
@@ -129,7 +130,8 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
     q.append(status);
     // By customer, the customers in name order lead and each one's invoices
     // follow (every invoice has its customer: the key is enforced).
-    q.append(" as status, i.total, i.balance_due, i.currency_code, " QV_INVOICE_HOME_OPEN_SQL("i"));
+    q.append(" as status, i.total, i.balance_due, i.currency_code, " QV_INVOICE_HOME_OPEN_SQL("i") ", "
+             QV_HOME_AMOUNT_SQL("i.total", "i"));
     q.append(by_customer ? " FROM customers c CROSS JOIN invoices i ON i.customer_id = c.id WHERE 1=1"
                          : " FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1");
     // A status as of today is one the stored one can turn into, which keeps

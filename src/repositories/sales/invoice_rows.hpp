@@ -68,7 +68,8 @@ bool invoice_falls_overdue(models::InvoiceStatus status, std::string_view due_da
 // 3 customer_name (NULL reads as the empty text), 4 invoice_date, 5 due_date,
 // 6 status (text, by the status words), 7 total, 8 balance_due, 9
 // currency_code (NULL reads as empty), 10 the open amount at home
-// (QV_INVOICE_HOME_OPEN_SQL). Position 6 is read first.
+// (QV_INVOICE_HOME_OPEN_SQL), 11 the total at home (QV_HOME_AMOUNT_SQL).
+// Position 6 is read first.
 DbResult<models::InvoiceListRow> read_invoice_list_row(const db::Stmt& st);
 
 // The invoice list: with a `today` ("%Y-%m-%d"), each invoice's status is

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "db/connection.hpp"
+#include "repositories/ledger/home_amount_sql.hpp"
 #include "repositories/ledger/journal_entry_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
@@ -62,6 +63,8 @@ DbResult<models::CustomerPaymentRow> read_customer_payment_row(const db::Stmt& s
     p.payment_method = r.opt_text(5);
     p.reference_number = r.opt_text(6);
     p.voided_at = r.opt_text(7);
+    p.currency_code = r.opt_text(8).value_or(std::string());
+    p.home_amount = r.real(9);
     return r.finish(std::move(p));
 }
 
@@ -163,7 +166,8 @@ Result<std::vector<models::CustomerPaymentRow>> list_customer_payment_rows(db::C
                                                                           std::int64_t customer_id) {
     return rows::mapped(conn.query_all(
         "SELECT p.id, p.invoice_id, i.invoice_number, p.payment_date, p.amount, p.payment_method, "
-        "p.reference_number, p.voided_at FROM payments p JOIN invoices i ON i.id = p.invoice_id "
+        "p.reference_number, p.voided_at, i.currency_code, " QV_HOME_AMOUNT_SQL("p.amount", "i")
+        " FROM payments p JOIN invoices i ON i.id = p.invoice_id "
         "WHERE i.customer_id = ?1 ORDER BY p.payment_date DESC, p.id DESC",
         &read_customer_payment_row, customer_id));
 }

@@ -42,7 +42,7 @@ TEST(PurchasesRecords, EveryRecordHasItsFieldsAndRoundTrips) {
         QV_P_ENTRY(Vendor, 27),          QV_P_ENTRY(VendorArgs, 2),          QV_P_ENTRY(VendorFilter, 2),
         QV_P_ENTRY(VendorSummary, 8),    QV_P_ENTRY(SubcontractorSummaryRow, 12), QV_P_ENTRY(Bill, 26),
         QV_P_ENTRY(BillLineItem, 12),    QV_P_ENTRY(BillArgs, 2),            QV_P_ENTRY(BillFilter, 6),
-        QV_P_ENTRY(BillListArgs, 1),     QV_P_ENTRY(BillSummary, 10),        QV_P_ENTRY(BillPayment, 15),
+        QV_P_ENTRY(BillListArgs, 1),     QV_P_ENTRY(BillSummary, 11),        QV_P_ENTRY(BillPayment, 15),
         QV_P_ENTRY(VendorCredit, 22),    QV_P_ENTRY(VendorCreditLine, 7),    QV_P_ENTRY(OpeningBill, 6),
         QV_P_ENTRY(ConvertToBillRequest, 4), QV_P_ENTRY(BillFromOrderRequest, 6), QV_P_ENTRY(Report1099, 8),
         QV_P_ENTRY(Report1099Vendor, 15), QV_P_ENTRY(Form1099Settings, 2),   QV_P_ENTRY(Report1099Args, 2),

@@ -82,8 +82,8 @@ TEST(ReceivablesRecords, FieldCountsAndNames) {
 #define QV_COUNT(T, N) CountEntry{#T, N, json::record_desc<T>()}
     const CountEntry entries[] = {
         QV_COUNT(Invoice, 42),             QV_COUNT(InvoiceLineItem, 16),       QV_COUNT(InvoiceArgs, 3),
-        QV_COUNT(InvoiceFilter, 10),       QV_COUNT(InvoiceListRow, 11),        QV_COUNT(OpenInvoiceForPayment, 7),
-        QV_COUNT(Payment, 18),             QV_COUNT(CustomerPaymentRow, 8),     QV_COUNT(ReceivedPayment, 20),
+        QV_COUNT(InvoiceFilter, 10),       QV_COUNT(InvoiceListRow, 12),        QV_COUNT(OpenInvoiceForPayment, 7),
+        QV_COUNT(Payment, 18),             QV_COUNT(CustomerPaymentRow, 10),    QV_COUNT(ReceivedPayment, 20),
         QV_COUNT(ReceivedPaymentLine, 4),  QV_COUNT(NewReceivedPayment, 10),    QV_COUNT(ReceivePaymentArgs, 1),
         QV_COUNT(WriteOff, 4),             QV_COUNT(WriteOffArgs, 1),           QV_COUNT(CustomerCreditRefund, 6),
         QV_COUNT(RefundCustomerCreditArgs, 1), QV_COUNT(CreditIdArgs, 1),       QV_COUNT(ApplyCreditsArgs, 2),
@@ -362,7 +362,7 @@ TEST(ReceivablesRecords, WrittenOnlyRowsKeepTheirKeyOrder) {
     row.status = InvoiceStatus::Overdue;
     EXPECT_EQ(json::write(row), R"({"id":0,"invoice_number":"","customer_id":0,"customer_name":"",)"
                                 R"("invoice_date":"","due_date":"","status":"overdue","total":0.0,"balance_due":0.0,)"
-                                R"("currency_code":"","home_balance_due":0.0})");
+                                R"("currency_code":"","home_balance_due":0.0,"home_total":0.0})");
 }
 
 }  // namespace

@@ -201,6 +201,49 @@ TEST(HomeCurrencyTotals, AgingsBalancesIncomeAndADepositEqualTheLedger) {
     EXPECT_DOUBLE_EQ(slip->items[0].amount, 550.00);
 }
 
+// The rows the screens show a document's own figures from carry the
+// document's currency: the invoice and bill lists and a customer's payments
+// (a payment on a yen invoice is yen), each row in its own document's.
+TEST(HomeCurrencyTotals, RowsOfADocumentsOwnFiguresCarryItsCurrency) {
+    HomeCurrencyBooks books;
+    const auto wang = books.customer("王芳");
+    const auto yen = books.invoice(wang, "JPY", 150000);
+    const auto dollars = books.invoice(wang, "USD", 300);
+    (void)books.pay(yen, 50000);
+    (void)books.pay(dollars, 100);
+    auto payments = sales::list_customer_payment_rows(books.db(), wang);
+    ASSERT_TRUE(payments) << payments.error().message();
+    ASSERT_EQ(payments->size(), 2u);
+    // Each also says what it is at home, as posted: ¥50,000 at $0.0067 took
+    // $335.00 off the receivables, and the ¥150,000 invoice is $1,005.00.
+    for (const auto& p : *payments) {
+        EXPECT_EQ(p.currency_code, p.invoice_id == yen ? "JPY" : "USD") << p.invoice_number;
+        EXPECT_DOUBLE_EQ(p.home_amount, p.invoice_id == yen ? 335.00 : 100.00) << p.invoice_number;
+    }
+    auto invoices = sales::query_invoice_list(books.db(), {});
+    ASSERT_TRUE(invoices);
+    std::int64_t invoiced = 0, paid = 0, open = 0;
+    for (const auto& r : *invoices) {
+        EXPECT_EQ(r.currency_code, r.id == yen ? "JPY" : "USD") << r.invoice_number;
+        EXPECT_DOUBLE_EQ(r.home_total, r.id == yen ? 1005.00 : 300.00) << r.invoice_number;
+        invoiced += to_cents(r.home_total);
+        open += to_cents(r.home_balance_due);
+    }
+    for (const auto& p : *payments) paid += to_cents(p.home_amount);
+    // The customer page's three figures agree with each other and the books.
+    EXPECT_EQ(invoiced - paid, open);
+    EXPECT_EQ(open, to_cents(books.ledger("1100")));
+    const auto weiss = books.vendor("Weiß & Söhne GmbH");
+    (void)books.foreign_bill(weiss, "W-1", "EUR", 400);
+    auto bills = purchases::list_bill_summaries(books.db(), {});
+    ASSERT_TRUE(bills);
+    ASSERT_EQ(bills->size(), 1u);
+    EXPECT_EQ(bills->front().currency_code, "EUR");
+    // €400 at $1.10 is what the vendor's page owes: the payables.
+    EXPECT_DOUBLE_EQ(bills->front().home_balance_due, 440.00);
+    EXPECT_DOUBLE_EQ(bills->front().home_balance_due, -books.ledger("2000"));
+}
+
 // A €400 bill paid by check when the euro is at $1.10: $440 leaves the bank,
 // the payment says so, and the check is written for it in figures and words.
 TEST(HomeCurrencyTotals, ACheckForAForeignBillIsWrittenForWhatLeftTheBank) {

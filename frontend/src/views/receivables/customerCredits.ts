@@ -130,6 +130,7 @@ export interface InvoiceListRow {
   invoice_number: string
   customer_id: number
   balance_due: number
+  currency_code?: string | null  // the invoice's own, which its balance is in
   status?: string
 }
 
