@@ -343,6 +343,8 @@ TEST_F(HostileCalls, UnknownRecordsAndRepeatedAreasAreToldInWords) {
          "Tax jurisdiction 9999 not found"},
         {"update_custom_report", R"({"id":9999,"name":"Open","description":null,"definition":"{\"data_source\":\"invoices\",\"columns\":[\"invoice_number\"]}"})",
          "9999 not found"},
+        {"update_class", R"({"class":{"id":9999,"name":"Retail","is_active":true}})", "Class 9999 not found"},
+        {"update_location", R"({"location":{"id":9999,"name":"Dock","is_active":true}})", "Location 9999 not found"},
         {"update_customer", R"({"customer":{"id":9999,"company_name":"Nobody"}})", "9999 not found"},
         {"update_vendor", R"({"vendor":{"id":9999,"company_name":"Nobody","is_active":true}})", "9999 not found"},
         {"update_product", R"({"product":{"id":9999,"name":"Nothing"}})", "9999 not found"},
@@ -401,7 +403,7 @@ TEST_F(HostileCalls, EveryReportReadsRealDaysInOrder) {
         {"get_new_hire_report", "", ""},
         {"get_prevailing_wage_report", "", ""},
         {"get_workers_comp_report", R"(,"includeOvertimePremium":false)", R"(,"include_overtime_premium":false)"},
-        {"get_general_ledger", "", nullptr},
+        {"get_general_ledger", "", ""},
         {"get_local_tax_summary", "", nullptr},
         {"get_withholdings_owed", "", ""},
     };

@@ -6,6 +6,7 @@
 #include "db/plain_refusals.hpp"
 #include "models/ledger/tracking_class.hpp"
 #include "repositories/ledger/class_rows.hpp"
+#include "repositories/rows/collect.hpp"
 #include "services/ledger/tracking_use.hpp"
 #include "util/field_checks.hpp"
 
@@ -71,8 +72,7 @@ Status update_class_row(db::Database& db, const models::Class& cls) {
             "UPDATE classes SET name = ?1, description = ?2, parent_id = ?3, is_active = ?4, "
             "updated_at = datetime('now') WHERE id = ?5",
             cls.name, cls.description, cls.parent_id, cls.is_active ? 1 : 0, id);
-        if (!up) return fail(AppError::from_sqlite(up.error()));
-        return {};
+        return rows::written_one(up, "Class", id);
     });
 }
 

@@ -68,8 +68,7 @@ Status update_location_row(db::Database& db, const models::Location& location) {
         "UPDATE locations SET name = ?1, description = ?2, address = ?3, is_active = ?4, "
         "updated_at = datetime('now') WHERE id = ?5",
         location.name, location.description, location.address, location.is_active ? 1 : 0, *location.id);
-    if (!up) return fail(AppError::from_sqlite(up.error()));
-    return {};
+    return rows::written_one(up, "Location", *location.id);
 }
 
 Status delete_location_row(db::Database& db, std::int64_t id) {

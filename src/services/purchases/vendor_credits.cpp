@@ -15,6 +15,7 @@
 #include "repositories/purchases/vendor_credit_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "repositories/settings/settings_rows.hpp"
 #include "services/banking/bank_accounts.hpp"
 #include "services/items/products.hpp"
 #include "services/items/stock.hpp"
@@ -219,6 +220,13 @@ Status apply_vendor_credit_to_bill(db::Database& db, std::int64_t credit_id, std
         if (bill->vendor_id != credit->vendor_id)
             return fail(AppError::validation(
                 "That bill is from another vendor; a credit can only be applied to its own vendor's bills."));
+        // A credit is in the home currency; taken off a bill in another one it
+        // would lower the bill by a figure the payables account never moved.
+        if (const std::string home = settings::home_currency_code(db); settings::is_foreign_currency(bill->currency_code, home))
+            return fail(AppError::validation("Bill " + bill->bill_number + " is in " + bill->currency_code +
+                                             " and the credit in " + home +
+                                             ": a credit can only be applied to a bill in " + home +
+                                             ". Pay the bill in its own currency instead."));
         const double applied = round_cents(credit->applied_amount + apply);
         const char* status =
             credit->amount - applied - credit->refunded_amount <= kCreditTolerance ? "applied" : "open";

@@ -8,6 +8,7 @@
 #include "models/sales/sales_lines.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/sales/invoice_loader.hpp"
+#include "repositories/settings/settings_rows.hpp"
 #include "services/sales/invoice_balance.hpp"
 #include "util/money.hpp"
 
@@ -30,11 +31,22 @@ Status apply_customer_credit_to_invoice(db::Database& db, std::int64_t credit_id
         if (!credit) return fail(credit.error());
         const auto& [total, applied, refunded, status] = *credit;
         if (status == "void") return fail(AppError::validation("That credit has been voided."));
-        auto balance = rows::found_or(g->query_optional("SELECT balance_due FROM invoices WHERE id = ?1",
-                                                        [](const db::Stmt& st) { return st.get_double(0); },
-                                                        invoice_id),
-                                      "Invoice " + std::to_string(invoice_id) + " not found");
-        if (!balance) return fail(balance.error());
+        auto invoice = rows::found_or(
+            g->query_optional("SELECT balance_due, invoice_number, COALESCE(currency_code, '') FROM invoices WHERE id = ?1",
+                              [](const db::Stmt& st) {
+                                  return std::tuple{st.get_double(0), st.get_text(1), st.get_text(2)};
+                              },
+                              invoice_id),
+            "Invoice " + std::to_string(invoice_id) + " not found");
+        if (!invoice) return fail(invoice.error());
+        const auto& [balance_due, number, currency] = *invoice;
+        const double* balance = &balance_due;
+        // A credit is in the home currency; taken off an invoice in another
+        // one it would lower the invoice by a figure receivables never moved.
+        if (const std::string home = settings::home_currency_code(db); settings::is_foreign_currency(currency, home))
+            return fail(AppError::validation("Invoice " + number + " is in " + currency + " and the credit in " + home +
+                                             ": a credit can only be applied to an invoice in " + home +
+                                             ". Receive the invoice's payment in its own currency instead."));
         if (amount > total - applied - refunded + 0.005)
             return fail(AppError::validation("Amount exceeds the credit's remaining balance"));
         if (amount > *balance + 0.005) return fail(AppError::validation("Amount exceeds the invoice's balance"));

@@ -23,14 +23,16 @@ TEST(TrackingCommands, ClassesThroughTheDispatchWithAuditRows) {
     EXPECT_EQ(co.refused("update_class", R"({"class":{"name":"Retail","is_active":true}})"),
               "Validation error: Class ID required");
     EXPECT_EQ(co.ok("update_class", R"({"class":{"id":2,"name":"Web","parent_id":1,"is_active":false}})"), "null");
-    EXPECT_EQ(co.ok("update_class", R"({"class":{"id":7,"name":"Ghost","is_active":true}})"), "null");
+    // A change of a class that is not there is no change, and leaves no audit row.
+    EXPECT_EQ(co.refused("update_class", R"({"class":{"id":7,"name":"Ghost","is_active":true}})"),
+              "Not found: Class 7 not found");
     EXPECT_EQ(co.refused("delete_class", R"({"id":1})"),
               "Validation error: Cannot delete class with child classes. Delete or reassign children first.");
     EXPECT_EQ(co.ok("delete_class", R"({"id":2})"), "null");
     EXPECT_EQ(co.scalar_text("SELECT group_concat(table_name || ' ' || record_id || ' ' || action || ' ' || "
                              "COALESCE(old_values, '-') || ' ' || COALESCE(new_values, '-'), ' | ') FROM audit_log"),
               R"(classes 1 INSERT - {"name":"Retail"} | classes 2 INSERT - {"name":"Online"} | )"
-              R"(classes 2 UPDATE {"name":"Online"} {"name":"Web"} | classes 7 UPDATE  {"name":"Ghost"} | )"
+              R"(classes 2 UPDATE {"name":"Online"} {"name":"Web"} | )"
               R"(classes 2 DELETE {"name":"Web"} -)");
 }
 

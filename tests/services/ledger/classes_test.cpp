@@ -89,7 +89,7 @@ TEST(Classes, TreeRulesOnCreateAndUpdate) {
         {co.b, 999, "Validation error: Parent class 999 does not exist"},
         {co.a, co.c, "Validation error: Circular reference detected: cannot set parent to a descendant"},
         {co.c, co.a, "ok"},
-        {4242, std::nullopt, "ok"},  // unknown id: succeeds, changes nothing
+        {4242, std::nullopt, "Not found: Class 4242 not found"},  // unknown id: no change made
     };
     for (const auto& k : cases) EXPECT_EQ(co.update(k.id, "Moved", k.parent), k.expected) << k.id;
     EXPECT_EQ(co.scalar_int("SELECT parent_id FROM classes WHERE id = " + std::to_string(co.c)), co.a);

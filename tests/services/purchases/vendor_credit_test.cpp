@@ -196,6 +196,13 @@ TEST(VendorCredits, ApplyAndRefundCheckWhatIsLeft) {
               "vendor's bills.");
     EXPECT_EQ(refusal_of(purchases::apply_vendor_credit_to_bill(co.db(), 9999, bill, 10)),
               "Not found: Vendor credit 9999 not found");
+    // The credit (in dollars) is never taken off a bill in another currency.
+    const auto euro_bill = co.open_bill(co.acme, "A-EUR", 30.0);
+    co.exec("UPDATE bills SET currency_code = 'EUR', exchange_rate = 1.1 WHERE id = " + std::to_string(euro_bill));
+    EXPECT_EQ(refusal_of(purchases::apply_vendor_credit_to_bill(co.db(), *credit, euro_bill, 10)),
+              "Validation error: Bill A-EUR is in EUR and the credit in USD: a credit can only be applied to a bill "
+              "in USD. Pay the bill in its own currency instead.");
+    EXPECT_DOUBLE_EQ(co.stored(euro_bill).balance_due, 30.0);
     ASSERT_TRUE(purchases::apply_vendor_credit_to_bill(co.db(), *credit, bill, 30));
     const auto b = co.stored(bill);
     EXPECT_EQ(b.status, models::BillStatus::Paid);

@@ -139,8 +139,11 @@ TEST(GeneralLedgerReport, DraftLinesAreNotListed) {
     // The section totals and the line count leave the draft out as the lines do.
     EXPECT_DOUBLE_EQ(cash->closing_balance, 130);
     EXPECT_EQ(page->total_lines, 4);
-    for (const auto& a : page->accounts)
-        if (!a.entries.empty()) EXPECT_DOUBLE_EQ(a.closing_balance, a.entries.back().running_balance) << a.account_number;
+    for (const auto& a : page->accounts) {
+        if (!a.entries.empty()) {
+            EXPECT_DOUBLE_EQ(a.closing_balance, a.entries.back().running_balance) << a.account_number;
+        }
+    }
 }
 
 TEST(GeneralLedgerReport, PagesConcatenateToTheWholeReport) {

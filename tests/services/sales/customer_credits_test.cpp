@@ -205,6 +205,15 @@ TEST_F(CustomerCredits, Applications) {
     co.exec("UPDATE customer_credits SET is_write_off = 1 WHERE id = " + std::to_string(fresh));
     EXPECT_EQ(single(fresh, a, 1), "CC-C is a write-off, not a credit.");
     EXPECT_EQ(single(999, a, 1), "Customer credit 999 not found");
+    // A credit (in dollars) is never taken off an invoice in another currency.
+    auto [euro, neuro] = co.sent(100, 0, "2026-03-01");
+    co.exec("UPDATE invoices SET currency_code = 'EUR', exchange_rate = 1.1 WHERE id = " + std::to_string(euro));
+    const auto usd = co.plain_credit("CC-D", 20);
+    EXPECT_EQ(single(usd, euro, 5), "Invoice " + neuro + " is in EUR and the credit in USD: a credit can only be "
+                                    "applied to an invoice in USD. Receive the invoice's payment in its own currency "
+                                    "instead.");
+    EXPECT_EQ(co.scalar_text("SELECT printf('%.2f', balance_due) FROM invoices WHERE id = " + std::to_string(euro)),
+              "100.00");
     auto rows = sales::invoice_credit_applications(co.db(), a);
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 1u);

@@ -78,7 +78,7 @@ RemoteResult remote_get_fiscal_year_balances(const SessionActor&, db::Database& 
 
 // The whole report (the remote record has no paging keys).
 RemoteResult remote_get_general_ledger(const SessionActor&, db::Database& db, json::Value args) {
-    auto a = read_remote_args<models::GeneralLedgerArgs>(args);
+    auto a = read_report_args<models::GeneralLedgerArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     const reports::GeneralLedgerQuery q{a->start_date, a->end_date, a->account_id, a->collapse_reversals.value_or(false)};
     return remote_record(reports::compute_general_ledger(db, q));
