@@ -283,3 +283,37 @@ TEST(RegisterKeyPages, EveryWatchedTableKeepsThePagesTrue) {
     EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_stale"), 0);
     expect_text_index_in_step(b, "rows removed", {"ref-", "harbor", "paid bp-1"});
 }
+
+// The full-text table is one of the kept keys' objects: an open leaves it
+// (and the held lines) as they are when it is this program's, and makes the
+// whole set again when it is missing or another, its own tables going with
+// it; the pages stay the pass's and the index in step.
+TEST(RegisterKeyPages, TheFullTextTableIsMadeAgainAtOpenWithTheOtherKeys) {
+    const std::vector<std::string> searches = {"", "harbor", "ar"};
+    const char* const damages[] = {
+        "",
+        "DROP TABLE qv_perf_regkeys_text",
+        "DROP TABLE qv_perf_regkeys_text; CREATE VIRTUAL TABLE qv_perf_regkeys_text USING fts5(search_text)",
+    };
+    for (const char* damage : damages) {
+        SCOPED_TRACE(damage);
+        RegisterBooks b;
+        qv::test::shuffled_books(b, 9u);
+        expect_pages_equal_the_pass(b, b.bank_a, "held", searches);
+        ASSERT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_accounts"), 1);
+        b.exec(damage);
+        {
+            auto again = db::open_company_database(b.scalar_text("SELECT file FROM pragma_database_list WHERE name = 'main'"));
+            ASSERT_TRUE(again) << again.error().message;
+        }
+        // Made again, the set holds no account until a page needs one.
+        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_accounts"), *damage ? 0 : 1);
+        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM sqlite_master WHERE name GLOB 'qv_perf_regkeys_text*'"), 5);
+        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM sqlite_master WHERE name = 'qv_perf_regkeys_text' AND sql GLOB "
+                               "'*content=*'"),
+                  1);
+        expect_pages_equal_the_pass(b, b.bank_a, "reopened", searches);
+        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_accounts"), 1);
+        expect_text_index_in_step(b, "reopened");
+    }
+}
