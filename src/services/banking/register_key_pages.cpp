@@ -57,6 +57,14 @@ constexpr std::string_view kSearchSql =
     "(instr(CAST(search_text AS BLOB), CAST(?4 AS BLOB)) > 0 OR (?5 IS NOT NULL AND (abs(credit - ?5) < 0.005 OR "
     "abs(debit - ?5) < 0.005)))";
 
+// Lines a searched page in the register's order reads in that order before
+// it asks the full-text table (about 0.2 µs each).
+constexpr int kWalkFirst = 20000;
+// A needle the full-text table finds in this many held lines or more is
+// looked for by that walk first (the table lists every line it is in; the
+// walk stops at the page's last).
+constexpr std::int64_t kCommonNeedle = 1000;
+
 // The needle as a full-text phrase of the held texts' trigrams, when one can
 // find it: three characters or more of well-formed text (a shorter one has
 // no trigram). The needle is one quoted string, its quotes doubled, so no
@@ -195,6 +203,29 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
                                   indexed);
     if (needle.empty()) return rows_of(conn, sql + " ORDER BY " + order + " LIMIT ?2 OFFSET ?3", out, ledger, take, skip);
     const auto amount = register_search_amount(needle);
+    bool common = false;
+    if (phrase && !key && limit > 0) {
+        auto found = conn.query_row(fmt::format("SELECT COUNT(*) FROM (SELECT 1 FROM {0} WHERE {0} MATCH ?1 LIMIT {1})",
+                                                db::kRegisterText, kCommonNeedle),
+                                    [](db::Stmt& st) { return st.get_int64(0); }, *phrase);
+        if (!found) return fail(AppError::from_sqlite(found.error()));
+        common = *found >= kCommonNeedle;
+    }
+    if (common) {
+        // In the register's order a needle many lines hold fills the page
+        // within the first lines read, sooner than the full-text table lists
+        // every line that holds it: the first kWalkFirst lines are read, and
+        // a full page among them is the page (the matches among a prefix of
+        // the order are the first matches).
+        const std::size_t before = out.size();
+        const std::string first = fmt::format(
+            "SELECT line_id, entry_date, entry_id FROM (SELECT line_id, entry_date, entry_id, search_text, debit, credit "
+            "FROM {} WHERE account_id = ?1 ORDER BY {} LIMIT {}) WHERE {} ORDER BY {} LIMIT ?2 OFFSET ?3",
+            db::kRegisterLines, order, kWalkFirst, kSearchSql, order);
+        if (auto r = rows_of(conn, first, out, ledger, take, skip, needle, amount); !r) return r;
+        if (static_cast<std::int64_t>(out.size() - before) == take) return {};
+        out.resize(before);
+    }
     if (phrase) {
         sql += fmt::format(" AND {} AND {} ORDER BY {} LIMIT ?2 OFFSET ?3", searched_candidates_sql(), kSearchSql, order);
         return rows_of(conn, sql, out, ledger, take, skip, needle, amount, *phrase);
