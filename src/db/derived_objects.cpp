@@ -15,8 +15,31 @@ std::vector<DerivedObject> stored_derived_objects(Connection& conn, std::string_
     return rows ? *rows : std::vector<DerivedObject>{};
 }
 
+namespace {
+
+constexpr std::string_view kVirtualTable = "CREATE VIRTUAL TABLE";
+
+// True when `name` is one of the tables SQLite keeps for a full-text table
+// of `want` (its "_data", "_idx", "_content", "_docsize" and "_config"):
+// they come and go with that table, so they are neither compared nor
+// dropped by name.
+bool shadow_of_wanted(std::string_view name, const std::vector<DerivedObject>& want) {
+    for (const auto& w : want) {
+        if (!w.sql.starts_with(kVirtualTable) || !name.starts_with(w.name) || name.size() <= w.name.size() ||
+            name[w.name.size()] != '_')
+            continue;
+        const auto suffix = name.substr(w.name.size() + 1);
+        for (std::string_view s : {"data", "idx", "content", "docsize", "config"})
+            if (suffix == s) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool derived_objects_current(Connection& conn, std::string_view glob, const std::vector<DerivedObject>& want) {
-    const auto have = stored_derived_objects(conn, glob);
+    auto have = stored_derived_objects(conn, glob);
+    std::erase_if(have, [&](const DerivedObject& h) { return shadow_of_wanted(h.name, want); });
     if (have.size() != want.size()) return false;
     for (const auto& w : want) {
         bool found = false;
@@ -27,6 +50,11 @@ bool derived_objects_current(Connection& conn, std::string_view glob, const std:
 }
 
 DbResult<void> remake_derived_objects(Connection& conn, std::string_view glob, const std::vector<DerivedObject>& want) {
+    // A full-text table first: dropping it drops the tables it keeps, which
+    // are never dropped one by one. Then what is left, read again.
+    for (const auto& h : stored_derived_objects(conn, glob))
+        if (h.sql.starts_with(kVirtualTable))
+            if (auto r = conn.exec_batch(fmt::format("DROP TABLE IF EXISTS {}", h.name)); !r) return r;
     for (const auto& h : stored_derived_objects(conn, glob)) {
         const bool table = h.sql.starts_with("CREATE TABLE");
         if (!table && !h.sql.starts_with("CREATE TRIGGER")) continue;

@@ -18,7 +18,8 @@
 
 namespace qv::db {
 
-// One table or trigger: its name and its CREATE statement as stored.
+// One table, full-text table, index or trigger: its name and its CREATE
+// statement as stored.
 struct DerivedObject {
     std::string name;
     std::string sql;
@@ -27,11 +28,13 @@ struct DerivedObject {
 // The stored objects whose name matches `glob` (as GLOB matches it).
 std::vector<DerivedObject> stored_derived_objects(Connection& conn, std::string_view glob);
 
-// True when exactly `want` is stored under `glob`, each with its very text.
+// True when exactly `want` is stored under `glob`, each with its very text
+// (the tables SQLite keeps for a full-text table of `want` aside).
 bool derived_objects_current(Connection& conn, std::string_view glob, const std::vector<DerivedObject>& want);
 
 // Drops every table and trigger stored under `glob` (one of an earlier set
-// may have another name), then makes `want` in its order. The caller runs it
+// may have another name; a full-text table whole, with the tables it
+// keeps), then makes `want` in its order. The caller runs it
 // inside a write transaction.
 DbResult<void> remake_derived_objects(Connection& conn, std::string_view glob, const std::vector<DerivedObject>& want);
 

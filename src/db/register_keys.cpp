@@ -17,10 +17,10 @@ constexpr std::string_view kRegisterGlob = "qv_perf_regkeys_*";
 constexpr std::string_view kRegisterByEntry = "qv_perf_regkeys_by_entry";
 
 // The objects register_keys_ready looks for (the triggers are made with them).
-constexpr std::array<std::string_view, 12> kRegisterObjects = {
+constexpr std::array<std::string_view, 14> kRegisterObjects = {
     kRegisterLines,    kRegisterAccounts, kRegisterStale,      kRegisterMark,      kRegisterByNum,
     kRegisterByPayee,  kRegisterByMemo,   kRegisterByCategory, kRegisterByPayment, kRegisterByDeposit,
-    kRegisterByDay,    kRegisterByEntry};
+    kRegisterByDay,    kRegisterByEntry,  kRegisterByLine,     kRegisterText};
 
 // Marks stale the entries `entries` gives (SQL: a SELECT of entry ids, or
 // one id as an expression); a NULL id is no entry.
@@ -69,6 +69,15 @@ std::vector<DerivedObject> register_objects() {
                                kRegisterByDay, kRegisterLines)});
     out.push_back({std::string(kRegisterByEntry),
                    fmt::format("CREATE INDEX {} ON {}(entry_id)", kRegisterByEntry, kRegisterLines)});
+    out.push_back({std::string(kRegisterByLine),
+                   fmt::format("CREATE INDEX {} ON {}(line_id)", kRegisterByLine, kRegisterLines)});
+    // Contentless: the text is the held line's; the search checks each line
+    // it finds against that text, so this only narrows which are read. The
+    // texts are lowered already, so the trigrams are taken as they are.
+    out.push_back({std::string(kRegisterText),
+                   fmt::format("CREATE VIRTUAL TABLE {} USING fts5(search_text, content='', "
+                               "tokenize='trigram case_sensitive 1')",
+                               kRegisterText)});
     out.push_back({std::string(kRegisterAccounts),
                    fmt::format("CREATE TABLE {} (account_id INTEGER PRIMARY KEY)", kRegisterAccounts)});
     out.push_back({std::string(kRegisterStale),

@@ -9,6 +9,11 @@
 //       keyed by (account_id, entry_date, entry_id, line_id): the register's
 //       order; one index per column order (the key, then that order), one
 //       of that order with the amounts alone, and one by entry.
+//       One more by line id: a line found by its id alone.
+//   qv_perf_regkeys_text(search_text)  full-text (trigram) table, contentless,
+//       one row per held line keyed by its line id with its search text:
+//       which lines hold a text of three characters or more. Written with
+//       the lines, in step (services/banking/register_keys_refresh.hpp).
 //   qv_perf_regkeys_accounts(account_id)   the ledger accounts whose lines are held
 //   qv_perf_regkeys_stale(entry_id)        entries whose held lines may be out of date
 //   qv_perf_regkeys_mark(through_line)     journal lines above this id are not yet held
@@ -49,6 +54,10 @@ inline constexpr std::string_view kRegisterByPayment = "qv_perf_regkeys_by_payme
 inline constexpr std::string_view kRegisterByDeposit = "qv_perf_regkeys_by_deposit";
 // The register's order with the amounts alone: what a running balance reads.
 inline constexpr std::string_view kRegisterByDay = "qv_perf_regkeys_by_day";
+// A held line by its line id.
+inline constexpr std::string_view kRegisterByLine = "qv_perf_regkeys_by_line";
+// The held lines' search texts, full-text by trigram (rowid: the line id).
+inline constexpr std::string_view kRegisterText = "qv_perf_regkeys_text";
 
 // At open: makes the objects when the file's are not these (their rows then
 // start empty: no account held). A failure (a read-only or busy file) is

@@ -33,12 +33,14 @@ constexpr const char* kNotCompanyFileText = "The copy opened, but what is inside
 constexpr const char* kForeignCodeText =
     "The copy opened, but it holds database code that Quorvane doesn't make, so it will not be opened.";
 
-// Triggers and views as (type, name, table, SQL text).
+// Triggers, views and virtual tables (a module's code reads and writes
+// them) as (type, name, table, SQL text).
 using SchemaCode = std::set<std::tuple<std::string, std::string, std::string, std::string>>;
 
 Result<SchemaCode> read_schema_code(db::Connection& c) {
     auto rows = c.query_all(
-        "SELECT type, name, tbl_name, COALESCE(sql, '') FROM sqlite_master WHERE type IN ('trigger', 'view')",
+        "SELECT type, name, tbl_name, COALESCE(sql, '') FROM sqlite_master WHERE type IN ('trigger', 'view') OR "
+        "(type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%')",
         [](const db::Stmt& st) -> DbResult<std::tuple<std::string, std::string, std::string, std::string>> {
             std::tuple<std::string, std::string, std::string, std::string> t;
             db::RowFields r(st);
@@ -53,7 +55,7 @@ Result<SchemaCode> read_schema_code(db::Connection& c) {
 }
 
 // The copy may run no database code this program would not have made: its
-// triggers and views must be among those of a database migrated here to the
+// triggers, views and virtual tables must be among those of a database migrated here to the
 // copy's own version, with the derived ledger, cash and receipt totals and
 // the register's kept keys every open adds. A version this program cannot build is no company file.
 Result<std::optional<std::string>> foreign_code_problem(db::Connection& copy) {

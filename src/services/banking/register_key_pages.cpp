@@ -16,6 +16,7 @@
 #include "services/banking/register_query.hpp"
 #include "services/banking/register_rows.hpp"
 #include "util/text.hpp"
+#include "util/utf8.hpp"
 
 namespace qv::banking {
 
@@ -55,6 +56,38 @@ constexpr std::string_view kNewestFirst = "entry_date DESC, entry_id DESC, line_
 constexpr std::string_view kSearchSql =
     "(instr(CAST(search_text AS BLOB), CAST(?4 AS BLOB)) > 0 OR (?5 IS NOT NULL AND (abs(credit - ?5) < 0.005 OR "
     "abs(debit - ?5) < 0.005)))";
+
+// Lines a searched page in the register's order reads in that order before
+// it asks the full-text table (about 0.2 µs each).
+constexpr int kWalkFirst = 20000;
+// A needle the full-text table finds in this many held lines or more is
+// looked for by that walk first (the table lists every line it is in; the
+// walk stops at the page's last).
+constexpr std::int64_t kCommonNeedle = 1000;
+
+// The needle as a full-text phrase of the held texts' trigrams, when one can
+// find it: three characters or more of well-formed text (a shorter one has
+// no trigram). The needle is one quoted string, its quotes doubled, so no
+// search text is read as a query's words.
+std::optional<std::string> trigram_phrase(std::string_view needle) {
+    if (util::utf8_error(needle)) return std::nullopt;
+    if (util::count_code_points(needle) < 3) return std::nullopt;
+    std::string phrase = "\"";
+    for (char c : needle) phrase += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return phrase + "\"";
+}
+
+// The held lines a search may find (?1 the account, ?5 the amount or NULL,
+// ?6 the needle's phrase): those whose text holds the phrase's trigrams and
+// those whose payment or deposit is near the amount. kSearchSql then tells
+// which do match.
+std::string searched_candidates_sql() {
+    return fmt::format(
+        "line_id IN (SELECT rowid FROM {0} WHERE {0} MATCH ?6 UNION ALL SELECT line_id FROM {1} INDEXED BY {2} "
+        "WHERE account_id = ?1 AND credit BETWEEN ?5 - 0.01 AND ?5 + 0.01 UNION ALL SELECT line_id FROM {1} "
+        "INDEXED BY {3} WHERE account_id = ?1 AND debit BETWEEN ?5 - 0.01 AND ?5 + 0.01)",
+        db::kRegisterText, db::kRegisterLines, db::kRegisterByPayment, db::kRegisterByDeposit);
+}
 
 using Key = std::variant<double, std::string>;
 
@@ -159,12 +192,46 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
     const std::string order =
         key ? fmt::format("{} {}, {}", key->column, asc ? "ASC" : "DESC", kNewestFirst)
             : std::string(asc ? "entry_date, entry_id, line_id" : kNewestFirst);
-    const std::string indexed = key && needle.empty() && !asc ? fmt::format(" INDEXED BY {}", key->index) : "";
+    // A needle of three characters or more: only the lines the full-text
+    // table and the amounts' indexes find are read; a shorter one, every
+    // held line of the account.
+    const auto phrase = needle.empty() ? std::nullopt : trigram_phrase(needle);
+    const std::string_view index =
+        phrase ? db::kRegisterByLine : key && needle.empty() && !asc ? key->index : std::string_view{};
+    const std::string indexed = index.empty() ? "" : fmt::format(" INDEXED BY {}", index);
     std::string sql = fmt::format("SELECT line_id, entry_date, entry_id FROM {}{} WHERE account_id = ?1", db::kRegisterLines,
                                   indexed);
     if (needle.empty()) return rows_of(conn, sql + " ORDER BY " + order + " LIMIT ?2 OFFSET ?3", out, ledger, take, skip);
+    const auto amount = register_search_amount(needle);
+    bool common = false;
+    if (phrase && !key && limit > 0) {
+        auto found = conn.query_row(fmt::format("SELECT COUNT(*) FROM (SELECT 1 FROM {0} WHERE {0} MATCH ?1 LIMIT {1})",
+                                                db::kRegisterText, kCommonNeedle),
+                                    [](db::Stmt& st) { return st.get_int64(0); }, *phrase);
+        if (!found) return fail(AppError::from_sqlite(found.error()));
+        common = *found >= kCommonNeedle;
+    }
+    if (common) {
+        // In the register's order a needle many lines hold fills the page
+        // within the first lines read, sooner than the full-text table lists
+        // every line that holds it: the first kWalkFirst lines are read, and
+        // a full page among them is the page (the matches among a prefix of
+        // the order are the first matches).
+        const std::size_t before = out.size();
+        const std::string first = fmt::format(
+            "SELECT line_id, entry_date, entry_id FROM (SELECT line_id, entry_date, entry_id, search_text, debit, credit "
+            "FROM {} WHERE account_id = ?1 ORDER BY {} LIMIT {}) WHERE {} ORDER BY {} LIMIT ?2 OFFSET ?3",
+            db::kRegisterLines, order, kWalkFirst, kSearchSql, order);
+        if (auto r = rows_of(conn, first, out, ledger, take, skip, needle, amount); !r) return r;
+        if (static_cast<std::int64_t>(out.size() - before) == take) return {};
+        out.resize(before);
+    }
+    if (phrase) {
+        sql += fmt::format(" AND {} AND {} ORDER BY {} LIMIT ?2 OFFSET ?3", searched_candidates_sql(), kSearchSql, order);
+        return rows_of(conn, sql, out, ledger, take, skip, needle, amount, *phrase);
+    }
     sql += fmt::format(" AND {} ORDER BY {} LIMIT ?2 OFFSET ?3", kSearchSql, order);
-    return rows_of(conn, sql, out, ledger, take, skip, needle, register_search_amount(needle));
+    return rows_of(conn, sql, out, ledger, take, skip, needle, amount);
 }
 
 // Past this many lines a page's balances come from one walk of the

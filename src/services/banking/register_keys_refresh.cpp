@@ -28,7 +28,8 @@ DbResult<std::int64_t> count_of(db::Connection& conn, const std::string& sql) {
     return conn.query_row(sql, [](db::Stmt& s) { return s.get_int64(0); });
 }
 
-// A held line, as written.
+// A held line, as written: its row and its search text's full-text row
+// (keyed by its line id), in step.
 class HeldLineWriter {
 public:
     explicit HeldLineWriter(db::Connection& conn) : conn_(conn) {}
@@ -36,12 +37,19 @@ public:
     Status put(std::int64_t account, std::string_view date, std::int64_t entry, std::int64_t line, double debit,
                double credit, const RegisterLineFields& fields) {
         if (!st_) {
+            // A plain insert: a line already held is removed (with its
+            // full-text row) before it is written again, and a second row of
+            // one line would leave its full-text row out of step.
             auto st = conn_.prepare(fmt::format(
-                "INSERT OR REPLACE INTO {} (account_id, entry_date, entry_id, line_id, debit, credit, num_key, "
+                "INSERT INTO {} (account_id, entry_date, entry_id, line_id, debit, credit, num_key, "
                 "payee_key, memo_key, category_key, search_text) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
                 db::kRegisterLines));
             if (!st) return fail(AppError::from_sqlite(st.error()));
             st_.emplace(std::move(*st));
+            auto text = conn_.prepare(
+                fmt::format("INSERT INTO {} (rowid, search_text) VALUES (?1, ?2)", db::kRegisterText));
+            if (!text) return fail(AppError::from_sqlite(text.error()));
+            text_.emplace(std::move(*text));
         }
         const auto keys = register_line_keys(fields);
         st_->reset();
@@ -49,13 +57,33 @@ public:
                                keys.category, keys.search);
         if (!b) return fail(AppError::from_sqlite(b.error()));
         if (auto done = st_->step(); !done) return fail(AppError::from_sqlite(done.error()));
+        text_->reset();
+        if (auto bt = text_->bind_all(line, keys.search); !bt) return fail(AppError::from_sqlite(bt.error()));
+        if (auto done = text_->step(); !done) return fail(AppError::from_sqlite(done.error()));
         return {};
     }
 
 private:
     db::Connection& conn_;
     std::optional<db::Stmt> st_;
+    std::optional<db::Stmt> text_;
 };
+
+// Removes the held lines `where` picks (SQL on the held lines' columns, its
+// parameters `args`) and their full-text rows, which a contentless table
+// removes by the text each was written with: that text is read first.
+template <class... A>
+Status forget_held_lines(db::Connection& conn, std::string_view where, const A&... args) {
+    if (auto r = conn.execute(fmt::format("INSERT INTO {0} ({0}, rowid, search_text) SELECT 'delete', line_id, "
+                                          "search_text FROM {1} WHERE {2}",
+                                          db::kRegisterText, db::kRegisterLines, where),
+                              args...);
+        !r)
+        return fail(AppError::from_sqlite(r.error()));
+    if (auto r = conn.execute(fmt::format("DELETE FROM {} WHERE {}", db::kRegisterLines, where), args...); !r)
+        return fail(AppError::from_sqlite(r.error()));
+    return {};
+}
 
 // The lines of account ?1 of posted entries as finished rows (the sides read
 // per row, no void or cleared mark: no key reads them), with `where` further.
@@ -85,8 +113,7 @@ Status put_finished_rows(db::Stmt& st, std::int64_t account, HeldLineWriter& out
 // it (one walk, no lookup per line), else row by row.
 Status hold_account(db::Connection& conn, std::int64_t account, HeldLineWriter& out) {
     // Whatever rows the account had (none, unless written by hand) go first.
-    if (auto r = conn.execute(fmt::format("DELETE FROM {} WHERE account_id = ?1", db::kRegisterLines), account); !r)
-        return fail(AppError::from_sqlite(r.error()));
+    if (auto r = forget_held_lines(conn, "account_id = ?1", account); !r) return r;
     auto count = repo::register_line_count(conn, account);
     if (!count) return fail(AppError::from_sqlite(count.error()));
     auto dense = register_dense_entry_range(conn, account, *count);
@@ -147,8 +174,12 @@ Status rehold_entries(db::Connection& conn, HeldLineWriter& out) {
     auto entries = conn.query_all(fmt::format("SELECT entry_id FROM {} ORDER BY entry_id", db::kRegisterStale),
                                   [](db::Stmt& s) { return s.get_int64(0); });
     if (!entries) return fail(AppError::from_sqlite(entries.error()));
-    auto drop = conn.prepare(fmt::format("DELETE FROM {} WHERE entry_id = ?1", db::kRegisterLines));
-    if (!drop) return fail(AppError::from_sqlite(drop.error()));
+    // Every stale entry's lines go before any is written again: a line moved
+    // from one entry to another is then never held twice, which would put
+    // its full-text row out of step when the older row went.
+    if (auto r = forget_held_lines(conn, fmt::format("entry_id IN (SELECT entry_id FROM {})", db::kRegisterStale));
+        !r)
+        return r;
     auto accounts = conn.prepare(fmt::format("SELECT DISTINCT account_id FROM journal_entry_lines WHERE "
                                              "journal_entry_id = ?1 AND +account_id IN (SELECT account_id FROM {})",
                                              db::kRegisterAccounts));
@@ -157,9 +188,6 @@ Status rehold_entries(db::Connection& conn, HeldLineWriter& out) {
     auto rows = conn.prepare(held_rows_sql("jel.journal_entry_id = ?2 AND +jel.account_id = ?1"));
     if (!rows) return fail(AppError::from_sqlite(rows.error()));
     for (const auto entry : *entries) {
-        drop->reset();
-        if (auto b = drop->bind_all(entry); !b) return fail(AppError::from_sqlite(b.error()));
-        if (auto d = drop->step(); !d) return fail(AppError::from_sqlite(d.error()));
         accounts->reset();
         if (auto b = accounts->bind_all(entry); !b) return fail(AppError::from_sqlite(b.error()));
         std::vector<std::int64_t> on;
@@ -210,6 +238,9 @@ Status refresh_held_lines(db::Connection& conn, std::int64_t ledger) {
             again = *stale * 4 > *lines;
         }
         if (again) {
+            if (auto r = conn.execute(fmt::format("INSERT INTO {0} ({0}) VALUES ('delete-all')", db::kRegisterText));
+                !r)
+                return fail(AppError::from_sqlite(r.error()));
             if (auto r = conn.execute(fmt::format("DELETE FROM {}", db::kRegisterLines)); !r)
                 return fail(AppError::from_sqlite(r.error()));
             if (auto r = hold_accounts(conn, *held, out); !r) return r;

@@ -375,9 +375,13 @@ std::expected<std::vector<std::string>, std::string> prepare_new_file(const std:
     if (!created) return std::unexpected(new_file_failure("Could not create the rebuilt file: ", created.error(), out_path));
     std::shared_ptr<db::Database> fresh = std::move(*created);
     auto g = db::lock_connection(*fresh);
+    // A full-text table and the tables SQLite keeps for it are no table of
+    // rows: clearing those by hand would break it (the new file's is empty).
     auto tables = g->query_all(
-        "SELECT name FROM sqlite_master\n"
-        "    WHERE type = 'table' AND name NOT LIKE 'sqlite_%'\n"
+        "SELECT name FROM sqlite_master m\n"
+        "    WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND sql NOT LIKE 'CREATE VIRTUAL TABLE%'\n"
+        "      AND NOT EXISTS (SELECT 1 FROM sqlite_master v WHERE v.type = 'table'\n"
+        "                      AND v.sql LIKE 'CREATE VIRTUAL TABLE%' AND m.name GLOB v.name || '_*')\n"
         "    ORDER BY name",
         [](db::Stmt& st) { return st.get_text(0); });
     if (!tables) return std::unexpected(tables.error().message);

@@ -263,6 +263,9 @@ TEST_F(AccountantCopyFile, OpeningRefusesBadCopiesAndLeavesNoTrace) {
         {"changed view",
          reseal(altered_payload(good, "CREATE VIEW v AS SELECT 1"), ours, "view"), kCopyPass,
          "The copy opened, but it holds database code that Quorvane doesn't make, so it will not be opened."},
+        {"extra virtual table",
+         reseal(altered_payload(good, "CREATE VIRTUAL TABLE qv_perf_regkeys_other USING fts5(a)"), ours, "virtual"),
+         kCopyPass, "The copy opened, but it holds database code that Quorvane doesn't make, so it will not be opened."},
     };
     const auto before = db::load_company_registry(root.path());
     ASSERT_TRUE(before);

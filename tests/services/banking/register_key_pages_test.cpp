@@ -30,8 +30,12 @@ using qv::test::RegisterBooks;
 
 namespace {
 
-const std::vector<std::string> kEverySearch = {"", "harbor", "1250", "$19.99", "split (", "ünïcode", "ann",
-                                               "zzz no match"};
+// Besides the common ones: short needles (no trigram: every held line is
+// read), rare ones, one that matches nothing, and ones laden with quotes and
+// the full-text query's words and marks, which must be read as text.
+const std::vector<std::string> kEverySearch = {"",      "harbor", "1250", "$19.99", "split (", "ünïcode", "ann",
+                                               "zzz no match", "h", "ar", "ü", "ün", "a\"b", "\"", "OR", "NEAR(",
+                                               "*", "-x", "rent march", "lights\"", "2024"};
 const std::vector<std::string> kSomeSearches = {"", "harbor", "$19.99", "split ("};
 
 // Every order both ways with each of `searches` on `bank`, from the keys and
@@ -66,6 +70,33 @@ void expect_pages_equal_the_pass(RegisterBooks& b, std::int64_t bank, const std:
         }
     }
     EXPECT_GT(lines_seen, 2 * all_lines) << books;
+}
+
+// The held lines' full-text rows are in step with the held lines: one for
+// each, none besides, and each of `needles` (lowered) finds exactly the held
+// lines whose text holds it, as does every line's own text.
+void expect_text_index_in_step(RegisterBooks& b, const std::string& books,
+                               const std::vector<std::string>& needles = {"harbor", "typed again", "renamed harbor",
+                                                                          "(moved)", "rent march", "acme supply"}) {
+    SCOPED_TRACE(books);
+    EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_text_docsize"),
+              b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_lines"));
+    EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_text_docsize WHERE id NOT IN (SELECT line_id FROM "
+                           "qv_perf_regkeys_lines)"),
+              0);
+    b.exec("INSERT INTO qv_perf_regkeys_text (qv_perf_regkeys_text, rank) VALUES ('integrity-check', 0)");
+    for (const auto& needle : needles) {
+        SCOPED_TRACE(needle);
+        const std::string quoted = "'\"" + needle + "\"'";
+        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_text WHERE qv_perf_regkeys_text MATCH " + quoted),
+                  b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE instr(search_text, '" + needle +
+                               "') > 0"));
+    }
+    // Every held line of three characters or more by its own whole text.
+    EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_lines l WHERE length(search_text) >= 3 AND NOT "
+                           "EXISTS (SELECT 1 FROM qv_perf_regkeys_text t WHERE t.qv_perf_regkeys_text MATCH '\"' || "
+                           "replace(l.search_text, '\"', '\"\"') || '\"' AND t.rowid = l.line_id)"),
+              0);
 }
 
 // One random edit of the books, of a kind picked by `kind`.
@@ -162,6 +193,7 @@ TEST(RegisterKeyPages, EveryPageIsThePassesPageAsTheBooksChange) {
         for (int round = 0; round < 3; ++round) {
             for (int kind = 0; kind < 9; ++kind) random_edit(b, rng, kind, round);
             expect_pages_equal_the_pass(b, b.bank_a, books + ", after edits " + std::to_string(round));
+            expect_text_index_in_step(b, books + ", after edits " + std::to_string(round));
         }
         expect_pages_equal_the_pass(b, b.bank_b, books + ", after the edits");
         EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_stale"), 0);
@@ -180,6 +212,7 @@ TEST(RegisterKeyPages, ManyChangedEntriesReadTheAccountsAgain) {
     qv::test::many_entries(b, "MANY-", 2500, "'2024-02-1' || (i % 10)", "'Harbor batch ' || i", {b.checking, 0, 1250},
                            {b.rent, 1250, 0});
     expect_pages_equal_the_pass(b, b.bank_a, "seed 77 and 2,500 more");
+    expect_text_index_in_step(b, "seed 77 and 2,500 more", {"harbor batch 1", "harbor"});
 }
 
 // A draft's lines are on no page the keys give; the posted ones are.
@@ -248,4 +281,39 @@ TEST(RegisterKeyPages, EveryWatchedTableKeepsThePagesTrue) {
     b.exec("DELETE FROM accounts WHERE id = " + std::to_string(b.wages));
     expect_pages_equal_the_pass(b, b.bank_a, "rows removed", searches);
     EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_stale"), 0);
+    expect_text_index_in_step(b, "rows removed", {"ref-", "harbor", "paid bp-1"});
+}
+
+// The full-text table is one of the kept keys' objects: an open leaves it
+// (and the held lines) as they are when it is this program's, and makes the
+// whole set again when it is missing or another, its own tables going with
+// it; the pages stay the pass's and the index in step.
+TEST(RegisterKeyPages, TheFullTextTableIsMadeAgainAtOpenWithTheOtherKeys) {
+    const std::vector<std::string> searches = {"", "harbor", "ar"};
+    const char* const damages[] = {
+        "",
+        "DROP TABLE qv_perf_regkeys_text",
+        "DROP TABLE qv_perf_regkeys_text; CREATE VIRTUAL TABLE qv_perf_regkeys_text USING fts5(search_text)",
+    };
+    for (const char* damage : damages) {
+        SCOPED_TRACE(damage);
+        RegisterBooks b;
+        qv::test::shuffled_books(b, 9u);
+        expect_pages_equal_the_pass(b, b.bank_a, "held", searches);
+        ASSERT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_accounts"), 1);
+        b.exec(damage);
+        {
+            auto again = db::open_company_database(b.scalar_text("SELECT file FROM pragma_database_list WHERE name = 'main'"));
+            ASSERT_TRUE(again) << again.error().message;
+        }
+        // Made again, the set holds no account until a page needs one.
+        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_accounts"), *damage ? 0 : 1);
+        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM sqlite_master WHERE name GLOB 'qv_perf_regkeys_text*'"), 5);
+        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM sqlite_master WHERE name = 'qv_perf_regkeys_text' AND sql GLOB "
+                               "'*content=*'"),
+                  1);
+        expect_pages_equal_the_pass(b, b.bank_a, "reopened", searches);
+        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_accounts"), 1);
+        expect_text_index_in_step(b, "reopened");
+    }
 }
