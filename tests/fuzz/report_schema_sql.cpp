@@ -23,7 +23,10 @@ int main(int argc, char** argv) {
     }
     auto g = qv::db::lock_connection(**db);
     auto rows = g->query_all(
-        "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY "
+        // A virtual table's own (shadow) tables are made by its CREATE VIRTUAL
+        // TABLE, so they are not written again.
+        "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name NOT IN "
+        "(SELECT name FROM pragma_table_list WHERE type = 'shadow') ORDER BY "
         "CASE type WHEN 'table' THEN 0 WHEN 'index' THEN 1 WHEN 'view' THEN 2 ELSE 3 END, rowid",
         [](qv::db::Stmt& st) { return st.get_text(0); });
     if (!rows) {
