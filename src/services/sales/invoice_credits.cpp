@@ -40,7 +40,6 @@ Status apply_customer_credit_to_invoice(db::Database& db, std::int64_t credit_id
             "Invoice " + std::to_string(invoice_id) + " not found");
         if (!invoice) return fail(invoice.error());
         const auto& [balance_due, number, currency] = *invoice;
-        const double* balance = &balance_due;
         // A credit is in the home currency; taken off an invoice in another
         // one it would lower the invoice by a figure receivables never moved.
         if (const std::string home = settings::home_currency_code(db); settings::is_foreign_currency(currency, home))
@@ -49,7 +48,7 @@ Status apply_customer_credit_to_invoice(db::Database& db, std::int64_t credit_id
                                              ". Receive the invoice's payment in its own currency instead."));
         if (amount > total - applied - refunded + 0.005)
             return fail(AppError::validation("Amount exceeds the credit's remaining balance"));
-        if (amount > *balance + 0.005) return fail(AppError::validation("Amount exceeds the invoice's balance"));
+        if (amount > balance_due + 0.005) return fail(AppError::validation("Amount exceeds the invoice's balance"));
         const double now_applied = applied + amount;
         const char* new_status = total - now_applied - refunded <= 0.005 ? "applied" : "open";
         if (auto u = rows::written(g->execute("UPDATE customer_credits SET applied_amount = ?1, status = ?2, "
