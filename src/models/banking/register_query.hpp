@@ -3,6 +3,7 @@
 // order. Every field may be left off; all left off is the register itself.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "json/declare.hpp"
@@ -26,5 +27,14 @@ struct RegisterQuery {
     std::string dir = "desc";
 };
 QV_JSON_RECORD_DECLARE(RegisterQuery);
+
+// What every line a query matches adds up to, whatever page is shown: how
+// many lines, and the payments and deposits of those not voided, each line
+// rounded to cents before it is added (as the rows show them).
+struct RegisterTotals {
+    std::int64_t lines = 0;
+    std::int64_t payment_cents = 0;
+    std::int64_t deposit_cents = 0;
+};
 
 }  // namespace qv::models

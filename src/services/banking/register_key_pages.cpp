@@ -301,7 +301,68 @@ Result<std::vector<double>> balances_of(db::Connection& conn, std::int64_t ledge
     return out;
 }
 
+// The held lines of account ?1 the query's search matches, as SQL after
+// "FROM": every held line for no search; with the parameters of kSearchSql
+// (and ?6, the phrase, when there is one) appended to `args`.
+struct SearchedFrom {
+    std::string sql;
+    std::string needle;
+    std::optional<double> amount;
+    std::optional<std::string> phrase;
+};
+
+SearchedFrom searched_from(const models::RegisterQuery& q) {
+    SearchedFrom out;
+    out.needle = register_search_needle(q);
+    if (out.needle.empty()) {
+        out.sql = fmt::format("{} WHERE account_id = ?1", db::kRegisterLines);
+        return out;
+    }
+    out.amount = register_search_amount(out.needle);
+    out.phrase = trigram_phrase(out.needle);
+    if (out.phrase)
+        out.sql = fmt::format("{} INDEXED BY {} WHERE account_id = ?1 AND {} AND {}", db::kRegisterLines,
+                              db::kRegisterByLine, searched_candidates_sql(), kSearchSql);
+    else
+        out.sql = fmt::format("{} WHERE account_id = ?1 AND {}", db::kRegisterLines, kSearchSql);
+    return out;
+}
+
 }  // namespace
+
+Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Connection& conn, std::int64_t ledger,
+                                                                        const models::RegisterQuery& q) {
+    using Totals = std::optional<models::RegisterTotals>;
+    if (!register_keys_answer(q) || !refresh_register_keys(conn, ledger)) return Totals{};
+    const auto from = searched_from(q);
+    // Every match, then the voided ones among them (entries a reversal
+    // names: few, read through their own index) taken back out of the sums.
+    constexpr std::string_view kSums =
+        "SELECT COUNT(*), COALESCE(SUM(CAST(round(credit * 100) AS INTEGER)), 0), "
+        "COALESCE(SUM(CAST(round(debit * 100) AS INTEGER)), 0) FROM ";
+    const std::string voided =
+        " AND entry_id IN (SELECT reverses_entry_id FROM journal_entries WHERE reverses_entry_id IS NOT NULL)";
+    const auto read = [](db::Stmt& st) {
+        return models::RegisterTotals{st.get_int64(0), st.get_int64(1), st.get_int64(2)};
+    };
+    models::RegisterTotals all, out;
+    for (const bool only_voided : {false, true}) {
+        const std::string sql = std::string(kSums) + from.sql + (only_voided ? voided : "");
+        DbResult<models::RegisterTotals> t =
+            from.needle.empty() ? conn.query_row(sql, read, ledger)
+            : from.phrase       ? conn.query_row(sql, read, ledger, nullptr, nullptr, from.needle, from.amount, *from.phrase)
+                                : conn.query_row(sql, read, ledger, nullptr, nullptr, from.needle, from.amount);
+        if (!t) return fail(AppError::from_sqlite(t.error()));
+        if (!only_voided) {
+            all = *t;
+        } else {
+            out.lines = all.lines;
+            out.payment_cents = all.payment_cents - t->payment_cents;
+            out.deposit_cents = all.deposit_cents - t->deposit_cents;
+        }
+    }
+    return Totals(out);
+}
 
 bool register_keys_answer(const models::RegisterQuery& q) {
     const bool searched = !util::trim_blanks(q.search).empty();

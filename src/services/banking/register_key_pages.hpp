@@ -30,4 +30,10 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_
     db::Connection& conn, std::int64_t bank_account_id, std::int64_t ledger, const models::RegisterQuery& query,
     std::int64_t limit, std::int64_t offset);
 
+// The totals of every line such a query matches (its order aside), under
+// the caller's lock: the lines the query's pages show, all of them; none when
+// the kept keys can't be brought up to date.
+Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Connection& conn, std::int64_t ledger,
+                                                                        const models::RegisterQuery& query);
+
 }  // namespace qv::banking
