@@ -193,6 +193,7 @@ void print_table(const char* title, const BookFigures& small, const BookFigures&
     for (std::size_t k = 0; k < s_rows.size() && k < l_rows.size(); ++k) {
         const GrowthFigure& s = s_rows[k].second;
         const GrowthFigure& l = l_rows[k].second;
+        if (s.warm_ms >= 1e300 || l.warm_ms >= 1e300) continue;  // a case QV_BENCH_CASE left out
         std::fprintf(stderr, "%-30s %11.2f %11.2f %11.2f %11.2f %8.1fx %8.1fx   (%zu / %zu rows)\n",
                      s_rows[k].first.c_str(), s.first_ms, s.warm_ms, l.first_ms, l.warm_ms, l.warm_ms / s.warm_ms,
                      l.warm_ms / large.date_page.warm_ms, s.rows, l.rows);

@@ -60,8 +60,8 @@ std::vector<DerivedObject> register_objects() {
                    fmt::format("CREATE TABLE {} (account_id INTEGER NOT NULL, entry_date TEXT NOT NULL, entry_id "
                                "INTEGER NOT NULL, line_id INTEGER NOT NULL, debit REAL NOT NULL, credit REAL NOT NULL, "
                                "num_key REAL NOT NULL, payee_key TEXT NOT NULL, memo_key TEXT NOT NULL, category_key "
-                               "TEXT NOT NULL, search_text TEXT NOT NULL, PRIMARY KEY (account_id, entry_date, "
-                               "entry_id, line_id)) WITHOUT ROWID",
+                               "TEXT NOT NULL, search_text TEXT NOT NULL, day_cents INTEGER NOT NULL, day_rest REAL NOT NULL, "
+                               "PRIMARY KEY (account_id, entry_date, entry_id, line_id)) WITHOUT ROWID",
                                kRegisterLines)});
     for (auto& index : order_indexes()) out.push_back(std::move(index));
     out.push_back({std::string(kRegisterByDay),

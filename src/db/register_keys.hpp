@@ -5,7 +5,12 @@
 // page reads the rows it shows from an index that holds its order.
 //
 //   qv_perf_regkeys_lines(account_id, entry_date, entry_id, line_id, debit, credit,
-//                          num_key, payee_key, memo_key, category_key, search_text)
+//                          num_key, payee_key, memo_key, category_key, search_text,
+//                          day_cents, day_rest)
+//       day_cents and day_rest: what the account's held lines of the line's
+//       day add up to through this one (in entry id, then line id order),
+//       as a running balance carries it (whole cents, and the rest beside
+//       them), so that a line's balance is its day's opening and these.
 //       keyed by (account_id, entry_date, entry_id, line_id): the register's
 //       order; one index per column order (the key, then that order), one
 //       of that order with the amounts alone, and one by entry.

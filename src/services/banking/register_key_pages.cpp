@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -65,20 +64,75 @@ constexpr int kWalkFirst = 20000;
 // walk stops at the page's last).
 constexpr std::int64_t kCommonNeedle = 1000;
 
+// A text as one quoted full-text string, its quotes doubled, so that no
+// search text is read as a query's words.
+std::string fts_string(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
 // The needle as a full-text phrase of the held texts' trigrams, when one can
 // find it: three characters or more of well-formed text (a shorter one has
-// no trigram). The needle is one quoted string, its quotes doubled, so no
-// search text is read as a query's words.
+// no trigram).
 std::optional<std::string> trigram_phrase(std::string_view needle) {
     if (util::utf8_error(needle)) return std::nullopt;
     if (util::count_code_points(needle) < 3) return std::nullopt;
-    std::string phrase = "\"";
-    for (char c : needle) phrase += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return phrase + "\"";
+    return fts_string(needle);
+}
+
+// How many held lines a trigram is counted in, at most: past it the trigram
+// is common, and lists so many lines that the phrase costs more than its
+// rarest trigrams' lines checked one by one.
+constexpr std::int64_t kTrigramCap = 4096;
+// The needle's trigrams counted, at most (spread over the needle).
+constexpr std::size_t kTrigramsCounted = 8;
+
+// What the full-text table is asked for a needle's candidates: every line
+// holding its rarest trigram (and its next rarest) when one is in fewer than
+// kTrigramCap lines, else the whole phrase. Either holds every line the
+// needle is in (a line holding the needle holds each of its trigrams); the
+// phrase's every trigram is read in full, so a needle made of common
+// trigrams with one rare one (a payee's name and its number) costs that
+// rare one's lines instead of all of theirs. kSearchSql tells which match.
+Result<std::optional<std::string>> candidate_match(db::Connection& conn, std::string_view needle) {
+    using Match = std::optional<std::string>;
+    auto phrase = trigram_phrase(needle);
+    if (!phrase) return Match{};
+    std::vector<std::size_t> starts;  // of each code point
+    for (std::size_t i = 0; i < needle.size(); ++i)
+        if ((static_cast<unsigned char>(needle[i]) & 0xC0) != 0x80) starts.push_back(i);
+    starts.push_back(needle.size());
+    std::vector<std::string> grams;
+    for (std::size_t k = 0; k + 3 < starts.size(); ++k)
+        grams.emplace_back(needle.substr(starts[k], starts[k + 3] - starts[k]));
+    std::sort(grams.begin(), grams.end());
+    grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
+    if (grams.size() < 2) return Match(std::move(*phrase));
+    std::vector<std::string> counted;
+    for (std::size_t k = 0; k < std::min(grams.size(), kTrigramsCounted); ++k)
+        counted.push_back(grams[k * grams.size() / std::min(grams.size(), kTrigramsCounted)]);
+    auto st = conn.prepare(fmt::format("SELECT COUNT(*) FROM (SELECT 1 FROM {0} WHERE {0} MATCH ?1 LIMIT {1})",
+                                       db::kRegisterText, kTrigramCap));
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    std::vector<std::pair<std::int64_t, std::string>> rare;
+    for (const auto& g : counted) {
+        st->reset();
+        const std::string one = fts_string(g);
+        if (auto b = st->bind_all(one); !b) return fail(AppError::from_sqlite(b.error()));
+        auto has = st->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        const std::int64_t n = *has ? st->get_int64(0) : 0;
+        if (n < kTrigramCap) rare.emplace_back(n, one);
+    }
+    if (rare.empty()) return Match(std::move(*phrase));
+    std::sort(rare.begin(), rare.end());
+    if (rare.size() == 1) return Match(rare[0].second);
+    return Match(rare[0].second + " AND " + rare[1].second);
 }
 
 // The held lines a search may find (?1 the account, ?5 the amount or NULL,
-// ?6 the needle's phrase): those whose text holds the phrase's trigrams and
+// ?6 the full-text query of candidate_match): those the full-text table finds and
 // those whose payment or deposit is near the amount. kSearchSql then tells
 // which do match.
 std::string searched_candidates_sql() {
@@ -227,91 +281,92 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
         out.resize(before);
     }
     if (phrase) {
+        auto match = candidate_match(conn, needle);
+        if (!match) return fail(match.error());
         sql += fmt::format(" AND {} AND {} ORDER BY {} LIMIT ?2 OFFSET ?3", searched_candidates_sql(), kSearchSql, order);
-        return rows_of(conn, sql, out, ledger, take, skip, needle, amount, *phrase);
+        return rows_of(conn, sql, out, ledger, take, skip, needle, amount, **match);
     }
     sql += fmt::format(" AND {} ORDER BY {} LIMIT ?2 OFFSET ?3", kSearchSql, order);
     return rows_of(conn, sql, out, ledger, take, skip, needle, amount);
 }
 
 // Past this many lines a page's balances come from one walk of the
-// account's held amounts rather than from the totals and each line's day.
-constexpr std::size_t kBalancesByDay = 1000;
+// account's held amounts rather than from the totals and each line's own
+// day sums (a lookup each).
+constexpr std::size_t kBalancesByDay = 20000;
 
 // Each line's running balance, as the whole register's walk gives it.
 Result<std::vector<double>> balances_of(db::Connection& conn, std::int64_t ledger,
                                         const std::vector<KeyedLine>& lines) {
-    std::unordered_map<std::int64_t, double> found;
-    found.reserve(lines.size());
-    for (const auto& l : lines) found.emplace(l.line_id, 0.0);
-    // Adds the rows of `st` (line id, debit, credit, in register order) to
-    // `running`, keeping the balance after each wanted line.
-    const auto walk = [&found](db::Stmt& st, RegisterRunning running) -> Status {
-        for (;;) {
-            auto has = st.step();
-            if (!has) return fail(AppError::from_sqlite(has.error()));
-            if (!*has) return {};
-            running.add(st.get_double(1) - st.get_double(2));
-            if (const auto at = found.find(st.get_int64(0)); at != found.end()) at->second = running.rounded();
-        }
-    };
-    bool done = false;
+    std::vector<double> out;
+    out.reserve(lines.size());
     if (lines.size() <= kBalancesByDay) {
-        // Each day the page touches, up to its last line on the page.
-        std::vector<const KeyedLine*> last;  // by day, in day order
-        for (const auto& l : lines) last.push_back(&l);
-        std::sort(last.begin(), last.end(), [](const KeyedLine* a, const KeyedLine* b) {
-            return std::tie(a->date, a->entry_id, a->line_id) > std::tie(b->date, b->entry_id, b->line_id);
-        });
-        last.erase(std::unique(last.begin(), last.end(),
-                               [](const KeyedLine* a, const KeyedLine* b) { return a->date == b->date; }),
-                   last.end());
-        std::reverse(last.begin(), last.end());
+        // The balance before each day the page touches, from the ledger's
+        // totals, and what the line's day adds up to through it, kept with
+        // the line: a page costs its own lines, however many share their days.
         std::vector<std::string> days;
-        for (const auto* l : last) days.push_back(l->date);
+        for (const auto& l : lines) days.push_back(l.date);
+        std::sort(days.begin(), days.end());
+        days.erase(std::unique(days.begin(), days.end()), days.end());
         auto openings = repo::register_openings_before(conn, ledger, days);
         if (!openings) return fail(AppError::from_sqlite(openings.error()));
         if (*openings) {
-            auto st = conn.prepare(fmt::format("SELECT line_id, debit, credit FROM {} INDEXED BY {} WHERE account_id = "
-                                               "?1 AND entry_date = ?2 AND (entry_id, line_id) <= (?3, ?4) ORDER BY "
-                                               "entry_id, line_id",
-                                               db::kRegisterLines, db::kRegisterByDay));
+            auto st = conn.prepare(fmt::format("SELECT day_cents, day_rest FROM {} WHERE account_id = ?1 AND "
+                                               "entry_date = ?2 AND entry_id = ?3 AND line_id = ?4",
+                                               db::kRegisterLines));
             if (!st) return fail(AppError::from_sqlite(st.error()));
-            for (std::size_t d = 0; d < last.size(); ++d) {
+            bool all_found = true;
+            for (const auto& l : lines) {
                 st->reset();
-                if (auto b = st->bind_all(ledger, last[d]->date, last[d]->entry_id, last[d]->line_id); !b)
+                if (auto b = st->bind_all(ledger, l.date, l.entry_id, l.line_id); !b)
                     return fail(AppError::from_sqlite(b.error()));
+                auto has = st->step();
+                if (!has) return fail(AppError::from_sqlite(has.error()));
+                if (!*has) {
+                    all_found = false;
+                    break;
+                }
+                const auto d = static_cast<std::size_t>(std::lower_bound(days.begin(), days.end(), l.date) - days.begin());
                 const auto& o = (**openings)[d];
-                if (auto r = walk(*st, RegisterRunning{o.cents, o.rest}); !r) return fail(r.error());
+                out.push_back(RegisterRunning{o.cents + st->get_int64(0), o.rest + st->get_double(1)}.rounded());
             }
-            done = true;
+            if (all_found) return out;
+            out.clear();
         }
     }
-    if (!done) {
-        auto st = conn.prepare(fmt::format("SELECT line_id, debit, credit FROM {} INDEXED BY {} WHERE account_id = ?1 "
-                                           "ORDER BY entry_date, entry_id, line_id",
-                                           db::kRegisterLines, db::kRegisterByDay));
-        if (!st) return fail(AppError::from_sqlite(st.error()));
-        if (auto b = st->bind_all(ledger); !b) return fail(AppError::from_sqlite(b.error()));
-        if (auto r = walk(*st, RegisterRunning{}); !r) return fail(r.error());
+    // One walk of every held amount of the account, in the register's order,
+    // keeping the balance after each wanted line.
+    std::unordered_map<std::int64_t, double> found;
+    found.reserve(lines.size());
+    for (const auto& l : lines) found.emplace(l.line_id, 0.0);
+    auto st = conn.prepare(fmt::format("SELECT line_id, debit, credit FROM {} INDEXED BY {} WHERE account_id = ?1 "
+                                       "ORDER BY entry_date, entry_id, line_id",
+                                       db::kRegisterLines, db::kRegisterByDay));
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    if (auto b = st->bind_all(ledger); !b) return fail(AppError::from_sqlite(b.error()));
+    RegisterRunning running;
+    for (;;) {
+        auto has = st->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) break;
+        running.add(st->get_double(1) - st->get_double(2));
+        if (const auto at = found.find(st->get_int64(0)); at != found.end()) at->second = running.rounded();
     }
-    std::vector<double> out;
-    out.reserve(lines.size());
     for (const auto& l : lines) out.push_back(found[l.line_id]);
     return out;
 }
 
 // The held lines of account ?1 the query's search matches, as SQL after
-// "FROM": every held line for no search; with the parameters of kSearchSql
-// (and ?6, the phrase, when there is one) appended to `args`.
+// "FROM": every held line for no search; else with the parameters of
+// kSearchSql (and ?6, the full-text query, when there is one).
 struct SearchedFrom {
     std::string sql;
     std::string needle;
     std::optional<double> amount;
-    std::optional<std::string> phrase;
+    std::optional<std::string> match;
 };
 
-SearchedFrom searched_from(const models::RegisterQuery& q) {
+Result<SearchedFrom> searched_from(db::Connection& conn, const models::RegisterQuery& q) {
     SearchedFrom out;
     out.needle = register_search_needle(q);
     if (out.needle.empty()) {
@@ -319,8 +374,10 @@ SearchedFrom searched_from(const models::RegisterQuery& q) {
         return out;
     }
     out.amount = register_search_amount(out.needle);
-    out.phrase = trigram_phrase(out.needle);
-    if (out.phrase)
+    auto match = candidate_match(conn, out.needle);
+    if (!match) return fail(match.error());
+    out.match = std::move(*match);
+    if (out.match)
         out.sql = fmt::format("{} INDEXED BY {} WHERE account_id = ?1 AND {} AND {}", db::kRegisterLines,
                               db::kRegisterByLine, searched_candidates_sql(), kSearchSql);
     else
@@ -334,7 +391,9 @@ Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Conn
                                                                         const models::RegisterQuery& q) {
     using Totals = std::optional<models::RegisterTotals>;
     if (!register_keys_answer(q) || !refresh_register_keys(conn, ledger)) return Totals{};
-    const auto from = searched_from(q);
+    auto searched = searched_from(conn, q);
+    if (!searched) return fail(searched.error());
+    const auto& from = *searched;
     // Every match, then the voided ones among them (entries a reversal
     // names: few, read through their own index) taken back out of the sums.
     constexpr std::string_view kSums =
@@ -350,7 +409,7 @@ Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Conn
         const std::string sql = std::string(kSums) + from.sql + (only_voided ? voided : "");
         DbResult<models::RegisterTotals> t =
             from.needle.empty() ? conn.query_row(sql, read, ledger)
-            : from.phrase       ? conn.query_row(sql, read, ledger, nullptr, nullptr, from.needle, from.amount, *from.phrase)
+            : from.match        ? conn.query_row(sql, read, ledger, nullptr, nullptr, from.needle, from.amount, *from.match)
                                 : conn.query_row(sql, read, ledger, nullptr, nullptr, from.needle, from.amount);
         if (!t) return fail(AppError::from_sqlite(t.error()));
         if (!only_voided) {

@@ -1,7 +1,9 @@
 #include "services/banking/register_keys_refresh.hpp"
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,10 +31,27 @@ DbResult<std::int64_t> count_of(db::Connection& conn, const std::string& sql) {
 }
 
 // A held line, as written: its row and its search text's full-text row
-// (keyed by its line id), in step.
+// (keyed by its line id), in step; and each line's day sums (see
+// db/register_keys.hpp). A day's sums are carried as its lines are written
+// while the account's lines are held from none in entry id, then line id
+// order (read_register_range's order, whose lines of one day come in that
+// order too); any other day written or emptied is summed again by finish().
 class HeldLineWriter {
 public:
     explicit HeldLineWriter(db::Connection& conn) : conn_(conn) {}
+
+    // The next lines are an account's every line, written from none held.
+    void begin_account() {
+        fresh_ = true;
+        runs_.clear();
+    }
+    void end_account() {
+        fresh_ = false;
+        runs_.clear();
+    }
+
+    // A day whose lines changed otherwise: summed again by finish().
+    void touch(std::int64_t account, std::string date) { touched_.emplace(account, std::move(date)); }
 
     Status put(std::int64_t account, std::string_view date, std::int64_t entry, std::int64_t line, double debit,
                double credit, const RegisterLineFields& fields) {
@@ -41,8 +60,9 @@ public:
             // full-text row) before it is written again, and a second row of
             // one line would leave its full-text row out of step.
             auto st = conn_.prepare(fmt::format(
-                "INSERT INTO {} (account_id, entry_date, entry_id, line_id, debit, credit, num_key, "
-                "payee_key, memo_key, category_key, search_text) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+                "INSERT INTO {} (account_id, entry_date, entry_id, line_id, debit, credit, num_key, payee_key, "
+                "memo_key, category_key, search_text, day_cents, day_rest) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
+                "?9, ?10, ?11, ?12, ?13)",
                 db::kRegisterLines));
             if (!st) return fail(AppError::from_sqlite(st.error()));
             st_.emplace(std::move(*st));
@@ -51,10 +71,25 @@ public:
             if (!text) return fail(AppError::from_sqlite(text.error()));
             text_.emplace(std::move(*text));
         }
+        RegisterRunning sums;
+        if (fresh_) {
+            auto& run = runs_[std::string(date)];
+            if (run.any && std::pair(entry, line) < std::pair(run.entry, run.line)) {
+                run.in_order = false;
+                touch(account, std::string(date));
+            }
+            run.any = true;
+            run.entry = entry;
+            run.line = line;
+            run.sums.add(debit - credit);
+            sums = run.sums;
+        } else {
+            touch(account, std::string(date));
+        }
         const auto keys = register_line_keys(fields);
         st_->reset();
         auto b = st_->bind_all(account, date, entry, line, debit, credit, keys.num, keys.payee, keys.memo,
-                               keys.category, keys.search);
+                               keys.category, keys.search, sums.cents, sums.rest);
         if (!b) return fail(AppError::from_sqlite(b.error()));
         if (auto done = st_->step(); !done) return fail(AppError::from_sqlite(done.error()));
         text_->reset();
@@ -63,10 +98,57 @@ public:
         return {};
     }
 
+    // Sums every touched day's lines again, in their order.
+    Status finish() {
+        if (touched_.empty()) return {};
+        auto read = conn_.prepare(fmt::format("SELECT entry_id, line_id, debit, credit FROM {} INDEXED BY {} WHERE "
+                                              "account_id = ?1 AND entry_date = ?2 ORDER BY entry_id, line_id",
+                                              db::kRegisterLines, db::kRegisterByDay));
+        if (!read) return fail(AppError::from_sqlite(read.error()));
+        auto write = conn_.prepare(fmt::format("UPDATE {} SET day_cents = ?5, day_rest = ?6 WHERE account_id = ?1 AND "
+                                               "entry_date = ?2 AND entry_id = ?3 AND line_id = ?4",
+                                               db::kRegisterLines));
+        if (!write) return fail(AppError::from_sqlite(write.error()));
+        struct DayLine {
+            std::int64_t entry, line;
+            RegisterRunning sums;
+        };
+        std::vector<DayLine> day;
+        for (const auto& [account, date] : touched_) {
+            read->reset();
+            if (auto b = read->bind_all(account, date); !b) return fail(AppError::from_sqlite(b.error()));
+            day.clear();
+            RegisterRunning sums;
+            for (;;) {
+                auto has = read->step();
+                if (!has) return fail(AppError::from_sqlite(has.error()));
+                if (!*has) break;
+                sums.add(read->get_double(2) - read->get_double(3));
+                day.push_back(DayLine{read->get_int64(0), read->get_int64(1), sums});
+            }
+            for (const auto& l : day) {
+                write->reset();
+                if (auto b = write->bind_all(account, date, l.entry, l.line, l.sums.cents, l.sums.rest); !b)
+                    return fail(AppError::from_sqlite(b.error()));
+                if (auto done = write->step(); !done) return fail(AppError::from_sqlite(done.error()));
+            }
+        }
+        touched_.clear();
+        return {};
+    }
+
 private:
+    struct DayRun {
+        bool any = false, in_order = true;
+        std::int64_t entry = 0, line = 0;
+        RegisterRunning sums;
+    };
     db::Connection& conn_;
     std::optional<db::Stmt> st_;
     std::optional<db::Stmt> text_;
+    bool fresh_ = false;
+    std::map<std::string, DayRun> runs_;                      // by day, while an account is held from none
+    std::set<std::pair<std::int64_t, std::string>> touched_;  // (account, day)
 };
 
 // Removes the held lines `where` picks (SQL on the held lines' columns, its
@@ -111,9 +193,7 @@ Status put_finished_rows(db::Stmt& st, std::int64_t account, HeldLineWriter& out
 
 // Every line of the account: through its entries' id range when they fill
 // it (one walk, no lookup per line), else row by row.
-Status hold_account(db::Connection& conn, std::int64_t account, HeldLineWriter& out) {
-    // Whatever rows the account had (none, unless written by hand) go first.
-    if (auto r = forget_held_lines(conn, "account_id = ?1", account); !r) return r;
+Status hold_account_lines(db::Connection& conn, std::int64_t account, HeldLineWriter& out) {
     auto count = repo::register_line_count(conn, account);
     if (!count) return fail(AppError::from_sqlite(count.error()));
     auto dense = register_dense_entry_range(conn, account, *count);
@@ -139,6 +219,15 @@ Status hold_account(db::Connection& conn, std::int64_t account, HeldLineWriter& 
     if (!st) return fail(AppError::from_sqlite(st.error()));
     if (auto b = st->bind_all(account); !b) return fail(AppError::from_sqlite(b.error()));
     return put_finished_rows(*st, account, out);
+}
+
+Status hold_account(db::Connection& conn, std::int64_t account, HeldLineWriter& out) {
+    // Whatever rows the account had (none, unless written by hand) go first.
+    if (auto r = forget_held_lines(conn, "account_id = ?1", account); !r) return r;
+    out.begin_account();
+    auto done = hold_account_lines(conn, account, out);
+    out.end_account();
+    return done;
 }
 
 // Holding more lines than this at once, and more than are held already, the
@@ -177,6 +266,17 @@ Status rehold_entries(db::Connection& conn, HeldLineWriter& out) {
     // Every stale entry's lines go before any is written again: a line moved
     // from one entry to another is then never held twice, which would put
     // its full-text row out of step when the older row went.
+    // The days those lines leave are summed again, as are the days written.
+    auto left = conn.prepare(fmt::format("SELECT DISTINCT account_id, entry_date FROM {} WHERE entry_id IN (SELECT "
+                                         "entry_id FROM {})",
+                                         db::kRegisterLines, db::kRegisterStale));
+    if (!left) return fail(AppError::from_sqlite(left.error()));
+    for (;;) {
+        auto has = left->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) break;
+        out.touch(left->get_int64(0), left->get_text(1));
+    }
     if (auto r = forget_held_lines(conn, fmt::format("entry_id IN (SELECT entry_id FROM {})", db::kRegisterStale));
         !r)
         return r;
@@ -256,6 +356,7 @@ Status refresh_held_lines(db::Connection& conn, std::int64_t ledger) {
             !r)
             return fail(AppError::from_sqlite(r.error()));
     }
+    if (auto r = out.finish(); !r) return r;
     if (through != *top) {
         if (auto r = conn.execute(fmt::format("DELETE FROM {}", db::kRegisterMark)); !r)
             return fail(AppError::from_sqlite(r.error()));

@@ -99,6 +99,17 @@ void expect_text_index_in_step(RegisterBooks& b, const std::string& books,
               0);
 }
 
+// Each held line's day sums are its day's lines through it, as they are now.
+void expect_day_sums_in_step(RegisterBooks& b, const std::string& books) {
+    SCOPED_TRACE(books);
+    EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM (SELECT day_cents, day_rest, SUM(CAST(ROUND((debit - credit) * 100) "
+                           "AS INTEGER)) OVER w AS cents, SUM(debit - credit) OVER w AS amount FROM "
+                           "qv_perf_regkeys_lines WINDOW w AS (PARTITION BY account_id, entry_date ORDER BY entry_id, "
+                           "line_id ROWS UNBOUNDED PRECEDING)) WHERE day_cents <> cents OR abs(day_cents / 100.0 + "
+                           "day_rest - amount) > 1e-9"),
+              0);
+}
+
 // One random edit of the books, of a kind picked by `kind`.
 void random_edit(RegisterBooks& b, std::mt19937& rng, int kind, int round) {
     auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); };
@@ -194,6 +205,7 @@ TEST(RegisterKeyPages, EveryPageIsThePassesPageAsTheBooksChange) {
             for (int kind = 0; kind < 9; ++kind) random_edit(b, rng, kind, round);
             expect_pages_equal_the_pass(b, b.bank_a, books + ", after edits " + std::to_string(round));
             expect_text_index_in_step(b, books + ", after edits " + std::to_string(round));
+            expect_day_sums_in_step(b, books + ", after edits " + std::to_string(round));
         }
         expect_pages_equal_the_pass(b, b.bank_b, books + ", after the edits");
         EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_stale"), 0);
@@ -213,6 +225,7 @@ TEST(RegisterKeyPages, ManyChangedEntriesReadTheAccountsAgain) {
                            {b.rent, 1250, 0});
     expect_pages_equal_the_pass(b, b.bank_a, "seed 77 and 2,500 more");
     expect_text_index_in_step(b, "seed 77 and 2,500 more", {"harbor batch 1", "harbor"});
+    expect_day_sums_in_step(b, "seed 77 and 2,500 more");
 }
 
 // A draft's lines are on no page the keys give; the posted ones are.
@@ -282,6 +295,7 @@ TEST(RegisterKeyPages, EveryWatchedTableKeepsThePagesTrue) {
     expect_pages_equal_the_pass(b, b.bank_a, "rows removed", searches);
     EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_stale"), 0);
     expect_text_index_in_step(b, "rows removed", {"ref-", "harbor", "paid bp-1"});
+    expect_day_sums_in_step(b, "rows removed");
 }
 
 // The full-text table is one of the kept keys' objects: an open leaves it
