@@ -17,8 +17,8 @@
 //   build). After: with the indexes.
 // - the bill list: before, the whole list (it had no pages); after, page 1
 //   and page 15 of 100.
-// Figures: the first round's call and the best of the later ones, then the
-// large book's warm figure over the small one's.
+// Figures: the first call and the best of the later ones (each case runs
+// twice a round), then the large book's warm figure over the small one's.
 //
 // QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of invoices,
 // QV_BENCH_ROUNDS another number of rounds (15).
@@ -187,9 +187,14 @@ void run_book(BookFigures& out, int invoices, int rounds) {
     auto before_cases = cases(*earlier.db, false);
     auto after_cases = cases(*now.db, true);
     std::vector<Figure> bf(before_cases.size()), af(after_cases.size());
+    // Each case twice in a row: the first of a round follows the other
+    // cases' reads (of the other copy too), which left few of its pages in
+    // the caches; the second is the same list again, warm.
     for (int round = 0; round < rounds; ++round) {
-        for (std::size_t k = 0; k < before_cases.size(); ++k) time_once(bf[k], round == 0, before_cases[k].second);
-        for (std::size_t k = 0; k < after_cases.size(); ++k) time_once(af[k], round == 0, after_cases[k].second);
+        for (std::size_t k = 0; k < before_cases.size(); ++k)
+            for (int twice = 0; twice < 2; ++twice) time_once(bf[k], round == 0 && twice == 0, before_cases[k].second);
+        for (std::size_t k = 0; k < after_cases.size(); ++k)
+            for (int twice = 0; twice < 2; ++twice) time_once(af[k], round == 0 && twice == 0, after_cases[k].second);
     }
     for (std::size_t k = 0; k < before_cases.size(); ++k) out.before.emplace_back(before_cases[k].first, bf[k]);
     for (std::size_t k = 0; k < after_cases.size(); ++k) out.after.emplace_back(after_cases[k].first, af[k]);

@@ -1,9 +1,12 @@
 // The overdue refresh of the whole invoice list (mark_overdue_invoices).
+#include <array>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/derived_objects.hpp"
 #include "db/page_cache.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/sales/invoice_rows.hpp"
@@ -19,15 +22,36 @@ namespace {
 std::string open_past_due_ids_sql() {
     return "SELECT id FROM invoices WHERE " + invoice_open_past_due_sql("", "?1");
 }
+
 std::string owed_past_due_sql() {
     return "id IN (" + open_past_due_ids_sql() + ") AND " + invoice_owes_sql("");
 }
 
+// The open/due index, by name. A bulk write run may hold it out of the file
+// for its length (db/held_indexes.hpp).
+constexpr std::string_view kOpenDueIndex = "qv_perf_invoices_open_due";
+constexpr std::array<std::string_view, 1> kOpenDueIndexes = {kOpenDueIndex};
+
+// The same invoices as owed_past_due_sql, as the FROM and WHERE of a read
+// that stops early (an EXISTS, a count up to a bound, a step of marks): with
+// the index named, its rows are walked and stop with the read; the list of
+// owed_past_due_sql is made whole first (every past-due id: a tenth of a
+// second on a book of 200,000 invoices), which that form takes only when the
+// index is not in the file.
+std::string owed_past_due_from(db::Connection& conn) {
+    if (db::derived_objects_ready(conn, kOpenDueIndexes))
+        return "invoices INDEXED BY " + std::string(kOpenDueIndex) + " WHERE " +
+               invoice_open_past_due_sql("", "?1") + " AND " + invoice_owes_sql("");
+    return "invoices WHERE " + owed_past_due_sql();
+}
+
 // Whether the refresh has anything to mark.
-std::string overdue_any_sql() { return "SELECT EXISTS (SELECT 1 FROM invoices WHERE " + owed_past_due_sql() + ")"; }
+std::string overdue_any_sql(db::Connection& conn) {
+    return "SELECT EXISTS (SELECT 1 FROM " + owed_past_due_from(conn) + ")";
+}
 // How many it would mark, counted up to ?2.
-std::string overdue_count_sql() {
-    return "SELECT COUNT(*) FROM (SELECT 1 FROM invoices WHERE " + owed_past_due_sql() + " LIMIT ?2)";
+std::string overdue_count_sql(db::Connection& conn) {
+    return "SELECT COUNT(*) FROM (SELECT 1 FROM " + owed_past_due_from(conn) + " LIMIT ?2)";
 }
 // Marked in table order; the row-version trigger raises each row's
 // row_version after.
@@ -35,10 +59,9 @@ std::string overdue_all_sql() {
     return "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') WHERE " + owed_past_due_sql();
 }
 // At most ?2 of them, as one step of a refresh spread over several lists.
-std::string overdue_step_sql() {
-    return "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') WHERE id IN (SELECT id FROM invoices "
-           "WHERE " +
-           owed_past_due_sql() + " LIMIT ?2)";
+std::string overdue_step_sql(db::Connection& conn) {
+    return "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') WHERE id IN (SELECT id FROM " +
+           owed_past_due_from(conn) + " LIMIT ?2)";
 }
 // The same marks with the trigger's raise in the same write.
 std::string overdue_all_versioned_sql() {
@@ -169,13 +192,13 @@ Result<std::int64_t> unmark_lapsed(db::Connection& conn, std::string_view today)
 Result<std::int64_t> mark_past_due(db::Connection& conn, std::string_view today) {
     // Most lists find nothing newly due: they neither raise the cache nor
     // run the update.
-    auto any = rows::mapped(conn.query_row(overdue_any_sql(), [](const db::Stmt& st) { return st.get_int64(0); }, today));
+    auto any = rows::mapped(conn.query_row(overdue_any_sql(conn), [](const db::Stmt& st) { return st.get_int64(0); }, today));
     if (!any) return fail(any.error());
     if (*any == 0) return std::int64_t{0};
     const db::ScopedPageCache cache(conn, kOverdueRefreshCacheKib);
     // Inside the caller's transaction the trigger stays: the marks join it.
     if (conn.autocommit()) {
-        auto due = rows::mapped(conn.query_row(overdue_count_sql(), [](const db::Stmt& st) { return st.get_int64(0); },
+        auto due = rows::mapped(conn.query_row(overdue_count_sql(conn), [](const db::Stmt& st) { return st.get_int64(0); },
                                                today, kOneWriteMarks));
         if (!due) return fail(due.error());
         if (*due >= kOneWriteMarks)
@@ -196,10 +219,10 @@ Result<std::int64_t> mark_overdue_invoices_step(db::Connection& conn, std::strin
         changed = *unmarked;
     }
     if (changed >= most) return changed;
-    auto due = rows::mapped(conn.query_row(overdue_any_sql(), [](const db::Stmt& st) { return st.get_int64(0); }, today));
+    auto due = rows::mapped(conn.query_row(overdue_any_sql(conn), [](const db::Stmt& st) { return st.get_int64(0); }, today));
     if (!due) return fail(due.error());
     if (*due == 0) return changed;
-    auto marked = rows::mapped(conn.execute(overdue_step_sql(), today, most - changed));
+    auto marked = rows::mapped(conn.execute(overdue_step_sql(conn), today, most - changed));
     if (!marked) return fail(marked.error());
     return changed + *marked;
 }

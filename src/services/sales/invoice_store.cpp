@@ -2,6 +2,7 @@
 #include "util/text.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "db/connection.hpp"
@@ -24,11 +25,17 @@ namespace qv::sales {
 
 namespace {
 
-// How many overdue marks one invoice list writes after its read: few enough
-// that the step costs the list a few tens of milliseconds with every trigger
-// in place (500 cost 120 ms on a book of 200,000 invoices); a day's newly
-// due invoices take one step, a long absence's some hundreds of lists.
+// The overdue marks one invoice list writes after its read, in steps of
+// kOverdueMarksPerStep, while the steps so far took less than
+// kOverdueMarksBudget and they number fewer than kOverdueMarksPerList: a mark
+// costs a row's rewrite and every index holding its status, which on a large
+// book are pages read from the file (250 marks cost 75–100 ms on a book of
+// 200,000 invoices, 20–50 ms on one of 20,000). A day's newly due invoices
+// take a step or two, a long absence's some hundreds of lists; the rows the
+// list shows carry their statuses as of today either way.
 constexpr std::int64_t kOverdueMarksPerList = 250;
+constexpr std::int64_t kOverdueMarksPerStep = 50;
+constexpr std::chrono::milliseconds kOverdueMarksBudget{20};
 
 bool store_ascii_asc(const std::optional<std::string>& dir) {
     if (!dir || dir->size() != 3) return false;
@@ -138,7 +145,14 @@ Result<std::vector<models::InvoiceListRow>> query_invoice_list(db::Database& db,
     // a step at a time, so a list after a long absence answers before the
     // thousands of invoices that fell due meanwhile are all marked.
     auto rows = repo::list_invoice_rows(g.conn(), filter, today);
-    if (rows) (void)repo::mark_overdue_invoices_step(g.conn(), today, kOverdueMarksPerList);
+    if (!rows) return rows;
+    const auto started = std::chrono::steady_clock::now();
+    for (std::int64_t marked = 0; marked < kOverdueMarksPerList;) {
+        auto step = repo::mark_overdue_invoices_step(g.conn(), today, kOverdueMarksPerStep);
+        if (!step || *step < kOverdueMarksPerStep) break;  // all marked, or not writable now
+        marked += *step;
+        if (std::chrono::steady_clock::now() - started >= kOverdueMarksBudget) break;
+    }
     return rows;
 }
 

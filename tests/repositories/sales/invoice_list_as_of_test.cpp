@@ -158,26 +158,31 @@ TEST(InvoiceListAsOf, RefreshInStepsEndsWhereTheWholeRefreshDoes) {
         EXPECT_TRUE(r);
         return r ? *r : std::vector<std::string>{};
     };
-    test::CompanyDb whole, stepped;
+    // Stepped with the open/due index, and without it (as while a bulk run
+    // holds it out of the file), which the steps then do without.
+    test::CompanyDb whole, stepped, unindexed;
     whole.exec(random_books(7));
     stepped.exec(random_books(7));
+    unindexed.exec(random_books(7));
+    unindexed.exec("DROP INDEX qv_perf_invoices_open_due");
     for (const char* today : {"2026-04-10", "2026-03-02", "2026-06-01"}) {
         {
             auto g = db::lock_connection(whole.db());
             ASSERT_TRUE(mark_overdue_invoices(g.conn(), today));
         }
-        {
-            auto g = db::lock_connection(stepped.db());
+        for (test::CompanyDb* book : {&stepped, &unindexed}) {
+            auto g = db::lock_connection(book->db());
             int steps = 0;
             for (;;) {
                 auto changed = mark_overdue_invoices_step(g.conn(), today, 7);
-                ASSERT_TRUE(changed);
+                ASSERT_TRUE(changed) << format_app_error(changed.error());
                 ASSERT_LE(*changed, 7);
                 if (*changed == 0) break;
                 ASSERT_LT(++steps, 100) << today;
             }
         }
         EXPECT_EQ(stored(stepped), stored(whole)) << today;
+        EXPECT_EQ(stored(unindexed), stored(whole)) << today;
     }
 }
 

@@ -249,6 +249,11 @@ TEST(OverdueRefresh, NothingNewlyDueReadsNoInvoice) {
         }
         sqlite3_trace_v2(g.conn().raw(), 0, nullptr, nullptr);
         EXPECT_EQ(sqlite3_total_changes(g.conn().raw()), changes_before) << statistics;
+        // The schema, read to see whether the open/due index is still in
+        // the file, is no read of invoices.
+        std::erase_if(ran, [](const std::string& statement) {
+            return statement.starts_with("PRAGMA ") || statement.find("sqlite_master") != std::string::npos;
+        });
         ASSERT_EQ(ran.size(), 6u) << statistics;
         for (const std::string& statement : ran) {
             auto plan = g->query_all("EXPLAIN QUERY PLAN " + statement, [](db::Stmt& st) { return st.get_text(3); },
@@ -261,8 +266,7 @@ TEST(OverdueRefresh, NothingNewlyDueReadsNoInvoice) {
                 "SEARCH invoices USING INDEX qv_perf_invoices_open_due (status=? AND due_date>?)",
                 "SEARCH invoices USING COVERING INDEX idx_invoices_status_balance (status=? AND balance_due<?)"};
             const std::vector<std::string> due_reads = {
-                "SEARCH invoices USING INTEGER PRIMARY KEY (rowid=?)",
-                "SEARCH invoices USING COVERING INDEX qv_perf_invoices_open_due (status=? AND due_date<?)"};
+                "SEARCH invoices USING INDEX qv_perf_invoices_open_due (status=? AND due_date<?)"};
             const bool lapsed = statement.find("'overdue'") != std::string::npos;
             EXPECT_EQ(reads, lapsed ? lapsed_reads : due_reads)
                 << statistics << ": " << statement;
