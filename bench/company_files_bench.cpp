@@ -86,7 +86,7 @@ void measure(int entries, const char* label) {
     const auto ok = qv::company_files::verify_backup_file(steps);
     const double check_ms = ms_since(t);
     t = Clock::now();
-    (void)qv::company_files::prune_backup_files(fx->dir / "backups", 10);
+    (void)qv::company_files::prune_backup_files(fx->dir / "backups", 10, fx->dir / "accounting.db");
     const double prune_ms = ms_since(t);
     std::printf("backup file             %8.1f MiB (check %s)\n", mib(fs::file_size(steps)),
                 ok && *ok ? "passed" : "did not pass");
