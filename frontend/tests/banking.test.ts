@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { formatCurrency } from '../src/composables/useMoneyFormat'
 import {
-  amountInWords, appendRegisterPage, blankSplit, countLine, exportFileName, registerPageArgs, registerQuery, queuedChecksArgs, REGISTER_PAGE, exportRows, shortcutAccount, splitStatus,
+  amountInWords, appendRegisterPage, blankSplit, countLine, exportFileName, registerPageArgs, registerQuery, registerTotalsArgs, queuedChecksArgs, REGISTER_PAGE, showMoreLabel, exportRows, shortcutAccount, splitStatus,
   splitsRecordable, voidTarget, type RegisterRow, type SplitLine,
 } from '../src/stores/bankRegister'
 import {
@@ -64,14 +64,32 @@ describe('register search, sort and count line', () => {
     expect(registerPageArgs(4, 200, REGISTER_PAGE, q)).toEqual({ bankAccountId: 4, limit: REGISTER_PAGE, offset: 200, query: q })
     expect(queuedChecksArgs(4)).toEqual({ bankAccountId: 4, limit: 0, query: { search: '', from: '', to: '', show: 'to_print', sort: 'date', dir: 'desc' } })
   })
-  it('the count line sums a filter\'s matches and says how much of a long order is loaded', () => {
-    const rows = [row({ journal_entry_id: 1, payment: 5 }), row({ journal_entry_id: 2, payment: 50 }), row({ journal_entry_id: 3, payment: 20, voided: true })]
-    expect(countLine(rows, 3, false, 'payment', formatCurrency)).toBe('3 entries · sorted by payment, so the running balance is hidden')
-    expect(countLine(rows, 3, false, 'date', formatCurrency)).toBe('3 entries')
-    expect(countLine(rows, 3, true, 'date', formatCurrency)).toBe('3 matching entries · payments $55.00 · deposits $0.00')
-    expect(countLine(rows.slice(0, 1), 1, true, 'date', formatCurrency)).toBe('1 matching entry · payments $5.00 · deposits $0.00')
-    expect(countLine(rows, 200, false, 'payee', formatCurrency, 200, 'first'))
+  it('the count line of a filter is the program\'s totals over every match, and none while they are not in', () => {
+    const totals = { lines: 3146, payments: 1234.5, deposits: 0, entries: 200000 }
+    expect(countLine(3, false, 'payment', formatCurrency)).toBe('3 entries · sorted by payment, so the running balance is hidden')
+    expect(countLine(3, false, 'date', formatCurrency)).toBe('3 entries')
+    expect(countLine(200, true, 'date', formatCurrency, 200, 'newest', totals))
+      .toBe('3146 of 200000 entries · payments $1,234.50 · deposits $0.00 · newest 200 loaded, more as you scroll')
+    expect(countLine(1, true, 'date', formatCurrency, false, 'newest', { lines: 1, payments: 0, deposits: 3, entries: 230 }))
+      .toBe('1 of 230 entries · payments $0.00 · deposits $3.00')
+    expect(countLine(200, true, 'payee', formatCurrency, 200, 'first', null))
+      .toBe('Matching entries · sorted by payee, so the running balance is hidden · first 200 loaded, more as you scroll')
+    expect(countLine(200, false, 'payee', formatCurrency, 200, 'first'))
       .toBe('200 entries · sorted by payee, so the running balance is hidden · first 200 loaded, more as you scroll')
+  })
+  it('a filter asks its matches a page at a time and its totals with the same query', () => {
+    const q = registerQuery({ search: 'rent', from: '2026-01-01', to: '', show: 'payments' }, 'date', 'desc')!
+    expect(registerPageArgs(4, 0, REGISTER_PAGE, q)).toEqual({ bankAccountId: 4, limit: REGISTER_PAGE, offset: 0, query: q })
+    expect(registerPageArgs(4, 400, REGISTER_PAGE, q)).toEqual({ bankAccountId: 4, limit: REGISTER_PAGE, offset: 400, query: q })
+    expect(registerTotalsArgs(4, q)).toEqual({ bankAccountId: 4, query: q })
+  })
+  it.each([
+    [200, 200, false, { lines: 3146, payments: 0, deposits: 0, entries: 9000 }, 'Show more (2946 more)'],
+    [400, 400, false, null, 'Show more'],
+    [200, 230, true, null, 'Show more (30 more)'],
+    [200, 200, false, { lines: 200, payments: 0, deposits: 0, entries: 9000 }, 'Show more'],
+  ] as const)('Show more after %i shown of %i loaded (all in: %s)', (shown, loaded, complete, totals, label) => {
+    expect(showMoreLabel(shown, loaded, complete, totals)).toBe(label)
   })
   it('the register loads page after page, newest first, until a short page', () => {
     expect(registerPageArgs(4, 0)).toEqual({ bankAccountId: 4, limit: REGISTER_PAGE, offset: 0 })
@@ -83,7 +101,7 @@ describe('register search, sort and count line', () => {
     expect(second.complete).toBe(true)
     expect(second.rows.map((r) => r.journal_entry_id).slice(REGISTER_PAGE - 1, REGISTER_PAGE + 1)).toEqual([801, 800])
     expect(second.rows).toHaveLength(REGISTER_PAGE + 30)
-    expect(countLine(second.rows, 230, false, 'date', formatCurrency, 2400)).toBe('230 entries · newest 2,400 loaded, more as you scroll')
+    expect(countLine(230, false, 'date', formatCurrency, 2400)).toBe('230 entries · newest 2,400 loaded, more as you scroll')
   })
   it('a voided row offers no void', () => {
     expect(voidTarget(row({ payment: 10 }))).toEqual({ kind: 'register', id: 1 })

@@ -1,4 +1,4 @@
-// The 548 remote commands: name, access kind and area, in 17 tables in list
+// The 549 remote commands: name, access kind and area, in 17 tables in list
 // order. Data only; the lookup and the handler binding live in
 // command_table.cpp. Within a table, rows are grouped by area and kind.
 #include "boundary/remote_command_table.hpp"
@@ -143,8 +143,8 @@ constexpr std::array<RemoteCommandSpec, 45> kTable2 = {{
     {"generate_next_recurring_bill", W, P},
 }};
 
-// Banking (37).
-constexpr std::array<RemoteCommandSpec, 37> kTable3 = {{
+// Banking (38).
+constexpr std::array<RemoteCommandSpec, 38> kTable3 = {{
     // banking read
     {"list_bank_accounts", R, B},
     {"get_bank_account", R, B},
@@ -157,6 +157,7 @@ constexpr std::array<RemoteCommandSpec, 37> kTable3 = {{
     {"list_bank_reconciliations", R, B},
     {"get_reconciliation_report", R, B},
     {"get_bank_register", R, B},
+    {"get_bank_register_totals", R, B},
     {"get_bank_register_entry", R, B},
     {"get_last_register_entry_for_payee", R, B},
     {"get_register_payees", R, B},

@@ -1,4 +1,4 @@
-// The 694 commands the front end can call by name: name, kind and group.
+// The 695 commands the front end can call by name: name, kind and group.
 // Data only; the lookup lives in command_table.cpp, the bodies in the
 // registry. Each group's bodies come from one area (noted beside the group).
 #include "lib/command_table.hpp"
@@ -419,11 +419,12 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"get_app_settings", A, kSettings},
     {"update_app_settings", A, kSettings},
 
-    // Banking (banking): 46, all asynchronous
+    // Banking (banking): 47, all asynchronous
     {"get_bank_accounts", A, kBanking},
     {"get_bank_account", A, kBanking},
     {"create_bank_register_entry", A, kBanking},
     {"get_bank_register", A, kBanking},
+    {"get_bank_register_totals", A, kBanking},
     {"get_bank_register_entry", A, kBanking},
     {"update_bank_register_entry", A, kBanking},
     {"get_last_register_entry_for_payee", A, kBanking},

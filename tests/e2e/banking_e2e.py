@@ -408,12 +408,28 @@ return at >= 0 && row ? row.cells[at].textContent.trim() : null;""", "the rent l
     settle(wd, "return $$('[data-test=register-table] tbody tr').length === 200;", "the first page again")
     js(wd, "fill($('input[name=register_search]'), '$3.00');")
     found = settle(wd, "const r = $$('[data-test=register-table] tbody tr'); const c = $('[data-test=count-line]').textContent.trim();"
-                       "return r.length === 1 && c.startsWith('1 matching') ? [r[0].querySelector('[data-test=running-balance]').textContent.trim(), c] : null;",
+                       "return r.length === 1 && c.startsWith('1 of') ? [r[0].querySelector('[data-test=running-balance]').textContent.trim(), c] : null;",
                    "the search's one match")
-    check(found == ["$6.00", "1 matching entry · payments $0.00 · deposits $3.00"],
+    check(found == ["$6.00", "1 of 230 entries · payments $0.00 · deposits $3.00"],
           f"a search finds a line older than the first page, with its running balance ({found})")
     js(wd, "fill($('input[name=register_search]'), '');")
     settle(wd, "return $$('[data-test=register-table] tbody tr').length === 200;", "the register after the search is cleared")
+    # a filter with more matches than a page: its first page, its totals over every match, the rest as it scrolls
+    js(wd, "typeDate(byText('.filters label', 'From'), '2026-01-06');")
+    paged = settle(wd, "const c = $('[data-test=count-line]').textContent.trim(); const r = $$('[data-test=register-table] tbody tr');"
+                       "const m = $('[data-test=show-more]'); return c.startsWith('220 of') && r.length === 200 ? [c, m ? m.textContent.trim() : null] : null;",
+                   "the range's first page and its totals")
+    check(paged == ["220 of 230 entries · payments $0.00 · deposits $26,510.00 · newest 200 loaded, more as you scroll", "Show more (20 more)"],
+          f"a date range shows its first page of 200 and counts and sums all its 220 matches ({paged})")
+    js(wd, "$('[data-test=register-more]').scrollIntoView();")
+    rest = settle(wd, "const r = $$('[data-test=register-table] tbody tr'); return r.length === 220 ? [$('[data-test=count-line]').textContent.trim(),"
+                      " r[r.length - 1].querySelector('[data-test=running-balance]').textContent.trim(), !!$('[data-test=register-more]')] : null;",
+                  "the range's next page after scrolling")
+    check(rest == ["220 of 230 entries · payments $0.00 · deposits $26,510.00", "$66.00", False],
+          f"scrolling loads the range's last 20 matches, down to its first day ({rest})")
+    js(wd, "byText('.filters button', 'Clear').click();")
+    settle(wd, "return $('[data-test=count-line]').textContent.trim() === '200 entries · newest 200 loaded, more as you scroll';",
+           "the register after the filters are cleared")
     js(wd, "byText('[data-test=register-table] th button', 'Deposit').click();")
     top = settle(wd, "const c = $('[data-test=count-line]').textContent.trim(); const r = $$('[data-test=register-table] tbody tr');"
                      "return c.includes('sorted by deposit') ? [r.length, r[0].textContent.includes('$230.00'), c] : null;",

@@ -102,7 +102,7 @@ export const SAME_NAME_COMMANDS: ReadonlySet<string> = new Set([
   'find_transaction_matches', 'categorize_bank_transaction', 'categorize_bank_transfer', 'suggest_bank_category',
   'start_bank_reconciliation', 'get_reconciliation_worksheet', 'set_reconciliation_line_cleared',
   'finalize_bank_reconciliation', 'get_reconciliation_report', 'delete_bank_reconciliation',
-  'reopen_bank_reconciliation', 'set_reconciliation_notes', 'create_bank_register_entry', 'get_bank_register',
+  'reopen_bank_reconciliation', 'set_reconciliation_notes', 'create_bank_register_entry', 'get_bank_register', 'get_bank_register_totals',
   'void_check', 'get_bank_register_entry', 'update_bank_register_entry', 'get_last_register_entry_for_payee',
   'get_register_payees', 'get_register_checks_to_print', 'get_next_check_number', 'get_check_alignment',
   'save_check_alignment', 'get_dashboard_data', 'get_undeposited_items', 'get_deposits', 'create_deposit',

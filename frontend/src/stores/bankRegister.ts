@@ -173,23 +173,45 @@ export function firstDirection(key: SortKey): 'asc' | 'desc' {
   return key === 'payee' || key === 'memo' || key === 'category' || key === 'num' ? 'asc' : 'desc'
 }
 
-/** The count line over the rows. A filter's rows are all its matches; the
- * register and its other orders come a page at a time, and `loaded` then says
- * how many rows are in so far (false when every row is), `first` which end
- * of the order they are ("newest", "oldest" or "first"). */
-export function countLine(shown: RegisterRow[], total: number, filtered: boolean, key: SortKey,
-  money: (n: number) => string, loaded: false | number = false, first = 'newest'): string {
+/** What every line a filter matches adds up to, as `get_bank_register_totals`
+ * answers it: however few of them are loaded, the matches (`lines`), the
+ * payments and deposits of those not voided (dollars), and every line of the
+ * account's register (`entries`). */
+export interface RegisterTotals {
+  lines: number
+  payments: number
+  deposits: number
+  entries: number
+}
+
+/** The `get_bank_register_totals` arguments of a query. */
+export function registerTotalsArgs(bankAccountId: number, query: RegisterQuery): { bankAccountId: number; query: RegisterQuery } {
+  return { bankAccountId, query }
+}
+
+/** The count line. Unfiltered, `shown` is the number of rows; a filter's
+ * figures are the program's `totals` over all its matches, left out while
+ * they are not in (null) rather than guessed from the loaded rows. The
+ * register comes a page at a time, and `loaded` then says how many rows are
+ * in so far (false when every row is), `first` which end of the order they
+ * are ("newest", "oldest" or "first"). */
+export function countLine(shown: number, filtered: boolean, key: SortKey, money: (n: number) => string,
+  loaded: false | number = false, first = 'newest', totals: RegisterTotals | null = null): string {
   let line: string
-  if (!filtered) line = `${total} entries`
-  else {
-    const live = shown.filter((r) => !r.voided)
-    const pay = roundCents(live.reduce((s, r) => s + r.payment, 0))
-    const dep = roundCents(live.reduce((s, r) => s + r.deposit, 0))
-    line = `${shown.length} matching ${shown.length === 1 ? 'entry' : 'entries'} · payments ${money(pay)} · deposits ${money(dep)}`
-  }
+  if (!filtered) line = `${shown} entries`
+  else if (totals) line = `${totals.lines} of ${totals.entries} entries · payments ${money(totals.payments)} · deposits ${money(totals.deposits)}`
+  else line = 'Matching entries'
   if (key !== 'date') line += ` · sorted by ${SORT_LABELS[key].toLowerCase()}, so the running balance is hidden`
   if (loaded !== false) line += ` · ${first} ${loaded.toLocaleString('en-US')} loaded, more as you scroll`
   return line
+}
+
+/** The "Show more" button's words: how many rows lie beyond the `shown` ones,
+ * from the filter's totals when they are in, else from the loaded rows when
+ * every row is in; without a count while that is not known. */
+export function showMoreLabel(shown: number, loaded: number, complete: boolean, totals: RegisterTotals | null): string {
+  const beyond = totals ? totals.lines - shown : complete ? loaded - shown : null
+  return beyond !== null && beyond > 0 ? `Show more (${beyond} more)` : 'Show more'
 }
 
 /** What the program is asked beyond the newest lines: the filter and the

@@ -19,7 +19,8 @@ namespace qv::commands {
 // delete_bank_reconciliation, reopen_bank_reconciliation,
 // set_reconciliation_notes and get_reconciliation_summary;
 // create_bank_register_entry, update_bank_register_entry,
-// get_bank_register_entry, get_bank_register, get_register_payees,
+// get_bank_register_entry, get_bank_register, get_bank_register_totals,
+// get_register_payees,
 // get_last_register_entry_for_payee and void_check; parse_bank_file,
 // import_bank_transactions, find_transaction_matches, suggest_bank_category,
 // categorize_bank_transfer, categorize_bank_transaction, get_bank_rules,

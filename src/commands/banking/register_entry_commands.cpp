@@ -12,10 +12,12 @@
 #include "json/raw_json.hpp"
 #include "lib/command_binding.hpp"
 #include "models/banking/bank_register.hpp"
+#include "models/banking/register_count_line.hpp"
 #include "models/banking/register_query.hpp"
 #include "services/banking/check_void.hpp"
 #include "services/banking/register_entries.hpp"
 #include "services/banking/register_query.hpp"
+#include "services/banking/register_totals.hpp"
 #include "services/banking/register_view.hpp"
 #include "services/audit/audit_log.hpp"
 
@@ -70,6 +72,14 @@ Result<json::RawJson> get_bank_register(db::Database& db, lib::Arg<"bankAccountI
     return json::RawJson{json::write(*lines)};
 }
 
+// The count line's figures over every line the query matches, whatever
+// page of them the screen has loaded.
+Result<models::RegisterCountLine> get_bank_register_totals(db::Database& db,
+                                                           lib::Arg<"bankAccountId", std::int64_t> account,
+                                                           lib::Arg<"query", models::RegisterQuery> query) {
+    return banking::register_count_line(db, *account, *query);
+}
+
 Result<std::vector<std::string>> get_register_payees(db::Database& db) { return banking::list_register_payees(db); }
 
 Result<std::optional<models::RegisterEntryDetail>> get_last_register_entry_for_payee(
@@ -89,6 +99,7 @@ void register_register_entry_commands(lib::CommandRegistry& r) {
     lib::add_command(r, "update_bank_register_entry", &update_bank_register_entry);
     lib::add_command(r, "get_bank_register_entry", &get_bank_register_entry);
     lib::add_command(r, "get_bank_register", &get_bank_register);
+    lib::add_command(r, "get_bank_register_totals", &get_bank_register_totals);
     lib::add_command(r, "get_register_payees", &get_register_payees);
     lib::add_command(r, "get_last_register_entry_for_payee", &get_last_register_entry_for_payee);
     lib::add_command(r, "void_check", &void_check);

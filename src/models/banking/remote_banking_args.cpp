@@ -12,7 +12,9 @@ QV_JSON_RECORD(BankAccountIdArgs, field("bank_account_id", &Self::bank_account_i
 QV_JSON_RECORD(StartReconciliationArgs, field("bank_account_id", &Self::bank_account_id),
                field("statement_date", &Self::statement_date),
                field("statement_ending_balance", &Self::statement_ending_balance, money));
-QV_JSON_RECORD(RegisterArgs, field("bank_account_id", &Self::bank_account_id), field("limit", &Self::limit));
+QV_JSON_RECORD(RegisterArgs, field("bank_account_id", &Self::bank_account_id), field("limit", &Self::limit),
+               field("offset", &Self::offset), field("query", &Self::query));
+QV_JSON_RECORD(RegisterTotalsArgs, field("bank_account_id", &Self::bank_account_id), field("query", &Self::query));
 QV_JSON_RECORD(RegisterEntryIdArgs, field("journal_entry_id", &Self::journal_entry_id));
 QV_JSON_RECORD(ImportTransactionsArgs, field("bank_account_id", &Self::bank_account_id),
                field("transactions", &Self::transactions));

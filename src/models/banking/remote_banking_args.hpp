@@ -10,6 +10,7 @@
 
 #include "json/declare.hpp"
 #include "models/banking/bank_transaction.hpp"
+#include "models/banking/register_query.hpp"
 
 namespace qv::models {
 
@@ -52,12 +53,23 @@ QV_JSON_RECORD_DECLARE(StartReconciliationArgs);
 // The register lines shown when a caller gives no limit.
 inline constexpr std::int64_t kDefaultRegisterLimit = 200;
 
-// get_bank_register: none for limit means kDefaultRegisterLimit lines.
+// get_bank_register: none for limit means kDefaultRegisterLimit lines (0 or
+// below: every line), none for offset none skipped, none for query the
+// register itself, newest first.
 struct RegisterArgs {
     std::int64_t bank_account_id = 0;  // required
     std::optional<std::int64_t> limit;
+    std::optional<std::int64_t> offset;
+    std::optional<RegisterQuery> query;
 };
 QV_JSON_RECORD_DECLARE(RegisterArgs);
+
+// get_bank_register_totals.
+struct RegisterTotalsArgs {
+    std::int64_t bank_account_id = 0;  // required
+    RegisterQuery query;               // required
+};
+QV_JSON_RECORD_DECLARE(RegisterTotalsArgs);
 
 // get_bank_register_entry.
 struct RegisterEntryIdArgs {

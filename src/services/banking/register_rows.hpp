@@ -162,6 +162,12 @@ Result<std::vector<models::BankRegisterLine>> register_page_oldest_first(db::Con
                                                                         std::int64_t ledger, std::int64_t limit,
                                                                         std::int64_t offset);
 
+// The journal line ids of every line list_bank_register_matching_by_pass
+// gives for the query with no limit (its order aside), under the caller's
+// lock: the one pass over the query's days, no line read in full.
+Result<std::vector<std::int64_t>> register_matching_line_ids(db::Connection& conn, std::int64_t bank_account_id,
+                                                             std::int64_t ledger, const models::RegisterQuery& query);
+
 // The running balance, carried as whole cents plus what the amounts have
 // beyond them (as the ledger's day totals keep it), so that a balance started
 // from the totals and one summed line by line over the whole history are the

@@ -518,6 +518,13 @@ Result<std::vector<models::BankRegisterLine>> matching_lines(db::Database& db, s
 
 }  // namespace
 
+Result<std::vector<std::int64_t>> register_matching_line_ids(db::Connection& conn, std::int64_t bank_account_id,
+                                                             std::int64_t ledger, const models::RegisterQuery& query) {
+    auto scan = scan_register_lines(conn, bank_account_id, ledger, query);
+    if (!scan) return fail(scan.error());
+    return std::move(scan->line_ids);
+}
+
 Result<std::vector<models::BankRegisterLine>> list_bank_register_matching(db::Database& db,
                                                                           std::int64_t bank_account_id,
                                                                           const models::RegisterQuery& query,

@@ -19,6 +19,7 @@
 #include "services/banking/bank_reconciliation.hpp"
 #include "services/banking/check_void.hpp"
 #include "services/banking/register_entries.hpp"
+#include "services/banking/register_totals.hpp"
 #include "services/banking/register_view.hpp"
 
 namespace qv::boundary {
@@ -116,8 +117,17 @@ RemoteResult remote_create_bank_register_entry(const SessionActor& actor, db::Da
 RemoteResult remote_get_bank_register(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::RegisterArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return remote_record(
-        banking::list_bank_register(db, a->bank_account_id, a->limit.value_or(models::kDefaultRegisterLimit), 0));
+    const auto limit = a->limit.value_or(models::kDefaultRegisterLimit);
+    const auto offset = a->offset.value_or(0);
+    return remote_record(a->query
+                             ? banking::list_bank_register_matching(db, a->bank_account_id, *a->query, limit, offset)
+                             : banking::list_bank_register(db, a->bank_account_id, limit, offset));
+}
+
+RemoteResult remote_get_bank_register_totals(const SessionActor&, db::Database& db, json::Value args) {
+    auto a = read_remote_args<models::RegisterTotalsArgs>(args);
+    if (!a) return std::unexpected(std::move(a.error()));
+    return remote_record(banking::register_count_line(db, a->bank_account_id, a->query));
 }
 
 RemoteResult remote_get_bank_register_entry(const SessionActor&, db::Database& db, json::Value args) {
@@ -175,6 +185,7 @@ void register_bank_register_handlers(RemoteHandlerBinder& binder) {
     binder.bind("set_reconciliation_notes", &bank_register_handlers::remote_set_reconciliation_notes);
     binder.bind("create_bank_register_entry", &bank_register_handlers::remote_create_bank_register_entry);
     binder.bind("get_bank_register", &bank_register_handlers::remote_get_bank_register);
+    binder.bind("get_bank_register_totals", &bank_register_handlers::remote_get_bank_register_totals);
     binder.bind("get_bank_register_entry", &bank_register_handlers::remote_get_bank_register_entry);
     binder.bind("update_bank_register_entry", &bank_register_handlers::remote_update_bank_register_entry);
     binder.bind("get_last_register_entry_for_payee", &bank_register_handlers::remote_get_last_register_entry_for_payee);

@@ -1,0 +1,98 @@
+#include "services/banking/register_totals.hpp"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "repositories/banking/register_window.hpp"
+#include "services/banking/bank_accounts.hpp"
+#include "services/banking/register_key_pages.hpp"
+#include "services/banking/register_query.hpp"
+#include "services/banking/register_rows.hpp"
+#include "util/money.hpp"
+
+namespace qv::banking {
+
+namespace {
+
+// The entries another entry reverses (the voided ones): few, read once
+// through their own index.
+Result<std::unordered_set<std::int64_t>> reversed_entries(db::Connection& conn) {
+    auto st = conn.prepare("SELECT reverses_entry_id FROM journal_entries WHERE reverses_entry_id IS NOT NULL");
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    std::unordered_set<std::int64_t> out;
+    for (;;) {
+        auto has = st->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) return out;
+        out.insert(st->get_int64(0));
+    }
+}
+
+// The totals of the journal lines `line_ids`, each looked up by its id: a
+// register row's payment is its credit and its deposit its debit.
+Result<models::RegisterTotals> sum_lines(db::Connection& conn, const std::vector<std::int64_t>& line_ids) {
+    auto voided = reversed_entries(conn);
+    if (!voided) return fail(voided.error());
+    auto st = conn.prepare("SELECT debit_amount, credit_amount, journal_entry_id FROM journal_entry_lines WHERE id = ?1");
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    models::RegisterTotals out;
+    out.lines = static_cast<std::int64_t>(line_ids.size());
+    for (const auto id : line_ids) {
+        st->reset();
+        if (auto b = st->bind(1, id); !b) return fail(AppError::from_sqlite(b.error()));
+        auto has = st->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) return fail(AppError::database("register line " + std::to_string(id) + " vanished"));
+        if (voided->contains(st->get_int64(2))) continue;
+        out.deposit_cents += to_cents(st->get_double(0));
+        out.payment_cents += to_cents(st->get_double(1));
+    }
+    return out;
+}
+
+// register_totals under the caller's lock.
+Result<models::RegisterTotals> totals_of(db::Connection& conn, std::int64_t bank_account_id, std::int64_t ledger,
+                                         const models::RegisterQuery& query) {
+    auto keyed = register_totals_from_keys(conn, ledger, query);
+    if (!keyed) return fail(keyed.error());
+    if (*keyed) return **keyed;
+    auto ids = register_matching_line_ids(conn, bank_account_id, ledger, query);
+    if (!ids) return fail(ids.error());
+    return sum_lines(conn, *ids);
+}
+
+// `read` of the account's ledger account under the lock, the query checked
+// and the account found first.
+template <class T, class F>
+Result<T> read_checked(db::Database& db, std::int64_t bank_account_id, const models::RegisterQuery& query, F read) {
+    if (auto ok = check_register_query(query); !ok) return fail(ok.error());
+    auto ledger = bank_ledger_account_id(db, bank_account_id);
+    if (!ledger) return fail(ledger.error());
+    auto g = db::lock_connection(db);
+    return read(g.conn(), *ledger);
+}
+
+}  // namespace
+
+Result<models::RegisterTotals> register_totals(db::Database& db, std::int64_t bank_account_id,
+                                               const models::RegisterQuery& query) {
+    return read_checked<models::RegisterTotals>(db, bank_account_id, query, [&](db::Connection& conn, std::int64_t ledger) {
+        return totals_of(conn, bank_account_id, ledger, query);
+    });
+}
+
+Result<models::RegisterCountLine> register_count_line(db::Database& db, std::int64_t bank_account_id,
+                                                      const models::RegisterQuery& query) {
+    return read_checked<models::RegisterCountLine>(
+        db, bank_account_id, query, [&](db::Connection& conn, std::int64_t ledger) -> Result<models::RegisterCountLine> {
+            auto totals = totals_of(conn, bank_account_id, ledger, query);
+            if (!totals) return fail(totals.error());
+            auto entries = repo::register_line_count(conn, ledger);
+            if (!entries) return fail(AppError::from_sqlite(entries.error()));
+            return models::register_count_line_of(*totals, *entries);
+        });
+}
+
+}  // namespace qv::banking

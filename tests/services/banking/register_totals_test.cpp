@@ -1,0 +1,147 @@
+// The count line's totals of a register query are those of exactly the lines
+// its pages show, all of them: their number, and the payments and deposits
+// of those not voided, each rounded to cents before it is added. Checked
+// against the one pass's whole answer on random books (voids, reversals,
+// splits, paychecks, cleared and queued checks) for searches the kept keys
+// answer, for date ranges and kinds of line they don't, and on books whose
+// keys can't be written.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "models/banking/bank_register.hpp"
+#include "models/banking/register_query.hpp"
+#include "services/banking/register_totals.hpp"
+#include "services/banking/register_view.hpp"
+#include "support/register_books.hpp"
+#include "support/register_random_books.hpp"
+#include "util/money.hpp"
+
+using namespace qv;
+using qv::test::RegisterBooks;
+
+namespace {
+
+struct TotalsCase {
+    std::string name;
+    models::RegisterQuery query;
+};
+
+models::RegisterQuery query_of(const std::string& search, const std::string& show = "all", const std::string& from = "",
+                               const std::string& to = "", const std::string& sort = "date",
+                               const std::string& dir = "desc") {
+    models::RegisterQuery q = qv::test::register_query(sort, dir, search);
+    q.show = show;
+    q.from = from;
+    q.to = to;
+    return q;
+}
+
+std::vector<TotalsCase> totals_cases() {
+    std::vector<TotalsCase> cases = {
+        {"a common needle", query_of("harbor")},
+        {"a one-character needle", query_of("h")},
+        {"a two-character needle", query_of("ar")},
+        {"an amount", query_of("$19.99")},
+        {"an amount with a comma", query_of("$1,250")},
+        {"a needle nothing holds", query_of("zzz no match")},
+        {"a needle read as text", query_of("split (")},
+        {"a reorder without a search", query_of("", "all", "", "", "payee", "asc")},
+        {"a reorder with a search", query_of("harbor", "all", "", "", "payment", "desc")},
+        {"the register itself", query_of("")},
+        {"oldest first", query_of("", "all", "", "", "date", "asc")},
+        {"a date range", query_of("", "all", "2024-01-20", "2024-02-29")},
+        {"from a day on", query_of("", "all", "2024-02-29")},
+        {"up to a day", query_of("", "all", "", "2024-02-03")},
+        {"a search in a date range", query_of("harbor", "all", "2024-01-20", "2024-03-01")},
+        {"a search of one kind", query_of("ar", "payments")},
+    };
+    for (const char* show : {"payments", "deposits", "checks", "uncleared", "to_print", "written"})
+        cases.push_back({std::string("show ") + show, query_of("", show)});
+    return cases;
+}
+
+// Each case's totals, and the count line's, against the pass's whole answer.
+void expect_totals_of_the_pass(RegisterBooks& b, std::int64_t bank, const std::string& books) {
+    const auto whole = banking::list_bank_register(b.db(), bank, 0);
+    ASSERT_TRUE(whole) << format_app_error(whole.error());
+    std::int64_t some_lines = 0;
+    for (const auto& c : totals_cases()) {
+        SCOPED_TRACE(books + ", bank " + std::to_string(bank) + ": " + c.name);
+        const auto rows = banking::list_bank_register_matching_by_pass(b.db(), bank, c.query, 0, 0);
+        ASSERT_TRUE(rows) << format_app_error(rows.error());
+        models::RegisterTotals want;
+        want.lines = static_cast<std::int64_t>(rows->size());
+        for (const auto& r : *rows) {
+            if (r.voided) continue;
+            want.payment_cents += to_cents(r.payment);
+            want.deposit_cents += to_cents(r.deposit);
+        }
+        const auto shown = banking::list_bank_register_matching(b.db(), bank, c.query, 0, 0);
+        ASSERT_TRUE(shown) << format_app_error(shown.error());
+        EXPECT_EQ(static_cast<std::int64_t>(shown->size()), want.lines);
+        const auto got = banking::register_totals(b.db(), bank, c.query);
+        ASSERT_TRUE(got) << format_app_error(got.error());
+        EXPECT_EQ(got->lines, want.lines);
+        EXPECT_EQ(got->payment_cents, want.payment_cents);
+        EXPECT_EQ(got->deposit_cents, want.deposit_cents);
+        const auto line = banking::register_count_line(b.db(), bank, c.query);
+        ASSERT_TRUE(line) << format_app_error(line.error());
+        EXPECT_EQ(line->lines, want.lines);
+        EXPECT_EQ(to_cents(line->payments), want.payment_cents);
+        EXPECT_EQ(to_cents(line->deposits), want.deposit_cents);
+        EXPECT_EQ(line->entries, static_cast<std::int64_t>(whole->size()));
+        if (c.query.search == "harbor" || c.query.show == "payments") some_lines += want.lines;
+    }
+    EXPECT_GT(some_lines, 0) << books << ": the cases found nothing to add";
+}
+
+}  // namespace
+
+TEST(RegisterTotals, AreThoseOfEveryLineThePassShows) {
+    for (const std::uint32_t seed : {11u, 54u}) {
+        RegisterBooks b;
+        qv::test::shuffled_books(b, seed);
+        qv::test::edge_entries(b);
+        const std::string books = "seed " + std::to_string(seed);
+        // Voided lines are among the matches, so leaving them out matters.
+        ASSERT_GT(b.scalar_int("SELECT COUNT(*) FROM journal_entries WHERE reverses_entry_id IS NOT NULL"), 0);
+        expect_totals_of_the_pass(b, b.bank_a, books);
+        expect_totals_of_the_pass(b, b.bank_b, books);
+        // The searches were answered from the kept keys of both accounts.
+        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_accounts"), 2);
+        // After a void and a new line the keys were built for.
+        auto e = b.entry("check", 19.99, b.rent, "2024-02-03");
+        e.payee = "Harbor Lights";
+        const std::int64_t late = b.create(e);
+        ASSERT_TRUE(ledger::post_manual_reversal(b.db(), late, "2024-03-15", std::nullopt));
+        expect_totals_of_the_pass(b, b.bank_a, books + ", after a void");
+        // Without the ledger's totals.
+        b.exec("DROP TABLE qv_perf_ledger_month_totals");
+        expect_totals_of_the_pass(b, b.bank_a, books + ", without the totals");
+    }
+}
+
+// Books whose kept keys can't be written (the file read-only for this
+// connection before any key was made): the totals come from the pass, the same.
+TEST(RegisterTotals, AreThePassesWhenTheKeysCantBeWritten) {
+    RegisterBooks b;
+    qv::test::shuffled_books(b, 9u);
+    b.exec("PRAGMA query_only = ON");
+    expect_totals_of_the_pass(b, b.bank_a, "read-only");
+    b.exec("PRAGMA query_only = OFF");
+    EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_accounts"), 0);
+}
+
+TEST(RegisterTotals, RefuseWhatThePagesRefuse) {
+    RegisterBooks b;
+    models::RegisterQuery bad;
+    bad.show = "everything";
+    EXPECT_EQ(qv::test::refusal_text(banking::register_totals(b.db(), b.bank_a, bad)),
+              qv::test::refusal_text(banking::list_bank_register_matching(b.db(), b.bank_a, bad, 0, 0)));
+    EXPECT_NE(qv::test::refusal_text(banking::register_totals(b.db(), b.bank_a, bad)), "(passed)");
+    EXPECT_EQ(qv::test::refusal_text(banking::register_count_line(b.db(), 999, models::RegisterQuery{})),
+              "Not found: bank account 999 not found");
+}
