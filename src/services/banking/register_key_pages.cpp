@@ -14,6 +14,7 @@
 #include "services/banking/register_keys_refresh.hpp"
 #include "services/banking/register_query.hpp"
 #include "services/banking/register_rows.hpp"
+#include "util/money.hpp"
 #include "util/text.hpp"
 #include "util/utf8.hpp"
 
@@ -129,6 +130,24 @@ Result<std::optional<std::string>> candidate_match(db::Connection& conn, std::st
     std::sort(rare.begin(), rare.end());
     if (rare.size() == 1) return Match(rare[0].second);
     return Match(rare[0].second + " AND " + rare[1].second);
+}
+
+// A full-text candidate costs a lookup of its held line (about 4 µs), one
+// held line tested in a walk of them all about 0.35 µs: a search whose
+// candidates are more than this share of the account's lines walks them all.
+constexpr std::int64_t kCandidatesPerWalkedLine = 12;  // a twelfth
+
+// True when `match` (of candidate_match) finds more than a twelfth of the
+// account's lines (the ledger's kept count; counted up to that).
+Result<bool> many_candidates(db::Connection& conn, std::int64_t ledger, const std::string& match) {
+    auto lines = repo::register_line_count(conn, ledger);
+    if (!lines) return fail(AppError::from_sqlite(lines.error()));
+    const std::int64_t bound = std::max<std::int64_t>(*lines / kCandidatesPerWalkedLine, 1);
+    auto found = conn.query_row(
+        fmt::format("SELECT COUNT(*) FROM (SELECT 1 FROM {0} WHERE {0} MATCH ?1 LIMIT ?2)", db::kRegisterText),
+        [](db::Stmt& st) { return st.get_int64(0); }, match, bound);
+    if (!found) return fail(AppError::from_sqlite(found.error()));
+    return *found >= bound;
 }
 
 // The held lines a search may find (?1 the account, ?5 the amount or NULL,
@@ -283,8 +302,16 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
     if (phrase) {
         auto match = candidate_match(conn, needle);
         if (!match) return fail(match.error());
-        sql += fmt::format(" AND {} AND {} ORDER BY {} LIMIT ?2 OFFSET ?3", searched_candidates_sql(), kSearchSql, order);
-        return rows_of(conn, sql, out, ledger, take, skip, needle, amount, **match);
+        auto many = many_candidates(conn, ledger, **match);
+        if (!many) return fail(many.error());
+        if (!*many) {
+            sql += fmt::format(" AND {} AND {} ORDER BY {} LIMIT ?2 OFFSET ?3", searched_candidates_sql(), kSearchSql,
+                               order);
+            return rows_of(conn, sql, out, ledger, take, skip, needle, amount, **match);
+        }
+        // So many candidates: every held line is tested instead (from the
+        // account's lines in the register's order, not by line id).
+        sql = fmt::format("SELECT line_id, entry_date, entry_id FROM {} WHERE account_id = ?1", db::kRegisterLines);
     }
     sql += fmt::format(" AND {} ORDER BY {} LIMIT ?2 OFFSET ?3", kSearchSql, order);
     return rows_of(conn, sql, out, ledger, take, skip, needle, amount);
@@ -366,7 +393,7 @@ struct SearchedFrom {
     std::optional<std::string> match;
 };
 
-Result<SearchedFrom> searched_from(db::Connection& conn, const models::RegisterQuery& q) {
+Result<SearchedFrom> searched_from(db::Connection& conn, std::int64_t ledger, const models::RegisterQuery& q) {
     SearchedFrom out;
     out.needle = register_search_needle(q);
     if (out.needle.empty()) {
@@ -377,6 +404,11 @@ Result<SearchedFrom> searched_from(db::Connection& conn, const models::RegisterQ
     auto match = candidate_match(conn, out.needle);
     if (!match) return fail(match.error());
     out.match = std::move(*match);
+    if (out.match) {
+        auto many = many_candidates(conn, ledger, *out.match);
+        if (!many) return fail(many.error());
+        if (*many) out.match.reset();
+    }
     if (out.match)
         out.sql = fmt::format("{} INDEXED BY {} WHERE account_id = ?1 AND {} AND {}", db::kRegisterLines,
                               db::kRegisterByLine, searched_candidates_sql(), kSearchSql);
@@ -391,34 +423,30 @@ Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Conn
                                                                         const models::RegisterQuery& q) {
     using Totals = std::optional<models::RegisterTotals>;
     if (!register_keys_answer(q) || !refresh_register_keys(conn, ledger)) return Totals{};
-    auto searched = searched_from(conn, q);
+    auto searched = searched_from(conn, ledger, q);
     if (!searched) return fail(searched.error());
     const auto& from = *searched;
-    // Every match, then the voided ones among them (entries a reversal
-    // names: few, read through their own index) taken back out of the sums.
-    constexpr std::string_view kSums =
-        "SELECT COUNT(*), COALESCE(SUM(CAST(round(credit * 100) AS INTEGER)), 0), "
-        "COALESCE(SUM(CAST(round(debit * 100) AS INTEGER)), 0) FROM ";
-    const std::string voided =
-        " AND entry_id IN (SELECT reverses_entry_id FROM journal_entries WHERE reverses_entry_id IS NOT NULL)";
-    const auto read = [](db::Stmt& st) {
-        return models::RegisterTotals{st.get_int64(0), st.get_int64(1), st.get_int64(2)};
-    };
-    models::RegisterTotals all, out;
-    for (const bool only_voided : {false, true}) {
-        const std::string sql = std::string(kSums) + from.sql + (only_voided ? voided : "");
-        DbResult<models::RegisterTotals> t =
-            from.needle.empty() ? conn.query_row(sql, read, ledger)
-            : from.match        ? conn.query_row(sql, read, ledger, nullptr, nullptr, from.needle, from.amount, *from.match)
-                                : conn.query_row(sql, read, ledger, nullptr, nullptr, from.needle, from.amount);
-        if (!t) return fail(AppError::from_sqlite(t.error()));
-        if (!only_voided) {
-            all = *t;
-        } else {
-            out.lines = all.lines;
-            out.payment_cents = all.payment_cents - t->payment_cents;
-            out.deposit_cents = all.deposit_cents - t->deposit_cents;
-        }
+    // Each match's amounts, and whether its entry is voided (one a reversal
+    // names: few, listed once), added up here as the money helper rounds them.
+    const std::string sql =
+        "SELECT debit, credit, entry_id IN (SELECT reverses_entry_id FROM journal_entries WHERE reverses_entry_id IS "
+        "NOT NULL) FROM " +
+        from.sql;
+    auto st = conn.prepare(sql);
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    auto bound = from.needle.empty() ? st->bind_all(ledger)
+                 : from.match        ? st->bind_all(ledger, nullptr, nullptr, from.needle, from.amount, *from.match)
+                                     : st->bind_all(ledger, nullptr, nullptr, from.needle, from.amount);
+    if (!bound) return fail(AppError::from_sqlite(bound.error()));
+    models::RegisterTotals out;
+    for (;;) {
+        auto has = st->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) break;
+        ++out.lines;
+        if (st->get_int64(2) != 0) continue;
+        out.deposit_cents += to_cents(st->get_double(0));
+        out.payment_cents += to_cents(st->get_double(1));
     }
     return Totals(out);
 }
