@@ -118,6 +118,12 @@ TEST(RegisterTotals, AreThoseOfEveryLineThePassShows) {
         const std::int64_t late = b.create(e);
         ASSERT_TRUE(ledger::post_manual_reversal(b.db(), late, "2024-03-15", std::nullopt));
         expect_totals_of_the_pass(b, b.bank_a, books + ", after a void");
+        // A line of half a cent (as an import may store one) rounds as the
+        // money helper rounds it, whichever way the totals are read.
+        b.exec("UPDATE journal_entry_lines SET credit_amount = 1.005, debit_amount = 0 WHERE id = (SELECT id FROM "
+               "journal_entry_lines WHERE journal_entry_id = " + std::to_string(b.create(e)) + " AND account_id = " +
+               std::to_string(b.checking) + ")");
+        expect_totals_of_the_pass(b, b.bank_a, books + ", with half a cent");
         // Without the ledger's totals.
         b.exec("DROP TABLE qv_perf_ledger_month_totals");
         expect_totals_of_the_pass(b, b.bank_a, books + ", without the totals");
