@@ -76,6 +76,9 @@ describe('register search, sort and count line', () => {
       .toBe('Matching entries · sorted by payee, so the running balance is hidden · first 200 loaded, more as you scroll')
     expect(countLine(200, false, 'payee', formatCurrency, 200, 'first'))
       .toBe('200 entries · sorted by payee, so the running balance is hidden · first 200 loaded, more as you scroll')
+    // Unfiltered, the register's own line count once the program gives it.
+    expect(countLine(200, false, 'date', formatCurrency, 200, 'newest', { lines: 230, payments: 10, deposits: 20, entries: 230 }))
+      .toBe('230 entries · newest 200 loaded, more as you scroll')
   })
   it('a filter asks its matches a page at a time and its totals with the same query', () => {
     const q = registerQuery({ search: 'rent', from: '2026-01-01', to: '', show: 'payments' }, 'date', 'desc')!

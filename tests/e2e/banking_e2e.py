@@ -390,10 +390,11 @@ return at >= 0 && row ? row.cells[at].textContent.trim() : null;""", "the rent l
             "bank_account_id": savings_id, "entry_type": "deposit", "date": day, "amount": n + 1,
             "category_account_id": income["id"]}}), "create_bank_register_entry")
     open_register(wd, savings_id)
-    first = settle(wd, "const r = $$('[data-test=register-table] tbody tr'); return r.length ? [r.length, $('[data-test=count-line]').textContent.trim()] : null;",
-                   "the register's first page")
-    check(first == [200, "200 entries · newest 200 loaded, more as you scroll"],
-          f"the register opens with its newest page of 200 ({first})")
+    first = settle(wd, "const r = $$('[data-test=register-table] tbody tr'); const c = $('[data-test=count-line]').textContent.trim();"
+                       "return r.length && c.startsWith('230 ') ? [r.length, c] : null;",
+                   "the register's first page and its line count")
+    check(first == [200, "230 entries · newest 200 loaded, more as you scroll"],
+          f"the register opens with its newest page of 200 and counts all its lines ({first})")
     newest = js(wd, "return $('[data-test=register-table] tbody tr [data-test=running-balance]').textContent.trim();")
     check(newest == "$26,565.00", f"the newest line's balance counts every deposit ({newest})")
     js(wd, "$('[data-test=register-more]').scrollIntoView();")
@@ -428,14 +429,23 @@ return at >= 0 && row ? row.cells[at].textContent.trim() : null;""", "the rent l
     check(rest == ["220 of 230 entries · payments $0.00 · deposits $26,510.00", "$66.00", False],
           f"scrolling loads the range's last 20 matches, down to its first day ({rest})")
     js(wd, "byText('.filters button', 'Clear').click();")
-    settle(wd, "return $('[data-test=count-line]').textContent.trim() === '200 entries · newest 200 loaded, more as you scroll';",
+    settle(wd, "return $('[data-test=count-line]').textContent.trim() === '230 entries · newest 200 loaded, more as you scroll';",
            "the register after the filters are cleared")
     js(wd, "byText('[data-test=register-table] th button', 'Deposit').click();")
     top = settle(wd, "const c = $('[data-test=count-line]').textContent.trim(); const r = $$('[data-test=register-table] tbody tr');"
-                     "return c.includes('sorted by deposit') ? [r.length, r[0].textContent.includes('$230.00'), c] : null;",
+                     "return c.includes('sorted by deposit') && r.length >= 200 && r[1].textContent.includes('$229.00')"
+                     " ? [r[0].textContent.includes('$230.00'), r[2].textContent.includes('$228.00')] : null;",
                  "the register sorted by deposit")
-    check(top == [200, True, "200 entries · sorted by deposit, so the running balance is hidden · first 200 loaded, more as you scroll"],
-          f"sorting asks for the first page of that order ({top})")
+    check(top == [True, True], f"sorting asks for the pages of that order, largest deposit first ({top})")
+    counted = settle(wd, "const c = $('[data-test=count-line]').textContent.trim(); return c.startsWith('230 ') ? c : null;",
+                     "the sorted register's line count")
+    check(counted.startswith("230 entries · sorted by deposit, so the running balance is hidden"),
+          f"the sorted register counts all its lines ({counted})")
+    js(wd, "byText('[data-test=register-table] th button', 'Deposit').click();")
+    low = settle(wd, "const r = $$('[data-test=register-table] tbody tr'); return r.length >= 200 && r[0].textContent.includes('$1.00')"
+                     " ? r[1].textContent.includes('$2.00') : null;",
+                 "the register sorted by deposit, smallest first")
+    check(low is True, "the other way round, the smallest deposit comes first, from the program's order")
 
     # --- 10. the first reconciliation begins at the opening balance, feed lines cleared ---
     cash = next(a for a in accounts if a["account_number"] == "1000")

@@ -189,16 +189,17 @@ export function registerTotalsArgs(bankAccountId: number, query: RegisterQuery):
   return { bankAccountId, query }
 }
 
-/** The count line. Unfiltered, `shown` is the number of rows; a filter's
- * figures are the program's `totals` over all its matches, left out while
- * they are not in (null) rather than guessed from the loaded rows. The
+/** The count line. Unfiltered, the number of the register's lines from the
+ * program's `totals` (the loaded rows, `shown`, while they are not in); a
+ * filter's figures are the program's `totals` over all its matches, left out
+ * while they are not in (null) rather than guessed from the loaded rows. The
  * register comes a page at a time, and `loaded` then says how many rows are
  * in so far (false when every row is), `first` which end of the order they
  * are ("newest", "oldest" or "first"). */
 export function countLine(shown: number, filtered: boolean, key: SortKey, money: (n: number) => string,
   loaded: false | number = false, first = 'newest', totals: RegisterTotals | null = null): string {
   let line: string
-  if (!filtered) line = `${shown} entries`
+  if (!filtered) line = `${totals ? totals.entries : shown} entries`
   else if (totals) line = `${totals.lines} of ${totals.entries} entries · payments ${money(totals.payments)} · deposits ${money(totals.deposits)}`
   else line = 'Matching entries'
   if (key !== 'date') line += ` · sorted by ${SORT_LABELS[key].toLowerCase()}, so the running balance is hidden`
@@ -224,6 +225,8 @@ export interface RegisterQuery {
   sort: SortKey
   dir: 'asc' | 'desc'
 }
+/** The register itself as a query: nothing filtered, newest first. */
+export const WHOLE_REGISTER: Readonly<RegisterQuery> = { search: '', from: '', to: '', show: 'all', sort: 'date', dir: 'desc' }
 export function registerQuery(f: RegisterFilter, key: SortKey, dir: 'asc' | 'desc'): RegisterQuery | null {
   if (!filterActive(f) && key === 'date' && dir === 'desc') return null
   return { search: f.search.trim(), from: f.from, to: f.to, show: f.show, sort: key, dir }

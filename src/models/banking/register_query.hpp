@@ -29,8 +29,8 @@ struct RegisterQuery {
 QV_JSON_RECORD_DECLARE(RegisterQuery);
 
 // What every line a query matches adds up to, whatever page is shown: how
-// many lines, and the payments and deposits of those not voided, each line
-// rounded to cents before it is added (as the rows show them).
+// many lines, and the payments and deposits of those not voided, added up
+// exactly and rounded to cents once (as the register's balances are).
 struct RegisterTotals {
     std::int64_t lines = 0;
     std::int64_t payment_cents = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/derived_objects.hpp"
 #include "db/ledger_totals.hpp"
 #include "db/posted_lines.hpp"
 
@@ -212,6 +213,35 @@ DbResult<std::int64_t> register_line_count(db::Connection& conn, std::int64_t le
     return conn.query_row("SELECT COUNT(*) FROM journal_entry_lines WHERE account_id = ?1 AND "
                           QV_SQL_NOT_DRAFT(journal_entry_id),
                           [](db::Stmt& st) { return st.get_int64(0); }, ledger_account_id);
+}
+
+DbResult<std::optional<RegisterLineSums>> register_line_sums(db::Connection& conn, std::int64_t ledger_account_id) {
+    using Sums = std::optional<RegisterLineSums>;
+    if (!db::ledger_totals_ready(conn)) return Sums{};
+    auto orphans = totals_hold_orphans(conn, ledger_account_id);
+    if (!orphans) return std::unexpected(orphans.error());
+    if (*orphans) return Sums{};
+    const auto read = [](db::Stmt& st) {
+        return RegisterLineSums{st.get_int64(0), st.get_int64(1), st.get_double(2), st.get_int64(3), st.get_double(4)};
+    };
+    auto all = conn.query_row("SELECT COALESCE(SUM(line_count), 0), COALESCE(SUM(debit_cents), 0), "
+                              "COALESCE(SUM(debit_rest), 0.0), COALESCE(SUM(credit_cents), 0), "
+                              "COALESCE(SUM(credit_rest), 0.0) FROM qv_perf_ledger_month_totals WHERE account_id = ?1",
+                              read, ledger_account_id);
+    if (!all) return std::unexpected(all.error());
+    auto voided = conn.query_row(
+        "SELECT 0, COALESCE(SUM(" + db::derived_cents_of("jel.debit_amount") + "), 0), COALESCE(SUM(" +
+            db::derived_rest_of("jel.debit_amount") + "), 0.0), COALESCE(SUM(" +
+            db::derived_cents_of("jel.credit_amount") + "), 0), COALESCE(SUM(" +
+            db::derived_rest_of("jel.credit_amount") +
+            "), 0.0) FROM journal_entry_lines jel WHERE jel.account_id = ?1 AND jel.journal_entry_id IN (SELECT "
+            "reverses_entry_id FROM journal_entries WHERE reverses_entry_id IS NOT NULL) AND "
+            QV_SQL_NOT_DRAFT(jel.journal_entry_id),
+        read, ledger_account_id);
+    if (!voided) return std::unexpected(voided.error());
+    return Sums(RegisterLineSums{all->lines, all->debit_cents - voided->debit_cents,
+                                 all->debit_rest - voided->debit_rest, all->credit_cents - voided->credit_cents,
+                                 all->credit_rest - voided->credit_rest});
 }
 
 }  // namespace qv::repo

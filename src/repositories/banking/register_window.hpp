@@ -65,4 +65,18 @@ DbResult<std::optional<std::vector<RegisterOpening>>> register_openings_before(d
 // the account's index.
 DbResult<std::int64_t> register_line_count(db::Connection& conn, std::int64_t ledger_account_id);
 
+// Every line of the account's register, and the debits and credits of those
+// whose entry no reversal names (not voided), as the ledger's totals keep
+// them (whole cents, and the rests beside them): the month totals less the
+// voided entries' lines (few, found through the reversals' index). None when
+// the totals can't answer.
+struct RegisterLineSums {
+    std::int64_t lines = 0;
+    std::int64_t debit_cents = 0;
+    double debit_rest = 0.0;
+    std::int64_t credit_cents = 0;
+    double credit_rest = 0.0;
+};
+DbResult<std::optional<RegisterLineSums>> register_line_sums(db::Connection& conn, std::int64_t ledger_account_id);
+
 }  // namespace qv::repo

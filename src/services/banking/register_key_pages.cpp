@@ -427,7 +427,7 @@ Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Conn
     if (!searched) return fail(searched.error());
     const auto& from = *searched;
     // Each match's amounts, and whether its entry is voided (one a reversal
-    // names: few, listed once), added up here as the money helper rounds them.
+    // names: few, listed once), added up as a running balance carries them.
     const std::string sql =
         "SELECT debit, credit, entry_id IN (SELECT reverses_entry_id FROM journal_entries WHERE reverses_entry_id IS "
         "NOT NULL) FROM " +
@@ -439,15 +439,18 @@ Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Conn
                                      : st->bind_all(ledger, nullptr, nullptr, from.needle, from.amount);
     if (!bound) return fail(AppError::from_sqlite(bound.error()));
     models::RegisterTotals out;
+    RegisterRunning deposits, payments;
     for (;;) {
         auto has = st->step();
         if (!has) return fail(AppError::from_sqlite(has.error()));
         if (!*has) break;
         ++out.lines;
         if (st->get_int64(2) != 0) continue;
-        out.deposit_cents += to_cents(st->get_double(0));
-        out.payment_cents += to_cents(st->get_double(1));
+        deposits.add(st->get_double(0));
+        payments.add(st->get_double(1));
     }
+    out.deposit_cents = to_cents(deposits.rounded());
+    out.payment_cents = to_cents(payments.rounded());
     return Totals(out);
 }
 

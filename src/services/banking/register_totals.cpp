@@ -11,6 +11,7 @@
 #include "services/banking/register_query.hpp"
 #include "services/banking/register_rows.hpp"
 #include "util/money.hpp"
+#include "util/text.hpp"
 
 namespace qv::banking {
 
@@ -39,6 +40,7 @@ Result<models::RegisterTotals> sum_lines(db::Connection& conn, const std::vector
     if (!st) return fail(AppError::from_sqlite(st.error()));
     models::RegisterTotals out;
     out.lines = static_cast<std::int64_t>(line_ids.size());
+    RegisterRunning deposits, payments;
     for (const auto id : line_ids) {
         st->reset();
         if (auto b = st->bind(1, id); !b) return fail(AppError::from_sqlite(b.error()));
@@ -46,15 +48,28 @@ Result<models::RegisterTotals> sum_lines(db::Connection& conn, const std::vector
         if (!has) return fail(AppError::from_sqlite(has.error()));
         if (!*has) return fail(AppError::database("register line " + std::to_string(id) + " vanished"));
         if (voided->contains(st->get_int64(2))) continue;
-        out.deposit_cents += to_cents(st->get_double(0));
-        out.payment_cents += to_cents(st->get_double(1));
+        deposits.add(st->get_double(0));
+        payments.add(st->get_double(1));
     }
+    out.deposit_cents = to_cents(deposits.rounded());
+    out.payment_cents = to_cents(payments.rounded());
     return out;
 }
 
 // register_totals under the caller's lock.
 Result<models::RegisterTotals> totals_of(db::Connection& conn, std::int64_t bank_account_id, std::int64_t ledger,
                                          const models::RegisterQuery& query) {
+    // The register itself, in its own order: the ledger's kept totals of the
+    // account, less its voided entries' lines.
+    if (util::trim_blanks(query.search).empty() && query.from.empty() && query.to.empty() && query.show == "all" &&
+        query.sort == "date") {
+        auto sums = repo::register_line_sums(conn, ledger);
+        if (!sums) return fail(AppError::from_sqlite(sums.error()));
+        if (*sums)
+            return models::RegisterTotals{
+                (*sums)->lines, to_cents(RegisterRunning{(*sums)->credit_cents, (*sums)->credit_rest}.rounded()),
+                to_cents(RegisterRunning{(*sums)->debit_cents, (*sums)->debit_rest}.rounded())};
+    }
     auto keyed = register_totals_from_keys(conn, ledger, query);
     if (!keyed) return fail(keyed.error());
     if (*keyed) return **keyed;

@@ -16,11 +16,13 @@ namespace qv::banking {
 
 // The totals of exactly the lines list_bank_register_matching gives for the
 // query with no limit: their number, and the payments and deposits of those
-// not voided, each line rounded to cents before it is added. From the
-// register's kept keys when they answer the query (a search or a column
-// order over every day and kind of line), else from the one pass over the
-// query's days. The query is checked as list_bank_register_matching checks
-// it; an unknown bank account is NotFound "bank account {id} not found".
+// not voided, added up exactly (as a running balance carries them) and
+// rounded to cents once. For the register itself (no filter, its own order)
+// from the ledger's kept totals of the account; from the register's kept
+// keys when they answer the query (a search or a column order over every day
+// and kind of line); else from the one pass over the query's days. The query
+// is checked as list_bank_register_matching checks it; an unknown bank
+// account is NotFound "bank account {id} not found".
 Result<models::RegisterTotals> register_totals(db::Database& db, std::int64_t bank_account_id,
                                                const models::RegisterQuery& query);
 

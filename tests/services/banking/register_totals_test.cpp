@@ -1,6 +1,6 @@
 // The count line's totals of a register query are those of exactly the lines
 // its pages show, all of them: their number, and the payments and deposits
-// of those not voided, each rounded to cents before it is added. Checked
+// of those not voided, added up exactly and rounded to cents once. Checked
 // against the one pass's whole answer on random books (voids, reversals,
 // splits, paychecks, cleared and queued checks) for searches the kept keys
 // answer, for date ranges and kinds of line they don't, and on books whose
@@ -13,6 +13,7 @@
 
 #include "models/banking/bank_register.hpp"
 #include "models/banking/register_query.hpp"
+#include "services/banking/register_rows.hpp"
 #include "services/banking/register_totals.hpp"
 #include "services/banking/register_view.hpp"
 #include "support/register_books.hpp"
@@ -74,11 +75,14 @@ void expect_totals_of_the_pass(RegisterBooks& b, std::int64_t bank, const std::s
         ASSERT_TRUE(rows) << format_app_error(rows.error());
         models::RegisterTotals want;
         want.lines = static_cast<std::int64_t>(rows->size());
+        banking::RegisterRunning payments, deposits;
         for (const auto& r : *rows) {
             if (r.voided) continue;
-            want.payment_cents += to_cents(r.payment);
-            want.deposit_cents += to_cents(r.deposit);
+            payments.add(r.payment);
+            deposits.add(r.deposit);
         }
+        want.payment_cents = to_cents(payments.rounded());
+        want.deposit_cents = to_cents(deposits.rounded());
         const auto shown = banking::list_bank_register_matching(b.db(), bank, c.query, 0, 0);
         ASSERT_TRUE(shown) << format_app_error(shown.error());
         EXPECT_EQ(static_cast<std::int64_t>(shown->size()), want.lines);
@@ -118,8 +122,8 @@ TEST(RegisterTotals, AreThoseOfEveryLineThePassShows) {
         const std::int64_t late = b.create(e);
         ASSERT_TRUE(ledger::post_manual_reversal(b.db(), late, "2024-03-15", std::nullopt));
         expect_totals_of_the_pass(b, b.bank_a, books + ", after a void");
-        // A line of half a cent (as an import may store one) rounds as the
-        // money helper rounds it, whichever way the totals are read.
+        // A line of half a cent (as an import may store one) is added as it
+        // is, whichever way the totals are read.
         b.exec("UPDATE journal_entry_lines SET credit_amount = 1.005, debit_amount = 0 WHERE id = (SELECT id FROM "
                "journal_entry_lines WHERE journal_entry_id = " + std::to_string(b.create(e)) + " AND account_id = " +
                std::to_string(b.checking) + ")");
