@@ -111,7 +111,9 @@ TEST(BankRegisterHandlers, FilteredPagesAndTheirTotalsAreTheSameThroughBothDoors
         lan.replace(0, std::string(R"("bankAccountId")").size(), R"("bank_account_id")");
         const auto theirs = h.err(banker, "get_bank_register_totals", "{" + lan + "}");
         EXPECT_NE(mine.body.find(theirs.message), std::string::npos) << mine.body << " | " << theirs.message;
-        if (!words.empty()) EXPECT_EQ(mine.body, words);
+        if (!words.empty()) {
+            EXPECT_EQ(mine.body, words);
+        }
     }
     EXPECT_FALSE(test::dispatch_and_wait(state, "get_bank_register_totals", R"({"bankAccountId":1})").ok);
     EXPECT_EQ(h.err(banker, "get_bank_register_totals", R"({"bank_account_id":1})").message, "missing field `query`");
