@@ -636,8 +636,21 @@ def open_route(wd, path):
         wd, "const m = document.querySelector('main.main');"
             "return m && (m.dataset.route === arguments[0] || m.dataset.route !== arguments[1])"
             " && !!m.querySelector('[data-view]') && !/Loading/.test(m.textContent);", path, before), 15)
-    # Let the last reply's rows lay out before measuring.
-    wd.execute_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+    # Let the last reply's rows lay out before measuring. A frame the page
+    # leaves while the script waits (WebKit answers it with "unload") is
+    # waited for once more, on the screen it then shows.
+    settle_frames = "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));"
+    try:
+        wd.execute_async(settle_frames)
+    except HarnessError as e:
+        if "unload" not in str(e):
+            raise
+        print(f"     {path}: the page left its frame while it was laid out; waiting for it again")
+        wait_until(f"the screen of {path} again", lambda: js(
+            wd, "const m = document.querySelector('main.main');"
+                "return m && location.pathname + location.search === arguments[0]"
+                " && !!m.querySelector('[data-view]') && !/Loading/.test(m.textContent);", path), 15)
+        wd.execute_async(settle_frames)
 
 
 def match_dialog_fits(wd, ids, shots):
