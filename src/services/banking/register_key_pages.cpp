@@ -251,6 +251,40 @@ Status ascending_page(db::Connection& conn, std::int64_t ledger, const KeyColumn
     return {};
 }
 
+// The held lines of account ?1 the query's search matches, as SQL after
+// "FROM": every held line for no search; else with the parameters of
+// kSearchSql (and ?6, the full-text query, when there is one).
+struct SearchedFrom {
+    std::string sql;
+    std::string needle;
+    std::optional<double> amount;
+    std::optional<std::string> match;
+};
+
+Result<SearchedFrom> searched_from(db::Connection& conn, std::int64_t ledger, const models::RegisterQuery& q) {
+    SearchedFrom out;
+    out.needle = register_search_needle(q);
+    if (out.needle.empty()) {
+        out.sql = fmt::format("{} WHERE account_id = ?1", db::kRegisterLines);
+        return out;
+    }
+    out.amount = register_search_amount(out.needle);
+    auto match = candidate_match(conn, out.needle);
+    if (!match) return fail(match.error());
+    out.match = std::move(*match);
+    if (out.match) {
+        auto many = many_candidates(conn, ledger, *out.match);
+        if (!many) return fail(many.error());
+        if (*many) out.match.reset();
+    }
+    if (out.match)
+        out.sql = fmt::format("{} INDEXED BY {} WHERE account_id = ?1 AND {} AND {}", db::kRegisterLines,
+                              db::kRegisterByLine, searched_candidates_sql(), kSearchSql);
+    else
+        out.sql = fmt::format("{} WHERE account_id = ?1 AND {}", db::kRegisterLines, kSearchSql);
+    return out;
+}
+
 // The page's lines in its order.
 Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::RegisterQuery& q, std::int64_t limit,
                   std::int64_t offset, std::vector<KeyedLine>& out) {
@@ -265,16 +299,15 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
     const std::string order =
         key ? fmt::format("{} {}, {}", key->column, asc ? "ASC" : "DESC", kNewestFirst)
             : std::string(asc ? "entry_date, entry_id, line_id" : kNewestFirst);
-    // A needle of three characters or more: only the lines the full-text
-    // table and the amounts' indexes find are read; a shorter one, every
-    // held line of the account.
-    const auto phrase = needle.empty() ? std::nullopt : trigram_phrase(needle);
-    const std::string_view index =
-        phrase ? db::kRegisterByLine : key && needle.empty() && !asc ? key->index : std::string_view{};
-    const std::string indexed = index.empty() ? "" : fmt::format(" INDEXED BY {}", index);
-    std::string sql = fmt::format("SELECT line_id, entry_date, entry_id FROM {}{} WHERE account_id = ?1", db::kRegisterLines,
-                                  indexed);
-    if (needle.empty()) return rows_of(conn, sql + " ORDER BY " + order + " LIMIT ?2 OFFSET ?3", out, ledger, take, skip);
+    if (needle.empty()) {
+        const std::string indexed = key && !asc ? fmt::format(" INDEXED BY {}", key->index) : "";
+        return rows_of(conn,
+                       fmt::format("SELECT line_id, entry_date, entry_id FROM {}{} WHERE account_id = ?1 ORDER BY {} "
+                                   "LIMIT ?2 OFFSET ?3",
+                                   db::kRegisterLines, indexed, order),
+                       out, ledger, take, skip);
+    }
+    const auto phrase = trigram_phrase(needle);
     const auto amount = register_search_amount(needle);
     bool common = false;
     if (phrase && !key && limit > 0) {
@@ -299,21 +332,14 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
         if (static_cast<std::int64_t>(out.size() - before) == take) return {};
         out.resize(before);
     }
-    if (phrase) {
-        auto match = candidate_match(conn, needle);
-        if (!match) return fail(match.error());
-        auto many = many_candidates(conn, ledger, **match);
-        if (!many) return fail(many.error());
-        if (!*many) {
-            sql += fmt::format(" AND {} AND {} ORDER BY {} LIMIT ?2 OFFSET ?3", searched_candidates_sql(), kSearchSql,
-                               order);
-            return rows_of(conn, sql, out, ledger, take, skip, needle, amount, **match);
-        }
-        // So many candidates: every held line is tested instead (from the
-        // account's lines in the register's order, not by line id).
-        sql = fmt::format("SELECT line_id, entry_date, entry_id FROM {} WHERE account_id = ?1", db::kRegisterLines);
-    }
-    sql += fmt::format(" AND {} ORDER BY {} LIMIT ?2 OFFSET ?3", kSearchSql, order);
+    // A needle of three characters or more: only the lines the full-text
+    // table and the amounts' indexes find are read (unless they are many); a
+    // shorter one, every held line of the account.
+    auto searched = searched_from(conn, ledger, q);
+    if (!searched) return fail(searched.error());
+    const std::string sql = fmt::format("SELECT line_id, entry_date, entry_id FROM {} ORDER BY {} LIMIT ?2 OFFSET ?3",
+                                        searched->sql, order);
+    if (searched->match) return rows_of(conn, sql, out, ledger, take, skip, needle, amount, *searched->match);
     return rows_of(conn, sql, out, ledger, take, skip, needle, amount);
 }
 
@@ -380,40 +406,6 @@ Result<std::vector<double>> balances_of(db::Connection& conn, std::int64_t ledge
         if (const auto at = found.find(st->get_int64(0)); at != found.end()) at->second = running.rounded();
     }
     for (const auto& l : lines) out.push_back(found[l.line_id]);
-    return out;
-}
-
-// The held lines of account ?1 the query's search matches, as SQL after
-// "FROM": every held line for no search; else with the parameters of
-// kSearchSql (and ?6, the full-text query, when there is one).
-struct SearchedFrom {
-    std::string sql;
-    std::string needle;
-    std::optional<double> amount;
-    std::optional<std::string> match;
-};
-
-Result<SearchedFrom> searched_from(db::Connection& conn, std::int64_t ledger, const models::RegisterQuery& q) {
-    SearchedFrom out;
-    out.needle = register_search_needle(q);
-    if (out.needle.empty()) {
-        out.sql = fmt::format("{} WHERE account_id = ?1", db::kRegisterLines);
-        return out;
-    }
-    out.amount = register_search_amount(out.needle);
-    auto match = candidate_match(conn, out.needle);
-    if (!match) return fail(match.error());
-    out.match = std::move(*match);
-    if (out.match) {
-        auto many = many_candidates(conn, ledger, *out.match);
-        if (!many) return fail(many.error());
-        if (*many) out.match.reset();
-    }
-    if (out.match)
-        out.sql = fmt::format("{} INDEXED BY {} WHERE account_id = ?1 AND {} AND {}", db::kRegisterLines,
-                              db::kRegisterByLine, searched_candidates_sql(), kSearchSql);
-    else
-        out.sql = fmt::format("{} WHERE account_id = ?1 AND {}", db::kRegisterLines, kSearchSql);
     return out;
 }
 

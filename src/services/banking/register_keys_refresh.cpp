@@ -74,10 +74,7 @@ public:
         RegisterRunning sums;
         if (fresh_) {
             auto& run = runs_[std::string(date)];
-            if (run.any && std::pair(entry, line) < std::pair(run.entry, run.line)) {
-                run.in_order = false;
-                touch(account, std::string(date));
-            }
+            if (run.any && std::pair(entry, line) < std::pair(run.entry, run.line)) touch(account, std::string(date));
             run.any = true;
             run.entry = entry;
             run.line = line;
@@ -139,7 +136,7 @@ public:
 
 private:
     struct DayRun {
-        bool any = false, in_order = true;
+        bool any = false;
         std::int64_t entry = 0, line = 0;
         RegisterRunning sums;
     };

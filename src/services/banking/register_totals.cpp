@@ -11,7 +11,6 @@
 #include "services/banking/register_query.hpp"
 #include "services/banking/register_rows.hpp"
 #include "util/money.hpp"
-#include "util/text.hpp"
 
 namespace qv::banking {
 
@@ -61,8 +60,9 @@ Result<models::RegisterTotals> totals_of(db::Connection& conn, std::int64_t bank
                                          const models::RegisterQuery& query) {
     // The register itself, in its own order: the ledger's kept totals of the
     // account, less its voided entries' lines.
-    if (util::trim_blanks(query.search).empty() && query.from.empty() && query.to.empty() && query.show == "all" &&
-        query.sort == "date") {
+    models::RegisterQuery newest_first = query;
+    newest_first.dir = "desc";
+    if (register_query_is_plain(newest_first)) {
         auto sums = repo::register_line_sums(conn, ledger);
         if (!sums) return fail(AppError::from_sqlite(sums.error()));
         if (*sums)
