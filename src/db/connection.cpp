@@ -231,6 +231,19 @@ void ConnectionLock::unlock() {
     }
 }
 
+bool ConnectionLock::try_lock() {
+    const auto me = std::this_thread::get_id();
+    if (owner_.load(std::memory_order_relaxed) == me) {
+        if (count_ == UINT64_MAX) std::abort();
+        ++count_;
+        return true;
+    }
+    if (!gate_.try_lock()) return false;
+    owner_.store(me, std::memory_order_relaxed);
+    count_ = 1;
+    return true;
+}
+
 bool ConnectionLock::held_by_this_thread() const {
     return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
@@ -238,9 +251,13 @@ bool ConnectionLock::held_by_this_thread() const {
 Database::Database(std::unique_ptr<Connection> c) : conn_(std::move(c)) {}
 // The last user is gone: the planner's statistics are brought up to date
 // before the connection closes (SQLite's advice), waiting for another writer
-// of the file only briefly.
+// of the file only briefly. Under the lock: a shared state's thread (stopped
+// with the states, after this) may still be using the connection.
 Database::~Database() {
-    if (conn_) keep_planner_statistics(*conn_, 250);
+    if (!conn_) return;
+    lock_.lock();
+    keep_planner_statistics(*conn_, 250);
+    lock_.unlock();
 }
 
 ConnectionGuard::ConnectionGuard(Database& db) : db_(&db), conn_(&db.unlocked_connection()) {

@@ -194,6 +194,8 @@ private:
 class ConnectionLock {
 public:
     void lock();
+    // Takes the lock when it is free or this thread's; never waits.
+    bool try_lock();
     void unlock();
     bool held_by_this_thread() const;
 

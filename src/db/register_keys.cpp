@@ -30,8 +30,8 @@ std::string mark_entries(const std::string& entries) {
 }
 std::string mark_entry(std::string_view id) { return mark_entries(fmt::format("SELECT {} AS e", id)); }
 
-// True in SQL when some account's lines are held: with none, nothing is
-// out of date.
+// True in SQL when some account's lines are held (whole or in part): with
+// none, nothing is out of date.
 constexpr std::string_view kAnyHeld = "EXISTS (SELECT 1 FROM qv_perf_regkeys_accounts)";
 
 // "OLD.c IS NOT NEW.c OR ..." over `columns`.
@@ -79,7 +79,7 @@ std::vector<DerivedObject> register_objects() {
                                "tokenize='trigram case_sensitive 1')",
                                kRegisterText)});
     out.push_back({std::string(kRegisterAccounts),
-                   fmt::format("CREATE TABLE {} (account_id INTEGER PRIMARY KEY)", kRegisterAccounts)});
+                   fmt::format("CREATE TABLE {} (account_id INTEGER PRIMARY KEY, held_through INTEGER)", kRegisterAccounts)});
     out.push_back({std::string(kRegisterStale),
                    fmt::format("CREATE TABLE {} (entry_id INTEGER PRIMARY KEY)", kRegisterStale)});
     out.push_back({std::string(kRegisterMark),

@@ -19,7 +19,11 @@
 //       one row per held line keyed by its line id with its search text:
 //       which lines hold a text of three characters or more. Written with
 //       the lines, in step (services/banking/register_keys_refresh.hpp).
-//   qv_perf_regkeys_accounts(account_id)   the ledger accounts whose lines are held
+//   qv_perf_regkeys_accounts(account_id, held_through)   the ledger accounts
+//       whose lines are held: every line when held_through is NULL; else
+//       the account is being held in steps, and only the lines of its
+//       entries up to id held_through are (the register then reads the
+//       account the long way).
 //   qv_perf_regkeys_stale(entry_id)        entries whose held lines may be out of date
 //   qv_perf_regkeys_mark(through_line)     journal lines above this id are not yet held
 //

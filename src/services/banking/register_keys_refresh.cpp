@@ -1,6 +1,8 @@
 #include "services/banking/register_keys_refresh.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -33,20 +35,27 @@ DbResult<std::int64_t> count_of(db::Connection& conn, const std::string& sql) {
 // A held line, as written: its row and its search text's full-text row
 // (keyed by its line id), in step; and each line's day sums (see
 // db/register_keys.hpp). A day's sums are carried as its lines are written
-// while the account's lines are held from none in entry id, then line id
-// order (read_register_range's order, whose lines of one day come in that
-// order too); any other day written or emptied is summed again by finish().
+// while the account's lines are held in entry id, then line id order
+// (read_register_range's order, whose lines of one day come in that order
+// too), from none held or, in a step, after the held lines of entries up
+// to a given id; any other day written or emptied is summed again by
+// finish().
 class HeldLineWriter {
 public:
     explicit HeldLineWriter(db::Connection& conn) : conn_(conn) {}
 
-    // The next lines are an account's every line, written from none held.
-    void begin_account() {
+    // The next lines are an account's every line, written from none held;
+    // or, `after_held`, its lines of the entries after those held, whose
+    // days' sums so far are the held lines' (right: every day written
+    // otherwise is summed again by finish(), and no step is left before it).
+    void begin_account(bool after_held = false) {
         fresh_ = true;
+        after_held_ = after_held;
         runs_.clear();
     }
     void end_account() {
         fresh_ = false;
+        after_held_ = false;
         runs_.clear();
     }
 
@@ -73,7 +82,10 @@ public:
         }
         RegisterRunning sums;
         if (fresh_) {
-            auto& run = runs_[std::string(date)];
+            auto [at, first] = runs_.try_emplace(std::string(date));
+            auto& run = at->second;
+            if (first && after_held_)
+                if (auto r = seed_run(account, date, run); !r) return r;
             if (run.any && std::pair(entry, line) < std::pair(run.entry, run.line)) touch(account, std::string(date));
             run.any = true;
             run.entry = entry;
@@ -140,10 +152,35 @@ private:
         std::int64_t entry = 0, line = 0;
         RegisterRunning sums;
     };
+
+    // The run of a day as its last held line leaves it (none held: empty).
+    Status seed_run(std::int64_t account, std::string_view date, DayRun& run) {
+        if (!last_) {
+            auto st = conn_.prepare(fmt::format("SELECT entry_id, line_id, day_cents, day_rest FROM {} WHERE "
+                                                "account_id = ?1 AND entry_date = ?2 ORDER BY entry_id DESC, "
+                                                "line_id DESC LIMIT 1",
+                                                db::kRegisterLines));
+            if (!st) return fail(AppError::from_sqlite(st.error()));
+            last_.emplace(std::move(*st));
+        }
+        last_->reset();
+        if (auto b = last_->bind_all(account, date); !b) return fail(AppError::from_sqlite(b.error()));
+        auto has = last_->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) return {};
+        run.any = true;
+        run.entry = last_->get_int64(0);
+        run.line = last_->get_int64(1);
+        run.sums = RegisterRunning{last_->get_int64(2), last_->get_double(3)};
+        return {};
+    }
+
     db::Connection& conn_;
     std::optional<db::Stmt> st_;
     std::optional<db::Stmt> text_;
+    std::optional<db::Stmt> last_;
     bool fresh_ = false;
+    bool after_held_ = false;
     std::map<std::string, DayRun> runs_;                      // by day, while an account is held from none
     std::set<std::pair<std::int64_t, std::string>> touched_;  // (account, day)
 };
@@ -277,8 +314,11 @@ Status rehold_entries(db::Connection& conn, HeldLineWriter& out) {
     if (auto r = forget_held_lines(conn, fmt::format("entry_id IN (SELECT entry_id FROM {})", db::kRegisterStale));
         !r)
         return r;
+    // The accounts held whole, and those being held in steps that hold the
+    // entry already (a later step reads the others).
     auto accounts = conn.prepare(fmt::format("SELECT DISTINCT account_id FROM journal_entry_lines WHERE "
-                                             "journal_entry_id = ?1 AND +account_id IN (SELECT account_id FROM {})",
+                                             "journal_entry_id = ?1 AND +account_id IN (SELECT account_id FROM {} "
+                                             "WHERE held_through IS NULL OR held_through >= ?1)",
                                              db::kRegisterAccounts));
     if (!accounts) return fail(AppError::from_sqlite(accounts.error()));
     // "+": the entry's lines through the entry index, never the account's.
@@ -303,89 +343,275 @@ Status rehold_entries(db::Connection& conn, HeldLineWriter& out) {
     return {};
 }
 
-// The refresh's writes, inside the caller's savepoint.
-Status refresh_held_lines(db::Connection& conn, std::int64_t ledger) {
-    HeldLineWriter out(conn);
+// What the refresh starts from.
+struct HeldState {
+    std::int64_t top = 0;                 // the last journal line's id
+    std::optional<std::int64_t> through;  // the mark: lines up to it were seen
+    std::vector<std::int64_t> whole;      // accounts held whole
+    std::vector<std::pair<std::int64_t, std::int64_t>> partial;  // (account, held_through): in steps
+};
+
+DbResult<HeldState> read_held_state(db::Connection& conn) {
+    HeldState out;
     auto top = count_of(conn, "SELECT COALESCE(MAX(id), 0) FROM journal_entry_lines");
-    if (!top) return fail(AppError::from_sqlite(top.error()));
-    auto held = conn.query_all(fmt::format("SELECT account_id FROM {} ORDER BY account_id", db::kRegisterAccounts),
-                               [](db::Stmt& s) { return s.get_int64(0); });
-    if (!held) return fail(AppError::from_sqlite(held.error()));
+    if (!top) return std::unexpected(top.error());
+    out.top = *top;
+    auto st = conn.prepare(
+        fmt::format("SELECT account_id, held_through FROM {} ORDER BY account_id", db::kRegisterAccounts));
+    if (!st) return std::unexpected(st.error());
+    for (;;) {
+        auto has = st->step();
+        if (!has) return std::unexpected(has.error());
+        if (!*has) break;
+        if (auto through = st->get_optional_int64(1)) out.partial.emplace_back(st->get_int64(0), *through);
+        else out.whole.push_back(st->get_int64(0));
+    }
     auto mark = conn.query_optional(fmt::format("SELECT MAX(through_line) FROM {}", db::kRegisterMark),
                                     [](db::Stmt& s) { return s.get_optional_int64(0); });
-    if (!mark) return fail(AppError::from_sqlite(mark.error()));
-    const std::optional<std::int64_t> through = mark->value_or(std::nullopt);
-    const bool is_held = std::find(held->begin(), held->end(), ledger) != held->end();
-    if (!held->empty()) {
-        // New lines (ids only grow) make their entries stale too.
-        if (through) {
-            if (auto r = conn.execute(fmt::format("INSERT OR IGNORE INTO {} (entry_id) SELECT DISTINCT "
-                                                  "journal_entry_id FROM journal_entry_lines WHERE id > ?1",
-                                                  db::kRegisterStale),
-                                      *through);
-                !r)
-                return fail(AppError::from_sqlite(r.error()));
-        }
-        auto stale = count_of(conn, fmt::format("SELECT COUNT(*) FROM {}", db::kRegisterStale));
-        if (!stale) return fail(AppError::from_sqlite(stale.error()));
-        bool again = !through;
-        if (!again && *stale > kStaleEntriesOneByOne) {
-            auto lines = count_of(conn, fmt::format("SELECT COUNT(*) FROM {}", db::kRegisterLines));
-            if (!lines) return fail(AppError::from_sqlite(lines.error()));
-            again = *stale * 4 > *lines;
-        }
-        if (again) {
-            if (auto r = conn.execute(fmt::format("INSERT INTO {0} ({0}) VALUES ('delete-all')", db::kRegisterText));
-                !r)
-                return fail(AppError::from_sqlite(r.error()));
-            if (auto r = conn.execute(fmt::format("DELETE FROM {}", db::kRegisterLines)); !r)
-                return fail(AppError::from_sqlite(r.error()));
-            if (auto r = hold_accounts(conn, *held, out); !r) return r;
-        } else if (*stale > 0) {
-            if (auto r = rehold_entries(conn, out); !r) return r;
-        }
-        if (auto r = conn.execute(fmt::format("DELETE FROM {}", db::kRegisterStale)); !r)
-            return fail(AppError::from_sqlite(r.error()));
+    if (!mark) return std::unexpected(mark.error());
+    out.through = mark->value_or(std::nullopt);
+    return out;
+}
+
+DbResult<std::int64_t> lines_of(db::Connection& conn, const std::vector<std::int64_t>& accounts) {
+    std::int64_t lines = 0;
+    for (const auto account : accounts) {
+        auto n = repo::register_line_count(conn, account);
+        if (!n) return n;
+        lines += *n;
     }
-    if (!is_held) {
-        if (auto r = hold_accounts(conn, {ledger}, out); !r) return r;
-        if (auto r = conn.execute(fmt::format("INSERT INTO {} (account_id) VALUES (?1)", db::kRegisterAccounts), ledger);
+    return lines;
+}
+
+// The held lines of every changed or new entry written again; or, past
+// kStaleEntriesOneByOne changed entries and a quarter of the held lines
+// (or with no mark), every held line: at once when the held accounts have
+// no more than `at_once` lines, else in steps from none. `state` then says
+// how each account is held.
+Status bring_held_current(db::Connection& conn, HeldState& state, HeldLineWriter& out) {
+    if (state.whole.empty() && state.partial.empty()) return {};
+    // New lines (ids only grow) make their entries stale too.
+    if (state.through) {
+        if (auto r = conn.execute(fmt::format("INSERT OR IGNORE INTO {} (entry_id) SELECT DISTINCT "
+                                              "journal_entry_id FROM journal_entry_lines WHERE id > ?1",
+                                              db::kRegisterStale),
+                                  *state.through);
             !r)
             return fail(AppError::from_sqlite(r.error()));
     }
+    auto stale = count_of(conn, fmt::format("SELECT COUNT(*) FROM {}", db::kRegisterStale));
+    if (!stale) return fail(AppError::from_sqlite(stale.error()));
+    bool again = !state.through;
+    if (!again && *stale > kStaleEntriesOneByOne) {
+        auto lines = count_of(conn, fmt::format("SELECT COUNT(*) FROM {}", db::kRegisterLines));
+        if (!lines) return fail(AppError::from_sqlite(lines.error()));
+        again = *stale * 4 > *lines;
+    }
+    if (again) {
+        if (auto r = conn.execute(fmt::format("INSERT INTO {0} ({0}) VALUES ('delete-all')", db::kRegisterText)); !r)
+            return fail(AppError::from_sqlite(r.error()));
+        if (auto r = conn.execute(fmt::format("DELETE FROM {}", db::kRegisterLines)); !r)
+            return fail(AppError::from_sqlite(r.error()));
+        std::vector<std::int64_t> all = state.whole;
+        for (const auto& [account, _] : state.partial) all.push_back(account);
+        std::sort(all.begin(), all.end());
+        auto lines = lines_of(conn, all);
+        if (!lines) return fail(AppError::from_sqlite(lines.error()));
+        state.whole.clear();
+        state.partial.clear();
+        if (*lines <= register_keys_limits().at_once) {
+            if (auto r = hold_accounts(conn, all, out); !r) return r;
+            state.whole = all;
+        } else {
+            for (const auto account : all) state.partial.emplace_back(account, 0);
+        }
+        if (auto r = conn.execute(fmt::format("UPDATE {} SET held_through = {}", db::kRegisterAccounts,
+                                              state.partial.empty() ? "NULL" : "0"));
+            !r)
+            return fail(AppError::from_sqlite(r.error()));
+    } else if (*stale > 0) {
+        if (auto r = rehold_entries(conn, out); !r) return r;
+    }
+    if (auto r = conn.execute(fmt::format("DELETE FROM {}", db::kRegisterStale)); !r)
+        return fail(AppError::from_sqlite(r.error()));
+    return {};
+}
+
+// Every touched day summed again, and the mark moved to the last line.
+Status close_refresh(db::Connection& conn, const HeldState& state, HeldLineWriter& out) {
     if (auto r = out.finish(); !r) return r;
-    if (through != *top) {
+    if (state.through != state.top) {
         if (auto r = conn.execute(fmt::format("DELETE FROM {}", db::kRegisterMark)); !r)
             return fail(AppError::from_sqlite(r.error()));
-        if (auto r = conn.execute(fmt::format("INSERT INTO {} (through_line) VALUES (?1)", db::kRegisterMark), *top);
+        if (auto r = conn.execute(fmt::format("INSERT INTO {} (through_line) VALUES (?1)", db::kRegisterMark),
+                                  state.top);
             !r)
             return fail(AppError::from_sqlite(r.error()));
     }
     return {};
 }
 
-// True when the account's lines are held, no entry is stale and no line is
-// above the mark: nothing to write (so a read-only file reads the keys too).
+// The refresh's writes, inside the caller's savepoint: true when the
+// ledger's lines are held whole after them.
+Result<bool> refresh_held_lines(db::Connection& conn, std::int64_t ledger) {
+    HeldLineWriter out(conn);
+    auto state = read_held_state(conn);
+    if (!state) return fail(AppError::from_sqlite(state.error()));
+    if (auto r = bring_held_current(conn, *state, out); !r) return fail(r.error());
+    bool whole = std::find(state->whole.begin(), state->whole.end(), ledger) != state->whole.end();
+    const bool partial = std::any_of(state->partial.begin(), state->partial.end(),
+                                     [&](const auto& p) { return p.first == ledger; });
+    if (!whole && !partial) {
+        auto lines = repo::register_line_count(conn, ledger);
+        if (!lines) return fail(AppError::from_sqlite(lines.error()));
+        whole = *lines <= register_keys_limits().at_once;
+        if (whole)
+            if (auto r = hold_accounts(conn, {ledger}, out); !r) return fail(r.error());
+        if (auto r = conn.execute(fmt::format("INSERT INTO {} (account_id, held_through) VALUES (?1, {})",
+                                              db::kRegisterAccounts, whole ? "NULL" : "0"),
+                                  ledger);
+            !r)
+            return fail(AppError::from_sqlite(r.error()));
+    }
+    if (auto r = close_refresh(conn, *state, out); !r) return fail(r.error());
+    return whole;
+}
+
+// The account's lines of the entries after `after` (those up to it are
+// held), up to and with the entry of its `per_step`-th such line: the id of
+// the last entry held after them, or none when they were its last lines.
+Result<std::optional<std::int64_t>> hold_account_step(db::Connection& conn, std::int64_t account,
+                                                      std::int64_t after, std::int64_t per_step,
+                                                      HeldLineWriter& out) {
+    // Through the lines' entry index from the step's first entry: the lines
+    // of other accounts on the way are read too, but never the lines held.
+    auto upper = conn.query_optional("SELECT journal_entry_id FROM journal_entry_lines WHERE journal_entry_id > ?2 "
+                                     "AND +account_id = ?1 ORDER BY journal_entry_id LIMIT 1 OFFSET ?3",
+                                     [](db::Stmt& s) { return s.get_int64(0); }, account, after,
+                                     std::max<std::int64_t>(per_step, 1) - 1);
+    if (!upper) return fail(AppError::from_sqlite(upper.error()));
+    const std::int64_t last = upper->value_or(std::numeric_limits<std::int64_t>::max());
+    // Rows of those entries (none, unless written by hand) go first.
+    if (auto r = forget_held_lines(conn, "entry_id > ?2 AND entry_id <= ?3 AND +account_id = ?1", account, after,
+                                   last);
+        !r)
+        return fail(r.error());
+    auto count = repo::register_line_count(conn, account);
+    if (!count) return fail(AppError::from_sqlite(count.error()));
+    auto dense = register_dense_entry_range(conn, account, *count);
+    if (!dense) return fail(dense.error());
+    out.begin_account(true);
+    Status written;
+    if (*dense) {
+        RegisterRangeRead read;
+        read.ledger = account;
+        read.range = RegisterEntryRange{std::max(after + 1, (*dense)->first), std::min(last, (*dense)->last)};
+        read.texts = true;
+        if (read.range.first <= read.range.last) {
+            auto names = read_register_account_names(conn);
+            if (!names) return fail(names.error());
+            RegisterFieldTexts texts;
+            auto done = read_register_range(conn, read, *names, [&](const RegisterPassRow& row) {
+                if (!written || !row.posted) return;
+                written = out.put(account, row.date, row.entry_id, row.line_id, row.debit, row.credit,
+                                  register_pass_fields(row, 0, texts));
+            });
+            if (!done) written = done;
+        }
+    } else {
+        auto st = conn.prepare(held_rows_sql("jel.journal_entry_id > ?2 AND jel.journal_entry_id <= ?3 AND "
+                                             "+jel.account_id = ?1"));
+        if (!st) return fail(AppError::from_sqlite(st.error()));
+        if (auto b = st->bind_all(account, after, last); !b) return fail(AppError::from_sqlite(b.error()));
+        written = put_finished_rows(*st, account, out);
+    }
+    out.end_account();
+    if (!written) return fail(written.error());
+    if (!*upper) return std::optional<std::int64_t>{};
+    return std::optional<std::int64_t>(last);
+}
+
+// The step's writes, inside the caller's savepoint: true when an account
+// is still held in steps after them.
+Result<bool> step_held_lines(db::Connection& conn) {
+    HeldLineWriter out(conn);
+    auto state = read_held_state(conn);
+    if (!state) return fail(AppError::from_sqlite(state.error()));
+    if (auto r = bring_held_current(conn, *state, out); !r) return fail(r.error());
+    bool more = false;
+    if (!state->partial.empty()) {
+        const auto [account, after] = state->partial.front();
+        auto next = hold_account_step(conn, account, after, register_keys_limits().per_step, out);
+        if (!next) return fail(next.error());
+        auto r = *next ? conn.execute(fmt::format("UPDATE {} SET held_through = ?2 WHERE account_id = ?1",
+                                                  db::kRegisterAccounts),
+                                      account, **next)
+                       : conn.execute(fmt::format("UPDATE {} SET held_through = NULL WHERE account_id = ?1",
+                                                  db::kRegisterAccounts),
+                                      account);
+        if (!r) return fail(AppError::from_sqlite(r.error()));
+        more = next->has_value() || state->partial.size() > 1;
+    }
+    if (auto r = close_refresh(conn, *state, out); !r) return fail(r.error());
+    return more;
+}
+
+// True when the account's lines are held whole, no entry is stale and no
+// line is above the mark: nothing to write (so a read-only file reads the
+// keys too).
 DbResult<bool> keys_current(db::Connection& conn, std::int64_t ledger) {
     static const std::string sql = fmt::format(
-        "SELECT EXISTS (SELECT 1 FROM {0} WHERE account_id = ?1) AND NOT EXISTS (SELECT 1 FROM {1}) AND "
-        "COALESCE((SELECT MAX(through_line) FROM {2}) >= (SELECT COALESCE(MAX(id), 0) FROM journal_entry_lines), 0)",
+        "SELECT EXISTS (SELECT 1 FROM {0} WHERE account_id = ?1 AND held_through IS NULL) AND NOT EXISTS (SELECT 1 "
+        "FROM {1}) AND COALESCE((SELECT MAX(through_line) FROM {2}) >= (SELECT COALESCE(MAX(id), 0) FROM "
+        "journal_entry_lines), 0)",
         db::kRegisterAccounts, db::kRegisterStale, db::kRegisterMark);
     return conn.query_row(sql, [](db::Stmt& s) { return s.get_int64(0) != 0; }, ledger);
 }
 
+// `writes` in a savepoint of its own: their answer, or false (and nothing
+// changed) when they failed.
+template <class F>
+bool in_savepoint(db::Connection& conn, F writes) {
+    if (!conn.exec_batch("SAVEPOINT qv_register_keys")) return false;
+    if (Result<bool> r = writes(); r) {
+        if (conn.exec_batch("RELEASE qv_register_keys")) return *r;
+    }
+    (void)conn.exec_batch("ROLLBACK TO qv_register_keys");
+    (void)conn.exec_batch("RELEASE qv_register_keys");
+    return false;
+}
+
+std::atomic<std::int64_t> g_at_once{RegisterKeysLimits{}.at_once};
+std::atomic<std::int64_t> g_per_step{RegisterKeysLimits{}.per_step};
+
 }  // namespace
+
+RegisterKeysLimits register_keys_limits() { return RegisterKeysLimits{g_at_once.load(), g_per_step.load()}; }
+
+void set_register_keys_limits(RegisterKeysLimits limits) {
+    g_at_once.store(std::max<std::int64_t>(limits.at_once, 1));
+    g_per_step.store(std::max<std::int64_t>(limits.per_step, 1));
+}
 
 bool refresh_register_keys(db::Connection& conn, std::int64_t ledger) {
     if (!db::register_keys_ready(conn)) return false;
     auto current = keys_current(conn, ledger);
     if (!current) return false;
     if (*current) return true;
-    if (!conn.exec_batch("SAVEPOINT qv_register_keys")) return false;
-    if (refresh_held_lines(conn, ledger)) return conn.exec_batch("RELEASE qv_register_keys").has_value();
-    (void)conn.exec_batch("ROLLBACK TO qv_register_keys");
-    (void)conn.exec_batch("RELEASE qv_register_keys");
-    return false;
+    return in_savepoint(conn, [&] { return refresh_held_lines(conn, ledger); });
+}
+
+bool register_keys_building(db::Connection& conn) {
+    if (!db::register_keys_ready(conn)) return false;
+    auto any = conn.query_row(
+        fmt::format("SELECT EXISTS (SELECT 1 FROM {} WHERE held_through IS NOT NULL)", db::kRegisterAccounts),
+        [](db::Stmt& s) { return s.get_int64(0) != 0; });
+    return any && *any;
+}
+
+bool step_register_keys(db::Connection& conn) {
+    if (!db::register_keys_ready(conn)) return false;
+    return in_savepoint(conn, [&] { return step_held_lines(conn); });
 }
 
 }  // namespace qv::banking

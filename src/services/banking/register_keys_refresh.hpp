@@ -3,6 +3,13 @@
 // last time, and every line of an account asked for the first time, each
 // finished by the register's own rules and keyed as the query's orders and
 // search read it.
+//
+// A large account is not held in the call that first asks for it: holding
+// 200,000 lines takes seconds, and the register answers that call the long
+// way (a few hundred milliseconds) instead. Its lines are then held in
+// steps (step_register_keys, which services/banking/register_keys_builder.hpp
+// runs on a thread of the company's own), and its pages read the kept keys
+// from the call after the last step on.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +19,36 @@
 
 namespace qv::banking {
 
+// How many lines are held at once. An account of more lines than `at_once`
+// (asked for the first time, or again after a change to most held lines)
+// is held in steps of about `per_step` lines each (an entry's lines are
+// never split between steps). Both at least 1.
+struct RegisterKeysLimits {
+    std::int64_t at_once = 10000;
+    std::int64_t per_step = 2000;
+};
+RegisterKeysLimits register_keys_limits();
+// For tests, which hold small books in steps; process-wide.
+void set_register_keys_limits(RegisterKeysLimits limits);
+
 // Under the caller's lock: true when the held lines of ledger account
 // `ledger` (a bank account's) are those the register shows now, and may be
 // read; false when the keys are not in the file or could not be written
-// (a read-only or busy file), and nothing was changed. The writes are the
-// kept keys' only, in a savepoint of their own. Costs the changed entries'
-// lines, or, the first time for an account, a read of its whole history.
+// (a read-only or busy file), and nothing was changed, or when the account
+// is being held in steps (from this call on, if it is large and was not
+// held). The writes are the kept keys' only, in a savepoint of their own.
+// Costs the changed entries' lines, or, the first time for an account of no
+// more than `at_once` lines, a read of its whole history.
 bool refresh_register_keys(db::Connection& conn, std::int64_t ledger);
+
+// Under the caller's lock: true when some account is being held in steps.
+bool register_keys_building(db::Connection& conn);
+
+// Under the caller's lock: brings the held lines up to date, then holds the
+// next step of the first account being held in steps, all in a savepoint
+// of its own. True when an account is still being held in steps after it;
+// false when none is, or when the keys could not be written (nothing was
+// changed then).
+bool step_register_keys(db::Connection& conn);
 
 }  // namespace qv::banking

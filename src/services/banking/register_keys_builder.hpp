@@ -1,0 +1,24 @@
+// Holding a large account's register lines in the background: the steps of
+// step_register_keys (services/banking/register_keys_refresh.hpp), run one
+// at a time on a thread of the open company's own, each under one hold of
+// the connection lock (taken only when free: the builder never waits for
+// it), with a pause between them so that the commands waiting for the lock
+// go first. A command waits at most one step (some
+// tens of milliseconds) for the builder.
+#pragma once
+
+namespace qv::db {
+class Database;
+}
+
+namespace qv::banking {
+
+// Starts the company's builder, unless it is running (it then takes one
+// more look when it runs out of steps). It stops when no account is left to
+// hold, when a step fails, or when the company closes: `db` must outlive
+// its shared states (it does: they are its own), and its destructor waits
+// for the step under way. Thread-safe; call without the connection lock or
+// with it.
+void hold_register_keys_in_background(db::Database& db);
+
+}  // namespace qv::banking

@@ -1,0 +1,134 @@
+// An account of more lines than are held at once is held in steps: its pages
+// are the one pass's meanwhile, every step leaves the held lines of the
+// entries it reached right (day sums and full-text rows included) while the
+// books change between steps, and the last step leaves exactly the lines a
+// hold at once writes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "db/connection.hpp"
+#include "services/banking/register_keys_refresh.hpp"
+#include "support/register_books.hpp"
+#include "support/register_key_checks.hpp"
+#include "support/register_keys_limits.hpp"
+#include "support/register_random_books.hpp"
+
+using namespace qv;
+using qv::test::RegisterBooks;
+
+namespace {
+
+// Every held line, each column, in the register's order.
+std::string held_rows(RegisterBooks& b) {
+    return b.scalar_text(
+        "SELECT COALESCE(group_concat(x, char(10)), '') FROM (SELECT account_id || '|' || entry_date || '|' || "
+        "entry_id || '|' || line_id || '|' || debit || '|' || credit || '|' || num_key || '|' || payee_key || '|' || "
+        "memo_key || '|' || category_key || '|' || search_text || '|' || day_cents || '|' || printf('%.17g', "
+        "day_rest) AS x FROM qv_perf_regkeys_lines ORDER BY account_id, entry_date, entry_id, line_id)");
+}
+
+// The held lines as holding both accounts at once from none writes them.
+std::string held_at_once(RegisterBooks& b) {
+    test::RegisterKeysLimitsFor limits({1000000, 1000000});
+    b.exec("DELETE FROM qv_perf_regkeys_accounts; DELETE FROM qv_perf_regkeys_lines; DELETE FROM "
+           "qv_perf_regkeys_mark; INSERT INTO qv_perf_regkeys_text (qv_perf_regkeys_text) VALUES ('delete-all')");
+    auto g = db::lock_connection(b.db());
+    EXPECT_TRUE(banking::refresh_register_keys(g.conn(), b.checking));
+    EXPECT_TRUE(banking::refresh_register_keys(g.conn(), b.savings_ledger));
+    return held_rows(b);
+}
+
+std::int64_t held_through(RegisterBooks& b, std::int64_t ledger) {
+    return b.scalar_int("SELECT COALESCE(held_through, -1) FROM qv_perf_regkeys_accounts WHERE account_id = " +
+                        std::to_string(ledger));
+}
+
+// Steps until no account is held in steps (at most `most`), the books
+// edited by `between` after each.
+template <class F>
+int step_to_the_end(RegisterBooks& b, db::Connection& conn, int most, F between) {
+    int steps = 0;
+    while (banking::register_keys_building(conn)) {
+        if (++steps > most) {
+            ADD_FAILURE() << "still held in steps after " << most;
+            break;
+        }
+        banking::step_register_keys(conn);
+        between(steps);
+        // Lines are held only of the entries the account's steps reached.
+        const auto through = held_through(b, b.checking);
+        if (through >= 0) {
+            EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE account_id = " +
+                                   std::to_string(b.checking) + " AND entry_id > " + std::to_string(through)),
+                      0);
+        }
+    }
+    return steps;
+}
+
+}  // namespace
+
+TEST(RegisterKeysRefresh, AnAccountHeldInStepsAsTheBooksChangeEndsAsHeldAtOnce) {
+    for (const std::uint32_t seed : {11u, 54u}) {
+        const std::string books = "seed " + std::to_string(seed);
+        SCOPED_TRACE(books);
+        test::RegisterKeysLimitsFor limits({40, 7});
+        RegisterBooks b;
+        test::shuffled_books(b, seed);
+        test::edge_entries(b);
+        // Held by this thread throughout: the steps are the test's own.
+        auto g = db::lock_connection(b.db());
+        // Bank B's few lines are held at once; bank A's many in steps, and
+        // its pages read the long way until the last.
+        test::expect_pages_equal_the_pass(b, b.bank_b, books);
+        test::expect_pages_equal_the_pass(b, b.bank_a, books);
+        EXPECT_EQ(held_through(b, b.savings_ledger), -1);
+        EXPECT_EQ(held_through(b, b.checking), 0);
+        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE account_id = " +
+                               std::to_string(b.checking)),
+                  0);
+        std::mt19937 rng(seed);
+        const int steps = step_to_the_end(b, g.conn(), 200, [&](int step) {
+            test::random_edit(b, rng, step % 9, step);
+            test::expect_day_sums_in_step(b, books + ", step " + std::to_string(step));
+            if (step == 6) test::expect_pages_equal_the_pass(b, b.bank_a, books + ", mid-way");
+        });
+        EXPECT_GT(steps, 9);
+        EXPECT_EQ(held_through(b, b.checking), -1);
+        test::expect_pages_equal_the_pass(b, b.bank_a, books + ", held in steps");
+        test::expect_pages_equal_the_pass(b, b.bank_b, books + ", held in steps");
+        test::expect_text_index_in_step(b, books + ", held in steps");
+        test::expect_day_sums_in_step(b, books + ", held in steps");
+        const std::string stepped = held_rows(b);
+        EXPECT_EQ(stepped, held_at_once(b));
+    }
+}
+
+// A change to most held lines while an account is held in steps (more lines
+// than are held at once) starts every held account's steps again from none.
+TEST(RegisterKeysRefresh, ManyChangedEntriesStartTheStepsAgain) {
+    test::RegisterKeysLimitsFor limits({40, 30});
+    RegisterBooks b;
+    test::shuffled_books(b, 77u);
+    auto g = db::lock_connection(b.db());
+    test::expect_pages_equal_the_pass(b, b.bank_b, "seed 77");
+    test::expect_pages_equal_the_pass(b, b.bank_a, "seed 77");
+    banking::step_register_keys(g.conn());
+    ASSERT_GT(held_through(b, b.checking), 0);
+    test::many_entries(b, "MANY-", 2500, "'2024-02-1' || (i % 10)", "'Harbor batch ' || i", {b.checking, 0, 1250},
+                       {b.rent, 1250, 0});
+    // Larger steps from here: the books hold 2,500 lines more.
+    test::RegisterKeysLimitsFor larger({40, 400});
+    banking::step_register_keys(g.conn());
+    // Both accounts from none, the first a step in.
+    EXPECT_GE(held_through(b, b.savings_ledger), 0);
+    const int steps = step_to_the_end(b, g.conn(), 400, [](int) {});
+    EXPECT_GT(steps, 4);
+    test::expect_pages_equal_the_pass(b, b.bank_a, "seed 77 and 2,500 more", {"", "harbor batch 1"});
+    test::expect_text_index_in_step(b, "seed 77 and 2,500 more", {"harbor batch 1", "harbor"});
+    const std::string stepped = held_rows(b);
+    EXPECT_EQ(stepped, held_at_once(b));
+}

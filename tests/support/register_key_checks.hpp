@@ -1,0 +1,180 @@
+// The register's kept keys checked against the one pass over the register,
+// and the random edits of the books that each touch one thing the keys are
+// made from: shared by the tests of the keyed pages and of holding the keys
+// in steps.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "json/json.hpp"
+#include "models/banking/bank_register.hpp"
+#include "models/banking/register_query.hpp"
+#include "services/banking/register_view.hpp"
+#include "services/ledger/journal_entries.hpp"
+#include "support/register_books.hpp"
+#include "support/register_random_books.hpp"
+
+namespace qv::test {
+
+// Besides the common ones: short needles (no trigram: every held line is
+// read), rare ones, one that matches nothing, and ones laden with quotes and
+// the full-text query's words and marks, which must be read as text.
+inline const std::vector<std::string> kEverySearch = {"",      "harbor", "1250", "$19.99", "split (", "ünïcode", "ann",
+                                               "zzz no match", "h", "ar", "ü", "ün", "a\"b", "\"", "OR", "NEAR(",
+                                               "*", "-x", "rent march", "lights\"", "2024"};
+inline const std::vector<std::string> kSomeSearches = {"", "harbor", "$19.99", "split ("};
+
+// Every order both ways with each of `searches` on `bank`, from the keys and
+// by the pass.
+inline void expect_pages_equal_the_pass(RegisterBooks& b, std::int64_t bank, const std::string& books,
+                                 const std::vector<std::string>& searches = kSomeSearches) {
+    const char* const sorts[] = {"date", "num", "payee", "memo", "category", "payment", "deposit"};
+    std::size_t lines_seen = 0, pages = 0;
+    const auto whole = banking::list_bank_register(b.db(), bank, 0);
+    ASSERT_TRUE(whole);
+    const std::size_t all_lines = whole->size();
+    for (const char* sort : sorts)
+    for (const char* dir : {"asc", "desc"})
+    for (const std::string& search : searches) {
+        auto q = register_query(sort, dir, search);
+        const auto all = banking::list_bank_register_matching_by_pass(b.db(), bank, q, 0, 0);
+        ASSERT_TRUE(all) << format_app_error(all.error());
+        const auto n = static_cast<std::int64_t>(all->size());
+        // All of them now and then; the start, middle and end; past the end.
+        std::vector<std::pair<std::int64_t, std::int64_t>> cuts = {
+            {5, 0}, {7, n / 2}, {5, std::max<std::int64_t>(n - 3, 0)}, {4, n + 2}};
+        if (++pages % 3 == 0) cuts.emplace_back(0, 0);
+        for (const auto& [limit, offset] : cuts) {
+            SCOPED_TRACE(books + ", bank " + std::to_string(bank) + ", sort " + sort + " " + dir + ", search '" +
+                         search + "', limit " + std::to_string(limit) + " offset " + std::to_string(offset));
+            const auto keyed = banking::list_bank_register_matching(b.db(), bank, q, limit, offset);
+            ASSERT_TRUE(keyed) << format_app_error(keyed.error());
+            const auto passed = banking::list_bank_register_matching_by_pass(b.db(), bank, q, limit, offset);
+            ASSERT_TRUE(passed) << format_app_error(passed.error());
+            ASSERT_EQ(json::write(*keyed), json::write(*passed));
+            lines_seen += keyed->size();
+        }
+    }
+    EXPECT_GT(lines_seen, 2 * all_lines) << books;
+}
+
+// The held lines' full-text rows are in step with the held lines: one for
+// each, none besides, and each of `needles` (lowered) finds exactly the held
+// lines whose text holds it, as does every line's own text.
+inline void expect_text_index_in_step(RegisterBooks& b, const std::string& books,
+                               const std::vector<std::string>& needles = {"harbor", "typed again", "renamed harbor",
+                                                                          "(moved)", "rent march", "acme supply"}) {
+    SCOPED_TRACE(books);
+    EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_text_docsize"),
+              b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_lines"));
+    EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_text_docsize WHERE id NOT IN (SELECT line_id FROM "
+                           "qv_perf_regkeys_lines)"),
+              0);
+    b.exec("INSERT INTO qv_perf_regkeys_text (qv_perf_regkeys_text, rank) VALUES ('integrity-check', 0)");
+    for (const auto& needle : needles) {
+        SCOPED_TRACE(needle);
+        const std::string quoted = "'\"" + needle + "\"'";
+        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_text WHERE qv_perf_regkeys_text MATCH " + quoted),
+                  b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE instr(search_text, '" + needle +
+                               "') > 0"));
+    }
+    // Every held line of three characters or more by its own whole text.
+    EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_lines l WHERE length(search_text) >= 3 AND NOT "
+                           "EXISTS (SELECT 1 FROM qv_perf_regkeys_text t WHERE t.qv_perf_regkeys_text MATCH '\"' || "
+                           "replace(l.search_text, '\"', '\"\"') || '\"' AND t.rowid = l.line_id)"),
+              0);
+}
+
+// Each held line's day sums are its day's lines through it, as they are now.
+inline void expect_day_sums_in_step(RegisterBooks& b, const std::string& books) {
+    SCOPED_TRACE(books);
+    EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM (SELECT day_cents, day_rest, SUM(CAST(ROUND((debit - credit) * 100) "
+                           "AS INTEGER)) OVER w AS cents, SUM(debit - credit) OVER w AS amount FROM "
+                           "qv_perf_regkeys_lines WINDOW w AS (PARTITION BY account_id, entry_date ORDER BY entry_id, "
+                           "line_id ROWS UNBOUNDED PRECEDING)) WHERE day_cents <> cents OR abs(day_cents / 100.0 + "
+                           "day_rest - amount) > 1e-9"),
+              0);
+}
+
+// One random edit of the books, of a kind picked by `kind`.
+inline void random_edit(RegisterBooks& b, std::mt19937& rng, int kind, int round) {
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); };
+    const auto some = [&](const std::string& sql) {
+        return b.scalar_int("SELECT COALESCE((" + sql + " ORDER BY id LIMIT 1 OFFSET " + std::to_string(pick(30)) +
+                            "), (" + sql + " ORDER BY id LIMIT 1), 0)");
+    };
+    const std::string checking = std::to_string(b.checking);
+    const std::string register_entry = "SELECT journal_entry_id AS id FROM bank_register_details";
+    const std::string standing = register_entry + " d WHERE NOT EXISTS (SELECT 1 FROM journal_entries r WHERE "
+                                                  "r.reverses_entry_id = d.journal_entry_id)";
+    const std::string bank_line = "SELECT id FROM journal_entry_lines WHERE account_id = " + checking;
+    switch (kind) {
+    case 0:
+        b.exec("UPDATE bank_register_details SET payee = 'Typed Again " + std::to_string(pick(3)) +
+               "' WHERE journal_entry_id = " + std::to_string(some(register_entry)));
+        break;
+    case 1:
+        b.exec("UPDATE bank_register_details SET memo = 'harbor memo', check_number = '" +
+               std::to_string(900 + pick(50)) + "' WHERE journal_entry_id = " + std::to_string(some(register_entry)));
+        break;
+    case 2:
+        // The ledger's totals move with the line (their triggers).
+        b.exec("UPDATE journal_entry_lines SET credit_amount = 19.99, debit_amount = 0 WHERE id = " +
+               std::to_string(some(bank_line)));
+        break;
+    case 3:
+        b.exec("UPDATE journal_entries SET entry_date = '" + std::string(kShuffledDays[pick(6)]) +
+               "' WHERE id = (SELECT journal_entry_id FROM journal_entry_lines WHERE id = " +
+               std::to_string(some(bank_line)) + ")");
+        break;
+    case 4: {
+        // A line more on an entry of the account, then one of another entry's other lines gone.
+        const auto entry = b.scalar_int("SELECT journal_entry_id FROM journal_entry_lines WHERE id = " +
+                                        std::to_string(some(bank_line)));
+        b.exec("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount, "
+               "line_order) VALUES (" + std::to_string(entry) + ", " + std::to_string(b.wages) + ", 4000, 0, 9)");
+        b.exec("DELETE FROM journal_entry_lines WHERE id = " +
+               std::to_string(some("SELECT id FROM journal_entry_lines WHERE account_id <> " + checking +
+                                   " AND journal_entry_id IN (SELECT journal_entry_id FROM journal_entry_lines WHERE "
+                                   "account_id = " + checking + ")")));
+        break;
+    }
+    case 5:
+        b.exec("UPDATE vendors SET company_name = 'Renamed Harbor " + std::to_string(round) + "'");
+        b.exec("UPDATE customers SET first_name = 'Annie', company_name = NULL WHERE last_name = 'Lee'");
+        break;
+    case 6:
+        b.exec("UPDATE accounts SET name = name || ' (moved)' WHERE id = " + std::to_string(b.rent));
+        break;
+    case 7: {
+        auto voided = ledger::post_manual_reversal(b.db(), some(standing), "2024-03-15", std::nullopt);
+        EXPECT_TRUE(voided) << format_app_error(voided.error());
+        break;
+    }
+    default: {
+        // New entries on both accounts, one dated before most of the history.
+        auto e = b.entry("check", 1250.0, b.rent, pick(2) ? "2024-01-05" : "2024-03-15");
+        e.payee = "Harbor Lights";
+        e.reference = std::to_string(5000 + round * 10 + pick(10));
+        b.create(e);
+        auto t = b.entry("transfer", 19.99, std::nullopt, "2024-02-03");
+        t.transfer_to_bank_account_id = b.bank_b;
+        t.memo = "rent March";
+        b.create(t);
+        auto d = b.entry("deposit", 5.0, b.sales, "2024-02-29");
+        d.bank_account_id = b.bank_b;
+        d.payee = "ACME supply co";
+        b.create(d);
+        break;
+    }
+    }
+}
+
+}  // namespace qv::test
