@@ -15,7 +15,9 @@
 // none match, and an amount. Before: the one pass over the account
 // (list_bank_register_matching_by_pass). After: the page from the kept keys.
 // Each on a copy of its own.
-// The keys' first build on the copy is timed apart. Figures: the first
+// The first searched page on the copy is timed apart (the long way on a
+// large account), and how long its kept lines then take to be held in the
+// background, with the date pages asked meanwhile. Figures: the first
 // round's call and the best of the later ones, then the large book's warm
 // figure over the small one's and over the date-ordered page's.
 //
@@ -31,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -39,6 +42,7 @@
 #include "db/connection.hpp"
 #include "models/banking/bank_register.hpp"
 #include "models/banking/register_query.hpp"
+#include "services/banking/register_keys_refresh.hpp"
 #include "services/banking/register_view.hpp"
 #include "support/bench_fixture.hpp"
 #include "support/growth_figures.hpp"
@@ -131,6 +135,10 @@ std::vector<RegisterCase> register_cases() {
 struct BookFigures {
     int lines = 0;
     GrowthFigure date_page, date_middle, build;
+    // From the first searched page until the kept lines are held, and the
+    // date pages asked meanwhile.
+    double held_ms = 0, page_while_held_median_ms = 0, page_while_held_worst_ms = 0;
+    std::size_t pages_while_held = 0;
     std::vector<std::pair<std::string, GrowthFigure>> before, after;
 };
 
@@ -151,11 +159,37 @@ void run_book(BookFigures& out, int lines, int rounds) {
         bank = *id;
     }
     const auto cases = register_cases();
-    // The keys' first build: the first searched page on the copy.
+    // The first searched page on the copy: read the long way when the
+    // account is larger than is held at once, its kept lines then held in
+    // the background. Until they are, a date page every 20 ms, each timed
+    // (it waits for the builder's step under way).
     qv::bench::time_growth(out.build, true, [&] {
         return rows_of(qv::banking::list_bank_register_matching(db, bank, cases[0].query, 200, 0));
     });
     out.build.warm_ms = out.build.first_ms;
+    {
+        using clock = std::chrono::steady_clock;
+        const auto start = clock::now();
+        std::vector<double> waits;
+        for (;;) {
+            // The wait for the lock counts: it is the step under way's.
+            const auto t0 = clock::now();
+            fixture_check(qv::banking::list_bank_register(db, bank, 200, 0).has_value(), "date page while held");
+            waits.push_back(std::chrono::duration<double, std::milli>(clock::now() - t0).count());
+            {
+                auto g = qv::db::lock_connection(db);
+                if (!qv::banking::register_keys_building(g.conn())) break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        out.held_ms = std::chrono::duration<double, std::milli>(clock::now() - start).count();
+        std::sort(waits.begin(), waits.end());
+        out.pages_while_held = waits.size();
+        if (!waits.empty()) {
+            out.page_while_held_median_ms = waits[waits.size() / 2];
+            out.page_while_held_worst_ms = waits.back();
+        }
+    }
     std::vector<GrowthFigure> before(cases.size()), after(cases.size());
     // QV_BENCH_CASE: only the cases whose names hold this text; QV_BENCH_AFTER_ONLY: no "before" (to profile).
     const char* only = std::getenv("QV_BENCH_CASE");
@@ -206,6 +240,12 @@ using qv::bench::env_int;
 }  // namespace
 
 int main() {
+    // QV_BENCH_PER_STEP: the lines of each background step.
+    if (const int per_step = env_int("QV_BENCH_PER_STEP", 0); per_step > 0) {
+        auto limits = qv::banking::register_keys_limits();
+        limits.per_step = per_step;
+        qv::banking::set_register_keys_limits(limits);
+    }
     const int small_n = env_int("QV_BENCH_SMALL", 20'000);
     const int large_n = env_int("QV_BENCH_LARGE", 200'000);
     const int rounds = std::max(2, env_int("QV_BENCH_ROUNDS", 7));
@@ -215,11 +255,16 @@ int main() {
     std::fprintf(stderr, "\nregisters of %d and %d lines, %d rounds\n", small_n, large_n, rounds);
     const std::vector<std::pair<std::string, GrowthFigure>> s_date = {{"date page, newest", small.date_page},
                                                                       {"date page, middle", small.date_middle},
-                                                                      {"keys' first build", small.build}};
+                                                                      {"first searched page", small.build}};
     const std::vector<std::pair<std::string, GrowthFigure>> l_date = {{"date page, newest", large.date_page},
                                                                       {"date page, middle", large.date_middle},
-                                                                      {"keys' first build", large.build}};
+                                                                      {"first searched page", large.build}};
     print_table("the register's own order", small, large, s_date, l_date);
+    for (const BookFigures* b : {&small, &large})
+        std::fprintf(stderr, "%d lines: kept lines held in the background in %.0f ms; %zu date pages meanwhile, "
+                     "median %.2f ms, worst %.2f ms\n",
+                     b->lines, b->held_ms, b->pages_while_held, b->page_while_held_median_ms,
+                     b->page_while_held_worst_ms);
     print_table("before (the one pass)", small, large, small.before, large.before);
     print_table("after (the kept keys)", small, large, small.after, large.after);
     return 0;

@@ -3,8 +3,8 @@
 // at a time on a thread of the open company's own, each under one hold of
 // the connection lock (taken only when free: the builder never waits for
 // it), with a pause between them so that the commands waiting for the lock
-// go first. A command waits at most one step (some
-// tens of milliseconds) for the builder.
+// go first. A command waits at most one step (some tens of milliseconds)
+// for the builder.
 #pragma once
 
 namespace qv::db {

@@ -390,10 +390,12 @@ DbResult<std::int64_t> lines_of(db::Connection& conn, const std::vector<std::int
 // how each account is held.
 Status bring_held_current(db::Connection& conn, HeldState& state, HeldLineWriter& out) {
     if (state.whole.empty() && state.partial.empty()) return {};
-    // New lines (ids only grow) make their entries stale too.
+    // New lines (ids only grow) make their entries stale too. Through the
+    // lines' ids above the mark (few): with DISTINCT the planner walks the
+    // whole entry index instead, every line of the books.
     if (state.through) {
-        if (auto r = conn.execute(fmt::format("INSERT OR IGNORE INTO {} (entry_id) SELECT DISTINCT "
-                                              "journal_entry_id FROM journal_entry_lines WHERE id > ?1",
+        if (auto r = conn.execute(fmt::format("INSERT OR IGNORE INTO {} (entry_id) SELECT journal_entry_id FROM "
+                                              "journal_entry_lines WHERE id > ?1",
                                               db::kRegisterStale),
                                   *state.through);
             !r)
