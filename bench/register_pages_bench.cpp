@@ -124,6 +124,14 @@ std::vector<RegisterCase> register_cases() {
     for (const char* sort : {"num", "payee", "memo", "category", "payment", "deposit"})
         for (const char* dir : {"asc", "desc"})
             out.push_back({std::string(sort) + " " + dir, with(sort, dir)});
+    // Filters the kept keys don't answer: every page the one pass's.
+    auto payments = with("date", "desc");
+    payments.show = "payments";
+    out.push_back({"show payments", payments});
+    auto june = with("date", "desc");
+    june.from = "2024-06-01";
+    june.to = "2024-06-30";
+    out.push_back({"show June 2024", june});
     out.push_back({"search \"vendor 1\"", with("date", "desc", "vendor 1")});
     out.push_back({"search \"vendor 1\", all", with("date", "desc", "vendor 1"), 0});
     out.push_back({"search \"vendor 1\" by payee", with("payee", "asc", "vendor 1")});

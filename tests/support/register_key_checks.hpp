@@ -34,7 +34,8 @@ inline const std::vector<std::string> kSomeSearches = {"", "harbor", "$19.99", "
 // Every order both ways with each of `searches` on `bank`, from the keys and
 // by the pass.
 inline void expect_pages_equal_the_pass(RegisterBooks& b, std::int64_t bank, const std::string& books,
-                                 const std::vector<std::string>& searches = kSomeSearches) {
+                                 const std::vector<std::string>& searches = kSomeSearches,
+                                 const std::vector<std::string>& shows = {"all"}) {
     const char* const sorts[] = {"date", "num", "payee", "memo", "category", "payment", "deposit"};
     std::size_t lines_seen = 0, pages = 0;
     const auto whole = banking::list_bank_register(b.db(), bank, 0);
@@ -42,8 +43,10 @@ inline void expect_pages_equal_the_pass(RegisterBooks& b, std::int64_t bank, con
     const std::size_t all_lines = whole->size();
     for (const char* sort : sorts)
     for (const char* dir : {"asc", "desc"})
-    for (const std::string& search : searches) {
+    for (const std::string& search : searches)
+    for (const std::string& show : shows) {
         auto q = register_query(sort, dir, search);
+        q.show = show;
         const auto all = banking::list_bank_register_matching_by_pass(b.db(), bank, q, 0, 0);
         ASSERT_TRUE(all) << format_app_error(all.error());
         const auto n = static_cast<std::int64_t>(all->size());
@@ -53,7 +56,8 @@ inline void expect_pages_equal_the_pass(RegisterBooks& b, std::int64_t bank, con
         if (++pages % 3 == 0) cuts.emplace_back(0, 0);
         for (const auto& [limit, offset] : cuts) {
             SCOPED_TRACE(books + ", bank " + std::to_string(bank) + ", sort " + sort + " " + dir + ", search '" +
-                         search + "', limit " + std::to_string(limit) + " offset " + std::to_string(offset));
+                         search + "', show " + show + ", limit " + std::to_string(limit) + " offset " +
+                         std::to_string(offset));
             const auto keyed = banking::list_bank_register_matching(b.db(), bank, q, limit, offset);
             ASSERT_TRUE(keyed) << format_app_error(keyed.error());
             const auto passed = banking::list_bank_register_matching_by_pass(b.db(), bank, q, limit, offset);

@@ -57,6 +57,14 @@ constexpr std::string_view kSearchSql =
     "(instr(CAST(search_text AS BLOB), CAST(?4 AS BLOB)) > 0 OR (?5 IS NOT NULL AND (abs(credit - ?5) < 0.005 OR "
     "abs(debit - ?5) < 0.005)))";
 
+// The query's Show kind on a held line, as SQL after a condition: nothing
+// for every line; a payment's or a deposit's amount above zero.
+std::string_view shown_sql(const models::RegisterQuery& q) {
+    if (q.show == "payments") return " AND credit > 0";
+    if (q.show == "deposits") return " AND debit > 0";
+    return "";
+}
+
 // Lines a searched page in the register's order reads in that order before
 // it asks the full-text table (about 0.2 µs each).
 constexpr int kWalkFirst = 20000;
@@ -198,9 +206,10 @@ Status rows_of(db::Connection& conn, const std::string& sql, std::vector<KeyedLi
 // keys ascending with each key's lines oldest first, so the page is read
 // key by key, each key's lines from its newest one; a key whose lines all
 // lie before the page is only counted.
-Status ascending_page(db::Connection& conn, std::int64_t ledger, const KeyColumn& key, std::int64_t limit,
-                      std::int64_t skip, std::vector<KeyedLine>& out) {
-    const std::string from = fmt::format("FROM {} INDEXED BY {} WHERE account_id = ?1", db::kRegisterLines, key.index);
+Status ascending_page(db::Connection& conn, std::int64_t ledger, const KeyColumn& key, std::string_view shown,
+                      std::int64_t limit, std::int64_t skip, std::vector<KeyedLine>& out) {
+    const std::string from =
+        fmt::format("FROM {} INDEXED BY {} WHERE account_id = ?1{}", db::kRegisterLines, key.index, shown);
     auto first = conn.prepare(fmt::format("SELECT {0} {1} ORDER BY {0} LIMIT 1", key.column, from));
     auto next = conn.prepare(fmt::format("SELECT {0} {1} AND {0} > ?2 ORDER BY {0} LIMIT 1", key.column, from));
     auto count = conn.prepare(fmt::format("SELECT COUNT(*) {} AND {} = ?2", from, key.column));
@@ -264,8 +273,9 @@ struct SearchedFrom {
 Result<SearchedFrom> searched_from(db::Connection& conn, std::int64_t ledger, const models::RegisterQuery& q) {
     SearchedFrom out;
     out.needle = register_search_needle(q);
+    const std::string_view shown = shown_sql(q);
     if (out.needle.empty()) {
-        out.sql = fmt::format("{} WHERE account_id = ?1", db::kRegisterLines);
+        out.sql = fmt::format("{} WHERE account_id = ?1{}", db::kRegisterLines, shown);
         return out;
     }
     out.amount = register_search_amount(out.needle);
@@ -278,10 +288,10 @@ Result<SearchedFrom> searched_from(db::Connection& conn, std::int64_t ledger, co
         if (*many) out.match.reset();
     }
     if (out.match)
-        out.sql = fmt::format("{} INDEXED BY {} WHERE account_id = ?1 AND {} AND {}", db::kRegisterLines,
-                              db::kRegisterByLine, searched_candidates_sql(), kSearchSql);
+        out.sql = fmt::format("{} INDEXED BY {} WHERE account_id = ?1 AND {} AND {}{}", db::kRegisterLines,
+                              db::kRegisterByLine, searched_candidates_sql(), kSearchSql, shown);
     else
-        out.sql = fmt::format("{} WHERE account_id = ?1 AND {}", db::kRegisterLines, kSearchSql);
+        out.sql = fmt::format("{} WHERE account_id = ?1 AND {}{}", db::kRegisterLines, kSearchSql, shown);
     return out;
 }
 
@@ -293,7 +303,8 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
     const std::string needle = register_search_needle(q);
     const auto key = key_column(q.sort);
     const bool asc = q.dir == "asc";
-    if (needle.empty() && key && asc && limit > 0) return ascending_page(conn, ledger, *key, take, skip, out);
+    const std::string_view shown = shown_sql(q);
+    if (needle.empty() && key && asc && limit > 0) return ascending_page(conn, ledger, *key, shown, take, skip, out);
     // In the register's order, or by a key: descending, the key's index read
     // from its end; ascending (all lines) or searched, sorted.
     const std::string order =
@@ -302,9 +313,9 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
     if (needle.empty()) {
         const std::string indexed = key && !asc ? fmt::format(" INDEXED BY {}", key->index) : "";
         return rows_of(conn,
-                       fmt::format("SELECT line_id, entry_date, entry_id FROM {}{} WHERE account_id = ?1 ORDER BY {} "
+                       fmt::format("SELECT line_id, entry_date, entry_id FROM {}{} WHERE account_id = ?1{} ORDER BY {} "
                                    "LIMIT ?2 OFFSET ?3",
-                                   db::kRegisterLines, indexed, order),
+                                   db::kRegisterLines, indexed, shown, order),
                        out, ledger, take, skip);
     }
     const auto phrase = trigram_phrase(needle);
@@ -326,8 +337,8 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
         const std::size_t before = out.size();
         const std::string first = fmt::format(
             "SELECT line_id, entry_date, entry_id FROM (SELECT line_id, entry_date, entry_id, search_text, debit, credit "
-            "FROM {} WHERE account_id = ?1 ORDER BY {} LIMIT {}) WHERE {} ORDER BY {} LIMIT ?2 OFFSET ?3",
-            db::kRegisterLines, order, kWalkFirst, kSearchSql, order);
+            "FROM {} WHERE account_id = ?1 ORDER BY {} LIMIT {}) WHERE {}{} ORDER BY {} LIMIT ?2 OFFSET ?3",
+            db::kRegisterLines, order, kWalkFirst, kSearchSql, shown, order);
         if (auto r = rows_of(conn, first, out, ledger, take, skip, needle, amount); !r) return r;
         if (static_cast<std::int64_t>(out.size() - before) == take) return {};
         out.resize(before);
@@ -448,7 +459,8 @@ Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Conn
 
 bool register_keys_answer(const models::RegisterQuery& q) {
     const bool searched = !util::trim_blanks(q.search).empty();
-    return q.show == "all" && q.from.empty() && q.to.empty() && (searched || q.sort != "date");
+    const bool kind = q.show == "payments" || q.show == "deposits";
+    return (q.show == "all" || kind) && q.from.empty() && q.to.empty() && (searched || kind || q.sort != "date");
 }
 
 Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_keys(

@@ -19,8 +19,9 @@
 
 namespace qv::banking {
 
-// True for the queries the kept keys answer: a search or a column order over
-// every kind of line and every day.
+// True for the queries the kept keys answer, over every day: a search, a
+// column order, or the payments or the deposits alone (their amounts are
+// kept), or any of them together.
 bool register_keys_answer(const models::RegisterQuery& query);
 
 // The page list_bank_register_matching gives for such a query, under the
