@@ -12,7 +12,8 @@
 // register's own, newest first, and one from the middle of the history);
 // each column order both ways; a search that many lines match ("vendor 1")
 // as a page and whole (as the screen asks for a filter's matches), one that
-// none match, and an amount. Before: the one pass over the account
+// none match, and an amount; the payments alone, and ranges of days.
+// Before: the one pass over the account
 // (list_bank_register_matching_by_pass). After: the page from the kept keys.
 // Each on a copy of its own.
 // The first searched page on the copy is timed apart (the long way on a
@@ -124,14 +125,19 @@ std::vector<RegisterCase> register_cases() {
     for (const char* sort : {"num", "payee", "memo", "category", "payment", "deposit"})
         for (const char* dir : {"asc", "desc"})
             out.push_back({std::string(sort) + " " + dir, with(sort, dir)});
-    // Filters the kept keys don't answer: every page the one pass's.
+    // A Show kind and ranges of days (a month, a year, a year by payee).
     auto payments = with("date", "desc");
     payments.show = "payments";
     out.push_back({"show payments", payments});
-    auto june = with("date", "desc");
-    june.from = "2024-06-01";
-    june.to = "2024-06-30";
-    out.push_back({"show June 2024", june});
+    const auto dated = [&](const char* sort, const char* dir, const char* from, const char* to) {
+        auto q = with(sort, dir);
+        q.from = from;
+        q.to = to;
+        return q;
+    };
+    out.push_back({"show June 2024", dated("date", "desc", "2024-06-01", "2024-06-30")});
+    out.push_back({"show 2024", dated("date", "desc", "2024-01-01", "2024-12-31")});
+    out.push_back({"show 2024 by payee", dated("payee", "asc", "2024-01-01", "2024-12-31")});
     out.push_back({"search \"vendor 1\"", with("date", "desc", "vendor 1")});
     out.push_back({"search \"vendor 1\", all", with("date", "desc", "vendor 1"), 0});
     out.push_back({"search \"vendor 1\" by payee", with("payee", "asc", "vendor 1")});

@@ -33,9 +33,25 @@ inline const std::vector<std::string> kSomeSearches = {"", "harbor", "$19.99", "
 
 // Every order both ways with each of `searches` on `bank`, from the keys and
 // by the pass.
+// What a page shows besides its search: a Show kind and a range of days.
+struct RegisterView {
+    std::string show = "all";
+    std::string from, to;
+};
+
+// The payments or deposits alone, and ranges of days: one within the books'
+// days, one from a day none of them is on, one up to a day, and one with no
+// day in it.
+inline const std::vector<RegisterView> kKindsAndDays = {{"payments", "", ""},
+                                                        {"deposits", "", ""},
+                                                        {"all", "2024-01-20", "2024-03-01"},
+                                                        {"all", "2024-02-04", ""},
+                                                        {"deposits", "", "2024-02-03"},
+                                                        {"all", "2023-05-01", "2023-05-31"}};
+
 inline void expect_pages_equal_the_pass(RegisterBooks& b, std::int64_t bank, const std::string& books,
                                  const std::vector<std::string>& searches = kSomeSearches,
-                                 const std::vector<std::string>& shows = {"all"}) {
+                                 const std::vector<RegisterView>& views = {RegisterView{}}) {
     const char* const sorts[] = {"date", "num", "payee", "memo", "category", "payment", "deposit"};
     std::size_t lines_seen = 0, pages = 0;
     const auto whole = banking::list_bank_register(b.db(), bank, 0);
@@ -44,9 +60,11 @@ inline void expect_pages_equal_the_pass(RegisterBooks& b, std::int64_t bank, con
     for (const char* sort : sorts)
     for (const char* dir : {"asc", "desc"})
     for (const std::string& search : searches)
-    for (const std::string& show : shows) {
+    for (const RegisterView& view : views) {
         auto q = register_query(sort, dir, search);
-        q.show = show;
+        q.show = view.show;
+        q.from = view.from;
+        q.to = view.to;
         const auto all = banking::list_bank_register_matching_by_pass(b.db(), bank, q, 0, 0);
         ASSERT_TRUE(all) << format_app_error(all.error());
         const auto n = static_cast<std::int64_t>(all->size());
@@ -56,7 +74,7 @@ inline void expect_pages_equal_the_pass(RegisterBooks& b, std::int64_t bank, con
         if (++pages % 3 == 0) cuts.emplace_back(0, 0);
         for (const auto& [limit, offset] : cuts) {
             SCOPED_TRACE(books + ", bank " + std::to_string(bank) + ", sort " + sort + " " + dir + ", search '" +
-                         search + "', show " + show + ", limit " + std::to_string(limit) + " offset " +
+                         search + "', show " + view.show + " " + view.from + ".." + view.to + ", limit " + std::to_string(limit) + " offset " +
                          std::to_string(offset));
             const auto keyed = banking::list_bank_register_matching(b.db(), bank, q, limit, offset);
             ASSERT_TRUE(keyed) << format_app_error(keyed.error());

@@ -14,6 +14,7 @@
 #include "services/banking/register_keys_refresh.hpp"
 #include "services/banking/register_query.hpp"
 #include "services/banking/register_rows.hpp"
+#include "util/dates.hpp"
 #include "util/money.hpp"
 #include "util/text.hpp"
 #include "util/utf8.hpp"
@@ -57,12 +58,26 @@ constexpr std::string_view kSearchSql =
     "(instr(CAST(search_text AS BLOB), CAST(?4 AS BLOB)) > 0 OR (?5 IS NOT NULL AND (abs(credit - ?5) < 0.005 OR "
     "abs(debit - ?5) < 0.005)))";
 
-// The query's Show kind on a held line, as SQL after a condition: nothing
-// for every line; a payment's or a deposit's amount above zero.
-std::string_view shown_sql(const models::RegisterQuery& q) {
-    if (q.show == "payments") return " AND credit > 0";
-    if (q.show == "deposits") return " AND debit > 0";
-    return "";
+// A From or To date as SQL text: the date read strictly and written again
+// (digits and dashes only), so that nothing of the query's own text is in
+// the SQL; none when it is no such date.
+std::optional<std::string> date_literal(std::string_view text) {
+    const auto d = dates::parse_civil_date(text);
+    if (!d) return std::nullopt;
+    return "'" + dates::format_civil_date(*d) + "'";
+}
+
+// The query's days and Show kind on a held line, as SQL after a condition:
+// its date within From and To (text order, as the pass compares them), and
+// a payment's or a deposit's amount above zero. register_keys_answer has
+// checked the dates.
+std::string shown_sql(const models::RegisterQuery& q) {
+    std::string out;
+    if (const auto from = date_literal(q.from)) out += " AND entry_date >= " + *from;
+    if (const auto to = date_literal(q.to)) out += " AND entry_date <= " + *to;
+    if (q.show == "payments") out += " AND credit > 0";
+    if (q.show == "deposits") out += " AND debit > 0";
+    return out;
 }
 
 // Lines a searched page in the register's order reads in that order before
@@ -273,7 +288,7 @@ struct SearchedFrom {
 Result<SearchedFrom> searched_from(db::Connection& conn, std::int64_t ledger, const models::RegisterQuery& q) {
     SearchedFrom out;
     out.needle = register_search_needle(q);
-    const std::string_view shown = shown_sql(q);
+    const std::string shown = shown_sql(q);
     if (out.needle.empty()) {
         out.sql = fmt::format("{} WHERE account_id = ?1{}", db::kRegisterLines, shown);
         return out;
@@ -303,7 +318,7 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
     const std::string needle = register_search_needle(q);
     const auto key = key_column(q.sort);
     const bool asc = q.dir == "asc";
-    const std::string_view shown = shown_sql(q);
+    const std::string shown = shown_sql(q);
     if (needle.empty() && key && asc && limit > 0) return ascending_page(conn, ledger, *key, shown, take, skip, out);
     // In the register's order, or by a key: descending, the key's index read
     // from its end; ascending (all lines) or searched, sorted.
@@ -460,7 +475,10 @@ Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Conn
 bool register_keys_answer(const models::RegisterQuery& q) {
     const bool searched = !util::trim_blanks(q.search).empty();
     const bool kind = q.show == "payments" || q.show == "deposits";
-    return (q.show == "all" || kind) && q.from.empty() && q.to.empty() && (searched || kind || q.sort != "date");
+    const bool dated = !q.from.empty() || !q.to.empty();
+    for (const auto* bound : {&q.from, &q.to})
+        if (!bound->empty() && !date_literal(*bound)) return false;
+    return (q.show == "all" || kind) && (searched || kind || dated || q.sort != "date");
 }
 
 Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_keys(

@@ -1,9 +1,9 @@
 // A searched or reordered page read from the register's kept keys is the page
 // the one pass over the register gives (list_bank_register_matching_by_pass),
 // line for line, field for field, balances and ties included: on random
-// books of two bank accounts, in every order and direction, with searches
-// and the payments or the deposits alone, at the start, middle and end of
-// the matches, first when the keys are
+// books of two bank accounts, in every order and direction, with searches,
+// ranges of days and the payments or the deposits alone, at the start,
+// middle and end of the matches, first when the keys are
 // built and then after rounds of random edits that each touch one thing the
 // keys are made from (a payee, memo or check number typed again, an amount,
 // a date moved back, a line added to or taken from an entry, a vendor's,
@@ -44,9 +44,8 @@ TEST(RegisterKeyPages, EveryPageIsThePassesPageAsTheBooksChange) {
         const std::string books = "seed " + std::to_string(seed);
         expect_pages_equal_the_pass(b, b.bank_a, books, kEverySearch);
         expect_pages_equal_the_pass(b, b.bank_b, books, kEverySearch);
-        // The payments or the deposits alone, searched or not.
-        const std::vector<std::string> kinds = {"payments", "deposits"};
-        expect_pages_equal_the_pass(b, b.bank_a, books, kSomeSearches, kinds);
+        // The payments or the deposits alone and ranges of days, searched or not.
+        expect_pages_equal_the_pass(b, b.bank_a, books, {"", "harbor", "$19.99"}, qv::test::kKindsAndDays);
         // The keys answered: both accounts' lines are held.
         EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_accounts"), 2);
         EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE account_id = " +
@@ -61,7 +60,7 @@ TEST(RegisterKeyPages, EveryPageIsThePassesPageAsTheBooksChange) {
             expect_day_sums_in_step(b, books + ", after edits " + std::to_string(round));
         }
         expect_pages_equal_the_pass(b, b.bank_b, books + ", after the edits");
-        expect_pages_equal_the_pass(b, b.bank_a, books + ", after the edits", {"", "harbor"}, kinds);
+        expect_pages_equal_the_pass(b, b.bank_a, books + ", after the edits", {"", "harbor"}, qv::test::kKindsAndDays);
         EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_stale"), 0);
         // Balances from a walk of the held lines when the totals can't answer.
         b.exec("DROP TABLE qv_perf_ledger_month_totals");
