@@ -12,7 +12,7 @@
 // register's own, newest first, and one from the middle of the history);
 // each column order both ways; a search that many lines match ("vendor 1")
 // as a page and whole (as the screen asks for a filter's matches), one that
-// none match, and an amount; the payments alone, and ranges of days.
+// none match, and an amount; the payments or checks alone, and ranges of days.
 // Before: the one pass over the account
 // (list_bank_register_matching_by_pass). After: the page from the kept keys.
 // Each on a copy of its own.
@@ -129,6 +129,9 @@ std::vector<RegisterCase> register_cases() {
     auto payments = with("date", "desc");
     payments.show = "payments";
     out.push_back({"show payments", payments});
+    auto checks = with("date", "desc");
+    checks.show = "checks";
+    out.push_back({"show checks", checks});
     const auto dated = [&](const char* sort, const char* dir, const char* from, const char* to) {
         auto q = with(sort, dir);
         q.from = from;

@@ -60,7 +60,8 @@ std::vector<DerivedObject> register_objects() {
                    fmt::format("CREATE TABLE {} (account_id INTEGER NOT NULL, entry_date TEXT NOT NULL, entry_id "
                                "INTEGER NOT NULL, line_id INTEGER NOT NULL, debit REAL NOT NULL, credit REAL NOT NULL, "
                                "num_key REAL NOT NULL, payee_key TEXT NOT NULL, memo_key TEXT NOT NULL, category_key "
-                               "TEXT NOT NULL, search_text TEXT NOT NULL, day_cents INTEGER NOT NULL, day_rest REAL NOT NULL, "
+                               "TEXT NOT NULL, search_text TEXT NOT NULL, day_cents INTEGER NOT NULL, day_rest REAL NOT NULL, kinds "
+                               "INTEGER NOT NULL, "
                                "PRIMARY KEY (account_id, entry_date, entry_id, line_id)) WITHOUT ROWID",
                                kRegisterLines)});
     for (auto& index : order_indexes()) out.push_back(std::move(index));
@@ -107,8 +108,9 @@ std::vector<DerivedObject> register_objects() {
             mark_entry("OLD.id") + mark_entry("NEW.id"));
     trigger("entry_removed", "DELETE", "journal_entries", "", mark_entry("OLD.id"));
     trigger("details_added", "INSERT", "bank_register_details", "", mark_entry("NEW.journal_entry_id"));
-    trigger("details_changed", "UPDATE OF journal_entry_id, entry_type, payee, memo, check_number",
-            "bank_register_details", any_differs({"journal_entry_id", "entry_type", "payee", "memo", "check_number"}),
+    trigger("details_changed", "UPDATE OF journal_entry_id, entry_type, payee, memo, check_number, to_print",
+            "bank_register_details",
+            any_differs({"journal_entry_id", "entry_type", "payee", "memo", "check_number", "to_print"}),
             mark_entry("OLD.journal_entry_id") + mark_entry("NEW.journal_entry_id"));
     trigger("details_removed", "DELETE", "bank_register_details", "", mark_entry("OLD.journal_entry_id"));
     // The reference of a bill payment's or a payment's entry is that row's.

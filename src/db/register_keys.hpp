@@ -6,7 +6,8 @@
 //
 //   qv_perf_regkeys_lines(account_id, entry_date, entry_id, line_id, debit, credit,
 //                          num_key, payee_key, memo_key, category_key, search_text,
-//                          day_cents, day_rest)
+//                          day_cents, day_rest, kinds)
+//       kinds: the line's Show kinds as bits (services/banking/register_query.hpp).
 //       day_cents and day_rest: what the account's held lines of the line's
 //       day add up to through this one (in entry id, then line id order),
 //       as a running balance carries it (whole cents, and the rest beside

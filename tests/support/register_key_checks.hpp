@@ -39,11 +39,14 @@ struct RegisterView {
     std::string from, to;
 };
 
-// The payments or deposits alone, and ranges of days: one within the books'
-// days, one from a day none of them is on, one up to a day, and one with no
-// day in it.
+// Every Show kind, and ranges of days: one within the books' days, one from
+// a day none of them is on, one up to a day, and one with no day in it.
 inline const std::vector<RegisterView> kKindsAndDays = {{"payments", "", ""},
                                                         {"deposits", "", ""},
+                                                        {"checks", "", ""},
+                                                        {"uncleared", "", ""},
+                                                        {"to_print", "", ""},
+                                                        {"written", "", ""},
                                                         {"all", "2024-01-20", "2024-03-01"},
                                                         {"all", "2024-02-04", ""},
                                                         {"deposits", "", "2024-02-03"},
@@ -178,6 +181,21 @@ inline void random_edit(RegisterBooks& b, std::mt19937& rng, int kind, int round
     case 7: {
         auto voided = ledger::post_manual_reversal(b.db(), some(standing), "2024-03-15", std::nullopt);
         EXPECT_TRUE(voided) << format_app_error(voided.error());
+        break;
+    }
+    case 8: {
+        // A check's to-print mark turned, a line reconciled, and a
+        // reconciliation finalized or made a draft again. (Picked by the
+        // round, not drawn: the other kinds' draws stay as they were.)
+        const std::string nth = " ORDER BY id LIMIT 1 OFFSET " + std::to_string(round * 7 % 20);
+        b.exec("UPDATE bank_register_details SET to_print = 1 - COALESCE(to_print, 0) WHERE journal_entry_id = (" +
+               register_entry + nth + ")");
+        b.exec("INSERT OR IGNORE INTO bank_reconciliation_items (reconciliation_id, journal_entry_line_id) SELECT "
+               "(SELECT MIN(id) FROM bank_reconciliations), (" + bank_line + " AND id NOT IN (SELECT "
+               "journal_entry_line_id FROM bank_reconciliation_items)" + nth + ") WHERE EXISTS (SELECT 1 FROM "
+               "bank_reconciliations)");
+        b.exec("UPDATE bank_reconciliations SET status = CASE status WHEN 'finalized' THEN 'draft' ELSE 'finalized' "
+               "END WHERE id = (SELECT MAX(id) FROM bank_reconciliations)");
         break;
     }
     default: {

@@ -77,6 +77,14 @@ std::string shown_sql(const models::RegisterQuery& q) {
     if (const auto to = date_literal(q.to)) out += " AND entry_date <= " + *to;
     if (q.show == "payments") out += " AND credit > 0";
     if (q.show == "deposits") out += " AND debit > 0";
+    if (q.show == "checks") out += fmt::format(" AND (kinds & {}) <> 0", kRegisterKindCheck);
+    if (q.show == "written") out += fmt::format(" AND (kinds & {}) <> 0", kRegisterKindWritten);
+    if (q.show == "to_print") out += fmt::format(" AND (kinds & {}) <> 0", kRegisterKindToPrint);
+    // Cleared is the reconciliations' now (no kept key holds it): at most
+    // one reconciliation item holds a line.
+    if (q.show == "uncleared")
+        out += " AND NOT EXISTS (SELECT 1 FROM bank_reconciliation_items i JOIN bank_reconciliations r ON r.id = "
+               "i.reconciliation_id WHERE i.journal_entry_line_id = line_id AND r.status = 'finalized')";
     return out;
 }
 
@@ -474,11 +482,11 @@ Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Conn
 
 bool register_keys_answer(const models::RegisterQuery& q) {
     const bool searched = !util::trim_blanks(q.search).empty();
-    const bool kind = q.show == "payments" || q.show == "deposits";
     const bool dated = !q.from.empty() || !q.to.empty();
     for (const auto* bound : {&q.from, &q.to})
         if (!bound->empty() && !date_literal(*bound)) return false;
-    return (q.show == "all" || kind) && (searched || kind || dated || q.sort != "date");
+    if (!check_register_query(q)) return false;
+    return searched || dated || q.show != "all" || q.sort != "date";
 }
 
 Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_keys(

@@ -19,10 +19,9 @@
 
 namespace qv::banking {
 
-// True for the queries the kept keys answer: a search, a column order, a
-// range of days, or the payments or the deposits alone (their amounts are
-// kept), or any of them together; not the other Show kinds (checks,
-// uncleared, to print, written), which read what no kept key holds.
+// True for the queries the kept keys answer: every well-formed query but the
+// register itself in its own order (a search, a column order, a range of
+// days, a Show kind, or any of them together).
 bool register_keys_answer(const models::RegisterQuery& query);
 
 // The page list_bank_register_matching gives for such a query, under the

@@ -137,6 +137,7 @@ RegisterLineKeys register_line_keys(const RegisterLineFields& l) {
     std::string joined;
     join_searched_texts(l, joined);
     lower_into(joined, k.search);
+    k.kinds = register_line_kinds(l);
     return k;
 }
 
@@ -182,14 +183,22 @@ bool RegisterLineTest::shown(const RegisterLineFields& l) {
     if (!q.from.empty() && l.date < q.from) return false;
     if (!q.to.empty() && l.date > q.to) return false;
     const std::string_view show = q.show;
-    const std::string_view type = l.entry_type.value_or(std::string_view{});
     if (show == "payments" && !(l.payment > 0)) return false;
     if (show == "deposits" && !(l.deposit > 0)) return false;
-    if (show == "checks" && !(type == "check" || (l.reference && !l.reference->empty() && l.payment > 0))) return false;
+    if (show == "checks" && !(register_line_kinds(l) & kRegisterKindCheck)) return false;
     if (show == "uncleared" && l.cleared) return false;
-    if (show == "to_print" && !l.to_print) return false;
-    if (show == "written" && !(l.register_document && (type == "check" || type == "withdrawal"))) return false;
+    if (show == "to_print" && !(register_line_kinds(l) & kRegisterKindToPrint)) return false;
+    if (show == "written" && !(register_line_kinds(l) & kRegisterKindWritten)) return false;
     return matches(l);
+}
+
+std::int64_t register_line_kinds(const RegisterLineFields& l) {
+    const std::string_view type = l.entry_type.value_or(std::string_view{});
+    std::int64_t kinds = 0;
+    if (type == "check" || (l.reference && !l.reference->empty() && l.payment > 0)) kinds |= kRegisterKindCheck;
+    if (l.register_document && (type == "check" || type == "withdrawal")) kinds |= kRegisterKindWritten;
+    if (l.to_print) kinds |= kRegisterKindToPrint;
+    return kinds;
 }
 
 double RegisterLineTest::number_key(const RegisterLineFields& l) const {

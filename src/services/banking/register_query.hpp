@@ -77,15 +77,25 @@ struct RegisterLineFields {
 // The fields of a finished line (views of the line's own texts).
 RegisterLineFields register_line_fields(const models::BankRegisterLine& line);
 
+// The Show kinds a line is of besides payments, deposits and uncleared
+// (those read its amounts and its reconciliation), as bits: Checks (a
+// check, or a payment with a reference), Written (a check or withdrawal
+// written in the register) and To print.
+inline constexpr std::int64_t kRegisterKindCheck = 1;
+inline constexpr std::int64_t kRegisterKindWritten = 2;
+inline constexpr std::int64_t kRegisterKindToPrint = 4;
+std::int64_t register_line_kinds(const RegisterLineFields& line);
+
 // What the register's kept keys (db/register_keys.hpp) hold of a line: its
-// value in each column order (register_sort_key of that order) and the
-// lowered text a search looks in.
+// value in each column order (register_sort_key of that order), the
+// lowered text a search looks in, and its Show kinds.
 struct RegisterLineKeys {
     double num = 0.0;
     std::string payee;
     std::string memo;
     std::string category;
     std::string search;  // the searched texts joined and lowered, as RegisterLineTest matches them
+    std::int64_t kinds = 0;  // register_line_kinds
 };
 RegisterLineKeys register_line_keys(const RegisterLineFields& line);
 

@@ -54,7 +54,7 @@ TEST(RegisterKeyPages, EveryPageIsThePassesPageAsTheBooksChange) {
                                std::to_string(b.checking)));
         std::mt19937 rng(seed);
         for (int round = 0; round < 3; ++round) {
-            for (int kind = 0; kind < 9; ++kind) random_edit(b, rng, kind, round);
+            for (int kind = 0; kind < 10; ++kind) random_edit(b, rng, kind, round);
             expect_pages_equal_the_pass(b, b.bank_a, books + ", after edits " + std::to_string(round));
             expect_text_index_in_step(b, books + ", after edits " + std::to_string(round));
             expect_day_sums_in_step(b, books + ", after edits " + std::to_string(round));
