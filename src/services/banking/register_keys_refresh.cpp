@@ -45,9 +45,10 @@ public:
     explicit HeldLineWriter(db::Connection& conn) : conn_(conn) {}
 
     // The next lines are an account's every line, written from none held;
-    // or, `after_held`, its lines of the entries after those held, whose
-    // days' sums so far are the held lines' (right: every day written
-    // otherwise is summed again by finish(), and no step is left before it).
+    // or, `after_held`, its lines of the entries after those held: each
+    // day's run then goes on from the day's last held line, whose sums are
+    // right (a day rewritten otherwise in this refresh is summed again by
+    // finish() in any case).
     void begin_account(bool after_held = false) {
         fresh_ = true;
         after_held_ = after_held;
@@ -181,7 +182,7 @@ private:
     std::optional<db::Stmt> last_;
     bool fresh_ = false;
     bool after_held_ = false;
-    std::map<std::string, DayRun> runs_;                      // by day, while an account is held from none
+    std::map<std::string, DayRun> runs_;                      // by day, while an account's lines are held in order
     std::set<std::pair<std::int64_t, std::string>> touched_;  // (account, day)
 };
 
