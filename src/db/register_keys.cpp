@@ -23,9 +23,13 @@ constexpr std::array<std::string_view, 14> kRegisterObjects = {
     kRegisterByDay,    kRegisterByEntry,  kRegisterByLine,     kRegisterText};
 
 // Marks stale the entries `entries` gives (SQL: a SELECT of entry ids, or
-// one id as an expression); a NULL id is no entry.
+// one id as an expression); a NULL id is no entry. Only those not stale
+// already, each once: a trigger's OR IGNORE gives way to the conflict
+// handling of the statement that fired it, and an upsert's (ON CONFLICT DO
+// UPDATE) aborts on a second row of one entry.
 std::string mark_entries(const std::string& entries) {
-    return fmt::format("INSERT OR IGNORE INTO {} (entry_id) SELECT e FROM ({}) WHERE e IS NOT NULL;\n",
+    return fmt::format("INSERT OR IGNORE INTO {0} (entry_id) SELECT DISTINCT e FROM ({1}) WHERE e IS NOT NULL AND "
+                       "e NOT IN (SELECT entry_id FROM {0});\n",
                        kRegisterStale, entries);
 }
 std::string mark_entry(std::string_view id) { return mark_entries(fmt::format("SELECT {} AS e", id)); }

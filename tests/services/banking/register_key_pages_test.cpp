@@ -147,6 +147,15 @@ TEST(RegisterKeyPages, EveryWatchedTableKeepsThePagesTrue) {
     b.exec("DELETE FROM accounts WHERE id = " + std::to_string(b.wages));
     expect_pages_equal_the_pass(b, b.bank_a, "rows removed", searches);
     EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_stale"), 0);
+    // An entry made stale, then its details saved again as the register
+    // saves them (an upsert), in one write: the second mark is no conflict.
+    b.exec("BEGIN; UPDATE journal_entry_lines SET description = 'typed again' WHERE journal_entry_id = (SELECT "
+           "MAX(journal_entry_id) FROM bank_register_details); INSERT INTO bank_register_details (journal_entry_id, "
+           "bank_account_id, entry_type, payee, to_print) SELECT MAX(journal_entry_id), " + std::to_string(b.bank_a) +
+           ", 'check', 'Upserted Harbor', 1 FROM bank_register_details WHERE true ON CONFLICT(journal_entry_id) DO "
+           "UPDATE SET payee = excluded.payee, to_print = excluded.to_print; COMMIT");
+    EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM bank_register_details WHERE payee = 'Upserted Harbor'"), 1);
+    expect_pages_equal_the_pass(b, b.bank_a, "details saved again", {"", "upserted"});
     expect_text_index_in_step(b, "rows removed", {"ref-", "harbor", "paid bp-1"});
     expect_day_sums_in_step(b, "rows removed");
 }
