@@ -67,14 +67,19 @@ std::optional<std::string> date_literal(std::string_view text) {
     return "'" + dates::format_civil_date(*d) + "'";
 }
 
-// The query's days and Show kind on a held line, as SQL after a condition:
-// its date within From and To (text order, as the pass compares them), and
-// a payment's or a deposit's amount above zero. register_keys_answer has
-// checked the dates.
-std::string shown_sql(const models::RegisterQuery& q) {
+// The query's days on a held line, as SQL after a condition: its date
+// within From and To (text order, as the pass compares them).
+// register_keys_answer has checked the dates.
+std::string days_sql(const models::RegisterQuery& q) {
     std::string out;
     if (const auto from = date_literal(q.from)) out += " AND entry_date >= " + *from;
     if (const auto to = date_literal(q.to)) out += " AND entry_date <= " + *to;
+    return out;
+}
+
+// The query's Show kind on a held line, likewise.
+std::string kind_sql(const models::RegisterQuery& q) {
+    std::string out;
     if (q.show == "payments") out += " AND credit > 0";
     if (q.show == "deposits") out += " AND debit > 0";
     if (q.show == "checks") out += fmt::format(" AND (kinds & {}) <> 0", kRegisterKindCheck);
@@ -87,6 +92,9 @@ std::string shown_sql(const models::RegisterQuery& q) {
                "i.reconciliation_id WHERE i.journal_entry_line_id = line_id AND r.status = 'finalized')";
     return out;
 }
+
+// Both: what of a held line the query shows besides its search.
+std::string shown_sql(const models::RegisterQuery& q) { return days_sql(q) + kind_sql(q); }
 
 // Lines a searched page in the register's order reads in that order before
 // it asks the full-text table (about 0.2 µs each).
@@ -229,12 +237,18 @@ Status rows_of(db::Connection& conn, const std::string& sql, std::vector<KeyedLi
 // keys ascending with each key's lines oldest first, so the page is read
 // key by key, each key's lines from its newest one; a key whose lines all
 // lie before the page is only counted.
-Status ascending_page(db::Connection& conn, std::int64_t ledger, const KeyColumn& key, std::string_view shown,
-                      std::int64_t limit, std::int64_t skip, std::vector<KeyedLine>& out) {
-    const std::string from =
-        fmt::format("FROM {} INDEXED BY {} WHERE account_id = ?1{}", db::kRegisterLines, key.index, shown);
-    auto first = conn.prepare(fmt::format("SELECT {0} {1} ORDER BY {0} LIMIT 1", key.column, from));
-    auto next = conn.prepare(fmt::format("SELECT {0} {1} AND {0} > ?2 ORDER BY {0} LIMIT 1", key.column, from));
+Status ascending_page(db::Connection& conn, std::int64_t ledger, const KeyColumn& key,
+                      const models::RegisterQuery& q, std::int64_t limit, std::int64_t skip,
+                      std::vector<KeyedLine>& out) {
+    // The keys are walked by the Show kind alone: a key's days are after it
+    // in the index, so each key's count and group seek the query's range of
+    // days there, where a walk by them would read the key's lines before
+    // the range to find the next key with one in it.
+    const std::string keys = fmt::format("FROM {} INDEXED BY {} WHERE account_id = ?1{}", db::kRegisterLines,
+                                         key.index, kind_sql(q));
+    const std::string from = keys + days_sql(q);
+    auto first = conn.prepare(fmt::format("SELECT {0} {1} ORDER BY {0} LIMIT 1", key.column, keys));
+    auto next = conn.prepare(fmt::format("SELECT {0} {1} AND {0} > ?2 ORDER BY {0} LIMIT 1", key.column, keys));
     auto count = conn.prepare(fmt::format("SELECT COUNT(*) {} AND {} = ?2", from, key.column));
     auto group = conn.prepare(fmt::format("SELECT line_id, entry_date, entry_id {} AND {} = ?2 ORDER BY {} LIMIT ?3 OFFSET ?4",
                                           from, key.column, kNewestFirst));
@@ -327,7 +341,7 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
     const auto key = key_column(q.sort);
     const bool asc = q.dir == "asc";
     const std::string shown = shown_sql(q);
-    if (needle.empty() && key && asc && limit > 0) return ascending_page(conn, ledger, *key, shown, take, skip, out);
+    if (needle.empty() && key && asc && limit > 0) return ascending_page(conn, ledger, *key, q, take, skip, out);
     // In the register's order, or by a key: descending, the key's index read
     // from its end; ascending (all lines) or searched, sorted.
     const std::string order =
