@@ -23,7 +23,8 @@
 // figure over the small one's and over the date-ordered page's.
 //
 // QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of lines,
-// QV_BENCH_ROUNDS another number of rounds (7).
+// QV_BENCH_ROUNDS another number of rounds (7), QV_BENCH_PER_STEP the lines
+// of each background step.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -257,7 +258,6 @@ using qv::bench::env_int;
 }  // namespace
 
 int main() {
-    // QV_BENCH_PER_STEP: the lines of each background step.
     if (const int per_step = env_int("QV_BENCH_PER_STEP", 0); per_step > 0) {
         auto limits = qv::banking::register_keys_limits();
         limits.per_step = per_step;

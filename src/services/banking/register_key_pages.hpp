@@ -1,5 +1,5 @@
-// A searched or reordered page of a bank account's whole register read from
-// the register's kept keys (db/register_keys.hpp): the page's lines found
+// A searched, filtered or reordered page of a bank account's register read
+// from the register's kept keys (db/register_keys.hpp): the page's lines found
 // through the index of the asked order (or, for a search, in that order
 // among the lines whose kept text or amounts match: for a needle of three
 // characters or more, the lines the full-text table of the kept texts and

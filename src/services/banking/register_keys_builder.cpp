@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "db/connection.hpp"
+#include "models/banking/register_query.hpp"
+#include "services/banking/register_key_pages.hpp"
 #include "services/banking/register_keys_refresh.hpp"
 
 namespace qv::banking {
@@ -84,5 +86,9 @@ private:
 }  // namespace
 
 void hold_register_keys_in_background(db::Database& db) { db.shared_state<RegisterKeysBuilder>().wake(db); }
+
+void hold_register_keys_for(db::Database& db, db::Connection& conn, const models::RegisterQuery& query) {
+    if (register_keys_answer(query) && register_keys_building(conn)) hold_register_keys_in_background(db);
+}
 
 }  // namespace qv::banking

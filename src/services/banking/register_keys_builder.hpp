@@ -8,7 +8,12 @@
 #pragma once
 
 namespace qv::db {
+class Connection;
 class Database;
+}
+
+namespace qv::models {
+struct RegisterQuery;
 }
 
 namespace qv::banking {
@@ -20,5 +25,10 @@ namespace qv::banking {
 // for the step under way. Thread-safe; call without the connection lock or
 // with it.
 void hold_register_keys_in_background(db::Database& db);
+
+// After a read of `query` from `db`, still under the lock (`conn`): starts
+// the builder when the kept keys answer such a query and some account is
+// being held in steps (the read then went the long way).
+void hold_register_keys_for(db::Database& db, db::Connection& conn, const models::RegisterQuery& query);
 
 }  // namespace qv::banking

@@ -226,9 +226,18 @@ Status put_finished_rows(db::Stmt& st, std::int64_t account, HeldLineWriter& out
     }
 }
 
-// Every line of the account: through its entries' id range when they fill
-// it (one walk, no lookup per line), else row by row.
-Status hold_account_lines(db::Connection& conn, std::int64_t account, HeldLineWriter& out) {
+// A step's entries of an account: those after `after` through `last`.
+struct EntryWindow {
+    std::int64_t after = 0;
+    std::int64_t last = 0;
+};
+
+// Every line of the account (only of the window's entries, when given):
+// through its entries' id range when they fill it (one walk, no lookup per
+// line), else row by row (through the account's index for all of them,
+// through the entries' index for a window).
+Status hold_account_lines(db::Connection& conn, std::int64_t account, const std::optional<EntryWindow>& window,
+                          HeldLineWriter& out) {
     auto count = repo::register_line_count(conn, account);
     if (!count) return fail(AppError::from_sqlite(count.error()));
     auto dense = register_dense_entry_range(conn, account, *count);
@@ -237,6 +246,11 @@ Status hold_account_lines(db::Connection& conn, std::int64_t account, HeldLineWr
         RegisterRangeRead read;
         read.ledger = account;
         read.range = **dense;
+        if (window) {
+            read.range.first = std::max(window->after + 1, read.range.first);
+            read.range.last = std::min(window->last, read.range.last);
+            if (read.range.first > read.range.last) return {};
+        }
         read.texts = true;
         auto names = read_register_account_names(conn);
         if (!names) return fail(names.error());
@@ -250,9 +264,12 @@ Status hold_account_lines(db::Connection& conn, std::int64_t account, HeldLineWr
         if (!done) return done;
         return written;
     }
-    auto st = conn.prepare(held_rows_sql("jel.account_id = ?1"));
+    auto st = conn.prepare(held_rows_sql(window ? "jel.journal_entry_id > ?2 AND jel.journal_entry_id <= ?3 AND "
+                                                  "+jel.account_id = ?1"
+                                                : "jel.account_id = ?1"));
     if (!st) return fail(AppError::from_sqlite(st.error()));
-    if (auto b = st->bind_all(account); !b) return fail(AppError::from_sqlite(b.error()));
+    auto bound = window ? st->bind_all(account, window->after, window->last) : st->bind_all(account);
+    if (!bound) return fail(AppError::from_sqlite(bound.error()));
     return put_finished_rows(*st, account, out);
 }
 
@@ -260,7 +277,7 @@ Status hold_account(db::Connection& conn, std::int64_t account, HeldLineWriter& 
     // Whatever rows the account had (none, unless written by hand) go first.
     if (auto r = forget_held_lines(conn, "account_id = ?1", account); !r) return r;
     out.begin_account();
-    auto done = hold_account_lines(conn, account, out);
+    auto done = hold_account_lines(conn, account, std::nullopt, out);
     out.end_account();
     return done;
 }
@@ -270,19 +287,26 @@ Status hold_account(db::Connection& conn, std::int64_t account, HeldLineWriter& 
 // each over every held line) instead of taking each line as it comes.
 constexpr std::int64_t kLinesBeforeIndexes = 1000;
 
-// Every line of each of `accounts`.
-Status hold_accounts(db::Connection& conn, const std::vector<std::int64_t>& accounts, HeldLineWriter& out) {
+// How many lines the accounts' registers have, in all.
+DbResult<std::int64_t> lines_of(db::Connection& conn, const std::vector<std::int64_t>& accounts) {
     std::int64_t lines = 0;
     for (const auto account : accounts) {
         auto n = repo::register_line_count(conn, account);
-        if (!n) return fail(AppError::from_sqlite(n.error()));
+        if (!n) return n;
         lines += *n;
     }
-    bool indexes_after = lines > kLinesBeforeIndexes;
+    return lines;
+}
+
+// Every line of each of `accounts`.
+Status hold_accounts(db::Connection& conn, const std::vector<std::int64_t>& accounts, HeldLineWriter& out) {
+    auto lines = lines_of(conn, accounts);
+    if (!lines) return fail(AppError::from_sqlite(lines.error()));
+    bool indexes_after = *lines > kLinesBeforeIndexes;
     if (indexes_after) {
         auto held = count_of(conn, fmt::format("SELECT COUNT(*) FROM {}", db::kRegisterLines));
         if (!held) return fail(AppError::from_sqlite(held.error()));
-        indexes_after = lines > *held;
+        indexes_after = *lines > *held;
     }
     if (indexes_after)
         if (auto r = db::drop_register_order_indexes(conn); !r) return fail(AppError::from_sqlite(r.error()));
@@ -372,16 +396,6 @@ DbResult<HeldState> read_held_state(db::Connection& conn) {
     if (!mark) return std::unexpected(mark.error());
     out.through = mark->value_or(std::nullopt);
     return out;
-}
-
-DbResult<std::int64_t> lines_of(db::Connection& conn, const std::vector<std::int64_t>& accounts) {
-    std::int64_t lines = 0;
-    for (const auto account : accounts) {
-        auto n = repo::register_line_count(conn, account);
-        if (!n) return n;
-        lines += *n;
-    }
-    return lines;
 }
 
 // The held lines of every changed or new entry written again; or, past
@@ -499,35 +513,8 @@ Result<std::optional<std::int64_t>> hold_account_step(db::Connection& conn, std:
                                    last);
         !r)
         return fail(r.error());
-    auto count = repo::register_line_count(conn, account);
-    if (!count) return fail(AppError::from_sqlite(count.error()));
-    auto dense = register_dense_entry_range(conn, account, *count);
-    if (!dense) return fail(dense.error());
     out.begin_account(true);
-    Status written;
-    if (*dense) {
-        RegisterRangeRead read;
-        read.ledger = account;
-        read.range = RegisterEntryRange{std::max(after + 1, (*dense)->first), std::min(last, (*dense)->last)};
-        read.texts = true;
-        if (read.range.first <= read.range.last) {
-            auto names = read_register_account_names(conn);
-            if (!names) return fail(names.error());
-            RegisterFieldTexts texts;
-            auto done = read_register_range(conn, read, *names, [&](const RegisterPassRow& row) {
-                if (!written || !row.posted) return;
-                written = out.put(account, row.date, row.entry_id, row.line_id, row.debit, row.credit,
-                                  register_pass_fields(row, 0, texts));
-            });
-            if (!done) written = done;
-        }
-    } else {
-        auto st = conn.prepare(held_rows_sql("jel.journal_entry_id > ?2 AND jel.journal_entry_id <= ?3 AND "
-                                             "+jel.account_id = ?1"));
-        if (!st) return fail(AppError::from_sqlite(st.error()));
-        if (auto b = st->bind_all(account, after, last); !b) return fail(AppError::from_sqlite(b.error()));
-        written = put_finished_rows(*st, account, out);
-    }
+    auto written = hold_account_lines(conn, account, EntryWindow{after, last}, out);
     out.end_account();
     if (!written) return fail(written.error());
     if (!*upper) return std::optional<std::int64_t>{};

@@ -20,7 +20,6 @@
 #include "services/banking/bank_accounts.hpp"
 #include "services/banking/register_key_pages.hpp"
 #include "services/banking/register_keys_builder.hpp"
-#include "services/banking/register_keys_refresh.hpp"
 #include "services/banking/register_pass.hpp"
 #include "services/banking/register_query.hpp"
 #include "services/banking/register_rows.hpp"
@@ -514,16 +513,11 @@ Result<std::vector<models::BankRegisterLine>> matching_lines(db::Database& db, s
     if (register_query_is_plain(query)) return list_bank_register(db, bank_account_id, limit, offset);
     auto ledger = bank_ledger_account_id(db, bank_account_id);
     if (!ledger) return fail(ledger.error());
-    bool building = false;
-    auto page = [&] {
-        auto g = db::lock_connection(db);
-        auto read = register_matching_page(g.conn(), bank_account_id, *ledger, query, limit, offset, from_keys);
-        building = from_keys && register_keys_answer(query) && register_keys_building(g.conn());
-        return read;
-    }();
+    auto g = db::lock_connection(db);
+    auto page = register_matching_page(g.conn(), bank_account_id, *ledger, query, limit, offset, from_keys);
     // A large account asked for the first time is held from now on, apart
     // from this and the next calls, which read it the long way meanwhile.
-    if (building) hold_register_keys_in_background(db);
+    if (from_keys) hold_register_keys_for(db, g.conn(), query);
     return page;
 }
 

@@ -9,7 +9,6 @@
 #include "services/banking/bank_accounts.hpp"
 #include "services/banking/register_key_pages.hpp"
 #include "services/banking/register_keys_builder.hpp"
-#include "services/banking/register_keys_refresh.hpp"
 #include "services/banking/register_query.hpp"
 #include "services/banking/register_rows.hpp"
 #include "util/money.hpp"
@@ -87,15 +86,9 @@ Result<T> read_checked(db::Database& db, std::int64_t bank_account_id, const mod
     if (auto ok = check_register_query(query); !ok) return fail(ok.error());
     auto ledger = bank_ledger_account_id(db, bank_account_id);
     if (!ledger) return fail(ledger.error());
-    bool building = false;
-    auto out = [&] {
-        auto g = db::lock_connection(db);
-        Result<T> r = read(g.conn(), *ledger);
-        building = register_keys_answer(query) && register_keys_building(g.conn());
-        return r;
-    }();
-    // As the register's pages do (services/banking/register_keys_builder.hpp).
-    if (building) hold_register_keys_in_background(db);
+    auto g = db::lock_connection(db);
+    Result<T> out = read(g.conn(), *ledger);
+    hold_register_keys_for(db, g.conn(), query);  // as the register's pages do
     return out;
 }
 

@@ -19,8 +19,8 @@ namespace qv::banking {
 // not voided, added up exactly (as a running balance carries them) and
 // rounded to cents once. For the register itself (no filter, its own order)
 // from the ledger's kept totals of the account; from the register's kept
-// keys when they answer the query (a search or a column order over every day
-// and kind of line); else from the one pass over the query's days. The query
+// keys when they answer the query (register_keys_answer, and the account's
+// lines held); else from the one pass over the query's days. The query
 // is checked as list_bank_register_matching checks it; an unknown bank
 // account is NotFound "bank account {id} not found".
 Result<models::RegisterTotals> register_totals(db::Database& db, std::int64_t bank_account_id,
