@@ -55,7 +55,7 @@ Status grouped_import_apply_tax(db::Database& db, ImportRunNames& names, std::in
     return sales::tax_unrated_lines(
         db, *rate, lines,
         [](const Line& l) { return l.quantity * l.unit_price * (1.0 - l.discount_percent / 100.0); },
-        sales::TaxableLines::Every);
+        /*discount_percent=*/0.0, sales::TaxableLines::Every);
 }
 
 struct GroupedImportCreated {

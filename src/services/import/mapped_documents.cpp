@@ -290,7 +290,8 @@ Status mapped_documents_apply_tax(db::Database& db, std::int64_t customer_id, st
     if (!sales::lines_untaxed(lines)) return {};
     auto rate = sales::sales_line_tax_rate(db, customer_id, std::nullopt);
     if (!rate) return fail(rate.error());
-    return sales::tax_unrated_lines(db, *rate, lines, [](const Line& l) { return l.quantity * l.unit_price; });
+    // The file's documents carry no document discount.
+    return sales::tax_unrated_lines(db, *rate, lines, [](const Line& l) { return l.quantity * l.unit_price; }, 0.0);
 }
 
 Status mapped_documents_create(db::Database& db, MappedDocumentKind kind, const MappedDocumentPlan& plan) {

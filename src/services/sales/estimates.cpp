@@ -214,7 +214,10 @@ Status charge_estimate_line_taxes(db::Database& db, models::Estimate& e, LineTax
     if (taxes == LineTaxes::AsCharged) return {};
     auto chain = load_sales_tax_chain(db, e.customer_id, std::nullopt);
     if (!chain) return fail(chain.error());
-    return apply_line_taxes(*chain, e.line_items, taxed_net, taxes, stored ? &stored->line_items : nullptr);
+    const std::optional<StoredLines<models::EstimateLineItem>> before =
+        stored ? std::optional<StoredLines<models::EstimateLineItem>>({stored->line_items, stored->discount_percent})
+               : std::nullopt;
+    return apply_line_taxes(*chain, e.line_items, taxed_net, e.discount_percent, taxes, before ? &*before : nullptr);
 }
 
 }  // namespace
@@ -300,7 +303,7 @@ Result<models::Invoice> convert_existing_estimate(db::Database& db, std::int64_t
         // A new sale: its lines are charged as the rule stands today.
         auto chain = load_sales_tax_chain(db, invoice.customer_id, invoice.tax_rate_id);
         if (!chain) return fail(chain.error());
-        reprice_line_taxes(*chain, invoice.line_items, invoice_line_net);
+        reprice_line_taxes(*chain, invoice.line_items, invoice_line_net, invoice.discount_percent);
         return sales::create_invoice_from_estimate_tx(db, id, std::move(invoice));
     });
 }

@@ -138,7 +138,13 @@ Status record_invoice_sales_tax(db::Database& db, const models::Invoice& stored)
 
     std::vector<sales_tax::TaxedLine> taxed;
     double line_tax = 0;
-    for (const auto& line : inv->line_items) {
+    // A line's taxable sale is its net less its share of the invoice's
+    // discount: what the customer pays for, as its tax was charged.
+    const std::vector<double> bases = line_taxable_bases(
+        inv->line_items, [](const models::InvoiceLineItem& l) { return l.line_total - l.tax_amount; },
+        inv->discount_percent);
+    for (std::size_t i = 0; i < inv->line_items.size(); ++i) {
+        const auto& line = inv->line_items[i];
         line_tax += line.tax_amount;
         std::optional<std::int64_t> rate = line.tax_rate_id;
         // A line that carries tax without a rate (as an import charged it)
@@ -151,7 +157,7 @@ Status record_invoice_sales_tax(db::Database& db, const models::Invoice& stored)
                 return s;
             rate = chain->chain->id;
         }
-        taxed.push_back({rate, line.line_total - line.tax_amount, line.tax_amount});
+        taxed.push_back({rate, bases[i], line.tax_amount});
     }
     // Freight tax as the invoice charged it (its tax beyond its lines'), by
     // the rate that charged it: the invoice's own (the save makes the rate

@@ -99,7 +99,11 @@ Status charge_invoice_line_taxes(db::Database& db, models::Invoice& inv, LineTax
     if (taxes == LineTaxes::AsCharged) return {};
     auto chain = load_sales_tax_chain(db, inv.customer_id, inv.tax_rate_id);
     if (!chain) return fail(chain.error());
-    return apply_line_taxes(*chain, inv.line_items, invoice_line_net, taxes, stored ? &stored->line_items : nullptr);
+    const std::optional<StoredLines<models::InvoiceLineItem>> before =
+        stored ? std::optional<StoredLines<models::InvoiceLineItem>>({stored->line_items, stored->discount_percent})
+               : std::nullopt;
+    return apply_line_taxes(*chain, inv.line_items, invoice_line_net, inv.discount_percent, taxes,
+                            before ? &*before : nullptr);
 }
 
 Result<double> invoice_freight_tax(db::Database& db, models::Invoice& inv) {

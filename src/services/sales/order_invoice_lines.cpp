@@ -33,10 +33,10 @@ models::InvoiceLineItem order_invoice_line(const models::SalesOrderLineItem& l, 
 }
 
 Status charge_order_invoice_lines(db::Database& db, const SalesTaxChain& chain,
-                                  std::vector<models::InvoiceLineItem>& lines) {
+                                  std::vector<models::InvoiceLineItem>& lines, double discount_percent) {
     if (lines_untaxed(lines))
-        if (auto r = tax_unrated_lines(db, chain.chain, lines, invoice_line_net); !r) return r;
-    reprice_line_taxes(chain, lines, invoice_line_net);
+        if (auto r = tax_unrated_lines(db, chain.chain, lines, invoice_line_net, discount_percent); !r) return r;
+    reprice_line_taxes(chain, lines, invoice_line_net, discount_percent);
     return {};
 }
 

@@ -29,11 +29,12 @@ models::InvoiceLineItem order_invoice_line(const models::SalesOrderLineItem& l, 
 // Charges an order invoice's lines by the tax rule as it stands today
 // (`chain`: the customer's, the order naming no rate of its own), on each
 // invoiced quantity's own net (invoice_line_net), not the order line's tax
-// shared out: lines that carry no tax at all first take the chain's rate on
-// every taxable item (tax_unrated_lines); then every line the rule's rate and
-// tax (reprice_line_taxes). A failing item read is the error.
+// shared out, less each line's share of the invoice's `discount_percent`:
+// lines that carry no tax at all first take the chain's rate on every taxable
+// item (tax_unrated_lines); then every line the rule's rate and tax
+// (reprice_line_taxes). A failing item read is the error.
 Status charge_order_invoice_lines(db::Database& db, const SalesTaxChain& chain,
-                                  std::vector<models::InvoiceLineItem>& lines);
+                                  std::vector<models::InvoiceLineItem>& lines, double discount_percent);
 
 // What is left to invoice of an order, in the order's own figures, to cents:
 // of each line with more than kOrderQuantityTolerance left, that rest's share

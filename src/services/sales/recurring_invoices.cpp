@@ -123,7 +123,7 @@ Result<BuiltRecurringInvoice> build_recurring_invoice(db::Database& db, const mo
         subtotal += l.line_total;
         inv.line_items.push_back(std::move(l));
     }
-    auto taxed = tax_unrated_lines(db, *chain, inv.line_items, invoice_line_net);
+    auto taxed = tax_unrated_lines(db, *chain, inv.line_items, invoice_line_net, inv.discount_percent);
     if (!taxed) return fail(taxed.error());
     for (const auto& l : inv.line_items) tax += l.tax_amount;
     inv.subtotal = subtotal;

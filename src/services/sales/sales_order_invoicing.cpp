@@ -61,7 +61,8 @@ Result<models::Invoice> invoice_order_in_transaction(db::Database& db, db::Conne
     if (invoice.line_items.empty()) return fail(AppError::validation("No quantities were selected to invoice."));
     auto chain = load_sales_tax_chain(db, order->customer_id, std::nullopt);
     if (!chain) return fail(chain.error());
-    if (auto s = charge_order_invoice_lines(db, *chain, invoice.line_items); !s) return fail(s.error());
+    if (auto s = charge_order_invoice_lines(db, *chain, invoice.line_items, order->discount_percent); !s)
+        return fail(s.error());
 
     std::string due_date;
     if (request.due_date) {

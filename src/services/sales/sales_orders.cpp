@@ -39,7 +39,11 @@ Status charge_order_line_taxes(db::Database& db, models::SalesOrder& o, LineTaxe
     if (taxes == LineTaxes::AsCharged) return {};
     auto chain = load_sales_tax_chain(db, o.customer_id, std::nullopt);
     if (!chain) return fail(chain.error());
-    return apply_line_taxes(*chain, o.line_items, taxed_order_net, taxes, stored ? &stored->line_items : nullptr);
+    const std::optional<StoredLines<models::SalesOrderLineItem>> before =
+        stored ? std::optional<StoredLines<models::SalesOrderLineItem>>({stored->line_items, stored->discount_percent})
+               : std::nullopt;
+    return apply_line_taxes(*chain, o.line_items, taxed_order_net, o.discount_percent, taxes,
+                            before ? &*before : nullptr);
 }
 
 std::unexpected<AppError> order_db_failure(const DbError& e) { return fail(AppError::from_sqlite(e)); }

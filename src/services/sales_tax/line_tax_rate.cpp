@@ -26,6 +26,20 @@ std::optional<SalesLineRate> chain_rate_named(const std::vector<models::TaxRate>
     return std::nullopt;
 }
 
+// discount x net / subtotal in whole cents, halves away from zero, worked
+// exactly in integers (a seven-figure document's product of cents passes
+// what a double holds exactly), so the forms' mirror gives the same cents.
+std::int64_t shared_cents(std::int64_t discount, std::int64_t net, std::int64_t subtotal) {
+    __extension__ using Wide = __int128;
+    const Wide num = static_cast<Wide>(discount) * net;
+    Wide q = num / subtotal;
+    const Wide r = num % subtotal;
+    const Wide abs_r = r < 0 ? -r : r;
+    const Wide abs_d = subtotal < 0 ? -static_cast<Wide>(subtotal) : subtotal;
+    if (2 * abs_r >= abs_d) q += ((num < 0) != (subtotal < 0)) ? -1 : 1;
+    return static_cast<std::int64_t>(q);
+}
+
 }  // namespace
 
 Result<SalesTaxChain> load_sales_tax_chain(db::Database& db, std::int64_t customer_id,
@@ -143,5 +157,39 @@ json::Value sales_line_rate_value(const std::optional<SalesLineRate>& rate) {
 }
 
 double sales_line_tax(double net, double percent) { return round_cents(net * percent / 100.0); }
+
+double document_discount_amount(double subtotal, double discount_percent) {
+    return round_cents(discount_percent / 100.0 * round_cents(subtotal));
+}
+
+std::vector<double> document_discount_shares(const std::vector<double>& nets, double discount_percent) {
+    std::vector<double> shares(nets.size(), 0.0);
+    if (nets.empty() || !(std::fabs(discount_percent) > 0.0)) return shares;
+    std::int64_t subtotal = 0;
+    for (const double n : nets) subtotal += to_cents(n);
+    if (subtotal == 0) return shares;
+    const std::int64_t discount = to_cents(document_discount_amount(from_cents(subtotal), discount_percent));
+    std::int64_t given = 0;
+    std::size_t largest = 0;
+    for (std::size_t i = 0; i < nets.size(); ++i) {
+        const std::int64_t net = to_cents(nets[i]);
+        const std::int64_t share = shared_cents(discount, net, subtotal);
+        shares[i] = from_cents(share);
+        given += share;
+        if (net > to_cents(nets[largest])) largest = i;
+    }
+    shares[largest] = from_cents(to_cents(shares[largest]) + (discount - given));
+    return shares;
+}
+
+std::vector<double> document_taxable_bases(const std::vector<double>& nets, double discount_percent) {
+    const std::vector<double> shares = document_discount_shares(nets, discount_percent);
+    std::vector<double> bases(nets.size());
+    // A line without a share keeps its net as it is (an import's net of a
+    // fraction of a cent is taxed as before).
+    for (std::size_t i = 0; i < nets.size(); ++i)
+        bases[i] = shares[i] == 0.0 ? nets[i] : from_cents(to_cents(nets[i]) - to_cents(shares[i]));
+    return bases;
+}
 
 }  // namespace qv::sales

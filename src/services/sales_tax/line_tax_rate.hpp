@@ -90,36 +90,73 @@ inline bool line_tax_agrees(double sent, const LineTaxCharge& charge) {
     return std::fabs(sent - charge.tax) <= 0.005 + 1e-9;
 }
 
-// Checks every line against line_tax_charge and writes the rule's rate (none
-// when it gives none: a retired rate passed over for nothing, an exempt
-// customer) and tax into it; the first line whose sent tax disagrees is refused
-// (line_tax_refusal, "{label} {n}") and no line is changed after it (callers
-// save nothing on a refusal). `kept(line)` true: a stored line unchanged by
-// this edit keeps the tax it was charged. `Line` has tax_rate_id and
-// tax_amount.
+// A document discount (a percent of the subtotal, 0 to 100) lowers the price
+// the customer pays, so it lowers what each line is taxed on: the discount
+// (round_cents(percent / 100 x subtotal), the subtotal being the sum of the
+// lines' nets to cents) is shared by the lines' nets, each share to cents
+// (halves away from zero), the rounding difference going to the line of the
+// largest net (the first such), so the shares add up to the discount. A
+// line's taxable base is its net less its share; an untaxed line's share
+// lowers nothing taxable. All shares are zero when the nets add up to
+// nothing or the percent is zero. Dollars of the document's currency.
+double document_discount_amount(double subtotal, double discount_percent);
+std::vector<double> document_discount_shares(const std::vector<double>& nets, double discount_percent);
+std::vector<double> document_taxable_bases(const std::vector<double>& nets, double discount_percent);
+
+// The taxable base of each of `lines` (document_taxable_bases on net_of).
+template <class Line, class NetOf>
+std::vector<double> line_taxable_bases(const std::vector<Line>& lines, NetOf net_of, double discount_percent) {
+    std::vector<double> nets;
+    nets.reserve(lines.size());
+    for (const auto& l : lines) nets.push_back(net_of(l));
+    return document_taxable_bases(nets, discount_percent);
+}
+
+// Checks every line against line_tax_charge on its taxable base (its net
+// less its share of the document's discount, line_taxable_bases) and writes
+// the rule's rate (none when it gives none: a retired rate passed over for
+// nothing, an exempt customer) and tax into it; the first line whose sent
+// tax disagrees is refused (line_tax_refusal, "{label} {n}") and no line is
+// changed after it (callers save nothing on a refusal). `kept(i)` true: the
+// stored line at index i, unchanged by this edit, keeps the tax it was
+// charged. `Line` has tax_rate_id and tax_amount.
 template <class Line, class NetOf, class Kept>
-Status charge_line_taxes(const SalesTaxChain& chain, std::vector<Line>& lines, NetOf net_of, Kept kept,
-                         std::string_view label = "Line item") {
+Status charge_line_taxes(const SalesTaxChain& chain, std::vector<Line>& lines, NetOf net_of, double discount_percent,
+                         Kept kept, std::string_view label = "Line item") {
+    const std::vector<double> bases = line_taxable_bases(lines, net_of, discount_percent);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         auto& l = lines[i];
-        if (kept(l)) continue;
-        const double net = net_of(l);
-        const LineTaxCharge charge = line_tax_charge(chain, l.tax_rate_id, l.tax_amount, net);
+        if (kept(i)) continue;
+        const double base = bases[i];
+        const LineTaxCharge charge = line_tax_charge(chain, l.tax_rate_id, l.tax_amount, base);
         if (!line_tax_agrees(l.tax_amount, charge))
-            return fail(line_tax_refusal(std::string(label) + " " + std::to_string(i + 1), l.tax_amount, charge, net,
+            return fail(line_tax_refusal(std::string(label) + " " + std::to_string(i + 1), l.tax_amount, charge, base,
                                          chain.exempt));
         l.tax_rate_id = charge.rate ? std::optional<std::int64_t>(charge.rate->id) : std::nullopt;
         l.tax_amount = charge.tax;
     }
     return {};
 }
-// Whether `l` is one of `stored` (by id) left as it was: same rate, net and
-// tax. Such a line keeps what it was charged (a rate changed or retired since
-// does not re-price an old sale; an imported line keeps its file's figure).
+
+// A stored document's lines with the discount percent they were priced
+// under: what an edit compares its lines with.
+template <class Line>
+struct StoredLines {
+    const std::vector<Line>& lines;
+    double discount_percent = 0.0;
+};
+
+// Whether line `i` of `lines` is one of `stored` (by id) left as it was:
+// same rate, net and tax, under the same document discount (a discount
+// changed re-prices every line: it changes what each is sold for). Such a
+// line keeps what it was charged (a rate changed or retired since does not
+// re-price an old sale; an imported line keeps its file's figure), even
+// where an edit of another line moved its share of the discount by a cent.
 template <class Line, class NetOf>
-bool stored_line_unchanged(const std::vector<Line>* stored, const Line& l, NetOf net_of) {
+bool stored_line_unchanged(const StoredLines<Line>* stored, const Line& l, double discount_percent, NetOf net_of) {
     if (!stored || !l.id) return false;
-    for (const auto& s : *stored)
+    if (std::fabs(stored->discount_percent - discount_percent) > 1e-9) return false;
+    for (const auto& s : stored->lines)
         if (s.id == l.id)
             return s.tax_rate_id == l.tax_rate_id && std::fabs(s.tax_amount - l.tax_amount) < 0.005 &&
                    std::fabs(net_of(s) - net_of(l)) < 0.005;
@@ -130,29 +167,31 @@ bool stored_line_unchanged(const std::vector<Line>* stored, const Line& l, NetOf
 // as above. Lines of `stored` (an edit's stored document) left unchanged are
 // kept.
 template <class Line, class NetOf>
-Status apply_line_taxes(const SalesTaxChain& chain, std::vector<Line>& lines, NetOf net_of, LineTaxes taxes,
-                        const std::vector<Line>* stored = nullptr) {
+Status apply_line_taxes(const SalesTaxChain& chain, std::vector<Line>& lines, NetOf net_of, double discount_percent,
+                        LineTaxes taxes, const StoredLines<Line>* stored = nullptr) {
     if (taxes == LineTaxes::AsCharged) return {};
-    const auto kept = [&](const Line& l) { return stored_line_unchanged(stored, l, net_of); };
-    return charge_line_taxes(chain, lines, net_of, kept);
+    const auto kept = [&](std::size_t i) { return stored_line_unchanged(stored, lines[i], discount_percent, net_of); };
+    return charge_line_taxes(chain, lines, net_of, discount_percent, kept);
 }
 
 template <class Line, class NetOf>
-Status charge_line_taxes(const SalesTaxChain& chain, std::vector<Line>& lines, NetOf net_of,
+Status charge_line_taxes(const SalesTaxChain& chain, std::vector<Line>& lines, NetOf net_of, double discount_percent,
                          std::string_view label = "Line item") {
-    return charge_line_taxes(chain, lines, net_of, [](const Line&) { return false; }, label);
+    return charge_line_taxes(chain, lines, net_of, discount_percent, [](std::size_t) { return false; }, label);
 }
 
-// Gives every line the rule's rate and tax (line_tax_charge on net_of(line)),
-// refusing none: a document made from a stored one (an invoice from an
-// estimate or a sales order) is charged as the rule stands on the day it is
-// made, whatever the stored lines' figures were (a rate retired or changed
-// since, a customer made exempt since). A line with neither rate nor tax
-// stays untaxed.
+// Gives every line the rule's rate and tax (line_tax_charge on its taxable
+// base), refusing none: a document made from a stored one (an invoice from
+// an estimate or a sales order) is charged as the rule stands on the day it
+// is made, whatever the stored lines' figures were (a rate retired or
+// changed since, a customer made exempt since). A line with neither rate nor
+// tax stays untaxed.
 template <class Line, class NetOf>
-void reprice_line_taxes(const SalesTaxChain& chain, std::vector<Line>& lines, NetOf net_of) {
-    for (auto& l : lines) {
-        const LineTaxCharge charge = line_tax_charge(chain, l.tax_rate_id, l.tax_amount, net_of(l));
+void reprice_line_taxes(const SalesTaxChain& chain, std::vector<Line>& lines, NetOf net_of, double discount_percent) {
+    const std::vector<double> bases = line_taxable_bases(lines, net_of, discount_percent);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto& l = lines[i];
+        const LineTaxCharge charge = line_tax_charge(chain, l.tax_rate_id, l.tax_amount, bases[i]);
         l.tax_rate_id = charge.rate ? std::optional<std::int64_t>(charge.rate->id) : std::nullopt;
         l.tax_amount = charge.tax;
     }
@@ -169,21 +208,25 @@ Result<std::optional<SalesLineRate>> freight_tax_rate(db::Database& db, const Sa
 enum class TaxableLines { ByItem, Every };
 
 // Gives each taxable line that names no rate and carries no tax (below half
-// a cent) the chain's `rate` and its tax on `net_of(line)`. Lines with a rate
-// or a tax of their own, and every line when `rate` is none, stay as they
-// are. `Line` has product_id, service_id, tax_rate_id and tax_amount.
+// a cent) the chain's `rate` and its tax on its taxable base
+// (line_taxable_bases: its net less its share of the document's discount).
+// Lines with a rate or a tax of their own, and every line when `rate` is
+// none, stay as they are. `Line` has product_id, service_id, tax_rate_id and
+// tax_amount.
 template <class Line, class NetOf>
 Status tax_unrated_lines(db::Database& db, const std::optional<SalesLineRate>& rate, std::vector<Line>& lines,
-                         NetOf net_of, TaxableLines which = TaxableLines::ByItem) {
+                         NetOf net_of, double discount_percent, TaxableLines which = TaxableLines::ByItem) {
     if (!rate) return {};
-    for (auto& l : lines) {
+    const std::vector<double> bases = line_taxable_bases(lines, net_of, discount_percent);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto& l = lines[i];
         if (l.tax_rate_id || std::fabs(l.tax_amount) >= 0.005) continue;
         auto taxable = which == TaxableLines::Every ? Result<bool>(true)
                                                     : sales_item_taxable(db, l.product_id, l.service_id);
         if (!taxable) return fail(taxable.error());
         if (!*taxable) continue;
         l.tax_rate_id = rate->id;
-        l.tax_amount = sales_line_tax(net_of(l), rate->rate);
+        l.tax_amount = sales_line_tax(bases[i], rate->rate);
     }
     return {};
 }

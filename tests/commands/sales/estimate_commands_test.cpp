@@ -43,19 +43,20 @@ protected:
 
 TEST_F(EstimateCommandsTest, CreateNumbersPastUsedNumbersRecomputesTotalsAndAudits) {
     company.exec("INSERT INTO estimates (estimate_number, customer_id, estimate_date) VALUES ('EST-1000', 1, '2026-01-01')");
-    // 5 % of the line's 90.00 is its 4.50 of tax.
+    // 5 % of the line's 90.00 less its 4.50 share of the estimate's 5 %
+    // discount (85.50) is its 4.28 of tax.
     company.exec("INSERT INTO tax_rates (name, rate, is_active) VALUES ('State', 5, 1)");
     const std::string reply = ok(
         "create_estimate",
         estimate_json(R"(,"discount_percent":5,"subtotal":999,"total":1)",
-                      R"([{"description":"Design","quantity":2,"unit_price":50,"discount_percent":10,"tax_rate_id":1,"tax_amount":4.5,)"
+                      R"([{"description":"Design","quantity":2,"unit_price":50,"discount_percent":10,"tax_rate_id":1,"tax_amount":4.28,)"
                       R"("attributes":[{"label":"Color","value":"Red"},{"label":" ","value":""}]}])"));
     EXPECT_NE(reply.find(R"("estimate_number":"EST-1001")"), std::string::npos) << reply;
-    EXPECT_NE(reply.find(R"("subtotal":90.0,"tax_amount":4.5,"discount_amount":4.5,"discount_percent":5.0,"total":90.0)"),
+    EXPECT_NE(reply.find(R"("subtotal":90.0,"tax_amount":4.28,"discount_amount":4.5,"discount_percent":5.0,"total":89.78)"),
               std::string::npos)
         << reply;
     EXPECT_NE(reply.find(R"("estimate_id":2,)"), std::string::npos) << reply;
-    EXPECT_NE(reply.find(R"("line_total":94.5)"), std::string::npos) << reply;
+    EXPECT_NE(reply.find(R"("line_total":94.28)"), std::string::npos) << reply;
     EXPECT_EQ(company.scalar_int("SELECT next_estimate_number FROM company_settings WHERE id = 1"), 1002);
     EXPECT_EQ(company.scalar_text("SELECT attributes FROM estimate_line_items"), R"([{"label":"Color","value":"Red"}])");
     EXPECT_EQ(audit("INSERT", "new_values"), R"({"estimate_number":"EST-1001","status":"draft"})");

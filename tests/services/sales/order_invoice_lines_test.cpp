@@ -87,9 +87,10 @@ TEST(SalesOrderLeftToInvoice, IsTheRestOfTheOrdersOwnFigures) {
         // Each rest 5.00 shares 0.41 of its line's 0.58.
         {"partial quantities on two lines",
          {{7, 1.00, 0, 1, 0.58, 2}, {7, 1.00, 0, 1, 0.58, 2}}, "", 10.82},
-        // 10.00 less the order's 10 % (1.00), its tax 0.82 and the unbilled freight 25.00.
+        // 10.00 less the order's 10 % (1.00), its tax 0.82 and the unbilled
+        // freight 25.00; invoiced, each rest is taxed on 4.50 (0.37).
         {"the order's discount and freight",
-         {{7, 1.00, 0, 1, 0.58, 2}, {7, 1.00, 0, 1, 0.58, 2}}, "", 34.82, 10, 25, 10.82},
+         {{7, 1.00, 0, 1, 0.58, 2}, {7, 1.00, 0, 1, 0.58, 2}}, "", 34.82, 10, 25, 10.74},
         // 3 x 12.99 less 15 % = 33.12, its tax 2.73.
         {"a line discount", {{4, 12.99, 15, 1, 3.64, 1}}, "", 35.85},
         // 3 x 0.335 = 1.005 is a net of 1.01, taxed 0.08.
@@ -166,8 +167,9 @@ TEST(SalesOrderLeftToInvoice, SortsByTheFigureTiesById) {
 
 // An order's freight is billed once across the invoices made from it: each
 // carries what the order's invoices that are not void have not billed yet.
-// The order: 10 x 20.00 and 4 x 12.50 at State 8.25 %, 10 % off, 25.00
-// freight; its total 250.00 - 25.00 + 25.00 + 20.63 = 270.63.
+// The order: 10 x 20.00 and 4 x 12.50 at State 8.25 %, 10 % off (20.00 and
+// 5.00 of it on the lines), 25.00 freight; its tax on 180.00 and 45.00 is
+// 14.85 + 3.71 and its total 250.00 - 25.00 + 25.00 + 18.56 = 268.56.
 struct FreightStep {
     int void_index;                  // >= 0: void that earlier invoice instead
     std::vector<double> quantities;  // per order line; empty: all that is left
@@ -181,17 +183,17 @@ struct FreightCase {
 };
 
 TEST(SalesOrderInvoicing, FreightIsBilledOnceAcrossTheOrdersInvoices) {
-    // Part one 170.00 - 17.00 + 14.03 (9.90 + 4.13) + freight; part two
-    // 80.00 - 8.00 + 6.60 = 78.60.
+    // Part one 170.00 - 17.00 + 12.62 (8.91 on 108.00 + 3.71 on 45.00) +
+    // freight; part two 80.00 - 8.00 + 5.94 (on 72.00) = 77.94.
     const FreightCase cases[] = {
-        {"in two parts", false, {{-1, {6, 4}, 25.00, 192.03}, {-1, {4, 0}, 0, 78.60}}},
-        {"in two parts, freight taxed", true, {{-1, {6, 4}, 25.00, 194.09}, {-1, {4, 0}, 0, 78.60}}},
+        {"in two parts", false, {{-1, {6, 4}, 25.00, 190.62}, {-1, {4, 0}, 0, 77.94}}},
+        {"in two parts, freight taxed", true, {{-1, {6, 4}, 25.00, 192.68}, {-1, {4, 0}, 0, 77.94}}},
         {"the first part voided and invoiced again", true,
-         {{-1, {6, 4}, 25.00, 194.09}, {0, {}}, {-1, {6, 4}, 25.00, 194.09}, {-1, {}, 0, 78.60}}},
+         {{-1, {6, 4}, 25.00, 192.68}, {0, {}}, {-1, {6, 4}, 25.00, 192.68}, {-1, {}, 0, 77.94}}},
         {"the second part voided and invoiced again", false,
-         {{-1, {6, 4}, 25.00, 192.03}, {-1, {4, 0}, 0, 78.60}, {1, {}}, {-1, {4, 0}, 0, 78.60}}},
-        {"all at once", true, {{-1, {}, 25.00, 272.69}}},
-        {"all at once, by quantities", false, {{-1, {10, 4}, 25.00, 270.63}}},
+         {{-1, {6, 4}, 25.00, 190.62}, {-1, {4, 0}, 0, 77.94}, {1, {}}, {-1, {4, 0}, 0, 77.94}}},
+        {"all at once", true, {{-1, {}, 25.00, 270.62}}},
+        {"all at once, by quantities", false, {{-1, {10, 4}, 25.00, 268.56}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,7 +208,7 @@ TEST(SalesOrderInvoicing, FreightIsBilledOnceAcrossTheOrdersInvoices) {
         o.order_date = "2026-03-02";
         o.discount_percent = 10;
         o.freight_amount = 25;
-        for (const auto& [q, price, tax] : {std::tuple{10.0, 20.00, 16.50}, std::tuple{4.0, 12.50, 4.13}}) {
+        for (const auto& [q, price, tax] : {std::tuple{10.0, 20.00, 14.85}, std::tuple{4.0, 12.50, 3.71}}) {
             models::SalesOrderLineItem li;
             li.description = "Goods";
             li.quantity = q;
@@ -217,7 +219,7 @@ TEST(SalesOrderInvoicing, FreightIsBilledOnceAcrossTheOrdersInvoices) {
         }
         auto order = sales::insert_sales_order(co.db(), o, sales::LineTaxes::Checked);
         ASSERT_TRUE(order) << order.error().message();
-        ASSERT_EQ(std::llround(order->total * 100), 27063);
+        ASSERT_EQ(std::llround(order->total * 100), 26856);
         const double freight_tax = c.freight_taxed ? 2.06 : 0;
 
         std::vector<std::int64_t> made;

@@ -79,9 +79,10 @@ TEST_F(RecurringInvoices, PreviewShowsTheTemplatesInvoiceAndStoresNothing) {
     EXPECT_EQ(p->status, models::InvoiceStatus::Draft);
     EXPECT_DOUBLE_EQ(p->subtotal, 125);
     EXPECT_DOUBLE_EQ(p->discount_amount, 12.5);
-    // Each line's tax on its own net before the invoice's discount, as typed: 8.00 + 2.00.
-    EXPECT_DOUBLE_EQ(p->tax_amount, 10);
-    EXPECT_DOUBLE_EQ(p->total, 122.5);
+    // Each line's tax on its net less its share of the invoice's discount, as
+    // typed: 8 % of 90.00 and of 22.50 is 7.20 + 1.80.
+    EXPECT_DOUBLE_EQ(p->tax_amount, 9);
+    EXPECT_DOUBLE_EQ(p->total, 121.5);
     EXPECT_EQ(p->invoice_date, "2025-03-15");
     EXPECT_EQ(p->due_date, "2025-04-14");
     EXPECT_FALSE(p->tax_rate_id);
@@ -110,11 +111,11 @@ TEST_F(RecurringInvoices, GenerationStoresTheTaxAndMovesTheSchedule) {
     const std::string inv = std::to_string(g->invoice_id);
     EXPECT_EQ(co.scalar_text("SELECT subtotal || '/' || discount_amount || '/' || tax_amount || '/' || total || '/' || "
                              "status FROM invoices WHERE id = " + inv),
-              "125.0/12.5/10.0/122.5/draft");
+              "125.0/12.5/9.0/121.5/draft");
     EXPECT_EQ(co.scalar_text("SELECT GROUP_CONCAT(tax_amount, ',') FROM (SELECT tax_amount FROM invoice_line_items "
                              "WHERE invoice_id = " + inv + " ORDER BY line_order)"),
-              "8.0,2.0");
-    // The same lines typed carry the same tax: 7.20 and 1.80 (on the discounted amounts) are refused.
+              "7.2,1.8");
+    // The same lines typed carry the same tax: 8.00 and 2.00 (on the undiscounted amounts) are refused.
     {
         models::Invoice typed;
         typed.customer_id = co.customer_id;
@@ -127,16 +128,16 @@ TEST_F(RecurringInvoices, GenerationStoresTheTaxAndMovesTheSchedule) {
             l.quantity = q;
             l.unit_price = price;
             l.tax_rate_id = rate_id;
-            l.tax_amount = price * q * 0.9 * 0.08;
+            l.tax_amount = price * q * 0.08;
             typed.line_items.push_back(l);
         }
         EXPECT_FALSE(sales::save_new_invoice(co.db(), typed, sales::LineTaxes::Checked));
-        typed.line_items[0].tax_amount = 8;
-        typed.line_items[1].tax_amount = 2;
+        typed.line_items[0].tax_amount = 7.2;
+        typed.line_items[1].tax_amount = 1.8;
         auto saved = sales::save_new_invoice(co.db(), typed, sales::LineTaxes::Checked);
         ASSERT_TRUE(saved) << format_app_error(saved.error());
-        EXPECT_DOUBLE_EQ(saved->tax_amount, 10);
-        EXPECT_DOUBLE_EQ(saved->total, 122.5);
+        EXPECT_DOUBLE_EQ(saved->tax_amount, 9);
+        EXPECT_DOUBLE_EQ(saved->total, 121.5);
     }
     const auto after = load(id);
     EXPECT_EQ(after.last_run_date, "2025-01-31");

@@ -83,7 +83,7 @@ TEST_F(LineTaxRate, OnlyTaxableLinesWithoutTaxOfTheirOwnAreTaxed) {
     auto rate = sales::sales_line_tax_rate(co.db(), 1, std::nullopt);
     ASSERT_TRUE(rate && *rate);
     ASSERT_TRUE(sales::tax_unrated_lines(co.db(), *rate, lines,
-                                         [](const models::InvoiceLineItem& l) { return l.quantity * l.unit_price; }));
+                                         [](const models::InvoiceLineItem& l) { return l.quantity * l.unit_price; }, 0.0));
     EXPECT_EQ(lines[0].tax_rate_id, 1);
     EXPECT_DOUBLE_EQ(lines[0].tax_amount, 9.35);  // 170.00 at 5.5 %
     EXPECT_FALSE(lines[1].tax_rate_id);           // not a taxable product
@@ -96,7 +96,7 @@ TEST_F(LineTaxRate, OnlyTaxableLinesWithoutTaxOfTheirOwnAreTaxed) {
     std::vector<models::InvoiceLineItem> none = {line(1, 85)};
     EXPECT_TRUE(sales::lines_untaxed(none));
     ASSERT_TRUE(sales::tax_unrated_lines(co.db(), std::nullopt, none,
-                                         [](const models::InvoiceLineItem& l) { return l.quantity * l.unit_price; }));
+                                         [](const models::InvoiceLineItem& l) { return l.quantity * l.unit_price; }, 0.0));
     EXPECT_DOUBLE_EQ(none[0].tax_amount, 0);
 }
 
