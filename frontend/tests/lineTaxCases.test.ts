@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest'
 import { readFileSync } from 'node:fs'
 import { fileURLToPath } from 'node:url'
-import { freightTax, lineNet, lineTaxCharge, lineTaxRule, type ChargedRate, type FreightJurisdiction } from '../src/composables/lineTaxRate'
-import { documentTotals, editorLineNet, newEditorLine, recomputeLine, summarize } from '../src/components/sales/lineItems'
+import { documentDiscountShares, documentTaxableBases, freightTax, lineNet, lineTaxCharge, lineTaxRule, type ChargedRate, type FreightJurisdiction } from '../src/composables/lineTaxRate'
+import { documentTotals, editorLineNet, followTaxRule, newEditorLine, recomputeLine, repriceForDiscount, summarize } from '../src/components/sales/lineItems'
 import { lineFigures } from '../src/views/receivables/itemLines'
 
 // The table of cases the server's rule is tested against too (tests/services/sales_tax/line_tax_cases_test.cpp):
@@ -13,12 +13,18 @@ interface Case {
   quantity?: number; unit_price?: number; discount_percent?: number
 }
 interface FreightCase { name: string; customer: number; document_rate_id: number | null; freight: number; tax: number }
+interface DiscountLine { net: number; line_rate_id: number | null; rate_id: number | null; share: number; tax: number }
+interface DiscountCase {
+  name: string; customer: number; discount_percent: number; subtotal: number; discount: number; tax: number; total: number
+  lines: DiscountLine[]
+}
 interface Table {
   rates: ChargedRate[]
   jurisdictions: FreightJurisdiction[]
   customers: { id: number; tax_rate_id: number | null; tax_exempt: boolean }[]
   cases: Case[]
   freight_cases: FreightCase[]
+  discount_cases: DiscountCase[]
 }
 const table = JSON.parse(readFileSync(fileURLToPath(new URL('../../tests/support/line_tax_cases.json', import.meta.url)), 'utf8')) as Table
 const ruleOf = (c: Pick<Case, 'customer' | 'document_rate_id'>) => lineTaxRule(c.document_rate_id, table.customers.find((x) => x.id === c.customer) ?? null, table.rates)
@@ -61,4 +67,31 @@ describe('the shared table of line tax cases', () => {
     expect(figures.tax).toBe(Math.round((priced.tax_amount + c.tax) * 100) / 100)
     expect(figures.total).toBe(Math.round((100 + c.freight + priced.tax_amount + c.tax) * 100) / 100)
   })
+
+  // A document's discount lowers what each line is taxed on: the share, the tax and the document's figures as the
+  // save gives them, through the line grid the invoice, estimate and sales-order forms price their lines with.
+  it.each(table.discount_cases.map((c) => [c.name, c] as const))('discount: %s', (_name, c) => {
+    const rule = ruleOf({ customer: c.customer, document_rate_id: null })
+    const nets = c.lines.map((l) => l.net)
+    expect(documentDiscountShares(nets, c.discount_percent)).toEqual(c.lines.map((l) => l.share))
+    expect(documentTaxableBases(nets, c.discount_percent)).toEqual(c.lines.map((l) => Math.round((l.net - l.share) * 100) / 100))
+    const typed = c.lines.map((l, i) => ({ ...newEditorLine(i + 1), unit_price: l.net, tax_rate_id: l.line_rate_id }))
+    const priced = followTaxRule(typed, rule, [], [], c.discount_percent) ?? typed
+    expect(priced.map((l) => [exempt({ customer: c.customer } as Case) ? null : l.tax_rate_id ?? null, l.tax_amount]))
+      .toEqual(c.lines.map((l) => [l.rate_id, l.tax]))
+    const figures = documentTotals(summarize(priced), c.discount_percent, 0)
+    expect(figures).toEqual({ subtotal: c.subtotal, discount: c.discount, freight: 0, tax: c.tax, total: c.total })
+  })
 })
+
+describe('a stored document under a changed discount', () => {
+  it('keeps its lines as charged until the discount changes, then prices every line on its new share', () => {
+    const rule = lineTaxRule(null, { tax_rate_id: 5, tax_exempt: false }, table.rates)
+    // Stored under the old rule: 82.50 on the whole 1,000.00 although 10 % was off.
+    const stored = [{ ...newEditorLine(1), id: 7, unit_price: 1000, tax_rate_id: 5, tax_amount: 82.5, line_total: 1082.5 }]
+    expect(followTaxRule(stored, rule, [], [], 10)).toBeNull()
+    const changed = followTaxRule(repriceForDiscount(stored), rule, [], [], 12)!
+    expect(changed[0].tax_amount).toBe(72.6) // 8.25 % of 880.00
+  })
+})
+

@@ -66,8 +66,8 @@ describe('recurring template text', () => {
 describe('recurring form totals', () => {
   it.each([
     // lines, discount %, rate %, subtotal, discount, tax, total
-    // the lines taxed on their own amounts, before the document's discount
-    [[[2, 50], [1, 25]], 10, 8, 125, 12.5, 10, 122.5],
+    // each line taxed on its amount less its share of the document's discount: 8 % of 90.00 and 22.50
+    [[[2, 50], [1, 25]], 10, 8, 125, 12.5, 9, 121.5],
     [[[2, 50], [1, 25]], 0, null, 125, 0, 0, 125],
     // each line's tax to cents, as the invoice made from the template is taxed
     [[[1, 99.99]], 0, 8.25, 99.99, 0, 8.25, 108.24],
@@ -94,8 +94,9 @@ describe('recurring form tax follows the lines an invoice taxes', async () => {
     expect(lines.map((l) => templateLineTaxable(l, products))).toEqual([false, true, true])
     const t = formTotals(lines, 10, 5, (l) => templateLineTaxable(l, products))
     expect([t.subtotal, t.discount]).toEqual([80, 8])
-    expect(t.tax).toBeCloseTo(3, 9) // (40 + 20) at 5 %, before the discount
-    expect(t.total).toBeCloseTo(75, 9)
+    // (36 + 18) at 5 %: the cake and the delivery less their shares (4 and 2) of the 8.00 off
+    expect(t.tax).toBeCloseTo(2.7, 9)
+    expect(t.total).toBeCloseTo(74.7, 9)
   })
 
   it('a service that is not taxable adds no tax; an unlisted service is taxed, as the invoice maker counts it', () => {

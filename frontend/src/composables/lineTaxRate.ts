@@ -113,6 +113,58 @@ export function lineTax(net: number, percent: number): number {
   return roundCents((net * percent) / 100)
 }
 
+/** A document's discount as the save takes it: `discountPercent` of the subtotal (to cents), to cents. */
+export function documentDiscountAmount(subtotal: number, discountPercent: number): number {
+  return roundCents((discountPercent / 100) * roundCents(subtotal))
+}
+
+const cents = (amount: number): bigint => BigInt(Math.round(roundCents(amount) * 100))
+
+/** discount × net / subtotal in whole cents, halves away from zero, worked exactly (seven-figure products of cents
+ * pass what a number holds exactly). */
+function sharedCents(discount: bigint, net: bigint, subtotal: bigint): bigint {
+  const num = discount * net
+  let q = num / subtotal
+  const r = num % subtotal
+  const abs = (v: bigint) => (v < 0n ? -v : v)
+  if (2n * abs(r) >= abs(subtotal)) q += (num < 0n) !== (subtotal < 0n) ? -1n : 1n
+  return q
+}
+
+/**
+ * Each line's share of the document's discount, as the save shares it: the discount (`documentDiscountAmount` of the
+ * nets' sum) is shared by the lines' nets, each share to cents (halves away from zero), the rounding difference going
+ * to the first line of the largest net, so the shares add up to the discount. All zero when the nets add up to
+ * nothing or there is no discount.
+ */
+export function documentDiscountShares(nets: readonly number[], discountPercent: number): number[] {
+  const shares = nets.map(() => 0)
+  if (nets.length === 0 || !(Math.abs(discountPercent) > 0)) return shares
+  const netCents = nets.map(cents)
+  const subtotal = netCents.reduce((a, b) => a + b, 0n)
+  if (subtotal === 0n) return shares
+  const discount = cents(documentDiscountAmount(Number(subtotal) / 100, discountPercent))
+  let given = 0n
+  let largest = 0
+  const out = netCents.map((net, i) => {
+    const share = sharedCents(discount, net, subtotal)
+    given += share
+    if (net > netCents[largest]) largest = i
+    return share
+  })
+  out[largest] += discount - given
+  return out.map((c) => Number(c) / 100)
+}
+
+/**
+ * What each line is taxed on: its net less its share of the document's discount (`documentDiscountShares`): the
+ * price the customer pays for it. A line without a share keeps its net as it is.
+ */
+export function documentTaxableBases(nets: readonly number[], discountPercent: number): number[] {
+  const shares = documentDiscountShares(nets, discountPercent)
+  return nets.map((n, i) => (shares[i] === 0 ? n : Number(cents(n) - cents(shares[i])) / 100))
+}
+
 /** A line's rate (null: untaxed) and its tax, to cents. */
 export interface LineTaxCharge {
   rateId: number | null
@@ -120,7 +172,7 @@ export interface LineTaxCharge {
 }
 
 /**
- * The rate and tax the server gives a line on `net` when it is saved (`savedLineRate` picks the rate). A line sent
+ * The rate and tax the server gives a line on `net` (its taxable base: `documentTaxableBases`) when it is saved (`savedLineRate` picks the rate). A line sent
  * with any other tax is refused, so every figure a form shows or sends for a line comes from here. `sentTax` is the
  * tax the line would go out with: it only matters for a line without a rate (a tax there takes the chain's rate).
  */

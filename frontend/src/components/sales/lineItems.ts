@@ -3,7 +3,7 @@
 // filters. Every function answers new values and never changes what it was
 // given, so the grid can hand its parent a new list after each change.
 import { fieldNumber, roundCents } from '../../composables/useMoneyFormat'
-import { lineNet, lineTaxCharge, lineTaxRate, type LineTaxRule } from '../../composables/lineTaxRate'
+import { documentTaxableBases, lineNet, lineTaxCharge, lineTaxRate, type LineTaxRule } from '../../composables/lineTaxRate'
 
 export interface LineAttribute {
   label: string
@@ -105,14 +105,16 @@ export function editorLineNet(line: EditorLine): number {
 
 /**
  * The line priced again by the document's tax rule (`lineTaxCharge`, the rule the save checks every line against):
- * its rate (a retired one gives way to the chain's) and its tax; the total is net + tax, to cents. For a tax-exempt
- * customer the tax is none and the line keeps the rate it names, which the save does not store. With the rule not
- * known yet (null: the rates are still loading) the line is only marked for pricing (`followTaxRule` prices it).
+ * its rate (a retired one gives way to the chain's) and its tax on `base` (what it is sold for: its net less its
+ * share of the document's discount, `documentTaxableBases`; its net when not given); the total is net + tax, to
+ * cents. For a tax-exempt customer the tax is none and the line keeps the rate it names, which the save does not
+ * store. With the rule not known yet (null: the rates are still loading) the line is only marked for pricing
+ * (`followTaxRule` prices it).
  */
-export function recomputeLine(line: EditorLine, rule: LineTaxRule | null): EditorLine {
+export function recomputeLine(line: EditorLine, rule: LineTaxRule | null, base?: number): EditorLine {
   if (rule === null) return isId(line.id) ? { ...line, repriced: true } : { ...line }
   const net = editorLineNet(line)
-  const charge = lineTaxCharge(rule, line.tax_rate_id, fieldNumber(line.tax_amount), net)
+  const charge = lineTaxCharge(rule, line.tax_rate_id, fieldNumber(line.tax_amount), base ?? net)
   const rateId = rule.exempt ? line.tax_rate_id : charge.rateId
   const out: EditorLine = { ...line, tax_rate_id: rateId, tax_amount: charge.tax, line_total: roundCents(net + charge.tax) }
   if (isId(line.id)) out.repriced = true
@@ -122,6 +124,19 @@ export function recomputeLine(line: EditorLine, rule: LineTaxRule | null): Edito
 /** Whether the line is a stored one no edit has priced again: it keeps the rate and tax it was charged. */
 export function keepsCharge(line: EditorLine): boolean {
   return isId(line.id) && line.repriced !== true
+}
+
+/**
+ * The lines after the document's discount was changed: every stored line is priced again (the save prices every line
+ * of a document whose discount changed, as each is now sold for another price); `followTaxRule` then prices them.
+ */
+export function repriceForDiscount(lines: EditorLine[]): EditorLine[] {
+  return lines.map((l) => (isId(l.id) && l.repriced !== true ? { ...l, repriced: true } : l))
+}
+
+/** What each line is taxed on: its net less its share of the document's `discountPercent` (`documentTaxableBases`). */
+export function editorTaxableBases(lines: EditorLine[], discountPercent: number): number[] {
+  return documentTaxableBases(lines.map(editorLineNet), fieldNumber(discountPercent))
 }
 
 /**
@@ -203,14 +218,16 @@ export function lineTaxable(line: EditorLine, services: EditorService[], product
 }
 
 /**
- * The lines after the document's tax rule changed (its customer, its rate, the rates) or an item list loaded: each
- * new line whose rate is not its own follows the chain (a taxable item takes it, another none), and every line but
- * the stored ones no edit has touched (`keepsCharge`) is priced again by the rule. Null when no line changes.
+ * The lines after the document's tax rule changed (its customer, its rate, the rates), an item list loaded, or a
+ * line or the document's `discountPercent` changed: each new line whose rate is not its own follows the chain (a
+ * taxable item takes it, another none), and every line but the stored ones no edit has touched (`keepsCharge`) is
+ * priced again by the rule on its taxable base (`editorTaxableBases`). Null when no line changes.
  */
 export function followTaxRule(lines: EditorLine[], rule: LineTaxRule, services: EditorService[],
-  products: EditorProduct[]): EditorLine[] | null {
+  products: EditorProduct[], discountPercent = 0): EditorLine[] | null {
   let changed = false
-  const out = lines.map((l) => {
+  const bases = editorTaxableBases(lines, discountPercent)
+  const out = lines.map((l, i) => {
     if (keepsCharge(l)) return l
     let next = l
     const taxable = pickKeepsRate(l) || isId(l.id) ? null : lineTaxable(l, services, products)
@@ -218,7 +235,7 @@ export function followTaxRule(lines: EditorLine[], rule: LineTaxRule, services: 
       const want = lineTaxRate({ rateId: l.tax_rate_id, own: false, taxable }, rule.chainRate)
       if (want !== (l.tax_rate_id ?? null)) next = withChainRate(l, want, rule)
     }
-    next = recomputeLine(next, rule)
+    next = recomputeLine(next, rule, bases[i])
     if (next.tax_rate_id === l.tax_rate_id && next.tax_amount === l.tax_amount && next.line_total === l.line_total
       && next.tax_rate_derived === l.tax_rate_derived) return l
     changed = true

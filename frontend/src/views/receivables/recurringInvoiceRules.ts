@@ -3,7 +3,7 @@
 // display totals and the item pick. No page needed.
 import type { RecurringInvoice } from '../../stores/recurringInvoice'
 import { fieldNumber } from '../../composables/useMoneyFormat'
-import { lineTax } from '../../composables/lineTaxRate'
+import { documentTaxableBases, lineNet, lineTax } from '../../composables/lineTaxRate'
 
 const UNITS: Readonly<Record<string, string>> = {
   weekly: 'weeks', biweekly: 'bi-weeks', monthly: 'months', quarterly: 'quarters', yearly: 'years',
@@ -126,19 +126,18 @@ export interface FormTotals {
 
 /**
  * Display figures of the invoices the template makes; subtotal and discount not rounded. No rate, no tax. With
- * `taxable`, only the lines it holds true for are taxed, each on its own amount before the discount and to cents
- * (`lineTax`), as the invoice maker taxes them.
+ * `taxable`, only the lines it holds true for are taxed, each to cents (`lineTax`) on what it is sold for: its amount
+ * to cents less its share of the discount (`documentTaxableBases`), as the invoice maker taxes them.
  */
 export function formTotals(lines: TemplateLine[], discountPercent: number, ratePercent: number | null,
   taxable: (line: TemplateLine) => boolean = () => true): FormTotals {
   const amount = (l: TemplateLine) => fieldNumber(l.quantity) * fieldNumber(l.unit_price)
   const subtotal = lines.reduce((s, l) => s + amount(l), 0)
   const discount = (subtotal * fieldNumber(discountPercent)) / 100
-  // Each taxable line is taxed on its own amount before the document's
-  // discount, as a typed invoice is and as the invoice made from this
-  // template will be.
+  const bases = documentTaxableBases(lines.map((l) => lineNet(fieldNumber(l.quantity), fieldNumber(l.unit_price))),
+    fieldNumber(discountPercent))
   const tax = ratePercent === null ? 0
-    : lines.reduce((s, l) => s + (taxable(l) ? lineTax(amount(l), fieldNumber(ratePercent)) : 0), 0)
+    : lines.reduce((s, l, i) => s + (taxable(l) ? lineTax(bases[i], fieldNumber(ratePercent)) : 0), 0)
   return { subtotal, discount, tax, total: subtotal - discount + tax }
 }
 
