@@ -95,3 +95,16 @@ describe('a stored document under a changed discount', () => {
   })
 })
 
+
+describe('the notice of a stored line taxed again', async () => {
+  const { changedStoredTaxes } = await import('../src/components/sales/lineItems')
+  it('names each stored line whose tax an edit changed, and no new or unchanged line', () => {
+    const stored = new Map([[7, 82.5], [8, 10]])
+    const lines = [
+      { ...newEditorLine(1), id: 7, tax_amount: 74.25 },
+      { ...newEditorLine(2), id: 8, tax_amount: 10.004 },
+      { ...newEditorLine(3), tax_amount: 5 },
+    ]
+    expect(changedStoredTaxes(lines, stored)).toEqual([{ position: 1, was: 82.5, now: 74.25 }])
+  })
+})

@@ -36,6 +36,7 @@
 #include "services/sales/new_invoice.hpp"
 #include "services/sales/sales_order_invoicing.hpp"
 #include "services/sales/sales_orders.hpp"
+#include "services/sales_tax/line_tax_rate.hpp"
 #include "support/invoice_company.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
@@ -127,12 +128,16 @@ struct RandomBooks {
             l.description = "Goods";
             l.quantity = 2 + pick(6);
             l.unit_price = money(90000);
-            if (pick(2) == 0) {
-                l.tax_rate_id = 1;
-                l.tax_amount = round_cents(round_cents(l.quantity * l.unit_price) * 0.0825);
-            }
+            if (pick(2) == 0) l.tax_rate_id = 1;
             o.line_items.push_back(l);
         }
+        // Each taxed line's tax as the rule charges it: on its net less its
+        // share of the order's discount.
+        std::vector<double> nets;
+        for (const auto& l : o.line_items) nets.push_back(round_cents(l.quantity * l.unit_price));
+        const auto bases = sales::document_taxable_bases(nets, o.discount_percent);
+        for (std::size_t i = 0; i < o.line_items.size(); ++i)
+            if (o.line_items[i].tax_rate_id) o.line_items[i].tax_amount = round_cents(bases[i] * 0.0825);
         auto saved = sales::insert_sales_order(co.db(), o, sales::LineTaxes::AsCharged);
         ASSERT_TRUE(saved) << format_app_error(saved.error());
         for (int part = pick(3); part > 0; --part) {

@@ -382,3 +382,21 @@ export function pickerPlacement(button: { top: number; bottom: number; left: num
   if (below < PICKER_MAX_HEIGHT && above > below) return { top: null, bottom: view.height - button.top + 4, left, width }
   return { top: button.bottom + 4, bottom: null, left, width }
 }
+
+/**
+ * The stored lines whose tax an edit changed: each line with an id whose tax differs by half a cent or more from
+ * `storedTax` (the tax each stored line was loaded with, by id), in list order, with its 1-based position.
+ */
+export function changedStoredTaxes(lines: EditorLine[], storedTax: ReadonlyMap<number, number>):
+  { position: number; was: number; now: number }[] {
+  const out: { position: number; was: number; now: number }[] = []
+  lines.forEach((l, i) => {
+    if (!isId(l.id)) return
+    const was = storedTax.get(l.id)
+    if (was === undefined) return
+    const now = fieldNumber(l.tax_amount)
+    if (Math.abs(now - was) >= 0.005) out.push({ position: i + 1, was, now })
+  })
+  return out
+}
+
