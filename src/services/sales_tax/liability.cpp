@@ -11,6 +11,7 @@
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/sales_tax/sales_tax_rows.hpp"
 #include "services/sales_tax/jurisdictions.hpp"
+#include "services/sales_tax/line_tax_rate.hpp"
 #include "util/money.hpp"
 
 namespace qv::sales_tax {
@@ -99,7 +100,7 @@ const std::string kUnreportedLinesSql =
     " AS net FROM invoice_line_items li "
     "JOIN invoices i ON i.id = li.invoice_id WHERE i.status NOT IN ('void', 'draft') "
     "AND i.journal_entry_id IS NOT NULL AND i.invoice_date >= ?1 AND i.invoice_date <= ?2 "
-    "AND ABS(li.tax_amount) >= 0.005 "
+    "AND ABS(li.tax_amount) >= 0.005 AND ABS(COALESCE(i.discount_percent, 0)) < 1e-9 "
     "UNION ALL "
     "SELECT l.tax_rate_id, l.amount FROM sales_receipt_lines l JOIN sales_receipts r ON r.id = l.receipt_id "
     "WHERE r.voided_at IS NULL AND r.receipt_date >= ?1 AND r.receipt_date <= ?2 AND ABS(l.tax_amount) >= 0.005 "
@@ -110,6 +111,21 @@ const std::string kUnreportedLinesSql =
     "SELECT tr.name, t.net FROM taxed t LEFT JOIN tax_rates tr ON tr.id = t.rate_id "
     "LEFT JOIN tax_jurisdictions tj ON tj.id = tr.jurisdiction_id "
     "WHERE tr.id IS NULL OR tr.is_active <> 1 OR tj.id IS NULL OR tj.is_active <> 1 ORDER BY tr.name";
+
+// The lines of the counted invoices with a document discount that have a
+// taxed line on a rate no active jurisdiction reports: invoice id, discount
+// percent, exchange rate, net and tax in the invoice's currency, the rate's
+// name (NULL for none) and whether the line is such a line, in line order.
+// Their taxable part is each line's net less its share of the discount, which
+// takes all the invoice's lines to work out.
+const char* const kDiscountedUnreportedSql =
+    "SELECT i.id, i.discount_percent, COALESCE(i.exchange_rate, 1), li.line_total - li.tax_amount, li.tax_amount, "
+    "tr.name, (ABS(li.tax_amount) >= 0.005 AND (tr.id IS NULL OR tr.is_active <> 1 OR tj.id IS NULL OR "
+    "tj.is_active <> 1)) FROM invoices i JOIN invoice_line_items li ON li.invoice_id = i.id "
+    "LEFT JOIN tax_rates tr ON tr.id = li.tax_rate_id LEFT JOIN tax_jurisdictions tj ON tj.id = tr.jurisdiction_id "
+    "WHERE i.status NOT IN ('void', 'draft') AND i.journal_entry_id IS NOT NULL AND i.invoice_date >= ?1 "
+    "AND i.invoice_date <= ?2 AND ABS(COALESCE(i.discount_percent, 0)) >= 1e-9 "
+    "ORDER BY i.id, li.line_order, li.id";
 
 // The tax of the counted documents that the report's lines (`reported`)
 // leave out, with the lines and rates it is on; none within half a cent.
@@ -139,6 +155,37 @@ Result<std::optional<models::UnreportedSalesTax>> unreported_sales_tax(db::Conne
         if (l.rate && std::find(out.rates.begin(), out.rates.end(), *l.rate) == out.rates.end())
             out.rates.push_back(*l.rate);
     }
+    struct DiscountedLine {
+        std::int64_t invoice = 0;
+        double percent = 0.0, rate = 1.0, net = 0.0;
+        std::optional<std::string> rate_name;
+        bool unreported = false;
+    };
+    auto discounted = conn.query_all(
+        kDiscountedUnreportedSql,
+        [](db::Stmt& st) {
+            return DiscountedLine{st.get_int64(0), st.get_double(1), st.get_double(2), st.get_double(3),
+                                  st.is_null(5) ? std::nullopt : std::optional<std::string>(st.get_text(5)),
+                                  st.get_int64(6) == 1};
+        },
+        start, end);
+    if (!discounted) return fail(AppError::from_sqlite(discounted.error()));
+    for (std::size_t a = 0; a < discounted->size();) {
+        std::size_t b = a;
+        std::vector<double> nets;
+        while (b < discounted->size() && (*discounted)[b].invoice == (*discounted)[a].invoice)
+            nets.push_back((*discounted)[b++].net);
+        const auto bases = sales::document_taxable_bases(nets, (*discounted)[a].percent);
+        for (std::size_t k = a; k < b; ++k) {
+            const auto& l = (*discounted)[k];
+            if (!l.unreported) continue;
+            taxable += round_cents(bases[k - a] * l.rate);
+            if (l.rate_name && std::find(out.rates.begin(), out.rates.end(), *l.rate_name) == out.rates.end())
+                out.rates.push_back(*l.rate_name);
+        }
+        a = b;
+    }
+    std::sort(out.rates.begin(), out.rates.end());
     out.taxable_sales = round_cents(taxable);
     return std::optional<models::UnreportedSalesTax>(std::move(out));
 }

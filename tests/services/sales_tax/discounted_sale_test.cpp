@@ -181,6 +181,28 @@ TEST_F(DiscountedSale, EveryWayOfMakingTheInvoiceTaxesWhatTheCustomerPays) {
               37125);
 }
 
+// A discounted sale on a rate no jurisdiction reports is told at its
+// discounted amount too, beside an undiscounted one.
+TEST_F(DiscountedSale, UnreportedTaxIsToldOnTheDiscountedSale) {
+    exec("INSERT INTO tax_rates (id, name, rate, is_default, is_active) VALUES (2, 'Unfiled 5', 5, 0, 1)");
+    for (const double percent : {10.0, 0.0}) {
+        models::InvoiceLineItem taxed = InvoiceCompany::item("Work", 1, 1000, percent > 0 ? 45 : 50);
+        taxed.service_id = work;
+        taxed.tax_rate_id = 2;
+        models::InvoiceLineItem other = InvoiceCompany::item("More", 1, 250);
+        auto inv = record(models::InvoiceStatus::Sent, {taxed, other});
+        inv.discount_percent = percent;
+        auto saved = sales::save_new_invoice(db(), inv, sales::LineTaxes::Checked);
+        ASSERT_TRUE(saved) << format_app_error(saved.error());
+    }
+    auto report = sales_tax::build_sales_tax_report(db(), "2026-01-01", "2026-12-31");
+    ASSERT_TRUE(report) << report.error().message();
+    ASSERT_TRUE(report->unreported_tax);
+    EXPECT_EQ(cents(report->unreported_tax->tax_collected), 9500);
+    EXPECT_EQ(cents(report->unreported_tax->taxable_sales), 190000);  // 900.00 + 1,000.00
+    EXPECT_EQ(report->unreported_tax->rates, std::vector<std::string>{"Unfiled 5"});
+}
+
 // Random documents of taxable and untaxed lines under random discounts: the
 // return's taxable sales are the lines' nets less their shares, its tax the
 // documents' tax, and the liability account holds that tax.
