@@ -179,6 +179,61 @@ TEST(SalesDocumentLineTax, EveryCaseOfTheSharedTableIsStoredOrRefusedAlikeOnBoth
     EXPECT_GE(tried, 12u);
 }
 
+// A document discount lowers each line's tax on both doors alike: the
+// table's discount cases stored with the rule's taxes, the tax of the
+// undiscounted nets refused.
+TEST(SalesDocumentLineTax, EveryDiscountCaseIsTaxedAlikeOnBothDoors) {
+    const json::Value table = line_tax_table();
+    TwinBooks t;
+    for (const auto& r : *table.find("rates")->array_if())
+        t.exec("INSERT INTO tax_rates (id, name, rate, is_default, is_active) VALUES (" + case_sql_id(r.find("id")) + ", '" +
+               *r.find("name")->string_if() + "', " + std::to_string(case_number(*r.find("rate"))) + ", " +
+               (*r.find("is_default")->bool_if() ? "1" : "0") + ", " + (*r.find("is_active")->bool_if() ? "1" : "0") +
+               ")");
+    for (const auto& c : *table.find("customers")->array_if())
+        t.exec("INSERT INTO customers (id, company_name, tax_rate_id, tax_exempt) VALUES (" + case_sql_id(c.find("id")) +
+               ", 'Customer " + case_sql_id(c.find("id")) + "', " + case_sql_id(c.find("tax_rate_id")) + ", " +
+               (*c.find("tax_exempt")->bool_if() ? "1" : "0") + ")");
+    for (const auto& c : *table.find("discount_cases")->array_if()) {
+        const std::string name = *c.find("name")->string_if();
+        const auto args = [&](const DocumentKind& k, bool discounted) {
+            std::string lines;
+            for (const auto& l : *c.find("lines")->array_if()) {
+                const double net = case_number(*l.find("net"));
+                const auto rate = case_id(l.find("line_rate_id"));
+                // The undiscounted tax: the line's rate on its whole net.
+                double full = 0;
+                if (rate)
+                    for (const auto& r : *table.find("rates")->array_if())
+                        if (case_id(r.find("id")) == rate) full = std::round(net * case_number(*r.find("rate"))) / 100;
+                const double tax = discounted ? case_number(*l.find("tax")) : full;
+                lines += fmt::format(R"({}{{"description":"Case","quantity":1,"unit_price":{},"tax_rate_id":{},)"
+                                     R"("tax_amount":{}}})",
+                                     lines.empty() ? "" : ",", net, json_id(rate), tax);
+            }
+            return fmt::format(R"({{"{}":{{{}"customer_id":{},"discount_percent":{},"line_items":[{}]}}}})", k.arg,
+                               k.header, *case_id(c.find("customer")), case_number(*c.find("discount_percent")), lines);
+        };
+        for (const auto& k : document_kinds()) {
+            SCOPED_TRACE(name + " / " + k.command);
+            const std::string total_sql =
+                std::string("SELECT printf('%.2f', tax_amount) || ' ' || printf('%.2f', total) FROM ") + k.table +
+                " ORDER BY id DESC LIMIT 1";
+            const std::string want = fmt::format("{:.2f} {:.2f}", case_number(*c.find("tax")), case_number(*c.find("total")));
+            const auto saved = test::dispatch_and_wait(t.state, k.command, args(k, true));
+            EXPECT_TRUE(saved.ok) << saved.body;
+            (void)t.host.ok(t.clerk, k.command, args(k, true));
+            EXPECT_EQ(text_on(t.local.db(), total_sql), want);
+            EXPECT_EQ(text_on(t.host.db(), total_sql), want);
+            if (std::fabs(case_number(*c.find("discount_percent"))) < 1e-9 ||
+                std::fabs(case_number(*c.find("tax"))) < 0.005)
+                continue;
+            EXPECT_FALSE(test::dispatch_and_wait(t.state, k.command, args(k, false)).ok);
+            EXPECT_EQ(t.host.err(t.clerk, k.command, args(k, false)).code, "validation");
+        }
+    }
+}
+
 // An edit is checked line by line: a changed line is refused as a new one
 // is, while a stored line sent back as it was keeps the tax it was given,
 // even after its rate changed; the refused edit changes nothing.
