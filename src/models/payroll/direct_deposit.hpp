@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "json/declare.hpp"
+#include "models/payroll/deposit_account_type.hpp"
 
 namespace qv::models {
 
@@ -36,7 +37,7 @@ struct DirectDepositPreviewLine {
     std::string employee_name;  // empty when the paycheck has none
     double net_pay = 0.0;
     std::optional<std::string> bank_name;
-    std::string account_type;  // "savings" only for exactly "savings"
+    std::string account_type;  // "checking" or "savings" in any case read as such; another text as stored
     std::optional<std::string> account_last_four;
     DirectDepositStatus status = DirectDepositStatus::NoBankDetails;
     std::optional<std::int64_t> file_id;
@@ -58,7 +59,8 @@ struct EmployeeBankDetails {
     std::string name;            // first name, a space, last name
     std::string routing_number;  // nine digits that pass the check
     std::string account_number;  // 1 to 17 digits
-    std::string account_type;    // "checking" or "savings"
+    std::string account_type;    // "checking" or "savings", as account_kind reads
+    DepositAccountKind account_kind = DepositAccountKind::Checking;
     std::string receiver_identification;
     std::optional<std::string> account_last_four;
 };

@@ -118,7 +118,8 @@ Result<models::DirectDepositPreview> build_direct_deposit_preview(db::Database& 
         line.employee_name = item.employee_name.value_or("");
         line.net_pay = item.net_pay;
         line.bank_name = row->bank_name;
-        line.account_type = row->type == std::optional<std::string>("savings") ? "savings" : "checking";
+        const auto kind = models::read_deposit_account_type(row->type);
+        line.account_type = kind ? std::string(models::deposit_account_type_text(*kind)) : row->type.value_or("");
         line.account_last_four = row->last_four;
         line.file_id = item.direct_deposit_file_id;
         line.prenote_date = row->prenote;
@@ -126,7 +127,7 @@ Result<models::DirectDepositPreview> build_direct_deposit_preview(db::Database& 
         else if (item.direct_deposit_file_id) line.status = DirectDepositStatus::InFile;
         else if (item.check_number) line.status = DirectDepositStatus::PaidByCheck;
         else if (item.net_pay < 0.005) line.status = DirectDepositStatus::NoNetPay;
-        else if (row->has_details) line.status = DirectDepositStatus::Ready;
+        else if (row->has_details && kind) line.status = DirectDepositStatus::Ready;
         else line.status = DirectDepositStatus::NoBankDetails;
         out.lines.push_back(std::move(line));
     }
@@ -221,7 +222,7 @@ Result<DirectDepositPlan> plan_direct_deposit_file(db::Database& db, const crypt
         if (plan.total_cents > kMaxTotalCents)
             return fail(AppError::validation("The file's total is too large for one ACH file; make two files."));
         file->entries.push_back({d.routing_number, d.account_number, d.receiver_identification, d.name, cents,
-                                 static_cast<std::uint8_t>(d.account_type == "savings" ? 32 : 22)});
+                                 ach_credit_code(d.account_kind)});
     }
     if (settings->balanced) {
         auto offset = build_offset_entry(db, key, *settings, plan.total_cents);

@@ -80,7 +80,13 @@ Result<models::EmployeeBankDetails> load_employee_bank_details(db::Database& db,
     if (d.account_number.empty() || d.account_number.size() > 17)
         return fail(AppError::validation(row.name +
                                          "'s account number on file isn't valid. Re-enter it on the employee's page."));
-    d.account_type = row.type == std::optional<std::string>("savings") ? "savings" : "checking";
+    const auto kind = models::read_deposit_account_type(row.type);
+    if (!kind)
+        return fail(AppError::validation(row.name + "'s bank account type on file is \"" + row.type.value_or("") +
+                                         "\", which is neither Checking nor Savings. Choose one on the employee's "
+                                         "page."));
+    d.account_kind = *kind;
+    d.account_type = std::string(models::deposit_account_type_text(*kind));
     const auto number = non_blank(row.employee_number);
     d.receiver_identification = number ? *number : std::to_string(employee_id);
     d.account_last_four = row.last_four;
@@ -110,7 +116,7 @@ Result<MadeAchFile> write_prenote_file(db::Database& db, const crypto::SessionKe
     if (!file) return fail(file.error());
     for (const auto& [id, d] : chosen)
         file->entries.push_back({d.routing_number, d.account_number, d.receiver_identification, d.name, 0,
-                                 static_cast<std::uint8_t>(d.account_type == "savings" ? 33 : 23)});
+                                 ach_prenote_code(d.account_kind)});
     std::string text = ach_file_text(*file);
 
     auto file_id = record_ach_file(db, *file, text, file_path, [&](const std::string& final_text) -> Result<std::int64_t> {
