@@ -29,7 +29,12 @@ QV_JSON_RECORD_DECLARE(DirectDepositFile);
 
 // Why a paycheck can (ready) or cannot be paid by direct deposit; the first
 // that applies in this order.
-enum class DirectDepositStatus { Voided, InFile, PaidByCheck, NoNetPay, Ready, NoBankDetails };
+// An account of another type than checking or savings, and a name that has
+// letters a bank file can't carry (util::name_folds_to_latin), come after
+// NoBankDetails.
+enum class DirectDepositStatus {
+    Voided, InFile, PaidByCheck, NoNetPay, Ready, NoBankDetails, AccountTypeUnknown, NameNotLatin
+};
 QV_JSON_ENUM_DECLARE(DirectDepositStatus);
 
 struct DirectDepositPreviewLine {

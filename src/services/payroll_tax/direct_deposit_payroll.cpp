@@ -17,6 +17,7 @@
 #include "services/payroll_tax/direct_deposit_files.hpp"
 #include "services/payroll_tax/direct_deposit_recording.hpp"
 #include "services/payroll_tax/direct_deposit_settings.hpp"
+#include "util/letter_fold.hpp"
 #include "util/sha256.hpp"
 #include "util/money.hpp"
 
@@ -127,8 +128,10 @@ Result<models::DirectDepositPreview> build_direct_deposit_preview(db::Database& 
         else if (item.direct_deposit_file_id) line.status = DirectDepositStatus::InFile;
         else if (item.check_number) line.status = DirectDepositStatus::PaidByCheck;
         else if (item.net_pay < 0.005) line.status = DirectDepositStatus::NoNetPay;
-        else if (row->has_details && kind) line.status = DirectDepositStatus::Ready;
-        else line.status = DirectDepositStatus::NoBankDetails;
+        else if (!row->has_details) line.status = DirectDepositStatus::NoBankDetails;
+        else if (!kind) line.status = DirectDepositStatus::AccountTypeUnknown;
+        else if (!util::name_folds_to_latin(line.employee_name)) line.status = DirectDepositStatus::NameNotLatin;
+        else line.status = DirectDepositStatus::Ready;
         out.lines.push_back(std::move(line));
     }
     auto settings = load_direct_deposit_settings(db);
@@ -202,7 +205,10 @@ Result<DirectDepositPlan> plan_direct_deposit_file(db::Database& db, const crypt
                 line = &l;
                 break;
             }
-        if (!line || line->status != DirectDepositStatus::Ready)
+        // The bank details' own read says in words why a type or a name can't go in.
+        const bool details_say_why = line && (line->status == DirectDepositStatus::AccountTypeUnknown ||
+                                              line->status == DirectDepositStatus::NameNotLatin);
+        if (!line || (line->status != DirectDepositStatus::Ready && !details_say_why))
             return fail(status_refusal(line ? line->status : DirectDepositStatus::NoBankDetails, name));
         auto details = load_employee_bank_details(db, key, employee);
         if (!details) return fail(details.error());

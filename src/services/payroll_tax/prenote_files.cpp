@@ -8,6 +8,7 @@
 #include "services/payroll_tax/direct_deposit_files.hpp"
 #include "services/payroll_tax/direct_deposit_recording.hpp"
 #include "services/payroll_tax/direct_deposit_settings.hpp"
+#include "util/letter_fold.hpp"
 #include "util/sha256.hpp"
 #include "util/text.hpp"
 
@@ -80,6 +81,10 @@ Result<models::EmployeeBankDetails> load_employee_bank_details(db::Database& db,
     if (d.account_number.empty() || d.account_number.size() > 17)
         return fail(AppError::validation(row.name +
                                          "'s account number on file isn't valid. Re-enter it on the employee's page."));
+    if (!util::name_folds_to_latin(row.name))
+        return fail(AppError::validation(row.name + "'s name can't go into a bank file: the Individual Name of an "
+                                                    "ACH entry takes Latin letters only. Enter the name in Latin "
+                                                    "letters on the employee's page, or pay this employee by check."));
     const auto kind = models::read_deposit_account_type(row.type);
     if (!kind)
         return fail(AppError::validation(row.name + "'s bank account type on file is \"" + row.type.value_or("") +

@@ -264,9 +264,30 @@ TEST_F(DirectDepositPayroll, ASavingsAccountIsPaidAsSavingsInPreviewPrenoteAndFi
     bank_details(bob, "021000021", "555006789", "Brokerage");
     auto p = payroll_tax::build_direct_deposit_preview(db(), run);
     ASSERT_TRUE(p);
-    EXPECT_EQ(p->lines[1].status, DirectDepositStatus::NoBankDetails);
+    EXPECT_EQ(p->lines[1].status, DirectDepositStatus::AccountTypeUnknown);
+    EXPECT_EQ(p->lines[1].account_type, "Brokerage");
+    EXPECT_NE(deposit(run, {bob}).find("Bob Stone's bank account type on file is \"Brokerage\""), std::string::npos);
     EXPECT_EQ(deposit(run, {ann}).substr(0, 3), "101");
     EXPECT_NE(prenote({bob}).find("Bob Stone's bank account type on file is \"Brokerage\""), std::string::npos);
+}
+
+TEST_F(DirectDepositPayroll, ANameWithNoLatinLetterIsNotPaidIntoABankFile) {
+    const auto run = run_on("2026-03-06");
+    for (const std::string name : {"\u0391\u03bb\u03ad\u03be\u03b7\u03c2", "\u738b\u82b3"}) {
+        company.exec("UPDATE employees SET first_name = '" + name + "' WHERE id = " + std::to_string(bob));
+        auto p = payroll_tax::build_direct_deposit_preview(db(), run);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->lines[1].status, DirectDepositStatus::NameNotLatin) << name;
+        const std::string words = name + " Stone's name can't go into a bank file: the Individual Name of an ACH "
+                                         "entry takes Latin letters only.";
+        EXPECT_NE(prenote({ann, bob}).find(words), std::string::npos) << name;
+        EXPECT_NE(deposit(run, {ann, bob}).find(words), std::string::npos) << name;
+        EXPECT_EQ(count("direct_deposit_files"), 0) << name;
+    }
+    company.exec("UPDATE employees SET first_name = '\u0141ukasz' WHERE id = " + std::to_string(bob));
+    const auto c = test::check_nacha(prenote({bob}));
+    ASSERT_EQ(c.entries.size(), 1u);
+    EXPECT_EQ(c.entries[0].name.substr(0, 12), "LUKASZ STONE");
 }
 
 TEST_F(DirectDepositPayroll, TakingBackOneOfTwoFiles) {
