@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import {
   certificateState, employeeErrors, employeeForSave, failureWithReason, newEmployee, payPreview, rosterFigures, routingNumberOk,
-  stateFilingStatuses, type Employee, type StateCertificate,
+  stateFilingStatuses, type Employee, type StateCertificate, namesOutsideFiles, nameFitsFiles,
 } from '../src/stores/payrollEmployees'
 import { garnishmentPreset, localTaxRate, quarterAdvice, rateOverride } from '../src/stores/payrollEmployeePanels'
 import {
@@ -222,5 +222,19 @@ describe('pay run list and detail', () => {
 
   it.each([['2026-03-14', true], ['2026-03-15', true], ['2026-03-16', false], ['', false]])('%s is a weekend: %s', (d, w) => {
     expect(isWeekend(d)).toBe(w)
+  })
+})
+
+describe('names the wage and bank files can carry', () => {
+  it('takes Latin letters with marks and refuses a name in another script', () => {
+    for (const name of ['Ann', 'Łukasz', 'Groß', 'Øyvind', 'Þór', 'Đorđe', "O'Brien", 'Kaʻiulani', 'José-María'])
+      expect(nameFitsFiles(name), name).toBe(true)
+    for (const name of ['Αλέξης', 'Παπαδόπουλος', '王芳', '王', 'Anna 王', '123', ''])
+      expect(nameFitsFiles(name), name).toBe(false)
+  })
+  it('names the parts that cannot go in', () => {
+    expect(namesOutsideFiles({ first_name: 'Αλέξης', last_name: 'Παπαδόπουλος' })).toEqual(['first name', 'last name'])
+    expect(namesOutsideFiles({ first_name: '芳', last_name: 'Wang' })).toEqual(['first name'])
+    expect(namesOutsideFiles({ first_name: '', last_name: 'Lee' })).toEqual([])
   })
 })

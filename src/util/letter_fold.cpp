@@ -109,4 +109,19 @@ std::string fold_fixed_width_text(std::string_view text, std::size_t width, bool
     return out;
 }
 
+bool name_folds_to_latin(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    bool latin = false;
+    for (int32_t i = 0; i < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        // Modifier letters (the ʻokina of a Hawaiian name) are marks in a name, not letters of it.
+        if (c < 0 || !u_isalpha(c) || u_charType(c) == U_MODIFIER_LETTER) continue;
+        if (fold_latin_letter(static_cast<char32_t>(c)).empty()) return false;
+        latin = true;
+    }
+    return latin;
+}
+
 }  // namespace qv::util

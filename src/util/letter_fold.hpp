@@ -27,4 +27,10 @@ std::string fold_latin_letter(char32_t c);
 // `keep` must accept only ASCII.
 std::string fold_fixed_width_text(std::string_view text, std::size_t width, bool (*keep)(char32_t));
 
+// Whether a name (UTF-8) can be written in those files as it reads: it has at
+// least one letter that folds onto A-Z and no letter that doesn't (a letter
+// of another script, "王", "Α"). Digits, blanks, punctuation and malformed
+// bytes are no letters either way.
+bool name_folds_to_latin(std::string_view text);
+
 }  // namespace qv::util

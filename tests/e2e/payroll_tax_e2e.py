@@ -246,6 +246,8 @@ def tax_forms(wd, shots):
     lines = settle(wd, "const f = $('[data-test=form-940]'); return f ? ['line-3', 'line-5', 'line-7', 'line-8'].map(k => $(`[data-test=${k}]`, f).textContent.trim()) : null;",
                    "the Form 940 tab")
     check(lines == ["0.00", "0.00", "0.00", "0.00"], f"Form 940 shows zeros for an empty year ({lines})")
+    order = js(wd, "return $$('[data-test=form-940] dd[data-test^=line-]').map(d => d.dataset.test.slice(5));")
+    check(order == ["3", "4", "5", "6", "7", "8"], f"the 940 screen lists its lines in the form's order ({order})")
     screenshot(wd, shots, "tax-forms-940", "tax-forms")
     if not has_command(wd, "get_form_941"):
         print("     SKIP the official forms: get_form_941 is not in this build")
@@ -262,6 +264,11 @@ def tax_forms(wd, shots):
     line10 = settle(wd, "const t = $('[data-test=line-10]').textContent.trim(); return t !== '$0.00' ? t : null;", "line 10 after the adjustment")
     check(line10 == "-$12.34", f"a negative line 8 is accepted and carried to line 10 ({line10})")
     check(js(wd, "return $('input[name=sick_pay]').value;") == "-12.34", "line 8 is refilled from the stored adjustment")
+    order = js(wd, "return $$('[data-test=form-941] dd[data-test^=line-]').map(d => d.dataset.test.slice(5));")
+    check(order == ["1", "2", "3", "8", "9", "10", "11", "12", "13", "14", "15"],
+          f"the 941 screen lists its numbered lines in the form's order, through line 15 ({order})")
+    figures = js(wd, "return ['line-8', 'line-12'].map(k => $(`[data-test=${k}]`).textContent.trim());")
+    check(figures == ["-$12.34", "-$12.34"], f"lines 8 and 12 show the return's own figures ({figures})")
     screenshot(wd, shots, "tax-forms-941", "tax-forms")
     summary = out("Form941_summary.pdf")
     state["portal"].choose(summary)

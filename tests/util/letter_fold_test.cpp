@@ -54,3 +54,24 @@ TEST(LetterFold, TextsFoldWithoutBlanksOrDroppedLetters) {
     for (const auto& [text, width, want] : cases)
         EXPECT_EQ(fold_fixed_width_text(text, width, keeps_digits), want) << text;
 }
+
+// A name goes into the fixed-width files only when every letter folds onto
+// A-Z and at least one is there.
+TEST(LetterFold, NamesInLatinLettersAloneFitTheFiles) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"Ann", true},
+        {"\xC5\x81ukasz", true},                 // Łukasz
+        {"Gro\xC3\x9F", true},                   // Groß
+        {"\xC3\x9E\xC3\xB3r", true},             // Þór
+        {"O'Brien-Smith Jr.", true},
+        {"Ka\xCA\xBBiulani", true},              // the ʻokina is a mark
+        {"\xCE\x91\xCE\xBB\xCE\xAD\xCE\xBE\xCE\xB7\xCF\x82", false},  // Αλέξης
+        {"\xE7\x8E\x8B\xE8\x8A\xB3", false},   // 王芳
+        {"Anna \xE7\x8E\x8B", false},            // a letter would be lost
+        {"123", false},
+        {"", false},
+        {"  ", false},
+    };
+    for (const auto& [name, fits] : cases) EXPECT_EQ(qv::util::name_folds_to_latin(name), fits) << name;
+}
+

@@ -152,6 +152,7 @@ export function isWeekend(date: string): boolean {
 
 export const DEPOSIT_STATUS: Record<string, string> = {
   ready: 'Ready', in_file: 'In a file', paid_by_check: 'Paid by check', no_bank_details: 'No bank account on file', no_net_pay: 'No net pay', voided: 'Voided',
+  account_type_unknown: 'Account type is neither checking nor savings', name_not_latin: 'Name has letters a bank file can\'t carry',
 }
 
 export interface BankAccount { id: number; name: string; account_type: string; is_active: boolean }

@@ -82,6 +82,23 @@ export function employeeForSave(form: Employee): Employee {
   return e
 }
 
+/**
+ * Whether a name can go into the SSA wage file and a bank's ACH file as it reads: at least one
+ * letter of the Latin script and no letter of another (modifier letters such as the ʻokina are marks).
+ */
+export function nameFitsFiles(name: string | null | undefined): boolean {
+  const letters = [...String(name ?? '')].filter((c) => /\p{L}/u.test(c) && !/\p{Lm}/u.test(c))
+  return letters.length > 0 && letters.every((c) => /\p{Script=Latin}/u.test(c))
+}
+
+/** The name parts ("first name", "last name") that can't go into the wage and bank files. */
+export function namesOutsideFiles(e: Pick<Employee, 'first_name' | 'last_name'>): string[] {
+  const out: string[] = []
+  if (String(e.first_name ?? '').trim() && !nameFitsFiles(e.first_name)) out.push('first name')
+  if (String(e.last_name ?? '').trim() && !nameFitsFiles(e.last_name)) out.push('last name')
+  return out
+}
+
 /** The form's messages, in the order they are shown. */
 export function employeeErrors(e: Employee): string[] {
   const errors: string[] = []

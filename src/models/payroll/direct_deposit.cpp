@@ -16,7 +16,8 @@ QV_JSON_RECORD(DirectDepositFile,
 
 QV_JSON_ENUM(DirectDepositStatus, {Self::Voided, "voided"}, {Self::InFile, "in_file"},
              {Self::PaidByCheck, "paid_by_check"}, {Self::NoNetPay, "no_net_pay"}, {Self::Ready, "ready"},
-             {Self::NoBankDetails, "no_bank_details"});
+             {Self::NoBankDetails, "no_bank_details"}, {Self::AccountTypeUnknown, "account_type_unknown"},
+             {Self::NameNotLatin, "name_not_latin"});
 
 QV_JSON_RECORD(DirectDepositPreviewLine,
                field("employee_id", &Self::employee_id),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "json/declare.hpp"
+#include "models/payroll/deposit_account_type.hpp"
 
 namespace qv::models {
 
@@ -28,7 +29,12 @@ QV_JSON_RECORD_DECLARE(DirectDepositFile);
 
 // Why a paycheck can (ready) or cannot be paid by direct deposit; the first
 // that applies in this order.
-enum class DirectDepositStatus { Voided, InFile, PaidByCheck, NoNetPay, Ready, NoBankDetails };
+// An account of another type than checking or savings, and a name that has
+// letters a bank file can't carry (util::name_folds_to_latin), come after
+// NoBankDetails.
+enum class DirectDepositStatus {
+    Voided, InFile, PaidByCheck, NoNetPay, Ready, NoBankDetails, AccountTypeUnknown, NameNotLatin
+};
 QV_JSON_ENUM_DECLARE(DirectDepositStatus);
 
 struct DirectDepositPreviewLine {
@@ -36,7 +42,7 @@ struct DirectDepositPreviewLine {
     std::string employee_name;  // empty when the paycheck has none
     double net_pay = 0.0;
     std::optional<std::string> bank_name;
-    std::string account_type;  // "savings" only for exactly "savings"
+    std::string account_type;  // "checking" or "savings" in any case read as such; another text as stored
     std::optional<std::string> account_last_four;
     DirectDepositStatus status = DirectDepositStatus::NoBankDetails;
     std::optional<std::int64_t> file_id;
@@ -58,7 +64,8 @@ struct EmployeeBankDetails {
     std::string name;            // first name, a space, last name
     std::string routing_number;  // nine digits that pass the check
     std::string account_number;  // 1 to 17 digits
-    std::string account_type;    // "checking" or "savings"
+    std::string account_type;    // "checking" or "savings", as account_kind reads
+    DepositAccountKind account_kind = DepositAccountKind::Checking;
     std::string receiver_identification;
     std::optional<std::string> account_last_four;
 };

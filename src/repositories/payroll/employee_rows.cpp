@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "models/payroll/deposit_account_type.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/paging.hpp"
@@ -129,7 +130,7 @@ DbResult<void> bind_employee_columns(db::Stmt& st, const models::Employee& e) {
     put(e.extra_withholding);
     put(e.state_filing_status);
     put(e.state_extra_withholding);
-    put(e.bank_account_type);
+    put(models::stored_deposit_account_type(e.bank_account_type));
     put(e.ssn_last_four);
     put(e.is_shareholder_owner);
     put(e.shareholder_health_insurance);
@@ -250,7 +251,7 @@ DbResult<models::Employee> read_employee_row(const db::Stmt& st, rows::ColumnLoo
     e.state_reduced_withholding = r.opt_real(cols[kEmpStateReduced]).value_or(0.0);
     e.bank_name = r.opt_text(cols[kEmpBankName]);
     e.bank_account_last_four = r.opt_text(cols[kEmpBankLastFour]);
-    e.bank_account_type = r.opt_text(cols[kEmpBankType]);
+    e.bank_account_type = models::stored_deposit_account_type(r.opt_text(cols[kEmpBankType]));
     e.ssn_last_four = r.opt_text(cols[kEmpSsnLastFour]);
     e.is_shareholder_owner = employee_flag_or(r, cols[kEmpShareholder], false);
     e.shareholder_health_insurance = r.opt_real(cols[kEmpShareholderHealth]).value_or(0.0);
@@ -343,7 +344,9 @@ DbResult<models::DirectDepositEmployee> read_direct_deposit_employee_row(const d
     models::DirectDepositEmployee d;
     d.employee_id = r.integer(0);
     d.employee_name = r.text(1);
-    d.account_type = r.text(2);
+    const auto type = r.opt_text(2);
+    const auto kind = models::read_deposit_account_type(type);
+    d.account_type = kind ? std::string(models::deposit_account_type_text(*kind)) : type.value_or("");
     d.account_last_four = r.opt_text(3);
     d.prenote_date = r.opt_text(4);
     return r.finish(std::move(d));
@@ -352,7 +355,7 @@ DbResult<models::DirectDepositEmployee> read_direct_deposit_employee_row(const d
 Result<std::vector<models::DirectDepositEmployee>> list_direct_deposit_employees(db::Database& db) {
     auto guard = db::lock_connection(db);
     return rows::mapped(guard->query_all(
-        "SELECT e.id, e.first_name || ' ' || e.last_name, COALESCE(e.bank_account_type, 'checking'), "
+        "SELECT e.id, e.first_name || ' ' || e.last_name, e.bank_account_type, "
         "e.bank_account_last_four, (SELECT MAX(f.created_at) FROM direct_deposit_files f "
         "JOIN direct_deposit_entries de ON de.file_id = f.id WHERE f.kind = 'prenote' AND de.employee_id = e.id) "
         "FROM employees e WHERE e.is_active = 1 AND COALESCE(e.bank_routing_number, '') != '' "

@@ -59,4 +59,33 @@ Result<std::int64_t> count_paid_employees(db::Database& db, std::string_view fir
         [](const db::Stmt& st) { return rows::read_integer(st, 0); }, first_day, last_day));
 }
 
+Result<std::int64_t> count_employees_paid_for_day(db::Database& db, std::string_view day) {
+    auto guard = db::lock_connection(db);
+    return rows::mapped(guard->query_row(
+        "SELECT COUNT(DISTINCT pi.employee_id) FROM payroll_items pi JOIN pay_runs pr ON pr.id = pi.pay_run_id "
+        "WHERE pr.status = 'processed' AND pr.voids_run_id IS NULL AND pi.gross_pay > 0 "
+        "AND pr.pay_period_start <= ?1 AND pr.pay_period_end >= ?1 "
+        "AND NOT EXISTS (SELECT 1 FROM pay_runs v JOIN payroll_items vi ON vi.pay_run_id = v.id "
+        "WHERE v.voids_run_id = pr.id AND v.status = 'processed' AND vi.employee_id = pi.employee_id)",
+        [](const db::Stmt& st) { return rows::read_integer(st, 0); }, day));
+}
+
+Result<double> sum_medicare_wages_above(db::Database& db, std::string_view first_day, std::string_view last_day,
+                                        double threshold) {
+    auto guard = db::lock_connection(db);
+    auto sum = guard->query_row(
+        "WITH paid AS (SELECT pr.pay_date AS pay_date, COALESCE(pi.medicare_taxable_wages, 0) AS wages, "
+        "COALESCE((SELECT SUM(pp.medicare_taxable_wages) FROM prior_payroll pp WHERE pp.employee_id = pi.employee_id "
+        "AND pp.tax_year = CAST(substr(?1, 1, 4) AS INTEGER)), 0) + "
+        "COALESCE(SUM(COALESCE(pi.medicare_taxable_wages, 0)) OVER (PARTITION BY pi.employee_id "
+        "ORDER BY pr.pay_date, pr.id, pi.id ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0) AS earlier "
+        "FROM payroll_items pi JOIN pay_runs pr ON pr.id = pi.pay_run_id "
+        "WHERE pr.status = 'processed' AND substr(pr.pay_date, 1, 4) = substr(?1, 1, 4) AND pr.pay_date <= ?2) "
+        "SELECT COALESCE(SUM(MAX(earlier + wages - ?3, 0) - MAX(earlier - ?3, 0)), 0) FROM paid "
+        "WHERE pay_date >= ?1",
+        [](const db::Stmt& st) { return rows::read_real(st, 0); }, first_day, last_day, threshold);
+    if (!sum) return fail(AppError::from_sqlite(sum.error()));
+    return *sum;
+}
+
 }  // namespace qv::repo

@@ -27,4 +27,20 @@ Status read_payroll_period_sums(db::Database& db, std::string_view first_day, st
 // Distinct employees with paychecks on processed runs paid between the days.
 Result<std::int64_t> count_paid_employees(db::Database& db, std::string_view first_day, std::string_view last_day);
 
+// Distinct employees paid wages (gross pay above 0) for a pay period that
+// holds `day` ("%Y-%m-%d"; the run's period start and end inclusive, compared
+// as text): processed runs that are not voiding runs, less the paychecks a
+// processed voiding run took back.
+Result<std::int64_t> count_employees_paid_for_day(db::Database& db, std::string_view day);
+
+// The Medicare wages of paychecks paid between the two days that lie above
+// `threshold` in each employee's year to date: the employee's opening
+// balances of the year (`prior_payroll.medicare_taxable_wages` of the pay
+// days' calendar year) come first, then the processed paychecks of that year
+// in pay-date order (run id, then paycheck id, breaking ties). Unrounded
+// dollars; 0 when no paycheck crosses the threshold. Both days must lie in one
+// calendar year.
+Result<double> sum_medicare_wages_above(db::Database& db, std::string_view first_day, std::string_view last_day,
+                                        double threshold);
+
 }  // namespace qv::repo

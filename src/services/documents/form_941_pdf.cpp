@@ -18,6 +18,17 @@ namespace {
 constexpr const char* kScheduleBMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                        "July",    "August",   "September", "October", "November", "December"};
 
+// The day line 1 counts by, the 12th of the quarter's last month
+// ("December 12" for quarter 4 and any quarter outside 1..3).
+const char* twelfth_of_quarter(std::int32_t quarter) {
+    switch (quarter) {
+        case 1: return "March 12";
+        case 2: return "June 12";
+        case 3: return "September 12";
+        default: return "December 12";
+    }
+}
+
 // Line 16 by depositor status (compared exactly); the y the notes start at.
 float draw_deposit_schedule(const TaxFormPage& page, const models::Form941Figures& f) {
     page.section(108.0f, "Part 2: Deposit schedule and tax liability");
@@ -53,7 +64,8 @@ void draw_first_page(const TaxFormPage& page, const models::Form941Figures& f) {
         std::string value;
     };
     const Row rows[] = {
-        {"1", "Number of employees who received wages this quarter", std::to_string(f.employee_count)},
+        {"1", std::string("Employees paid for the pay period including ") + twelfth_of_quarter(f.quarter),
+         std::to_string(f.employee_count)},
         {"2", "Wages, tips, and other compensation", form_money(f.wages)},
         {"3", "Federal income tax withheld", form_money(f.federal_income_tax)},
         {"5a", "Taxable social security wages " + form_money(f.ss_wages) + " x 0.124", form_money(f.ss_tax)},

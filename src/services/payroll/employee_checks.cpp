@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "db/plain_refusals.hpp"
+#include "models/payroll/deposit_account_type.hpp"
 #include "services/payroll/payroll_figures.hpp"
 #include "util/field_checks.hpp"
 
@@ -80,6 +81,9 @@ Status check_employee_texts(const models::Employee& e) {
                                       {&e.state_rate_table, "State rate table"}, {&e.bank_name, "Bank name"},
                                       {&e.bank_account_type, "Bank account type"}, {&e.work_state, "Work state"}})
         if (auto r = require_optional_plain_text(*text, kNameMaxChars, label); !r) return r;
+    if (!models::read_deposit_account_type(e.bank_account_type))
+        return fail(AppError::validation("Bank account type must be Checking or Savings (it was \"" +
+                                         *e.bank_account_type + "\")"));
     if (auto r = require_plain_text(e.work_country, kNameMaxChars, "Work country"); !r) return r;
     // The state whose withholding a paycheck figures; an employee working
     // abroad may name a province instead.

@@ -7,6 +7,7 @@
 #include "repositories/payroll/tax_liability_rows.hpp"
 #include "repositories/payroll_tax/tax_payment_sums.hpp"
 #include "repositories/settings/settings_rows.hpp"
+#include "services/payroll_tax/federal_figures.hpp"
 #include "services/payroll_tax/form_941_lines.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
@@ -49,10 +50,11 @@ Result<models::TaxLiabilitySummary> summarize_liability_year(db::Database& db, s
     return summary;
 }
 
-void fill_annual_return_lines(models::Form941Figures& f, const models::TaxLiabilityPeriod& y) {
+void fill_annual_return_lines(models::Form941Figures& f, const models::TaxLiabilityPeriod& y,
+                              double addl_medicare_wages) {
     f.wages = std::max(0.0, y.total_gross_wages - y.pretax_retirement - y.sec125);
     f.federal_income_tax = y.employee_federal_tax;
-    const auto l = payroll_tax::compute_941_tax_lines(y, f.year);
+    const auto l = payroll_tax::compute_941_tax_lines(y, addl_medicare_wages, f.year);
     f.ss_wages = l.ss_wages;
     f.ss_tax = l.ss_tax;
     f.ss_tips_wages = l.ss_tips_wages;
@@ -97,6 +99,9 @@ Result<models::Form941Figures> compute_form_94x(db::Database& db, std::int32_t y
         if (!employees) return fail(employees.error());
         auto deposits = repo::sum_tax_payments(db, "federal_941", y + "-01-01", y + "-12-31");
         if (!deposits) return fail(deposits.error());
+        auto above = repo::sum_medicare_wages_above(
+            db, y + "-01-01", y + "-12-31", payroll_tax::federal_payroll_figures(year).additional_medicare_threshold);
+        if (!above) return fail(above.error());
         auto note = payroll_tax::prior_payroll_note(db, year);
         if (!note) return fail(note.error());
 
@@ -106,7 +111,7 @@ Result<models::Form941Figures> compute_form_94x(db::Database& db, std::int32_t y
         f.company_name = settings->company_name;
         f.ein = settings->tax_id.value_or("");
         f.employee_count = *employees;
-        fill_annual_return_lines(f, summary->ytd_totals);
+        fill_annual_return_lines(f, summary->ytd_totals, *above);
         f.total_deposits = *deposits;
         f.balance_due = std::max(0.0, f.total_taxes_after - f.total_deposits);
         f.overpayment = std::max(0.0, f.total_deposits - f.total_taxes_after);

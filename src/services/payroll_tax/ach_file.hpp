@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app_error.hpp"
+#include "models/payroll/deposit_account_type.hpp"
 #include "models/payroll/direct_deposit_settings.hpp"
 #include "util/dates.hpp"
 
@@ -32,6 +33,15 @@ struct AchEntry {
     std::int64_t amount = 0;  // cents
     std::uint8_t transaction_code = 22;
 };
+
+// The credit (22, 32 for savings) and the prenote (23, 33) code of an
+// employee's account.
+constexpr std::uint8_t ach_credit_code(models::DepositAccountKind kind) {
+    return kind == models::DepositAccountKind::Savings ? 32 : 22;
+}
+constexpr std::uint8_t ach_prenote_code(models::DepositAccountKind kind) {
+    return kind == models::DepositAccountKind::Savings ? 33 : 23;
+}
 
 struct AchFile {
     std::string destination_routing;

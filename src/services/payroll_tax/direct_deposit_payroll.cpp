@@ -17,6 +17,7 @@
 #include "services/payroll_tax/direct_deposit_files.hpp"
 #include "services/payroll_tax/direct_deposit_recording.hpp"
 #include "services/payroll_tax/direct_deposit_settings.hpp"
+#include "util/letter_fold.hpp"
 #include "util/sha256.hpp"
 #include "util/money.hpp"
 
@@ -118,7 +119,8 @@ Result<models::DirectDepositPreview> build_direct_deposit_preview(db::Database& 
         line.employee_name = item.employee_name.value_or("");
         line.net_pay = item.net_pay;
         line.bank_name = row->bank_name;
-        line.account_type = row->type == std::optional<std::string>("savings") ? "savings" : "checking";
+        const auto kind = models::read_deposit_account_type(row->type);
+        line.account_type = kind ? std::string(models::deposit_account_type_text(*kind)) : row->type.value_or("");
         line.account_last_four = row->last_four;
         line.file_id = item.direct_deposit_file_id;
         line.prenote_date = row->prenote;
@@ -126,8 +128,10 @@ Result<models::DirectDepositPreview> build_direct_deposit_preview(db::Database& 
         else if (item.direct_deposit_file_id) line.status = DirectDepositStatus::InFile;
         else if (item.check_number) line.status = DirectDepositStatus::PaidByCheck;
         else if (item.net_pay < 0.005) line.status = DirectDepositStatus::NoNetPay;
-        else if (row->has_details) line.status = DirectDepositStatus::Ready;
-        else line.status = DirectDepositStatus::NoBankDetails;
+        else if (!row->has_details) line.status = DirectDepositStatus::NoBankDetails;
+        else if (!kind) line.status = DirectDepositStatus::AccountTypeUnknown;
+        else if (!util::name_folds_to_latin(line.employee_name)) line.status = DirectDepositStatus::NameNotLatin;
+        else line.status = DirectDepositStatus::Ready;
         out.lines.push_back(std::move(line));
     }
     auto settings = load_direct_deposit_settings(db);
@@ -201,7 +205,10 @@ Result<DirectDepositPlan> plan_direct_deposit_file(db::Database& db, const crypt
                 line = &l;
                 break;
             }
-        if (!line || line->status != DirectDepositStatus::Ready)
+        // The bank details' own read says in words why a type or a name can't go in.
+        const bool details_say_why = line && (line->status == DirectDepositStatus::AccountTypeUnknown ||
+                                              line->status == DirectDepositStatus::NameNotLatin);
+        if (!line || (line->status != DirectDepositStatus::Ready && !details_say_why))
             return fail(status_refusal(line ? line->status : DirectDepositStatus::NoBankDetails, name));
         auto details = load_employee_bank_details(db, key, employee);
         if (!details) return fail(details.error());
@@ -221,7 +228,7 @@ Result<DirectDepositPlan> plan_direct_deposit_file(db::Database& db, const crypt
         if (plan.total_cents > kMaxTotalCents)
             return fail(AppError::validation("The file's total is too large for one ACH file; make two files."));
         file->entries.push_back({d.routing_number, d.account_number, d.receiver_identification, d.name, cents,
-                                 static_cast<std::uint8_t>(d.account_type == "savings" ? 32 : 22)});
+                                 ach_credit_code(d.account_kind)});
     }
     if (settings->balanced) {
         auto offset = build_offset_entry(db, key, *settings, plan.total_cents);

@@ -215,6 +215,20 @@ Status check_employee_amounts(const models::W2Employee& e, const Cents& c, std::
     return {};
 }
 
+// Every employee's first and last name readable in the RW record's Latin
+// capitals, checked before any record is written.
+Status check_employee_names(const std::vector<models::W2Employee>& employees) {
+    for (const auto& e : employees)
+        for (const auto& [part, field] : {std::pair{&e.employee_first_name, "first name"},
+                                          std::pair{&e.employee_last_name, "last name"}})
+            if (!util::name_folds_to_latin(*part))
+                return fail(AppError::validation(fmt::format(
+                    "{} {}'s {} can't go into the wage file: the SSA takes the name as it is on the Social Security "
+                    "card, in Latin letters. Enter it that way on the employee's page, then make the file again.",
+                    e.employee_first_name, e.employee_last_name, field)));
+    return {};
+}
+
 // The contact e-mail field of the RA and RE records (40 positions): a longer
 // address would reach the file cut short.
 constexpr std::size_t kContactEmailChars = 40;
@@ -291,6 +305,7 @@ Result<models::Efw2Output> write_efw2_file(db::Database& db, std::int32_t tax_ye
     if (submitter.ein.size() != 9)
         return fail(AppError::validation("A 9-digit EIN is required in Company Settings before generating an EFW2 file."));
     if (w2->sealed_unread > 0) return fail(AppError::validation(kSealedNumbersText));
+    if (auto names = check_employee_names(w2->report.employees); !names) return fail(names.error());
     auto extras = repo::sum_efw2_employee_extras(db, tax_year);
     if (!extras) return fail(extras.error());
 

@@ -10,6 +10,7 @@
 #include "repositories/payroll_tax/tax_return_rows.hpp"
 #include "repositories/settings/settings_rows.hpp"
 #include "services/payroll/tax_liability.hpp"
+#include "services/payroll_tax/federal_figures.hpp"
 #include "services/payroll_tax/form_941_adjustments.hpp"
 #include "services/payroll_tax/form_941_lines.hpp"
 #include "util/field_checks.hpp"
@@ -80,10 +81,10 @@ Result<std::optional<std::string>> split_quarter_note(db::Database& db, std::int
         " is the first quarter this app's 941 covers in full.");
 }
 
-void fill_tax_lines(models::Form941Figures& f, const models::TaxLiabilityPeriod& q) {
+void fill_tax_lines(models::Form941Figures& f, const models::TaxLiabilityPeriod& q, double addl_medicare_wages) {
     f.wages = std::max(0.0, q.total_gross_wages - q.pretax_retirement - q.sec125);
     f.federal_income_tax = q.employee_federal_tax;
-    const auto l = compute_941_tax_lines(q, f.year);
+    const auto l = compute_941_tax_lines(q, addl_medicare_wages, f.year);
     f.ss_wages = l.ss_wages;
     f.ss_tax = l.ss_tax;
     f.ss_tips_wages = l.ss_tips_wages;
@@ -104,8 +105,15 @@ Result<models::Form941Figures> read_form_941(db::Database& db, std::int32_t year
     if (!row) return fail(row.error());
     auto settings = settings::load_company_settings(db);
     if (!settings) return fail(settings.error());
-    auto employees = repo::count_paid_employees(db, first_day, last_day);
+    // Line 1 counts the employees paid for the pay period holding the 12th
+    // of the quarter's last month.
+    char twelfth[16];
+    std::snprintf(twelfth, sizeof twelfth, "%04d-%02d-12", year, 3 * quarter);
+    auto employees = repo::count_employees_paid_for_day(db, twelfth);
     if (!employees) return fail(employees.error());
+    auto above = repo::sum_medicare_wages_above(db, first_day, last_day,
+                                                federal_payroll_figures(year).additional_medicare_threshold);
+    if (!above) return fail(above.error());
     auto deposits = repo::sum_tax_payments(db, "federal_941", first_day, last_day);
     if (!deposits) return fail(deposits.error());
     auto adjustments = load_941_adjustments(db, year, quarter);
@@ -117,7 +125,7 @@ Result<models::Form941Figures> read_form_941(db::Database& db, std::int32_t year
     f.company_name = settings->company_name;
     f.ein = settings->tax_id.value_or("");
     f.employee_count = *employees;
-    fill_tax_lines(f, *row);
+    fill_tax_lines(f, *row, *above);
     f.sick_pay_adjustment = adjustments->sick_pay;
     f.tips_gtl_adjustment = adjustments->tips_gtl;
     f.adjustment_note = adjustments->note;

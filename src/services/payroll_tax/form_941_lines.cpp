@@ -8,7 +8,8 @@
 
 namespace qv::payroll_tax {
 
-Form941TaxLines compute_941_tax_lines(const models::TaxLiabilityPeriod& p, std::int32_t tax_year) {
+Form941TaxLines compute_941_tax_lines(const models::TaxLiabilityPeriod& p, double addl_medicare_wages,
+                                      std::int32_t tax_year) {
     // The return taxes both shares at once: twice each rate.
     const FederalPayrollFigures& fed = federal_payroll_figures(tax_year);
     const double ss_both = 2.0 * fed.social_security_rate;
@@ -21,13 +22,13 @@ Form941TaxLines compute_941_tax_lines(const models::TaxLiabilityPeriod& p, std::
     l.ss_tips_tax = round_cents(l.ss_tips_wages * ss_both);
     l.medicare_wages = round_cents(p.medicare_taxable_wages);
     l.medicare_tax = round_cents(medicare_both * l.medicare_wages);
-    l.addl_medicare_tax = round_cents(std::max(0.0, p.employee_medicare - p.medicare));
-    l.addl_medicare_wages = l.addl_medicare_tax > 0 ? round_cents(l.addl_medicare_tax / fed.additional_medicare_rate) : 0.0;
+    l.addl_medicare_wages = round_cents(std::max(0.0, addl_medicare_wages));
+    l.addl_medicare_tax = round_cents(l.addl_medicare_wages * fed.additional_medicare_rate);
     l.total_ss_medicare = round_cents(l.medicare_tax + (l.ss_tips_tax + l.ss_tax) + l.addl_medicare_tax);
-    // What the paychecks withheld and the employer booked, both shares, less
-    // the tax worked from the wages: so the return's total is the liability.
-    const double booked = (p.employee_social_security + p.social_security) + (p.employee_medicare + p.medicare);
-    l.fractions_adjustment = round_cents(booked - l.total_ss_medicare);
+    const double employee_ss_share = round_cents(0.5 * (l.ss_tips_tax + l.ss_tax));
+    const double employee_medicare_share = round_cents(0.5 * l.medicare_tax) + l.addl_medicare_tax;
+    l.fractions_adjustment = round_cents((p.employee_social_security - employee_ss_share) +
+                                         (p.employee_medicare - employee_medicare_share));
     return l;
 }
 

@@ -30,10 +30,20 @@ struct Form941TaxLines {
     double addl_medicare_wages = 0.0;
     double addl_medicare_tax = 0.0;
     double total_ss_medicare = 0.0;
-    double fractions_adjustment = 0.0;  // both shares withheld and booked less total_ss_medicare
+    double fractions_adjustment = 0.0;  // the employee share withheld less its share of the lines
 };
 
-Form941TaxLines compute_941_tax_lines(const models::TaxLiabilityPeriod& period, std::int32_t tax_year);
+// `addl_medicare_wages` is the period's Medicare wages above the tax year's
+// additional-Medicare threshold in each employee's year to date
+// (repo::sum_medicare_wages_above); its tax is those wages, rounded, times
+// the additional rate. The fractions-of-cents line is what paychecks withheld
+// from employees (their Social Security and all their Medicare, the
+// additional included) less the employee share of the computed lines: half of
+// the Social Security lines, half of the Medicare line, all of the
+// additional Medicare. The employer's own booked shares play no part: the
+// employer owes its share as the lines compute it.
+Form941TaxLines compute_941_tax_lines(const models::TaxLiabilityPeriod& period, double addl_medicare_wages,
+                                      std::int32_t tax_year);
 
 // The note for a year with opening balances; none without. A failed count
 // fails with the database error.

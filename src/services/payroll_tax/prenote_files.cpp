@@ -8,6 +8,7 @@
 #include "services/payroll_tax/direct_deposit_files.hpp"
 #include "services/payroll_tax/direct_deposit_recording.hpp"
 #include "services/payroll_tax/direct_deposit_settings.hpp"
+#include "util/letter_fold.hpp"
 #include "util/sha256.hpp"
 #include "util/text.hpp"
 
@@ -80,7 +81,17 @@ Result<models::EmployeeBankDetails> load_employee_bank_details(db::Database& db,
     if (d.account_number.empty() || d.account_number.size() > 17)
         return fail(AppError::validation(row.name +
                                          "'s account number on file isn't valid. Re-enter it on the employee's page."));
-    d.account_type = row.type == std::optional<std::string>("savings") ? "savings" : "checking";
+    if (!util::name_folds_to_latin(row.name))
+        return fail(AppError::validation(row.name + "'s name can't go into a bank file: the Individual Name of an "
+                                                    "ACH entry takes Latin letters only. Enter the name in Latin "
+                                                    "letters on the employee's page, or pay this employee by check."));
+    const auto kind = models::read_deposit_account_type(row.type);
+    if (!kind)
+        return fail(AppError::validation(row.name + "'s bank account type on file is \"" + row.type.value_or("") +
+                                         "\", which is neither Checking nor Savings. Choose one on the employee's "
+                                         "page."));
+    d.account_kind = *kind;
+    d.account_type = std::string(models::deposit_account_type_text(*kind));
     const auto number = non_blank(row.employee_number);
     d.receiver_identification = number ? *number : std::to_string(employee_id);
     d.account_last_four = row.last_four;
@@ -110,7 +121,7 @@ Result<MadeAchFile> write_prenote_file(db::Database& db, const crypto::SessionKe
     if (!file) return fail(file.error());
     for (const auto& [id, d] : chosen)
         file->entries.push_back({d.routing_number, d.account_number, d.receiver_identification, d.name, 0,
-                                 static_cast<std::uint8_t>(d.account_type == "savings" ? 33 : 23)});
+                                 ach_prenote_code(d.account_kind)});
     std::string text = ach_file_text(*file);
 
     auto file_id = record_ach_file(db, *file, text, file_path, [&](const std::string& final_text) -> Result<std::int64_t> {

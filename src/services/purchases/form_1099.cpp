@@ -10,6 +10,7 @@
 #include "db/posted_lines.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "repositories/settings/settings_rows.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
 
@@ -17,10 +18,25 @@ namespace qv::purchases {
 
 namespace {
 
+// The home-currency dollars a bill payment `bp` of bill `b` took from the
+// bank (negative for the row recording a void): its own amount when the bill
+// is in the home currency (?3, compared without case; a bill without a
+// currency is in it); for a foreign bill, what its posting (or, for a void
+// row, the reversal it names) moved on the cash and bank lines, and without
+// a posting the amount at the bill's rate.
+#define QV_SQL_BILL_PAYMENT_HOME_AMOUNT                                                                        \
+    "(CASE WHEN UPPER(COALESCE(b.currency_code, '')) IN ('', UPPER(?3)) THEN bp.amount ELSE COALESCE("          \
+    "(SELECT SUM(pl.credit_amount - pl.debit_amount) FROM journal_entry_lines pl "                              \
+    "JOIN accounts pa ON pa.id = pl.account_id AND pa.account_type_id = 1 "                                     \
+    "WHERE pl.journal_entry_id = COALESCE(bp.journal_entry_id, (SELECT pe.id FROM journal_entries pe "          \
+    "WHERE pe.source_type = 'bill_payment' AND pe.source_id = bp.id ORDER BY pe.id LIMIT 1))), "               \
+    "ROUND(bp.amount * COALESCE(NULLIF(b.exchange_rate, 0), 1), 2)) END)"
+
 // Bill payments of the payment set over ?1..?2 (see the header), as
-// (vendor id, bill id, amount, counted payment 0/1).
+// (vendor id, bill id, home amount, counted payment 0/1).
 constexpr std::string_view kPaymentRowsSql =
-    "SELECT b.vendor_id, b.id, bp.amount, CASE WHEN bp.amount > 0 THEN 1 ELSE 0 END FROM bill_payments bp "
+    "SELECT b.vendor_id, b.id, " QV_SQL_BILL_PAYMENT_HOME_AMOUNT
+    ", CASE WHEN bp.amount > 0 THEN 1 ELSE 0 END FROM bill_payments bp "
     "JOIN bills b ON b.id = bp.bill_id JOIN vendors v ON v.id = b.vendor_id "
     "LEFT JOIN bill_payments orig ON orig.id = bp.voids_payment_id "
     "LEFT JOIN bank_accounts ba ON ba.id = COALESCE(orig.bank_account_id, bp.bank_account_id) "
@@ -119,7 +135,7 @@ std::int64_t payables_account_for_split(db::Connection& c) {
     return r && *r ? **r : 0;
 }
 
-Result<Account1099Amounts> collect_amounts_on(db::Connection& c, std::int32_t tax_year) {
+Result<Account1099Amounts> collect_amounts_on(db::Connection& c, std::int32_t tax_year, const std::string& home) {
     const auto [from, to] = year_range(tax_year);
     const std::int64_t payables = payables_account_for_split(c);
     Account1099Amounts out;
@@ -140,7 +156,7 @@ Result<Account1099Amounts> collect_amounts_on(db::Connection& c, std::int32_t ta
         return {};
     };
 
-    auto payments = rows::mapped(c.query_all(kPaymentRowsSql, read_1099_payment_row, from, to));
+    auto payments = rows::mapped(c.query_all(kPaymentRowsSql, read_1099_payment_row, from, to, home));
     if (!payments) return fail(payments.error());
     for (const auto& p : *payments)
         if (auto s = spread_over_bill(p.vendor_id, p.bill_id, p.amount); !s) return fail(s.error());
@@ -198,7 +214,8 @@ Result<models::Form1099Settings> load_settings_on(db::Connection& c) {
 // Vendor totals of the payment set: every 1099-eligible vendor, by company name.
 constexpr std::string_view kVendorTotalsSql =
     "WITH pay AS ("
-    " SELECT b.vendor_id AS vendor_id, bp.amount AS amount, CASE WHEN bp.amount > 0 THEN 1 ELSE 0 END AS cnt"
+    " SELECT b.vendor_id AS vendor_id, " QV_SQL_BILL_PAYMENT_HOME_AMOUNT
+    " AS amount, CASE WHEN bp.amount > 0 THEN 1 ELSE 0 END AS cnt"
     " FROM bill_payments bp JOIN bills b ON b.id = bp.bill_id"
     " LEFT JOIN bill_payments orig ON orig.id = bp.voids_payment_id"
     " LEFT JOIN bank_accounts ba ON ba.id = COALESCE(orig.bank_account_id, bp.bank_account_id)"
@@ -270,14 +287,16 @@ Result<models::Form1099Settings> load_form_1099_settings(db::Database& db) {
 }
 
 Result<Account1099Amounts> collect_1099_account_amounts(db::Database& db, std::int32_t tax_year) {
-    return db::with_transaction(db, [&](db::Connection& c) { return collect_amounts_on(c, tax_year); });
+    const std::string home = settings::home_currency_code(db);
+    return db::with_transaction(db, [&](db::Connection& c) { return collect_amounts_on(c, tax_year, home); });
 }
 
 Result<models::Report1099> build_1099_report(db::Database& db, std::int32_t tax_year, double threshold) {
     if (auto y = require_tax_year(tax_year, "Tax year"); !y) return fail(y.error());
+    const std::string home = settings::home_currency_code(db);
     return db::with_transaction(db, [&](db::Connection& c) -> Result<models::Report1099> {
         const auto [from, to] = year_range(tax_year);
-        auto rows = rows::mapped(c.query_all(kVendorTotalsSql, read_1099_vendor_row, from, to));
+        auto rows = rows::mapped(c.query_all(kVendorTotalsSql, read_1099_vendor_row, from, to, home));
         if (!rows) return fail(rows.error());
         auto settings = load_settings_on(c);
         if (!settings) return fail(settings.error());
@@ -288,7 +307,7 @@ Result<models::Report1099> build_1099_report(db::Database& db, std::int32_t tax_
         report.counts = settings->counts;
         if (settings->counts == "selected") {
             const std::set<std::int64_t> selected(settings->account_ids.begin(), settings->account_ids.end());
-            auto amounts = collect_amounts_on(c, tax_year);
+            auto amounts = collect_amounts_on(c, tax_year, home);
             if (!amounts) return fail(amounts.error());
             std::unordered_map<std::int64_t, double> counted;
             for (const auto& [key, amount] : *amounts)

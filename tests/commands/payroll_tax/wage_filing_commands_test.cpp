@@ -137,6 +137,27 @@ TEST_F(WageFilingCommands, AFailedSaveLeavesNoRowAndTheOldFileAsItWas) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM audit_log WHERE table_name = 'filings'"), 0);
 }
 
+TEST_F(WageFilingCommands, ANameWithNoLatinLetterIsRefusedBeforeTheFileIsWritten) {
+    employee();
+    const auto path = company.dir() / "EFW2_2026.txt";
+    const std::pair<const char*, std::string> cases[] = {
+        {"first", "\u0391\u03bb\u03ad\u03be\u03b7\u03c2"},  // Αλέξης
+        {"last", "\u738b\u82b3"},                               // 王芳
+    };
+    for (const auto& [part, name] : cases) {
+        company.exec("UPDATE employees SET first_name = 'Ann', last_name = 'Lee'");
+        company.exec("UPDATE employees SET " + std::string(part) + "_name = '" + name + "'");
+        const std::string words = refused("save_efw2_file", save_efw2(path));
+        EXPECT_NE(words.find(std::string(part) + " name can't go into the wage file: the SSA takes the name as it "
+                                                 "is on the Social Security card, in Latin letters."),
+                  std::string::npos)
+            << words;
+        EXPECT_NE(words.find(name), std::string::npos) << words;
+        EXPECT_FALSE(std::filesystem::exists(path)) << part;
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM filings"), 0) << part;
+    }
+}
+
 TEST_F(WageFilingCommands, MarkingSubmittedHappensOnce) {
     employee();
     auto made = json::read_text<models::Efw2FileResult>(ok("save_efw2_file", save_efw2(company.dir() / "f.txt")));

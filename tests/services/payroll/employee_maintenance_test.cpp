@@ -105,6 +105,36 @@ TEST_F(EmployeeMaintenance, ChangeNeedsAnIdAndKeepsStoredBankNumbers) {
     EXPECT_EQ(scalar("SELECT is_active" + where), 0);
 }
 
+TEST_F(EmployeeMaintenance, AnAccountTypeIsReadWhateverItsCaseOrRefusedInWords) {
+    struct Case {
+        std::optional<std::string> typed;
+        std::optional<std::string> stored;  // none: refused
+    };
+    const Case cases[] = {{"Savings", "savings"}, {" SAVINGS ", "savings"}, {"Checking", "checking"},
+                          {"checking", "checking"}, {std::nullopt, std::nullopt}, {"  ", std::nullopt},
+                          {"Money market", std::nullopt}};
+    for (const Case& c : cases) {
+        Employee e = employee();
+        e.bank_account_type = c.typed;
+        auto r = qv::payroll::insert_employee(db(), e);
+        const std::string label = c.typed.value_or("(none)");
+        if (c.typed == std::optional<std::string>("Money market")) {
+            ASSERT_FALSE(r) << label;
+            EXPECT_EQ(qv::format_app_error(r.error()),
+                      "Validation error: Bank account type must be Checking or Savings (it was \"Money market\")");
+            continue;
+        }
+        ASSERT_TRUE(r) << label << ": " << qv::format_app_error(r.error());
+        EXPECT_EQ(text("SELECT bank_account_type FROM employees WHERE id = " + std::to_string(*r)), c.stored)
+            << label;
+    }
+    // A row stored before types were read this way loads as the form's own value.
+    company.exec("UPDATE employees SET bank_account_type = 'Savings'");
+    auto loaded = qv::repo::load_employee(db(), scalar("SELECT MIN(id) FROM employees"));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->bank_account_type, std::optional<std::string>("savings"));
+}
+
 TEST_F(EmployeeMaintenance, DeleteRefusesHistoryAndOtherwiseRemovesEverything) {
     const std::int64_t with_time = insert(employee("Tim"));
     company.exec("INSERT INTO time_entries (employee_id, entry_date, duration_minutes) VALUES (" +

@@ -92,8 +92,9 @@ TEST_F(TaxLiability, AFailingPeriodQueryFailsTheCall) {
 
 TEST_F(TaxLiability, AnnualReturnFiguresAndDeposits) {
     const auto e = hire("Ann", "Zed");
-    // 4,800.00 of taxes: federal tax 2,500 + 680; SS 10,000 x 12.4% = 1,240; Medicare 10,000 x 2.9% = 290;
-    // additional Medicare 90 (employee 235 less employer 145). No fractions of cents.
+    // Federal tax 2,500 + 680; SS 10,000 x 12.4% = 1,240; Medicare 10,000 x 2.9% = 290. Ann's Medicare
+    // withheld holds 90 of additional Medicare, which her 10,000 of wages for the year don't reach: line 5d
+    // is 0 and the 90 withheld stands as the fractions line, 4,710.00 + 90.00.
     const std::string cols =
         ", gross_pay, federal_tax, social_security, medicare, employer_social_security, employer_medicare, "
         "ss_taxable_wages, medicare_taxable_wages, retirement_employee";
@@ -113,8 +114,9 @@ TEST_F(TaxLiability, AnnualReturnFiguresAndDeposits) {
     EXPECT_DOUBLE_EQ(f->federal_income_tax, 3180.0);
     EXPECT_DOUBLE_EQ(f->ss_tax, 1240.0);
     EXPECT_DOUBLE_EQ(f->medicare_tax, 290.0);
-    EXPECT_DOUBLE_EQ(f->addl_medicare_tax, 90.0);
-    EXPECT_DOUBLE_EQ(f->addl_medicare_wages, 10000.0);
+    EXPECT_DOUBLE_EQ(f->addl_medicare_tax, 0.0);
+    EXPECT_DOUBLE_EQ(f->addl_medicare_wages, 0.0);
+    EXPECT_DOUBLE_EQ(f->fractions_adjustment, 90.0);
     EXPECT_DOUBLE_EQ(f->total_taxes_after, 4800.0);
     EXPECT_DOUBLE_EQ(f->total_deposits, 5000.0);
     EXPECT_DOUBLE_EQ(f->balance_due, 0.0);
@@ -125,12 +127,18 @@ TEST_F(TaxLiability, AnnualReturnFiguresAndDeposits) {
     EXPECT_EQ(json.find(R"({"year":2026,"quarter":0,"company_name":)"), 0u) << json;
     EXPECT_NE(json.find(R"("prior_payroll_note":null,"schedule_b":null})"), std::string::npos) << json;
 
-    company.exec("INSERT INTO prior_payroll (employee_id, tax_year, as_of) VALUES (" + std::to_string(e) +
-                 ", 2026, '2026-01-15')");
+    // 200,000 of Medicare wages paid by the previous system put all of the February paycheck above the
+    // threshold: 10,000.00 x 0.9 % = 90.00 on line 5d and no fractions left.
+    company.exec("INSERT INTO prior_payroll (employee_id, tax_year, as_of, medicare_taxable_wages) VALUES (" +
+                 std::to_string(e) + ", 2026, '2026-01-15', 200000)");
     company.exec("UPDATE company_settings SET tax_id = '12-3456789'");
     f = payroll::compute_form_94x(db(), 2026);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->ein, "12-3456789");
+    EXPECT_DOUBLE_EQ(f->addl_medicare_wages, 10000.0);
+    EXPECT_DOUBLE_EQ(f->addl_medicare_tax, 90.0);
+    EXPECT_DOUBLE_EQ(f->fractions_adjustment, 0.0);
+    EXPECT_DOUBLE_EQ(f->total_taxes_after, 4800.0);
     ASSERT_TRUE(f->prior_payroll_note);
     EXPECT_EQ(f->prior_payroll_note->find("Prior-system payroll exists for 2026. "), 0u);
 }
@@ -153,7 +161,7 @@ TEST(Form941TaxLines, TipsComeOutOfSocialSecurityWagesAndFractionsAreKept) {
     p.social_security = 62.0;
     p.employee_medicare = 14.5;
     p.medicare = 14.5;
-    const auto l = qv::payroll_tax::compute_941_tax_lines(p, 2026);
+    const auto l = qv::payroll_tax::compute_941_tax_lines(p, 0.0, 2026);
     EXPECT_DOUBLE_EQ(l.ss_tips_wages, 200.0);
     EXPECT_DOUBLE_EQ(l.ss_wages, 800.0);
     EXPECT_DOUBLE_EQ(l.ss_tax, 99.2);

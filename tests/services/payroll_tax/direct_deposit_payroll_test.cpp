@@ -227,7 +227,7 @@ TEST_F(DirectDepositPayroll, PreviewStatuses) {
     auto p = payroll_tax::build_direct_deposit_preview(db(), run);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->lines[1].status, DirectDepositStatus::NoBankDetails);
-    EXPECT_EQ(p->lines[2].account_type, "checking");
+    EXPECT_EQ(p->lines[2].account_type, "savings");
     EXPECT_TRUE(p->settings_complete);
 
     ASSERT_EQ(deposit(run, {ann}).substr(0, 3), "101");
@@ -241,6 +241,53 @@ TEST_F(DirectDepositPayroll, PreviewStatuses) {
     EXPECT_EQ(statuses(run), std::vector<DirectDepositStatus>(4, DirectDepositStatus::Voided));
     EXPECT_EQ(remove(last_file.id),
               "Business rule violation: The pay run was voided after this file was made, so the file stays on record.");
+}
+
+TEST_F(DirectDepositPayroll, ASavingsAccountIsPaidAsSavingsInPreviewPrenoteAndFile) {
+    const auto run = run_on("2026-03-06");
+    for (const std::string typed : {"Savings", " SAVINGS", "savings"}) {
+        bank_details(bob, "021000021", "555006789", typed);
+        auto p = payroll_tax::build_direct_deposit_preview(db(), run);
+        ASSERT_TRUE(p) << typed;
+        EXPECT_EQ(p->lines[1].account_type, "savings") << typed;
+        EXPECT_EQ(p->lines[1].status, DirectDepositStatus::Ready) << typed;
+        const auto prenoted = test::check_nacha(prenote({ann, bob}));
+        ASSERT_EQ(prenoted.entries.size(), 2u) << typed;
+        EXPECT_EQ(prenoted.entries[0].code + prenoted.entries[1].code, "2333") << typed;
+        const auto paid = test::check_nacha(deposit(run, {ann, bob}));
+        ASSERT_TRUE(paid.problems.empty()) << typed;
+        ASSERT_EQ(paid.entries.size(), 2u) << typed;
+        EXPECT_EQ(paid.entries[0].code + paid.entries[1].code, "2232") << typed;
+        ASSERT_EQ(remove(last_file.id), "removed");
+    }
+    // A type that is neither is no account to pay into: not ready, and the file says why.
+    bank_details(bob, "021000021", "555006789", "Brokerage");
+    auto p = payroll_tax::build_direct_deposit_preview(db(), run);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->lines[1].status, DirectDepositStatus::AccountTypeUnknown);
+    EXPECT_EQ(p->lines[1].account_type, "Brokerage");
+    EXPECT_NE(deposit(run, {bob}).find("Bob Stone's bank account type on file is \"Brokerage\""), std::string::npos);
+    EXPECT_EQ(deposit(run, {ann}).substr(0, 3), "101");
+    EXPECT_NE(prenote({bob}).find("Bob Stone's bank account type on file is \"Brokerage\""), std::string::npos);
+}
+
+TEST_F(DirectDepositPayroll, ANameWithNoLatinLetterIsNotPaidIntoABankFile) {
+    const auto run = run_on("2026-03-06");
+    for (const std::string name : {"\u0391\u03bb\u03ad\u03be\u03b7\u03c2", "\u738b\u82b3"}) {
+        company.exec("UPDATE employees SET first_name = '" + name + "' WHERE id = " + std::to_string(bob));
+        auto p = payroll_tax::build_direct_deposit_preview(db(), run);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->lines[1].status, DirectDepositStatus::NameNotLatin) << name;
+        const std::string words = name + " Stone's name can't go into a bank file: the Individual Name of an ACH "
+                                         "entry takes Latin letters only.";
+        EXPECT_NE(prenote({ann, bob}).find(words), std::string::npos) << name;
+        EXPECT_NE(deposit(run, {ann, bob}).find(words), std::string::npos) << name;
+        EXPECT_EQ(count("direct_deposit_files"), 0) << name;
+    }
+    company.exec("UPDATE employees SET first_name = '\u0141ukasz' WHERE id = " + std::to_string(bob));
+    const auto c = test::check_nacha(prenote({bob}));
+    ASSERT_EQ(c.entries.size(), 1u);
+    EXPECT_EQ(c.entries[0].name.substr(0, 12), "LUKASZ STONE");
 }
 
 TEST_F(DirectDepositPayroll, TakingBackOneOfTwoFiles) {

@@ -2,11 +2,13 @@
 
 #include <numeric>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "services/payroll/payroll_year_company.hpp"
 #include "services/payroll_tax/form_941.hpp"
 #include "services/payroll_tax/form_941_adjustments.hpp"
+#include "services/payroll_tax/form_941_lines.hpp"
 
 namespace {
 
@@ -67,7 +69,7 @@ TEST_F(Form941, TheLastOfTheLargestMonthsTakesTheRoundingDifference) {
     EXPECT_DOUBLE_EQ(f.sick_pay_adjustment, 0.03);
     EXPECT_DOUBLE_EQ(f.total_taxes_after, 500.03);
     EXPECT_EQ(f.monthly_liabilities, (std::vector<double>{100.0, 200.0, 200.03}));
-    EXPECT_EQ(f.employee_count, 1);
+    EXPECT_EQ(f.employee_count, 0);  // no run's pay period holds March 12
     EXPECT_EQ(payroll_tax::index_of_largest({3, 1, 3}), 2u);
     EXPECT_EQ(payroll_tax::index_of_largest({}), 0u);
 }
@@ -76,8 +78,9 @@ TEST_F(Form941, TaxLinesFractionsDepositsAndOverpayment) {
     const std::string cols =
         ", gross_pay, federal_tax, social_security, medicare, employer_social_security, employer_medicare, "
         "ss_taxable_wages, medicare_taxable_wages, tips";
-    // SS 1000 x 12.4% = 124 (half 62, 61.99 withheld: -0.01); Medicare 29, employer 14.50; additional
-    // Medicare 9 (employee 23.50 less employer 14.50) on 1000.00.
+    // SS 1000 x 12.4% = 124 (half 62, 61.99 withheld: -0.01); Medicare 29, half 14.50, and additional
+    // Medicare 9 on the 1000.00 above the 200,000 Ann was paid in January: 23.50 withheld, no fraction.
+    paycheck(run("2026-01-15"), ann, ", medicare_taxable_wages", ", 200000");
     paycheck(run("2026-08-01"), ann, cols, ", 1000, 50, 61.99, 23.5, 62, 14.5, 1000, 1000, 0");
     company.exec("INSERT INTO tax_payments (tax_type, payment_date, amount, period_start, period_end) VALUES "
                  "('federal_941', '2026-08-15', 300, '2026-07-01', '2026-09-30'),"
@@ -96,23 +99,30 @@ TEST_F(Form941, TaxLinesFractionsDepositsAndOverpayment) {
     EXPECT_EQ(f.schedule_b, std::nullopt);
 }
 
-TEST_F(Form941, FractionsOfCentsCarryBothSharesSoLine10IsTheBookedLiability) {
+TEST_F(Form941, FractionsOfCentsFollowTheEmployeeShareAndTheMonthsAddUpToLine12) {
     // Each paycheck's shares rounded on their own: 10,737.21 withheld and 10,737.21 booked against
-    // 12.4 % × 173,180.76 = 21,474.41; Medicare 1.45 % each of 2,000.04 is 29.00 twice against 58.00.
+    // 12.4 % x 173,180.76 = 21,474.41, whose half rounds to 10,737.21; Medicare 1.45 % of 1,000.02 is
+    // 14.50 a paycheck, 29.00 withheld against half of 58.00. Line 7 is 0: the employer's booked cent is
+    // not the employee share and shows in the balance due instead.
     const std::string cols =
         ", gross_pay, federal_tax, social_security, employer_social_security, medicare, employer_medicare, "
         "ss_taxable_wages, medicare_taxable_wages";
     paycheck(run("2026-10-15"), ann, cols, ", 86590.38, 9000, 5368.60, 5368.60, 14.50, 14.50, 86590.38, 1000.02");
     paycheck(run("2026-11-15"), ann, cols, ", 86590.38, 9000, 5368.61, 5368.61, 14.50, 14.50, 86590.38, 1000.02");
+    company.exec("INSERT INTO tax_payments (tax_type, payment_date, amount, period_start, period_end) VALUES "
+                 "('federal_941', '2026-12-15', 39532.40, '2026-10-01', '2026-12-31')");
+    depositor("semiweekly");
     const auto f = form(4);
     EXPECT_DOUBLE_EQ(f.ss_tax, 21474.41);
     EXPECT_DOUBLE_EQ(f.medicare_tax, 58.0);
-    EXPECT_DOUBLE_EQ(f.fractions_adjustment, 0.01);
-    const double booked = 18000 + 2 * (5368.60 + 5368.61) + 4 * 14.50;
-    EXPECT_NEAR(f.total_taxes_after, booked, 1e-9);
+    EXPECT_DOUBLE_EQ(f.fractions_adjustment, 0.0);
+    EXPECT_NEAR(f.total_taxes_after, 18000 + 21474.41 + 58, 1e-9);
+    EXPECT_NEAR(f.balance_due, 0.01, 1e-9);
     double months = 0.0;
     for (double m : f.monthly_liabilities) months += m;
-    EXPECT_NEAR(months, booked, 1e-9);
+    EXPECT_NEAR(months, f.total_taxes_after, 1e-9);
+    ASSERT_TRUE(f.schedule_b);
+    EXPECT_NEAR(f.schedule_b->total, f.total_taxes_after, 1e-9);
 }
 
 TEST_F(Form941, TipsAboveSocialSecurityWagesAreCapped) {
@@ -203,6 +213,80 @@ TEST_F(Form941, AdjustmentsStoreRoundedAndZerosWithoutANoteDeleteTheRow) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(format_app_error(refused.error()), "Validation error: Quarter must be 1–4");
     EXPECT_EQ(stored(), 0);
+}
+
+
+TEST_F(Form941, LineOneCountsThosePaidForThePeriodHoldingTheTwelfth) {
+    const auto bob = hire("Bob", "Ray"), cy = hire("Cy", "Low"), dee = hire("Dee", "Voe");
+    auto period_run = [&](const std::string& start, const std::string& end, const std::string& pay_date) {
+        const auto id = run(pay_date);
+        company.exec("UPDATE pay_runs SET pay_period_start = '" + start + "', pay_period_end = '" + end +
+                     "' WHERE id = " + std::to_string(id));
+        return id;
+    };
+    // Cy is paid through October 31 and let go; Dee's December paycheck is voided.
+    for (const auto& [start, end, day] : {std::tuple{"2026-10-01", "2026-10-15", "2026-10-20"},
+                                          std::tuple{"2026-10-16", "2026-10-31", "2026-11-05"}})
+        for (auto e : {ann, bob, cy}) paycheck(period_run(start, end, day), e, ", gross_pay", ", 1000");
+    const auto december = period_run("2026-12-01", "2026-12-15", "2026-12-18");
+    for (auto e : {ann, bob, dee}) paycheck(december, e, ", gross_pay", ", 1000");
+    const auto voiding = run("2026-12-19");
+    company.exec("UPDATE pay_runs SET voids_run_id = " + std::to_string(december) + " WHERE id = " +
+                 std::to_string(voiding));
+    paycheck(voiding, dee, ", gross_pay", ", -1000");
+    // A bonus run paid in the quarter for a period that ends before the 12th counts no one.
+    paycheck(period_run("2026-12-01", "2026-12-11", "2026-12-11"), cy, ", gross_pay", ", 500");
+    EXPECT_EQ(form(4).employee_count, 2);
+    EXPECT_EQ(form(3).employee_count, 0);
+}
+
+TEST_F(Form941, AdditionalMedicareWagesAreTheWagesAboveTheThresholdNotTheTaxWorkedBack) {
+    // 190,000 paid by September; the fourth quarter pays 20,000, 10,123.45, 10,000 and 10,000, of which
+    // 10,000 + 10,123.45 + 10,000 + 10,000 = 40,123.45 lie above 200,000: x 0.9 % = 361.11. Each paycheck
+    // withheld 1.45 % of its wages and 0.9 % of its part above: 380.00, 237.90, 235.00, 235.00 = 1,087.90,
+    // exactly half of 5c (1,453.58 / 2 = 726.79) and 5d, so line 7 is 0.00 (361.11 / 0.009 would say 40,123.33).
+    const std::string cols = ", gross_pay, medicare, employer_medicare, medicare_taxable_wages";
+    paycheck(run("2026-09-30"), ann, ", gross_pay, medicare_taxable_wages", ", 190000, 190000");
+    paycheck(run("2026-10-15"), ann, cols, ", 20000, 380.00, 290.00, 20000");
+    paycheck(run("2026-10-30"), ann, cols, ", 10123.45, 237.90, 146.79, 10123.45");
+    paycheck(run("2026-11-15"), ann, cols, ", 10000, 235.00, 145.00, 10000");
+    paycheck(run("2026-12-15"), ann, cols, ", 10000, 235.00, 145.00, 10000");
+    const auto f = form(4);
+    EXPECT_DOUBLE_EQ(f.medicare_wages, 50123.45);
+    EXPECT_DOUBLE_EQ(f.medicare_tax, 1453.58);
+    EXPECT_DOUBLE_EQ(f.addl_medicare_wages, 40123.45);
+    EXPECT_DOUBLE_EQ(f.addl_medicare_tax, 361.11);
+    EXPECT_DOUBLE_EQ(f.total_ss_medicare, 1814.69);
+    EXPECT_DOUBLE_EQ(f.fractions_adjustment, 0.0);
+    EXPECT_DOUBLE_EQ(form(3).addl_medicare_wages, 0.0);
+}
+
+TEST(Form941TaxLinesFractions, LineSevenIsTheEmployeeShareWithheldLessItsShareOfTheLines) {
+    struct Case {
+        const char* name;
+        double ss_wages, medicare_wages, addl_wages;
+        double employee_ss, employee_medicare, employer_ss, employer_medicare;
+        double fractions;
+    };
+    // SS 35,503.47 x 12.4 % = 4,402.43 (half 2,201.215 -> 2,201.22); Medicare 35,503.47 x 2.9 % = 1,029.60
+    // (half 514.80).
+    const Case cases[] = {
+        {"withheld a cent short", 35503.47, 35503.47, 0, 2201.21, 514.80, 2201.21, 514.80, -0.01},
+        {"the employer's booked cent plays no part", 35503.47, 35503.47, 0, 2201.22, 514.80, 2201.21, 514.79, 0.0},
+        {"additional Medicare is all the employee's", 0, 10000, 10000, 0, 235.01, 0, 145.00, 0.01},
+        {"nothing paid", 0, 0, 0, 0, 0, 0, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        qv::models::TaxLiabilityPeriod p;
+        p.ss_taxable_wages = c.ss_wages;
+        p.medicare_taxable_wages = c.medicare_wages;
+        p.employee_social_security = c.employee_ss;
+        p.employee_medicare = c.employee_medicare;
+        p.social_security = c.employer_ss;
+        p.medicare = c.employer_medicare;
+        const auto l = payroll_tax::compute_941_tax_lines(p, c.addl_wages, 2026);
+        EXPECT_NEAR(l.fractions_adjustment, c.fractions, 1e-9) << c.name;
+    }
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST_F(PrenoteFiles, OneEntryPerEmployeeWithTheFileTraceNumbers) {
     ASSERT_EQ(c.entries.size(), 2u);
     EXPECT_EQ(c.entries[0].code, "23");
     EXPECT_EQ(c.entries[0].receiver_id, "E-7            ");
-    EXPECT_EQ(c.entries[1].code, "23");  // "Savings" is not "savings"
+    EXPECT_EQ(c.entries[1].code, "33");  // "Savings" is read as savings
     EXPECT_EQ(c.entries[1].receiver_id, std::to_string(bob) + std::string(15 - std::to_string(bob).size(), ' '));
     EXPECT_EQ(c.entries[1].routing8 + c.entries[1].check_digit, "021000021");
     EXPECT_EQ(c.entries[0].amount + c.entries[1].amount, 0);
@@ -39,7 +39,7 @@ TEST_F(PrenoteFiles, OneEntryPerEmployeeWithTheFileTraceNumbers) {
                    "ORDER BY id)"),
               c.entries[0].trace + "," + c.entries[1].trace);
     EXPECT_EQ(c.entries[1].trace, "021000020000002");
-    EXPECT_EQ(text("SELECT group_concat(account_type, ',') FROM direct_deposit_entries"), "checking,checking");
+    EXPECT_EQ(text("SELECT group_concat(account_type, ',') FROM direct_deposit_entries"), "checking,savings");
     EXPECT_EQ(text("SELECT file_sha256 FROM direct_deposit_files"), util::sha256_hex(file));
 }
 
@@ -57,6 +57,9 @@ TEST_F(PrenoteFiles, RefusalsInTheirOrder) {
     EXPECT_EQ(prenote({bob}), "Validation error: Bob Stone has no bank account on file. Add their routing and "
                               "account numbers on the employee's page.");
     EXPECT_EQ(prenote({9999}), "Not found: Employee 9999 not found");
+    bank_details(bob, "021000021", "555000111", "Money market");
+    EXPECT_EQ(prenote({ann, bob}), "Validation error: Bob Stone's bank account type on file is \"Money market\", "
+                                   "which is neither Checking nor Savings. Choose one on the employee's page.");
     company.exec("UPDATE direct_deposit_settings SET company_name = '   '");
     EXPECT_EQ(prenote({ann}), "Validation error: Direct deposit isn't set up yet: Enter the company name employees "
                               "will see (16 characters).");

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "services/purchases/bill_payments.hpp"
 #include "services/purchases/form_1099.hpp"
 #include "support/purchases_company.hpp"
 
@@ -134,6 +135,47 @@ TEST_F(Form1099, SelectedAccountsCountTheirShareOfEachPayment) {
     EXPECT_EQ(r.counts, "all");
     EXPECT_DOUBLE_EQ(row_of(r, v)->total_payments, 500.0);
     EXPECT_TRUE(r.counted_accounts.empty());
+}
+
+TEST_F(Form1099, AForeignBillCountsTheDollarsThatLeftTheBank) {
+    // A 3,000 EUR bill raised at 1.00 and paid when the euro stood at 1.10 took 3,300.00 from the bank;
+    // beside a 2,500.00 dollar bill the vendor was paid 5,800.00. The void of the euro payment takes back
+    // the same 3,300.00.
+    co.exec("INSERT INTO exchange_rates (from_currency_code, to_currency_code, rate, effective_date) VALUES "
+            "('EUR', 'USD', 1.0, '2025-01-01'), ('EUR', 'USD', 1.10, '2025-03-01')");
+    const std::int64_t v = co.vendor("Euro Studio", true);
+    auto euro = co.bill_record(v, "E-1", 3000, {PurchasesCompany::bill_line(expense, 3000)}, "2025-01-05");
+    euro.currency_code = "EUR";
+    const std::int64_t eb = co.bill(euro);
+    ASSERT_DOUBLE_EQ(co.stored(eb).exchange_rate, 1.0);
+    pay(bill_for(v, "D-1", 2500, {PurchasesCompany::bill_line(utilities, 2500)}), "2025-02-01", 2500.0, bank);
+    models::BillPayment p;
+    p.bill_id = eb;
+    p.payment_date = "2025-03-10";
+    p.amount = 3000;
+    p.bank_account_id = bank;
+    p.payment_method = "check";
+    auto paid = purchases::record_bill_payment_tx(co.db(), p);
+    ASSERT_TRUE(paid) << paid.error().message();
+
+    auto r = report(2025, 2000);
+    ASSERT_NE(row_of(r, v), nullptr);
+    EXPECT_DOUBLE_EQ(row_of(r, v)->total_payments, 5800.0);
+    EXPECT_DOUBLE_EQ(r.total_reportable_payments, 5800.0);
+    auto amounts = purchases::collect_1099_account_amounts(co.db(), 2025);
+    ASSERT_TRUE(amounts);
+    EXPECT_NEAR(amounts->at(std::pair{v, expense}), 3300.0, 1e-9);
+    EXPECT_NEAR(amounts->at(std::pair{v, utilities}), 2500.0, 1e-9);
+
+    auto stored = purchases::load_bill_payment(co.db(), *paid);
+    ASSERT_TRUE(stored);
+    const auto posting = co.scalar_int("SELECT id FROM journal_entries WHERE source_type = 'bill_payment' AND "
+                                       "source_id = " + std::to_string(*paid));
+    ASSERT_TRUE(purchases::void_bill_payment_posting(co.db(), *stored, posting, "Check for E-1", v, "2025-04-01",
+                                                     std::nullopt));
+    r = report(2025, 0);
+    ASSERT_NE(row_of(r, v), nullptr);
+    EXPECT_DOUBLE_EQ(row_of(r, v)->total_payments, 2500.0);
 }
 
 }  // namespace
