@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "db/connection.hpp"
 #include "lib/app_state.hpp"
 #include "services/company_files/books_holder.hpp"
 #include "services/company_files/default_data.hpp"
+#include "services/company_files/file_steps.hpp"
+#include "services/company_files/leftover_sweep.hpp"
 #include "services/company_files/restore_notice.hpp"
 #include "services/company_files/staged_restore.hpp"
 #include "services/files/form_templates.hpp"
@@ -60,12 +63,17 @@ std::optional<RestoreNotApplied> apply_waiting_restore(const std::filesystem::pa
     const auto staged = company_files::sibling_path(db_path, "restore-staged");
     if (!exists_no_follow(staged)) return std::nullopt;
     const std::string backup_day = company_files::staged_backup_day(db_path);
+    // Told before the swap, and only while the staged copy is the books: a
+    // start stopped after the swap still tells the next one what was done.
+    company_files::write_restore_notice(db_path, backup_day, company_files::sibling_path(db_path, "pre-restore"),
+                                        company_files::file_identity(staged));
+    company_files::reached_file_step("restore.notice-written");
     auto restored = company_files::apply_staged_restore(db_path);
     if (restored) {
         stderr_line("Restore applied; the previous database is kept at " + restored->string());
-        company_files::write_restore_notice(db_path, backup_day, *restored);
         return std::nullopt;
     }
+    company_files::drop_restore_notice(db_path);
     stderr_line("Staged restore not applied: " + restored.error());
     return RestoreNotApplied{restored.error(), exists_no_follow(staged)};
 }
@@ -84,6 +92,10 @@ std::expected<void, StartRefusal> setup_hook(AppState& state, const std::filesys
         hold = company_files::take_books_hold(db_path, kEndingCopyPatience);
         if (hold.other) return std::unexpected(held_elsewhere(*hold.other, db_path));
     }
+    // What a stopped restore, staging or rebuild left goes before anything
+    // else is done with the books.
+    const std::vector<std::string> swept =
+        access == BooksAccess::Change ? company_files::sweep_leftovers(db_path) : std::vector<std::string>{};
     const auto not_applied =
         access == BooksAccess::Change ? apply_waiting_restore(db_path) : std::optional<RestoreNotApplied>{};
 
@@ -99,6 +111,7 @@ std::expected<void, StartRefusal> setup_hook(AppState& state, const std::filesys
 
     auto& notices = db->shared_state<company_files::StartNotices>();
     if (not_applied) notices.restore_not_applied(not_applied->why, not_applied->staged_kept);
+    for (const std::string& text : swept) notices.leftover_removed(text);
     if (hold.taken_over) {
         notices.hold_taken_over("These books were last opened by " + company_files::holder_words(*hold.taken_over) +
                                 ", which ended without closing them (the program stopped or the computer went "

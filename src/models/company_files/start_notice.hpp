@@ -8,7 +8,8 @@
 
 namespace qv::models {
 
-// Written only. `kind` is "restored", "restore_not_applied", "read_only" or "hold_taken_over";
+// Written only. `kind` is "restored", "restore_not_applied", "read_only",
+// "hold_taken_over" or "leftover_removed";
 // `can_cancel_restore` is true while a staged backup waits for the next start
 // and the user may discard it instead.
 struct StartNotice {

@@ -94,6 +94,11 @@ bool is_damage(const DbError& e) {
     return e.reported_by_sqlite && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB);
 }
 
+std::string target_exists_words(const fs::path& target) {
+    return "Backup failed: " + util::utf8_lossy(target.native()) +
+           " already exists. Choose a new name: a backup never writes over a file. Nothing was written.";
+}
+
 std::string entry_name(const fs::directory_entry& entry) { return util::utf8_lossy(entry.path().filename().native()); }
 
 }  // namespace
@@ -105,13 +110,17 @@ std::expected<void, std::string> write_backup_file(db::Database& db, const fs::p
     if (target.native().find('\0') != std::string::npos) {
         return std::unexpected(std::string("Backup failed: the file name contains a NUL character"));
     }
+    // Anything at the target (a file, a link, a folder, even an empty file)
+    // is refused before the books are read: a backup never writes over a
+    // file, and SQLite would report a file that is not a database there as
+    // damage of the books.
+    if (exists_no_follow(target)) return std::unexpected(target_exists_words(target));
     const fs::path journal = fs::path(target.native() + "-journal");
-    const bool target_existed = exists_no_follow(target);
     const bool journal_existed = exists_no_follow(journal);
     // Removes only what this call created.
     auto undo = [&] {
         std::error_code ec;
-        if (!target_existed) fs::remove(target, ec);
+        fs::remove(target, ec);
         if (!journal_existed) fs::remove(journal, ec);
     };
 
@@ -121,6 +130,11 @@ std::expected<void, std::string> write_backup_file(db::Database& db, const fs::p
         auto guard = db::lock_connection(db);
         auto st = guard->prepare(sql);
         DbResult<std::int64_t> ran = st ? st->run() : DbResult<std::int64_t>(std::unexpected(st.error()));
+        // A file that appeared at the target since the look above is someone
+        // else's: it is left as it is.
+        if (!ran && ran.error().message == "output file already exists") {
+            return std::unexpected(target_exists_words(target));
+        }
         if (!ran) undo();
         if (!ran && !is_damage(ran.error())) return std::unexpected(backup_failure(ran.error(), target));
         if (!ran) failure = ran.error();

@@ -29,9 +29,11 @@ namespace fs = std::filesystem;
 // (inside one SQLite refuses the statement). Then the new file and its folder
 // are flushed to disk, so a copy that is reported written is on disk.
 // An empty path or one holding a NUL is refused ("Backup failed: …").
-// Failure: "Backup failed: {message}"; whatever the call created at `target`
-// is removed again, but a file that existed before the call (SQLite's "output
-// file already exists") is never touched. Books SQLite finds damaged while
+// Anything already at `target` (even an empty file or a link) is refused
+// first, before the books are read or anything is written beside it: "Backup
+// failed: {target} already exists. Choose a new name: …". Other failures:
+// "Backup failed: {message}"; whatever the call created at `target` is
+// removed again. Books SQLite finds damaged while
 // copying fail with the words of copy_damaged_books (damaged_copy.hpp): the
 // plain copy made beside `target` instead, or why it could not be. Blocking.
 std::expected<void, std::string> write_backup_file(db::Database& db, const fs::path& target);

@@ -1,6 +1,10 @@
 #include "services/company_files/rebuild.hpp"
 
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <cerrno>
 
 #include <cstdint>
 #include <filesystem>
@@ -10,10 +14,14 @@
 #include <utility>
 #include <vector>
 
+#include "db/company_files.hpp"
 #include "db/connection.hpp"
 #include "db/storage_faults.hpp"
 #include "services/company_files/books_holder.hpp"
 #include "services/company_files/database_health.hpp"
+#include "services/company_files/file_copy.hpp"
+#include "services/company_files/file_steps.hpp"
+#include "services/company_files/leftover_sweep.hpp"
 #include "util/text.hpp"
 
 namespace qv::company_files {
@@ -358,6 +366,15 @@ void remove_rebuilt_files(const std::string& path) {
     fs::remove(path + "-shm", ec);
 }
 
+// The side files of a finished copy: the check left it in DELETE journal
+// mode, so an empty "-wal" or a "-shm" still there would not follow the
+// rename. A log with content stays with the copy's unfinished name.
+void remove_rebuilt_files_beside(const std::string& path) {
+    std::error_code ec;
+    if (fs::file_size(path + "-wal", ec) == 0 && !ec) fs::remove(path + "-wal", ec);
+    fs::remove(path + "-shm", ec);
+}
+
 // A failure making the new file: in words when its disk is full, read-only
 // or failing, else `lead` and SQLite's text.
 std::string new_file_failure(const std::string& lead, const DbError& e, const std::string& out_path) {
@@ -444,8 +461,31 @@ std::expected<models::RebuildReport, std::string> rebuild_database(db::Database&
     if (!fs::is_directory(folder, ec))
         return std::unexpected("The folder " + folder.string() +
                                " does not exist. Choose a folder that exists for the rebuilt copy.");
-    auto tables = prepare_new_file(out_path);
-    if (!tables) return std::unexpected(tables.error());
+    // The copy is made under an unfinished name and renamed to the chosen one
+    // only when whole and checked: a kill leaves no fragment under the chosen
+    // name, and the record beside the books lets the next start remove it.
+    std::optional<std::string> books_file;
+    {
+        auto g = db::lock_connection(db);
+        books_file = g->filename();
+    }
+    RebuildRecord work{{}, unfinished_rebuild_path(out_path), out_path};
+    if (books_file && !books_file->empty()) {
+        auto recorded = record_rebuild(fs::path(*books_file), out_path);
+        if (!recorded) return std::unexpected("Could not start the rebuild: " + recorded.error());
+        work = std::move(*recorded);
+    }
+    reached_file_step("rebuild.recorded");
+    const std::string unfinished = work.unfinished.string();
+    auto give_up = [&work, &unfinished](std::string words) {
+        remove_rebuilt_files(unfinished);
+        remove_file_quietly(with_suffix(work.unfinished, "-journal"));
+        end_rebuild_record(work);
+        return std::unexpected(std::move(words));
+    };
+    auto tables = prepare_new_file(unfinished);
+    if (!tables) return give_up(tables.error());
+    reached_file_step("rebuild.created");
 
     models::RebuildReport report;
     report.path = out_path;
@@ -454,7 +494,7 @@ std::expected<models::RebuildReport, std::string> rebuild_database(db::Database&
         auto g = db::lock_connection(db);
         sqlite3* raw = g->raw();
         std::string quoted_path;
-        for (char c : out_path) {
+        for (char c : unfinished) {
             if (c == '\'') quoted_path += '\'';
             quoted_path += c;
         }
@@ -478,6 +518,7 @@ std::expected<models::RebuildReport, std::string> rebuild_database(db::Database&
                 if (!outcome.lost.empty()) {
                     report.damaged.push_back({t, outcome.counted ? outcome.rows : 0, std::move(outcome.lost)});
                 }
+                reached_file_step("rebuild.table-copied");
             }
             carry_sequence_counters(raw);
         }
@@ -487,11 +528,23 @@ std::expected<models::RebuildReport, std::string> rebuild_database(db::Database&
         (void)run_plain(g->raw(), "DETACH DATABASE rebuilt");
         (void)run_plain(g->raw(), "PRAGMA foreign_keys = ON");
     }
-    if (setup_failure) {
-        remove_rebuilt_files(out_path);
-        return std::unexpected(std::move(*setup_failure));
+    if (setup_failure) return give_up(std::move(*setup_failure));
+    check_new_file(unfinished, report);
+    remove_rebuilt_files_beside(unfinished);
+    reached_file_step("rebuild.checked");
+    // Never over a file that appeared at the chosen name meanwhile.
+    if (::renameat2(AT_FDCWD, work.unfinished.c_str(), AT_FDCWD, out_path.c_str(), RENAME_NOREPLACE) != 0) {
+        const int e = errno;
+        if (e == EEXIST) {
+            return give_up(
+                std::string("That file already exists. Choose a new name — a rebuild must not write over anything."));
+        }
+        return give_up(db::file_failure_words(std::error_code(e, std::generic_category()), db::StorageWork::FileOutput,
+                                              folder, "Could not put the rebuilt file in place: "));
     }
-    check_new_file(out_path, report);
+    (void)db::flush_file_and_folder(fs::path(out_path));
+    reached_file_step("rebuild.renamed");
+    end_rebuild_record(work);
     return report;
 }
 

@@ -38,7 +38,12 @@ struct RebuildLimits {
 // SQLITE_NOTADB; other copy failures lose the table whole. Afterwards the open
 // connection has foreign keys on and no "rebuilt" schema, the new file is in
 // DELETE journal mode with no "-wal" beside it, and its AUTOINCREMENT counters
-// are at least the open file's. Failures: the texts of the preparation steps;
+// are at least the open file's. The copy is made under an unfinished name
+// ("{out_path}.unfinished-{id}", leftover_sweep.hpp, with a record beside the
+// books) and renamed to `out_path` only once it is whole and checked, never
+// over a file that appeared there meanwhile; a failure removes it, and the
+// next start removes what a kill left and says so. Nothing but a whole copy
+// is ever under `out_path`. Failures: the texts of the preparation steps;
 // while another copy holds the books, the refusal of refuse_while_held_elsewhere.
 std::expected<models::RebuildReport, std::string> rebuild_database(db::Database& db, const std::string& out_path,
                                                                    const RebuildLimits& limits = {});

@@ -6,10 +6,11 @@
 
 #include <chrono>
 #include <ctime>
-#include <fstream>
+#include <span>
 #include <system_error>
 #include <utility>
 
+#include "db/company_files.hpp"
 #include "services/company_files/backup_digest.hpp"
 #include "services/company_files/staged_restore.hpp"
 
@@ -61,9 +62,24 @@ std::string staged_backup_day(const fs::path& db_path) {
     return day;
 }
 
-void write_restore_notice(const fs::path& db_path, const std::string& backup_day, const fs::path& kept) {
-    std::ofstream out(sibling_path(db_path, "restore-notice"), std::ios::trunc);
-    out << backup_day << '\n' << kept.filename().string() << '\n';
+std::string file_identity(const fs::path& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return "";
+    return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+           std::to_string(static_cast<unsigned long long>(st.st_ino));
+}
+
+void write_restore_notice(const fs::path& db_path, const std::string& backup_day, const fs::path& kept,
+                          const std::string& restored_file) {
+    std::string text = backup_day + "\n" + kept.filename().string() + "\n";
+    if (!restored_file.empty()) text += "file=" + restored_file + "\n";
+    // Whole or not at all: the notice is written before the swap it tells of.
+    (void)db::write_file(sibling_path(db_path, "restore-notice"), std::span<const char>(text.data(), text.size()));
+}
+
+void drop_restore_notice(const fs::path& db_path) {
+    const fs::path notice = sibling_path(db_path, "restore-notice");
+    if (is_regular_no_follow(notice)) ::unlink(notice.c_str());
 }
 
 std::optional<std::string> take_restore_notice(const fs::path& db_path) {
@@ -79,8 +95,19 @@ std::optional<std::string> take_restore_notice(const fs::path& db_path) {
     if (first_end == std::string::npos) return std::nullopt;
     const std::string day = text->substr(0, first_end);
     std::string kept = text->substr(first_end + 1);
-    if (const auto end = kept.find('\n'); end != std::string::npos) kept.resize(end);
+    std::string rest;
+    if (const auto end = kept.find('\n'); end != std::string::npos) {
+        rest = kept.substr(end + 1);
+        kept.resize(end);
+    }
     if (kept.empty()) return std::nullopt;
+    // A notice naming the file that was to become the books tells only when
+    // it did: a start stopped before the swap, or a restore refused, says nothing.
+    if (rest.rfind("file=", 0) == 0) {
+        std::string restored = rest.substr(5);
+        if (const auto end = restored.find('\n'); end != std::string::npos) restored.resize(end);
+        if (restored != file_identity(db_path)) return std::nullopt;
+    }
     const std::string of = day.empty() ? "Restored the backup." : "Restored the backup of " + day + ".";
     return of + " The books as they were before it are kept in the company's folder, " +
            db_path.parent_path().string() + ", as the file " + kept +
@@ -137,7 +164,13 @@ std::vector<models::StartNotice> StartNotices::take(const fs::path& db_path) {
     if (restore_) out.push_back(*restore_);
     if (read_only_) out.push_back(*read_only_);
     if (taken_over_) out.push_back(*std::exchange(taken_over_, std::nullopt));
+    for (auto& n : std::exchange(leftovers_, {})) out.push_back(std::move(n));
     return out;
+}
+
+void StartNotices::leftover_removed(std::string text) {
+    std::lock_guard lock(mutex_);
+    leftovers_.push_back(models::StartNotice{"leftover_removed", std::move(text), false});
 }
 
 void StartNotices::restore_cancelled() {

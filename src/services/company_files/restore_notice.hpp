@@ -21,9 +21,18 @@ namespace qv::company_files {
 // the backup's own time on it, so this is the day of the backup. "" when unreadable.
 std::string staged_backup_day(const std::filesystem::path& db_path);
 
-// Writes the notice file beside `db_path`; a failure only loses the notice.
+// "{device}:{inode}" of the file at `p` (a link not followed); "" when none.
+std::string file_identity(const std::filesystem::path& p);
+
+// Writes the notice file beside `db_path` (whole, replacing one there); a
+// failure only loses the notice. `restored_file` (file_identity of the staged
+// copy, written before the swap) makes the notice say only what happened:
+// it is told only while that file is the books.
 void write_restore_notice(const std::filesystem::path& db_path, const std::string& backup_day,
-                          const std::filesystem::path& kept);
+                          const std::filesystem::path& kept, const std::string& restored_file = "");
+
+// Removes the notice file (a restore that was not applied after all).
+void drop_restore_notice(const std::filesystem::path& db_path);
 
 // "Restored the backup of {day}. …", naming the folder and file the books
 // before it were kept in and how to go back to them; the notice file is
@@ -48,10 +57,12 @@ public:
     void read_only(std::string text);
     // The hold of a copy whose process had ended was taken over; `text` says whose.
     void hold_taken_over(std::string text);
+    // What the start found left by work cut off and removed (said once).
+    void leftover_removed(std::string text);
 
     // Every notice to show now: an applied restore (once, from its file), a
     // restore not applied (until it is cancelled), read-only books, a hold
-    // taken over (once).
+    // taken over (once), leftovers removed (once).
     std::vector<models::StartNotice> take(const std::filesystem::path& db_path);
     // The staged copy was discarded: the notice of it goes.
     void restore_cancelled();
@@ -61,6 +72,7 @@ private:
     std::optional<models::StartNotice> restore_;
     std::optional<models::StartNotice> read_only_;
     std::optional<models::StartNotice> taken_over_;
+    std::vector<models::StartNotice> leftovers_;
 };
 
 }  // namespace qv::company_files

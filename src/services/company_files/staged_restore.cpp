@@ -12,6 +12,7 @@
 #include "db/storage_faults.hpp"
 #include "services/company_files/backup_digest.hpp"
 #include "services/company_files/file_copy.hpp"
+#include "services/company_files/file_steps.hpp"
 #include "util/sha256.hpp"
 #include "util/dates.hpp"
 #include "util/uuid.hpp"
@@ -150,12 +151,21 @@ std::expected<void, std::string> stage_backup_for_restore(const fs::path& backup
     if (auto flushed = db::flush_file_and_folder(partial); !flushed) {
         return failed(restore_failure(flushed.error(), db_path, kLead, staged_size_or_zero(backup)));
     }
-    if (auto sealed = write_digest(staged, copied); !sealed) return failed(kLead + sealed.error());
+    reached_file_step("staging.copied");
+    // The digest of an earlier staged copy goes first and this copy's is
+    // written only after the rename: a kill between the steps never leaves a
+    // digest beside bytes it does not name (the start sweeps one left without
+    // its file), only a staged copy without a digest, which is still checked.
+    remove_digest(staged);
+    reached_file_step("staging.digest-removed");
     fs::rename(partial, staged, ec);
-    if (ec) {
-        remove_digest(staged);
-        return failed(restore_failure(ec, db_path, kLead));
+    if (ec) return failed(restore_failure(ec, db_path, kLead));
+    reached_file_step("staging.renamed");
+    if (auto sealed = write_digest(staged, copied); !sealed) {
+        remove_file_quietly(staged);
+        return std::unexpected(kLead + sealed.error());
     }
+    reached_file_step("staging.sealed");
     return {};
 }
 
@@ -203,6 +213,7 @@ std::expected<fs::path, std::string> apply_staged_restore(const fs::path& db_pat
     }
     remove_file_quietly(with_suffix(staged, "-shm"));
     remove_file_quietly(with_suffix(staged, "-wal"));
+    reached_file_step("restore.checked");
 
     bool set_aside = false;
     bool log_moved = false;
@@ -224,6 +235,7 @@ std::expected<fs::path, std::string> apply_staged_restore(const fs::path& db_pat
                                    "into the file (" +
                                    error + ")");
         }
+        reached_file_step("restore.checkpointed");
         // An older kept database is never deleted: it moves, with its log,
         // to a dated name. Its index is only a cache and is dropped so that
         // it is never read with the file that replaces it.
@@ -253,6 +265,7 @@ std::expected<fs::path, std::string> apply_staged_restore(const fs::path& db_pat
             return std::unexpected(restore_failure(ec, db_path, "Could not set the current database aside: "));
         }
         set_aside = true;
+        reached_file_step("restore.set-aside");
 
         // After a checkpoint the log is gone or empty; a log that could not be
         // emptied (damaged file) stays with the database it belongs to.
@@ -266,6 +279,13 @@ std::expected<fs::path, std::string> apply_staged_restore(const fs::path& db_pat
             }
             log_moved = true;
         }
+        reached_file_step("restore.log-moved");
+    } else if (is_regular_file_quietly(kept) && !exists_quietly(kept_wal) && staged_size_or_zero(db_wal) > 0) {
+        // A start stopped after the books were set aside, before their log
+        // followed them: the log goes where the books went.
+        std::error_code ec;
+        fs::rename(db_wal, kept_wal, ec);
+        if (ec) return std::unexpected(restore_failure(ec, db_path, "Could not set the current database aside: "));
     } else {
         // A log without its database would be replayed into the restored file.
         remove_file_quietly(db_wal);
@@ -274,6 +294,7 @@ std::expected<fs::path, std::string> apply_staged_restore(const fs::path& db_pat
 
     std::error_code ec;
     fs::rename(staged, db_path, ec);
+    if (!ec) reached_file_step("restore.swapped");
     if (!ec) remove_digest(staged);
     if (ec) {
         std::error_code ignored;

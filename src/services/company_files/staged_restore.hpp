@@ -21,10 +21,15 @@ std::filesystem::path sibling_path(const std::filesystem::path& db_path, std::st
 // flushed, and renamed onto the staged name, so that name only ever holds a
 // whole copy. The bytes copied are digested: when the backup has a digest
 // beside it (backup_digest.hpp) they must match it (else kChangedBackup), and
-// the staged file gets the digest of its own bytes beside it. Does not touch
-// the open database or the backup. On failure the message is "Could not
-// stage the backup for restore: {error}" (or kChangedBackup), the temporary
-// file is removed and an earlier staged file stays as it was.
+// the staged file gets the digest of its own bytes beside it, written after
+// the rename (an earlier staged copy's digest is removed before it), so a
+// digest never lies beside bytes it does not name. Does not touch the open
+// database or the backup. On failure the message is "Could not stage the
+// backup for restore: {error}" (or kChangedBackup) and the temporary file is
+// removed; an earlier staged file stays as it was unless the failure came
+// after the rename (the digest could not be written: the new copy is removed
+// too). A kill leaves at most the temporary file or a digest without its
+// file, which the next start sweeps (leftover_sweep.hpp).
 std::expected<void, std::string> stage_backup_for_restore(const std::filesystem::path& backup,
                                                           const std::filesystem::path& db_path);
 

@@ -96,7 +96,7 @@ TEST(BackupDuringPosting, EveryBackupIsAWholeConsistentMoment) {
         if (i % 4 == 0) {  // three verified backups: their names change once a second
             const std::int64_t before = committed.load();
             auto verified = create_verified_backup(company.db(), company.dir().path());
-            while (!verified && verified.error().find("output file already exists") != std::string::npos) {
+            while (!verified && verified.error().find(" already exists. ") != std::string::npos) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 verified = create_verified_backup(company.db(), company.dir().path());
             }

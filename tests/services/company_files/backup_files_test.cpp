@@ -132,7 +132,9 @@ TEST(BackupWrite, WritesExactlyThePathAndNeverTouchesAnExistingFile) {
     const std::string first = test::read_bytes(quoted);
     auto again = write_backup_file(company.db(), quoted);
     ASSERT_FALSE(again);
-    EXPECT_EQ(again.error(), "Backup failed: output file already exists");
+    EXPECT_EQ(again.error(), "Backup failed: " + quoted.string() +
+                                 " already exists. Choose a new name: a backup never writes over a file. Nothing was "
+                                 "written.");
     EXPECT_EQ(test::read_bytes(quoted), first);
     const fs::path text = dir / "notes.txt";
     test::write_bytes(text, "keep me");
@@ -147,11 +149,11 @@ TEST(BackupWrite, WritesExactlyThePathAndNeverTouchesAnExistingFile) {
     EXPECT_EQ(write_backup_file(company.db(), "").error(), "Backup failed: no file name was given");
     EXPECT_EQ(create_database_backup(company.db(), "").error(), "Backup failed: no file name was given");
 
-    // An empty file is written into (SQLite accepts it) and kept.
+    // An empty file is someone's file too: refused, and left empty.
     const fs::path empty = dir / "empty.db";
     test::write_bytes(empty, "");
-    ASSERT_TRUE(write_backup_file(company.db(), empty));
-    EXPECT_GT(fs::file_size(empty), 0u);
+    EXPECT_FALSE(write_backup_file(company.db(), empty));
+    EXPECT_EQ(fs::file_size(empty), 0u);
 }
 
 TEST(BackupWrite, ChosenPathBackupDiscardsACopyThatDidNotPass) {
@@ -298,8 +300,40 @@ TEST_F(VerifiedBackupCommands, ChosenPathCommandRefusesAnExistingFile) {
     const std::string first = test::read_bytes(target);
     auto r = call("create_database_backup", args);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.body, "Backup failed: output file already exists");
+    EXPECT_EQ(r.body, "Backup failed: " + target.string() +
+                          " already exists. Choose a new name: a backup never writes over a file. Nothing was "
+                          "written.");
     EXPECT_EQ(test::read_bytes(target), first);
+}
+
+// Whatever is already at the chosen name, the books are not blamed, nothing
+// is copied, and nothing is written beside it.
+TEST_F(VerifiedBackupCommands, AnyExistingTargetIsRefusedAsExistingAndNothingIsWrittenBesideIt) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"text file", [](const fs::path& p) { test::write_bytes(p, "not a database at all"); }},
+        {"empty file", [](const fs::path& p) { test::write_bytes(p, ""); }},
+        {"folder", [](const fs::path& p) { fs::create_directories(p); }},
+        {"dangling link", [](const fs::path& p) { fs::create_symlink(p.parent_path() / "nowhere.db", p); }},
+    };
+    for (const Case& c : cases) {
+        test::TempDir out;
+        const fs::path target = out / "existing.db";
+        c.make(target);
+        const auto before = std::distance(fs::directory_iterator(out.path()), fs::directory_iterator());
+        auto r = call("create_database_backup", R"({"backupPath":")" + target.string() + R"("})");
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_EQ(r.body, "Backup failed: " + target.string() +
+                              " already exists. Choose a new name: a backup never writes over a file. Nothing was "
+                              "written.")
+            << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), before) << c.name;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(target.string() + ".damaged-copy"))) << c.name;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(target.string() + "-journal"))) << c.name;
+    }
 }
 
 }  // namespace

@@ -212,10 +212,10 @@ TEST_F(ScheduleTest, RetentionKeepsThisCompanysNewestAndLeavesOthersAlone) {
     // A stored count below 1 keeps one.
     auto one = run_scheduled_backup(db(), schedule(true, "daily", 0, folder.path().string()),
                                     dates::now_instant());
-    if (one) {  // the same second as the run above gives SQLite's "output file already exists"
+    if (one) {  // the same second as the run above finds its file already there
         EXPECT_EQ(list_company_backups(folder.path(), "Smith-Sons-LLC").size(), 1u);
     } else {
-        EXPECT_EQ(one.error(), "Backup failed: output file already exists");
+        EXPECT_NE(one.error().find(" already exists. Choose a new name"), std::string::npos) << one.error();
     }
 }
 
