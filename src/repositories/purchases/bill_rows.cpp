@@ -5,6 +5,7 @@
 
 #include "db/connection.hpp"
 #include "repositories/ledger/home_amount_sql.hpp"
+#include "repositories/settings/series_numbers.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/column.hpp"
@@ -208,14 +209,7 @@ Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& con
 }
 
 Result<std::string> compute_next_bill_number(db::Connection& conn) {
-    auto n = rows::mapped(conn.query_row(
-        "SELECT COALESCE(MAX(CAST(SUBSTR(bill_number, 6) AS INTEGER)), 0) + 1 FROM bills "
-        "WHERE bill_number LIKE 'BILL-%'",
-        [](const db::Stmt& st) { return rows::read_integer(st, 0); }));
-    if (!n) return fail(n.error());
-    std::string digits = std::to_string(*n);
-    if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
-    return "BILL-" + digits;
+    return next_series_number(conn, NumberSeries{"bills", "bill_number", "BILL-"});
 }
 
 Status insert_bill_lines(db::Connection& conn, std::int64_t bill_id, const std::vector<models::BillLineItem>& lines) {

@@ -51,9 +51,9 @@ void add_bill_filter(rows::BuiltQuery& q, const models::BillFilter& filter);
 // per_page are both absent).
 Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& conn, const models::BillFilter& filter);
 
-// "BILL-" and one more than the largest number after "BILL-" among the numbers
-// beginning "BILL-" (ASCII case ignored; no leading digits counts 0), padded
-// to four digits. Nothing is reserved.
+// The next number of the latest bill's "BILL-" series
+// (repositories/settings/series_numbers.hpp), "BILL-0001" for the first.
+// Nothing is reserved.
 Result<std::string> compute_next_bill_number(db::Connection& conn);
 
 // A new bill row's id chosen ahead (db::next_autoincrement_id) and the entry

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "repositories/settings/series_numbers.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/column.hpp"
@@ -132,14 +133,7 @@ Result<std::vector<models::PurchaseOrderReceipt>> list_receipts_for_purchase_ord
 }
 
 Result<std::string> compute_next_po_number(db::Connection& conn) {
-    auto n = rows::mapped(conn.query_row(
-        "SELECT COALESCE(MAX(CAST(SUBSTR(po_number, 4) AS INTEGER)), 0) + 1 FROM purchase_orders "
-        "WHERE po_number LIKE 'PO-%'",
-        [](const db::Stmt& st) { return rows::read_integer(st, 0); }));
-    if (!n) return fail(n.error());
-    std::string digits = std::to_string(*n);
-    if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
-    return "PO-" + digits;
+    return next_series_number(conn, NumberSeries{"purchase_orders", "po_number", "PO-"});
 }
 
 }  // namespace qv::repo

@@ -63,9 +63,9 @@ Result<std::vector<PurchaseOrderLineProgress>> load_purchase_order_line_progress
 Result<std::vector<models::PurchaseOrderReceipt>> list_receipts_for_purchase_order(db::Connection& conn,
                                                                                    std::int64_t order_id);
 
-// "PO-" and one more than the largest number after "PO-" among the numbers
-// beginning "PO-" (ASCII case ignored; a tail that is not a number counts 0),
-// padded to four digits. Nothing is reserved.
+// The next number of the latest order's "PO-" series
+// (repositories/settings/series_numbers.hpp): "PO-2026-0010" after
+// "PO-2026-0009", "PO-0001" for the first. Nothing is reserved.
 Result<std::string> compute_next_po_number(db::Connection& conn);
 
 }  // namespace qv::repo

@@ -6,6 +6,7 @@
 
 #include "db/connection.hpp"
 #include "repositories/ledger/home_amount_sql.hpp"
+#include "repositories/settings/series_numbers.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "util/text.hpp"
@@ -119,11 +120,7 @@ Result<std::vector<models::VendorPaymentLine>> load_vendor_payment_lines(db::Con
 }
 
 Result<std::string> next_vendor_payment_number(db::Connection& conn) {
-    auto top = rows::mapped(conn.query_row(
-        "SELECT MAX(CAST(SUBSTR(payment_number, 4) AS INTEGER)) FROM vendor_payments WHERE payment_number LIKE 'BP-%'",
-        [](const db::Stmt& st) { return rows::read_opt_integer(st, 0); }));
-    if (!top) return fail(top.error());
-    return "BP-" + std::to_string(*top ? **top + 1 : 1000);
+    return next_series_number(conn, NumberSeries{"vendor_payments", "payment_number", "BP-", 0, 1000});
 }
 
 Result<std::int64_t> count_check_number_uses(db::Connection& conn, std::int64_t bank_account_id,

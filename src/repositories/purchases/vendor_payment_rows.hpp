@@ -62,7 +62,8 @@ struct PaidBillCurrency {
 };
 Result<std::vector<PaidBillCurrency>> vendor_payment_bill_currencies(db::Connection& conn, std::int64_t id);
 
-// "BP-" and one more than the largest number after "BP-", 1000 when none.
+// The next number of the latest payment's "BP-" series
+// (repositories/settings/series_numbers.hpp), "BP-1000" for the first.
 Result<std::string> next_vendor_payment_number(db::Connection& conn);
 
 // Uses of check `check_text` on bank account `bank_account_id`: paychecks,

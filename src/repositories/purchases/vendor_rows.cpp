@@ -6,6 +6,7 @@
 #include "repositories/ledger/home_amount_sql.hpp"
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
+#include "repositories/settings/series_numbers.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/column.hpp"
@@ -168,14 +169,7 @@ Result<std::vector<models::SubcontractorSummaryRow>> list_subcontractor_rows(db:
 }
 
 Result<std::string> compute_next_vendor_number(db::Connection& conn) {
-    auto n = rows::mapped(conn.query_row(
-        "SELECT COALESCE(MAX(CAST(SUBSTR(vendor_number, 3) AS INTEGER)), 0) + 1 FROM vendors "
-        "WHERE vendor_number LIKE 'V-%'",
-        [](const db::Stmt& st) { return rows::read_integer(st, 0); }));
-    if (!n) return fail(n.error());
-    std::string digits = std::to_string(*n);
-    if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
-    return "V-" + digits;
+    return next_series_number(conn, NumberSeries{"vendors", "vendor_number", "V-"});
 }
 
 Result<std::int64_t> insert_vendor(db::Connection& conn, const models::Vendor& v) {

@@ -53,9 +53,8 @@ Result<std::vector<models::VendorSummary>> list_1099_vendor_summaries(db::Connec
 // and open balance over all dates), ordered by vendor id; ytd figures 0.
 Result<std::vector<models::SubcontractorSummaryRow>> list_subcontractor_rows(db::Connection& conn);
 
-// The number a new vendor gets: "V-" and one more than the largest number
-// after "V-" among the numbers beginning "V-" (ASCII case ignored; text
-// without leading digits counts 0), padded to four digits.
+// The number a new vendor gets: the next of the latest vendor's "V-" series
+// (repositories/settings/series_numbers.hpp), "V-0001" for the first.
 Result<std::string> compute_next_vendor_number(db::Connection& conn);
 
 // Inserts the 23 stored columns; a present, non-empty vendor_number is kept

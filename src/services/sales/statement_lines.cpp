@@ -76,13 +76,19 @@ constexpr std::string_view kStatementPaymentsSql =
     "FROM invoices i CROSS JOIN payments p ON p.invoice_id = i.id "
     "WHERE i.customer_id {customer} AND i.status <> 'void' AND +p.received_payment_id IS NULL";
 // The invoice lists of all the customer's received payments come from one
-// pass over their payments rather than a subquery per received payment.
+// pass over their payments rather than a subquery per received payment. An
+// invoice is named once however many rows the payment has on it: the
+// negative row a returned check adds (returns_payment_id set) names no
+// invoice of its own, and two rows on one invoice name it once, in the order
+// the invoices were first paid.
 constexpr std::string_view kStatementReceivedSql =
     "SELECT rp.id, rp.payment_date, rp.amount, rp.receipt_number, rp.payment_method, rp.reference_number, "
-    "l.invoices, rp.customer_id FROM received_payments rp LEFT JOIN (SELECT p.received_payment_id AS rp_id, "
-    "GROUP_CONCAT(i.invoice_number, ', ') AS invoices FROM payments p JOIN invoices i ON i.id = p.invoice_id "
+    "l.invoices, rp.customer_id FROM received_payments rp LEFT JOIN (SELECT o.rp_id, "
+    "GROUP_CONCAT(o.invoice_number, ', ') AS invoices FROM (SELECT p.received_payment_id AS rp_id, "
+    "i.invoice_number, MIN(p.id) AS first_row FROM payments p JOIN invoices i ON i.id = p.invoice_id "
     "WHERE p.received_payment_id IN (SELECT id FROM received_payments WHERE customer_id {customer}) "
-    "GROUP BY p.received_payment_id) l ON l.rp_id = rp.id WHERE rp.customer_id {customer}";
+    "AND p.returns_payment_id IS NULL GROUP BY p.received_payment_id, i.id ORDER BY p.received_payment_id, "
+    "first_row) o GROUP BY o.rp_id) l ON l.rp_id = rp.id WHERE rp.customer_id {customer}";
 constexpr std::string_view kStatementBouncedSql =
     "SELECT id, bounced_at, amount, receipt_number, reference_number, customer_id FROM received_payments "
     "WHERE customer_id {customer} AND bounced_at IS NOT NULL";

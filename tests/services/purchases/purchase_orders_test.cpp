@@ -29,6 +29,12 @@ TEST(PurchaseOrderStore, NextNumberFollowsTheLargestPoNumber) {
         {{"po-0005"}, "PO-0006"},
         {{"PO-ABC"}, "PO-0001"},
         {{"X-0042"}, "PO-0001"},
+        // A series with a year in it goes on in that series, the year kept.
+        {{"PO-2026-0009"}, "PO-2026-0010"},
+        {{"PO-0012", "PO-2026-0009"}, "PO-2026-0010"},
+        {{"PO-2026-0009", "PO-2026-0003"}, "PO-2026-0010"},
+        {{"PO-2026-0999"}, "PO-2026-1000"},
+        {{"PO-2026-0009", "PO-0012"}, "PO-0013"},
     };
     for (const auto& c : cases) {
         PurchaseOrdersCompany co;
@@ -38,6 +44,26 @@ TEST(PurchaseOrderStore, NextNumberFollowsTheLargestPoNumber) {
         ASSERT_TRUE(next);
         EXPECT_EQ(*next, c.next) << "after " << c.stored.size() << " orders";
     }
+}
+
+// The next number is the same series + 1 whatever the day: an order dated
+// in the new year follows the last one of the old, and so does the number
+// offered after it.
+TEST(PurchaseOrderStore, NextNumberKeepsItsSeriesAcrossTheYearsEnd) {
+    PurchaseOrdersCompany co;
+    const auto v = co.vendor("Acme");
+    auto december = co.order_record(v, "PO-2026-0009", {});
+    december.order_date = "2026-12-31";
+    co.order(december);
+    auto next = purchases::compute_next_po_number(co.db());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(*next, "PO-2026-0010");
+    auto january = co.order_record(v, *next, {});
+    january.order_date = "2027-01-02";
+    co.order(january);
+    next = purchases::compute_next_po_number(co.db());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(*next, "PO-2026-0011");
 }
 
 TEST(PurchaseOrderStore, CreateStoresLinesInOrderWithNothingReceived) {

@@ -205,6 +205,31 @@ TEST_F(CustomerStatementBooks, SameDayOrderBouncesAndEmptyCustomers) {
               0.0);
 }
 
+// A check returned unpaid adds a negative row on the invoice it paid, under
+// the same received payment: the payment's line still names each invoice
+// once, and the returned check stands on its own line.
+TEST_F(CustomerStatementBooks, ReturnedCheckNamesItsInvoiceOnce) {
+    const std::int64_t c = customer("Returned");
+    const std::int64_t inv = invoice(c, "INV-1002", "2026-03-01", 300, "2026-03-31", 300);
+    const std::int64_t other = invoice(c, "INV-1003", "2026-03-01", 50, "2026-03-31", 0, "paid");
+    co.exec("INSERT INTO received_payments (receipt_number, customer_id, payment_date, amount, payment_method, "
+            "reference_number, bounced_at) VALUES ('PMT-3000', " + s(c) + ", '2026-03-05', 350, 'check', '901', "
+            "'2026-03-09')");
+    const std::string rp = s(co.scalar_int("SELECT MAX(id) FROM received_payments"));
+    co.exec("INSERT INTO payments (invoice_id, payment_date, amount, received_payment_id) VALUES (" + s(inv) +
+            ", '2026-03-05', 300, " + rp + "), (" + s(other) + ", '2026-03-05', 50, " + rp + ")");
+    const std::string first = s(co.scalar_int("SELECT MIN(id) FROM payments WHERE received_payment_id = " + rp));
+    co.exec("INSERT INTO payments (invoice_id, payment_date, amount, received_payment_id, returns_payment_id) "
+            "VALUES (" + s(inv) + ", '2026-03-09', -300, " + rp + ", " + first + ")");
+    const auto st = statement(c, "2026-03-01", "2026-03-31");
+    std::vector<std::string> details;
+    for (const auto& l : st.lines)
+        if (l.number == "PMT-3000") details.push_back(l.detail.value_or(""));
+    ASSERT_EQ(details.size(), 2u) << lines_of(st);
+    EXPECT_EQ(details[0], "Check 901, on INV-1002, INV-1003");
+    EXPECT_EQ(details[1], "Check 901 returned unpaid");
+}
+
 TEST_F(CustomerStatementBooks, AgingBoundariesAgainstTheEndDate) {
     const std::int64_t c = customer("Ager");
     // Due dates 0, 1, 30, 31, 61 and 91 days before the end date 2026-06-30.
