@@ -51,18 +51,24 @@ struct CsvStatementColumns {
     bool guessed = false;  // the first line named no date, posted date or amount: 0/1/2 taken
 };
 
-// The part of a closed OFX text to read, [begin, end): the one account
-// statement (STMTRS, CCSTMTRS or INVSTMTRS aggregate) holding transactions,
-// else the first bank or card statement; the whole text when it has no
-// statement aggregate. Refused (`error` set): more than one statement with
-// transactions ("This file holds statements for {n} accounts: …"), or an
-// investment statement as the one to read.
-struct OfxStatementSpan {
+// The parts of a closed OFX text to read, each [begin, end), in file order:
+// the account statements (STMTRS, CCSTMTRS or INVSTMTRS aggregates) of the
+// one account holding transactions, a file of monthly statements giving one
+// part per month; else the first bank or card statement; the whole text
+// when it has no statement aggregate. Statements are of one account when
+// they are of one kind (bank or card) with the same ACCTID and, for a bank
+// account, the same ACCTTYPE. Refused (`error` set, no parts): transactions
+// of more than one account ("This file holds statements for {n} accounts:
+// …", each account named once), or an investment statement as the one to read.
+struct OfxTextSpan {
     std::size_t begin = 0;
     std::size_t end = 0;
+};
+struct OfxStatementSpans {
+    std::vector<OfxTextSpan> parts;
     std::string error;
 };
-OfxStatementSpan choose_ofx_statement(std::string_view text);
+OfxStatementSpans choose_ofx_statements(std::string_view text);
 
 // The order of a CSV file's d/d/yyyy dates: decided once for the whole file.
 enum class CsvDateOrder { MonthFirst, DayFirst };
@@ -102,8 +108,11 @@ StatementReadResult parse_bank_statement(std::string_view content, std::string_v
                                          std::optional<std::size_t> payee_column = std::nullopt);
 
 // The OFX/QFX reader. Element names are upper case, matched exactly; CDATA
-// sections in values are unwrapped. Only one account statement is read (see
-// choose_ofx_statement); its account and period are the reply's. Refused: a
+// sections in values are unwrapped. Only one account's statements are read
+// (see choose_ofx_statements): its account is the first of them's, its period
+// runs from the earliest DTSTART to the latest DTEND, and a transaction whose
+// FITID an earlier one of the file had is passed over (listed in `skipped`),
+// so statements that overlap give each transaction once. Refused: a
 // reply whose STATUS (of SONRS, STMTTRNRS or CCSTMTTRNRS) has a CODE other
 // than 0 (the message names the bank's code and message); a
 // file with "<stmttrn>" blocks and no "<STMTTRN>" (tags in lower case), a
@@ -178,10 +187,12 @@ bool is_statement_amount(double value);
 // True for "YYYY-MM-DD" naming a day that exists.
 bool is_real_statement_day(std::string_view date);
 
-// OFX 1.x leaf elements closed: for each element the reader takes that has an
-// open tag and no end tag anywhere, the end tag is put after every open tag's
-// value (before the next "<", line feed or carriage return outside a CDATA
-// section, or at the end). One pass per element.
+// OFX 1.x leaf elements closed, each open tag of an element the reader takes
+// judged where it stands: when the next markup after it (outside CDATA
+// sections) is its own end tag it is left as written, else the end tag is
+// put where its value stops (before the next "<", line feed or carriage
+// return outside a CDATA section, or at the end). So a file that closes an
+// element in some blocks and not in others reads every block. One pass.
 std::string close_ofx_elements(std::string_view content);
 
 }  // namespace qv::banking

@@ -1,6 +1,7 @@
 // The OFX and QFX reader. No std::expected: compiled by the fuzz build.
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "services/banking/statement_files.hpp"
 #include "util/unicode_space.hpp"
@@ -9,7 +10,7 @@ namespace qv::banking {
 
 namespace {
 
-// The elements the reader takes, in the order they are closed.
+// The elements the reader takes.
 constexpr std::string_view kOfxElements[] = {"TRNTYPE", "DTPOSTED", "TRNAMT", "FITID",   "CHECKNUM", "NAME",
                                              "MEMO",    "ACCTID",   "ACCTTYPE", "ORG",   "DTSTART",  "DTEND",
                                              "CODE",    "MESSAGE"};
@@ -121,12 +122,10 @@ std::string unwrap_ofx_cdata(std::string_view value) {
     return out;
 }
 
-// How many transaction blocks open before `end`: the number of the next.
-std::size_t ofx_blocks_before(std::string_view text, std::size_t end) {
+// How many transaction blocks open in `text`.
+std::size_t ofx_blocks_in(std::string_view text) {
     std::size_t n = 0;
-    for (std::size_t at = text.find("<STMTTRN>"); at != std::string_view::npos && at < end;
-         at = text.find("<STMTTRN>", at + 1))
-        ++n;
+    for (std::size_t at = text.find("<STMTTRN>"); at != std::string_view::npos; at = text.find("<STMTTRN>", at + 1)) ++n;
     return n;
 }
 
@@ -173,41 +172,44 @@ std::string normalize_ofx_date(std::string_view value) {
 }
 
 std::string close_ofx_elements(std::string_view content) {
-    // Closing the elements one after another gives the same text as closing
-    // them all at once: an end tag is put where a value stops, at a "<" or a
-    // line break, so it never falls inside another element's value. Two
-    // passes: which elements have open tags and no end tag, then the copy.
-    bool has_open[kOfxElementCount] = {};
-    bool has_end[kOfxElementCount] = {};
-    OfxCdataCloses scan_closes(content);
-    for (std::size_t at = next_ofx_markup(content, 0, scan_closes); at != std::string_view::npos;
-         at = next_ofx_markup(content, at + 1, scan_closes)) {
-        bool end = false;
-        if (auto k = ofx_element_at(content, at, end)) (end ? has_end : has_open)[*k] = true;
-    }
-    bool any = false;
-    bool to_close[kOfxElementCount] = {};
-    for (std::size_t k = 0; k < kOfxElementCount; ++k) any |= to_close[k] = has_open[k] && !has_end[k];
-    if (!any) return std::string(content);
-
+    // Each open tag of a taken element is judged where it stands: when the
+    // next markup after it (outside CDATA sections) is its own end tag, the
+    // element is closed already; otherwise its value stops at the next "<",
+    // line feed or carriage return and the end tag is put there, so it never
+    // falls inside another element's value. A file may close an element in
+    // one block and not in the next. One pass over the text.
     std::string out;
-    out.reserve(content.size() + content.size() / 4);
+    bool copying = false;  // `out` holds the text up to `copied`
     std::size_t copied = 0;
-    OfxCdataCloses copy_closes(content);
-    for (std::size_t at = next_ofx_markup(content, 0, copy_closes); at != std::string_view::npos;) {
+    OfxCdataCloses closes(content);
+    for (std::size_t at = next_ofx_markup(content, 0, closes); at != std::string_view::npos;) {
         bool end = false;
         const auto k = ofx_element_at(content, at, end);
-        if (!k || end || !to_close[*k]) {
-            at = next_ofx_markup(content, at + 1, copy_closes);
+        if (!k || end) {
+            at = next_ofx_markup(content, at + 1, closes);
             continue;
         }
         const std::size_t value_start = at + kOfxElements[*k].size() + 2;
-        const std::size_t value_end = ofx_value_end(content, value_start, copy_closes);
+        // Positions are asked of `closes` in rising order only.
+        const std::size_t value_end = ofx_value_end(content, value_start, closes);
+        const std::size_t next = value_end < content.size() && content[value_end] == '<'
+                                     ? value_end
+                                     : next_ofx_markup(content, value_end, closes);
+        bool next_end = false;
+        if (next != std::string_view::npos && ofx_element_at(content, next, next_end) == k && next_end) {
+            at = next;
+            continue;
+        }
+        if (!copying) {
+            out.reserve(content.size() + content.size() / 4);
+            copying = true;
+        }
         out.append(content.substr(copied, value_end - copied));
         out += OfxTag(kOfxElements[*k], true).view();
         copied = value_end;
-        at = next_ofx_markup(content, value_end, copy_closes);
+        at = next;
     }
+    if (!copying) return std::string(content);
     out.append(content.substr(copied));
     return out;
 }
@@ -239,38 +241,23 @@ std::string ofx_status_refusal(std::string_view closed) {
     return {};
 }
 
-}  // namespace
+// `period` widened by one statement's date: the earlier start (`earliest`)
+// or the later end of the two; a statement without the date changes nothing.
+void widen_ofx_period(std::optional<std::string>& period, std::optional<std::string> date, bool earliest) {
+    if (!date) return;
+    if (!period || (earliest ? *date < *period : *date > *period)) period = std::move(date);
+}
 
-StatementReadResult parse_ofx_statement(std::string_view content) {
-    StatementReadResult out;
-    if (content.find("<STMTTRN>") == std::string_view::npos && content.find("<stmttrn>") != std::string_view::npos) {
-        out.error = "This OFX file writes its tags in lower case, which can't be read.";
-        return out;
-    }
-    const std::string closed = close_ofx_elements(content);
-    // The reply's status before its statement: an error reply has none.
-    if (std::string refusal = ofx_status_refusal(closed); !refusal.empty()) {
-        out.error = std::move(refusal);
-        return out;
-    }
-    const OfxStatementSpan span = choose_ofx_statement(closed);
-    if (!span.error.empty()) {
-        out.error = span.error;
-        return out;
-    }
-    // The account statement alone: its lines, its account and its period.
-    const std::string_view text = std::string_view(closed).substr(span.begin, span.end - span.begin);
-    models::ParsedStatement& s = out.statement;
-    s.account_id = extract_ofx_tag(text, "ACCTID");
-    s.account_type = extract_ofx_tag(text, "ACCTTYPE");
-    s.institution_name = extract_ofx_tag(closed, "ORG");
-    s.start_date = normalized_ofx_fact(text, "DTSTART");
-    s.end_date = normalized_ofx_fact(text, "DTEND");
-
+// The STMTTRN blocks of one statement's text added to `out`, numbered on
+// from `block_number`. A block whose FITID an earlier block gave is the same
+// transaction in an overlapping statement: listed as skipped, read once.
+// Sets `out.error` at a block that can't be read.
+void read_ofx_blocks(std::string_view text, std::size_t& block_number,
+                     std::unordered_map<std::string, std::size_t>& first_with_id, StatementReadResult& out) {
     constexpr std::string_view kOpen = "<STMTTRN>";
     constexpr std::string_view kClose = "</STMTTRN>";
+    models::ParsedStatement& s = out.statement;
     std::size_t pos = 0;
-    std::size_t block_number = ofx_blocks_before(closed, span.begin);
     for (;;) {
         const std::size_t start = text.find(kOpen, pos);
         if (start == std::string::npos) break;
@@ -290,21 +277,73 @@ StatementReadResult parse_ofx_statement(std::string_view content) {
         t.date = normalize_ofx_date(*posted);
         if (!is_real_statement_day(t.date)) {
             out.error = ofx_transaction_refusal(block_number, "a date", *posted);
-            break;
+            return;
         }
         const auto amount = read_ofx_amount(*amount_text);
         if (!amount) {
             out.error = ofx_transaction_refusal(block_number, "an amount", *amount_text);
-            break;
+            return;
         }
         t.amount = *amount;
         t.transaction_id = extract_ofx_tag(block, "FITID");
+        if (t.transaction_id) {
+            const auto [first, fresh] = first_with_id.try_emplace(*t.transaction_id, block_number);
+            if (!fresh) {
+                s.skipped.push_back(skipped_ofx_block(
+                    block_number, "the same transaction id (FITID) as transaction " + std::to_string(first->second) +
+                                      ", so it is imported once"));
+                continue;
+            }
+        }
         t.memo = extract_ofx_tag(block, "MEMO");
         auto name = extract_ofx_tag(block, "NAME");
         t.description = name ? *name : t.memo ? *t.memo : std::string("Unknown");
         t.check_number = extract_ofx_tag(block, "CHECKNUM");
         t.transaction_type = extract_ofx_tag(block, "TRNTYPE");
         s.transactions.push_back(std::move(t));
+    }
+}
+
+}  // namespace
+
+StatementReadResult parse_ofx_statement(std::string_view content) {
+    StatementReadResult out;
+    if (content.find("<STMTTRN>") == std::string_view::npos && content.find("<stmttrn>") != std::string_view::npos) {
+        out.error = "This OFX file writes its tags in lower case, which can't be read.";
+        return out;
+    }
+    const std::string closed = close_ofx_elements(content);
+    // The reply's status before its statement: an error reply has none.
+    if (std::string refusal = ofx_status_refusal(closed); !refusal.empty()) {
+        out.error = std::move(refusal);
+        return out;
+    }
+    const OfxStatementSpans spans = choose_ofx_statements(closed);
+    if (!spans.error.empty()) {
+        out.error = spans.error;
+        return out;
+    }
+    models::ParsedStatement& s = out.statement;
+    s.institution_name = extract_ofx_tag(closed, "ORG");
+    // The transaction blocks of the file are numbered from 1 in file order,
+    // statements not read included: counted up to each part read.
+    std::size_t counted_to = 0;
+    std::size_t block_number = 0;
+    // FITID -> the number of the block that first gave it.
+    std::unordered_map<std::string, std::size_t> first_with_id;
+    for (const OfxTextSpan& span : spans.parts) {
+        block_number += ofx_blocks_in(std::string_view(closed).substr(counted_to, span.begin - counted_to));
+        counted_to = span.end;
+        const std::string_view text = std::string_view(closed).substr(span.begin, span.end - span.begin);
+        // The account is the first statement's; the period runs over them all.
+        if (&span == &spans.parts.front()) {
+            s.account_id = extract_ofx_tag(text, "ACCTID");
+            s.account_type = extract_ofx_tag(text, "ACCTTYPE");
+        }
+        widen_ofx_period(s.start_date, normalized_ofx_fact(text, "DTSTART"), true);
+        widen_ofx_period(s.end_date, normalized_ofx_fact(text, "DTEND"), false);
+        read_ofx_blocks(text, block_number, first_with_id, out);
+        if (!out.ok()) break;
     }
     if (!out.ok()) out.statement = {};
     return out;

@@ -3,6 +3,8 @@
 // investment account); only one account's lines may go into the bank account
 // the user chose. No std::expected: compiled by the fuzz build.
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,25 @@ std::vector<OfxAccountPart> ofx_account_parts(std::string_view text) {
     return parts;
 }
 
+// The account a statement is of: its kind, number and (of a bank
+// statement) type as written. A statement without a number is an account of
+// its own: nothing shows it is another statement's.
+struct OfxAccountKey {
+    OfxAccountKind kind;
+    std::string number;
+    std::string type;
+    auto operator<=>(const OfxAccountKey&) const = default;
+};
+
+std::optional<OfxAccountKey> ofx_account_key(std::string_view text, const OfxAccountPart& p) {
+    const std::string_view part = text.substr(p.begin, p.end - p.begin);
+    auto number = extract_ofx_tag(part, "ACCTID");
+    if (!number) return std::nullopt;
+    std::string type = p.kind == OfxAccountKind::Bank ? util::ascii_lower(extract_ofx_tag(part, "ACCTTYPE").value_or(""))
+                                                      : std::string();
+    return OfxAccountKey{p.kind, std::move(*number), std::move(type)};
+}
+
 // "account …1234 (checking)": the last four characters of the account
 // number and the kind of account, for telling the accounts apart.
 std::string ofx_account_label(std::string_view text, const OfxAccountPart& p) {
@@ -116,13 +137,34 @@ std::string ofx_account_label(std::string_view text, const OfxAccountPart& p) {
     return "account \xE2\x80\xA6" + std::string(n.substr(n.size() > 4 ? n.size() - 4 : 0)) + " (" + type + ")";
 }
 
-std::string several_accounts_refusal(std::string_view text, const std::vector<OfxAccountPart>& with_lines) {
-    std::string list;
-    for (const auto& p : with_lines) {
-        if (!list.empty()) list += ", ";
-        list += ofx_account_label(text, p);
+// The statements with lines grouped by account, in the order each account
+// first stands in the file.
+std::vector<std::vector<OfxAccountPart>> ofx_accounts_with_lines(std::string_view text,
+                                                                 const std::vector<OfxAccountPart>& parts) {
+    std::vector<std::vector<OfxAccountPart>> accounts;
+    std::map<OfxAccountKey, std::size_t> index;
+    for (const auto& p : parts) {
+        if (!ofx_part_has_lines(text, p)) continue;
+        auto key = ofx_account_key(text, p);
+        if (key) {
+            const auto [it, fresh] = index.try_emplace(std::move(*key), accounts.size());
+            if (!fresh) {
+                accounts[it->second].push_back(p);
+                continue;
+            }
+        }
+        accounts.push_back({p});
     }
-    return "This file holds statements for " + std::to_string(with_lines.size()) + " accounts: " + list +
+    return accounts;
+}
+
+std::string several_accounts_refusal(std::string_view text, const std::vector<std::vector<OfxAccountPart>>& accounts) {
+    std::string list;
+    for (const auto& a : accounts) {
+        if (!list.empty()) list += ", ";
+        list += ofx_account_label(text, a.front());
+    }
+    return "This file holds statements for " + std::to_string(accounts.size()) + " accounts: " + list +
            ". Download one account at a time, then import it.";
 }
 
@@ -131,36 +173,33 @@ constexpr std::string_view kInvestmentRefusal =
 
 }  // namespace
 
-OfxStatementSpan choose_ofx_statement(std::string_view text) {
-    OfxStatementSpan out;
+OfxStatementSpans choose_ofx_statements(std::string_view text) {
+    OfxStatementSpans out;
     const std::vector<OfxAccountPart> parts = ofx_account_parts(text);
     if (parts.empty()) {
-        out.end = text.size();
+        out.parts.push_back({0, text.size()});
         return out;
     }
-    std::vector<OfxAccountPart> with_lines;
-    for (const auto& p : parts)
-        if (ofx_part_has_lines(text, p)) with_lines.push_back(p);
-    const OfxAccountPart* chosen = nullptr;
-    if (with_lines.size() > 1) {
-        out.error = several_accounts_refusal(text, with_lines);
+    const auto accounts = ofx_accounts_with_lines(text, parts);
+    if (accounts.size() > 1) {
+        out.error = several_accounts_refusal(text, accounts);
         return out;
     }
-    if (with_lines.size() == 1) {
-        chosen = &with_lines.front();
+    std::vector<OfxAccountPart> chosen;
+    if (accounts.size() == 1) {
+        chosen = accounts.front();
     } else {
         for (const auto& p : parts)
             if (p.kind != OfxAccountKind::Investment) {
-                chosen = &p;
+                chosen.push_back(p);
                 break;
             }
     }
-    if (!chosen || chosen->kind == OfxAccountKind::Investment) {
+    if (chosen.empty() || chosen.front().kind == OfxAccountKind::Investment) {
         out.error = std::string(kInvestmentRefusal);
         return out;
     }
-    out.begin = chosen->begin;
-    out.end = chosen->end;
+    for (const auto& p : chosen) out.parts.push_back({p.begin, p.end});
     return out;
 }
 

@@ -1,5 +1,7 @@
-// The IIF file reader: the tab-separated lists and transaction blocks that
-// other programs export "for QuickBooks". Pure and total: any text gives a
+// The IIF file reader: the lists and transaction blocks that other programs
+// export "for QuickBooks", their fields separated by tabs or, as some write
+// them, by commas (decided once for the file from its header lines; a quoted
+// comma field may hold commas). Pure and total: any text gives a
 // file or one of two refusals, so the fuzz build compiles it (no
 // std::expected here).
 #pragma once
@@ -46,7 +48,9 @@ struct IifRead {
     std::optional<std::string> refusal;
 };
 
-// Lines end at LF, CR LF or a lone CR, in any mix.
+// Lines end at LF, CR LF or a lone CR, in any mix. A line of empty fields
+// only is a blank line; empty fields after a record type ("ENDTRNS,,,,") are
+// not part of it.
 IifRead parse_iif_file(std::string_view text);
 
 // A column of a row (upper-case name): the trimmed field, none when the row

@@ -166,14 +166,23 @@ RequestOutcome outcome_status(std::int32_t code, std::string severity, std::stri
     return o;
 }
 
-RequestOutcome outcome_query(const std::vector<std::string>& records, bool named_by_reference) {
-    if (records.empty()) {
-        if (named_by_reference)
-            return outcome_status(500, "Warn",
-                                  "The query request has not been fully completed. A required object could not be "
-                                  "found in Quorvane.");
-        return outcome_status(1, "Info", std::string(kQbxmlNothingFound));
+RequestOutcome outcome_query(const std::vector<std::string>& records, bool named_by_reference,
+                             const std::vector<std::string>& not_found) {
+    if (!not_found.empty() || (records.empty() && named_by_reference)) {
+        std::string message = "The query request has not been fully completed. ";
+        if (not_found.empty()) {
+            message += "A required object could not be found in Quorvane.";
+        } else {
+            message += not_found.size() == 1 ? "This requested object was not found in Quorvane: "
+                                             : "These requested objects were not found in Quorvane: ";
+            for (std::size_t i = 0; i < not_found.size(); ++i) message += (i ? ", " : "") + not_found[i];
+            message += records.empty() ? "." : "; the others found are answered.";
+        }
+        RequestOutcome o = outcome_status(500, "Warn", std::move(message));
+        for (const auto& r : records) o.body += r;
+        return o;
     }
+    if (records.empty()) return outcome_status(1, "Info", std::string(kQbxmlNothingFound));
     std::string body;
     for (const auto& r : records) body += r;
     return outcome_success(std::move(body));
@@ -185,6 +194,10 @@ RequestOutcome outcome_added(std::string body, std::int64_t id, std::string labe
     o.label = std::move(label);
     o.kind = std::move(kind);
     return o;
+}
+
+std::string qbxml_reference_words(std::string_view element, std::string_view text) {
+    return std::string(element) + " \"" + std::string(text) + "\"";
 }
 
 std::string qbxml_unhandled_message(std::string_view name) {

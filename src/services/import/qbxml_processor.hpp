@@ -65,8 +65,14 @@ RequestOutcome outcome_success(std::string body);
 // A code, severity and message with an empty body.
 RequestOutcome outcome_status(std::int32_t code, std::string severity, std::string message);
 // Joined record texts; an empty list gives 1/"Info" (or 500/"Warn" when the
-// request named records by reference).
-RequestOutcome outcome_query(const std::vector<std::string>& records, bool named_by_reference);
+// request named records by reference). `not_found`: the references of the
+// request that found nothing, each as written ("ListID \"QV-C-9\""); with
+// any, 500/"Warn" naming them, the records found still answered.
+RequestOutcome outcome_query(const std::vector<std::string>& records, bool named_by_reference,
+                             const std::vector<std::string>& not_found = {});
+
+// A reference of a request as the not-found warning names it: `ListID "QV-C-9"`.
+std::string qbxml_reference_words(std::string_view element, std::string_view text);
 // Success with `body` plus the created record's id, label and kind.
 RequestOutcome outcome_added(std::string body, std::int64_t id, std::string label, std::string kind);
 

@@ -58,21 +58,10 @@ std::vector<std::string> child_texts(const XmlElement& parent, std::string_view 
     return out;
 }
 
-// The ids of the children named `name` that read as ids of `kind`; an id the
-// program never issued ("80000001-1234567890", "QV-C-1x") reads as none and
-// so finds nothing, but still makes the query one by reference
-// (names_by_reference): it never widens into a list of every record.
-std::vector<std::int64_t> child_ids(const XmlElement& parent, std::string_view name, std::string_view kind) {
-    std::vector<std::int64_t> out;
-    for (const auto& c : parent.children) {
-        if (!util::ascii_iequal(c.name, name)) continue;
-        if (auto id = parse_list_id(util::trim_unicode_space(c.text), kind)) out.push_back(*id);
-    }
-    return out;
-}
-
 // True when the request names records: some child `id_name` or `name_name`
-// with text, readable or not.
+// with text, readable or not. An id the program never issued
+// ("80000001-1234567890", "QV-C-1x") finds nothing and is named as not
+// found; it never widens the query into a list of every record.
 bool names_by_reference(const XmlElement& request, std::string_view id_name, std::string_view name_name) {
     return !child_texts(request, id_name).empty() || !child_texts(request, name_name).empty();
 }
@@ -105,21 +94,28 @@ struct ListQuery {
 struct SelectedIds {
     std::vector<std::int64_t> ids;
     bool by_reference = false;
+    std::vector<std::string> not_found;  // the references that found nothing (qbxml_reference_words)
 };
 
 // `open_limit`: MaxReturned is not applied (an iterator answers in batches).
 Result<SelectedIds> select_list_ids(db::Database& db, const XmlElement& request, const ListQuery& q,
                                     bool open_limit = false) {
     SelectedIds out;
-    const auto ids = child_ids(request, "ListID", q.kind);
+    const auto list_ids = child_texts(request, "ListID");
     const auto names = child_texts(request, "FullName");
     const std::string table(q.table);
-    if (names_by_reference(request, "ListID", "FullName")) {
+    if (!list_ids.empty() || !names.empty()) {
         out.by_reference = true;
-        for (std::int64_t id : ids) {
-            auto r = ids_of(db, "SELECT id FROM " + table + " WHERE id = ?1", id);
-            if (!r) return fail(r.error());
-            out.ids.insert(out.ids.end(), r->begin(), r->end());
+        for (const auto& text : list_ids) {
+            // An id the program never issued finds nothing.
+            std::vector<std::int64_t> found;
+            if (const auto id = parse_list_id(text, q.kind)) {
+                auto r = ids_of(db, "SELECT id FROM " + table + " WHERE id = ?1", *id);
+                if (!r) return fail(r.error());
+                found = std::move(*r);
+            }
+            if (found.empty()) out.not_found.push_back(qbxml_reference_words("ListID", text));
+            out.ids.insert(out.ids.end(), found.begin(), found.end());
         }
         for (const auto& name : names) {
             auto r = ids_of(db,
@@ -127,6 +123,7 @@ Result<SelectedIds> select_list_ids(db::Database& db, const XmlElement& request,
                                 ") = LOWER(?1) ORDER BY id LIMIT 1",
                             name);
             if (!r) return fail(r.error());
+            if (r->empty()) out.not_found.push_back(qbxml_reference_words("FullName", name));
             out.ids.insert(out.ids.end(), r->begin(), r->end());
         }
         return out;
@@ -240,6 +237,7 @@ Result<std::optional<QbxmlIteratorPage>> iterated_page(QbxmlContext& ctx, const 
 struct ListAnswer {
     std::vector<std::int64_t> ids;
     bool by_reference = false;
+    std::vector<std::string> not_found;
     std::optional<QbxmlIteratorPage> page;
 };
 
@@ -260,13 +258,15 @@ Result<ListAnswer> list_answer(QbxmlContext& ctx, const XmlElement& request, con
     if (!sel) return fail(sel.error());
     out.ids = std::move(sel->ids);
     out.by_reference = sel->by_reference;
+    out.not_found = std::move(sel->not_found);
     return out;
 }
 
 // The outcome of the records, with the iterator's attributes when it iterates.
 RequestOutcome query_answer(const std::vector<std::string>& records, bool by_reference,
-                            const std::optional<QbxmlIteratorPage>& page) {
-    RequestOutcome o = outcome_query(records, by_reference);
+                            const std::optional<QbxmlIteratorPage>& page,
+                            const std::vector<std::string>& not_found = {}) {
+    RequestOutcome o = outcome_query(records, by_reference, not_found);
     return page ? with_iterator(std::move(o), *page) : o;
 }
 
@@ -347,24 +347,36 @@ Result<RequestOutcome> qbxml_sales_tax_code_query(QbxmlContext&, const XmlElemen
 }
 
 Result<RequestOutcome> qbxml_item_sales_tax_query(QbxmlContext& ctx, const XmlElement& request) {
-    std::vector<std::string> wanted;
+    std::vector<std::string> wanted, written;
     for (const auto& c : request.children)
-        if (util::ascii_iequal(c.name, "FullName")) wanted.push_back(util::ascii_lower(util::trim_unicode_space(c.text)));
+        if (util::ascii_iequal(c.name, "FullName")) {
+            written.emplace_back(util::trim_unicode_space(c.text));
+            wanted.push_back(util::ascii_lower(written.back()));
+        }
     auto rates = sales::list_active_tax_rates(ctx.db);
     if (!rates) return fail(rates.error());
     std::vector<std::string> records;
+    std::vector<bool> hit(wanted.size());
     for (const auto& r : *rates) {
-        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), util::ascii_lower(r.name)) == wanted.end())
-            continue;
+        const auto at = std::find(wanted.begin(), wanted.end(), util::ascii_lower(r.name));
+        if (!wanted.empty() && at == wanted.end()) continue;
+        if (at != wanted.end()) hit[static_cast<std::size_t>(at - wanted.begin())] = true;
         std::string one = write_item_sales_tax_ret({r}, std::nullopt);
         if (!one.empty()) records.push_back(std::move(one));
     }
-    return outcome_query(records, !wanted.empty());
+    std::vector<std::string> not_found;
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        if (!hit[i]) not_found.push_back(qbxml_reference_words("FullName", written[i]));
+    return outcome_query(records, !wanted.empty(), not_found);
 }
 
 Result<RequestOutcome> qbxml_account_query(QbxmlContext& ctx, const XmlElement& request) {
-    const auto ids = child_ids(request, "ListID", "A");
+    const auto list_ids = child_texts(request, "ListID");
+    std::vector<std::optional<std::int64_t>> ids;
+    for (const auto& text : list_ids) ids.push_back(parse_list_id(text, "A"));
     const auto names = child_texts(request, "FullName");
+    // Which references found an account, by position.
+    std::vector<bool> id_hit(ids.size()), name_hit(names.size());
     std::vector<std::string> types;
     for (const auto& c : request.children)
         if (util::ascii_iequal(c.name, "AccountType")) types.emplace_back(util::trim_unicode_space(c.text));
@@ -375,10 +387,15 @@ Result<RequestOutcome> qbxml_account_query(QbxmlContext& ctx, const XmlElement& 
     for (const auto& a : *accounts) {
         const std::int64_t id = a.id.value_or(0);
         if (by_reference) {
-            bool hit = std::find(ids.begin(), ids.end(), id) != ids.end();
-            for (const auto& n : names)
-                hit = hit || util::ascii_iequal(n, a.name) || util::ascii_iequal(last_name_segment(n), a.name) ||
-                      n == a.account_number;
+            bool hit = false;
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                if (ids[i] == id) hit = id_hit[i] = true;
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                const auto& n = names[i];
+                if (util::ascii_iequal(n, a.name) || util::ascii_iequal(last_name_segment(n), a.name) ||
+                    n == a.account_number)
+                    hit = name_hit[i] = true;
+            }
             if (!hit) continue;
         }
         const std::string type = qbxml_account_type(a);
@@ -396,7 +413,12 @@ Result<RequestOutcome> qbxml_account_query(QbxmlContext& ctx, const XmlElement& 
         out += xml_close_tag("AccountRet");
         records.push_back(std::move(out));
     }
-    return outcome_query(records, by_reference);
+    std::vector<std::string> not_found;
+    for (std::size_t i = 0; i < list_ids.size(); ++i)
+        if (!id_hit[i]) not_found.push_back(qbxml_reference_words("ListID", list_ids[i]));
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (!name_hit[i]) not_found.push_back(qbxml_reference_words("FullName", names[i]));
+    return outcome_query(records, by_reference, not_found);
 }
 
 Result<RequestOutcome> qbxml_customer_query(QbxmlContext& ctx, const XmlElement& request) {
@@ -408,7 +430,7 @@ Result<RequestOutcome> qbxml_customer_query(QbxmlContext& ctx, const XmlElement&
         return as_collected(write_customer_ret(ctx.db, id));
     });
     if (!records) return fail(records.error());
-    return query_answer(*records, sel->by_reference, sel->page);
+    return query_answer(*records, sel->by_reference, sel->page, sel->not_found);
 }
 
 Result<RequestOutcome> qbxml_vendor_query(QbxmlContext& ctx, const XmlElement& request) {
@@ -417,7 +439,7 @@ Result<RequestOutcome> qbxml_vendor_query(QbxmlContext& ctx, const XmlElement& r
     if (sel->page && sel->page->refusal) return std::move(*sel->page->refusal);
     auto records = write_vendor_rets(ctx.db, sel->ids);
     if (!records) return fail(records.error());
-    return query_answer(*records, sel->by_reference, sel->page);
+    return query_answer(*records, sel->by_reference, sel->page, sel->not_found);
 }
 
 namespace {
@@ -428,6 +450,7 @@ namespace {
 struct SelectedItems {
     std::vector<QbxmlIteratorRow> items;
     bool by_reference = false;
+    std::vector<std::string> not_found;
 };
 
 Result<SelectedItems> select_items(db::Database& db, const XmlElement& request, std::string_view name,
@@ -443,11 +466,13 @@ Result<SelectedItems> select_items(db::Database& db, const XmlElement& request, 
             auto r = resolve_item_ref(db, id, std::nullopt);
             if (!r) return fail(r.error());
             if (r->found()) found.push_back(*r);
+            else out.not_found.push_back(qbxml_reference_words("ListID", id));
         }
         for (const auto& n : names) {
             auto r = resolve_item_ref(db, std::nullopt, n);
             if (!r) return fail(r.error());
             if (r->found()) found.push_back(*r);
+            else out.not_found.push_back(qbxml_reference_words("FullName", n));
         }
     } else {
         const XmlElement* f = find_child_ignore_case(request, "NameFilter");
@@ -507,7 +532,7 @@ Result<RequestOutcome> qbxml_item_query(QbxmlContext& ctx, const XmlElement& req
         return as_collected(build_item_ret(ctx.db, kind, id));
     });
     if (!records) return fail(records.error());
-    return query_answer(*records, sel.by_reference, *page);
+    return query_answer(*records, sel.by_reference, *page, sel.not_found);
 }
 
 namespace {
@@ -518,20 +543,27 @@ namespace {
 struct SelectedDocuments {
     std::vector<std::int64_t> ids;
     bool by_reference = false;
+    std::vector<std::string> not_found;
 };
 
 Result<SelectedDocuments> select_documents(db::Database& db, const XmlElement& request, const TxnQuery& q,
                                            std::int64_t limit) {
     const std::string table(q.table);
-    const auto ids = child_ids(request, "TxnID", q.kind);
+    const auto txn_ids = child_texts(request, "TxnID");
     const auto numbers = child_texts(request, "RefNumber");
     SelectedDocuments out;
-    if (names_by_reference(request, "TxnID", "RefNumber")) {
+    if (!txn_ids.empty() || !numbers.empty()) {
         out.by_reference = true;
-        for (std::int64_t id : ids) {
-            auto r = ids_of(db, "SELECT id FROM " + table + " WHERE id = ?1", id);
-            if (!r) return fail(r.error());
-            out.ids.insert(out.ids.end(), r->begin(), r->end());
+        for (const auto& text : txn_ids) {
+            // An id the program never issued finds nothing.
+            std::vector<std::int64_t> found;
+            if (const auto id = parse_list_id(text, q.kind)) {
+                auto r = ids_of(db, "SELECT id FROM " + table + " WHERE id = ?1", *id);
+                if (!r) return fail(r.error());
+                found = std::move(*r);
+            }
+            if (found.empty()) out.not_found.push_back(qbxml_reference_words("TxnID", text));
+            out.ids.insert(out.ids.end(), found.begin(), found.end());
         }
         for (const auto& n : numbers) {
             auto r = ids_of(db,
@@ -539,6 +571,7 @@ Result<SelectedDocuments> select_documents(db::Database& db, const XmlElement& r
                                 " = ?1 ORDER BY id DESC LIMIT 1",
                             n);
             if (!r) return fail(r.error());
+            if (r->empty()) out.not_found.push_back(qbxml_reference_words("RefNumber", n));
             out.ids.insert(out.ids.end(), r->begin(), r->end());
         }
     } else if (const XmlElement* entity = find_descendant_ignore_case(request, "EntityFilter")) {
@@ -582,7 +615,7 @@ Result<RequestOutcome> qbxml_transaction_query(QbxmlContext& ctx, const XmlEleme
     }
     auto sel = select_documents(ctx.db, request, *q, max_returned(request, kTxnBatch));
     if (!sel) return fail(sel.error());
-    return write_transaction_rets(ctx.db, name, sel->ids, sel->by_reference);
+    return write_transaction_rets(ctx.db, name, sel->ids, sel->by_reference, sel->not_found);
 }
 
 }  // namespace qv::imports

@@ -297,7 +297,8 @@ Result<std::string> write_receive_payment_ret(db::Database& db, std::int64_t pay
 }
 
 Result<RequestOutcome> write_transaction_rets(db::Database& db, std::string_view query_name,
-                                              const std::vector<std::int64_t>& ids, bool named_by_reference) {
+                                              const std::vector<std::int64_t>& ids, bool named_by_reference,
+                                              const std::vector<std::string>& not_found) {
     auto builder = [&](auto write) -> QbxmlRetBuilder {
         return [&db, write](db::Connection&, std::int64_t id) { return as_collected(write(db, id)); };
     };
@@ -311,7 +312,7 @@ Result<RequestOutcome> write_transaction_rets(db::Database& db, std::string_view
     auto g = db::lock_connection(db);
     auto records = collect_transaction_rets(g.conn(), query_name, ids, builders);
     if (!records) return fail(records.error());
-    return outcome_query(*records, named_by_reference);
+    return outcome_query(*records, named_by_reference, not_found);
 }
 
 Result<std::string> build_item_ret(db::Database& db, std::int32_t kind, std::int64_t id) {

@@ -49,9 +49,11 @@ Result<std::string> write_purchase_order_ret(db::Database& db, std::int64_t orde
 Result<std::string> write_receive_payment_ret(db::Database& db, std::int64_t payment_id, std::int64_t customer_id);
 // One record per id by the writer the query name picks (InvoiceQuery,
 // SalesReceiptQuery, SalesOrderQuery, PurchaseOrderQuery, else bills), then
-// the query outcome; the first failure is the answer.
+// the query outcome (outcome_query, with the references that found nothing);
+// the first failure is the answer.
 Result<RequestOutcome> write_transaction_rets(db::Database& db, std::string_view query_name,
-                                              const std::vector<std::int64_t>& ids, bool named_by_reference);
+                                              const std::vector<std::int64_t>& ids, bool named_by_reference,
+                                              const std::vector<std::string>& not_found = {});
 
 // A writer's result in the form the record collectors take
 // (repositories/import/qbwc_connection_rows.hpp).

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "services/banking/statement_files.hpp"
+#include "support/statement_fixtures.hpp"
 #include "support/time_bound.hpp"
 
 using namespace qv;
@@ -289,10 +290,11 @@ TEST(StatementFiles, OfxAccountFactsAndColumnMap) {
     EXPECT_EQ(r.statement.start_date.value_or("-"), "2024-01-01");
     EXPECT_EQ(r.statement.end_date.value_or("-"), "2024-01-31");
 
-    // Elements with an end tag somewhere stay as they are; the others are
-    // closed where their value stops (a tag, a line break or the end).
+    // An element followed by its own end tag stays as it is; each other one
+    // is closed where its value stops (a tag, a line break or the end), even
+    // when the same element is closed elsewhere in the file.
     EXPECT_EQ(banking::close_ofx_elements("<TRNAMT>5\r\n<NAME>X<MEMO>m</MEMO><MEMO>n<DTUSER>1<FITID>9"),
-              "<TRNAMT>5</TRNAMT>\r\n<NAME>X</NAME><MEMO>m</MEMO><MEMO>n<DTUSER>1<FITID>9</FITID>");
+              "<TRNAMT>5</TRNAMT>\r\n<NAME>X</NAME><MEMO>m</MEMO><MEMO>n</MEMO><DTUSER>1<FITID>9</FITID>");
 
     const auto m = banking::map_csv_statement_columns("transaction date,post date,narrative,withdrawals,deposits,"
                                                       "check #,notes,type");
@@ -330,4 +332,38 @@ TEST(StatementFiles, LargeUnclosedOfxReadsInLinearTime) {
     EXPECT_EQ(r.statement.transactions.size(), static_cast<std::size_t>(kBlocks));
     EXPECT_EQ(r.statement.transactions.back().transaction_id.value_or(""), "F00059999");
     EXPECT_LT(ms, qv::test::time_bound(std::chrono::milliseconds(3000))) << "reading " << ofx.size() << " bytes took " << ms.count() << " ms";
+}
+
+// A file that closes its elements in one transaction and not in the others
+// reads every transaction whole, under an OFX 1 or an OFX 2 header.
+TEST(StatementFiles, OfxClosingSomeElementsAndNotOthersReadsEveryBlock) {
+    const std::string expected =
+        "2026-02-03 -12.4 Caf\xC3\xA9 M\xC3\xBC" "ller type=DEBIT id=MX-1 memo=Card 4411 | "
+        "2026-02-10 1500 Payroll deposit type=CREDIT id=MX-2 memo=February | "
+        "2026-02-17 -310.25 Harbor Rentals type=CHECK id=MX-3 check=1042";
+    for (const bool xml : {false, true}) {
+        const auto r = banking::parse_bank_statement(test::mixed_closing_ofx(xml), "mixed.ofx");
+        EXPECT_EQ(statement_summary(r), expected) << (xml ? "VERSION:300" : "VERSION:102");
+        EXPECT_TRUE(r.statement.skipped.empty()) << (xml ? "VERSION:300" : "VERSION:102");
+        EXPECT_EQ(r.statement.account_id.value_or("-"), "004455667788");
+        EXPECT_EQ(r.statement.end_date.value_or("-"), "2026-02-28");
+    }
+    // Each element judged where it stands, whichever comes first in the file.
+    const struct {
+        const char* name;
+        std::string content;
+        std::string expected;
+    } cases[] = {
+        {"unclosed first, closed after",
+         ofx_block("<DTPOSTED>20240101\n<TRNAMT>-1\n<NAME>A\n") + ofx_block("<DTPOSTED>20240102</DTPOSTED>"
+                                                                            "<TRNAMT>-2</TRNAMT><NAME>B</NAME>"),
+         "2024-01-01 -1 A | 2024-01-02 -2 B"},
+        {"a closed value over two lines keeps both",
+         ofx_block("<DTPOSTED>20240101<TRNAMT>3<MEMO>line one\nline two</MEMO><NAME>C\n"),
+         "2024-01-01 3 C memo=line one\nline two"},
+        {"an end tag on the next line closes its element",
+         ofx_block("<DTPOSTED>20240101\n</DTPOSTED>\n<TRNAMT>4\n<NAME>D\n</NAME>\n"), "2024-01-01 4 D"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(statement_summary(banking::parse_bank_statement(c.content, "x.ofx")), c.expected) << c.name;
 }

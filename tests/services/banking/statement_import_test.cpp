@@ -10,8 +10,11 @@
 
 #include "models/banking/bank_import.hpp"
 #include "models/banking/bank_transaction.hpp"
+#include "services/banking/statement_files.hpp"
 #include "services/banking/statement_import.hpp"
+#include "services/reports/trial_balances.hpp"
 #include "support/register_books.hpp"
+#include "support/statement_fixtures.hpp"
 
 using namespace qv;
 using qv::test::refusal_text;
@@ -123,4 +126,38 @@ TEST(StatementImport, AFailingRulesPassLeavesTheImportStanding) {
     EXPECT_EQ(r->rules.failed[0].rfind("Bank rules stopped: Database error: ", 0), 0u) << r->rules.failed[0];
     EXPECT_NE(r->rules.failed[0].find("rules are broken"), std::string::npos);
     EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM bank_transactions"), 1);
+}
+
+// Statement files as banks write them, read and imported: every transaction
+// lands once, the same file imported again adds nothing, and the books stay
+// balanced (an imported line is not on the books until it is categorized).
+TEST(StatementImport, BankFilesAsWrittenImportOnceAndAgainAddNothing) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string filename;
+        std::int64_t transactions;
+    };
+    const std::vector<Case> cases = {
+        {"an OFX 1 file closing one transaction's elements", test::mixed_closing_ofx(false), "mixed.ofx", 3},
+        {"the same body under an OFX 2 header", test::mixed_closing_ofx(true), "mixed2.ofx", 3},
+        {"two monthly statements of one card", test::two_monthly_card_statements(), "card.qfx", 4},
+    };
+    for (const auto& c : cases) {
+        RegisterBooks b;
+        const auto read = banking::parse_bank_statement(c.content, c.filename);
+        ASSERT_TRUE(read.ok()) << c.name << ": " << read.error;
+        const auto& lines = read.statement.transactions;
+        const auto n = std::to_string(c.transactions);
+        EXPECT_EQ(import_counts(banking::import_statement_transactions(b.db(), b.bank_a, lines)),
+                  n + " " + n + " 0 errors=0")
+            << c.name;
+        EXPECT_EQ(import_counts(banking::import_statement_transactions(b.db(), b.bank_a, lines)),
+                  n + " 0 " + n + " errors=0")
+            << c.name;
+        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM bank_transactions"), c.transactions) << c.name;
+        const auto tb = reports::compute_trial_balance(b.db(), "2026-12-31");
+        ASSERT_TRUE(tb) << c.name;
+        EXPECT_NEAR(tb->total_debits, tb->total_credits, 0.005) << c.name;
+    }
 }

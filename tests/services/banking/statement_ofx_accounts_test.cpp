@@ -149,3 +149,74 @@ TEST(StatementOfxAccounts, ManyStatementsAndUnclosedSectionsReadInLinearTime) {
     EXPECT_LT(ms, qv::test::time_bound(std::chrono::milliseconds(3000)))
         << "reading " << many_statements.size() + open_sections.size() << " bytes took " << ms.count() << " ms";
 }
+
+namespace {
+
+std::string card_statement(const std::string& acctid, const std::string& start, const std::string& end,
+                           const std::string& lines) {
+    return "<CCSTMTTRNRS>\n<TRNUID>2\n<CCSTMTRS>\n<CURDEF>USD\n<CCACCTFROM>\n<ACCTID>" + acctid +
+           "\n</CCACCTFROM>\n<BANKTRANLIST>\n<DTSTART>" + start + "\n<DTEND>" + end + "\n" + lines +
+           "</BANKTRANLIST>\n</CCSTMTRS>\n</CCSTMTTRNRS>\n";
+}
+
+std::string card_file(const std::string& statements) {
+    return ofx_download("<CREDITCARDMSGSRSV1>\n" + statements + "</CREDITCARDMSGSRSV1>\n");
+}
+
+}  // namespace
+
+// Monthly statements of one account (one kind, number and type) are that
+// account's: their lines are read once each by FITID, the period runs over
+// them all; only lines of two different accounts refuse the file, each
+// account named once.
+TEST(StatementOfxAccounts, StatementsOfOneAccountAreReadAsOne) {
+    const std::string feb = bank_line("F1", "20240203", "-4.50", "CORNER COFFEE") +
+                            bank_line("F2", "20240227", "-60.00", "FUEL STOP");
+    // March repeats the last line of February (the statements overlap).
+    const std::string mar = bank_line("F2", "20240227", "-60.00", "FUEL STOP") +
+                            bank_line("M1", "20240305", "25.00", "RETURN CREDIT");
+    const std::string other = bank_line("O1", "20240210", "-8.00", "BOOKS");
+    const std::string one_at_a_time = ". Download one account at a time, then import it.";
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"two monthly statements of one card",
+         card_file(card_statement("371449635395555", "20240201", "20240229", feb) +
+                   card_statement("371449635395555", "20240301", "20240331", mar)),
+         "371449635395555 - 2024-02-01..2024-03-31: 2024-02-03 -4.5 CORNER COFFEE, 2024-02-27 -60 FUEL STOP, "
+         "2024-03-05 25 RETURN CREDIT,"},
+        {"the later month first: the period still runs from the earliest start to the latest end",
+         card_file(card_statement("371449635395555", "20240301", "20240331", mar) +
+                   card_statement("371449635395555", "20240201", "20240229", feb)),
+         "371449635395555 - 2024-02-01..2024-03-31: 2024-02-27 -60 FUEL STOP, 2024-03-05 25 RETURN CREDIT, "
+         "2024-02-03 -4.5 CORNER COFFEE,"},
+        {"two cards of two months each: each card named once",
+         card_file(card_statement("371449635395555", "20240201", "20240229", feb) +
+                   card_statement("371449635391234", "20240201", "20240229", other) +
+                   card_statement("371449635395555", "20240301", "20240331", mar) +
+                   card_statement("371449635391234", "20240301", "20240331", other)),
+         "refused: This file holds statements for 2 accounts: account \xE2\x80\xA6" "5555 (credit card), account "
+         "\xE2\x80\xA6" "1234 (credit card)" + one_at_a_time},
+        {"one number as checking and as savings is two accounts",
+         ofx_download(bank_messages(bank_statement("00991234", "CHECKING", "20240201", "20240229", feb) +
+                                    bank_statement("00991234", "SAVINGS", "20240201", "20240229", other))),
+         "refused: This file holds statements for 2 accounts: account \xE2\x80\xA6" "1234 (checking), account "
+         "\xE2\x80\xA6" "1234 (savings)" + one_at_a_time},
+        {"statements without an account number can't be shown to be one account",
+         card_file(card_statement("", "20240201", "20240229", feb) + card_statement("", "20240301", "20240331", mar)),
+         "refused: This file holds statements for 2 accounts: account without a number (credit card), account "
+         "without a number (credit card)" + one_at_a_time},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(account_summary(banking::parse_bank_statement(c.content, "cards.ofx")), c.expected) << c.name;
+
+    // The repeated line is named, with the first block that gave its FITID
+    // (blocks counted from 1 in the file).
+    const auto r = banking::parse_bank_statement(cases[0].content, "cards.ofx");
+    ASSERT_EQ(r.statement.skipped.size(), 1u);
+    EXPECT_EQ(r.statement.skipped[0].number, 3);
+    EXPECT_EQ(r.statement.skipped[0].reason, "the same transaction id (FITID) as transaction 2, so it is imported once");
+}

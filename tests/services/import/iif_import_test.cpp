@@ -879,3 +879,75 @@ TEST_F(IifImportTest, ARunsBooksEqualTheBlocksImportedOneFileAtATime) {
 
 }  // namespace
 }  // namespace qv::imports
+
+namespace qv::imports {
+namespace {
+
+// Two journal entries as a tab file, then the same as other programs write
+// them with commas: unquoted, with blank rows and blank header columns and
+// "ENDTRNS,,,,,,", and quoted with a comma inside a memo.
+struct IifSeparatorCase {
+    const char* name;
+    std::string text;
+};
+
+std::vector<IifSeparatorCase> iif_separator_cases() {
+    const std::string tab =
+        "!TRNS\tTRNSID\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tDOCNUM\tMEMO\n"
+        "!SPL\tSPLID\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tDOCNUM\tMEMO\n!ENDTRNS\n"
+        "TRNS\t\tGENERAL JOURNAL\t7/1/2024\tUtilities Expense\t\t25.00\tJ-1\tPower\n"
+        "SPL\t\tGENERAL JOURNAL\t7/1/2024\tChecking Account\t\t-25.00\tJ-1\tPower\nENDTRNS\n"
+        "TRNS\t\tGENERAL JOURNAL\t7/2/2024\tUtilities Expense\t\t40.10\tJ-2\tPaper and ink\n"
+        "SPL\t\tGENERAL JOURNAL\t7/2/2024\tChecking Account\t\t-40.10\tJ-2\tPaper and ink\nENDTRNS\n";
+    std::string commas = tab;
+    std::replace(commas.begin(), commas.end(), '\t', ',');
+    std::string blanks =
+        "!TRNS,TRNSID,TRNSTYPE,DATE,ACCNT,NAME,AMOUNT,DOCNUM,MEMO,,,\n"
+        "!SPL,SPLID,TRNSTYPE,DATE,ACCNT,NAME,AMOUNT,DOCNUM,MEMO,,,\n!ENDTRNS,,,,,,,,,,,\n,,,,,,,,\n"
+        "TRNS,,GENERAL JOURNAL,7/1/2024,Utilities Expense,,25.00,J-1,Power,,,\n"
+        "SPL,,GENERAL JOURNAL,7/1/2024,Checking Account,,-25.00,J-1,Power,,,\nENDTRNS,,,,,,\n,,,,,,,,\n\n"
+        "TRNS,,GENERAL JOURNAL,7/2/2024,Utilities Expense,,40.10,J-2,Paper and ink,,,\n"
+        "SPL,,GENERAL JOURNAL,7/2/2024,Checking Account,,-40.10,J-2,Paper and ink,,,\nENDTRNS,,,,,,\n";
+    std::string quoted =
+        "\"!TRNS\",\"TRNSID\",\"TRNSTYPE\",\"DATE\",\"ACCNT\",\"NAME\",\"AMOUNT\",\"DOCNUM\",\"MEMO\"\n"
+        "\"!SPL\",\"SPLID\",\"TRNSTYPE\",\"DATE\",\"ACCNT\",\"NAME\",\"AMOUNT\",\"DOCNUM\",\"MEMO\"\n\"!ENDTRNS\"\n"
+        "\"TRNS\",\"\",\"GENERAL JOURNAL\",\"7/1/2024\",\"Utilities Expense\",\"\",\"25.00\",\"J-1\",\"Power\"\n"
+        "\"SPL\",\"\",\"GENERAL JOURNAL\",\"7/1/2024\",\"Checking Account\",\"\",\"-25.00\",\"J-1\",\"Power\"\n\"ENDTRNS\"\n"
+        "\"TRNS\",\"\",\"GENERAL JOURNAL\",\"7/2/2024\",\"Utilities Expense\",\"\",\"40.10\",\"J-2\",\"Paper and ink\"\n"
+        "\"SPL\",\"\",\"GENERAL JOURNAL\",\"7/2/2024\",\"Checking Account\",\"\",\"-40.10\",\"J-2\",\"Paper and ink\"\n"
+        "\"ENDTRNS\"\n";
+    return {{"tabs", tab}, {"commas without quotes", commas}, {"commas with blank rows and columns", blanks},
+            {"commas with quotes", quoted}};
+}
+
+
+// A comma-separated file is read as its header lines say, like a tab file:
+// the same blocks, the same books, nothing left out, and a second run adds
+// nothing.
+TEST_F(IifImportTest, CommaSeparatedFilesImportAsTheirTabTwin) {
+    std::string tab_books;
+    for (const auto& c : iif_separator_cases()) {
+        test::CompanyDb books;
+        const auto p = preview_iif_text(books.db(), c.text, all_on());
+        ASSERT_TRUE(p) << c.name;
+        EXPECT_EQ(p->transactions.size(), 2u) << c.name;
+        EXPECT_TRUE(p->warnings.empty()) << c.name << ": " << p->warnings.front();
+        EXPECT_TRUE(p->left_out.empty()) << c.name << ": " << p->left_out.front();
+        const auto first = import_iif_text(books.db(), c.text, all_on());
+        ASSERT_TRUE(first) << c.name;
+        EXPECT_EQ(first->imported, 2u) << c.name;
+        EXPECT_TRUE(first->errors.empty()) << c.name << ": " << first->errors.front();
+        EXPECT_EQ(first->skipped, 0u) << c.name << ": " << (p->transactions.empty() ? "" : p->transactions[0].status + " " + p->transactions[0].message.value_or(""));
+        const auto again = import_iif_text(books.db(), c.text, all_on());
+        ASSERT_TRUE(again) << c.name;
+        EXPECT_EQ(again->imported, 0u) << c.name;
+        EXPECT_EQ(again->already_imported, 2u) << c.name;
+        const std::string shown = iif_test_books(books);
+        EXPECT_NE(shown.find("total 65.10/65.10"), std::string::npos) << c.name << ": " << shown;
+        if (tab_books.empty()) tab_books = shown;
+        EXPECT_EQ(shown, tab_books) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace qv::imports

@@ -232,3 +232,30 @@ TEST(IifReader, Dates) {
 
 }  // namespace
 }  // namespace qv::imports
+
+namespace qv::imports {
+namespace {
+
+// The separator is the file's, from its header lines: commas split every
+// line of a comma file (a quoted field keeps its commas), and a tab file's
+// fields keep theirs.
+TEST(IifReader, TheSeparatorIsDecidedForTheFileFromItsHeaderLines) {
+    const IifFile commas = iif_reader_ok(
+        "!CUST,NAME,NOTE\n,,,\nCUST,Acme,\"a, b\"\"c\"\"\"\nCUST,Beta\n!TRNS,AMOUNT\nTRNS,5\nENDTRNS,,,,,,\n");
+    ASSERT_EQ(commas.lists.at("CUST").size(), 2u);
+    EXPECT_EQ(iif_reader_cell(commas.lists.at("CUST")[0], "NOTE"), "a, b\"c\"");
+    EXPECT_EQ(iif_reader_cell(commas.lists.at("CUST")[1], "NAME"), "Beta");
+    ASSERT_EQ(commas.transactions.size(), 1u);
+    EXPECT_EQ(iif_reader_cell(commas.transactions[0].trns, "AMOUNT"), "5");
+    EXPECT_TRUE(commas.warnings.empty()) << commas.warnings.front();
+    EXPECT_TRUE(commas.lists.find("ENDTRNS") == commas.lists.end());
+
+    // Tabs: a comma is text, and "ENDTRNS,,,," still ends the block.
+    const IifFile tabs = iif_reader_ok("!CUST\tNAME\nCUST\tSmith, Jo\n!TRNS\tAMOUNT\nTRNS\t5\nENDTRNS,,,,\nTRNS\t6\n");
+    EXPECT_EQ(iif_reader_cell(tabs.lists.at("CUST")[0], "NAME"), "Smith, Jo");
+    EXPECT_EQ(tabs.transactions.size(), 2u);
+    EXPECT_TRUE(tabs.warnings.empty()) << tabs.warnings.front();
+}
+
+}  // namespace
+}  // namespace qv::imports

@@ -30,7 +30,8 @@ TEST_F(QbxmlQueries, CustomerQueryModesAndFilters) {
         {"<ListID>80000001-1234567890</ListID>", "500", {}},
         {"<ListID>QV-C-1x</ListID>", "500", {}},
         {"<ListID>QV-C-999999</ListID>", "500", {}},
-        {"<ListID>80000001-1234567890</ListID><ListID>" + C(corp) + "</ListID>", "0", {C(corp)}},
+        // Beside a known one: that one answered, with the warning naming the other.
+        {"<ListID>80000001-1234567890</ListID><ListID>" + C(corp) + "</ListID>", "500", {C(corp)}},
         {"<FullName>ACME corp</FullName>", "0", {C(corp)}},
         {"<FullName>ann lee</FullName><ListID>" + C(acme) + "</ListID>", "0", {C(acme), C(ann)}},
         {"<FullName>Nobody</FullName>", "500", {}},
@@ -155,14 +156,17 @@ TEST_F(QbxmlQueries, TransactionQueriesTakeTheNewestAndWriteNothing) {
     rs = run_one("<BillQueryRq><EntityFilter><FullName>ink co</FullName></EntityFilter></BillQueryRq>");
     EXPECT_EQ(rs.children.size(), 1u);
     EXPECT_EQ(code(run_one("<BillQueryRq><EntityFilter><FullName>Nobody</FullName></EntityFilter></BillQueryRq>")), "1");
-    // Ids the program never issued find nothing, alone; beside a known one, only that one is answered.
+    // Ids the program never issued find nothing, alone; beside a known one, only that one is answered,
+    // with the warning naming the other.
     for (const char* unknown : {"QV-INV-1", "ABC-123", "QV-BILL-x", "QV-BILL-999999"}) {
         rs = run_one(std::string("<BillQueryRq><TxnID>") + unknown + "</TxnID></BillQueryRq>");
         EXPECT_EQ(code(rs), "500") << unknown;
         EXPECT_TRUE(rs.children.empty()) << unknown;
     }
     rs = run_one("<BillQueryRq><TxnID>ABC-123</TxnID><TxnID>QV-BILL-" + std::to_string(last) + "</TxnID></BillQueryRq>");
-    EXPECT_EQ(code(rs), "0");
+    EXPECT_EQ(code(rs), "500");
+    EXPECT_EQ(message(rs), "The query request has not been fully completed. This requested object was not found in "
+                           "Quorvane: TxnID \"ABC-123\"; the others found are answered.");
     EXPECT_EQ(ret_ids(rs, "TxnID"), std::vector<std::string>{"QV-BILL-" + std::to_string(last)});
 
     // An overdue invoice is reported overdue-free of writes: nothing changes.
@@ -253,6 +257,51 @@ TEST_F(QbxmlQueries, AnIteratorIsWalkedToItsEnd) {
     EXPECT_EQ(attr(rs, "iteratorRemainingCount"), "0");
     for (auto& b : ret_ids(rs, "TxnID")) bills.push_back(b);
     EXPECT_EQ(bills.size(), 5u);
+}
+
+// A query naming known and unknown records answers the known ones with a
+// warning (500, "Warn") that names each reference found nothing, in every
+// kind of query that names records; all found answers 0.
+TEST_F(QbxmlQueries, AQueryByIdsNamesTheIdsItCannotFind) {
+    const std::string acme = "QV-C-" + std::to_string(customer_id);
+    const std::int64_t paper = vendor("Paper Co");
+    const std::string rent = "QV-A-" + std::to_string(account("6000") ? account("6000") : scalar_int("SELECT MIN(id) FROM accounts"));
+    const std::string some = "The query request has not been fully completed. ";
+    struct Case {
+        std::string request;
+        std::string code;
+        std::string message;
+        std::size_t answered;
+    };
+    const std::vector<Case> cases = {
+        {"<CustomerQueryRq><ListID>" + acme + "</ListID><ListID>QV-C-999</ListID></CustomerQueryRq>", "500",
+         some + "This requested object was not found in Quorvane: ListID \"QV-C-999\"; the others found are answered.",
+         1},
+        {"<CustomerQueryRq><ListID>" + acme + "</ListID><FullName>Nobody</FullName><ListID>QV-C-999</ListID>"
+         "</CustomerQueryRq>",
+         "500",
+         some + "These requested objects were not found in Quorvane: ListID \"QV-C-999\", FullName \"Nobody\"; the "
+                "others found are answered.",
+         1},
+        {"<CustomerQueryRq><ListID>QV-C-999</ListID></CustomerQueryRq>", "500",
+         some + "This requested object was not found in Quorvane: ListID \"QV-C-999\".", 0},
+        {"<CustomerQueryRq><ListID>" + acme + "</ListID></CustomerQueryRq>", "0", "Status OK", 1},
+        {"<VendorQueryRq><ListID>QV-V-" + std::to_string(paper) + "</ListID><FullName>Ink Co</FullName></VendorQueryRq>",
+         "500", some + "This requested object was not found in Quorvane: FullName \"Ink Co\"; the others found are answered.",
+         1},
+        {"<AccountQueryRq><ListID>" + rent + "</ListID><ListID>QV-A-999999</ListID></AccountQueryRq>", "500",
+         some + "This requested object was not found in Quorvane: ListID \"QV-A-999999\"; the others found are answered.",
+         1},
+        {"<ItemQueryRq><FullName>No Such Item</FullName></ItemQueryRq>", "500",
+         some + "This requested object was not found in Quorvane: FullName \"No Such Item\".", 0},
+    };
+    for (const auto& c : cases) {
+        const XmlElement rs = run_one(c.request);
+        EXPECT_EQ(code(rs), c.code) << c.request;
+        EXPECT_EQ(attr(rs, "statusSeverity"), c.code == "0" ? "Info" : "Warn") << c.request;
+        EXPECT_EQ(message(rs), c.message) << c.request;
+        EXPECT_EQ(rs.children.size(), c.answered) << c.request;
+    }
 }
 
 }  // namespace
