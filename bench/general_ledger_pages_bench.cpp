@@ -17,24 +17,11 @@
 #include <unistd.h>
 
 #include "support/dispatch_call.hpp"
-#include "support/ledger_fixture.hpp"
+#include "support/ledger_books.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path kept_book() {
-    const fs::path kept = fs::temp_directory_path() / "quorvane-gl-pages-1000000.db";
-    if (fs::exists(kept)) return kept;
-    const auto t0 = std::chrono::steady_clock::now();
-    auto fx = qv::bench::build_ledger_fixture(qv::bench::kMillionLineEntries, "gl-pages");
-    fx->state.database.reset();
-    fs::copy_file(fx->dir / "accounting.db", kept.string() + ".part", fs::copy_options::overwrite_existing);
-    fs::rename(kept.string() + ".part", kept);
-    std::fprintf(stderr, "book built in %.1f s\n",
-                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    return kept;
-}
 
 double call_ms(qv::lib::AppState& app, const char* name, const std::string& args) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -47,7 +34,7 @@ double call_ms(qv::lib::AppState& app, const char* name, const std::string& args
 }  // namespace
 
 int main() {
-    const fs::path kept = kept_book();
+    const fs::path kept = qv::bench::kept_ledger_book(qv::bench::kMillionLineEntries);
     const fs::path dir = fs::temp_directory_path() / ("quorvane-gl-pages-copy-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);

@@ -17,6 +17,9 @@
 //   build). After: with the indexes.
 // - the bill list: before, the whole list (it had no pages); after, page 1
 //   and page 15 of 100.
+// - the active customers' page 1 and 15 of 100 and the unpaid bills' page 1
+//   and 15: before, on a copy whose indexes for these filters were dropped
+//   after it was opened; after, with them.
 // Figures: the first call and the best of the later ones (each case runs
 // twice a round), then the large book's warm figure over the small one's.
 //
@@ -144,7 +147,16 @@ void run_book(BookFigures& out, int invoices, int rounds) {
     out.after.emplace_back("first invoice list", first_after);
     out.after.emplace_back("invoice list again", again_after);
 
-    BookCopy earlier(kept, "earlier"), now(kept, "now");
+    BookCopy earlier(kept, "earlier"), now(kept, "now"), previous(kept, "previous");
+    {
+        // The filtered pages as the build before their indexes read them.
+        auto g = qv::db::lock_connection(*previous.db);
+        check(g->exec_batch("DROP INDEX IF EXISTS qv_perf_customers_active_order; "
+                            "DROP INDEX IF EXISTS qv_perf_bills_status_date")
+                  .has_value(),
+              "drop filter indexes");
+        check(qv::repo::mark_overdue_invoices(g.conn(), today).has_value(), "marks");
+    }
     {
         auto g = qv::db::lock_connection(*earlier.db);
         check(g->exec_batch("DROP INDEX IF EXISTS qv_perf_customers_list_order; "
@@ -158,13 +170,14 @@ void run_book(BookFigures& out, int invoices, int rounds) {
         auto g = qv::db::lock_connection(*now.db);
         check(qv::repo::mark_overdue_invoices(g.conn(), today).has_value(), "marks");
     }
-    const auto cases = [&](qv::db::Database& db, bool after) {
-        const auto on = [&db](auto call) {
-            return [&db, call] {
-                auto g = qv::db::lock_connection(db);
-                return call(g.conn());
-            };
+    const auto on_book = [](qv::db::Database& db, auto call) {
+        return [&db, call] {
+            auto g = qv::db::lock_connection(db);
+            return call(g.conn());
         };
+    };
+    const auto cases = [&](qv::db::Database& db, bool after) {
+        const auto on = [&db, &on_book](auto call) { return on_book(db, call); };
         std::vector<std::pair<std::string, Case>> c = {
             {"customers page 1", on([](auto& conn) { return rows_of(qv::repo::query_customer_list(conn, customer_page(1))); })},
             {"customers page 15", on([](auto& conn) { return rows_of(qv::repo::query_customer_list(conn, customer_page(15))); })},
@@ -182,6 +195,28 @@ void run_book(BookFigures& out, int invoices, int rounds) {
             c.emplace_back("bill list (whole)",
                            on([](auto& conn) { return rows_of(qv::repo::list_bill_summaries(conn, {})); }));
         }
+        // The filtered pages, before on the copy without their indexes.
+        qv::db::Database& filtered = after ? db : *previous.db;
+        c.emplace_back("active customers page 1", on_book(filtered, [](auto& conn) {
+                           auto f = customer_page(1);
+                           f.is_active = true;
+                           return rows_of(qv::repo::query_customer_list(conn, f));
+                       }));
+        c.emplace_back("active customers page 15", on_book(filtered, [](auto& conn) {
+                           auto f = customer_page(15);
+                           f.is_active = true;
+                           return rows_of(qv::repo::query_customer_list(conn, f));
+                       }));
+        c.emplace_back("unpaid bills page 1", on_book(filtered, [](auto& conn) {
+                           auto f = bill_page(1);
+                           f.status = "unpaid";
+                           return rows_of(qv::repo::list_bill_summaries(conn, f));
+                       }));
+        c.emplace_back("unpaid bills page 15", on_book(filtered, [](auto& conn) {
+                           auto f = bill_page(15);
+                           f.status = "unpaid";
+                           return rows_of(qv::repo::list_bill_summaries(conn, f));
+                       }));
         return c;
     };
     auto before_cases = cases(*earlier.db, false);

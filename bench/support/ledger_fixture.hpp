@@ -17,6 +17,7 @@
 
 #include "db/connection.hpp"
 #include "lib/app_state.hpp"
+#include "bench_fixture.hpp"
 #include "bench_statistics.hpp"
 
 namespace qv::bench {
@@ -42,13 +43,6 @@ struct LedgerFixture {
         std::filesystem::remove_all(dir, ec);
     }
 };
-
-inline void fixture_check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "fixture: %s failed\n", what);
-        std::abort();
-    }
-}
 
 // The date of entry `entry`: 2015-01-01 .. 2024-12-28 (10 years of 12 months of 28 days).
 inline std::string fixture_date(int entry) {

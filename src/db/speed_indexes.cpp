@@ -223,6 +223,18 @@ constexpr const char* kSpeedIndexes[] = {
     "last_name || ' ' || first_name) COLLATE NOCASE)",
     "CREATE INDEX IF NOT EXISTS qv_perf_customers_listed_name ON customers(COALESCE(NULLIF(TRIM(company_name), ''), "
     "NULLIF(TRIM(COALESCE(first_name, '') || ' ' || COALESCE(last_name, '')), ''), '') COLLATE NOCASE)",
+    // The active (or the retired) customers' page in the list's order: the
+    // filter first, then the very name the list orders by (the id after it,
+    // as in every index), so that a page of one kind reads its own rows
+    // instead of sorting every customer of that kind.
+    "CREATE INDEX IF NOT EXISTS qv_perf_customers_active_order ON customers(is_active, COALESCE(NULLIF(company_name, "
+    "''), last_name || ' ' || first_name) COLLATE NOCASE)",
+    // The bills of one status in the bill list's order (newest date, then
+    // id). The condition (true of every bill) is stated only by that list, so
+    // no total over a status is planned through it (their sums keep adding
+    // up in the order of the status index).
+    "CREATE INDEX IF NOT EXISTS qv_perf_bills_status_date ON bills(status, bill_date, id) "
+    "WHERE bill_date IS NULL OR bill_date IS NOT NULL",
     // Printing paychecks asks of every number it gives whether another
     // paycheck on the account holds it or a reissue retired it; without these
     // each number reads every paycheck of the company's history.

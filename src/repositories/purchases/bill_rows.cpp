@@ -198,6 +198,11 @@ Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& con
     // enforced), so the page is the one the join would cut.
     rows::BuiltQuery q("WITH page AS MATERIALIZED (SELECT b.id, b.bill_date FROM bills b WHERE 1=1");
     add_bill_filter(q, filter);
+    // With a status the page is read from that status's bills alone, in the
+    // list's order (qv_perf_bills_status_date, which only this condition,
+    // true of every bill, lets the planner use; the totals of a filter never
+    // state it).
+    if (filter.status) q.append(" AND (b.bill_date IS NULL OR b.bill_date IS NOT NULL)");
     q.append(" ORDER BY b.bill_date DESC, b.id DESC");
     q.append(rows::pagination_clause(filter.page, filter.per_page));
     q.append(

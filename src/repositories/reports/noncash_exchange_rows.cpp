@@ -10,19 +10,26 @@ namespace qv::repo {
 
 namespace {
 
-// The candidates are found from the lines on financing accounts (few
-// accounts, reached by the lines' account index), then every line of each is
-// read; one row per entry and account.
+// The period's posted entries are read first, by date, from the posted
+// entries' date index alone (qv_perf_journal_entries_posted_date, which only
+// the condition true of every entry lets a read use); each is kept when no
+// line of it is on an account other than investing or financing (most
+// entries stop at their first line) and some line is on a financing account.
+// Only the few entries kept are then read in full: one row per entry and
+// account, each account's lines summed through the entry index as before.
+// What an entry costs does not grow with the years before the period.
 constexpr std::string_view kNoncashSql =
+    "WITH picked AS MATERIALIZED (SELECT pe.id FROM journal_entries pe "
+    "WHERE pe.entry_date >= ?1 AND pe.entry_date <= ?2 AND " QV_SQL_ENTRY_POSTED(pe) " "
+    "AND (pe.entry_date IS NULL OR pe.entry_date IS NOT NULL) "
+    "AND NOT EXISTS (SELECT 1 FROM journal_entry_lines ol JOIN accounts oa ON oa.id = ol.account_id "
+    "WHERE ol.journal_entry_id = pe.id AND (oa.account_type_id IS NULL OR oa.account_type_id NOT IN (4, 9, 10, 11))) "
+    "AND EXISTS (SELECT 1 FROM journal_entry_lines fl JOIN accounts fa ON fa.id = fl.account_id "
+    "WHERE fl.journal_entry_id = pe.id AND fa.account_type_id IN (9, 10, 11))) "
     "SELECT je.id, je.entry_number, COALESCE(je.description, ''), a.account_type_id, "
     "TOTAL(l.debit_amount), TOTAL(l.credit_amount) "
-    "FROM journal_entries je JOIN journal_entry_lines l ON l.journal_entry_id = je.id "
-    "JOIN accounts a ON a.id = l.account_id "
-    "WHERE je.id IN (SELECT fl.journal_entry_id FROM journal_entry_lines fl JOIN accounts fa ON fa.id = fl.account_id "
-    "WHERE fa.account_type_id IN (9, 10, 11)) "
-    "AND je.entry_date >= ?1 AND je.entry_date <= ?2 AND " QV_SQL_ENTRY_POSTED(je) " "
-    "AND NOT EXISTS (SELECT 1 FROM journal_entry_lines ol JOIN accounts oa ON oa.id = ol.account_id "
-    "WHERE ol.journal_entry_id = je.id AND (oa.account_type_id IS NULL OR oa.account_type_id NOT IN (4, 9, 10, 11))) "
+    "FROM picked p CROSS JOIN journal_entries je ON je.id = p.id "
+    "JOIN journal_entry_lines l ON l.journal_entry_id = je.id JOIN accounts a ON a.id = l.account_id "
     "GROUP BY je.id, a.id ORDER BY je.entry_date, je.id, a.id";
 
 struct NoncashLine {

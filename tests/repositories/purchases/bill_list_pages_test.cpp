@@ -1,8 +1,8 @@
 // The bill list in pages: on random books each page holds the rows, in the
 // order, that the earlier unpaged list (kept below as the reference) held at
 // its place, under every filter; and with and without planner statistics a
-// page of the whole list is found in the bills' date index alone, in its own
-// order, sorting nothing but the page.
+// page of the whole list (or of one status) is found in an index of the
+// bills' dates alone, in its own order, sorting nothing but the page.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -105,6 +105,15 @@ TEST(BillListPages, APageReadsTheDateIndexInItsOrder) {
         EXPECT_NE(finding.find("SCAN b USING COVERING INDEX qv_perf_bills_date_settled"), std::string::npos)
             << statistics << ":\n" << text;
         EXPECT_EQ(finding.find("TEMP B-TREE"), std::string::npos) << statistics << ":\n" << text;
+        // The unpaid bills' page reads that status's bills alone, in order.
+        f.status = "unpaid";
+        const auto unpaid = test::statements_run(g.conn(), [&] { ASSERT_TRUE(list_bill_summaries(g.conn(), f)); });
+        ASSERT_EQ(unpaid.size(), 1u);
+        const std::string plan = test::statement_plan(g.conn(), unpaid.front());
+        const std::string found = plan.substr(0, plan.find("SCAN p"));
+        EXPECT_NE(found.find("SEARCH b USING COVERING INDEX qv_perf_bills_status_date (status=?)"), std::string::npos)
+            << statistics << ":\n" << plan;
+        EXPECT_EQ(found.find("TEMP B-TREE"), std::string::npos) << statistics << ":\n" << plan;
     }
 }
 

@@ -2,8 +2,9 @@
 // the very name they order by: on random books their pages hold the rows,
 // in the order, that the earlier plans (the same order sorted from every
 // row, with the name indexes gone) gave, and with and without planner
-// statistics a page sorts nothing (the customer list) or only the invoices
-// of customers of one name (the invoice list).
+// statistics a page sorts nothing (the customer list, of every customer or
+// of the active ones) or only the invoices of customers of one name (the
+// invoice list).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -83,6 +84,10 @@ std::vector<models::CustomerFilter> customer_filters() {
         out.push_back(f);
         f.is_active = true;
         out.push_back(f);
+        f.is_active = false;
+        out.push_back(f);
+        f.search = "b";
+        out.push_back(f);
         f.is_active.reset();
         f.search = "b";
         out.push_back(f);
@@ -105,7 +110,8 @@ TEST(NameOrderPages, RandomBooksPageAsTheEarlierSortsDid) {
         test::CompanyDb indexed, sorted;
         indexed.exec(name_books(seed));
         sorted.exec(name_books(seed));
-        sorted.exec("DROP INDEX qv_perf_customers_list_order; DROP INDEX qv_perf_customers_listed_name;");
+        sorted.exec("DROP INDEX qv_perf_customers_list_order; DROP INDEX qv_perf_customers_listed_name; "
+                    "DROP INDEX qv_perf_customers_active_order;");
         auto a = db::lock_connection(indexed.db());
         auto b = db::lock_connection(sorted.db());
         for (std::size_t k = 0; k < customers.size(); ++k)
@@ -136,6 +142,14 @@ TEST(NameOrderPages, PagesWalkTheNameIndexes) {
         const std::string customers = plan_of(g.conn(), [&] { (void)query_customer_list(g.conn(), c); });
         EXPECT_NE(customers.find("SCAN c USING INDEX qv_perf_customers_list_order"), std::string::npos)
             << statistics << ":\n" << customers;
+        // The active customers' page reads them in the list's order, the
+        // filter first, sorting nothing.
+        c.is_active = true;
+        const std::string active = plan_of(g.conn(), [&] { (void)query_customer_list(g.conn(), c); });
+        const std::string finding = active.substr(0, active.find("SCAN c\n"));
+        EXPECT_NE(finding.find("SEARCH c USING INDEX qv_perf_customers_active_order (is_active=?)"), std::string::npos)
+            << statistics << ":\n" << active;
+        EXPECT_EQ(finding.find("TEMP B-TREE"), std::string::npos) << statistics << ":\n" << active;
         models::InvoiceFilter i;
         i.sort_by = "customer";
         i.page = 2;
